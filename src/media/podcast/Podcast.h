@@ -16,6 +16,7 @@
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastSettings.h"
 
+class CMediaFile;
 class CPodcastScheduler;
 class CXmlDocument;
 
@@ -62,6 +63,11 @@ public:
 
     // ---- Subscribing (Subscribe.cpp)
     bool Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed) override;
+
+    // ---- An episode's record in the file lists (PodcastStatus.cpp); the UI thread.
+    CWString GetEpisodeStatusText(CMediaFile* pRecord);
+    CWString GetEpisodeStatusTip(CMediaFile* pRecord);
+    bool OnEpisodeStatusClick(CMediaFile* pRecord);
 
     CPodcastScheduler* GetScheduler() const { return scheduler.get(); }
     void SetDirty() { dirty = 1; }

@@ -76,6 +76,12 @@ CWString MimeTwin(const CWString& strMimeType)
 
 } // namespace
 
+bool HasLocalEpisodeFile(CMediaFile* pRecord)
+{
+    return (pRecord->GetSavedFlags() & kEpisodeInLibrary) != 0 &&
+           pRecord->GetString(u"Filename").StartsWith(u"/", ECase::Sensitive);
+}
+
 uint32_t InitialEpisodeCounter(double dLocalDate)
 {
     return static_cast<uint32_t>(std::fmod(std::trunc(dLocalDate * 86400.0 * 13.71), kEpisodeCounterLimit));
@@ -155,8 +161,7 @@ void CPodcastEpisode::SetDownloading(bool bDownloading)
     CPodcastItem::SetDownloading(bDownloading);
 }
 
-bool CPodcastEpisode::ParseItem(CXmlDocument& document, int nItemPos,
-                                const std::vector<std::shared_ptr<CPodcastEpisode>>& aPrevious,
+bool CPodcastEpisode::ParseItem(CXmlDocument& document, int nItemPos, const CEpisodeIndex& mapPrevious,
                                 const CWString& strContext, double dFallbackDate)
 {
     SEnclosure enclosure;
@@ -200,13 +205,10 @@ bool CPodcastEpisode::ParseItem(CXmlDocument& document, int nItemPos,
         return false;
     title = CleanFeedText(title);
     description = CleanFeedText(description);
-    for (const auto& spPrevious : aPrevious) {
-        if (spPrevious->GetUrl().CompareNoCase(url) == 0) {
-            CopyState(*spPrevious);
-            filePath = spPrevious->filePath;
-            fileType = spPrevious->fileType;
-            break;
-        }
+    if (const auto it = mapPrevious.find(EpisodeKey(url)); it != mapPrevious.end()) {
+        CopyState(*it->second);
+        filePath = it->second->filePath;
+        fileType = it->second->fileType;
     }
     date = bDated ? pubDate : dFallbackDate;
     return true;
@@ -241,7 +243,7 @@ void CPodcastEpisode::Analyze(double dNow, uint32_t nBaseReasons, std::shared_pt
         CMediaFile* pRecord = GetRecord(false);
         if (!pRecord)
             return;
-        if ((pRecord->GetSavedFlags() & (kEpisodeKeepForever | kEpisodeDeleted)) || HasLocalFile(pRecord))
+        if ((pRecord->GetSavedFlags() & (kEpisodeKeepForever | kEpisodeDeleted)) || HasLocalEpisodeFile(pRecord))
             return;
         ++nCount;
         nSizeTotal += pRecord->GetInt64(u"File Size");
@@ -394,59 +396,4 @@ void CPodcastEpisode::DownloadComplete(CWString& strError, const CWString&)
         podcast->GetScheduler()->TakeHeadroom(nSize);
     scope.Log(u"Episode %s is in the library", title);
     (void)PostHVCommandArgs(HVC_FILE_STATUS_CHANGED, nKey);
-}
-
-CWString CPodcastEpisode::GetStatusText(CMediaFile* pRecord)
-{
-    if (!pRecord)
-        return CWString();
-    std::shared_ptr<CPodcastFeed> spFeed = GetFeed();
-    if (HasLocalFile(pRecord)) {
-        if (pRecord->GetSavedFlags() & kEpisodeKeepForever)
-            return Translate(u"Keep forever");
-        if (pRecord->CPropertyObject::GetString(u"POD_PURGE").IsNotEmpty())
-            return Translate(u"To be deleted");
-        return Translate(spFeed ? u"On disk" : u"Orphan");
-    }
-    if (fileKey != pRecord->GetKey() || (pRecord->GetSavedFlags() & kEpisodeRecord) == 0)
-        return Translate(u"Duplicate");
-    if (pRecord->GetSavedFlags() & kEpisodeDeleted)
-        return Translate(u"Deleted");
-    const bool bRequested = requested != 0;
-    auto Blocking = [bRequested](const char16_t* pszText) {
-        if (!bRequested)
-            return Translate(pszText);
-        CWString strText = pszText;
-        strText.MakeUpper();
-        return strText;
-    };
-    if (downloading)
-        return u"Downloading";
-    if (reasons & 0xFF) {
-        if (reasons & kReasonBadDirectory)
-            return Blocking(u"Bad Directory");
-        if (reasons & kReasonNetworkDown)
-            return Blocking(u"Network Down");
-        if (reasons & kReasonNotManualTime)
-            return Blocking(u"Not Time");
-        return Blocking(u"No Free Space");
-    }
-    const int nMaxTries = spFeed ? spFeed->GetSetting(u"max_tries") : GetDefaultPodcastSetting(u"max_tries");
-    if (tries != 0)
-        return CWString::FormatNew(static_cast<int>(tries) < nMaxTries ? u"Retry(%d)" : u"Failed(%d)",
-                                   static_cast<int>(tries));
-    if (bRequested)
-        return Translate(u"IN QUEUE");
-    if (reasons & kReasonsAll) {
-        if (reasons & kReasonDownloadDisabled)
-            return u"Download Disabled";
-        if (reasons & kReasonNotAutoTime)
-            return u"Not Time";
-        if (reasons & kReasonBeforeKeepDate)
-            return u"No Space";
-        if (reasons & 0xFF00)
-            return u"Will Not Keep";
-        return u"Download";
-    }
-    return Translate(u"In Queue");
 }

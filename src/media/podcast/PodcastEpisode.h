@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "media/podcast/PodcastItem.h"
@@ -40,12 +42,20 @@ inline constexpr uint32_t kEpisodeKeepForever = 0x800;
 // An enclosure without a usable length counts as this many bytes.
 inline constexpr int64_t kUnknownEpisodeSize = 10000000;
 
+// Whether the record's file is on this computer (in the library with a local path).
+bool HasLocalEpisodeFile(CMediaFile* pRecord);
+
 // A parse error of a feed document or of podcast.xml: the context, the element and the value.
 struct SPodcastParseError {
     CWString strContext;
     CWString strElement;
     CWString strValue;
 };
+
+class CPodcastEpisode;
+// Episodes by their lower-case address (EpisodeKey).
+using CEpisodeIndex = std::unordered_map<std::u16string, std::shared_ptr<CPodcastEpisode>>;
+std::u16string EpisodeKey(const CWString& strUrl);
 
 class CPodcastEpisode final : public CPodcastItem {
 public:
@@ -61,8 +71,8 @@ public:
 
     // Reads an item element (the document's current element). Throws SPodcastParseError for a
     // date that does not parse; false for an item without title or address.
-    bool ParseItem(CXmlDocument& document, int nItemPos, const std::vector<std::shared_ptr<CPodcastEpisode>>& aPrevious,
-                   const CWString& strContext, double dFallbackDate);
+    bool ParseItem(CXmlDocument& document, int nItemPos, const CEpisodeIndex& mapPrevious, const CWString& strContext,
+                   double dFallbackDate);
     // The scheduler's pass: sets the reasons and offers the episode as the best item.
     void Analyze(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest, int& nCount,
                  int64_t& nSizeTotal, int nIndex, int64_t nBudget, const PodcastTimeRange& window,
@@ -72,7 +82,9 @@ public:
     // The record of fileKey; with bVerify, one whose "Episode URL" is not this episode's is
     // replaced by a search (the library lock must be held).
     CMediaFile* GetRecord(bool bVerify);
-    CWString GetStatusText(CMediaFile* pRecord);
+    // The episode's state for its record (PodcastStatus.cpp); with bWithLink a property
+    // holder the views draw as a link. The library lock is held.
+    CWString GetStatusText(CMediaFile* pRecord, bool bWithLink);
 
     // ---- Library records (EpisodeRecords.cpp)
     // Writes the episode's fields into its record; with bNewDownload also the file's new place.

@@ -110,14 +110,18 @@ std::vector<std::shared_ptr<CPodcastEpisode>> CPodcastFeed::GetEpisodes()
     return episodes;
 }
 
+std::u16string EpisodeKey(const CWString& strUrl)
+{
+    CWString strKey = strUrl;
+    strKey.MakeLower();
+    return std::u16string(strKey.View());
+}
+
 std::shared_ptr<CPodcastEpisode> CPodcastFeed::FindEpisode(const CWString& strUrl)
 {
     std::lock_guard lock(m_lock);
-    for (const auto& spEpisode : episodes) {
-        if (spEpisode->GetUrl().CompareNoCase(strUrl) == 0)
-            return spEpisode;
-    }
-    return nullptr;
+    const auto it = m_mapEpisodes.find(EpisodeKey(strUrl));
+    return it == m_mapEpisodes.end() ? nullptr : it->second;
 }
 
 bool CPodcastFeed::ReadConfig(CXmlDocument& document, int nFeedPos, const CWString& strContext)
@@ -177,6 +181,7 @@ void CPodcastFeed::ClearChannel()
     link.Empty();
     pubDate = 0.0;
     episodes.clear();
+    m_mapEpisodes.clear();
 }
 
 bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
@@ -185,6 +190,8 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
     CWString strContext = u"Feed";
     std::vector<std::shared_ptr<CPodcastEpisode>> aPrevious;
     aPrevious.swap(episodes);
+    CEpisodeIndex mapPrevious;
+    mapPrevious.swap(m_mapEpisodes);
     try {
         const int nRssPos = document.FindNextMatch(0, 0, u"rss");
         if (!nRssPos)
@@ -238,15 +245,14 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, shared_from_this());
             const CWString strItemContext = CWString::FormatNew(u"%s episode: %d", strContext,
                                                                 static_cast<int>(episodes.size()) + 1);
-            if (!spEpisode->ParseItem(document, nPos, aPrevious, strItemContext, dFallback))
+            if (!spEpisode->ParseItem(document, nPos, mapPrevious, strItemContext, dFallback))
                 return;
-            const bool bDuplicate = std::any_of(episodes.begin(), episodes.end(), [&](const auto& spExisting) {
-                return spExisting->GetUrl().CompareNoCase(spEpisode->GetUrl()) == 0;
-            });
-            if (bDuplicate)
+            if (!m_mapEpisodes.emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode).second)
                 return;
-            auto it = std::find_if(episodes.begin(), episodes.end(),
-                                   [&](const auto& spExisting) { return GoesBefore(*spEpisode, *spExisting); });
+            // Feeds list their newest first: the place is looked for from the end.
+            auto it = episodes.end();
+            while (it != episodes.begin() && GoesBefore(*spEpisode, **(it - 1)))
+                --it;
             episodes.insert(it, spEpisode);
             dFallback -= 1.0;
         });

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "media/podcast/PodcastEpisode.h"
@@ -82,6 +84,8 @@ private:
 
     CPodcast* podcast;
     std::vector<std::shared_ptr<CPodcastEpisode>> episodes;
+    // The episodes by lower-case address: a painted row finds its episode without a scan.
+    CEpisodeIndex m_mapEpisodes;
     std::recursive_mutex m_lock;
     int episodesDownloading = 0;
     int feedDownloading = 0;

@@ -8,6 +8,7 @@
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "system/log/LogScope.h"
+#include "ui/framework/filelist/FileListCellServices.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 
 namespace {
@@ -156,6 +157,65 @@ private:
     }
 };
 
+// The file lists' cells with the podcasting engine and the download queue; every other answer
+// is the one installed before.
+class CPodcastCellServices final : public IFileListCellServices {
+public:
+    explicit CPodcastCellServices(IFileListCellServices& inner) : m_inner(inner) {}
+
+    bool HasStoreEntry(CMediaFile* pFile, int nKind) override { return m_inner.HasStoreEntry(pFile, nKind); }
+    bool RequestAssociatedVideo(CMediaFile* pFile, const CWString& strVideoId, CMediaInfoArray& files) override
+    {
+        return m_inner.RequestAssociatedVideo(pFile, strVideoId, files);
+    }
+    int OpenLink(bool bPressed, CMediaFile* pFile, const CWString& strField) override
+    {
+        return m_inner.OpenLink(bPressed, pFile, strField);
+    }
+    bool HasPodcasting() override { return GetPodcastEngine() != nullptr; }
+    CWString GetEpisodeStatusText(CMediaFile* pFile) override
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        return pPodcast ? pPodcast->GetEpisodeStatusText(pFile) : CWString();
+    }
+    void RunEpisodeAction(CMediaFile* pFile) override
+    {
+        if (CPodcast* pPodcast = GetPodcastEngine())
+            (void)pPodcast->OnEpisodeStatusClick(pFile);
+    }
+    bool GetEpisodeTooltip(CMediaFile* pFile, CWString& strText) override
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        strText = pPodcast ? pPodcast->GetEpisodeStatusTip(pFile) : CWString();
+        return strText.IsNotEmpty();
+    }
+    bool FindBurnEntry(CMediaFile* pFile, SBurnQueueEntry& entry) override
+    {
+        return m_inner.FindBurnEntry(pFile, entry);
+    }
+    void RenameBurnEntry(CMediaFile* pFile, const CWString& strName) override
+    {
+        m_inner.RenameBurnEntry(pFile, strName);
+    }
+    bool IsDownloading(int nFileKey) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        auto* pQueue = pTools ? dynamic_cast<CHVDownloadQueue*>(pTools->GetDownloadQueue(false)) : nullptr;
+        if (!pQueue)
+            return false;
+        return nFileKey == -1 ? pQueue->GetTaskCount() > 0 : pQueue->IsRunning(nFileKey);
+    }
+    CWStringArray GetPlaylistNames(CMediaFile* pFile) override { return m_inner.GetPlaylistNames(pFile); }
+    bool GetEditionTooltip(CMediaFile* pFile, CWString& strText) override
+    {
+        return m_inner.GetEditionTooltip(pFile, strText);
+    }
+    CWString GetEditionTooltipExtra(CMediaFile* pFile) override { return m_inner.GetEditionTooltipExtra(pFile); }
+
+private:
+    IFileListCellServices& m_inner;
+};
+
 } // namespace
 
 void InstallPodcasting()
@@ -170,4 +230,6 @@ void InstallPodcasting()
         return pPodcast;
     });
     SetPodcasting(std::make_shared<CPodcastPlaces>());
+    static CPodcastCellServices s_cells(GetFileListCellServices());
+    SetFileListCellServices(&s_cells);
 }

@@ -38,6 +38,8 @@ public:
     void TallyAndPurge();
     // The worker fetching the address; null for an empty one.
     CPodcastWorker* FindWorker(const CWString& strName);
+    // The user asks for the record's episode now (PodcastStatus.cpp).
+    bool RequestDownload(CMediaFile* pRecord);
     // An episode that finished downloading takes its size off the head room. Any thread.
     void TakeHeadroom(int64_t nBytes);
     int GetWorkerCount() const { return static_cast<int>(workers.size()); }

@@ -14,6 +14,7 @@
 #include "media/podcast/PodcastTestSupport.h"
 #include "media/podcast/Subscribe.h"
 #include "system/xml/XmlDocument.h"
+#include "system/xml/XmlPropertyHolder.h"
 
 namespace {
 
@@ -240,6 +241,51 @@ TEST(SubscribeTest, OpmlOutlinesAreReadDepthFirst)
     EXPECT_EQ(list.urls[0], u"");
     EXPECT_TRUE(list.Contains(u"B", u"none"));
     EXPECT_FALSE(list.Contains(u"b", u"HTTP://A"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3"), strError));
+    m_spFeed->loaded = 1;
+    ASSERT_TRUE(m_spFeed->UpdateDB(false));
+    const auto spEpisode = m_spFeed->GetEpisodes()[0];
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+    ASSERT_NE(pRecord, nullptr);
+    struct SCase {
+        uint32_t nReasons;
+        int nRequested;
+        uint32_t nTries;
+        const char16_t* pszText;
+    };
+    const SCase kCases[] = {
+        {0x2, 0, 0, u"Network Down"}, {0x2, 1, 0, u"NETWORK DOWN"},    {0x8, 0, 0, u"No Free Space"},
+        {0, 0, 1, u"Retry(1)"},       {0, 0, 3, u"Failed(3)"},         {0, 1, 0, u"IN QUEUE"},
+        {0x40000, 0, 0, u"Download"}, {0x100, 0, 0, u"Will Not Keep"}, {0, 0, 0, u"In Queue"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszText).ToUtf8());
+        spEpisode->reasons = c.nReasons;
+        spEpisode->requested = c.nRequested;
+        spEpisode->tries = c.nTries;
+        EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), c.pszText);
+    }
+    const CXmlPropertyHolder link(m_podcast.GetEpisodeStatusText(pRecord));
+    EXPECT_EQ(link.Get(u"Text"), u"In Queue");
+    EXPECT_EQ(link.GetValue(u"Text Link"), 1);
+
+    (void)pRecord->SetString(u"Filename", CWString::FromUtf8((HomePath() / "a.mp3").string()), false);
+    (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() | 0x1, false);
+    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"On disk");
+    EXPECT_TRUE(m_podcast.OnEpisodeStatusClick(pRecord));
+    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"Keep forever") << "a click keeps a file forever";
+    EXPECT_NE(m_podcast.GetEpisodeStatusTip(pRecord).Find(u"Keep this episode forever"), -1);
 }
 
 } // namespace
