@@ -63,6 +63,9 @@ public:
 
     // ---- Subscribing (Subscribe.cpp)
     bool Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed) override;
+    // Merges the maker's default feeds (an OPML list at the setting "Podcast - Default Feeds
+    // URL", by default the maker's redirect for "PodcastDefaultFeeds"); true.
+    bool AddDefaultFeeds();
 
     // ---- An episode's record in the file lists (PodcastStatus.cpp); the UI thread.
     CWString GetEpisodeStatusText(CMediaFile* pRecord);

@@ -59,13 +59,6 @@ void ReadEnclosure(const CXmlDocument& document, SEnclosure& enclosure)
     enclosure.nLength = ParseEnclosureLength(document.GetAttribute(u"length"));
 }
 
-// A record's file is on this computer.
-bool HasLocalFile(CMediaFile* pRecord)
-{
-    return (pRecord->GetSavedFlags() & kEpisodeInLibrary) != 0 &&
-           pRecord->GetString(u"Filename").StartsWith(u"/", ECase::Sensitive);
-}
-
 CWString MimeTwin(const CWString& strMimeType)
 {
     CWString strTwin = strMimeType;

@@ -7,7 +7,10 @@
 
 #include "app/core/HVCommand.h"
 #include "core/DateTime.h"
+#include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "media/download/DownloadNotify.h"
 #include "media/download/DownloadTask.h"
 #include "media/podcast/Podcast.h"
@@ -96,6 +99,21 @@ bool CPodcastFeed::IsEpisodeDownloading()
 {
     std::lock_guard lock(m_lock);
     return episodesDownloading != 0;
+}
+
+bool CPodcastFeed::HasNonDownloadEpisode()
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return false;
+    std::lock_guard lock(m_lock);
+    CScopedLock libraryLock(pDatabase->GetLock());
+    for (const auto& spEpisode : episodes) {
+        const CWString strStatus = spEpisode->GetStatusText(spEpisode->GetRecord(false), false);
+        if (strStatus.IsNotEmpty() && strStatus != u"Download")
+            return true;
+    }
+    return false;
 }
 
 void CPodcastFeed::AddEpisodeDownloading(int nDelta)

@@ -40,6 +40,8 @@ public:
     std::shared_ptr<CPodcastEpisode> FindEpisode(const CWString& strUrl);
     bool IsDownloading();
     bool IsEpisodeDownloading();
+    // Whether some episode's state is other than "Download" (the user has had it).
+    bool HasNonDownloadEpisode();
     void AddEpisodeDownloading(int nDelta);
 
     // A download setting through the feed, the podcast and the built-in default.

@@ -245,7 +245,7 @@ bool CPodcastScheduler::ScheduleDownload()
         return false;
     }
     scope.Log(u"Starting worker thread");
-    auto spWorker = std::make_unique<CPodcastWorker>(this, podcast, spBest);
+    auto spWorker = std::make_unique<CPodcastWorker>(this, spBest);
     spBest->SetDownloading(true);
     CPodcastWorker* pWorker = spWorker.get();
     workers.push_back(std::move(spWorker));

@@ -292,8 +292,8 @@ bool CPodcastScheduler::RequestDownload(CMediaFile* pRecord)
         (pRecord->GetSavedFlags() & kEpisodeRecord) == 0)
         return false;
     std::shared_ptr<CPodcastFeed> spFeed = podcast->GetFeedByURL(pRecord->GetString(u"Feed URL"));
-    std::shared_ptr<CPodcastEpisode> spEpisode =
-        spFeed ? spFeed->FindEpisode(pRecord->GetString(u"Episode URL")) : nullptr;
+    std::shared_ptr<CPodcastEpisode> spEpisode = spFeed ? spFeed->FindEpisode(pRecord->GetString(u"Episode URL"))
+                                                        : nullptr;
     if (!spEpisode)
         return false;
     std::lock_guard lock(spFeed->GetLock());

@@ -34,9 +34,8 @@ bool IsWebAddress(const CWString& strUrl)
 
 } // namespace
 
-CPodcastWorker::CPodcastWorker(CPodcastScheduler* pScheduler, CPodcast* pPodcast, std::shared_ptr<CPodcastItem> spWork)
-    : podcast(pPodcast),
-      scheduler(pScheduler),
+CPodcastWorker::CPodcastWorker(CPodcastScheduler* pScheduler, std::shared_ptr<CPodcastItem> spWork)
+    : scheduler(pScheduler),
       work(std::move(spWork)),
       name(CWString::FormatNew(u"CPodcastWorker[%d]", WorkerCounter().fetch_add(1))),
       job(std::make_unique<CDownloadJob>(&m_bStop))

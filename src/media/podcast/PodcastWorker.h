@@ -13,7 +13,6 @@
 #include "system/net/DownloadJob.h"
 #include "system/threads/Thread.h"
 
-class CPodcast;
 class CPodcastItem;
 class CPodcastScheduler;
 
@@ -37,7 +36,7 @@ private:
 
 class CPodcastWorker final : public CThread, public IDownloadNotify {
 public:
-    CPodcastWorker(CPodcastScheduler* pScheduler, CPodcast* pPodcast, std::shared_ptr<CPodcastItem> spWork);
+    CPodcastWorker(CPodcastScheduler* pScheduler, std::shared_ptr<CPodcastItem> spWork);
     ~CPodcastWorker() override;
 
     // With bCancelTransfers also the text download and the item's queue task.
@@ -60,7 +59,6 @@ private:
     bool ReadURLToFile();
     void HandleWorkComplete();
 
-    CPodcast* podcast;
     CPodcastScheduler* scheduler;
     std::shared_ptr<CPodcastItem> work;
     CWString name;

@@ -10,6 +10,8 @@
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/net/DownloadJob.h"
+#include "system/net/RedirectUrl.h"
+#include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
@@ -56,8 +58,13 @@ bool OpmlOutlineList::Load(const CWString& strFileOrUrl)
     if (strFileOrUrl.Find(u"://") >= 0 && !IsSubscribableAddress(strFileOrUrl))
         return false;
     CWString strText;
-    if (LoadTextFromFileOrUrl(strFileOrUrl, strText) == 0)
+    if (IsSubscribableAddress(strFileOrUrl)) {
+        CDownloadJob job;
+        if (job.DownloadToText(strFileOrUrl, strText, 2) != 0)
+            return false;
+    } else if (LoadTextFromFileOrUrl(strFileOrUrl, strText) == 0) {
         return false;
+    }
     CXmlDocument document;
     if (!document.Parse(strText))
         return false;
@@ -251,4 +258,46 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool /*bAskPr
     if (bShowErrors || bViaScheme || bRecognised)
         ShowMessageBox(subscription.strError, Translate(u"Podcast Subscription error"));
     return bViaScheme || bRecognised;
+}
+
+CWString GetDefaultFeedsUrl()
+{
+    return g_PreferencesKey.ReadString(kDefaultFeedsUrlSetting,
+                                       BuildRedirectUrl(u"PodcastDefaultFeeds", CWString(), CWString()));
+}
+
+bool CPodcast::AddDefaultFeeds()
+{
+    CLogScope scope(eLogPodcast, u"CPodcast::AddDefaultFeeds");
+    OpmlOutlineList list;
+    if (!list.Load(GetDefaultFeedsUrl()) || !list.ok) {
+        ShowMessageBox(Translate(u"Cannot get the list of default feeds."), Translate(u"Error"));
+    } else {
+        const std::vector<std::shared_ptr<CPodcastFeed>> aFeeds = GetFeeds();
+        for (auto it = aFeeds.rbegin(); it != aFeeds.rend(); ++it) {
+            const std::shared_ptr<CPodcastFeed>& spFeed = *it;
+            if (spFeed->isdefault != u"Yes" || spFeed->HasNonDownloadEpisode() ||
+                list.Contains(spFeed->name, spFeed->GetUrl()))
+                continue;
+            const int nIndex = FindFeedByURL(spFeed->GetUrl());
+            if (nIndex >= 0)
+                (void)DeleteFeed(nIndex);
+        }
+        for (int i = 0; i < list.names.GetCount(); ++i) {
+            const CWString& strName = list.names[i];
+            const CWString& strUrl = list.urls[i];
+            if (strName.IsEmpty() || strUrl.IsEmpty() || FindFeedByName(strName) >= 0 || FindFeedByURL(strUrl) >= 0)
+                continue;
+            auto spFeed = std::make_shared<CPodcastFeed>(this, strName, strUrl);
+            spFeed->downloadSettings.Set(u"auto_max_episodes", 0);
+            spFeed->isdefault = u"Yes";
+            AddFeed(spFeed);
+        }
+    }
+    dirty = 1;
+    if (IsPodcastLibraryWritable() && scheduler) {
+        scheduler->SetPurgeNow();
+        scheduler->RequestUpdate();
+    }
+    return true;
 }

@@ -29,3 +29,7 @@ bool ParsePcastDocument(CXmlDocument& document, int nRoot, SSubscription& subscr
 bool ParseRssSubscription(CXmlDocument& document, int nRoot, SSubscription& subscription);
 // The address without a subscription scheme prefix (case-sensitive, at the start only).
 CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme);
+
+// The setting that holds the address of the default feed list.
+inline constexpr char16_t kDefaultFeedsUrlSetting[] = u"Podcast - Default Feeds URL";
+CWString GetDefaultFeedsUrl();

@@ -13,6 +13,8 @@
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastTestSupport.h"
 #include "media/podcast/Subscribe.h"
+#include "support/HttpTestServer.h"
+#include "system/settings/Preferences.h"
 #include "system/xml/XmlDocument.h"
 #include "system/xml/XmlPropertyHolder.h"
 
@@ -286,6 +288,31 @@ TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
     EXPECT_TRUE(m_podcast.OnEpisodeStatusClick(pRecord));
     EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"Keep forever") << "a click keeps a file forever";
     EXPECT_NE(m_podcast.GetEpisodeStatusTip(pRecord).Find(u"Keep this episode forever"), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The maker's list replaces the default feeds the user never used and keeps those they did.
+TEST_F(PodcastFeedTest, TheDefaultFeedListIsMergedFromItsSetting)
+{
+    CHttpTestServer server;
+    server.SetAnswer("/defaults.opml", "<opml><body><outline text=\"New Default\" xmlUrl=\"http://d/new\"/>"
+                                       "<outline text=\"My Feed\" xmlUrl=\"http://d/other\"/></body></opml>");
+    ASSERT_TRUE(OpenPreferencesKey());
+    ASSERT_TRUE(
+        g_PreferencesKey.WriteString(kDefaultFeedsUrlSetting, CWString::FromUtf8(server.Url("/defaults.opml"))));
+    auto spUnused = std::make_shared<CPodcastFeed>(&m_podcast, u"Old Default", u"http://d/old");
+    spUnused->isdefault = u"Yes";
+    m_podcast.AddFeed(spUnused);
+    EXPECT_TRUE(m_podcast.AddDefaultFeeds());
+    EXPECT_LT(m_podcast.FindFeedByURL(u"http://d/old"), 0) << "a default feed no longer listed goes";
+    ASSERT_GE(m_podcast.FindFeedByURL(u"http://d/new"), 0);
+    EXPECT_EQ(m_podcast.GetFeedByURL(u"http://d/new")->isdefault, u"Yes");
+    EXPECT_LT(m_podcast.FindFeedByURL(u"http://d/other"), 0) << "a name that is taken is not added again";
+    EXPECT_GE(m_podcast.FindFeedByName(u"My Feed"), 0);
+    ClosePreferencesKey();
 }
 
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(PodcastSchedulerTest, AWorkerReadsAFeedAndRefusesWhatIsNoFeed)
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.strUrl);
         auto spItem = std::make_shared<CRecordingItem>(CWString::FromUtf8(c.strUrl));
-        CPodcastWorker worker(&scheduler, &m_podcast, spItem);
+        CPodcastWorker worker(&scheduler, spItem);
         ASSERT_TRUE(worker.Start());
         worker.WaitForExit();
         EXPECT_TRUE(worker.IsDone());
