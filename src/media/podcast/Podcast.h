@@ -19,6 +19,7 @@
 class CMediaFile;
 class CPodcastScheduler;
 class CXmlDocument;
+struct OpmlOutlineList;
 
 struct SPodcastWebEntry {
     CWString name;
@@ -95,6 +96,8 @@ public:
 private:
     void ReadChildren(CXmlDocument& document, int nRootPos);
     bool SubscribeOpml(const CWString& strUrl);
+    // The list's feeds that match no feed by name or address.
+    void AddListedFeeds(const OpmlOutlineList& list, bool bDefault);
     void AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow);
 
     std::unique_ptr<CPodcastScheduler> scheduler;

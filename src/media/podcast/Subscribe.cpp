@@ -151,19 +151,27 @@ CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme)
     return strUrl;
 }
 
+void CPodcast::AddListedFeeds(const OpmlOutlineList& list, bool bDefault)
+{
+    for (int i = 0; i < list.names.GetCount(); ++i) {
+        const CWString& strName = list.names[i];
+        const CWString& strUrl = list.urls[i];
+        if (strName.IsEmpty() || strUrl.IsEmpty() || FindFeedByName(strName) >= 0 || FindFeedByURL(strUrl) >= 0)
+            continue;
+        auto spFeed = std::make_shared<CPodcastFeed>(this, strName, strUrl);
+        spFeed->downloadSettings.Set(u"auto_max_episodes", 0);
+        if (bDefault)
+            spFeed->isdefault = u"Yes";
+        AddFeed(spFeed);
+    }
+}
+
 bool CPodcast::SubscribeOpml(const CWString& strUrl)
 {
     OpmlOutlineList list;
     if (!list.Load(strUrl) || !list.ok)
         return false;
-    for (int i = 0; i < list.names.GetCount(); ++i) {
-        const CWString& strName = list.names[i];
-        const CWString& strFeedUrl = list.urls[i];
-        if (strName.IsEmpty() || strFeedUrl.IsEmpty() || FindFeedByName(strName) >= 0 || FindFeedByURL(strFeedUrl) >= 0)
-            continue;
-        auto spFeed = std::make_shared<CPodcastFeed>(this, strName, strFeedUrl);
-        AddFeed(spFeed);
-    }
+    AddListedFeeds(list, false);
     dirty = 1;
     if (scheduler) {
         scheduler->SetPurgeNow();
@@ -283,16 +291,7 @@ bool CPodcast::AddDefaultFeeds()
             if (nIndex >= 0)
                 (void)DeleteFeed(nIndex);
         }
-        for (int i = 0; i < list.names.GetCount(); ++i) {
-            const CWString& strName = list.names[i];
-            const CWString& strUrl = list.urls[i];
-            if (strName.IsEmpty() || strUrl.IsEmpty() || FindFeedByName(strName) >= 0 || FindFeedByURL(strUrl) >= 0)
-                continue;
-            auto spFeed = std::make_shared<CPodcastFeed>(this, strName, strUrl);
-            spFeed->downloadSettings.Set(u"auto_max_episodes", 0);
-            spFeed->isdefault = u"Yes";
-            AddFeed(spFeed);
-        }
+        AddListedFeeds(list, true);
     }
     dirty = 1;
     if (IsPodcastLibraryWritable() && scheduler) {
