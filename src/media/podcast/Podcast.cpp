@@ -11,6 +11,7 @@
 #include "library/root/HVDBCore.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastXml.h"
+#include "system/associations/DesktopAssociations.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -48,9 +49,31 @@ CPodcast* GetPodcastEngine()
 
 CPodcast::CPodcast() = default;
 
+namespace {
+
+constexpr char16_t kLinkHandlersSetting[] = u"Podcast - Link Handlers Registered";
+
+// The desktop hands subscription links to the program: registered once, so a default the user
+// chooses later stays theirs.
+void RegisterSubscriptionLinkHandlers()
+{
+    if (g_PreferencesKey.ReadInt(kLinkHandlersSetting, 0) != 0)
+        return;
+    BeginFileAssociationChanges();
+    bool bOk = true;
+    for (const char16_t* pszScheme : {u"feed", u"itpc", u"pcast", u"podcast"})
+        bOk = RegisterProtocolHandlers(pszScheme, true) && bOk;
+    bOk = FinishFileAssociationChanges() && bOk;
+    if (bOk)
+        (void)g_PreferencesKey.WriteInt(kLinkHandlersSetting, 1);
+}
+
+} // namespace
+
 void CPodcast::Init()
 {
     CLogScope scope(eLogPodcast, u"CPodcast::Init");
+    RegisterSubscriptionLinkHandlers();
     if (HVDB* pDatabase = GetHVDB())
         pDatabase->GetFieldArray()->AddPodcastFields();
     RemoveConfig();

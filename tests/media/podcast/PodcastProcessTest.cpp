@@ -128,6 +128,10 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
     const std::string strConfig = ReadTextFile(LibraryFolder() / "podcast.xml");
     EXPECT_NE(strConfig.find("<name>" + std::string(kFeedTitle) + "</name>"), std::string::npos) << strConfig;
     EXPECT_NE(strConfig.find("<url>" + strFeedUrl + "</url>"), std::string::npos) << strConfig;
+    // The desktop hands the subscription links to the program.
+    const std::string strDesktop = ReadTextFile(HomePath() / "applications" / "halvora.desktop");
+    for (const char* pszScheme : {"feed", "itpc", "pcast", "podcast"})
+        EXPECT_NE(strDesktop.find(std::string("x-scheme-handler/") + pszScheme + ";"), std::string::npos) << strDesktop;
 
     // A restart reads the feed back from podcast.xml, finds its records and fetches no episode again.
     nProgram = StartProgram({}, start);
