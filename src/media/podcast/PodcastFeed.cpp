@@ -267,13 +267,12 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
                 return;
             if (!m_mapEpisodes.emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode).second)
                 return;
-            // Feeds list their newest first: the place is looked for from the end.
-            auto it = episodes.end();
-            while (it != episodes.begin() && GoesBefore(*spEpisode, **(it - 1)))
-                --it;
-            episodes.insert(it, spEpisode);
+            episodes.push_back(spEpisode);
             dFallback -= 1.0;
         });
+        // Newest first; a stable sort keeps equal episodes in the order they came.
+        std::stable_sort(episodes.begin(), episodes.end(),
+                         [](const auto& spA, const auto& spB) { return GoesBefore(*spA, *spB); });
     } catch (const SPodcastParseError& error) {
         if (strError.IsEmpty())
             strError = CWString::FormatNew(u"%s tag=%s value=%s", error.strContext, error.strElement, error.strValue);
