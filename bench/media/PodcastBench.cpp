@@ -176,7 +176,8 @@ void BM_ScheduleDownloadPass(benchmark::State& state)
                     std::to_string(i) + ".mp3\"/></item>";
     for (int nFeed = 0; nFeed < kScheduleFeeds; ++nFeed) {
         const std::string strFeed = "http://f.invalid/" + std::to_string(nFeed);
-        auto spFeed = std::make_shared<CPodcastFeed>(&podcast, CWString::FromUtf8(strFeed), CWString::FromUtf8(strFeed));
+        auto spFeed = std::make_shared<CPodcastFeed>(&podcast, CWString::FromUtf8(strFeed),
+                                                     CWString::FromUtf8(strFeed));
         CXmlDocument document;
         CWString strError;
         std::string strText = "<rss><channel><title>F</title>" + strItems + "</channel></rss>";

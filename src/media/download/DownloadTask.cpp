@@ -5,9 +5,13 @@
 #include <system_error>
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "core/Clock.h"
+#include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "media/download/DownloadQueue.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
@@ -21,6 +25,7 @@ namespace {
 
 constexpr int64_t kDiskFullBytes = 100000;
 constexpr int kThreadStopTimeoutMs = 30000;
+constexpr int kEnginePlaying = 2;
 
 uint64_t NowTicks()
 {
@@ -42,7 +47,23 @@ float UnpackFraction(LPARAM nArgument)
     return static_cast<float>(static_cast<double>(nArgument) / 1000000.0);
 }
 
+int64_t NowSeconds()
+{
+    return static_cast<int64_t>(NowTicks() / 1000);
+}
+
 } // namespace
+
+bool ShouldPlayWhileDownloading(int64_t nElapsedSeconds, double dDurationSeconds, float fProgress)
+{
+    if (nElapsedSeconds <= 6)
+        return false;
+    const auto nDone = static_cast<int64_t>(dDurationSeconds * fProgress + 0.5);
+    const double dRate = static_cast<double>(nDone) / static_cast<double>(nElapsedSeconds);
+    const double dLeft = dDurationSeconds - static_cast<double>(nDone);
+    return (dRate > 3.0 && fProgress > 0.1f) || (dRate > 1.0 && fProgress > 0.25f) ||
+           (dRate > 0.001 && static_cast<int64_t>(dLeft / dRate * 1.25) < nDone);
+}
 
 bool IsLoadableImage(const CWString& strPath)
 {
@@ -55,6 +76,7 @@ CDownloadTask::CDownloadTask(std::unique_ptr<IDownloadFile> spFile, IDownloadNot
     : m_pQueue(pQueue), m_spFile(std::move(spFile)), m_pTarget(pTarget), m_pSink(pSink), m_job(&m_bStop)
 {
     m_nStopTimeout = kThreadStopTimeoutMs;
+    m_nStartSeconds = NowSeconds();
     SetStatus(Translate(u"Pending"), -1);
 }
 
@@ -84,6 +106,7 @@ void CDownloadTask::Begin()
     m_nLastProgressTick = 0;
     m_fProgress = 0.0f;
     m_bPlayStarted = 0;
+    m_nStartSeconds = NowSeconds();
     m_bBegun = 0;
     m_nError = 0;
     m_nSubError = 0;
@@ -221,6 +244,28 @@ void CDownloadTask::OnTransferProgress(double dFraction, bool& bCancel)
     m_nLastProgressTick = nNow;
 }
 
+void CDownloadTask::PlayWhileDownloading()
+{
+    CMediaFile* pRecord = m_spFile->GetRecord();
+    if (m_bPlayStarted || !pRecord || m_nLastPercent % 5 != 0 ||
+        !ShouldPlayWhileDownloading(NowSeconds() - m_nStartSeconds, pRecord->GetNumber(u"Duration"), m_fProgress))
+        return;
+    CLogScope scope(eLogGeneral, u"CDownloadTask::PlayWhileDownloading");
+    m_bPlayStarted = 1;
+    // The record now names the growing file.
+    m_spFile->UpdateRecordFileNames();
+    CHVPlayerCore* pPlayer = GetPlayerCore();
+    CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    CCurPlaylistDB* pPlaying = pZone ? pZone->GetCPLDB() : nullptr;
+    if (!pPlaying)
+        return;
+    const int nPosition = pPlaying->GetList().GetCount();
+    pPlaying->GetList().Append(pRecord->GetKey());
+    if (!pZone->IsInPlay() && pZone->GetEngineState() != kEnginePlaying)
+        (void)pZone->PlayIndex(nPosition);
+    scope.Log(u"Playing while downloading, entry %d", nPosition);
+}
+
 CWString CDownloadTask::GetErrorText() const
 {
     switch (m_nError.load()) {
@@ -269,6 +314,8 @@ void CDownloadTask::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
             CancelTask();
             return;
         }
+        if (m_options.bPlayWhileDownloading)
+            PlayWhileDownloading();
         break;
     }
     case kTaskComplete:

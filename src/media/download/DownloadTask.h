@@ -56,6 +56,7 @@ private:
     void DownloadImage();
     void OnTransferProgress(double dFraction, bool& bCancel);
     void SetStatus(const CWString& strText, int nPercent);
+    void PlayWhileDownloading();
 
     CDownloadOptions m_options;
     CHVDownloadQueue* m_pQueue;
@@ -66,13 +67,18 @@ private:
     int m_bRetry = 0;
     int m_bBegun = 0;
     int m_bFinished = 0;
-    int m_nLastPercent = -1;
+    std::atomic<int> m_nLastPercent{-1};
     uint64_t m_nLastProgressTick = 0;
     std::atomic<int> m_nError{0};
     int m_nSubError = 0;
     int m_bPlayStarted = 0;
+    int64_t m_nStartSeconds = 0;
     std::atomic<float> m_fProgress{0.0f};
 };
+
+// Whether a file being downloaded may start playing: seconds since the transfer began, the
+// media's duration in seconds and the fraction that arrived.
+bool ShouldPlayWhileDownloading(int64_t nElapsedSeconds, double dDurationSeconds, float fProgress);
 
 // Whether the image component opens the file (a downloaded cover is checked before it stays).
 bool IsLoadableImage(const CWString& strPath);

@@ -178,3 +178,29 @@ TEST_F(DownloadQueueTest, OnlyWebAddressesAreFetched)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayWhileDownloadingTest, PlayStartsOnceEnoughHasArrivedForTheRest)
+{
+    struct SCase {
+        int64_t nElapsed;
+        double dDuration;
+        float fProgress;
+        bool bStart;
+        const char* pszWhy;
+    };
+    const SCase kCases[] = {
+        {15, 600, 0.10f, false, "4 s of media a second, but only 10 %"},
+        {16, 600, 0.11f, true, "4 s of media a second past 10 %"},
+        {6, 600, 0.5f, false, "never in the first 6 s"},
+        {800, 600, 0.666f, false, "0.5 s a second: the rest would take too long"},
+        {880, 600, 0.74f, true, "0.5 s a second: the rest takes less than 80 % of what is there"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhy);
+        EXPECT_EQ(ShouldPlayWhileDownloading(c.nElapsed, c.dDuration, c.fProgress), c.bStart);
+    }
+}
+
+} // namespace
