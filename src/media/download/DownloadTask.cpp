@@ -7,7 +7,11 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/Clock.h"
+#include "core/ScopedLock.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "media/download/DownloadQueue.h"
 #include "playback/zones/PlayerCore.h"
@@ -50,6 +54,24 @@ float UnpackFraction(LPARAM nArgument)
 int64_t NowSeconds()
 {
     return static_cast<int64_t>(NowTicks() / 1000);
+}
+
+// The library keeps one record per file: others of the downloaded file leave it before the
+// record takes the file's name; their files stay.
+void RemoveOtherRecordsOfFile(CMediaFile* pRecord, const CWString& strFile)
+{
+    HVDB* pDatabase = pRecord ? pRecord->GetDatabase() : nullptr;
+    if (!pDatabase || strFile.IsEmpty())
+        return;
+    CScopedLock lock(pDatabase->GetLock());
+    const CWString strField = u"Filename";
+    CMediaInfoArray files(pDatabase);
+    CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), 0xFFFFFFFFu, &strField, &strFile);
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pOther = files.GetFileAt(i);
+        if (pOther && pOther != pRecord && pOther->GetString(strField) == strFile)
+            (void)pDatabase->GetMFDB()->RemoveFileAbsolute(pOther, kRemoveFromLibrary, false);
+    }
 }
 
 } // namespace
@@ -174,6 +196,8 @@ int CDownloadTask::Thread()
             DownloadImage();
         if (IsStopRequested())
             m_nError = kDownloadErrorCanceled;
+        if (m_nError == 0)
+            RemoveOtherRecordsOfFile(m_spFile->GetRecord(), m_spFile->target);
         m_nSubError = m_spFile->PostProcess(m_nError == 0);
         if (m_nSubError != 0)
             m_nError = kDownloadErrorPostProcess;

@@ -157,11 +157,19 @@ TEST_F(DownloadQueueTest, ASuccessfulTransferReplacesTheOldFileAndAFailedOnePuts
     const CXmlPropertyHolder status(pFailing->CPropertyObject::GetString(kDownloadStatusProperty));
     EXPECT_EQ(status.Get(u"Text"), u"Failed (10)");
 
+    CMediaFile* pOlder = MakeRecord(strTarget.ToUtf8());
+    (void)pOlder->SetSavedFlags(0x1, false);
     CMediaFile* pRecord = MakeRecord(m_server.Url("/files/new.mp3"));
     ASSERT_TRUE(m_spQueue->AddFile(std::make_unique<CTestDownloadFile>(pRecord, strTarget), nullptr, &notify));
     ASSERT_TRUE(PumpUntil([&] { return notify.m_nComplete == 1; }));
     EXPECT_EQ(ReadTextFile(strTarget.ToUtf8()), "new content");
     EXPECT_EQ(pRecord->GetString(u"Filename"), strTarget);
+    {
+        HVDB* pDatabase = GetHVDB();
+        CScopedLock lock(pDatabase->GetLock());
+        EXPECT_EQ(pDatabase->GetFileMap()->GetFile(pOlder->GetKey()), nullptr)
+            << "the older record of the same file left the library";
+    }
     for (const auto& entry : fs::directory_iterator(HomePath()))
         EXPECT_EQ(entry.path().filename().string().find("__duplicateDownloadFile"), std::string::npos);
     m_spQueue->RemoveDeadTasks();
