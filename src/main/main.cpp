@@ -89,7 +89,6 @@
 #include "ui/main/tree/PlaceKinds.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
-#include "ui/main/viewinfo/ScriptedPodcast.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ViewSettings.h"
@@ -239,15 +238,6 @@ void StartScriptedRename()
     const char* pszAction = std::getenv("HALVORA_SCRIPTED_RENAME");
     if (pszAction && *pszAction >= '0' && *pszAction <= '3' && pszAction[1] == '\0')
         InstallScriptedRenameDialog(*pszAction - '0');
-}
-
-// HALVORA_SCRIPTED_PODCAST=<folder>: a stand-in podcasting engine with one feed whose episodes
-// are the folder's files (the podcast places' end-to-end test; the podcasting engine comes later).
-void StartScriptedPodcast()
-{
-    const char* pszFolder = std::getenv("HALVORA_SCRIPTED_PODCAST");
-    if (pszFolder && *pszFolder)
-        (void)InstallScriptedPodcast(CWString::FromUtf8(pszFolder));
 }
 
 // HALVORA_SCRIPTED_CART=1: a stand-in store with two items in its cart (the stores come later)
@@ -419,7 +409,6 @@ int main(int argc, char** argv)
         StartDesktopInput();
         StartScriptedJobs();
         StartScriptedCart();
-        StartScriptedPodcast();
         StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());

@@ -4,6 +4,7 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "core/Clock.h"
 #include "media/download/DownloadQueue.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastScheduler.h"
@@ -36,6 +37,12 @@ public:
             feed.strDescription = spFeed->description;
             feed.strErrorText = spFeed->statusText;
             feed.strWebsite = spFeed->link;
+            // A loaded feed was refreshed at its last fetch; the views then ask for no other.
+            if (spFeed->loaded) {
+                const uint64_t nNow = CClock::Get().GetTickCount64();
+                const auto nSince = static_cast<uint64_t>(spFeed->GetSecondsSinceLastAttempt()) * 1000;
+                feed.nRefreshedTick = nNow > nSince ? nNow - nSince : 0;
+            }
             aFeeds.push_back(std::move(feed));
         }
         return aFeeds;
