@@ -19,6 +19,7 @@
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastXml.h"
+#include "platform/shell/IconTheme.h"
 #include "system/associations/FileAssociations.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -286,12 +287,18 @@ CWString CPodcastEpisode::GetFileType()
         fileType = strType;
         return fileType;
     }
+    strType.Empty();
+    // The program's file types first, then the desktop's MIME database, each with the twin.
+    const CWString strTwin = MimeTwin(mimeType);
     if (mimeType.IsNotEmpty()) {
-        strType = GetExtensionOfMimeType(mimeType);
-        if (strType.IsEmpty())
-            strType = GetExtensionOfMimeType(MimeTwin(mimeType));
-    } else {
-        strType.Empty();
+        for (const CWString& strMime : {mimeType, strTwin}) {
+            if (strType.IsEmpty())
+                strType = GetExtensionOfMimeType(strMime);
+        }
+        for (const CWString& strMime : {mimeType, strTwin}) {
+            if (strType.IsEmpty())
+                strType = CWString::FromUtf8(GetExtensionForMimeType(strMime.ToUtf8()));
+        }
     }
     // The extension comes from outside: one safe name, no separators.
     strType = MakeSafePath(strType, eSafeName);

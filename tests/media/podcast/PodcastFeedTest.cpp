@@ -13,6 +13,7 @@
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastTestSupport.h"
 #include "media/podcast/Subscribe.h"
+#include "platform/shell/IconTheme.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/Preferences.h"
 #include "system/xml/XmlDocument.h"
@@ -313,6 +314,32 @@ TEST_F(PodcastFeedTest, TheDefaultFeedListIsMergedFromItsSetting)
     EXPECT_LT(m_podcast.FindFeedByURL(u"http://d/other"), 0) << "a name that is taken is not added again";
     EXPECT_GE(m_podcast.FindFeedByName(u"My Feed"), 0);
     ClosePreferencesKey();
+}
+
+} // namespace
+
+namespace {
+
+// An address without an extension: the MIME type, then its twin, in the program's file types
+// and then in the desktop's MIME database; "mp3" when none knows it.
+TEST_F(PodcastFeedTest, TheFileTypeComesFromTheMimeTypeAndItsTwin)
+{
+    std::filesystem::create_directories(HomePath() / "share" / "mime");
+    std::ofstream(HomePath() / "share" / "mime" / "globs2") << "50:audio/x-loopback:*.lpb\n";
+    SetShellDataFolders({(HomePath() / "share").string() + "/"});
+    struct SCase {
+        const char* pszType;
+        const char16_t* pszExtension;
+    };
+    for (const SCase& c :
+         {SCase{"audio/loopback", u"lpb"}, SCase{"audio/x-loopback", u"lpb"}, SCase{"audio/unheard-of", u"mp3"}}) {
+        SCOPED_TRACE(c.pszType);
+        CWString strError;
+        ASSERT_TRUE(Parse(Item("T", std::string("http://h/") + c.pszType, std::string(" type=\"") + c.pszType + "\""),
+                          strError));
+        EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetFileType(), c.pszExtension);
+    }
+    SetShellDataFolders({});
 }
 
 } // namespace
