@@ -39,7 +39,7 @@ uint64_t QueueNowTicks()
 CHVDownloadQueue* GetHVDownloadQueue()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CHVDownloadQueue*>(pTools->GetDownloadQueue(true)) : nullptr;
+    return pTools ? dynamic_cast<CHVDownloadQueue*>(pTools->GetDownloadQueue(false)) : nullptr;
 }
 
 int CHVDownloadQueue::CSink::OnProgress(int, float, int)

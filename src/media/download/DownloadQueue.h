@@ -93,5 +93,6 @@ private:
     bool m_bStarting = false;
 };
 
-// The queue the tools core holds (made when missing); null without a tools core.
+// The queue the tools core holds; null before it is made (the podcasting engine makes it) and
+// once it is gone, so no caller makes one during shutdown.
 CHVDownloadQueue* GetHVDownloadQueue();

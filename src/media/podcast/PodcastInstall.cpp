@@ -206,8 +206,7 @@ public:
     }
     bool IsDownloading(int nFileKey) override
     {
-        CHVToolsCore* pTools = GetToolsCore();
-        auto* pQueue = pTools ? dynamic_cast<CHVDownloadQueue*>(pTools->GetDownloadQueue(false)) : nullptr;
+        CHVDownloadQueue* pQueue = GetHVDownloadQueue();
         if (!pQueue)
             return false;
         return nFileKey == -1 ? pQueue->GetTaskCount() > 0 : pQueue->IsRunning(nFileKey);

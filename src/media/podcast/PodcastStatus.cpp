@@ -129,8 +129,10 @@ CWString CPodcast::GetEpisodeStatusText(CMediaFile* pRecord)
     const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord);
     if (!HasLocalEpisodeFile(pRecord) || found.spFeed) {
         if (found.spEpisode) {
-            std::lock_guard lock(found.spFeed->GetLock());
-            return found.spEpisode->GetStatusText(pRecord, true);
+            // A painted row may come with the library's lock held, which a worker holding the
+            // feed's lock waits for: the row then waits for its next repaint instead.
+            std::unique_lock lock(found.spFeed->GetLock(), std::try_to_lock);
+            return lock.owns_lock() ? found.spEpisode->GetStatusText(pRecord, true) : CWString();
         }
         return Translate((pRecord->GetSavedFlags() & kEpisodeKeepForever) ? u"Keep forever" : u"Not in feed");
     }
@@ -169,7 +171,9 @@ CWString CPodcast::GetEpisodeStatusTip(CMediaFile* pRecord)
     if (!found.spEpisode)
         return Translate(u"This episode is no longer available from the feed, or the feed is down.  ") +
                Translate(u"If the URL is still valid, it may be possible to play the file.");
-    std::lock_guard lock(found.spFeed->GetLock());
+    std::unique_lock lock(found.spFeed->GetLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return CWString();
     const CPodcastEpisode& episode = *found.spEpisode;
     if (episode.fileKey != pRecord->GetKey() || (nFlags & kEpisodeRecord) == 0)
         return Translate(u"This is a duplicate of an existing episode.  ") +
