@@ -375,9 +375,13 @@ void CHVDownloadQueue::GetProgressText(CWString& strOut, CWString* pstrTimeRemai
     strOut.AppendFormat(u"%d%%", static_cast<int>(GetProgressFraction() * 100.0f + 0.5f));
     if (!pstrTimeRemaining)
         return;
-    const int nSeconds = GetSecondsRemaining();
+    *pstrTimeRemaining = FormatTimeRemaining(GetSecondsRemaining());
+}
+
+CWString FormatTimeRemaining(int nSeconds)
+{
     if (nSeconds <= 0)
-        return;
+        return CWString();
     CWString strTime;
     if (nSeconds > 7200)
         strTime.Format(u"%d %s", nSeconds / 3600, Translate(u"hours"));
@@ -385,7 +389,7 @@ void CHVDownloadQueue::GetProgressText(CWString& strOut, CWString* pstrTimeRemai
         strTime.Format(u"%d %s", nSeconds / 60, Translate(u"minutes"));
     else
         strTime = FormatDuration2(nSeconds);
-    pstrTimeRemaining->Format(u"%s: %s", Translate(u"Time remaining"), strTime);
+    return CWString::FormatNew(u"%s: %s", Translate(u"Time remaining"), strTime);
 }
 
 void CHVDownloadQueue::GetProgressText(CWString& strFirst, CWString& strSecond)

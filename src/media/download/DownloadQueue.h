@@ -93,6 +93,9 @@ private:
     bool m_bStarting = false;
 };
 
+// "Time remaining: 30 minutes"; empty without an estimate (0 or less).
+CWString FormatTimeRemaining(int nSeconds);
+
 // The queue the tools core holds; null before it is made (the podcasting engine makes it) and
 // once it is gone, so no caller makes one during shutdown.
 CHVDownloadQueue* GetHVDownloadQueue();

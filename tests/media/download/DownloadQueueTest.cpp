@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/ScopedLock.h"
+#include "core/TextFormat.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -209,6 +210,18 @@ TEST(PlayWhileDownloadingTest, PlayStartsOnceEnoughHasArrivedForTheRest)
         SCOPED_TRACE(c.pszWhy);
         EXPECT_EQ(ShouldPlayWhileDownloading(c.nElapsed, c.dDuration, c.fProgress), c.bStart);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DownloadTimeRemainingTest, HoursMinutesOrTheDurationForm)
+{
+    EXPECT_EQ(FormatTimeRemaining(3 * 3600), u"Time remaining: 3 hours");
+    EXPECT_EQ(FormatTimeRemaining(30 * 60), u"Time remaining: 30 minutes");
+    EXPECT_EQ(FormatTimeRemaining(90), u"Time remaining: " + FormatDuration2(90));
+    EXPECT_EQ(FormatTimeRemaining(-1), u"") << "no estimate, no text";
 }
 
 } // namespace
