@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "app/core/HVCore.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadTask.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
@@ -132,27 +134,29 @@ void CFileNamingRules::GetFileNamePrefix(CMediaFile* pRecord, CWString& strNameR
     strNameRule = strPrefix + strNameRule;
 }
 
-IDownloadFile::IDownloadFile(CMediaFile* pRecord) : record(pRecord)
+IDownloadFile::IDownloadFile(CMediaFile* pRecord)
+    : m_pDatabase(pRecord ? pRecord->GetDatabase() : nullptr), m_nFileKey(pRecord ? pRecord->GetKey() : -1)
 {
 }
 
 IDownloadFile::~IDownloadFile() = default;
 
-int IDownloadFile::GetFileKey() const
+CMediaFile* IDownloadFile::GetRecord() const
 {
-    return record ? record->GetKey() : -1;
+    return m_pDatabase && m_nFileKey >= 0 ? m_pDatabase->GetFileMap()->GetFile(m_nFileKey) : nullptr;
 }
 
 int IDownloadFile::PreProcess()
 {
     CLogScope scope(eLogGeneral, u"IDownloadFile::PreProcess");
-    if (!record)
+    CMediaFile* pRecord = GetRecord();
+    if (!pRecord)
         return 0;
     CFileName fileName;
-    record->GetFileNameObject(fileName, 0);
+    pRecord->GetFileNameObject(fileName, 0);
     source = fileName.GetPath();
     PrepareTempFilename();
-    imageSource = record->GetString(u"Image File");
+    imageSource = pRecord->GetString(u"Image File");
     if (imageSource.Find(u"://") < 0)
         imageSource.Empty();
     UpdateLibraryFile();
@@ -171,15 +175,16 @@ int IDownloadFile::PreProcess()
 
 void IDownloadFile::PrepareTempFilename()
 {
+    CMediaFile* pRecord = GetRecord();
     CFileName fileName;
-    if (record)
-        record->GetFileNameObject(fileName, 0);
+    if (pRecord)
+        pRecord->GetFileNameObject(fileName, 0);
     CWString strTitle = GetPathTitle(fileName.GetPath());
     if (strTitle.IsEmpty())
         strTitle = u"TempDownload";
     CWString strExtension = GetFileTypeOfPath(fileName.GetPath());
-    if (strExtension.IsEmpty() && record)
-        strExtension = record->GetString(u"File Type");
+    if (strExtension.IsEmpty() && pRecord)
+        strExtension = pRecord->GetString(u"File Type");
     MakeUniqueFileName(target, strTitle, strExtension, false, true, GetTempLocation());
 }
 
@@ -203,18 +208,20 @@ bool IDownloadFile::IsValid()
 
 void IDownloadFile::UpdateRecordFileNames()
 {
-    if (!record)
+    CMediaFile* pRecord = GetRecord();
+    if (!pRecord)
         return;
-    (void)record->SetString(u"Filename", target, true);
+    (void)pRecord->SetString(u"Filename", target, true);
     if (IsValid())
-        (void)record->SetString(u"Image File", imageTarget, true);
+        (void)pRecord->SetString(u"Image File", imageTarget, true);
 }
 
 int IDownloadFile::PostProcess(bool bSuccess)
 {
-    if (bSuccess && record) {
+    CMediaFile* pRecord = GetRecord();
+    if (bSuccess && pRecord) {
         UpdateRecordFileNames();
-        (void)record->UpdateFromFile(true, keepInfo == 0, true);
+        (void)pRecord->UpdateFromFile(true, keepInfo == 0, true);
         DeleteFileQuietly(backup);
         backup.Empty();
         return 0;

@@ -15,6 +15,7 @@
 
 class CMediaFile;
 class CPropertiesFileLocationDlg;
+class HVDB;
 
 class CFileNamingRules {
 public:
@@ -55,8 +56,9 @@ public:
     // The record's "Filename" becomes the target (and its "Image File" the image's).
     void UpdateRecordFileNames();
 
-    CMediaFile* GetRecord() const { return record; }
-    int GetFileKey() const;
+    // The record, looked up by its key: null once it has left the library.
+    CMediaFile* GetRecord() const;
+    int GetFileKey() const { return m_nFileKey; }
 
     CWString source;
     CWString imageSource;
@@ -66,8 +68,10 @@ public:
     int keepInfo = 0;
     int tempTarget = 0;
 
-protected:
-    CMediaFile* record;
+private:
+    // The record is held by key: the user may remove it while it downloads.
+    HVDB* m_pDatabase = nullptr;
+    int m_nFileKey = -1;
 };
 
 // The unique name "<file>__duplicateDownloadFile" (numbered when taken) that a file at the
