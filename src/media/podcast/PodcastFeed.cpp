@@ -43,22 +43,30 @@ bool GoesBefore(const CPodcastEpisode& newcomer, const CPodcastEpisode& existing
 
 CWString CleanFeedText(const CWString& strText)
 {
-    CWString strClean = strText;
-    for (int nOpen = strClean.Find(u'<'); nOpen >= 0; nOpen = strClean.Find(u'<', nOpen)) {
-        const int nClose = strClean.Find(u'>', nOpen);
-        if (nClose < 0)
-            break;
-        strClean = strClean.Left(nOpen) + strClean.MidFrom(nClose + 1);
+    // One pass: markup out, line breaks, tabs and no-break spaces to blanks.
+    std::u16string strClean;
+    strClean.reserve(static_cast<size_t>(strText.GetLength()));
+    const std::u16string_view svText = strText.View();
+    for (size_t i = 0; i < svText.size(); ++i) {
+        const char16_t ch = svText[i];
+        if (ch == u'<') {
+            const size_t nClose = svText.find(u'>', i);
+            if (nClose != std::u16string_view::npos) {
+                i = nClose;
+                continue;
+            }
+        }
+        strClean += (ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\x00A0') ? u' ' : ch;
     }
-    DecodeHtmlEntities(strClean);
-    strClean.ReplaceChar(u'\t', u' ');
-    strClean.ReplaceChar(u'\r', u' ');
-    strClean.ReplaceChar(u'\n', u' ');
-    strClean.ReplaceChar(u'\x00A0', u' ');
-    TidyTextSpacing(strClean);
-    strClean.TrimSet(u" -");
-    strClean.Trim();
-    return strClean;
+    CWString strResult{std::u16string_view(strClean)};
+    if (strResult.Find(u'&') >= 0)
+        DecodeHtmlEntities(strResult);
+    if (strResult.Find(u"  ") >= 0 || strResult.Find(u'-') >= 0 || strResult.Find(u'(') >= 0 ||
+        strResult.Find(u')') >= 0)
+        TidyTextSpacing(strResult);
+    strResult.TrimSet(u" -");
+    strResult.Trim();
+    return strResult;
 }
 
 CWString RedactUrl(const CWString& strUrl)
