@@ -343,3 +343,32 @@ TEST_F(PodcastFeedTest, TheFileTypeComesFromTheMimeTypeAndItsTwin)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("Kept", "http://h/1.mp3"), strError));
+    m_spFeed->loaded = 1;
+    CWString strResult;
+    m_spFeed->DownloadComplete(strResult, u"<html>not a feed");
+    EXPECT_EQ(strResult, u"RSS Feed target is not XML");
+    EXPECT_EQ(m_spFeed->statusText, u"RSS Feed target is not XML");
+    EXPECT_EQ(m_spFeed->tries, 1u);
+    EXPECT_EQ(m_spFeed->loaded, 0);
+    EXPECT_EQ(m_spFeed->GetEpisodes().size(), 1u);
+
+    strResult = u"Could not read URL";
+    m_spFeed->DownloadComplete(strResult, CWString());
+    EXPECT_EQ(m_spFeed->tries, 2u);
+    EXPECT_EQ(m_spFeed->statusText, u"Could not read URL");
+
+    strResult.Empty();
+    m_spFeed->DownloadComplete(strResult, u"<rss><channel><title>Back</title></channel></rss>");
+    EXPECT_EQ(m_spFeed->tries, 0u);
+    EXPECT_EQ(m_spFeed->loaded, 1);
+    EXPECT_TRUE(m_spFeed->statusText.IsEmpty());
+}
+
+} // namespace
