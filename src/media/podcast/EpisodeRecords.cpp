@@ -9,6 +9,7 @@
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/FileImageHelper.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SortInfo.h"
@@ -182,11 +183,17 @@ void CPodcastEpisode::UpdateRecord(bool bNewDownload)
     // lock); where it cannot, it stays where it is.
     const CWString strDownloaded = pRecord->GetString(u"Filename");
     const CWString strTarget = MakeTargetPath(pRecord);
-    if (strTarget.IsEmpty() || strTarget == strDownloaded || !MoveFileTo(strDownloaded, strTarget))
-        return;
+    const bool bMoved = strTarget.IsNotEmpty() && strTarget != strDownloaded && MoveFileTo(strDownloaded, strTarget);
     CScopedLock lock(pDatabase->GetLock());
-    if (GetRecord(false) == pRecord)
+    if (GetRecord(false) != pRecord)
+        return;
+    if (bMoved)
         (void)pRecord->SetString(u"Filename", strTarget, true);
+    // The feed's cover art (a checked local picture) becomes the episode's picture; an
+    // episode's own image address is not fetched unchecked.
+    const CWString strImage = itunesImage.IsNotEmpty() ? itunesImage : spFeed->image;
+    if (strImage.StartsWith(u"/", ECase::Sensitive))
+        (void)CFileImageHelper(pDatabase).SetFileImage(pRecord, strImage, nullptr, true, false, true, true);
 }
 
 void CPodcastEpisode::WriteRecordFields(CMediaFile* pRecord, CPodcastFeed& feed, bool bNewDownload)

@@ -39,9 +39,11 @@ protected:
                         " Dec 2026 10:00:00 GMT</pubDate><enclosure url=\"" + m_server.Url("/files/" + strFile) +
                         "\" type=\"audio/mpeg\" length=\"" + std::to_string(strMp3.size()) + "\"/></item>";
         }
-        return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + std::string(kFeedTitle) +
-               "</title><link>http://127.0.0.1/</link><description>Three tones.</description>" + strItems +
-               "</channel></rss>";
+        return "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:itunes=\"x\"><channel><title>" +
+               std::string(kFeedTitle) +
+               "</title><link>http://127.0.0.1/</link><description>Three tones."
+               "</description><itunes:image href=\"" +
+               m_server.Url("/files/cover.png") + "\"/>" + strItems + "</channel></rss>";
     }
 
     // The user's podcast settings: the newest episode of each feed is downloaded by itself.
@@ -52,11 +54,23 @@ protected:
             << "<podcast><version>2</version><download><auto_max_episodes>1</auto_max_episodes></download></podcast>";
     }
 
+    // A one-pixel PNG, written byte by byte.
+    static std::string CoverPng()
+    {
+        static const unsigned char kPng[] = {
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+            0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x64, 0x60, 0xF8, 0x5F, 0x0F, 0x00, 0x02, 0x87, 0x01, 0x80,
+            0xEB, 0x47, 0xBA, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        return std::string(reinterpret_cast<const char*>(kPng), sizeof(kPng));
+    }
+
     struct SEpisodes {
         int nRecords = 0; // with the feed's "Feed URL"
         int nDownloaded = 0;
         std::string strDownloadedPath;
         std::string strDownloadedName;
+        std::string strDownloadedImage;
     };
 
     SEpisodes ReadEpisodes(const std::string& strFeedUrl) const
@@ -77,6 +91,7 @@ protected:
             ++episodes.nDownloaded;
             episodes.strDownloadedPath = pFile->GetString(u"Filename").ToUtf8();
             episodes.strDownloadedName = pFile->GetString(u"Name").ToUtf8();
+            episodes.strDownloadedImage = pFile->GetString(u"Image File").ToUtf8();
         }
         return episodes;
     }
@@ -94,6 +109,7 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
     const std::string strMp3 = ReadTextFile(tones / "tone.mp3");
     for (int i = 1; i <= 3; ++i)
         m_server.AddFile("ep" + std::to_string(i) + ".mp3", strMp3);
+    m_server.AddFile("cover.png", CoverPng());
     m_server.SetAnswer("/feed.xml", Feed(strMp3), "Content-Type: application/rss+xml\r\n");
     WritePodcastSettings();
     const std::string strFeedUrl = m_server.Url("/feed.xml");
@@ -125,6 +141,10 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
     EXPECT_EQ(downloaded.parent_path().parent_path().filename().string(), "Podcast");
     EXPECT_EQ(downloaded.filename().string(), "2026-12-10 Third Episode.mp3");
     EXPECT_EQ(ReadTextFile(downloaded), strMp3);
+    // The feed's cover art, checked and kept in the podcast folder, is the episode's picture.
+    EXPECT_EQ(ReadTextFile(downloaded.parent_path().parent_path() / "Cover Art" / (std::string(kFeedTitle) + ".png")),
+              CoverPng());
+    EXPECT_FALSE(episodes.strDownloadedImage.empty());
     const std::string strConfig = ReadTextFile(LibraryFolder() / "podcast.xml");
     EXPECT_NE(strConfig.find("<name>" + std::string(kFeedTitle) + "</name>"), std::string::npos) << strConfig;
     EXPECT_NE(strConfig.find("<url>" + strFeedUrl + "</url>"), std::string::npos) << strConfig;
