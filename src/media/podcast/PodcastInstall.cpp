@@ -10,6 +10,7 @@
 #include "media/podcast/PodcastScheduler.h"
 #include "system/log/LogScope.h"
 #include "ui/framework/filelist/FileListCellServices.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 
 namespace {
@@ -222,6 +223,59 @@ private:
     IFileListCellServices& m_inner;
 };
 
+// The special lists' downloads and episode requests go to the queue and the engine; every
+// other answer is the one installed before.
+class CPodcastListServices final : public ISpecialListServices {
+public:
+    explicit CPodcastListServices(ISpecialListServices& inner) : m_inner(inner) {}
+
+    bool IsDownloadRunning(int nKey) override
+    {
+        CHVDownloadQueue* pQueue = GetHVDownloadQueue();
+        if (!pQueue)
+            return false;
+        return nKey == -1 ? pQueue->GetTaskCount() > 0 : pQueue->IsRunning(nKey);
+    }
+    void CancelDownload(int nKey) override
+    {
+        if (CHVDownloadQueue* pQueue = GetHVDownloadQueue())
+            (void)pQueue->Cancel(true, nKey);
+    }
+    bool QueueDownload(CMediaFile* pFile) override { return m_inner.QueueDownload(pFile); }
+    bool HasPodcasting() override { return GetPodcastEngine() != nullptr; }
+    void RequestEpisodeDownload(CMediaFile* pFile) override
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        if (pPodcast && pPodcast->GetScheduler())
+            (void)pPodcast->GetScheduler()->RequestDownload(pFile);
+    }
+    bool IsConversionIdle() override { return m_inner.IsConversionIdle(); }
+    void RemoveFromConversion(int nKey) override { m_inner.RemoveFromConversion(nKey); }
+    void OpenStoreLink(const CWString& strStore, const CWString& strUrl) override
+    {
+        m_inner.OpenStoreLink(strStore, strUrl);
+    }
+    void PlayFileList(const CMediaInfoArray& files) override { m_inner.PlayFileList(files); }
+    CWString GetSuggestionImagePath() override { return m_inner.GetSuggestionImagePath(); }
+    int GetTaskCount() override { return m_inner.GetTaskCount(); }
+    bool AddTask() override { return m_inner.AddTask(); }
+    bool GetTaskText(int nTask, int nColumn, CWString& strText) override
+    {
+        return m_inner.GetTaskText(nTask, nColumn, strText);
+    }
+    bool EditTask(int nTask) override { return m_inner.EditTask(nTask); }
+    void SaveTasks() override { m_inner.SaveTasks(); }
+    void DeleteTask(int nTask) override { m_inner.DeleteTask(nTask); }
+    bool WasLastStepForward(CPlayerZone* pZone) override { return m_inner.WasLastStepForward(pZone); }
+    int TrackSingleItemMenu(CZNFileListCtrl& list, const CWString& strText, POINT ptScreen) override
+    {
+        return m_inner.TrackSingleItemMenu(list, strText, ptScreen);
+    }
+
+private:
+    ISpecialListServices& m_inner;
+};
+
 } // namespace
 
 void InstallPodcasting()
@@ -238,4 +292,6 @@ void InstallPodcasting()
     SetPodcasting(std::make_shared<CPodcastPlaces>());
     static CPodcastCellServices s_cells(GetFileListCellServices());
     SetFileListCellServices(&s_cells);
+    static CPodcastListServices s_lists(GetSpecialListServices());
+    SetSpecialListServices(&s_lists);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/root/HVDB.h"
@@ -11,6 +12,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastTestSupport.h"
 #include "media/podcast/Subscribe.h"
 #include "platform/shell/IconTheme.h"
@@ -369,6 +371,30 @@ TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
     EXPECT_EQ(m_spFeed->tries, 0u);
     EXPECT_EQ(m_spFeed->loaded, 1);
     EXPECT_TRUE(m_spFeed->statusText.IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PodcastFeedTest, ARequestedEpisodeIsQueuedAheadOfTheAutomaticOnes)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3") + Item("B", "http://h/b.mp3"), strError));
+    m_spFeed->loaded = 1;
+    ASSERT_TRUE(m_spFeed->UpdateDB(false));
+    const auto aEpisodes = m_spFeed->GetEpisodes();
+    CMediaFile* pRecord = GetHVDB()->GetFileMap()->GetFile(aEpisodes[1]->fileKey);
+    CPodcastScheduler scheduler(&m_podcast);
+    EXPECT_TRUE(scheduler.RequestDownload(pRecord));
+    EXPECT_EQ(aEpisodes[1]->requested.load(), 1);
+    std::shared_ptr<CPodcastItem> spBest;
+    m_spFeed->AnalyzeFeedAndEpisodes(GetLocalTimeAsDate().GetValue(), 0, spBest, -1, true);
+    EXPECT_EQ(spBest, aEpisodes[1]) << "with \"auto_max_episodes\" 0 only the requested one may start";
+    aEpisodes[1]->tries = 3;
+    spBest.reset();
+    m_spFeed->AnalyzeFeedAndEpisodes(GetLocalTimeAsDate().GetValue(), 0, spBest, -1, true);
+    EXPECT_EQ(spBest, nullptr) << "a request stops at \"max_tries\"";
 }
 
 } // namespace
