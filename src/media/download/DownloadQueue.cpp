@@ -127,8 +127,11 @@ void CHVDownloadQueue::EnsureQueueThread()
 {
     if (GetThreadState() > 0 && !IsStopRequested())
         return;
-    m_nEstimatorStartTick = QueueNowTicks();
-    m_nEstimatorStartBytes = GetRemainingBytes();
+    {
+        std::lock_guard lock(m_lock);
+        m_nEstimatorStartTick = QueueNowTicks();
+        m_nEstimatorStartBytes = GetRemainingBytes();
+    }
     (void)Stop();
     SetStopFlag(FALSE);
     (void)Start(THREAD_PRIORITY_BELOW_NORMAL);
@@ -328,6 +331,8 @@ int64_t CHVDownloadQueue::GetRemainingBytes()
 
 int CHVDownloadQueue::GetSecondsRemaining()
 {
+    // The estimator's start grows as files are added, from any thread.
+    std::lock_guard lock(m_lock);
     uint64_t nNow = QueueNowTicks();
     if (nNow < m_nEstimatorStartTick) {
         m_nEstimatorStartTick = nNow;
