@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "media/podcast/PodcastInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
 #include "platform/shell/KnownFolders.h"
@@ -94,7 +95,6 @@
 #include "ui/main/tree/PlaceKinds.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
-#include "ui/main/viewinfo/ScriptedPodcast.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ViewSettings.h"
@@ -246,15 +246,6 @@ void StartScriptedRename()
         InstallScriptedRenameDialog(*pszAction - '0');
 }
 
-// HALVORA_SCRIPTED_PODCAST=<folder>: a stand-in podcasting engine with one feed whose episodes
-// are the folder's files (the podcast places' end-to-end test; the podcasting engine comes later).
-void StartScriptedPodcast()
-{
-    const char* pszFolder = std::getenv("HALVORA_SCRIPTED_PODCAST");
-    if (pszFolder && *pszFolder)
-        (void)InstallScriptedPodcast(CWString::FromUtf8(pszFolder));
-}
-
 // HALVORA_SCRIPTED_CART=1: a stand-in store with two items in its cart (the stores come later)
 // and the "Shopping Cart" page opened on it (the cart page's end-to-end test).
 // The modeless class-library dialogs (Analyze Audio, Convert Files) take their dialog keys
@@ -398,6 +389,8 @@ int main(int argc, char** argv)
     InstallImportAnalysisStep();
     InstallConvertFilesTool();
     InstallVideoConversionQueue();
+    // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
+    InstallPodcasting();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.
@@ -430,7 +423,6 @@ int main(int argc, char** argv)
         StartDesktopInput();
         StartScriptedJobs();
         StartScriptedCart();
-        StartScriptedPodcast();
         StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());

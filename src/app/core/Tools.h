@@ -178,6 +178,14 @@ public:
     virtual CWStringArray GetTaskNames() const = 0;
 };
 
+// The podcasting engine, as the command line and the tools core reach it.
+class CPodcastingTool : public CHVTool {
+public:
+    // Adds the feed behind the address (a feed:, itpc:, pcast: or podcast: link, an address or
+    // a file; an OPML list adds its feeds); false when nothing was subscribed.
+    virtual bool Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed) = 0;
+};
+
 class CDownloadQueue : public CHVTool {
 public:
     virtual int GetTaskCount() const = 0;

@@ -451,9 +451,9 @@ CTasksArray* CHVToolsCore::GetTasksArray()
     return LockGet<CTasksArray>(EHVTool::TasksArray, true);
 }
 
-CHVTool* CHVToolsCore::GetPodcasting(bool bCreate)
+CPodcastingTool* CHVToolsCore::GetPodcasting(bool bCreate)
 {
-    return LockGetTool(EHVTool::Podcasting, bCreate);
+    return LockGet<CPodcastingTool>(EHVTool::Podcasting, bCreate);
 }
 
 CHVTool* CHVToolsCore::GetAcquireImagesHelper()

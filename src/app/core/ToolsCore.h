@@ -153,7 +153,7 @@ public:
     CHotKeyHelper* GetHotKeyHelper();
     CSynchronizeDatabase* GetSynchronizeDatabase(bool bCreate);
     CTasksArray* GetTasksArray();
-    CHVTool* GetPodcasting(bool bCreate);
+    CPodcastingTool* GetPodcasting(bool bCreate);
     CHVTool* GetAcquireImagesHelper();
     CHVTool* GetScheduler();
     CHVTool* GetWebMediaPlugins();

@@ -167,7 +167,13 @@ bool CAppCommandLineActions::FindLibrary(const CWString& strName, CWString& strP
 void CAppCommandLineActions::Subscribe(const CWString& strUrl)
 {
     RestoreWindow();
-    Skipped(u"Subscribe", strUrl);
+    CHVToolsCore* pTools = GetToolsCore();
+    CPodcastingTool* pPodcasting = pTools ? pTools->GetPodcasting(true) : nullptr;
+    if (!pPodcasting) {
+        Skipped(u"Subscribe", strUrl);
+        return;
+    }
+    (void)pPodcasting->Subscribe(strUrl, true, false, false);
 }
 
 bool CAppCommandLineActions::CacheStoreData(const CWString& strZipPath, const CWString& strStoreName)

@@ -122,6 +122,18 @@ bool CCommandLineExecutor::ExecuteCommandLine(CWString strText, bool bLibraryLoa
         pSwitch = FindLeadingSwitch(strText, nArgument);
     }
 
+    // A subscription link that the desktop hands over (its x-scheme-handler) subscribes.
+    if (!pSwitch) {
+        CWString strLink = strText;
+        strLink.Trim();
+        strLink.TrimChar(u'"');
+        for (const char16_t* pszScheme : {u"feed:", u"itpc:", u"pcast:", u"podcast:"}) {
+            if (strLink.StartsWith(pszScheme, ECase::Sensitive)) {
+                m_actions.Subscribe(strLink);
+                return true;
+            }
+        }
+    }
     const ESwitchId eId = pSwitch ? pSwitch->eId : ESwitchId::Play;
     const bool bHasArgument = strText.Find(u' ') >= 0;
     switch (eId) {

@@ -230,6 +230,20 @@ std::string GetMimeTypeForFileName(const std::string& strFileName)
     return pBest ? pBest->m_strType : std::string();
 }
 
+std::string GetExtensionForMimeType(const std::string& strMimeType)
+{
+    SIconThemeState& state = IconThemeState();
+    std::lock_guard<std::mutex> lock(state.m_mutex);
+    ReadMimeLocked(state);
+    const std::string strType = IconThemeLower(strMimeType);
+    const SMimeGlob* pBest = nullptr;
+    for (const auto& glob : state.m_aGlobs) {
+        if (IconThemeLower(glob.m_strType) == strType && (!pBest || glob.m_nWeight > pBest->m_nWeight))
+            pBest = &glob;
+    }
+    return pBest ? pBest->m_strExtension.substr(1) : std::string();
+}
+
 std::vector<std::string> GetIconNamesForMimeType(const std::string& strMimeType)
 {
     std::vector<std::string> aNames;

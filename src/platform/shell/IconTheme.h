@@ -20,6 +20,9 @@ std::vector<std::string> GetShellDataFolders();
 
 // "audio/mpeg"; empty when no glob matches.
 std::string GetMimeTypeForFileName(const std::string& strFileName);
+// "mp3" for "audio/mpeg": the extension of the heaviest "*.ext" glob of the type (the first of
+// equal weight); empty when the type has none.
+std::string GetExtensionForMimeType(const std::string& strMimeType);
 std::vector<std::string> GetIconNamesForMimeType(const std::string& strMimeType);
 // The PNG file of the first of the names that a theme has; empty when none has one.
 std::string FindThemeIcon(const std::vector<std::string>& aNames, int nSize);

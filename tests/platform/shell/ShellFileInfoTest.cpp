@@ -109,6 +109,8 @@ TEST_F(ShellFileInfoTest, ThemeIconComesFromTheGivenFolder)
     MakeShellTestTheme(HomePath() / "theme");
     SetShellDataFolders({(HomePath() / "theme").string()});
     EXPECT_EQ("audio/mpeg", GetMimeTypeForFileName("LOUD.MP3")) << "globs match ignoring case";
+    EXPECT_EQ("mp3", GetExtensionForMimeType("Audio/MPEG"));
+    EXPECT_EQ("", GetExtensionForMimeType("audio/x-unknown"));
     SHFILEINFOW info{};
     ASSERT_TRUE(SHGetFileInfoW(Work("song.mp3").GetString(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_LARGEICON));
     EXPECT_EQ(RGB(255, 0, 0), CentreOf(info.hIcon, 32));

@@ -224,9 +224,11 @@ int CHVPodcastFeedViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo* pS
         return 0;
     std::vector<SHVPodcastFeed> aFeeds;
     const SHVPodcastFeed* pFeed = FindPodcastFeed(GetFeedURL(), aFeeds);
-    // The feed's own episodes are matched by value, so no URL text enters a search.
-    GetSearchResults(pDatabase, pFeed ? u"-[Feed URL]=[]" : u"-[Episode URL]=[]", &files, false, nullptr, true, 1,
-                     nullptr);
+    // The feed's own episodes are matched by value, so no URL text enters a search. A feed lists
+    // its episodes before they are downloaded too (their records are feed items).
+    const int nSources = pFeed ? kSavedInLibrary | kSavedRemoved | kSavedFeedItem | kSavedPodcast : kSavedInLibrary;
+    GetSearchResults(pDatabase, pFeed ? u"-[Feed URL]=[]" : u"-[Episode URL]=[]", &files, false, nullptr, true,
+                     nSources, nullptr);
     IHVPodcasting* pEngine = GetPodcasting();
     const bool bHideFlagged = pEngine && pEngine->GetListingOption() == 0;
     for (int i = files.GetCount() - 1; i >= 0; --i) {

@@ -1,6 +1,7 @@
 // The built program as a user meets a podcast feed, headless: with the podcasts' home item on
-// (product option 2) and a stand-in feed of two episodes, the tree lists Home; opening it shows
-// the feed, and a click on the feed shows its episodes under the feed's header. With web media
+// (product option 2) and a feed of two episodes subscribed from a loopback server, the tree
+// lists Home; opening it shows the feed, and a click on the feed shows its episodes under the
+// feed's header. With web media
 // on (product option 4) and no web-media site, "My Web Media" stands under Audio and opens as
 // the web-media view.
 
@@ -11,8 +12,8 @@
 #include <string>
 
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
-#include "support/WavFixture.h"
 #include "system/log/DebugLog.h"
 
 namespace fs = std::filesystem;
@@ -37,23 +38,23 @@ std::string ClickRow(const RECT& rcTree, int nRow)
 
 TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader)
 {
-    const fs::path episodes = HomePath() / "episodes";
-    fs::create_directories(episodes);
-    WriteTestWav(episodes / "First Episode.wav");
-    WriteTestWav(episodes / "Second Episode.wav");
+    CHttpTestServer server;
+    server.SetAnswer("/feed.xml", "<rss><channel><title>Loopback Feed</title>"
+                                  "<item><title>First Episode</title><enclosure url=\"" +
+                                      server.Url("/files/1.mp3") +
+                                      "\"/></item><item><title>Second Episode</title><enclosure url=\"" +
+                                      server.Url("/files/2.mp3") + "\"/></item></channel></rss>");
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
-                          {"HALVORA_PRODUCT_OPTIONS", "2"},
-                          {"HALVORA_SCRIPTED_PODCAST", episodes.string()}};
-    const pid_t nProgram = StartProgram({}, start);
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_PRODUCT_OPTIONS", "2"}};
+    const pid_t nProgram = StartProgram({"/Subscribe", server.Url("/feed.xml")}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
     const bool bListed = bShown &&
                          WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Home, Playlists") &&
-                         WaitForProgramLog("Scripted Feed: 2 episodes") &&
+                         WaitForProgramLog("2 episodes, 2 records") &&
                          // The tree is filled again once the loader has started the podcasting
                          // engine; the step after it is logged once that is done.
                          WaitForProgramLog("Starting interface plugins");
@@ -67,7 +68,7 @@ TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader
     for (int nTry = 0; bOpened && !bFeedClicked && nTry < 5; ++nTry)
         bFeedClicked = WriteProgramInput(input,
                                          "type " + std::to_string(kVkRight) + '\n' + ClickRow(rcTree, kFeedRow)) &&
-                       WaitForProgramLog("Showing Scripted Feed", std::chrono::seconds(5));
+                       WaitForProgramLog("Showing Loopback Feed", std::chrono::seconds(5));
     const fs::path picture = HomePath() / "feed.png";
     const bool bFeedShown = bFeedClicked && WaitForProgramLog("Podcast Feed View - List: 2 files, header 1") &&
                             WriteProgramInput(input, "snapshot " + picture.string() + '\n') &&

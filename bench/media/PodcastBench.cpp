@@ -1,0 +1,218 @@
+// The podcast engine's hot paths, each beside its yardstick in the same run:
+// - a 4 MB feed of 5,000 items parsed to episodes, against pugixml's bare load of the same
+//   bytes (goal: at most 2x);
+// - TallyAndPurge over 50,000 downloaded episodes, and ScheduleDownload's pass over 200 feeds of
+//   500 episodes, against one pass over the same records (goal: at most 5x each).
+
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/DateTime.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastScheduler.h"
+#include "support/BenchSupport.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+constexpr int kFeedItems = 5000;
+constexpr int kPurgeEpisodes = 50000;
+constexpr int kScheduleFeeds = 200;
+constexpr int kEpisodesPerFeed = 500;
+
+std::string MakeFeedText()
+{
+    std::string strText = "<?xml version=\"1.0\"?><rss xmlns:itunes=\"x\"><channel><title>Bench Feed</title>"
+                          "<description>A feed of many items.</description>";
+    const std::string strPadding(560, 'x');
+    for (int i = 0; i < kFeedItems; ++i) {
+        const std::string strNumber = std::to_string(i);
+        strText += "<item><title>Episode " + strNumber + "</title><pubDate>" + std::to_string(1 + i % 28) +
+                   " Nov 2026 10:00:00 GMT</pubDate><description>" + strPadding +
+                   "</description><enclosure url=\"http://bench.invalid/" + strNumber +
+                   ".mp3\" type=\"audio/mpeg\" length=\"1234567\"/><itunes:duration>12:34</itunes:duration></item>";
+    }
+    return strText + "</channel></rss>";
+}
+
+const std::string& FeedText()
+{
+    static const std::string s_strText = MakeFeedText();
+    return s_strText;
+}
+
+// A library in a home of its own, with the podcast fields, for the run.
+struct SBenchLibrary {
+    CBenchFolder home{"halvora-podcast", true};
+    std::unique_ptr<CHVDBCore> spCore = std::make_unique<CHVDBCore>();
+    bool bLoaded = false;
+    SBenchLibrary()
+    {
+        std::filesystem::create_directories(home.GetPath() / "Library");
+        bLoaded = spCore->LoadLibrary(u"Bench", CWString::FromUtf8((home.GetPath() / "Library").string() + "/"), false,
+                                      -1) == eLibraryLoaded;
+        if (bLoaded)
+            GetHVDB()->GetFieldArray()->AddPodcastFields();
+    }
+};
+
+void BM_ParseFeedToEpisodes(benchmark::State& state)
+{
+    const CWString strText = CWString::FromUtf8(FeedText());
+    CPodcast podcast;
+    auto spFeed = std::make_shared<CPodcastFeed>(&podcast, u"Bench", u"http://bench.invalid/feed.xml");
+    for (auto _ : state) {
+        CXmlDocument document;
+        CWString strError;
+        if (!document.Parse(strText) || !spFeed->ParseChannel(document, strError)) {
+            state.SkipWithError("the feed did not parse");
+            return;
+        }
+        benchmark::DoNotOptimize(spFeed->GetEpisodes().size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FeedText().size()));
+}
+BENCHMARK(BM_ParseFeedToEpisodes)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlBareLoad(benchmark::State& state)
+{
+    const std::string& strText = FeedText();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(strText.data(), strText.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strText.size()));
+}
+BENCHMARK(BM_PugixmlBareLoad)->Unit(benchmark::kMillisecond);
+
+// Downloaded episodes of one feed, all within its limits (so the tally keeps them all).
+void AddDownloadedEpisodes(const CWString& strFeedUrl, int nCount, uint32_t nFlags)
+{
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    const double dNow = GetLocalTimeAsDate().GetValue();
+    for (int i = 0; i < nCount; ++i) {
+        CMediaFile* pRecord = pDatabase->GetFileMap()->CreateFile(kSourceLibrary, nFlags);
+        const std::string strNumber = std::to_string(i);
+        (void)pRecord->SetString(u"Filename", strFeedUrl + CWString::FromUtf8("/" + strNumber + ".mp3"), false);
+        (void)pRecord->SetString(u"Feed URL", strFeedUrl, false);
+        (void)pRecord->SetString(u"Episode URL", strFeedUrl + CWString::FromUtf8("#" + strNumber), false);
+        (void)pRecord->SetInt64(u"File Size", 1000, false);
+        (void)pRecord->SetDateTime(u"Date", dNow - i % 300, false);
+    }
+}
+
+int64_t OnePassOverEpisodes()
+{
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    CMediaInfoArray files(pDatabase);
+    CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), 0xD01);
+    int64_t nBytes = 0;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pRecord = files.GetFileAt(i);
+        nBytes += pRecord->GetInt64(u"File Size") + static_cast<int64_t>(pRecord->GetDateTime(u"Date"));
+        nBytes += pRecord->GetString(u"Feed URL").GetLength();
+    }
+    return nBytes;
+}
+
+void BM_TallyAndPurge(benchmark::State& state)
+{
+    SBenchLibrary library;
+    if (!library.bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    CPodcast podcast;
+    (void)podcast.ReadConfiguration();
+    podcast.AddFeed(std::make_shared<CPodcastFeed>(&podcast, u"Bench", u"/bench/feed"));
+    podcast.downloadSettings.Set(u"purge_max_episodes", kPurgeEpisodes);
+    AddDownloadedEpisodes(u"/bench/feed", kPurgeEpisodes, 0x1 | 0x400);
+    CPodcastScheduler scheduler(&podcast);
+    for (auto _ : state)
+        scheduler.TallyAndPurge();
+}
+BENCHMARK(BM_TallyAndPurge)->Unit(benchmark::kMillisecond);
+
+void BM_OnePassOverPurgeEpisodes(benchmark::State& state)
+{
+    SBenchLibrary library;
+    if (!library.bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    AddDownloadedEpisodes(u"/bench/feed", kPurgeEpisodes, 0x1 | 0x400);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OnePassOverEpisodes());
+}
+BENCHMARK(BM_OnePassOverPurgeEpisodes)->Unit(benchmark::kMillisecond);
+
+// 200 feeds of 500 episodes not downloaded, none of which may start (beyond "auto_max_episodes").
+void BM_ScheduleDownloadPass(benchmark::State& state)
+{
+    SBenchLibrary library;
+    if (!library.bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    CPodcast podcast;
+    (void)podcast.ReadConfiguration();
+    std::string strItems;
+    for (int i = 0; i < kEpisodesPerFeed; ++i)
+        strItems += "<item><title>E" + std::to_string(i) + "</title><enclosure url=\"http://e.invalid/" +
+                    std::to_string(i) + ".mp3\"/></item>";
+    for (int nFeed = 0; nFeed < kScheduleFeeds; ++nFeed) {
+        const std::string strFeed = "http://f.invalid/" + std::to_string(nFeed);
+        auto spFeed = std::make_shared<CPodcastFeed>(&podcast, CWString::FromUtf8(strFeed),
+                                                     CWString::FromUtf8(strFeed));
+        CXmlDocument document;
+        CWString strError;
+        std::string strText = "<rss><channel><title>F</title>" + strItems + "</channel></rss>";
+        for (size_t nAt = strText.find("e.invalid"); nAt != std::string::npos; nAt = strText.find("e.invalid", nAt + 1))
+            strText.replace(nAt, 1, std::to_string(nFeed % 10));
+        if (!document.Parse(CWString::FromUtf8(strText)) || !spFeed->ParseChannel(document, strError)) {
+            state.SkipWithError("a feed did not parse");
+            return;
+        }
+        spFeed->loaded = 1;
+        (void)spFeed->UpdateDB(false);
+        podcast.AddFeed(spFeed);
+    }
+    const double dNow = GetLocalTimeAsDate().GetValue();
+    for (auto _ : state) {
+        std::shared_ptr<CPodcastItem> spBest;
+        for (const auto& spFeed : podcast.GetFeeds())
+            spFeed->AnalyzeFeedAndEpisodes(dNow, 0, spBest, -1, true);
+        benchmark::DoNotOptimize(spBest.get());
+    }
+}
+BENCHMARK(BM_ScheduleDownloadPass)->Unit(benchmark::kMillisecond);
+
+void BM_OnePassOverScheduleEpisodes(benchmark::State& state)
+{
+    SBenchLibrary library;
+    if (!library.bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    for (int nFeed = 0; nFeed < kScheduleFeeds; ++nFeed)
+        AddDownloadedEpisodes(CWString::FromUtf8("http://f.invalid/" + std::to_string(nFeed)), kEpisodesPerFeed, 0x400);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OnePassOverEpisodes());
+}
+BENCHMARK(BM_OnePassOverScheduleEpisodes)->Unit(benchmark::kMillisecond);
+
+} // namespace

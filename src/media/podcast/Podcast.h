@@ -1,0 +1,116 @@
+#pragma once
+// CPodcast: the podcast engine's root: the podcast-wide settings, the subscribed feeds, the
+// web entries shown beside them, the weekly download windows and the scheduler. It keeps
+// itself in "podcast.xml" in the library's folder. The tools core makes it on first use.
+// A podcast.xml that cannot be read whole is copied aside ("podcast.xml.unreadable") before
+// the next save, so the user's file is never lost to a partial read.
+// Thread: the UI thread, except the feed list's lookups, which the workers make too (under
+// the list's own lock).
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/core/Tools.h"
+#include "media/podcast/PodcastFeed.h"
+#include "media/podcast/PodcastSettings.h"
+
+class CMediaFile;
+class CPodcastScheduler;
+class CXmlDocument;
+struct OpmlOutlineList;
+
+struct SPodcastWebEntry {
+    CWString name;
+    CWString url;
+};
+
+class CPodcast final : public CPodcastingTool {
+public:
+    CPodcast();
+    ~CPodcast() override;
+
+    // Adds the podcast fields to the library, reads podcast.xml and, when the library may be
+    // written, starts the scheduler.
+    void Init();
+    bool CanRun() const;
+    void RemoveConfig();
+    CWString GetConfigurationPath() const;
+    bool ReadConfiguration();
+    bool WriteConfiguration();
+    // The error of the last read that failed ("Podcast Database Error -- ..."); empty otherwise.
+    const CWString& GetReadError() const { return m_strReadError; }
+
+    // ---- Feeds (names and addresses compared ignoring case)
+    int FindFeedByName(const CWString& strName);
+    std::shared_ptr<CPodcastFeed> GetFeedByName(const CWString& strName);
+    int FindFeedByURL(const CWString& strUrl);
+    std::shared_ptr<CPodcastFeed> GetFeedByURL(const CWString& strUrl);
+    void AddFeed(const std::shared_ptr<CPodcastFeed>& spFeed);
+    // Refused (with a message) while the feed or one of its episodes downloads.
+    bool DeleteFeed(int nIndex);
+    std::vector<std::shared_ptr<CPodcastFeed>> GetFeeds();
+
+    // ---- Web entries
+    SPodcastWebEntry& AddWebEntry();
+    void RemoveWebEntry(int nIndex);
+    int FindWebEntry(const CWString& strName) const;
+    std::vector<SPodcastWebEntry>& GetWebEntries() { return webEntries; }
+
+    // ---- Time windows
+    PodcastTimeRange& AddTimeRange();
+    const PodcastTimeRange& FindTimeRange(double dDate) const;
+
+    // ---- Subscribing (Subscribe.cpp)
+    bool Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed) override;
+    // Merges the maker's default feeds (an OPML list at the setting "Podcast - Default Feeds
+    // URL", by default the maker's redirect for "PodcastDefaultFeeds"); true.
+    bool AddDefaultFeeds();
+
+    // ---- An episode's record in the file lists (PodcastStatus.cpp); the UI thread.
+    CWString GetEpisodeStatusText(CMediaFile* pRecord);
+    CWString GetEpisodeStatusTip(CMediaFile* pRecord);
+    bool OnEpisodeStatusClick(CMediaFile* pRecord);
+
+    CPodcastScheduler* GetScheduler() const { return scheduler.get(); }
+    void SetDirty() { dirty = 1; }
+
+    uint32_t version = 0;
+    int dirty = 0;
+    uint32_t enable_download = 1;
+    CWString repository;
+    double keepDate = -100.0;
+    CPodcastDownloadSettings downloadSettings;
+    CPodcastTagSettings tagSettings;
+    uint32_t max_total_disk = 1000000;
+    uint32_t min_free_disk = 1000;
+    uint32_t max_total_threads = 3;
+    uint32_t max_download_threads = 2;
+    uint32_t max_orphaned_disk = 1000000;
+    uint32_t max_orphaned_episodes = 1000;
+    uint32_t max_orphaned_days = 1000;
+    uint32_t keep_space_needed = 1;
+    uint32_t show_deleted_episodes = 1;
+
+private:
+    void ReadChildren(CXmlDocument& document, int nRootPos);
+    bool SubscribeOpml(const CWString& strUrl);
+    // The list's feeds that match no feed by name or address.
+    void AddListedFeeds(const OpmlOutlineList& list, bool bDefault);
+    void AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow);
+
+    std::unique_ptr<CPodcastScheduler> scheduler;
+    std::mutex m_feedsLock;
+    std::vector<std::shared_ptr<CPodcastFeed>> feeds;
+    std::vector<SPodcastWebEntry> webEntries;
+    std::vector<PodcastTimeRange> timeRanges;
+    CWString m_strReadError;
+    // The file on disk did not read whole: keep a copy before overwriting it.
+    bool m_bKeepUnreadableCopy = false;
+};
+
+// Whether the current library may be written (open, not read-only).
+bool IsPodcastLibraryWritable();
+// The podcast engine the tools core holds; null before it is made.
+CPodcast* GetPodcastEngine();

@@ -1,0 +1,399 @@
+#include "media/podcast/PodcastEpisode.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/core/HVCommand.h"
+#include "core/DateTime.h"
+#include "core/ScopedLock.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/download/DownloadNotify.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastFeed.h"
+#include "media/podcast/PodcastScheduler.h"
+#include "media/podcast/PodcastXml.h"
+#include "platform/shell/IconTheme.h"
+#include "system/associations/FileAssociations.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/log/LogScope.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr uint32_t kEpisodeCounterLimit = 100000000;
+
+bool ItemNameIs(const CWString& strName, const char16_t* pszName)
+{
+    return strName.CompareNoCase(pszName) == 0;
+}
+
+void DeleteEpisodeFile(const CWString& strPath)
+{
+    std::error_code error;
+    if (strPath.IsNotEmpty())
+        std::filesystem::remove(strPath.ToUtf8(), error);
+}
+
+struct SEnclosure {
+    CWString strUrl;
+    CWString strType;
+    int64_t nLength = 0;
+    bool bFound = false;
+};
+
+void ReadEnclosure(const CXmlDocument& document, SEnclosure& enclosure)
+{
+    const CWString strUrl = document.GetAttribute(u"url");
+    if (enclosure.bFound || strUrl.IsEmpty())
+        return;
+    enclosure.bFound = true;
+    enclosure.strUrl = strUrl;
+    enclosure.strType = document.GetAttribute(u"type");
+    enclosure.nLength = ParseEnclosureLength(document.GetAttribute(u"length"));
+}
+
+CWString MimeTwin(const CWString& strMimeType)
+{
+    CWString strTwin = strMimeType;
+    if (strTwin.Replace(u"/x-", u"/") == 0)
+        strTwin.Replace(u"/", u"/x-");
+    return strTwin;
+}
+
+} // namespace
+
+bool HasLocalEpisodeFile(CMediaFile* pRecord)
+{
+    return (pRecord->GetSavedFlags() & kEpisodeInLibrary) != 0 &&
+           pRecord->GetString(u"Filename").StartsWith(u"/", ECase::Sensitive);
+}
+
+uint32_t InitialEpisodeCounter(double dLocalDate)
+{
+    return static_cast<uint32_t>(std::fmod(std::trunc(dLocalDate * 86400.0 * 13.71), kEpisodeCounterLimit));
+}
+
+std::atomic<uint32_t>& CPodcastEpisode::EpisodeCounter()
+{
+    static std::atomic<uint32_t> s_nCounter{InitialEpisodeCounter(GetLocalTimeAsDate().GetValue())};
+    return s_nCounter;
+}
+
+bool IsEpisodeTempFileName(const CWString& strName)
+{
+    if (!strName.StartsWith(u"Episode", ECase::Sensitive))
+        return false;
+    int i = 7;
+    while (i < strName.GetLength() && strName[i] >= u'0' && strName[i] <= u'9')
+        ++i;
+    return i > 7 && i < strName.GetLength() && strName[i] == u'.';
+}
+
+int64_t ParseEpisodeDuration(const CWString& strText)
+{
+    // The digits alone: the last two are seconds, the two before them minutes, the rest hours.
+    std::string strDigits;
+    for (int i = 0; i < strText.GetLength() && strDigits.size() < 15; ++i) {
+        if (strText[i] >= u'0' && strText[i] <= u'9')
+            strDigits += static_cast<char>(strText[i]);
+    }
+    const auto Part = [&strDigits](size_t nFromEnd, size_t nCount) -> int64_t {
+        if (strDigits.size() <= nFromEnd)
+            return 0;
+        const size_t nEnd = strDigits.size() - nFromEnd;
+        const size_t nStart = nEnd > nCount ? nEnd - nCount : 0;
+        return std::atoll(strDigits.substr(nStart, nEnd - nStart).c_str());
+    };
+    const int64_t nSeconds = Part(0, 2) + Part(2, 2) * 60 + Part(4, 64) * 3600;
+    CWString strTrimmed = strText;
+    strTrimmed.Trim();
+    return strTrimmed.StartsWith(u"-", ECase::Sensitive) ? -nSeconds : nSeconds;
+}
+
+int64_t ParseEnclosureLength(const CWString& strText)
+{
+    const std::string strUtf8 = strText.ToUtf8();
+    size_t i = strUtf8.find_first_not_of(" \t");
+    if (i == std::string::npos || strUtf8[i] < '0' || strUtf8[i] > '9')
+        return -1;
+    int64_t nValue = 0;
+    for (; i < strUtf8.size() && strUtf8[i] >= '0' && strUtf8[i] <= '9'; ++i) {
+        if (nValue > (INT64_MAX - 9) / 10)
+            return -1;
+        nValue = nValue * 10 + (strUtf8[i] - '0');
+    }
+    if (i < strUtf8.size() && (strUtf8[i] == 'k' || strUtf8[i] == 'K'))
+        nValue *= 1024;
+    else if (i < strUtf8.size() && (strUtf8[i] == 'm' || strUtf8[i] == 'M'))
+        nValue *= 1024000;
+    return nValue;
+}
+
+CPodcastEpisode::CPodcastEpisode(CPodcast* pPodcast, const std::shared_ptr<CPodcastFeed>& spFeed)
+    : CPodcastItem(CWString()), podcast(pPodcast), m_wpFeed(spFeed)
+{
+}
+
+void CPodcastEpisode::SetDownloading(bool bDownloading)
+{
+    std::shared_ptr<CPodcastFeed> spFeed = GetFeed();
+    if (!spFeed) {
+        CPodcastItem::SetDownloading(bDownloading);
+        return;
+    }
+    std::lock_guard lock(spFeed->GetLock());
+    if ((downloading != 0) != bDownloading)
+        spFeed->AddEpisodeDownloading(bDownloading ? 1 : -1);
+    CPodcastItem::SetDownloading(bDownloading);
+}
+
+bool CPodcastEpisode::ParseItem(CXmlDocument& document, int nItemPos, const CEpisodeIndex& mapPrevious,
+                                const CWString& strContext, double dFallbackDate)
+{
+    SEnclosure enclosure;
+    SEnclosure media;
+    bool bDated = false;
+    ForEachPodcastChild(document, nItemPos, [&](int) {
+        const CWString strName = document.GetNodeName();
+        if (ItemNameIs(strName, u"title")) {
+            ReadPodcastText(document, title);
+        } else if (ItemNameIs(strName, u"pubDate") || ItemNameIs(strName, u"dc:date")) {
+            bDated = ReadPodcastDate(document, strContext, pubDate) || bDated;
+        } else if (ItemNameIs(strName, u"guid")) {
+            ReadPodcastText(document, guid);
+        } else if (ItemNameIs(strName, u"description")) {
+            ReadPodcastText(document, description);
+        } else if (ItemNameIs(strName, u"enclosure")) {
+            ReadEnclosure(document, enclosure);
+        } else if (ItemNameIs(strName, u"media:content")) {
+            ReadEnclosure(document, media);
+        } else if (strName.FindNoCase(u"itunes:") >= 0) {
+            const CWString strText = CleanFeedText(document.GetData());
+            if (ItemNameIs(strName, u"itunes:author"))
+                itunesAuthor = strText;
+            else if (ItemNameIs(strName, u"itunes:subtitle"))
+                itunesSubtitle = strText;
+            else if (ItemNameIs(strName, u"itunes:summary"))
+                itunesSummary = strText;
+            else if (ItemNameIs(strName, u"itunes:image"))
+                itunesImage = strText;
+            else if (ItemNameIs(strName, u"itunes:keywords"))
+                itunesKeywords = strText;
+            else if (ItemNameIs(strName, u"itunes:duration"))
+                itunesDuration = strText;
+        }
+    });
+    url = enclosure.strUrl.IsNotEmpty() ? enclosure.strUrl : media.strUrl;
+    mimeType = enclosure.strType.IsNotEmpty() ? enclosure.strType : media.strType;
+    // A length that is missing, 0 or no number counts as the default size.
+    size = enclosure.nLength > 0 ? enclosure.nLength : media.nLength > 0 ? media.nLength : kUnknownEpisodeSize;
+    if (title.IsEmpty() || url.IsEmpty())
+        return false;
+    title = CleanFeedText(title);
+    description = CleanFeedText(description);
+    if (const auto it = mapPrevious.find(EpisodeKey(url)); it != mapPrevious.end()) {
+        CopyState(*it->second);
+        filePath = it->second->filePath;
+        fileType = it->second->fileType;
+    }
+    date = bDated ? pubDate : dFallbackDate;
+    return true;
+}
+
+CMediaFile* CPodcastEpisode::GetRecord(bool bVerify)
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return nullptr;
+    CMediaFile* pRecord = fileKey >= 0 ? pDatabase->GetFileMap()->GetFile(fileKey) : nullptr;
+    if (!bVerify || (pRecord && pRecord->GetString(u"Episode URL").CompareNoCase(url) == 0))
+        return pRecord;
+    pRecord = pDatabase->GetMFDB()->FindFileByFieldValue(u"Episode URL", url, 0xD01);
+    fileKey = pRecord ? pRecord->GetKey() : -1;
+    return pRecord;
+}
+
+void CPodcastEpisode::Analyze(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest, int& nCount,
+                              int64_t& nSizeTotal, int nIndex, int64_t nBudget, const PodcastTimeRange& window,
+                              const std::shared_ptr<CPodcastEpisode>& spSelf)
+{
+    std::shared_ptr<CPodcastFeed> spFeed = GetFeed();
+    if (!spFeed)
+        return;
+    reasons = nBaseReasons;
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return;
+        CScopedLock lock(pDatabase->GetLock());
+        CMediaFile* pRecord = GetRecord(false);
+        if (!pRecord)
+            return;
+        if ((pRecord->GetSavedFlags() & (kEpisodeKeepForever | kEpisodeDeleted)) || HasLocalEpisodeFile(pRecord))
+            return;
+        ++nCount;
+        nSizeTotal += pRecord->GetInt64(u"File Size");
+    }
+    uint32_t nReasons = nBaseReasons;
+    if (nIndex >= spFeed->GetSetting(u"auto_max_episodes"))
+        nReasons |= kReasonBeyondAutoMax;
+    if (nCount > spFeed->GetSetting(u"purge_max_episodes"))
+        nReasons |= kReasonTooManyEpisodes;
+    if (nSizeTotal > static_cast<int64_t>(spFeed->GetSetting(u"purge_max_disk")) * 1048576)
+        nReasons |= kReasonTooMuchSpace;
+    if (date < dNow - spFeed->GetSetting(u"purge_max_days"))
+        nReasons |= kReasonTooOld;
+    if (podcast && date < podcast->keepDate)
+        nReasons |= kReasonBeforeKeepDate;
+    if (nBudget >= 0 && nBudget - size < 0)
+        nReasons |= kReasonNoFreeSpace;
+    if (window.manual_download == 0)
+        nReasons |= kReasonNotManualTime;
+    if (!requested && window.auto_download == 0)
+        nReasons |= kReasonNotAutoTime;
+    reasons = nReasons;
+    if (downloading || spFeed->IsDownloading())
+        return;
+    if (nReasons & kReasonsBlocking) {
+        tries = 0;
+        return;
+    }
+    if (!requested && (nReasons & kReasonsAll))
+        return;
+    if (static_cast<int>(tries) >= spFeed->GetSetting(u"max_tries"))
+        return;
+    if (tries != 0 && spFeed->GetSetting(u"retry_interval") > GetSecondsSinceLastAttempt())
+        return;
+    if (CPodcastItem::Compare(spBest.get(), *this) > 0)
+        spBest = spSelf;
+}
+
+CWString CPodcastEpisode::GetFileType()
+{
+    if (fileType.IsNotEmpty())
+        return fileType;
+    CWString strType = GetFileTypeOfPath(url.SpanExcluding(u"?#"));
+    strType.MakeLower();
+    const CWString strKind = strType.IsNotEmpty() ? GetExtensionDescriptionType(strType) : CWString();
+    if (strKind == u"Video" || strKind == u"Audio") {
+        fileType = strType;
+        return fileType;
+    }
+    strType.Empty();
+    // The program's file types first, then the desktop's MIME database, each with the twin.
+    const CWString strTwin = MimeTwin(mimeType);
+    if (mimeType.IsNotEmpty()) {
+        for (const CWString& strMime : {mimeType, strTwin}) {
+            if (strType.IsEmpty())
+                strType = GetExtensionOfMimeType(strMime);
+        }
+        for (const CWString& strMime : {mimeType, strTwin}) {
+            if (strType.IsEmpty())
+                strType = CWString::FromUtf8(GetExtensionForMimeType(strMime.ToUtf8()));
+        }
+    }
+    // The extension comes from outside: one safe name, no separators.
+    strType = MakeSafePath(strType, eSafeName);
+    fileType = strType.IsNotEmpty() ? strType : CWString(u"mp3");
+    return fileType;
+}
+
+CWString CPodcastEpisode::GetFileName()
+{
+    std::shared_ptr<CPodcastFeed> spFeed = GetFeed();
+    if (spFeed)
+        spFeed->GetLock().lock();
+    if (filePath.IsEmpty() && podcast) {
+        CWString strFolder = podcast->repository;
+        while (strFolder.GetLength() > 1 && strFolder[strFolder.GetLength() - 1] == u'/')
+            strFolder = strFolder.Left(strFolder.GetLength() - 1);
+        const CWString strType = GetFileType();
+        std::atomic<uint32_t>& counter = EpisodeCounter();
+        // Counter values whose file exists are skipped: the name never meets an earlier download.
+        for (int nTry = 0; nTry < 1000 && filePath.IsEmpty(); ++nTry) {
+            uint32_t nValue = counter.load();
+            uint32_t nNext = 0;
+            do {
+                nNext = nValue + 1 >= kEpisodeCounterLimit ? 0 : nValue + 1;
+            } while (!counter.compare_exchange_weak(nValue, nNext));
+            const CWString strCandidate = CWString::FormatNew(u"%s/Episode%08d.%s", strFolder, static_cast<int>(nValue),
+                                                              strType);
+            if (!FileExists(strCandidate))
+                filePath = strCandidate;
+        }
+    }
+    const CWString strPath = filePath;
+    if (spFeed)
+        spFeed->GetLock().unlock();
+    return strPath;
+}
+
+void CPodcastEpisode::DownloadComplete(CWString& strError, const CWString&)
+{
+    CLogScope scope(eLogPodcast, u"CPodcastEpisode::DownloadComplete");
+    std::shared_ptr<CPodcastFeed> spFeed = GetFeed();
+    SetDownloading(false);
+    std::unique_lock<std::recursive_mutex> feedLock;
+    if (spFeed)
+        feedLock = std::unique_lock(spFeed->GetLock());
+    RestartLastAttempt();
+    const CWString strFile = GetFileName();
+    if (strError == u"Operation Cancelled") {
+        DeleteEpisodeFile(strFile);
+        return;
+    }
+    if (strError.IsNotEmpty()) {
+        ++tries;
+        loaded = 0;
+        DeleteEpisodeFile(strFile);
+        return;
+    }
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase) {
+        ++tries;
+        loaded = 0;
+        DeleteEpisodeFile(strFile);
+        return;
+    }
+    int nKey = -1;
+    int64_t nSize = 0;
+    {
+        CScopedLock lock(pDatabase->GetLock());
+        CMediaFile* pRecord = GetRecord(false);
+        if (!pRecord) {
+            ++tries;
+            loaded = 0;
+            DeleteEpisodeFile(strFile);
+            return;
+        }
+        if (pRecord->GetSavedFlags() & kEpisodeDeleted) {
+            DeleteEpisodeFile(strFile);
+            return;
+        }
+        (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() | kEpisodeInLibrary, false);
+        (void)pRecord->SetInt64(u"Track #", pRecord->GetInt(u"Track #"), false);
+        (void)pRecord->SetInt64(u"Disc #", 0, false);
+        nKey = pRecord->GetKey();
+    }
+    UpdateRecord(true);
+    {
+        CScopedLock lock(pDatabase->GetLock());
+        if (CMediaFile* pRecord = GetRecord(false))
+            nSize = pRecord->GetInt64(u"File Size");
+    }
+    loaded = 1;
+    requested = 0;
+    tries = 0;
+    if (podcast && podcast->GetScheduler())
+        podcast->GetScheduler()->TakeHeadroom(nSize);
+    scope.Log(u"Episode %s is in the library", title);
+    (void)PostHVCommandArgs(HVC_FILE_STATUS_CHANGED, nKey);
+}

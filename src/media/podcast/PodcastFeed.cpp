@@ -1,0 +1,445 @@
+#include "media/podcast/PodcastFeed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/HVCommand.h"
+#include "core/DateTime.h"
+#include "core/ScopedLock.h"
+#include "core/TextCleanup.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "media/download/DownloadNotify.h"
+#include "media/download/DownloadTask.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastXml.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/log/LogScope.h"
+#include "system/net/DownloadJob.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kPodcastFeedViewKind = 19;
+constexpr intptr_t kUpdateViewsChanged = 16;
+
+bool ChannelNameIs(const CWString& strName, const char16_t* pszName)
+{
+    return strName.CompareNoCase(pszName) == 0;
+}
+
+// Ordered by date, newest first; equal dates by title, descending; a newcomer goes after equals.
+bool GoesBefore(const CPodcastEpisode& newcomer, const CPodcastEpisode& existing)
+{
+    if (newcomer.date != existing.date)
+        return newcomer.date > existing.date;
+    return newcomer.title.CompareNoCase(existing.title) > 0;
+}
+
+} // namespace
+
+CWString CleanFeedText(const CWString& strText)
+{
+    // One pass: markup out, line breaks, tabs and no-break spaces to blanks.
+    std::u16string strClean;
+    strClean.reserve(static_cast<size_t>(strText.GetLength()));
+    const std::u16string_view svText = strText.View();
+    for (size_t i = 0; i < svText.size(); ++i) {
+        const char16_t ch = svText[i];
+        if (ch == u'<') {
+            const size_t nClose = svText.find(u'>', i);
+            if (nClose != std::u16string_view::npos) {
+                i = nClose;
+                continue;
+            }
+        }
+        strClean += (ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\x00A0') ? u' ' : ch;
+    }
+    CWString strResult{std::u16string_view(strClean)};
+    if (strResult.Find(u'&') >= 0)
+        DecodeHtmlEntities(strResult);
+    if (strResult.Find(u"  ") >= 0 || strResult.Find(u'-') >= 0 || strResult.Find(u'(') >= 0 ||
+        strResult.Find(u')') >= 0)
+        TidyTextSpacing(strResult);
+    strResult.TrimSet(u" -");
+    strResult.Trim();
+    return strResult;
+}
+
+CWString RedactUrl(const CWString& strUrl)
+{
+    CWString strRedacted = strUrl.SpanExcluding(u"?#");
+    const int nScheme = strRedacted.Find(u"://");
+    if (nScheme < 0)
+        return strRedacted;
+    const int nHostStart = nScheme + 3;
+    int nHostEnd = strRedacted.Find(u'/', nHostStart);
+    if (nHostEnd < 0)
+        nHostEnd = strRedacted.GetLength();
+    const int nAt = strRedacted.Mid(nHostStart, nHostEnd - nHostStart).ReverseFind(u'@');
+    if (nAt >= 0)
+        strRedacted = strRedacted.Left(nHostStart) + strRedacted.MidFrom(nHostStart + nAt + 1);
+    return strRedacted;
+}
+
+CPodcastFeed::CPodcastFeed(CPodcast* pPodcast, const CWString& strName, const CWString& strUrl)
+    : CPodcastItem(strUrl), name(strName), podcast(pPodcast)
+{
+}
+
+void CPodcastFeed::SetDownloading(bool bDownloading)
+{
+    std::lock_guard lock(m_lock);
+    CPodcastItem::SetDownloading(bDownloading);
+    feedDownloading = bDownloading ? 1 : 0;
+}
+
+bool CPodcastFeed::IsDownloading()
+{
+    std::lock_guard lock(m_lock);
+    return feedDownloading != 0;
+}
+
+bool CPodcastFeed::IsEpisodeDownloading()
+{
+    std::lock_guard lock(m_lock);
+    return episodesDownloading != 0;
+}
+
+bool CPodcastFeed::HasNonDownloadEpisode()
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return false;
+    std::lock_guard lock(m_lock);
+    CScopedLock libraryLock(pDatabase->GetLock());
+    for (const auto& spEpisode : episodes) {
+        const CWString strStatus = spEpisode->GetStatusText(spEpisode->GetRecord(false), false);
+        if (strStatus.IsNotEmpty() && strStatus != u"Download")
+            return true;
+    }
+    return false;
+}
+
+void CPodcastFeed::AddEpisodeDownloading(int nDelta)
+{
+    std::lock_guard lock(m_lock);
+    episodesDownloading = std::max(0, episodesDownloading + nDelta);
+}
+
+std::vector<std::shared_ptr<CPodcastEpisode>> CPodcastFeed::GetEpisodes()
+{
+    std::lock_guard lock(m_lock);
+    return episodes;
+}
+
+std::u16string EpisodeKey(const CWString& strUrl)
+{
+    CWString strKey = strUrl;
+    strKey.MakeLower();
+    return std::u16string(strKey.View());
+}
+
+std::shared_ptr<CPodcastEpisode> CPodcastFeed::FindEpisode(const CWString& strUrl)
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_mapEpisodes.find(EpisodeKey(strUrl));
+    return it == m_mapEpisodes.end() ? nullptr : it->second;
+}
+
+bool CPodcastFeed::ReadConfig(CXmlDocument& document, int nFeedPos, const CWString& strContext)
+{
+    std::lock_guard lock(m_lock);
+    name.Empty();
+    url.Empty();
+    notes.Empty();
+    downloadSettings.Clear();
+    tagSettings.Clear();
+    timeRanges.clear();
+    ForEachPodcastChild(document, nFeedPos, [&](int nPos) {
+        const CWString strName = document.GetNodeName();
+        if (ChannelNameIs(strName, u"name")) {
+            ReadPodcastText(document, name);
+        } else if (ChannelNameIs(strName, u"url")) {
+            ReadPodcastText(document, url);
+        } else if (ChannelNameIs(strName, u"notes")) {
+            ReadPodcastText(document, notes);
+        } else if (ChannelNameIs(strName, u"isdefault")) {
+            ReadPodcastText(document, isdefault);
+        } else if (ChannelNameIs(strName, u"download")) {
+            ReadDownloadSettings(document, nPos, downloadSettings);
+        } else if (ChannelNameIs(strName, u"tag")) {
+            ReadTagSettings(document, nPos, tagSettings);
+        } else if (ChannelNameIs(strName, u"time")) {
+            const CWString strTimeContext = CWString::FormatNew(u"%s time[%d]", strContext,
+                                                                static_cast<int>(timeRanges.size()));
+            ReadTimeRange(document, nPos, strTimeContext, timeRanges.emplace_back());
+        }
+    });
+    return name.IsNotEmpty() && url.IsNotEmpty();
+}
+
+void CPodcastFeed::WriteConfig(CXmlDocument& document)
+{
+    std::lock_guard lock(m_lock);
+    (void)document.AddElement(CWString(), u"feed", eXmlAddChild);
+    (void)document.EnterElement();
+    WritePodcastText(document, u"name", name);
+    WritePodcastText(document, u"url", url);
+    WritePodcastText(document, u"notes", notes);
+    WritePodcastText(document, u"isdefault", isdefault);
+    WriteDownloadSettings(document, downloadSettings);
+    WriteTagSettings(document, tagSettings);
+    for (const PodcastTimeRange& range : timeRanges)
+        WriteTimeRange(document, range);
+    (void)document.LeaveElement();
+}
+
+void CPodcastFeed::ClearChannel()
+{
+    std::lock_guard lock(m_lock);
+    statusText.Empty();
+    title.Empty();
+    description.Empty();
+    link.Empty();
+    pubDate = 0.0;
+    episodes.clear();
+    m_mapEpisodes.clear();
+}
+
+bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
+{
+    std::lock_guard lock(m_lock);
+    CWString strContext = u"Feed";
+    std::vector<std::shared_ptr<CPodcastEpisode>> aPrevious;
+    aPrevious.swap(episodes);
+    CEpisodeIndex mapPrevious;
+    mapPrevious.swap(m_mapEpisodes);
+    try {
+        const int nRssPos = document.FindNextMatch(0, 0, u"rss");
+        if (!nRssPos)
+            throw SPodcastParseError{strContext, u"rss", CWString()};
+        const int nChannelPos = document.FindNextMatch(0, nRssPos, u"channel");
+        if (!nChannelPos)
+            throw SPodcastParseError{strContext, u"channel", CWString()};
+        strContext = u"channel";
+        ForEachPodcastChild(document, nChannelPos, [&](int nPos) {
+            const CWString strName = document.GetNodeName();
+            if (ChannelNameIs(strName, u"title")) {
+                ReadPodcastText(document, title);
+            } else if (ChannelNameIs(strName, u"description")) {
+                ReadPodcastText(document, description);
+            } else if (ChannelNameIs(strName, u"link")) {
+                ReadPodcastText(document, link);
+            } else if (ChannelNameIs(strName, u"category")) {
+                ReadPodcastText(document, category);
+            } else if (ChannelNameIs(strName, u"pubDate")) {
+                CDateTime date;
+                if (CDateTime::Parse(document.GetData(), date))
+                    pubDate = date.GetValue();
+            } else if (ChannelNameIs(strName, u"image")) {
+                if (document.FindNextMatch(0, nPos, u"url"))
+                    image = CleanFeedText(document.GetData());
+            } else if (strName.FindNoCase(u"itunes:") >= 0) {
+                const CWString strText = document.GetData();
+                if (ChannelNameIs(strName, u"itunes:author"))
+                    itunesAuthor = strText;
+                else if (ChannelNameIs(strName, u"itunes:subtitle"))
+                    itunesSubtitle = strText;
+                else if (ChannelNameIs(strName, u"itunes:summary"))
+                    itunesSummary = strText;
+                else if (ChannelNameIs(strName, u"itunes:keywords"))
+                    itunesKeywords = strText;
+                else if (ChannelNameIs(strName, u"itunes:duration"))
+                    itunesDuration = strText;
+                else if (ChannelNameIs(strName, u"itunes:category"))
+                    itunesCategory = strText.IsNotEmpty() ? strText : document.GetAttribute(u"text");
+                else if (ChannelNameIs(strName, u"itunes:image"))
+                    image = strText.IsNotEmpty() ? strText : document.GetAttribute(u"href");
+            }
+        });
+        double dFallback = std::floor(pubDate);
+        int nItem = 0;
+        ForEachPodcastChild(document, nChannelPos, [&](int nPos) {
+            if (!ChannelNameIs(document.GetNodeName(), u"item"))
+                return;
+            ++nItem;
+            strContext = CWString::FormatNew(u"item %d", nItem);
+            auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, shared_from_this());
+            const CWString strItemContext = CWString::FormatNew(u"%s episode: %d", strContext,
+                                                                static_cast<int>(episodes.size()) + 1);
+            if (!spEpisode->ParseItem(document, nPos, mapPrevious, strItemContext, dFallback))
+                return;
+            if (!m_mapEpisodes.emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode).second)
+                return;
+            episodes.push_back(spEpisode);
+            dFallback -= 1.0;
+        });
+        // Newest first; a stable sort keeps equal episodes in the order they came.
+        std::stable_sort(episodes.begin(), episodes.end(),
+                         [](const auto& spA, const auto& spB) { return GoesBefore(*spA, *spB); });
+    } catch (const SPodcastParseError& error) {
+        if (strError.IsEmpty())
+            strError = CWString::FormatNew(u"%s tag=%s value=%s", error.strContext, error.strElement, error.strValue);
+        ClearChannel();
+        return false;
+    }
+    if (itunesSummary.IsNotEmpty())
+        description = itunesSummary;
+    title = CleanFeedText(title);
+    description = CleanFeedText(description);
+    if (description.IsEmpty())
+        description = title;
+    return true;
+}
+
+CWString CPodcastFeed::FetchCoverArt(const CWString& strImageUrl) const
+{
+    CLogScope scope(eLogPodcast, u"CPodcastFeed::FetchCoverArt");
+    if (!podcast || strImageUrl.IsEmpty())
+        return CWString();
+    CWString strFolder = podcast->repository;
+    if (strFolder.IsNotEmpty() && strFolder[strFolder.GetLength() - 1] != u'/')
+        strFolder += u'/';
+    strFolder += u"Cover Art/";
+    if (!IsFolderWritable(strFolder))
+        return CWString();
+    // The feed's name comes from outside: it is one safe file name inside the folder.
+    const CWString strTitle = MakeSafePath(name, eSafeName);
+    const CWString strType = MakeSafePath(GetFileTypeOfPath(strImageUrl.SpanExcluding(u"?#")), eSafeName);
+    if (strTitle.IsEmpty())
+        return CWString();
+    const CWString strPath = strFolder + strTitle + (strType.IsNotEmpty() ? u"." + strType : CWString());
+    if (FileExists(strPath))
+        return strPath;
+    if (!strImageUrl.StartsWith(u"http://", ECase::Insensitive) &&
+        !strImageUrl.StartsWith(u"https://", ECase::Insensitive))
+        return CWString();
+    CDownloadJob job;
+    CWString strDownloaded = strPath;
+    if (job.Download(strImageUrl, strDownloaded, 0) != 0)
+        return CWString();
+    if (!IsLoadableImage(strDownloaded)) {
+        scope.Log(u"The cover art of %s does not load: deleted", RedactUrl(url));
+        std::error_code error;
+        std::filesystem::remove(strDownloaded.ToUtf8(), error);
+        return CWString();
+    }
+    return strDownloaded;
+}
+
+void CPodcastFeed::AnalyzeFeedAndEpisodes(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest,
+                                          int64_t nBudget, bool bAnalyzeEpisodes)
+{
+    CLogScope scope(eLogPodcast, u"CPodcastFeed::AnalyzeFeedAndEpisodes");
+    std::lock_guard lock(m_lock);
+    scope.Log(u"URL: %s", RedactUrl(url));
+    const PodcastTimeRange& window = GetTimeRange(dNow);
+    const int64_t nSinceAttempt = GetSecondsSinceLastAttempt();
+    if (static_cast<int>(tries) < GetSetting(u"max_tries")) {
+        const bool bDue = !loaded || requested || tries != 0 || nSinceAttempt > GetSetting(u"refresh_interval");
+        if (bDue && !downloading) {
+            if (loaded && !requested && (podcast->enable_download == 0 || window.auto_download == 0)) {
+                scope.Log(u"Network is down");
+                tries = 0;
+            } else if (tries != 0 && GetSetting(u"retry_interval") > nSinceAttempt) {
+                scope.Log(u"Waiting for retry interval to expire");
+            } else if (episodesDownloading != 0) {
+                scope.Log(u"An episode of this feed is downloading");
+            } else if (CPodcastItem::Compare(spBest.get(), *this) > 0) {
+                spBest = shared_from_this();
+            }
+        }
+    }
+    if (!bAnalyzeEpisodes)
+        return;
+    scope.Log(u"Analyzing episodes");
+    int nCount = 0;
+    int64_t nSizeTotal = 0;
+    for (size_t i = 0; i < episodes.size(); ++i)
+        episodes[i]->Analyze(dNow, nBaseReasons, spBest, nCount, nSizeTotal, static_cast<int>(i), nBudget, window,
+                             episodes[i]);
+}
+
+void CPodcastFeed::DownloadComplete(CWString& strError, const CWString& strContent)
+{
+    CLogScope scope(eLogPodcast, u"CPodcastFeed::DownloadComplete");
+    scope.Log(u"URL: %s", RedactUrl(url));
+    bool bChanged = false;
+    if (!podcast || !podcast->GetFeedByURL(url)) {
+        strError = Translate(u"Feed deleted\n");
+    } else {
+        SetDownloading(false);
+        {
+            std::lock_guard lock(m_lock);
+            RestartLastAttempt();
+        }
+        bool bParsed = false;
+        if (strError.IsEmpty()) {
+            CXmlDocument document;
+            if (!document.Parse(strContent)) {
+                // The body is outside input: only its start goes to the log.
+                scope.Log(u"Data: %s", strContent.Left(200));
+                strError = Translate(u"RSS Feed target is not XML");
+            } else {
+                CWString strParseError;
+                bParsed = ParseChannel(document, strParseError);
+                if (!bParsed)
+                    strError = CWString::FormatNew(Translate(u"XML Field Error: %s").GetString(), strParseError);
+            }
+        }
+        CWString strImageUrl;
+        if (bParsed) {
+            std::lock_guard lock(m_lock);
+            strImageUrl = image;
+        }
+        // The cover art is fetched without the feed's lock.
+        const CWString strCoverArt = FetchCoverArt(strImageUrl);
+        std::lock_guard lock(m_lock);
+        if (bParsed) {
+            image = strCoverArt;
+            loaded = 1;
+            requested = 0;
+            tries = 0;
+            bChanged = UpdateDB(false);
+        } else {
+            ++tries;
+            loaded = 0;
+            bChanged = true;
+        }
+        statusText = strError;
+    }
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, bChanged ? kUpdateViewsChanged : 0, kPodcastFeedViewKind);
+}
+
+int CPodcastFeed::GetSetting(const CWString& strName) const
+{
+    int nValue = downloadSettings.GetInt(strName);
+    if (nValue == -1 && podcast)
+        nValue = podcast->downloadSettings.GetInt(strName);
+    if (nValue == -1)
+        nValue = GetDefaultPodcastSetting(strName);
+    return nValue;
+}
+
+CWString CPodcastFeed::GetTagTemplate(const CWString& strField, bool bUseBuiltin) const
+{
+    CWString strTemplate = tagSettings.GetTemplate(strField);
+    if (IsTagTemplateUnset(strTemplate) && podcast)
+        strTemplate = podcast->tagSettings.GetTemplate(strField);
+    if (IsTagTemplateUnset(strTemplate) && bUseBuiltin)
+        strTemplate = GetBuiltinTagTemplate(strField);
+    return strTemplate;
+}
+
+const PodcastTimeRange& CPodcastFeed::GetTimeRange(double dDate) const
+{
+    for (const PodcastTimeRange& range : timeRanges) {
+        if (range.Contains(dDate))
+            return range;
+    }
+    return podcast ? podcast->FindTimeRange(dDate) : GetDefaultPodcastTimeRange();
+}

@@ -1,0 +1,302 @@
+// Subscribing: a feed link, address or file becomes a feed of the configuration; an OPML list
+// adds its feeds.
+
+#include "media/podcast/Subscribe.h"
+
+#include "app/core/HVCommand.h"
+#include "media/download/DownloadNotify.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastScheduler.h"
+#include "system/files/TextFile.h"
+#include "system/log/LogScope.h"
+#include "system/net/DownloadJob.h"
+#include "system/net/RedirectUrl.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "system/xml/XmlDocument.h"
+#include "ui/main/viewinfo/PodcastViewInfos.h"
+#include "ui/main/views/ViewTab.h"
+
+namespace {
+
+bool IsSubscribableAddress(const CWString& strUrl)
+{
+    return strUrl.StartsWith(u"http://", ECase::Insensitive) || strUrl.StartsWith(u"https://", ECase::Insensitive);
+}
+
+void WalkOutlines(CXmlDocument& document, int nParentPos, OpmlOutlineList& list)
+{
+    for (int nPos = document.FindNextMatch(0, nParentPos); nPos; nPos = document.FindNextMatch(nPos, nParentPos)) {
+        if (document.GetNodeName().CompareNoCase(u"outline") != 0)
+            continue;
+        const CWString strXmlUrl = document.GetAttribute(u"xmlUrl");
+        list.names.Add(document.GetAttribute(u"text"));
+        list.urls.Add(strXmlUrl.IsNotEmpty() ? strXmlUrl : document.GetAttribute(u"url"));
+        WalkOutlines(document, nPos, list);
+    }
+}
+
+// The feed's place in the active view tab.
+void ShowFeedView(const CWString& strFeedUrl)
+{
+    CHVViewTab* pTab = GetActiveViewTab();
+    if (!pTab)
+        return;
+    CHVPodcastFeedViewInfo viewInfo(strFeedUrl);
+    (void)CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false);
+}
+
+} // namespace
+
+bool OpmlOutlineList::Load(const CWString& strFileOrUrl)
+{
+    ok = false;
+    names.RemoveAll();
+    urls.RemoveAll();
+    // Only web addresses and local files are read.
+    if (strFileOrUrl.Find(u"://") >= 0 && !IsSubscribableAddress(strFileOrUrl))
+        return false;
+    CWString strText;
+    if (IsSubscribableAddress(strFileOrUrl)) {
+        CDownloadJob job;
+        if (job.DownloadToText(strFileOrUrl, strText, 2) != 0)
+            return false;
+    } else if (LoadTextFromFileOrUrl(strFileOrUrl, strText) == 0) {
+        return false;
+    }
+    CXmlDocument document;
+    if (!document.Parse(strText))
+        return false;
+    const int nRoot = document.FindNextMatch(0, 0, u"opml");
+    const int nBody = nRoot ? document.FindNextMatch(0, nRoot, u"body") : 0;
+    if (!nBody)
+        return false;
+    ok = true;
+    WalkOutlines(document, nBody, *this);
+    return true;
+}
+
+bool OpmlOutlineList::Contains(const CWString& strName, const CWString& strUrl) const
+{
+    for (int i = 0; i < names.GetCount(); ++i) {
+        if (names[i] == strName)
+            return true;
+    }
+    for (int i = 0; i < urls.GetCount(); ++i) {
+        if (urls[i] == strUrl)
+            return true;
+    }
+    return false;
+}
+
+bool ParsePcastDocument(CXmlDocument& document, int nRoot, SSubscription& subscription)
+{
+    const int nChannel = document.FindNextMatch(0, nRoot, u"channel");
+    if (!nChannel) {
+        subscription.strError = u"Not a PCAST File";
+        return false;
+    }
+    if (document.FindNextMatch(0, nChannel, u"link"))
+        subscription.strFeedUrl = document.GetAttribute(u"href");
+    if (document.FindNextMatch(0, nChannel, u"title"))
+        subscription.strTitle = document.GetData();
+    return true;
+}
+
+bool ParseRssSubscription(CXmlDocument& document, int nRoot, SSubscription& subscription)
+{
+    const int nChannel = document.FindNextMatch(0, nRoot, u"channel");
+    if (!nChannel) {
+        subscription.strError = u"RSS File format error";
+        return false;
+    }
+    if (document.FindNextMatch(0, nChannel, u"title"))
+        subscription.strTitle = document.GetData();
+    if (document.FindNextMatch(0, nChannel, u"atom:link")) {
+        const CWString strTitle = document.GetAttribute(u"title");
+        const CWString strHref = document.GetAttribute(u"href");
+        if (strTitle.IsNotEmpty())
+            subscription.strTitle = strTitle;
+        if (strHref.IsNotEmpty())
+            subscription.strFeedUrl = strHref;
+        return true;
+    }
+    for (int nItem = document.FindNextMatch(0, nChannel, u"item"); nItem;
+         nItem = document.FindNextMatch(nItem, nChannel, u"item")) {
+        if (document.FindNextMatch(0, nItem, u"enclosure") && document.GetAttribute(u"url").IsNotEmpty())
+            return true;
+    }
+    subscription.strError = u"This is an RSS News Feed, not a Podcast";
+    return true;
+}
+
+CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme)
+{
+    static constexpr struct {
+        const char16_t* pszPrefix;
+        int nLength;
+    } kPrefixes[] = {{u"feed:", 5}, {u"itpc:", 5}, {u"pcast:", 6}, {u"podcast:", 8}};
+    bViaScheme = false;
+    for (const auto& prefix : kPrefixes) {
+        if (!strUrl.StartsWith(prefix.pszPrefix, ECase::Sensitive))
+            continue;
+        CWString strRest = strUrl.MidFrom(prefix.nLength);
+        strRest.TrimChar(u'/');
+        if (strRest.Find(u"://") < 0)
+            strRest = u"http://" + strRest;
+        bViaScheme = true;
+        return strRest;
+    }
+    return strUrl;
+}
+
+void CPodcast::AddListedFeeds(const OpmlOutlineList& list, bool bDefault)
+{
+    for (int i = 0; i < list.names.GetCount(); ++i) {
+        const CWString& strName = list.names[i];
+        const CWString& strUrl = list.urls[i];
+        if (strName.IsEmpty() || strUrl.IsEmpty() || FindFeedByName(strName) >= 0 || FindFeedByURL(strUrl) >= 0)
+            continue;
+        auto spFeed = std::make_shared<CPodcastFeed>(this, strName, strUrl);
+        spFeed->downloadSettings.Set(u"auto_max_episodes", 0);
+        if (bDefault)
+            spFeed->isdefault = u"Yes";
+        AddFeed(spFeed);
+    }
+}
+
+bool CPodcast::SubscribeOpml(const CWString& strUrl)
+{
+    OpmlOutlineList list;
+    if (!list.Load(strUrl) || !list.ok)
+        return false;
+    AddListedFeeds(list, false);
+    dirty = 1;
+    if (scheduler) {
+        scheduler->SetPurgeNow();
+        scheduler->RequestUpdate();
+    }
+    (void)PostHVCommandArgs(HVC_PODCAST_OPML_IMPORTED, 0);
+    return true;
+}
+
+void CPodcast::AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow)
+{
+    LogLine(eLogPodcast, u"CPodcast::Subscribe", u"Showing podcast feed %s", RedactUrl(strFeedUrl));
+    ShowFeedView(strFeedUrl);
+    if (scheduler) {
+        if (bPurgeNow)
+            scheduler->SetPurgeNow();
+        scheduler->RequestUpdate();
+    }
+}
+
+bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool /*bAskProperties*/, bool bQuietIfSubscribed)
+{
+    const CWString strScope = u"CPodcast::Subscribe: " + RedactUrl(strUrl);
+    CLogScope scope(eLogPodcast, strScope.GetString());
+    if (!IsPodcastLibraryWritable())
+        return false;
+    if (strUrl.CompareEnd(u".opml", ECase::Insensitive) == 0)
+        return SubscribeOpml(strUrl);
+    bool bViaScheme = false;
+    const CWString strNormalised = NormaliseSubscriptionUrl(strUrl, bViaScheme);
+    bool bRecognised = false;
+    SSubscription subscription;
+    CXmlDocument document;
+    bool bLoaded = false;
+    if (strNormalised.Find(u"://") >= 0) {
+        CWString strText;
+        CDownloadJob job;
+        // Only web addresses are fetched, with their certificates checked.
+        if (!IsSubscribableAddress(strNormalised) || job.DownloadToText(strNormalised, strText, 2) != 0)
+            subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), strNormalised);
+        else if (!document.Parse(strText))
+            subscription.strError = Translate(u"Link is not XML or is poorly-formed XML");
+        else
+            bLoaded = true;
+    } else if (!document.LoadFile(strNormalised)) {
+        subscription.strError = CWString::FormatNew(Translate(u"Cannot load %s").GetString(), strNormalised);
+    } else {
+        bLoaded = true;
+    }
+    if (bLoaded) {
+        const int nRoot = document.FindNextMatch(0, 0);
+        const CWString strRoot = nRoot ? document.GetNodeName() : CWString();
+        if (strRoot.CompareNoCase(u"pcast") == 0) {
+            bRecognised = ParsePcastDocument(document, nRoot, subscription);
+        } else if (strRoot.CompareNoCase(u"rss") == 0) {
+            if (strNormalised.Find(u"://") >= 0)
+                subscription.strFeedUrl = strNormalised;
+            bRecognised = ParseRssSubscription(document, nRoot, subscription);
+        } else {
+            subscription.strError = CWString::FormatNew(Translate(u"Unsupported xml file: %s").GetString(),
+                                                        strNormalised);
+        }
+    }
+    if (subscription.strError.IsEmpty()) {
+        subscription.strTitle.Trim();
+        subscription.strFeedUrl.Trim();
+        subscription.strFeedUrl.TrimChar(u'/');
+        if (subscription.strFeedUrl.IsEmpty())
+            subscription.strError = Translate(u"Feed URL cannot be determined");
+    }
+    if (subscription.strError.IsEmpty()) {
+        if (FindFeedByURL(subscription.strFeedUrl) >= 0) {
+            if (!bQuietIfSubscribed) {
+                ShowMessageBox(Translate(u"You are already subscribed to this Podcast"), Translate(u"Information"));
+                return true;
+            }
+            AfterSubscribing(subscription.strFeedUrl, false);
+            return true;
+        }
+        // The feed properties dialog is not there yet: a new feed takes the defaults, and a
+        // title that another feed has already is told apart by the address.
+        CWString strName = CleanFeedText(subscription.strTitle);
+        if (strName.IsEmpty() || FindFeedByName(strName) >= 0)
+            strName = subscription.strFeedUrl;
+        AddFeed(std::make_shared<CPodcastFeed>(this, strName, subscription.strFeedUrl));
+        dirty = 1;
+        scope.Log(u"Subscribed to %s", strName);
+        AfterSubscribing(subscription.strFeedUrl, false);
+        return true;
+    }
+    scope.Log(u"%s", subscription.strError);
+    if (bShowErrors || bViaScheme || bRecognised)
+        ShowMessageBox(subscription.strError, Translate(u"Podcast Subscription error"));
+    return bViaScheme || bRecognised;
+}
+
+CWString GetDefaultFeedsUrl()
+{
+    return g_PreferencesKey.ReadString(kDefaultFeedsUrlSetting,
+                                       BuildRedirectUrl(u"PodcastDefaultFeeds", CWString(), CWString()));
+}
+
+bool CPodcast::AddDefaultFeeds()
+{
+    CLogScope scope(eLogPodcast, u"CPodcast::AddDefaultFeeds");
+    OpmlOutlineList list;
+    if (!list.Load(GetDefaultFeedsUrl()) || !list.ok) {
+        ShowMessageBox(Translate(u"Cannot get the list of default feeds."), Translate(u"Error"));
+    } else {
+        const std::vector<std::shared_ptr<CPodcastFeed>> aFeeds = GetFeeds();
+        for (auto it = aFeeds.rbegin(); it != aFeeds.rend(); ++it) {
+            const std::shared_ptr<CPodcastFeed>& spFeed = *it;
+            if (spFeed->isdefault != u"Yes" || spFeed->HasNonDownloadEpisode() ||
+                list.Contains(spFeed->name, spFeed->GetUrl()))
+                continue;
+            const int nIndex = FindFeedByURL(spFeed->GetUrl());
+            if (nIndex >= 0)
+                (void)DeleteFeed(nIndex);
+        }
+        AddListedFeeds(list, true);
+    }
+    dirty = 1;
+    if (IsPodcastLibraryWritable() && scheduler) {
+        scheduler->SetPurgeNow();
+        scheduler->RequestUpdate();
+    }
+    return true;
+}

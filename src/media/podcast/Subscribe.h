@@ -1,0 +1,35 @@
+#pragma once
+// The documents behind a subscription: RSS 2.0 (with an optional Atom self link), pcast and
+// OPML lists, and the subscription link schemes (feed:, itpc:, pcast:, podcast:).
+// Thread: the UI thread.
+
+#include "core/WString.h"
+#include "core/WStringArray.h"
+
+class CXmlDocument;
+
+struct OpmlOutlineList {
+    bool ok = false;
+    CWStringArray names;
+    CWStringArray urls;
+
+    // Outlines in document order, depth first. Only web addresses and local files are read.
+    bool Load(const CWString& strFileOrUrl);
+    bool Contains(const CWString& strName, const CWString& strUrl) const;
+};
+
+struct SSubscription {
+    CWString strTitle;
+    CWString strFeedUrl;
+    CWString strError;
+};
+
+// The document's root element at nRoot; false (with the error) when it is not of its kind.
+bool ParsePcastDocument(CXmlDocument& document, int nRoot, SSubscription& subscription);
+bool ParseRssSubscription(CXmlDocument& document, int nRoot, SSubscription& subscription);
+// The address without a subscription scheme prefix (case-sensitive, at the start only).
+CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme);
+
+// The setting that holds the address of the default feed list.
+inline constexpr char16_t kDefaultFeedsUrlSetting[] = u"Podcast - Default Feeds URL";
+CWString GetDefaultFeedsUrl();

@@ -1,0 +1,400 @@
+// A feed document read into the channel and its episodes, the episodes' values and names, and
+// the library records the feed makes of them.
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/DateTime.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastScheduler.h"
+#include "media/podcast/PodcastTestSupport.h"
+#include "media/podcast/Subscribe.h"
+#include "platform/shell/IconTheme.h"
+#include "support/HttpTestServer.h"
+#include "system/settings/Preferences.h"
+#include "system/xml/XmlDocument.h"
+#include "system/xml/XmlPropertyHolder.h"
+
+namespace {
+
+class PodcastFeedTest : public CPodcastLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CPodcastLibraryTest::SetUp();
+        GetHVDB()->GetFieldArray()->AddPodcastFields();
+        ASSERT_TRUE(m_podcast.ReadConfiguration());
+        m_podcast.repository = CWString::FromUtf8((HomePath() / "Podcast").string() + "/");
+        m_spFeed = std::make_shared<CPodcastFeed>(&m_podcast, u"My Feed", u"https://user:secret@feeds.invalid/f.xml");
+        m_podcast.AddFeed(m_spFeed);
+    }
+
+    bool Parse(const std::string& strItems, CWString& strError)
+    {
+        CXmlDocument document;
+        const std::string strText = "<rss xmlns:itunes=\"x\"><channel><title>The &amp; Channel</title>"
+                                    "<pubDate>Wed, 09 Dec 2026 10:00:00 GMT</pubDate>" +
+                                    strItems + "</channel></rss>";
+        EXPECT_TRUE(document.Parse(CWString::FromUtf8(strText)));
+        return m_spFeed->ParseChannel(document, strError);
+    }
+
+    static std::string Item(const std::string& strTitle, const std::string& strUrl, const std::string& strExtra = "")
+    {
+        return "<item><title>" + strTitle + "</title><enclosure url=\"" + strUrl + "\"" + strExtra + "/></item>";
+    }
+
+    CPodcast m_podcast;
+    std::shared_ptr<CPodcastFeed> m_spFeed;
+};
+
+TEST_F(PodcastFeedTest, ItemsBecomeEpisodesNewestFirstOncePerAddress)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("Undated One", "http://h/1.mp3") + Item("Undated Two", "http://h/2.mp3") +
+                          Item("Twice", "http://h/1.MP3") +
+                          "<item><title>Dated</title><pubDate>Thu, 10 Dec 2026 "
+                          "08:00:00 GMT</pubDate><enclosure url=\"http://h/3.mp3\"/></item>" +
+                          Item("", "http://h/4.mp3") + Item("No address", ""),
+                      strError))
+        << strError.ToUtf8();
+    const auto aEpisodes = m_spFeed->GetEpisodes();
+    ASSERT_EQ(aEpisodes.size(), 3u) << "the same address once; items without title or address dropped";
+    EXPECT_EQ(aEpisodes[0]->title, u"Dated");
+    EXPECT_EQ(aEpisodes[1]->title, u"Undated One") << "undated items keep their order, a day apart";
+    EXPECT_EQ(aEpisodes[2]->title, u"Undated Two");
+    EXPECT_DOUBLE_EQ(aEpisodes[1]->date - aEpisodes[2]->date, 1.0);
+    EXPECT_EQ(m_spFeed->title, u"The & Channel");
+}
+
+TEST_F(PodcastFeedTest, ABadDateFailsTheWholeFeedAndClearsIt)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("Kept", "http://h/1.mp3"), strError));
+    EXPECT_FALSE(Parse("<item><title>T</title><pubDate>not a date</pubDate><enclosure url=\"http://h/2.mp3\"/></item>",
+                       strError));
+    EXPECT_NE(strError.Find(u"tag=pubDate value=not a date"), -1) << strError.ToUtf8();
+    EXPECT_TRUE(m_spFeed->GetEpisodes().empty());
+}
+
+TEST_F(PodcastFeedTest, EnclosureLengthsAndDurationsReadAsTheFeedsWriteThem)
+{
+    struct SLength {
+        const char* pszLength;
+        int64_t nSize;
+    };
+    for (const SLength& c : {SLength{"0", kUnknownEpisodeSize}, SLength{"2k", 2048}, SLength{"3M", 3072000},
+                             SLength{"12345", 12345}, SLength{"abc", kUnknownEpisodeSize}}) {
+        SCOPED_TRACE(c.pszLength);
+        CWString strError;
+        ASSERT_TRUE(Parse(Item("T", "http://h/a.mp3", std::string(" length=\"") + c.pszLength + "\""), strError));
+        EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetSize(), c.nSize);
+    }
+    EXPECT_EQ(ParseEpisodeDuration(u"1:02:03"), 3723);
+    EXPECT_EQ(ParseEpisodeDuration(u"45"), 45);
+    EXPECT_EQ(ParseEpisodeDuration(u"12:30"), 750);
+    EXPECT_EQ(ParseEpisodeDuration(u"-1:00"), -60);
+}
+
+TEST_F(PodcastFeedTest, TheChannelImageMayComeFromTheHrefAttribute)
+{
+    CXmlDocument document;
+    ASSERT_TRUE(document.Parse(u"<rss><channel><title>T</title><itunes:image href=\"http://h/c.jpg\"/>"
+                               u"<itunes:category text=\"Science\"/></channel></rss>"));
+    CWString strError;
+    ASSERT_TRUE(m_spFeed->ParseChannel(document, strError));
+    EXPECT_EQ(m_spFeed->image, u"http://h/c.jpg");
+    EXPECT_EQ(m_spFeed->GetCategory(), u"Science");
+}
+
+TEST_F(PodcastFeedTest, EpisodeFilesAreNumberedPastFilesThatExist)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3") + Item("B", "http://h/b"), strError));
+    const auto aEpisodes = m_spFeed->GetEpisodes();
+    std::filesystem::create_directories(HomePath() / "Podcast");
+    CPodcastEpisode::EpisodeCounter() = 99999999;
+    std::ofstream(HomePath() / "Podcast" / "Episode99999999.mp3") << "earlier download";
+    const CWString strFirst = aEpisodes[0]->GetFileName();
+    EXPECT_EQ(std::filesystem::path(strFirst.ToUtf8()).filename(), "Episode00000000.mp3")
+        << "the taken name is skipped and the counter wraps";
+    EXPECT_EQ(aEpisodes[0]->GetFileName(), strFirst) << "the name stays for the episode";
+    EXPECT_EQ(std::filesystem::path(aEpisodes[1]->GetFileName().ToUtf8()).filename(), "Episode00000001.mp3")
+        << "no extension and no MIME type: mp3";
+    EXPECT_TRUE(IsEpisodeTempFileName(u"Episode12.mp3"));
+    EXPECT_FALSE(IsEpisodeTempFileName(u"Episode12a.mp3"));
+    EXPECT_FALSE(IsEpisodeTempFileName(u"MyEpisode1.mp3"));
+}
+
+TEST_F(PodcastFeedTest, RecordsGetTheTemplatesWithOutsideValuesKeptInTheirFolder)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse("<item><title>../../etc/passwd [feed]</title><pubDate>Thu, 10 Dec 2026 08:00:00 GMT</pubDate>"
+                      "<enclosure url=\"http://h/a.mp3\" length=\"10\"/><itunes:keywords>a, b,c</itunes:keywords>"
+                      "<itunes:duration>1:02:03</itunes:duration><itunes:author>Ann</itunes:author></item>",
+                      strError));
+    m_spFeed->loaded = 1;
+    EXPECT_TRUE(m_spFeed->UpdateDB(false));
+    const auto spEpisode = m_spFeed->GetEpisodes()[0];
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetString(u"Filename"), u"http://h/a.mp3");
+    EXPECT_EQ(pRecord->GetString(u"Feed URL"), m_spFeed->GetUrl());
+    EXPECT_EQ(pRecord->GetString(u"Keywords"), u"a;b;c");
+    EXPECT_EQ(pRecord->GetInt(u"Duration"), 3723);
+    EXPECT_EQ(pRecord->GetString(u"Artist"), u"Ann");
+    EXPECT_EQ(pRecord->GetString(u"Album"), u"The & Channel");
+    EXPECT_EQ(pRecord->GetString(u"Name"), u"../../etc/passwd [feed]") << "a value is put in once, never expanded";
+    EXPECT_EQ(spEpisode->ExpandTagTemplate(u"Directory"), u"My Feed");
+    const CWString strName = spEpisode->ExpandTagTemplate(u"Filename");
+    EXPECT_EQ(strName.Find(u'/'), -1) << strName.ToUtf8();
+    EXPECT_EQ(strName.Find(u"[feed]"), -1) << strName.ToUtf8();
+    const CWString strPath = spEpisode->MakeTargetPath(pRecord);
+    EXPECT_EQ(std::filesystem::path(strPath.ToUtf8()).parent_path(), HomePath() / "Podcast" / "My Feed")
+        << strPath.ToUtf8();
+    EXPECT_FALSE(m_spFeed->UpdateDB(false)) << "a second read changes nothing";
+}
+
+TEST_F(PodcastFeedTest, TracksStayInFeedOrder)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse("<item><title>A</title><pubDate>1 Dec 2026 08:00:00 GMT</pubDate><enclosure url=\"http://h/a\"/>"
+                      "</item><item><title>B</title><pubDate>2 Dec 2026 08:00:00 GMT</pubDate><enclosure "
+                      "url=\"http://h/b\"/></item><item><title>C</title><pubDate>3 Dec 2026 08:00:00 GMT</pubDate>"
+                      "<enclosure url=\"http://h/c\"/></item>",
+                      strError));
+    m_spFeed->loaded = 1;
+    ASSERT_TRUE(m_spFeed->UpdateDB(false));
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    const auto aEpisodes = m_spFeed->GetEpisodes();
+    auto Track = [&](size_t i) { return pDatabase->GetFileMap()->GetFile(aEpisodes[i]->fileKey)->GetInt(u"Track #"); };
+    EXPECT_EQ(Track(2), 1) << "the oldest first";
+    EXPECT_EQ(Track(1), 2);
+    EXPECT_EQ(Track(0), 3);
+}
+
+TEST(PodcastTextTest, FeedTextsAreCleanedAndAddressesLoggedWithoutSecrets)
+{
+    EXPECT_EQ(CleanFeedText(u"  <b>Rock</b> &amp;  Roll -- (  live ) - "), u"Rock & Roll - (live)");
+    EXPECT_EQ(RedactUrl(u"https://me:pw@host.invalid/feed.xml?token=1#x"), u"https://host.invalid/feed.xml");
+}
+
+TEST(SubscribeTest, SchemePrefixesBecomeWebAddresses)
+{
+    struct SCase {
+        const char16_t* pszUrl;
+        const char16_t* pszExpected;
+        bool bViaScheme;
+    };
+    const SCase kCases[] = {
+        {u"feed://host.invalid/f.xml", u"http://host.invalid/f.xml", true},
+        {u"feed:https://host.invalid/f.xml/", u"https://host.invalid/f.xml", true},
+        {u"itpc://host.invalid/f", u"http://host.invalid/f", true},
+        {u"pcast://host.invalid/f", u"http://host.invalid/f", true},
+        {u"podcast://host.invalid/f", u"http://host.invalid/f", true},
+        {u"Feed://host.invalid/f", u"Feed://host.invalid/f", false},
+        {u"http://host.invalid/podcast:x", u"http://host.invalid/podcast:x", false},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszUrl).ToUtf8());
+        bool bViaScheme = false;
+        EXPECT_EQ(NormaliseSubscriptionUrl(c.pszUrl, bViaScheme), c.pszExpected);
+        EXPECT_EQ(bViaScheme, c.bViaScheme);
+    }
+}
+
+TEST(SubscribeTest, DocumentsAreRecognisedByTheirRoot)
+{
+    CXmlDocument document;
+    SSubscription subscription;
+    ASSERT_TRUE(document.Parse(u"<rss><channel><title>News</title><item><title>x</title></item></channel></rss>"));
+    EXPECT_TRUE(ParseRssSubscription(document, document.FindNextMatch(0, 0), subscription));
+    EXPECT_EQ(subscription.strError, u"This is an RSS News Feed, not a Podcast");
+    subscription = SSubscription{u"", u"http://given", u""};
+    ASSERT_TRUE(document.Parse(u"<rss><channel><title>T</title><atom:link href=\"\" rel=\"self\"/></channel></rss>"));
+    EXPECT_TRUE(ParseRssSubscription(document, document.FindNextMatch(0, 0), subscription));
+    EXPECT_EQ(subscription.strFeedUrl, u"http://given") << "an empty Atom link keeps the address handed in";
+    subscription = SSubscription{};
+    ASSERT_TRUE(document.Parse(u"<pcast><channel><link rel=\"feed\" href=\"http://p/f.xml\"/><title>P</title>"
+                               u"</channel></pcast>"));
+    EXPECT_TRUE(ParsePcastDocument(document, document.FindNextMatch(0, 0), subscription));
+    EXPECT_EQ(subscription.strFeedUrl, u"http://p/f.xml");
+    EXPECT_EQ(subscription.strTitle, u"P");
+}
+
+TEST(SubscribeTest, OpmlOutlinesAreReadDepthFirst)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "halvora-opml-test.opml";
+    std::ofstream(path) << "<opml><body><outline text=\"Group\"><outline text=\"A\" xmlUrl=\"http://a\"/>"
+                           "<outline text=\"B\" url=\"http://b\"/></outline><other><outline text=\"Skipped\"/>"
+                           "</other></body></opml>";
+    OpmlOutlineList list;
+    ASSERT_TRUE(list.Load(CWString::FromUtf8(path.string())));
+    std::filesystem::remove(path);
+    ASSERT_EQ(list.names.GetCount(), 3);
+    EXPECT_EQ(list.names[1], u"A");
+    EXPECT_EQ(list.urls[2], u"http://b");
+    EXPECT_EQ(list.urls[0], u"");
+    EXPECT_TRUE(list.Contains(u"B", u"none"));
+    EXPECT_FALSE(list.Contains(u"b", u"HTTP://A"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3"), strError));
+    m_spFeed->loaded = 1;
+    ASSERT_TRUE(m_spFeed->UpdateDB(false));
+    const auto spEpisode = m_spFeed->GetEpisodes()[0];
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+    ASSERT_NE(pRecord, nullptr);
+    struct SCase {
+        uint32_t nReasons;
+        int nRequested;
+        uint32_t nTries;
+        const char16_t* pszText;
+    };
+    const SCase kCases[] = {
+        {0x2, 0, 0, u"Network Down"}, {0x2, 1, 0, u"NETWORK DOWN"},    {0x8, 0, 0, u"No Free Space"},
+        {0, 0, 1, u"Retry(1)"},       {0, 0, 3, u"Failed(3)"},         {0, 1, 0, u"IN QUEUE"},
+        {0x40000, 0, 0, u"Download"}, {0x100, 0, 0, u"Will Not Keep"}, {0, 0, 0, u"In Queue"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszText).ToUtf8());
+        spEpisode->reasons = c.nReasons;
+        spEpisode->requested = c.nRequested;
+        spEpisode->tries = c.nTries;
+        EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), c.pszText);
+    }
+    const CXmlPropertyHolder link(m_podcast.GetEpisodeStatusText(pRecord));
+    EXPECT_EQ(link.Get(u"Text"), u"In Queue");
+    EXPECT_EQ(link.GetValue(u"Text Link"), 1);
+
+    (void)pRecord->SetString(u"Filename", CWString::FromUtf8((HomePath() / "a.mp3").string()), false);
+    (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() | 0x1, false);
+    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"On disk");
+    EXPECT_TRUE(m_podcast.OnEpisodeStatusClick(pRecord));
+    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"Keep forever") << "a click keeps a file forever";
+    EXPECT_NE(m_podcast.GetEpisodeStatusTip(pRecord).Find(u"Keep this episode forever"), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The maker's list replaces the default feeds the user never used and keeps those they did.
+TEST_F(PodcastFeedTest, TheDefaultFeedListIsMergedFromItsSetting)
+{
+    CHttpTestServer server;
+    server.SetAnswer("/defaults.opml", "<opml><body><outline text=\"New Default\" xmlUrl=\"http://d/new\"/>"
+                                       "<outline text=\"My Feed\" xmlUrl=\"http://d/other\"/></body></opml>");
+    ASSERT_TRUE(OpenPreferencesKey());
+    ASSERT_TRUE(
+        g_PreferencesKey.WriteString(kDefaultFeedsUrlSetting, CWString::FromUtf8(server.Url("/defaults.opml"))));
+    auto spUnused = std::make_shared<CPodcastFeed>(&m_podcast, u"Old Default", u"http://d/old");
+    spUnused->isdefault = u"Yes";
+    m_podcast.AddFeed(spUnused);
+    EXPECT_TRUE(m_podcast.AddDefaultFeeds());
+    EXPECT_LT(m_podcast.FindFeedByURL(u"http://d/old"), 0) << "a default feed no longer listed goes";
+    ASSERT_GE(m_podcast.FindFeedByURL(u"http://d/new"), 0);
+    EXPECT_EQ(m_podcast.GetFeedByURL(u"http://d/new")->isdefault, u"Yes");
+    EXPECT_LT(m_podcast.FindFeedByURL(u"http://d/other"), 0) << "a name that is taken is not added again";
+    EXPECT_GE(m_podcast.FindFeedByName(u"My Feed"), 0);
+    ClosePreferencesKey();
+}
+
+} // namespace
+
+namespace {
+
+// An address without an extension: the MIME type, then its twin, in the program's file types
+// and then in the desktop's MIME database; "mp3" when none knows it.
+TEST_F(PodcastFeedTest, TheFileTypeComesFromTheMimeTypeAndItsTwin)
+{
+    std::filesystem::create_directories(HomePath() / "share" / "mime");
+    std::ofstream(HomePath() / "share" / "mime" / "globs2") << "50:audio/x-loopback:*.lpb\n";
+    SetShellDataFolders({(HomePath() / "share").string() + "/"});
+    struct SCase {
+        const char* pszType;
+        const char16_t* pszExtension;
+    };
+    for (const SCase& c :
+         {SCase{"audio/loopback", u"lpb"}, SCase{"audio/x-loopback", u"lpb"}, SCase{"audio/unheard-of", u"mp3"}}) {
+        SCOPED_TRACE(c.pszType);
+        CWString strError;
+        ASSERT_TRUE(Parse(Item("T", std::string("http://h/") + c.pszType, std::string(" type=\"") + c.pszType + "\""),
+                          strError));
+        EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetFileType(), c.pszExtension);
+    }
+    SetShellDataFolders({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("Kept", "http://h/1.mp3"), strError));
+    m_spFeed->loaded = 1;
+    CWString strResult;
+    m_spFeed->DownloadComplete(strResult, u"<html>not a feed");
+    EXPECT_EQ(strResult, u"RSS Feed target is not XML");
+    EXPECT_EQ(m_spFeed->statusText, u"RSS Feed target is not XML");
+    EXPECT_EQ(m_spFeed->tries, 1u);
+    EXPECT_EQ(m_spFeed->loaded, 0);
+    EXPECT_EQ(m_spFeed->GetEpisodes().size(), 1u);
+
+    strResult = u"Could not read URL";
+    m_spFeed->DownloadComplete(strResult, CWString());
+    EXPECT_EQ(m_spFeed->tries, 2u);
+    EXPECT_EQ(m_spFeed->statusText, u"Could not read URL");
+
+    strResult.Empty();
+    m_spFeed->DownloadComplete(strResult, u"<rss><channel><title>Back</title></channel></rss>");
+    EXPECT_EQ(m_spFeed->tries, 0u);
+    EXPECT_EQ(m_spFeed->loaded, 1);
+    EXPECT_TRUE(m_spFeed->statusText.IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PodcastFeedTest, ARequestedEpisodeIsQueuedAheadOfTheAutomaticOnes)
+{
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3") + Item("B", "http://h/b.mp3"), strError));
+    m_spFeed->loaded = 1;
+    ASSERT_TRUE(m_spFeed->UpdateDB(false));
+    const auto aEpisodes = m_spFeed->GetEpisodes();
+    CMediaFile* pRecord = GetHVDB()->GetFileMap()->GetFile(aEpisodes[1]->fileKey);
+    CPodcastScheduler scheduler(&m_podcast);
+    EXPECT_TRUE(scheduler.RequestDownload(pRecord));
+    EXPECT_EQ(aEpisodes[1]->requested.load(), 1);
+    std::shared_ptr<CPodcastItem> spBest;
+    m_spFeed->AnalyzeFeedAndEpisodes(GetLocalTimeAsDate().GetValue(), 0, spBest, -1, true);
+    EXPECT_EQ(spBest, aEpisodes[1]) << "with \"auto_max_episodes\" 0 only the requested one may start";
+    aEpisodes[1]->tries = 3;
+    spBest.reset();
+    m_spFeed->AnalyzeFeedAndEpisodes(GetLocalTimeAsDate().GetValue(), 0, spBest, -1, true);
+    EXPECT_EQ(spBest, nullptr) << "a request stops at \"max_tries\"";
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// The scheduler's purge by the keep limits, its clean-up of leftover episode files, and the
+// worker's text downloads.
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/DateTime.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastScheduler.h"
+#include "media/podcast/PodcastTestSupport.h"
+#include "media/podcast/PodcastWorker.h"
+#include "platform/window/UiThread.h"
+#include "support/HttpTestServer.h"
+#include "support/ProgramProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kFeedUrl[] = u"http://feeds.invalid/f.xml";
+
+class PodcastSchedulerTest : public CPodcastLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CPodcastLibraryTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        GetHVDB()->GetFieldArray()->AddPodcastFields();
+        ASSERT_TRUE(m_podcast.ReadConfiguration());
+        m_podcast.repository = CWString::FromUtf8(Repository().string() + "/");
+        fs::create_directories(Repository());
+        m_spFeed = std::make_shared<CPodcastFeed>(&m_podcast, u"Feed", kFeedUrl);
+        m_podcast.AddFeed(m_spFeed);
+    }
+    void TearDown() override
+    {
+        DetachUiThread();
+        CPodcastLibraryTest::TearDown();
+    }
+    fs::path Repository() const { return HomePath() / "Podcast"; }
+
+    // A downloaded episode of the feed, nDaysOld days old, whose file lies at the path.
+    CMediaFile* AddEpisode(const fs::path& file, int nDaysOld)
+    {
+        std::ofstream(file) << "episode";
+        HVDB* pDatabase = GetHVDB();
+        CScopedLock lock(pDatabase->GetLock());
+        CMediaFile* pRecord = pDatabase->GetFileMap()->CreateFile(kSourceLibrary, 0x1 | 0x400);
+        (void)pRecord->SetString(u"Filename", CWString::FromUtf8(file.string()), false);
+        (void)pRecord->SetString(u"Feed URL", kFeedUrl, false);
+        (void)pRecord->SetString(u"Episode URL", CWString::FromUtf8("http://h/" + file.filename().string()), false);
+        (void)pRecord->SetString(u"Name", CWString::FromUtf8(file.filename().string()), false);
+        (void)pRecord->SetInt64(u"File Size", 1000, false);
+        (void)pRecord->SetDateTime(u"Date", GetLocalTimeAsDate().GetValue() - nDaysOld, false);
+        return pRecord;
+    }
+
+    static CWString Marks(CMediaFile* pRecord) { return pRecord->CPropertyObject::GetString(u"POD_PURGE"); }
+
+    CPodcast m_podcast;
+    std::shared_ptr<CPodcastFeed> m_spFeed;
+};
+
+TEST_F(PodcastSchedulerTest, EpisodesBeyondTheFeedsLimitsArePurgedOldestFirstOrMarked)
+{
+    m_spFeed->downloadSettings.Set(u"purge_max_episodes", 3);
+    m_spFeed->downloadSettings.Set(u"purge_max_days", 30);
+    std::vector<CMediaFile*> apRecords;
+    const int anAges[] = {40, 10, 8, 6, 4};
+    for (int i = 0; i < 5; ++i)
+        apRecords.push_back(AddEpisode(Repository() / ("e" + std::to_string(i) + ".mp3"), anAges[i]));
+
+    CPodcastScheduler scheduler(&m_podcast);
+    scheduler.TallyAndPurge();
+    EXPECT_EQ(Marks(apRecords[0]), u"ET") << "too many and too old, in that order";
+    EXPECT_EQ(Marks(apRecords[1]), u"E");
+    EXPECT_EQ(Marks(apRecords[2]), u"");
+    EXPECT_TRUE(fs::exists(Repository() / "e0.mp3")) << "only marked while there is room";
+
+    m_podcast.keep_space_needed = 0;
+    scheduler.TallyAndPurge();
+    EXPECT_FALSE(fs::exists(Repository() / "e0.mp3"));
+    EXPECT_FALSE(fs::exists(Repository() / "e1.mp3"));
+    EXPECT_TRUE(fs::exists(Repository() / "e2.mp3"));
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    EXPECT_EQ(pDatabase->GetMFDB()->FindFile(CWString::FromUtf8((Repository() / "e1.mp3").string()), 0x1), nullptr);
+}
+
+// A purge deletes files of the podcast folder only; a record elsewhere only leaves the library.
+TEST_F(PodcastSchedulerTest, APurgeDeletesNoFileOutsideThePodcastFolder)
+{
+    m_podcast.keep_space_needed = 0;
+    m_spFeed->downloadSettings.Set(u"purge_max_days", 30);
+    const fs::path outside = HomePath() / "Podcast-other";
+    fs::create_directories(outside);
+    AddEpisode(outside / "mine.mp3", 40);
+    AddEpisode(Repository() / "old.mp3", 40);
+    CPodcastScheduler scheduler(&m_podcast);
+    scheduler.TallyAndPurge();
+    EXPECT_TRUE(fs::exists(outside / "mine.mp3"));
+    EXPECT_FALSE(fs::exists(Repository() / "old.mp3"));
+}
+
+TEST_F(PodcastSchedulerTest, StartingDeletesLeftoverEpisodeFilesOnly)
+{
+    for (const char* pszName : {"Episode12.mp3", "Episode12a.mp3", "MyEpisode1.mp3"})
+        std::ofstream(Repository() / pszName) << "x";
+    CPodcastScheduler scheduler(&m_podcast);
+    ASSERT_TRUE(scheduler.StartOperation());
+    EXPECT_FALSE(fs::exists(Repository() / "Episode12.mp3"));
+    EXPECT_TRUE(fs::exists(Repository() / "Episode12a.mp3"));
+    EXPECT_TRUE(fs::exists(Repository() / "MyEpisode1.mp3"));
+    scheduler.StopOperation();
+}
+
+// What a feed fetch hands back: its text, or why there is none.
+class CRecordingItem final : public CPodcastItem {
+public:
+    using CPodcastItem::CPodcastItem;
+    void DownloadComplete(CWString& strError, const CWString& strContent) override
+    {
+        m_strError = strError;
+        m_strContent = strContent;
+        m_bCalled = true;
+    }
+    CWString m_strError;
+    CWString m_strContent;
+    bool m_bCalled = false;
+};
+
+TEST_F(PodcastSchedulerTest, AWorkerReadsAFeedAndRefusesWhatIsNoFeed)
+{
+    CHttpTestServer server;
+    server.SetAnswer("/feed.xml", "<rss/>");
+    server.SetAnswer("/big", std::string(5 * 1024 * 1024, 'a'));
+    CPodcastScheduler scheduler(&m_podcast);
+    struct SCase {
+        std::string strUrl;
+        const char16_t* pszError;
+        const char16_t* pszContent;
+    };
+    const SCase kCases[] = {
+        {server.Url("/feed.xml"), u"", u"<rss/>"},
+        {server.Url("/big"), u"File too large, probably a media file", u""},
+        {"YOUTUBE:search words", u"", u""},
+        {"file:///etc/passwd", u"Could not read URL", u""},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.strUrl);
+        auto spItem = std::make_shared<CRecordingItem>(CWString::FromUtf8(c.strUrl));
+        CPodcastWorker worker(&scheduler, spItem);
+        ASSERT_TRUE(worker.Start());
+        worker.WaitForExit();
+        EXPECT_TRUE(worker.IsDone());
+        EXPECT_TRUE(spItem->m_bCalled);
+        EXPECT_EQ(spItem->m_strError, c.pszError);
+        EXPECT_EQ(spItem->m_strContent, c.pszContent);
+    }
+}
+
+} // namespace
