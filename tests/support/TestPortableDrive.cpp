@@ -4,6 +4,9 @@
 
 #include <pthread.h>
 
+#include <chrono>
+#include <thread>
+
 #include "system/modules/IPortableDrive.h"
 
 namespace {
@@ -67,7 +70,10 @@ public:
         g_control.nLastCommand = nCommand;
         if (nCommand == kTestCommandBlock) {
             g_control.bBlocking = true;
-            g_control.bRelease.wait(false);
+            // A poll: atomic waits keep their waiter tables per library, so a wait here would
+            // never see the test's notify.
+            while (!g_control.bRelease.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             g_control.bBlocking = false;
         }
         return 0;

@@ -49,16 +49,32 @@ constexpr SUserSetting kUserSettings[] = {
 };
 
 constexpr const char16_t* kSavedUserSettings[] = {
-    u"AudioBasePath",        u"ImageBasePath",        u"VideoBasePath",    u"DataBasePath",
-    u"PlaylistBasePath",     u"DatabaseBasePath",     u"AudibleBasePath",  u"PlaylistFormat",
-    u"SupportedFileTypes",   u"SaveCoverArtToFolderJPG", u"CoverArtTagRule", u"GetPlayStatsFromDevice",
-    u"EjectMode",            u"SyncOnConnect",        u"DeleteFilesNotInSync", u"AlbumArtEnabled",
-    u"UseWMDM",              u"TreatAsACamera",       u"VolumeAdjustEnabled", u"VolumeAdjustPercent",
-    u"ResyncIfDateModified", u"IgnoreArticlesArtist",
+    u"AudioBasePath",
+    u"ImageBasePath",
+    u"VideoBasePath",
+    u"DataBasePath",
+    u"PlaylistBasePath",
+    u"DatabaseBasePath",
+    u"AudibleBasePath",
+    u"PlaylistFormat",
+    u"SupportedFileTypes",
+    u"SaveCoverArtToFolderJPG",
+    u"CoverArtTagRule",
+    u"GetPlayStatsFromDevice",
+    u"EjectMode",
+    u"SyncOnConnect",
+    u"DeleteFilesNotInSync",
+    u"AlbumArtEnabled",
+    u"UseWMDM",
+    u"TreatAsACamera",
+    u"VolumeAdjustEnabled",
+    u"VolumeAdjustPercent",
+    u"ResyncIfDateModified",
+    u"IgnoreArticlesArtist",
 };
 
-constexpr const char16_t* kOtherBasePaths[] = {u"ImageBasePath", u"VideoBasePath",    u"DataBasePath",
-                                               u"DatabaseBasePath", u"AudibleBasePath"};
+constexpr const char16_t* kOtherBasePaths[] = {u"ImageBasePath", u"VideoBasePath", u"DataBasePath", u"DatabaseBasePath",
+                                               u"AudibleBasePath"};
 
 // Exactly one trailing "\"; an empty path stays empty.
 CWString WithOneBackslash(const CWString& strPath)
@@ -80,8 +96,8 @@ CWString DefaultMatchKeyExpression(int nType, bool bWithoutFileSize)
                u"Clean([Artist], 2)" + kSep + u"[Album]" + kSep + u"[Genre]" + kSep + u"TrackNumber()" + kSep +
                u"[Media Type]" + kSep + u")";
     return CWString(u"If(IsEqual([Media Type], Image), [Name]") + kSep + strSize + u", [Name]" + kSep +
-           u"Clean([Artist], 1)" + kSep + u"[Album]" + kSep + u"[Genre]" + kSep + u"FormatNumber([Track #, 0])" +
-           kSep + u"[Media Type]" + kSep + u")";
+           u"Clean([Artist], 1)" + kSep + u"[Album]" + kSep + u"[Genre]" + kSep + u"FormatNumber([Track #, 0])" + kSep +
+           u"[Media Type]" + kSep + u")";
 }
 
 CWString DefaultChangeKeyExpression(int nType)

@@ -33,8 +33,8 @@ int CHHDeviceFiles::AddFile(const std::u16string& strFilename)
     if (!pDatabase || strFilename.empty())
         return -1;
     const int nBefore = m_files.GetCount();
-    if (!pDatabase->AddFile(CWString(strFilename), &m_files, kSavedDevice, kListModeAppend, false, true, kAnalyzeNew,
-                            0, 0, 0, false) ||
+    if (!pDatabase->AddFile(CWString(strFilename), &m_files, kSavedDevice, kListModeAppend, false, true, kAnalyzeNew, 0,
+                            0, 0, false) ||
         m_files.GetCount() == nBefore)
         return -1;
     return m_files.GetCount() - 1;

@@ -181,8 +181,8 @@ int CHHDeviceMap::GetDeviceList(std::vector<CHHManager*>& aDevices, bool bConnec
         if (bConnectedOnly && !pManager->IsConnected())
             continue;
         if (bSortByName)
-            astrSorted.Add(CWString::FormatNew(u"%s;%d", pManager->GetDisplayableName(true),
-                                               pManager->GetDeviceNumber()));
+            astrSorted.Add(
+                CWString::FormatNew(u"%s;%d", pManager->GetDisplayableName(true), pManager->GetDeviceNumber()));
         else
             aDevices.push_back(pManager);
     }

@@ -38,7 +38,8 @@ CWString CHHManager::InitializePlugin(CWString& strError)
     scope.Log(u"PluginName: '%s'", m_strPluginName);
     strError.Empty();
     PluginRegistration registration;
-    std::unique_ptr<CSettingsKey> spKey = ReadPluginEntry(kHandheldPluginCategory, m_strPluginName, INT32_MIN, INT32_MAX);
+    std::unique_ptr<CSettingsKey> spKey = ReadPluginEntry(kHandheldPluginCategory, m_strPluginName, INT32_MIN,
+                                                          INT32_MAX);
     if (!spKey) {
         // A missing plug-in is never fetched and installed: native code runs only when the
         // user installed it.
@@ -135,7 +136,8 @@ int CHHManager::DeleteFilesFromDevice(const CMediaInfoArray& files, bool bIntera
     CLogScope scope(eLogHandheld, u"CHHManager::DeleteFilesFromDevice");
     auto spRequest = std::make_shared<SDeleteRequest>(files);
     const int32_t nResult = m_spPluginThread->ProcessCommand(
-        CWString(), kPortableDriveDelete, reinterpret_cast<intptr_t>(static_cast<IPortableDriveFiles*>(&spRequest->files)),
+        CWString(), kPortableDriveDelete,
+        reinterpret_cast<intptr_t>(static_cast<IPortableDriveFiles*>(&spRequest->files)),
         reinterpret_cast<intptr_t>(&spRequest->strError), reinterpret_cast<intptr_t>(&spRequest->nError), spRequest);
     if (nResult == kHHPluginTimeout)
         return 0;

@@ -56,8 +56,8 @@ bool IsPathInModuleFolder(const CWString& strPath)
     if (strPath.IsEmpty())
         return false;
     std::error_code error;
-    const std::filesystem::path folder =
-        std::filesystem::weakly_canonical(CModuleLoader::GetModuleFolder().ToUtf8(), error);
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(CModuleLoader::GetModuleFolder().ToUtf8(),
+                                                                           error);
     if (error)
         return false;
     const std::filesystem::path file = std::filesystem::weakly_canonical(strPath.ToUtf8(), error);
@@ -123,7 +123,9 @@ void CHHPluginHost::ShowOptions(int nFlag)
 
 CHHPluginThread::CHHPluginThread(IHHPluginThreadOwner& owner, const PluginRegistration& registration,
                                  const SHHPluginTimeouts& timeouts)
-    : m_owner(owner), m_registration(registration), m_timeouts(timeouts),
+    : m_owner(owner),
+      m_registration(registration),
+      m_timeouts(timeouts),
       m_spHost(std::make_unique<CHHPluginHost>(owner.GetPluginHost(), this))
 {
     CLogScope scope(eLogHandheld, u"CHHPluginThread::CHHPluginThread");
@@ -338,7 +340,8 @@ int CHHPluginThread::Thread()
         LogLine(eLogHandheld, u"CHHPluginThread::Thread", u"Plug-in not loaded: '%s' is not in the module folder",
                 strPath);
     } else if (library.Load(strPath)) {
-        if (auto fnCreate = reinterpret_cast<PortableDriveEntry>(library.GetProc(CWString::FromUtf8(kPortableDriveEntry))))
+        if (auto fnCreate = reinterpret_cast<PortableDriveEntry>(
+                library.GetProc(CWString::FromUtf8(kPortableDriveEntry))))
             m_pPlugin = fnCreate(m_spHost.get());
     }
     m_bPluginCreated.store(m_pPlugin != nullptr);

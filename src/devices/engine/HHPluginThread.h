@@ -90,8 +90,8 @@ public:
     int32_t Initialize(CWString& strDeviceInfo);
     int32_t GetMemoryInfo(const CWString& strDeviceId, int64_t& nTotal, int64_t& nAvailable, int32_t& nError);
     // spKeep (may be null) stays alive as long as the call: what the values point into.
-    int32_t ProcessCommand(const CWString& strText, int nCommand, intptr_t nValue1, intptr_t nValue2,
-                           intptr_t nValue3, std::shared_ptr<void> spKeep = nullptr);
+    int32_t ProcessCommand(const CWString& strText, int nCommand, intptr_t nValue1, intptr_t nValue2, intptr_t nValue3,
+                           std::shared_ptr<void> spKeep = nullptr);
     // Without bWait: 0 right after the hand-over (the end arrives as notification code 1).
     int32_t StoreFileInfoForRetrieval(const CWString& strText, bool bWait, bool bDeliver);
     int32_t Menu(const CWString& strText, bool bInteractive, intptr_t nValue, intptr_t& nOut);
@@ -131,11 +131,11 @@ private:
     std::atomic<uint64_t> m_nLastActivity{0};
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_cvWork; // the plug-in thread waits for calls and the end request
-    std::condition_variable m_cvDone; // callers and the constructor wait for completions
-    std::shared_ptr<SCall> m_spCall;  // guarded by m_mutex
-    bool m_bEndRequested = false;     // guarded by m_mutex
-    bool m_bStarted = false;          // the body got past the plug-in's creation; guarded
+    std::condition_variable m_cvWork;    // the plug-in thread waits for calls and the end request
+    std::condition_variable m_cvDone;    // callers and the constructor wait for completions
+    std::shared_ptr<SCall> m_spCall;     // guarded by m_mutex
+    bool m_bEndRequested = false;        // guarded by m_mutex
+    bool m_bStarted = false;             // the body got past the plug-in's creation; guarded
     IPortableDrive* m_pPlugin = nullptr; // made, used and deleted by the plug-in thread
     std::atomic<bool> m_bPluginCreated{false};
     std::atomic<IPortableDrive*> m_pAbortTarget{nullptr};

@@ -42,7 +42,6 @@ bool IsInsideFolder(const fs::path& folder, const fs::path& file)
 
 class CPortableDrive final : public IPortableDrive {
 public:
-
     int32_t Initialize(std::u16string& strDeviceInfo) override
     {
         if (!TakeDeviceInfo(strDeviceInfo))
@@ -144,7 +143,7 @@ private:
         if (!info.LoadFromTextAll(CWString(strText)))
             return false;
         CWString strFolder = info.HasProperty(u"DrivePath") ? info.GetString(u"DrivePath")
-                                                             : info.GetString(u"DriveLetter");
+                                                            : info.GetString(u"DriveLetter");
         m_folder = fs::path(strFolder.ToUtf8());
         return true;
     }

@@ -94,8 +94,9 @@ TEST_F(HandheldEngineProcessTest, ARememberedFolderDeviceListsItsFilesAndDeletes
     const bool bConfirmed = bMenu && WriteProgramInput(input, strKeys) &&
                             WaitForProgramLogAfter(nMark, "CHHManager::DeleteFilesFromDevice\t1 of 1 files deleted");
     const bool bGone = bConfirmed && WaitUntil([&] {
-        return !fs::exists(Device() / "Music" / "first.mp3") || !fs::exists(Device() / "Music" / "second.mp3");
-    });
+                           return !fs::exists(Device() / "Music" / "first.mp3") ||
+                                  !fs::exists(Device() / "Music" / "second.mp3");
+                       });
     const fs::path shot = HomePath() / "device.png";
     const bool bSnapped = bConfirmed && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
                           WaitUntil([&] { return fs::exists(shot.string() + ".layout"); });
