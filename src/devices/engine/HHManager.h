@@ -58,6 +58,8 @@ public:
     void SetConnected(bool bConnected) { m_bConnected.store(bConnected); }
     bool IsInitialized() const { return m_bInitialized; }
     bool HasPluginThread() const { return m_spPluginThread != nullptr; }
+    // Separates the fields of the plug-in's file records (";" unless its registration says).
+    const CWString& GetFieldDelimiter() const { return m_strFieldDelimiter; }
     int64_t GetTotalBytes() const { return m_nTotalBytes.load(); }
     int64_t GetFreeBytes() const { return m_nFreeBytes.load(); }
 

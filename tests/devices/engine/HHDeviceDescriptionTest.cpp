@@ -1,8 +1,8 @@
 // The device record: defaults by type, the base-path rules, the user-setting layer with its
 // migration, and the bounds of the serial and the plug-in path.
 
-#include "core/Encoding.h"
 #include "devices/engine/HHDeviceDescription.h"
+#include "core/Encoding.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
 

@@ -45,7 +45,8 @@ protected:
         CHalvoraTest::SetUp();
         CModuleLoader::SetModuleFolderForTests(CWString::FromUtf8(HALVORA_TEST_PLUGIN_FOLDER));
         ASSERT_TRUE(m_library.Load(Plugin("HHTestPlugin.so").strPath));
-        auto fnControl = reinterpret_cast<TestPortableDriveControlEntry>(m_library.GetProc(u"TestPortableDriveControl"));
+        auto fnControl = reinterpret_cast<TestPortableDriveControlEntry>(
+            m_library.GetProc(u"TestPortableDriveControl"));
         ASSERT_NE(nullptr, fnControl);
         m_pControl = fnControl();
         m_pControl->Reset();
@@ -68,10 +69,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return m_pControl->bBlocking.load();
     }
-    void Release() const
-    {
-        m_pControl->bRelease = true;
-    }
+    void Release() const { m_pControl->bRelease = true; }
 
     CFakeOwner m_owner;
     CLibraryHandle m_library; // keeps the test plug-in's state between the thread's loads
