@@ -16,7 +16,9 @@
 //   1     delete the files: value 1 the files (IPortableDriveFiles*), value 2 the error text
 //         (std::u16string*), value 3 the error flag (int*); the files the plug-in could not
 //         delete leave the list
-//   1025  upload a file   1026 upload the playlists   1027/1032 a transfer starts
+//   1025  upload a file: the text is its device path, value 1 a list (IPortableDriveFiles*)
+//         whose first file is the computer's file to send
+//   1026  upload the playlists   1027/1032 a transfer starts
 //   1028  a transfer ended   1029 play statistics were merged   1030 new device information
 //   1031  the automation object (value 1; may be null)   1033 eject
 // Thread: the plug-in's operations on the plug-in thread, except Abort (any thread); the host's
