@@ -198,6 +198,10 @@ void CHHManager::LoadStoredSettings()
 
 void CHHManager::RemoveStoredSettings()
 {
+    {
+        std::lock_guard lock(m_settingsLock);
+        m_spReadKey.reset();
+    }
     if (auto spDevices = OpenSettingsKey(kHHDevicesKey))
         (void)spDevices->DeleteSubKey(GetDeviceUID());
 }

@@ -10,6 +10,8 @@
 // - The device's file list is handed between the plug-in thread and the UI thread under the
 //   manager's lock (SetFilesFromDeviceThreadSafe, GetDeviceFiles).
 // - Settings numbers are written and read in the C locale whatever the user's locale.
+// - Reads go through one device key the manager keeps open (opening a key per read is what
+//   made them slow); each write opens the key afresh so that it reaches the file at once.
 // - "|" lists percent-encode "%" and "|" in their entries, so an entry with "|" survives.
 // - Progress above 100 % is clamped to 100.
 // Thread: the UI thread, except the IPortableDriveHost calls, the settings accessors and the
@@ -158,6 +160,8 @@ public:
 
 private:
     CWString BuildDeviceInfoText() const;
+    // The kept key for reads, opened on first use; null when the store cannot be used.
+    CSettingsKey* ReadKeyLocked() const;
     CWStringArray ReadList(const CWString& strName, const CWString& strDefault = CWString()) const;
     void WriteList(const CWString& strName, const CWStringArray& astrValues);
 
@@ -181,6 +185,9 @@ private:
     std::atomic<int64_t> m_nTotalBytes{0};
     std::atomic<int64_t> m_nFreeBytes{0};
     std::atomic<int> m_nLastPercent{0};
+
+    mutable std::mutex m_settingsLock;
+    mutable std::unique_ptr<CSettingsKey> m_spReadKey; // guarded by m_settingsLock
 
     mutable std::mutex m_lock;
     CMediaInfoArray m_deviceFiles; // guarded by m_lock

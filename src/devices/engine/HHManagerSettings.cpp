@@ -64,16 +64,25 @@ std::unique_ptr<CSettingsKey> CHHManager::OpenDeviceSettingsKey() const
     return OpenSettingsKey(CWString(kHHDevicesKey) + u"\\" + GetDeviceUID());
 }
 
+CSettingsKey* CHHManager::ReadKeyLocked() const
+{
+    if (!m_spReadKey)
+        m_spReadKey = OpenDeviceSettingsKey();
+    return m_spReadKey.get();
+}
+
 CWString CHHManager::GetDeviceSetting(const CWString& strName, const CWString& strDefault) const
 {
-    auto spKey = OpenDeviceSettingsKey();
-    return spKey ? spKey->ReadString(strName, strDefault) : strDefault;
+    std::lock_guard lock(m_settingsLock);
+    CSettingsKey* pKey = ReadKeyLocked();
+    return pKey ? pKey->ReadString(strName, strDefault) : strDefault;
 }
 
 int CHHManager::GetDeviceSettingInt(const CWString& strName, int nDefault) const
 {
-    auto spKey = OpenDeviceSettingsKey();
-    return spKey ? spKey->ReadInt(strName, nDefault) : nDefault;
+    std::lock_guard lock(m_settingsLock);
+    CSettingsKey* pKey = ReadKeyLocked();
+    return pKey ? pKey->ReadInt(strName, nDefault) : nDefault;
 }
 
 void CHHManager::SetDeviceSetting(const CWString& strName, const CWString& strValue)

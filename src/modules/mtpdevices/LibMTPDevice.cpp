@@ -55,7 +55,8 @@ public:
                  uint32_t& nNewId) override
     {
         const size_t nSlash = strDevicePath.find_last_of(u'\\');
-        const std::u16string strName = nSlash == std::u16string::npos ? strDevicePath : strDevicePath.substr(nSlash + 1);
+        const std::u16string strName = nSlash == std::u16string::npos ? strDevicePath
+                                                                      : strDevicePath.substr(nSlash + 1);
         if (strName.empty() || strName == u".." || strName == u".")
             return EINVAL;
         uint32_t nParent = kRoot;

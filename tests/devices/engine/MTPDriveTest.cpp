@@ -88,7 +88,8 @@ protected:
         CHalvoraTest::SetUp();
         m_state.aObjects = {{11, u"\\Music\\a.mp3", 1200}, {12, u"\\Music\\b.mp3", 3400}};
         using FEntry = IPortableDrive* (*)(IPortableDriveHost*, IMTPDevice*);
-        auto fnCreate = reinterpret_cast<FEntry>(CModuleLoader::GetEntryPoint(kMTPDevicesModule, kMTPDriveOverDeviceEntry));
+        auto fnCreate = reinterpret_cast<FEntry>(
+            CModuleLoader::GetEntryPoint(kMTPDevicesModule, kMTPDriveOverDeviceEntry));
         ASSERT_NE(nullptr, fnCreate) << "MTPDevices.so is not in the module folder";
         m_spDrive.reset(fnCreate(nullptr, new CFakeMTPDevice(m_state)));
         std::u16string strInfo = u"(1:0)";
