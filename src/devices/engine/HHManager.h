@@ -159,7 +159,8 @@ public:
     void SetPluginTimeouts(const SHHPluginTimeouts& timeouts) { m_timeouts = timeouts; }
 
 private:
-    CWString BuildDeviceInfoText() const;
+    // The device-information text, with the flags the other threads read taken from it.
+    CWString BuildDeviceInfoText();
     // The kept key for reads, opened on first use; null when the store cannot be used.
     CSettingsKey* ReadKeyLocked() const;
     CWStringArray ReadList(const CWString& strName, const CWString& strDefault = CWString()) const;
@@ -185,6 +186,10 @@ private:
     std::atomic<int64_t> m_nTotalBytes{0};
     std::atomic<int64_t> m_nFreeBytes{0};
     std::atomic<int> m_nLastPercent{0};
+    // The description's flags that the plug-in thread and waiting callers read, taken whenever
+    // the description goes to the plug-in: the description itself is the UI thread's.
+    std::atomic<bool> m_bAlwaysPump{false};
+    std::atomic<bool> m_bMergePlayStats{false};
 
     mutable std::mutex m_settingsLock;
     mutable std::unique_ptr<CSettingsKey> m_spReadKey; // guarded by m_settingsLock

@@ -9,6 +9,7 @@
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/PluginKeys.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -25,8 +26,10 @@ struct SDeleteRequest {
 
 } // namespace
 
-CWString CHHManager::BuildDeviceInfoText() const
+CWString CHHManager::BuildDeviceInfoText()
 {
+    m_bAlwaysPump.store(m_description.GetInt(u"AlwaysPumpCOMMessages", 0) != 0);
+    m_bMergePlayStats.store(m_description.GetInt(u"GetPlayStatsFromDevice", 0) != 0);
     CWString strText;
     m_description.SaveToText(strText);
     return strText;
@@ -67,6 +70,7 @@ CWString CHHManager::InitializePlugin(CWString& strError)
     const int32_t nResult = m_spPluginThread ? m_spPluginThread->Initialize(strInfo) : kHHPluginFail;
     if (nResult >= 0 && !m_description.LoadFromTextAll(strInfo))
         m_description.RemoveAll();
+    (void)BuildDeviceInfoText();
     scope.Log(u"DeviceInfo returned from InitializePlugin:\r\n%s", strInfo);
     if (nResult < 0) {
         if (m_spPluginThread && nResult != kHHPluginTimeout)
@@ -134,6 +138,9 @@ int CHHManager::DeleteFilesFromDevice(const CMediaInfoArray& files, bool bIntera
     if (files.GetCount() == 0 || !m_spPluginThread)
         return 0;
     CLogScope scope(eLogHandheld, u"CHHManager::DeleteFilesFromDevice");
+    std::unique_ptr<CBusyDisplay> spBusy;
+    if (bInteractive)
+        spBusy = CreateBusyDisplay(nullptr, Translate(u"Deleting..."), 50);
     auto spRequest = std::make_shared<SDeleteRequest>(files);
     const int32_t nResult = m_spPluginThread->ProcessCommand(
         CWString(), kPortableDriveDelete,
@@ -245,7 +252,7 @@ void CHHManager::ShowOptions(int)
 
 bool CHHManager::AlwaysPumpMessages()
 {
-    return m_description.GetInt(u"AlwaysPumpCOMMessages", 0) != 0;
+    return m_bAlwaysPump.load();
 }
 
 void CHHManager::DeliverRetrievedFiles(const CMediaInfoArray& files)
@@ -255,7 +262,7 @@ void CHHManager::DeliverRetrievedFiles(const CMediaInfoArray& files)
 
 bool CHHManager::MergesPlayStats()
 {
-    return m_description.GetInt(u"GetPlayStatsFromDevice", 0) != 0;
+    return m_bMergePlayStats.load();
 }
 
 void CHHManager::OnPluginCallFinished(EHHPluginFunction eFunction)
@@ -277,7 +284,7 @@ void CHHManager::OnPluginCallFinished(EHHPluginFunction eFunction)
 
 void CHHManager::OnPluginTimeout()
 {
-    LogLine(eLogHandheld, u"CHHManager::OnPluginTimeout", u"The plug-in of %s does not answer: the device is unusable",
-            GetDeviceUID());
+    LogLine(eLogHandheld, u"CHHManager::OnPluginTimeout", u"The plug-in of device %d does not answer: it is unusable",
+            m_nNumber);
     SetConnected(false);
 }
