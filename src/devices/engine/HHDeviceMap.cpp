@@ -4,6 +4,8 @@
 #include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include <optional>
+
 #include "core/NumberText.h"
 #include "devices/engine/HHDeviceServices.h"
 #include "platform/base/Guid.h"
@@ -83,7 +85,15 @@ void CHHDeviceMap::LoadDevices()
         scope.Log(u"The stored devices cannot be read");
         return;
     }
-    if (spKey->ReadInt(u"Version", 0) == 0) {
+    const int nVersionType = spKey->ValueExists(u"Version");
+    const std::optional<int64_t> nVersion = nVersionType < 0 ? std::optional<int64_t>(0)
+                                                             : ParseSettingNumber(spKey->ReadString(u"Version"));
+    if (!nVersion || *nVersion < 0 || *nVersion > 1) {
+        // A damaged or unknown mark: the devices stay stored for a program that reads them.
+        scope.Log(u"The stored devices are of an unknown form: none are loaded");
+        return;
+    }
+    if (*nVersion == 0) {
         ForgetAllDevices();
     } else {
         const CWStringArray astrNames = spKey->GetSubKeyNames();

@@ -8,8 +8,9 @@
 //
 // Rulings:
 // - Managers are kept in the order they were made (the "map order" of the lookups).
-// - A devices key that cannot be opened loads nothing and erases nothing; a key of the older
-//   form (no "Version") is emptied once and marked current.
+// - A devices key that cannot be opened, or whose "Version" is damaged or unknown, loads
+//   nothing and erases nothing; a key of the older form ("Version" missing or 0) is emptied
+//   once and marked current.
 // - Without the enumeration thread (it comes with device identification), a pass runs at once
 //   with what needs no enumeration: the folder devices.
 // Thread: the UI thread.

@@ -51,6 +51,25 @@ TEST_F(HHDeviceMapTest, AnOlderStoreIsEmptiedOnceAndMarkedCurrent)
     EXPECT_TRUE(key.GetSubKeyNames().IsEmpty());
 }
 
+TEST_F(HHDeviceMapTest, ADamagedStoreLoadsNothingAndErasesNothing)
+{
+    StoreDevice(u"KEPT", u"Kept Player");
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kHHDevicesKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Version", u"garbled"));
+        ASSERT_TRUE(g_PreferencesKey.WriteString(u"Handheld - Ignored Devices", u"Walkman"));
+    }
+    CHHDeviceMap map;
+    map.Init();
+    EXPECT_EQ(nullptr, map.FindManager(u"KEPT"));
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(kHHDevicesKey));
+    EXPECT_EQ(CWString(u"garbled"), key.ReadString(u"Version"));
+    EXPECT_EQ(1, key.GetSubKeyNames().GetCount()) << "the stored device stays";
+    EXPECT_EQ(1, map.GetIgnoredDevices().GetCount()) << "the ignored devices stay";
+}
+
 TEST_F(HHDeviceMapTest, StoredDevicesComeBackNumberedInOrderAndANewOneTakesTheNextNumber)
 {
     MarkCurrentForm();
