@@ -1,5 +1,6 @@
 // "Portable Drives": the device plug-in of mass-storage players and folder devices. The device
-// is a mounted folder (its "DrivePath", else "DriveLetter"); its files are that folder's files.
+// is a mounted folder (its "DrivePath", else "DriveLetter"); its files are that folder's files,
+// named by their full paths on the computer; an upload names its target by its device path.
 // Paths inside the device (base paths) are written with "\" and become "/" only here, at the
 // file system. A delete touches only files inside the device's folder, compared by whole
 // components after resolving links.
@@ -123,6 +124,8 @@ public:
         case kPortableDriveDelete:
             return Delete(reinterpret_cast<IPortableDriveFiles*>(nValue1), reinterpret_cast<std::u16string*>(nValue2),
                           reinterpret_cast<int*>(nValue3));
+        case kPortableDriveUploadFile:
+            return Upload(strText, reinterpret_cast<IPortableDriveFiles*>(nValue1));
         case kPortableDriveDeviceInfo:
             return TakeDeviceInfo(strText) ? 0 : kPortableDriveFail;
         case kPortableDriveAutomation:
@@ -146,6 +149,42 @@ private:
                                                             : info.GetString(u"DriveLetter");
         m_folder = fs::path(strFolder.ToUtf8());
         return true;
+    }
+
+    // The file for a device path ("\" between components, from the device's root); empty for a
+    // path that would leave the device's folder.
+    fs::path DeviceToFilePath(const std::u16string& strDevicePath) const
+    {
+        fs::path file = m_folder;
+        size_t nStart = 0;
+        while (nStart <= strDevicePath.size()) {
+            const size_t nEnd = std::min(strDevicePath.find(u'\\', nStart), strDevicePath.size());
+            const std::u16string strPart = strDevicePath.substr(nStart, nEnd - nStart);
+            nStart = nEnd + 1;
+            if (strPart.empty())
+                continue;
+            if (strPart == u"." || strPart == u".." || strPart.find(u'/') != std::u16string::npos)
+                return {};
+            file /= CWString(strPart).ToUtf8();
+        }
+        return file == m_folder ? fs::path() : file;
+    }
+
+    int32_t Upload(const std::u16string& strDevicePath, IPortableDriveFiles* pFiles)
+    {
+        if (!pFiles || pFiles->GetCount() < 1 || m_folder.empty())
+            return Fail(u"Nothing to send.");
+        const fs::path target = DeviceToFilePath(strDevicePath);
+        if (target.empty())
+            return Fail(u"The device path is not inside the device.");
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        if (error || !IsInsideFolder(m_folder, target))
+            return Fail(u"The device's folder cannot be written.");
+        const fs::path source(CWString(pFiles->GetFilename(0)).ToUtf8());
+        if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error))
+            return Fail(u"The file could not be copied to the device.");
+        return 0;
     }
 
     int32_t Delete(IPortableDriveFiles* pFiles, std::u16string* pstrError, int* pnError)
