@@ -129,8 +129,9 @@ public:
     int UpdateDeviceMemoryInfo();
     void CloseDevice(bool bClearUsable);
     int Eject();
-    // The percent an upload progress report gives (0..100).
+    // The percent an upload progress report gives (0..100), and the last one the plug-in gave.
     static int ProgressPercent(int64_t nCurrent, int64_t nTotal);
+    int GetUploadPercent() const { return m_nLastPercent.load(); }
 
     // ---- The device's files
     // Asks the plug-in for the device's files; with bWait the list is there on return.

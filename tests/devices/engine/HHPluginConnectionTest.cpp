@@ -59,6 +59,7 @@ TEST_F(HHPluginConnectionTest, AStartedPluginReportsMemoryAndEjectsOnlyWhereTheD
     EXPECT_EQ(kPortableDriveEject, m_pControl->nLastCommand.load());
     int nStop = 0;
     m_pDevice->ReportProgress(150, 200, &nStop);
+    EXPECT_EQ(75, m_pDevice->GetUploadPercent());
     EXPECT_EQ(1, nStop) << "no transfer runs: an upload is told to stop";
 }
 
