@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "devices/engine/HHDeviceMap.h"
 #include "media/podcast/PodcastInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
@@ -361,6 +362,8 @@ int main(int argc, char** argv)
     InstallExplorer();
     // Portable devices among the drives, their folders, views and headers.
     InstallHandheldPlaces();
+    // The device engine behind them: remembered devices, folder devices and device plug-ins.
+    InstallHandheldEngine();
     // Files leaving the library ask how far to go: library, trash or disk.
     InstallDeleteFromLibraryDialog();
     // The commands of no other block: places shown by command, play requests, the drive scan.

@@ -75,6 +75,8 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnHelpCommandHandler = std::move(makers.fnHelpCommandHandler);
     if (makers.fnDisplayMenu)
         installed.fnDisplayMenu = std::move(makers.fnDisplayMenu);
+    if (makers.fnHandheldManager)
+        installed.fnHandheldManager = std::move(makers.fnHandheldManager);
 }
 
 void ResetFactoryMakers()
@@ -197,9 +199,10 @@ CHVTreeHandler* CHVFactory::CreateTreeHandler(CHVTreeCtrl* pTree, const CWString
     return fnMaker ? fnMaker(pTree, strName, false) : nullptr;
 }
 
-CHHManager* CHVFactory::CreateHandheldManager(CHHManagerMap*, const CWString&)
+CHHManager* CHVFactory::CreateHandheldManager(CHHManagerMap* pDevices, const CWString& strDeviceKey, int nNumber)
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnHandheldManager;
+    return fnMaker ? fnMaker(pDevices, strDeviceKey, nNumber) : nullptr;
 }
 
 CHVViewInfo* CHVFactory::CreateViewInfo(const CWString& strTypeName)

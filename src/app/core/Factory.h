@@ -67,6 +67,8 @@ struct SHVFactoryMakers {
     std::function<std::unique_ptr<CHVCommandHandler>()> fnHelpCommandHandler;
     // The base display menu over the playback display that shows it (null for another display).
     std::function<std::unique_ptr<CHVMenuSection>(IHVClassicalModeDisplay* pDisplay)> fnDisplayMenu;
+    // A portable device's manager.
+    std::function<CHHManager*(CHHManagerMap* pDevices, const CWString& strDeviceKey, int nNumber)> fnHandheldManager;
 };
 void InstallFactoryMakers(SHVFactoryMakers makers);
 // Back to no makers (tests).
@@ -111,7 +113,8 @@ public:
     virtual CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName);
     // The filler of a view-info tree of that name ("Navigation", "Playlists", "Playlists Only").
     virtual CHVTreeHandler* CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName);
-    virtual CHHManager* CreateHandheldManager(CHHManagerMap* pDevices, const CWString& strDeviceKey);
+    // A device's manager with its device number (unique in the run).
+    virtual CHHManager* CreateHandheldManager(CHHManagerMap* pDevices, const CWString& strDeviceKey, int nNumber);
     // A view info from its text form (null for a text the view informations refuse).
     virtual CHVViewInfo* CreateViewInfo(const CWString& strTypeName);
     // The start item's view info: the start page.

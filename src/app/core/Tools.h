@@ -124,6 +124,8 @@ public:
     // Fills the list with the devices; the result of the engine's own call.
     virtual int GetDeviceList(CWStringArray& astrDevices, int nOption1, int nOption2) = 0;
     virtual CWString GetInfoReport() = 0;
+    // Asks for an enumeration pass (HVC_REENUM_PORTABLE_DEVICES).
+    virtual void ReenumerateDevices() = 0;
 };
 
 class CInterfacePlugins : public CHVTool {

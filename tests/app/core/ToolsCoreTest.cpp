@@ -119,6 +119,7 @@ public:
     CHVTool* GetDeviceTable() override { return nullptr; }
     int GetDeviceList(CWStringArray& /*astrDevices*/, int /*nOption1*/, int /*nOption2*/) override { return 0; }
     CWString GetInfoReport() override { return CWString(); }
+    void ReenumerateDevices() override {}
     int m_nInits = 0;
 
 private:

@@ -168,6 +168,12 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
             pFrame->RestoreFocus();
         return 1;
     case HVC_REENUM_PORTABLE_DEVICES:
+        if (CHHManagerMap* pDevices = GetToolsCore() ? GetToolsCore()->GetHandheldEngine(true) : nullptr) {
+            pDevices->ReenumerateDevices();
+            return 1;
+        }
+        LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Command %d: no engine to run it", nCode);
+        return 1;
     case HVC_PODCAST_PURGE:
     case HVC_PODCAST_PURGE_FORCED:
     case HVC_AUDIOBOOK_ACTIVATION:

@@ -15,7 +15,8 @@
 // the loaded skin's family, and the windows take it up; a skin of another family is used from
 // the next start, as the user is told; otherwise the mini view opens, which reads its skin as
 // it opens). Tools this version does not have say so (30006 "Tune TV"); jobs of engines it does
-// not have yet end quietly (30015, 30018, 30019, 30020 and its query).
+// not have yet end quietly (30018, 30019, 30020 and its query); 30015 asks the handheld engine
+// for a device pass.
 // Every other code answers 0 so that the router passes it on to the registered windows.
 // Rulings:
 // - A volume that arrives refreshes the tree as one that goes does: the computer's folders list

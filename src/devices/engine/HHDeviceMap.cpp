@@ -1,0 +1,358 @@
+#include "devices/engine/HHDeviceMap.h"
+
+#include "app/core/Factory.h"
+#include "app/core/Flavor.h"
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include <optional>
+
+#include "core/NumberText.h"
+#include "devices/engine/HHDeviceServices.h"
+#include "platform/base/Guid.h"
+#include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr char16_t kIgnoredDevices[] = u"Handheld - Ignored Devices";
+
+CWString NewDeviceUID()
+{
+    GUID guid{};
+    (void)CoCreateGuid(&guid);
+    return GuidToText(ToSGuid(guid));
+}
+
+} // namespace
+
+CHHDeviceMap::CHHDeviceMap()
+{
+    CLogScope scope(eLogHandheld, u"CHHManagerMap::CHHManagerMap");
+}
+
+CHHDeviceMap::~CHHDeviceMap()
+{
+    if (m_spServices) {
+        if (GetHandheldDevices() == m_spServices.get())
+            SetHandheldDevices(nullptr);
+        if (JobServices().pDevices == m_spServices.get())
+            JobServices().pDevices = nullptr;
+    }
+    SaveIgnoredDevices();
+    // Managers close their devices as they go, the last made first.
+    while (!m_aManagers.empty())
+        m_aManagers.pop_back();
+}
+
+void CHHDeviceMap::InstallServices()
+{
+    m_spServices = std::make_unique<CHHDeviceServices>(*this);
+    SetHandheldDevices(m_spServices.get());
+    JobServices().pDevices = m_spServices.get();
+}
+
+void CHHDeviceMap::Init()
+{
+    LoadIgnoredDevices();
+    LoadDevices();
+}
+
+CHHManager* CHHDeviceMap::AddManager(const CWString& strKey)
+{
+    const int nNumber = m_nNextNumber++;
+    std::unique_ptr<CHHManager> spManager;
+    if (CHVFactory* pFactory = GetFactory())
+        spManager.reset(pFactory->CreateHandheldManager(this, strKey, nNumber));
+    else
+        spManager = std::make_unique<CHHManager>(this, strKey, nNumber);
+    if (!spManager)
+        return nullptr;
+    CHHManager* pManager = spManager.get();
+    m_aManagers.emplace_back(strKey, std::move(spManager));
+    return pManager;
+}
+
+void CHHDeviceMap::LoadDevices()
+{
+    CLogScope scope(eLogHandheld, u"CHHManagerMap::LoadDevices");
+    auto spKey = OpenSettingsKey(kHHDevicesKey, kSettingsCreate);
+    if (!spKey || !spKey->IsOpen()) {
+        // Nothing is erased for a key that cannot be read: the devices come back with it.
+        scope.Log(u"The stored devices cannot be read");
+        return;
+    }
+    const int nVersionType = spKey->ValueExists(u"Version");
+    const std::optional<int64_t> nVersion = nVersionType < 0 ? std::optional<int64_t>(0)
+                                                             : ParseSettingNumber(spKey->ReadString(u"Version"));
+    if (!nVersion || *nVersion < 0 || *nVersion > 1) {
+        // A damaged or unknown mark: the devices stay stored for a program that reads them.
+        scope.Log(u"The stored devices are of an unknown form: none are loaded");
+        return;
+    }
+    if (*nVersion == 0) {
+        ForgetAllDevices();
+    } else {
+        const CWStringArray astrNames = spKey->GetSubKeyNames();
+        scope.Log(u"Number of stored devices: %d", astrNames.GetCount());
+        for (int i = 0; i < astrNames.GetCount(); ++i) {
+            scope.Log(u"Creating manager for: %s", astrNames[i]);
+            if (!FindManager(astrNames[i]))
+                (void)AddManager(astrNames[i]);
+        }
+    }
+    (void)spKey->WriteInt(u"Version", 1);
+}
+
+void CHHDeviceMap::LoadIgnoredDevices()
+{
+    m_astrIgnored = SplitSettingList(g_PreferencesKey.ReadString(kIgnoredDevices));
+    m_astrIgnored.RemoveDuplicates();
+}
+
+void CHHDeviceMap::SaveIgnoredDevices() const
+{
+    (void)g_PreferencesKey.WriteString(kIgnoredDevices, JoinSettingList(m_astrIgnored));
+}
+
+void CHHDeviceMap::IgnoreDevice(const CWString& strWMDMName)
+{
+    if (strWMDMName.IsEmpty() || m_astrIgnored.ContainsNoCase(strWMDMName.View()))
+        return;
+    m_astrIgnored.Add(strWMDMName);
+    SaveIgnoredDevices();
+}
+
+CHHManager* CHHDeviceMap::FindManager(const CWString& strKey) const
+{
+    for (const auto& [strManagerKey, spManager] : m_aManagers) {
+        if (strManagerKey == strKey)
+            return spManager.get();
+    }
+    return nullptr;
+}
+
+CHHManager* CHHDeviceMap::GetManager(CWString& strKey)
+{
+    CHHManager* pFound = FindManager(strKey);
+    if (!pFound || !pFound->IsConnected()) {
+        pFound = FindManager(m_strCurrentKey);
+        if (!pFound || !pFound->IsConnected()) {
+            pFound = nullptr;
+            for (const auto& entry : m_aManagers) {
+                if (entry.second->IsConnected()) {
+                    pFound = entry.second.get();
+                    break;
+                }
+            }
+        }
+    }
+    if (!pFound) {
+        m_strCurrentKey.Empty();
+        return nullptr;
+    }
+    strKey = pFound->GetDeviceUID();
+    m_strCurrentKey = strKey;
+    return pFound;
+}
+
+CHVTool* CHHDeviceMap::GetManager(const CWString& strDeviceKey, bool bFallback)
+{
+    if (CHHManager* pManager = FindManager(strDeviceKey))
+        return pManager;
+    if (!bFallback)
+        return nullptr;
+    CWString strKey = strDeviceKey;
+    return GetManager(strKey);
+}
+
+CHHManager* CHHDeviceMap::FindManagerByNumber(int nNumber)
+{
+    if (nNumber == 0) {
+        CWString strKey;
+        return GetManager(strKey);
+    }
+    for (const auto& entry : m_aManagers) {
+        if (entry.second->GetDeviceNumber() == nNumber)
+            return entry.second.get();
+    }
+    return nullptr;
+}
+
+int CHHDeviceMap::GetDeviceList(std::vector<CHHManager*>& aDevices, bool bConnectedOnly, bool bSortByName)
+{
+    aDevices.clear();
+    CWStringArray astrSorted;
+    for (const auto& entry : m_aManagers) {
+        CHHManager* pManager = entry.second.get();
+        if (bConnectedOnly && !pManager->IsConnected())
+            continue;
+        if (bSortByName)
+            astrSorted.Add(
+                CWString::FormatNew(u"%s;%d", pManager->GetDisplayableName(true), pManager->GetDeviceNumber()));
+        else
+            aDevices.push_back(pManager);
+    }
+    if (!bSortByName)
+        return static_cast<int>(aDevices.size());
+    SortStringArray(astrSorted);
+    for (int i = 0; i < astrSorted.GetCount(); ++i) {
+        const int nSemicolon = astrSorted[i].ReverseFind(u';');
+        if (CHHManager* pManager = FindManagerByNumber(ParseLeadingInt(astrSorted[i].MidFrom(nSemicolon + 1).View())))
+            aDevices.push_back(pManager);
+    }
+    return static_cast<int>(aDevices.size());
+}
+
+int CHHDeviceMap::GetDeviceList(CWStringArray& astrDevices, int nConnectedOnly, int nSortByName)
+{
+    std::vector<CHHManager*> aDevices;
+    (void)GetDeviceList(aDevices, nConnectedOnly != 0, nSortByName != 0);
+    astrDevices.RemoveAll();
+    for (CHHManager* pManager : aDevices)
+        astrDevices.Add(pManager->GetDisplayableName(true));
+    return astrDevices.GetCount();
+}
+
+int CHHDeviceMap::GetConnectedDeviceKeys(CWStringArray& astrKeys) const
+{
+    astrKeys.RemoveAll();
+    for (const auto& [strKey, spManager] : m_aManagers) {
+        if (spManager->IsConnected())
+            astrKeys.Add(strKey);
+    }
+    return astrKeys.GetCount();
+}
+
+bool CHHDeviceMap::IsAnyDeviceBusy() const
+{
+    for (const auto& entry : m_aManagers) {
+        if (entry.second->IsBusy())
+            return true;
+    }
+    return false;
+}
+
+CHHManager* CHHDeviceMap::CreateManager()
+{
+    return AddManager(NewDeviceUID());
+}
+
+void CHHDeviceMap::RemoveDevice(const CWString& strKey, bool bForget, bool bNotify, CWString strName)
+{
+    auto it = std::find_if(m_aManagers.begin(), m_aManagers.end(),
+                           [&](const auto& entry) { return entry.first == strKey; });
+    if (it == m_aManagers.end())
+        return;
+    CHHManager* pManager = it->second.get();
+    if (bForget) {
+        if (strName.IsEmpty())
+            strName = pManager->GetDescription().GetWMDMName();
+        if (strName.IsEmpty())
+            strName = pManager->GetDisplayableName(true);
+        pManager->RemoveStoredSettings();
+        if (pManager->GetDeviceType() != kHHDeviceFolder)
+            IgnoreDevice(strName);
+    }
+    const bool bWasConnected = pManager->IsConnected();
+    m_aManagers.erase(it);
+    if (bNotify && bWasConnected)
+        NotifyDevicesChanged();
+}
+
+void CHHDeviceMap::ForgetAllDevices()
+{
+    m_aManagers.clear();
+    if (auto spKey = OpenSettingsKey(kHHDevicesKey)) {
+        for (const CWString& strName : spKey->GetSubKeyNames())
+            (void)spKey->DeleteSubKey(strName);
+        (void)spKey->RemoveAllValues();
+    }
+    m_astrIgnored.RemoveAll();
+    SaveIgnoredDevices();
+}
+
+void CHHDeviceMap::NotifyDevicesChanged()
+{
+    (void)PostHVCommandArgs(kHVCNotifyDevicesChanged, 0, -1);
+}
+
+int CHHDeviceMap::EnumDevices()
+{
+    if (m_bEnumerating)
+        return 0;
+    CLogScope scope(eLogHandheld, u"CHHManagerMap::EnumDevices");
+    m_bEnumerating = true;
+    for (const auto& entry : m_aManagers)
+        entry.second->SetConnected(false);
+    const bool bAfterStartup = !m_bFirstEnumerationPending;
+    for (size_t i = 0; i < m_aManagers.size(); ++i) {
+        if (m_aManagers[i].second->IsConnected())
+            (void)m_aManagers[i].second->Initialize(bAfterStartup);
+    }
+    for (size_t i = 0; i < m_aManagers.size(); ++i) {
+        CHHManager* pManager = m_aManagers[i].second.get();
+        if (pManager->GetDeviceType() == kHHDeviceFolder)
+            (void)pManager->InitializeProxyDevice();
+    }
+    for (const auto& entry : m_aManagers) {
+        if (entry.second->IsInitialized() && !entry.second->IsConnected())
+            entry.second->CloseDevice(false);
+    }
+    NotifyDevicesChanged();
+    m_bEnumerating = false;
+    m_bFirstEnumerationPending = false;
+    return 1;
+}
+
+CHVTool* CHHDeviceMap::GetWMDMThread(bool)
+{
+    LogLine(eLogHandheld, u"CHHManagerMap::GetWMDMThread", u"Failed to create WMDM thread");
+    return nullptr;
+}
+
+void CHHDeviceMap::ReenumerateDevices()
+{
+    if (!GetWMDMThread(true))
+        (void)EnumDevices();
+}
+
+bool CHHDeviceMap::ConfirmNewDevice(const CWString& strWMDMName, CWString& strName, bool bIpod)
+{
+    if (m_astrIgnored.ContainsNoCase(strWMDMName.View()))
+        return true;
+    CHVFlavor* pFlavor = GetFlavor();
+    if (!pFlavor || pFlavor->AskAboutNewDevices() == 0)
+        return false;
+    // The device's name and the note are taken as they are: never a format.
+    CWString strQuestion = CWString::FormatNew(
+        Translate(u"%s has detected a new device attached to your machine:\r\n").GetString(), GetProductDisplayName());
+    strQuestion += strName;
+    if (bIpod)
+        strQuestion += pFlavor->GetNewDeviceQuestionText();
+    strQuestion += CWString::FormatNew(
+        Translate(u"\r\n\r\nDo you want %s to recognize this device as a portable media player?").GetString(),
+        GetProductDisplayName());
+    strQuestion += Translate(u"\r\n\r\nDisplay name: ");
+    CWString strEdited = strName;
+    if (AskForText(strEdited, strQuestion, Translate(u"New Device Recognition"), strName) != 1) {
+        IgnoreDevice(strWMDMName);
+        return true;
+    }
+    strName = strEdited;
+    return false;
+}
+
+CWString CHHDeviceMap::GetInfoReport()
+{
+    CWString strReport = u"Portable Device Info\r\n";
+    strReport += CWString::FormatNew(u"  Removed devices: %s\r\n", m_astrIgnored.Join(u","));
+    std::vector<CHHManager*> aDevices;
+    (void)GetDeviceList(aDevices, true, true);
+    for (CHHManager* pManager : aDevices)
+        strReport += CWString(u"\r\n") + pManager->GetDeviceInfoDump();
+    return strReport;
+}

@@ -1,0 +1,184 @@
+#include "devices/engine/HHDeviceServices.h"
+
+#include <set>
+
+#include "core/TextFormat.h"
+#include "devices/engine/HHDeviceMap.h"
+#include "library/root/HVDBCore.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+// "/" between components and at the end; empty stays empty.
+CWString WithSlash(const CWString& strFolder)
+{
+    CWString strOut = strFolder;
+    strOut.TrimRightSet(u"/");
+    return strFolder.IsEmpty() ? strOut : strOut + u"/";
+}
+
+} // namespace
+
+CWString DevicePathToDiskFolder(const CWString& strDrivePath, const CWString& strDevicePath)
+{
+    CWString strFolder = WithSlash(strDrivePath);
+    CWStringArray astrParts;
+    astrParts.Split(strDevicePath.View(), u"\\", false, ESplitEmpty::DropAll);
+    // The first component is the device's own name.
+    for (int i = 1; i < astrParts.GetCount(); ++i) {
+        if (astrParts[i] == u".." || astrParts[i] == u"." || astrParts[i].Find(u'/') >= 0)
+            return CWString();
+        strFolder += astrParts[i] + u"/";
+    }
+    return strFolder;
+}
+
+CHHManager* CHHDeviceServices::Find(const CWString& strKey) const
+{
+    return m_map.FindManager(strKey);
+}
+
+CWString CHHDeviceServices::DiskFolder(CHHManager& manager, const CWString& strPath) const
+{
+    return DevicePathToDiskFolder(manager.GetDrivePath(), strPath);
+}
+
+std::vector<CWString> CHHDeviceServices::GetDeviceKeys()
+{
+    std::vector<CHHManager*> aDevices;
+    (void)m_map.GetDeviceList(aDevices, false, false);
+    std::vector<CWString> aKeys;
+    for (CHHManager* pManager : aDevices) {
+        if (pManager->IsConnected() || pManager->GetDeviceType() == kHHDeviceFolder)
+            aKeys.push_back(pManager->GetDeviceUID());
+    }
+    return aKeys;
+}
+
+int CHHDeviceServices::GetDeviceType(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager ? pManager->GetDeviceType() : kHHDeviceUnknown;
+}
+
+void CHHDeviceServices::SetDisplayName(const CWString& strKey, const CWString& strName)
+{
+    if (CHHManager* pManager = Find(strKey))
+        pManager->SetDisplayableName(strName, true);
+}
+
+CWString CHHDeviceServices::GetCapacityText(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    if (!pManager || pManager->GetTotalBytes() <= 0)
+        return CWString();
+    return CWString::FormatNew(Translate(u"%s device (%s free)").GetString(), FormatByteSize(pManager->GetTotalBytes()),
+                               FormatByteSize(pManager->GetFreeBytes()));
+}
+
+double CHHDeviceServices::GetLastSyncTimestamp(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager ? pManager->GetLastSyncTimestamp() : 0.0;
+}
+
+void CHHDeviceServices::GetFiles(const CWString& strKey, const CWString& strPath, CMediaInfoArray& files)
+{
+    files.Clear();
+    CHHManager* pManager = Find(strKey);
+    if (!pManager)
+        return;
+    const CMediaInfoArray onDevice = pManager->GetDeviceFiles();
+    const CWString strFolder = DiskFolder(*pManager, strPath);
+    if (strFolder.IsEmpty())
+        return;
+    for (int i = 0; i < onDevice.GetCount(); ++i) {
+        if (onDevice.GetFieldByNameAt(i, u"Filename").StartsWith(strFolder.View(), ECase::Sensitive))
+            files.CopyEntry(onDevice, i);
+    }
+}
+
+std::vector<CWString> CHHDeviceServices::GetFolders(const CWString& strKey, const CWString& strPath)
+{
+    std::vector<CWString> aFolders;
+    CHHManager* pManager = Find(strKey);
+    if (!pManager)
+        return aFolders;
+    const CWString strFolder = DiskFolder(*pManager, strPath);
+    if (strFolder.IsEmpty())
+        return aFolders;
+    CWString strBase = strPath;
+    strBase.TrimRightSet(u"\\");
+    std::set<CWString> setSeen;
+    const CMediaInfoArray onDevice = pManager->GetDeviceFiles();
+    for (int i = 0; i < onDevice.GetCount(); ++i) {
+        const CWString strFile = onDevice.GetFieldByNameAt(i, u"Filename");
+        if (!strFile.StartsWith(strFolder.View(), ECase::Sensitive))
+            continue;
+        const CWString strRest = strFile.MidFrom(strFolder.GetLength());
+        const int nSlash = strRest.Find(u'/');
+        if (nSlash <= 0 || !setSeen.insert(strRest.Left(nSlash)).second)
+            continue;
+        aFolders.push_back(strBase + u"\\" + strRest.Left(nSlash) + u"\\");
+    }
+    return aFolders;
+}
+
+void CHHDeviceServices::RemoveDevice(const CWString& strKey, bool)
+{
+    // Forgetting a device other than a folder device also ignores it (the map decides).
+    m_map.RemoveDevice(strKey, true, true, CWString());
+}
+
+CWString CHHDeviceServices::GetDisplayName(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager ? pManager->GetDisplayableName(true) : CWString();
+}
+
+bool CHHDeviceServices::CanEject(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->HasPluginThread() && pManager->GetDescription().GetInt(u"SupportsEject") != 0;
+}
+
+void CHHDeviceServices::Eject(const CWString& strKey)
+{
+    if (CHHManager* pManager = Find(strKey))
+        (void)pManager->Eject();
+}
+
+bool CHHDeviceServices::IsConnected(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->IsConnected();
+}
+
+bool CHHDeviceServices::IsBusy(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->IsBusy();
+}
+
+bool CHHDeviceServices::HasSyncSettings(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->HasSyncSettings();
+}
+
+bool CHHDeviceServices::IsDrive(const CWString& strKey)
+{
+    const int nType = GetDeviceType(strKey);
+    return nType == kHHDeviceDrive || nType == kHHDeviceFolder;
+}
+
+void CHHDeviceServices::DeleteFilesFromDevice(const CWString& strKey, const std::vector<int>& anFileKeys)
+{
+    CHHManager* pManager = Find(strKey);
+    if (!pManager || anFileKeys.empty())
+        return;
+    CMediaInfoArray files(GetHVDB());
+    for (int nKey : anFileKeys)
+        files.Append(nKey);
+    (void)pManager->DeleteFilesFromDevice(files, true);
+}

@@ -1,0 +1,204 @@
+#pragma once
+// CHHManager: one portable device for as long as the program knows it, attached or only
+// remembered. It owns the device's description, settles its type, names it uniquely for the
+// user, keeps the device's settings (its key "Portable Devices\Detected Devices\<DeviceUID>"),
+// and drives the device through its plug-in on the plug-in thread; the plug-in calls it back
+// through IPortableDriveHost.
+//
+// Rulings:
+// - A plug-in call that times out marks the device unusable (not connected); the UI goes on.
+// - The device's file list is handed between the plug-in thread and the UI thread under the
+//   manager's lock (SetFilesFromDeviceThreadSafe, GetDeviceFiles).
+// - Settings numbers are written and read in the C locale whatever the user's locale.
+// - Reads go through one device key the manager keeps open (opening a key per read is what
+//   made them slow); each write opens the key afresh so that it reaches the file at once.
+// - "|" lists percent-encode "%" and "|" in their entries, so an entry with "|" survives.
+// - Progress above 100 % is clamped to 100.
+// Thread: the UI thread, except the IPortableDriveHost calls, the settings accessors and the
+// file-list hand-over, which any thread may make.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/core/Tool.h"
+#include "core/WString.h"
+#include "core/WStringArray.h"
+#include "devices/engine/HHDeviceDescription.h"
+#include "devices/engine/HHPluginThread.h"
+#include "library/filelists/MediaInfoArray.h"
+
+class CHHDeviceMap;
+class CSettingsKey;
+
+inline constexpr char16_t kHHDevicesKey[] = u"Portable Devices\\Detected Devices";
+inline constexpr char16_t kHHPortableDrives[] = u"Portable Drives";
+
+// Notifications and commands the devices post.
+inline constexpr int kHVCRefresh = 22007;
+inline constexpr int kHVCHandheldEject = 23017;
+inline constexpr int kHVCReenumPortableDevices = 30015;
+inline constexpr int kHVCNotifyDevicesChanged = 34055;
+inline constexpr int kHVCNotifyTransferListChanged = 34056;
+inline constexpr int kHVCNotifyDeviceFilesRetrieved = 34057;
+
+class CHHManager : public CHVTool, public IPortableDriveHost, public IHHPluginThreadOwner {
+public:
+    CHHManager(CHHDeviceMap* pMap, const CWString& strDeviceUID, int nNumber);
+    ~CHHManager() override;
+
+    // ---- Identity and type
+    const CHHDeviceDescription& GetDescription() const { return m_description; }
+    CHHDeviceDescription& GetDescription() { return m_description; }
+    CWString GetDeviceUID() const { return m_description.GetDeviceUID(); }
+    int GetDeviceNumber() const { return m_nNumber; }
+    int GetDeviceType() const { return m_description.GetDeviceType(); }
+    const CWString& GetPluginName() const { return m_strPluginName; }
+    bool IsConnected() const { return m_bConnected.load(); }
+    void SetConnected(bool bConnected) { m_bConnected.store(bConnected); }
+    bool IsInitialized() const { return m_bInitialized; }
+    bool HasPluginThread() const { return m_spPluginThread != nullptr; }
+    // Separates the fields of the plug-in's file records (";" unless its registration says).
+    const CWString& GetFieldDelimiter() const { return m_strFieldDelimiter; }
+    int64_t GetTotalBytes() const { return m_nTotalBytes.load(); }
+    int64_t GetFreeBytes() const { return m_nFreeBytes.load(); }
+
+    int Initialize(bool bConnectedAfterStartup);
+    void SetDeviceInfo(const CHHDeviceDescription& description);
+    int SetDeviceType(int nType, const CWString& strPluginName);
+    CWString GetDrivePath() const { return m_description.GetDrivePath(); }
+    bool HasDrivePath() const;
+    bool IsWMDMOrIpodDevice() const;
+    bool IsPlainCamera();
+    CWString GetDisplayableName(bool bWithDrive);
+    void SetDisplayableName(const CWString& strName, bool bMakeUnique);
+    void MakeDisplayableNameUnique();
+    CWString GetPDTName();
+    void SetPDTName(const CWString& strName);
+    bool LoadProxyDevicePath();
+    void SaveProxyDevicePath(bool bUpdateRemote);
+    // The stored choices of the device layered on its description.
+    void LoadStoredSettings();
+    // Forgets the device's settings key.
+    void RemoveStoredSettings();
+    // The device's description for the report.
+    CWString GetDeviceInfoDump() const;
+    bool IsBusy() const;
+
+    // ---- Settings (each opens the device key afresh)
+    std::unique_ptr<CSettingsKey> OpenDeviceSettingsKey() const;
+    CWString GetDeviceSetting(const CWString& strName, const CWString& strDefault) const;
+    int GetDeviceSettingInt(const CWString& strName, int nDefault) const;
+    void SetDeviceSetting(const CWString& strName, const CWString& strValue);
+    void SetDeviceSettingInt(const CWString& strName, int nValue);
+
+    CWString GetConversionStackLocation() const;
+    void SetConversionStackLocation(const CWString& strLocation);
+    CWString GetConversionStackRule() const;
+    void SetConversionStackRule(const CWString& strRule);
+    int GetUseStackFile() const;
+    void SetUseStackFile(int nUse);
+    int GetSyncPlaylists(std::vector<int>& anPlaylists) const;
+    void SetSyncPlaylists(const std::vector<int>& anPlaylists);
+    int GetSyncMediaTypes(CWStringArray& astrTypes) const;
+    void SetSyncMediaTypes(const CWStringArray& astrTypes);
+    int GetSyncPodcastFeedURLs(CWStringArray& astrURLs) const;
+    void SetSyncPodcastFeedURLs(const CWStringArray& astrURLs);
+    bool HasSyncSettings() const;
+    double GetLastSyncTimestamp() const;
+    void SetLastSyncTimestamp(double dDate);
+    int64_t GetLastPlaylistsHash() const;
+    void SetLastPlaylistsHash(int64_t nHash);
+    CWString GetConversionEncoderName() const;
+    void SetConversionEncoderName(const CWString& strName);
+    // Width and height; 640 x 480 when the stored text does not parse.
+    std::pair<int, int> GetImageConversionCustomSize() const;
+    void SetImageConversionCustomSize(int nWidth, int nHeight);
+    int GetVideoConversionMode() const;
+
+    // ---- The plug-in connection
+    CWString InitializePlugin(CWString& strError);
+    int InitializeProxyDevice();
+    void UpdatePluginDeviceInfo();
+    intptr_t GetDeviceIcon();
+    int ShowPluginError();
+    // 1 when the delete command went to the plug-in; the files it deleted leave the device's list.
+    int DeleteFilesFromDevice(const CMediaInfoArray& files, bool bInteractive);
+    int UpdateDeviceMemoryInfo();
+    void CloseDevice(bool bClearUsable);
+    int Eject();
+    // The percent an upload progress report gives (0..100), and the last one the plug-in gave.
+    static int ProgressPercent(int64_t nCurrent, int64_t nTotal);
+    int GetUploadPercent() const { return m_nLastPercent.load(); }
+
+    // ---- The device's files
+    // Asks the plug-in for the device's files; with bWait the list is there on return.
+    void RefreshFilesFromDevice(bool bWait);
+    CMediaInfoArray GetDeviceFiles() const;
+    void SetFilesFromDeviceThreadSafe(const CMediaInfoArray& files);
+    void NotifyStoreFileInfoFinished();
+
+    // ---- IPortableDriveHost (the plug-in's thread)
+    void RequestRefresh() override;
+    void MarkContentChanged() override;
+    void ReportProgress(int64_t nCurrent, int64_t nTotal, int* pStop) override;
+    void RequestEject() override;
+    void RequestReenumeration() override;
+    void ShowOptions(int nFlag) override;
+
+    // ---- IHHPluginThreadOwner
+    IPortableDriveHost* GetPluginHost() override { return this; }
+    bool AlwaysPumpMessages() override;
+    void DeliverRetrievedFiles(const CMediaInfoArray& files) override;
+    bool MergesPlayStats() override;
+    void OnPluginCallFinished(EHHPluginFunction eFunction) override;
+    void OnPluginTimeout() override;
+
+    // The time-outs of the plug-in thread the next connection makes (tests).
+    void SetPluginTimeouts(const SHHPluginTimeouts& timeouts) { m_timeouts = timeouts; }
+
+private:
+    // The device-information text, with the flags the other threads read taken from it.
+    CWString BuildDeviceInfoText();
+    // The kept key for reads, opened on first use; null when the store cannot be used.
+    CSettingsKey* ReadKeyLocked() const;
+    CWStringArray ReadList(const CWString& strName, const CWString& strDefault = CWString()) const;
+    void WriteList(const CWString& strName, const CWStringArray& astrValues);
+
+    CHHDeviceMap* m_pMap;
+    CHHDeviceDescription m_description;
+    int m_nNumber;
+    CWString m_strPluginName;
+    CHHPluginThreadPtr m_spPluginThread;
+    SHHPluginTimeouts m_timeouts;
+    std::atomic<bool> m_bConnected{false};
+    bool m_bInitialized = false;
+    bool m_bInitializing = false;
+    bool m_bRetrieved = false;
+    bool m_bRetrieving = false;
+    bool m_bTransfer = false;
+    bool m_bStaleList = false;
+    std::atomic<bool> m_bContentChanged{false};
+    CWString m_strFieldDelimiter;
+    bool m_bConnectedAfterStartup = false;
+    bool m_bProxyIsRemote = false;
+    std::atomic<int64_t> m_nTotalBytes{0};
+    std::atomic<int64_t> m_nFreeBytes{0};
+    std::atomic<int> m_nLastPercent{0};
+    // The description's flags that the plug-in thread and waiting callers read, taken whenever
+    // the description goes to the plug-in: the description itself is the UI thread's.
+    std::atomic<bool> m_bAlwaysPump{false};
+    std::atomic<bool> m_bMergePlayStats{false};
+
+    mutable std::mutex m_settingsLock;
+    mutable std::unique_ptr<CSettingsKey> m_spReadKey; // guarded by m_settingsLock
+
+    mutable std::mutex m_lock;
+    CMediaInfoArray m_deviceFiles; // guarded by m_lock
+};
+
+// "|"-joined lists with "%" and "|" percent-encoded in the entries.
+CWString JoinSettingList(const CWStringArray& astrValues);
+CWStringArray SplitSettingList(const CWString& strText);

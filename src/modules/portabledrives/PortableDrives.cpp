@@ -1,0 +1,231 @@
+// "Portable Drives": the device plug-in of mass-storage players and folder devices. The device
+// is a mounted folder (its "DrivePath", else "DriveLetter"); its files are that folder's files,
+// named by their full paths on the computer; an upload names its target by its device path.
+// Paths inside the device (base paths) are written with "\" and become "/" only here, at the
+// file system. A delete touches only files inside the device's folder, compared by whole
+// components after resolving links.
+
+#include <sys/statvfs.h>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include "core/PropertyObject.h"
+#include "core/WString.h"
+#include "system/modules/IPortableDrive.h"
+#include "system/modules/ModuleLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether the file lies inside the folder: both resolved, the folder's components a prefix.
+bool IsInsideFolder(const fs::path& folder, const fs::path& file)
+{
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const fs::path target = fs::weakly_canonical(file, error);
+    if (error)
+        return false;
+    auto itBase = base.begin();
+    auto itTarget = target.begin();
+    for (; itBase != base.end(); ++itBase, ++itTarget) {
+        if (itBase->empty())
+            continue;
+        if (itTarget == target.end() || *itBase != *itTarget)
+            return false;
+    }
+    return itTarget != target.end();
+}
+
+class CPortableDrive final : public IPortableDrive {
+public:
+    int32_t Initialize(std::u16string& strDeviceInfo) override
+    {
+        if (!TakeDeviceInfo(strDeviceInfo))
+            return Fail(u"The device information cannot be read.");
+        std::error_code error;
+        if (m_folder.empty() || !fs::is_directory(m_folder, error))
+            return Fail(u"The device's folder cannot be found.");
+        return 0;
+    }
+
+    int32_t GetMemoryInfo(const std::u16string&, int64_t& nTotal, int64_t& nAvailable, int32_t& nError) override
+    {
+        struct statvfs st {};
+        if (m_folder.empty() || ::statvfs(m_folder.c_str(), &st) != 0) {
+            nError = errno;
+            return kPortableDriveFail;
+        }
+        nTotal = static_cast<int64_t>(st.f_blocks) * static_cast<int64_t>(st.f_frsize);
+        nAvailable = static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+        nError = 0;
+        return 0;
+    }
+
+    int32_t StoreFileInfoForRetrieval(const std::u16string&, IPortableDriveFiles* pFiles, intptr_t* pOut) override
+    {
+        if (!pFiles || m_folder.empty())
+            return Fail(u"The device's folder cannot be read.");
+        std::error_code error;
+        fs::recursive_directory_iterator it(m_folder, fs::directory_options::skip_permission_denied, error);
+        if (error)
+            return Fail(u"The device's folder cannot be read.");
+        int nFiles = 0;
+        for (; it != fs::recursive_directory_iterator() && !m_bAbort.load(); it.increment(error)) {
+            if (error)
+                break;
+            const std::string strName = it->path().filename().string();
+            // Hidden entries (and what lies below them) are not the device's media.
+            if (!strName.empty() && strName[0] == '.') {
+                if (it->is_directory(error))
+                    it.disable_recursion_pending();
+                continue;
+            }
+            if (!it->is_regular_file(error))
+                continue;
+            if (pFiles->AddFile(std::u16string(CWString::FromUtf8(it->path().string()).View())) >= 0)
+                ++nFiles;
+        }
+        if (pOut)
+            *pOut = nFiles;
+        return 0;
+    }
+
+    int32_t GetTreeItem(const std::u16string&, intptr_t, intptr_t, intptr_t) override { return kPortableDriveFail; }
+    int32_t GetDeviceIcon(intptr_t& nIcon) override
+    {
+        nIcon = 0;
+        return kPortableDriveFail;
+    }
+
+    int32_t GetLastError(std::u16string& strError) override
+    {
+        if (m_strError.empty())
+            return kPortableDriveFail;
+        strError = m_strError;
+        return 0;
+    }
+
+    int32_t Menu(const std::u16string&, int, intptr_t, intptr_t* pOut) override
+    {
+        if (pOut)
+            *pOut = 0;
+        return kPortableDriveFail;
+    }
+
+    int32_t ProcessCommand(const std::u16string& strText, int nCommand, intptr_t nValue1, intptr_t nValue2,
+                           intptr_t nValue3) override
+    {
+        switch (nCommand) {
+        case kPortableDriveDelete:
+            return Delete(reinterpret_cast<IPortableDriveFiles*>(nValue1), reinterpret_cast<std::u16string*>(nValue2),
+                          reinterpret_cast<int*>(nValue3));
+        case kPortableDriveUploadFile:
+            return Upload(strText, reinterpret_cast<IPortableDriveFiles*>(nValue1));
+        case kPortableDriveDeviceInfo:
+            return TakeDeviceInfo(strText) ? 0 : kPortableDriveFail;
+        case kPortableDriveAutomation:
+        case kPortableDriveEject:
+            // A folder is not ejected: there is nothing to let go of.
+            return 0;
+        default:
+            return kPortableDriveFail;
+        }
+    }
+
+    void Abort() override { m_bAbort.store(true); }
+
+private:
+    bool TakeDeviceInfo(const std::u16string& strText)
+    {
+        CPropertyObject info;
+        if (!info.LoadFromTextAll(CWString(strText)))
+            return false;
+        CWString strFolder = info.HasProperty(u"DrivePath") ? info.GetString(u"DrivePath")
+                                                            : info.GetString(u"DriveLetter");
+        m_folder = fs::path(strFolder.ToUtf8());
+        return true;
+    }
+
+    // The file for a device path ("\" between components, from the device's root); empty for a
+    // path that would leave the device's folder.
+    fs::path DeviceToFilePath(const std::u16string& strDevicePath) const
+    {
+        fs::path file = m_folder;
+        size_t nStart = 0;
+        while (nStart <= strDevicePath.size()) {
+            const size_t nEnd = std::min(strDevicePath.find(u'\\', nStart), strDevicePath.size());
+            const std::u16string strPart = strDevicePath.substr(nStart, nEnd - nStart);
+            nStart = nEnd + 1;
+            if (strPart.empty())
+                continue;
+            if (strPart == u"." || strPart == u".." || strPart.find(u'/') != std::u16string::npos)
+                return {};
+            file /= CWString(strPart).ToUtf8();
+        }
+        return file == m_folder ? fs::path() : file;
+    }
+
+    int32_t Upload(const std::u16string& strDevicePath, IPortableDriveFiles* pFiles)
+    {
+        if (!pFiles || pFiles->GetCount() < 1 || m_folder.empty())
+            return Fail(u"Nothing to send.");
+        const fs::path target = DeviceToFilePath(strDevicePath);
+        if (target.empty())
+            return Fail(u"The device path is not inside the device.");
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        if (error || !IsInsideFolder(m_folder, target))
+            return Fail(u"The device's folder cannot be written.");
+        const fs::path source(CWString(pFiles->GetFilename(0)).ToUtf8());
+        if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error))
+            return Fail(u"The file could not be copied to the device.");
+        return 0;
+    }
+
+    int32_t Delete(IPortableDriveFiles* pFiles, std::u16string* pstrError, int* pnError)
+    {
+        if (!pFiles)
+            return kPortableDriveFail;
+        int nFailed = 0;
+        for (int i = pFiles->GetCount() - 1; i >= 0; --i) {
+            const fs::path file(CWString(pFiles->GetFilename(i)).ToUtf8());
+            std::error_code error;
+            if (m_folder.empty() || !IsInsideFolder(m_folder, file) || !fs::remove(file, error)) {
+                pFiles->RemoveFile(i);
+                ++nFailed;
+            }
+        }
+        if (nFailed == 0)
+            return 0;
+        m_strError = u"Some files could not be deleted from the device.";
+        if (pstrError)
+            *pstrError = m_strError;
+        if (pnError)
+            *pnError = 1;
+        return 0;
+    }
+
+    int32_t Fail(const char16_t* pszError)
+    {
+        m_strError = pszError;
+        return kPortableDriveFail;
+    }
+
+    fs::path m_folder;
+    std::u16string m_strError;
+    std::atomic<bool> m_bAbort{false};
+};
+
+} // namespace
+
+HALVORA_MODULE_ENTRY IPortableDrive* CreatePortableDrive(IPortableDriveHost* pHost)
+{
+    // The host is not needed before uploads: a folder reports nothing back.
+    (void)pHost;
+    return new CPortableDrive();
+}

@@ -1,0 +1,225 @@
+// The device map and the managers' names and settings, on a fresh settings store: stored
+// devices come back numbered, an older store is emptied once, ignored devices survive a
+// restart, lookups fall back to a connected device, names stay unique, and settings numbers
+// keep the C form under a decimal-comma locale.
+
+#include <clocale>
+#include <string>
+
+#include "devices/engine/HHDeviceMap.h"
+#include "support/HalvoraTest.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+class HHDeviceMapTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+    }
+    void TearDown() override
+    {
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+    static void StoreDevice(const CWString& strUID, const CWString& strName)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(CWString(kHHDevicesKey) + u"\\" + strUID, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Displayable Name", strName));
+    }
+    static void MarkCurrentForm()
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kHHDevicesKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"Version", 1));
+    }
+};
+
+TEST_F(HHDeviceMapTest, AnOlderStoreIsEmptiedOnceAndMarkedCurrent)
+{
+    StoreDevice(u"OLD", u"Old Player");
+    CHHDeviceMap map;
+    map.Init();
+    EXPECT_EQ(nullptr, map.FindManager(u"OLD"));
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(kHHDevicesKey));
+    EXPECT_EQ(1, key.ReadInt(u"Version"));
+    EXPECT_TRUE(key.GetSubKeyNames().IsEmpty());
+}
+
+TEST_F(HHDeviceMapTest, ADamagedStoreLoadsNothingAndErasesNothing)
+{
+    StoreDevice(u"KEPT", u"Kept Player");
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kHHDevicesKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Version", u"garbled"));
+        ASSERT_TRUE(g_PreferencesKey.WriteString(u"Handheld - Ignored Devices", u"Walkman"));
+    }
+    CHHDeviceMap map;
+    map.Init();
+    EXPECT_EQ(nullptr, map.FindManager(u"KEPT"));
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(kHHDevicesKey));
+    EXPECT_EQ(CWString(u"garbled"), key.ReadString(u"Version"));
+    EXPECT_EQ(1, key.GetSubKeyNames().GetCount()) << "the stored device stays";
+    EXPECT_EQ(1, map.GetIgnoredDevices().GetCount()) << "the ignored devices stay";
+}
+
+TEST_F(HHDeviceMapTest, StoredDevicesComeBackNumberedInOrderAndANewOneTakesTheNextNumber)
+{
+    MarkCurrentForm();
+    for (const char16_t* pszUID : {u"A", u"B", u"C"})
+        StoreDevice(pszUID, pszUID);
+    CHHDeviceMap map;
+    map.Init();
+    const CWStringArray astrStored = OpenSettingsKey(kHHDevicesKey)->GetSubKeyNames();
+    ASSERT_EQ(3, astrStored.GetCount());
+    for (int i = 0; i < astrStored.GetCount(); ++i)
+        EXPECT_EQ(i + 1, map.FindManager(astrStored[i])->GetDeviceNumber()) << astrStored[i].ToUtf8();
+    CHHManager* pNew = map.CreateManager();
+    ASSERT_NE(nullptr, pNew);
+    EXPECT_EQ(4, pNew->GetDeviceNumber());
+    EXPECT_EQ(u'{', pNew->GetDeviceUID()[0]) << "a new folder device is named by a GUID in braces";
+}
+
+TEST_F(HHDeviceMapTest, IgnoredDevicesSurviveARestartOfTheMap)
+{
+    MarkCurrentForm();
+    {
+        CHHDeviceMap first;
+        first.Init();
+        first.IgnoreDevice(u"Walkman");
+        first.IgnoreDevice(u"Odd|Name");
+        first.IgnoreDevice(u"walkman");
+    }
+    CHHDeviceMap second;
+    second.Init();
+    const CWStringArray& astrIgnored = second.GetIgnoredDevices();
+    ASSERT_EQ(2, astrIgnored.GetCount()) << "names compare without regard to case";
+    EXPECT_EQ(CWString(u"Walkman"), astrIgnored[0]);
+    EXPECT_EQ(CWString(u"Odd|Name"), astrIgnored[1]) << "a \"|\" in a name survives the list";
+    CWString strName = u"Walkman";
+    EXPECT_TRUE(second.ConfirmNewDevice(u"WALKMAN", strName, false)) << "an ignored device is refused";
+    EXPECT_FALSE(second.ConfirmNewDevice(u"Zune", strName, false)) << "the standard flavor asks nothing";
+}
+
+TEST_F(HHDeviceMapTest, LookupsFallBackToAConnectedDevice)
+{
+    MarkCurrentForm();
+    StoreDevice(u"A", u"A");
+    StoreDevice(u"B", u"B");
+    CHHDeviceMap map;
+    map.Init();
+    CWString strKey = u"A";
+    EXPECT_EQ(nullptr, map.GetManager(strKey));
+    EXPECT_EQ(CWString(u"A"), strKey) << "no connected device leaves the key";
+    map.FindManager(u"B")->SetConnected(true);
+    EXPECT_EQ(map.FindManager(u"B"), map.GetManager(strKey));
+    EXPECT_EQ(CWString(u"B"), strKey) << "the key becomes the device found";
+    EXPECT_EQ(map.FindManager(u"B"), map.FindManagerByNumber(0));
+    EXPECT_EQ(nullptr, map.FindManagerByNumber(99));
+    EXPECT_EQ(map.FindManager(u"A"), map.GetManager(u"A", false)) << "the tools core's lookup finds it unconnected";
+}
+
+TEST_F(HHDeviceMapTest, NamesAreMadeUniqueAndStorageCardsNamed)
+{
+    MarkCurrentForm();
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pEmpty = map.CreateManager();
+    pEmpty->SetDisplayableName(CWString(), true);
+    EXPECT_EQ(CWString(u"New Device"), pEmpty->GetDisplayableName(false));
+    CHHManager* pFirst = map.CreateManager();
+    pFirst->SetDisplayableName(u"Player", true);
+    CHHManager* pSecond = map.CreateManager();
+    pSecond->SetDisplayableName(u"Player", true);
+    CHHManager* pThird = map.CreateManager();
+    pThird->SetDisplayableName(u"player", true);
+    EXPECT_EQ(CWString(u"Player"), pFirst->GetDisplayableName(true));
+    EXPECT_EQ(CWString(u"Player (2)"), pSecond->GetDisplayableName(true));
+    EXPECT_EQ(CWString(u"player (3)"), pThird->GetDisplayableName(true));
+
+    StoreDevice(u"ABC$1", u"Walker");
+    StoreDevice(u"ABC$2", u"Walker");
+    StoreDevice(u"XYZ$2", u"Runner");
+    CHHDeviceMap cards;
+    cards.Init();
+    cards.FindManager(u"ABC$2")->MakeDisplayableNameUnique();
+    EXPECT_EQ(CWString(u"Walker Storage Card"), cards.FindManager(u"ABC$2")->GetDisplayableName(true));
+    cards.FindManager(u"XYZ$2")->MakeDisplayableNameUnique();
+    EXPECT_EQ(CWString(u"Runner"), cards.FindManager(u"XYZ$2")->GetDisplayableName(true)) << "no main storage";
+}
+
+TEST_F(HHDeviceMapTest, ADriveNameCarriesItsCurrentDrive)
+{
+    MarkCurrentForm();
+    StoreDevice(u"D", u"Player (E:)");
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pDrive = map.FindManager(u"D");
+    pDrive->GetDescription().SetInt(u"IsDrive", 1);
+    pDrive->GetDescription().SetString(u"DriveLetter", u"F:");
+    EXPECT_EQ(CWString(u"Player (F:)"), pDrive->GetDisplayableName(true));
+    pDrive->SetDisplayableName(u"Player (F:)", true);
+    EXPECT_EQ(CWString(u"Player"), pDrive->GetDeviceSetting(u"Displayable Name", CWString()));
+}
+
+TEST_F(HHDeviceMapTest, SettingsKeepTheirDefaultsAndTheCFormUnderADecimalCommaLocale)
+{
+    MarkCurrentForm();
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pDevice = map.CreateManager();
+    EXPECT_EQ(CWString(u"MP3 Encoder"), pDevice->GetConversionEncoderName());
+    EXPECT_EQ(CWString(u"[Album Artist (auto)]\\[Album]"), pDevice->GetConversionStackRule());
+    EXPECT_EQ(std::make_pair(640, 480), pDevice->GetImageConversionCustomSize());
+    EXPECT_EQ(0, pDevice->GetVideoConversionMode());
+    EXPECT_EQ(0, pDevice->GetLastPlaylistsHash());
+    EXPECT_FALSE(pDevice->HasSyncSettings());
+
+    const std::string strOldLocale = std::setlocale(LC_ALL, nullptr);
+    const bool bGerman = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    pDevice->SetLastSyncTimestamp(39876.5);
+    pDevice->SetLastPlaylistsHash(-9007199254740993LL);
+    pDevice->SetImageConversionCustomSize(800, 600);
+    CWStringArray astrTypes;
+    astrTypes.Add(u"Audio");
+    astrTypes.Add(u"Odd|Type");
+    pDevice->SetSyncMediaTypes(astrTypes);
+    const double dRead = pDevice->GetLastSyncTimestamp();
+    std::setlocale(LC_ALL, strOldLocale.c_str());
+    EXPECT_TRUE(bGerman) << "the German locale is not installed (scripts/install-deps makes it)";
+    EXPECT_EQ(39876.5, dRead);
+    EXPECT_EQ(CWString(u"39876.5"), pDevice->GetDeviceSetting(u"Last Sync Timestamp", CWString()));
+    EXPECT_EQ(-9007199254740993LL, pDevice->GetLastPlaylistsHash());
+    EXPECT_EQ(std::make_pair(800, 600), pDevice->GetImageConversionCustomSize());
+    CWStringArray astrRead;
+    EXPECT_EQ(2, pDevice->GetSyncMediaTypes(astrRead));
+    EXPECT_EQ(CWString(u"Odd|Type"), astrRead[1]);
+    EXPECT_TRUE(pDevice->HasSyncSettings());
+    pDevice->SetDeviceSetting(u"Sync Media Types", u"|Audio||Video|");
+    EXPECT_EQ(2, pDevice->GetSyncMediaTypes(astrRead));
+    pDevice->GetDescription().SetString(u"VideoConversionProfile", u"Phone");
+    EXPECT_EQ(3, pDevice->GetVideoConversionMode());
+}
+
+TEST_F(HHDeviceMapTest, UploadProgressIsAPercentClampedTo100)
+{
+    struct SCase {
+        int64_t nCurrent;
+        int64_t nTotal;
+        int nPercent;
+    };
+    const SCase kCases[] = {{150, 200, 75}, {40, 50, 0}, {300, 200, 100}, {0, 0, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.nCurrent) + "/" + std::to_string(c.nTotal));
+        EXPECT_EQ(c.nPercent, CHHManager::ProgressPercent(c.nCurrent, c.nTotal));
+    }
+}
+
+} // namespace
