@@ -26,9 +26,11 @@ constexpr POINT kFileTitle{15, 14};
 constexpr POINT kLibraryItem{40, 104};
 constexpr POINT kImportItem{226, 104};
 // In the folder chooser, from its client area's top left corner: the path box above the tree.
-constexpr POINT kFolderPathBox{200, 61};
-// In the summary box, from its client area's bottom centre: its OK button.
-constexpr POINT kSummaryOk{0, -23};
+// The folder box and Import in the Import Folder dialog's client area.
+constexpr POINT kFolderBox{147, 88};
+constexpr POINT kImportButton{339, 191};
+// In the summary box, from its client area's bottom right corner: its OK button.
+constexpr POINT kSummaryOk{-57, -28};
 // The Audio view's song rows in the Name column, from the view's top left corner.
 constexpr RECT kAudioNameCells{172, 164, 310, 660};
 
@@ -80,30 +82,25 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
         return ShowsPopup(before, now, rcBeside, kMenuSize);
     })) << "File > Library showed no submenu";
 
-    // Import... asks for the folder; the user types it over the path the chooser shows.
+    // Import... opens the Import Folder dialog; the user types the folder over what its folder
+    // box offers.
     const POINT ptImport = InMainWindow(kImportItem);
     Desktop().Click(ptImport.x, ptImport.y);
-    RECT rcChooser{};
-    ASSERT_TRUE(WaitForProgramLog("Asking for a folder from ")) << "Import... asked for no folder";
-    ASSERT_TRUE(WaitForWindow("folder-chooser", "Browse For Folder", rcChooser)) << "no folder chooser showed";
-    // The chooser is a dialog at its owner's top left corner: its client area is where the
-    // program put it, inside the dialog's frame, however the window manager framed it first.
-    RECT rcFrame{};
-    AdjustWindowRectEx(&rcFrame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
-    EXPECT_EQ(rcChooser.left, MainWindow().left - rcFrame.left) << "the chooser is not where the program put it";
-    EXPECT_EQ(rcChooser.top, MainWindow().top - rcFrame.top) << "the chooser is not where the program put it";
-    Desktop().Click(rcChooser.left + kFolderPathBox.x, rcChooser.top + kFolderPathBox.y);
+    RECT rcImport{};
+    ASSERT_TRUE(WaitForProgramLog("CSynchronizeDatabaseFolderDlg::OnInitDialog")) << "Import... opened no dialog";
+    ASSERT_TRUE(WaitForWindow("import-folder", "Import Folder", rcImport)) << "no Import Folder dialog showed";
+    Desktop().Click(rcImport.left + kFolderBox.x, rcImport.top + kFolderBox.y);
     Desktop().PressKey("End");
     Desktop().PressKey("Home", {"Shift_L"});
     Desktop().TypeText(folder.string());
     SettledScreen();
     WaitForScreen("folder-typed", [](const SScreenImage&) { return true; });
-    Desktop().PressKey("Return");
+    Desktop().Click(rcImport.left + kImportButton.x, rcImport.top + kImportButton.y);
 
     // The summary tells what was imported (its picture is kept); its OK closes it.
     RECT rcSummary{};
     ASSERT_TRUE(WaitForWindow("summary", "Summary", rcSummary)) << "the import showed no summary";
-    Desktop().Click((rcSummary.left + rcSummary.right) / 2 + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
+    Desktop().Click(rcSummary.right + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
     ASSERT_TRUE(WaitForScreen("summary-closed", [&](const SScreenImage&) {
         RECT rc{};
         return !Desktop().FindWindow("Summary", rc);

@@ -286,6 +286,8 @@ int CHHDeviceMap::EnumDevices()
         return 0;
     CLogScope scope(eLogHandheld, u"CHHManagerMap::EnumDevices");
     m_bEnumerating = true;
+    // Only a change of what is connected is told: the tree rebuilds its places on the notice.
+    const std::vector<std::pair<CWString, bool>> aBefore = ConnectedStates();
     for (const auto& entry : m_aManagers)
         entry.second->SetConnected(false);
     const bool bAfterStartup = !m_bFirstEnumerationPending;
@@ -302,10 +304,19 @@ int CHHDeviceMap::EnumDevices()
         if (entry.second->IsInitialized() && !entry.second->IsConnected())
             entry.second->CloseDevice(false);
     }
-    NotifyDevicesChanged();
+    if (ConnectedStates() != aBefore)
+        NotifyDevicesChanged();
     m_bEnumerating = false;
     m_bFirstEnumerationPending = false;
     return 1;
+}
+
+std::vector<std::pair<CWString, bool>> CHHDeviceMap::ConnectedStates() const
+{
+    std::vector<std::pair<CWString, bool>> aStates;
+    for (const auto& entry : m_aManagers)
+        aStates.emplace_back(entry.first, entry.second->IsConnected());
+    return aStates;
 }
 
 CHVTool* CHHDeviceMap::GetWMDMThread(bool)

@@ -74,6 +74,8 @@ public:
 private:
     CHHManager* AddManager(const CWString& strKey);
     void NotifyDevicesChanged();
+    // Each manager's key and whether its device is connected.
+    std::vector<std::pair<CWString, bool>> ConnectedStates() const;
 
     std::vector<std::pair<CWString, std::unique_ptr<CHHManager>>> m_aManagers;
     int m_nNextNumber = 1;

@@ -53,8 +53,8 @@ void WriteThreadSetting(int nThreads)
 
 } // namespace
 
-CReplayGainDlg::CReplayGainDlg(HVDB* pDatabase, const CMediaInfoArray& files)
-    : CDialog(kAnalyzeAudioDlgId), m_pDatabase(pDatabase), m_files(files), m_fnMakeWorker(GetAudioAnalyzerThreadMaker())
+CReplayGainDlg::CReplayGainDlg(const CMediaInfoArray& files)
+    : CDialog(kAnalyzeAudioDlgId), m_files(files), m_fnMakeWorker(GetAudioAnalyzerThreadMaker())
 {
     m_strIntro = GetProductDisplayName() + Translate(u" can analyze your music to determine the ideal playback "
                                                      u"volume, the tempo (BPM), and a few other properties.");
@@ -367,8 +367,7 @@ void InstallAudioAnalysisTool()
 {
     CHVToolsCore::SetToolCreator(EHVTool::AudioAnalyzer, [](CHVToolsCore&, intptr_t nArgument) -> CHVTool* {
         const auto* pFiles = reinterpret_cast<const CMediaInfoArray*>(nArgument);
-        HVDB* pDatabase = GetHVDB();
-        return pFiles ? new CReplayGainDlg(pDatabase, *pFiles) : nullptr;
+        return pFiles ? new CReplayGainDlg(*pFiles) : nullptr;
     });
     SetHandlerToolOpener(EHandlerTool::AudioAnalyzer, [](const std::vector<SHandlerFile>& aFiles) {
         CHVToolsCore* pTools = GetToolsCore();

@@ -34,7 +34,7 @@ inline constexpr int kAnalyzeAudioErrorHalt = 10;
 
 class CReplayGainDlg final : public CDialog, public CHVModelessTool, public IAudioAnalyzerCallback {
 public:
-    CReplayGainDlg(HVDB* pDatabase, const CMediaInfoArray& files);
+    explicit CReplayGainDlg(const CMediaInfoArray& files);
     ~CReplayGainDlg() override;
 
     // Before the window: the two introduction texts, closing with result 1 at the end of a run,
@@ -84,7 +84,6 @@ private:
     void SetProgressPosition(int nPosition);
     void EnableIdleControls(bool bEnable);
 
-    HVDB* m_pDatabase;
     CMediaInfoArray m_files;
     CWString m_strIntro;
     CWString m_strIntro2;

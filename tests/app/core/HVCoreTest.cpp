@@ -104,19 +104,36 @@ TEST_F(HVCoreTest, AShutdownDestroysTheToolsOnce)
     EXPECT_EQ(1, nDestroys);
 }
 
+// The dynamic types of the core's parts, each read once.
+const std::type_info& ToolsCoreType()
+{
+    const CHVToolsCore& tools = *GetToolsCore();
+    return typeid(tools);
+}
+const std::type_info& FactoryType()
+{
+    const auto& factory = *GetFactory();
+    return typeid(factory);
+}
+const std::type_info& FlavorType()
+{
+    const auto& flavor = *GetFlavor();
+    return typeid(flavor);
+}
+
 TEST_F(HVCoreTest, TheApplicationsCoreMakesItsOwnToolsFactoryAndFlavor)
 {
     g_pCore.Reset(new CHVPlayerAppCore);
     g_pCore->Create();
-    EXPECT_EQ(typeid(CHVPlayerAppToolsCore), typeid(*GetToolsCore()));
-    EXPECT_EQ(typeid(CHVPlayerAppFactory), typeid(*GetFactory()));
-    EXPECT_EQ(typeid(CHVPlayerAppFlavor), typeid(*GetFlavor()));
+    EXPECT_EQ(typeid(CHVPlayerAppToolsCore), ToolsCoreType());
+    EXPECT_EQ(typeid(CHVPlayerAppFactory), FactoryType());
+    EXPECT_EQ(typeid(CHVPlayerAppFlavor), FlavorType());
 
     g_pCore.Reset(new CHVCore);
     g_pCore->Create();
-    EXPECT_EQ(typeid(CHVToolsCore), typeid(*GetToolsCore()));
-    EXPECT_EQ(typeid(CHVFactory), typeid(*GetFactory()));
-    EXPECT_EQ(typeid(CHVFlavor), typeid(*GetFlavor()));
+    EXPECT_EQ(typeid(CHVToolsCore), ToolsCoreType());
+    EXPECT_EQ(typeid(CHVFactory), FactoryType());
+    EXPECT_EQ(typeid(CHVFlavor), FlavorType());
 }
 
 TEST_F(HVCoreTest, ARecreatedPartIsBuiltBeforeTheOldOneGoes)

@@ -68,7 +68,7 @@ protected:
         CSettingsKey key;
         EXPECT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
         EXPECT_TRUE(key.WriteInt(kAnalyzeAudioThreadsSetting, nThreads));
-        auto spDialog = std::make_unique<CReplayGainDlg>(m_spCore->GetDatabase(), files);
+        auto spDialog = std::make_unique<CReplayGainDlg>(files);
         spDialog->SetWorkerMaker([this](IAudioAnalyzerCallback*, CMediaFile*, int nRow) {
             auto spWorker = std::make_unique<CFakeWorker>(nRow, m_anStarted, m_nLive);
             m_apWorkers.push_back(spWorker.get());

@@ -126,7 +126,10 @@ TEST_F(FileListProgramServicesTest, EveryCreatorWhosePartExistsAnswersAnObject)
         {"CreateColumnTypeFactory", true,
          [&] {
              auto spFactory = factory.CreateColumnTypeFactory(pDatabase);
-             return spFactory && typeid(*spFactory) == typeid(CListColumnFactory);
+             if (!spFactory)
+                 return false;
+             const auto& made = *spFactory;
+             return typeid(made) == typeid(CListColumnFactory);
          }},
         {"CreatePlaylistObjectFactory", true,
          [&] { return factory.CreatePlaylistObjectFactory(pDatabase) != nullptr; }},

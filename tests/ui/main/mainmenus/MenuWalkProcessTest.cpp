@@ -173,6 +173,14 @@ public:
         return aLines;
     }
 
+    // Waits, without taking them, until the log lines not yet stepped over hold the text.
+    bool AwaitLogText(const std::string& strText)
+    {
+        return WaitUntil(
+            [&] { return ReadTextFile(GetLogFilePath().ToUtf8()).find(strText, m_nLogOffset) != std::string::npos; },
+            kStepPatience);
+    }
+
     // The desktop as the program shows it now, as a PNG file.
     fs::path Snapshot(int nNumber)
     {
@@ -364,6 +372,12 @@ public:
     void Skip(const std::string& strPath) { m_setSkipped.insert(strPath); }
     // Input that follows the item (to undo a change that would hide the next menus).
     void After(const std::string& strPath, const std::string& strInput) { m_mapAfter[strPath] = strInput; }
+    // A window the item brings later (at the end of a run it started): once the log holds the
+    // text, the input closes it.
+    void AwaitAfter(const std::string& strPath, const std::string& strLogText, const std::string& strInput)
+    {
+        m_mapAwait[strPath] = {strLogText, strInput};
+    }
     // Below the path (a browser of the library's values) each level is sampled: its first
     // leaf is chosen and its first submenu walked.
     void Sample(const std::string& strPath) { m_astrSampled.push_back(strPath + " > "); }
@@ -511,6 +525,17 @@ private:
             bEffect = ReadTextFile(before) != ReadTextFile(m_program.Snapshot(++m_nSnapshots));
         if (const auto it = m_mapAfter.find(strPath); it != m_mapAfter.end())
             (void)m_program.Step(it->second, bOk);
+        if (const auto it = m_mapAwait.find(strPath); it != m_mapAwait.end()) {
+            // Unless the window came at once and was closed above.
+            const std::string& strText = it->second.first;
+            const bool bCame = std::any_of(aLines.begin(), aLines.end(), [&](const SLogLine& line) {
+                return (line.strScope + "\t" + line.strText).find(strText) != std::string::npos;
+            });
+            if (!bCame) {
+                ASSERT_TRUE(m_program.AwaitLogText(strText)) << strPath << " brought no " << strText;
+                (void)m_program.Step(it->second.second, bOk);
+            }
+        }
         std::cout << "[ chosen   ] " << strPath << (astrWindows.empty() ? "" : " (window)") << "\n";
         EXPECT_TRUE(bEffect) << strPath << " did nothing the test can see" << Dump(aLines);
     }
@@ -535,6 +560,7 @@ private:
     std::string m_strGroup;
     std::function<std::string()> m_fnOpener;
     std::set<std::string> m_setSkipped;
+    std::map<std::string, std::pair<std::string, std::string>> m_mapAwait;
     std::vector<std::string> m_astrSampled;
     std::map<std::string, std::string> m_mapAfter;
     int m_nSnapshots = 0;
@@ -656,6 +682,9 @@ TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
     for (const char* pszShown : {"In Folder", "Artist", "Album", "Genre", "Rating"})
         walk.After(std::string("Tools > Locate > ") + pszShown, strSelect);
     walk.After("Tools > Send To > Playlist > Create Playlist...", Keys(kKeyEscape) + strSelect);
+    // A library run ends with its Summary window, which Enter closes.
+    for (const char* pszRun : {"File > Library > Synchronize Library", "Tools > Synchronize Library"})
+        walk.AwaitAfter(pszRun, "CImportSummaryDlg::OnInitDialog", Keys(13));
     // Ctrl+1 brings the standard view back after another view mode.
     for (const char* pszMode : {"View > Mini View", "View > Display View", "View > Theater View"})
         walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
