@@ -28,6 +28,7 @@
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
 #include "tools/acquire/AcquireImagesHelper.h"
+#include "tools/analysis/ImportAnalysisStep.h"
 #include "tools/analysis/ReplayGainDlg.h"
 #include "tools/convert/ConvertFilesDlg.h"
 #include "tools/convert/VideoConversionQueue.h"
@@ -41,6 +42,11 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/tagging/FieldToolDlgs.h"
+#include "tools/tagging/FillFromFilenameDlg.h"
+#include "tools/tagging/MoveCopyFieldsDlg.h"
+#include "tools/tagging/PaneTaggingDlgs.h"
+#include "tools/tagging/RenameFromInfoDlg.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -389,6 +395,7 @@ int main(int argc, char** argv)
     // Their Cover Art tools, and the side panel's picture of the selection.
     InstallCoverArtTools();
     InstallAudioAnalysisTool();
+    InstallImportAnalysisStep();
     InstallConvertFilesTool();
     InstallVideoConversionQueue();
     // The search box of the main window, in the player bar.
@@ -400,6 +407,13 @@ int main(int argc, char** argv)
     InstallImportFolderChoice();
     // The Library Tools menu's tag and file tools.
     InstallLibraryTools();
+    // Its tag dialogs: "Rename, Move, & Copy Files...", "Fill Properties From Filename...".
+    InstallRenameFromInfoDialog();
+    InstallFillFromFilenameDialog();
+    InstallFieldToolDialogs();
+    InstallMoveCopyFieldsDialog();
+    // The category panes' tagging dialogs.
+    InstallPaneTaggingDialogs();
     // The image tools' Resize Images.
     InstallResizeImages();
     StartScriptedRename();

@@ -517,6 +517,8 @@ void CExpression::EvaluateField(SEvaluation& eval, const ExpressionToken& token,
     }
     if (m_bUseEmptyText && strValue.IsEmpty() && nKind != kValueStored)
         strValue = Translate(pField->m_strEmptyText);
+    if (m_bUnknownForEmpty && strValue.IsEmpty() && nKind != kValueStored)
+        strValue = pField->GetUnknownValueText(true);
     if (m_bPathSafeValues) {
         strValue.ReplaceChar(u'\\', u'_');
         strValue.ReplaceChar(u'/', u'_');

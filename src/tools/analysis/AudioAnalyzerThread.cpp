@@ -80,7 +80,7 @@ void CAudioAnalyzerThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
     if (outcome.eResult == EAudioAnalysisResult::Done) {
         StoreAudioAnalysis(pRecord, outcome.analysis);
         pszStatus = u"Done";
-    } else if (m_bAnalysable) {
+    } else if (m_bAnalysable && outcome.eResult == EAudioAnalysisResult::Error) {
         LogLine(eLogGeneral, u"CAudioAnalyzerThread", u"Analysis of '%s' failed: %s", m_strPath, outcome.strError);
         StoreAudioAnalysisFailure(pRecord);
         pszStatus = u"Error";

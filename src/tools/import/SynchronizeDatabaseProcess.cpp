@@ -233,6 +233,8 @@ void CSynchronizeDatabaseProcess::RunImport()
         run.nFixed = result.nFixed;
         run.removedNames = std::move(result.astrRemoved);
     }
+    // The closing steps work on what this run imported.
+    m_results = run.imported;
     if (!IsStopRequested()) {
         if (m_pProgress)
             m_pProgress->EnableCancel();
@@ -240,7 +242,6 @@ void CSynchronizeDatabaseProcess::RunImport()
     }
     const bool bStopped = IsStopRequested();
     CloseProgress();
-    m_results = run.imported;
     // A caller that waits for the run ("/SilentImport") reports its summary itself.
     if (!IsBackground() || m_spSettings->m_bWaitForFinish) {
         const auto nSeconds = static_cast<int64_t>(m_runClock.ElapsedMs() / 1000.0);

@@ -92,7 +92,7 @@ CWatchFoldersThread::CWatchFoldersThread(CSynchronizeDatabase* pOwner) : CWatchF
 }
 
 CWatchFoldersThread::CWatchFoldersThread(CSynchronizeDatabase* pOwner, const CWStringArray& astrFolders)
-    : m_pOwner(pOwner), m_astrFolders(astrFolders)
+    : m_pOwner(pOwner), m_astrFolders(astrFolders), m_nIgnoreTick(GetTickCount())
 {
     m_bDeliverOnStop = false;
     if (!m_astrFolders.IsEmpty())
@@ -123,8 +123,10 @@ void CWatchFoldersThread::Trigger()
 
 void CWatchFoldersThread::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
 {
-    if (nCode == kWatchTriggerMessage && m_pOwner)
-        m_pOwner->ImportAutoImport(true);
+    if (nCode != kWatchTriggerMessage || !m_pOwner)
+        return;
+    LogLine(eLogImport, u"CWatchFoldersThread::ProcessMainThreadMessage", u"Processing folder change");
+    m_pOwner->ImportAutoImport(true);
 }
 
 int CWatchFoldersThread::Thread()
@@ -136,13 +138,16 @@ int CWatchFoldersThread::Thread()
         m_bSetUp = true;
         return 0;
     }
-    for (const CWString& strFolder : m_astrFolders)
+    for (const CWString& strFolder : m_astrFolders) {
         state.AddTree(EnsureTrailingBackslash(strFolder, u'/').ToUtf8(), *this);
+        LogLine(eLogImport, u"CWatchFoldersThread::Thread", u"Watching folder '%s'", strFolder);
+    }
     m_nWatched = static_cast<int>(state.mapFolders.size());
     m_nUnwatched = static_cast<int>(state.aUnwatched.size());
     m_bSetUp = true;
 
     bool bPending = false;
+    DWORD nFirstChange = 0;
     DWORD nLastChange = 0;
     DWORD nLastRescan = GetTickCount();
     alignas(inotify_event) char buffer[16384];
@@ -150,6 +155,8 @@ int CWatchFoldersThread::Thread()
         pollfd pfd{state.fd.Get(), POLLIN, 0};
         if (poll(&pfd, 1, kWatchPollMs) > 0) {
             const ssize_t nRead = read(state.fd.Get(), buffer, sizeof(buffer));
+            int nCounted = 0;
+            int nIgnored = 0;
             for (ssize_t nAt = 0; nAt < nRead;) {
                 const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + nAt);
                 nAt += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
@@ -162,16 +169,26 @@ int CWatchFoldersThread::Thread()
                 if (it != state.mapFolders.end() && (pEvent->mask & IN_ISDIR) &&
                     (pEvent->mask & (IN_CREATE | IN_MOVED_TO)) && pEvent->len && pEvent->name[0] != '.')
                     state.AddTree(it->second + pEvent->name + "/", *this);
-                if (!IsIgnoring()) {
-                    bPending = true;
-                    nLastChange = GetTickCount();
-                }
+                ++(IsIgnoring() ? nIgnored : nCounted);
             }
+            if (nCounted > 0) {
+                const DWORD nNow = GetTickCount();
+                if (!bPending)
+                    nFirstChange = nNow;
+                bPending = true;
+                nLastChange = nNow;
+                m_nChanges += nCounted;
+            }
+            m_nIgnored += nIgnored;
+            if (nCounted > 0 || nIgnored > 0)
+                LogLine(eLogImport, u"CWatchFoldersThread::Thread", u"Detected change (ignore: %d)",
+                        nCounted > 0 ? 0 : 1);
             m_nWatched = static_cast<int>(state.mapFolders.size());
             m_nUnwatched = static_cast<int>(state.aUnwatched.size());
         }
         const DWORD nNow = GetTickCount();
-        if (bPending && nNow - nLastChange >= kWatchSettleMs) {
+        if (bPending && (nNow - nLastChange >= kWatchQuietMs || nNow - nFirstChange >= kWatchMaxDelayMs)) {
+            LogLine(eLogImport, u"CWatchFoldersThread::Thread", u"Posting message to reconcile changes");
             bPending = false;
             Trigger();
         }
@@ -179,6 +196,7 @@ int CWatchFoldersThread::Thread()
             nLastRescan = nNow;
             Trigger();
         }
+        ++m_nPasses;
     }
     return 1;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // CWatchFoldersThread: the auto-import folder watch. It watches each folder of the library's
 // watch list and every folder below with inotify (one watch per folder, new folders joining
-// as they appear) and, once changes have settled, has its owner run a background auto-import
-// on the UI thread. When the kernel's limit of watches is reached the log says so, and the
-// folders left unwatched are covered by a rescan every five minutes instead. Changes the
-// program makes itself are ignored while the ignore flag is set and for five seconds after.
+// as they appear) and, once the folders have been quiet for 20 s, has its owner run a
+// background auto-import on the UI thread; changes that never stop post at the latest 300 s
+// after the first of them. When the kernel's limit of watches is reached the log says so, and
+// the folders left unwatched are covered by a rescan every five minutes instead. Changes the
+// program makes itself are ignored while the ignore flag is set and for five seconds after it
+// was last set or cleared (and after the watch began). Times come from the program's clock.
 // Thread: made, deleted and notified on the UI thread; SetIgnoreChanges from any thread.
 
 #include <atomic>
@@ -16,8 +18,10 @@
 class CSynchronizeDatabase;
 
 // Changes within this time of the last one are taken together.
-inline constexpr DWORD kWatchSettleMs = 1000;
-// After the ignore flag is cleared, changes are ignored this long.
+inline constexpr DWORD kWatchQuietMs = 20000;
+// A stream of changes posts at the latest this long after its first change.
+inline constexpr DWORD kWatchMaxDelayMs = 300000;
+// After the ignore flag is set or cleared, changes are ignored this long.
 inline constexpr DWORD kWatchIgnoreMs = 5000;
 // Folders that could not be watched are rescanned this often.
 inline constexpr DWORD kWatchRescanMs = 300000;
@@ -35,8 +39,12 @@ public:
     int GetWatchedCount() const { return m_nWatched.load(); }
     int GetUnwatchedCount() const { return m_nUnwatched.load(); }
     bool IsSetUp() const { return m_bSetUp.load(); }
-    // The auto-imports asked for so far.
+    // The auto-imports asked for so far, the changes counted and ignored, and the passes of
+    // the watch loop (each looks at the clock once).
     int GetTriggerCount() const { return m_nTriggers.load(); }
+    int GetChangeCount() const { return m_nChanges.load(); }
+    int GetIgnoredCount() const { return m_nIgnored.load(); }
+    int GetPassCount() const { return m_nPasses.load(); }
 
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
 
@@ -56,4 +64,7 @@ private:
     std::atomic<int> m_nUnwatched{0};
     std::atomic<bool> m_bSetUp{false};
     std::atomic<int> m_nTriggers{0};
+    std::atomic<int> m_nChanges{0};
+    std::atomic<int> m_nIgnored{0};
+    std::atomic<int> m_nPasses{0};
 };

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The files a refusal lists by name.
+constexpr int kMaxRefusalLines = 10;
+
 // Whether the copy at strTarget is whole: a regular file of the source's size that can be read.
 bool IsCompleteCopy(const CWString& strSource, const CWString& strTarget)
 {
@@ -45,6 +48,61 @@ bool IsCompleteCopy(const CWString& strSource, const CWString& strTarget)
 void PrepareTargetFolder(const CWString& strTarget)
 {
     (void)IsFolderWritable(GetPathFolder(strTarget), false);
+}
+
+// A file's present and planned path, and its type.
+struct SPlannedName {
+    CWString strOld;
+    CWString strNew;
+    CWString strFileType;
+};
+
+// The rules left no name: the title is empty, or the extension the rules give is gone.
+bool HasNoName(const SPlannedName& plan)
+{
+    if (GetPathTitle(plan.strNew).IsEmpty())
+        return true;
+    CWString strType = plan.strFileType;
+    strType.MakeLower();
+    return strType.IsNotEmpty() && GetFileTypeOfPath(plan.strNew) != strType &&
+           GetFileTypeOfPath(plan.strOld) != GetFileTypeOfPath(plan.strNew);
+}
+
+// Takes out the plans that would lose or damage a file and tells the user which: two files to
+// one name, a name the rules left empty, and when files move or copy, a source that is gone or
+// a target that exists (a file is never replaced). Names differing only in case are two files.
+void RefuseUnsafeNames(std::map<int, SPlannedName>& mapPlans, bool bTouchesDisk)
+{
+    std::map<std::u16string, int> mapTargets;
+    for (const auto& [nIndex, plan] : mapPlans)
+        ++mapTargets[std::u16string(plan.strNew.View())];
+    CWStringArray aRefused;
+    for (auto it = mapPlans.begin(); it != mapPlans.end();) {
+        const SPlannedName& plan = it->second;
+        CWString strReason;
+        if (mapTargets[std::u16string(plan.strNew.View())] > 1)
+            strReason = Translate(u"another file gets the same name");
+        else if (HasNoName(plan))
+            strReason = Translate(u"the rules give no file name");
+        else if (bTouchesDisk && !FileExists(plan.strOld))
+            strReason = Translate(u"the file is missing");
+        else if (bTouchesDisk && (FileExists(plan.strNew) || FolderExists(plan.strNew)))
+            strReason = Translate(u"the new name exists already");
+        if (strReason.IsEmpty()) {
+            ++it;
+            continue;
+        }
+        aRefused.Add(plan.strOld + u" -> " + plan.strNew + u" (" + strReason + u")");
+        it = mapPlans.erase(it);
+    }
+    if (aRefused.IsEmpty())
+        return;
+    CWString strText = Translate(u"These files keep their names:");
+    for (int i = 0; i < aRefused.GetCount() && i < kMaxRefusalLines; ++i)
+        strText += u"\r\n" + aRefused[i];
+    if (aRefused.GetCount() > kMaxRefusalLines)
+        strText += CWString::FormatNew(u"\r\n... (%d)", aRefused.GetCount());
+    ShowMessageBox(strText, Translate(u"Rename, Move, & Copy Files"));
 }
 
 // The tool's dialog for the files, run modally without an owner; null, with the batch ended,
@@ -76,27 +134,27 @@ int RenameMoveCopyFiles(CLibraryToolContext& context)
         return 0;
     const int nAction = spDialog->GetAction();
     const bool bCopy = nAction == eRenameCopy || nAction == eRenameCopyAndUpdate;
-    CShellFileOperation copy(FO_COPY, nullptr, 0);
     // The new name of each entry that gets one, by list position.
-    std::map<int, CWString> mapNewNames;
-    struct SCopied {
-        CWString strSource;
-        CWString strTarget;
-    };
-    std::vector<SCopied> aCopies;
+    std::map<int, SPlannedName> mapPlans;
+    (void)ForEachLibraryToolFile(context, Translate(u"Working"), [&](int nIndex, CMediaFile* pRecord) {
+        SPlannedName plan{pRecord->GetString(kFieldFilename), CWString(), pRecord->GetString(kFieldFileType)};
+        plan.strNew = plan.strOld;
+        spDialog->BuildNewPath(plan.strNew, pRecord, plan.strFileType);
+        if (plan.strNew != plan.strOld)
+            mapPlans.emplace(nIndex, std::move(plan));
+    });
+    RefuseUnsafeNames(mapPlans, nAction != eRenameUpdateOnly);
+    CShellFileOperation copy(FO_COPY, nullptr, 0);
     bool bRenamed = false;
     (void)ForEachLibraryToolFile(context, Translate(u"Working"), [&](int nIndex, CMediaFile* pRecord) {
-        const CWString strPath = pRecord->GetString(kFieldFilename);
-        CWString strNewPath = strPath;
-        spDialog->BuildNewPath(strNewPath, pRecord, pRecord->GetString(kFieldFileType));
-        if (strNewPath == strPath)
+        const auto it = mapPlans.find(nIndex);
+        if (it == mapPlans.end())
             return;
-        mapNewNames[nIndex] = strNewPath;
+        const CWString& strNewPath = it->second.strNew;
         if (bCopy) {
             PrepareTargetFolder(strNewPath);
-            copy.AddSource(strPath);
+            copy.AddSource(it->second.strOld);
             copy.AddDestination(strNewPath);
-            aCopies.push_back({strPath, strNewPath});
         } else if (nAction == eRenameUpdateOnly) {
             (void)pRecord->SetString(kFieldFilename, strNewPath, false);
         } else if (nAction == eRenameMoveFiles) {
@@ -104,25 +162,24 @@ int RenameMoveCopyFiles(CLibraryToolContext& context)
             bRenamed = pRecord->SetString(kFieldFilename, strNewPath, true) || bRenamed;
         }
     });
-    if (bCopy && !aCopies.empty()) {
+    if (bCopy && !mapPlans.empty()) {
         bool bAborted = false;
         const int nCopied = copy.Execute(&bAborted);
         if (nAction == eRenameCopyAndUpdate) {
             // Every copy must be whole before any record points at it: a copy that stopped
             // half way (a full disk) has not aborted, yet its file is not the song.
             bool bComplete = !bAborted && nCopied == 1;
-            for (size_t i = 0; bComplete && i < aCopies.size(); ++i)
-                bComplete = IsCompleteCopy(aCopies[i].strSource, aCopies[i].strTarget);
+            for (auto it = mapPlans.begin(); bComplete && it != mapPlans.end(); ++it)
+                bComplete = IsCompleteCopy(it->second.strOld, it->second.strNew);
             if (!bComplete) {
                 ShowInformationBox(
                     u"Since the copy operation was not completed, the database filenames will not be updated.");
             } else {
                 (void)ForEachLibraryToolFile(
                     context, Translate(u"Updating database"), [&](int nIndex, CMediaFile* pRecord) {
-                        const auto it = mapNewNames.find(nIndex);
-                        if (it == mapNewNames.end())
-                            return;
-                        bRenamed = pRecord->SetString(kFieldFilename, it->second, false) || bRenamed;
+                        const auto it = mapPlans.find(nIndex);
+                        if (it != mapPlans.end())
+                            bRenamed = pRecord->SetString(kFieldFilename, it->second.strNew, false) || bRenamed;
                     });
             }
         }

@@ -15,6 +15,7 @@
 #include "system/modules/FieldNames.h"
 #include "tools/analysis/AnalysisFields.h"
 #include "tools/analysis/AudioAnalysis.h"
+#include "tools/analysis/ImportAnalysisStep.h"
 #include "tools/library/LibraryToolTestSupport.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST_F(AudioAnalysisTest, PeakAndGainReachTheRecordAsTheLibraryKeepsThem)
         EXPECT_FALSE(NeedsAudioAnalysis(pRecord, true, false)) << "an analysed file is skipped";
         EXPECT_TRUE(NeedsAudioAnalysis(pRecord, false, false));
     }
+}
+
+// The import job's analysis step analyses the imported files that need it; a stopped job
+// records no failure for the file under way.
+TEST_F(AudioAnalysisTest, TheImportStepAnalysesImportedFilesAndAStopIsNoFailure)
+{
+    CMediaFile* pRecord = ImportTone("imported.wav", kToneVolumeHalf);
+    ASSERT_NE(pRecord, nullptr) << "gst-launch-1.0 could not make the tone";
+    CMediaInfoArray files(m_spCore->GetDatabase());
+    files.Append(pRecord->GetKey());
+    EXPECT_EQ(0, AnalyzeImportedFiles(files, [] { return true; }));
+    EXPECT_TRUE(NeedsAudioAnalysis(pRecord, true, true)) << "a stop is no failure";
+    EXPECT_EQ(1, AnalyzeImportedFiles(files, [] { return false; }));
+    EXPECT_NE(0.0, pRecord->GetNumber(kFieldReplayGain));
+    EXPECT_EQ(0, AnalyzeImportedFiles(files, [] { return false; })) << "an analysed file is skipped";
 }
 
 TEST_F(AudioAnalysisTest, AFileThatDoesNotDecodeIsAnErrorOfItsOwnAndIsNotRetriedSoon)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,34 @@ constexpr int kSongs = 4;
 constexpr int kNameHeaderX = 100;
 constexpr int kHeaderY = 10;
 constexpr int kFirstRowY = 30;
+
+// The keys that type the text on a US keyboard.
+std::string TypingKeys(const std::string& strText)
+{
+    std::string strKeys;
+    const auto fnType = [&](int nKey, bool bShift) {
+        if (bShift)
+            strKeys += "press " + std::to_string(VK_SHIFT) + '\n';
+        strKeys += "type " + std::to_string(nKey) + '\n';
+        if (bShift)
+            strKeys += "release " + std::to_string(VK_SHIFT) + '\n';
+    };
+    for (const char ch : strText) {
+        if (ch >= 'a' && ch <= 'z')
+            fnType(ch - 'a' + 'A', false);
+        else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
+            fnType(ch, ch >= 'A');
+        else if (ch == '#')
+            fnType('3', true);
+        else if (ch == '[' || ch == ']' || ch == '\\')
+            fnType(ch == '[' ? VK_OEM_4 : ch == ']' ? VK_OEM_6 : VK_OEM_5, false);
+        else if (ch == '-')
+            fnType(VK_OEM_MINUS, false);
+        else
+            fnType(VK_SPACE, false);
+    }
+    return strKeys;
+}
 
 class LibraryToolsProgramTest : public CHalvoraTest {
 protected:
@@ -151,7 +180,7 @@ protected:
     {
         size_t nMark = ProgramLogMark();
         if (!WriteProgramInput(Input(), "rclick " + std::to_string(ptRow.x) + ' ' + std::to_string(ptRow.y) + '\n') ||
-            !WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kSongs) + " files"))
+            !WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(m_nListed) + " files"))
             return false;
         const auto aMenus = WholeMenusAfter(nMark);
         const std::string strToTools = aMenus.empty() ? std::string() : KeysTo(aMenus.front(), "Library Tools", false);
@@ -168,6 +197,9 @@ protected:
         EXPECT_FALSE(strToTool.empty()) << strTool << " is not an enabled item of Library Tools";
         return !strToTool.empty() && WriteProgramInput(Input(), strToTool);
     }
+
+    // The songs the view lists.
+    int m_nListed = kSongs;
 };
 
 TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWithTheirPlayCounts)
@@ -255,6 +287,97 @@ TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWit
         EXPECT_EQ(std::vector<std::string>{"Song " + std::to_string(n)},
                   ReadTagLibValues(Moved() / SongFile(n), "TITLE"));
     }
+}
+
+// Twenty tagged MP3s are renamed by the real dialog: "[Artist]\\[Album]" and
+// "[Track #] - [Name]" typed into its rule boxes, OK pressed; every file lands at its new path,
+// the library finds it there and nothing stays behind.
+TEST_F(LibraryToolsProgramTest, RenameDialogMovesEverySelectedSongToThePathOfItsTags)
+{
+    constexpr int kRenamed = 20;
+    m_nListed = kRenamed;
+    const fs::path sorted = HomePath() / "Sorted";
+    const auto fnSong = [](int n) { return "Song " + std::to_string(n) + ".mp3"; };
+    const auto fnNewPath = [&](int n) {
+        char szTrack[8];
+        std::snprintf(szTrack, sizeof szTrack, "%02d", n % 10 + 1);
+        return sorted / (n < 10 ? "Artist A" : "Artist B") / (n % 2 == 0 ? "Even" : "Odd") /
+               (std::string(szTrack) + " - Title " + std::to_string(n) + ".mp3");
+    };
+    fs::create_directories(Album());
+    for (int n = 0; n < kRenamed; ++n) {
+        std::ofstream out(Album() / fnSong(n), std::ios::binary);
+        out << Id3v23Tag(Id3v2TextFrame("TIT2", "Title " + std::to_string(n)) +
+                         Id3v2TextFrame("TPE1", n < 10 ? "Artist A" : "Artist B") +
+                         Id3v2TextFrame("TALB", n % 2 == 0 ? "Even" : "Odd") +
+                         Id3v2TextFrame("TRCK", std::to_string(n % 10 + 1))) +
+                   MpegFrames(8);
+    }
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", (HomePath() / "Music").string()})));
+    {
+        // Both rules are on and the files go under this base path.
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Rename From Info - Base Path", CWString::FromUtf8(sorted.string())));
+        ASSERT_TRUE(key.WriteInt(u"Rename From Info - Use Directory Rule", 1));
+        ASSERT_TRUE(key.WriteInt(u"Rename From Info - Use Filename Rule", 1));
+        ASSERT_TRUE(key.Flush());
+    }
+    ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = Screenshot();
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(Screenshot()) &&
+                        WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kRenamed) + " files");
+    const RECT rcView = bShown ? ReadScreenshotLayout(Screenshot())["Main Frame - HV View 1"] : RECT{};
+    const POINT ptRow = {rcView.left + 120, rcView.top + kFirstRowY};
+    // A click on the first song and Shift+End select all of them.
+    const bool bSelected = bShown && WriteProgramInput(Input(), "click " + std::to_string(ptRow.x) + ' ' +
+                                                                    std::to_string(ptRow.y) + "\npress " +
+                                                                    std::to_string(VK_SHIFT) + "\ntype " +
+                                                                    std::to_string(VK_END) + "\nrelease " +
+                                                                    std::to_string(VK_SHIFT) + '\n');
+    size_t nMark = ProgramLogMark();
+    const bool bOpened = bSelected && ChooseLibraryTool(ptRow, "Rename, Move, & Copy Files...") &&
+                         WaitForProgramLogAfter(nMark, "CRenameFromInfoDlg::InitDialog");
+    // The dialog opens on its directory rule; Tab goes on to the file-name rule past the smart
+    // and "Filename" check boxes; Home and Shift+End select a box's text; Enter is OK.
+    nMark = ProgramLogMark();
+    const std::string strTab = "type " + std::to_string(VK_TAB) + '\n';
+    const std::string strSelect = "type " + std::to_string(VK_HOME) + "\npress " + std::to_string(VK_SHIFT) +
+                                  "\ntype " + std::to_string(VK_END) + "\nrelease " + std::to_string(VK_SHIFT) + '\n';
+    const bool bConfirmed = bOpened &&
+                            WriteProgramInput(Input(), strSelect + TypingKeys("[Artist]\\[Album]") + strTab + strTab +
+                                                           strTab + strSelect + TypingKeys("[Track #] - [Name]") +
+                                                           "type " + std::to_string(VK_RETURN) + '\n') &&
+                            WaitForProgramLogAfter(nMark, "CRenameFromInfoDlg::OnOK");
+    const bool bMoved = bConfirmed && WaitUntil([&] {
+                            for (int n = 0; n < kRenamed; ++n)
+                                if (!fs::exists(fnNewPath(n)) || fs::exists(Album() / fnSong(n)))
+                                    return false;
+                            return true;
+                        });
+    const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark);
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the library view did not list the songs";
+    ASSERT_TRUE(bOpened) << "Library Tools > Rename, Move, & Copy Files... did not open the dialog";
+    ASSERT_TRUE(bConfirmed) << "the dialog was not confirmed";
+    EXPECT_NE(std::string::npos,
+              strLog.find("directory rule \"[Artist]\\[Album]\", file-name rule \"[Track #] - [Name]\""))
+        << strLog.substr(0, 2000);
+    ASSERT_TRUE(bMoved) << "the songs did not all reach their new paths";
+
+    std::unique_ptr<HVDB> spLibrary = OpenLibrary();
+    for (int n = 0; n < kRenamed; ++n) {
+        SCOPED_TRACE(fnSong(n));
+        EXPECT_EQ(nullptr, spLibrary->GetFileMap()->FindFileByFilename(
+                               CWString::FromUtf8((Album() / fnSong(n)).string()), kSavedInLibrary));
+        EXPECT_NE(nullptr, spLibrary->GetFileMap()->FindFileByFilename(CWString::FromUtf8(fnNewPath(n).string()),
+                                                                       kSavedInLibrary));
+    }
+    EXPECT_TRUE(!fs::exists(Album()) || fs::is_empty(Album())) << "a file stayed behind";
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "system/files/FileCopy.h"
@@ -185,6 +187,45 @@ TEST_F(RenameFilesTest, CopyAndUpdateCutShortByAFullDiskLeavesEveryRecordOnItsFi
         EXPECT_TRUE(fs::exists(oldPath)) << i;
     }
     EXPECT_FALSE(fs::exists(Renamed() / "Song 2.mp3")) << "a partial copy is not left behind";
+}
+
+// Two files to one name, a name the rules left empty, a name that exists and a file that is
+// gone: those keep their names and are listed; nothing is replaced; the rest moves.
+TEST_F(RenameFilesTest, UnsafeNewNamesAreRefusedAndReportedNeverReplaced)
+{
+    CMediaInfoArray files = ImportSongs(6);
+    Write(Renamed() / "Taken.mp3", "kept");
+    fs::remove(Music() / "Album" / "Song 4.mp3");
+    const std::map<std::string, std::string> mapTargets = {
+        {"Song 1.mp3", "Same.mp3"}, {"Song 2.mp3", "Same.mp3"}, {"Song 3.mp3", "Taken.mp3"}, {"Song 5.mp3", ".mp3"}};
+    SLibraryToolDialogs dialogs;
+    dialogs.fnRenameFiles = [this, mapTargets](const CMediaInfoArray&) {
+        return std::make_unique<CFakeRenameDialog>(eRenameMoveFiles, true, [this, mapTargets](CWString& strPath) {
+            const std::string strName = fs::path(strPath.ToUtf8()).filename().string();
+            const auto it = mapTargets.find(strName);
+            strPath = Utf(Renamed() / (it == mapTargets.end() ? strName : it->second));
+        });
+    };
+    SetLibraryToolDialogs(std::move(dialogs));
+
+    EXPECT_EQ(1, Run(files));
+    (void)FileMap()->FlushPendingTagWrites(true, 1);
+
+    EXPECT_EQ(Utf(Renamed() / "Song 0.mp3"), files.GetFieldByNameAt(0, kFieldFilename));
+    EXPECT_TRUE(fs::exists(Renamed() / "Song 0.mp3"));
+    for (int i = 1; i < 6; ++i) {
+        const fs::path oldPath = Music() / "Album" / ("Song " + std::to_string(i) + ".mp3");
+        EXPECT_EQ(Utf(oldPath), files.GetFieldByNameAt(i, kFieldFilename)) << i;
+        EXPECT_EQ(i != 4, fs::exists(oldPath)) << i;
+    }
+    EXPECT_EQ("kept", Bytes(Renamed() / "Taken.mp3"));
+    EXPECT_FALSE(fs::exists(Renamed() / "Same.mp3"));
+    const std::vector<std::u16string> aBoxes = Boxes(u"Rename, Move, & Copy Files");
+    ASSERT_EQ(1U, aBoxes.size());
+    for (const char16_t* pszReason : {u"another file gets the same name", u"the rules give no file name",
+                                      u"the new name exists already", u"the file is missing"})
+        EXPECT_NE(std::u16string::npos, aBoxes[0].find(pszReason)) << CWString(pszReason).ToUtf8();
+    EXPECT_EQ(5, std::count(aBoxes[0].begin(), aBoxes[0].end(), u'\n'));
 }
 
 // A file written as a volume number cannot take a new name: nothing opens, nothing changes.

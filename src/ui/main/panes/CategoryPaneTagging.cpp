@@ -1,6 +1,8 @@
 // Tagging mode of a category pane: the check states of the values over the files to tag,
 // the "New " row, and assigning or removing a value on a click.
 
+#include <utility>
+
 #include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
@@ -98,10 +100,37 @@ void CCategoryPaneWnd::AddNewRow()
     m_mapChecks[pValue] = kPaneCheckUnchecked;
 }
 
+namespace {
+
+SPaneTaggingDialogs& PaneTaggingDialogs()
+{
+    static SPaneTaggingDialogs s_dialogs;
+    return s_dialogs;
+}
+
+} // namespace
+
+void SetPaneTaggingDialogs(SPaneTaggingDialogs dialogs)
+{
+    PaneTaggingDialogs() = std::move(dialogs);
+}
+
+const SPaneTaggingDialogs& GetPaneTaggingDialogs()
+{
+    return PaneTaggingDialogs();
+}
+
 bool CCategoryPaneWnd::ConfirmTagging()
 {
     if (m_pPanes->GetTaggingConfirmed())
         return true;
+    if (const auto& fnInstructions = PaneTaggingDialogs().fnInstructions) {
+        if (!fnInstructions(GetHwnd()))
+            return false;
+        m_pPanes->SetTaggingMode(true);
+        m_pPanes->SetTaggingConfirmed(true);
+        return true;
+    }
     const int nAnswer = AskMessageBox(
         Translate(u"In tagging mode a click on a value gives it to the selected files, and a click on a checked value "
                   u"takes it away from them."),
@@ -115,6 +144,14 @@ bool CCategoryPaneWnd::ConfirmTagging()
 bool CCategoryPaneWnd::AskNewValue(CWString& strValue)
 {
     CWString strTyped;
+    if (const auto& fnNewValue = PaneTaggingDialogs().fnNewValue) {
+        // An empty value names the pane's current level; at the top there is nothing to assign.
+        if (!fnNewValue(GetHwnd(), m_spCategory->GetDatabase(), m_spCategory->GetField(), strTyped) ||
+            (strTyped.IsEmpty() && m_strBasePath.IsEmpty()))
+            return false;
+        strValue = m_strBasePath + strTyped;
+        return true;
+    }
     const CWString strName = m_spCategory->GetDisplayName(CWString(), 0);
     if (AskForText(strTyped, strName + u":", u"New " + strName, CWString()) != IDOK || strTyped.IsEmpty())
         return false;

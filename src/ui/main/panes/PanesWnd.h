@@ -240,6 +240,16 @@ private:
     CDropTargetHost m_dropHost;
 };
 
+// The pane tagging dialogs, which the tools above this layer install: the instructions
+// (true: switch tagging on and go on) and the new value of a field (true with the text after
+// OK; the text may be empty). Without them the panes ask with a plain box.
+struct SPaneTaggingDialogs {
+    std::function<bool(HWND hOwner)> fnInstructions;
+    std::function<bool(HWND hOwner, HVDB* pDatabase, const CWString& strField, CWString& strValue)> fnNewValue;
+};
+void SetPaneTaggingDialogs(SPaneTaggingDialogs dialogs);
+const SPaneTaggingDialogs& GetPaneTaggingDialogs();
+
 // The "Pane Dropdown %d" items of another window (a header), one per pane: fnAdd gets each
 // item's name and caption.
 void AddPaneDropdownItems(const std::function<void(const CWString&, const CWString&)>& fnAdd, CPanesWnd& panes);
