@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "disc/rip/RipManager.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
 #include "platform/shell/KnownFolders.h"
@@ -389,6 +390,8 @@ int main(int argc, char** argv)
     // Their image acquisition: cameras mounted as drives and the clipboard.
     InstallAcquireImages();
     InstallDVDRipHelper();
+    // Audio CDs: the rip manager, its track list and the encoder plug-ins.
+    InstallRipManager();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();

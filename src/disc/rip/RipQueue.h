@@ -1,0 +1,73 @@
+#pragma once
+// CRipQueue holds the tasks of the running rip and decides which may read the CD or encode
+// within the process limits (one reading task per drive). Every event worth showing goes to
+// one callback, the rip manager. The re-entrant lock is the UI thread's: rip events delivered
+// while a question box is open re-enter the queue on that thread, and no other thread ever
+// takes it.
+// Thread: the UI thread.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "disc/rip/RipTask.h"
+
+class CRipQueue {
+public:
+    using Callback = void (*)(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask, void* pUser);
+
+    CRipQueue(Callback fnCallback, void* pUser);
+    ~CRipQueue();
+
+    bool AddTracks(CMediaInfoArray& list, bool bCueFiles, bool bReset, bool bRetry);
+    bool Start();
+    void Continue();
+    void Cancel();
+    int OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask);
+    // The callback under the lock, unless cancelled.
+    void Notify(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask);
+    // Runs the scheduler; then all done or the event.
+    void ScheduleAndNotify(int nEvent, CRipTask* pTask);
+
+    void GetStatusText(CWString& strFirst, CWString& strSecond);
+    int GetProgress() const;
+    double GetRate();
+    bool IsIdle() const;
+    bool IsDriveActive(const CWString& strDrive) const;
+    bool IsCancelled() const { return m_bCancelled; }
+    // Every task's tracks with the task's state text.
+    void GetTrackStates(CMediaInfoArray& files, std::vector<CWString>& astrStates) const;
+    bool ShouldEject(const CWString& strDrive, const CWString& strJobKey) const;
+    int GetMaxCombined() const { return m_nMaxCombined; }
+
+    // A disc whose tracks carry no tag at all: every name "Track " and no artist, album, genre.
+    static bool HasNoTagInformation(const CMediaInfoArray& tracks);
+
+private:
+    bool AddDisc(CMediaInfoArray& tracks, const CWString& strDrive, bool bCueFiles);
+    bool PrepareTaskFiles(CRipTask& task);
+    bool ProcessQueue();
+    void PurgeStaleJobs();
+    void OnDrivesFinished();
+    void DeleteUnfinishedFiles();
+    void ReadSettings();
+    struct SCounts {
+        int nPending = 0, nRipping = 0, nReady = 0, nEncoding = 0;
+        std::vector<CWString> astrBusyDrives;
+    };
+    SCounts CountStates() const;
+
+    Callback m_fnCallback;
+    void* m_pUser;
+    int64_t m_nStartTime = 0;
+    mutable std::recursive_mutex m_lock;
+    bool m_bCancelled = false;
+    int m_nMaxRipping = 1, m_nMaxEncoding = 1, m_nMaxCombined = 1;
+    int64_t m_nRateSecond = -1;
+    double m_dRate = -1.0;
+    std::vector<std::unique_ptr<CRipTask>> m_aspTasks;
+    bool m_bEjectAfterRip = true;
+    std::map<CWString, CWString> m_busyDrives;
+};
