@@ -37,8 +37,8 @@ bool WriteFlac(const fs::path& file, const std::vector<FLAC__int32>& samples, co
     for (const std::string& strTag : tags) {
         FLAC__StreamMetadata_VorbisComment_Entry entry;
         const size_t nEqual = strTag.find('=');
-        (void)FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(
-            &entry, strTag.substr(0, nEqual).c_str(), strTag.substr(nEqual + 1).c_str());
+        (void)FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, strTag.substr(0, nEqual).c_str(),
+                                                                             strTag.substr(nEqual + 1).c_str());
         (void)FLAC__metadata_object_vorbiscomment_append_comment(pComments, entry, false);
     }
     FLAC__stream_encoder_set_channels(pEncoder, 2);
@@ -84,9 +84,9 @@ TEST_F(RipProgramTest, RipOfAFolderDiscWithTheFlacEncoderPutsLosslessTaggedFiles
     fs::create_directories(disc);
     for (int nTrack = 1; nTrack <= 3; ++nTrack) {
         const std::string strNumber = std::to_string(nTrack);
-        ASSERT_TRUE(WriteFlac(disc / ("0" + strNumber + ".flac"), TrackSamples(nTrack),
-                              {"TITLE=Song " + strNumber, "ARTIST=Rip Artist", "ALBUM=Rip Album",
-                               "TRACKNUMBER=" + strNumber}));
+        ASSERT_TRUE(
+            WriteFlac(disc / ("0" + strNumber + ".flac"), TrackSamples(nTrack),
+                      {"TITLE=Song " + strNumber, "ARTIST=Rip Artist", "ALBUM=Rip Album", "TRACKNUMBER=" + strNumber}));
     }
     {
         CSettingsKey ripping;
@@ -94,8 +94,8 @@ TEST_F(RipProgramTest, RipOfAFolderDiscWithTheFlacEncoderPutsLosslessTaggedFiles
         ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"FLAC"));
         CSettingsKey preferences;
         ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
-        ASSERT_TRUE(preferences.WriteString(u"File Location - Recorded Location",
-                                            CWString::FromUtf8(music.string() + "/")));
+        ASSERT_TRUE(
+            preferences.WriteString(u"File Location - Recorded Location", CWString::FromUtf8(music.string() + "/")));
         ASSERT_TRUE(preferences.WriteInt(u"Ripping - Eject After Ripping", 0));
         ASSERT_TRUE(preferences.Flush());
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/NumberText.h"
 #include "disc/encode/EncodeThread.h"
 #include "system/files/PathText.h"
-#include "core/NumberText.h"
 #include "system/log/LogScope.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/settings/PluginKeys.h"
@@ -133,9 +133,8 @@ int CEncoderPlugin::StartEncoding(const CWString& strSource, const CWString& str
     return -1;
 }
 
-CEncoderManager::CEncoderManager(const CWString& strDefaultEncoder, int nDefaultConvertMode,
-                                 const CWString& strSection, const std::vector<CWString>* pAllowed,
-                                 bool bStreamingOnly)
+CEncoderManager::CEncoderManager(const CWString& strDefaultEncoder, int nDefaultConvertMode, const CWString& strSection,
+                                 const std::vector<CWString>* pAllowed, bool bStreamingOnly)
     : m_strSection(strSection),
       m_strDefaultEncoder(strDefaultEncoder.IsEmpty() ? CWString(kNoEncoderName) : strDefaultEncoder),
       m_nDefaultConvertMode(nDefaultConvertMode)

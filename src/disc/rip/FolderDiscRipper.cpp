@@ -28,8 +28,8 @@ void PutLe32(unsigned char* p, uint32_t n)
 // A CD wave header for the data size.
 void WriteWaveHeader(std::FILE* pWave, uint32_t nDataBytes)
 {
-    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                1,   0,   kCDChannels, 0};
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V',         'E',
+                                'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   kCDChannels, 0};
     PutLe32(header + 4, 36 + nDataBytes);
     PutLe32(header + 24, kCDRate);
     PutLe32(header + 28, kCDRate * kCDBlockAlign);
@@ -177,9 +177,10 @@ bool CFolderDiscRipper::DecodeInto(const CWString& strFile, std::FILE* pWave, in
             (void)gst_element_query_duration(spPipeline.get(), GST_FORMAT_TIME, &nDuration);
         if (nDuration > 0) {
             const int64_t nTotal = nDuration / 1000 * kCDRate / 1000000 * kCDBlockAlign;
-            const int nPercent =
-                nFirstPercent + static_cast<int>(std::min<int64_t>(100, nFileBytes * 100 / std::max<int64_t>(1, nTotal)) *
-                                                 nPercentSpan / 100);
+            const int nPercent = nFirstPercent +
+                                 static_cast<int>(
+                                     std::min<int64_t>(100, nFileBytes * 100 / std::max<int64_t>(1, nTotal)) *
+                                     nPercentSpan / 100);
             if (nPercent != nLastPercent)
                 (void)CThreadNotificationWindow::Post(this, kNotifyProgress, nLastPercent = nPercent);
         }

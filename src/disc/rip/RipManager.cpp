@@ -11,10 +11,10 @@
 #include "platform/base/Time.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "system/log/LogScope.h"
-#include "ui/framework/filelist/ServiceColumnTypes.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/filelist/ServiceColumnTypes.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 
 namespace {
@@ -232,9 +232,8 @@ void CHVRipManager::OnQueueEvent(int nMessage, intptr_t wParam, const CWString& 
         uint64_t& nLast = m_trackUpdateTicks[pTask];
         if (pTask && pList && nNow - nLast > kTrackRowEveryMs) {
             nLast = nNow;
-            const CWString strRow =
-                CWString::FormatNew(u"%s %d%%", Translate(pTask->state == eRipEncoding ? u"Encoding" : u"Ripping"),
-                                    m_nPercent);
+            const CWString strRow = CWString::FormatNew(
+                u"%s %d%%", Translate(pTask->state == eRipEncoding ? u"Encoding" : u"Ripping"), m_nPercent);
             for (int i = 0; i < pTask->settings.tracks.GetCount(); ++i) {
                 pList->SetTrackStatus(pTask->settings.tracks.GetKeyAt(i), strRow);
                 (void)SendHVCommandArgs(kNotifyFileStatusChanged, pTask->settings.tracks.GetKeyAt(i));
@@ -334,21 +333,51 @@ void InstallRipManager()
             return pTools ? static_cast<CHVRipManager*>(pTools->GetRipHelper()) : nullptr;
         }
 #define HV_FORWARD(call, fallback) return Manager() ? Manager()->call : fallback
-        bool IsIdle() override { HV_FORWARD(IsIdle(), true); }
+        bool IsIdle() override
+        {
+            HV_FORWARD(IsIdle(), true);
+        }
         void SetIdle() override
         {
             if (Manager())
                 Manager()->SetIdle();
         }
-        bool IsCancelled() override { HV_FORWARD(IsCancelled(), false); }
-        int GetRetryRequest() override { HV_FORWARD(GetRetryRequest(), 0); }
-        bool IsAutoRip() override { HV_FORWARD(IsAutoRip(), false); }
-        CWString GetLastError() override { HV_FORWARD(GetLastError(), CWString()); }
-        int GetProgress() override { HV_FORWARD(GetProgress(), 0); }
-        bool HasQueue() override { HV_FORWARD(HasQueue(), false); }
-        bool IsQueueIdle() override { HV_FORWARD(IsQueueIdle(), true); }
-        double GetSpeed() override { HV_FORWARD(GetSpeed(), 0.0); }
-        bool IsRipping(const CWString& strDrive) override { HV_FORWARD(IsRipping(strDrive), false); }
+        bool IsCancelled() override
+        {
+            HV_FORWARD(IsCancelled(), false);
+        }
+        int GetRetryRequest() override
+        {
+            HV_FORWARD(GetRetryRequest(), 0);
+        }
+        bool IsAutoRip() override
+        {
+            HV_FORWARD(IsAutoRip(), false);
+        }
+        CWString GetLastError() override
+        {
+            HV_FORWARD(GetLastError(), CWString());
+        }
+        int GetProgress() override
+        {
+            HV_FORWARD(GetProgress(), 0);
+        }
+        bool HasQueue() override
+        {
+            HV_FORWARD(HasQueue(), false);
+        }
+        bool IsQueueIdle() override
+        {
+            HV_FORWARD(IsQueueIdle(), true);
+        }
+        double GetSpeed() override
+        {
+            HV_FORWARD(GetSpeed(), 0.0);
+        }
+        bool IsRipping(const CWString& strDrive) override
+        {
+            HV_FORWARD(IsRipping(strDrive), false);
+        }
 #undef HV_FORWARD
         void GetStatusText(CWString& strFirst, CWString& strSecond) override
         {

@@ -1,6 +1,9 @@
 #include "disc/rip/RipQueue.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +23,18 @@ namespace {
 
 constexpr int kMaxRulePath = 259;
 constexpr int kDeleteTries = 10;
+constexpr int kMaxOutputPathUnits = 256;
+
+// The folder itself, or its nearest existing parent: the music folder may not exist yet.
+CWString GetExistingFolder(const CWString& strFolder)
+{
+    CWString strPath = strFolder;
+    while (strPath.GetLength() > 1 && !FolderExists(strPath)) {
+        strPath.TrimRightSet(u"/");
+        strPath = GetPathFolder(strPath);
+    }
+    return strPath;
+}
 
 int ReadRippingInt(const char16_t* pszName, int nDefault)
 {
@@ -231,10 +246,100 @@ bool CRipQueue::PrepareTaskFiles(CRipTask& task)
     return IsFolderWritable(GetPathFolder(strFinal), true) != 0;
 }
 
+bool CRipQueue::IsPathTooLong(const CWString& strPath)
+{
+    if (strPath.GetLength() + 4 > kMaxOutputPathUnits)
+        return true;
+    const std::string strBytes = strPath.ToUtf8();
+    size_t nStart = 0;
+    while (nStart <= strBytes.size()) {
+        const size_t nEnd = std::min(strBytes.find('/', nStart), strBytes.size());
+        // The last component gets its extension (up to ".flac") later.
+        const size_t nExtra = nEnd == strBytes.size() ? 5 : 0;
+        if (nEnd - nStart + nExtra > NAME_MAX)
+            return true;
+        nStart = nEnd + 1;
+    }
+    return false;
+}
+
+bool CRipQueue::CheckPathLengths()
+{
+    std::vector<CWString> astrLong;
+    for (const auto& spTask : m_aspTasks) {
+        if (spTask->state == eRipPending && IsPathTooLong(spTask->settings.finalFile))
+            astrLong.push_back(spTask->settings.finalFile);
+    }
+    if (astrLong.empty())
+        return true;
+    CWString strText = Translate(astrLong.size() == 1
+                                     ? u"This file pathname is too long and will be truncated:\n\n"
+                                     : u"These file pathnames are too long and will be truncated:\n\n");
+    for (const CWString& strName : astrLong)
+        strText += strName + u"\n";
+    strText += u"\n" + Translate(u"To avoid this truncation, click No and go to the File naming and location\n") +
+               Translate(u"settings page and choose a shorter file naming rule.");
+    return AskMessageBox(strText, Translate(u"Warning"), MB_YESNO, IDYES) == IDYES;
+}
+
+bool CRipQueue::CheckDiskSpace()
+{
+    int64_t nSeconds = 0;
+    for (const auto& spTask : m_aspTasks) {
+        if (spTask->state == eRipPending)
+            nSeconds += spTask->GetTotalDuration();
+    }
+    if (nSeconds < 1)
+        return true;
+    CPropertiesFileLocationDlg rules;
+    const CWString strTemp = rules.GetTempLocation();
+    const CWString strAudio = rules.GetRecordedLocation(0);
+    CEncoderManager encoders(CWString(), 0, u"Ripping");
+    // The rip always reads into the temporary wave first (no control here encodes while reading).
+    int64_t nNeed = NeededBytes(nSeconds);
+    const auto HasRoom = [](const CWString& strFolder, int64_t nBytes) {
+        int64_t nFree = 0;
+        return !GetFreeDiskSpace(strFolder, nFree) || nFree >= nBytes;
+    };
+    const bool bTempOk = HasRoom(strTemp, nNeed);
+    // The same file system, not the same first letters: mount points decide here.
+    struct stat stTemp {
+    }, stAudio{};
+    const bool bSameDrive = ::stat(strTemp.ToUtf8().c_str(), &stTemp) == 0 &&
+                            ::stat(GetExistingFolder(strAudio).ToUtf8().c_str(), &stAudio) == 0 &&
+                            stTemp.st_dev == stAudio.st_dev;
+    bool bLibraryOk = true;
+    if (!bSameDrive) {
+        if (encoders.IsUncompressedWavOutput() == 0)
+            nNeed /= 2;
+        bLibraryOk = HasRoom(GetExistingFolder(strAudio), nNeed);
+    }
+    if (bTempOk && bLibraryOk)
+        return true;
+    CWString strText;
+    if (!bTempOk) {
+        strText = CWString::FormatNew(
+            Translate(u"You are low on disk space for the temporary music directory:\n%s").GetString(), strTemp);
+        if (!bLibraryOk)
+            strText += CWString::FormatNew(
+                Translate(u"\nYou are also low on disk space for your music library directory:\n%s").GetString(),
+                strAudio);
+    } else {
+        strText = CWString::FormatNew(
+            Translate(u"You are low on disk space for your music library directory:\n%s").GetString(), strAudio);
+    }
+    strText += Translate(u"\nDo you want to continue anyway?");
+    return AskMessageBox(strText, Translate(u"Warning"), MB_YESNO, IDNO) == IDYES;
+}
+
 bool CRipQueue::Start()
 {
     std::lock_guard lock(m_lock);
     m_bCancelled = false;
+    if (!CheckDiskSpace() || !CheckPathLengths()) {
+        Cancel();
+        return false;
+    }
     if (m_nStartTime == 0)
         m_nStartTime = static_cast<int64_t>(std::time(nullptr));
     return !ProcessQueue();
@@ -244,6 +349,10 @@ void CRipQueue::Continue()
 {
     std::unique_lock lock(m_lock);
     m_bCancelled = false;
+    if (!CheckDiskSpace() || !CheckPathLengths()) {
+        Cancel();
+        return;
+    }
     if (ProcessQueue()) {
         lock.unlock();
         m_fnCallback(RIP_EVENT_ALL_DONE, 0, CWString(), nullptr, m_pUser);

@@ -42,6 +42,15 @@ public:
     bool ShouldEject(const CWString& strDrive, const CWString& strJobKey) const;
     int GetMaxCombined() const { return m_nMaxCombined; }
 
+    // The questions before a start: false when the user gave up.
+    bool CheckDiskSpace();
+    bool CheckPathLengths();
+    // Bytes a rip of that many seconds needs: the CD audio plus a margin.
+    static int64_t NeededBytes(int64_t nSeconds) { return nSeconds * 176400 + 10000000; }
+    // Paths the file system cannot take: over 256 UTF-16 units with the extension, or a
+    // component over NAME_MAX bytes.
+    static bool IsPathTooLong(const CWString& strPath);
+
     // A disc whose tracks carry no tag at all: every name "Track " and no artist, album, genre.
     static bool HasNoTagInformation(const CMediaInfoArray& tracks);
 

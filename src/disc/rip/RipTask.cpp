@@ -11,6 +11,7 @@
 
 #include "app/core/HVCommand.h"
 #include "core/NumberText.h"
+#include "disc/rip/CueSheet.h"
 #include "disc/rip/RipQueue.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -30,8 +31,8 @@ constexpr int kCutPathUnits = 252;
 constexpr int kImportTries = 20;
 
 // The tags a ripped file takes from its CD track.
-constexpr const char16_t* kTrackTags[] = {u"Name",  u"Artist",   u"Album",  u"Album Artist", u"Genre",
-                                          u"Date",  u"Track #",  u"Disc #", u"Composer",     u"Comment"};
+constexpr const char16_t* kTrackTags[] = {u"Name", u"Artist",  u"Album",  u"Album Artist", u"Genre",
+                                          u"Date", u"Track #", u"Disc #", u"Composer",     u"Comment"};
 
 void CutLongPath(CWString& strPath)
 {
@@ -317,7 +318,7 @@ void CRipTask::UpdateTrackInfo()
     }
     CMediaInfoArray added(pLibrary);
     const bool bAdded = pLibrary->GetMFDB()->AddFile(strImport, &added, kSavedInLibrary, kListModeAppend, bCue, false,
-                                                    kAnalyzeNew, 0, 0, 0, false);
+                                                     kAnalyzeNew, 0, 0, 0, false);
     LogLine(eLogGeneral, u"CRipTask::UpdateTrackInfo", u"GetMFDB().AddFile returned %d, final filename=%s",
             bAdded ? 1 : 0, strImport);
     for (int z = 0; z < added.GetCount(); ++z) {
@@ -415,9 +416,13 @@ CWString CRipTask::GetDisplayName() const
     return CWString::FormatNew(u"%sTracks %s", strAlbum.IsEmpty() ? CWString() : strAlbum + u" - ", GetTrackRanges());
 }
 
-bool CRipTask::WriteCueSheet(const CWString& /*strLengths*/) const
+bool CRipTask::WriteCueSheet(const CWString& strLengths) const
 {
-    return false;
+    std::vector<SCueTrack> aTracks;
+    for (int i = 0; i < settings.tracks.GetCount(); ++i)
+        aTracks.push_back({settings.tracks.GetFieldByNameAt(i, u"Name"), settings.tracks.GetFieldByNameAt(i, u"Artist"),
+                           settings.tracks.GetFieldByNameAt(i, u"Album")});
+    return WriteCueSheetFile(settings.cueFile, settings.finalFile, aTracks, strLengths);
 }
 
 CWString GetCDCopyErrorText(int nCode)

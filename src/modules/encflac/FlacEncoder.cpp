@@ -35,7 +35,8 @@ public:
     int BeginBuffer(const SWaveFormat* pFormat, uint32_t nSizeLow, uint32_t nSizeHigh) override
     {
         Release();
-        const bool bPcm = pFormat && (pFormat->nFormatTag == kWaveFormatPcm || pFormat->nFormatTag == kWaveFormatExtensible);
+        const bool bPcm = pFormat &&
+                          (pFormat->nFormatTag == kWaveFormatPcm || pFormat->nFormatTag == kWaveFormatExtensible);
         if (!bPcm || pFormat->nChannels == 0 || pFormat->nChannels > 8 || pFormat->nBitsPerSample < 8 ||
             pFormat->nBitsPerSample > 32 || pFormat->nBitsPerSample % 8 != 0 ||
             pFormat->nBlockAlign != pFormat->nChannels * pFormat->nBitsPerSample / 8)
