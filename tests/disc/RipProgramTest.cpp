@@ -3,14 +3,11 @@
 // into the music folder as FLAC files whose samples equal the sources', and the library holds
 // them with the CD tracks' tags.
 
-#include <FLAC/metadata.h>
-#include <FLAC/stream_decoder.h>
-#include <FLAC/stream_encoder.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "disc/FlacFixtures.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "system/settings/Preferences.h"
@@ -20,58 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrames = 22050;
+constexpr int kTrackFrames = 22050;
 
 std::vector<FLAC__int32> TrackSamples(int nTrack)
 {
-    std::vector<FLAC__int32> samples(kFrames * 2);
-    for (int i = 0; i < kFrames * 2; ++i)
+    std::vector<FLAC__int32> samples(kTrackFrames * 2);
+    for (int i = 0; i < kTrackFrames * 2; ++i)
         samples[static_cast<size_t>(i)] = (i * (31 + nTrack * 7) + nTrack * 1000) % 20000 - 10000;
-    return samples;
-}
-
-bool WriteFlac(const fs::path& file, const std::vector<FLAC__int32>& samples, const std::vector<std::string>& tags)
-{
-    FLAC__StreamEncoder* pEncoder = FLAC__stream_encoder_new();
-    FLAC__StreamMetadata* pComments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
-    for (const std::string& strTag : tags) {
-        FLAC__StreamMetadata_VorbisComment_Entry entry;
-        const size_t nEqual = strTag.find('=');
-        (void)FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, strTag.substr(0, nEqual).c_str(),
-                                                                             strTag.substr(nEqual + 1).c_str());
-        (void)FLAC__metadata_object_vorbiscomment_append_comment(pComments, entry, false);
-    }
-    FLAC__stream_encoder_set_channels(pEncoder, 2);
-    FLAC__stream_encoder_set_bits_per_sample(pEncoder, 16);
-    FLAC__stream_encoder_set_sample_rate(pEncoder, 44100);
-    FLAC__stream_encoder_set_metadata(pEncoder, &pComments, 1);
-    bool bOk = FLAC__stream_encoder_init_file(pEncoder, file.c_str(), nullptr, nullptr) ==
-               FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-    bOk = bOk && FLAC__stream_encoder_process_interleaved(pEncoder, samples.data(), kFrames);
-    bOk = FLAC__stream_encoder_finish(pEncoder) && bOk;
-    FLAC__stream_encoder_delete(pEncoder);
-    FLAC__metadata_object_delete(pComments);
-    return bOk;
-}
-
-// The interleaved samples of a FLAC file; empty when it cannot be decoded.
-std::vector<FLAC__int32> DecodeFlac(const fs::path& file)
-{
-    std::vector<FLAC__int32> samples;
-    FLAC__StreamDecoder* pDecoder = FLAC__stream_decoder_new();
-    auto fnWrite = [](const FLAC__StreamDecoder*, const FLAC__Frame* pFrame, const FLAC__int32* const apBuffer[],
-                      void* pData) {
-        auto& out = *static_cast<std::vector<FLAC__int32>*>(pData);
-        for (unsigned i = 0; i < pFrame->header.blocksize; ++i)
-            for (unsigned c = 0; c < pFrame->header.channels; ++c)
-                out.push_back(apBuffer[c][i]);
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    };
-    auto fnError = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
-    if (FLAC__stream_decoder_init_file(pDecoder, file.c_str(), fnWrite, nullptr, fnError, &samples) ==
-        FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        (void)FLAC__stream_decoder_process_until_end_of_stream(pDecoder);
-    FLAC__stream_decoder_delete(pDecoder);
     return samples;
 }
 
@@ -84,9 +36,9 @@ TEST_F(RipProgramTest, RipOfAFolderDiscWithTheFlacEncoderPutsLosslessTaggedFiles
     fs::create_directories(disc);
     for (int nTrack = 1; nTrack <= 3; ++nTrack) {
         const std::string strNumber = std::to_string(nTrack);
-        ASSERT_TRUE(
-            WriteFlac(disc / ("0" + strNumber + ".flac"), TrackSamples(nTrack),
-                      {"TITLE=Song " + strNumber, "ARTIST=Rip Artist", "ALBUM=Rip Album", "TRACKNUMBER=" + strNumber}));
+        ASSERT_TRUE(WriteTestFlac(
+            disc / ("0" + strNumber + ".flac"), TrackSamples(nTrack),
+            {"TITLE=Song " + strNumber, "ARTIST=Rip Artist", "ALBUM=Rip Album", "TRACKNUMBER=" + strNumber}));
     }
     {
         CSettingsKey ripping;
@@ -123,7 +75,7 @@ TEST_F(RipProgramTest, RipOfAFolderDiscWithTheFlacEncoderPutsLosslessTaggedFiles
                                      [&](const fs::path& path) { return path.filename() == strName; });
         ASSERT_NE(it, ripped.end()) << strName;
         EXPECT_EQ(it->parent_path(), music / "Rip Artist" / "Rip Album");
-        EXPECT_TRUE(DecodeFlac(*it) == TrackSamples(nTrack)) << strName << ": samples differ from the source";
+        EXPECT_TRUE(DecodeTestFlac(*it) == TrackSamples(nTrack)) << strName << ": samples differ from the source";
     }
 
     const fs::path exported = HomePath() / "library.xml";

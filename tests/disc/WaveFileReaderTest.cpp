@@ -64,7 +64,8 @@ TEST_F(WaveFileReaderTest, HeadersAreWalkedToTheirDataOrRefused)
     const SWaveCase aCases[] = {
         {"plain", Riff(strPcm + Chunk("data", strData)), true, 400},
         {"LIST between", Riff(strPcm + Chunk("LIST", "INFOabcd") + Chunk("data", strData)), true, 400},
-        {"odd chunk padded", Riff(strPcm + Chunk("junk", "abc") + std::string(1, '\0') + Chunk("data", strData)), true, 400},
+        {"odd chunk padded", Riff(strPcm + Chunk("junk", "abc") + std::string(1, '\0') + Chunk("data", strData)), true,
+         400},
         {"data past the end", Riff(strPcm + Chunk("data", strData, 100000)), true, 400},
         {"no data chunk", Riff(strPcm), true, 0},
         {"float", Riff(Format(3, 2, 8, 32) + Chunk("data", strData)), true, 400},
@@ -86,7 +87,8 @@ TEST_F(WaveFileReaderTest, HeadersAreWalkedToTheirDataOrRefused)
         int64_t nBytes = -1;
         EXPECT_EQ(reader.ReadFrames(buffer.data(), 0, 1000, nBytes), 0) << test.pszName;
         EXPECT_EQ(nBytes, test.nDataSize) << test.pszName;
-        EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(nBytes)), strData.substr(0, static_cast<size_t>(nBytes)))
+        EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(nBytes)),
+                  strData.substr(0, static_cast<size_t>(nBytes)))
             << test.pszName;
     }
 }

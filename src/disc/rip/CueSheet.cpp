@@ -40,12 +40,10 @@ bool WriteCueSheetFile(const CWString& strCueFile, const CWString& strImageFile,
     CWString strSheet;
     const CWString& strArtist = aTracks[0].strArtist;
     const CWString& strAlbum = aTracks[0].strAlbum;
-    const bool bOneAlbum = std::all_of(aTracks.begin(), aTracks.end(), [&](const SCueTrack& track) {
-        return track.strAlbum == strAlbum;
-    });
-    const bool bOneArtist = std::all_of(aTracks.begin(), aTracks.end(), [&](const SCueTrack& track) {
-        return track.strArtist == strArtist;
-    });
+    const bool bOneAlbum = std::all_of(aTracks.begin(), aTracks.end(),
+                                       [&](const SCueTrack& track) { return track.strAlbum == strAlbum; });
+    const bool bOneArtist = std::all_of(aTracks.begin(), aTracks.end(),
+                                        [&](const SCueTrack& track) { return track.strArtist == strArtist; });
     if (strAlbum.IsNotEmpty() && bOneAlbum)
         strSheet += u"TITLE " + CueValue(strAlbum) + u"\r\n";
     if (strArtist.IsNotEmpty() && bOneArtist)
@@ -71,4 +69,3 @@ bool WriteCueSheetFile(const CWString& strCueFile, const CWString& strImageFile,
     const bool bWritten = std::fwrite(strBytes.data(), 1, strBytes.size(), pFile) == strBytes.size();
     return std::fclose(pFile) == 0 && bWritten;
 }
-
