@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "disc/FlacFixtures.h"
 #include "disc/encode/EncoderPlugin.h"
+#include "disc/FlacFixtures.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/PluginKeys.h"
 #include "system/settings/SettingsKey.h"
@@ -43,10 +43,10 @@ void WriteWave(const fs::path& file, uint16_t nFormatTag, const std::vector<int1
     const auto Le32 = [](uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; };
     const auto Le16 = [](uint16_t n) { return std::string{char(n), char(n >> 8)}; };
     const std::string strData(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-    std::ofstream(file, std::ios::binary)
-        << "RIFF" + Le32(static_cast<uint32_t>(36 + strData.size())) + "WAVEfmt " + Le32(16) + Le16(nFormatTag) +
-               Le16(2) + Le32(44100) + Le32(176400) + Le16(4) + Le16(16) + "data" +
-               Le32(static_cast<uint32_t>(strData.size())) + strData;
+    std::ofstream(file, std::ios::binary) << "RIFF" + Le32(static_cast<uint32_t>(36 + strData.size())) + "WAVEfmt " +
+                                                 Le32(16) + Le16(nFormatTag) + Le16(2) + Le32(44100) + Le32(176400) +
+                                                 Le16(4) + Le16(16) + "data" +
+                                                 Le32(static_cast<uint32_t>(strData.size())) + strData;
 }
 
 class CRecordingCallback final : public IVXEncoderCallback {
@@ -114,11 +114,11 @@ TEST_F(EncoderPluginTest, TheFlacPluginEncodesAWaveLosslesslyUnderAUniqueName)
     ASSERT_FALSE(callback.m_anProgress.empty());
     EXPECT_EQ(callback.m_anProgress.back(), 100);
     EXPECT_TRUE(std::is_sorted(callback.m_anProgress.begin(), callback.m_anProgress.end()));
-    EXPECT_EQ(plugin.GetProperty(u"Destination Filename"),
-              CWString::FromUtf8((HomePath() / "song (1).flac").string()));
+    EXPECT_EQ(plugin.GetProperty(u"Destination Filename"), CWString::FromUtf8((HomePath() / "song (1).flac").string()));
     plugin.Unload();
     const std::vector<int16_t> expected = Samples();
-    EXPECT_TRUE(DecodeTestFlac(HomePath() / "song (1).flac") == std::vector<FLAC__int32>(expected.begin(), expected.end()));
+    EXPECT_TRUE(DecodeTestFlac(HomePath() / "song (1).flac") ==
+                std::vector<FLAC__int32>(expected.begin(), expected.end()));
 }
 
 TEST_F(EncoderPluginTest, AFormatTheEncoderRefusesFailsTheStartWithoutACallback)

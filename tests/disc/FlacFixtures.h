@@ -10,7 +10,8 @@
 #include <vector>
 
 // The interleaved samples with the tags ("TITLE=...") as Vorbis comments.
-inline bool WriteTestFlac(const std::filesystem::path& file, const std::vector<FLAC__int32>& samples, const std::vector<std::string>& tags)
+inline bool WriteTestFlac(const std::filesystem::path& file, const std::vector<FLAC__int32>& samples,
+                          const std::vector<std::string>& tags)
 {
     FLAC__StreamEncoder* pEncoder = FLAC__stream_encoder_new();
     FLAC__StreamMetadata* pComments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
@@ -27,7 +28,8 @@ inline bool WriteTestFlac(const std::filesystem::path& file, const std::vector<F
     FLAC__stream_encoder_set_metadata(pEncoder, &pComments, 1);
     bool bOk = FLAC__stream_encoder_init_file(pEncoder, file.c_str(), nullptr, nullptr) ==
                FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-    bOk = bOk && FLAC__stream_encoder_process_interleaved(pEncoder, samples.data(), static_cast<unsigned>(samples.size() / 2));
+    bOk = bOk &&
+          FLAC__stream_encoder_process_interleaved(pEncoder, samples.data(), static_cast<unsigned>(samples.size() / 2));
     bOk = FLAC__stream_encoder_finish(pEncoder) && bOk;
     FLAC__stream_encoder_delete(pEncoder);
     FLAC__metadata_object_delete(pComments);
@@ -54,4 +56,3 @@ inline std::vector<FLAC__int32> DecodeTestFlac(const std::filesystem::path& file
     FLAC__stream_decoder_delete(pDecoder);
     return samples;
 }
-
