@@ -14,6 +14,8 @@ CEncodeThread::CEncodeThread(CEncoderPlugin& plugin, IVXEncoderCallback* pCallba
     : m_plugin(plugin), m_pCallback(pCallback)
 {
     m_nStopTimeout = kStopWaitMs;
+    // Once the plug-in unloads, its user hears nothing more of this encoding.
+    m_bDeliverOnStop = false;
 }
 
 CEncodeThread::~CEncodeThread()

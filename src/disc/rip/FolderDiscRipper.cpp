@@ -45,6 +45,8 @@ void WriteWaveHeader(std::FILE* pWave, uint32_t nDataBytes)
 
 CFolderDiscRipper::CFolderDiscRipper(IRipControlCallback& callback) : m_callback(callback)
 {
+    // Reports still queued when the task lets go of the control are dropped, not delivered to it.
+    m_bDeliverOnStop = false;
 }
 
 CFolderDiscRipper::~CFolderDiscRipper()

@@ -205,7 +205,12 @@ void CHVRipManager::OnRipComplete()
     m_nPercent = 100;
     m_nFollowUp = m_nAutoRipMode;
     m_bDone = true;
-    m_strStatus.Empty();
+    // A rip in which a track failed does not end as complete: its failure stays shown.
+    if (m_strStatus.IsNotEmpty()) {
+        LogLine(eLogGeneral, u"CRipManager::OnRipComplete", u"Rip ended: %s", m_strStatus);
+        (void)PostHVCommandArgs(kNotifyRipEnded);
+        return;
+    }
     LogLine(eLogGeneral, u"CRipManager::OnRipComplete", u"Rip complete");
     (void)PostHVCommandArgs(kNotifyRipComplete);
 }

@@ -199,12 +199,12 @@ bool CRipQueue::AddDisc(CMediaInfoArray& tracks, const CWString& strDrive, bool 
         spTask->drive = strDrive;
         aspNew.push_back(std::move(spTask));
     }
+    // A declined disc keeps its tasks, Failed, to show the refusal per track; it gets no files.
     for (auto& spTask : aspNew) {
-        if (!PrepareTaskFiles(*spTask)) {
-            if (!bRefuse)
-                ShowMessageBox(Translate(u"The output directory could not be created for one or more files.\r\n\r\n") +
-                                   Translate(u"Please double-check the output directory in the ripping options."),
-                               Translate(u"Information"));
+        if (!bRefuse && !PrepareTaskFiles(*spTask)) {
+            ShowMessageBox(Translate(u"The output directory could not be created for one or more files.\r\n\r\n") +
+                               Translate(u"Please double-check the output directory in the ripping options."),
+                           Translate(u"Information"));
             return false;
         }
     }
