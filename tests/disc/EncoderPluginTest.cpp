@@ -49,6 +49,12 @@ void WriteWave(const fs::path& file, uint16_t nFormatTag, const std::vector<int1
                                                  Le32(static_cast<uint32_t>(strData.size())) + strData;
 }
 
+std::string ReadFileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class CRecordingCallback final : public IVXEncoderCallback {
 public:
     void VXEncoder_Finished(IVXEncoder*) override
@@ -83,7 +89,7 @@ TEST_F(EncoderPluginTest, AManagerListsTheEncodersRegisteredWithInterfaceVersion
     for (int i = 0; i < manager.GetEncoderCount(); ++i)
         astrNames.push_back(manager.GetEncoder(i)->GetName().ToUtf8());
     std::sort(astrNames.begin(), astrNames.end());
-    EXPECT_EQ(astrNames, (std::vector<std::string>{"FLAC", "Older"}));
+    EXPECT_EQ(astrNames, (std::vector<std::string>{"FLAC", "MP3", "Ogg Vorbis", "Older", "WAV"}));
     // No saved choice: the default, which no encoder of this machine carries.
     EXPECT_EQ(manager.GetCurrentEncoder(), nullptr);
     EXPECT_EQ(manager.GetCurrentEncoderName(), u"Windows Media");
@@ -119,6 +125,40 @@ TEST_F(EncoderPluginTest, TheFlacPluginEncodesAWaveLosslesslyUnderAUniqueName)
     const std::vector<int16_t> expected = Samples();
     EXPECT_TRUE(DecodeTestFlac(HomePath() / "song (1).flac") ==
                 std::vector<FLAC__int32>(expected.begin(), expected.end()));
+}
+
+TEST_F(EncoderPluginTest, TheMp3VorbisAndWavPluginsWriteTheirFormats)
+{
+    RegisterBuiltInEncoders();
+    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+    const fs::path source = HomePath() / "source.wav";
+    WriteWave(source, 1, Samples());
+    struct SCase {
+        const char16_t* pszEncoder;
+        const char* pszFile;
+        std::string strMagic;
+    };
+    for (const SCase& test : {SCase{u"MP3", "song.mp3", "\xFF"}, SCase{u"Ogg Vorbis", "song.ogg", "OggS"},
+                              SCase{u"WAV", "song.wav", "RIFF"}}) {
+        CRecordingCallback callback;
+        CEncoderPlugin plugin(test.pszEncoder, u"Ripping");
+        ASSERT_TRUE(plugin.Load(&callback)) << test.pszFile;
+        ASSERT_EQ(plugin.StartEncoding(CWString::FromUtf8(source.string()),
+                                       CWString::FromUtf8((HomePath() / "song").string()), false),
+                  0)
+            << test.pszFile;
+        EXPECT_EQ(PumpMessagesUntil(CThreadNotificationWindow::GetWindow(), &callback.m_nDone), 1);
+        EXPECT_EQ(callback.m_astrEvents, std::vector<std::string>{"finished"}) << test.pszFile;
+        plugin.Unload();
+        const std::string strBytes = ReadFileBytes(HomePath() / test.pszFile);
+        EXPECT_EQ(strBytes.substr(0, test.strMagic.size()), test.strMagic) << test.pszFile;
+        EXPECT_GT(strBytes.size(), 1000u) << test.pszFile;
+    }
+    // The wave written is the source, byte for byte.
+    EXPECT_EQ(ReadFileBytes(HomePath() / "song.wav"), ReadFileBytes(source));
+    CEncoderManager manager(CWString(), 0, u"Ripping");
+    manager.SelectEncoder(u"WAV");
+    EXPECT_EQ(manager.IsUncompressedWavOutput(), 1);
 }
 
 TEST_F(EncoderPluginTest, AFormatTheEncoderRefusesFailsTheStartWithoutACallback)

@@ -88,8 +88,8 @@ protected:
         ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"FLAC"));
         CSettingsKey preferences;
         ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
-        ASSERT_TRUE(preferences.WriteString(u"File Location - Recorded Location",
-                                            CWString::FromUtf8(Music().string() + "/")));
+        ASSERT_TRUE(
+            preferences.WriteString(u"File Location - Recorded Location", CWString::FromUtf8(Music().string() + "/")));
         ASSERT_TRUE(preferences.WriteInt(u"Ripping - Eject After Ripping", 0));
         ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
         InstallRipManager();
@@ -128,10 +128,7 @@ protected:
         GetRipTrackList()->AddTracks(tracks);
         rips.StartRip(false);
     }
-    static CHVRipManager& Manager()
-    {
-        return *static_cast<CHVRipManager*>(GetToolsCore()->GetRipHelper());
-    }
+    static CHVRipManager& Manager() { return *static_cast<CHVRipManager*>(GetToolsCore()->GetRipHelper()); }
     int CountFiles(const fs::path& folder) const
     {
         int nCount = 0;
@@ -185,6 +182,23 @@ TEST_F(RipPipelineTest, AudioTheEncoderRefusesFailsTheTrackWithoutAFile)
     EXPECT_TRUE(Manager().IsIdle());
     EXPECT_EQ(Manager().GetLastError(), u"Error -1 starting encoder plug-in.");
     EXPECT_EQ(CountFiles(Music()), 0);
+}
+
+TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveIsMovedIntoTheLibrary)
+{
+    CSettingsKey ripping;
+    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+    ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->EndRipping();
+    EXPECT_TRUE(Manager().IsIdle());
+    EXPECT_EQ(Manager().GetLastError(), CWString());
+    const CWString strWave = CWString::FromUtf8((Music() / "Band" / "Unknown Album" / "Band - One.wav").string());
+    EXPECT_TRUE(fs::exists(strWave.ToUtf8())) << "files in the music folder: " << CountFiles(Music());
+    EXPECT_FALSE(fs::exists(m_disc.astrTargets[0].ToUtf8()));
+    const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
+    ASSERT_NE(pRecord, nullptr);
 }
 
 TEST_F(RipPipelineTest, CancelDuringEncodingDeletesTheOutputAndTheWave)

@@ -23,6 +23,9 @@ struct SBuiltInEncoder {
 };
 constexpr SBuiltInEncoder kBuiltInEncoders[] = {
     {u"FLAC", u"VXEncFlac.so", u"flac"},
+    {u"MP3", u"VXEncLame.so", u"mp3"},
+    {u"Ogg Vorbis", u"VXEncVorbis.so", u"ogg"},
+    {u"WAV", u"VXEncWav.so", u"wav"},
 };
 
 CWString TakeText(char16_t* psz)

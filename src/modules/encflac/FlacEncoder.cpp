@@ -1,36 +1,22 @@
 // The FLAC encoder plug-in: takes sample buffers (8 to 32-bit integer PCM) and writes a FLAC
 // file with the name given as "Destination Filename", ".flac" added when it has another
-// extension or none.
+// extension or none. Samples above 24 bits are kept to their top 24.
 
 #include <FLAC/stream_encoder.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/WString.h"
-#include "disc/encode/EncoderInterface.h"
+#include "disc/encode/EncoderModuleBase.h"
 #include "system/modules/ModuleLoader.h"
 
 namespace {
 
-char16_t* CopyText(const CWString& strText)
-{
-    const size_t nBytes = (static_cast<size_t>(strText.GetLength()) + 1) * sizeof(char16_t);
-    auto* psz = static_cast<char16_t*>(std::malloc(nBytes));
-    if (psz)
-        std::memcpy(psz, strText.GetString(), nBytes);
-    return psz;
-}
-
-class CFlacEncoder final : public IVXEncoder {
+class CFlacEncoder final : public CEncoderModuleBase {
 public:
+    CFlacEncoder() : CEncoderModuleBase(u"flac") {}
     ~CFlacEncoder() override { Release(); }
-
-    int Start() override { return 0; }
-    int Reserved() override { return 0; }
 
     int BeginBuffer(const SWaveFormat* pFormat, uint32_t nSizeLow, uint32_t nSizeHigh) override
     {
@@ -53,7 +39,7 @@ public:
         FLAC__stream_encoder_set_sample_rate(m_pEncoder, pFormat->nSamplesPerSec);
         FLAC__stream_encoder_set_compression_level(m_pEncoder, 5);
         FLAC__stream_encoder_set_total_samples_estimate(m_pEncoder, nSize / pFormat->nBlockAlign);
-        const std::string strFile = m_strDestination.ToUtf8();
+        const std::string strFile = GetDestination().ToUtf8();
         if (FLAC__stream_encoder_init_file(m_pEncoder, strFile.c_str(), nullptr, nullptr) !=
             FLAC__STREAM_ENCODER_INIT_STATUS_OK)
             return Fail(u"The FLAC file could not be created.");
@@ -85,46 +71,7 @@ public:
         return bOk ? 1 : Fail(u"The FLAC file could not be finished.");
     }
 
-    int Configure() override { return 0; }
-    int IsConfigurable() override { return 0; }
-
-    char16_t* GetProperty(const char16_t* pszName) override
-    {
-        const std::u16string_view name = pszName ? pszName : u"";
-        if (name == u"Destination Filename")
-            return CopyText(m_strDestination);
-        if (name == u"Source Filename")
-            return CopyText(m_strSource);
-        if (name == u"Buffer Input")
-            return CopyText(u"1");
-        if (name == u"File Input" || name == u"Uncompressed WAV Output" || name == u"Configurable" ||
-            name == u"Streaming")
-            return CopyText(u"0");
-        if (name == u"Settings")
-            return CopyText(u"");
-        if (name == u"Last Error")
-            return CopyText(m_strLastError);
-        return nullptr;
-    }
-
-    void SetProperty(const char16_t* pszName, const char16_t* pszValue) override
-    {
-        const std::u16string_view name = pszName ? pszName : u"";
-        const CWString strValue = pszValue ? CWString(pszValue) : CWString();
-        if (name == u"Source Filename")
-            m_strSource = strValue;
-        else if (name == u"Destination Filename")
-            m_strDestination = WithFlacExtension(strValue);
-    }
-
 private:
-    static CWString WithFlacExtension(const CWString& strName)
-    {
-        if (strName.IsEmpty() || strName.CompareEnd(u".flac", ECase::Insensitive) == 0)
-            return strName;
-        return strName + u".flac";
-    }
-
     static FLAC__int32 ReadSample(const unsigned char* p, unsigned nBytes)
     {
         if (nBytes == 1)
@@ -134,12 +81,6 @@ private:
             nValue |= uint32_t(p[i]) << (8 * i);
         const unsigned nUnused = 32 - 8 * nBytes;
         return static_cast<FLAC__int32>(nValue << nUnused) >> nUnused;
-    }
-
-    int Fail(const char16_t* pszText)
-    {
-        m_strLastError = pszText;
-        return 0;
     }
 
     void Release()
@@ -153,9 +94,6 @@ private:
     SWaveFormat m_format;
     unsigned m_nShift = 0;
     std::vector<FLAC__int32> m_samples;
-    CWString m_strSource;
-    CWString m_strDestination;
-    CWString m_strLastError;
 };
 
 } // namespace
