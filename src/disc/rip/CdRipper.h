@@ -59,4 +59,5 @@ public:
 using CdRipperFactory = std::function<std::unique_ptr<ICdRipper>(IRipControlCallback& callback)>;
 // Null restores the program's own control.
 void SetCdRipperFactory(CdRipperFactory fnFactory);
-std::unique_ptr<ICdRipper> CreateCDRipper(IRipControlCallback& callback);
+// The control for the drive: the folder disc's, else libcdio-paranoia's.
+std::unique_ptr<ICdRipper> CreateCDRipper(IRipControlCallback& callback, const CWString& strDrive);

@@ -6,53 +6,9 @@
 #include <cstring>
 
 #include "core/NumberText.h"
+#include "disc/rip/CdioRipper.h"
 #include "platform/media/GstHandles.h"
-#include "system/threads/ThreadNotificationWindow.h"
 #include "ui/main/explorer/DiscAnalyzers.h"
-
-namespace {
-
-constexpr int kNotifyProgress = 1;
-constexpr int kNotifyEnd = 2;
-constexpr int kNotifyError = 3;
-constexpr int kCDRate = 44100;
-constexpr int kCDChannels = 2;
-constexpr int kCDBlockAlign = 4;
-
-void PutLe32(unsigned char* p, uint32_t n)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(n >> (8 * i));
-}
-
-// A CD wave header for the data size.
-void WriteWaveHeader(std::FILE* pWave, uint32_t nDataBytes)
-{
-    unsigned char header[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V',         'E',
-                                'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   kCDChannels, 0};
-    PutLe32(header + 4, 36 + nDataBytes);
-    PutLe32(header + 24, kCDRate);
-    PutLe32(header + 28, kCDRate * kCDBlockAlign);
-    header[32] = kCDBlockAlign;
-    header[34] = 16;
-    std::memcpy(header + 36, "data", 4);
-    PutLe32(header + 40, nDataBytes);
-    std::rewind(pWave);
-    (void)std::fwrite(header, 1, sizeof(header), pWave);
-}
-
-} // namespace
-
-CFolderDiscRipper::CFolderDiscRipper(IRipControlCallback& callback) : m_callback(callback)
-{
-    // Reports still queued when the task lets go of the control are dropped, not delivered to it.
-    m_bDeliverOnStop = false;
-}
-
-CFolderDiscRipper::~CFolderDiscRipper()
-{
-    CThread::Stop(-2);
-}
 
 int CFolderDiscRipper::OpenDrive(const CWString& strDrive)
 {
@@ -61,16 +17,6 @@ int CFolderDiscRipper::OpenDrive(const CWString& strDrive)
         return kCDCopyNoDisc;
     m_strDrive = strDrive;
     return 0;
-}
-
-void CFolderDiscRipper::Stop()
-{
-    CThread::Stop(-2);
-}
-
-void CFolderDiscRipper::Abort(int /*nCode*/)
-{
-    SetStopFlag();
 }
 
 int CFolderDiscRipper::SetReadMode(int nMode)
@@ -95,34 +41,17 @@ int CFolderDiscRipper::ReadTracks(const CWString& strTracks, const CWString& str
     if (m_astrFiles.empty())
         return kCDCopyReadError;
     strLengths.Empty();
-    m_strTarget = strTarget;
-    if (!CThreadNotificationWindow::EnsureCreated() || !Start())
-        return kCDCopyReadError;
-    return 0;
+    return StartReading(strTarget);
 }
 
-int CFolderDiscRipper::Thread()
+bool CFolderDiscRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
 {
-    std::FILE* pWave = std::fopen(m_strTarget.ToUtf8().c_str(), "wb");
-    if (!pWave) {
-        PostError(kCDCopyReadError, u"The wave file could not be created.");
-        (void)CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
-        return 1;
-    }
-    WriteWaveHeader(pWave, 0);
-    int64_t nBytes = 0;
     const int nCount = static_cast<int>(m_astrFiles.size());
-    bool bOk = true;
-    for (int i = 0; i < nCount && bOk && !IsStopRequested(); ++i)
-        bOk = DecodeInto(m_astrFiles[static_cast<size_t>(i)], pWave, nBytes, 100 * i / nCount, 100 / nCount);
-    WriteWaveHeader(pWave, static_cast<uint32_t>(nBytes));
-    const bool bClosed = std::fclose(pWave) == 0;
-    if (IsStopRequested())
-        PostError(kCDCopyUserBreak, u"User selected break.");
-    else if (!bOk || !bClosed)
-        PostError(kCDCopyReadError, u"The track could not be read.");
-    (void)CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
-    return 0;
+    for (int i = 0; i < nCount && !IsStopRequested(); ++i) {
+        if (!DecodeInto(m_astrFiles[static_cast<size_t>(i)], pWave, nBytes, 100 * i / nCount, 100 / nCount))
+            return false;
+    }
+    return true;
 }
 
 bool CFolderDiscRipper::DecodeInto(const CWString& strFile, std::FILE* pWave, int64_t& nBytes, int nFirstPercent,
@@ -153,7 +82,6 @@ bool CFolderDiscRipper::DecodeInto(const CWString& strFile, std::FILE* pWave, in
     if (gst_element_set_state(spPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return false;
     gint64 nDuration = -1;
-    int nLastPercent = -1;
     int64_t nFileBytes = 0;
     while (!IsStopRequested()) {
         CGstSamplePtr spSample(gst_app_sink_try_pull_sample(GST_APP_SINK(spSink.get()), GST_SECOND / 4));
@@ -178,42 +106,16 @@ bool CFolderDiscRipper::DecodeInto(const CWString& strFile, std::FILE* pWave, in
         if (nDuration <= 0)
             (void)gst_element_query_duration(spPipeline.get(), GST_FORMAT_TIME, &nDuration);
         if (nDuration > 0) {
-            const int64_t nTotal = nDuration / 1000 * kCDRate / 1000000 * kCDBlockAlign;
+            const int64_t nTotal = nDuration / 1000 * kCDSampleRate / 1000000 * kCDBlockAlign;
             const int nPercent = nFirstPercent +
                                  static_cast<int>(
                                      std::min<int64_t>(100, nFileBytes * 100 / std::max<int64_t>(1, nTotal)) *
                                      nPercentSpan / 100);
-            if (nPercent != nLastPercent)
-                (void)CThreadNotificationWindow::Post(this, kNotifyProgress, nLastPercent = nPercent);
+            PostProgress(nPercent);
         }
     }
     nBytes += nFileBytes;
     return true;
-}
-
-void CFolderDiscRipper::PostError(int nCode, const CWString& strText)
-{
-    {
-        std::lock_guard lock(m_lock);
-        m_strError = strText;
-    }
-    (void)CThreadNotificationWindow::Post(this, kNotifyError, nCode);
-}
-
-void CFolderDiscRipper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
-{
-    if (nCode == kNotifyProgress) {
-        m_callback.Progress(static_cast<int>(nArgument));
-    } else if (nCode == kNotifyError) {
-        CWString strText;
-        {
-            std::lock_guard lock(m_lock);
-            strText = m_strError;
-        }
-        m_callback.Error(static_cast<int>(nArgument), strText);
-    } else if (nCode == kNotifyEnd) {
-        m_callback.EndRipping();
-    }
 }
 
 namespace {
@@ -229,9 +131,11 @@ void SetCdRipperFactory(CdRipperFactory fnFactory)
     Factory() = std::move(fnFactory);
 }
 
-std::unique_ptr<ICdRipper> CreateCDRipper(IRipControlCallback& callback)
+std::unique_ptr<ICdRipper> CreateCDRipper(IRipControlCallback& callback, const CWString& strDrive)
 {
     if (Factory())
         return Factory()(callback);
-    return std::make_unique<CFolderDiscRipper>(callback);
+    if (GetFolderDisc() && strDrive == CFolderDisc::kDevice)
+        return std::make_unique<CFolderDiscRipper>(callback);
+    return std::make_unique<CCdioRipper>(callback);
 }

@@ -82,7 +82,7 @@ bool CRipTask::InitCDCopy()
 {
     LogLine(eLogGeneral, u"CRipTask::InitCDCopy", u"temp filename=%s", settings.tempFile);
     if (!m_spControl)
-        m_spControl = CreateCDRipper(*this);
+        m_spControl = CreateCDRipper(*this, drive);
     if (!m_spControl) {
         ShowMessageBox(Translate(u"Cannot create CD Ripping control."), Translate(u"Error"));
         return false;

@@ -46,12 +46,10 @@ public:
         const int nFrames = static_cast<int>(nBytes / (2u * m_nChannels));
         m_output.resize(static_cast<size_t>(nFrames) * 5 / 4 + 7200);
         auto* pSamples = static_cast<short*>(const_cast<void*>(pData));
-        const int nOut =
-            m_nChannels == 2
-                ? lame_encode_buffer_interleaved(m_pLame, pSamples, nFrames, m_output.data(),
-                                                 static_cast<int>(m_output.size()))
-                : lame_encode_buffer(m_pLame, pSamples, pSamples, nFrames, m_output.data(),
-                                     static_cast<int>(m_output.size()));
+        const int nOut = m_nChannels == 2 ? lame_encode_buffer_interleaved(m_pLame, pSamples, nFrames, m_output.data(),
+                                                                           static_cast<int>(m_output.size()))
+                                          : lame_encode_buffer(m_pLame, pSamples, pSamples, nFrames, m_output.data(),
+                                                               static_cast<int>(m_output.size()));
         if (nOut < 0 || std::fwrite(m_output.data(), 1, static_cast<size_t>(nOut), m_pFile) != size_t(nOut))
             return Fail(u"The MP3 encoder failed.");
         return 1;

@@ -1,0 +1,137 @@
+#include "disc/rip/CdioRipper.h"
+
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+#include <cdio/paranoia/cdda.h>
+#include <cdio/paranoia/paranoia.h>
+
+#include <mutex>
+
+#include "core/NumberText.h"
+#include "system/log/LogScope.h"
+
+namespace {
+
+constexpr int kParanoiaRetries = 20;
+
+void IgnoreParanoiaReport(long, paranoia_cb_mode_t)
+{
+}
+
+// libcdio's own handler ends the process on an error message (an unreadable image does it):
+// its messages go to our log instead.
+void LogCdioMessage(cdio_log_level_t eLevel, const char* pszMessage)
+{
+    if (eLevel >= CDIO_LOG_WARN)
+        LogLine(eLogGeneral, u"CCdioRipper", u"libcdio: %s", CWString::FromUtf8(pszMessage ? pszMessage : ""));
+}
+
+void InstallCdioLogHandler()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { (void)cdio_log_set_handler(&LogCdioMessage); });
+}
+
+} // namespace
+
+CCdioRipper::~CCdioRipper()
+{
+    CThread::Stop(-2);
+    Close();
+}
+
+void CCdioRipper::Close()
+{
+    if (m_pCdio)
+        cdio_destroy(m_pCdio);
+    m_pCdio = nullptr;
+}
+
+int CCdioRipper::OpenDrive(const CWString& strDrive)
+{
+    if (IsRunning())
+        return kCDCopyReadError;
+    InstallCdioLogHandler();
+    Close();
+    const std::string strPath = strDrive.ToUtf8();
+    m_pCdio = strDrive.CompareEnd(u".cue", ECase::Insensitive) == 0 ? cdio_open_cue(strPath.c_str())
+                                                                    : cdio_open(strPath.c_str(), DRIVER_DEVICE);
+    if (!m_pCdio)
+        return kCDCopyNoDisc;
+    if (m_nSpeed > 0)
+        (void)cdio_set_speed(m_pCdio, m_nSpeed);
+    return 0;
+}
+
+int CCdioRipper::SetReadMode(int nMode)
+{
+    if (nMode != 4 && nMode != 5)
+        return kCDCopyReadError;
+    m_nMode = nMode;
+    return 0;
+}
+
+void CCdioRipper::Eject()
+{
+    if (m_pCdio && !IsRunning())
+        (void)cdio_eject_media(&m_pCdio);
+}
+
+int CCdioRipper::ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths)
+{
+    if (!m_pCdio || IsRunning())
+        return kCDCopyNoDisc;
+    std::vector<int> anTracks;
+    ParseIntList(anTracks, strTracks, u',');
+    const track_t nFirst = cdio_get_first_track_num(m_pCdio);
+    const track_t nCount = cdio_get_num_tracks(m_pCdio);
+    if (nFirst == CDIO_INVALID_TRACK || nCount == CDIO_INVALID_TRACK)
+        return kCDCopyNoDisc;
+    m_aRanges.clear();
+    strLengths.Empty();
+    for (int nTrack : anTracks) {
+        if (nTrack < nFirst || nTrack >= nFirst + nCount ||
+            cdio_get_track_format(m_pCdio, static_cast<track_t>(nTrack)) != TRACK_FORMAT_AUDIO)
+            return kCDCopyReadError;
+        const lsn_t nStart = cdio_get_track_lsn(m_pCdio, static_cast<track_t>(nTrack));
+        const lsn_t nLast = cdio_get_track_last_lsn(m_pCdio, static_cast<track_t>(nTrack));
+        if (nStart == CDIO_INVALID_LSN || nLast < nStart)
+            return kCDCopyReadError;
+        m_aRanges.emplace_back(nStart, nLast);
+        if (strLengths.IsNotEmpty())
+            strLengths += u",";
+        strLengths += CWString::FormatNew(u"%d", static_cast<int>(nLast - nStart + 1));
+    }
+    return m_aRanges.empty() ? kCDCopyReadError : StartReading(strTarget);
+}
+
+bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
+{
+    cdrom_drive_t* pDrive = cdio_cddap_identify_cdio(m_pCdio, CDDA_MESSAGE_FORGETIT, nullptr);
+    if (!pDrive || cdio_cddap_open(pDrive) != 0) {
+        if (pDrive)
+            (void)cdio_cddap_close_no_free_cdio(pDrive);
+        PostError(kCDCopyNoDisc, u"The drive could not be read.");
+        return false;
+    }
+    cdrom_paranoia_t* pParanoia = cdio_paranoia_init(pDrive);
+    cdio_paranoia_modeset(pParanoia, m_nMode == 5 ? PARANOIA_MODE_FULL : PARANOIA_MODE_DISABLE);
+    int64_t nTotal = 0, nDone = 0;
+    for (const auto& [nStart, nLast] : m_aRanges)
+        nTotal += nLast - nStart + 1;
+    bool bOk = true;
+    for (const auto& [nStart, nLast] : m_aRanges) {
+        (void)cdio_paranoia_seek(pParanoia, nStart, SEEK_SET);
+        for (lsn_t nSector = nStart; nSector <= nLast && bOk && !IsStopRequested(); ++nSector) {
+            const int16_t* pSamples = cdio_paranoia_read_limited(pParanoia, IgnoreParanoiaReport, kParanoiaRetries);
+            bOk = pSamples && std::fwrite(pSamples, 1, CDIO_CD_FRAMESIZE_RAW, pWave) == CDIO_CD_FRAMESIZE_RAW;
+            nBytes += bOk ? CDIO_CD_FRAMESIZE_RAW : 0;
+            PostProgress(static_cast<int>(++nDone * 100 / nTotal));
+        }
+    }
+    cdio_paranoia_free(pParanoia);
+    (void)cdio_cddap_close_no_free_cdio(pDrive);
+    if (!bOk)
+        PostError(kCDCopyReadError, u"A sector could not be read.");
+    return bOk;
+}
