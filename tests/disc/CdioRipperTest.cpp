@@ -46,8 +46,9 @@ protected:
         for (int i = 0; i < (kTrackOneSectors + kTrackTwoSectors) * kSectorBytes; ++i)
             m_strImage += static_cast<char>((i * 7 + i / kSectorBytes) & 0xFF);
         std::ofstream(HomePath() / "disc.bin", std::ios::binary) << m_strImage;
-        std::ofstream(HomePath() / "disc.cue") << "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
-                                                  "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:00\r\n";
+        std::ofstream(HomePath() / "disc.cue")
+            << "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+               "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:00\r\n";
         ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
     }
     CWString Cue() const { return CWString::FromUtf8((HomePath() / "disc.cue").string()); }

@@ -5,6 +5,7 @@
 #include "app/core/ToolsCore.h"
 #include "app/startup/AppCommandLineActions.h"
 #include "disc/encode/EncoderPlugin.h"
+#include "disc/rip/RipOptions.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -140,8 +141,11 @@ void CHVRipManager::StartRip(bool bRestart)
     if (!m_spQueue)
         m_spQueue = std::make_unique<CRipQueue>(&QueueCallback, this);
     m_nAutoRipMode = ReadPreference(u"Ripping - Auto Rip Mode", 1);
-    m_bCueFiles = ReadPreference(u"Ripping - Cue File Support", 0) != 0;
-    m_bParallel = ReadPreference(u"Ripping - Max Combined Processes", 1) > 1;
+    {
+        const CRipOptionsPage options;
+        m_bCueFiles = options.bCueFiles;
+        m_bParallel = options.nMaxCombined > 1;
+    }
     const bool bBusy = !m_spQueue->IsIdle();
     m_bDone = false;
     bool bOk = false;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <thread>
 
+#include "disc/rip/RipOptions.h"
 #include "platform/base/Time.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -75,11 +76,12 @@ CRipQueue::~CRipQueue()
     m_aspTasks.clear();
 }
 
-void CRipQueue::ReadSettings()
+void CRipQueue::ReadSettings(const CRipOptionsPage& options)
 {
-    m_nMaxRipping = std::max(1, ReadRippingInt(u"Ripping - Max Ripping Processes", 1));
-    m_nMaxEncoding = std::max(1, ReadRippingInt(u"Ripping - Max Encoding Processes", 1));
-    m_nMaxCombined = std::max(1, ReadRippingInt(u"Ripping - Max Combined Processes", 1));
+    m_nMaxRipping = options.nMaxRipping;
+    m_nMaxEncoding = options.nMaxEncoding;
+    m_nMaxCombined = options.nMaxCombined;
+    m_strCueTemplate = options.GetCueFilenameTemplate();
     m_bEjectAfterRip = ReadRippingInt(u"Ripping - Eject After Ripping", 1) != 0;
 }
 
@@ -174,8 +176,9 @@ bool CRipQueue::AddDisc(CMediaInfoArray& tracks, const CWString& strDrive, bool 
             strDrive);
         bRefuse = AskMessageBox(strText, Translate(u"Confirm Action"), MB_YESNO, IDYES) != IDYES;
     }
-    CEncoderManager encoders(CWString(), 0, u"Ripping");
-    ReadSettings();
+    CRipOptionsPage options;
+    CEncoderManager& encoders = options.GetEncoders();
+    ReadSettings(options);
     const CWString strJobKey = CWString::FormatNew(u"%s %u", strDrive, static_cast<unsigned>(GetTickCount()));
     std::vector<std::unique_ptr<CRipTask>> aspNew;
     const int nTaskCount = bCueFiles ? 1 : tracks.GetCount();
@@ -194,8 +197,10 @@ bool CRipQueue::AddDisc(CMediaInfoArray& tracks, const CWString& strDrive, bool 
         settings.deleteWave = encoders.GetDeleteWaveFiles();
         settings.analyzeAudio = ReadRippingInt(u"Ripping - Analyze Audio During Ripping", 1) != 0;
         settings.jobKey = strJobKey;
-        settings.volume = ReadRippingInt(u"Ripping - Volume", 0x7FFF);
-        settings.overwrite = ReadRippingInt(u"Ripping - Overwrite Existing", 0) != 0;
+        settings.readerMode = options.GetCopyModeForDrive(strDrive);
+        settings.readSpeed = options.GetReadSpeedForDrive(strDrive);
+        settings.volume = options.nVolume;
+        settings.overwrite = options.bOverwrite;
         spTask->drive = strDrive;
         aspNew.push_back(std::move(spTask));
     }
@@ -233,8 +238,8 @@ bool CRipQueue::PrepareTaskFiles(CRipTask& task)
     CWString strFinal;
     const CWString strDefault = strAudioFolder + (bSingle ? GetPathTitle(strTemp) : task.GetCommonValue(u"Album"));
     (void)BuildFilePathFromRules(strAudioFolder, strFinal, strDefault, pFirst, rules.GetAudioDirectoryRule(),
-                                 bSingle ? strNameRule : CWString(u"[Artist] - [Album]|[Album]"), CWString(), !bSingle,
-                                 true, kMaxRulePath, false);
+                                 bSingle ? strNameRule : m_strCueTemplate, CWString(), !bSingle, true, kMaxRulePath,
+                                 false);
     while (strFinal.Replace(u" /", u"/") > 0) {
     }
     settings.finalFile = strFinal;

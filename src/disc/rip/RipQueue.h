@@ -14,6 +14,8 @@
 
 #include "disc/rip/RipTask.h"
 
+class CRipOptionsPage;
+
 class CRipQueue {
 public:
     using Callback = void (*)(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask, void* pUser);
@@ -61,7 +63,7 @@ private:
     void PurgeStaleJobs();
     void OnDrivesFinished();
     void DeleteUnfinishedFiles();
-    void ReadSettings();
+    void ReadSettings(const CRipOptionsPage& options);
     struct SCounts {
         int nPending = 0, nRipping = 0, nReady = 0, nEncoding = 0;
         std::vector<CWString> astrBusyDrives;
@@ -79,4 +81,5 @@ private:
     std::vector<std::unique_ptr<CRipTask>> m_aspTasks;
     bool m_bEjectAfterRip = true;
     std::map<CWString, CWString> m_busyDrives;
+    CWString m_strCueTemplate;
 };

@@ -19,8 +19,8 @@ void PutLe32(unsigned char* p, uint32_t n)
 // The CD wave header for the data size, at the file's start.
 bool WriteWaveHeader(std::FILE* pWave, uint32_t nDataBytes)
 {
-    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                1,   0,   2};
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                                'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   2};
     PutLe32(header + 4, 36 + nDataBytes);
     PutLe32(header + 24, kCDSampleRate);
     PutLe32(header + 28, kCDSampleRate * kCDBlockAlign);
