@@ -81,14 +81,31 @@ TEST_F(CdioRipperTest, AMissingImageOrTrackIsRefused)
 {
     CRecordingControlCallback callback;
     CCdioRipper ripper(callback);
-    EXPECT_EQ(ripper.SetReadMode(3), kCDCopyReadError);
+    EXPECT_EQ(ripper.SetReadMode(3), kCDCopyBadMode);
     EXPECT_EQ(ripper.OpenDrive(CWString::FromUtf8((HomePath() / "none.cue").string())), kCDCopyNoDisc);
     CWString strLengths;
     EXPECT_EQ(ripper.ReadTracks(u"1", u"/tmp/x.wav", strLengths), kCDCopyNoDisc);
     ASSERT_EQ(ripper.OpenDrive(Cue()), 0);
     EXPECT_EQ(ripper.ReadTracks(u"3", CWString::FromUtf8((HomePath() / "x.wav").string()), strLengths),
-              kCDCopyReadError);
+              kCDCopyInvalidTrack);
     EXPECT_TRUE(callback.m_strEvents.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CDCopyErrorTextTest, CodesReadAsTheEnginesTexts)
+{
+    const struct {
+        int nCode;
+        const char16_t* pszText;
+    } aCases[] = {{601, u"Failed to open Wave Device"},   {641, u"Failed to open stream."},
+                  {670, u"Failed to open stream."},       {696, u"Unknown error = 696"},
+                  {730, u"CD was unexpectedly ejected."}, {600, u"Unknown error = 600"},
+                  {731, u"Unknown error = 731"}};
+    for (const auto& test : aCases)
+        EXPECT_EQ(GetCDCopyErrorText(test.nCode), test.pszText) << test.nCode;
 }
 
 } // namespace

@@ -21,11 +21,17 @@ inline constexpr int RIP_EVENT_PROGRESS = 2032;
 inline constexpr int RIP_EVENT_EJECT = 2033;
 inline constexpr int RIP_EVENT_FAILED = 2034;
 
-// Error codes of the control.
+// Error codes of the control (GetCDCopyErrorText has their texts).
+inline constexpr int kCDCopyInvalidTrack = 683;
+inline constexpr int kCDCopyBadMode = 688;
+inline constexpr int kCDCopyNoDisc = 690;
+inline constexpr int kCDCopyReadError = 694;
 inline constexpr int kCDCopyUserBreak = 701;
+inline constexpr int kCDCopyWaveOpen = 705;
 inline constexpr int kCDCopyEjected = 730;
-inline constexpr int kCDCopyNoDisc = 702;
-inline constexpr int kCDCopyReadError = 705;
+
+// The text of an error code of the control: "Unknown error = %d" for a code it does not know.
+CWString GetCDCopyErrorText(int nCode);
 
 class IRipControlCallback {
 public:

@@ -66,7 +66,7 @@ int CCdioRipper::OpenDrive(const CWString& strDrive)
 int CCdioRipper::SetReadMode(int nMode)
 {
     if (nMode != 4 && nMode != 5)
-        return kCDCopyReadError;
+        return kCDCopyBadMode;
     m_nMode = nMode;
     return 0;
 }
@@ -92,7 +92,7 @@ int CCdioRipper::ReadTracks(const CWString& strTracks, const CWString& strTarget
     for (int nTrack : anTracks) {
         if (nTrack < nFirst || nTrack >= nFirst + nCount ||
             cdio_get_track_format(m_pCdio, static_cast<track_t>(nTrack)) != TRACK_FORMAT_AUDIO)
-            return kCDCopyReadError;
+            return kCDCopyInvalidTrack;
         const lsn_t nStart = cdio_get_track_lsn(m_pCdio, static_cast<track_t>(nTrack));
         const lsn_t nLast = cdio_get_track_last_lsn(m_pCdio, static_cast<track_t>(nTrack));
         if (nStart == CDIO_INVALID_LSN || nLast < nStart)
@@ -111,7 +111,7 @@ bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
     if (!pDrive || cdio_cddap_open(pDrive) != 0) {
         if (pDrive)
             (void)cdio_cddap_close_no_free_cdio(pDrive);
-        PostError(kCDCopyNoDisc, u"The drive could not be read.");
+        PostError(kCDCopyNoDisc, GetCDCopyErrorText(kCDCopyNoDisc));
         return false;
     }
     cdrom_paranoia_t* pParanoia = cdio_paranoia_init(pDrive);
@@ -132,6 +132,6 @@ bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
     cdio_paranoia_free(pParanoia);
     (void)cdio_cddap_close_no_free_cdio(pDrive);
     if (!bOk)
-        PostError(kCDCopyReadError, u"A sector could not be read.");
+        PostError(kCDCopyReadError, GetCDCopyErrorText(kCDCopyReadError));
     return bOk;
 }

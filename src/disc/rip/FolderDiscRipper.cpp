@@ -21,7 +21,7 @@ int CFolderDiscRipper::OpenDrive(const CWString& strDrive)
 
 int CFolderDiscRipper::SetReadMode(int nMode)
 {
-    return nMode == 3 || nMode == 4 || nMode == 5 ? 0 : kCDCopyReadError;
+    return nMode == 3 || nMode == 4 || nMode == 5 ? 0 : kCDCopyBadMode;
 }
 
 int CFolderDiscRipper::ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths)

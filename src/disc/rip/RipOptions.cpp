@@ -55,7 +55,7 @@ bool CDReaderRecord::Parse(const CWString& strValue)
 {
     CWStringArray aFields;
     int nStart = 0;
-    for (int nComma = strValue.Find(u','); ; nComma = strValue.Find(u',', nStart)) {
+    for (int nComma = strValue.Find(u',');; nComma = strValue.Find(u',', nStart)) {
         aFields.Add(nComma < 0 ? strValue.MidFrom(nStart) : strValue.Mid(nStart, nComma - nStart));
         if (nComma < 0)
             break;
@@ -178,8 +178,8 @@ std::vector<CWString> CRipOptionsPage::GetDriveDescriptions() const
     std::vector<CWString> astrLines;
     for (const CDReaderRecord& record : m_aRecords) {
         const CWString strMode = record.nCopyMode >= 0 && record.nCopyMode <= 2 ? kModes[record.nCopyMode] : u"Normal";
-        const CWString strInterface =
-            record.nInterface >= 0 && record.nInterface <= 2 ? kInterfaces[record.nInterface] : u"Unknown";
+        const CWString strInterface = record.nInterface >= 0 && record.nInterface <= 2 ? kInterfaces[record.nInterface]
+                                                                                       : u"Unknown";
         const int nSpeed = GetReadSpeedForDrive(record.strDrive);
         const CWString strSpeed = nSpeed == 0 ? Translate(u"Max") : CWString::FormatNew(u"%d", nSpeed);
         astrLines.push_back(CWString::FormatNew(u"Drive %s %s  Mode:%s  Type:%s  Speed:%s", record.strDrive,

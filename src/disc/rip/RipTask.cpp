@@ -424,19 +424,3 @@ bool CRipTask::WriteCueSheet(const CWString& strLengths) const
                            settings.tracks.GetFieldByNameAt(i, u"Album")});
     return WriteCueSheetFile(settings.cueFile, settings.finalFile, aTracks, strLengths);
 }
-
-CWString GetCDCopyErrorText(int nCode)
-{
-    switch (nCode) {
-    case kCDCopyUserBreak:
-        return u"User selected break.";
-    case kCDCopyNoDisc:
-        return u"No disc in the drive.";
-    case kCDCopyReadError:
-        return u"The disc could not be read.";
-    case kCDCopyEjected:
-        return u"CD was unexpectedly ejected.";
-    default:
-        return CWString::FormatNew(u"Error %d.", nCode);
-    }
-}

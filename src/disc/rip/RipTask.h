@@ -102,6 +102,3 @@ private:
     uint64_t m_nStartTick = 0;
     int m_nLastSecond = -1;
 };
-
-// The message of a CD copy error code.
-CWString GetCDCopyErrorText(int nCode);

@@ -66,7 +66,7 @@ int CThreadedRipper::Thread()
 {
     std::FILE* pWave = std::fopen(m_strTarget.ToUtf8().c_str(), "wb");
     if (!pWave) {
-        PostError(kCDCopyReadError, u"The wave file could not be created.");
+        PostError(kCDCopyWaveOpen, GetCDCopyErrorText(kCDCopyWaveOpen));
         (void)CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
         return 1;
     }
@@ -75,9 +75,9 @@ int CThreadedRipper::Thread()
     bOk = WriteWaveHeader(pWave, static_cast<uint32_t>(nBytes)) && bOk;
     bOk = std::fclose(pWave) == 0 && bOk;
     if (IsStopRequested())
-        PostError(kCDCopyUserBreak, u"User selected break.");
+        PostError(kCDCopyUserBreak, GetCDCopyErrorText(kCDCopyUserBreak));
     else if (!bOk)
-        PostError(kCDCopyReadError, u"The track could not be read.");
+        PostError(kCDCopyReadError, GetCDCopyErrorText(kCDCopyReadError));
     (void)CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
     return 0;
 }
