@@ -12,14 +12,17 @@
 #include "app/core/ToolsCore.h"
 #include "disc/encode/EncoderPlugin.h"
 #include "disc/rip/RipManager.h"
+#include "disc/rip/RipOptions.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "playback/zones/PlayerCore.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
@@ -140,6 +143,8 @@ protected:
     fs::path Music() const { return HomePath() / "Music"; }
 
     SSimulatedDisc m_disc;
+    CSimulatedVolumeProvider m_volumes;
+    CScopedVolumeProvider m_scope{&m_volumes};
 };
 
 TEST_F(RipPipelineTest, AnEjectedDiscShowsItsTextAndImportsNothing)
@@ -199,6 +204,26 @@ TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveIsMovedIntoTheLibrary)
     EXPECT_FALSE(fs::exists(m_disc.astrTargets[0].ToUtf8()));
     const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
     ASSERT_NE(pRecord, nullptr);
+}
+
+TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)
+{
+    m_volumes.SetOpticalDisc(kDrive, CWString(), 0x1234, u"CD");
+    CSettingsKey readers;
+    ASSERT_TRUE(readers.Open(kCDReaderKey, kSettingsCreate));
+    ASSERT_TRUE(readers.WriteString(CWString(u"LastCDROMType-") + kDrive, u"2,1,Simulated,0,-1,0"));
+    CSettingsKey preferences;
+    ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Auto Create Secure Mode Log File", 1));
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->SecureRipRecord(1, 3, 0, 750, 30);
+    m_disc.pCallback->EndRipping();
+    const fs::path log = Music() / "Band" / "Unknown Album" / "VXSecureRip.log";
+    const std::string strLog = ReadTextFile(log);
+    EXPECT_NE(strLog.find("/dev/simulated-cd:  - Band\r\n"), std::string::npos) << strLog;
+    EXPECT_NE(strLog.find("\t\t00:00:10  3 re-reads required to get good data\r\n"), std::string::npos) << strLog;
+    Manager().CancelRip();
 }
 
 TEST_F(RipPipelineTest, CancelDuringEncodingDeletesTheOutputAndTheWave)

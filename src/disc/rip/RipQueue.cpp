@@ -82,6 +82,7 @@ void CRipQueue::ReadSettings(const CRipOptionsPage& options)
     m_nMaxEncoding = options.nMaxEncoding;
     m_nMaxCombined = options.nMaxCombined;
     m_strCueTemplate = options.GetCueFilenameTemplate();
+    m_bSecureLog = options.bSecureLog;
     m_bEjectAfterRip = ReadRippingInt(u"Ripping - Eject After Ripping", 1) != 0;
 }
 
@@ -429,8 +430,25 @@ void CRipQueue::OnDrivesFinished()
         const bool bReading = std::any_of(m_aspTasks.begin(), m_aspTasks.end(), [&](const auto& spTask) {
             return spTask->drive == it->first && (spTask->state == eRipPending || spTask->state == eRipRipping);
         });
+        if (!bReading && m_bSecureLog)
+            WriteSecureLog(it->second);
         it = bReading ? std::next(it) : m_busyDrives.erase(it);
     }
+}
+
+void CRipQueue::WriteSecureLog(const CWString& strJobKey)
+{
+    CSecureRipReportDlg report;
+    CWString strLogName;
+    for (const auto& spTask : m_aspTasks) {
+        if (spTask->settings.jobKey != strJobKey)
+            continue;
+        if (strLogName.IsEmpty())
+            strLogName = spTask->GetSecureLogName();
+        report.AppendEvents(spTask->secureRecord);
+    }
+    if (strLogName.IsNotEmpty() && report.HasEvents())
+        (void)report.WriteLog(strLogName);
 }
 
 bool CRipQueue::ShouldEject(const CWString& strDrive, const CWString& strJobKey) const

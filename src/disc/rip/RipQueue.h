@@ -62,6 +62,8 @@ private:
     bool ProcessQueue();
     void PurgeStaleJobs();
     void OnDrivesFinished();
+    // "VXSecureRip.log" of the job's secure-mode tracks.
+    void WriteSecureLog(const CWString& strJobKey);
     void DeleteUnfinishedFiles();
     void ReadSettings(const CRipOptionsPage& options);
     struct SCounts {
@@ -82,4 +84,5 @@ private:
     bool m_bEjectAfterRip = true;
     std::map<CWString, CWString> m_busyDrives;
     CWString m_strCueTemplate;
+    bool m_bSecureLog = false;
 };

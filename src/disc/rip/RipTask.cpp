@@ -91,6 +91,7 @@ bool CRipTask::InitCDCopy()
         (void)TellQueue(RIP_EVENT_FAILED, nCode, GetCDCopyErrorText(nCode));
         return false;
     }
+    secureRecord.Reset();
     m_spControl->SetAnalyzeAudio(settings.analyzeAudio);
     m_spControl->SetReadSpeed(settings.readSpeed);
     if (const int nCode = m_spControl->OpenDrive(drive)) {
@@ -119,6 +120,14 @@ bool CRipTask::StartRipping()
     // Encoding from the control's buffers is not offered by these controls: the task always
     // reads into the temporary wave first.
     settings.bufferInput = false;
+    if (settings.readerMode == 5) {
+        CWString strLogName = settings.wavOutput ? settings.finalFile : settings.finalFile + u"." + settings.encoderExt;
+        if (!settings.overwrite)
+            MakeFileNameUnique(strLogName);
+        secureRecord.StartTrack(drive, GetCommonValue(u"Album") + u" - " + GetCommonValue(u"Artist"),
+                                static_cast<int>(TextToInt64(GetTrackNumber(0))), GetCommonValue(u"Name"), strLogName,
+                                totalUnits);
+    }
     (void)TellQueue(RIP_EVENT_STARTED, 0, CWString());
     CWString strLengths;
     if (const int nCode = m_spControl->ReadTracks(GetTrackList(), settings.tempFile, strLengths)) {
@@ -130,6 +139,18 @@ bool CRipTask::StartRipping()
     if (settings.tracks.GetCount() > 1)
         (void)WriteCueSheet(strLengths);
     return true;
+}
+
+void CRipTask::SecureRipRecord(int a, int b, int c, long d, long e)
+{
+    secureRecord.AddEvent(a, b, c, static_cast<int>(d), static_cast<int>(e));
+}
+
+CWString CRipTask::GetSecureLogName() const
+{
+    CWString strName = GetPathFolder(settings.finalFile) + kSecureRipLogName;
+    MakeFileNameUnique(strName);
+    return strName;
 }
 
 void CRipTask::Error(int nCode, const CWString& strText)
@@ -157,6 +178,8 @@ void CRipTask::HandleEvent(int nMessage, intptr_t wParam, const CWString& strTex
     case RIP_CALLBACK_ERROR_RIPPING:
         LogLine(eLogGeneral, u"CRipTask::HandleWindowMessages", u"RIP_CALLBACK_ERROR_RIPPING for file %s, code %d",
                 settings.tempFile, static_cast<int>(wParam));
+        if (!cancelled && secureRecord.HasEvents())
+            secureRecord.AddHardErrorEvent();
         if (state == eRipRipping && !cancelled)
             state = eRipFailed;
         (void)TellQueue(nMessage, wParam, strText);
@@ -273,6 +296,7 @@ void CRipTask::Cancel()
 {
     cancelled = true;
     if (state != eRipPending && state != eRipComplete && state != eRipFailed) {
+        secureRecord.AddCancelEvent();
         state = eRipFailed;
         m_queue.Notify(RIP_EVENT_FAILED, 0, CWString(), this);
     }

@@ -9,6 +9,7 @@
 #include "core/WString.h"
 #include "disc/encode/EncoderPlugin.h"
 #include "disc/rip/CdRipper.h"
+#include "disc/rip/SecureRipReport.h"
 #include "library/filelists/MediaInfoArray.h"
 
 class CRipQueue;
@@ -72,8 +73,12 @@ public:
     // Writes the cue sheet of a whole-disc task from the control's lengths (CD frames).
     bool WriteCueSheet(const CWString& strLengths) const;
 
+    // "VXSecureRip.log" beside the final file, made unique.
+    CWString GetSecureLogName() const;
+
     CRipTaskSettings settings;
     CWString drive;
+    CSecureRipReportDlg secureRecord;
     int state = eRipPending;
     int totalUnits = 0;
     int doneUnits = 0;
@@ -86,7 +91,7 @@ private:
     void Error(int nCode, const CWString& strText) override;
     void EndRipping() override;
     void Progress(int nPercent) override;
-    void SecureRipRecord(int, int, int, long, long) override {}
+    void SecureRipRecord(int a, int b, int c, long d, long e) override;
 
     bool InitCDCopy();
     void AfterEvent();
