@@ -13,6 +13,7 @@
 #include "platform/volumes/VolumeProvider.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "ui/framework/filelist/ServiceColumnTypes.h"
@@ -24,12 +25,6 @@ constexpr int kNotifyFileStatusChanged = 34013;
 constexpr int kNotifyRipListChanged = 34028;
 constexpr uint64_t kTrackRowEveryMs = 250;
 constexpr uint64_t kProgressEveryMs = 501;
-
-int ReadPreference(const char16_t* pszName, int nDefault)
-{
-    CSettingsKey key;
-    return key.Open(kPreferencesKeyName) ? key.ReadInt(pszName, nDefault) : nDefault;
-}
 
 } // namespace
 
@@ -140,7 +135,7 @@ void CHVRipManager::StartRip(bool bRestart)
     }
     if (!m_spQueue)
         m_spQueue = std::make_unique<CRipQueue>(&QueueCallback, this);
-    m_nAutoRipMode = ReadPreference(u"Ripping - Auto Rip Mode", 1);
+    m_nAutoRipMode = GetSettingsHelper().GetInt(kRipAutoRipModeId);
     {
         const CRipOptionsPage options;
         m_bCueFiles = options.bCueFiles;
@@ -341,53 +336,21 @@ void InstallRipManager()
             CHVToolsCore* pTools = GetToolsCore();
             return pTools ? static_cast<CHVRipManager*>(pTools->GetRipHelper()) : nullptr;
         }
-#define HV_FORWARD(call, fallback) return Manager() ? Manager()->call : fallback
-        bool IsIdle() override
-        {
-            HV_FORWARD(IsIdle(), true);
-        }
+        bool IsIdle() override { return !Manager() || Manager()->IsIdle(); }
         void SetIdle() override
         {
             if (Manager())
                 Manager()->SetIdle();
         }
-        bool IsCancelled() override
-        {
-            HV_FORWARD(IsCancelled(), false);
-        }
-        int GetRetryRequest() override
-        {
-            HV_FORWARD(GetRetryRequest(), 0);
-        }
-        bool IsAutoRip() override
-        {
-            HV_FORWARD(IsAutoRip(), false);
-        }
-        CWString GetLastError() override
-        {
-            HV_FORWARD(GetLastError(), CWString());
-        }
-        int GetProgress() override
-        {
-            HV_FORWARD(GetProgress(), 0);
-        }
-        bool HasQueue() override
-        {
-            HV_FORWARD(HasQueue(), false);
-        }
-        bool IsQueueIdle() override
-        {
-            HV_FORWARD(IsQueueIdle(), true);
-        }
-        double GetSpeed() override
-        {
-            HV_FORWARD(GetSpeed(), 0.0);
-        }
-        bool IsRipping(const CWString& strDrive) override
-        {
-            HV_FORWARD(IsRipping(strDrive), false);
-        }
-#undef HV_FORWARD
+        bool IsCancelled() override { return Manager() && Manager()->IsCancelled(); }
+        int GetRetryRequest() override { return Manager() ? Manager()->GetRetryRequest() : 0; }
+        bool IsAutoRip() override { return Manager() && Manager()->IsAutoRip(); }
+        CWString GetLastError() override { return Manager() ? Manager()->GetLastError() : CWString(); }
+        int GetProgress() override { return Manager() ? Manager()->GetProgress() : 0; }
+        bool HasQueue() override { return Manager() && Manager()->HasQueue(); }
+        bool IsQueueIdle() override { return !Manager() || Manager()->IsQueueIdle(); }
+        double GetSpeed() override { return Manager() ? Manager()->GetSpeed() : 0.0; }
+        bool IsRipping(const CWString& strDrive) override { return Manager() && Manager()->IsRipping(strDrive); }
         void GetStatusText(CWString& strFirst, CWString& strSecond) override
         {
             if (Manager())

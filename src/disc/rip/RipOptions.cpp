@@ -87,8 +87,11 @@ CRipOptionsPage::CRipOptionsPage() : CRipOptionsPage(OpticalDrives())
 CRipOptionsPage::CRipOptionsPage(std::vector<CWString> astrDrives)
     : m_spEncoders(std::make_unique<CEncoderManager>(CWString(), 0, u"Ripping"))
 {
-    for (CWString& strDrive : astrDrives)
-        m_aRecords.push_back(CDReaderRecord{std::move(strDrive)});
+    for (CWString& strDrive : astrDrives) {
+        CDReaderRecord record;
+        record.strDrive = std::move(strDrive);
+        m_aRecords.push_back(std::move(record));
+    }
     LoadSettings();
 }
 

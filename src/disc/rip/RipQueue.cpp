@@ -11,12 +11,18 @@
 #include <thread>
 
 #include "disc/rip/RipOptions.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "tools/coverart/CoverArtLookupTask.h"
 #include "tools/tagging/FilePathRules.h"
 #include "ui/main/options/FileLocationPage.h"
 
@@ -35,12 +41,6 @@ CWString GetExistingFolder(const CWString& strFolder)
         strPath = GetPathFolder(strPath);
     }
     return strPath;
-}
-
-int ReadRippingInt(const char16_t* pszName, int nDefault)
-{
-    CSettingsKey key;
-    return key.Open(kPreferencesKeyName) ? key.ReadInt(pszName, nDefault) : nDefault;
 }
 
 CWString DriveOf(const CWString& strFileName)
@@ -83,7 +83,8 @@ void CRipQueue::ReadSettings(const CRipOptionsPage& options)
     m_nMaxCombined = options.nMaxCombined;
     m_strCueTemplate = options.GetCueFilenameTemplate();
     m_bSecureLog = options.bSecureLog;
-    m_bEjectAfterRip = ReadRippingInt(u"Ripping - Eject After Ripping", 1) != 0;
+    m_bEjectAfterRip = GetSettingsHelper().GetInt(kRipEjectId) != 0;
+    m_bGetCoverArt = GetSettingsHelper().GetInt(kRipCoverArtId) != 0;
 }
 
 bool CRipQueue::HasNoTagInformation(const CMediaInfoArray& tracks)
@@ -196,7 +197,7 @@ bool CRipQueue::AddDisc(CMediaInfoArray& tracks, const CWString& strDrive, bool 
         settings.wavOutput = encoders.IsUncompressedWavOutput() != 0;
         settings.normalizeLevel = encoders.GetNormalizationEnabled() ? encoders.GetNormalizationLevel() : 0;
         settings.deleteWave = encoders.GetDeleteWaveFiles();
-        settings.analyzeAudio = ReadRippingInt(u"Ripping - Analyze Audio During Ripping", 1) != 0;
+        settings.analyzeAudio = GetSettingsHelper().GetInt(kRipAnalyzeAudioId) != 0;
         settings.jobKey = strJobKey;
         settings.readerMode = options.GetCopyModeForDrive(strDrive);
         settings.readSpeed = options.GetReadSpeedForDrive(strDrive);
@@ -421,7 +422,32 @@ bool CRipQueue::ProcessQueue()
     }
     OnDrivesFinished();
     const SCounts counts = CountStates();
-    return counts.nPending + counts.nRipping + counts.nReady + counts.nEncoding == 0;
+    const bool bAllDone = counts.nPending + counts.nRipping + counts.nReady + counts.nEncoding == 0;
+    if (bAllDone)
+        GetCoverArt();
+    return bAllDone;
+}
+
+void CRipQueue::GetCoverArt()
+{
+    HVDB* pLibrary = GetHVDB();
+    if (!m_bGetCoverArt || !pLibrary)
+        return;
+    CMediaInfoArray files(pLibrary);
+    for (const auto& spTask : m_aspTasks) {
+        const bool bJobActive = std::any_of(m_aspTasks.begin(), m_aspTasks.end(), [&](const auto& spOther) {
+            return spOther->settings.jobKey == spTask->settings.jobKey && IsActive(spOther->state);
+        });
+        if (bJobActive || spTask->handled)
+            continue;
+        spTask->handled = true;
+        if (spTask->state != eRipComplete)
+            continue;
+        if (CMediaFile* pFile = pLibrary->GetMFDB()->FindFile(spTask->settings.finalFile, kSavedInLibrary))
+            files.Append(pFile->GetKey());
+    }
+    if (files.GetCount() > 0)
+        CCoverArtLookupTask::Launch(files, false, false);
 }
 
 void CRipQueue::OnDrivesFinished()
@@ -430,6 +456,8 @@ void CRipQueue::OnDrivesFinished()
         const bool bReading = std::any_of(m_aspTasks.begin(), m_aspTasks.end(), [&](const auto& spTask) {
             return spTask->drive == it->first && (spTask->state == eRipPending || spTask->state == eRipRipping);
         });
+        if (!bReading)
+            GetCoverArt();
         if (!bReading && m_bSecureLog)
             WriteSecureLog(it->second);
         it = bReading ? std::next(it) : m_busyDrives.erase(it);

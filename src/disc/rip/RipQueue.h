@@ -16,6 +16,12 @@
 
 class CRipOptionsPage;
 
+// The numbered ripping preferences (CSettingsHelper ids).
+inline constexpr int kRipAutoRipModeId = 45;
+inline constexpr int kRipAnalyzeAudioId = 46;
+inline constexpr int kRipCoverArtId = 47;
+inline constexpr int kRipEjectId = 49;
+
 class CRipQueue {
 public:
     using Callback = void (*)(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask, void* pUser);
@@ -62,6 +68,8 @@ private:
     bool ProcessQueue();
     void PurgeStaleJobs();
     void OnDrivesFinished();
+    // Cover art for the files of every job that has finished, once per task.
+    void GetCoverArt();
     // "VXSecureRip.log" of the job's secure-mode tracks.
     void WriteSecureLog(const CWString& strJobKey);
     void DeleteUnfinishedFiles();
@@ -85,4 +93,5 @@ private:
     std::map<CWString, CWString> m_busyDrives;
     CWString m_strCueTemplate;
     bool m_bSecureLog = false;
+    bool m_bGetCoverArt = true;
 };

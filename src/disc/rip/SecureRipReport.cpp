@@ -92,7 +92,8 @@ void CSecureRipReportDlg::AssignDiscGroups()
     int nGroup = -1;
     for (size_t i = 0; i < m_aEvents.size(); ++i) {
         CSecureRipEvent& event = m_aEvents[i];
-        if (i == 0 || event.strDrive != m_aEvents[i - 1].strDrive || event.strDiscTitle != m_aEvents[i - 1].strDiscTitle)
+        if (i == 0 || event.strDrive != m_aEvents[i - 1].strDrive ||
+            event.strDiscTitle != m_aEvents[i - 1].strDiscTitle)
             ++nGroup;
         event.nGroup = nGroup;
     }
