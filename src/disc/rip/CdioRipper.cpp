@@ -49,8 +49,8 @@ void CCdioRipper::Close()
 
 int CCdioRipper::OpenDrive(const CWString& strDrive)
 {
-    if (IsRunning())
-        return kCDCopyReadError;
+    // A read that has ended leaves its thread to be collected first.
+    CThread::Stop(-2);
     InstallCdioLogHandler();
     Close();
     const std::string strPath = strDrive.ToUtf8();
@@ -73,13 +73,14 @@ int CCdioRipper::SetReadMode(int nMode)
 
 void CCdioRipper::Eject()
 {
-    if (m_pCdio && !IsRunning())
+    CThread::Stop(-2);
+    if (m_pCdio)
         (void)cdio_eject_media(&m_pCdio);
 }
 
 int CCdioRipper::ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths)
 {
-    if (!m_pCdio || IsRunning())
+    if (!m_pCdio)
         return kCDCopyNoDisc;
     std::vector<int> anTracks;
     ParseIntList(anTracks, strTracks, u',');

@@ -10,6 +10,8 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -113,10 +115,33 @@ void CHVRipManager::QueueCallback(int nMessage, intptr_t wParam, const CWString&
         static_cast<CHVRipManager*>(pUser)->OnQueueEvent(nMessage, wParam, strText, pTask);
 }
 
+namespace {
+
+// A CD track playing in the current zone slows the drive down: the user may stop it first.
+void OfferToStopCDPlayback()
+{
+    CHVPlayerCore* pPlayer = GetPlayerCore();
+    CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    if (!pZone)
+        return;
+    if (!pZone->IsInPlay() && (!pZone->GetPlaybackEngine(false) || pZone->GetEngineState() == 0))
+        return;
+    CMediaFile* pFile = pZone->GetNowPlayingFile(false);
+    if (!pFile || pFile->GetString(u"File Type").Right(3).CompareNoCase(u"cda") != 0)
+        return;
+    if (AskMessageBox(Translate(u"A CD track is currently playing, which may degrade the ripping performance.\r\n"
+                                u"Would you like to stop playback?"),
+                      Translate(u"Confirm Action"), MB_YESNO, IDYES, u"StopCDPlaybackBeforeRip") == IDYES)
+        (void)pZone->Stop(1);
+}
+
+} // namespace
+
 void CHVRipManager::StartRip(bool bRestart)
 {
     m_bCancelled = false;
     m_strStatus.Empty();
+    OfferToStopCDPlayback();
     CRipTrackList* pList = GetRipTrackList();
     HVDB* pLibrary = GetHVDB();
     if (!pList || !pLibrary)

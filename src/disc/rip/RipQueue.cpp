@@ -16,6 +16,9 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "app/core/HVCore.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/settings/Preferences.h"
@@ -54,6 +57,24 @@ void DeleteWithRetries(const CWString& strFile)
         return;
     for (int i = 0; i < kDeleteTries && ::unlink(strFile.ToUtf8().c_str()) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// Before a drive ejects: a zone playing one of its tracks is stopped when the user agrees.
+bool ConfirmEject(const CWString& strDrive)
+{
+    CHVPlayerCore* pPlayer = GetPlayerCore();
+    for (int i = 0; pPlayer && i < pPlayer->GetZoneCount(); ++i) {
+        CPlayerZone* pZone = pPlayer->GetZone(i);
+        CMediaFile* pFile = pZone && pZone->IsActive() ? pZone->GetNowPlayingFile(false) : nullptr;
+        if (!pFile || !pFile->GetString(u"Filename").StartsWith(strDrive.View(), ECase::Insensitive))
+            continue;
+        if (AskMessageBox(Translate(u"A track is currently playing on the disc about to be ejected. Continue with the "
+                                    u"eject?"),
+                          Translate(u"Confirm Action"), MB_YESNO, IDYES) != IDYES)
+            return false;
+        (void)pZone->Stop(1);
+    }
+    return true;
 }
 
 bool IsActive(int nState)
@@ -524,6 +545,8 @@ int CRipQueue::OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strTex
             return nResult;
         }
     }
+    if (nMessage == RIP_EVENT_EJECT)
+        nResult = ConfirmEject(strText) ? 1 : 0;
     m_fnCallback(nMessage, wParam, nMessage == RIP_EVENT_PROGRESS ? CWString() : strText, pTask, m_pUser);
     return nResult;
 }

@@ -55,6 +55,7 @@ void CThreadedRipper::Abort(int /*nCode*/)
 
 int CThreadedRipper::StartReading(const CWString& strTarget)
 {
+    CThread::Stop(-2);
     m_strTarget = strTarget;
     m_nLastPercent = -1;
     if (!CThreadNotificationWindow::EnsureCreated() || !Start())
