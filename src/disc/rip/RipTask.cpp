@@ -202,11 +202,9 @@ void CRipTask::AfterEvent()
 {
     if (state > eRipRipping && m_spControl && !cancelled && m_queue.ShouldEject(drive, settings.jobKey))
         Eject();
-    if (state == eRipComplete || state == eRipFailed || state == eRipReadyToEncode || state == eRipEncoding) {
-        // The control's thread is done with the wave once reading has ended.
-        if (m_spControl && state != eRipRipping)
-            m_spControl.reset();
-    }
+    // Reading has ended: the control and its thread go.
+    if (state > eRipRipping)
+        m_spControl.reset();
 }
 
 void CRipTask::Eject()
