@@ -10,6 +10,7 @@
 #include <ctime>
 #include <thread>
 
+#include "app/core/HVCore.h"
 #include "disc/rip/RipOptions.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -18,7 +19,6 @@
 #include "platform/base/Time.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
-#include "app/core/HVCore.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/settings/Preferences.h"

@@ -234,6 +234,8 @@ bool CRipTask::StartEncoding()
         settings.finalFile = strName;
         doneUnits = totalUnits;
         UpdateTrackInfo();
+        if (state == eRipFailed)
+            return false;
         state = eRipComplete;
         (void)TellQueue(RIP_EVENT_TRACK_DONE, 0, CWString());
         return true;
@@ -256,14 +258,17 @@ bool CRipTask::StartEncoding()
 void CRipTask::VXEncoder_Finished(IVXEncoder* /*pEncoder*/)
 {
     LogLine(eLogGeneral, u"CRipTask::VXEncoder_Finished", u"Encoder finished for file %s", settings.tempFile);
-    if (!m_spEncoder)
-        return;
-    const CWString strFinal = m_spEncoder->GetProperty(u"Destination Filename");
+    const CWString strFinal = m_spEncoder ? m_spEncoder->GetProperty(u"Destination Filename") : settings.finalFile;
     // The encode thread has returned from its last call: the plug-in can go.
     m_spEncoder.reset();
-    // An encoding that failed stays Failed: its output is neither imported nor reported twice.
-    if (cancelled || state == eRipFailed)
+    if (cancelled)
         return;
+    // An encoding that failed stays Failed: its output is neither imported nor reported twice,
+    // and the rip goes on with the next track.
+    if (state == eRipFailed) {
+        m_queue.ScheduleAndNotify(RIP_EVENT_STATE_CHANGED, this);
+        return;
+    }
     settings.finalFile = strFinal;
     if (settings.deleteWave && !settings.wavOutput)
         DeleteIfPresent(settings.tempFile);
@@ -271,7 +276,8 @@ void CRipTask::VXEncoder_Finished(IVXEncoder* /*pEncoder*/)
     doneUnits = totalUnits;
     if (state != eRipFailed)
         state = eRipComplete;
-    m_queue.ScheduleAndNotify(state == eRipComplete ? RIP_EVENT_TRACK_DONE : RIP_EVENT_FAILED, this);
+    // A failed import has been reported already.
+    m_queue.ScheduleAndNotify(state == eRipComplete ? RIP_EVENT_TRACK_DONE : RIP_EVENT_STATE_CHANGED, this);
 }
 
 void CRipTask::VXEncoder_Failure(IVXEncoder* /*pEncoder*/, int /*nCode*/, const char16_t* pszMessage)
@@ -339,8 +345,12 @@ void CRipTask::UpdateTrackInfo()
         return;
     }
     CMediaInfoArray added(pLibrary);
-    const bool bAdded = pLibrary->GetMFDB()->AddFile(strImport, &added, kSavedInLibrary, kListModeAppend, bCue, false,
-                                                     kAnalyzeNew, 0, 0, 0, false);
+    bool bAdded = pLibrary->GetMFDB()->AddFile(strImport, &added, kSavedInLibrary, kListModeAppend, bCue, false,
+                                               kAnalyzeNew, 0, 0, 0, false);
+    // A library that cannot split the image by its cue sheet still gets the image.
+    if (bCue && added.GetCount() == 0)
+        bAdded = pLibrary->GetMFDB()->AddFile(settings.finalFile, &added, kSavedInLibrary, kListModeAppend, false,
+                                              false, kAnalyzeNew, 0, 0, 0, false);
     LogLine(eLogGeneral, u"CRipTask::UpdateTrackInfo", u"GetMFDB().AddFile returned %d, final filename=%s",
             bAdded ? 1 : 0, strImport);
     for (int z = 0; z < added.GetCount(); ++z) {
