@@ -28,6 +28,8 @@ int CWaveFileReader::Open(const CWString& strFileName)
     m_pFile = std::fopen(strFileName.ToUtf8().c_str(), "rb");
     if (!m_pFile)
         return -1;
+    // Reads are whole blocks of frames: the stream's own buffer would only copy them once more.
+    (void)std::setvbuf(m_pFile, nullptr, _IONBF, 0);
     if (!ReadHeader()) {
         Close();
         return -1;
