@@ -204,6 +204,7 @@ TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveIsMovedIntoTheLibrary)
     EXPECT_FALSE(fs::exists(m_disc.astrTargets[0].ToUtf8()));
     const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
     ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Complete");
 }
 
 TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)
@@ -231,6 +232,7 @@ TEST_F(RipPipelineTest, CancelDuringEncodingDeletesTheOutputAndTheWave)
     StartRip({u"One"}, u"Band");
     ASSERT_NE(m_disc.pCallback, nullptr);
     m_disc.pCallback->Progress(50);
+    EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Ripping 50%");
     m_disc.pCallback->EndRipping();
     ASSERT_EQ(m_disc.astrTargets.size(), 1u);
     EXPECT_GT(CountFiles(Music()), 0) << "the encoder made no output";

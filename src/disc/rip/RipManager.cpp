@@ -337,6 +337,12 @@ bool CHVRipManager::IsRipping(const CWString& strDrive)
     return m_spQueue && m_spQueue->IsDriveActive(strDrive);
 }
 
+CWString CHVRipManager::GetTrackStatus(int nFileKey)
+{
+    CRipTrackList* pList = GetRipTrackList();
+    return pList ? pList->GetTrackStatus(nFileKey) : CWString();
+}
+
 void CHVRipManager::OnRipSelectionChanged()
 {
     CRipTrackList* pList = GetRipTrackList();
@@ -415,6 +421,10 @@ void InstallRipManager()
         {
             if (Manager())
                 Manager()->GetDiscTracks(files);
+        }
+        CWString GetTrackStatus(int nFileKey) override
+        {
+            return Manager() ? Manager()->GetTrackStatus(nFileKey) : CWString();
         }
         void OnRipSelectionChanged() override
         {

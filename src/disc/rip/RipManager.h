@@ -59,6 +59,7 @@ public:
     void GetDiscTracks(CMediaInfoArray& files) override;
     bool IsRipping(const CWString& strDrive) override;
     void OnRipSelectionChanged() override;
+    CWString GetTrackStatus(int nFileKey) override;
 
     // Starts a rip of every audio CD track of the drive.
     void RipDrive(const CWString& strDrive);
