@@ -1,6 +1,7 @@
 // The libcdio-paranoia ripping control on a BIN/CUE image the test writes: the samples of the
 // tracks read, with paranoia off and full, equal the image's, and the lengths are the TOC's.
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +107,28 @@ TEST(CDCopyErrorTextTest, CodesReadAsTheEnginesTexts)
                   {731, u"Unknown error = 731"}};
     for (const auto& test : aCases)
         EXPECT_EQ(GetCDCopyErrorText(test.nCode), test.pszText) << test.nCode;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SecureStretchesTest, SectorsOfOneKindInARowMakeOneRecord)
+{
+    std::vector<std::array<int, 5>> aRecords;
+    CSecureStretches stretches([&](int nType, int nRereads, int nSkipped, int nStart, int nCount) {
+        aRecords.push_back({nType, nRereads, nSkipped, nStart, nCount});
+    });
+    stretches.OnSector(0, 0, 0, false);
+    stretches.OnSector(1, 2, 0, false);
+    stretches.OnSector(2, 3, 0, false);
+    stretches.OnSector(3, 4, 0, true);
+    stretches.OnSector(4, 0, 0, false);
+    stretches.OnSector(5, 1, 1, false);
+    stretches.OnSector(7, 1, 2, false);
+    stretches.Flush();
+    EXPECT_EQ(aRecords,
+              (std::vector<std::array<int, 5>>{{1, 5, 0, 1, 2}, {2, 4, 0, 3, 1}, {3, 1, 1, 5, 1}, {3, 1, 2, 7, 1}}));
 }
 
 } // namespace

@@ -14,8 +14,37 @@ namespace {
 
 constexpr int kParanoiaRetries = 20;
 
-void IgnoreParanoiaReport(long, paranoia_cb_mode_t)
+// What paranoia reported for the sector being read (the callback has no user pointer).
+struct SParanoiaTally {
+    int nRereads = 0;
+    int nSkipped = 0;
+    bool bReadError = false;
+};
+thread_local SParanoiaTally* t_pTally = nullptr;
+
+void TallyParanoiaReport(long, paranoia_cb_mode_t eMode)
 {
+    if (!t_pTally)
+        return;
+    switch (eMode) {
+    case PARANOIA_CB_FIXUP_EDGE:
+    case PARANOIA_CB_FIXUP_ATOM:
+    case PARANOIA_CB_FIXUP_DROPPED:
+    case PARANOIA_CB_FIXUP_DUPED:
+    case PARANOIA_CB_SCRATCH:
+    case PARANOIA_CB_REPAIR:
+        ++t_pTally->nRereads;
+        break;
+    case PARANOIA_CB_READERR:
+        ++t_pTally->nRereads;
+        t_pTally->bReadError = true;
+        break;
+    case PARANOIA_CB_SKIP:
+        ++t_pTally->nSkipped;
+        break;
+    default:
+        break;
+    }
 }
 
 // libcdio's own handler ends the process on an error message (an unreadable image does it):
@@ -121,18 +150,52 @@ bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
     for (const auto& [nStart, nLast] : m_aRanges)
         nTotal += nLast - nStart + 1;
     bool bOk = true;
+    CSecureStretches stretches([this](int nType, int nRereads, int nSkipped, int nStart, int nCount) {
+        PostSecureRecord(nType, nRereads, nSkipped, nStart, nCount);
+    });
+    SParanoiaTally tally;
+    t_pTally = m_nMode == 5 ? &tally : nullptr;
     for (const auto& [nStart, nLast] : m_aRanges) {
         (void)cdio_paranoia_seek(pParanoia, nStart, SEEK_SET);
         for (lsn_t nSector = nStart; nSector <= nLast && bOk && !IsStopRequested(); ++nSector) {
-            const int16_t* pSamples = cdio_paranoia_read_limited(pParanoia, IgnoreParanoiaReport, kParanoiaRetries);
+            tally = SParanoiaTally();
+            const int16_t* pSamples = cdio_paranoia_read_limited(pParanoia, TallyParanoiaReport, kParanoiaRetries);
+            if (t_pTally)
+                stretches.OnSector(static_cast<int>(nDone), tally.nRereads, tally.nSkipped, tally.bReadError);
             bOk = pSamples && std::fwrite(pSamples, 1, CDIO_CD_FRAMESIZE_RAW, pWave) == CDIO_CD_FRAMESIZE_RAW;
             nBytes += bOk ? CDIO_CD_FRAMESIZE_RAW : 0;
             PostProgress(static_cast<int>(++nDone * 100 / nTotal));
         }
     }
+    stretches.Flush();
+    t_pTally = nullptr;
     cdio_paranoia_free(pParanoia);
     (void)cdio_cddap_close_no_free_cdio(pDrive);
     if (!bOk)
         PostError(kCDCopyReadError, GetCDCopyErrorText(kCDCopyReadError));
     return bOk;
+}
+
+void CSecureStretches::OnSector(int nSector, int nRereads, int nSkipped, bool bReadError)
+{
+    const int nType = nSkipped > 0 ? 3 : bReadError ? 2 : nRereads > 0 ? 1 : 0;
+    if (nType != m_nType || nSector != m_nStart + m_nCount)
+        Flush();
+    if (nType == 0)
+        return;
+    if (m_nCount == 0) {
+        m_nType = nType;
+        m_nStart = nSector;
+    }
+    ++m_nCount;
+    m_nRereads += nRereads;
+    m_nSkipped += nSkipped;
+}
+
+void CSecureStretches::Flush()
+{
+    if (m_nCount > 0 && m_fnSink)
+        m_fnSink(m_nType, m_nRereads, m_nSkipped, m_nStart, m_nCount);
+    m_nType = 0;
+    m_nRereads = m_nSkipped = m_nCount = 0;
 }

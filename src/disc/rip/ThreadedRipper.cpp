@@ -9,6 +9,7 @@ namespace {
 constexpr int kNotifyProgress = 1;
 constexpr int kNotifyEnd = 2;
 constexpr int kNotifyError = 3;
+constexpr int kNotifySecureRecord = 4;
 
 void PutLe32(unsigned char* p, uint32_t n)
 {
@@ -89,6 +90,15 @@ void CThreadedRipper::PostProgress(int nPercent)
         (void)CThreadNotificationWindow::Post(this, kNotifyProgress, m_nLastPercent = nPercent);
 }
 
+void CThreadedRipper::PostSecureRecord(int nType, int nRereads, int nSkipped, int nStart, int nCount)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_aSecureRecords.push_back({nType, nRereads, nSkipped, nStart, nCount});
+    }
+    (void)CThreadNotificationWindow::Post(this, kNotifySecureRecord, 0);
+}
+
 void CThreadedRipper::PostError(int nCode, const CWString& strText)
 {
     {
@@ -110,6 +120,16 @@ void CThreadedRipper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
             strText = m_strError;
         }
         m_callback.Error(static_cast<int>(nArgument), strText);
+    } else if (nCode == kNotifySecureRecord) {
+        std::array<int, 5> record{};
+        {
+            std::lock_guard lock(m_lock);
+            if (m_aSecureRecords.empty())
+                return;
+            record = m_aSecureRecords.front();
+            m_aSecureRecords.erase(m_aSecureRecords.begin());
+        }
+        m_callback.SecureRipRecord(record[0], record[1], record[2], record[3], record[4]);
     } else if (nCode == kNotifyEnd) {
         m_callback.EndRipping();
     }

@@ -5,8 +5,10 @@
 // queued when the control is deleted are dropped.
 // Thread: the UI thread; ReadAudio on the control's thread.
 
+#include <array>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "disc/rip/CdRipper.h"
 #include "system/threads/Thread.h"
@@ -30,6 +32,8 @@ protected:
     // with an error posted when reading fails.
     virtual bool ReadAudio(std::FILE* pWave, int64_t& nBytes) = 0;
     void PostProgress(int nPercent);
+    // A secure-mode record for the report (type, re-reads, skipped, start sector, sectors).
+    void PostSecureRecord(int nType, int nRereads, int nSkipped, int nStart, int nCount);
     void PostError(int nCode, const CWString& strText);
 
 private:
@@ -40,5 +44,6 @@ private:
     CWString m_strTarget;
     std::mutex m_lock;
     CWString m_strError;
+    std::vector<std::array<int, 5>> m_aSecureRecords;
     int m_nLastPercent = -1;
 };
