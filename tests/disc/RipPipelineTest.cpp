@@ -245,3 +245,23 @@ TEST_F(RipPipelineTest, CancelDuringEncodingDeletesTheOutputAndTheWave)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RipPipelineTest, NoTracksAskToInsertACDAndRetryRipsTheRefilledList)
+{
+    std::vector<std::u16string> astrButtons;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrButtons = request.m_astrButtons;
+        SMessageBoxAnswer answer;
+        answer.m_strButton = u"Retry";
+        return answer;
+    });
+    JobServices().pCDRips->ClearRipList();
+    JobServices().pCDRips->StartRip(false);
+    EXPECT_EQ(astrButtons, (std::vector<std::u16string>{u"Insert CD", u"Retry", u"Cancel"}));
+    EXPECT_EQ(JobServices().pCDRips->GetRetryRequest(), 1);
+    EXPECT_EQ(m_disc.pCallback, nullptr);
+}
+
+} // namespace

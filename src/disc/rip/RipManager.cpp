@@ -153,9 +153,19 @@ void CHVRipManager::StartRip(bool bRestart)
         pList->Clear();
         (void)SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
         FillRipList();
-        m_nFollowUp = AskMessageBox(Translate(u"There are no tracks available to rip.  Please ensure an audio CD is in "
-                                              u"the drive and that tracks are selected."),
-                                    Translate(u"Confirm Action"), MB_RETRYCANCEL, IDCANCEL);
+        SMessageBoxRequest request;
+        request.m_strText = Translate(u"There are no tracks available to rip.  Please ensure an audio CD is in the "
+                                      u"drive and that tracks are selected.")
+                                .View();
+        request.m_strCaption = Translate(u"Confirm Action").View();
+        for (const char16_t* pszButton : {u"Insert CD", u"Retry", u"Cancel"})
+            request.m_astrButtons.emplace_back(Translate(pszButton).View());
+        request.m_strDefaultButton = request.m_astrButtons[2];
+        const CWString strChosen = ShowCustomMessageBox(request);
+        // The page's follow-up: Insert CD (OK), Retry or Cancel.
+        m_nFollowUp = strChosen == CWString(request.m_astrButtons[0])   ? IDOK
+                      : strChosen == CWString(request.m_astrButtons[1]) ? IDRETRY
+                                                                        : IDCANCEL;
         return;
     }
     if (!m_spQueue)
