@@ -362,12 +362,13 @@ bool CRipQueue::CheckDiskSpace()
 
 bool CRipQueue::Start()
 {
-    std::lock_guard lock(m_lock);
-    m_bCancelled = false;
+    // The questions are asked before the lock is taken: no box waits while it is held.
     if (!CheckDiskSpace() || !CheckPathLengths()) {
         Cancel();
         return false;
     }
+    std::lock_guard lock(m_lock);
+    m_bCancelled = false;
     if (m_nStartTime == 0)
         m_nStartTime = static_cast<int64_t>(std::time(nullptr));
     return !ProcessQueue();
@@ -375,12 +376,12 @@ bool CRipQueue::Start()
 
 void CRipQueue::Continue()
 {
-    std::unique_lock lock(m_lock);
-    m_bCancelled = false;
     if (!CheckDiskSpace() || !CheckPathLengths()) {
         Cancel();
         return;
     }
+    std::unique_lock lock(m_lock);
+    m_bCancelled = false;
     if (ProcessQueue()) {
         lock.unlock();
         m_fnCallback(RIP_EVENT_ALL_DONE, 0, CWString(), nullptr, m_pUser);
@@ -534,8 +535,8 @@ int CRipQueue::OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strTex
 {
     if (m_bCancelled)
         return 1;
+    const int nResult = nMessage == RIP_EVENT_EJECT && !ConfirmEject(strText) ? 0 : 1;
     std::lock_guard lock(m_lock);
-    int nResult = 1;
     const bool bStopError = nMessage == RIP_CALLBACK_ERROR_RIPPING &&
                             (wParam == kCDCopyEjected || wParam == kCDCopyUserBreak || wParam == -1);
     if (!bStopError && (nMessage == RIP_CALLBACK_ERROR_RIPPING || nMessage == RIP_CALLBACK_END_RIPPING ||
@@ -545,8 +546,6 @@ int CRipQueue::OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strTex
             return nResult;
         }
     }
-    if (nMessage == RIP_EVENT_EJECT)
-        nResult = ConfirmEject(strText) ? 1 : 0;
     m_fnCallback(nMessage, wParam, nMessage == RIP_EVENT_PROGRESS ? CWString() : strText, pTask, m_pUser);
     return nResult;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // CRipQueue holds the tasks of the running rip and decides which may read the CD or encode
 // within the process limits (one reading task per drive). Every event worth showing goes to
-// one callback, the rip manager. The re-entrant lock is the UI thread's: rip events delivered
-// while a question box is open re-enter the queue on that thread, and no other thread ever
-// takes it.
+// one callback, the rip manager. The re-entrant lock is the UI thread's (no other thread ever
+// takes it) and is never held while a question box waits: the pre-rip questions and the eject
+// question are asked before it is taken.
 // Thread: the UI thread.
 
 #include <functional>
