@@ -62,3 +62,19 @@ TEST_F(RipTaskTest, AnOutputThatNeverAppearsIsAFailedImport)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RipChecksTest, SpaceForTenMinutesAndPathLimits)
+{
+    EXPECT_EQ(CRipQueue::NeededBytes(600), 115840000);
+    EXPECT_EQ(CRipQueue::NeededBytes(600) / 2, 57920000);
+    const CWString strFolder = u"/music/";
+    EXPECT_FALSE(CRipQueue::IsPathTooLong(strFolder + CWString(std::u16string(252 - 7, u'a'))));
+    EXPECT_TRUE(CRipQueue::IsPathTooLong(strFolder + CWString(std::u16string(253 - 7, u'a'))));
+    // 100 characters of three UTF-8 bytes each: 300 bytes in one component.
+    EXPECT_TRUE(CRipQueue::IsPathTooLong(strFolder + CWString(std::u16string(100, u'\u0800')) + u"/x"));
+    EXPECT_FALSE(CRipQueue::IsPathTooLong(strFolder + CWString(std::u16string(80, u'\u0800')) + u"/x"));
+}
+
+} // namespace
