@@ -14,6 +14,7 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "disc/rip/RipManager.h"
 #include "media/podcast/PodcastInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
@@ -383,6 +384,8 @@ int main(int argc, char** argv)
     // Their image acquisition: cameras mounted as drives and the clipboard.
     InstallAcquireImages();
     InstallDVDRipHelper();
+    // Audio CDs: the rip manager, its track list and the encoder plug-ins.
+    InstallRipManager();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();

@@ -127,9 +127,25 @@ void CAppCommandLineActions::ClearCurrentPlaylist(bool bKeepCurrent)
         (void)pPlayerCore->ClearCurrentPlaylist(bKeepCurrent);
 }
 
+namespace {
+std::function<void(const CWString&)>& RipDiscAction()
+{
+    static std::function<void(const CWString&)> s_fnRip;
+    return s_fnRip;
+}
+} // namespace
+
+void InstallRipDiscAction(std::function<void(const CWString& strDrive)> fnRip)
+{
+    RipDiscAction() = std::move(fnRip);
+}
+
 void CAppCommandLineActions::RipDisc(const CWString& strDrive)
 {
-    Skipped(u"Rip", strDrive);
+    if (RipDiscAction())
+        RipDiscAction()(strDrive);
+    else
+        Skipped(u"Rip", strDrive);
 }
 
 void CAppCommandLineActions::PlayAudioCD(const CWString& strDrive)

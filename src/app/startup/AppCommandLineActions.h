@@ -33,6 +33,9 @@ struct SLibraryManagerServices {
 };
 void InstallLibraryManagerServices(SLibraryManagerServices services);
 
+// "/Rip <drive>": the rip manager's start of a drive's rip, installed by the ripping area.
+void InstallRipDiscAction(std::function<void(const CWString& strDrive)> fnRip);
+
 // The numbered setting "Startup - Mode (1)".
 inline constexpr int kStartupModeSetting = 11;
 

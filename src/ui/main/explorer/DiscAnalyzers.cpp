@@ -103,12 +103,26 @@ bool CFolderDisc::Analyze(const CWString& strDrive, const CWString& strPath, CMe
             aByName.emplace_back(pFile->GetString(u"Filename"), pFile);
     }
     std::sort(aByName.begin(), aByName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    {
+        std::lock_guard lock(m_lock);
+        m_astrTrackFiles.clear();
+        for (const auto& entry : aByName)
+            m_astrTrackFiles.push_back(entry.first);
+    }
     int nTrack = 0;
     for (const auto& [strName, pFile] : aByName) {
         if (CMediaFile* pTrack = TrackRecord(*pLibrary, kDevice, ++nTrack, *pFile))
             files.Append(pTrack->GetKey());
     }
     return true;
+}
+
+CWString CFolderDisc::GetTrackFile(int nTrack) const
+{
+    std::lock_guard lock(m_lock);
+    return nTrack >= 1 && nTrack <= static_cast<int>(m_astrTrackFiles.size())
+               ? m_astrTrackFiles[static_cast<size_t>(nTrack - 1)]
+               : CWString();
 }
 
 SVolumeInfo CFolderDisc::FolderVolume() const
@@ -147,11 +161,19 @@ bool CFolderDisc::OpenTray(const CWString& strDevice)
     return strDevice != kDevice && m_volumes.OpenTray(strDevice);
 }
 
+namespace {
+std::unique_ptr<CFolderDisc> s_spFolderDisc;
+} // namespace
+
+CFolderDisc* GetFolderDisc()
+{
+    return s_spFolderDisc.get();
+}
+
 void InstallDiscAnalyzers()
 {
     static CVolumeDiscAnalyzer s_volumes;
     static CLinuxVolumeProvider s_machine;
-    static std::unique_ptr<CFolderDisc> s_spFolderDisc;
     (void)SetDiscAnalyzer(&s_volumes);
     const char* pszFolder = std::getenv("HALVORA_FOLDER_DISC");
     if (!pszFolder || !*pszFolder)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/volumes/VolumeProvider.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
@@ -37,12 +38,20 @@ public:
     bool IsDriveReady(const CWString& strDevice) override;
     bool OpenTray(const CWString& strDevice) override;
 
+    // The audio file that stands as the track (from 1) at the last Analyze; empty when none.
+    CWString GetTrackFile(int nTrack) const;
+
 private:
     SVolumeInfo FolderVolume() const;
 
     CWString m_strFolder;
     IVolumeProvider& m_volumes;
+    mutable std::mutex m_lock;
+    std::vector<CWString> m_astrTrackFiles;
 };
+
+// The folder disc of HALVORA_FOLDER_DISC; null without one.
+CFolderDisc* GetFolderDisc();
 
 // The volume layer's analyser; with HALVORA_FOLDER_DISC=<folder>, the folder's disc too.
 void InstallDiscAnalyzers();

@@ -502,6 +502,15 @@ int CViewHeaderWnd::LayoutButtons(VXLayoutRect& area)
         const int nWidth = std::max(ItemIdealSize(pButton).cx, kButtonMinimumWidth);
         pButton->SetRect(buttonRow.CutRightBox(nWidth, nRowHeight, kButtonMargin, false, true, false));
     }
+    // Where each button went on the screen, for scripted input.
+    for (const auto* papList : {&apLeft, &apRight}) {
+        for (VXSkinItem* pButton : *papList) {
+            POINT pt{pButton->GetRect().CenterPoint().x, pButton->GetRect().CenterPoint().y};
+            if (GetHwnd() && ::ClientToScreen(GetHwnd(), &pt))
+                LogLine(eLogGeneral, u"CViewHeaderWnd::LayoutButtons", u"Button '%s' at %d %d",
+                        pButton->GetString(u"Text"), static_cast<int>(pt.x), static_cast<int>(pt.y));
+        }
+    }
     return 1;
 }
 

@@ -140,6 +140,12 @@ CWString CDiscTrackListCtrl::GetEmptyListText() const
     return Translate(u"There is no disc.\r\nInsert a disc and double-click here to refresh.");
 }
 
+CWString CDiscTrackListCtrl::GetListStatusTextFor(CMediaFile* pFile, int /*nIndex*/)
+{
+    ICDRipJobs* pRips = JobServices().pCDRips;
+    return pRips && pFile ? pRips->GetTrackStatus(pFile->GetKey()) : CWString();
+}
+
 bool CDiscTrackListCtrl::IsRipping()
 {
     ICDRipJobs* pRips = JobServices().pCDRips;

@@ -60,6 +60,8 @@ public:
 
     // IRipTrackList
     bool IsRipping() override;
+    // The Status column: the track's rip state.
+    CWString GetListStatusTextFor(CMediaFile* pFile, int nIndex) override;
     void ToggleRipSelection(const std::vector<int>& anRows, int nState) override;
 
     // An empty drive's list shows the hint.

@@ -212,6 +212,8 @@ public:
     // selection changed.
     virtual bool IsRipping(const CWString& strDrive) = 0;
     virtual void OnRipSelectionChanged() = 0;
+    // The rip list's status text of a track ("Ripping 40%", "Complete"); empty when unlisted.
+    virtual CWString GetTrackStatus(int nFileKey) = 0;
 };
 
 class IDVDRipJobs {

@@ -8,6 +8,8 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "platform/window/Monitors.h"
+#include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinButtonItem.h"
@@ -202,6 +204,10 @@ void CActionWindowPageStartRip::LayoutChildren(VXLayoutRect& /*area*/)
     m_pSummary->SetPosition(m, nSummaryTop, w - 2 * m, h1);
     const int nButtonTop = nSummaryTop + h1 + m;
     m_pButton->SetPosition(m, nButtonTop, b, kJobButtonHeight);
+    POINT pt{m + b / 2, nButtonTop + kJobButtonHeight / 2};
+    if (GetHwnd() && ::ClientToScreen(GetHwnd(), &pt))
+        LogLine(eLogGeneral, u"CActionWindowPageStartRip::LayoutChildren", u"Rip button at %d %d",
+                static_cast<int>(pt.x), static_cast<int>(pt.y));
     const int nLinksTop = nButtonTop + kJobButtonHeight + m;
     const int nLink = (w - 2 * m) / 2 - m;
     m_pDetails->SetPosition(m, nLinksTop, nLink, h3);

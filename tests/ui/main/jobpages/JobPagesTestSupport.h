@@ -248,6 +248,7 @@ public:
     }
     bool IsRipping(const CWString&) override { return m_bRipping; }
     void OnRipSelectionChanged() override { ++m_nSelectionChanges; }
+    CWString GetTrackStatus(int) override { return CWString(); }
 
     bool m_bIdle = true;
     bool m_bCancelled = false;

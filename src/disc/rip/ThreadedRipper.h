@@ -1,0 +1,49 @@
+#pragma once
+// CThreadedRipper: the part every CD ripping control of ours shares. ReadTracks' reading runs
+// on the control's own thread, which writes the CD wave file (44,100 Hz, 16-bit stereo) and
+// only posts its reports; they reach the callback on the UI thread in order. Reports still
+// queued when the control is deleted are dropped.
+// Thread: the UI thread; ReadAudio on the control's thread.
+
+#include <array>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "disc/rip/CdRipper.h"
+#include "system/threads/Thread.h"
+
+// The wave every control writes: CD audio.
+inline constexpr int kCDSampleRate = 44100;
+inline constexpr int kCDBlockAlign = 4;
+
+class CThreadedRipper : public ICdRipper, protected CThread {
+public:
+    explicit CThreadedRipper(IRipControlCallback& callback);
+    ~CThreadedRipper() override;
+
+    void Stop() override;
+    void Abort(int nCode) override;
+
+protected:
+    // Starts the thread that writes the wave; 0 or an error code.
+    int StartReading(const CWString& strTarget);
+    // Appends the tracks' samples to the wave (after its header), counting the bytes; false
+    // with an error posted when reading fails.
+    virtual bool ReadAudio(std::FILE* pWave, int64_t& nBytes) = 0;
+    void PostProgress(int nPercent);
+    // A secure-mode record for the report (type, re-reads, skipped, start sector, sectors).
+    void PostSecureRecord(int nType, int nRereads, int nSkipped, int nStart, int nCount);
+    void PostError(int nCode, const CWString& strText);
+
+private:
+    int Thread() override;
+    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+
+    IRipControlCallback& m_callback;
+    CWString m_strTarget;
+    std::mutex m_lock;
+    CWString m_strError;
+    std::vector<std::array<int, 5>> m_aSecureRecords;
+    int m_nLastPercent = -1;
+};

@@ -1,0 +1,56 @@
+// The advanced ripping settings: a drive's stored reader record, the copy modes and speeds the
+// rip reads from it, and the limits within the drives.
+
+#include "disc/rip/RipOptions.h"
+#include "support/HalvoraTest.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+class RipOptionsTest : public CHalvoraTest {};
+
+TEST_F(RipOptionsTest, AShortReaderRecordIsReadAndWrittenBackWithSixFields)
+{
+    CSettingsKey readers;
+    ASSERT_TRUE(readers.Open(kCDReaderKey, kSettingsCreate));
+    ASSERT_TRUE(readers.WriteString(u"LastCDROMType-/dev/sr1", u"1,1,Drive X,2"));
+    ASSERT_TRUE(readers.WriteString(u"LastCDROMType-/dev/sr2", u"2,2,Other,4,7,0"));
+    const CRipOptionsPage options({u"/dev/sr1", u"/dev/sr2", u"/dev/sr3"});
+    const CDReaderRecord* pRecord = options.FindRecord(u"/DEV/SR1");
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->nInterface, 1);
+    EXPECT_EQ(pRecord->strName, u"Drive X");
+    EXPECT_EQ(pRecord->nFurther, -1);
+    EXPECT_EQ(readers.ReadString(u"LastCDROMType-/dev/sr1"), u"1,1,Drive X,2,-1,0");
+    EXPECT_EQ(readers.ReadString(u"LastCDROMType-/dev/sr3"), u"2,0,,0,-1,0");
+    const struct {
+        const char16_t* pszDrive;
+        int nMode, nSpeed;
+    } aCases[] = {{u"/dev/sr1", 5, 4}, {u"/dev/sr2", 3, 1}, {u"/dev/sr3", 4, 0}, {u"/dev/none", 4, 0}};
+    for (const auto& test : aCases) {
+        EXPECT_EQ(options.GetCopyModeForDrive(test.pszDrive), test.nMode) << CWString(test.pszDrive).ToUtf8();
+        EXPECT_EQ(options.GetReadSpeedForDrive(test.pszDrive), test.nSpeed) << CWString(test.pszDrive).ToUtf8();
+    }
+    EXPECT_EQ(options.GetDriveDescriptions()[0], u"Drive /dev/sr1 Drive X  Mode:ModeSecure  Type:ASPI  Speed:4");
+    EXPECT_EQ(options.GetCueFilenameTemplate(), u"[Artist] - [Album]");
+}
+
+TEST_F(RipOptionsTest, LimitsStayWithinTheDrivesAndTheEncoders)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    CSettingsKey preferences;
+    ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Max Ripping Processes", 5));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Max Encoding Processes", 9));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Max Combined Processes", 9));
+    // No encoder chosen: encoding on the fly is assumed, so the combined limit is the ripping one.
+    const CRipOptionsPage options({u"/dev/sr1", u"/dev/sr2"});
+    EXPECT_EQ(options.nMaxRipping, 2);
+    EXPECT_EQ(options.nMaxEncoding, 4);
+    EXPECT_EQ(options.nMaxCombined, 2);
+    EXPECT_EQ(options.nVolume, 32767);
+    ClosePreferencesKey();
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// The rip pipeline on a simulated CD ripping control: a drive error's text, an untagged disc
+// the user declines, an encoder that refuses the audio, and a cancel during encoding. None of
+// them may leave a file behind or a record in the library.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "disc/encode/EncoderPlugin.h"
+#include "disc/rip/RipManager.h"
+#include "disc/rip/RipOptions.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
+#include "playback/zones/PlayerCore.h"
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/MessageBox.h"
+#include "system/window/MessagePump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kDrive[] = u"/dev/simulated-cd";
+
+// The simulated control: writes the disc's wave at once and leaves the reports to the test,
+// which delivers them on this thread as the control's posts would be.
+struct SSimulatedDisc {
+    IRipControlCallback* pCallback = nullptr;
+    uint16_t nFormatTag = 1;
+    int nOpenError = 0;
+    std::vector<CWString> astrTargets;
+};
+
+class CSimulatedRipper final : public ICdRipper {
+public:
+    CSimulatedRipper(SSimulatedDisc& disc, IRipControlCallback& callback) : m_disc(disc) { disc.pCallback = &callback; }
+    ~CSimulatedRipper() override { m_disc.pCallback = nullptr; }
+    void SetReadSpeed(int) override {}
+    void SetAnalyzeAudio(bool) override {}
+    int OpenDrive(const CWString&) override { return m_disc.nOpenError; }
+    void Stop() override {}
+    void Abort(int) override {}
+    int SetReadMode(int) override { return 0; }
+    CWString GetAnalysisValue(int) override { return CWString(); }
+    void Eject() override {}
+    int ReadTracks(const CWString&, const CWString& strTarget, CWString& strLengths) override
+    {
+        const auto Le32 = [](uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; };
+        const auto Le16 = [](uint16_t n) { return std::string{char(n), char(n >> 8)}; };
+        const std::string strData(4 * 44100, '\x05');
+        std::ofstream(strTarget.ToUtf8(), std::ios::binary)
+            << "RIFF" + Le32(static_cast<uint32_t>(36 + strData.size())) + "WAVEfmt " + Le32(16) +
+                   Le16(m_disc.nFormatTag) + Le16(2) + Le32(44100) + Le32(176400) + Le16(4) + Le16(16) + "data" +
+                   Le32(static_cast<uint32_t>(strData.size())) + strData;
+        m_disc.astrTargets.push_back(strTarget);
+        strLengths = u"75";
+        return 0;
+    }
+
+private:
+    SSimulatedDisc& m_disc;
+};
+
+class RipPipelineTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+        g_pCore.Reset(new CHVPlayerAppCore);
+        ASSERT_TRUE(g_pCore->Create());
+        const fs::path library = HomePath() / "Library";
+        fs::create_directories(library);
+        ASSERT_EQ(eLibraryLoaded,
+                  g_pCore->GetDBCore()->LoadLibrary(u"Main", CWString::FromUtf8(library.string() + "/"), false, -1));
+        CSettingsKey ripping;
+        ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+        ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"FLAC"));
+        CSettingsKey preferences;
+        ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(
+            preferences.WriteString(u"File Location - Recorded Location", CWString::FromUtf8(Music().string() + "/")));
+        ASSERT_TRUE(preferences.WriteInt(u"Ripping - Eject After Ripping", 0));
+        ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+        InstallRipManager();
+        SetCdRipperFactory([this](IRipControlCallback& callback) -> std::unique_ptr<ICdRipper> {
+            return std::make_unique<CSimulatedRipper>(m_disc, callback);
+        });
+    }
+    void TearDown() override
+    {
+        SetCdRipperFactory(nullptr);
+        SetMessageBoxResponder(nullptr);
+        g_pCore.Reset();
+        ResetFactoryMakers();
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+
+    // Puts the disc's tracks into the rip list and starts the rip as the Rip page does.
+    void StartRip(const std::vector<std::u16string>& astrNames, const CWString& strArtist)
+    {
+        HVDB& library = *GetHVDB();
+        CMediaInfoArray tracks(&library);
+        for (size_t i = 0; i < astrNames.size(); ++i) {
+            CMediaFile* pTrack = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedCD);
+            ASSERT_NE(pTrack, nullptr);
+            (void)pTrack->SetString(u"Filename", MakeAudioCDTrackPath(kDrive, static_cast<int>(i) + 1), false);
+            (void)pTrack->SetString(u"File Type", u"cda", false);
+            (void)pTrack->SetString(u"Name", CWString(astrNames[i]), false);
+            (void)pTrack->SetString(u"Artist", strArtist, false);
+            (void)pTrack->SetString(u"Duration", u"1", false);
+            (void)pTrack->SetInt64(u"Track #", static_cast<int64_t>(i) + 1, false);
+            tracks.Append(pTrack->GetKey());
+        }
+        ICDRipJobs& rips = *JobServices().pCDRips;
+        rips.ClearRipList();
+        GetRipTrackList()->AddTracks(tracks);
+        rips.StartRip(false);
+    }
+    static CHVRipManager& Manager() { return *static_cast<CHVRipManager*>(GetToolsCore()->GetRipHelper()); }
+    int CountFiles(const fs::path& folder) const
+    {
+        int nCount = 0;
+        if (fs::exists(folder))
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                nCount += entry.is_regular_file() ? 1 : 0;
+        return nCount;
+    }
+    fs::path Music() const { return HomePath() / "Music"; }
+
+    SSimulatedDisc m_disc;
+    CSimulatedVolumeProvider m_volumes;
+    CScopedVolumeProvider m_scope{&m_volumes};
+};
+
+TEST_F(RipPipelineTest, AnEjectedDiscShowsItsTextAndImportsNothing)
+{
+    StartRip({u"One", u"Two"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->Error(kCDCopyEjected, u"CD was unexpectedly ejected.");
+    EXPECT_TRUE(Manager().IsIdle());
+    EXPECT_EQ(Manager().GetLastError(), u"The CD was ejected unexpectedly.");
+    // The failed track let go of the control, and an ejected disc is not read on.
+    EXPECT_EQ(m_disc.pCallback, nullptr);
+    EXPECT_EQ(m_disc.astrTargets.size(), 1u);
+    EXPECT_EQ(CountFiles(Music()), 0);
+}
+
+TEST_F(RipPipelineTest, AnUntaggedDiscThatTheUserDeclinesIsNotRipped)
+{
+    std::vector<std::u16string> astrQuestions;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrQuestions.push_back(request.m_strText);
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDNO;
+        return answer;
+    });
+    StartRip({u"Track 1", u"Track 2"}, CWString());
+    ASSERT_EQ(astrQuestions.size(), 1u);
+    EXPECT_NE(astrQuestions[0].find(u"No tag information for the CD in drive /dev/simulated-cd"), std::u16string::npos);
+    EXPECT_EQ(m_disc.pCallback, nullptr) << "the drive was read";
+    EXPECT_TRUE(Manager().IsIdle());
+    EXPECT_EQ(Manager().GetLastError(), u"Ripping error.");
+    EXPECT_EQ(CountFiles(Music()), 0);
+}
+
+TEST_F(RipPipelineTest, AudioTheEncoderRefusesFailsTheTrackWithoutAFile)
+{
+    m_disc.nFormatTag = 3;
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->EndRipping();
+    EXPECT_TRUE(Manager().IsIdle());
+    EXPECT_EQ(Manager().GetLastError(), u"Error -1 starting encoder plug-in.");
+    EXPECT_EQ(CountFiles(Music()), 0);
+}
+
+TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveIsMovedIntoTheLibrary)
+{
+    CSettingsKey ripping;
+    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+    ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->EndRipping();
+    EXPECT_TRUE(Manager().IsIdle());
+    EXPECT_EQ(Manager().GetLastError(), CWString());
+    const CWString strWave = CWString::FromUtf8((Music() / "Band" / "Unknown Album" / "Band - One.wav").string());
+    EXPECT_TRUE(fs::exists(strWave.ToUtf8())) << "files in the music folder: " << CountFiles(Music());
+    EXPECT_FALSE(fs::exists(m_disc.astrTargets[0].ToUtf8()));
+    const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Complete");
+}
+
+TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)
+{
+    m_volumes.SetOpticalDisc(kDrive, CWString(), 0x1234, u"CD");
+    CSettingsKey readers;
+    ASSERT_TRUE(readers.Open(kCDReaderKey, kSettingsCreate));
+    ASSERT_TRUE(readers.WriteString(CWString(u"LastCDROMType-") + kDrive, u"2,1,Simulated,0,-1,0"));
+    CSettingsKey preferences;
+    ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Auto Create Secure Mode Log File", 1));
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->SecureRipRecord(1, 3, 0, 750, 30);
+    m_disc.pCallback->EndRipping();
+    const fs::path log = Music() / "Band" / "Unknown Album" / "VXSecureRip.log";
+    const std::string strLog = ReadTextFile(log);
+    EXPECT_NE(strLog.find("/dev/simulated-cd:  - Band\r\n"), std::string::npos) << strLog;
+    EXPECT_NE(strLog.find("\t\t00:00:10  3 re-reads required to get good data\r\n"), std::string::npos) << strLog;
+    Manager().CancelRip();
+}
+
+TEST_F(RipPipelineTest, CancelDuringEncodingDeletesTheOutputAndTheWave)
+{
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->Progress(50);
+    EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Ripping 50%");
+    m_disc.pCallback->EndRipping();
+    ASSERT_EQ(m_disc.astrTargets.size(), 1u);
+    EXPECT_GT(CountFiles(Music()), 0) << "the encoder made no output";
+    Manager().CancelRip();
+    PumpWindowMessages();
+    EXPECT_TRUE(Manager().IsCancelled());
+    EXPECT_EQ(Manager().GetLastError(), u"Rip cancelled.");
+    EXPECT_EQ(CountFiles(Music()), 0);
+    EXPECT_FALSE(fs::exists(m_disc.astrTargets[0].ToUtf8()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RipPipelineTest, NoTracksAskToInsertACDAndRetryRipsTheRefilledList)
+{
+    std::vector<std::u16string> astrButtons;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrButtons = request.m_astrButtons;
+        SMessageBoxAnswer answer;
+        answer.m_strButton = u"Retry";
+        return answer;
+    });
+    JobServices().pCDRips->ClearRipList();
+    JobServices().pCDRips->StartRip(false);
+    EXPECT_EQ(astrButtons, (std::vector<std::u16string>{u"Insert CD", u"Retry", u"Cancel"}));
+    EXPECT_EQ(JobServices().pCDRips->GetRetryRequest(), 1);
+    EXPECT_EQ(m_disc.pCallback, nullptr);
+}
+
+} // namespace
