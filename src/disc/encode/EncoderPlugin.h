@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/WString.h"
-#include "disc/encode/EncoderInterface.h"
+#include "system/modules/IEncoder.h"
 #include "system/modules/LibraryHandle.h"
 
 class CEncodeThread;

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "core/WString.h"
-#include "disc/encode/EncoderInterface.h"
+#include "system/modules/IEncoder.h"
 
 class CWaveFileReader {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/encode/EncoderModuleBase.h"
+#include "system/modules/EncoderModuleBase.h"
 #include "system/modules/ModuleLoader.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "disc/encode/EncoderModuleBase.h"
+#include "system/modules/EncoderModuleBase.h"
 #include "system/modules/ModuleLoader.h"
 
 namespace {

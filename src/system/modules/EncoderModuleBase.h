@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/WString.h"
-#include "disc/encode/EncoderInterface.h"
+#include "system/modules/IEncoder.h"
 
 class CEncoderModuleBase : public IVXEncoder {
 public:
