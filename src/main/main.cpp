@@ -18,6 +18,7 @@
 #include "media/podcast/PodcastInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
+#include "platform/browser/WebEngineEnvironment.h"
 #include "platform/shell/KnownFolders.h"
 #include "platform/window/DesktopInputScript.h"
 #include "platform/window/Hook.h"
@@ -290,6 +291,8 @@ int main(int argc, char** argv)
     // Before any thread exists, so that only the watcher ever takes these signals.
     BlockEndSessionSignals();
     PinHalvoraHome();
+    PrepareWebEngineEnvironment();
+    KeepDBusFromAutolaunching();
 
     const std::vector<std::string> aArguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     SCommandLine commandLine = ParseCommandLineArguments(aArguments, argc > 0 ? argv[0] : "halvora");

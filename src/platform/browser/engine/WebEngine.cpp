@@ -1,4 +1,5 @@
 #include "platform/browser/engine/WebEngine.h"
+#include "platform/browser/WebEngineEnvironment.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -42,16 +43,8 @@ int OnDisplayLost(Display*)
 
 void RunEngine(std::promise<bool>* pStarted)
 {
-    // Pages are drawn into our window by snapshots; the engine's own compositing would paint
-    // nothing into an off-screen window.
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    // GTK's start would otherwise probe GL, loading the software GL driver (Mesa, LLVM) that an
-    // off-screen page never uses, and start the accessibility bridge, whose D-Bus autolaunch
-    // forks this multithreaded process: a child that inherits a lock another thread held never
-    // reaches its exec, and GTK waits on it for good. The program's windows are not GTK's, so
-    // the bridge would offer nothing to reach. Every page made waits for this start.
-    setenv("GDK_GL", "disable", 0);
-    setenv("NO_AT_BRIDGE", "1", 0);
+    // Every page made waits for this start.
+    PrepareWebEngineEnvironment();
     if (!gtk_init_check(nullptr, nullptr)) {
         State().strWhy = "GTK cannot open a display";
         pStarted->set_value(false);

@@ -340,25 +340,6 @@ bool CSdlDisplay::GetClipboardText(CWString& strText)
 
 // ---- The display thread
 
-namespace {
-
-// With no session bus, SDL's D-Bus calls would have libdbus autolaunch one: it forks this
-// multithreaded process (a child that inherits a lock another thread held never reaches its
-// exec, and SDL waits on it for good) and leaves a bus daemon behind. An address that cannot
-// be reached says there is none.
-void KeepDBusFromAutolaunching()
-{
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return;
-    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    if (pszRuntime && std::filesystem::exists(std::filesystem::path(pszRuntime) / "bus", error))
-        return;
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 0);
-}
-
-} // namespace
-
 void CSdlDisplay::Run()
 {
     // Only a real display will do (SDL would settle for an off-screen driver); the
@@ -371,7 +352,6 @@ void CSdlDisplay::Run()
     // Our pixels are composited in memory already: hand them to the display server
     // directly rather than through an OpenGL texture (and a GL driver's own threads).
     m_sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    KeepDBusFromAutolaunching();
     const bool bOk = m_sdl.Init(SDL_INIT_VIDEO) == 0;
     if (bOk && m_sdl.GetCurrentVideoDriver() && std::string_view(m_sdl.GetCurrentVideoDriver()) == "x11")
         KeepX11ErrorsFromEndingTheProgram();
@@ -887,11 +867,28 @@ uint32_t CSdlBackend::SdlWindowId(HWND hWnd) const
     return m_spDisplay->WindowId(hWnd);
 }
 
+// With no session bus, SDL's D-Bus calls would have libdbus autolaunch one: it forks this
+// multithreaded process (a child that inherits a lock another thread held never reaches its
+// exec, and SDL waits on it for good) and leaves a bus daemon behind. An address that cannot
+// be reached says there is none.
+void KeepDBusFromAutolaunching()
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    if (pszRuntime && std::filesystem::exists(std::filesystem::path(pszRuntime) / "bus", error))
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 0);
+}
+
 std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError)
 {
     const SSdlApi* pSdl = LoadSdlLibrary(strError);
     if (!pSdl)
         return nullptr;
+    // Before the display thread: setenv may move the environment under another thread's getenv.
+    KeepDBusFromAutolaunching();
     auto spDisplay = std::make_unique<CSdlDisplay>(*pSdl);
     if (!spDisplay->Start(strError))
         return nullptr;

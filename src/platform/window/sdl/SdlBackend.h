@@ -45,6 +45,10 @@ public:
 
 private:
     friend std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError);
+
+    // With no session bus, says so in the environment, so that SDL's D-Bus calls never autolaunch
+    // one. The program calls it before any thread exists; CreateSdlBackend calls it too.
+    void KeepDBusFromAutolaunching();
     explicit CSdlBackend(std::unique_ptr<CSdlDisplay> spDisplay);
 
     std::unique_ptr<CSdlDisplay> m_spDisplay;
@@ -54,3 +58,7 @@ private:
 // the library is missing or no display can be opened. The caller installs it (CWindowManager::InstallBackend) on its UI
 // thread.
 std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError);
+
+// With no session bus, says so in the environment, so that SDL's D-Bus calls never autolaunch
+// one. The program calls it before any thread exists; CreateSdlBackend calls it too.
+void KeepDBusFromAutolaunching();
