@@ -42,8 +42,9 @@ CWString CollisionName(const CWString& strDestination, bool bFolder, bool bCopyO
 
 } // namespace
 
-CShellFileOperation::CShellFileOperation(UINT nOperation, HWND hOwner, UINT nFlags)
-    : m_nOperation(nOperation), m_hOwner(hOwner), m_nFlags(nFlags)
+// The operation shows no window of its own (it reports through its result), so the owner is unused.
+CShellFileOperation::CShellFileOperation(UINT nOperation, HWND /*hOwner*/, UINT nFlags)
+    : m_nOperation(nOperation), m_nFlags(nFlags)
 {
 }
 

@@ -64,7 +64,6 @@ private:
     CWString ResolveDestination(const CWString& strSource, const CWString& strDestination) const;
 
     UINT m_nOperation;
-    HWND m_hOwner;
     UINT m_nFlags;
     CWStringArray m_aSources;
     CWStringArray m_aDestinations;

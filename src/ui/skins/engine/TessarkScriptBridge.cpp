@@ -315,7 +315,7 @@ void CTessarkScriptBridge::PostWindowCommand(const CWString& strCommand)
 void CTessarkScriptBridge::AddWindow(const CWString& strName, CTessarkWnd* pWnd)
 {
     SWindow& window = m_mapWindows[pWnd];
-    window.spFace = std::make_unique<CTessarkScriptWindow>(m_engine, *pWnd);
+    window.spFace = std::make_unique<CTessarkScriptWindow>(*pWnd);
     window.spObject = std::make_unique<CTessarkWindowCmdTarget>(*this, *window.spFace);
     m_spHost->AddScriptObject(strName, window.spObject->GetIDispatch());
 }

@@ -45,7 +45,7 @@ private:
 
 class CTessarkScriptWindow final : public ISkinScriptWindow {
 public:
-    CTessarkScriptWindow(CTessarkEngine& engine, CTessarkWnd& wnd) : m_engine(engine), m_wnd(wnd) {}
+    explicit CTessarkScriptWindow(CTessarkWnd& wnd) : m_wnd(wnd) {}
 
     CWString GetName() const override;
     HWND GetHwnd() const override;
@@ -72,7 +72,6 @@ public:
 private:
     ISkinScriptItem* Face(CTessarkItem* pItem) const;
 
-    CTessarkEngine& m_engine;
     CTessarkWnd& m_wnd;
     // Made on first use and kept while the window lives, so that every caller sees one face.
     mutable std::map<const CTessarkItem*, std::unique_ptr<CTessarkScriptItem>> m_mapItems;
