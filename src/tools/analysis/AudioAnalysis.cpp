@@ -26,6 +26,8 @@ constexpr char16_t kLastFailedDateValue[] = u"LastFailedDate";
 constexpr double kFailureRetryDays = 365.0;
 // The failure date is kept to 5 decimals: a date rounded up by that much is not a later day.
 constexpr double kFailureDatePrecision = 0.5e-5;
+// Gain and peak are kept with 5 decimals.
+constexpr int kAnalysisDecimals = 5;
 // The analysis measures the gain in steps of 0.01 dB.
 constexpr double kGainStep = 0.01;
 
@@ -40,8 +42,10 @@ void ReadTags(GstMessage* pMessage, SAudioAnalysis& result)
         result.dTrackGain = std::round(dValue / kGainStep) * kGainStep;
         result.bHasGain = true;
     }
-    if (gst_tag_list_get_double(pTags, GST_TAG_TRACK_PEAK, &dValue))
+    if (gst_tag_list_get_double(pTags, GST_TAG_TRACK_PEAK, &dValue)) {
         result.dPeak = dValue;
+        result.bHasPeak = true;
+    }
     if (gst_tag_list_get_double(pTags, GST_TAG_BEATS_PER_MINUTE, &dValue))
         result.dBPM = dValue;
     gst_tag_list_unref(pTags);
@@ -99,8 +103,10 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
     gst_bin_add_many(pBin, pConvert, pResample, pFilter, pGain, pSink, nullptr);
     bool bLinked = AddAudioFileDecoder(pBin, strPath.ToUtf8().c_str(), pConvert) &&
                    gst_element_link_many(pConvert, pResample, pFilter, pGain, nullptr);
-    // Without the tempo detector (plugins-bad missing) gain and peak are still measured.
-    if (pTempo && pQueue) {
+    // Without the tempo detector (plugins-bad missing) the run measures no tempo: it is
+    // incomplete, and nothing of it is stored.
+    const bool bMeasuresTempo = pTempo && pQueue;
+    if (bMeasuresTempo) {
         gst_bin_add_many(pBin, pQueue, pTempo, nullptr);
         bLinked = bLinked && gst_element_link_many(pGain, pQueue, pTempo, pSink, nullptr);
     } else {
@@ -142,6 +148,7 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
                 eResult = result.bHasGain ? EAudioAnalysisResult::Done : EAudioAnalysisResult::Error;
                 if (!result.bHasGain)
                     strError = u"the file holds no audio";
+                result.bHasTempo = bMeasuresTempo;
                 bEnded = true;
                 break;
             default:
@@ -173,21 +180,21 @@ int IntensityFromGain(double dTrackGain)
     return nGrade;
 }
 
-void StoreAudioAnalysis(CMediaFile* pRecord, const SAudioAnalysis& analysis)
+bool WriteAnalysisResults(CMediaFile* pRecord, const SAudioAnalysis& analysis)
 {
-    if (!pRecord)
-        return;
-    const double dGain = analysis.dTrackGain == 0.0 ? kAnalysedZeroGain : analysis.dTrackGain;
-    (void)pRecord->SetNumber(kFieldReplayGain, dGain, 4, true);
-    (void)pRecord->SetNumber(kFieldPeakLevel, analysis.dPeak, 6, true);
-    if (analysis.dBPM > 0.0)
-        (void)pRecord->SetInt64(kFieldBPM, std::llround(analysis.dBPM), true);
+    if (!pRecord || !analysis.bHasGain || !analysis.bHasPeak || !analysis.bHasTempo)
+        return false;
     (void)pRecord->SetInt64(kFieldIntensity, IntensityFromGain(analysis.dTrackGain), true);
+    (void)pRecord->SetInt64(kFieldBPM, std::llround(analysis.dBPM), true);
+    const double dGain = analysis.dTrackGain == 0.0 ? kAnalysedZeroGain : analysis.dTrackGain;
+    (void)pRecord->SetNumber(kFieldReplayGain, dGain, kAnalysisDecimals, true);
+    (void)pRecord->SetNumber(kFieldPeakLevel, analysis.dPeak, kAnalysisDecimals, true);
     CXmlPropertyHolder info(pRecord->GetString(kFieldAudioAnalysisInfo));
     if (info.Get(kLastFailedDateValue).IsNotEmpty()) {
         info.SetString(kLastFailedDateValue, CWString());
         (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), true);
     }
+    return true;
 }
 
 void StoreAudioAnalysisFailure(CMediaFile* pRecord)
@@ -199,6 +206,17 @@ void StoreAudioAnalysisFailure(CMediaFile* pRecord)
     strDate.SetDouble(GetLocalTimeAsDate().GetValue(), 5);
     info.SetString(kLastFailedDateValue, strDate);
     (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), true);
+}
+
+CWString StoreAnalysisOutcome(CMediaFile* pRecord, EAudioAnalysisResult eResult, const SAudioAnalysis& analysis)
+{
+    // A user's stop is no failure: the file is tried again at the next run.
+    if (eResult == EAudioAnalysisResult::Stopped)
+        return u"Skipped";
+    if (eResult == EAudioAnalysisResult::Done && WriteAnalysisResults(pRecord, analysis))
+        return u"Done";
+    StoreAudioAnalysisFailure(pRecord);
+    return u"Error";
 }
 
 bool NeedsAudioAnalysis(CMediaFile* pRecord, bool bSkipAnalysed, bool bSkipRecentFailures)
