@@ -22,6 +22,13 @@
 namespace {
 
 constexpr GstClockTime kPollInterval = 100 * GST_MSECOND;
+// The decoded audio as interleaved float, measured on two threads of their own beside the
+// decoding: the gain and peak of the track as it is, and the tempo of its mono mix (the tempo
+// detector mixes to mono anyway; half the samples take half the time).
+constexpr char kAnalysisBin[] =
+    "audioconvert ! audioresample ! audio/x-raw,format=F32LE,channels=[1,2] ! tee name=split "
+    "split. ! queue ! rganalysis forced=true num-tracks=1 ! fakesink sync=false "
+    "split. ! queue ! audioconvert ! audio/x-raw,format=F32LE,channels=1 ! bpmdetect ! fakesink sync=false";
 constexpr char16_t kLastFailedDateValue[] = u"LastFailedDate";
 constexpr double kFailureRetryDays = 365.0;
 // The failure date is kept to 5 decimals: a date rounded up by that much is not a later day.
@@ -72,50 +79,20 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
         return EAudioAnalysisResult::Error;
     }
     CGstPipelinePtr spPipeline(gst_pipeline_new("audio-analysis"));
-    GstElement* pConvert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* pResample = gst_element_factory_make("audioresample", nullptr);
-    GstElement* pFilter = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* pGain = gst_element_factory_make("rganalysis", nullptr);
-    GstElement* pTempo = gst_element_factory_make("bpmdetect", nullptr);
-    // The tempo is measured on a thread of its own, beside the gain.
-    GstElement* pQueue = pTempo ? gst_element_factory_make("queue", nullptr) : nullptr;
-    GstElement* pSink = gst_element_factory_make("fakesink", nullptr);
-    GstElement* apElements[] = {pConvert, pResample, pFilter, pGain, pSink};
-    for (GstElement* pElement : apElements) {
-        if (!pElement) {
-            for (GstElement* pOther : apElements)
-                if (pOther)
-                    gst_object_unref(pOther);
-            for (GstElement* pOther : {pTempo, pQueue})
-                if (pOther)
-                    gst_object_unref(pOther);
-            strError = u"GStreamer lacks an element of the analysis";
-            return EAudioAnalysisResult::Error;
-        }
+    GError* pParseError = nullptr;
+    GstElement* pAnalysers = gst_parse_bin_from_description(kAnalysisBin, TRUE, &pParseError);
+    if (!pAnalysers) {
+        strError = CWString::FromUtf8(pParseError && pParseError->message ? pParseError->message
+                                                                          : "the analysis pipeline could not be made");
+        if (pParseError)
+            g_error_free(pParseError);
+        return EAudioAnalysisResult::Error;
     }
-    // Both analysers take interleaved float; the tempo detector at most two channels.
-    GstCaps* pCaps = gst_caps_from_string("audio/x-raw,format=F32LE,channels=[1,2]");
-    g_object_set(pFilter, "caps", pCaps, nullptr);
-    gst_caps_unref(pCaps);
-    g_object_set(pGain, "forced", TRUE, "num-tracks", 1, nullptr);
-    g_object_set(pSink, "sync", FALSE, nullptr);
+    if (pParseError)
+        g_error_free(pParseError);
     GstBin* pBin = GST_BIN(spPipeline.get());
-    gst_bin_add_many(pBin, pConvert, pResample, pFilter, pGain, pSink, nullptr);
-    bool bLinked = AddAudioFileDecoder(pBin, strPath.ToUtf8().c_str(), pConvert) &&
-                   gst_element_link_many(pConvert, pResample, pFilter, pGain, nullptr);
-    // Without the tempo detector (plugins-bad missing) the run measures no tempo: it is
-    // incomplete, and nothing of it is stored.
-    const bool bMeasuresTempo = pTempo && pQueue;
-    if (bMeasuresTempo) {
-        gst_bin_add_many(pBin, pQueue, pTempo, nullptr);
-        bLinked = bLinked && gst_element_link_many(pGain, pQueue, pTempo, pSink, nullptr);
-    } else {
-        for (GstElement* pUnused : {pTempo, pQueue})
-            if (pUnused)
-                gst_object_unref(pUnused);
-        bLinked = bLinked && gst_element_link(pGain, pSink);
-    }
-    if (!bLinked) {
+    gst_bin_add(pBin, pAnalysers);
+    if (!AddAudioFileDecoder(pBin, strPath.ToUtf8().c_str(), pAnalysers)) {
         strError = u"the analysis pipeline could not be linked";
         return EAudioAnalysisResult::Error;
     }
@@ -148,7 +125,7 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
                 eResult = result.bHasGain ? EAudioAnalysisResult::Done : EAudioAnalysisResult::Error;
                 if (!result.bHasGain)
                     strError = u"the file holds no audio";
-                result.bHasTempo = bMeasuresTempo;
+                result.bHasTempo = true;
                 bEnded = true;
                 break;
             default:

@@ -1,7 +1,8 @@
 #pragma once
 // The audio analysis of one file and what the library keeps of it. AnalyzeAudioStream decodes
-// the file through GStreamer (decodebin ! audioconvert ! audioresample ! rganalysis !
-// bpmdetect ! fakesink) and measures the track gain and peak (ReplayGain) and the tempo.
+// the file through GStreamer (decodebin ! audioconvert ! audioresample, then rganalysis and
+// bpmdetect each on a thread of its own) and measures the track gain and peak (ReplayGain) and
+// the tempo.
 // StoreAnalysisOutcome writes what a run gave into the record's analysis fields: all four
 // results or none; NeedsAudioAnalysis and FilterAnalysableFiles decide which files a run takes.
 // Thread: AnalyzeAudioStream on any thread; the rest where the record may be changed.
