@@ -22,13 +22,13 @@
 namespace {
 
 constexpr GstClockTime kPollInterval = 100 * GST_MSECOND;
-// The decoded audio as interleaved float, measured on two threads of their own beside the
-// decoding: the gain and peak of the track as it is, and the tempo of its mono mix (the tempo
-// detector mixes to mono anyway; half the samples take half the time).
+// The decoded audio as interleaved float (the tempo detector takes at most two channels),
+// measured on two threads of their own beside the decoding: gain and peak, and the tempo. Each
+// costs about as much as decoding an MP3.
 constexpr char kAnalysisBin[] =
     "audioconvert ! audioresample ! audio/x-raw,format=F32LE,channels=[1,2] ! tee name=split "
     "split. ! queue ! rganalysis forced=true num-tracks=1 ! fakesink sync=false "
-    "split. ! queue ! audioconvert ! audio/x-raw,format=F32LE,channels=1 ! bpmdetect ! fakesink sync=false";
+    "split. ! queue ! bpmdetect ! fakesink sync=false";
 constexpr char16_t kLastFailedDateValue[] = u"LastFailedDate";
 constexpr double kFailureRetryDays = 365.0;
 // The failure date is kept to 5 decimals: a date rounded up by that much is not a later day.
