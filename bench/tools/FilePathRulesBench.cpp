@@ -70,12 +70,18 @@ CPathBenchLibrary& BenchLibrary()
 void BM_BuildFilePathFromRules(benchmark::State& state)
 {
     const CMediaInfoArray& files = BenchLibrary().Files();
+    // The texts a caller keeps for a whole run, as the expressions below are made once.
+    const CWString strBase = u"/music/out";
+    const CWString strCurrent = u"/music/in/song.mp3";
+    const CWString strDirectoryRule = kDirectoryRule;
+    const CWString strFileRule = kFileRule;
+    const CWString strExtension = u"mp3";
     CWString strResult;
     for (auto _ : state) {
         for (int i = 0; i < files.GetCount(); ++i) {
             CMediaFile* pFile = files.GetFileAt(i);
-            (void)BuildFilePathFromRules(u"/music/out", strResult, u"/music/in/song.mp3", pFile, kDirectoryRule,
-                                         kFileRule, u"mp3", false, true, 259, false);
+            (void)BuildFilePathFromRules(strBase, strResult, strCurrent, pFile, strDirectoryRule, strFileRule,
+                                         strExtension, false, true, 259, false);
             benchmark::DoNotOptimize(strResult.GetLength());
         }
     }
@@ -87,7 +93,7 @@ void BM_EvaluateRulesAlone(benchmark::State& state)
 {
     const CMediaInfoArray& files = BenchLibrary().Files();
     HVDB* pDatabase = files.GetDatabase();
-    CExpression directory(pDatabase, u"[Artist]\\[Album]");
+    CExpression directory(pDatabase, kDirectoryRule);
     CExpression name(pDatabase, kFileRule);
     for (CExpression* pExpression : {&directory, &name})
         pExpression->m_bUnknownForEmpty = pExpression->m_bPathSafeValues = true;

@@ -11,6 +11,7 @@
 
 #include "app/core/CommandHandler.h"
 #include "app/core/Tool.h"
+#include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
@@ -167,6 +168,19 @@ public:
     virtual int StartBackgroundProcessing() = 0;
     // Pauses the reaction to folder changes (any thread): the program writes files itself.
     virtual int SetIgnoreFolderChanges(bool bIgnore) = 0;
+
+    // ---- The current library's auto-import list, as the Library & Folders options page edits
+    // it. An entry is a bag with "Folder" ("Exclude: " in front for a folder left out), "File
+    // Types", "Ignore Previously Removed" and "Ignore Special". A control without a list (a
+    // stand-in) lists none, keeps none and edits none.
+    virtual std::vector<CPropertyObject> LoadWatchFolderEntries() { return {}; }
+    // Drops every entry whose folder lies inside another entry's folder.
+    virtual void RemoveNestedWatchFolderEntries(std::vector<CPropertyObject>& /*aEntries*/) {}
+    // Writes the list (nested entries dropped first); false when it could not be stored.
+    virtual bool SaveWatchFolderEntries(std::vector<CPropertyObject>& /*aEntries*/) { return false; }
+    // The "Auto-Import Folder" dialog on the entry (null: a new one), modal; true with the
+    // accepted entry in result, false when cancelled.
+    virtual bool EditWatchFolder(const CPropertyObject* /*pEntry*/, CPropertyObject& /*result*/) { return false; }
     // The summary of the import that ran last, when its caller waited for it to end; else empty.
     const CWString& GetWaitedSummary() const { return m_strWaitedSummary; }
 

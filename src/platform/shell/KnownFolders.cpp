@@ -172,8 +172,14 @@ std::string GetXdgBaseFolderUtf8(EXdgBase eBase)
     return GetUserHomeUtf8() + base.m_pszDefault;
 }
 
-// Lines like XDG_MUSIC_DIR="$HOME/Music"; "$HOME" alone means none.
-std::string ReadXdgUserDirUtf8(const char* pszKey)
+namespace {
+
+enum class EXdgUserDirEntry { Missing, Named, Unusable };
+
+// The key's line of user-dirs.dirs, like XDG_MUSIC_DIR="$HOME/Music": Missing when the file
+// has none; Unusable when it names the home itself ("$HOME/": the folder is switched off), a
+// relative path or a folder that does not exist.
+EXdgUserDirEntry FindXdgUserDirEntry(const char* pszKey, std::string& strFolder)
 {
     const std::string strHome = GetUserHomeUtf8();
     std::ifstream file(GetXdgBaseFolderUtf8(EXdgBase::Config) + "user-dirs.dirs");
@@ -187,13 +193,37 @@ std::string ReadXdgUserDirUtf8(const char* pszKey)
         if (strValue.compare(0, 6, "$HOME/") == 0)
             strValue = strHome + strValue.substr(6);
         else if (strValue.empty() || strValue[0] != '/')
-            return std::string();
+            return EXdgUserDirEntry::Unusable;
         strValue = KnownFolderWithSlash(strValue);
         if (strValue == strHome || !KnownFolderIsDirectory(strValue))
-            return std::string();
-        return strValue;
+            return EXdgUserDirEntry::Unusable;
+        strFolder = strValue;
+        return EXdgUserDirEntry::Named;
     }
-    return std::string();
+    return EXdgUserDirEntry::Missing;
+}
+
+} // namespace
+
+std::string ReadXdgUserDirUtf8(const char* pszKey)
+{
+    std::string strFolder;
+    return FindXdgUserDirEntry(pszKey, strFolder) == EXdgUserDirEntry::Named ? strFolder : std::string();
+}
+
+std::string GetXdgUserFolderUtf8(const char* pszKey, const char* pszStandard)
+{
+    std::string strFolder;
+    switch (FindXdgUserDirEntry(pszKey, strFolder)) {
+    case EXdgUserDirEntry::Named:
+        return strFolder;
+    case EXdgUserDirEntry::Unusable:
+        return std::string();
+    case EXdgUserDirEntry::Missing:
+        break;
+    }
+    strFolder = KnownFolderWithSlash(GetUserHomeUtf8()) + pszStandard + "/";
+    return KnownFolderIsDirectory(strFolder) ? strFolder : std::string();
 }
 
 bool CreateFolderTreeUtf8(const std::string& strPath)

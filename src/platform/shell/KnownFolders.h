@@ -65,6 +65,10 @@ std::string GetXdgBaseFolderUtf8(EXdgBase eBase);
 // The folder that user-dirs.dirs names for a key ("XDG_MUSIC_DIR"): empty when the file does
 // not name it, names the home itself ("$HOME/") or a folder that does not exist.
 std::string ReadXdgUserDirUtf8(const char* pszKey);
+// The user's folder for the key as a user expects it: the folder user-dirs.dirs names; when the
+// file names none (or there is no file), the standard folder of the home ("Music") when it
+// exists. Empty when the entry switches the folder off or names one that does not exist.
+std::string GetXdgUserFolderUtf8(const char* pszKey, const char* pszStandard);
 // mkdir -p with folders private to the user; true when the folder exists afterwards.
 bool CreateFolderTreeUtf8(const std::string& strPath);
 

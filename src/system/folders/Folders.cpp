@@ -85,9 +85,9 @@ std::string RuntimeFolderUtf8()
     return WithSlash(strTemp) + kProductFolder + "-" + std::to_string(getuid()) + "/";
 }
 
-CWString UserFolder(const char* pszKey)
+CWString UserFolder(const char* pszKey, const char* pszStandard)
 {
-    return CWString::FromUtf8(ReadXdgUserDirUtf8(pszKey));
+    return CWString::FromUtf8(GetXdgUserFolderUtf8(pszKey, pszStandard));
 }
 
 std::mutex s_mutexLanguage;
@@ -215,22 +215,22 @@ CWString GetTempFolder()
 
 CWString GetMyMusicFolder()
 {
-    return UserFolder("XDG_MUSIC_DIR");
+    return UserFolder("XDG_MUSIC_DIR", "Music");
 }
 
 CWString GetMyDocumentsFolder()
 {
-    return UserFolder("XDG_DOCUMENTS_DIR");
+    return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
 }
 
 CWString GetMyPicturesFolder()
 {
-    return UserFolder("XDG_PICTURES_DIR");
+    return UserFolder("XDG_PICTURES_DIR", "Pictures");
 }
 
 CWString GetMyVideosFolder()
 {
-    return UserFolder("XDG_VIDEOS_DIR");
+    return UserFolder("XDG_VIDEOS_DIR", "Videos");
 }
 
 CWString GetWindowsFolder()

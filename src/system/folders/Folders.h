@@ -7,7 +7,9 @@
 //   data      $XDG_DATA_HOME/halvora/     (default ~/.local/share/halvora/): the library, "Log.txt"
 //   cache     $XDG_CACHE_HOME/halvora/    (default ~/.cache/halvora/)
 //   runtime   $XDG_RUNTIME_DIR/halvora/   (when unset: /tmp/halvora-<uid>/, mode 0700, ours alone)
-//   user folders from $XDG_CONFIG_HOME/user-dirs.dirs; empty when it names none.
+//   user folders from $XDG_CONFIG_HOME/user-dirs.dirs; where it names none, the standard
+//   folder of the home (~/Music, ~/Documents, ~/Pictures, ~/Videos) when it exists; empty
+//   where the file switches the folder off ("$HOME/") or nothing exists.
 // With HALVORA_HOME=<home> every folder lies inside <home>:
 //   settings <home>/config/   data <home>/data/   cache <home>/cache/   runtime <home>/runtime/
 //   user folders from <home>/config/user-dirs.dirs, where "$HOME" means <home>.

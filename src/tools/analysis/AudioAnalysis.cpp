@@ -22,10 +22,19 @@
 namespace {
 
 constexpr GstClockTime kPollInterval = 100 * GST_MSECOND;
+// The decoded audio as interleaved float (the tempo detector takes at most two channels),
+// measured on two threads of their own beside the decoding: gain and peak, and the tempo. Each
+// costs about as much as decoding an MP3.
+constexpr char kAnalysisBin[] =
+    "audioconvert ! audioresample ! audio/x-raw,format=F32LE,channels=[1,2] ! tee name=split "
+    "split. ! queue ! rganalysis forced=true num-tracks=1 ! fakesink sync=false "
+    "split. ! queue ! bpmdetect ! fakesink sync=false";
 constexpr char16_t kLastFailedDateValue[] = u"LastFailedDate";
 constexpr double kFailureRetryDays = 365.0;
 // The failure date is kept to 5 decimals: a date rounded up by that much is not a later day.
 constexpr double kFailureDatePrecision = 0.5e-5;
+// Gain and peak are kept with 5 decimals.
+constexpr int kAnalysisDecimals = 5;
 // The analysis measures the gain in steps of 0.01 dB.
 constexpr double kGainStep = 0.01;
 
@@ -40,8 +49,10 @@ void ReadTags(GstMessage* pMessage, SAudioAnalysis& result)
         result.dTrackGain = std::round(dValue / kGainStep) * kGainStep;
         result.bHasGain = true;
     }
-    if (gst_tag_list_get_double(pTags, GST_TAG_TRACK_PEAK, &dValue))
+    if (gst_tag_list_get_double(pTags, GST_TAG_TRACK_PEAK, &dValue)) {
         result.dPeak = dValue;
+        result.bHasPeak = true;
+    }
     if (gst_tag_list_get_double(pTags, GST_TAG_BEATS_PER_MINUTE, &dValue))
         result.dBPM = dValue;
     gst_tag_list_unref(pTags);
@@ -68,48 +79,20 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
         return EAudioAnalysisResult::Error;
     }
     CGstPipelinePtr spPipeline(gst_pipeline_new("audio-analysis"));
-    GstElement* pConvert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* pResample = gst_element_factory_make("audioresample", nullptr);
-    GstElement* pFilter = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* pGain = gst_element_factory_make("rganalysis", nullptr);
-    GstElement* pTempo = gst_element_factory_make("bpmdetect", nullptr);
-    // The tempo is measured on a thread of its own, beside the gain.
-    GstElement* pQueue = pTempo ? gst_element_factory_make("queue", nullptr) : nullptr;
-    GstElement* pSink = gst_element_factory_make("fakesink", nullptr);
-    GstElement* apElements[] = {pConvert, pResample, pFilter, pGain, pSink};
-    for (GstElement* pElement : apElements) {
-        if (!pElement) {
-            for (GstElement* pOther : apElements)
-                if (pOther)
-                    gst_object_unref(pOther);
-            for (GstElement* pOther : {pTempo, pQueue})
-                if (pOther)
-                    gst_object_unref(pOther);
-            strError = u"GStreamer lacks an element of the analysis";
-            return EAudioAnalysisResult::Error;
-        }
+    GError* pParseError = nullptr;
+    GstElement* pAnalysers = gst_parse_bin_from_description(kAnalysisBin, TRUE, &pParseError);
+    if (!pAnalysers) {
+        strError = CWString::FromUtf8(pParseError && pParseError->message ? pParseError->message
+                                                                          : "the analysis pipeline could not be made");
+        if (pParseError)
+            g_error_free(pParseError);
+        return EAudioAnalysisResult::Error;
     }
-    // Both analysers take interleaved float; the tempo detector at most two channels.
-    GstCaps* pCaps = gst_caps_from_string("audio/x-raw,format=F32LE,channels=[1,2]");
-    g_object_set(pFilter, "caps", pCaps, nullptr);
-    gst_caps_unref(pCaps);
-    g_object_set(pGain, "forced", TRUE, "num-tracks", 1, nullptr);
-    g_object_set(pSink, "sync", FALSE, nullptr);
+    if (pParseError)
+        g_error_free(pParseError);
     GstBin* pBin = GST_BIN(spPipeline.get());
-    gst_bin_add_many(pBin, pConvert, pResample, pFilter, pGain, pSink, nullptr);
-    bool bLinked = AddAudioFileDecoder(pBin, strPath.ToUtf8().c_str(), pConvert) &&
-                   gst_element_link_many(pConvert, pResample, pFilter, pGain, nullptr);
-    // Without the tempo detector (plugins-bad missing) gain and peak are still measured.
-    if (pTempo && pQueue) {
-        gst_bin_add_many(pBin, pQueue, pTempo, nullptr);
-        bLinked = bLinked && gst_element_link_many(pGain, pQueue, pTempo, pSink, nullptr);
-    } else {
-        for (GstElement* pUnused : {pTempo, pQueue})
-            if (pUnused)
-                gst_object_unref(pUnused);
-        bLinked = bLinked && gst_element_link(pGain, pSink);
-    }
-    if (!bLinked) {
+    gst_bin_add(pBin, pAnalysers);
+    if (!AddAudioFileDecoder(pBin, strPath.ToUtf8().c_str(), pAnalysers)) {
         strError = u"the analysis pipeline could not be linked";
         return EAudioAnalysisResult::Error;
     }
@@ -142,6 +125,7 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
                 eResult = result.bHasGain ? EAudioAnalysisResult::Done : EAudioAnalysisResult::Error;
                 if (!result.bHasGain)
                     strError = u"the file holds no audio";
+                result.bHasTempo = true;
                 bEnded = true;
                 break;
             default:
@@ -173,21 +157,21 @@ int IntensityFromGain(double dTrackGain)
     return nGrade;
 }
 
-void StoreAudioAnalysis(CMediaFile* pRecord, const SAudioAnalysis& analysis)
+bool WriteAnalysisResults(CMediaFile* pRecord, const SAudioAnalysis& analysis)
 {
-    if (!pRecord)
-        return;
-    const double dGain = analysis.dTrackGain == 0.0 ? kAnalysedZeroGain : analysis.dTrackGain;
-    (void)pRecord->SetNumber(kFieldReplayGain, dGain, 4, true);
-    (void)pRecord->SetNumber(kFieldPeakLevel, analysis.dPeak, 6, true);
-    if (analysis.dBPM > 0.0)
-        (void)pRecord->SetInt64(kFieldBPM, std::llround(analysis.dBPM), true);
+    if (!pRecord || !analysis.bHasGain || !analysis.bHasPeak || !analysis.bHasTempo)
+        return false;
     (void)pRecord->SetInt64(kFieldIntensity, IntensityFromGain(analysis.dTrackGain), true);
+    (void)pRecord->SetInt64(kFieldBPM, std::llround(analysis.dBPM), true);
+    const double dGain = analysis.dTrackGain == 0.0 ? kAnalysedZeroGain : analysis.dTrackGain;
+    (void)pRecord->SetNumber(kFieldReplayGain, dGain, kAnalysisDecimals, true);
+    (void)pRecord->SetNumber(kFieldPeakLevel, analysis.dPeak, kAnalysisDecimals, true);
     CXmlPropertyHolder info(pRecord->GetString(kFieldAudioAnalysisInfo));
     if (info.Get(kLastFailedDateValue).IsNotEmpty()) {
         info.SetString(kLastFailedDateValue, CWString());
         (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), true);
     }
+    return true;
 }
 
 void StoreAudioAnalysisFailure(CMediaFile* pRecord)
@@ -199,6 +183,17 @@ void StoreAudioAnalysisFailure(CMediaFile* pRecord)
     strDate.SetDouble(GetLocalTimeAsDate().GetValue(), 5);
     info.SetString(kLastFailedDateValue, strDate);
     (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), true);
+}
+
+CWString StoreAnalysisOutcome(CMediaFile* pRecord, EAudioAnalysisResult eResult, const SAudioAnalysis& analysis)
+{
+    // A user's stop is no failure: the file is tried again at the next run.
+    if (eResult == EAudioAnalysisResult::Stopped)
+        return u"Skipped";
+    if (eResult == EAudioAnalysisResult::Done && WriteAnalysisResults(pRecord, analysis))
+        return u"Done";
+    StoreAudioAnalysisFailure(pRecord);
+    return u"Error";
 }
 
 bool NeedsAudioAnalysis(CMediaFile* pRecord, bool bSkipAnalysed, bool bSkipRecentFailures)

@@ -1,9 +1,10 @@
 #pragma once
 // The audio analysis of one file and what the library keeps of it. AnalyzeAudioStream decodes
-// the file through GStreamer (decodebin ! audioconvert ! audioresample ! rganalysis !
-// bpmdetect ! fakesink) and measures the track gain and peak (ReplayGain) and the tempo.
-// StoreAudioAnalysis writes the results into the record's analysis fields; NeedsAudioAnalysis
-// and FilterAnalysableFiles decide which files a run takes.
+// the file through GStreamer (decodebin ! audioconvert ! audioresample, then rganalysis and
+// bpmdetect each on a thread of its own) and measures the track gain and peak (ReplayGain) and
+// the tempo.
+// StoreAnalysisOutcome writes what a run gave into the record's analysis fields: all four
+// results or none; NeedsAudioAnalysis and FilterAnalysableFiles decide which files a run takes.
 // Thread: AnalyzeAudioStream on any thread; the rest where the record may be changed.
 
 #include <atomic>
@@ -13,11 +14,16 @@
 #include "library/Forward.h"
 #include "platform/base/WinTypes.h"
 
+// What one analysis measured. A result that was not measured is absent (its flag false):
+// the tempo is absent when the tempo detector did not run to the end, and 0 when it ran and
+// found no beat.
 struct SAudioAnalysis {
     double dTrackGain = 0.0; // dB, in the analysis' 0.01 dB steps
     double dPeak = 0.0;      // linear, 1.0 = full scale
-    double dBPM = 0.0;       // 0 when no tempo was found
+    double dBPM = 0.0;
     bool bHasGain = false;
+    bool bHasPeak = false;
+    bool bHasTempo = false;
 };
 
 enum class EAudioAnalysisResult { Done, Stopped, Error };
@@ -31,11 +37,16 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
 // gain), the higher the grade.
 int IntensityFromGain(double dTrackGain);
 
-// Writes "Replay Gain" (exactly 0 dB stored as -0.0001), "Peak Level", "BPM" (when found) and
-// "Intensity" into the record, and clears the failure date of "Audio Analysis Info".
-void StoreAudioAnalysis(CMediaFile* pRecord, const SAudioAnalysis& analysis);
+// Only when gain, peak and tempo are all present: writes "Intensity" and "BPM" as whole
+// numbers, "Replay Gain" (exactly 0 dB stored as -0.0001) and "Peak Level" with 5 decimals, and
+// clears the failure date of "Audio Analysis Info"; true. Otherwise writes nothing; false.
+bool WriteAnalysisResults(CMediaFile* pRecord, const SAudioAnalysis& analysis);
 // Records a failed analysis in "Audio Analysis Info" ("LastFailedDate", days since 1899-12-30).
 void StoreAudioAnalysisFailure(CMediaFile* pRecord);
+// What the record keeps of one run, and the status the run ends with: "Done" when the results
+// were written; "Error" (the failure date recorded) for a failed run or an incomplete result
+// set; nothing and "Skipped" for a run the user stopped.
+CWString StoreAnalysisOutcome(CMediaFile* pRecord, EAudioAnalysisResult eResult, const SAudioAnalysis& analysis);
 
 // With bSkipAnalysed only a record whose "Replay Gain" is 0 needs analysis; with
 // bSkipRecentFailures a record that failed less than 365 days ago does not.

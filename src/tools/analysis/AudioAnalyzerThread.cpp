@@ -76,15 +76,12 @@ void CAudioAnalyzerThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
     CMediaFile* pRecord = pMap ? pMap->GetFile(m_nKey) : nullptr;
     const SOutcome& outcome = *m_spOutcome;
-    const char16_t* pszStatus = u"Skipped";
-    if (outcome.eResult == EAudioAnalysisResult::Done) {
-        StoreAudioAnalysis(pRecord, outcome.analysis);
-        pszStatus = u"Done";
-    } else if (m_bAnalysable && outcome.eResult == EAudioAnalysisResult::Error) {
-        LogLine(eLogGeneral, u"CAudioAnalyzerThread", u"Analysis of '%s' failed: %s", m_strPath, outcome.strError);
-        StoreAudioAnalysisFailure(pRecord);
-        pszStatus = u"Error";
-    }
+    // A file that could not be analysed any more is skipped, as a stop is.
+    const CWString strStatus = m_bAnalysable ? StoreAnalysisOutcome(pRecord, outcome.eResult, outcome.analysis)
+                                             : CWString(u"Skipped");
+    if (strStatus == u"Error")
+        LogLine(eLogGeneral, u"CAudioAnalyzerThread", u"Analysis of '%s' failed: %s", m_strPath,
+                outcome.strError.IsEmpty() ? CWString(u"incomplete results") : outcome.strError);
     // The callback may delete this worker: nothing touches it afterwards.
-    m_pCallback->AudioAnalyzerThread_Finished(this, pszStatus);
+    m_pCallback->AudioAnalyzerThread_Finished(this, strStatus);
 }

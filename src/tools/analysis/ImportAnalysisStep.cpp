@@ -27,13 +27,12 @@ int AnalyzeImportedFiles(const CMediaInfoArray& files, const std::function<bool(
         // The job's stop is looked at with each progress report.
         const EAudioAnalysisResult eResult = AnalyzeAudioStream(
             strPath, [&](int) { bStop.store(fnStopRequested() ? TRUE : FALSE); }, bStop, analysis, strError);
-        if (eResult == EAudioAnalysisResult::Done) {
-            StoreAudioAnalysis(pRecord, analysis);
+        const CWString strStatus = StoreAnalysisOutcome(pRecord, eResult, analysis);
+        if (strStatus == u"Done")
             ++nAnalysed;
-        } else if (eResult == EAudioAnalysisResult::Error) {
-            LogLine(eLogGeneral, u"AnalyzeImportedFiles", u"Analysis of '%s' failed: %s", strPath, strError);
-            StoreAudioAnalysisFailure(pRecord);
-        }
+        else if (strStatus == u"Error")
+            LogLine(eLogGeneral, u"AnalyzeImportedFiles", u"Analysis of '%s' failed: %s", strPath,
+                    strError.IsEmpty() ? CWString(u"incomplete results") : strError);
     }
     return nAnalysed;
 }

@@ -28,6 +28,15 @@ bool AskForImportFolder(CImportFolderSettings& entry)
     return true;
 }
 
+bool EditWatchFolder(const CImportFolderSettings* pEntry, CImportFolderSettings& result)
+{
+    CSynchronizeDatabaseFolderDlg dialog(eImportFolderWatchList, pEntry, MainFrameWnd());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    result = dialog.GetSettings();
+    return true;
+}
+
 void ShowImportSummary(const CWString& strSummary, const CWString& strDetails)
 {
     CImportSummaryDlg dialog(strSummary, strDetails, MainFrameWnd());
@@ -40,6 +49,7 @@ void InstallImportFolderChoice()
 {
     SImportServices services = GetImportServices();
     services.fnAskForFolder = AskForImportFolder;
+    services.fnEditWatchFolder = EditWatchFolder;
     services.fnShowSummary = ShowImportSummary;
     SetImportServices(std::move(services));
 }

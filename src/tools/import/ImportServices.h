@@ -1,10 +1,9 @@
 #pragma once
 // The neighbours of an import that later parts of the program provide: the progress page,
-// the summary dialog, the folder dialog, the recently imported view and the closing steps.
+// the summary dialog, the folder dialogs, the recently imported view and the closing steps.
 // Each has a working default: no progress page, the summary written to the log, no folder
-// dialog (a folder import then starts nothing), no view, and no closing steps. Start-up and
-// tests install them.
-// Thread: installed on the UI thread before imports run; called as each says.
+// dialogs (a folder import then starts nothing, an auto-import entry is not edited), no view, and no closing steps.
+// Start-up and tests install them. Thread: installed on the UI thread before imports run; called as each says.
 
 #include <functional>
 
@@ -37,6 +36,9 @@ struct SImportServices {
     std::function<void(const CWString& strSummary, const CWString& strDetails)> fnShowSummary;
     // Asks for a folder to import (UI thread, modal); false when cancelled.
     std::function<bool(CImportFolderSettings& entry)> fnAskForFolder;
+    // Edits one auto-import entry, a new one when pEntry is null (UI thread, modal); false when
+    // cancelled.
+    std::function<bool(const CImportFolderSettings* pEntry, CImportFolderSettings& result)> fnEditWatchFolder;
     // Shows the recently imported files in the active view (UI thread).
     std::function<void(const CMediaInfoArray& files)> fnShowRecentlyImported;
     // A closing step; runs on the job's thread when its setting is on.

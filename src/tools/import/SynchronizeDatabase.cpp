@@ -9,8 +9,31 @@
 #include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/import/ImportServices.h"
 #include "tools/import/SynchronizeDatabaseProcess.h"
 #include "tools/import/WatchFoldersThread.h"
+
+namespace {
+
+CImportFolderSettingsArray ToImportFolders(const std::vector<CPropertyObject>& aEntries)
+{
+    CImportFolderSettingsArray aFolders;
+    for (const CPropertyObject& entry : aEntries) {
+        aFolders.push_back(std::make_unique<CImportFolderSettings>());
+        aFolders.back()->CopyFrom(entry);
+    }
+    return aFolders;
+}
+
+std::vector<CPropertyObject> ToEntries(const CImportFolderSettingsArray& aFolders)
+{
+    std::vector<CPropertyObject> aEntries;
+    for (const auto& spFolder : aFolders)
+        aEntries.emplace_back(*spFolder);
+    return aEntries;
+}
+
+} // namespace
 
 CSynchronizeDatabaseImpl::CSynchronizeDatabaseImpl() = default;
 
@@ -179,6 +202,43 @@ int CSynchronizeDatabaseImpl::SetIgnoreFolderChanges(bool bIgnore)
     if (m_spWatchThread)
         m_spWatchThread->SetIgnoreChanges(bIgnore);
     return 1;
+}
+
+std::vector<CPropertyObject> CSynchronizeDatabaseImpl::LoadWatchFolderEntries()
+{
+    return ToEntries(LoadWatchFolders());
+}
+
+void CSynchronizeDatabaseImpl::RemoveNestedWatchFolderEntries(std::vector<CPropertyObject>& aEntries)
+{
+    CImportFolderSettingsArray aFolders = ToImportFolders(aEntries);
+    (void)RemoveNestedWatchFolders(aFolders);
+    aEntries = ToEntries(aFolders);
+}
+
+bool CSynchronizeDatabaseImpl::SaveWatchFolderEntries(std::vector<CPropertyObject>& aEntries)
+{
+    CImportFolderSettingsArray aFolders = ToImportFolders(aEntries);
+    const bool bSaved = SaveWatchFolders(aFolders);
+    aEntries = ToEntries(aFolders);
+    return bSaved;
+}
+
+bool CSynchronizeDatabaseImpl::EditWatchFolder(const CPropertyObject* pEntry, CPropertyObject& result)
+{
+    const auto& fnEdit = GetImportServices().fnEditWatchFolder;
+    if (!fnEdit)
+        return false;
+    std::unique_ptr<CImportFolderSettings> spEntry;
+    if (pEntry) {
+        spEntry = std::make_unique<CImportFolderSettings>();
+        spEntry->CopyFrom(*pEntry);
+    }
+    CImportFolderSettings edited;
+    if (!fnEdit(spEntry.get(), edited))
+        return false;
+    result.CopyFrom(edited);
+    return true;
 }
 
 int CSynchronizeDatabaseImpl::GetJobCount() const

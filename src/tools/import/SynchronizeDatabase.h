@@ -39,6 +39,10 @@ public:
     bool IsImportRunning(bool bSilent) const;
     bool IsJobRunning(int nKind) const override;
     int SetIgnoreFolderChanges(bool bIgnore) override;
+    std::vector<CPropertyObject> LoadWatchFolderEntries() override;
+    void RemoveNestedWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override;
+    bool SaveWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override;
+    bool EditWatchFolder(const CPropertyObject* pEntry, CPropertyObject& result) override;
 
     int GetJobCount() const;
     bool HasWatchThread() const;

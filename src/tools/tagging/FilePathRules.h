@@ -18,7 +18,8 @@
 // - Besides the maximum length in UTF-16 units, the file name is cut to 255 UTF-8 bytes (the
 //   file systems' limit); both cuts take the title, never the folders or the extension.
 // - Each rule text is compiled once per thread and library, not once per file.
-// Thread: any thread; the caller holds no library lock.
+// Thread: any thread; the caller holds no library lock (the rules of one file are evaluated
+// under it, taken once).
 
 #include "core/WString.h"
 #include "library/Forward.h"

@@ -167,6 +167,23 @@ TEST_F(CFoldersTest, UserFoldersComeFromTheUserDirsFileInsideHalvoraHome)
     EXPECT_TRUE(GetMyVideosFolder().IsEmpty()) << "a folder that does not exist";
 }
 
+// Without an entry the standard folder of the home stands in, once it exists; an entry that
+// switches the folder off or names a missing one leaves none.
+TEST_F(CFoldersTest, UserFoldersWithoutAnEntryAreTheStandardFoldersOfTheHome)
+{
+    EXPECT_TRUE(GetMyPicturesFolder().IsEmpty()) << "no entry and no ~/Pictures";
+    for (const char* pszFolder : {"Music", "Documents", "Pictures", "Videos"})
+        fs::create_directories(HomePath() / pszFolder);
+    EXPECT_EQ(Home() + "Music/", Utf8(GetMyMusicFolder())) << "no user-dirs file";
+    WriteFolderFile(HomePath() / "config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                              "XDG_DOCUMENTS_DIR=\"$HOME/\"\n"
+                                                              "XDG_VIDEOS_DIR=\"$HOME/Missing\"\n");
+    EXPECT_EQ(Home() + "Music/", Utf8(GetMyMusicFolder())) << "the file names no music folder";
+    EXPECT_EQ(Home() + "Pictures/", Utf8(GetMyPicturesFolder()));
+    EXPECT_TRUE(GetMyDocumentsFolder().IsEmpty()) << "switched off";
+    EXPECT_TRUE(GetMyVideosFolder().IsEmpty()) << "named, but missing";
+}
+
 TEST_F(CFoldersTest, FindDataFileSearchesTheFoldersOfItsModeInOrder)
 {
     const fs::path data = HomePath() / "data" / "Data";

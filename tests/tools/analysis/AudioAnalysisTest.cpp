@@ -1,6 +1,11 @@
 // The audio analysis on WAV files that GStreamer's test source made: the measured peak and gain
-// as the library keeps them, the "not analysed" rules of the analysis fields, and a file that
-// does not decode.
+// as the library keeps them and as rganalysis alone measures them, the "not analysed" rules of
+// the analysis fields, a file that does not decode, and what a record keeps of each outcome a
+// run can have (fake results: all or nothing is written).
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -8,9 +13,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/DateTime.h"
+#include "core/NumberText.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/ToneFixtures.h"
@@ -64,7 +72,7 @@ TEST_F(AudioAnalysisTest, PeakAndGainReachTheRecordAsTheLibraryKeepsThem)
         ASSERT_TRUE(IsAnalysableFile(pRecord));
         SAudioAnalysis analysis;
         ASSERT_EQ(EAudioAnalysisResult::Done, Analyze(pRecord, analysis));
-        StoreAudioAnalysis(pRecord, analysis);
+        ASSERT_TRUE(WriteAnalysisResults(pRecord, analysis));
         EXPECT_EQ(CWString::FromUtf8(test.pszPeakShown), pRecord->GetString(kFieldPeakLevel, kValueDisplay));
         if (std::isnan(test.dStoredGain))
             EXPECT_NE(0.0, pRecord->GetNumber(kFieldReplayGain));
@@ -107,8 +115,9 @@ TEST_F(AudioAnalysisTest, AFileThatDoesNotDecodeIsAnErrorOfItsOwnAndIsNotRetried
     // The header stays, the samples become text that no decoder takes.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
     SAudioAnalysis analysis;
-    EXPECT_EQ(EAudioAnalysisResult::Error, Analyze(pRecord, analysis));
-    StoreAudioAnalysisFailure(pRecord);
+    const EAudioAnalysisResult eResult = Analyze(pRecord, analysis);
+    EXPECT_EQ(EAudioAnalysisResult::Error, eResult);
+    EXPECT_EQ(u"Error", StoreAnalysisOutcome(pRecord, eResult, analysis));
     EXPECT_EQ(0.0, pRecord->GetNumber(kFieldReplayGain));
     EXPECT_TRUE(NeedsAudioAnalysis(pRecord, true, false));
     EXPECT_FALSE(NeedsAudioAnalysis(pRecord, true, true)) << "a failure of today is not retried";
@@ -140,6 +149,117 @@ TEST_F(AudioAnalysisTest, AStopEndsTheAnalysisWithoutAResult)
     EXPECT_EQ(EAudioAnalysisResult::Stopped,
               AnalyzeAudioStream(pRecord->GetString(kFieldFilename), {}, bStop, analysis, strError));
     EXPECT_FALSE(analysis.bHasGain);
+}
+
+// The track gain that gst-launch-1.0's rganalysis alone gives for the file; NAN when it failed.
+double ReplayGainAlone(const fs::path& path, const fs::path& output)
+{
+    std::vector<std::string> aArguments = {
+        "gst-launch-1.0", "-t", "filesrc", "location=" + path.string(), "!", "decodebin", "!", "audioconvert", "!",
+        "rganalysis",     "!",  "fakesink"};
+    std::vector<char*> apArguments;
+    for (std::string& strArgument : aArguments)
+        apArguments.push_back(strArgument.data());
+    apArguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t nPid = 0;
+    int nStatus = 0;
+    const bool bRan = posix_spawnp(&nPid, "gst-launch-1.0", &actions, nullptr, apArguments.data(), environ) == 0 &&
+                      waitpid(nPid, &nStatus, 0) == nPid && WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(output);
+    const std::string strTag = "replaygain track gain: ";
+    for (std::string strLine; bRan && std::getline(in, strLine);) {
+        const size_t nAt = strLine.find(strTag);
+        if (nAt != std::string::npos)
+            return std::stod(strLine.substr(nAt + strTag.size()));
+    }
+    return NAN;
+}
+
+TEST_F(AudioAnalysisTest, TheGainOfATenSecondToneIsThatOfRganalysisAlone)
+{
+    const fs::path path = Music() / "ten seconds.wav";
+    fs::create_directories(path.parent_path());
+    // 431 buffers of 1024 frames: 10 s at 44100 Hz.
+    ASSERT_TRUE(MakeToneWav(path, "0.3", 431)) << "gst-launch-1.0 could not make the tone";
+    const double dAlone = ReplayGainAlone(path, Music() / "rganalysis.txt");
+    ASSERT_FALSE(std::isnan(dAlone)) << "rganalysis alone gave no gain";
+    std::atomic<BOOL> bStop{FALSE};
+    SAudioAnalysis analysis;
+    CWString strError;
+    ASSERT_EQ(EAudioAnalysisResult::Done,
+              AnalyzeAudioStream(CWString::FromUtf8(path.string()), {}, bStop, analysis, strError))
+        << strError.ToUtf8();
+    EXPECT_NEAR(dAlone, analysis.dTrackGain, 0.5);
+    EXPECT_TRUE(analysis.bHasPeak);
+    EXPECT_TRUE(analysis.bHasTempo) << "the tempo detector ran to the end (a tone has no beat: 0)";
+}
+
+// What a record keeps of each outcome of a run: the four values only when all were measured,
+// the failure date for a failed or incomplete run, nothing for a stop.
+TEST_F(AudioAnalysisTest, ARunWritesAllFourValuesOrNoneAndRecordsItsFailures)
+{
+    const auto fnMeasured = [](double dGain, double dBPM) {
+        SAudioAnalysis analysis;
+        analysis.dTrackGain = dGain;
+        analysis.dPeak = 0.5;
+        analysis.dBPM = dBPM;
+        analysis.bHasGain = analysis.bHasPeak = analysis.bHasTempo = true;
+        return analysis;
+    };
+    SAudioAnalysis noTempo = fnMeasured(-3.0, 0.0);
+    noTempo.bHasTempo = false;
+    SAudioAnalysis noPeak = fnMeasured(-3.0, 120.0);
+    noPeak.bHasPeak = false;
+    const struct {
+        const char* pszCase;
+        EAudioAnalysisResult eResult;
+        SAudioAnalysis analysis;
+        const char16_t* pszStatus;
+        double dGain; // stored; NAN: nothing is written
+        int nBPM;
+        bool bFailureDate;
+    } kCases[] = {
+        {"measured", EAudioAnalysisResult::Done, fnMeasured(-3.25, 119.6), u"Done", -3.25, 120, false},
+        {"exactly 0 dB", EAudioAnalysisResult::Done, fnMeasured(0.0, 90.0), u"Done", kAnalysedZeroGain, 90, false},
+        {"no beat found", EAudioAnalysisResult::Done, fnMeasured(-3.0, 0.0), u"Done", -3.0, 0, false},
+        {"no tempo measured", EAudioAnalysisResult::Done, noTempo, u"Error", NAN, 0, true},
+        {"no peak measured", EAudioAnalysisResult::Done, noPeak, u"Error", NAN, 0, true},
+        {"decoder failed", EAudioAnalysisResult::Error, SAudioAnalysis(), u"Error", NAN, 0, true},
+        {"stopped", EAudioAnalysisResult::Stopped, fnMeasured(-3.0, 120.0), u"Skipped", NAN, 0, false},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.pszCase);
+        CMediaFile* pRecord = FileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        // An earlier failure and earlier values: a success clears the one and replaces the others.
+        CXmlPropertyHolder info;
+        info.SetString(u"LastFailedDate", u"1.00000");
+        ASSERT_TRUE(pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), false));
+        ASSERT_TRUE(pRecord->SetString(kFieldReplayGain, u"7.5", false));
+        ASSERT_TRUE(pRecord->SetString(kFieldBPM, u"77", false));
+        ASSERT_TRUE(pRecord->SetString(kFieldIntensity, u"1", false));
+
+        EXPECT_EQ(CWString(test.pszStatus), StoreAnalysisOutcome(pRecord, test.eResult, test.analysis));
+        const bool bWritten = !std::isnan(test.dGain);
+        EXPECT_DOUBLE_EQ(bWritten ? test.dGain : 7.5, pRecord->GetNumber(kFieldReplayGain));
+        EXPECT_EQ(bWritten ? test.nBPM : 77, pRecord->GetInt(kFieldBPM));
+        EXPECT_EQ(bWritten ? IntensityFromGain(test.analysis.dTrackGain) : 1, pRecord->GetInt(kFieldIntensity));
+        if (bWritten)
+            EXPECT_DOUBLE_EQ(0.5, pRecord->GetNumber(kFieldPeakLevel));
+        else
+            EXPECT_TRUE(pRecord->IsFieldEmpty(kFieldPeakLevel));
+        const double dFailed = TextToDouble(
+            CXmlPropertyHolder(pRecord->GetString(kFieldAudioAnalysisInfo)).Get(u"LastFailedDate"));
+        if (test.bFailureDate)
+            EXPECT_NEAR(GetLocalTimeAsDate().GetValue(), dFailed, 1.0) << "the failure is dated today";
+        else if (bWritten)
+            EXPECT_EQ(0.0, dFailed) << "a success clears the failure";
+        else
+            EXPECT_EQ(1.0, dFailed) << "a stop keeps the record as it was";
+    }
 }
 
 TEST_F(AudioAnalysisTest, AnalysisFieldsCountAFileAnalysedByAnyOfItsValues)

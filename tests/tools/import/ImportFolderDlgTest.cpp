@@ -1,5 +1,6 @@
 // The Import Folder dialog in its two modes: the folder text it stores, what OK refuses, what
-// closing keeps, the auto-import list it adds to; and the Summary window's two texts.
+// closing keeps, the auto-import list it adds to, and the import control opening it on an
+// auto-import entry for the options page; and the Summary window's two texts.
 
 #include "tools/import/ImportFolderDlg.h"
 
@@ -7,10 +8,12 @@
 
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportTestSupport.h"
 
 namespace {
@@ -110,6 +113,44 @@ TEST_F(ImportFolderDlgTest, WatchListModeStoresAnExcludedFolderWithoutTypes)
     EXPECT_EQ(CWString(u"Exclude: /srv/media/skip/"), dialog.GetSettings().GetString(kImportFolder));
     EXPECT_TRUE(LoadWatchFolders().empty()) << "the options page stores the entry";
     dialog.DestroyWindow();
+}
+
+// The options page edits the auto-import list through the import control: its entries, the
+// "Auto-Import Folder" dialog on one of them, and the list written without nested folders.
+TEST_F(ImportFolderDlgTest, TheImportControlEditsAutoImportEntriesInTheWatchListDialog)
+{
+    ASSERT_TRUE(AttachUiThread());
+    InstallImportFolderChoice();
+    CSynchronizeDatabaseImpl import;
+    CPropertyObject entry;
+    entry.SetString(kImportFolder, u"/srv/music/");
+    entry.SetString(kImportFileTypes, u"mp3");
+    for (const bool bAccept : {false, true}) {
+        SCOPED_TRACE(bAccept);
+        ASSERT_TRUE(PostToUiThread([bAccept] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Auto-Import Folder");
+            ASSERT_NE(nullptr, hDialog);
+            EXPECT_EQ(CWString(u"/srv/music/"), CWnd::FromHandle(hDialog)->GetDlgItemText(kImportFolderComboId));
+            if (bAccept)
+                ::SendMessageW(::GetDlgItem(hDialog, kImportFolderCheckId), BM_CLICK, 0, 0);
+            ::SendMessageW(::GetDlgItem(hDialog, bAccept ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+        }));
+        CPropertyObject result;
+        EXPECT_EQ(bAccept, import.EditWatchFolder(&entry, result));
+        EXPECT_EQ(bAccept ? CWString(u"Exclude: /srv/music/") : CWString(), result.GetString(kImportFolder));
+    }
+    DetachUiThread();
+    EXPECT_TRUE(LoadWatchFolders().empty()) << "the dialog stores no entry itself";
+
+    std::vector<CPropertyObject> aEntries(3, entry);
+    aEntries[1].SetString(kImportFolder, u"/srv/music/rock/");
+    aEntries[2].SetString(kImportFolder, u"/srv/music2/");
+    ASSERT_TRUE(import.SaveWatchFolderEntries(aEntries));
+    const std::vector<CPropertyObject> aLoaded = import.LoadWatchFolderEntries();
+    ASSERT_EQ(2U, aLoaded.size()) << "the nested folder is dropped";
+    EXPECT_EQ(CWString(u"/srv/music/"), aLoaded[0].GetString(kImportFolder));
+    EXPECT_EQ(CWString(u"mp3"), aLoaded[0].GetString(kImportFileTypes));
+    EXPECT_EQ(CWString(u"/srv/music2/"), aLoaded[1].GetString(kImportFolder));
 }
 
 TEST_F(ImportFolderDlgTest, TheSummaryShowsItsDetailsOnRequest)

@@ -290,18 +290,19 @@ TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWit
 }
 
 // Twenty tagged MP3s are renamed by the real dialog: "[Artist]\\[Album]" and
-// "[Track #] - [Name]" typed into its rule boxes, OK pressed; every file lands at its new path,
-// the library finds it there and nothing stays behind.
+// "[Track #] - [Name]" typed into its rule boxes, OK pressed; every file lands at its new path
+// below the base path a user gets by default (the music folder of the home), the library finds
+// it there and nothing stays behind.
 TEST_F(LibraryToolsProgramTest, RenameDialogMovesEverySelectedSongToThePathOfItsTags)
 {
     constexpr int kRenamed = 20;
     m_nListed = kRenamed;
-    const fs::path sorted = HomePath() / "Sorted";
+    const fs::path music = HomePath() / "Music";
     const auto fnSong = [](int n) { return "Song " + std::to_string(n) + ".mp3"; };
     const auto fnNewPath = [&](int n) {
         char szTrack[8];
         std::snprintf(szTrack, sizeof szTrack, "%02d", n % 10 + 1);
-        return sorted / (n < 10 ? "Artist A" : "Artist B") / (n % 2 == 0 ? "Even" : "Odd") /
+        return music / (n < 10 ? "Artist A" : "Artist B") / (n % 2 == 0 ? "Even" : "Odd") /
                (std::string(szTrack) + " - Title " + std::to_string(n) + ".mp3");
     };
     fs::create_directories(Album());
@@ -315,10 +316,9 @@ TEST_F(LibraryToolsProgramTest, RenameDialogMovesEverySelectedSongToThePathOfIts
     }
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", (HomePath() / "Music").string()})));
     {
-        // Both rules are on and the files go under this base path.
+        // Both rules are on; the base path is the default.
         CSettingsKey key;
         ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Rename From Info - Base Path", CWString::FromUtf8(sorted.string())));
         ASSERT_TRUE(key.WriteInt(u"Rename From Info - Use Directory Rule", 1));
         ASSERT_TRUE(key.WriteInt(u"Rename From Info - Use Filename Rule", 1));
         ASSERT_TRUE(key.Flush());

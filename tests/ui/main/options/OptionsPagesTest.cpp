@@ -1,16 +1,18 @@
 // The General and File Location pages, with and without a window: their rows and settings,
 // the values that readers take from a page made without a window, the row search, the File
 // Location page's folders, rules, migration and OK checks, and the General page's reset of
-// confirmations and double-click reader.
+// confirmations and double-click reader. The Library & Folders page's auto-import folders.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
+#include "app/core/Tools.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Dialogs.h"
@@ -19,6 +21,7 @@
 #include "system/tools/ToolsModule.h"
 #include "ui/main/options/FileLocationPage.h"
 #include "ui/main/options/GeneralPage.h"
+#include "ui/main/options/LibraryFoldersPage.h"
 
 namespace fs = std::filesystem;
 
@@ -378,3 +381,108 @@ TEST_F(OptionsPagesTest, TheRowSearchShowsMatchesWithTheirGroups)
 }
 
 } // namespace
+
+// ---- Library & Folders
+
+namespace {
+
+// The import control as the page reaches it: a stored list, and the "Auto-Import Folder"
+// dialog answered by the test.
+class CFakeWatchListImport : public CSynchronizeDatabase {
+public:
+    bool IsJobRunning(int) const override { return false; }
+    int ImportPath(const CWStringArray&, bool, bool, bool) override { return 0; }
+    int ImportFolder(bool) override { return 0; }
+    int ImportAutoImport(bool) override { return 0; }
+    int StartBackgroundProcessing() override
+    {
+        ++m_nStarts;
+        return 1;
+    }
+    int SetIgnoreFolderChanges(bool) override { return 1; }
+    std::vector<CPropertyObject> LoadWatchFolderEntries() override { return m_aStored; }
+    // Nested when the folder starts with another's.
+    void RemoveNestedWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override
+    {
+        std::erase_if(aEntries, [&](const CPropertyObject& entry) {
+            const CWString strFolder = entry.GetString(u"Folder");
+            return std::any_of(aEntries.begin(), aEntries.end(), [&](const CPropertyObject& other) {
+                return &other != &entry && other.GetString(u"Folder") != strFolder &&
+                       strFolder.StartsWith(other.GetString(u"Folder").View(), ECase::Insensitive);
+            });
+        });
+    }
+    bool SaveWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override
+    {
+        m_aStored = aEntries;
+        return true;
+    }
+    bool EditWatchFolder(const CPropertyObject* pEntry, CPropertyObject& result) override
+    {
+        m_astrEdited.push_back(pEntry ? pEntry->GetString(u"Folder").ToUtf8() : "(new)");
+        if (m_strAnswer.empty())
+            return false;
+        result.SetString(u"Folder", CWString::FromUtf8(m_strAnswer));
+        return true;
+    }
+
+    std::vector<CPropertyObject> m_aStored;
+    std::vector<std::string> m_astrEdited;
+    std::string m_strAnswer; // empty: the dialog is cancelled
+    int m_nStarts = 0;
+};
+
+std::vector<std::string> Folders(const std::vector<CPropertyObject>& aEntries)
+{
+    std::vector<std::string> aFolders;
+    for (const CPropertyObject& entry : aEntries)
+        aFolders.push_back(entry.GetString(u"Folder").ToUtf8());
+    return aFolders;
+}
+
+} // namespace
+
+TEST_F(OptionsPagesTest, AutoImportFoldersAreAddedEditedAndRemovedThroughTheFolderDialogAndStoredByOk)
+{
+    CFakeWatchListImport import;
+    import.m_aStored.resize(2);
+    import.m_aStored[0].SetString(u"Folder", u"/srv/music/");
+    import.m_aStored[1].SetString(u"Folder", u"/home/me/Audio Books/");
+    CPropertiesLibraryFoldersDlg page(&import);
+    Show(page);
+    EXPECT_EQ(ShownRows(page.GetRows()),
+              (std::vector<std::string>{"Auto-Import Folders", "/home/me/Audio Books/", "/srv/music/", "Add Folder...",
+                                        "Manage Library Fields..."}));
+    const CWString strGroup = u"Auto-Import Folders|";
+
+    // A cancelled dialog changes nothing; a folder inside a listed one is dropped.
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strGroup + u"Add Folder...");
+    import.m_strAnswer = "/srv/music/rock/";
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strGroup + u"Add Folder...");
+    import.m_strAnswer = "/media/usb/";
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strGroup + u"add folder...");
+    EXPECT_EQ(import.m_astrEdited, (std::vector<std::string>{"(new)", "(new)", "(new)"}));
+    EXPECT_EQ(Folders(page.GetWatchFolders()),
+              (std::vector<std::string>{"/srv/music/", "/home/me/Audio Books/", "/media/usb/"}));
+
+    // The folder's own settings replace it; the folder is found ignoring case.
+    import.m_strAnswer = "Exclude: /media/usb/";
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
+                                strGroup + u"/MEDIA/usb/|Settings For This Folder...");
+    EXPECT_EQ(import.m_astrEdited.back(), "/media/usb/");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strGroup + u"/srv/music/|Remove Folder");
+    // Paths that name no listed folder, or do not split into a folder and an entry, do nothing.
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strGroup + u"/nowhere/|Remove Folder");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strGroup + u"/home/me/Audio Books/");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, u"Elsewhere|/home/me/Audio Books/|Remove Folder");
+    EXPECT_EQ(Folders(page.GetWatchFolders()),
+              (std::vector<std::string>{"/home/me/Audio Books/", "Exclude: /media/usb/"}));
+    EXPECT_EQ(ShownRows(page.GetRows()),
+              (std::vector<std::string>{"Auto-Import Folders", "/home/me/Audio Books/", "Exclude: /media/usb/",
+                                        "Add Folder...", "Manage Library Fields..."}));
+    EXPECT_EQ(Folders(import.m_aStored), (std::vector<std::string>{"/srv/music/", "/home/me/Audio Books/"}))
+        << "nothing is stored before OK";
+    EXPECT_EQ(1, page.OnOK(0, 0));
+    EXPECT_EQ(Folders(import.m_aStored), (std::vector<std::string>{"/home/me/Audio Books/", "Exclude: /media/usb/"}));
+    EXPECT_EQ(1, import.m_nStarts) << "the watch follows the stored list at once";
+}
