@@ -21,6 +21,8 @@ inline constexpr int kRipAutoRipModeId = 45;
 inline constexpr int kRipAnalyzeAudioId = 46;
 inline constexpr int kRipCoverArtId = 47;
 inline constexpr int kRipEjectId = 49;
+inline constexpr int kRipPlaySoundId = 50;
+inline constexpr int kRipSoundFileId = 51;
 
 class CRipQueue {
 public:
@@ -72,6 +74,8 @@ private:
     void GetCoverArt();
     // "VXSecureRip.log" of the job's secure-mode tracks.
     void WriteSecureLog(const CWString& strJobKey);
+    // Returns when the sound has ended.
+    void PlayCompletionSound() const;
     void DeleteUnfinishedFiles();
     void ReadSettings(const CRipOptionsPage& options);
     struct SCounts {
@@ -94,4 +98,6 @@ private:
     CWString m_strCueTemplate;
     bool m_bSecureLog = false;
     bool m_bGetCoverArt = true;
+    bool m_bPlaySound = false;
+    CWString m_strSoundFile;
 };

@@ -121,7 +121,8 @@ bool CRipTask::StartRipping()
     // reads into the temporary wave first.
     settings.bufferInput = false;
     if (settings.readerMode == 5) {
-        CWString strLogName = settings.wavOutput ? settings.finalFile : settings.finalFile + u"." + settings.encoderExt;
+        // The file the report names is the one encoding will write: a moved wave gets ".wav" too.
+        CWString strLogName = settings.finalFile + u"." + (settings.wavOutput ? CWString(u"wav") : settings.encoderExt);
         if (!settings.overwrite)
             MakeFileNameUnique(strLogName);
         secureRecord.StartTrack(drive, GetCommonValue(u"Album") + u" - " + GetCommonValue(u"Artist"),
