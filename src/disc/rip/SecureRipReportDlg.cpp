@@ -8,10 +8,10 @@
 #include "library/storage/MediaFile.h"
 #include "platform/controls/Button.h"
 #include "platform/dialogs/CommonDialogs.h"
-#include "playback/zones/PlayRequest.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerCoreSettings.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IPlaybackEngine.h"
@@ -78,8 +78,7 @@ HTREEITEM CSecureRipReportDlg::InsertItem(HTREEITEM hParent, const CWString& str
     CWString strItem = strText;
     insert.item.pszText = strItem.GetBuffer(strItem.GetLength() + 1);
     insert.item.lParam = static_cast<LPARAM>(nEvent * 4 + eKind);
-    const auto hItem = reinterpret_cast<HTREEITEM>(
-        TreeMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    const auto hItem = reinterpret_cast<HTREEITEM>(TreeMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     strItem.ReleaseBuffer(strText.GetLength());
     return hItem;
 }
@@ -288,9 +287,8 @@ void CSecureRipReportDlg::DeleteTrack()
     HVDB* pLibrary = GetHVDB();
     CMediaFile* pRecord = pLibrary ? pLibrary->GetMFDB()->FindFile(track.strFileName, kSavedInLibrary) : nullptr;
     if (!pRecord || !pLibrary->GetMFDB()->RemoveFileAbsolute(pRecord, kRemoveToTrash, false)) {
-        ShowMessageBox(
-            CWString::FormatNew(Translate(u"Error deleting media file: %s").GetString(), track.strFileName),
-            Translate(u"Error"));
+        ShowMessageBox(CWString::FormatNew(Translate(u"Error deleting media file: %s").GetString(), track.strFileName),
+                       Translate(u"Error"));
         UpdateButtons();
         return;
     }

@@ -52,7 +52,8 @@ int64_t FramesOfTime(const CWString& strTime)
     int64_t anValues[3] = {};
     for (int i = 0; i < 3; ++i) {
         const std::u16string_view svPart = aParts[i].View();
-        if (svPart.empty() || !std::all_of(svPart.begin(), svPart.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }))
+        if (svPart.empty() ||
+            !std::all_of(svPart.begin(), svPart.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }))
             return -1;
         anValues[i] = TextToInt64(aParts[i]);
     }
@@ -136,8 +137,7 @@ bool ReadCueSheet(const CWString& strPath, SCueSheet& sheet)
     if (nSize < 0 || nSize > kMaxCueBytes || !buffer.LoadFromFileOrUrl(strPath))
         return false;
     CWStringArray aLines;
-    aLines.Split(DecodeTextFileBytes(buffer.GetData(), buffer.GetLength()).View(), u"\n", false,
-                 ESplitEmpty::DropAll);
+    aLines.Split(DecodeTextFileBytes(buffer.GetData(), buffer.GetLength()).View(), u"\n", false, ESplitEmpty::DropAll);
     SCueReader reader(sheet, GetPathFolder(strPath));
     for (CWString strLine : aLines) {
         strLine.Trim();

@@ -38,8 +38,8 @@ TEST(CdDriveTableTest, DrivesAreTheDevicesMarkedAsCdDrives)
 
 TEST(CdDriveTableTest, WithoutUdevTheCdDriversDevicesAreTaken)
 {
-    const std::vector<SCdDrive> aDrives =
-        CdDrivesOfDevices({Device("sda", false), Device("sr0", false), Device("loop0", false)});
+    const std::vector<SCdDrive> aDrives = CdDrivesOfDevices(
+        {Device("sda", false), Device("sr0", false), Device("loop0", false)});
     ASSERT_EQ(1u, aDrives.size());
     EXPECT_EQ("/dev/sr0", aDrives[0].strDevice);
 }
