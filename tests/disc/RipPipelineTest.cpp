@@ -25,6 +25,7 @@
 #include "platform/controls/TreeView.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
@@ -216,6 +217,31 @@ TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveIsMovedIntoTheLibrary)
     const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Complete");
+}
+
+// With normalization on, the wave's peak is brought to the level before it goes on.
+TEST_F(RipPipelineTest, ANormalizedRipRaisesThePeakToTheLevel)
+{
+    CSettingsKey ripping;
+    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+    ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
+    ASSERT_TRUE(ripping.WriteInt(u"Encoder Enable Normalization", 1));
+    ASSERT_TRUE(ripping.WriteInt(u"Encoder Normalization Level", 50));
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->EndRipping();
+    EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)).Left(11),
+              u"Normalizing");
+    while (!Manager().IsIdle()) {
+        (void)WaitMessage();
+        PumpWindowMessages();
+    }
+    EXPECT_EQ(Manager().GetLastError(), CWString());
+    const std::string strWave = ReadTextFile(Music() / "Band" / "Unknown Album" / "Band - One.wav");
+    ASSERT_GE(strWave.size(), 44u + 4 * 44100);
+    // Every sample was 0x0505; half of full scale is 0x4000 (the tags follow the data).
+    EXPECT_EQ(strWave.substr(44, 4), std::string("\x00\x40\x00\x40", 4));
+    EXPECT_EQ(strWave.substr(40 + 4 * 44100, 4), std::string("\x00\x40\x00\x40", 4));
 }
 
 TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)

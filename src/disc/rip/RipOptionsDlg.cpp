@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr char16_t kCueTemplateKeywords[] = u"[Name]|[Artist]|[Album]|[Track #]|[Genre]|[Date (year)]|[Comment]|[Rating]";
+constexpr char16_t kCueTemplateKeywords[] =
+    u"[Name]|[Artist]|[Album]|[Track #]|[Genre]|[Date (year)]|[Comment]|[Rating]";
 constexpr int kMaxEncodingChoices = 4;
 
 bool IsChecked(const CWnd& dialog, int nId)
@@ -63,14 +64,14 @@ BOOL CRipOptionsPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(Translate(GetWindowText()).GetString());
-    for (int nId : {kRipAnalogSettingsId, kRipChooseFirstMatchId, kRipShowSubmissionId, kRipShowFailureId,
-                    kRipCueFilesId, kRipCueTemplateLabelId, kRipOverwriteId, kRipSecureLogId, kRipOnTheFlyId, IDOK,
-                    IDCANCEL})
+    for (int nId :
+         {kRipAnalogSettingsId, kRipChooseFirstMatchId, kRipShowSubmissionId, kRipShowFailureId, kRipCueFilesId,
+          kRipCueTemplateLabelId, kRipOverwriteId, kRipSecureLogId, kRipOnTheFlyId, IDOK, IDCANCEL})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
     for (const char16_t* pszMode : {u"Normal", u"Secure", u"Analog"})
         AddChoice(*this, kRipCopyModeId, Translate(pszMode));
-    for (const CWString& strSpeed : {Translate(u"Max"), CWString(u"8X"), CWString(u"4X"), CWString(u"2X"),
-                                     CWString(u"1X")})
+    for (const CWString& strSpeed :
+         {Translate(u"Max"), CWString(u"8X"), CWString(u"4X"), CWString(u"2X"), CWString(u"1X")})
         AddChoice(*this, kRipReadSpeedId, strSpeed);
     int nFirst = 0;
     for (size_t i = 0; i < m_aRecords.size(); ++i) {
