@@ -370,7 +370,7 @@ bool CRipQueue::Start()
 {
     // The questions are asked before the lock is taken: no box waits while it is held.
     if (!CheckDiskSpace() || !CheckPathLengths()) {
-        Cancel();
+        Cancel(true);
         return false;
     }
     std::lock_guard lock(m_lock);
@@ -383,7 +383,7 @@ bool CRipQueue::Start()
 void CRipQueue::Continue()
 {
     if (!CheckDiskSpace() || !CheckPathLengths()) {
-        Cancel();
+        Cancel(true);
         return;
     }
     std::unique_lock lock(m_lock);
@@ -566,7 +566,7 @@ int CRipQueue::OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strTex
     return nResult;
 }
 
-void CRipQueue::Cancel()
+void CRipQueue::Cancel(bool bShowReport)
 {
     CSecureRipReportDlg report;
     {
@@ -581,7 +581,7 @@ void CRipQueue::Cancel()
             report.AppendEvents(spTask->secureRecord);
     }
     // Shown without the queue's lock: the dialog waits for the user.
-    if (!IsShutdownStarted() && report.HasReportableEvents())
+    if (bShowReport && !IsShutdownStarted() && report.HasReportableEvents())
         (void)report.DoModal();
 }
 

@@ -34,7 +34,9 @@ public:
     bool AddTracks(CMediaInfoArray& list, bool bCueFiles, bool bReset, bool bRetry);
     bool Start();
     void Continue();
-    void Cancel();
+    // With bShowReport the secure-rip report of the rip is shown when it has entries (never
+    // once shutdown has begun).
+    void Cancel(bool bShowReport);
     int OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask);
     // The callback under the lock, unless cancelled.
     void Notify(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask);
