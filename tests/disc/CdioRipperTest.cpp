@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "disc/rip/AnalogRecorder.h"
 #include "disc/rip/CdioRipper.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -78,11 +79,45 @@ TEST_F(CdioRipperTest, TracksOfAnImageAreReadSampleForSampleInBothModes)
     }
 }
 
+// An image cannot play to an audio output: an analog copy of it fails with the engine's text.
+TEST_F(CdioRipperTest, AnAnalogCopyOfAnImageFailsToRecord)
+{
+    CRecordingControlCallback callback;
+    CCdioRipper ripper(callback);
+    ASSERT_EQ(ripper.SetReadMode(3), 0);
+    ASSERT_EQ(ripper.OpenDrive(Cue()), 0);
+    CWString strLengths;
+    ASSERT_EQ(ripper.ReadTracks(u"1", CWString::FromUtf8((HomePath() / "analog.wav").string()), strLengths), 0);
+    EXPECT_EQ(PumpMessagesUntil(CThreadNotificationWindow::GetWindow(), &callback.m_nEnded), 1);
+    EXPECT_EQ(callback.m_strEvents, "error 721 Failed recording sound.;end;");
+}
+
+// The recording side of an analog copy takes CD audio from a GStreamer source.
+TEST_F(CdioRipperTest, TheAnalogRecorderWritesCdAudioFromItsSource)
+{
+    const fs::path wave = HomePath() / "recorded.raw";
+    std::FILE* pFile = std::fopen(wave.c_str(), "wb");
+    ASSERT_NE(pFile, nullptr);
+    int64_t nLastProgress = 0;
+    CAnalogRecorder recorder("audiotestsrc wave=sine");
+    EXPECT_TRUE(recorder.Record(
+        pFile, 17640, [] { return false; }, [&](int64_t nDone) { nLastProgress = nDone; }));
+    std::fclose(pFile);
+    EXPECT_EQ(nLastProgress, 17640);
+    EXPECT_EQ(fs::file_size(wave), 17640u);
+    pFile = std::fopen(wave.c_str(), "wb");
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_FALSE(CAnalogRecorder("nosuchsource")
+                     .Record(
+                         pFile, 100, [] { return false; }, [](int64_t) {}));
+    std::fclose(pFile);
+}
+
 TEST_F(CdioRipperTest, AMissingImageOrTrackIsRefused)
 {
     CRecordingControlCallback callback;
     CCdioRipper ripper(callback);
-    EXPECT_EQ(ripper.SetReadMode(3), kCDCopyBadMode);
+    EXPECT_EQ(ripper.SetReadMode(2), kCDCopyBadMode);
     EXPECT_EQ(ripper.OpenDrive(CWString::FromUtf8((HomePath() / "none.cue").string())), kCDCopyNoDisc);
     CWString strLengths;
     EXPECT_EQ(ripper.ReadTracks(u"1", u"/tmp/x.wav", strLengths), kCDCopyNoDisc);

@@ -2,9 +2,16 @@
 // rip reads from it, and the limits within the drives.
 
 #include "disc/rip/RipOptions.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/TabControl.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 
 namespace {
 
@@ -50,6 +57,53 @@ TEST_F(RipOptionsTest, LimitsStayWithinTheDrivesAndTheEncoders)
     EXPECT_EQ(options.nMaxEncoding, 4);
     EXPECT_EQ(options.nMaxCombined, 2);
     EXPECT_EQ(options.nVolume, 32767);
+    ClosePreferencesKey();
+}
+
+// The dialog opens on the drive asked for, keeps the limits within two drives and four
+// encoders, and saves a copy mode chosen for that drive and the file options on OK.
+TEST_F(RipOptionsTest, TheDialogShowsTheLimitsAndSavesWhatIsChosen)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    ASSERT_TRUE(AttachUiThread());
+    CSettingsKey preferences;
+    ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Max Ripping Processes", 5));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Max Encoding Processes", 9));
+    CSettingsKey ripping;
+    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+    ASSERT_TRUE(ripping.WriteInt(u"Rip And Encode Simultaneous", 0));
+    int nTabs = 0, nTab = -1, nRipping = -1, nEncoding = -1, nCombinedChoices = 0;
+    ASSERT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Advanced CD Ripping Settings");
+        ASSERT_NE(hDialog, nullptr);
+        const auto item = [&](int nId) { return ::GetDlgItem(hDialog, nId); };
+        nTabs = static_cast<int>(::SendMessageW(item(kRipDriveTabId), TCM_GETITEMCOUNT, 0, 0));
+        nTab = static_cast<int>(::SendMessageW(item(kRipDriveTabId), TCM_GETCURSEL, 0, 0));
+        nRipping = static_cast<int>(::SendMessageW(item(kRipMaxRippingId), CB_GETCURSEL, 0, 0)) + 1;
+        nEncoding = static_cast<int>(::SendMessageW(item(kRipMaxEncodingId), CB_GETCURSEL, 0, 0)) + 1;
+        nCombinedChoices = static_cast<int>(::SendMessageW(item(kRipMaxCombinedId), CB_GETCOUNT, 0, 0));
+        ::SendMessageW(item(kRipCopyModeId), CB_SETCURSEL, 1, 0);
+        ::SendMessageW(hDialog, WM_COMMAND, MAKEWPARAM(kRipCopyModeId, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(item(kRipCopyModeId)));
+        ::SendMessageW(item(kRipCueFilesId), BM_CLICK, 0, 0);
+        ::SendMessageW(item(IDOK), BM_CLICK, 0, 0);
+    }));
+    CRipOptionsPage dialog({u"/dev/sr1", u"/dev/sr2"});
+    dialog.SetFirstDrive(u"/dev/sr2");
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ(nTabs, 2);
+    EXPECT_EQ(nTab, 1);
+    EXPECT_EQ(nRipping, 2);
+    EXPECT_EQ(nEncoding, 4);
+    EXPECT_EQ(nCombinedChoices, 6);
+    CSettingsKey readers;
+    ASSERT_TRUE(readers.Open(kCDReaderKey));
+    EXPECT_EQ(readers.ReadString(u"LastCDROMType-/dev/sr2"), u"2,1,,0,-1,0");
+    EXPECT_EQ(readers.ReadString(u"LastCDROMType-/dev/sr1"), u"2,0,,0,-1,0");
+    EXPECT_EQ(preferences.ReadInt(u"Ripping - Cue File Support", 0), 1);
+    EXPECT_EQ(preferences.ReadInt(u"Ripping - Max Ripping Processes", 0), 2);
+    EXPECT_EQ(CRipOptionsPage({u"/dev/sr2"}).GetCopyModeForDrive(u"/dev/sr2"), 5);
     ClosePreferencesKey();
 }
 

@@ -2,6 +2,7 @@
 // the user declines, an encoder that refuses the audio, and a cancel during encoding. None of
 // them may leave a file behind or a record in the library.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,13 +14,20 @@
 #include "disc/encode/EncoderPlugin.h"
 #include "disc/rip/RipManager.h"
 #include "disc/rip/RipOptions.h"
+#include "disc/rip/SecureRipReport.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/TreeView.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -56,17 +64,21 @@ public:
     int SetReadMode(int) override { return 0; }
     CWString GetAnalysisValue(int) override { return CWString(); }
     void Eject() override {}
-    int ReadTracks(const CWString&, const CWString& strTarget, CWString& strLengths) override
+    // Each track is a second long.
+    int ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths) override
     {
         const auto Le32 = [](uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; };
         const auto Le16 = [](uint16_t n) { return std::string{char(n), char(n >> 8)}; };
-        const std::string strData(4 * 44100, '\x05');
+        const int nTracks = 1 + static_cast<int>(std::count(strTracks.View().begin(), strTracks.View().end(), u','));
+        const std::string strData(static_cast<size_t>(nTracks) * 4 * 44100, '\x05');
         std::ofstream(strTarget.ToUtf8(), std::ios::binary)
             << "RIFF" + Le32(static_cast<uint32_t>(36 + strData.size())) + "WAVEfmt " + Le32(16) +
                    Le16(m_disc.nFormatTag) + Le16(2) + Le32(44100) + Le32(176400) + Le16(4) + Le16(16) + "data" +
                    Le32(static_cast<uint32_t>(strData.size())) + strData;
         m_disc.astrTargets.push_back(strTarget);
         strLengths = u"75";
+        for (int i = 1; i < nTracks; ++i)
+            strLengths += u",75";
         return 0;
     }
 
@@ -207,6 +219,31 @@ TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveIsMovedIntoTheLibrary)
     EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Complete");
 }
 
+// With normalization on, the wave's peak is brought to the level before it goes on.
+TEST_F(RipPipelineTest, ANormalizedRipRaisesThePeakToTheLevel)
+{
+    CSettingsKey ripping;
+    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+    ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
+    ASSERT_TRUE(ripping.WriteInt(u"Encoder Enable Normalization", 1));
+    ASSERT_TRUE(ripping.WriteInt(u"Encoder Normalization Level", 50));
+    StartRip({u"One"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->EndRipping();
+    EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)).Left(11),
+              u"Normalizing");
+    while (!Manager().IsIdle()) {
+        (void)WaitMessage();
+        PumpWindowMessages();
+    }
+    EXPECT_EQ(Manager().GetLastError(), CWString());
+    const std::string strWave = ReadTextFile(Music() / "Band" / "Unknown Album" / "Band - One.wav");
+    ASSERT_GE(strWave.size(), 44u + 4 * 44100);
+    // Every sample was 0x0505; half of full scale is 0x4000 (the tags follow the data).
+    EXPECT_EQ(strWave.substr(44, 4), std::string("\x00\x40\x00\x40", 4));
+    EXPECT_EQ(strWave.substr(40 + 4 * 44100, 4), std::string("\x00\x40\x00\x40", 4));
+}
+
 TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)
 {
     m_volumes.SetOpticalDisc(kDrive, CWString(), 0x1234, u"CD");
@@ -216,6 +253,10 @@ TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)
     CSettingsKey preferences;
     ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
     ASSERT_TRUE(preferences.WriteInt(u"Ripping - Auto Create Secure Mode Log File", 1));
+    // The wave itself is the result: the track is in the library once reading ends.
+    CSettingsKey ripping;
+    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+    ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
     StartRip({u"One"}, u"Band");
     ASSERT_NE(m_disc.pCallback, nullptr);
     m_disc.pCallback->SecureRipRecord(1, 3, 0, 750, 30);
@@ -224,7 +265,84 @@ TEST_F(RipPipelineTest, ASecureRipWritesItsLogBesideTheFiles)
     const std::string strLog = ReadTextFile(log);
     EXPECT_NE(strLog.find("/dev/simulated-cd:  - Band\r\n"), std::string::npos) << strLog;
     EXPECT_NE(strLog.find("\t\t00:00:10  3 re-reads required to get good data\r\n"), std::string::npos) << strLog;
+
+    // Cancel shows the report: the disc, its track and the stretch; the track is deleted from it.
+    const CWString strFile = CWString::FromUtf8((Music() / "Band" / "Unknown Album" / "Band - One.wav").string());
+    ASSERT_NE(GetHVDB()->GetMFDB()->FindFile(strFile, kSavedInLibrary), nullptr);
+    SetMessageBoxResponder([](const SMessageBoxRequest&) {
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDYES;
+        return answer;
+    });
+    ASSERT_TRUE(AttachUiThread());
+    UINT nItems = 0;
+    BOOL bPlayEnabled = TRUE;
+    UINT nItemsAfter = 0;
+    ASSERT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Secure Rip Report");
+        ASSERT_NE(hDialog, nullptr);
+        const HWND hTree = ::GetDlgItem(hDialog, kSecureRipTreeId);
+        nItems = static_cast<UINT>(::SendMessageW(hTree, TVM_GETCOUNT, 0, 0));
+        const LPARAM hDisc = ::SendMessageW(hTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        const LPARAM hTrack = ::SendMessageW(hTree, TVM_GETNEXTITEM, TVGN_CHILD, hDisc);
+        ::SendMessageW(hTree, TVM_SELECTITEM, TVGN_CARET, hTrack);
+        bPlayEnabled = ::IsWindowEnabled(::GetDlgItem(hDialog, kSecureRipPlaySectionId));
+        ::SendMessageW(::GetDlgItem(hDialog, kSecureRipDeleteTrackId), BM_CLICK, 0, 0);
+        nItemsAfter = static_cast<UINT>(::SendMessageW(hTree, TVM_GETCOUNT, 0, 0));
+        ::SendMessageW(::GetDlgItem(hDialog, IDOK), BM_CLICK, 0, 0);
+    }));
     Manager().CancelRip();
+    EXPECT_EQ(nItems, 3u);
+    EXPECT_FALSE(bPlayEnabled) << "a track item plays no stretch";
+    EXPECT_EQ(nItemsAfter, 0u);
+    EXPECT_EQ(GetHVDB()->GetMFDB()->FindFile(strFile, kSavedInLibrary), nullptr);
+    EXPECT_FALSE(fs::exists(strFile.ToUtf8()));
+}
+
+// With cue files a disc is one image and its sheet; the library takes one record per track,
+// its range of the image, with the CD track's tags.
+TEST_F(RipPipelineTest, AWholeDiscRipImportsARecordPerTrackOfItsImage)
+{
+    CSettingsKey ripping;
+    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+    ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
+    CSettingsKey preferences;
+    ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+    ASSERT_TRUE(preferences.WriteInt(u"Ripping - Cue File Support", 1));
+    StartRip({u"One", u"Two", u"Three"}, u"Band");
+    ASSERT_NE(m_disc.pCallback, nullptr);
+    m_disc.pCallback->EndRipping();
+    EXPECT_TRUE(Manager().IsIdle());
+    EXPECT_EQ(Manager().GetLastError(), CWString());
+    ASSERT_EQ(m_disc.astrTargets.size(), 1u) << "one read for the whole disc";
+    int nSheets = 0;
+    int nImages = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Music())) {
+        nSheets += entry.path().extension() == ".cue" ? 1 : 0;
+        nImages += entry.path().extension() == ".wav" ? 1 : 0;
+    }
+    EXPECT_EQ(nSheets, 1);
+    EXPECT_EQ(nImages, 1);
+    const CMediaInfoArray& tracks = GetRipTrackList()->GetTracks();
+    const char16_t* const kRanges[] = {u"0-1000", u"1000-2000", u"2000-"};
+    const char16_t* const kNames[] = {u"One", u"Two", u"Three"};
+    int nFound = 0;
+    CDynArray<CMediaFile*> apRecords;
+    GetHVDB()->GetFileMap()->GetAllFiles(apRecords, kSavedInLibrary);
+    for (CMediaFile* pRecord : apRecords) {
+        const CWString strName = pRecord->GetString(u"Filename");
+        if (strName.Find(u".wav;") < 0)
+            continue;
+        const int nTrack = static_cast<int>(pRecord->GetInt64(u"Track #"));
+        ASSERT_TRUE(nTrack >= 1 && nTrack <= 3) << strName.ToUtf8();
+        ++nFound;
+        EXPECT_EQ(pRecord->GetString(u"Name"), kNames[nTrack - 1]);
+        EXPECT_EQ(pRecord->GetString(u"Artist"), u"Band");
+        EXPECT_EQ(pRecord->GetString(u"Playback Range"), kRanges[nTrack - 1]);
+        EXPECT_EQ(tracks.GetFileAt(nTrack - 1)->GetString(u"Playback Range"), kRanges[nTrack - 1]);
+        EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(tracks.GetKeyAt(nTrack - 1)), u"Complete");
+    }
+    EXPECT_EQ(nFound, 3);
 }
 
 TEST_F(RipPipelineTest, CancelDuringEncodingDeletesTheOutputAndTheWave)

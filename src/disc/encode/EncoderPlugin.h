@@ -81,6 +81,9 @@ public:
     int ShouldConvert(const CWString& strFileType) const;
     int IsUncompressedWavOutput() const;
     int SupportsBufferInput() const;
+    // "Rip And Encode Simultaneous".
+    bool GetRipAndEncodeSimultaneous() const { return m_bSimultaneous; }
+    void SetRipAndEncodeSimultaneous(bool bOn) { m_bSimultaneous = bOn; }
 
     bool GetDeleteWaveFiles() const { return m_bDeleteWave; }
     bool GetNormalizationEnabled() const { return m_bNormalize; }

@@ -28,6 +28,7 @@ inline constexpr int kCDCopyNoDisc = 690;
 inline constexpr int kCDCopyReadError = 694;
 inline constexpr int kCDCopyUserBreak = 701;
 inline constexpr int kCDCopyWaveOpen = 705;
+inline constexpr int kCDCopyRecordFailed = 721;
 inline constexpr int kCDCopyEjected = 730;
 
 // The text of an error code of the control: "Unknown error = %d" for a code it does not know.

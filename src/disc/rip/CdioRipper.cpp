@@ -5,9 +5,13 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+// The drive's own playing, for analog copies (after cdio.h, whose types it uses).
+#include <cdio/audio.h>
+
 #include <mutex>
 
 #include "core/NumberText.h"
+#include "disc/rip/AnalogRecorder.h"
 #include "system/log/LogScope.h"
 
 namespace {
@@ -94,7 +98,7 @@ int CCdioRipper::OpenDrive(const CWString& strDrive)
 
 int CCdioRipper::SetReadMode(int nMode)
 {
-    if (nMode != 4 && nMode != 5)
+    if (nMode != 3 && nMode != 4 && nMode != 5)
         return kCDCopyBadMode;
     m_nMode = nMode;
     return 0;
@@ -137,6 +141,8 @@ int CCdioRipper::ReadTracks(const CWString& strTracks, const CWString& strTarget
 
 bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
 {
+    if (m_nMode == 3)
+        return RecordAnalog(pWave, nBytes);
     cdrom_drive_t* pDrive = cdio_cddap_identify_cdio(m_pCdio, CDDA_MESSAGE_FORGETIT, nullptr);
     if (!pDrive || cdio_cddap_open(pDrive) != 0) {
         if (pDrive)
@@ -174,6 +180,38 @@ bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
     if (!bOk)
         PostError(kCDCopyReadError, GetCDCopyErrorText(kCDCopyReadError));
     return bOk;
+}
+
+bool CCdioRipper::RecordAnalog(std::FILE* pWave, int64_t& nBytes)
+{
+    int64_t nTotal = 0;
+    for (const auto& [nStart, nLast] : m_aRanges)
+        nTotal += (nLast - nStart + 1) * CDIO_CD_FRAMESIZE_RAW;
+    CAnalogRecorder recorder;
+    for (const auto& [nStart, nLast] : m_aRanges) {
+        msf_t start, end;
+        cdio_lsn_to_msf(nStart, &start);
+        cdio_lsn_to_msf(nLast + 1, &end);
+        // The drive plays the track to its audio output while the source records it.
+        if (cdio_audio_play_msf(m_pCdio, &start, &end) != DRIVER_OP_SUCCESS) {
+            PostError(kCDCopyRecordFailed, GetCDCopyErrorText(kCDCopyRecordFailed));
+            return false;
+        }
+        int64_t nRecorded = 0;
+        const bool bRecorded = recorder.Record(
+            pWave, (nLast - nStart + 1) * CDIO_CD_FRAMESIZE_RAW, [this] { return IsStopRequested(); },
+            [&](int64_t nDone) {
+                nRecorded = nDone;
+                PostProgress(static_cast<int>((nBytes + nDone) * 100 / nTotal));
+            });
+        (void)cdio_audio_stop(m_pCdio);
+        nBytes += nRecorded;
+        if (!bRecorded && !IsStopRequested()) {
+            PostError(kCDCopyRecordFailed, GetCDCopyErrorText(kCDCopyRecordFailed));
+            return false;
+        }
+    }
+    return true;
 }
 
 void CSecureStretches::OnSector(int nSector, int nRereads, int nSkipped, bool bReadError)

@@ -1,7 +1,8 @@
 #pragma once
 // The CD ripping control over libcdio-paranoia: reads the audio tracks of a drive ("/dev/sr0")
 // or of a CD image (a ".cue" sheet with its BIN file). Mode 4 reads with paranoia off, mode 5
-// with full paranoia; mode 3 (analog recording) is not offered by this control.
+// with full paranoia; mode 3 (analog) has the drive play each track while the desktop's
+// recording source records it (a disc image cannot play: error 721).
 // Thread: the UI thread; the reading runs on the control's thread.
 
 #include <functional>
@@ -45,6 +46,7 @@ public:
 
 private:
     bool ReadAudio(std::FILE* pWave, int64_t& nBytes) override;
+    bool RecordAnalog(std::FILE* pWave, int64_t& nBytes);
     void Close();
 
     CdIo_t* m_pCdio = nullptr;

@@ -105,8 +105,9 @@ CHVRipManager::CHVRipManager() = default;
 
 CHVRipManager::~CHVRipManager()
 {
+    // Going away with the program: no report is shown.
     if (m_spQueue)
-        m_spQueue->Cancel();
+        m_spQueue->Cancel(false);
 }
 
 void CHVRipManager::QueueCallback(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask, void* pUser)
@@ -212,7 +213,7 @@ void CHVRipManager::CancelRip()
 {
     m_bCancelled = true;
     if (m_spQueue) {
-        m_spQueue->Cancel();
+        m_spQueue->Cancel(true);
         m_spQueue.reset();
     }
     SetStatus(u"Rip cancelled.");
@@ -221,7 +222,7 @@ void CHVRipManager::CancelRip()
 void CHVRipManager::ReleaseQueue()
 {
     if (m_spQueue)
-        m_spQueue->Cancel();
+        m_spQueue->Cancel(true);
     m_spQueue.reset();
 }
 

@@ -80,12 +80,13 @@ CWString CDReaderRecord::Format() const
     return CWString::FormatNew(u"%d,%d,%s,%d,%d,%d", nInterface, nCopyMode, strName, nReadSpeed, nFurther, 0);
 }
 
-CRipOptionsPage::CRipOptionsPage() : CRipOptionsPage(OpticalDrives())
+CRipOptionsPage::CRipOptionsPage(CWnd* pParentWnd) : CRipOptionsPage(OpticalDrives(), pParentWnd)
 {
 }
 
-CRipOptionsPage::CRipOptionsPage(std::vector<CWString> astrDrives)
-    : m_spEncoders(std::make_unique<CEncoderManager>(CWString(), 0, u"Ripping"))
+CRipOptionsPage::CRipOptionsPage(std::vector<CWString> astrDrives, CWnd* pParentWnd)
+    : CDialog(kAdvancedRippingDlgId, pParentWnd),
+      m_spEncoders(std::make_unique<CEncoderManager>(CWString(), 0, u"Ripping"))
 {
     for (CWString& strDrive : astrDrives) {
         CDReaderRecord record;

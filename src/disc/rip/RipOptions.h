@@ -1,8 +1,10 @@
 #pragma once
 // CRipOptionsPage: the advanced ripping settings, loaded when it is built. The rip manager,
-// the rip queue and the disc analyser build it only to read the values; the "Advanced CD
-// Ripping Settings" dialog edits the same object. Per CD drive a CDReaderRecord holds the copy
-// mode and read speed, stored under "CD Reader" as "LastCDROMType-<drive>".
+// the rip queue and the disc analyser build it only to read the values; shown, it is the
+// dialog "Advanced CD Ripping Settings" (a tab per drive with its copy mode and read speed,
+// the lookup options, file management and the process limits), which saves on OK. Per CD
+// drive a CDReaderRecord holds the copy mode and read speed, stored under "CD Reader" as
+// "LastCDROMType-<drive>".
 // Thread: the UI thread.
 
 #include <memory>
@@ -10,6 +12,8 @@
 
 #include "core/WString.h"
 #include "disc/encode/EncoderPlugin.h"
+#include "platform/afx/Dialog.h"
+#include "ui/main/editors/KeywordPresets.h"
 
 struct CDReaderRecord {
     CWString strDrive;
@@ -28,11 +32,37 @@ inline constexpr char16_t kCDReaderKey[] = u"CD Reader";
 inline constexpr char16_t kCueTemplateSet[] = u"Cue Filename Template";
 inline constexpr char16_t kDefaultCueTemplates[] = u"[Artist] - [Album]|[Album]";
 
-class CRipOptionsPage {
+inline constexpr UINT kAdvancedRippingDlgId = 635;
+inline constexpr int kRipDriveTabId = 1696;
+inline constexpr int kRipDriveTextId = 1657;
+inline constexpr int kRipCopyModeId = 1058;
+inline constexpr int kRipAnalogSettingsId = 1515;
+inline constexpr int kRipReadSpeedId = 1482;
+inline constexpr int kRipChooseFirstMatchId = 1800;
+inline constexpr int kRipShowSubmissionId = 1641;
+inline constexpr int kRipShowFailureId = 1643;
+inline constexpr int kRipCueFilesId = 1744;
+inline constexpr int kRipCueTemplateLabelId = 1745;
+inline constexpr int kRipCueTemplateId = 1305;
+inline constexpr int kRipOverwriteId = 1642;
+inline constexpr int kRipSecureLogId = 1891;
+inline constexpr int kRipOnTheFlyId = 1640;
+inline constexpr int kRipMaxRippingId = 1673;
+inline constexpr int kRipMaxEncodingId = 1674;
+inline constexpr int kRipMaxCombinedId = 1869;
+
+class CRipOptionsPage : public CDialog {
 public:
     // The CD drives default to the machine's optical drives.
-    CRipOptionsPage();
-    explicit CRipOptionsPage(std::vector<CWString> astrDrives);
+    explicit CRipOptionsPage(CWnd* pParentWnd = nullptr);
+    explicit CRipOptionsPage(std::vector<CWString> astrDrives, CWnd* pParentWnd = nullptr);
+
+    // The drive whose tab is shown first.
+    void SetFirstDrive(const CWString& strDrive) { m_strFirstDrive = strDrive; }
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnOK() override;
 
     void LoadSettings();
     void SaveSettings();
@@ -63,9 +93,18 @@ private:
     // combined 1..ripping + encoding (the ripping limit with on-the-fly encoding).
     void ClampLimits();
 
+    // The dialog's parts.
+    CDReaderRecord* SelectedRecord();
+    void ShowSelectedDrive();
+    void FillLimitCombos();
+    void EnableTemplate();
+    void ReadControls();
+
     std::unique_ptr<CEncoderManager> m_spEncoders;
     std::vector<CDReaderRecord> m_aRecords;
     CWString m_strCueTemplate;
+    CWString m_strFirstDrive;
+    CKeywordWnd m_cueTemplate;
 };
 
 // The three auto-rip lookup options.

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <thread>
 
+#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "disc/rip/RipOptions.h"
 #include "library/root/HVDB.h"
@@ -17,10 +18,13 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "platform/media/SoundPlayer.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
+#include "system/folders/Folders.h"
+#include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
@@ -106,6 +110,8 @@ void CRipQueue::ReadSettings(const CRipOptionsPage& options)
     m_bSecureLog = options.bSecureLog;
     m_bEjectAfterRip = GetSettingsHelper().GetInt(kRipEjectId) != 0;
     m_bGetCoverArt = GetSettingsHelper().GetInt(kRipCoverArtId) != 0;
+    m_bPlaySound = GetSettingsHelper().GetInt(kRipPlaySoundId) != 0;
+    m_strSoundFile = GetSettingsHelper().GetString(kRipSoundFileId);
 }
 
 bool CRipQueue::HasNoTagInformation(const CMediaInfoArray& tracks)
@@ -364,7 +370,7 @@ bool CRipQueue::Start()
 {
     // The questions are asked before the lock is taken: no box waits while it is held.
     if (!CheckDiskSpace() || !CheckPathLengths()) {
-        Cancel();
+        Cancel(true);
         return false;
     }
     std::lock_guard lock(m_lock);
@@ -377,7 +383,7 @@ bool CRipQueue::Start()
 void CRipQueue::Continue()
 {
     if (!CheckDiskSpace() || !CheckPathLengths()) {
-        Cancel();
+        Cancel(true);
         return;
     }
     std::unique_lock lock(m_lock);
@@ -480,10 +486,20 @@ void CRipQueue::OnDrivesFinished()
         });
         if (!bReading)
             GetCoverArt();
+        if (!bReading && m_bPlaySound && !m_bCancelled)
+            PlayCompletionSound();
         if (!bReading && m_bSecureLog)
             WriteSecureLog(it->second);
         it = bReading ? std::next(it) : m_busyDrives.erase(it);
     }
+}
+
+void CRipQueue::PlayCompletionSound() const
+{
+    // A bare name is one of the program's sounds; a path is the user's own file.
+    const CWString strSound = m_strSoundFile.Find(u'/') >= 0 ? m_strSoundFile : FindDataFile(m_strSoundFile);
+    if (!PlaySoundFileToEnd(strSound))
+        LogLine(eLogGeneral, u"CRipQueue::PlayCompletionSound", u"cannot play %s", m_strSoundFile);
 }
 
 void CRipQueue::WriteSecureLog(const CWString& strJobKey)
@@ -550,15 +566,23 @@ int CRipQueue::OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strTex
     return nResult;
 }
 
-void CRipQueue::Cancel()
+void CRipQueue::Cancel(bool bShowReport)
 {
-    std::lock_guard lock(m_lock);
-    if (!IsIdle()) {
-        m_bCancelled = true;
-        for (auto& spTask : m_aspTasks)
-            spTask->Cancel();
+    CSecureRipReportDlg report;
+    {
+        std::lock_guard lock(m_lock);
+        if (!IsIdle()) {
+            m_bCancelled = true;
+            for (auto& spTask : m_aspTasks)
+                spTask->Cancel();
+        }
+        DeleteUnfinishedFiles();
+        for (const auto& spTask : m_aspTasks)
+            report.AppendEvents(spTask->secureRecord);
     }
-    DeleteUnfinishedFiles();
+    // Shown without the queue's lock: the dialog waits for the user.
+    if (bShowReport && !IsShutdownStarted() && report.HasReportableEvents())
+        (void)report.DoModal();
 }
 
 void CRipQueue::DeleteUnfinishedFiles()

@@ -21,6 +21,8 @@ inline constexpr int kRipAutoRipModeId = 45;
 inline constexpr int kRipAnalyzeAudioId = 46;
 inline constexpr int kRipCoverArtId = 47;
 inline constexpr int kRipEjectId = 49;
+inline constexpr int kRipPlaySoundId = 50;
+inline constexpr int kRipSoundFileId = 51;
 
 class CRipQueue {
 public:
@@ -32,7 +34,9 @@ public:
     bool AddTracks(CMediaInfoArray& list, bool bCueFiles, bool bReset, bool bRetry);
     bool Start();
     void Continue();
-    void Cancel();
+    // With bShowReport the secure-rip report of the rip is shown when it has entries (never
+    // once shutdown has begun).
+    void Cancel(bool bShowReport);
     int OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask);
     // The callback under the lock, unless cancelled.
     void Notify(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask);
@@ -72,6 +76,8 @@ private:
     void GetCoverArt();
     // "VXSecureRip.log" of the job's secure-mode tracks.
     void WriteSecureLog(const CWString& strJobKey);
+    // Returns when the sound has ended.
+    void PlayCompletionSound() const;
     void DeleteUnfinishedFiles();
     void ReadSettings(const CRipOptionsPage& options);
     struct SCounts {
@@ -94,4 +100,6 @@ private:
     CWString m_strCueTemplate;
     bool m_bSecureLog = false;
     bool m_bGetCoverArt = true;
+    bool m_bPlaySound = false;
+    CWString m_strSoundFile;
 };

@@ -121,7 +121,8 @@ bool CRipTask::StartRipping()
     // reads into the temporary wave first.
     settings.bufferInput = false;
     if (settings.readerMode == 5) {
-        CWString strLogName = settings.wavOutput ? settings.finalFile : settings.finalFile + u"." + settings.encoderExt;
+        // The file the report names is the one encoding will write: a moved wave gets ".wav" too.
+        CWString strLogName = settings.finalFile + u"." + (settings.wavOutput ? CWString(u"wav") : settings.encoderExt);
         if (!settings.overwrite)
             MakeFileNameUnique(strLogName);
         secureRecord.StartTrack(drive, GetCommonValue(u"Album") + u" - " + GetCommonValue(u"Artist"),
@@ -187,6 +188,11 @@ void CRipTask::HandleEvent(int nMessage, intptr_t wParam, const CWString& strTex
     case RIP_CALLBACK_END_RIPPING:
         LogLine(eLogGeneral, u"CRipTask::HandleWindowMessages", u"RIP_CALLBACK_END_RIPPING for file %s",
                 settings.tempFile);
+        if (state == eRipRipping && settings.normalizeLevel != 0 && !settings.bufferInput) {
+            (void)TellQueue(RIP_CALLBACK_END_RIPPING, 0, CWString());
+            StartNormalizing();
+            break;
+        }
         speed = 0;
         if (state == eRipRipping)
             state = eRipReadyToEncode;
@@ -296,9 +302,41 @@ void CRipTask::OnEncoderProgress(IVXEncoder* /*pEncoder*/, int nPercent)
     m_queue.Notify(RIP_EVENT_PROGRESS, nPercent, CWString(), this);
 }
 
+void CRipTask::StartNormalizing()
+{
+    state = eRipNormalizing;
+    m_queue.Notify(RIP_EVENT_STATE_CHANGED, 0, CWString(), this);
+    m_spNormalizer = std::make_unique<CWaveNormalizerThread>(
+        settings.tempFile, settings.normalizeLevel,
+        [this](CWaveNormalizerThread::EReport eReport, int nPercent) { OnNormalizerReport(eReport, nPercent); });
+    if (!m_spNormalizer->Begin())
+        OnNormalizerReport(CWaveNormalizerThread::eNormalizeFailure, 0);
+}
+
+void CRipTask::OnNormalizerReport(CWaveNormalizerThread::EReport eReport, int nPercent)
+{
+    if (cancelled)
+        return;
+    if (eReport == CWaveNormalizerThread::eNormalizeProgress) {
+        m_queue.Notify(RIP_EVENT_PROGRESS, nPercent, CWString(), this);
+        return;
+    }
+    speed = 0;
+    if (eReport == CWaveNormalizerThread::eNormalizeFailure) {
+        state = eRipFailed;
+        m_queue.Notify(RIP_EVENT_FAILED, 0, u"Failed normalization", this);
+    } else {
+        // The normalized wave is encoded, or moved into place for WAV output, as after reading.
+        state = eRipReadyToEncode;
+        (void)TellQueue(RIP_EVENT_NORMALIZED, 0, CWString());
+    }
+    AfterEvent();
+}
+
 void CRipTask::Cancel()
 {
     cancelled = true;
+    m_spNormalizer.reset();
     if (state != eRipPending && state != eRipComplete && state != eRipFailed) {
         secureRecord.AddCancelEvent();
         state = eRipFailed;

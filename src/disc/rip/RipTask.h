@@ -8,6 +8,7 @@
 
 #include "core/WString.h"
 #include "disc/encode/EncoderPlugin.h"
+#include "disc/encode/WaveNormalizer.h"
 #include "disc/rip/CdRipper.h"
 #include "disc/rip/SecureRipReport.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -100,10 +101,14 @@ private:
     // Tells the queue; the result counts only for the eject question.
     int TellQueue(int nMessage, intptr_t wParam, const CWString& strText);
     void FinishStep(int nEvent);
+    // Reading has ended with a level asked for: the wave is normalized before it is encoded.
+    void StartNormalizing();
+    void OnNormalizerReport(CWaveNormalizerThread::EReport eReport, int nPercent);
 
     CRipQueue& m_queue;
     std::unique_ptr<ICdRipper> m_spControl;
     std::unique_ptr<CEncoderPlugin> m_spEncoder;
+    std::unique_ptr<CWaveNormalizerThread> m_spNormalizer;
     uint64_t m_nStartTick = 0;
     int m_nLastSecond = -1;
 };

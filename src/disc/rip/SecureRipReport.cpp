@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kBytesPerSector = 2352;
-constexpr int kBytesPerSecond = 176400;
 constexpr int kSectorsPerSecond = 75;
 
 // Whole percent of the track, at most 100; a share that rounds to 0 shows as 1.
@@ -135,7 +133,7 @@ CWString CSecureRipReportDlg::TrackSummary(int nGroup, int nTrack) const
 
 CWString CSecureRipReportDlg::EventLine(const CSecureRipEvent& event)
 {
-    const int64_t nSeconds = int64_t(event.nStartSector) * kBytesPerSector / kBytesPerSecond;
+    const int64_t nSeconds = int64_t(event.nStartSector) * kSecureRipSectorBytes / kSecureRipSecondBytes;
     CWString strLine = CWString::FormatNew(u"%02d:%02d:%02d  ", static_cast<int>(nSeconds / 3600),
                                            static_cast<int>(nSeconds / 60 % 60), static_cast<int>(nSeconds % 60));
     switch (event.nType) {

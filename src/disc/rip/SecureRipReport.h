@@ -1,14 +1,17 @@
 #pragma once
 // The secure-rip report: per track, every stretch of the disc the CD copy engine had to read
 // again or could not read in secure mode. The rip task fills one report; the rip queue merges
-// those of a disc and writes them as the log "VXSecureRip.log". (The report's dialog, with Save
-// Log, Play Section and Delete Track, shows the same lines.)
+// those of a disc, writes them as the log "VXSecureRip.log" and shows them in the dialog
+// "Secure Rip Report": a tree of discs, tracks and stretches with Save Log, Play Section (the
+// stretch heard in the current zone for six seconds) and Delete Track.
 // Thread: the UI thread.
 
 #include <ctime>
 #include <vector>
 
 #include "core/WString.h"
+#include "platform/afx/Dialog.h"
+#include "platform/controls/TreeView.h"
 
 struct CSecureRipEvent {
     int nType = 0; // 0 track start, 1 re-read, 2 unreliable, 3 skipped, 4 hard errors, 5 cancelled
@@ -29,8 +32,21 @@ struct CSecureRipEvent {
 
 inline constexpr char16_t kSecureRipLogName[] = u"VXSecureRip.log";
 
-class CSecureRipReportDlg {
+// CD audio: bytes of a sector and of a second (75 sectors).
+inline constexpr int kSecureRipSectorBytes = 2352;
+inline constexpr int kSecureRipSecondBytes = 176400;
+
+inline constexpr UINT kSecureRipReportDlgId = 575;
+inline constexpr int kSecureRipTreeId = 1710;
+inline constexpr int kSecureRipSaveLogId = 1711;
+inline constexpr int kSecureRipPlaySectionId = 1713;
+inline constexpr int kSecureRipDeleteTrackId = 1715;
+
+class CSecureRipReportDlg : public CDialog {
 public:
+    explicit CSecureRipReportDlg(CWnd* pParentWnd = nullptr);
+    ~CSecureRipReportDlg() override;
+
     void Reset();
     void StartTrack(const CWString& strDrive, const CWString& strDiscTitle, int nTrack, const CWString& strTrackName,
                     const CWString& strFileName, int nSeconds);
@@ -48,7 +64,28 @@ public:
 
     const std::vector<CSecureRipEvent>& GetEvents() const { return m_aEvents; }
 
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+
+    void SaveLog();
+    // The selected stretch from 3 s before its start, for six seconds.
+    void PlaySection();
+    void DeleteTrack();
+
 private:
+    enum EItemKind { eItemDisc, eItemTrack, eItemEvent };
+    void FillTree();
+    LRESULT TreeMessage(UINT nMessage, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    HTREEITEM InsertItem(HTREEITEM hParent, const CWString& strText, size_t nEvent, EItemKind eKind);
+    // The selected item's event and kind; false without a selection.
+    bool GetSelection(size_t& nEvent, EItemKind& eKind) const;
+    void UpdateButtons();
+    bool TrackHasEnded(const CSecureRipEvent& event) const;
+    void SetZoneMute(bool bMute);
+    void StopZone();
+
     void AddClosingEvent(int nType);
     void AssignDiscGroups();
     CWString TrackSummary(int nGroup, int nTrack) const;
@@ -62,6 +99,8 @@ private:
     int m_nTrackSeconds = -1;
     std::vector<CSecureRipEvent> m_aEvents;
     std::vector<CWString> m_astrDeletedTracks;
+    // While a stretch plays: the zone's "Seek Mode" to restore (-1 none).
+    int m_nSavedSeekMode = -1;
 };
 
 // Local time as "%H:%M:%S  %A, %B %d, %Y"; empty on failure.

@@ -59,6 +59,10 @@ int CThreadedRipper::StartReading(const CWString& strTarget)
     CThread::Stop(-2);
     m_strTarget = strTarget;
     m_nLastPercent = -1;
+    {
+        std::lock_guard lock(m_lock);
+        m_bErrorPosted = false;
+    }
     if (!CThreadNotificationWindow::EnsureCreated() || !Start())
         return kCDCopyReadError;
     return 0;
@@ -76,9 +80,15 @@ int CThreadedRipper::Thread()
     bool bOk = WriteWaveHeader(pWave, 0) && ReadAudio(pWave, nBytes);
     bOk = WriteWaveHeader(pWave, static_cast<uint32_t>(nBytes)) && bOk;
     bOk = std::fclose(pWave) == 0 && bOk;
+    bool bReported = false;
+    {
+        std::lock_guard lock(m_lock);
+        bReported = m_bErrorPosted;
+    }
+    // A reader that told its own error is not reported a second time.
     if (IsStopRequested())
         PostError(kCDCopyUserBreak, GetCDCopyErrorText(kCDCopyUserBreak));
-    else if (!bOk)
+    else if (!bOk && !bReported)
         PostError(kCDCopyReadError, GetCDCopyErrorText(kCDCopyReadError));
     (void)CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
     return 0;
@@ -103,7 +113,8 @@ void CThreadedRipper::PostError(int nCode, const CWString& strText)
 {
     {
         std::lock_guard lock(m_lock);
-        m_strError = strText;
+        m_astrErrors.push_back(strText);
+        m_bErrorPosted = true;
     }
     (void)CThreadNotificationWindow::Post(this, kNotifyError, nCode);
 }
@@ -117,7 +128,10 @@ void CThreadedRipper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
         CWString strText;
         {
             std::lock_guard lock(m_lock);
-            strText = m_strError;
+            if (m_astrErrors.empty())
+                return;
+            strText = m_astrErrors.front();
+            m_astrErrors.erase(m_astrErrors.begin());
         }
         m_callback.Error(static_cast<int>(nArgument), strText);
     } else if (nCode == kNotifySecureRecord) {

@@ -43,7 +43,9 @@ private:
     IRipControlCallback& m_callback;
     CWString m_strTarget;
     std::mutex m_lock;
-    CWString m_strError;
+    // The texts of the errors posted and not yet delivered, in order.
+    std::vector<CWString> m_astrErrors;
+    bool m_bErrorPosted = false;
     std::vector<std::array<int, 5>> m_aSecureRecords;
     int m_nLastPercent = -1;
 };

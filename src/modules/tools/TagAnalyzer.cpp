@@ -128,6 +128,8 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     strType.MakeLower();
     if (strType.IsEmpty())
         strType = GetFileTypeOfPath(strFile);
+    if (IsCueSheetFileType(strType) && m_bExpandPlaylists)
+        return OpenCueSheet(strFile);
     const bool bPlaylist = IsPlaylistFileType(strType);
     // The one look at the file serves its entry's size too; a file TagLib will read is opened
     // for it by that look.
@@ -157,6 +159,46 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
         m_aEntries.emplace_back(strName, strEntryType, IsPlaylistFileType(strEntryType));
     }
     return true;
+}
+
+bool CTagAnalyzerObject::OpenCueSheet(const CWString& strFile)
+{
+    SCueSheet sheet;
+    if (!ReadCueSheet(strFile, sheet))
+        return false;
+    m_bOpenedPlaylist = true;
+    for (const SCueSheetTrack& track : sheet.aTracks) {
+        // The track's own name: a record per range of the one image.
+        const CWString strName = track.strImage + CWString::FormatNew(u";%d", track.nNumber);
+        SEntry& entry = m_aEntries.emplace_back(strName, GetFileTypeOfPath(track.strImage), false);
+        entry.m_oCue = track;
+        entry.m_strCueAlbum = sheet.strTitle;
+        entry.m_strCuePerformer = sheet.strPerformer;
+    }
+    return true;
+}
+
+void CTagAnalyzerObject::AddCueValues(SEntry& entry)
+{
+    const SCueSheetTrack& track = *entry.m_oCue;
+    CTagValues& values = entry.m_values;
+    const auto set = [&](const char16_t* pszField, const CWString& strValue) {
+        if (strValue.IsNotEmpty())
+            values[pszField] = std::u16string(strValue.View());
+    };
+    set(kFieldName, track.strTitle);
+    set(kFieldArtist, track.strPerformer.IsNotEmpty() ? track.strPerformer : entry.m_strCuePerformer);
+    set(kFieldAlbum, entry.m_strCueAlbum);
+    set(kFieldTrackNumber, IntToText(track.nNumber));
+    set(kFieldPlaybackRange, CuePlaybackRange(track));
+    const auto itDuration = values.find(kFieldDuration);
+    const double dImageSeconds = itDuration == values.end() ? 0 : TextToDouble(CWString(itDuration->second));
+    const double dEnd = track.nEndFrames >= 0 ? static_cast<double>(track.nEndFrames) / 75 : dImageSeconds;
+    const double dSeconds = dEnd - static_cast<double>(track.nStartFrames) / 75;
+    if (dSeconds > 0)
+        values[kFieldDuration] = std::u16string(DoubleToText(dSeconds).View());
+    else
+        values.erase(kFieldDuration);
 }
 
 std::u16string CTagAnalyzerObject::GetFileName(int nEntry) const
@@ -237,7 +279,7 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
     (void)CanWriteFile(pEntry->m_strPath, &bReadOnly);
     if (bReadOnly)
         return false;
-    if (pEntry->m_bFactsOnly || !WriteTagValues(pEntry->m_strPath, pEntry->m_changes))
+    if (pEntry->m_bFactsOnly || pEntry->m_oCue || !WriteTagValues(pEntry->m_strPath, pEntry->m_changes))
         return false;
     pEntry->m_changes.clear();
     if (pEntry->m_bPictureChanged && !WriteEmbeddedPicture(pEntry->m_strPath, pEntry->m_strPicture))
@@ -249,7 +291,7 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
 bool CTagAnalyzerObject::RemoveTags(int nEntry)
 {
     SEntry* pEntry = FindEntry(nEntry);
-    if (!pEntry || pEntry->m_bFactsOnly || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image")
+    if (!pEntry || pEntry->m_bFactsOnly || pEntry->m_oCue || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image")
         return false;
     // The handle Open kept must not hold the file while it is rewritten.
     pEntry->m_source = STagSource();
@@ -296,7 +338,7 @@ const SEmbeddedPicture* CTagAnalyzerObject::FindEmbeddedPicture(int nEntry)
     // carry a tag.
     if (!pEntry->m_bPictureRead) {
         pEntry->m_bPictureRead = true;
-        if (!ReadEmbeddedPicture(pEntry->m_strPath, pEntry->m_embedded))
+        if (!ReadEmbeddedPicture(pEntry->DiskPath(), pEntry->m_embedded))
             pEntry->m_embedded = {};
     }
     return &pEntry->m_embedded;
@@ -305,7 +347,7 @@ const SEmbeddedPicture* CTagAnalyzerObject::FindEmbeddedPicture(int nEntry)
 bool CTagAnalyzerObject::SetPicture(int nEntry, std::u16string_view strPicturePath)
 {
     SEntry* pEntry = FindEntry(nEntry);
-    if (!pEntry || pEntry->m_bFactsOnly || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image" ||
+    if (!pEntry || pEntry->m_bFactsOnly || pEntry->m_oCue || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image" ||
         !CanHoldPictures(pEntry->m_strPath))
         return false;
     std::string strData;
@@ -341,7 +383,7 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     // One look at the file for whether it is there and its size, unless Open had one.
     if (!entry.m_oDisk) {
         SDiskFileInfo disk;
-        if (!ReadDiskFileInfo(entry.m_strPath, disk))
+        if (!ReadDiskFileInfo(entry.DiskPath(), disk))
             return;
         entry.m_oDisk = disk;
     }
@@ -350,6 +392,8 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     if (entry.m_strFileType.IsNotEmpty())
         values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
     values[kFieldMediaType] = ReadMediaValues(entry, source);
+    if (entry.m_oCue)
+        AddCueValues(entry);
 }
 
 std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& source)
@@ -362,12 +406,12 @@ std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& so
     if (entry.m_bFactsOnly || !TakesTagRead(strMediaType))
         return strMediaType;
     // The picture comes from the same reading: the file is opened once.
-    const ETagRead eRead = ReadTagValues(entry.m_strPath, values, &entry.m_embedded,
+    const ETagRead eRead = ReadTagValues(entry.DiskPath(), values, &entry.m_embedded,
                                          source.m_file.IsValid() ? &source : nullptr);
     entry.m_bPictureRead = true;
     // What TagLib cannot open may still play: its length comes from GStreamer.
     if (eRead == ETagRead::Unreadable && (strMediaType == u"Audio" || strMediaType == u"Video") &&
-        AddDiscoveredFacts(entry.m_strPath, values))
+        AddDiscoveredFacts(entry.DiskPath(), values))
         return strMediaType;
     // TagLib cannot tell a video, and does not read every audio type: those go by their type.
     if (strMediaType == u"Audio" && eRead != ETagRead::Stream && IsTagLibFileType(entry.m_strFileType))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "modules/tools/CueSheetFile.h"
 #include "modules/tools/TagFile.h"
 #include "system/files/FileOps.h"
 #include "system/modules/IToolsTags.h"
@@ -41,8 +42,15 @@ private:
         {
         }
 
+        // The file on disk: the path, or for a cue track the image the path names with ";track".
+        const CWString& DiskPath() const { return m_oCue ? m_oCue->strImage : m_strPath; }
+
         CWString m_strPath;
         CWString m_strFileType;
+        // A track of a cue sheet: a range of its image, whose tags are not its own to write.
+        std::optional<SCueSheetTrack> m_oCue;
+        CWString m_strCueAlbum;
+        CWString m_strCuePerformer;
         // A playlist that is not expanded gives its file facts only.
         bool m_bFactsOnly;
         bool m_bRead = false;
@@ -65,6 +73,10 @@ private:
     static void ForgetReading(SEntry& entry);
     // Reads the entry's values once; a write makes them read again.
     void ReadEntry(SEntry& entry);
+    // Entries of the sheet's audio tracks; false when it has none.
+    bool OpenCueSheet(const CWString& strFile);
+    // The sheet's values of a track over its image's, and the track's share of the image's length.
+    static void AddCueValues(SEntry& entry);
     // Adds what TagLib reads of the entry's file to its values; returns its "Media Type".
     static std::u16string ReadMediaValues(SEntry& entry, STagSource& source);
     // The entry's embedded picture (empty data for none); null for an entry that has none by

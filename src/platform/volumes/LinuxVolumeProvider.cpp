@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "core/FileDescriptor.h"
+#include "platform/disc/CdDriveTable.h"
 
 namespace {
 
@@ -63,11 +64,6 @@ std::string CanonicalDevice(const std::string& strDevice)
     return error ? strDevice : path.string();
 }
 
-bool IsOpticalDevice(const std::string& strDevice)
-{
-    return fs::path(strDevice).filename().string().rfind("sr", 0) == 0;
-}
-
 std::vector<SMountEntry> ReadMounts()
 {
     std::ifstream file("/proc/self/mountinfo");
@@ -79,13 +75,8 @@ std::vector<SMountEntry> ReadMounts()
 std::vector<std::string> ListOpticalDrives()
 {
     std::vector<std::string> aDevices;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/sys/class/block", error)) {
-        const std::string strName = entry.path().filename().string();
-        if (strName.rfind("sr", 0) == 0)
-            aDevices.push_back("/dev/" + strName);
-    }
-    std::sort(aDevices.begin(), aDevices.end());
+    for (const SCdDrive& drive : ListCdDrives())
+        aDevices.push_back(drive.strDevice);
     return aDevices;
 }
 
@@ -135,7 +126,7 @@ SVolumeInfo MakeVolume(const std::string& strDevice, const std::string& strMount
     SVolumeInfo info;
     info.m_strDevice = CWString::FromUtf8(strDevice);
     info.m_strMountPoint = CWString::FromUtf8(strMountPoint == "/" ? std::string() : strMountPoint);
-    info.m_bOptical = IsOpticalDevice(strDevice);
+    info.m_bOptical = IsCdDriveDevice(strDevice);
     return info;
 }
 
@@ -205,7 +196,7 @@ bool CLinuxVolumeProvider::ReadVolume(const CWString& strDevice, SVolumeInfo& ou
 bool CLinuxVolumeProvider::IsDriveReady(const CWString& strDevice)
 {
     const std::string strPath = strDevice.ToUtf8();
-    if (!IsOpticalDevice(CanonicalDevice(strPath)))
+    if (!IsCdDriveDevice(CanonicalDevice(strPath)))
         return true;
     // O_NONBLOCK: opening an empty drive must not wait for a disc or close the tray.
     CFileDescriptor fd(open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -217,7 +208,7 @@ bool CLinuxVolumeProvider::IsDriveReady(const CWString& strDevice)
 bool CLinuxVolumeProvider::OpenTray(const CWString& strDevice)
 {
     const std::string strPath = strDevice.ToUtf8();
-    if (!IsOpticalDevice(CanonicalDevice(strPath)))
+    if (!IsCdDriveDevice(CanonicalDevice(strPath)))
         return false;
     CFileDescriptor fd(open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.IsValid())

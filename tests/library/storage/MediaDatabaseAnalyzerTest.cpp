@@ -174,3 +174,79 @@ TEST_F(CMediaDatabaseAnalyzerTest, PlaylistsAreReadAgainInTheirMode)
 }
 
 } // namespace
+
+namespace {
+
+// A cue sheet of a rip names its image before the encoder gave it an extension, in Windows-1252
+// with escaped quotes: every audio track becomes a record of its own range of the image.
+TEST_F(CMediaDatabaseAnalyzerTest, ACueSheetAddsARecordPerTrackWithItsPlaybackRange)
+{
+    AddField(u"Playback Range");
+    const CWString strImage = WriteMediaFile("Disc.flac", FlacWith(480000, "2004"));
+    const CWString strSheet = WriteMediaFile("Disc.flac.cue", "TITLE \"Caf\xE9 Album\"\r\n"
+                                                              "PERFORMER \"Band\"\r\n"
+                                                              "FILE \"Disc\"\r\n"
+                                                              "  TRACK 01 AUDIO\r\n"
+                                                              "    TITLE \"One\"\r\n"
+                                                              "    INDEX 01 00:00:00\r\n"
+                                                              "  TRACK 02 AUDIO\r\n"
+                                                              "    TITLE \"The \\\"Two\\\"\"\r\n"
+                                                              "    PERFORMER \"Guest\"\r\n"
+                                                              "    INDEX 00 00:01:70\r\n"
+                                                              "    INDEX 01 00:02:00\r\n"
+                                                              "  TRACK 03 MODE1/2352\r\n"
+                                                              "    INDEX 01 00:04:00\r\n"
+                                                              "  TRACK 04 AUDIO\r\n"
+                                                              "    TITLE \"Four\"\r\n"
+                                                              "    INDEX 01 00:05:00\r\n");
+    CMediaInfoArray list(&Db());
+    ASSERT_TRUE(Add(strSheet, false, false, kAnalyzeNew, true, &list));
+    ASSERT_EQ(3, list.GetCount());
+    struct SRow {
+        const char16_t* pszName;
+        const char16_t* pszArtist;
+        int nTrack;
+        const char16_t* pszRange;
+        double dSeconds;
+    };
+    const SRow kRows[] = {
+        {u"One", u"Band", 1, u"0-2000", 2},
+        {u"The \"Two\"", u"Guest", 2, u"2000-4000", 2},
+        {u"Four", u"Band", 4, u"5000-", 5},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const SRow& row = kRows[i];
+        CMediaFile* pRecord = list.GetFileAt(i);
+        ASSERT_NE(nullptr, pRecord);
+        EXPECT_EQ(strImage + CWString::FormatNew(u";%d", row.nTrack), pRecord->GetString(u"Filename"));
+        EXPECT_EQ(CWString(row.pszName), pRecord->GetString(u"Name"));
+        EXPECT_EQ(CWString(row.pszArtist), pRecord->GetString(u"Artist"));
+        EXPECT_EQ(CWString(u"Caf\u00E9 Album"), pRecord->GetString(u"Album"));
+        EXPECT_EQ(row.nTrack, pRecord->GetInt64(u"Track #"));
+        EXPECT_EQ(CWString(row.pszRange), pRecord->GetString(u"Playback Range"));
+        EXPECT_DOUBLE_EQ(row.dSeconds, pRecord->GetNumber(u"Duration"));
+        EXPECT_EQ(CWString(u"Audio"), pRecord->GetString(u"Media Type"));
+    }
+    EXPECT_EQ(nullptr, Find(strSheet));
+    EXPECT_EQ(nullptr, Find(strImage)) << "the image itself is no record";
+
+    // Added again, the sheet finds its records.
+    CMediaInfoArray again(&Db());
+    ASSERT_TRUE(Add(strSheet, false, false, kAnalyzeNew, true, &again));
+    ASSERT_EQ(3, again.GetCount());
+    EXPECT_EQ(list.GetFileAt(2), again.GetFileAt(2));
+    EXPECT_EQ(3, MFDB().CountFiles(0xFFFFFFFF));
+}
+
+// A sheet whose image is nowhere adds nothing.
+TEST_F(CMediaDatabaseAnalyzerTest, ACueSheetWithoutItsImageAddsNothing)
+{
+    const CWString strSheet = WriteMediaFile("Lost.cue", "FILE \"Gone.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                                                         "    INDEX 01 00:00:00\r\n");
+    CMediaInfoArray list(&Db());
+    (void)Add(strSheet, false, false, kAnalyzeNew, true, &list);
+    EXPECT_EQ(0, list.GetCount());
+    EXPECT_EQ(0, MFDB().CountFiles(0xFFFFFFFF));
+}
+
+} // namespace

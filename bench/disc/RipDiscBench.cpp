@@ -1,0 +1,254 @@
+// A 74-minute disc (with HALVORA_BENCH_RECORDS at 1000000; two minutes otherwise) ripped in
+// secure mode into FLAC through the rip pipeline from a simulated drive, reading and encoding
+// side by side. At 8x (1,411,200 B/s) the pipeline's read rate against the drive's (goal: at
+// least 0.95); unthrottled, the whole rip against libFLAC encoding the same PCM from memory in
+// the same run (goal: at least 0.85 of its rate).
+
+#include <benchmark/benchmark.h>
+
+#include <FLAC/stream_encoder.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "app/core/ToolsCore.h"
+#include "disc/rip/RipManager.h"
+#include "disc/rip/RipOptions.h"
+#include "disc/rip/ThreadedRipper.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
+#include "platform/window/Message.h"
+#include "playback/zones/PlayerCore.h"
+#include "support/AppLibrarySupport.h"
+#include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/window/MessagePump.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char16_t kBenchDrive[] = u"/dev/bench-cd";
+constexpr int64_t kBytesPerSecond = 176400;
+constexpr int64_t kEightTimes = 8 * kBytesPerSecond;
+
+// The disc: tracks of equal length, 74 minutes in all for the goals.
+int TrackCount()
+{
+    return BenchRecordCount() >= 1000000 ? 20 : 4;
+}
+int TrackSeconds()
+{
+    return BenchRecordCount() >= 1000000 ? 222 : 30;
+}
+
+// One second of CD audio that FLAC has to work at: two tones and a little noise.
+const std::vector<int16_t>& SecondOfAudio()
+{
+    static const std::vector<int16_t> s_samples = [] {
+        std::vector<int16_t> samples(44100 * 2);
+        uint32_t nNoise = 1;
+        for (size_t i = 0; i < samples.size() / 2; ++i) {
+            nNoise = nNoise * 1664525u + 1013904223u;
+            const double t = static_cast<double>(i) / 44100;
+            const double dValue = 9000 * std::sin(2 * M_PI * 440 * t) + 5000 * std::sin(2 * M_PI * 661 * t) +
+                                  static_cast<double>(nNoise >> 20) - 2048;
+            samples[2 * i] = static_cast<int16_t>(dValue);
+            samples[2 * i + 1] = static_cast<int16_t>(-dValue / 2);
+        }
+        return samples;
+    }();
+    return s_samples;
+}
+
+// What the drives of one rip saw: when reading began and ended, and the bytes read.
+struct SReadTimes {
+    Clock::time_point first;
+    Clock::time_point last;
+    int64_t nBytes = 0;
+};
+
+// The simulated drive: every track the same generated audio, at most at the drive's rate;
+// in secure mode a re-read stretch every ten seconds.
+class CBenchDrive final : public CThreadedRipper {
+public:
+    CBenchDrive(IRipControlCallback& callback, int64_t nRate, SReadTimes& times)
+        : CThreadedRipper(callback), m_nRate(nRate), m_times(times)
+    {
+    }
+    ~CBenchDrive() override { Stop(); }
+
+    void SetReadSpeed(int) override {}
+    void SetAnalyzeAudio(bool) override {}
+    int OpenDrive(const CWString&) override { return 0; }
+    int SetReadMode(int nMode) override
+    {
+        m_nMode = nMode;
+        return 0;
+    }
+    CWString GetAnalysisValue(int) override { return CWString(); }
+    void Eject() override {}
+    int ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths) override
+    {
+        const int nTracks = 1 + static_cast<int>(std::count(strTracks.View().begin(), strTracks.View().end(), u','));
+        m_nSeconds = static_cast<int64_t>(nTracks) * TrackSeconds();
+        for (int i = 0; i < nTracks; ++i)
+            strLengths += CWString::FormatNew(i ? u",%d" : u"%d", TrackSeconds() * 75);
+        return StartReading(strTarget);
+    }
+
+private:
+    bool ReadAudio(std::FILE* pWave, int64_t& nBytes) override
+    {
+        const Clock::time_point start = Clock::now();
+        if (m_times.nBytes == 0)
+            m_times.first = start;
+        const std::vector<int16_t>& second = SecondOfAudio();
+        for (int64_t s = 0; s < m_nSeconds && !IsStopRequested(); ++s) {
+            if (std::fwrite(second.data(), sizeof(int16_t), second.size(), pWave) != second.size())
+                return false;
+            nBytes += kBytesPerSecond;
+            if (m_nMode == 5 && s % 10 == 9)
+                PostSecureRecord(1, 2, 0, static_cast<int>(s * 75), 75);
+            PostProgress(static_cast<int>((s + 1) * 100 / m_nSeconds));
+            if (m_nRate > 0)
+                std::this_thread::sleep_until(start + std::chrono::microseconds(nBytes * 1000000 / m_nRate));
+        }
+        m_times.last = Clock::now();
+        m_times.nBytes += nBytes;
+        return true;
+    }
+
+    int64_t m_nRate;
+    SReadTimes& m_times;
+    int m_nMode = 4;
+    int64_t m_nSeconds = 0;
+};
+
+// Rips the whole disc into FLAC in a fresh library; false when the rip did not end cleanly.
+bool RipDisc(int64_t nRate, SReadTimes& times, double& dSeconds)
+{
+    CBenchFolder home("halvora-bench-rip", true);
+    if (!LoadBenchAppLibrary(home))
+        return false;
+    CSimulatedVolumeProvider volumes;
+    CScopedVolumeProvider scope(&volumes);
+    volumes.SetOpticalDisc(kBenchDrive, CWString(), 0x74, u"Bench Disc");
+    CSettingsKey preferences, ripping, readers;
+    (void)preferences.Open(kPreferencesKeyName, kSettingsCreate);
+    (void)preferences.WriteString(u"File Location - Recorded Location",
+                                  CWString::FromUtf8((home.GetPath() / "Music").string() + "/"));
+    for (const char16_t* pszOff : {u"Ripping - Eject After Ripping", u"Ripping - Get Cover Art After Ripping",
+                                   u"Ripping - Analyze Audio During Ripping"})
+        (void)preferences.WriteInt(pszOff, 0);
+    // Reading and encoding side by side.
+    (void)preferences.WriteInt(u"Ripping - Max Combined Processes", 2);
+    (void)ripping.Open(u"Ripping", kSettingsCreate);
+    (void)ripping.WriteString(u"Encoder Name", u"FLAC");
+    (void)ripping.WriteInt(u"Rip And Encode Simultaneous", 0);
+    (void)readers.Open(kCDReaderKey, kSettingsCreate);
+    (void)readers.WriteString(CWString(u"LastCDROMType-") + kBenchDrive, u"2,1,Bench,0,-1,0");
+    (void)CThreadNotificationWindow::EnsureCreated();
+    InstallRipManager();
+    SetCdRipperFactory([&](IRipControlCallback& callback) -> std::unique_ptr<ICdRipper> {
+        return std::make_unique<CBenchDrive>(callback, nRate, times);
+    });
+    HVDB& library = *GetHVDB();
+    CMediaInfoArray tracks(&library);
+    for (int i = 1; i <= TrackCount(); ++i) {
+        CMediaFile* pTrack = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedCD);
+        (void)pTrack->SetString(u"Filename", MakeAudioCDTrackPath(kBenchDrive, i), false);
+        (void)pTrack->SetString(u"File Type", u"cda", false);
+        (void)pTrack->SetString(u"Name", CWString::FormatNew(u"Track %02d", i), false);
+        (void)pTrack->SetString(u"Artist", u"Bench", false);
+        (void)pTrack->SetString(u"Album", u"Disc", false);
+        (void)pTrack->SetString(u"Duration", CWString::FormatNew(u"%d", TrackSeconds()), false);
+        (void)pTrack->SetInt64(u"Track #", i, false);
+        tracks.Append(pTrack->GetKey());
+    }
+    ICDRipJobs& rips = *JobServices().pCDRips;
+    rips.ClearRipList();
+    GetRipTrackList()->AddTracks(tracks);
+    auto* pManager = static_cast<CHVRipManager*>(GetToolsCore()->GetRipHelper());
+    const Clock::time_point start = Clock::now();
+    rips.StartRip(false);
+    while (!pManager->IsIdle()) {
+        (void)WaitMessage();
+        PumpWindowMessages();
+    }
+    dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool bClean = pManager->GetLastError().IsEmpty();
+    SetCdRipperFactory(nullptr);
+    g_pCore.Reset();
+    return bClean;
+}
+
+void BM_SecureRipAtEightTimes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SReadTimes times;
+        double dSeconds = 0;
+        if (!RipDisc(kEightTimes, times, dSeconds)) {
+            state.SkipWithError("the rip failed");
+            return;
+        }
+        const double dRead = std::chrono::duration<double>(times.last - times.first).count();
+        state.counters["read_rate_vs_drive"] = static_cast<double>(times.nBytes) / dRead / kEightTimes;
+    }
+}
+
+void BM_SecureRipUnthrottled(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SReadTimes times;
+        double dSeconds = 0;
+        if (!RipDisc(0, times, dSeconds)) {
+            state.SkipWithError("the rip failed");
+            return;
+        }
+        state.SetIterationTime(dSeconds);
+        state.counters["audio_MBps"] = static_cast<double>(times.nBytes) / dSeconds / 1e6;
+    }
+    state.SetBytesProcessed(state.iterations() * TrackCount() * TrackSeconds() * kBytesPerSecond);
+}
+
+// The anchor: libFLAC at the plug-in's settings on the same audio, held in memory, into a file.
+void BM_LibFlacFromMemory(benchmark::State& state)
+{
+    CBenchFolder folder("halvora-bench-flac");
+    const std::vector<int16_t>& second = SecondOfAudio();
+    std::vector<FLAC__int32> samples(second.begin(), second.end());
+    const int64_t nSeconds = static_cast<int64_t>(TrackCount()) * TrackSeconds();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int t = 0; t < TrackCount(); ++t) {
+            FLAC__StreamEncoder* pEncoder = FLAC__stream_encoder_new();
+            FLAC__stream_encoder_set_channels(pEncoder, 2);
+            FLAC__stream_encoder_set_bits_per_sample(pEncoder, 16);
+            FLAC__stream_encoder_set_sample_rate(pEncoder, 44100);
+            FLAC__stream_encoder_set_compression_level(pEncoder, 5);
+            const std::string strFile = (folder.GetPath() / ("track" + std::to_string(t) + ".flac")).string();
+            (void)FLAC__stream_encoder_init_file(pEncoder, strFile.c_str(), nullptr, nullptr);
+            for (int s = 0; s < TrackSeconds(); ++s)
+                (void)FLAC__stream_encoder_process_interleaved(pEncoder, samples.data(), 44100);
+            (void)FLAC__stream_encoder_finish(pEncoder);
+            FLAC__stream_encoder_delete(pEncoder);
+        }
+        const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(dSeconds);
+        state.counters["audio_MBps"] = static_cast<double>(nSeconds * kBytesPerSecond) / dSeconds / 1e6;
+    }
+    state.SetBytesProcessed(state.iterations() * nSeconds * kBytesPerSecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_SecureRipAtEightTimes)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LibFlacFromMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SecureRipUnthrottled)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
