@@ -129,9 +129,11 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
     // The drive's menu: "CD Information..." chosen with the keys.
     const size_t nMark = ProgramLogMark();
     int nDowns = -1;
-    const bool bMenu = bNamed &&
-                       WriteProgramInput(input, "rclick " + std::to_string(x) + ' ' + std::to_string(y) + '\n') &&
-                       WaitUntil([&] { return (nDowns = DownsToMenuItem(HomePath() / "data" / "Log.txt", nMark, "CD Information...")) >= 0; });
+    const bool bMenu =
+        bNamed && WriteProgramInput(input, "rclick " + std::to_string(x) + ' ' + std::to_string(y) + '\n') &&
+        WaitUntil([&] {
+            return (nDowns = DownsToMenuItem(HomePath() / "data" / "Log.txt", nMark, "CD Information...")) >= 0;
+        });
     std::string strChoose = Key(kKeyHome);
     for (int i = 0; i < nDowns; ++i)
         strChoose += Key(kKeyDown);

@@ -132,6 +132,12 @@ CHttpTestServer::SRequest CHttpTestServer::GetLastRequest()
     return m_lastRequest;
 }
 
+std::vector<CHttpTestServer::SRequest> CHttpTestServer::GetRequests()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
 void CHttpTestServer::AcceptLoop()
 {
     while (!m_bStop) {
@@ -149,6 +155,7 @@ void CHttpTestServer::Serve(int nFd)
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_lastRequest = request;
+            m_requests.push_back(request);
         }
         ++m_nRequests;
         Answer(nFd, request);

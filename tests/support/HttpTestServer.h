@@ -36,6 +36,8 @@ public:
                    const std::string& strHeaders = std::string());
     std::string Url(const std::string& strPath) const;
     SRequest GetLastRequest();
+    // Every request so far, in the order they came.
+    std::vector<SRequest> GetRequests();
     int GetRequestCount() const { return m_nRequests.load(); }
 
 private:
@@ -52,6 +54,7 @@ private:
     std::map<std::string, std::string> m_files;
     std::map<std::string, std::pair<std::string, std::string>> m_answers; // path -> body, headers
     SRequest m_lastRequest;
+    std::vector<SRequest> m_requests;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
 };

@@ -125,8 +125,8 @@ int CCDFileAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath, 
     bool bDriveIsOpen = false;
     (void)DetermineDiskType(strDrive, true, bDriveIsOpen);
     LogLine(eLogGeneral, u"CCDFileAnalyzer::Analyze",
-            u"after DetermineDiskType, m_strDrive=%s, bDriveIsOpen=%d, m_DiskType=%d", m_strDrive,
-            bDriveIsOpen ? 1 : 0, m_DiskType);
+            u"after DetermineDiskType, m_strDrive=%s, bDriveIsOpen=%d, m_DiskType=%d", m_strDrive, bDriveIsOpen ? 1 : 0,
+            m_DiskType);
     if (m_bAddDiscTracks)
         AddTracksFromCD(strDrive, files, bDriveIsOpen);
     if (bDriveIsOpen)
@@ -289,8 +289,8 @@ bool CCDFileAnalyzer::LookupAudioCDInformation(CMediaInfoArray& tracks, uint32_t
     const int nState = GetDiscAnalyzeState(nVolumeId);
     if (!bUseLookup && nState == 0)
         bUseLookup = IsUnknownAlbum(tracks.GetFieldByNameAt(0, kFieldAlbum));
-    LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"bUseLookup=%d, nAnalyzeState=%d, dwVolumeID=%d",
-            bUseLookup ? 1 : 0, nState, static_cast<int>(nVolumeId));
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation",
+            u"bUseLookup=%d, nAnalyzeState=%d, dwVolumeID=%d", bUseLookup ? 1 : 0, nState, static_cast<int>(nVolumeId));
     if (!bUseLookup)
         return false;
     SetDiscAnalyzeState(nVolumeId, kDiscLookupStarted);

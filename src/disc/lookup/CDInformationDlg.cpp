@@ -166,8 +166,8 @@ bool CCDTrackListCtrl::ApplyCDInformation(CMediaInfoArray& files, const std::vec
         (void)pFile->SetString(kFieldGenre, strGenre, true);
         CDateTime date;
         if (nYear != YearOf(pFile))
-            (void)pFile->SetString(kFieldDate, nYear > 0 && date.SetParts(nYear, 1, 1) ? date.ToLibraryText() : CWString(),
-                                   true);
+            (void)pFile->SetString(kFieldDate,
+                                   nYear > 0 && date.SetParts(nYear, 1, 1) ? date.ToLibraryText() : CWString(), true);
     }
     return true;
 }
@@ -322,9 +322,9 @@ void CCDInformationDlg::OnOK()
 {
     EndCellEdit(false);
     CWString strError;
-    if (!CCDTrackListCtrl::ApplyCDInformation(m_files, m_tracks.GetRows(), m_tracks.IsArtistColumnShown(),
-                                              GetDlgItemText(kCDInfoArtistId), GetDlgItemText(kCDInfoAlbumId),
-                                              GetDlgItemText(kCDInfoGenreId), GetDlgItemText(kCDInfoYearId), strError)) {
+    if (!CCDTrackListCtrl::ApplyCDInformation(
+            m_files, m_tracks.GetRows(), m_tracks.IsArtistColumnShown(), GetDlgItemText(kCDInfoArtistId),
+            GetDlgItemText(kCDInfoAlbumId), GetDlgItemText(kCDInfoGenreId), GetDlgItemText(kCDInfoYearId), strError)) {
         ShowMessageBox(strError, Translate(u"Information"));
         return;
     }

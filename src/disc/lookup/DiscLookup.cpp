@@ -5,6 +5,7 @@
 
 #include "disc/lookup/CDFileAnalyzer.h"
 #include "disc/lookup/CdManager.h"
+#include "disc/lookup/KordexTagTools.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -87,4 +88,5 @@ void InstallDiscLookup()
     s_spAnalyzer = std::make_unique<CCDDiscAnalyzer>(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(s_spAnalyzer.get());
     SetDiscInformationEditor(&EditDriveInformation);
+    InstallKordexTagTools();
 }
