@@ -294,8 +294,9 @@ TEST_F(KordexTest, AlbumQueriesAndAnswers)
         size_t nAlbums;
     };
     const SCase kCases[] = {
-        {true, "<Kordex version=\"1.0\"><Summary><ID>7</ID><Title>T</Title></Summary><Summary><ID></ID>"
-               "<Title>U</Title></Summary></Kordex>",
+        {true,
+         "<Kordex version=\"1.0\"><Summary><ID>7</ID><Title>T</Title></Summary><Summary><ID></ID>"
+         "<Title>U</Title></Summary></Kordex>",
          u"", 1},
         {true, "<Kordex version=\"10\"><Summary><ID>7</ID><Title>T</Title></Summary></Kordex>", u"", 1},
         {true, "<Kordex version=\"1.1\"><Summary><ID>7</ID><Title>T</Title></Summary></Kordex>",

@@ -346,7 +346,12 @@ int CCDFileAnalyzer::EditDiscInformation(CMediaInfoArray& files, bool bNotify)
             disc.Append(files.GetKeyAt(i));
     }
     CRemovableDB* pRemovable = Removable();
-    const uint32_t nVolumeId = pRemovable ? pRemovable->GetDriveSerial(strDrive) : 0;
+    uint32_t nVolumeId = pRemovable ? pRemovable->GetDriveSerial(strDrive) : 0;
+    SCdToc toc;
+    if (nVolumeId == 0 && m_cd.Open(strDrive) == 0) {
+        nVolumeId = m_cd.GetToc(toc) ? ComputeCdDiscId(toc) : 0;
+        m_cd.Close();
+    }
     if (!RunCDInformationDialog(disc))
         return 1;
     for (int i = 0; i < disc.GetCount(); ++i)

@@ -118,8 +118,8 @@ int CKordexTagTools::SubmitTagsKordex(CMediaInfoArray* pFiles, HWND hOwner)
         else
             nFailed += static_cast<int>(anSent.size());
     });
-    CWString strSummary = CWString::FormatNew(
-        Translate(u"%d of %d selected files were sent to Kordex.").GetString(), nSent, pFiles->GetCount());
+    CWString strSummary = CWString::FormatNew(Translate(u"%d of %d selected files were sent to Kordex.").GetString(),
+                                              nSent, pFiles->GetCount());
     if (nFailed > 0)
         strSummary += u"\r\n" + CWString::FormatNew(Translate(u"%d files could not be sent.").GetString(), nFailed);
     strSummary.TrimRightSet(u"\r\n");
