@@ -56,7 +56,9 @@ bool ReadRequest(int nFd, CHttpTestServer::SRequest& request)
     const size_t nSpace2 = strFirst.find(' ', nSpace1 + 1);
     request.strMethod = strFirst.substr(0, nSpace1);
     request.strPath = strFirst.substr(nSpace1 + 1, nSpace2 - nSpace1 - 1);
-    request.strPath = request.strPath.substr(0, request.strPath.find('?'));
+    const size_t nQuery = request.strPath.find('?');
+    request.strQuery = nQuery == std::string::npos ? std::string() : request.strPath.substr(nQuery);
+    request.strPath = request.strPath.substr(0, nQuery);
     while (nLineEnd != std::string::npos && nLineEnd < strHead.size()) {
         const size_t nNext = strHead.find("\r\n", nLineEnd + 2);
         const std::string strLine = strHead.substr(nLineEnd + 2, nNext == std::string::npos ? std::string::npos

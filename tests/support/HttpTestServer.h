@@ -23,6 +23,7 @@ public:
     struct SRequest {
         std::string strMethod;
         std::string strPath;
+        std::string strQuery;                       // from the "?", empty without one
         std::map<std::string, std::string> headers; // names in lower case
         std::string strBody;
     };

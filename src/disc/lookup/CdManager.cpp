@@ -1,7 +1,10 @@
 #include "disc/lookup/CdManager.h"
 
 #include <cdio/cdio.h>
+// After cdio.h, which its declarations need.
+#include <cdio/audio.h>
 #include <cdio/logging.h>
+#include <cdio/mmc.h>
 
 #include <mutex>
 
@@ -125,6 +128,45 @@ void CCdioCdManager::Close()
     if (m_spImpl->pCdio)
         cdio_destroy(m_spImpl->pCdio);
     m_spImpl->pCdio = nullptr;
+}
+
+int ICdManager::GetTrackStart(int nTrack)
+{
+    SCdToc toc;
+    if (!GetToc(toc) || nTrack < 1 || nTrack > toc.GetTrackCount())
+        return 0;
+    return static_cast<int>(int64_t(toc.anTrackStart[static_cast<size_t>(nTrack - 1)]) * 1000 / kSectorsPerSecond);
+}
+
+int ICdManager::GetEndPosition()
+{
+    SCdToc toc;
+    return GetToc(toc) ? static_cast<int>(int64_t(toc.nLeadOut) * 1000 / kSectorsPerSecond) : 0;
+}
+
+int CCdioCdManager::PlayRange(int nFromMs, int nToMs)
+{
+    if (!m_spImpl->pCdio || nToMs <= nFromMs)
+        return kOpenFailed;
+    msf_t from{};
+    msf_t to{};
+    cdio_lsn_to_msf(static_cast<lsn_t>(int64_t(nFromMs) * kSectorsPerSecond / 1000), &from);
+    cdio_lsn_to_msf(static_cast<lsn_t>(int64_t(nToMs) * kSectorsPerSecond / 1000), &to);
+    return cdio_audio_play_msf(m_spImpl->pCdio, &from, &to) == DRIVER_OP_SUCCESS ? 0 : kOpenFailed;
+}
+
+int CCdioCdManager::GetPlayState()
+{
+    cdio_subchannel_t subchannel{};
+    if (!m_spImpl->pCdio || cdio_audio_read_subchannel(m_spImpl->pCdio, &subchannel) != DRIVER_OP_SUCCESS)
+        return 0;
+    return subchannel.audio_status == CDIO_MMC_READ_SUB_ST_PLAY ? c_nPlaying : 0;
+}
+
+void CCdioCdManager::StopPlaying()
+{
+    if (m_spImpl->pCdio)
+        (void)cdio_audio_stop(m_spImpl->pCdio);
 }
 
 ICdManager& GetCDManager()

@@ -38,6 +38,18 @@ public:
     // False without a readable table.
     virtual bool GetToc(SCdToc& toc) = 0;
     virtual void Close() = 0;
+
+    // ---- The drive's analog play (the analog level test records it through the sound card).
+    // Positions are milliseconds from the disc's start.
+    static constexpr int c_nPlaying = 526;
+    // 0 when the range plays, else an error number.
+    virtual int PlayRange(int /*nFromMs*/, int /*nToMs*/) { return 1; }
+    // c_nPlaying while a range plays.
+    virtual int GetPlayState() { return 0; }
+    virtual void StopPlaying() {}
+    // The start of the track (from 1) and the end of the audio; 0 without a table.
+    int GetTrackStart(int nTrack);
+    int GetEndPosition();
 };
 
 class CCdioCdManager final : public ICdManager {
@@ -50,6 +62,9 @@ public:
     int GetTrackCount() override;
     bool GetToc(SCdToc& toc) override;
     void Close() override;
+    int PlayRange(int nFromMs, int nToMs) override;
+    int GetPlayState() override;
+    void StopPlaying() override;
 
 private:
     struct SImpl;

@@ -321,9 +321,11 @@ bool ReadKordexAlbumAnswer(bool bTransferred, const CWString& strAnswer, std::ve
 }
 
 bool ReadKordexTracksAnswer(bool bTransferred, const CWString& strAnswer, std::vector<CWString>& astrTitles,
-                            CWString& strError)
+                            CWString& strError, bool* pServiceError)
 {
     astrTitles.clear();
+    if (pServiceError)
+        *pServiceError = false;
     CXmlDocument document;
     if (!bTransferred || !document.Parse(strAnswer)) {
         strError = Translate(u"Failed to connect to Kordex server or parse return XML.");
@@ -340,6 +342,8 @@ bool ReadKordexTracksAnswer(bool bTransferred, const CWString& strAnswer, std::v
     strError = document.GetChildData(u"Error");
     if (strError.IsNotEmpty()) {
         strError = Translate(strError);
+        if (pServiceError)
+            *pServiceError = true;
         return false;
     }
     if (document.EnterElement() && document.FindElement(u"Media") && document.EnterElement()) {

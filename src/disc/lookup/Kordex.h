@@ -70,5 +70,6 @@ struct SKordexAlbum {
 // The answers of the two GETs; false with the error text (translated) when there is none to give.
 bool ReadKordexAlbumAnswer(bool bTransferred, const CWString& strAnswer, std::vector<SKordexAlbum>& aAlbums,
                            CWString& strError);
+// pServiceError (may be null) tells whether the error is the service's own "Error" text.
 bool ReadKordexTracksAnswer(bool bTransferred, const CWString& strAnswer, std::vector<CWString>& astrTitles,
-                            CWString& strError);
+                            CWString& strError, bool* pServiceError = nullptr);
