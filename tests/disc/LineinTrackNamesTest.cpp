@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "disc/lookup/LineinTrackNames.h"
 #include "disc/lookup/LineinTracknameLookup.h"
+#include "disc/lookup/LineinTrackNames.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ListView.h"
 #include "platform/dialogs/Dialog.h"

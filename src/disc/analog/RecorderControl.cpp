@@ -77,8 +77,12 @@ SRecorderStatistics CGstRecorder::GetStatistics()
 {
     std::lock_guard guard(m_spImpl->lock);
     const int64_t nSamples = m_spImpl->nSamples;
-    return {int(std::min<int64_t>(nSamples, INT32_MAX)), int(std::min<int64_t>(m_spImpl->nClipped, INT32_MAX)),
-            m_spImpl->nPeak, nSamples > 0 ? int(m_spImpl->nSum / nSamples) : 0, 0, 0};
+    return {int(std::min<int64_t>(nSamples, INT32_MAX)),
+            int(std::min<int64_t>(m_spImpl->nClipped, INT32_MAX)),
+            m_spImpl->nPeak,
+            nSamples > 0 ? int(m_spImpl->nSum / nSamples) : 0,
+            0,
+            0};
 }
 
 CWString CGstRecorder::GetErrorText(int nCode)

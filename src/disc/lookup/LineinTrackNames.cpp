@@ -152,9 +152,9 @@ HWND CLineinTrackNamesDlg::List() const
 BOOL CLineinTrackNamesDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    TranslateDialogTexts(*this, {kLineinAddId, kLineinInsertId, kLineinEditId, kLineinDeleteId, kLineinDeleteAllId,
-                                 kLineinUseArtistId, kLineinUseAlbumId, kLineinExactId, kLineinSearchId, IDOK,
-                                 IDCANCEL});
+    TranslateDialogTexts(*this,
+                         {kLineinAddId, kLineinInsertId, kLineinEditId, kLineinDeleteId, kLineinDeleteAllId,
+                          kLineinUseArtistId, kLineinUseAlbumId, kLineinExactId, kLineinSearchId, IDOK, IDCANCEL});
     const HWND hList = List();
     RECT rc{};
     ::GetClientRect(hList, &rc);
@@ -266,9 +266,9 @@ void CLineinTrackNamesDlg::EditSelected()
 {
     const std::vector<int> anRows = SelectedRows();
     if (anRows.size() != 1) {
-        ShowMessageBox(Translate(anRows.empty() ? u"Select an item to edit."
-                                                : u"Only a single item may be selected for editing."),
-                       Translate(u"Information"));
+        ShowMessageBox(
+            Translate(anRows.empty() ? u"Select an item to edit." : u"Only a single item may be selected for editing."),
+            Translate(u"Information"));
         return;
     }
     EditRow(anRows.front());

@@ -2,9 +2,9 @@
 
 #include "app/application/RegisteredMessages.h"
 #include "core/Encoding.h"
-#include "platform/dialogs/Dialog.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/modules/IToolsMessageBox.h"
@@ -64,8 +64,8 @@ bool CLineinTracknameLookup::GetMatchingCDs(CWString& strError)
     SetStatus(Translate(u"Looking up matching albums, please wait..."));
     std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(m_hWnd, Translate(u"Searching Kordex database..."));
     m_aAlbums.clear();
-    const CWString strQuery = BuildKordexAlbumQuery(m_strArtist, m_nUseArtist != 0, m_strAlbumTitle,
-                                                    m_nUseTitle != 0, m_nExact != 0);
+    const CWString strQuery = BuildKordexAlbumQuery(m_strArtist, m_nUseArtist != 0, m_strAlbumTitle, m_nUseTitle != 0,
+                                                    m_nExact != 0);
     if (strQuery.IsEmpty()) {
         strError = Translate(u"Enter an artist or an album title to search for.");
         return false;
@@ -89,8 +89,8 @@ bool CLineinTracknameLookup::GetCDTracks(const CWString& strAlbumId, CWString& s
     std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(m_hWnd, Translate(u"Looking up tracks..."));
     m_astrTracks.clear();
     CWString strAnswer;
-    const bool bTransferred =
-        GetText(GetKordexUrl(EKordexRequest::AlbumTracks) + u"?id=" + UrlEncodeUtf8(strAlbumId), strAnswer);
+    const bool bTransferred = GetText(GetKordexUrl(EKordexRequest::AlbumTracks) + u"?id=" + UrlEncodeUtf8(strAlbumId),
+                                      strAnswer);
     std::vector<CWString> astrTitles;
     bool bServiceError = false;
     const bool bRead = ReadKordexTracksAnswer(bTransferred, strAnswer, astrTitles, strError, &bServiceError);
