@@ -104,15 +104,14 @@ void CAnalogCopyVolumeDlg::RunLevelTest()
     (void)SendDlgItemMessageW(m_hWnd, kAnalogProgressId, PBM_SETRANGE32, 0, kProgressEnd);
     (void)SendDlgItemMessageW(m_hWnd, kAnalogProgressId, PBM_SETPOS, 0, 0);
     (void)SetTimer(kDisplayTimer, kDisplayMs);
-    CAnalogLevelSearch search(
-        [this](int nPosition, SLevelMeasurement& measurement, int& nCode) {
-            return MeasureSegment(nPosition, measurement, nCode);
-        },
-        [this](int nVolume) { ApplyVolume(nVolume); },
-        [this](int nProgress) {
-            m_nProgress = nProgress;
-            (void)SendDlgItemMessageW(m_hWnd, kAnalogProgressId, PBM_SETPOS, WPARAM(nProgress), 0);
-        });
+    CAnalogLevelSearch search([this](int nPosition, SLevelMeasurement& measurement,
+                                     int& nCode) { return MeasureSegment(nPosition, measurement, nCode); },
+                              [this](int nVolume) { ApplyVolume(nVolume); },
+                              [this](int nProgress) {
+                                  m_nProgress = nProgress;
+                                  (void)SendDlgItemMessageW(m_hWnd, kAnalogProgressId, PBM_SETPOS, WPARAM(nProgress),
+                                                            0);
+                              });
     m_nErrorCode = search.Run(m_cd.GetTrackStart(1), m_cd.GetEndPosition(), m_nVolume);
     ShowMeasurement(search.GetLast());
 }
@@ -314,8 +313,8 @@ void CAutoVolumeAdjustDlg::FinishTest(int nCode)
     if (m_spRecorder)
         m_spRecorder->StopRecording();
     if (m_nEndFlag == 0) {
-        const SLevelMeasurement measurement =
-            m_spRecorder ? MeasurementOf(m_spRecorder->GetStatistics()) : SLevelMeasurement();
+        const SLevelMeasurement measurement = m_spRecorder ? MeasurementOf(m_spRecorder->GetStatistics())
+                                                           : SLevelMeasurement();
         const CWString strJudgement = JudgeAutoVolume(measurement, GetVolume(), m_nEndFlag);
         if (strJudgement.IsNotEmpty())
             ShowMessageBox(strJudgement, Translate(u"Information"));
