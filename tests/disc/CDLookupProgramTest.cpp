@@ -1,7 +1,8 @@
 // The built program as a user starts it, headless, with a three-track BIN/CUE image standing as
 // an audio CD in a drive and the Kordex host set to a loopback server: the drive's view lists
 // the three tracks named by the server; "CD Information..." from the drive's menu opens the
-// dialog, the album is renamed and OK writes it to the three tracks.
+// dialog, the album is renamed and OK writes it to the three tracks; a rip of the drive then
+// gives FLAC files with those names.
 
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +91,18 @@ protected:
             << "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
                "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:00\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:04:00\r\n";
     }
+    void SetRipping()
+    {
+        CSettingsKey ripping;
+        ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+        ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"FLAC"));
+        CSettingsKey preferences;
+        ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(preferences.WriteString(u"File Location - Recorded Location",
+                                            CWString::FromUtf8((HomePath() / "Music").string() + "/")));
+        ASSERT_TRUE(preferences.WriteInt(u"Ripping - Eject After Ripping", 0));
+        ASSERT_TRUE(preferences.Flush());
+    }
     void SetKordexHost()
     {
         CSettingsKey kordex;
@@ -107,6 +121,7 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
 {
     WriteImage();
     m_server.SetAnswer("/cgi-bin/TrackLookup.cgi", KordexAnswer(), "Content-Type: text/xml\r\n");
+    SetRipping();
     SetKordexHost();
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -153,7 +168,20 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
     EXPECT_EQ(m_server.GetLastRequest().strMethod, "PUT");
     ASSERT_TRUE(bMenu) << "the drive's menu offered no CD Information...";
     ASSERT_TRUE(bDialog) << "CD Information did not open on the disc's tracks";
-    EXPECT_TRUE(bWritten) << "OK did not write the renamed album to the tracks";
+    ASSERT_TRUE(bWritten) << "OK did not write the renamed album to the tracks";
+    // The drive ripped: its tracks, as the library now names them, become the files.
+    SProgramStart rip;
+    rip.aEnvironment = {{"HALVORA_CD_IMAGE", (HomePath() / "disc.cue").string()}};
+    const pid_t nRip = StartProgram({"/Rip", "/dev/halvora-cd-image"}, rip);
+    ASSERT_GT(nRip, 0);
+    const bool bRipped = WaitForProgramLog("Rip complete");
+    EXPECT_EQ(EndProgram(nRip), 0);
+    ASSERT_TRUE(bRipped) << "the rip did not complete";
+    for (const char* pszName : {"First Light", "Second Wind", "Third Rail"}) {
+        const fs::path file = HomePath() / "Music" / "The Loopback Band" / "renamed" /
+                              (std::string("The Loopback Band - ") + pszName + ".flac");
+        EXPECT_TRUE(fs::exists(file)) << file;
+    }
 }
 
 } // namespace cd_lookup_program

@@ -1,11 +1,10 @@
 #pragma once
 // Start-up of audio CD analysis and lookup: the CD analyser as the drives' disc analyser,
-// "CD Information..." on a drive's menu, the tag tools' Kordex lookup and submission and, with HALVORA_CD_IMAGE=<cue
-// sheet>, the program's test hook: the BIN/CUE image stands as an audio CD in a drive of its own
-// (CCdImageDrive::kDevice), read by libcdio's BIN/CUE driver.
+// "CD Information..." on a drive's menu, the tag tools' Kordex lookup and submission and, with
+// HALVORA_CD_IMAGE=<cue sheet>, the program's test hook: the BIN/CUE image stands as an audio
+// CD in a drive of its own (CCdImageDrive::kDevice), read by libcdio's BIN/CUE driver.
 // Thread: the UI thread.
 
-#include <mutex>
 #include <vector>
 
 #include "platform/volumes/VolumeProvider.h"
