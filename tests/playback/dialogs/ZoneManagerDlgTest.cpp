@@ -143,7 +143,7 @@ TEST_F(ZoneManagerDlgTest, AnotherZoneGoesOnlyAfterYes)
 TEST_F(ZoneManagerDlgTest, CommandsWithoutASelectedZoneAskForOne)
 {
     MakeZones(2);
-    Run([this](HWND hDialog) {
+    Run([](HWND hDialog) {
         Select(hDialog, -1);
         for (const int nId : {kZoneManagerDeleteId, kZoneManagerActivateId, kZoneManagerConfigureId})
             Click(hDialog, nId);
