@@ -24,6 +24,9 @@ namespace {
 
 constexpr char16_t kDefaultHost[] = u"kordex.halvora.net";
 constexpr int kTestPort = 8888;
+// The requests block the UI thread behind a busy display: an unreachable host gives up sooner
+// than a download would.
+constexpr int kRequestTimeoutMs = 15000;
 
 const char16_t* RequestScript(EKordexRequest eRequest)
 {
@@ -92,12 +95,20 @@ bool PutTrackDocument(EKordexRequest eRequest, const CWString& strText, CWString
 {
     const std::string strBody = strText.ToUtf8();
     CHttpRequest request;
+    request.SetTimeout(kRequestTimeoutMs);
     request.PreparePut(strBody.data(), strBody.size());
     return DownloadText(request, GetKordexUrl(eRequest), 2, strAnswer) && request.GetStatus() >= 200 &&
            request.GetStatus() < 300;
 }
 
 } // namespace
+
+bool KordexGetText(const CWString& strUrl, CWString& strText)
+{
+    CHttpRequest request;
+    request.SetTimeout(kRequestTimeoutMs);
+    return DownloadText(request, strUrl, 2, strText) && request.GetStatus() >= 200 && request.GetStatus() < 300;
+}
 
 CWString GetKordexUrl(EKordexRequest eRequest)
 {

@@ -48,6 +48,8 @@ bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml);
 // that sent a "<Track>", in order.
 CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys);
 
+// A GET of the address decoded as UTF-8; false when the transfer failed or was refused.
+bool KordexGetText(const CWString& strUrl, CWString& strText);
 // The PUT of the document to the track lookup; the answer replaces it. False when the transfer
 // failed (the text is then unchanged).
 bool KordexLookupRequest(CBusyDisplay* pBusy, CWString& strText);

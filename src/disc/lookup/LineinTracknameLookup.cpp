@@ -8,7 +8,6 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/modules/IToolsMessageBox.h"
-#include "system/net/HttpRequest.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
@@ -20,12 +19,6 @@ namespace {
 constexpr UINT_PTR kMatchingTimer = 1;
 constexpr UINT_PTR kTracksTimer = 2;
 constexpr UINT kTimerMs = 100;
-
-bool GetText(const CWString& strUrl, CWString& strText)
-{
-    CHttpRequest request;
-    return DownloadText(request, strUrl, 2, strText) && request.GetStatus() >= 200 && request.GetStatus() < 300;
-}
 
 } // namespace
 
@@ -71,7 +64,7 @@ bool CLineinTracknameLookup::GetMatchingCDs(CWString& strError)
         return false;
     }
     CWString strAnswer;
-    const bool bTransferred = GetText(GetKordexUrl(EKordexRequest::AlbumSearch) + strQuery, strAnswer);
+    const bool bTransferred = KordexGetText(GetKordexUrl(EKordexRequest::AlbumSearch) + strQuery, strAnswer);
     std::vector<SKordexAlbum> aFound;
     const bool bFound = ReadKordexAlbumAnswer(bTransferred, strAnswer, aFound, strError);
     for (SKordexAlbum& album : aFound)
@@ -89,8 +82,8 @@ bool CLineinTracknameLookup::GetCDTracks(const CWString& strAlbumId, CWString& s
     std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(m_hWnd, Translate(u"Looking up tracks..."));
     m_astrTracks.clear();
     CWString strAnswer;
-    const bool bTransferred = GetText(GetKordexUrl(EKordexRequest::AlbumTracks) + u"?id=" + UrlEncodeUtf8(strAlbumId),
-                                      strAnswer);
+    const bool bTransferred = KordexGetText(
+        GetKordexUrl(EKordexRequest::AlbumTracks) + u"?id=" + UrlEncodeUtf8(strAlbumId), strAnswer);
     std::vector<CWString> astrTitles;
     bool bServiceError = false;
     const bool bRead = ReadKordexTracksAnswer(bTransferred, strAnswer, astrTitles, strError, &bServiceError);
