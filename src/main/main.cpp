@@ -14,6 +14,7 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
 #include "media/podcast/PodcastInstall.h"
 #include "platform/afx/Dialog.h"
@@ -389,6 +390,8 @@ int main(int argc, char** argv)
     InstallDVDRipHelper();
     // Audio CDs: the rip manager, its track list and the encoder plug-ins.
     InstallRipManager();
+    // Their analysis: the CD analyser lists an audio CD's tracks, named by Kordex, and edits them.
+    InstallDiscLookup();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();

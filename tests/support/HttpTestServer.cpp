@@ -56,7 +56,9 @@ bool ReadRequest(int nFd, CHttpTestServer::SRequest& request)
     const size_t nSpace2 = strFirst.find(' ', nSpace1 + 1);
     request.strMethod = strFirst.substr(0, nSpace1);
     request.strPath = strFirst.substr(nSpace1 + 1, nSpace2 - nSpace1 - 1);
-    request.strPath = request.strPath.substr(0, request.strPath.find('?'));
+    const size_t nQuery = request.strPath.find('?');
+    request.strQuery = nQuery == std::string::npos ? std::string() : request.strPath.substr(nQuery);
+    request.strPath = request.strPath.substr(0, nQuery);
     while (nLineEnd != std::string::npos && nLineEnd < strHead.size()) {
         const size_t nNext = strHead.find("\r\n", nLineEnd + 2);
         const std::string strLine = strHead.substr(nLineEnd + 2, nNext == std::string::npos ? std::string::npos
@@ -132,6 +134,12 @@ CHttpTestServer::SRequest CHttpTestServer::GetLastRequest()
     return m_lastRequest;
 }
 
+std::vector<CHttpTestServer::SRequest> CHttpTestServer::GetRequests()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
 void CHttpTestServer::AcceptLoop()
 {
     while (!m_bStop) {
@@ -149,6 +157,7 @@ void CHttpTestServer::Serve(int nFd)
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_lastRequest = request;
+            m_requests.push_back(request);
         }
         ++m_nRequests;
         Answer(nFd, request);

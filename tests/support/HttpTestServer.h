@@ -23,6 +23,7 @@ public:
     struct SRequest {
         std::string strMethod;
         std::string strPath;
+        std::string strQuery;                       // from the "?", empty without one
         std::map<std::string, std::string> headers; // names in lower case
         std::string strBody;
     };
@@ -36,6 +37,8 @@ public:
                    const std::string& strHeaders = std::string());
     std::string Url(const std::string& strPath) const;
     SRequest GetLastRequest();
+    // Every request so far, in the order they came.
+    std::vector<SRequest> GetRequests();
     int GetRequestCount() const { return m_nRequests.load(); }
 
 private:
@@ -52,6 +55,7 @@ private:
     std::map<std::string, std::string> m_files;
     std::map<std::string, std::pair<std::string, std::string>> m_answers; // path -> body, headers
     SRequest m_lastRequest;
+    std::vector<SRequest> m_requests;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
 };

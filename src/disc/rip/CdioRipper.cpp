@@ -12,6 +12,7 @@
 
 #include "core/NumberText.h"
 #include "disc/rip/AnalogRecorder.h"
+#include "platform/volumes/CdReadSource.h"
 #include "system/log/LogScope.h"
 
 namespace {
@@ -86,9 +87,9 @@ int CCdioRipper::OpenDrive(const CWString& strDrive)
     CThread::Stop(-2);
     InstallCdioLogHandler();
     Close();
-    const std::string strPath = strDrive.ToUtf8();
-    m_pCdio = strDrive.CompareEnd(u".cue", ECase::Insensitive) == 0 ? cdio_open_cue(strPath.c_str())
-                                                                    : cdio_open(strPath.c_str(), DRIVER_DEVICE);
+    const CWString strSource = GetCdReadSource(strDrive);
+    const std::string strPath = strSource.ToUtf8();
+    m_pCdio = IsCueSheetSource(strSource) ? cdio_open_cue(strPath.c_str()) : cdio_open(strPath.c_str(), DRIVER_DEVICE);
     if (!m_pCdio)
         return kCDCopyNoDisc;
     if (m_nSpeed > 0)

@@ -23,14 +23,17 @@ SLibraryToolDialogs& Dialogs()
     return s_dialogs;
 }
 
-ITrackInfoService* CurrentTrackInfoService()
-{
-    return GetProductOption(kProductOptionGracenote) ? Dialogs().pGracenote : Dialogs().pKordex;
-}
-
+// Gracenote only with the option and its service: without the service the option does not
+// take Kordex away.
 ITrackInfoService* GracenoteOnly()
 {
     return GetProductOption(kProductOptionGracenote) ? Dialogs().pGracenote : nullptr;
+}
+
+ITrackInfoService* CurrentTrackInfoService()
+{
+    ITrackInfoService* pGracenote = GracenoteOnly();
+    return pGracenote ? pGracenote : Dialogs().pKordex;
 }
 
 // The shape of the four dialog tools: the dialog, and on OK its operation on each file.

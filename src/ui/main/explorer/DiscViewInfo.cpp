@@ -9,6 +9,7 @@
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
@@ -17,6 +18,12 @@
 #include "ui/main/views/PlaylistViews.h"
 
 namespace {
+
+std::function<void(const CWString& strDrive)>& DiscInformationEditor()
+{
+    static std::function<void(const CWString& strDrive)> s_fnEdit;
+    return s_fnEdit;
+}
 
 // The drive's view: the disc's tracks (or files) in the track list under the disc header.
 class CDiscView final : public CHVViewContainerWnd {
@@ -195,6 +202,8 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int, const VX
     auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
     addCommand(kDiscCmdEject);
     addCommand(kDiscCmdRip);
+    if (DiscInformationEditor() && GetDiscType() == kDiscContentAudio)
+        (void)menu.AddCommand(pPopup, nullptr, Translate(u"CD Information..."), HVCommand{kDiscCmdCDInformation});
     pPopup->AddSeparator();
     addCommand(kDiscCodeViewOptions);
     return 1;
@@ -203,6 +212,11 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int, const VX
 int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
 {
     switch (nCode) {
+    case kDiscCmdCDInformation:
+        if (HasNoDrive() || !DiscInformationEditor())
+            return 0;
+        DiscInformationEditor()(GetDrive());
+        return 1;
     case kDiscCmdEject:
         return !HasNoDrive() && GetVolumeProvider().OpenTray(GetDrive()) ? 1 : 0;
     case -kDiscCmdEject:
@@ -214,4 +228,9 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
     default:
         return 0;
     }
+}
+
+void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit)
+{
+    DiscInformationEditor() = std::move(fnEdit);
 }

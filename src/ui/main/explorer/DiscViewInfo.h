@@ -8,10 +8,14 @@
 // trailing "/", empty for the drive) and "Volume ID" (the disc's serial when last seen).
 // Thread: the UI thread.
 
+#include <functional>
+
 #include "ui/main/viewinfo/HVViewInfo.h"
 
 inline constexpr int kDiscCmdEject = 25020;
 inline constexpr int kDiscCmdRip = 25013;
+// "CD Information...": the album and track names of the drive's audio CD.
+inline constexpr int kDiscCmdCDInformation = 25023;
 inline constexpr char16_t kDiscHeaderPane[] = u"Disc View - Header";
 inline constexpr char16_t kDiscListPane[] = u"Disc View - List";
 
@@ -40,3 +44,7 @@ public:
     // The drive's current disc serial into "Volume ID"; whether it differs from the stored one.
     bool RefreshVolumeID();
 };
+
+// What "CD Information..." runs on the drive (the CD analyser installs it at start-up); without
+// one the menu does not offer it.
+void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit);

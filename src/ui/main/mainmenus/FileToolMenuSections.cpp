@@ -26,6 +26,14 @@ constexpr int kOptionMoveCopyFields = 95;
 constexpr int kOptionFillTrackNumbers = 96;
 constexpr int kOptionRemoveTags = 97;
 constexpr int kToolsOptionGracenote = 100;
+
+// Gracenote's commands: with the product's option and the service there ("More Like This Song"
+// is Gracenote's alone); otherwise Kordex's are offered.
+bool IsGracenoteShown()
+{
+    return GetMainMenuServices().IsOption(kToolsOptionGracenote) &&
+           GetContextMenuServices().HasLibraryTool(eToolMoreLikeThis);
+}
 constexpr int kOptionTrackInfo = 124;
 constexpr int kOptionCoverArt = 125;
 constexpr int kOptionLocate = 126;
@@ -70,7 +78,7 @@ int CLibraryToolsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     IMainMenuServices& services = GetMainMenuServices();
     const uint32_t nTypes = m_files.GetMediaTypeMask();
     const bool bAllAudio = nTypes == kMediaTypeAudio;
-    if (services.IsOption(kToolsOptionGracenote))
+    if (IsGracenoteShown())
         (void)menu.AddSection(Translate(u"Gracenote"), std::make_unique<CTrackInfoServiceMenuSection>(m_files), pPopup);
     FillTools(pPopup->AddSubmenu(Translate(u"Library Tools")), menu, bAllAudio);
     if ((nTypes & (kMediaTypeAudio | kMediaTypeVideo | kMediaTypeData)) && services.IsOption(kOptionCoverArt))
@@ -108,7 +116,7 @@ void CLibraryToolsMenuSection::FillTools(VXMenuLevel* pTools, CHVMenu& menu, boo
             add(item.first, item.second);
     pTools->AddSeparator();
     if (bAllAudio && services.IsOption(kOptionTrackInfo)) {
-        if (services.IsOption(kToolsOptionGracenote)) {
+        if (IsGracenoteShown()) {
             add(eToolLookupTrackInfo, u"Lookup Track Info From Gracenote");
             add(eToolSubmitTrackInfo, u"Submit Track Info To Gracenote");
             add(eToolMoreLikeThis, u"More Like This Song");
@@ -270,7 +278,7 @@ void CCoverArtMenuSection::FillForNonImages(VXMenuLevel* pPopup)
     add(eCoverArtQuickFind, u"Quick Find In File / Cover Art Directory");
     pPopup->AddSeparator();
     if (m_files.GetMediaTypeMask() == kMediaTypeAudio) {
-        if (services.IsOption(kToolsOptionGracenote)) {
+        if (IsGracenoteShown()) {
             add(eCoverArtGetOnline, u"Get From Gracenote...");
         } else if (services.IsOption(kOptionInternetCoverArt)) {
             add(eCoverArtGetOnline, u"Get From Internet...");

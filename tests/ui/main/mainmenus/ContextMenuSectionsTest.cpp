@@ -23,6 +23,7 @@ namespace {
 class CFakeContextServices final : public IContextMenuServices {
 public:
     bool IsLibraryReadOnly() override { return m_bReadOnly; }
+    bool HasLibraryTool(int nTool) override { return m_setMissingTools.count(nTool) == 0; }
     int GetSetting(int nId) override { return m_mapSettings[nId]; }
     void SetSetting(int nId, int nValue) override { m_mapSettings[nId] = nValue; }
     int RunLibraryTool(int nTool, CMediaInfoArray&) override
@@ -48,6 +49,7 @@ public:
     bool AskYesNo(const CWString&, const CWString&) override { return true; }
 
     bool m_bReadOnly = false;
+    std::set<int> m_setMissingTools;
     std::map<int, int> m_mapSettings{{43, 1}};
     std::vector<int> m_anTools;
     std::vector<int> m_anCoverArt;
@@ -110,6 +112,7 @@ TEST_F(ContextMenuSectionsTest, LibraryToolsKeepTheirOrderGreyedWhenReadOnlyAndN
     struct SCase {
         bool bReadOnly;
         bool bGracenote;
+        bool bGracenoteService;
         std::vector<CWString> astrExpected;
     };
     const std::vector<CWString> aKordex = {u"Rename, Move, & Copy Files...",
@@ -137,10 +140,17 @@ TEST_F(ContextMenuSectionsTest, LibraryToolsKeepTheirOrderGreyedWhenReadOnlyAndN
     aGracenote[8] = u"Lookup Track Info From Gracenote";
     aGracenote[9] = u"Submit Track Info To Gracenote";
     aGracenote.insert(aGracenote.begin() + 10, u"More Like This Song");
-    const SCase aCases[] = {{false, false, aKordex}, {true, false, aReadOnly}, {false, true, aGracenote}};
+    // With option 100 but no Gracenote service (this version has none) Kordex stays.
+    const SCase aCases[] = {{false, false, false, aKordex},
+                            {true, false, false, aReadOnly},
+                            {false, true, true, aGracenote},
+                            {false, true, false, aKordex}};
     for (const SCase& test : aCases) {
         m_context.m_bReadOnly = test.bReadOnly;
         m_services.m_setOptionsOff = test.bGracenote ? std::set<int>{} : std::set<int>{100};
+        m_context.m_setMissingTools = test.bGracenoteService
+                                          ? std::set<int>{}
+                                          : std::set<int>{eToolMoreLikeThis, eToolAddToTrackDatabase};
         m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
         VXMenuLevel* pTools = OpenSubmenu(Fill(std::make_unique<CLibraryToolsMenuSection>(m_files)), u"Library Tools");
         ASSERT_NE(pTools, nullptr);

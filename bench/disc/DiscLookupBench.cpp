@@ -1,0 +1,217 @@
+// Kordex and the CD analyser: the tag tools' lookup of 1,000 library files (100 requests of
+// 10) against the loopback server, beside libcurl sending the same 100 bodies by itself (the
+// goal: the lookup's rate at least 0.8 of curl's); and the analysis of a 99-track BIN/CUE
+// image into the library beside making the 99 records alone (the goal: at most 2x).
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "disc/lookup/CDFileAnalyzer.h"
+#include "disc/lookup/CdManager.h"
+#include "disc/lookup/Kordex.h"
+#include "disc/lookup/KordexTagTools.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/volumes/CdReadSource.h"
+#include "support/AppLibrarySupport.h"
+#include "support/HttpTestServer.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+
+namespace {
+
+constexpr int kFiles = 1000;
+constexpr int kImageTracks = 99;
+
+std::string KordexAnswer()
+{
+    std::string strAnswer = "<Kordex version=\"1.0\">";
+    for (int i = 0; i < 10; ++i)
+        strAnswer += "<Matches><Track><Title>t" + std::to_string(i) +
+                     "</Title><Artist>a</Artist><Album>b</Album><Genre>g</Genre><Year>2000</Year><Position>" +
+                     std::to_string(i + 1) + "</Position></Track></Matches>";
+    return strAnswer + "</Kordex>";
+}
+
+class CBenchKordex {
+public:
+    CBenchKordex()
+    {
+        (void)LoadBenchAppLibrary(m_home);
+        m_server.SetAnswer("/cgi-bin/TrackLookup.cgi", KordexAnswer());
+        CSettingsKey kordex;
+        (void)kordex.Open(u"Kordex", kSettingsCreate);
+        const std::string strUrl = m_server.Url("/");
+        (void)kordex.WriteString(u"Host", CWString::FromUtf8(strUrl.substr(7, strUrl.size() - 8)));
+        SetMessageBoxResponder([](const SMessageBoxRequest&) {
+            SMessageBoxAnswer answer;
+            answer.m_nResult = 6;
+            return answer;
+        });
+        for (int i = 0; i < kFiles; ++i) {
+            CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            (void)pFile->SetString(u"Filename", CWString::FormatNew(u"/music/song%d.mp3", i), false);
+            (void)pFile->SetString(u"File Type", u"mp3", false);
+            (void)pFile->SetString(u"Media Type", u"Audio", false);
+            (void)pFile->SetString(u"Name", CWString::FormatNew(u"song %d", i), false);
+            m_files.Append(pFile->GetKey());
+        }
+        // The bodies curl sends: the same documents the lookup builds.
+        for (int nStart = 0; nStart < kFiles; nStart += kKordexBatchSize) {
+            std::vector<CMediaFile*> apBatch;
+            for (int i = nStart; i < nStart + kKordexBatchSize; ++i)
+                apBatch.push_back(m_files.GetFileAt(i));
+            std::vector<int> anSent;
+            m_astrBodies.push_back(BuildKordexTrackRequest(apBatch, anSent).ToUtf8());
+        }
+    }
+    CMediaInfoArray& Files() { return m_files; }
+    const std::vector<std::string>& Bodies() const { return m_astrBodies; }
+    std::string Url() const { return m_server.Url("/cgi-bin/TrackLookup.cgi"); }
+    const CBenchFolder& Home() const { return m_home; }
+
+private:
+    CBenchFolder m_home{"halvora-bench-kordex"};
+    CHttpTestServer m_server;
+    CMediaInfoArray m_files;
+    std::vector<std::string> m_astrBodies;
+};
+
+CBenchKordex& Kordex()
+{
+    static CBenchKordex s_kordex;
+    return s_kordex;
+}
+
+void BM_KordexLookupOf1000Files(benchmark::State& state)
+{
+    CKordexTagTools tools([](HWND, const CWString&) { return std::unique_ptr<CBusyDisplay>(); });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tools.LookupTagsKordex(&Kordex().Files(), nullptr));
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+size_t DiscardBody(char*, size_t nSize, size_t nCount, void*)
+{
+    return nSize * nCount;
+}
+
+void BM_CurlPutOfTheSameRequests(benchmark::State& state)
+{
+    const std::string strUrl = Kordex().Url();
+    for (auto _ : state) {
+        for (const std::string& strBody : Kordex().Bodies()) {
+            CURL* pCurl = curl_easy_init();
+            curl_slist* pHeaders = curl_slist_append(nullptr, "Content-Type: text/xml");
+            curl_easy_setopt(pCurl, CURLOPT_URL, strUrl.c_str());
+            curl_easy_setopt(pCurl, CURLOPT_CUSTOMREQUEST, "PUT");
+            curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, strBody.c_str());
+            curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE, long(strBody.size()));
+            curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, pHeaders);
+            curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, &DiscardBody);
+            benchmark::DoNotOptimize(curl_easy_perform(pCurl));
+            curl_slist_free_all(pHeaders);
+            curl_easy_cleanup(pCurl);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+// A 99-track image of 2 s tracks; each analysis reads it as a drive of its own, so its tracks
+// are new records every time.
+class CBenchImage {
+public:
+    CBenchImage()
+    {
+        (void)Kordex();
+        m_cue = Kordex().Home().GetPath() / "disc.cue";
+        std::ofstream(Kordex().Home().GetPath() / "disc.bin", std::ios::binary)
+            << std::string(size_t(kImageTracks) * 150 * 2352, '\0');
+        std::ofstream cue(m_cue);
+        cue << "FILE \"disc.bin\" BINARY\r\n";
+        for (int i = 0; i < kImageTracks; ++i)
+            cue << "  TRACK " << (i < 9 ? "0" : "") << i + 1 << " AUDIO\r\n    INDEX 01 "
+                << (i * 2 / 60 < 10 ? "0" : "") << i * 2 / 60 << ":" << (i * 2 % 60 < 10 ? "0" : "") << i * 2 % 60
+                << ":00\r\n";
+    }
+    CWString NextDrive()
+    {
+        const CWString strDrive = CWString::FormatNew(u"/dev/bench-cd-%d", ++m_nDrives);
+        SetCdImageForDevice(strDrive, CWString::FromUtf8(m_cue.string()));
+        return strDrive;
+    }
+
+private:
+    std::filesystem::path m_cue;
+    int m_nDrives = 0;
+};
+
+CBenchImage& Image()
+{
+    static CBenchImage s_image;
+    return s_image;
+}
+
+void BM_AnalysisOf99TrackImage(benchmark::State& state)
+{
+    CCdioCdManager cd;
+    SCdToc toc;
+    const CWString strFirst = Image().NextDrive();
+    if (cd.Open(strFirst) != 0 || !cd.GetToc(toc) || toc.GetTrackCount() != kImageTracks) {
+        state.SkipWithError("the image does not read as 99 tracks");
+        return;
+    }
+    cd.Close();
+    // Looked up already: the analysis alone is measured.
+    SetDiscAnalyzeState(ComputeCdDiscId(toc), kDiscInfoRetrieved);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CWString strDrive = Image().NextDrive();
+        state.ResumeTiming();
+        CCDFileAnalyzer analyzer(cd);
+        analyzer.m_bNotifyViews = 0;
+        CMediaInfoArray files(GetHVDB());
+        (void)analyzer.Analyze(strDrive, CWString(), files);
+        if (files.GetCount() != kImageTracks)
+            state.SkipWithError("the analysis did not list 99 tracks");
+    }
+    state.SetItemsProcessed(state.iterations() * kImageTracks);
+}
+
+void BM_Adding99RecordsAlone(benchmark::State& state)
+{
+    (void)Kordex();
+    int nDisc = 0;
+    for (auto _ : state) {
+        ++nDisc;
+        CMediaInfoArray files(GetHVDB());
+        for (int nTrack = 1; nTrack <= kImageTracks; ++nTrack) {
+            CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedCD);
+            (void)pFile->SetString(u"Filename", CWString::FormatNew(u"/dev/anchor-%d/Track%02d.cda", nDisc, nTrack),
+                                   false);
+            (void)pFile->SetString(u"File Type", u"cda", false);
+            (void)pFile->SetString(u"Media Type", u"Audio", false);
+            (void)pFile->SetInt64(u"Track #", nTrack, false);
+            (void)pFile->SetString(u"Name", CWString::FormatNew(u"Track %d", nTrack), false);
+            (void)pFile->SetString(u"Album", u"Unknown Album", false);
+            (void)pFile->SetString(u"Duration", u"2", false);
+            (void)pFile->SetString(u"Disc #", u"1", false);
+            files.Append(pFile->GetKey());
+        }
+        benchmark::DoNotOptimize(files.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kImageTracks);
+}
+
+} // namespace
+
+BENCHMARK(BM_KordexLookupOf1000Files)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlPutOfTheSameRequests)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisOf99TrackImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Adding99RecordsAlone)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,389 @@
+#include "disc/lookup/CDFileAnalyzer.h"
+
+#include <map>
+#include <mutex>
+
+#include "app/core/HVCommand.h"
+#include "core/ScopedLock.h"
+#include "disc/lookup/CDInformationDlg.h"
+#include "disc/lookup/CdManager.h"
+#include "disc/lookup/Kordex.h"
+#include "library/databases/RemovableDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/base/Time.h"
+#include "platform/volumes/VolumeProvider.h"
+#include "playback/zones/PlayerCore.h"
+#include "system/files/FileOps.h"
+#include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/Translation.h"
+#include "ui/main/commands/OtherCommandHandler.h"
+
+namespace {
+
+constexpr int kVolumeIdWaitMs = 3000;
+constexpr int kVolumeIdPollMs = 100;
+constexpr int kBusyDelayMs = 2000;
+constexpr intptr_t kUpdateDiscViews = 24;
+constexpr int kCDSectorsPerSecond = 75;
+
+struct SDiscStates {
+    std::mutex lock;
+    std::map<uint32_t, int> analyzeState;
+    std::map<uint32_t, int> edited;
+};
+
+SDiscStates& States()
+{
+    static SDiscStates s_states;
+    return s_states;
+}
+
+CRemovableDB* Removable()
+{
+    HVDB* pLibrary = GetHVDB();
+    return pLibrary ? pLibrary->GetRMDB() : nullptr;
+}
+
+const SVolumeInfo* FindVolume(const std::vector<SVolumeInfo>& aVolumes, const CWString& strDrive)
+{
+    for (const SVolumeInfo& volume : aVolumes)
+        if (volume.m_strDevice == strDrive)
+            return &volume;
+    return nullptr;
+}
+
+bool IsUnknownAlbum(const CWString& strAlbum)
+{
+    return strAlbum.IsEmpty() || strAlbum == UnknownAlbumText() || strAlbum == u"Unknown Album";
+}
+
+} // namespace
+
+CWString UnknownAlbumText()
+{
+    return Translate(u"Unknown Album");
+}
+
+int GetDiscAnalyzeState(uint32_t nVolumeId)
+{
+    std::lock_guard lock(States().lock);
+    const auto it = States().analyzeState.find(nVolumeId);
+    return it == States().analyzeState.end() ? 0 : it->second;
+}
+
+void SetDiscAnalyzeState(uint32_t nVolumeId, int nState)
+{
+    std::lock_guard lock(States().lock);
+    if (nState == 0)
+        States().analyzeState.erase(nVolumeId);
+    else
+        States().analyzeState[nVolumeId] = nState;
+}
+
+bool IsDiscEdited(uint32_t nVolumeId)
+{
+    std::lock_guard lock(States().lock);
+    const auto it = States().edited.find(nVolumeId);
+    return it != States().edited.end() && it->second != 0;
+}
+
+void SetDiscEdited(uint32_t nVolumeId, bool bEdited)
+{
+    std::lock_guard lock(States().lock);
+    States().edited[nVolumeId] = bEdited ? 1 : 0;
+}
+
+void ResetDiscStates()
+{
+    std::lock_guard lock(States().lock);
+    States().analyzeState.clear();
+    States().edited.clear();
+}
+
+CCDFileAnalyzer::CCDFileAnalyzer(ICdManager& cdManager)
+    : m_fnWait([](int nMs) { Sleep(static_cast<DWORD>(nMs)); }), m_cd(cdManager)
+{
+}
+
+int CCDFileAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files)
+{
+    CLogScope scope(eLogGeneral, u"CCDFileAnalyzer::Analyze");
+    m_bAnalyzed = 0;
+    m_strDrive = strDrive;
+    m_strPath = strPath;
+    m_DiskType = kDiskTypeEmpty;
+    m_bTracksAdded = 0;
+    bool bDriveIsOpen = false;
+    (void)DetermineDiskType(strDrive, true, bDriveIsOpen);
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::Analyze",
+            u"after DetermineDiskType, m_strDrive=%s, bDriveIsOpen=%d, m_DiskType=%d", m_strDrive, bDriveIsOpen ? 1 : 0,
+            m_DiskType);
+    if (m_bAddDiscTracks)
+        AddTracksFromCD(strDrive, files, bDriveIsOpen);
+    if (bDriveIsOpen)
+        m_cd.Close();
+    m_bAnalyzed = 1;
+    return 1;
+}
+
+int CCDFileAnalyzer::DetermineDiskType(const CWString& strDrive, bool bKeepOpen, bool& bDriveIsOpen)
+{
+    m_DiskType = kDiskTypeOther;
+    bDriveIsOpen = false;
+    if (m_cd.Open(strDrive) == 0) {
+        bDriveIsOpen = true;
+        if (!m_cd.IsMediaPresent())
+            m_DiskType = kDiskTypeEmpty;
+        else if (m_cd.IsAudioDisc())
+            m_DiskType = kDiskTypeAudio;
+        if (!bKeepOpen) {
+            m_cd.Close();
+            bDriveIsOpen = false;
+        }
+    }
+    if (m_DiskType == kDiskTypeEmpty)
+        return m_DiskType;
+    // A disc's file system is mounted: a DVD or Video CD by its folders; an audio CD with a
+    // data session (whose first entry is no ".cda" track) is mixed.
+    const std::vector<SVolumeInfo> aVolumes = GetVolumeProvider().GetVolumes();
+    const SVolumeInfo* pVolume = FindVolume(aVolumes, strDrive);
+    if (!pVolume || pVolume->m_strMountPoint.IsEmpty())
+        return m_DiskType;
+    const CWString strRoot = pVolume->m_strMountPoint + u"/";
+    if (FileExists(strRoot + u"VIDEO_TS/VIDEO_TS.IFO"))
+        m_DiskType = kDiskTypeDVD;
+    else if (FolderExists(strRoot + u"MPEGAV") || FolderExists(strRoot + u"MPEG2"))
+        m_DiskType = kDiskTypeVideoCD;
+    else if (m_DiskType == kDiskTypeAudio)
+        m_DiskType = kDiskTypeMixed;
+    return m_DiskType;
+}
+
+void CCDFileAnalyzer::AddTracksFromCD(const CWString& strDrive, CMediaInfoArray& files, bool& bDriveIsOpen)
+{
+    CLogScope scope(eLogGeneral, u"CCDFileAnalyzer::AddTracksFromCD");
+    const int nOpenError = bDriveIsOpen ? 0 : m_cd.Open(strDrive);
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::AddTracksFromCD", u"openerror=%d", nOpenError);
+    if (nOpenError != 0)
+        return;
+    bDriveIsOpen = true;
+    if (!m_cd.IsMediaPresent()) {
+        LogLine(eLogGeneral, u"CCDFileAnalyzer::AddTracksFromCD", u"media is NOT present!!");
+    } else if ((m_DiskType == kDiskTypeAudio || m_DiskType == kDiskTypeMixed) && m_strPath.IsEmpty()) {
+        std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Working..."), kBusyDelayMs);
+        FillInAudioCDInfo(strDrive, files);
+        if (spBusy)
+            spBusy->Destroy();
+    }
+    m_cd.Close();
+    bDriveIsOpen = false;
+}
+
+int CCDFileAnalyzer::GetVolumeID(uint32_t& nId, const CWString& strDrive, int nTracks)
+{
+    auto ask = [&] {
+        CRemovableDB* pRemovable = Removable();
+        uint32_t nSerial = pRemovable ? pRemovable->GetDriveSerial(strDrive) : 0;
+        SCdToc toc;
+        if (nSerial == 0 && m_cd.GetToc(toc))
+            nSerial = ComputeCdDiscId(toc);
+        return nSerial;
+    };
+    nId = ask();
+    if (nTracks < 1 || nId != 0)
+        return 1;
+    const ULONGLONG nStart = GetTickCount64();
+    while (GetTickCount64() - nStart < kVolumeIdWaitMs) {
+        m_fnWait(kVolumeIdPollMs);
+        if ((nId = ask()) != 0)
+            return 1;
+    }
+    (void)PostHVCommandArgs(HVC_DISC_VOLUME_ERROR, m_strDrive.IsEmpty() ? 0 : m_strDrive[0]);
+    return -1;
+}
+
+void CCDFileAnalyzer::MakeTrackRecords(const CWString& strDrive, CMediaInfoArray& tracks)
+{
+    HVDB* pLibrary = GetHVDB();
+    SCdToc toc;
+    if (!pLibrary || !m_cd.GetToc(toc))
+        return;
+    CScopedLock lock(pLibrary->GetLock());
+    for (int nTrack = 1; nTrack <= toc.GetTrackCount(); ++nTrack) {
+        if (!toc.abAudio[static_cast<size_t>(nTrack - 1)])
+            continue;
+        const CWString strName = MakeAudioCDTrackPath(strDrive, nTrack);
+        CMediaFile* pTrack = pLibrary->GetMFDB()->FindFile(strName, kSavedCD);
+        if (!pTrack) {
+            pTrack = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedCD);
+            if (!pTrack)
+                continue;
+            (void)pTrack->SetString(kFieldFilename, strName, false);
+            (void)pTrack->SetString(kFieldFileType, u"cda", false);
+            (void)pTrack->SetString(kFieldMediaType, u"Audio", false);
+            (void)pTrack->SetInt64(kFieldTrackNumber, nTrack, false);
+            (void)pTrack->SetString(kFieldName, CWString::FormatNew(u"Track %d", nTrack), false);
+            (void)pTrack->SetString(kFieldAlbum, UnknownAlbumText(), false);
+        }
+        (void)pTrack->SetString(kFieldDuration,
+                                CWString::FormatNew(u"%d", toc.GetTrackSectors(nTrack) / kCDSectorsPerSecond), false);
+        tracks.Append(pTrack->GetKey());
+    }
+}
+
+void CCDFileAnalyzer::FillInAudioCDInfo(const CWString& strDrive, CMediaInfoArray& files)
+{
+    const int nTracks = m_cd.GetTrackCount();
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::FillInAudioCDInfo", u"nTracks=%d", nTracks);
+    uint32_t nVolumeId = 0;
+    if (GetVolumeID(nVolumeId, strDrive, nTracks) < 0)
+        nVolumeId = 0;
+    CMediaInfoArray tracks(GetHVDB());
+    MakeTrackRecords(strDrive, tracks);
+    bool bShowDialog = m_bShowInfoDialogIfUnknown != 0;
+    const bool bRetrieved = tracks.GetCount() > 0 && LookupAudioCDInformation(tracks, nVolumeId, bShowDialog);
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        CMediaFile* pTrack = tracks.GetFileAt(i);
+        if (!pTrack)
+            continue;
+        LogLine(eLogGeneral, u"CCDFileAnalyzer::FillInAudioCDInfo", u"track=%d, name=%s, album=%s", i + 1,
+                pTrack->GetString(kFieldName), pTrack->GetString(kFieldAlbum));
+        if (pTrack->GetString(u"Disc #").IsEmpty())
+            (void)pTrack->SetString(u"Disc #", u"1", false);
+        m_bTracksAdded = 1;
+    }
+    if (bRetrieved && tracks.GetCount() > 0) {
+        CRemovableDB* pRemovable = Removable();
+        CWString strAlbum = tracks.GetFieldByNameAt(0, kFieldAlbum);
+        if (IsUnknownAlbum(strAlbum))
+            strAlbum = u"Audio CD";
+        if (pRemovable && nVolumeId != 0)
+            pRemovable->SetVolumeName(nVolumeId, strAlbum);
+        LogLine(eLogGeneral, u"CCDFileAnalyzer::FillInAudioCDInfo", u"setting volume name in db to %s, id=%d", strAlbum,
+                static_cast<int>(nVolumeId));
+    }
+    bool bUniformUnknown = bRetrieved && tracks.GetCount() > 0;
+    for (int i = 0; i < tracks.GetCount() && bUniformUnknown; ++i)
+        bUniformUnknown = IsUnknownAlbum(tracks.GetFieldByNameAt(i, kFieldAlbum));
+    if (bShowDialog && bUniformUnknown)
+        (void)EditDiscInformation(tracks, false);
+    if (m_bSubmit && tracks.GetCount() > 0)
+        SubmitDisc(tracks, nVolumeId);
+    if (bRetrieved && m_bNotifyViews)
+        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateDiscViews);
+    files.Append(tracks);
+}
+
+bool CCDFileAnalyzer::LookupAudioCDInformation(CMediaInfoArray& tracks, uint32_t nVolumeId, bool& bShowDialog)
+{
+    bool bUseLookup = m_bLookupAgain || m_bLookupAndMark;
+    const int nState = GetDiscAnalyzeState(nVolumeId);
+    if (!bUseLookup && nState == 0)
+        bUseLookup = IsUnknownAlbum(tracks.GetFieldByNameAt(0, kFieldAlbum));
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation",
+            u"bUseLookup=%d, nAnalyzeState=%d, dwVolumeID=%d", bUseLookup ? 1 : 0, nState, static_cast<int>(nVolumeId));
+    if (!bUseLookup)
+        return false;
+    SetDiscAnalyzeState(nVolumeId, kDiscLookupStarted);
+    if (m_bLookupAgain)
+        SetDiscEdited(nVolumeId, false);
+    else if (m_bLookupAndMark)
+        SetDiscEdited(nVolumeId, true);
+    (void)bShowDialog;
+    std::vector<CMediaFile*> apTracks;
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        apTracks.push_back(tracks.GetFileAt(i));
+    std::vector<int> anSent;
+    CWString strText = BuildKordexTrackRequest(apTracks, anSent);
+    KordexMatches matches;
+    if (KordexLookupRequest(nullptr, strText) && ReadKordexTrackAnswer(strText, anSent, matches)) {
+        for (const auto& [nKey, aCandidates] : matches)
+            if (!aCandidates.empty())
+                ApplyKordexTrackInfo(aCandidates.front(), nKey);
+    } else {
+        LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"no disc information from Kordex");
+    }
+    m_bLookupAgain = 0;
+    m_bLookupAndMark = 0;
+    SetDiscAnalyzeState(nVolumeId, kDiscInfoRetrieved);
+    return true;
+}
+
+void CCDFileAnalyzer::SubmitDisc(CMediaInfoArray& tracks, uint32_t nVolumeId)
+{
+    SetDiscEdited(nVolumeId, false);
+    std::vector<CMediaFile*> apTracks;
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        apTracks.push_back(tracks.GetFileAt(i));
+    std::vector<int> anSent;
+    const bool bSent = KordexSubmitRequest(nullptr, BuildKordexTrackRequest(apTracks, anSent));
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::SubmitDisc", u"Submitting disc... %s",
+            CWString(bSent ? u"sent" : u"failed"));
+}
+
+int CCDFileAnalyzer::EditDiscInformation(CMediaInfoArray& files, bool bNotify)
+{
+    if (files.GetCount() == 0)
+        return 0;
+    const CWString strFirst = files.GetFieldByNameAt(0, kFieldFilename);
+    const int nSlash = strFirst.ReverseFind(u'/');
+    if (nSlash <= 0)
+        return 0;
+    const CWString strDrive = strFirst.Left(nSlash);
+    CMediaInfoArray disc(GetHVDB());
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const CWString strName = files.GetFieldByNameAt(i, kFieldFilename);
+        if (strName.Left(nSlash + 1) == strDrive + u"/" && files.GetFileAt(i))
+            disc.Append(files.GetKeyAt(i));
+    }
+    CRemovableDB* pRemovable = Removable();
+    uint32_t nVolumeId = pRemovable ? pRemovable->GetDriveSerial(strDrive) : 0;
+    SCdToc toc;
+    if (nVolumeId == 0 && m_cd.Open(strDrive) == 0) {
+        nVolumeId = m_cd.GetToc(toc) ? ComputeCdDiscId(toc) : 0;
+        m_cd.Close();
+    }
+    if (!RunCDInformationDialog(disc))
+        return 1;
+    for (int i = 0; i < disc.GetCount(); ++i)
+        LogLine(eLogGeneral, u"CCDFileAnalyzer::EditDiscInformation", u"track=%d, name=%s, album=%s", i + 1,
+                disc.GetFieldByNameAt(i, kFieldName), disc.GetFieldByNameAt(i, kFieldAlbum));
+    SetDiscEdited(nVolumeId, true);
+    if (bNotify)
+        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateDiscViews);
+    return 1;
+}
+
+bool CCDDiscAnalyzer::IsAudioCDDrive(const CWString& strDrive)
+{
+    if (!m_pPrevious || m_pPrevious->GetDiscType(strDrive) != kDiscContentAudio)
+        return false;
+    ICdManager& cd = GetCDManager();
+    const bool bAudio = cd.Open(strDrive) == 0 && cd.IsMediaPresent() && cd.IsAudioDisc();
+    cd.Close();
+    return bAudio;
+}
+
+int CCDDiscAnalyzer::GetDiscType(const CWString& strDrive)
+{
+    if (IsAudioCDDrive(strDrive))
+        return kDiscContentAudio;
+    return m_pPrevious ? m_pPrevious->GetDiscType(strDrive) : kDiscContentNone;
+}
+
+bool CCDDiscAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files)
+{
+    if (!IsAudioCDDrive(strDrive))
+        return m_pPrevious && m_pPrevious->Analyze(strDrive, strPath, files);
+    CCDFileAnalyzer analyzer(GetCDManager());
+    return analyzer.Analyze(strDrive, strPath, files) == 1;
+}

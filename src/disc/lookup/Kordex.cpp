@@ -1,0 +1,370 @@
+#include "disc/lookup/Kordex.h"
+
+#include <string>
+
+#include "core/DateTime.h"
+#include "core/Encoding.h"
+#include "core/Hash.h"
+#include "core/TextCleanup.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/modules/FieldNames.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/net/HttpRequest.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+constexpr char16_t kDefaultHost[] = u"kordex.halvora.net";
+constexpr int kTestPort = 8888;
+// The requests block the UI thread behind a busy display: an unreachable host gives up sooner
+// than a download would.
+constexpr int kRequestTimeoutMs = 15000;
+
+const char16_t* RequestScript(EKordexRequest eRequest)
+{
+    switch (eRequest) {
+    case EKordexRequest::TrackLookup:
+        return u"TrackLookup.cgi";
+    case EKordexRequest::TrackAdd:
+        return u"TrackAdd.cgi";
+    case EKordexRequest::AlbumSearch:
+        return u"CDLookupByArtistTitle.cgi";
+    case EKordexRequest::AlbumTracks:
+        break;
+    }
+    return u"CDLookupByID.cgi";
+}
+
+// The year of the record's "Date" as text; empty without a date.
+CWString YearText(CMediaFile* pFile)
+{
+    const int nYear = CDateTime(pFile->GetDateTime(kFieldDate)).GetYear();
+    return nYear > 0 ? CWString::FormatNew(u"%d", nYear) : CWString();
+}
+
+// As the C library's wide-text-to-integer conversion: blanks, a sign, digits; 0 for none.
+int32_t ReadDecimal(const CWString& strText)
+{
+    const std::u16string_view sv(strText.GetString(), static_cast<size_t>(strText.GetLength()));
+    size_t i = 0;
+    while (i < sv.size() && (sv[i] == u' ' || (sv[i] >= u'\t' && sv[i] <= u'\r')))
+        ++i;
+    bool bNegative = false;
+    if (i < sv.size() && (sv[i] == u'-' || sv[i] == u'+'))
+        bNegative = sv[i++] == u'-';
+    int64_t nValue = 0;
+    for (; i < sv.size() && sv[i] >= u'0' && sv[i] <= u'9' && nValue <= INT32_MAX; ++i)
+        nValue = nValue * 10 + (sv[i] - u'0');
+    nValue = bNegative ? -nValue : nValue;
+    return static_cast<int32_t>(std::clamp<int64_t>(nValue, INT32_MIN, INT32_MAX));
+}
+
+void CleanCandidateText(CWString& strText)
+{
+    const int nMode = g_PreferencesKey.ReadInt(u"CD - Online Database Clean Mode", 1);
+    SCleanUpNameOptions options;
+    options.m_bSingleSpacing = true;
+    options.m_nCaseStyle = nMode == 1 ? kTitleCaseTitle : nMode == 2 ? kTitleCaseEveryWord : -1;
+    options.m_bTrimBlanksAndDashes = true;
+    CleanUpName(strText, options);
+}
+
+bool IsOpenRoot(CXmlDocument& document, const CWString& strAnswer)
+{
+    document.SetNameCase(EXmlNameCase::Exact);
+    return document.Parse(strAnswer) && document.FindElement(u"Kordex");
+}
+
+// The version rule of the two GETs: the version without its dots reads 10.
+bool IsAlbumAnswerVersion(const CXmlDocument& document)
+{
+    CWString strVersion = document.GetAttribute(u"version");
+    strVersion.Remove(u'.');
+    return ReadDecimal(strVersion) == 10 && strVersion.IsNotEmpty();
+}
+
+bool PutTrackDocument(EKordexRequest eRequest, const CWString& strText, CWString& strAnswer)
+{
+    const std::string strBody = strText.ToUtf8();
+    CHttpRequest request;
+    request.SetTimeout(kRequestTimeoutMs);
+    request.PreparePut(strBody.data(), strBody.size());
+    return DownloadText(request, GetKordexUrl(eRequest), 2, strAnswer) && request.GetStatus() >= 200 &&
+           request.GetStatus() < 300;
+}
+
+} // namespace
+
+bool KordexGetText(const CWString& strUrl, CWString& strText)
+{
+    CHttpRequest request;
+    request.SetTimeout(kRequestTimeoutMs);
+    return DownloadText(request, strUrl, 2, strText) && request.GetStatus() >= 200 && request.GetStatus() < 300;
+}
+
+CWString GetKordexUrl(EKordexRequest eRequest)
+{
+    CSettingsKey key;
+    const bool bOpen = key.Open(u"Kordex");
+    CWString strHost = bOpen ? key.ReadString(u"Host", kDefaultHost) : CWString(kDefaultHost);
+    const bool bTest = bOpen && key.ReadInt(u"Test URLs", 0) != 0;
+    if (strHost.IsEmpty())
+        strHost = kDefaultHost;
+    if (!bTest)
+        return u"http://" + strHost + u"/cgi-bin/" + RequestScript(eRequest);
+    const int nColon = strHost.ReverseFind(u':');
+    if (nColon >= 0 && strHost.Find(u']') < nColon)
+        strHost = strHost.Left(nColon);
+    return CWString::FormatNew(u"http://%s:%d/cgi-bin/test/%s", strHost, kTestPort, CWString(RequestScript(eRequest)));
+}
+
+CWString EscapeXmlText(const CWString& strText)
+{
+    CWString strOut;
+    for (int i = 0; i < strText.GetLength(); ++i) {
+        switch (const char16_t ch = strText[i]) {
+        case u'&':
+            strOut += u"&amp;";
+            break;
+        case u'<':
+            strOut += u"&lt;";
+            break;
+        case u'>':
+            strOut += u"&gt;";
+            break;
+        case u'\'':
+            strOut += u"&apos;";
+            break;
+        case u'"':
+            strOut += u"&quot;";
+            break;
+        default:
+            strOut += ch;
+        }
+    }
+    return strOut;
+}
+
+bool GetTrackIdentityText(CMediaFile* pFile, CWString& strText)
+{
+    strText.Empty();
+    if (!pFile)
+        return false;
+    const CWString strPath = pFile->GetString(kFieldFilename);
+    if (strPath.IsEmpty())
+        return false;
+    const CWString strType = pFile->GetString(kFieldFileType);
+    CWString strSource;
+    if (strType.CompareNoCase(u"cda") == 0) {
+        HVDB* pLibrary = GetHVDB();
+        CRemovableDB* pRemovable = pLibrary ? pLibrary->GetRMDB() : nullptr;
+        const int nSlash = strPath.ReverseFind(u'/');
+        const uint32_t nSerial = pRemovable && nSlash > 0 ? pRemovable->GetDriveSerial(strPath.Left(nSlash)) : 0;
+        strSource = CWString::FormatNew(u"disc %08x", nSerial);
+    } else {
+        strSource = AfterLastChar(strPath, u'/');
+    }
+    const CWString strKey = strType + u"|" + pFile->GetString(kFieldDuration) + u"|" +
+                            pFile->GetString(kFieldFileSize) + u"|" + pFile->GetString(kFieldTrackNumber) + u"|" +
+                            strSource;
+    strText = CWString::FormatNew(u"<ID>%016llx</ID>", static_cast<unsigned long long>(HashString64(strKey, true)));
+    return true;
+}
+
+bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml)
+{
+    strXml.Empty();
+    CWString strIdentity;
+    if (!pFile || pFile->GetString(kFieldFilename).IsEmpty() || pFile->GetString(kFieldMediaType) != u"Audio" ||
+        !GetTrackIdentityText(pFile, strIdentity))
+        return false;
+    auto element = [](const char16_t* pszName, const CWString& strValue) {
+        return CWString(u"<") + pszName + u">" + EscapeXmlText(strValue) + u"</" + pszName + u">";
+    };
+    strXml = u"<Track>" + strIdentity + element(u"Artist", pFile->GetString(kFieldArtist)) +
+             element(u"Album", pFile->GetString(kFieldAlbum)) + element(u"Title", pFile->GetString(kFieldName)) +
+             element(u"Genre", pFile->GetString(kFieldGenre)) + element(u"Year", YearText(pFile)) +
+             element(u"Position", pFile->GetString(kFieldTrackNumber)) +
+             element(u"Length", pFile->GetString(kFieldDuration)) + element(u"Program", GetProductDisplayName()) +
+             u"</Track>";
+    return true;
+}
+
+CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys)
+{
+    anSentKeys.clear();
+    CWString strText = u"<Kordex version=\"1.0\">";
+    for (CMediaFile* pFile : apFiles) {
+        CWString strTrack;
+        if (!BuildKordexTrackXml(pFile, strTrack))
+            continue;
+        strText += strTrack;
+        anSentKeys.push_back(pFile->GetKey());
+    }
+    return strText + u"</Kordex>";
+}
+
+bool KordexLookupRequest(CBusyDisplay* pBusy, CWString& strText)
+{
+    if (pBusy)
+        pBusy->SetText(Translate(u"Looking up info from Kordex...").GetString());
+    CWString strAnswer;
+    if (!PutTrackDocument(EKordexRequest::TrackLookup, strText, strAnswer))
+        return false;
+    strText = strAnswer;
+    return true;
+}
+
+bool KordexSubmitRequest(CBusyDisplay* pBusy, const CWString& strText)
+{
+    if (pBusy)
+        pBusy->SetText(Translate(u"Submitting info to Kordex...").GetString());
+    CWString strAnswer;
+    return PutTrackDocument(EKordexRequest::TrackAdd, strText, strAnswer);
+}
+
+bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches)
+{
+    CXmlDocument document;
+    if (!IsOpenRoot(document, strAnswer) || document.GetAttribute(u"version") != u"1.0" || !document.EnterElement())
+        return false;
+    std::vector<std::vector<KordexTrackInfo>> aLists;
+    while (document.FindElement(u"Matches")) {
+        std::vector<KordexTrackInfo>& aCandidates = aLists.emplace_back();
+        if (!document.EnterElement())
+            continue;
+        while (document.FindElement(u"Track")) {
+            KordexTrackInfo info;
+            info.strTitle = document.GetChildData(u"Title");
+            info.strArtist = document.GetChildData(u"Artist");
+            info.strAlbum = document.GetChildData(u"Album");
+            info.strGenre = document.GetChildData(u"Genre");
+            info.nYear = ReadDecimal(document.GetChildData(u"Year"));
+            info.nPosition = ReadDecimal(document.GetChildData(u"Position"));
+            for (CWString* pText : {&info.strTitle, &info.strArtist, &info.strAlbum, &info.strGenre})
+                CleanCandidateText(*pText);
+            aCandidates.push_back(std::move(info));
+        }
+        (void)document.LeaveElement();
+    }
+    if (aLists.size() != anSentKeys.size())
+        return false;
+    for (size_t i = 0; i < aLists.size(); ++i)
+        matches[anSentKeys[i]] = std::move(aLists[i]);
+    return true;
+}
+
+void ApplyKordexTrackInfo(const KordexTrackInfo& info, int nKey)
+{
+    HVDB* pLibrary = GetHVDB();
+    CMediaFile* pFile = pLibrary ? pLibrary->GetFileMap()->GetFile(nKey) : nullptr;
+    if (!pFile)
+        return;
+    if (info.strTitle.IsNotEmpty())
+        (void)pFile->SetString(kFieldName, info.strTitle, true);
+    if (info.strArtist.IsNotEmpty())
+        (void)pFile->SetString(kFieldArtist, info.strArtist, true);
+    if (info.strAlbum.IsNotEmpty())
+        (void)pFile->SetString(kFieldAlbum, info.strAlbum, true);
+    if (info.strGenre.IsNotEmpty())
+        (void)pFile->SetString(kFieldGenre, info.strGenre, true);
+    CDateTime date;
+    if (info.nYear != 0 && date.SetParts(info.nYear, 1, 1))
+        (void)pFile->SetString(kFieldDate, date.ToLibraryText(), true);
+    if (info.nPosition != 0)
+        (void)pFile->SetInt64(kFieldTrackNumber, info.nPosition, true);
+}
+
+CWString BuildKordexAlbumQuery(const CWString& strArtist, bool bUseArtist, const CWString& strTitle, bool bUseTitle,
+                               bool bExact)
+{
+    const bool bArtist = bUseArtist && strArtist.IsNotEmpty();
+    const bool bTitle = bUseTitle && strTitle.IsNotEmpty();
+    if (!bArtist && !bTitle)
+        return CWString();
+    CWString strQuery = u"?";
+    if (bArtist)
+        strQuery += u"artist=" + UrlEncodeUtf8(strArtist);
+    if (bTitle)
+        strQuery += CWString(bArtist ? u"&" : u"") + u"title=" + UrlEncodeUtf8(strTitle);
+    return strQuery + u"&case=0&exact=" + (bExact ? u"1" : u"0");
+}
+
+bool ReadKordexAlbumAnswer(bool bTransferred, const CWString& strAnswer, std::vector<SKordexAlbum>& aAlbums,
+                           CWString& strError)
+{
+    aAlbums.clear();
+    CXmlDocument document;
+    if (!bTransferred) {
+        strError = Translate(u"Failed to connect to Kordex server.");
+        return false;
+    }
+    if (!IsOpenRoot(document, strAnswer)) {
+        strError = Translate(u"Invalid data returned by Kordex server.");
+        return false;
+    }
+    if (!IsAlbumAnswerVersion(document)) {
+        strError = Translate(u"Invalid version of Kordex data.");
+        return false;
+    }
+    strError = document.GetChildData(u"Error");
+    if (strError.IsNotEmpty()) {
+        strError = Translate(strError);
+        return false;
+    }
+    (void)document.EnterElement();
+    while (document.FindElement(u"Summary")) {
+        SKordexAlbum album{document.GetChildData(u"ID"), document.GetChildData(u"Title")};
+        if (album.strId.IsNotEmpty() && album.strTitle.IsNotEmpty())
+            aAlbums.push_back(std::move(album));
+    }
+    if (aAlbums.empty())
+        strError = Translate(u"No matches found.");
+    return !aAlbums.empty();
+}
+
+bool ReadKordexTracksAnswer(bool bTransferred, const CWString& strAnswer, std::vector<CWString>& astrTitles,
+                            CWString& strError, bool* pServiceError)
+{
+    astrTitles.clear();
+    if (pServiceError)
+        *pServiceError = false;
+    CXmlDocument document;
+    if (!bTransferred || !document.Parse(strAnswer)) {
+        strError = Translate(u"Failed to connect to Kordex server or parse return XML.");
+        return false;
+    }
+    if (!IsOpenRoot(document, strAnswer)) {
+        strError = Translate(u"Invalid data returned by Kordex server.");
+        return false;
+    }
+    if (!IsAlbumAnswerVersion(document)) {
+        strError = Translate(u"Invalid version of Kordex data.");
+        return false;
+    }
+    strError = document.GetChildData(u"Error");
+    if (strError.IsNotEmpty()) {
+        strError = Translate(strError);
+        if (pServiceError)
+            *pServiceError = true;
+        return false;
+    }
+    if (document.EnterElement() && document.FindElement(u"Media") && document.EnterElement()) {
+        while (document.FindElement(u"Track")) {
+            const CWString strTitle = document.GetChildData(u"Title");
+            if (strTitle.IsNotEmpty())
+                astrTitles.push_back(strTitle);
+        }
+    }
+    if (astrTitles.empty())
+        strError = Translate(u"No tracks found for this title.");
+    return !astrTitles.empty();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The client of Kordex, the disc-information web service: track lookup and track add (a PUT
+// of a track document), the album search and the album's track titles (GETs with a query).
+// The service host is the text setting "Host" of the key "Kordex" (a host name, with ":port"
+// when not 80); "Test URLs" non-zero sends each request to port 8888 under "/cgi-bin/test/".
+// Rulings:
+// - A file's identity text is our own: "<ID>" + a stable 64-bit hash (hex) of its type, length,
+//   size, track number and name (for a CD track: its disc's serial instead of the drive) +
+//   "</ID>". The program text (the product's name) is escaped like the fields.
+// - A lookup answer is matched to the files that sent a "<Track>", in order; an answer whose
+//   count of "Matches" differs from the tracks sent is dropped whole.
+// - The album search's artist and title are percent-encoded (UTF-8).
+// Thread: the UI thread (requests are synchronous; callers show a busy display).
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/WString.h"
+
+class CBusyDisplay;
+class CMediaFile;
+
+enum class EKordexRequest { TrackLookup, TrackAdd, AlbumSearch, AlbumTracks };
+
+struct KordexTrackInfo {
+    CWString strTitle;
+    CWString strArtist;
+    CWString strAlbum;
+    CWString strGenre;
+    int32_t nYear = 0;
+    int32_t nPosition = 0;
+};
+// Candidates by file key, in the service's order of preference.
+using KordexMatches = std::map<int, std::vector<KordexTrackInfo>>;
+
+// The address of the request as the settings say.
+CWString GetKordexUrl(EKordexRequest eRequest);
+
+// "&", "<", ">", "'" and the quotation mark as entities, each once.
+CWString EscapeXmlText(const CWString& strText);
+// False when the file gives no identity.
+bool GetTrackIdentityText(CMediaFile* pFile, CWString& strText);
+// The "<Track>" element of the file; false (empty) for no file, no path, a "Media Type" other
+// than "Audio" or no identity.
+bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml);
+// The track document of the files (null entries allowed); anSentKeys gets the keys of the files
+// that sent a "<Track>", in order.
+CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys);
+
+// A GET of the address decoded as UTF-8; false when the transfer failed or was refused.
+bool KordexGetText(const CWString& strUrl, CWString& strText);
+// The PUT of the document to the track lookup; the answer replaces it. False when the transfer
+// failed (the text is then unchanged).
+bool KordexLookupRequest(CBusyDisplay* pBusy, CWString& strText);
+// The PUT to the track add; false when the transfer failed or the service refused it.
+bool KordexSubmitRequest(CBusyDisplay* pBusy, const CWString& strText);
+
+// Reads a track lookup answer into matches for the keys that sent a track; false (nothing read)
+// when it does not parse, has another version than "1.0" or another count of "Matches".
+bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches);
+// Writes the candidate's non-empty values into the library's file of the key.
+void ApplyKordexTrackInfo(const KordexTrackInfo& info, int nKey);
+
+// The query of the album search ("?artist=..&title=..&case=0&exact=0"); empty when neither is used.
+CWString BuildKordexAlbumQuery(const CWString& strArtist, bool bUseArtist, const CWString& strTitle, bool bUseTitle,
+                               bool bExact);
+struct SKordexAlbum {
+    CWString strId;
+    CWString strTitle;
+};
+// The answers of the two GETs; false with the error text (translated) when there is none to give.
+bool ReadKordexAlbumAnswer(bool bTransferred, const CWString& strAnswer, std::vector<SKordexAlbum>& aAlbums,
+                           CWString& strError);
+// pServiceError (may be null) tells whether the error is the service's own "Error" text.
+bool ReadKordexTracksAnswer(bool bTransferred, const CWString& strAnswer, std::vector<CWString>& astrTitles,
+                            CWString& strError, bool* pServiceError = nullptr);
