@@ -1,6 +1,8 @@
 // Scans put together from a scanner's frames, with every announcement held to the picture's
 // bounds, and a scan from SANE's "test" backend, the stand-in for a real scanner.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -171,6 +173,9 @@ TEST_F(SaneTestBackendTest, SanesTestScannerScansAGrayPage)
     std::filesystem::create_directories(config);
     std::ofstream(config / "dll.conf") << "test\n";
     ASSERT_EQ(0, setenv("SANE_CONFIG_DIR", config.c_str(), 1));
+    // SANE unloads the backend when it exits, and the test backend leaves its read buffer
+    // behind: kept loaded, the leak names its library, which the leak checker then passes over.
+    (void)dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     IScanners& scanners = GetScanners();
     const std::vector<SScannerInfo> aScanners = scanners.ListScanners();
     ASSERT_FALSE(aScanners.empty()) << "SANE's test backend (package libsane1) is not there";
