@@ -15,6 +15,7 @@
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastTestSupport.h"
 #include "media/podcast/Subscribe.h"
+#include "media/podcast/VideoSiteSearch.h"
 #include "platform/shell/IconTheme.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/Preferences.h"
@@ -298,6 +299,44 @@ TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
 namespace {
 
 // The maker's list replaces the default feeds the user never used and keeps those they did.
+// A video site's result pages: every "/watch?v=" link with a title is a video; its episodes
+// come once however often the search is run.
+TEST_F(PodcastFeedTest, AVideoSiteSearchListsEachVideoOnce)
+{
+    const std::string strPage1 =
+        "<html><a href=\"/watch?v=abc123\" title=\"First &amp; <b>Best</b> \">x</a>"
+        "<a href=\"/watch?v=\" title=\"No Id\">y</a><a href=\"/watch?v=def456\" title=\"\">z</a>"
+        "<a href=\"/other\" title=\"Not a video\">w</a>"
+        "<a href=\"/watch%3Fv%3Dghi789\" title=\"Escaped\">v</a></html>";
+    CHttpTestServer server;
+    server.SetAnswer("/results", strPage1);
+    ASSERT_TRUE(OpenPreferencesKey());
+    ASSERT_TRUE(g_PreferencesKey.WriteString(kVideoSiteUrlSetting, CWString::FromUtf8(server.Url("")) + u"/"));
+    ASSERT_TRUE(g_PreferencesKey.WriteString(kVideoSiteImagesUrlSetting, u"http://images.invalid"));
+    EXPECT_EQ(GetVideoSiteQuery(u"YouTube:  two words "), u"two words");
+    EXPECT_EQ(GetVideoSiteResultPageUrl(u"two words", 3).ToUtf8(),
+              server.Url("/results?search_type=search_videos&search_query=two%20words&search_sort=relevance"
+                         "&search_category=0&search=Search&v=&uploaded=&page=3"));
+
+    // Every result page is read: the server answers each with the same page.
+    const std::vector<SVideoSiteVideo> aVideos = SearchVideoSite(u"two words");
+    ASSERT_EQ(aVideos.size(), 2u * kVideoSiteResultPages);
+    EXPECT_EQ(aVideos[0].strId, u"abc123");
+    EXPECT_EQ(aVideos[0].strTitle, u"First & Best");
+    EXPECT_EQ(aVideos[1].strId, u"ghi789") << "escaped links are read decoded";
+
+    m_spFeed->AddVideoSiteEpisodes(aVideos);
+    m_spFeed->AddVideoSiteEpisodes(aVideos);
+    const auto episodes = m_spFeed->GetEpisodes();
+    ASSERT_EQ(episodes.size(), 2u) << "a video found again is not listed again";
+    const auto spFirst = m_spFeed->FindEpisode(u"youtube://abc123");
+    ASSERT_NE(spFirst, nullptr);
+    EXPECT_EQ(spFirst->title, u"First & Best");
+    EXPECT_EQ(spFirst->GetFileType(), u"flv");
+    EXPECT_EQ(spFirst->itunesImage, u"http://images.invalid/vi/abc123/default.jpg");
+    ClosePreferencesKey();
+}
+
 TEST_F(PodcastFeedTest, TheDefaultFeedListIsMergedFromItsSetting)
 {
     CHttpTestServer server;
@@ -354,7 +393,7 @@ TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
     ASSERT_TRUE(Parse(Item("Kept", "http://h/1.mp3"), strError));
     m_spFeed->loaded = 1;
     CWString strResult;
-    m_spFeed->DownloadComplete(strResult, u"<html>not a feed");
+    m_spFeed->DownloadComplete(strResult, "<html>not a feed");
     EXPECT_EQ(strResult, u"RSS Feed target is not XML");
     EXPECT_EQ(m_spFeed->statusText, u"RSS Feed target is not XML");
     EXPECT_EQ(m_spFeed->tries, 1u);
@@ -362,12 +401,12 @@ TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
     EXPECT_EQ(m_spFeed->GetEpisodes().size(), 1u);
 
     strResult = u"Could not read URL";
-    m_spFeed->DownloadComplete(strResult, CWString());
+    m_spFeed->DownloadComplete(strResult, std::string());
     EXPECT_EQ(m_spFeed->tries, 2u);
     EXPECT_EQ(m_spFeed->statusText, u"Could not read URL");
 
     strResult.Empty();
-    m_spFeed->DownloadComplete(strResult, u"<rss><channel><title>Back</title></channel></rss>");
+    m_spFeed->DownloadComplete(strResult, "<rss><channel><title>Back</title></channel></rss>");
     EXPECT_EQ(m_spFeed->tries, 0u);
     EXPECT_EQ(m_spFeed->loaded, 1);
     EXPECT_TRUE(m_spFeed->statusText.IsEmpty());
