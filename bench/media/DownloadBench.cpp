@@ -37,8 +37,8 @@ namespace {
 // as the song it is.
 const std::string& DownloadContent()
 {
-    static const std::string s_strContent =
-        Id3v23Tag(Id3v2TextFrame("TIT2", "Bench Download")) + MpegFrames(200 * 1024 * 1024 / 417);
+    static const std::string s_strContent = Id3v23Tag(Id3v2TextFrame("TIT2", "Bench Download")) +
+                                            MpegFrames(200 * 1024 * 1024 / 417);
     return s_strContent;
 }
 

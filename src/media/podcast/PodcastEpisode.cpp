@@ -57,7 +57,7 @@ void ReadEnclosure(const CXmlElementView& element, SEnclosure& enclosure)
     enclosure.bFound = true;
     enclosure.strUrl = std::move(strUrl);
     enclosure.strType = element.GetAttribute("type");
-    enclosure.nLength = ParseEnclosureLength(element.GetAttribute("length"));
+    enclosure.nLength = ParseEnclosureLength(element.GetAttributeUtf8("length"));
 }
 
 CWString MimeTwin(const CWString& strMimeType)
@@ -118,21 +118,20 @@ int64_t ParseEpisodeDuration(const CWString& strText)
     return strTrimmed.StartsWith(u"-", ECase::Sensitive) ? -nSeconds : nSeconds;
 }
 
-int64_t ParseEnclosureLength(const CWString& strText)
+int64_t ParseEnclosureLength(std::string_view svText)
 {
-    const std::string strUtf8 = strText.ToUtf8();
-    size_t i = strUtf8.find_first_not_of(" \t");
-    if (i == std::string::npos || strUtf8[i] < '0' || strUtf8[i] > '9')
+    size_t i = svText.find_first_not_of(" \t");
+    if (i == std::string_view::npos || svText[i] < '0' || svText[i] > '9')
         return -1;
     int64_t nValue = 0;
-    for (; i < strUtf8.size() && strUtf8[i] >= '0' && strUtf8[i] <= '9'; ++i) {
+    for (; i < svText.size() && svText[i] >= '0' && svText[i] <= '9'; ++i) {
         if (nValue > (INT64_MAX - 9) / 10)
             return -1;
-        nValue = nValue * 10 + (strUtf8[i] - '0');
+        nValue = nValue * 10 + (svText[i] - '0');
     }
-    if (i < strUtf8.size() && (strUtf8[i] == 'k' || strUtf8[i] == 'K'))
+    if (i < svText.size() && (svText[i] == 'k' || svText[i] == 'K'))
         nValue *= 1024;
-    else if (i < strUtf8.size() && (strUtf8[i] == 'm' || strUtf8[i] == 'M'))
+    else if (i < svText.size() && (svText[i] == 'm' || svText[i] == 'M'))
         nValue *= 1024000;
     return nValue;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -142,4 +143,4 @@ bool IsEpisodeTempFileName(const CWString& strName);
 // Seconds of an "itunes:duration" text ("1:02:03", "45", "12:30"; "-" makes it negative).
 int64_t ParseEpisodeDuration(const CWString& strText);
 // An enclosure length: digits with an optional "k"/"m" unit; -1 without a number.
-int64_t ParseEnclosureLength(const CWString& strText);
+int64_t ParseEnclosureLength(std::string_view svText);

@@ -282,13 +282,12 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             const SItemPlace place{nItem, static_cast<int>(episodes.size()) + 1};
             if (!spEpisode->ParseItem(item, place, dFallback))
                 continue;
-            std::u16string strKey = EpisodeKey(spEpisode->GetUrl());
-            if (m_mapEpisodes.contains(strKey))
+            const auto [itKept, bNew] = m_mapEpisodes.try_emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode);
+            if (!bNew)
                 continue;
             // An episode read before keeps its state.
-            if (const auto it = mapPrevious.find(strKey); it != mapPrevious.end())
+            if (const auto it = mapPrevious.find(itKept->first); it != mapPrevious.end())
                 spEpisode->TakeStateOf(*it->second);
-            m_mapEpisodes.emplace(std::move(strKey), spEpisode);
             episodes.push_back(std::move(spEpisode));
             dFallback -= 1.0;
         }

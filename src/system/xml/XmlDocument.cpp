@@ -694,13 +694,19 @@ CWString CXmlElementView::GetData() const
 
 CWString CXmlElementView::GetAttribute(std::string_view svName) const
 {
+    const std::string_view svValue = GetAttributeUtf8(svName);
+    return svValue.empty() ? CWString() : CWString::FromUtf8(svValue);
+}
+
+std::string_view CXmlElementView::GetAttributeUtf8(std::string_view svName) const
+{
     if (!m_pNode)
-        return CWString();
+        return std::string_view();
     for (const pugi::xml_attribute& attr : NodeOfView(m_pNode).attributes()) {
         if (EqualsNoCaseAscii(attr.name(), svName))
-            return FromUtf8(attr.value());
+            return attr.value();
     }
-    return CWString();
+    return std::string_view();
 }
 
 CXmlElementView CXmlElementView::FirstChild(std::string_view svName) const

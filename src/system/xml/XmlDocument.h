@@ -56,6 +56,8 @@ public:
     CWString GetData() const;
     // The attribute's value; empty when missing.
     CWString GetAttribute(std::string_view svName) const;
+    // The same as the document's UTF-8, valid as long as the view.
+    std::string_view GetAttributeUtf8(std::string_view svName) const;
     // The first child element (of that name when one is given).
     CXmlElementView FirstChild(std::string_view svName = {}) const;
     // The next sibling element (of that name when one is given).
