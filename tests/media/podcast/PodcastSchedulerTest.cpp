@@ -1,6 +1,7 @@
 // The scheduler's purge by the keep limits, its clean-up of leftover episode files, and the
 // worker's text downloads.
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -125,7 +126,7 @@ TEST_F(PodcastSchedulerTest, StartingDeletesLeftoverEpisodeFilesOnly)
 class CFixedNetworkState final : public INetworkState {
 public:
     bool IsAlive() override { return m_bAlive; }
-    bool m_bAlive = false;
+    std::atomic<bool> m_bAlive{false}; // the workers ask too
 };
 
 // Without a network the scheduler still runs: it reports the network down and fetches only what

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include "support/HalvoraTest.h"
+#include "system/net/DownloadJob.h"
+
 namespace {
 
 class CFixedNetworkState final : public INetworkState {
@@ -47,6 +50,23 @@ TEST(NetworkInfoTest, AStateSetInPlaceOfTheMachinesAnswersUntilTakenBack)
     EXPECT_FALSE(IsNetworkAlive());
     SetNetworkState(std::make_shared<CFixedNetworkState>(true));
     EXPECT_TRUE(IsNetworkAlive());
+    SetNetworkState(nullptr);
+}
+
+// A failed download is "network down" only when the network is down and the address is not on
+// this machine. (0.0.0.0 refuses at once without being a loopback name.)
+class NetworkDownloadTest : public CHalvoraTest {};
+
+TEST_F(NetworkDownloadTest, OnlyARemoteAddressFailsForWantOfANetwork)
+{
+    SetNetworkState(std::make_shared<CFixedNetworkState>(false));
+    CDownloadJob job;
+    CWString strLocal = CWString::FromUtf8((HomePath() / "local.bin").string());
+    EXPECT_EQ(job.Download(u"http://127.0.0.1:1/x", strLocal), -1);
+    CWString strRemote = CWString::FromUtf8((HomePath() / "remote.bin").string());
+    EXPECT_EQ(job.Download(u"http://0.0.0.0:1/x", strRemote), -3);
+    SetNetworkState(std::make_shared<CFixedNetworkState>(true));
+    EXPECT_EQ(job.Download(u"http://0.0.0.0:1/x", strRemote), -1);
     SetNetworkState(nullptr);
 }
 
