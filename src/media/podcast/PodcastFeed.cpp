@@ -197,6 +197,16 @@ std::shared_ptr<CPodcastEpisode> CPodcastFeed::FindEpisode(const CWString& strUr
     return it == m_mapEpisodes.end() ? nullptr : it->second;
 }
 
+bool CPodcastFeed::TryFindEpisode(const CWString& strUrl, std::shared_ptr<CPodcastEpisode>& spEpisode)
+{
+    std::unique_lock lock(m_lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    const auto it = m_mapEpisodes.find(EpisodeKey(strUrl));
+    spEpisode = it == m_mapEpisodes.end() ? nullptr : it->second;
+    return true;
+}
+
 bool CPodcastFeed::ReadConfig(CXmlDocument& document, int nFeedPos, const CWString& strContext)
 {
     std::lock_guard lock(m_lock);

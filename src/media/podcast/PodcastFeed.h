@@ -43,6 +43,8 @@ public:
     void AnalyzeFeedAndEpisodes(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest,
                                 int64_t nBudget, bool bAnalyzeEpisodes);
     std::shared_ptr<CPodcastEpisode> FindEpisode(const CWString& strUrl);
+    // FindEpisode without waiting for the feed's lock: false, looking nothing up, while it is taken.
+    bool TryFindEpisode(const CWString& strUrl, std::shared_ptr<CPodcastEpisode>& spEpisode);
     bool IsDownloading();
     bool IsEpisodeDownloading();
     // Whether some episode's state is other than "Download" (the user has had it).

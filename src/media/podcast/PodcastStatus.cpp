@@ -37,14 +37,22 @@ CWString ProductText(const char16_t* pszText)
 struct SEpisodeOfRecord {
     std::shared_ptr<CPodcastFeed> spFeed;
     std::shared_ptr<CPodcastEpisode> spEpisode;
+    bool bFeedBusy = false; // the feed's lock was taken: nothing was looked up
 };
 
-SEpisodeOfRecord FindEpisodeOfRecord(CPodcast& podcast, CMediaFile* pRecord)
+// bWait false: for painted rows and their tooltips, which may come with the library's lock held
+// while a worker holds the feed's lock and waits for the library's.
+SEpisodeOfRecord FindEpisodeOfRecord(CPodcast& podcast, CMediaFile* pRecord, bool bWait)
 {
     SEpisodeOfRecord found;
     found.spFeed = podcast.GetFeedByURL(pRecord->GetString(u"Feed URL"));
-    if (found.spFeed)
-        found.spEpisode = found.spFeed->FindEpisode(pRecord->GetString(u"Episode URL"));
+    if (!found.spFeed)
+        return found;
+    const CWString strEpisodeUrl = pRecord->GetString(u"Episode URL");
+    if (bWait)
+        found.spEpisode = found.spFeed->FindEpisode(strEpisodeUrl);
+    else
+        found.bFeedBusy = !found.spFeed->TryFindEpisode(strEpisodeUrl, found.spEpisode);
     return found;
 }
 
@@ -126,7 +134,9 @@ CWString CPodcast::GetEpisodeStatusText(CMediaFile* pRecord)
 {
     if (!pRecord)
         return CWString();
-    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord);
+    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord, false);
+    if (found.bFeedBusy)
+        return CWString();
     if (!HasLocalEpisodeFile(pRecord) || found.spFeed) {
         if (found.spEpisode) {
             // A painted row may come with the library's lock held, which a worker holding the
@@ -143,7 +153,9 @@ CWString CPodcast::GetEpisodeStatusTip(CMediaFile* pRecord)
 {
     if (!pRecord)
         return CWString();
-    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord);
+    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord, false);
+    if (found.bFeedBusy)
+        return CWString();
     const uint32_t nFlags = pRecord->GetSavedFlags();
     if (HasLocalEpisodeFile(pRecord)) {
         if (nFlags & kEpisodeKeepForever)
@@ -253,7 +265,7 @@ bool CPodcast::OnEpisodeStatusClick(CMediaFile* pRecord)
     if (HasLocalEpisodeFile(pRecord)) {
         (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() ^ kEpisodeKeepForever, true);
     } else {
-        const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord);
+        const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord, true);
         if (!found.spEpisode)
             return false;
         std::lock_guard lock(found.spFeed->GetLock());

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
@@ -143,24 +145,27 @@ TEST_F(PodcastFeedTest, RecordsGetTheTemplatesWithOutsideValuesKeptInTheirFolder
     m_spFeed->loaded = 1;
     EXPECT_TRUE(m_spFeed->UpdateDB(false));
     const auto spEpisode = m_spFeed->GetEpisodes()[0];
-    HVDB* pDatabase = GetHVDB();
-    CScopedLock lock(pDatabase->GetLock());
-    CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
-    ASSERT_NE(pRecord, nullptr);
-    EXPECT_EQ(pRecord->GetString(u"Filename"), u"http://h/a.mp3");
-    EXPECT_EQ(pRecord->GetString(u"Feed URL"), m_spFeed->GetUrl());
-    EXPECT_EQ(pRecord->GetString(u"Keywords"), u"a;b;c");
-    EXPECT_EQ(pRecord->GetInt(u"Duration"), 3723);
-    EXPECT_EQ(pRecord->GetString(u"Artist"), u"Ann");
-    EXPECT_EQ(pRecord->GetString(u"Album"), u"The & Channel");
-    EXPECT_EQ(pRecord->GetString(u"Name"), u"../../etc/passwd [feed]") << "a value is put in once, never expanded";
-    EXPECT_EQ(spEpisode->ExpandTagTemplate(u"Directory"), u"My Feed");
-    const CWString strName = spEpisode->ExpandTagTemplate(u"Filename");
-    EXPECT_EQ(strName.Find(u'/'), -1) << strName.ToUtf8();
-    EXPECT_EQ(strName.Find(u"[feed]"), -1) << strName.ToUtf8();
-    const CWString strPath = spEpisode->MakeTargetPath(pRecord);
-    EXPECT_EQ(std::filesystem::path(strPath.ToUtf8()).parent_path(), HomePath() / "Podcast" / "My Feed")
-        << strPath.ToUtf8();
+    // The library's lock is taken after the feed's, never before: the checks hold it alone.
+    {
+        HVDB* pDatabase = GetHVDB();
+        CScopedLock lock(pDatabase->GetLock());
+        CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->GetString(u"Filename"), u"http://h/a.mp3");
+        EXPECT_EQ(pRecord->GetString(u"Feed URL"), m_spFeed->GetUrl());
+        EXPECT_EQ(pRecord->GetString(u"Keywords"), u"a;b;c");
+        EXPECT_EQ(pRecord->GetInt(u"Duration"), 3723);
+        EXPECT_EQ(pRecord->GetString(u"Artist"), u"Ann");
+        EXPECT_EQ(pRecord->GetString(u"Album"), u"The & Channel");
+        EXPECT_EQ(pRecord->GetString(u"Name"), u"../../etc/passwd [feed]") << "a value is put in once, never expanded";
+        EXPECT_EQ(spEpisode->ExpandTagTemplate(u"Directory"), u"My Feed");
+        const CWString strName = spEpisode->ExpandTagTemplate(u"Filename");
+        EXPECT_EQ(strName.Find(u'/'), -1) << strName.ToUtf8();
+        EXPECT_EQ(strName.Find(u"[feed]"), -1) << strName.ToUtf8();
+        const CWString strPath = spEpisode->MakeTargetPath(pRecord);
+        EXPECT_EQ(std::filesystem::path(strPath.ToUtf8()).parent_path(), HomePath() / "Podcast" / "My Feed")
+            << strPath.ToUtf8();
+    }
     EXPECT_FALSE(m_spFeed->UpdateDB(false)) << "a second read changes nothing";
 }
 
@@ -174,9 +179,9 @@ TEST_F(PodcastFeedTest, TracksStayInFeedOrder)
                       strError));
     m_spFeed->loaded = 1;
     ASSERT_TRUE(m_spFeed->UpdateDB(false));
+    const auto aEpisodes = m_spFeed->GetEpisodes();
     HVDB* pDatabase = GetHVDB();
     CScopedLock lock(pDatabase->GetLock());
-    const auto aEpisodes = m_spFeed->GetEpisodes();
     auto Track = [&](size_t i) { return pDatabase->GetFileMap()->GetFile(aEpisodes[i]->fileKey)->GetInt(u"Track #"); };
     EXPECT_EQ(Track(2), 1) << "the oldest first";
     EXPECT_EQ(Track(1), 2);
@@ -261,9 +266,15 @@ TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
     ASSERT_TRUE(m_spFeed->UpdateDB(false));
     const auto spEpisode = m_spFeed->GetEpisodes()[0];
     HVDB* pDatabase = GetHVDB();
-    CScopedLock lock(pDatabase->GetLock());
-    CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+    CMediaFile* pRecord = nullptr;
+    {
+        CScopedLock lock(pDatabase->GetLock());
+        pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+    }
     ASSERT_NE(pRecord, nullptr);
+    // A painted row reads its state with the library's lock held; a click comes without it.
+    CCriticalSection& libraryLock = pDatabase->GetLock();
+    libraryLock.Lock();
     struct SCase {
         uint32_t nReasons;
         int nRequested;
@@ -285,13 +296,30 @@ TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
     const CXmlPropertyHolder link(m_podcast.GetEpisodeStatusText(pRecord));
     EXPECT_EQ(link.Get(u"Text"), u"In Queue");
     EXPECT_EQ(link.GetValue(u"Text Link"), 1);
+    {
+        // A row painted while a worker holds the feed's lock waits for its next repaint, not for the lock.
+        std::promise<void> held;
+        std::promise<void> release;
+        std::thread worker([&] {
+            std::lock_guard feedLock(m_spFeed->GetLock());
+            held.set_value();
+            release.get_future().wait();
+        });
+        held.get_future().wait();
+        EXPECT_TRUE(m_podcast.GetEpisodeStatusText(pRecord).IsEmpty());
+        EXPECT_TRUE(m_podcast.GetEpisodeStatusTip(pRecord).IsEmpty());
+        release.set_value();
+        worker.join();
+    }
 
     (void)pRecord->SetString(u"Filename", CWString::FromUtf8((HomePath() / "a.mp3").string()), false);
     (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() | 0x1, false);
     EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"On disk");
+    libraryLock.Unlock();
     EXPECT_TRUE(m_podcast.OnEpisodeStatusClick(pRecord));
-    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"Keep forever") << "a click keeps a file forever";
     EXPECT_NE(m_podcast.GetEpisodeStatusTip(pRecord).Find(u"Keep this episode forever"), -1);
+    CScopedLock lock(libraryLock);
+    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"Keep forever") << "a click keeps a file forever";
 }
 
 } // namespace
