@@ -63,6 +63,10 @@ void BM_CurlTransfer(benchmark::State& state)
     CBenchFolder folder("halvora-download");
     const std::string strTarget = (folder.GetPath() / "curl.mp3").string();
     for (auto _ : state) {
+        // Each run writes a new file, as a download does.
+        state.PauseTiming();
+        std::filesystem::remove(strTarget);
+        state.ResumeTiming();
         CURLcode result = CURLE_FAILED_INIT;
         std::thread transfer([&] {
             (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
@@ -125,6 +129,9 @@ void BM_QueueDownload(benchmark::State& state)
         const CWString strTarget = CWString::FromUtf8((home.GetPath() / "queue.mp3").string());
         CHVDownloadQueue queue;
         for (auto _ : state) {
+            state.PauseTiming();
+            std::filesystem::remove(strTarget.ToUtf8());
+            state.ResumeTiming();
             CMediaFile* pRecord = nullptr;
             {
                 CScopedLock lock(GetHVDB()->GetLock());
