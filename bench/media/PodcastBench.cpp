@@ -1,6 +1,8 @@
 // The podcast engine's hot paths, each beside its yardstick in the same run:
 // - a 4 MB feed of 5,000 items parsed to episodes, against pugixml's bare load of the same
 //   bytes (goal: at most 2x);
+// - UpdateDB of those 5,000 episodes into a library of 100,000 records, against the batch
+//   AddFile of 5,000 small tagged files into a library of as many (goal: at most 1.5x);
 // - TallyAndPurge over 50,000 downloaded episodes, and ScheduleDownload's pass over 200 feeds of
 //   500 episodes, against one pass over the same records (goal: at most 5x each).
 
@@ -8,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +22,14 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/AddFileBatch.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "support/BenchSupport.h"
+#include "support/TagFixtures.h"
 #include "system/xml/XmlDocument.h"
 
 namespace {
@@ -31,6 +38,7 @@ constexpr int kFeedItems = 5000;
 constexpr int kPurgeEpisodes = 50000;
 constexpr int kScheduleFeeds = 200;
 constexpr int kEpisodesPerFeed = 500;
+const int kLibraryRecords = BenchRecordCount(100000);
 
 std::string MakeFeedText()
 {
@@ -68,15 +76,16 @@ struct SBenchLibrary {
     }
 };
 
+// The bytes as the worker hands them to the feed, parsed and read into episodes.
 void BM_ParseFeedToEpisodes(benchmark::State& state)
 {
-    const CWString strText = CWString::FromUtf8(FeedText());
+    const std::string& strText = FeedText();
     CPodcast podcast;
     auto spFeed = std::make_shared<CPodcastFeed>(&podcast, u"Bench", u"http://bench.invalid/feed.xml");
     for (auto _ : state) {
         CXmlDocument document;
         CWString strError;
-        if (!document.Parse(strText) || !spFeed->ParseChannel(document, strError)) {
+        if (!document.ParseUtf8(strText) || !spFeed->ParseChannel(document, strError)) {
             state.SkipWithError("the feed did not parse");
             return;
         }
@@ -96,6 +105,94 @@ void BM_PugixmlBareLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strText.size()));
 }
 BENCHMARK(BM_PugixmlBareLoad)->Unit(benchmark::kMillisecond);
+
+// Records of ordinary songs, as a library holds them beside its podcasts.
+void AddLibraryRecords(int nCount)
+{
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    for (int i = 0; i < nCount; ++i) {
+        CMediaFile* pRecord = pDatabase->GetFileMap()->CreateFile(kSourceLibrary, 0x1);
+        const std::string strNumber = std::to_string(i);
+        (void)pRecord->SetString(
+            u"Filename", CWString::FromUtf8("/music/Album " + std::to_string(i / 12) + "/" + strNumber + ".mp3"),
+            false);
+        (void)pRecord->SetString(u"Name", CWString::FromUtf8("Song " + strNumber), false);
+        (void)pRecord->SetString(u"Artist", CWString::FromUtf8("Artist " + std::to_string(i % 997)), false);
+        (void)pRecord->SetInt64(u"File Size", 4000000, false);
+    }
+}
+
+// The parsed feed's episodes into the library, each run under a feed address of its own so that
+// every run makes its 5,000 records.
+void BM_UpdateDBIntoLibrary(benchmark::State& state)
+{
+    SBenchLibrary library;
+    if (!library.bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    AddLibraryRecords(kLibraryRecords);
+    CPodcast podcast;
+    (void)podcast.ReadConfiguration();
+    int nRun = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto spFeed = std::make_shared<CPodcastFeed>(
+            &podcast, u"Bench", CWString::FromUtf8("http://bench.invalid/feed" + std::to_string(nRun++) + ".xml"));
+        CXmlDocument document;
+        CWString strError;
+        if (!document.ParseUtf8(FeedText()) || !spFeed->ParseChannel(document, strError)) {
+            state.SkipWithError("the feed did not parse");
+            return;
+        }
+        spFeed->loaded = 1;
+        podcast.AddFeed(spFeed);
+        state.ResumeTiming();
+        if (!spFeed->UpdateDB(false)) {
+            state.SkipWithError("no record was made");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFeedItems);
+}
+BENCHMARK(BM_UpdateDBIntoLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The batch AddFile of as many small tagged songs into a library of as many records.
+void BM_AddFileIntoLibrary(benchmark::State& state)
+{
+    SBenchLibrary library;
+    if (!library.bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    AddLibraryRecords(kLibraryRecords);
+    const std::filesystem::path folder = library.home.GetPath() / "songs";
+    std::vector<CWString> aNames;
+    for (int nRun = 0; nRun < 3; ++nRun) {
+        std::filesystem::create_directories(folder / std::to_string(nRun));
+        for (int i = 0; i < kFeedItems; ++i) {
+            const std::filesystem::path path = folder / std::to_string(nRun) / (std::to_string(i) + ".mp3");
+            std::ofstream(path, std::ios::binary)
+                << TaggedMp3Bytes("Song " + std::to_string(i), "Artist " + std::to_string(i % 37), "Album");
+            aNames.push_back(CWString::FromUtf8(path.string()));
+        }
+    }
+    CMediaDatabase* pMFDB = GetHVDB()->GetMFDB();
+    size_t nNext = 0;
+    for (auto _ : state) {
+        CAddFileBatch batch(GetHVDB());
+        for (int i = 0; i < kFeedItems && nNext < aNames.size(); ++i) {
+            if (!pMFDB->AddFile(aNames[nNext++], nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0,
+                                0, 0, false)) {
+                state.SkipWithError("AddFile failed");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFeedItems);
+}
+BENCHMARK(BM_AddFileIntoLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Downloaded episodes of one feed, all within its limits (so the tally keeps them all).
 void AddDownloadedEpisodes(const CWString& strFeedUrl, int nCount, uint32_t nFlags)

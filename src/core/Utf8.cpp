@@ -246,6 +246,20 @@ CWString FromStandardUtf8(std::string_view sv)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(sv.data());
     const size_t n = sv.size();
+    // Plain ASCII, the usual text, widens unit for unit straight into the result.
+    size_t nAscii = 0;
+    while (nAscii < n && p[nAscii] < 0x80)
+        ++nAscii;
+    if (nAscii == n) {
+        CWString strAscii;
+        if (n == 0)
+            return strAscii;
+        char16_t* pOut = strAscii.GetBuffer(static_cast<int>(n));
+        for (size_t i = 0; i < n; ++i)
+            pOut[i] = static_cast<char16_t>(p[i]);
+        strAscii.ReleaseBuffer(static_cast<int>(n));
+        return strAscii;
+    }
     std::u16string str;
     str.reserve(n);
     for (size_t i = 0; i < n;) {

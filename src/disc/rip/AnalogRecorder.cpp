@@ -19,10 +19,9 @@ bool CAnalogRecorder::Record(std::FILE* pWave, int64_t nWanted, const std::funct
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
-    const std::string strPipeline = m_strSource +
-                                    " ! audioconvert ! audioresample ! "
-                                    "audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! "
-                                    "appsink name=pcm sync=false";
+    const std::string strPipeline = m_strSource + " ! audioconvert ! audioresample ! "
+                                                  "audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! "
+                                                  "appsink name=pcm sync=false";
     GError* pError = nullptr;
     CGstPipelinePtr spPipeline(gst_parse_launch(strPipeline.c_str(), &pError));
     if (pError) {
@@ -44,7 +43,8 @@ bool CAnalogRecorder::Record(std::FILE* pWave, int64_t nWanted, const std::funct
         GstMapInfo map;
         bool bWritten = false;
         if (pBuffer && gst_buffer_map(pBuffer, &map, GST_MAP_READ)) {
-            const size_t nPart = static_cast<size_t>(std::min<int64_t>(nWanted - nDone, static_cast<int64_t>(map.size)));
+            const size_t nPart = static_cast<size_t>(
+                std::min<int64_t>(nWanted - nDone, static_cast<int64_t>(map.size)));
             bWritten = std::fwrite(map.data, 1, nPart, pWave) == nPart;
             nDone += static_cast<int64_t>(nPart);
             gst_buffer_unmap(pBuffer, &map);

@@ -19,21 +19,19 @@
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastXml.h"
+#include "media/podcast/VideoSiteSearch.h"
 #include "platform/shell/IconTheme.h"
 #include "system/associations/FileAssociations.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/net/NetworkInfo.h"
 #include "system/tools/Translation.h"
+#include "system/xml/XmlDocument.h"
 
 namespace {
 
 constexpr uint32_t kEpisodeCounterLimit = 100000000;
-
-bool ItemNameIs(const CWString& strName, const char16_t* pszName)
-{
-    return strName.CompareNoCase(pszName) == 0;
-}
 
 void DeleteEpisodeFile(const CWString& strPath)
 {
@@ -49,15 +47,17 @@ struct SEnclosure {
     bool bFound = false;
 };
 
-void ReadEnclosure(const CXmlDocument& document, SEnclosure& enclosure)
+void ReadEnclosure(const CXmlElementView& element, SEnclosure& enclosure)
 {
-    const CWString strUrl = document.GetAttribute(u"url");
-    if (enclosure.bFound || strUrl.IsEmpty())
+    if (enclosure.bFound)
+        return;
+    CWString strUrl = element.GetAttribute("url");
+    if (strUrl.IsEmpty())
         return;
     enclosure.bFound = true;
-    enclosure.strUrl = strUrl;
-    enclosure.strType = document.GetAttribute(u"type");
-    enclosure.nLength = ParseEnclosureLength(document.GetAttribute(u"length"));
+    enclosure.strUrl = std::move(strUrl);
+    enclosure.strType = element.GetAttribute("type");
+    enclosure.nLength = ParseEnclosureLength(element.GetAttributeUtf8("length"));
 }
 
 CWString MimeTwin(const CWString& strMimeType)
@@ -118,21 +118,20 @@ int64_t ParseEpisodeDuration(const CWString& strText)
     return strTrimmed.StartsWith(u"-", ECase::Sensitive) ? -nSeconds : nSeconds;
 }
 
-int64_t ParseEnclosureLength(const CWString& strText)
+int64_t ParseEnclosureLength(std::string_view svText)
 {
-    const std::string strUtf8 = strText.ToUtf8();
-    size_t i = strUtf8.find_first_not_of(" \t");
-    if (i == std::string::npos || strUtf8[i] < '0' || strUtf8[i] > '9')
+    size_t i = svText.find_first_not_of(" \t");
+    if (i == std::string_view::npos || svText[i] < '0' || svText[i] > '9')
         return -1;
     int64_t nValue = 0;
-    for (; i < strUtf8.size() && strUtf8[i] >= '0' && strUtf8[i] <= '9'; ++i) {
+    for (; i < svText.size() && svText[i] >= '0' && svText[i] <= '9'; ++i) {
         if (nValue > (INT64_MAX - 9) / 10)
             return -1;
-        nValue = nValue * 10 + (strUtf8[i] - '0');
+        nValue = nValue * 10 + (svText[i] - '0');
     }
-    if (i < strUtf8.size() && (strUtf8[i] == 'k' || strUtf8[i] == 'K'))
+    if (i < svText.size() && (svText[i] == 'k' || svText[i] == 'K'))
         nValue *= 1024;
-    else if (i < strUtf8.size() && (strUtf8[i] == 'm' || strUtf8[i] == 'M'))
+    else if (i < svText.size() && (svText[i] == 'm' || svText[i] == 'M'))
         nValue *= 1024000;
     return nValue;
 }
@@ -155,40 +154,46 @@ void CPodcastEpisode::SetDownloading(bool bDownloading)
     CPodcastItem::SetDownloading(bDownloading);
 }
 
-bool CPodcastEpisode::ParseItem(CXmlDocument& document, int nItemPos, const CEpisodeIndex& mapPrevious,
-                                const CWString& strContext, double dFallbackDate)
+bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const SItemPlace& place, double dFallbackDate)
 {
     SEnclosure enclosure;
     SEnclosure media;
     bool bDated = false;
-    ForEachPodcastChild(document, nItemPos, [&](int) {
-        const CWString strName = document.GetNodeName();
-        if (ItemNameIs(strName, u"title")) {
-            ReadPodcastText(document, title);
-        } else if (ItemNameIs(strName, u"pubDate") || ItemNameIs(strName, u"dc:date")) {
-            bDated = ReadPodcastDate(document, strContext, pubDate) || bDated;
-        } else if (ItemNameIs(strName, u"guid")) {
-            ReadPodcastText(document, guid);
-        } else if (ItemNameIs(strName, u"description")) {
-            ReadPodcastText(document, description);
-        } else if (ItemNameIs(strName, u"enclosure")) {
-            ReadEnclosure(document, enclosure);
-        } else if (ItemNameIs(strName, u"media:content")) {
-            ReadEnclosure(document, media);
-        } else if (strName.FindNoCase(u"itunes:") >= 0) {
-            const CWString strText = CleanFeedText(document.GetData());
-            if (ItemNameIs(strName, u"itunes:author"))
-                itunesAuthor = strText;
-            else if (ItemNameIs(strName, u"itunes:subtitle"))
-                itunesSubtitle = strText;
-            else if (ItemNameIs(strName, u"itunes:summary"))
-                itunesSummary = strText;
-            else if (ItemNameIs(strName, u"itunes:image"))
-                itunesImage = strText;
-            else if (ItemNameIs(strName, u"itunes:keywords"))
-                itunesKeywords = strText;
-            else if (ItemNameIs(strName, u"itunes:duration"))
-                itunesDuration = strText;
+    const auto fnText = [](const CXmlElementView& element, CWString& strMember) {
+        CWString strText = element.GetData();
+        if (strText.IsNotEmpty())
+            strMember = std::move(strText);
+    };
+    item.ForEachChild([&](const CXmlElementView& element) {
+        if (element.NameIs("title")) {
+            fnText(element, title);
+        } else if (element.NameIs("pubDate") || element.NameIs("dc:date")) {
+            const auto fnContext = [&place] {
+                return CWString::FormatNew(u"item %d episode: %d", place.nItem, place.nEpisode);
+            };
+            bDated = ReadPodcastDate(element, fnContext, pubDate) || bDated;
+        } else if (element.NameIs("guid")) {
+            fnText(element, guid);
+        } else if (element.NameIs("description")) {
+            fnText(element, description);
+        } else if (element.NameIs("enclosure")) {
+            ReadEnclosure(element, enclosure);
+        } else if (element.NameIs("media:content")) {
+            ReadEnclosure(element, media);
+        } else if (element.NameContains("itunes:")) {
+            CWString strText = CleanFeedText(element.GetData());
+            if (element.NameIs("itunes:author"))
+                itunesAuthor = std::move(strText);
+            else if (element.NameIs("itunes:subtitle"))
+                itunesSubtitle = std::move(strText);
+            else if (element.NameIs("itunes:summary"))
+                itunesSummary = std::move(strText);
+            else if (element.NameIs("itunes:image"))
+                itunesImage = std::move(strText);
+            else if (element.NameIs("itunes:keywords"))
+                itunesKeywords = std::move(strText);
+            else if (element.NameIs("itunes:duration"))
+                itunesDuration = std::move(strText);
         }
     });
     url = enclosure.strUrl.IsNotEmpty() ? enclosure.strUrl : media.strUrl;
@@ -199,13 +204,27 @@ bool CPodcastEpisode::ParseItem(CXmlDocument& document, int nItemPos, const CEpi
         return false;
     title = CleanFeedText(title);
     description = CleanFeedText(description);
-    if (const auto it = mapPrevious.find(EpisodeKey(url)); it != mapPrevious.end()) {
-        CopyState(*it->second);
-        filePath = it->second->filePath;
-        fileType = it->second->fileType;
-    }
     date = bDated ? pubDate : dFallbackDate;
     return true;
+}
+
+void CPodcastEpisode::ReadVideo(const SVideoSiteVideo& video, double dFound)
+{
+    url = GetVideoSiteEpisodeUrl(video.strId);
+    title = video.strTitle;
+    fileType = u"flv";
+    itunesImage = GetVideoSiteThumbnailUrl(video.strId);
+    size = kUnknownEpisodeSize;
+    date = dFound;
+}
+
+void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
+{
+    const double dDate = date;
+    CopyState(previous);
+    date = dDate;
+    filePath = previous.filePath;
+    fileType = previous.fileType;
 }
 
 CMediaFile* CPodcastEpisode::GetRecord(bool bVerify)
@@ -228,6 +247,9 @@ void CPodcastEpisode::Analyze(double dNow, uint32_t nBaseReasons, std::shared_pt
     std::shared_ptr<CPodcastFeed> spFeed = GetFeed();
     if (!spFeed)
         return;
+    // An episode on this machine is reached without the network.
+    if ((nBaseReasons & kReasonNetworkDown) && IsLocalHostUrl(url))
+        nBaseReasons &= ~kReasonNetworkDown;
     reasons = nBaseReasons;
     {
         HVDB* pDatabase = GetHVDB();
@@ -336,7 +358,7 @@ CWString CPodcastEpisode::GetFileName()
     return strPath;
 }
 
-void CPodcastEpisode::DownloadComplete(CWString& strError, const CWString&)
+void CPodcastEpisode::DownloadComplete(CWString& strError, const std::string&)
 {
     CLogScope scope(eLogPodcast, u"CPodcastEpisode::DownloadComplete");
     std::shared_ptr<CPodcastFeed> spFeed = GetFeed();

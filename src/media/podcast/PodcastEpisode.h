@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,15 @@ class CPodcastEpisode;
 using CEpisodeIndex = std::unordered_map<std::u16string, std::shared_ptr<CPodcastEpisode>>;
 std::u16string EpisodeKey(const CWString& strUrl);
 
+class CXmlElementView;
+struct SVideoSiteVideo;
+
+// Where an item stands in its feed, for the error text of a value that does not parse.
+struct SItemPlace {
+    int nItem = 0;    // among the items, from 1
+    int nEpisode = 0; // among the episodes kept, from 1
+};
+
 class CPodcastEpisode final : public CPodcastItem {
 public:
     CPodcastEpisode(CPodcast* pPodcast, const std::shared_ptr<CPodcastFeed>& spFeed);
@@ -66,13 +76,16 @@ public:
     void SetDownloading(bool bDownloading) override;
     // "<repository>/Episode%08d.<type>", made once; counter values whose file exists are skipped.
     CWString GetFileName() override;
-    void DownloadComplete(CWString& strError, const CWString& strContent) override;
+    void DownloadComplete(CWString& strError, const std::string& strContent) override;
     int64_t GetSize() const { return size; }
 
-    // Reads an item element (the document's current element). Throws SPodcastParseError for a
-    // date that does not parse; false for an item without title or address.
-    bool ParseItem(CXmlDocument& document, int nItemPos, const CEpisodeIndex& mapPrevious, const CWString& strContext,
-                   double dFallbackDate);
+    // Reads an item element. Throws SPodcastParseError for a date that does not parse; false
+    // for an item without title or address.
+    bool ParseItem(const CXmlElementView& item, const SItemPlace& place, double dFallbackDate);
+    // A video of a video-site search, found at the date.
+    void ReadVideo(const SVideoSiteVideo& video, double dFound);
+    // The state of the same episode read before (all but the date just read).
+    void TakeStateOf(const CPodcastEpisode& previous);
     // The scheduler's pass: sets the reasons and offers the episode as the best item.
     void Analyze(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest, int& nCount,
                  int64_t& nSizeTotal, int nIndex, int64_t nBudget, const PodcastTimeRange& window,
@@ -130,4 +143,4 @@ bool IsEpisodeTempFileName(const CWString& strName);
 // Seconds of an "itunes:duration" text ("1:02:03", "45", "12:30"; "-" makes it negative).
 int64_t ParseEpisodeDuration(const CWString& strText);
 // An enclosure length: digits with an optional "k"/"m" unit; -1 without a number.
-int64_t ParseEnclosureLength(const CWString& strText);
+int64_t ParseEnclosureLength(std::string_view svText);

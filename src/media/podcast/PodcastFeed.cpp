@@ -15,10 +15,12 @@
 #include "media/download/DownloadTask.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastXml.h"
+#include "media/podcast/VideoSiteSearch.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/net/DownloadJob.h"
+#include "system/net/NetworkInfo.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -39,10 +41,46 @@ bool GoesBefore(const CPodcastEpisode& newcomer, const CPodcastEpisode& existing
     return newcomer.title.CompareNoCase(existing.title) > 0;
 }
 
+// Whether CleanFeedText would leave the text as it is: no markup, entity, special blank, dash,
+// parenthesis or double blank, and nothing to trim at either end.
+bool IsCleanFeedText(std::u16string_view svText)
+{
+    if (svText.empty())
+        return true;
+    const auto fnIsPlainEnd = [](char16_t ch) { return ch > u' ' && ch < 0x7F && ch != u'-'; };
+    if (!fnIsPlainEnd(svText.front()) || !fnIsPlainEnd(svText.back()))
+        return false;
+    char16_t chPrevious = 0;
+    for (const char16_t ch : svText) {
+        switch (ch) {
+        case u'<':
+        case u'&':
+        case u'\t':
+        case u'\r':
+        case u'\n':
+        case u'\x00A0':
+        case u'-':
+        case u'(':
+        case u')':
+            return false;
+        case u' ':
+            if (chPrevious == u' ')
+                return false;
+            break;
+        default:
+            break;
+        }
+        chPrevious = ch;
+    }
+    return true;
+}
+
 } // namespace
 
 CWString CleanFeedText(const CWString& strText)
 {
+    if (IsCleanFeedText(strText.View()))
+        return strText;
     // One pass: markup out, line breaks, tabs and no-break spaces to blanks.
     std::u16string strClean;
     strClean.reserve(static_cast<size_t>(strText.GetLength()));
@@ -138,9 +176,18 @@ std::vector<std::shared_ptr<CPodcastEpisode>> CPodcastFeed::GetEpisodes()
 
 std::u16string EpisodeKey(const CWString& strUrl)
 {
-    CWString strKey = strUrl;
-    strKey.MakeLower();
-    return std::u16string(strKey.View());
+    std::u16string strKey(strUrl.View());
+    bool bAscii = true;
+    for (char16_t& ch : strKey) {
+        if (ch >= u'A' && ch <= u'Z')
+            ch = static_cast<char16_t>(ch - u'A' + u'a');
+        bAscii = bAscii && ch < 0x80;
+    }
+    if (bAscii)
+        return strKey;
+    CWString strLower = strUrl;
+    strLower.MakeLower();
+    return std::u16string(strLower.View());
 }
 
 std::shared_ptr<CPodcastEpisode> CPodcastFeed::FindEpisode(const CWString& strUrl)
@@ -148,6 +195,16 @@ std::shared_ptr<CPodcastEpisode> CPodcastFeed::FindEpisode(const CWString& strUr
     std::lock_guard lock(m_lock);
     const auto it = m_mapEpisodes.find(EpisodeKey(strUrl));
     return it == m_mapEpisodes.end() ? nullptr : it->second;
+}
+
+bool CPodcastFeed::TryFindEpisode(const CWString& strUrl, std::shared_ptr<CPodcastEpisode>& spEpisode)
+{
+    std::unique_lock lock(m_lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    const auto it = m_mapEpisodes.find(EpisodeKey(strUrl));
+    spEpisode = it == m_mapEpisodes.end() ? nullptr : it->second;
+    return true;
 }
 
 bool CPodcastFeed::ReadConfig(CXmlDocument& document, int nFeedPos, const CWString& strContext)
@@ -213,71 +270,37 @@ void CPodcastFeed::ClearChannel()
 bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
 {
     std::lock_guard lock(m_lock);
-    CWString strContext = u"Feed";
     std::vector<std::shared_ptr<CPodcastEpisode>> aPrevious;
     aPrevious.swap(episodes);
     CEpisodeIndex mapPrevious;
     mapPrevious.swap(m_mapEpisodes);
     try {
-        const int nRssPos = document.FindNextMatch(0, 0, u"rss");
-        if (!nRssPos)
-            throw SPodcastParseError{strContext, u"rss", CWString()};
-        const int nChannelPos = document.FindNextMatch(0, nRssPos, u"channel");
-        if (!nChannelPos)
-            throw SPodcastParseError{strContext, u"channel", CWString()};
-        strContext = u"channel";
-        ForEachPodcastChild(document, nChannelPos, [&](int nPos) {
-            const CWString strName = document.GetNodeName();
-            if (ChannelNameIs(strName, u"title")) {
-                ReadPodcastText(document, title);
-            } else if (ChannelNameIs(strName, u"description")) {
-                ReadPodcastText(document, description);
-            } else if (ChannelNameIs(strName, u"link")) {
-                ReadPodcastText(document, link);
-            } else if (ChannelNameIs(strName, u"category")) {
-                ReadPodcastText(document, category);
-            } else if (ChannelNameIs(strName, u"pubDate")) {
-                CDateTime date;
-                if (CDateTime::Parse(document.GetData(), date))
-                    pubDate = date.GetValue();
-            } else if (ChannelNameIs(strName, u"image")) {
-                if (document.FindNextMatch(0, nPos, u"url"))
-                    image = CleanFeedText(document.GetData());
-            } else if (strName.FindNoCase(u"itunes:") >= 0) {
-                const CWString strText = document.GetData();
-                if (ChannelNameIs(strName, u"itunes:author"))
-                    itunesAuthor = strText;
-                else if (ChannelNameIs(strName, u"itunes:subtitle"))
-                    itunesSubtitle = strText;
-                else if (ChannelNameIs(strName, u"itunes:summary"))
-                    itunesSummary = strText;
-                else if (ChannelNameIs(strName, u"itunes:keywords"))
-                    itunesKeywords = strText;
-                else if (ChannelNameIs(strName, u"itunes:duration"))
-                    itunesDuration = strText;
-                else if (ChannelNameIs(strName, u"itunes:category"))
-                    itunesCategory = strText.IsNotEmpty() ? strText : document.GetAttribute(u"text");
-                else if (ChannelNameIs(strName, u"itunes:image"))
-                    image = strText.IsNotEmpty() ? strText : document.GetAttribute(u"href");
-            }
-        });
+        const CXmlElementView rss = document.GetRootView();
+        if (!rss.NameIs("rss"))
+            throw SPodcastParseError{u"Feed", u"rss", CWString()};
+        const CXmlElementView channel = rss.FirstChild("channel");
+        if (!channel)
+            throw SPodcastParseError{u"Feed", u"channel", CWString()};
+        channel.ForEachChild([&](const CXmlElementView& element) { ReadChannelElement(element); });
         double dFallback = std::floor(pubDate);
         int nItem = 0;
-        ForEachPodcastChild(document, nChannelPos, [&](int nPos) {
-            if (!ChannelNameIs(document.GetNodeName(), u"item"))
-                return;
+        const auto spSelf = shared_from_this();
+        m_mapEpisodes.reserve(mapPrevious.size());
+        for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
             ++nItem;
-            strContext = CWString::FormatNew(u"item %d", nItem);
-            auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, shared_from_this());
-            const CWString strItemContext = CWString::FormatNew(u"%s episode: %d", strContext,
-                                                                static_cast<int>(episodes.size()) + 1);
-            if (!spEpisode->ParseItem(document, nPos, mapPrevious, strItemContext, dFallback))
-                return;
-            if (!m_mapEpisodes.emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode).second)
-                return;
-            episodes.push_back(spEpisode);
+            auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
+            const SItemPlace place{nItem, static_cast<int>(episodes.size()) + 1};
+            if (!spEpisode->ParseItem(item, place, dFallback))
+                continue;
+            const auto [itKept, bNew] = m_mapEpisodes.try_emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode);
+            if (!bNew)
+                continue;
+            // An episode read before keeps its state.
+            if (const auto it = mapPrevious.find(itKept->first); it != mapPrevious.end())
+                spEpisode->TakeStateOf(*it->second);
+            episodes.push_back(std::move(spEpisode));
             dFallback -= 1.0;
-        });
+        }
         // Newest first; a stable sort keeps equal episodes in the order they came.
         std::stable_sort(episodes.begin(), episodes.end(),
                          [](const auto& spA, const auto& spB) { return GoesBefore(*spA, *spB); });
@@ -294,6 +317,66 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
     if (description.IsEmpty())
         description = title;
     return true;
+}
+
+void CPodcastFeed::ReadChannelElement(const CXmlElementView& element)
+{
+    const auto fnText = [&element](CWString& strMember) {
+        CWString strText = element.GetData();
+        if (strText.IsNotEmpty())
+            strMember = std::move(strText);
+    };
+    if (element.NameIs("title")) {
+        fnText(title);
+    } else if (element.NameIs("description")) {
+        fnText(description);
+    } else if (element.NameIs("link")) {
+        fnText(link);
+    } else if (element.NameIs("category")) {
+        fnText(category);
+    } else if (element.NameIs("pubDate")) {
+        CDateTime date;
+        if (CDateTime::Parse(element.GetData(), date))
+            pubDate = date.GetValue();
+    } else if (element.NameIs("image")) {
+        if (const CXmlElementView imageUrl = element.FirstChild("url"))
+            image = CleanFeedText(imageUrl.GetData());
+    } else if (element.NameContains("itunes:")) {
+        const CWString strText = element.GetData();
+        if (element.NameIs("itunes:author"))
+            itunesAuthor = strText;
+        else if (element.NameIs("itunes:subtitle"))
+            itunesSubtitle = strText;
+        else if (element.NameIs("itunes:summary"))
+            itunesSummary = strText;
+        else if (element.NameIs("itunes:keywords"))
+            itunesKeywords = strText;
+        else if (element.NameIs("itunes:duration"))
+            itunesDuration = strText;
+        else if (element.NameIs("itunes:category"))
+            itunesCategory = strText.IsNotEmpty() ? strText : element.GetAttribute("text");
+        else if (element.NameIs("itunes:image"))
+            image = strText.IsNotEmpty() ? strText : element.GetAttribute("href");
+    }
+}
+
+void CPodcastFeed::AddVideoSiteEpisodes(const std::vector<SVideoSiteVideo>& aVideos)
+{
+    std::lock_guard lock(m_lock);
+    const double dFound = GetLocalTimeAsDate().GetValue();
+    const auto spSelf = shared_from_this();
+    for (const SVideoSiteVideo& video : aVideos) {
+        auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
+        spEpisode->ReadVideo(video, dFound);
+        // A video found again is the episode already listed: the list does not grow with refreshes.
+        std::u16string strKey = EpisodeKey(spEpisode->GetUrl());
+        if (m_mapEpisodes.contains(strKey))
+            continue;
+        m_mapEpisodes.emplace(std::move(strKey), spEpisode);
+        episodes.push_back(std::move(spEpisode));
+    }
+    std::stable_sort(episodes.begin(), episodes.end(),
+                     [](const auto& spA, const auto& spB) { return GoesBefore(*spA, *spB); });
 }
 
 CWString CPodcastFeed::FetchCoverArt(const CWString& strImageUrl) const
@@ -339,7 +422,9 @@ void CPodcastFeed::AnalyzeFeedAndEpisodes(double dNow, uint32_t nBaseReasons, st
     scope.Log(u"URL: %s", RedactUrl(url));
     const PodcastTimeRange& window = GetTimeRange(dNow);
     const int64_t nSinceAttempt = GetSecondsSinceLastAttempt();
-    if (static_cast<int>(tries) < GetSetting(u"max_tries")) {
+    // Without a network a feed is fetched only from this machine.
+    const bool bReachable = (nBaseReasons & kReasonNetworkDown) == 0 || IsLocalHostUrl(url);
+    if (bReachable && static_cast<int>(tries) < GetSetting(u"max_tries")) {
         const bool bDue = !loaded || requested || tries != 0 || nSinceAttempt > GetSetting(u"refresh_interval");
         if (bDue && !downloading) {
             if (loaded && !requested && (podcast->enable_download == 0 || window.auto_download == 0)) {
@@ -364,7 +449,7 @@ void CPodcastFeed::AnalyzeFeedAndEpisodes(double dNow, uint32_t nBaseReasons, st
                              episodes[i]);
 }
 
-void CPodcastFeed::DownloadComplete(CWString& strError, const CWString& strContent)
+void CPodcastFeed::DownloadComplete(CWString& strError, const std::string& strContent)
 {
     CLogScope scope(eLogPodcast, u"CPodcastFeed::DownloadComplete");
     scope.Log(u"URL: %s", RedactUrl(url));
@@ -378,11 +463,16 @@ void CPodcastFeed::DownloadComplete(CWString& strError, const CWString& strConte
             RestartLastAttempt();
         }
         bool bParsed = false;
-        if (strError.IsEmpty()) {
+        if (strError.IsEmpty() && IsVideoSiteSearchFeed(url)) {
+            // The result pages are fetched without the feed's lock.
+            const std::vector<SVideoSiteVideo> aVideos = SearchVideoSite(GetVideoSiteQuery(url));
+            AddVideoSiteEpisodes(aVideos);
+            bParsed = true;
+        } else if (strError.IsEmpty()) {
             CXmlDocument document;
-            if (!document.Parse(strContent)) {
+            if (!document.ParseUtf8(strContent)) {
                 // The body is outside input: only its start goes to the log.
-                scope.Log(u"Data: %s", strContent.Left(200));
+                scope.Log(u"Data: %s", CWString::FromUtf8(std::string_view(strContent).substr(0, 200)));
                 strError = Translate(u"RSS Feed target is not XML");
             } else {
                 CWString strParseError;

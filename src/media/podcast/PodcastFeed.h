@@ -18,13 +18,16 @@
 class CMediaInfoArray;
 class CXmlDocument;
 
+struct SVideoSiteVideo;
+
 class CPodcastFeed final : public CPodcastItem, public std::enable_shared_from_this<CPodcastFeed> {
 public:
     CPodcastFeed(CPodcast* pPodcast, const CWString& strName, const CWString& strUrl);
 
     int GetKind() const override { return eItemFeed; }
     void SetDownloading(bool bDownloading) override;
-    void DownloadComplete(CWString& strError, const CWString& strContent) override;
+    // strContent: the fetched feed as UTF-8.
+    void DownloadComplete(CWString& strError, const std::string& strContent) override;
 
     // podcast.xml's "feed" element at the document's position. Throws SPodcastParseError.
     // True when name and address are both set.
@@ -35,9 +38,13 @@ public:
     void ClearChannel();
     // The fetched document into the channel and the episodes; false with the error text.
     bool ParseChannel(CXmlDocument& document, CWString& strError);
+    // The videos of a video-site search as episodes, those listed already left out.
+    void AddVideoSiteEpisodes(const std::vector<SVideoSiteVideo>& aVideos);
     void AnalyzeFeedAndEpisodes(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest,
                                 int64_t nBudget, bool bAnalyzeEpisodes);
     std::shared_ptr<CPodcastEpisode> FindEpisode(const CWString& strUrl);
+    // FindEpisode without waiting for the feed's lock: false, looking nothing up, while it is taken.
+    bool TryFindEpisode(const CWString& strUrl, std::shared_ptr<CPodcastEpisode>& spEpisode);
     bool IsDownloading();
     bool IsEpisodeDownloading();
     // Whether some episode's state is other than "Download" (the user has had it).
@@ -81,6 +88,8 @@ public:
     CWString itunesCategory;
 
 private:
+    // One child of the channel into the channel data.
+    void ReadChannelElement(const CXmlElementView& element);
     // The cover art's local path for the image address, fetched once; empty on failure. No lock held.
     CWString FetchCoverArt(const CWString& strImageUrl) const;
 

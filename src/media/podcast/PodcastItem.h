@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "core/WString.h"
 
@@ -26,8 +27,8 @@ public:
     virtual CWString GetFileName() { return CWString(); }
     virtual int64_t GetReservedBytes() const { return 0; }
     // The worker's result: strError in (empty after success) and out; strContent the fetched
-    // text of a feed. Runs on the worker's thread.
-    virtual void DownloadComplete(CWString& strError, const CWString& strContent) = 0;
+    // feed as UTF-8 bytes. Runs on the worker's thread.
+    virtual void DownloadComplete(CWString& strError, const std::string& strContent) = 0;
 
     // Positive when the candidate should be fetched before the current best (null: 1).
     static int Compare(const CPodcastItem* pCurrent, const CPodcastItem& candidate);

@@ -233,7 +233,8 @@ bool CPodcastScheduler::ScheduleDownload()
         if (spWorker->GetWork().DownloadsToFile())
             ++nFileWorkers;
     }
-    if (nUnfinished >= static_cast<int>(podcast->max_total_threads) || !IsNetworkAlive())
+    // Without a network only addresses on this machine are fetched (the feeds know theirs).
+    if (nUnfinished >= static_cast<int>(podcast->max_total_threads))
         return false;
     const int64_t nFree = GetFreeSpace();
     const bool bAnalyzeEpisodes = nFileWorkers < static_cast<int>(podcast->max_download_threads);

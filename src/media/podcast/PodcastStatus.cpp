@@ -37,23 +37,22 @@ CWString ProductText(const char16_t* pszText)
 struct SEpisodeOfRecord {
     std::shared_ptr<CPodcastFeed> spFeed;
     std::shared_ptr<CPodcastEpisode> spEpisode;
-    // Held while the episode is used; a feed busy elsewhere leaves it unlocked and no episode found.
-    std::unique_lock<std::recursive_mutex> feedLock;
-
-    bool FeedBusy() const { return spFeed && !feedLock.owns_lock(); }
+    bool bFeedBusy = false; // the feed's lock was taken: nothing was looked up
 };
 
-// Rows are painted and clicked with the library's lock held, which a worker holding the feed's
-// lock may wait for: the feed's lock is only tried, and a busy feed answers on the next repaint.
-SEpisodeOfRecord FindEpisodeOfRecord(CPodcast& podcast, CMediaFile* pRecord)
+// bWait false: for painted rows and their tooltips, which may come with the library's lock held
+// while a worker holds the feed's lock and waits for the library's.
+SEpisodeOfRecord FindEpisodeOfRecord(CPodcast& podcast, CMediaFile* pRecord, bool bWait)
 {
     SEpisodeOfRecord found;
     found.spFeed = podcast.GetFeedByURL(pRecord->GetString(u"Feed URL"));
     if (!found.spFeed)
         return found;
-    found.feedLock = std::unique_lock(found.spFeed->GetLock(), std::try_to_lock);
-    if (found.feedLock.owns_lock())
-        found.spEpisode = found.spFeed->FindEpisode(pRecord->GetString(u"Episode URL"));
+    const CWString strEpisodeUrl = pRecord->GetString(u"Episode URL");
+    if (bWait)
+        found.spEpisode = found.spFeed->FindEpisode(strEpisodeUrl);
+    else
+        found.bFeedBusy = !found.spFeed->TryFindEpisode(strEpisodeUrl, found.spEpisode);
     return found;
 }
 
@@ -135,12 +134,16 @@ CWString CPodcast::GetEpisodeStatusText(CMediaFile* pRecord)
 {
     if (!pRecord)
         return CWString();
-    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord);
-    if (found.FeedBusy())
+    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord, false);
+    if (found.bFeedBusy)
         return CWString();
     if (!HasLocalEpisodeFile(pRecord) || found.spFeed) {
-        if (found.spEpisode)
-            return found.spEpisode->GetStatusText(pRecord, true);
+        if (found.spEpisode) {
+            // A painted row may come with the library's lock held, which a worker holding the
+            // feed's lock waits for: the row then waits for its next repaint instead.
+            std::unique_lock lock(found.spFeed->GetLock(), std::try_to_lock);
+            return lock.owns_lock() ? found.spEpisode->GetStatusText(pRecord, true) : CWString();
+        }
         return Translate((pRecord->GetSavedFlags() & kEpisodeKeepForever) ? u"Keep forever" : u"Not in feed");
     }
     return AsLink(Translate(u"Orphan"), true);
@@ -150,8 +153,8 @@ CWString CPodcast::GetEpisodeStatusTip(CMediaFile* pRecord)
 {
     if (!pRecord)
         return CWString();
-    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord);
-    if (found.FeedBusy())
+    const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord, false);
+    if (found.bFeedBusy)
         return CWString();
     const uint32_t nFlags = pRecord->GetSavedFlags();
     if (HasLocalEpisodeFile(pRecord)) {
@@ -180,6 +183,9 @@ CWString CPodcast::GetEpisodeStatusTip(CMediaFile* pRecord)
     if (!found.spEpisode)
         return Translate(u"This episode is no longer available from the feed, or the feed is down.  ") +
                Translate(u"If the URL is still valid, it may be possible to play the file.");
+    std::unique_lock lock(found.spFeed->GetLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return CWString();
     const CPodcastEpisode& episode = *found.spEpisode;
     if (episode.fileKey != pRecord->GetKey() || (nFlags & kEpisodeRecord) == 0)
         return Translate(u"This is a duplicate of an existing episode.  ") +
@@ -259,9 +265,10 @@ bool CPodcast::OnEpisodeStatusClick(CMediaFile* pRecord)
     if (HasLocalEpisodeFile(pRecord)) {
         (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() ^ kEpisodeKeepForever, true);
     } else {
-        const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord);
+        const SEpisodeOfRecord found = FindEpisodeOfRecord(*this, pRecord, true);
         if (!found.spEpisode)
             return false;
+        std::lock_guard lock(found.spFeed->GetLock());
         CPodcastEpisode& episode = *found.spEpisode;
         const uint32_t nFlags = pRecord->GetSavedFlags();
         if (episode.downloading) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "app/core/HVCommand.h"
+#include "core/ByteBuffer.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -30,6 +32,18 @@ std::atomic<int>& WorkerCounter()
 bool IsWebAddress(const CWString& strUrl)
 {
     return strUrl.StartsWith(u"http://", ECase::Insensitive) || strUrl.StartsWith(u"https://", ECase::Insensitive);
+}
+
+// The length in UTF-16 units of UTF-8 text: a unit per sequence, two for four-byte sequences.
+size_t Utf16Length(std::string_view svText)
+{
+    size_t nUnits = 0;
+    for (const char ch : svText) {
+        const auto nByte = static_cast<unsigned char>(ch);
+        nUnits += (nByte & 0xC0) != 0x80 ? 1 : 0;
+        nUnits += nByte >= 0xF0 ? 1 : 0;
+    }
+    return nUnits;
 }
 
 } // namespace
@@ -89,13 +103,16 @@ bool CPodcastWorker::ReadURLToString()
     if (strUrl.StartsWith(u"youtube:", ECase::Insensitive))
         return true;
     // Only web addresses are fetched.
-    if (!IsWebAddress(strUrl) || job->DownloadToText(strUrl, content, 2) != 0) {
+    CByteBuffer buffer;
+    if (!IsWebAddress(strUrl) || job->Download(strUrl, buffer) != 0) {
         result = u"Could not read URL";
         return false;
     }
-    if (content.GetLength() > kMaxFeedTextLength) {
+    // The feed stays UTF-8 bytes: the parser reads them as they are.
+    content.assign(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+    if (Utf16Length(content) > static_cast<size_t>(kMaxFeedTextLength)) {
         result = u"File too large, probably a media file";
-        content.Empty();
+        content.clear();
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "media/download/DownloadFile.h"
 #include "media/download/DownloadNotify.h"
@@ -68,7 +69,7 @@ private:
     std::atomic<int> m_bFailed{0};
     std::atomic<int> failCode{0};
     std::unique_ptr<CDownloadJob> job;
-    CWString content;
+    std::string content; // UTF-8
     std::atomic<float> progress{0.0f};
     int lastPercent = -1;
 };

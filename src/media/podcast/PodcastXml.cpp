@@ -73,14 +73,14 @@ void ReadPodcastText(const CXmlDocument& document, CWString& strMember)
         strMember = strText;
 }
 
-bool ReadPodcastDate(const CXmlDocument& document, const CWString& strContext, double& dMember)
+bool ReadPodcastDate(const CXmlElementView& element, const std::function<CWString()>& fnContext, double& dMember)
 {
-    const CWString strText = document.GetData();
+    const CWString strText = element.GetData();
     if (strText.IsEmpty())
         return false;
     CDateTime date;
     if (CDateTime::Parse(strText, date) == 0)
-        ThrowParseError(strContext, document.GetNodeName(), strText);
+        ThrowParseError(fnContext(), element.GetName(), strText);
     dMember = date.GetValue();
     return true;
 }

@@ -53,13 +53,14 @@ void CDownloadJob::OnProgress(void* pContext, double dFraction, bool& bCancel)
         pJob->m_fnProgress(dFraction, bCancel);
 }
 
-int CDownloadJob::ResultOf(bool bOk) const
+int CDownloadJob::ResultOf(bool bOk, const CWString& strUrl) const
 {
     if (bOk)
         return 0;
     if (m_request.GetOutcome() == eHttpCancelled)
         return -2;
-    if (!IsNetworkAlive())
+    // An address on this machine fails for reasons of its own, network or none.
+    if (!IsNetworkAlive() && !IsLocalHostUrl(strUrl))
         return -3;
     return -1;
 }
@@ -78,14 +79,14 @@ int CDownloadJob::Download(const CWString& strUrl, CWString& strPath, int nMode)
                                 : m_request.GetToFile(strUrl, strTarget);
     if (bOk)
         strPath = strTarget;
-    return ResultOf(bOk);
+    return ResultOf(bOk, strUrl);
 }
 
 int CDownloadJob::Download(const CWString& strUrl, CByteBuffer& buffer)
 {
     CBusyScope busy(m_bBusy);
     m_request.SetCancel(false);
-    return ResultOf(m_request.GetToBuffer(strUrl, buffer));
+    return ResultOf(m_request.GetToBuffer(strUrl, buffer), strUrl);
 }
 
 int CDownloadJob::DownloadText(const CWString& strUrl, CWString& strText, int nMode)

@@ -47,7 +47,7 @@ public:
     bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
 
 private:
-    int ResultOf(bool bOk) const;
+    int ResultOf(bool bOk, const CWString& strUrl) const;
     static void OnProgress(void* pContext, double dFraction, bool& bCancel);
 
     CHttpRequest m_request;

@@ -172,14 +172,20 @@ public:
 
     bool ParseText(const CWString& strText)
     {
-        ResetTree();
-        m_strText = CWString();
-        m_bHasTree = true;
         std::u16string_view sv = strText.View();
         if (!sv.empty() && sv.front() == u'\uFEFF')
             sv.remove_prefix(1);
-        const std::string strUtf8 = ToUtf8(sv);
-        const pugi::xml_parse_result result = m_doc.load_buffer(strUtf8.data(), strUtf8.size(), kParseOptions,
+        return ParseBytes(ToUtf8(sv));
+    }
+
+    bool ParseBytes(std::string_view svUtf8)
+    {
+        ResetTree();
+        m_strText = CWString();
+        m_bHasTree = true;
+        if (svUtf8.starts_with("\xEF\xBB\xBF"))
+            svUtf8.remove_prefix(3);
+        const pugi::xml_parse_result result = m_doc.load_buffer(svUtf8.data(), svUtf8.size(), kParseOptions,
                                                                 pugi::encoding_utf8);
         if (result && HasValidTopLevel(m_doc))
             return true;
@@ -383,6 +389,20 @@ bool CXmlDocument::Parse()
 bool CXmlDocument::Parse(const CWString& strText)
 {
     return m_spImpl->ParseText(strText);
+}
+
+bool CXmlDocument::ParseUtf8(std::string_view svText)
+{
+    return m_spImpl->ParseBytes(svText);
+}
+
+CXmlElementView CXmlDocument::GetRootView() const
+{
+    for (const pugi::xml_node& node : m_spImpl->m_doc.children()) {
+        if (IsElement(node))
+            return CXmlElementView(node.internal_object());
+    }
+    return CXmlElementView();
 }
 
 bool CXmlDocument::HasContent() const
@@ -606,4 +626,107 @@ bool CXmlDocument::AddRawXml(const CWString& strXml)
     for (const pugi::xml_node& node : docFragment.children())
         impl.m_nodeCurrent.append_copy(node);
     return true;
+}
+
+namespace {
+
+pugi::xml_node NodeOfView(void* pNode)
+{
+    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(pNode));
+}
+
+char LowerAscii(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool ElementNamed(const pugi::xml_node& node, std::string_view svName)
+{
+    return IsElement(node) && (svName.empty() || EqualsNoCaseAscii(node.name(), svName));
+}
+
+} // namespace
+
+bool CXmlElementView::NameIs(std::string_view svName) const
+{
+    return m_pNode && EqualsNoCaseAscii(NodeOfView(m_pNode).name(), svName);
+}
+
+bool CXmlElementView::NameContains(std::string_view svPart) const
+{
+    if (!m_pNode)
+        return false;
+    const std::string_view svName = NodeOfView(m_pNode).name();
+    for (size_t i = 0; i + svPart.size() <= svName.size(); ++i) {
+        if (EqualsNoCaseAscii(svName.substr(i, svPart.size()), svPart))
+            return true;
+    }
+    return false;
+}
+
+CWString CXmlElementView::GetName() const
+{
+    return m_pNode ? FromUtf8(NodeOfView(m_pNode).name()) : CWString();
+}
+
+CWString CXmlElementView::GetData() const
+{
+    if (!m_pNode)
+        return CWString();
+    // One text node (the usual case) is converted without an intermediate copy.
+    const pugi::xml_node node = NodeOfView(m_pNode);
+    const pugi::xml_node first = node.first_child();
+    if (first && !first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return FromUtf8(first.value());
+    return DataOf(node);
+}
+
+CWString CXmlElementView::GetAttribute(std::string_view svName) const
+{
+    const std::string_view svValue = GetAttributeUtf8(svName);
+    return svValue.empty() ? CWString() : CWString::FromUtf8(svValue);
+}
+
+std::string_view CXmlElementView::GetAttributeUtf8(std::string_view svName) const
+{
+    if (!m_pNode)
+        return std::string_view();
+    for (const pugi::xml_attribute& attr : NodeOfView(m_pNode).attributes()) {
+        if (EqualsNoCaseAscii(attr.name(), svName))
+            return attr.value();
+    }
+    return std::string_view();
+}
+
+CXmlElementView CXmlElementView::FirstChild(std::string_view svName) const
+{
+    if (!m_pNode)
+        return CXmlElementView();
+    for (pugi::xml_node node = NodeOfView(m_pNode).first_child(); node; node = node.next_sibling()) {
+        if (ElementNamed(node, svName))
+            return CXmlElementView(node.internal_object());
+    }
+    return CXmlElementView();
+}
+
+CXmlElementView CXmlElementView::NextSibling(std::string_view svName) const
+{
+    if (!m_pNode)
+        return CXmlElementView();
+    for (pugi::xml_node node = NodeOfView(m_pNode).next_sibling(); node; node = node.next_sibling()) {
+        if (ElementNamed(node, svName))
+            return CXmlElementView(node.internal_object());
+    }
+    return CXmlElementView();
 }

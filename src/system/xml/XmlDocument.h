@@ -22,9 +22,11 @@
 // - An element name given to AddElement may carry attribute text after a blank
 //   ("a xsi:nil=\"true\""): those attributes are set on the new element.
 // - Copying a document copies its tree, its cursor and its positions.
+// - Large documents (feeds) are read through CXmlElementView: no position table, no copies.
 // Thread: the owner's.
 
 #include <memory>
+#include <string_view>
 
 #include "core/WString.h"
 
@@ -36,6 +38,43 @@ enum EXmlAddFlags : int {
 enum class EXmlNameCase {
     Ignore,
     Exact,
+};
+
+// A look at one element of a parsed document for walks over large documents: no cursor, no
+// position, nothing copied until a text is asked for. Names are ASCII and compared ignoring
+// case. Valid while its document is neither parsed again, changed nor destroyed.
+class CXmlElementView {
+public:
+    CXmlElementView() = default;
+
+    explicit operator bool() const { return m_pNode != nullptr; }
+    bool NameIs(std::string_view svName) const;
+    // Whether the name holds the ASCII text, ignoring case.
+    bool NameContains(std::string_view svPart) const;
+    CWString GetName() const;
+    // The text nodes directly inside the element, in order.
+    CWString GetData() const;
+    // The attribute's value; empty when missing.
+    CWString GetAttribute(std::string_view svName) const;
+    // The same as the document's UTF-8, valid as long as the view.
+    std::string_view GetAttributeUtf8(std::string_view svName) const;
+    // The first child element (of that name when one is given).
+    CXmlElementView FirstChild(std::string_view svName = {}) const;
+    // The next sibling element (of that name when one is given).
+    CXmlElementView NextSibling(std::string_view svName = {}) const;
+
+    template <class Visit>
+    void ForEachChild(Visit&& fnVisit) const
+    {
+        for (CXmlElementView child = FirstChild(); child; child = child.NextSibling())
+            fnVisit(child);
+    }
+
+private:
+    friend class CXmlDocument;
+    explicit CXmlElementView(void* pNode) : m_pNode(pNode) {}
+
+    void* m_pNode = nullptr;
 };
 
 class CXmlDocument {
@@ -63,6 +102,10 @@ public:
     // Parses the assigned text; false (and an empty document) when it is not well formed.
     [[nodiscard]] bool Parse();
     [[nodiscard]] bool Parse(const CWString& strText);
+    // Parses UTF-8 bytes as they came (a byte order mark is skipped), without a copy as text.
+    [[nodiscard]] bool ParseUtf8(std::string_view svText);
+    // The root element, for walks with CXmlElementView; empty without one.
+    CXmlElementView GetRootView() const;
     // True when the document has a root element.
     bool HasContent() const;
     // The document as text: the tree once parsed or built, else the assigned text.

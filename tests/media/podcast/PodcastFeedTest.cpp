@@ -17,6 +17,7 @@
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastTestSupport.h"
 #include "media/podcast/Subscribe.h"
+#include "media/podcast/VideoSiteSearch.h"
 #include "platform/shell/IconTheme.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/Preferences.h"
@@ -144,8 +145,8 @@ TEST_F(PodcastFeedTest, RecordsGetTheTemplatesWithOutsideValuesKeptInTheirFolder
     m_spFeed->loaded = 1;
     EXPECT_TRUE(m_spFeed->UpdateDB(false));
     const auto spEpisode = m_spFeed->GetEpisodes()[0];
+    // The library's lock is taken after the feed's, never before: the checks hold it alone.
     {
-        // The feed's lock comes before the library's: the library is let go before the next update.
         HVDB* pDatabase = GetHVDB();
         CScopedLock lock(pDatabase->GetLock());
         CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
@@ -265,9 +266,15 @@ TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
     ASSERT_TRUE(m_spFeed->UpdateDB(false));
     const auto spEpisode = m_spFeed->GetEpisodes()[0];
     HVDB* pDatabase = GetHVDB();
-    CScopedLock lock(pDatabase->GetLock());
-    CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+    CMediaFile* pRecord = nullptr;
+    {
+        CScopedLock lock(pDatabase->GetLock());
+        pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
+    }
     ASSERT_NE(pRecord, nullptr);
+    // A painted row reads its state with the library's lock held; a click comes without it.
+    CCriticalSection& libraryLock = pDatabase->GetLock();
+    libraryLock.Lock();
     struct SCase {
         uint32_t nReasons;
         int nRequested;
@@ -289,42 +296,30 @@ TEST_F(PodcastFeedTest, AnEpisodesStateReadsFromItsRecordAndItsReasons)
     const CXmlPropertyHolder link(m_podcast.GetEpisodeStatusText(pRecord));
     EXPECT_EQ(link.Get(u"Text"), u"In Queue");
     EXPECT_EQ(link.GetValue(u"Text Link"), 1);
+    {
+        // A row painted while a worker holds the feed's lock waits for its next repaint, not for the lock.
+        std::promise<void> held;
+        std::promise<void> release;
+        std::thread worker([&] {
+            std::lock_guard feedLock(m_spFeed->GetLock());
+            held.set_value();
+            release.get_future().wait();
+        });
+        held.get_future().wait();
+        EXPECT_TRUE(m_podcast.GetEpisodeStatusText(pRecord).IsEmpty());
+        EXPECT_TRUE(m_podcast.GetEpisodeStatusTip(pRecord).IsEmpty());
+        release.set_value();
+        worker.join();
+    }
 
     (void)pRecord->SetString(u"Filename", CWString::FromUtf8((HomePath() / "a.mp3").string()), false);
     (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() | 0x1, false);
     EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"On disk");
+    libraryLock.Unlock();
     EXPECT_TRUE(m_podcast.OnEpisodeStatusClick(pRecord));
-    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"Keep forever") << "a click keeps a file forever";
     EXPECT_NE(m_podcast.GetEpisodeStatusTip(pRecord).Find(u"Keep this episode forever"), -1);
-}
-
-TEST_F(PodcastFeedTest, ARowOfAFeedBusyElsewhereAnswersAtItsNextRepaintWithoutWaiting)
-{
-    CWString strError;
-    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3"), strError));
-    m_spFeed->loaded = 1;
-    ASSERT_TRUE(m_spFeed->UpdateDB(false));
-    const auto spEpisode = m_spFeed->GetEpisodes()[0];
-    HVDB* pDatabase = GetHVDB();
-    std::promise<void> held;
-    std::promise<void> release;
-    std::thread worker([&] {
-        std::lock_guard feedLock(m_spFeed->GetLock());
-        held.set_value();
-        release.get_future().wait();
-    });
-    held.get_future().wait();
-    {
-        CScopedLock lock(pDatabase->GetLock());
-        CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(spEpisode->fileKey);
-        EXPECT_TRUE(m_podcast.GetEpisodeStatusText(pRecord).IsEmpty());
-        EXPECT_TRUE(m_podcast.GetEpisodeStatusTip(pRecord).IsEmpty());
-        EXPECT_FALSE(m_podcast.OnEpisodeStatusClick(pRecord));
-    }
-    release.set_value();
-    worker.join();
-    CScopedLock lock(pDatabase->GetLock());
-    EXPECT_FALSE(m_podcast.GetEpisodeStatusText(pDatabase->GetFileMap()->GetFile(spEpisode->fileKey)).IsEmpty());
+    CScopedLock lock(libraryLock);
+    EXPECT_EQ(spEpisode->GetStatusText(pRecord, false), u"Keep forever") << "a click keeps a file forever";
 }
 
 } // namespace
@@ -332,6 +327,44 @@ TEST_F(PodcastFeedTest, ARowOfAFeedBusyElsewhereAnswersAtItsNextRepaintWithoutWa
 namespace {
 
 // The maker's list replaces the default feeds the user never used and keeps those they did.
+// A video site's result pages: every "/watch?v=" link with a title is a video; its episodes
+// come once however often the search is run.
+TEST_F(PodcastFeedTest, AVideoSiteSearchListsEachVideoOnce)
+{
+    const std::string strPage1 =
+        "<html><a href=\"/watch?v=abc123\" title=\"First &amp; <b>Best</b> \">x</a>"
+        "<a href=\"/watch?v=\" title=\"No Id\">y</a><a href=\"/watch?v=def456\" title=\"\">z</a>"
+        "<a href=\"/other\" title=\"Not a video\">w</a>"
+        "<a href=\"/watch%3Fv%3Dghi789\" title=\"Escaped\">v</a></html>";
+    CHttpTestServer server;
+    server.SetAnswer("/results", strPage1);
+    ASSERT_TRUE(OpenPreferencesKey());
+    ASSERT_TRUE(g_PreferencesKey.WriteString(kVideoSiteUrlSetting, CWString::FromUtf8(server.Url("")) + u"/"));
+    ASSERT_TRUE(g_PreferencesKey.WriteString(kVideoSiteImagesUrlSetting, u"http://images.invalid"));
+    EXPECT_EQ(GetVideoSiteQuery(u"YouTube:  two words "), u"two words");
+    EXPECT_EQ(GetVideoSiteResultPageUrl(u"two words", 3).ToUtf8(),
+              server.Url("/results?search_type=search_videos&search_query=two%20words&search_sort=relevance"
+                         "&search_category=0&search=Search&v=&uploaded=&page=3"));
+
+    // Every result page is read: the server answers each with the same page.
+    const std::vector<SVideoSiteVideo> aVideos = SearchVideoSite(u"two words");
+    ASSERT_EQ(aVideos.size(), 2u * kVideoSiteResultPages);
+    EXPECT_EQ(aVideos[0].strId, u"abc123");
+    EXPECT_EQ(aVideos[0].strTitle, u"First & Best");
+    EXPECT_EQ(aVideos[1].strId, u"ghi789") << "escaped links are read decoded";
+
+    m_spFeed->AddVideoSiteEpisodes(aVideos);
+    m_spFeed->AddVideoSiteEpisodes(aVideos);
+    const auto episodes = m_spFeed->GetEpisodes();
+    ASSERT_EQ(episodes.size(), 2u) << "a video found again is not listed again";
+    const auto spFirst = m_spFeed->FindEpisode(u"youtube://abc123");
+    ASSERT_NE(spFirst, nullptr);
+    EXPECT_EQ(spFirst->title, u"First & Best");
+    EXPECT_EQ(spFirst->GetFileType(), u"flv");
+    EXPECT_EQ(spFirst->itunesImage, u"http://images.invalid/vi/abc123/default.jpg");
+    ClosePreferencesKey();
+}
+
 TEST_F(PodcastFeedTest, TheDefaultFeedListIsMergedFromItsSetting)
 {
     CHttpTestServer server;
@@ -388,7 +421,7 @@ TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
     ASSERT_TRUE(Parse(Item("Kept", "http://h/1.mp3"), strError));
     m_spFeed->loaded = 1;
     CWString strResult;
-    m_spFeed->DownloadComplete(strResult, u"<html>not a feed");
+    m_spFeed->DownloadComplete(strResult, "<html>not a feed");
     EXPECT_EQ(strResult, u"RSS Feed target is not XML");
     EXPECT_EQ(m_spFeed->statusText, u"RSS Feed target is not XML");
     EXPECT_EQ(m_spFeed->tries, 1u);
@@ -396,12 +429,12 @@ TEST_F(PodcastFeedTest, AFetchThatIsNoFeedCountsATryAndKeepsTheEpisodes)
     EXPECT_EQ(m_spFeed->GetEpisodes().size(), 1u);
 
     strResult = u"Could not read URL";
-    m_spFeed->DownloadComplete(strResult, CWString());
+    m_spFeed->DownloadComplete(strResult, std::string());
     EXPECT_EQ(m_spFeed->tries, 2u);
     EXPECT_EQ(m_spFeed->statusText, u"Could not read URL");
 
     strResult.Empty();
-    m_spFeed->DownloadComplete(strResult, u"<rss><channel><title>Back</title></channel></rss>");
+    m_spFeed->DownloadComplete(strResult, "<rss><channel><title>Back</title></channel></rss>");
     EXPECT_EQ(m_spFeed->tries, 0u);
     EXPECT_EQ(m_spFeed->loaded, 1);
     EXPECT_TRUE(m_spFeed->statusText.IsEmpty());

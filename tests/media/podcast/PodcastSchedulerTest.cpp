@@ -1,6 +1,7 @@
 // The scheduler's purge by the keep limits, its clean-up of leftover episode files, and the
 // worker's text downloads.
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +20,7 @@
 #include "platform/window/UiThread.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
+#include "system/net/NetworkInfo.h"
 
 namespace fs = std::filesystem;
 
@@ -121,18 +123,51 @@ TEST_F(PodcastSchedulerTest, StartingDeletesLeftoverEpisodeFilesOnly)
     scheduler.StopOperation();
 }
 
+class CFixedNetworkState final : public INetworkState {
+public:
+    bool IsAlive() override { return m_bAlive; }
+    std::atomic<bool> m_bAlive{false}; // the workers ask too
+};
+
+// Without a network the scheduler still runs: it reports the network down and fetches only what
+// lies on this machine; with the network back the other feeds are fetched too.
+TEST_F(PodcastSchedulerTest, WithoutANetworkOnlyFeedsOnThisMachineAreFetched)
+{
+    auto spNetwork = std::make_shared<CFixedNetworkState>();
+    SetNetworkState(spNetwork);
+    CHttpTestServer server;
+    server.SetAnswer("/feed.xml", "<rss><channel><title>Here</title></channel></rss>");
+    auto spLocal = std::make_shared<CPodcastFeed>(&m_podcast, u"Here", CWString::FromUtf8(server.Url("/feed.xml")));
+    m_podcast.AddFeed(spLocal);
+    {
+        CPodcastScheduler scheduler(&m_podcast);
+        EXPECT_EQ(scheduler.GetStatus() & kReasonNetworkDown, kReasonNetworkDown);
+        ASSERT_TRUE(scheduler.ScheduleDownload());
+        EXPECT_FALSE(scheduler.ScheduleDownload()) << "the remote feed waits for the network";
+        EXPECT_NE(scheduler.FindWorker(spLocal->GetUrl()), nullptr);
+        EXPECT_EQ(scheduler.FindWorker(kFeedUrl), nullptr);
+        EXPECT_EQ(m_spFeed->tries, 0u) << "no try is spent without a network";
+
+        spNetwork->m_bAlive = true;
+        EXPECT_EQ(scheduler.GetStatus() & kReasonNetworkDown, 0u);
+        ASSERT_TRUE(scheduler.ScheduleDownload());
+        EXPECT_NE(scheduler.FindWorker(kFeedUrl), nullptr);
+    }
+    SetNetworkState(nullptr);
+}
+
 // What a feed fetch hands back: its text, or why there is none.
 class CRecordingItem final : public CPodcastItem {
 public:
     using CPodcastItem::CPodcastItem;
-    void DownloadComplete(CWString& strError, const CWString& strContent) override
+    void DownloadComplete(CWString& strError, const std::string& strContent) override
     {
         m_strError = strError;
         m_strContent = strContent;
         m_bCalled = true;
     }
     CWString m_strError;
-    CWString m_strContent;
+    std::string m_strContent;
     bool m_bCalled = false;
 };
 
@@ -141,17 +176,22 @@ TEST_F(PodcastSchedulerTest, AWorkerReadsAFeedAndRefusesWhatIsNoFeed)
     CHttpTestServer server;
     server.SetAnswer("/feed.xml", "<rss/>");
     server.SetAnswer("/big", std::string(5 * 1024 * 1024, 'a'));
+    // The limit counts characters, not bytes: 4,095,999 two-byte characters still pass.
+    std::string strWide;
+    for (int i = 0; i < 4095999; ++i)
+        strWide += "\xC3\xA9";
+    server.SetAnswer("/wide", strWide);
+    server.SetAnswer("/wider", strWide + "\xF0\x9F\x8E\xB5");
     CPodcastScheduler scheduler(&m_podcast);
     struct SCase {
         std::string strUrl;
         const char16_t* pszError;
-        const char16_t* pszContent;
+        std::string strContent;
     };
     const SCase kCases[] = {
-        {server.Url("/feed.xml"), u"", u"<rss/>"},
-        {server.Url("/big"), u"File too large, probably a media file", u""},
-        {"YOUTUBE:search words", u"", u""},
-        {"file:///etc/passwd", u"Could not read URL", u""},
+        {server.Url("/feed.xml"), u"", "<rss/>"}, {server.Url("/big"), u"File too large, probably a media file", ""},
+        {server.Url("/wide"), u"", strWide},      {server.Url("/wider"), u"File too large, probably a media file", ""},
+        {"YOUTUBE:search words", u"", ""},        {"file:///etc/passwd", u"Could not read URL", ""},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.strUrl);
@@ -162,7 +202,7 @@ TEST_F(PodcastSchedulerTest, AWorkerReadsAFeedAndRefusesWhatIsNoFeed)
         EXPECT_TRUE(worker.IsDone());
         EXPECT_TRUE(spItem->m_bCalled);
         EXPECT_EQ(spItem->m_strError, c.pszError);
-        EXPECT_EQ(spItem->m_strContent, c.pszContent);
+        EXPECT_TRUE(spItem->m_strContent == c.strContent) << spItem->m_strContent.size() << " bytes";
     }
 }
 

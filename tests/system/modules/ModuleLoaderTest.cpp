@@ -6,7 +6,6 @@
 #include "system/modules/ModuleLoader.h"
 #include "system/net/DownloadJob.h"
 #include "system/net/HttpRequest.h"
-#include "system/net/NetworkInfo.h"
 
 class ModuleLoaderTest : public CHalvoraTest {
 protected:
@@ -53,7 +52,7 @@ TEST_F(ModuleLoaderTest, MissingModuleGivesNullAndCallersFailCleanly)
 
     CDownloadJob job;
     CWString strPath = CWString::FromUtf8((HomePath() / "out.bin").string());
-    EXPECT_EQ(job.Download(u"http://127.0.0.1:1/x", strPath), IsNetworkAlive() ? -1 : -3);
+    EXPECT_EQ(job.Download(u"http://127.0.0.1:1/x", strPath), -1);
     EXPECT_FALSE(std::filesystem::exists(HomePath() / "out.bin"));
 
     // Back in the module folder the module answers again.

@@ -326,7 +326,7 @@ TEST_F(DownloadJobTest, DownloadPathRules)
     EXPECT_TRUE(ReadFile(HomePath() / "part.bin") == Pattern(200000));
 
     CWString strFailed = Path("failed.bin");
-    EXPECT_EQ(job.Download(Url("/status/404"), strFailed), IsNetworkAlive() ? -1 : -3);
+    EXPECT_EQ(job.Download(Url("/status/404"), strFailed), -1) << "this machine answers with or without a network";
     EXPECT_EQ(strFailed, Path("failed.bin"));
     EXPECT_FALSE(std::filesystem::exists(HomePath() / "failed.bin"));
 
