@@ -91,6 +91,26 @@ bool IsAlbumAnswerVersion(const CXmlDocument& document)
     return ReadDecimal(strVersion) == 10 && strVersion.IsNotEmpty();
 }
 
+// What both GET answers start with: the root, its version, and the service's own error.
+bool ReadAlbumAnswerHead(CXmlDocument& document, const CWString& strAnswer, CWString& strError, bool* pServiceError)
+{
+    if (!IsOpenRoot(document, strAnswer)) {
+        strError = Translate(u"Invalid data returned by Kordex server.");
+        return false;
+    }
+    if (!IsAlbumAnswerVersion(document)) {
+        strError = Translate(u"Invalid version of Kordex data.");
+        return false;
+    }
+    strError = document.GetChildData(u"Error");
+    if (strError.IsEmpty())
+        return true;
+    strError = Translate(strError);
+    if (pServiceError)
+        *pServiceError = true;
+    return false;
+}
+
 bool PutTrackDocument(EKordexRequest eRequest, const CWString& strText, CWString& strAnswer)
 {
     const std::string strBody = strText.ToUtf8();
@@ -307,19 +327,8 @@ bool ReadKordexAlbumAnswer(bool bTransferred, const CWString& strAnswer, std::ve
         strError = Translate(u"Failed to connect to Kordex server.");
         return false;
     }
-    if (!IsOpenRoot(document, strAnswer)) {
-        strError = Translate(u"Invalid data returned by Kordex server.");
+    if (!ReadAlbumAnswerHead(document, strAnswer, strError, nullptr))
         return false;
-    }
-    if (!IsAlbumAnswerVersion(document)) {
-        strError = Translate(u"Invalid version of Kordex data.");
-        return false;
-    }
-    strError = document.GetChildData(u"Error");
-    if (strError.IsNotEmpty()) {
-        strError = Translate(strError);
-        return false;
-    }
     (void)document.EnterElement();
     while (document.FindElement(u"Summary")) {
         SKordexAlbum album{document.GetChildData(u"ID"), document.GetChildData(u"Title")};
@@ -342,21 +351,8 @@ bool ReadKordexTracksAnswer(bool bTransferred, const CWString& strAnswer, std::v
         strError = Translate(u"Failed to connect to Kordex server or parse return XML.");
         return false;
     }
-    if (!IsOpenRoot(document, strAnswer)) {
-        strError = Translate(u"Invalid data returned by Kordex server.");
+    if (!ReadAlbumAnswerHead(document, strAnswer, strError, pServiceError))
         return false;
-    }
-    if (!IsAlbumAnswerVersion(document)) {
-        strError = Translate(u"Invalid version of Kordex data.");
-        return false;
-    }
-    strError = document.GetChildData(u"Error");
-    if (strError.IsNotEmpty()) {
-        strError = Translate(strError);
-        if (pServiceError)
-            *pServiceError = true;
-        return false;
-    }
     if (document.EnterElement() && document.FindElement(u"Media") && document.EnterElement()) {
         while (document.FindElement(u"Track")) {
             const CWString strTitle = document.GetChildData(u"Title");
