@@ -230,7 +230,7 @@ int CHHDeviceMap::GetConnectedDeviceKeys(CWStringArray& astrKeys) const
 bool CHHDeviceMap::IsAnyDeviceBusy() const
 {
     for (const auto& entry : m_aManagers) {
-        if (entry.second->IsBusy())
+        if (entry.second->IsBusy(true, true, false))
             return true;
     }
     return false;
@@ -366,4 +366,20 @@ CWString CHHDeviceMap::GetInfoReport()
     for (CHHManager* pManager : aDevices)
         strReport += CWString(u"\r\n") + pManager->GetDeviceInfoDump();
     return strReport;
+}
+
+int CHHDeviceMap::RunDeviceCommand(int nCode, intptr_t nParam)
+{
+    CHHManager* pManager = FindManagerByNumber(static_cast<int>(nParam & 0xFFFF));
+    if (!pManager)
+        return 0;
+    if (nCode == kHVCHandheldUpload) {
+        (void)pManager->Upload((nParam & kHHUploadSync) != 0, (nParam & kHHUploadInteractive) != 0, false, false);
+        return 1;
+    }
+    if (nCode == kHVCHandheldUploadDone) {
+        pManager->OnUploadComplete();
+        return 1;
+    }
+    return 0;
 }

@@ -40,6 +40,7 @@ public:
     int GetDeviceList(CWStringArray& astrDevices, int nConnectedOnly, int nSortByName) override;
     CWString GetInfoReport() override;
     void ReenumerateDevices() override;
+    int RunDeviceCommand(int nCode, intptr_t nParam) override;
 
     // ---- The map
     // Lookup with fallback: the key's manager when connected, else the current device, else the
@@ -85,6 +86,9 @@ private:
     CWStringArray m_astrIgnored;
     std::unique_ptr<CHHDeviceServices> m_spServices;
 };
+
+// Points the machine-wide registrations of our device plug-ins at the module folder.
+void RegisterOwnDevicePlugins();
 
 // Lets the tools core make the engine and the factory its managers; installs the engine as
 // the navigation tree's and the job pages' devices while it lives.
