@@ -13,8 +13,8 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
-#include "library/storage/MediaFileMap.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/log/LogScope.h"
 
 namespace {

@@ -150,10 +150,10 @@ int CHHManager::ResetUploadQueues()
 
 int CHHManager::AskToConfigureDevice()
 {
-    const CWString strText =
-        CWString::FormatNew(Translate(u"The device '%s' is not configured to synchronize.\r\n\r\n").GetString(),
-                            GetDisplayableName(false)) +
-        Translate(u"Would you like to configure this device now?");
+    const CWString strText = CWString::FormatNew(
+                                 Translate(u"The device '%s' is not configured to synchronize.\r\n\r\n").GetString(),
+                                 GetDisplayableName(false)) +
+                             Translate(u"Would you like to configure this device now?");
     if (AskMessageBox(strText, Translate(u"Confirm Configure Device"), MB_YESNO, IDYES) == IDYES)
         ShowOptions(0);
     return 1;

@@ -19,8 +19,8 @@
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Dialogs.h"
-#include "system/window/MessagePump.h"
 #include "system/tools/Translation.h"
+#include "system/window/MessagePump.h"
 
 namespace {
 
@@ -71,8 +71,14 @@ void RemoveRepeatedKeys(CMediaInfoArray& list)
 } // namespace
 
 CHHUploadHelper::CHHUploadHelper(CHHManager* pManager, bool bRecalculate)
-    : m_pManager(pManager), m_manualFiles(GetHVDB()), m_removedFiles(GetHVDB()), m_pendingFiles(GetHVDB()),
-      m_duplicateFiles(GetHVDB()), m_deleteFiles(GetHVDB()), m_transferFiles(GetHVDB()), m_syncFiles(GetHVDB())
+    : m_pManager(pManager),
+      m_manualFiles(GetHVDB()),
+      m_removedFiles(GetHVDB()),
+      m_pendingFiles(GetHVDB()),
+      m_duplicateFiles(GetHVDB()),
+      m_deleteFiles(GetHVDB()),
+      m_transferFiles(GetHVDB()),
+      m_syncFiles(GetHVDB())
 {
     ResetQueues(true, bRecalculate);
 }
@@ -173,8 +179,7 @@ void CHHUploadHelper::SearchSyncFiles(CMediaInfoArray& out)
                                true, kPodcastSearchMask, nullptr);
         for (int i = episodes.GetCount() - 1; i >= 0; --i) {
             CMediaFile* pFile = episodes.GetFileAt(i);
-            if (!pFile || (pFile->GetSavedFlags() & kSavedInLibrary) == 0 ||
-                !FileExists(pFile->GetString(u"Filename")))
+            if (!pFile || (pFile->GetSavedFlags() & kSavedInLibrary) == 0 || !FileExists(pFile->GetString(u"Filename")))
                 (void)episodes.RemoveAt(i);
         }
         out.Append(episodes);
@@ -211,7 +216,8 @@ void CHHUploadHelper::AddPlaylists(std::vector<int> anIDs, std::vector<int>& anP
             anChildren.Add(nID);
         for (int i = 0; i < anChildren.GetCount(); ++i) {
             auto spChild = pPlaylists->GetPlaylistByID(anChildren[i]);
-            if (!spChild || (spChild->GetKind() != PLAYLIST_KIND_PLAYLIST && spChild->GetKind() != PLAYLIST_KIND_SMARTLIST))
+            if (!spChild ||
+                (spChild->GetKind() != PLAYLIST_KIND_PLAYLIST && spChild->GetKind() != PLAYLIST_KIND_SMARTLIST))
                 continue;
             if (setSeen.insert(anChildren[i]).second)
                 anExpanded.push_back(anChildren[i]);

@@ -100,7 +100,8 @@ bool IsInBasePath(const CWString& strDevicePath, const CWString& strBasePath)
         return false;
     strBase += u"\\";
     const CWString strPath = WithBackslashes(strDevicePath);
-    return strPath.GetLength() > strBase.GetLength() && strPath.Left(strBase.GetLength()).CompareNoCase(strBase.View()) == 0;
+    return strPath.GetLength() > strBase.GetLength() &&
+           strPath.Left(strBase.GetLength()).CompareNoCase(strBase.View()) == 0;
 }
 
 int64_t ReserveBytesFor(int64_t nTotalBytes)
@@ -209,7 +210,8 @@ int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& l
     if (bAnnounceAlreadyOnDevice && nAlreadyOnDevice > 0 && !g_bAlreadyOnDeviceShown) {
         g_bAlreadyOnDeviceShown = true;
         ShowMessageBox(
-            Translate(u"Tracks that are already on your device are automatically removed from the transfer queue.\r\n") +
+            Translate(
+                u"Tracks that are already on your device are automatically removed from the transfer queue.\r\n") +
                 Translate(u"Some of your queued tracks are already on your device and will be removed."),
             Translate(u"Tracks Already On Device"), u"Handheld Files Already On Device Warning");
     }

@@ -23,10 +23,11 @@ CWString CHHUploadHelper::GetStatusText() const
                                                   FormatCount(m_transferFiles.GetCount(), u"file", u"s"));
     CWString strSecond;
     if (m_nAvailableAfterUpload > 0)
-        strSecond = CWString::FormatNew(Translate(u"%s Available").GetString(), FormatByteSize(m_nAvailableAfterUpload));
+        strSecond = CWString::FormatNew(Translate(u"%s Available").GetString(),
+                                        FormatByteSize(m_nAvailableAfterUpload));
     else if (m_nAvailableAfterUpload < 0)
-        strSecond =
-            CWString::FormatNew(Translate(u"%s Over capacity").GetString(), FormatByteSize(-m_nAvailableAfterUpload));
+        strSecond = CWString::FormatNew(Translate(u"%s Over capacity").GetString(),
+                                        FormatByteSize(-m_nAvailableAfterUpload));
     else
         strSecond = Translate(u"Device full");
     return CWString::FormatNew(u"%s - %s", strFirst, strSecond);
@@ -53,12 +54,12 @@ bool CHHUploadHelper::ConfirmRemoveUntransferable(const CWStringArray& astrNames
                                                   const CWString& strReason)
 {
     if (astrNames.GetCount() >= nTotalCount) {
-        ShowMessageBox(Translate(u"None of the tracks can be transferred.\r\n") + strReason,
-                       Translate(u"Information"));
+        ShowMessageBox(Translate(u"None of the tracks can be transferred.\r\n") + strReason, Translate(u"Information"));
         return false;
     }
-    CWString strText = CWString::FormatNew(Translate(u"The following %s cannot be transferred.  %s\r\n\r\n").GetString(),
-                                           FormatCount(astrNames.GetCount(), u"file", u"s"), strReason);
+    CWString strText = CWString::FormatNew(
+        Translate(u"The following %s cannot be transferred.  %s\r\n\r\n").GetString(),
+        FormatCount(astrNames.GetCount(), u"file", u"s"), strReason);
     strText += Translate(u"Remove the unsupported track(s) and continue the transfer?\r\n\r\n");
     strText += Translate(u"Errors:\r\n");
     CWStringArray astrShown;
@@ -90,8 +91,7 @@ bool CHHUploadHelper::InternalVerifyTransferContinue()
                 continue;
             bContinue = false;
             anErrors.push_back(files.GetKeyAt(i));
-            const CWString strLine =
-                CWString::FormatNew(u"%s - %s", files.GetFieldByNameAt(i, u"Name"), strStatus);
+            const CWString strLine = CWString::FormatNew(u"%s - %s", files.GetFieldByNameAt(i, u"Name"), strStatus);
             astrNames.Add(strLine);
             scope.Log(u"%s", strLine);
         }

@@ -240,9 +240,9 @@ bool CTransferStatusChecker::WaitForAnalysis()
     m_bFinishing = true;
     while (IsWorking() && !(spBusy && spBusy->IsCancelled())) {
         if (spBusy)
-            spBusy->SetText(CWString::FormatNew(Translate(u"Analyzing files... (%d remaining)").GetString(),
-                                                GetPendingCount())
-                                .View());
+            spBusy->SetText(
+                CWString::FormatNew(Translate(u"Analyzing files... (%d remaining)").GetString(), GetPendingCount())
+                    .View());
         (void)WaitForWakeOrExit(static_cast<DWORD>(Pauses().nWaitStepMs));
     }
     const bool bCancelled = spBusy && spBusy->IsCancelled();

@@ -96,8 +96,8 @@ private:
     std::atomic<bool> m_bFinishing{false};
 
     mutable std::mutex m_lock;
-    std::deque<int> m_anPendingOrder;                                 // guarded by m_lock
-    std::unordered_map<int, STransferStatusItem> m_mapPendingItems;   // guarded by m_lock
-    std::unordered_map<int, STransferStatusItem> m_mapAnalyzedItems;  // guarded by m_lock
-    bool m_bWorking = false;                                          // guarded by m_lock
+    std::deque<int> m_anPendingOrder;                                // guarded by m_lock
+    std::unordered_map<int, STransferStatusItem> m_mapPendingItems;  // guarded by m_lock
+    std::unordered_map<int, STransferStatusItem> m_mapAnalyzedItems; // guarded by m_lock
+    bool m_bWorking = false;                                         // guarded by m_lock
 };

@@ -55,8 +55,8 @@ protected:
         SetTransferCheckerPauses(pauses);
         m_spCore = std::make_unique<CHVDBCore>();
         fs::create_directories(HomePath() / "Library");
-        ASSERT_EQ(eLibraryLoaded,
-                  m_spCore->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(
+                                      u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
         RegisterOwnDevicePlugins();
         SetHHUploadWorkerFactory([this](CHHManager&, SHHUploadBatch batch) {
             m_received = std::move(batch);
@@ -96,8 +96,8 @@ protected:
                 << TaggedMp3Bytes("Title " + std::to_string(i), "Artist " + std::to_string(i % 4), "Album");
             if (i < nOnDevice)
                 fs::copy_file(song, Device() / "Music" / SongName(i));
-            ASSERT_TRUE(pDatabase->AddFile(CWString::FromUtf8(song.string()), &added, kSavedInLibrary,
-                                           kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0, false));
+            ASSERT_TRUE(pDatabase->AddFile(CWString::FromUtf8(song.string()), &added, kSavedInLibrary, kListModeAppend,
+                                           false, true, kAnalyzeNew, 0, 0, 0, false));
         }
         ASSERT_EQ(kLibrarySize, added.GetCount());
         m_library = added;
@@ -178,7 +178,8 @@ TEST_F(HHUploadHelperTest, SyncListsTheLibraryFilesNotOnTheDeviceAndHandsThemToT
     EXPECT_EQ(nBytes, CHHUploadHelper::SumSizes(m_received.anFileSizes, 100));
     EXPECT_TRUE(pDevice->IsTransferActive()) << "the worker carries the transfer";
     const CMediaInfoArray extra = CMediaInfoArray::ConstructFromFile(m_library.GetFileAt(0));
-    EXPECT_EQ(0, pHelper->Add(&extra, nullptr, false, false, false, false)) << "a rebuild waits while the transfer runs";
+    EXPECT_EQ(0, pHelper->Add(&extra, nullptr, false, false, false, false))
+        << "a rebuild waits while the transfer runs";
     EXPECT_EQ(1, pHelper->GetPendingFiles().GetCount());
     EXPECT_EQ(12, pHelper->GetTransferFiles().GetCount());
     EXPECT_TRUE(pHelper->InternalVerifyTransferContinue()) << "every file can go and fits";
@@ -325,8 +326,8 @@ TEST_F(HHUploadHelperTest, AnHourEitherWayIsADaylightSavingShift)
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         pDevice->GetDescription().SetInt(u"ResyncIfDateModified", c.nResync);
-        ASSERT_TRUE(pFirst->SetString(u"Date Modified", CWString::FromUtf8(std::to_string(1700000000 + c.nDifference)),
-                                      false));
+        ASSERT_TRUE(
+            pFirst->SetString(u"Date Modified", CWString::FromUtf8(std::to_string(1700000000 + c.nDifference)), false));
         ASSERT_TRUE(pSecond->SetString(u"Date Modified", u"1700000000", false));
         EXPECT_EQ(c.nExpected, pDevice->CompareDateModified(pFirst, pSecond));
     }
