@@ -8,6 +8,7 @@
 
 #include "core/NumberText.h"
 #include "devices/engine/HHDeviceServices.h"
+#include "devices/engine/PDTTable.h"
 #include "platform/base/Guid.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -29,7 +30,7 @@ CWString NewDeviceUID()
 
 } // namespace
 
-CHHDeviceMap::CHHDeviceMap()
+CHHDeviceMap::CHHDeviceMap() : m_spPDTTable(std::make_unique<CPDTTable>())
 {
     CLogScope scope(eLogHandheld, u"CHHManagerMap::CHHManagerMap");
 }

@@ -24,6 +24,7 @@
 #include "devices/engine/HHManager.h"
 
 class CHHDeviceServices;
+class CPDTTable;
 
 class CHHDeviceMap final : public CHHManagerMap {
 public:
@@ -63,6 +64,8 @@ public:
     // True when the device is to be refused (ignored, or the user said no).
     bool ConfirmNewDevice(const CWString& strWMDMName, CWString& strName, bool bIpod);
     const CWStringArray& GetIgnoredDevices() const { return m_astrIgnored; }
+    // The device table, read once when the map is made.
+    const CPDTTable& GetPDTTable() const { return *m_spPDTTable; }
     void IgnoreDevice(const CWString& strWMDMName);
 
     // Makes the engine the program's devices (the tree's and the job pages') while it lives.
@@ -85,6 +88,7 @@ private:
     bool m_bFirstEnumerationPending = true;
     CWStringArray m_astrIgnored;
     std::unique_ptr<CHHDeviceServices> m_spServices;
+    std::unique_ptr<CPDTTable> m_spPDTTable;
 };
 
 // Points the machine-wide registrations of our device plug-ins at the module folder.

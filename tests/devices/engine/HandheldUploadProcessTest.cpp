@@ -49,8 +49,9 @@ protected:
         ASSERT_TRUE(devices.Open(u"Portable Devices\\Detected Devices", kSettingsCreate));
         ASSERT_TRUE(devices.WriteInt(u"Version", 1));
         CSettingsKey device;
-        ASSERT_TRUE(device.Open(CWString(u"Portable Devices\\Detected Devices\\") + CWString::FromUtf8(kSyncingDeviceUID),
-                                kSettingsCreate));
+        ASSERT_TRUE(
+            device.Open(CWString(u"Portable Devices\\Detected Devices\\") + CWString::FromUtf8(kSyncingDeviceUID),
+                        kSettingsCreate));
         ASSERT_TRUE(device.WriteString(u"Proxy Device Path", CWString::FromUtf8(Device().string())));
         ASSERT_TRUE(device.WriteString(u"Displayable Name", u"Pocket"));
         ASSERT_TRUE(device.WriteString(u"Sync Media Types", u"Audio"));
@@ -85,8 +86,8 @@ TEST_F(HandheldUploadProcessTest, TheUploadCommandSendsTheSongsTheDeviceLacksToT
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const bool bRetrieved =
-        bShown && WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t" + std::to_string(kSongsOnDevice) + " files");
+    const bool bRetrieved = bShown && WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t" +
+                                                        std::to_string(kSongsOnDevice) + " files");
     const bool bUploaded = bRetrieved && WriteProgramInput(input, kUploadCommand) &&
                            WaitForProgramLog("CHHUploadWorker::Start\tNo transfer worker");
     const bool bEnded = bUploaded && WaitForProgramLog("CHHManager::Upload");
