@@ -9,6 +9,7 @@
 #include "core/NumberText.h"
 #include "devices/engine/HHDeviceServices.h"
 #include "devices/engine/PDTTable.h"
+#include "devices/engine/WMDMThread.h"
 #include "platform/base/Guid.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -37,6 +38,8 @@ CHHDeviceMap::CHHDeviceMap() : m_spPDTTable(std::make_unique<CPDTTable>())
 
 CHHDeviceMap::~CHHDeviceMap()
 {
+    // Its notification comes back to the map: it goes first.
+    m_spWMDMThread.reset();
     if (m_spServices) {
         if (GetHandheldDevices() == m_spServices.get())
             SetHandheldDevices(nullptr);
@@ -291,6 +294,7 @@ int CHHDeviceMap::EnumDevices()
     const std::vector<std::pair<CWString, bool>> aBefore = ConnectedStates();
     for (const auto& entry : m_aManagers)
         entry.second->SetConnected(false);
+    ConnectEnumeratedDevices();
     const bool bAfterStartup = !m_bFirstEnumerationPending;
     for (size_t i = 0; i < m_aManagers.size(); ++i) {
         if (m_aManagers[i].second->IsConnected())
@@ -320,16 +324,47 @@ std::vector<std::pair<CWString, bool>> CHHDeviceMap::ConnectedStates() const
     return aStates;
 }
 
-CHVTool* CHHDeviceMap::GetWMDMThread(bool)
+CWMDMThread* CHHDeviceMap::GetWMDMThread(bool bCreate)
 {
-    LogLine(eLogHandheld, u"CHHManagerMap::GetWMDMThread", u"Failed to create WMDM thread");
-    return nullptr;
+    if (!m_spWMDMThread && bCreate)
+        m_spWMDMThread = std::make_unique<CWMDMThread>([this] { (void)EnumDevices(); });
+    return m_spWMDMThread.get();
 }
 
 void CHHDeviceMap::ReenumerateDevices()
 {
-    if (!GetWMDMThread(true))
-        (void)EnumDevices();
+    CWMDMThread* pThread = GetWMDMThread(true);
+    CWStringArray astrIgnored = m_astrIgnored;
+    astrIgnored.Append(m_spPDTTable->GetIgnoredNames());
+    (void)pThread->RequestEnumeration(astrIgnored);
+    // Folder devices need no pass: they connect at once.
+    (void)EnumDevices();
+}
+
+void CHHDeviceMap::ConnectEnumeratedDevices()
+{
+    if (!m_spWMDMThread)
+        return;
+    std::vector<CHHDeviceDescription> aDevices;
+    (void)m_spWMDMThread->GetDevices(aDevices);
+    for (CHHDeviceDescription& description : aDevices) {
+        const CWString strKey = description.GetDeviceUID();
+        if (strKey.IsEmpty())
+            continue;
+        CHHManager* pManager = FindManager(strKey);
+        if (!pManager) {
+            CWString strName = description.GetWMDMName();
+            if (ConfirmNewDevice(description.GetWMDMName(), strName, description.GetInt(u"IsIpod", 0) != 0))
+                continue;
+            pManager = AddManager(strKey);
+            if (!pManager)
+                continue;
+            pManager->SetDisplayableName(strName, true);
+        }
+        pManager->SetDeviceInfo(description);
+        pManager->SetConnected(true);
+        pManager->UpdateWMDMDevice(*m_spPDTTable);
+    }
 }
 
 bool CHHDeviceMap::ConfirmNewDevice(const CWString& strWMDMName, CWString& strName, bool bIpod)

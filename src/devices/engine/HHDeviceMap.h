@@ -25,6 +25,7 @@
 
 class CHHDeviceServices;
 class CPDTTable;
+class CWMDMThread;
 
 class CHHDeviceMap final : public CHHManagerMap {
 public:
@@ -59,8 +60,8 @@ public:
     void ForgetAllDevices();
     // 0 when a pass is being processed.
     int EnumDevices();
-    // The enumeration thread; none yet (logged).
-    CHVTool* GetWMDMThread(bool bCreate);
+    // The enumeration thread, made on request.
+    CWMDMThread* GetWMDMThread(bool bCreate);
     // True when the device is to be refused (ignored, or the user said no).
     bool ConfirmNewDevice(const CWString& strWMDMName, CWString& strName, bool bIpod);
     const CWStringArray& GetIgnoredDevices() const { return m_astrIgnored; }
@@ -89,6 +90,9 @@ private:
     CWStringArray m_astrIgnored;
     std::unique_ptr<CHHDeviceServices> m_spServices;
     std::unique_ptr<CPDTTable> m_spPDTTable;
+    std::unique_ptr<CWMDMThread> m_spWMDMThread;
+    // Connects the devices the last pass found, each refreshed from the device table.
+    void ConnectEnumeratedDevices();
 };
 
 // Points the machine-wide registrations of our device plug-ins at the module folder.

@@ -34,6 +34,7 @@
 class CExpression;
 class CHHDeviceMap;
 class CHHUploadHelper;
+class CPDTTable;
 class CSettingsKey;
 
 // Match key -> file key, keys compared without regard to case.
@@ -96,6 +97,8 @@ public:
     CWString GetDisplayableName(bool bWithDrive);
     void SetDisplayableName(const CWString& strName, bool bMakeUnique);
     void MakeDisplayableNameUnique();
+    // Names the device, finds its device-table entry and loads its stored settings over it.
+    void UpdateWMDMDevice(const CPDTTable& table);
     CWString GetPDTName();
     void SetPDTName(const CWString& strName);
     bool LoadProxyDevicePath();
@@ -264,6 +267,10 @@ private:
 
     std::unique_ptr<CHHUploadHelper> m_spUploadHelper;
 };
+
+// The name of a drive from its vendor and product texts (udev's ID_VENDOR and ID_MODEL, or
+// sysfs "vendor" and "model"): the product alone when it names the vendor, blanks folded.
+CWString FormDriveName(const CWString& strVendor, const CWString& strProduct);
 
 // A field of a record read as a whole number (0 for no record or no number).
 int64_t GetFileNumber(CMediaFile* pFile, const CWString& strField);

@@ -12,13 +12,33 @@ namespace {
 
 // The description values an entry may give, in the order they are applied.
 constexpr const char16_t* kDescriptionKeys[] = {
-    u"VendorName",        u"InstallURL",           u"SupportedFileTypes",  u"SupportsAlbumArt",
-    u"CoverArtTagRule",   u"SaveCoverArtToFolderJPG", u"SaveCoverArtToFilename", u"RootBasePath",
-    u"AudioBasePath",     u"ImageBasePath",        u"VideoBasePath",       u"DataBasePath",
-    u"PlaylistBasePath",  u"PlaylistFormat",       u"PlaylistPathRoot",    u"PlaylistPathToken",
-    u"DatabaseBasePath",  u"UnsupportedDevice",    u"MatchKeyExpression",  u"ChangeKeyExpression",
-    u"AlwaysPumpCOMMessages", u"SupportsFolders",  u"ImageName",           u"iPodProductIDs",
-    u"VideoConversionProfile", u"ShowHiddenFolders", u"WMDMWriteOurOwnPlaylists",
+    u"VendorName",
+    u"InstallURL",
+    u"SupportedFileTypes",
+    u"SupportsAlbumArt",
+    u"CoverArtTagRule",
+    u"SaveCoverArtToFolderJPG",
+    u"SaveCoverArtToFilename",
+    u"RootBasePath",
+    u"AudioBasePath",
+    u"ImageBasePath",
+    u"VideoBasePath",
+    u"DataBasePath",
+    u"PlaylistBasePath",
+    u"PlaylistFormat",
+    u"PlaylistPathRoot",
+    u"PlaylistPathToken",
+    u"DatabaseBasePath",
+    u"UnsupportedDevice",
+    u"MatchKeyExpression",
+    u"ChangeKeyExpression",
+    u"AlwaysPumpCOMMessages",
+    u"SupportsFolders",
+    u"ImageName",
+    u"iPodProductIDs",
+    u"VideoConversionProfile",
+    u"ShowHiddenFolders",
+    u"WMDMWriteOurOwnPlaylists",
 };
 
 CWStringArray SplitNames(const CWString& strNames)
@@ -79,8 +99,7 @@ void CPDTTable::Load(const CWString& strPath)
     m_mapNames.RemoveAll();
     m_mapEntries.RemoveAll();
     CXmlDocument document;
-    if (strPath.IsEmpty() || !document.LoadFile(strPath) || !document.FindElement(u"PDT") ||
-        !document.EnterElement()) {
+    if (strPath.IsEmpty() || !document.LoadFile(strPath) || !document.FindElement(u"PDT") || !document.EnterElement()) {
         scope.Log(u"No device table in '%s'", strPath);
         return;
     }
