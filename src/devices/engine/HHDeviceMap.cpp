@@ -341,6 +341,13 @@ void CHHDeviceMap::ReenumerateDevices()
     (void)EnumDevices();
 }
 
+void CHHDeviceMap::OnDeviceNodesChanged()
+{
+    // Only once enumeration has begun: the start-up request makes the thread.
+    if (m_spWMDMThread)
+        ReenumerateDevices();
+}
+
 void CHHDeviceMap::ConnectEnumeratedDevices()
 {
     if (!m_spWMDMThread)

@@ -13,9 +13,8 @@ CWString FormDriveName(const CWString& strVendor, const CWString& strProduct)
     strProductText.Trim();
     if (strProductText.IsEmpty())
         return CWString();
-    CWString strName = strProductText.FindNoCase(strVendorText.View()) >= 0
-                           ? strProductText
-                           : strVendorText + u" " + strProductText;
+    CWString strName = strProductText.FindNoCase(strVendorText.View()) >= 0 ? strProductText
+                                                                            : strVendorText + u" " + strProductText;
     CWString strFolded;
     for (int i = 0; i < strName.GetLength(); ++i) {
         if (strName[i] == u' ' && i > 0 && strName[i - 1] == u' ')
@@ -35,12 +34,13 @@ void CHHManager::UpdateWMDMDevice(const CPDTTable& table)
     CWString strDisplayName = GetDisplayableName(true);
     scope.Log(u"PDTName: '%s'; DisplayName: '%s'", strPDTName, strDisplayName);
     if (strDisplayName.IsEmpty()) {
-        // The helper took the drive's name from udev or sysfs: the block device is never opened.
-        for (const char16_t* pszSource : {u"DeviceName", u"DriveName", u"WMDMName"}) {
-            strDisplayName = m_description.GetString(pszSource);
-            if (strDisplayName.IsNotEmpty())
-                break;
-        }
+        // The helper took the drive's vendor and product from udev: the block device is never opened.
+        strDisplayName = m_description.GetString(u"DeviceName");
+        if (strDisplayName.IsEmpty())
+            strDisplayName = FormDriveName(m_description.GetString(u"VendorName"),
+                                           m_description.GetString(u"ProductName"));
+        if (strDisplayName.IsEmpty())
+            strDisplayName = m_description.GetWMDMName();
         SetDisplayableName(strDisplayName, true);
         scope.Log(u"Generated DisplayName for device: '%s'", GetDisplayableName(true));
     }

@@ -57,8 +57,8 @@ protected:
         std::ofstream(Worker()) << "#!/bin/sh\n"
                                 << "echo \"$1\" >> '" << Runs().string() << "'\n"
                                 << "cp \"$2\" '" << Seen().string() << "'\n"
-                                << (nSleepSeconds > 0 ? "sleep " + std::to_string(nSleepSeconds) + "\n" : "")
-                                << "cp '" << Result().string() << "' \"$3\"\n";
+                                << (nSleepSeconds > 0 ? "sleep " + std::to_string(nSleepSeconds) + "\n" : "") << "cp '"
+                                << Result().string() << "' \"$3\"\n";
         fs::permissions(Worker(), fs::perms::owner_all);
         CWMDMThread::SetWorkerProgram(CWString::FromUtf8(Worker().string()));
     }
