@@ -237,7 +237,7 @@ private:
     bool m_bRetrieved = false;
     bool m_bRetrieving = false;
     bool m_bTransfer = false;
-    bool m_bStaleList = false;
+    std::atomic<bool> m_bStaleList{false}; // cleared by the plug-in thread's hand-over
     std::atomic<bool> m_bContentChanged{false};
     CWString m_strFieldDelimiter;
     bool m_bConnectedAfterStartup = false;
