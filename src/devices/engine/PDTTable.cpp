@@ -48,6 +48,13 @@ CWStringArray SplitNames(const CWString& strNames)
     return astrNames;
 }
 
+std::u16string Lower(const CWString& strText)
+{
+    CWString strLower = strText;
+    strLower.MakeLower();
+    return std::u16string(strLower.View());
+}
+
 CWString EntryText(const SPDTEntry& entry, const char16_t* pszName)
 {
     CWString strText;
@@ -67,6 +74,18 @@ bool StripDriveLabel(CWString& strName)
 }
 
 } // namespace
+
+CPDTTable::SNameParts CPDTTable::NameParts(const CWString& strName)
+{
+    SNameParts parts;
+    parts.strLower = Lower(strName);
+    const CWStringArray astrPieces = SplitNames(strName);
+    for (int i = 0; i < astrPieces.GetCount(); ++i) {
+        parts.aPieces.emplace_back(astrPieces[i], Lower(astrPieces[i]));
+        parts.abPattern.push_back(IsWildcardPattern(astrPieces[i]));
+    }
+    return parts;
+}
 
 bool SPDTEntry::GetChild(const CWString& strName, CWString& strText) const
 {
@@ -98,6 +117,7 @@ void CPDTTable::Load(const CWString& strPath)
     m_astrIgnored.RemoveAll();
     m_mapNames.RemoveAll();
     m_mapEntries.RemoveAll();
+    m_aNameParts.clear();
     CXmlDocument document;
     if (strPath.IsEmpty() || !document.LoadFile(strPath) || !document.FindElement(u"PDT") || !document.EnterElement()) {
         scope.Log(u"No device table in '%s'", strPath);
@@ -124,6 +144,7 @@ void CPDTTable::Load(const CWString& strPath)
             if (!m_mapEntries.Find(entry.astrNames[i]))
                 m_mapEntries.SetAt(entry.astrNames[i], nEntry);
             m_astrNames.Add(entry.astrNames[i]);
+            m_aNameParts.push_back(NameParts(entry.astrNames[i]));
             if (bIgnored)
                 m_astrIgnored.Add(entry.astrNames[i]);
         }
@@ -140,17 +161,17 @@ bool CPDTTable::FindName(CWString& strName, bool bExactOnly) const
     }
     if (bExactOnly)
         return false;
-    for (int i = 0; i < m_astrNames.GetCount(); ++i) {
-        const CWString& strTable = m_astrNames[i];
-        if (strTable.IsNotEmpty() && strName.IsNotEmpty() && strTable.FindNoCase(strName.View()) >= 0) {
-            strName = strTable;
+    const std::u16string strLower = Lower(strName);
+    for (size_t i = 0; i < m_aNameParts.size(); ++i) {
+        const SNameParts& parts = m_aNameParts[i];
+        if (!parts.strLower.empty() && !strLower.empty() && parts.strLower.find(strLower) != std::u16string::npos) {
+            strName = m_astrNames[static_cast<int>(i)];
             return true;
         }
-        const CWStringArray astrPieces = SplitNames(strTable);
-        for (int j = 0; j < astrPieces.GetCount(); ++j) {
-            const CWString& strPiece = astrPieces[j];
-            if ((strName.IsNotEmpty() && strPiece.IsNotEmpty() && strName.FindNoCase(strPiece.View()) >= 0) ||
-                (IsWildcardPattern(strPiece) && MatchWildcardPattern(strPiece, strName))) {
+        for (size_t j = 0; j < parts.aPieces.size(); ++j) {
+            const auto& [strPiece, strPieceLower] = parts.aPieces[j];
+            if ((!strLower.empty() && !strPieceLower.empty() && strLower.find(strPieceLower) != std::u16string::npos) ||
+                (parts.abPattern[j] && MatchWildcardPattern(strPiece, strName))) {
                 strName = strPiece;
                 return true;
             }

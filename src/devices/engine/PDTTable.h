@@ -11,6 +11,7 @@
 // Thread: the UI thread; the enumeration thread reads the ignored names, which never change after
 // loading.
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,15 @@ private:
     std::vector<SPDTEntry> m_aEntries;
     CWStringArray m_astrNames;
     CWStringArray m_astrIgnored;
+    // Per name: lower-cased, and its ";" pieces (original and lower-cased) with whether each is a
+    // pattern, taken once at loading for the partial search.
+    struct SNameParts {
+        std::u16string strLower;
+        std::vector<std::pair<CWString, std::u16string>> aPieces;
+        std::vector<bool> abPattern;
+    };
+    std::vector<SNameParts> m_aNameParts;
+    static SNameParts NameParts(const CWString& strName);
     // Each name's first place in m_astrNames.
     CStringMapNoCase<int> m_mapNames;
     // Each name's entry.

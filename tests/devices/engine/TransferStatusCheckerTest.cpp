@@ -29,8 +29,8 @@ protected:
         SetTransferCheckerPauses(pauses);
         m_spCore = std::make_unique<CHVDBCore>();
         fs::create_directories(HomePath() / "Library");
-        ASSERT_EQ(eLibraryLoaded,
-                  m_spCore->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(
+                                      u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
     }
     void TearDown() override
     {
