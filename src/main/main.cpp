@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/HVCommand.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainUIHelper.h"
 #include "app/startup/AppStartup.h"
@@ -188,14 +189,27 @@ void ScheduleMainUISnapshot()
     });
 }
 
+// "command <code> [<parameter>]" of the desktop input: the command goes to the command bus as a
+// menu or a key would send it.
+void PostScriptedCommand(const std::string& strText)
+{
+    char* pszEnd = nullptr;
+    const long nCode = std::strtol(strText.c_str(), &pszEnd, 0);
+    const long long nParam = pszEnd && *pszEnd ? std::strtoll(pszEnd, nullptr, 0) : 0;
+    if (nCode <= 0 || !PostHVCommandArgs(static_cast<int>(nCode), static_cast<intptr_t>(nParam)))
+        LogLine(eLogGeneral, u"StartDesktopInput", u"The command \"%s\" was not posted", CWString::FromUtf8(strText));
+}
+
 // HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
 // end-to-end tests' drops, keys, clicks and snapshots, DesktopInputScript.h), once start-up has
 // shown the main window.
 void StartDesktopInput()
 {
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
-    if (pszPath && *pszPath)
+    if (pszPath && *pszPath) {
         SetDesktopSnapshotHandler(WriteSnapshot);
+        SetDesktopCommandHandler(PostScriptedCommand);
+    }
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
 }

@@ -127,6 +127,16 @@ public:
     virtual CWString GetInfoReport() = 0;
     // Asks for an enumeration pass (HVC_REENUM_PORTABLE_DEVICES).
     virtual void ReenumerateDevices() = 0;
+    // The system's devices changed: a running enumeration looks again.
+    virtual void OnDeviceNodesChanged() {}
+    // A device command of the tools block (the upload and its end, 23015 and 23016), the device
+    // number in the parameter's low 16 bits: 1 when a device took it.
+    virtual int RunDeviceCommand(int nCode, intptr_t nParam)
+    {
+        (void)nCode;
+        (void)nParam;
+        return 0;
+    }
 };
 
 class CInterfacePlugins : public CHVTool {

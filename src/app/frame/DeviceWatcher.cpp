@@ -1,6 +1,7 @@
 #include "app/frame/DeviceWatcher.h"
 
 #include <fcntl.h>
+#include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +22,13 @@
 #include "platform/window/Window.h"
 
 namespace {
+
+struct SUdevUnref {
+    void operator()(udev* p) const { udev_unref(p); }
+};
+struct SUdevMonitorUnref {
+    void operator()(udev_monitor* p) const { udev_monitor_unref(p); }
+};
 
 struct SDeviceWatchEntry {
     CWString strDevice;
@@ -49,32 +58,64 @@ public:
                 UnitBit(entry.strDevice);
             return;
         }
+        bool bChanged = false;
         for (const auto& entry : aNow) {
-            if (!Contains(m_aLast, entry))
+            if (!Contains(m_aLast, entry)) {
                 Post(DBT_DEVICEARRIVAL, entry);
+                bChanged = true;
+            }
         }
         for (const auto& entry : m_aLast) {
-            if (!Contains(aNow, entry))
+            if (!Contains(aNow, entry)) {
                 Post(DBT_DEVICEREMOVECOMPLETE, entry);
+                bChanged = true;
+            }
         }
         m_aLast = std::move(aNow);
+        if (bChanged)
+            PostNodesChanged();
+    }
+
+    // A device was plugged in or out: the portable devices are looked for again.
+    void PostNodesChanged()
+    {
+        const HWND hFrame = m_hFrame;
+        PostToUiThread([hFrame] {
+            if (IsWindow(hFrame))
+                SendMessageW(hFrame, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        });
     }
 
     // Volumes come and go with mounts: the kernel marks the mount table (POLLPRI) on each
     // change, so the thread sleeps until one. Without the table it looks every nIntervalMs.
+    // USB devices that bring no volume (media players over MTP) are heard from udev.
     void Run(DWORD nIntervalMs)
     {
         const CFileDescriptor mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
         const int nWaitMs = mounts.IsValid() ? -1 : static_cast<int>(nIntervalMs);
+        std::unique_ptr<udev, SUdevUnref> spUdev(udev_new());
+        std::unique_ptr<udev_monitor, SUdevMonitorUnref> spMonitor(
+            spUdev ? udev_monitor_new_from_netlink(spUdev.get(), "udev") : nullptr);
+        if (spMonitor && (udev_monitor_filter_add_match_subsystem_devtype(spMonitor.get(), "usb", "usb_device") < 0 ||
+                          udev_monitor_enable_receiving(spMonitor.get()) < 0))
+            spMonitor.reset();
         CheckNow();
         for (;;) {
-            pollfd aPoll[2] = {{m_stopEvent.Get(), POLLIN, 0}, {mounts.Get(), POLLPRI, 0}};
-            const int nReady = ::poll(aPoll, 2, nWaitMs);
+            pollfd aPoll[3] = {{m_stopEvent.Get(), POLLIN, 0},
+                               {mounts.Get(), POLLPRI, 0},
+                               {spMonitor ? udev_monitor_get_fd(spMonitor.get()) : -1, POLLIN, 0}};
+            const int nReady = ::poll(aPoll, 3, nWaitMs);
             if (nReady < 0 && errno == EINTR)
                 continue;
             if (nReady < 0 || (aPoll[0].revents & POLLIN))
                 return;
-            CheckNow();
+            if (aPoll[2].revents & POLLIN) {
+                while (udev_device* pDevice = udev_monitor_receive_device(spMonitor.get()))
+                    udev_device_unref(pDevice);
+                PostNodesChanged();
+            }
+            if (aPoll[1].revents & POLLPRI || nReady == 0)
+                CheckNow();
         }
     }
 

@@ -3,7 +3,8 @@
 // DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE and a volume header. It compares the volume
 // provider's list whenever the mount table changes, on a thread of its own that sleeps in
 // between (reading volumes may block on a drive), and sends the changes to the frame on the
-// UI thread.
+// UI thread. A volume that came or went, or a USB device that udev heard of, is also told as
+// DBT_DEVNODES_CHANGED without a header: the portable devices are looked for again.
 // Drives have no letters here: bit i of the unit mask stands for the i-th device the watcher
 // has seen since it started (bits past 31 fold onto bit 31).
 // Thread: made and destroyed on the UI thread; CheckNow from any thread.

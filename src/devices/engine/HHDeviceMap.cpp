@@ -8,6 +8,8 @@
 
 #include "core/NumberText.h"
 #include "devices/engine/HHDeviceServices.h"
+#include "devices/engine/PDTTable.h"
+#include "devices/engine/WMDMThread.h"
 #include "platform/base/Guid.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -29,13 +31,15 @@ CWString NewDeviceUID()
 
 } // namespace
 
-CHHDeviceMap::CHHDeviceMap()
+CHHDeviceMap::CHHDeviceMap() : m_spPDTTable(std::make_unique<CPDTTable>())
 {
     CLogScope scope(eLogHandheld, u"CHHManagerMap::CHHManagerMap");
 }
 
 CHHDeviceMap::~CHHDeviceMap()
 {
+    // Its notification comes back to the map: it goes first.
+    m_spWMDMThread.reset();
     if (m_spServices) {
         if (GetHandheldDevices() == m_spServices.get())
             SetHandheldDevices(nullptr);
@@ -230,7 +234,7 @@ int CHHDeviceMap::GetConnectedDeviceKeys(CWStringArray& astrKeys) const
 bool CHHDeviceMap::IsAnyDeviceBusy() const
 {
     for (const auto& entry : m_aManagers) {
-        if (entry.second->IsBusy())
+        if (entry.second->IsBusy(true, true, false))
             return true;
     }
     return false;
@@ -290,6 +294,7 @@ int CHHDeviceMap::EnumDevices()
     const std::vector<std::pair<CWString, bool>> aBefore = ConnectedStates();
     for (const auto& entry : m_aManagers)
         entry.second->SetConnected(false);
+    ConnectEnumeratedDevices();
     const bool bAfterStartup = !m_bFirstEnumerationPending;
     for (size_t i = 0; i < m_aManagers.size(); ++i) {
         if (m_aManagers[i].second->IsConnected())
@@ -319,16 +324,54 @@ std::vector<std::pair<CWString, bool>> CHHDeviceMap::ConnectedStates() const
     return aStates;
 }
 
-CHVTool* CHHDeviceMap::GetWMDMThread(bool)
+CWMDMThread* CHHDeviceMap::GetWMDMThread(bool bCreate)
 {
-    LogLine(eLogHandheld, u"CHHManagerMap::GetWMDMThread", u"Failed to create WMDM thread");
-    return nullptr;
+    if (!m_spWMDMThread && bCreate)
+        m_spWMDMThread = std::make_unique<CWMDMThread>([this] { (void)EnumDevices(); });
+    return m_spWMDMThread.get();
 }
 
 void CHHDeviceMap::ReenumerateDevices()
 {
-    if (!GetWMDMThread(true))
-        (void)EnumDevices();
+    CWMDMThread* pThread = GetWMDMThread(true);
+    CWStringArray astrIgnored = m_astrIgnored;
+    astrIgnored.Append(m_spPDTTable->GetIgnoredNames());
+    (void)pThread->RequestEnumeration(astrIgnored);
+    // Folder devices need no pass: they connect at once.
+    (void)EnumDevices();
+}
+
+void CHHDeviceMap::OnDeviceNodesChanged()
+{
+    // Only once enumeration has begun: the start-up request makes the thread.
+    if (m_spWMDMThread)
+        ReenumerateDevices();
+}
+
+void CHHDeviceMap::ConnectEnumeratedDevices()
+{
+    if (!m_spWMDMThread)
+        return;
+    std::vector<CHHDeviceDescription> aDevices;
+    (void)m_spWMDMThread->GetDevices(aDevices);
+    for (CHHDeviceDescription& description : aDevices) {
+        const CWString strKey = description.GetDeviceUID();
+        if (strKey.IsEmpty())
+            continue;
+        CHHManager* pManager = FindManager(strKey);
+        if (!pManager) {
+            CWString strName = description.GetWMDMName();
+            if (ConfirmNewDevice(description.GetWMDMName(), strName, description.GetInt(u"IsIpod", 0) != 0))
+                continue;
+            pManager = AddManager(strKey);
+            if (!pManager)
+                continue;
+            pManager->SetDisplayableName(strName, true);
+        }
+        pManager->SetDeviceInfo(description);
+        pManager->SetConnected(true);
+        pManager->UpdateWMDMDevice(*m_spPDTTable);
+    }
 }
 
 bool CHHDeviceMap::ConfirmNewDevice(const CWString& strWMDMName, CWString& strName, bool bIpod)
@@ -366,4 +409,20 @@ CWString CHHDeviceMap::GetInfoReport()
     for (CHHManager* pManager : aDevices)
         strReport += CWString(u"\r\n") + pManager->GetDeviceInfoDump();
     return strReport;
+}
+
+int CHHDeviceMap::RunDeviceCommand(int nCode, intptr_t nParam)
+{
+    CHHManager* pManager = FindManagerByNumber(static_cast<int>(nParam & 0xFFFF));
+    if (!pManager)
+        return 0;
+    if (nCode == kHVCHandheldUpload) {
+        (void)pManager->Upload((nParam & kHHUploadSync) != 0, (nParam & kHHUploadInteractive) != 0, false, false);
+        return 1;
+    }
+    if (nCode == kHVCHandheldUploadDone) {
+        pManager->OnUploadComplete();
+        return 1;
+    }
+    return 0;
 }

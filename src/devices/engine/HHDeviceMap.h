@@ -24,6 +24,8 @@
 #include "devices/engine/HHManager.h"
 
 class CHHDeviceServices;
+class CPDTTable;
+class CWMDMThread;
 
 class CHHDeviceMap final : public CHHManagerMap {
 public:
@@ -40,6 +42,8 @@ public:
     int GetDeviceList(CWStringArray& astrDevices, int nConnectedOnly, int nSortByName) override;
     CWString GetInfoReport() override;
     void ReenumerateDevices() override;
+    int RunDeviceCommand(int nCode, intptr_t nParam) override;
+    void OnDeviceNodesChanged() override;
 
     // ---- The map
     // Lookup with fallback: the key's manager when connected, else the current device, else the
@@ -57,11 +61,13 @@ public:
     void ForgetAllDevices();
     // 0 when a pass is being processed.
     int EnumDevices();
-    // The enumeration thread; none yet (logged).
-    CHVTool* GetWMDMThread(bool bCreate);
+    // The enumeration thread, made on request.
+    CWMDMThread* GetWMDMThread(bool bCreate);
     // True when the device is to be refused (ignored, or the user said no).
     bool ConfirmNewDevice(const CWString& strWMDMName, CWString& strName, bool bIpod);
     const CWStringArray& GetIgnoredDevices() const { return m_astrIgnored; }
+    // The device table, read once when the map is made.
+    const CPDTTable& GetPDTTable() const { return *m_spPDTTable; }
     void IgnoreDevice(const CWString& strWMDMName);
 
     // Makes the engine the program's devices (the tree's and the job pages') while it lives.
@@ -84,7 +90,14 @@ private:
     bool m_bFirstEnumerationPending = true;
     CWStringArray m_astrIgnored;
     std::unique_ptr<CHHDeviceServices> m_spServices;
+    std::unique_ptr<CPDTTable> m_spPDTTable;
+    std::unique_ptr<CWMDMThread> m_spWMDMThread;
+    // Connects the devices the last pass found, each refreshed from the device table.
+    void ConnectEnumeratedDevices();
 };
+
+// Points the machine-wide registrations of our device plug-ins at the module folder.
+void RegisterOwnDevicePlugins();
 
 // Lets the tools core make the engine and the factory its managers; installs the engine as
 // the navigation tree's and the job pages' devices while it lives.

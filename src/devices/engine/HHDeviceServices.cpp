@@ -4,6 +4,7 @@
 
 #include "core/TextFormat.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "devices/engine/HHUploadHelper.h"
 #include "library/root/HVDBCore.h"
 #include "system/tools/Translation.h"
 
@@ -72,8 +73,7 @@ CWString CHHDeviceServices::GetCapacityText(const CWString& strKey)
     CHHManager* pManager = Find(strKey);
     if (!pManager || pManager->GetTotalBytes() <= 0)
         return CWString();
-    return CWString::FormatNew(Translate(u"%s device (%s free)").GetString(), FormatByteSize(pManager->GetTotalBytes()),
-                               FormatByteSize(pManager->GetFreeBytes()));
+    return pManager->GetCapacityText();
 }
 
 double CHHDeviceServices::GetLastSyncTimestamp(const CWString& strKey)
@@ -157,7 +157,7 @@ bool CHHDeviceServices::IsConnected(const CWString& strKey)
 bool CHHDeviceServices::IsBusy(const CWString& strKey)
 {
     CHHManager* pManager = Find(strKey);
-    return pManager && pManager->IsBusy();
+    return pManager && pManager->IsBusy(true, true, false);
 }
 
 bool CHHDeviceServices::HasSyncSettings(const CWString& strKey)
@@ -181,4 +181,88 @@ void CHHDeviceServices::DeleteFilesFromDevice(const CWString& strKey, const std:
     for (int nKey : anFileKeys)
         files.Append(nKey);
     (void)pManager->DeleteFilesFromDevice(files, true);
+}
+
+// ---- Transfers
+
+bool CHHDeviceServices::IsTransferActive(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->IsTransferActive();
+}
+
+void CHHDeviceServices::GetTransferLists(const CWString& strKey, SHandheldTransferLists& lists)
+{
+    lists = SHandheldTransferLists();
+    CHHManager* pManager = Find(strKey);
+    CHHUploadHelper* pHelper = pManager ? pManager->GetUploadHelper(false, false) : nullptr;
+    if (!pHelper)
+        return;
+    lists.pending = pHelper->GetTransferFiles();
+    lists.heldBack = pHelper->GetPendingFiles();
+    lists.duplicates = pHelper->GetDuplicateFiles();
+}
+
+bool CHHDeviceServices::CanTransfer(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->IsReadyToSync(true);
+}
+
+bool CHHDeviceServices::HasSizeAnalysis(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->GetUploadHelper(false, false);
+}
+
+CWString CHHDeviceServices::GetSyncStatusText(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager ? pManager->GetSyncStatusText() : CWString();
+}
+
+void CHHDeviceServices::PrepareTransfer(const CWString& strKey)
+{
+    CWString strFound = strKey;
+    if (CHHManager* pManager = m_map.GetManager(strFound); pManager && pManager->Initialize(false))
+        (void)pManager->GetUploadHelper(true, true);
+}
+
+bool CHHDeviceServices::Upload(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager && pManager->Upload(true, true, true, false) != 0;
+}
+
+int CHHDeviceServices::HandleDrop(const CWString& strKey, const CMediaInfoArray& files)
+{
+    CHHManager* pManager = Find(strKey);
+    if (!pManager || !pManager->IsInitialized() || files.GetCount() == 0)
+        return 0;
+    CHHUploadHelper* pHelper = pManager->GetUploadHelper(true, false);
+    if (!pHelper)
+        return 0;
+    (void)pHelper->Add(&files, nullptr, false, true, true, false);
+    return 1;
+}
+
+void CHHDeviceServices::ResetQueues(const CWString& strKey)
+{
+    if (CHHManager* pManager = Find(strKey))
+        (void)pManager->ResetUploadQueues();
+}
+
+CWString CHHDeviceServices::GetFileStateText(const CWString& strKey, int nFileKey)
+{
+    CHHManager* pManager = Find(strKey);
+    CHHUploadHelper* pHelper = pManager ? pManager->GetUploadHelper(false, false) : nullptr;
+    return pHelper ? pHelper->GetFileStateText(nFileKey) : CWString();
+}
+
+bool CHHDeviceServices::RemoveFromQueue(const CWString& strKey, int nFileKey, bool& bSyncQueued)
+{
+    bSyncQueued = false;
+    CHHManager* pManager = Find(strKey);
+    CHHUploadHelper* pHelper = pManager ? pManager->GetUploadHelper(false, false) : nullptr;
+    return pHelper && pHelper->RemoveFile(nFileKey, bSyncQueued);
 }

@@ -3,8 +3,8 @@
 // and the job pages' device seam (IDeviceJobs). Devices are named by their "DeviceUID"; a
 // device path is the device's name and then its folders, "\" between them, and maps to the
 // device's drive path on the computer. The tree lists the connected devices and every folder
-// device. What belongs to transfers (queues, uploads, the status of files in a transfer) has no
-// engine yet: no transfer is offered and a drop is refused.
+// device. Transfers go through each device's upload helper; the worker that copies the files is
+// the transfer worker's seam.
 // Thread: the UI thread.
 
 #include "ui/main/explorer/HandheldDevices.h"
@@ -23,11 +23,11 @@ public:
     void SetDisplayName(const CWString& strKey, const CWString& strName) override;
     CWString GetCapacityText(const CWString& strKey) override;
     double GetLastSyncTimestamp(const CWString& strKey) override;
-    bool IsTransferActive(const CWString&) override { return false; }
+    bool IsTransferActive(const CWString& strKey) override;
     bool IsWorking(const CWString& strKey) override { return IsBusy(strKey); }
     void GetFiles(const CWString& strKey, const CWString& strPath, CMediaInfoArray& files) override;
     std::vector<CWString> GetFolders(const CWString& strKey, const CWString& strPath) override;
-    void GetTransferLists(const CWString&, SHandheldTransferLists& lists) override { lists = SHandheldTransferLists(); }
+    void GetTransferLists(const CWString& strKey, SHandheldTransferLists& lists) override;
     void RemoveDevice(const CWString& strKey, bool bIgnore) override;
 
     // IDeviceJobs
@@ -39,21 +39,21 @@ public:
     void ConfirmCancel(const CWString&) override {}
     bool IsConnected(const CWString& strKey) override;
     bool IsBusy(const CWString& strKey) override;
-    bool CanTransfer(const CWString&) override { return false; }
+    bool CanTransfer(const CWString& strKey) override;
     bool HasSyncSettings(const CWString& strKey) override;
-    bool HasSizeAnalysis(const CWString&) override { return false; }
-    CWString GetSyncStatusText(const CWString&) override { return CWString(); }
+    bool HasSizeAnalysis(const CWString& strKey) override;
+    CWString GetSyncStatusText(const CWString& strKey) override;
     CWString GetDeviceUID(const CWString& strKey) override { return strKey; }
-    void PrepareTransfer(const CWString&) override {}
-    bool Upload(const CWString&) override { return false; }
-    int HandleDrop(const CWString&, const CMediaInfoArray&) override { return 0; }
-    void ResetQueues(const CWString&) override {}
+    void PrepareTransfer(const CWString& strKey) override;
+    bool Upload(const CWString& strKey) override;
+    int HandleDrop(const CWString& strKey, const CMediaInfoArray& files) override;
+    void ResetQueues(const CWString& strKey) override;
     void RecheckSync(const CWString&) override {}
     void ShowOptions(const CWString&) override {}
     bool IsDrive(const CWString& strKey) override;
     bool MayShowMenu(const CWString& strKey) override { return !IsBusy(strKey); }
-    CWString GetFileStateText(const CWString&, int) override { return CWString(); }
-    bool RemoveFromQueue(const CWString&, int, bool&) override { return false; }
+    CWString GetFileStateText(const CWString& strKey, int nFileKey) override;
+    bool RemoveFromQueue(const CWString& strKey, int nFileKey, bool& bSyncQueued) override;
     void DeleteFilesFromDevice(const CWString& strKey, const std::vector<int>& anFileKeys) override;
     void RestartQueue(const CWString&) override {}
     void CopyToComputer(const CWString&, const CMediaInfoArray&) override {}

@@ -25,6 +25,8 @@ constexpr SOwnPlugin kOwnPlugins[] = {
     {u"Media Devices (MTP)", u"MTPDevices.so"},
 };
 
+} // namespace
+
 // The machine-wide registrations point at our plug-ins where this program's modules are.
 void RegisterOwnDevicePlugins()
 {
@@ -48,8 +50,6 @@ void RegisterOwnDevicePlugins()
         scope.Log(u"%s: %s", CWString(plugin.pszName), strPath);
     }
 }
-
-} // namespace
 
 void InstallHandheldEngine()
 {

@@ -211,44 +211,12 @@ CWString CHHManager::GetDeviceInfoDump() const
     return m_description.Dump();
 }
 
-bool CHHManager::IsBusy() const
+bool CHHManager::IsBusy(bool bTransferCounts, bool bRetrievalCounts, bool bCheckCounts) const
 {
-    return m_bTransfer || m_bRetrieving || (m_spPluginThread && m_spPluginThread->GetPendingFunction() >= 0);
-}
-
-// ---- The device's files
-
-void CHHManager::RefreshFilesFromDevice(bool bWait)
-{
-    if (!m_spPluginThread || m_bRetrieving)
-        return;
-    CLogScope scope(eLogHandheld, u"CHHManager::RefreshFilesFromDevice");
-    m_bRetrieving = true;
-    m_bStaleList = false;
-    const int32_t nResult = m_spPluginThread->StoreFileInfoForRetrieval(CWString(), bWait, true);
-    if (nResult != 0 || bWait) {
-        m_bRetrieving = false;
-        m_bRetrieved = nResult == 0;
-    }
-}
-
-CMediaInfoArray CHHManager::GetDeviceFiles() const
-{
-    std::lock_guard lock(m_lock);
-    return m_deviceFiles;
-}
-
-void CHHManager::SetFilesFromDeviceThreadSafe(const CMediaInfoArray& files)
-{
-    std::lock_guard lock(m_lock);
-    m_deviceFiles = files;
-}
-
-void CHHManager::NotifyStoreFileInfoFinished()
-{
-    m_bRetrieving = false;
-    m_bRetrieved = true;
-    LogLine(eLogHandheld, u"CHHManager::NotifyStoreFileInfoFinished", u"%d files on %s", GetDeviceFiles().GetCount(),
-            GetDisplayableName(false));
-    (void)PostHVCommandArgs(kHVCNotifyDeviceFilesRetrieved, m_nNumber);
+    const bool bCallPending = m_spPluginThread && m_spPluginThread->GetPendingFunction() >= 0;
+    const bool bTransfer = IsTransferActive();
+    const bool bChecking = m_spUploadHelper && m_spUploadHelper->IsCheckerRunning();
+    if ((m_bRetrieving && !bRetrievalCounts) || (bTransfer && !bTransferCounts) || (bChecking && !bCheckCounts))
+        return false;
+    return bCallPending || bTransfer || bChecking;
 }

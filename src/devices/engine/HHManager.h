@@ -24,14 +24,21 @@
 #include <vector>
 
 #include "app/core/Tool.h"
+#include "core/StringMaps.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "devices/engine/HHDeviceDescription.h"
 #include "devices/engine/HHPluginThread.h"
 #include "library/filelists/MediaInfoArray.h"
 
+class CExpression;
 class CHHDeviceMap;
+class CHHUploadHelper;
+class CPDTTable;
 class CSettingsKey;
+
+// Match key -> file key, keys compared without regard to case.
+using CHHKeyMap = CStringMapNoCase<int>;
 
 inline constexpr char16_t kHHDevicesKey[] = u"Portable Devices\\Detected Devices";
 inline constexpr char16_t kHHPortableDrives[] = u"Portable Drives";
@@ -43,6 +50,21 @@ inline constexpr int kHVCReenumPortableDevices = 30015;
 inline constexpr int kHVCNotifyDevicesChanged = 34055;
 inline constexpr int kHVCNotifyTransferListChanged = 34056;
 inline constexpr int kHVCNotifyDeviceFilesRetrieved = 34057;
+inline constexpr int kHVCNotifyUploadFinished = 34058;
+inline constexpr int kHVCHandheldUpload = 23015;
+inline constexpr int kHVCHandheldUploadDone = 23016;
+
+// The parameter of the upload command: the device number in the low 16 bits, then these.
+inline constexpr intptr_t kHHUploadSync = 1 << 16;
+inline constexpr intptr_t kHHUploadInteractive = 1 << 17;
+
+// What the device's audio conversion settings ask of an upload: the conversion mode, whether an
+// encoder is there, and the encoder's target bitrate in kbit/s (0: not known).
+struct SHHAudioConversion {
+    int nMode = 0;
+    bool bHasEncoder = false;
+    int64_t nEstimatedKbps = 0;
+};
 
 class CHHManager : public CHVTool, public IPortableDriveHost, public IHHPluginThreadOwner {
 public:
@@ -75,6 +97,8 @@ public:
     CWString GetDisplayableName(bool bWithDrive);
     void SetDisplayableName(const CWString& strName, bool bMakeUnique);
     void MakeDisplayableNameUnique();
+    // Names the device, finds its device-table entry and loads its stored settings over it.
+    void UpdateWMDMDevice(const CPDTTable& table);
     CWString GetPDTName();
     void SetPDTName(const CWString& strName);
     bool LoadProxyDevicePath();
@@ -85,7 +109,26 @@ public:
     void RemoveStoredSettings();
     // The device's description for the report.
     CWString GetDeviceInfoDump() const;
-    bool IsBusy() const;
+    // Busy with a plug-in call; a transfer, a retrieval or a status check counts only when asked.
+    bool IsBusy(bool bTransferCounts = false, bool bRetrievalCounts = true, bool bCheckCounts = false) const;
+
+    // ---- Transfers
+    // 1 when a transfer started or the command was posted.
+    int Upload(bool bSync, bool bInteractive, bool bPost, bool bForce);
+    bool IsTransferActive() const;
+    bool IsPluginCallPending() const { return m_spPluginThread && m_spPluginThread->GetPendingFunction() >= 0; }
+    bool IsFileSupported(CMediaFile* pFile, CWString& strReason) const;
+    bool IsReadyToSync(bool bCheckDownloads);
+    CWString GetCapacityText();
+    CWString GetSyncStatusText();
+    int ResetUploadQueues();
+    int ConfirmCancel();
+    int AskToConfigureDevice();
+    // The device's upload helper, made on first use (null when the device has no library).
+    CHHUploadHelper* GetUploadHelper(bool bCreate, bool bRecalculate);
+    void OnUploadComplete();
+    SHHAudioConversion GetAudioConversion() const;
+    bool HasRetrievedFiles() const { return m_bRetrieved; }
 
     // ---- Settings (each opens the device key afresh)
     std::unique_ptr<CSettingsKey> OpenDeviceSettingsKey() const;
@@ -134,8 +177,23 @@ public:
     int GetUploadPercent() const { return m_nLastPercent.load(); }
 
     // ---- The device's files
+    // Starts a retrieval when forced, stale or never done; copies the list into pOut. The number
+    // of the device's files, 0 when the device cannot be asked.
+    int GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWait);
     // Asks the plug-in for the device's files; with bWait the list is there on return.
     void RefreshFilesFromDevice(bool bWait);
+    // Walks the list from its end: the last file of a match key stays, earlier ones move to
+    // pDuplicates when given; files without a record leave the list.
+    void BuildKeyMap(CMediaInfoArray& list, CHHKeyMap& map, std::vector<int>* pDuplicates);
+    CWString GetMatchKey(CMediaFile* pFile);
+    CWString GetChangeKey(CMediaFile* pFile);
+    // The device's record of a library file, or null.
+    CMediaFile* FindDeviceFile(CMediaFile* pFile);
+    // -1, 0 or 1; an hour's difference either way counts as equal (a daylight-saving shift).
+    int CompareDateModified(CMediaFile* pFirst, CMediaFile* pSecond) const;
+    // 1 when a library file changed.
+    int MergePlayStatsFromDevice();
+    void AddDeviceFiles(const CMediaInfoArray& files);
     CMediaInfoArray GetDeviceFiles() const;
     void SetFilesFromDeviceThreadSafe(const CMediaInfoArray& files);
     void NotifyStoreFileInfoFinished();
@@ -179,7 +237,7 @@ private:
     bool m_bRetrieved = false;
     bool m_bRetrieving = false;
     bool m_bTransfer = false;
-    bool m_bStaleList = false;
+    std::atomic<bool> m_bStaleList{false}; // cleared by the plug-in thread's hand-over
     std::atomic<bool> m_bContentChanged{false};
     CWString m_strFieldDelimiter;
     bool m_bConnectedAfterStartup = false;
@@ -196,8 +254,26 @@ private:
     mutable std::unique_ptr<CSettingsKey> m_spReadKey; // guarded by m_settingsLock
 
     mutable std::mutex m_lock;
-    CMediaInfoArray m_deviceFiles; // guarded by m_lock
+    CMediaInfoArray m_deviceFiles;         // guarded by m_lock
+    std::unique_ptr<CHHKeyMap> m_spKeyMap; // guarded by m_lock
+
+    // One evaluation at a time per expression.
+    std::mutex m_keyLock;
+    std::unique_ptr<CExpression> m_spMatchKey;  // guarded by m_keyLock
+    std::unique_ptr<CExpression> m_spChangeKey; // guarded by m_keyLock
+    // The plays and skips the device showed at the last merge, by match key: only what was
+    // added since is merged, whether the device keeps counting or starts again.
+    CStringMapNoCase<std::pair<int64_t, int64_t>> m_mapSeenPlays; // guarded by m_keyLock
+
+    std::unique_ptr<CHHUploadHelper> m_spUploadHelper;
 };
+
+// The name of a drive from its vendor and product texts (udev's ID_VENDOR and ID_MODEL, or
+// sysfs "vendor" and "model"): the product alone when it names the vendor, blanks folded.
+CWString FormDriveName(const CWString& strVendor, const CWString& strProduct);
+
+// A field of a record read as a whole number (0 for no record or no number).
+int64_t GetFileNumber(CMediaFile* pFile, const CWString& strField);
 
 // "|"-joined lists with "%" and "|" percent-encoded in the entries.
 CWString JoinSettingList(const CWStringArray& astrValues);

@@ -11,6 +11,7 @@
 // file could not be written.
 
 // Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
+#include "modules/worker/DeviceAnalysis.h"
 #include "platform/base/WinTypes.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -195,7 +196,8 @@ int WriteSourceFilters(const char* pszOutputPath)
 int Usage()
 {
     std::fprintf(stderr, "usage: VXWorker /Thumbnail \"<media>\" \"<picture>\" \"<metadata>\"\n"
-                         "       VXWorker /EnumSourceFilters \"<output>\"\n");
+                         "       VXWorker /EnumSourceFilters \"<output>\"\n"
+                         "       VXWorker /AnalyzeDevices \"<request>\" \"<answer>\"\n");
     return kExitUsage;
 }
 
@@ -208,6 +210,8 @@ int main(int argc, char** argv)
         fnWork = [](char** argv) { return MakeThumbnail(argv[2], argv[3], argv[4]); };
     else if (argc == 3 && IsSwitch(argv[1], "enumsourcefilters"))
         fnWork = [](char** argv) { return WriteSourceFilters(argv[2]); };
+    else if (argc == 4 && IsSwitch(argv[1], "analyzedevices"))
+        return AnalyzeDevices(argv[2], argv[3]);
     if (!fnWork)
         return Usage();
     gst_init(nullptr, nullptr);

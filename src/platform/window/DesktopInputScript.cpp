@@ -72,6 +72,12 @@ std::function<void(const std::string&)>& MarkHandler()
     return s_fnHandler;
 }
 
+std::function<void(const std::string&)>& CommandHandler()
+{
+    static std::function<void(const std::string&)> s_fnHandler;
+    return s_fnHandler;
+}
+
 std::vector<CWString> SplitDropPaths(const std::string& strPaths)
 {
     std::vector<CWString> aPaths;
@@ -144,11 +150,13 @@ bool RunDesktopInputLine(const std::string& strLine)
     }
     if (strVerb == "click" || strVerb == "rclick" || strVerb == "dblclick" || strVerb == "move")
         return RunMouseLine(strVerb, in);
-    if (strVerb == "snapshot" || strVerb == "mark") {
+    if (strVerb == "snapshot" || strVerb == "mark" || strVerb == "command") {
         std::string strText;
         if (!std::getline(in >> std::ws, strText) || strText.empty())
             return false;
-        auto& fnHandler = strVerb == "mark" ? MarkHandler() : SnapshotHandler();
+        auto& fnHandler = strVerb == "mark"      ? MarkHandler()
+                          : strVerb == "command" ? CommandHandler()
+                                                 : SnapshotHandler();
         return PostLine([&fnHandler, strText] {
             if (fnHandler)
                 fnHandler(strText);
@@ -179,6 +187,11 @@ void RunScriptLine(const std::string& strLine)
 void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> fnHandler)
 {
     SnapshotHandler() = std::move(fnHandler);
+}
+
+void SetDesktopCommandHandler(std::function<void(const std::string& strText)> fnHandler)
+{
+    CommandHandler() = std::move(fnHandler);
 }
 
 void SetDesktopMarkHandler(std::function<void(const std::string& strText)> fnHandler)

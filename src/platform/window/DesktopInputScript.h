@@ -12,6 +12,8 @@
 //                                          handler the program installed; none: skipped)
 //   mark <text>                            the program notes the text (its mark handler; none:
 //                                          skipped), so a test knows the lines before it acted
+//   command <code> [<parameter>]           the program gives the command to its command bus (its
+//                                          command handler; none: skipped)
 // Each line acts once the input of the lines before it has been retrieved, so a snapshot after
 // a click shows what the click opened. Lines it does not know are reported in the debug output and skipped. The reader
 // ends at the end of a file; a named pipe it opens again for its next writer. Thread: StartDesktopInputScript on the UI
@@ -24,6 +26,8 @@
 void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> fnHandler);
 // What "mark <text>" runs on the UI thread; empty: nothing. Set on the UI thread.
 void SetDesktopMarkHandler(std::function<void(const std::string& strText)> fnHandler);
+// What "command <text>" runs on the UI thread; empty: nothing. Set on the UI thread.
+void SetDesktopCommandHandler(std::function<void(const std::string& strText)> fnHandler);
 // False when the reader cannot start.
 bool StartDesktopInputScript(const std::string& strPath);
 // One line as the reader hands it over; false for a line it does not know. For tests.

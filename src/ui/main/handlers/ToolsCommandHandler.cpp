@@ -1,5 +1,8 @@
 #include "ui/main/handlers/ToolsCommandHandler.h"
 
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/Translation.h"
@@ -180,7 +183,9 @@ LRESULT CHVToolsCommandHandler::RunCommand(int nCode, intptr_t nParam)
     case 23014:
         return 0;
     default:
-        // The device commands: without a handheld engine no ID finds a device.
+        if (CHHManagerMap* pDevices = GetToolsCore() ? GetToolsCore()->GetHandheldEngine(false) : nullptr;
+            pDevices && pDevices->RunDeviceCommand(nCode, nParam))
+            return 1;
         LogLine(eLogGeneral, u"CHVToolsCommandHandler", u"Command %d: no portable device %d", nCode,
                 static_cast<int>(nParam & 0xFFFF));
         return 1;

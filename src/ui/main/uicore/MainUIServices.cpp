@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/FrameServices.h"
 #include "platform/window/Compositor.h"
@@ -57,6 +58,12 @@ public:
         CHVToolsCore* pTools = GetToolsCore();
         CServerModeHelper* pServerMode = pTools ? pTools->GetServerModeHelper(false) : nullptr;
         return pServerMode && pServerMode->IsEnabled();
+    }
+    void EnumerateHandheldDevices() override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        if (CHHManagerMap* pDevices = pTools ? pTools->GetHandheldEngine(false) : nullptr)
+            pDevices->OnDeviceNodesChanged();
     }
     void ShowTrayMenu(POINT ptScreen) override
     {

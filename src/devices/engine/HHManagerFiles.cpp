@@ -1,0 +1,276 @@
+// The device's file list: its retrieval and hand-over between the plug-in thread and the UI
+// thread, the keys that pair device files with library files, and the play statistics the
+// device brings back.
+
+#include <cstdlib>
+
+#include "app/core/HVCommand.h"
+#include "core/DateTime.h"
+#include "core/NumberText.h"
+#include "devices/engine/HHManager.h"
+#include "devices/engine/HHUploadHelper.h"
+#include "library/expressions/Expression.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/log/LogScope.h"
+
+namespace {
+
+constexpr int64_t kDaylightShiftLow = 3598;
+constexpr int64_t kDaylightShiftHigh = 3602;
+constexpr uint32_t kSavedOnDevice = 64;
+
+int64_t FieldNumber(CMediaFile* pFile, const char16_t* pszField)
+{
+    return GetFileNumber(pFile, pszField);
+}
+
+void SetFieldNumber(CMediaFile* pFile, const char16_t* pszField, int64_t nValue)
+{
+    (void)pFile->SetString(pszField, CWString::FromUtf8(std::to_string(nValue)), true);
+}
+
+// What a counter added since it was last seen; a counter below that started again.
+int64_t CountSince(int64_t nNow, int64_t nSeen)
+{
+    return nNow >= nSeen ? nNow - nSeen : nNow;
+}
+
+} // namespace
+
+int CHHManager::GetFilesFromDevice(CMediaInfoArray* pOut, bool bForce, bool bWait)
+{
+    if (!m_bInitialized || !IsConnected())
+        return 0;
+    if ((bForce || m_bStaleList || !m_bRetrieved) && !m_bRetrieving) {
+        CLogScope scope(eLogHandheld, u"CHHManager::GetFilesFromDevice");
+        scope.Log(u"Requesting files from device...");
+        {
+            std::lock_guard lock(m_lock);
+            m_deviceFiles.Clear();
+            m_spKeyMap.reset();
+        }
+        RefreshFilesFromDevice(bWait);
+    }
+    std::lock_guard lock(m_lock);
+    if (pOut) {
+        pOut->Clear();
+        pOut->Append(m_deviceFiles);
+    }
+    return m_deviceFiles.GetCount();
+}
+
+void CHHManager::RefreshFilesFromDevice(bool bWait)
+{
+    if (!m_spPluginThread || m_bRetrieving)
+        return;
+    CLogScope scope(eLogHandheld, u"CHHManager::RefreshFilesFromDevice");
+    m_bRetrieving = true;
+    const int32_t nResult = m_spPluginThread->StoreFileInfoForRetrieval(CWString(), bWait, true);
+    if (nResult != 0 || bWait) {
+        m_bRetrieving = false;
+        m_bRetrieved = nResult == 0;
+    }
+}
+
+CMediaInfoArray CHHManager::GetDeviceFiles() const
+{
+    std::lock_guard lock(m_lock);
+    return m_deviceFiles;
+}
+
+void CHHManager::SetFilesFromDeviceThreadSafe(const CMediaInfoArray& files)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_deviceFiles = files;
+        m_spKeyMap.reset();
+    }
+    m_bStaleList = false;
+    if (MergesPlayStats())
+        (void)MergePlayStatsFromDevice();
+}
+
+void CHHManager::NotifyStoreFileInfoFinished()
+{
+    CLogScope scope(eLogHandheld, u"CHHManager::NotifyStoreFileInfoFinished");
+    const bool bFirst = !m_bRetrieved;
+    m_bRetrieving = false;
+    m_bRetrieved = true;
+    scope.Log(u"%d files on %s", GetDeviceFiles().GetCount(), GetDisplayableName(false));
+    scope.Log(u"Resetting queue");
+    (void)ResetUploadQueues();
+    (void)PostHVCommandArgs(kHVCNotifyDeviceFilesRetrieved, m_nNumber);
+    if (!bFirst)
+        return;
+    scope.Log(u"First retrieval");
+    if (m_description.GetInt(u"SyncOnConnect", 0) != 0 && HasSyncSettings()) {
+        scope.Log(u"Starting upload");
+        if (!m_bTransfer)
+            (void)Upload(true, m_bConnectedAfterStartup, true, false);
+    }
+    m_bConnectedAfterStartup = false;
+}
+
+void CHHManager::AddDeviceFiles(const CMediaInfoArray& files)
+{
+    for (int i = 0; i < files.GetCount(); ++i) {
+        if (CMediaFile* pFile = files.GetFileAt(i))
+            (void)pFile->SetSavedFlags(kSavedOnDevice, true);
+    }
+    std::lock_guard lock(m_lock);
+    m_deviceFiles.Append(files);
+    m_spKeyMap.reset();
+}
+
+// ---- Keys
+
+CWString CHHManager::GetMatchKey(CMediaFile* pFile)
+{
+    if (!pFile)
+        return CWString();
+    std::lock_guard lock(m_keyLock);
+    if (!m_spMatchKey) {
+        const bool bWithoutSize = GetDeviceSettingInt(u"Conversion - Image Conversion Mode", 0) != 0;
+        m_spMatchKey = std::make_unique<CExpression>(GetHVDB(), m_description.GetMatchKeyExpression(bWithoutSize));
+    }
+    return m_spMatchKey->Evaluate(pFile);
+}
+
+CWString CHHManager::GetChangeKey(CMediaFile* pFile)
+{
+    if (!pFile)
+        return CWString();
+    std::lock_guard lock(m_keyLock);
+    if (!m_spChangeKey)
+        m_spChangeKey = std::make_unique<CExpression>(GetHVDB(), m_description.GetChangeKeyExpression());
+    return m_spChangeKey->Evaluate(pFile);
+}
+
+void CHHManager::BuildKeyMap(CMediaInfoArray& list, CHHKeyMap& map, std::vector<int>* pDuplicates)
+{
+    if (pDuplicates)
+        pDuplicates->clear();
+    map.RemoveAll();
+    for (int i = list.GetCount() - 1; i >= 0; --i) {
+        CMediaFile* pFile = list.GetFileAt(i);
+        if (!pFile) {
+            (void)list.RemoveAt(i);
+            continue;
+        }
+        bool bNew = false;
+        auto* pNode = map.GetOrAdd(GetMatchKey(pFile), &bNew);
+        if (bNew) {
+            pNode->m_value = list.GetKeyAt(i);
+            continue;
+        }
+        if (!pDuplicates)
+            continue;
+        if (list.GetKeyAt(i) != -1)
+            pDuplicates->push_back(list.GetKeyAt(i));
+        (void)list.RemoveAt(i);
+    }
+}
+
+CMediaFile* CHHManager::FindDeviceFile(CMediaFile* pFile)
+{
+    if (!pFile)
+        return nullptr;
+    CMediaInfoArray files(GetHVDB());
+    {
+        std::lock_guard lock(m_lock);
+        if (m_deviceFiles.GetCount() == 0)
+            return nullptr;
+        if (m_spKeyMap) {
+            const auto* pNode = m_spKeyMap->Find(GetMatchKey(pFile));
+            return pNode ? GetHVDB()->GetFileMap()->GetFile(pNode->m_value) : nullptr;
+        }
+        files.Append(m_deviceFiles);
+    }
+    auto spMap = std::make_unique<CHHKeyMap>(files.GetCount());
+    BuildKeyMap(files, *spMap, nullptr);
+    const auto* pNode = spMap->Find(GetMatchKey(pFile));
+    const int nKey = pNode ? pNode->m_value : -1;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_spKeyMap)
+            m_spKeyMap = std::move(spMap);
+    }
+    return nKey >= 0 ? GetHVDB()->GetFileMap()->GetFile(nKey) : nullptr;
+}
+
+int CHHManager::CompareDateModified(CMediaFile* pFirst, CMediaFile* pSecond) const
+{
+    if (m_description.GetInt(u"ResyncIfDateModified", 0) == 0 || !pFirst || !pSecond)
+        return 0;
+    const int64_t nDiff = FieldNumber(pFirst, u"Date Modified") - FieldNumber(pSecond, u"Date Modified");
+    const int64_t nDistance = std::llabs(nDiff);
+    if (nDiff == 0 || (nDistance > kDaylightShiftLow && nDistance < kDaylightShiftHigh))
+        return 0;
+    return nDiff > 0 ? 1 : -1;
+}
+
+int CHHManager::MergePlayStatsFromDevice()
+{
+    HVDB* pLibrary = GetHVDB();
+    CMediaDatabase* pDatabase = pLibrary ? pLibrary->GetMFDB() : nullptr;
+    if (!pDatabase)
+        return 0;
+    const double dLastSync = GetLastSyncTimestamp();
+    CMediaInfoArray library(pLibrary);
+    CMediaInfoArray::FillFromFileMap(library, pLibrary->GetFileMap(), kSavedInLibrary);
+    bool bChanged = false;
+    for (int i = 0; i < library.GetCount(); ++i) {
+        CMediaFile* pFile = library.GetFileAt(i);
+        CMediaFile* pDevice = FindDeviceFile(pFile);
+        if (!pFile || !pDevice)
+            continue;
+        std::pair<int64_t, int64_t> seen;
+        const CWString strKey = GetMatchKey(pDevice);
+        {
+            std::lock_guard lock(m_keyLock);
+            if (const auto* pNode = m_mapSeenPlays.Find(strKey))
+                seen = pNode->m_value;
+            m_mapSeenPlays.SetAt(strKey, {FieldNumber(pDevice, u"Number Plays"), FieldNumber(pDevice, u"Skip Count")});
+        }
+        const int64_t nPlays = CountSince(FieldNumber(pDevice, u"Number Plays"), seen.first);
+        const int64_t nSkips = CountSince(FieldNumber(pDevice, u"Skip Count"), seen.second);
+        if (nPlays > 0) {
+            SetFieldNumber(pFile, u"Number Plays", FieldNumber(pFile, u"Number Plays") + nPlays);
+            bChanged = true;
+        }
+        for (const char16_t* pszField : {u"Last Played", u"Last Skipped"}) {
+            const int64_t nDevice = FieldNumber(pDevice, pszField);
+            if (nDevice != 0 && nDevice > FieldNumber(pFile, pszField)) {
+                SetFieldNumber(pFile, pszField, nDevice);
+                bChanged = true;
+            }
+        }
+        if (nSkips > 0) {
+            SetFieldNumber(pFile, u"Skip Count", FieldNumber(pFile, u"Skip Count") + nSkips);
+            bChanged = true;
+        }
+        const int64_t nRating = FieldNumber(pDevice, u"Rating");
+        if (dLastSync > CDateTime::FromUnixTime(FieldNumber(pFile, u"Date Modified")).GetValue() && nRating != 0 &&
+            nRating != FieldNumber(pFile, u"Rating")) {
+            SetFieldNumber(pFile, u"Rating", nRating);
+            bChanged = true;
+        }
+    }
+    std::lock_guard lock(m_lock);
+    for (int i = 0; i < m_deviceFiles.GetCount(); ++i) {
+        if (CMediaFile* pDevice = m_deviceFiles.GetFileAt(i)) {
+            (void)pDevice->SetString(u"Number Plays", CWString(), false);
+            (void)pDevice->SetString(u"Skip Count", CWString(), false);
+        }
+    }
+    return bChanged ? 1 : 0;
+}
+
+int64_t GetFileNumber(CMediaFile* pFile, const CWString& strField)
+{
+    return pFile ? static_cast<int64_t>(TextToDouble(pFile->GetString(strField))) : 0;
+}

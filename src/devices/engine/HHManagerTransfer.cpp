@@ -1,0 +1,178 @@
+// The front door of a device's transfers: the upload command, the busy and readiness tests,
+// the file-support test, the capacity line and the questions around a transfer.
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
+#include "core/TextFormat.h"
+#include "devices/engine/HHManager.h"
+#include "devices/engine/HHUploadHelper.h"
+#include "devices/engine/TransferStatusChecker.h"
+#include "library/storage/MediaFile.h"
+#include "platform/window/WinUser.h"
+#include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+
+CHHUploadHelper* CHHManager::GetUploadHelper(bool bCreate, bool bRecalculate)
+{
+    if (!m_spUploadHelper && bCreate)
+        m_spUploadHelper = std::make_unique<CHHUploadHelper>(this, bRecalculate);
+    return m_spUploadHelper.get();
+}
+
+bool CHHManager::IsTransferActive() const
+{
+    return m_bTransfer || (m_spUploadHelper && m_spUploadHelper->GetWorker());
+}
+
+int CHHManager::Upload(bool bSync, bool bInteractive, bool bPost, bool bForce)
+{
+    CLogScope scope(eLogHandheld, u"CHHManager::Upload");
+    if (!bForce && m_bTransfer)
+        return 0;
+    if (bPost) {
+        const intptr_t nParam = (m_nNumber & 0xFFFF) | (bSync ? kHHUploadSync : 0) |
+                                (bInteractive ? kHHUploadInteractive : 0);
+        (void)PostHVCommandArgs(kHVCHandheldUpload, nParam);
+        return 1;
+    }
+    int nResult = 0;
+    const auto Tell = [&](const char16_t* pszCaption, const char16_t* pszText) {
+        if (bInteractive)
+            ShowMessageBox(CWString::FormatNew(Translate(pszText).GetString(), GetDisplayableName(true)),
+                           Translate(pszCaption));
+    };
+    CHHUploadHelper* pHelper = Initialize(false) ? GetUploadHelper(true, true) : nullptr;
+    if (!pHelper) {
+        Tell(u"Initialization Failed", u"The device '%s' could not be initialized.");
+    } else if (IsBusy(false, true, false)) {
+        Tell(u"Device Not Ready", u"The device '%s' is not ready to transfer.");
+    } else {
+        const bool bWasTransfer = m_bTransfer;
+        m_bTransfer = true;
+        if (!bSync) {
+            nResult = pHelper->UploadFiles() ? 1 : 0;
+        } else {
+            if (!HasSyncSettings() && bInteractive) {
+                m_bTransfer = false;
+                (void)AskToConfigureDevice();
+                m_bTransfer = true;
+            }
+            if (HasSyncSettings()) {
+                if (pHelper->HasPendingChanges())
+                    nResult = pHelper->UploadFiles() ? 1 : 0;
+                else
+                    Tell(u"Fully Synchronized", u"The device '%s' is fully synchronized.");
+            }
+        }
+        m_bTransfer = bWasTransfer;
+    }
+    if (!m_bTransfer && !(m_spUploadHelper && m_spUploadHelper->GetWorker()))
+        (void)PostHVCommandArgs(kHVCNotifyUploadFinished, 0);
+    return nResult;
+}
+
+bool CHHManager::IsFileSupported(CMediaFile* pFile, CWString& strReason) const
+{
+    strReason.Empty();
+    if (!pFile)
+        return false;
+    if (pFile->GetString(u"Filename").Right(4).CompareNoCase(u".cda") == 0) {
+        strReason = Translate(u"CDA not supported");
+        return false;
+    }
+    const CWString strMediaType = pFile->GetString(u"Media Type");
+    if (GetAudioConversion().nMode != 0 && strMediaType == u"Audio")
+        return true;
+    if (GetDeviceSettingInt(u"Conversion - Image Conversion Mode", 0) != 0 && strMediaType == u"Image")
+        return true;
+    if (GetVideoConversionMode() != 0 && strMediaType == u"Video")
+        return true;
+    CWStringArray astrTypes;
+    (void)m_description.GetSupportedFileTypeList(astrTypes);
+    if (astrTypes.ContainsNoCase(u"*") || astrTypes.ContainsNoCase(pFile->GetString(u"File Type").View()))
+        return true;
+    strReason = Translate(u"File not supported");
+    return false;
+}
+
+SHHAudioConversion CHHManager::GetAudioConversion() const
+{
+    // The device's encoder comes with the conversions of the transfer worker: until then files
+    // go as they are.
+    return SHHAudioConversion();
+}
+
+bool CHHManager::IsReadyToSync(bool bCheckDownloads)
+{
+    if (!IsConnected() || !m_bInitialized || !m_spPluginThread)
+        return false;
+    const bool bChecking = m_spUploadHelper && m_spUploadHelper->IsCheckerRunning();
+    if (!bChecking && (IsTransferActive() || IsPluginCallPending()))
+        return false;
+    if (!bCheckDownloads || !m_spUploadHelper)
+        return true;
+    if (!m_spUploadHelper->HasPendingChanges())
+        return false;
+    CHVToolsCore* pTools = GetToolsCore();
+    CDownloadQueue* pQueue = pTools ? pTools->GetDownloadQueue(false) : nullptr;
+    return !pQueue || !pQueue->HasActiveDownloads();
+}
+
+CWString CHHManager::GetCapacityText()
+{
+    const CWString strTotal = FormatByteSize(GetTotalBytes());
+    if (m_spUploadHelper && m_spUploadHelper->HasPendingChanges()) {
+        const int64_t nAvailable = m_spUploadHelper->GetAvailableAfterUpload();
+        if (nAvailable > 0)
+            return CWString::FormatNew(Translate(u"%s device (%s free after %s transfer)").GetString(), strTotal,
+                                       FormatByteSize(nAvailable),
+                                       FormatByteSize(m_spUploadHelper->GetTotalTransferBytes()));
+        return CWString::FormatNew(Translate(u"%s device (full after transfer)").GetString(), strTotal);
+    }
+    return CWString::FormatNew(Translate(u"%s device (%s free)").GetString(), strTotal, FormatByteSize(GetFreeBytes()));
+}
+
+CWString CHHManager::GetSyncStatusText()
+{
+    return m_spUploadHelper ? m_spUploadHelper->GetStatusText() : CWString();
+}
+
+int CHHManager::ResetUploadQueues()
+{
+    if (!m_spUploadHelper)
+        return 0;
+    m_spUploadHelper->ResetQueues(true, true);
+    return 1;
+}
+
+int CHHManager::AskToConfigureDevice()
+{
+    const CWString strText = CWString::FormatNew(
+                                 Translate(u"The device '%s' is not configured to synchronize.\r\n\r\n").GetString(),
+                                 GetDisplayableName(false)) +
+                             Translate(u"Would you like to configure this device now?");
+    if (AskMessageBox(strText, Translate(u"Confirm Configure Device"), MB_YESNO, IDYES) == IDYES)
+        ShowOptions(0);
+    return 1;
+}
+
+int CHHManager::ConfirmCancel()
+{
+    if (!IsTransferActive())
+        return 1;
+    if (AskMessageBox(Translate(u"Are you sure you want to cancel the operation in progress?"),
+                      Translate(u"Confirm Cancellation"), MB_YESNO, IDYES) != IDYES)
+        return 0;
+    if (IHHUploadWorker* pWorker = m_spUploadHelper ? m_spUploadHelper->GetWorker() : nullptr)
+        pWorker->Cancel(true);
+    return 1;
+}
+
+void CHHManager::OnUploadComplete()
+{
+    if (m_spUploadHelper)
+        (void)m_spUploadHelper->OnUploadComplete();
+}

@@ -1,0 +1,374 @@
+// A device's transfer list on a 30-file library and a folder device served by the "Portable
+// Drives" plug-in: what the sync settings select less what is already on the device, the sizes
+// and the space left, the status line, what the worker is handed, the checks before a
+// transfer (files that cannot go, more than fits) and the device files an upload deletes.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "devices/engine/HHDeviceMap.h"
+#include "devices/engine/HHUploadHelper.h"
+#include "devices/engine/TransferStatusChecker.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "support/HalvoraTest.h"
+#include "support/TagFixtures.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/MessageBox.h"
+#include "system/window/MessagePump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLibrarySize = 30;
+constexpr int kOnDevice = 18;
+constexpr int64_t kFortyMB = 40000000;
+constexpr int64_t kHundredMB = 100000000;
+
+// A worker that has taken its batch and runs until the test ends it.
+class CIdleWorker final : public IHHUploadWorker {
+public:
+    void Start() override {}
+    bool HasFinished() const override { return true; }
+    bool IsUserCancelled() const override { return false; }
+    void Cancel(bool) override {}
+    bool GetStateText(int, CWString&) const override { return false; }
+};
+
+class HHUploadHelperTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+        (void)CThreadNotificationWindow::EnsureCreated();
+        STransferCheckerPauses pauses;
+        pauses.nStartMs = 0;
+        pauses.nBetweenFilesMs = 0;
+        pauses.nIdleTurns = 0;
+        SetTransferCheckerPauses(pauses);
+        m_spCore = std::make_unique<CHVDBCore>();
+        fs::create_directories(HomePath() / "Library");
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(
+                                      u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+        RegisterOwnDevicePlugins();
+        SetHHUploadWorkerFactory([this](CHHManager&, SHHUploadBatch batch) {
+            m_received = std::move(batch);
+            ++m_nWorkers;
+            return std::make_unique<CIdleWorker>();
+        });
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_aBoxes.push_back(request);
+            SMessageBoxAnswer answer;
+            answer.m_nResult = request.m_nButtonSet == MB_YESNO ? m_nAnswer : IDOK;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        m_spMap.reset();
+        m_spCore.reset();
+        SetHHUploadWorkerFactory(nullptr);
+        SetMessageBoxResponder(nullptr);
+        SetTransferCheckerPauses(STransferCheckerPauses());
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+
+    fs::path Device() const { return HomePath() / "pocket"; }
+    static std::string SongName(int i) { return "song" + std::to_string(100 + i) + ".mp3"; }
+    // Songs 0..29 in the library; the first kOnDevice also on the device, in its "Music" folder.
+    void MakeLibraryAndDevice(int nOnDevice = kOnDevice)
+    {
+        fs::create_directories(HomePath() / "Music");
+        fs::create_directories(Device() / "Music");
+        CMediaDatabase* pDatabase = GetHVDB()->GetMFDB();
+        CMediaInfoArray added(GetHVDB());
+        for (int i = 0; i < kLibrarySize; ++i) {
+            const fs::path song = HomePath() / "Music" / SongName(i);
+            std::ofstream(song, std::ios::binary)
+                << TaggedMp3Bytes("Title " + std::to_string(i), "Artist " + std::to_string(i % 4), "Album");
+            if (i < nOnDevice)
+                fs::copy_file(song, Device() / "Music" / SongName(i));
+            ASSERT_TRUE(pDatabase->AddFile(CWString::FromUtf8(song.string()), &added, kSavedInLibrary, kListModeAppend,
+                                           false, true, kAnalyzeNew, 0, 0, 0, false));
+        }
+        ASSERT_EQ(kLibrarySize, added.GetCount());
+        m_library = added;
+    }
+    // The folder device, connected, its files retrieved.
+    CHHManager* ConnectDevice()
+    {
+        m_spMap = std::make_unique<CHHDeviceMap>();
+        m_spMap->Init();
+        CHHManager* pDevice = m_spMap->CreateManager();
+        CWStringArray astrTypes;
+        astrTypes.Add(u"Audio");
+        pDevice->SetSyncMediaTypes(astrTypes);
+        pDevice->GetDescription().SetDrivePath(CWString::FromUtf8(Device().string()));
+        pDevice->SaveProxyDevicePath(false);
+        EXPECT_TRUE(pDevice->IsInitialized());
+        const bool bRetrieved = WaitUntilPumping([&] { return pDevice->HasRetrievedFiles(); });
+        EXPECT_TRUE(bRetrieved) << "the plug-in never handed the device's files over";
+        return pDevice;
+    }
+    template <typename TCondition>
+    static bool WaitUntilPumping(TCondition condition)
+    {
+        for (int i = 0; i < 2000 && !condition(); ++i) {
+            PumpWindowMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+    std::vector<std::string> Names(const CMediaInfoArray& files) const
+    {
+        std::vector<std::string> aNames;
+        for (int i = 0; i < files.GetCount(); ++i)
+            aNames.push_back(fs::path(files.GetFieldByNameAt(i, u"Filename").ToUtf8()).filename().string());
+        return aNames;
+    }
+    std::vector<std::string> SongNames(int nFirst, int nEnd) const
+    {
+        std::vector<std::string> aNames;
+        for (int i = nFirst; i < nEnd; ++i)
+            aNames.push_back(SongName(i));
+        return aNames;
+    }
+
+    std::unique_ptr<CHVDBCore> m_spCore;
+    std::unique_ptr<CHHDeviceMap> m_spMap;
+    CMediaInfoArray m_library;
+    SHHUploadBatch m_received;
+    int m_nWorkers = 0;
+    std::vector<SMessageBoxRequest> m_aBoxes;
+    int m_nAnswer = IDYES;
+};
+
+TEST_F(HHUploadHelperTest, SyncListsTheLibraryFilesNotOnTheDeviceAndHandsThemToTheWorker)
+{
+    MakeLibraryAndDevice();
+    CHHManager* pDevice = ConnectDevice();
+    ASSERT_EQ(kOnDevice, pDevice->GetFilesFromDevice(nullptr, false, false));
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+
+    EXPECT_EQ(SongNames(kOnDevice, kLibrarySize), Names(pHelper->GetTransferFiles()));
+    EXPECT_EQ(0, pHelper->GetDeleteFiles().GetCount()) << "the device deletes nothing unless asked";
+    int64_t nBytes = 0;
+    for (int i = kOnDevice; i < kLibrarySize; ++i)
+        nBytes += static_cast<int64_t>(fs::file_size(HomePath() / "Music" / SongName(i)));
+    EXPECT_EQ(nBytes, pHelper->GetTotalTransferBytes());
+    EXPECT_EQ(pDevice->GetFreeBytes() - nBytes - ReserveBytesFor(pDevice->GetTotalBytes()),
+              pHelper->GetAvailableAfterUpload());
+    const std::string strStatus = pHelper->GetStatusText().ToUtf8();
+    EXPECT_EQ(0u, strStatus.find("Sync 12 files - ")) << strStatus;
+    EXPECT_NE(std::string::npos, strStatus.find(" Available")) << strStatus;
+
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    ASSERT_EQ(1, m_nWorkers);
+    EXPECT_EQ(SongNames(kOnDevice, kLibrarySize), Names(m_received.transferFiles));
+    EXPECT_EQ(std::vector<int>(12, 0), m_received.anNeedsConversion);
+    EXPECT_EQ(nBytes, CHHUploadHelper::SumSizes(m_received.anFileSizes, 100));
+    EXPECT_TRUE(pDevice->IsTransferActive()) << "the worker carries the transfer";
+    const CMediaInfoArray extra = CMediaInfoArray::ConstructFromFile(m_library.GetFileAt(0));
+    EXPECT_EQ(0, pHelper->Add(&extra, nullptr, false, false, false, false))
+        << "a rebuild waits while the transfer runs";
+    EXPECT_EQ(1, pHelper->GetPendingFiles().GetCount());
+    EXPECT_EQ(12, pHelper->GetTransferFiles().GetCount());
+    EXPECT_TRUE(pHelper->InternalVerifyTransferContinue()) << "every file can go and fits";
+    EXPECT_TRUE(m_aBoxes.empty());
+}
+
+TEST_F(HHUploadHelperTest, MoreThanFitsDropsFilesFromTheEndOfTheList)
+{
+    MakeLibraryAndDevice();
+    CHHManager* pDevice = ConnectDevice();
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    // Three 40 MB videos added by hand after sync files that leave 20 MB: 100 MB too much.
+    CMediaInfoArray manual(GetHVDB());
+    for (int i = 0; i < 3; ++i) {
+        CMediaFile* pFile = m_library.GetFileAt(i);
+        ASSERT_TRUE(pFile->SetString(u"Media Type", u"Video", false));
+        ASSERT_TRUE(pFile->SetString(u"File Size", CWString::FromUtf8(std::to_string(kFortyMB)), false));
+        manual.Append(pFile->GetKey());
+    }
+    CMediaFile* pBig = pHelper->GetTransferFiles().GetFileAt(0);
+    ASSERT_NE(nullptr, pBig);
+    const int64_t nSize = GetFileNumber(pBig, u"File Size") + pHelper->GetAvailableAfterUpload() - 20000000;
+    ASSERT_TRUE(pBig->SetString(u"File Size", CWString::FromUtf8(std::to_string(nSize)), false));
+    ASSERT_EQ(1, pHelper->Add(&manual, nullptr, false, false, false, false));
+    ASSERT_EQ(15, pHelper->GetTransferFiles().GetCount());
+    ASSERT_EQ(-kHundredMB, pHelper->GetAvailableAfterUpload());
+
+    EXPECT_TRUE(pHelper->InternalVerifyTransferContinue());
+    ASSERT_EQ(1u, m_aBoxes.size());
+    EXPECT_EQ(u"Over Capacity", m_aBoxes[0].m_strCaption);
+    EXPECT_EQ(SongNames(kOnDevice, kLibrarySize), Names(pHelper->GetTransferFiles()))
+        << "exactly the three manual files at the end are dropped";
+    EXPECT_EQ((std::vector<std::string>{SongName(2), SongName(1), SongName(0)}), Names(pHelper->GetRemovedFiles()));
+
+    m_nAnswer = IDNO;
+    ASSERT_EQ(1, pHelper->Add(&manual, nullptr, false, false, false, false));
+    EXPECT_FALSE(pHelper->InternalVerifyTransferContinue()) << "no to the question stops the transfer";
+}
+
+TEST_F(HHUploadHelperTest, FilesThatCannotGoAreListedFifteenAtMost)
+{
+    MakeLibraryAndDevice(0);
+    CHHManager* pDevice = ConnectDevice();
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    CWStringArray astrNames;
+    for (int i = 0; i < 20; ++i)
+        astrNames.Add(CWString::FromUtf8("Song " + std::to_string(i) + " - File missing"));
+    EXPECT_TRUE(pHelper->ConfirmRemoveUntransferable(astrNames, 30, u"Why."));
+    ASSERT_EQ(1u, m_aBoxes.size());
+    const CWString strText(m_aBoxes[0].m_strText);
+    EXPECT_EQ(0, strText.Find(u"The following 20 files cannot be transferred.  Why.\r\n\r\n"));
+    EXPECT_TRUE(strText.View().ends_with(u"Song 14 - File missing\r\n<too many items to display>"));
+    EXPECT_LT(strText.Find(u"Song 15"), 0) << "fifteen names at most";
+
+    m_aBoxes.clear();
+    EXPECT_FALSE(pHelper->ConfirmRemoveUntransferable(astrNames, 20, u"Why."));
+    ASSERT_EQ(1u, m_aBoxes.size());
+    EXPECT_EQ(u"Information", m_aBoxes[0].m_strCaption);
+    EXPECT_EQ(u"None of the tracks can be transferred.\r\nWhy.", m_aBoxes[0].m_strText);
+
+    // A file gone from the disk is refused when the transfer is checked.
+    fs::remove(HomePath() / "Music" / SongName(29));
+    m_aBoxes.clear();
+    m_nAnswer = IDYES;
+    EXPECT_TRUE(pHelper->InternalVerifyTransferContinue());
+    ASSERT_FALSE(m_aBoxes.empty());
+    EXPECT_EQ(u"Confirm Action", m_aBoxes[0].m_strCaption);
+    EXPECT_NE(std::u16string::npos, m_aBoxes[0].m_strText.find(u"Title 29 - File missing"));
+    EXPECT_EQ(29, pHelper->GetTransferFiles().GetCount()) << "the missing file left the transfer";
+}
+
+TEST_F(HHUploadHelperTest, DeletesOnlyDeviceFilesOfSyncedTypesInsideTheirBaseFolder)
+{
+    MakeLibraryAndDevice(2);
+    fs::create_directories(Device() / "Other");
+    std::ofstream(Device() / "Music" / "old.mp3", std::ios::binary) << TaggedMp3Bytes("Old", "Gone", "Past");
+    std::ofstream(Device() / "Other" / "kept.mp3", std::ios::binary) << TaggedMp3Bytes("Kept", "Here", "Now");
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->GetDescription().SetInt(u"DeleteFilesNotInSync", 1);
+
+    pDevice->GetDescription().SetString(u"AudioBasePath", CWString());
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    EXPECT_EQ(0, pHelper->GetDeleteFiles().GetCount()) << "the device's root alone is no base folder";
+
+    pDevice->GetDescription().SetString(u"AudioBasePath", u"Music\\");
+    ASSERT_EQ(1, pHelper->Refresh(false, true));
+    EXPECT_EQ(std::vector<std::string>{"old.mp3"}, Names(pHelper->GetDeleteFiles()));
+    EXPECT_EQ(SongNames(2, kLibrarySize), Names(pHelper->GetTransferFiles()));
+    EXPECT_EQ(CWString(u"Delete On Sync"), pHelper->GetFileStateText(pHelper->GetDeleteFiles().GetKeyAt(0)));
+}
+
+TEST_F(HHUploadHelperTest, PlayCountsMergeWhatTheDeviceAddedSinceItWasLastSeen)
+{
+    MakeLibraryAndDevice(1);
+    CHHManager* pDevice = ConnectDevice();
+    CMediaFile* pLibrary = m_library.GetFileAt(0);
+    ASSERT_TRUE(pLibrary->SetString(u"Number Plays", u"5", false));
+    const auto DevicePlays = [&](const char16_t* pszPlays) {
+        CMediaInfoArray files = pDevice->GetDeviceFiles();
+        ASSERT_EQ(1, files.GetCount());
+        ASSERT_TRUE(files.GetFileAt(0)->SetString(u"Number Plays", pszPlays, false));
+    };
+    ASSERT_EQ(pDevice->FindDeviceFile(pLibrary), pDevice->GetDeviceFiles().GetFileAt(0));
+
+    DevicePlays(u"3");
+    EXPECT_EQ(1, pDevice->MergePlayStatsFromDevice());
+    EXPECT_EQ(8, GetFileNumber(pLibrary, u"Number Plays"));
+    EXPECT_EQ(0, GetFileNumber(pDevice->GetDeviceFiles().GetFileAt(0), u"Number Plays"));
+
+    DevicePlays(u"3");
+    EXPECT_EQ(0, pDevice->MergePlayStatsFromDevice()) << "a device that keeps counting adds nothing twice";
+    EXPECT_EQ(8, GetFileNumber(pLibrary, u"Number Plays"));
+    DevicePlays(u"4");
+    EXPECT_EQ(1, pDevice->MergePlayStatsFromDevice());
+    EXPECT_EQ(9, GetFileNumber(pLibrary, u"Number Plays"));
+    DevicePlays(u"2");
+    EXPECT_EQ(1, pDevice->MergePlayStatsFromDevice()) << "a device that started counting again";
+    EXPECT_EQ(11, GetFileNumber(pLibrary, u"Number Plays"));
+}
+
+TEST_F(HHUploadHelperTest, AnHourEitherWayIsADaylightSavingShift)
+{
+    MakeLibraryAndDevice(0);
+    CHHManager* pDevice = ConnectDevice();
+    CMediaFile* pFirst = m_library.GetFileAt(0);
+    CMediaFile* pSecond = m_library.GetFileAt(1);
+    struct SCase {
+        int nResync;
+        int64_t nDifference;
+        int nExpected;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {0, 10000, 0, "dates are not compared unless asked"},
+        {1, 0, 0, "the same second"},
+        {1, 3600, 0, "an hour later"},
+        {1, -3600, 0, "an hour earlier"},
+        {1, 3598, 1, "two seconds short of an hour"},
+        {1, -3700, -1, "older by more than an hour"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        pDevice->GetDescription().SetInt(u"ResyncIfDateModified", c.nResync);
+        ASSERT_TRUE(
+            pFirst->SetString(u"Date Modified", CWString::FromUtf8(std::to_string(1700000000 + c.nDifference)), false));
+        ASSERT_TRUE(pSecond->SetString(u"Date Modified", u"1700000000", false));
+        EXPECT_EQ(c.nExpected, pDevice->CompareDateModified(pFirst, pSecond));
+    }
+}
+
+TEST(HHUploadSizesTest, BaseFoldersReservesAndSums)
+{
+    struct SCase {
+        const char16_t* szDrive;
+        const char16_t* szMediaType;
+        const char16_t* szKey;
+        const char16_t* szValue;
+        const char16_t* szExpected;
+    };
+    const SCase kCases[] = {
+        {u"/media/pocket", u"Audio", u"AudioBasePath", u"Music\\", u"/media/pocket\\Music\\"},
+        {u"/media/pocket", u"Video", u"VideoBasePath", u"ROOT\\Video\\[Artist]\\", u"/media/pocket\\Video\\"},
+        {u"", u"Audio", u"AudioBasePath", u"\\\\server\\\\share\\Music", u"\\\\server\\share\\Music\\"},
+        {u"", u"Playlist", u"PlaylistBasePath", u"NO_PLAYLISTS", u""},
+        {u"", u"Data", u"Data", u"F:\\Files", u"\\Files\\"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.szValue).ToUtf8());
+        CHHDeviceDescription description;
+        description.SetDrivePath(c.szDrive);
+        description.SetString(c.szKey, c.szValue);
+        EXPECT_EQ(CWString(c.szExpected), GetMediaBasePath(description, c.szMediaType));
+    }
+    EXPECT_TRUE(IsInBasePath(u"/media/pocket/Music/a.mp3", u"/media/pocket\\Music\\"));
+    EXPECT_TRUE(IsInBasePath(u"/media/pocket/music/Sub/a.mp3", u"/media/pocket\\Music\\"));
+    EXPECT_FALSE(IsInBasePath(u"/media/pocket/Other/Music/a.mp3", u"\\Music\\")) << "anchored at the root";
+    EXPECT_FALSE(IsInBasePath(u"/media/pocket/Musical/a.mp3", u"/media/pocket\\Music\\")) << "whole components";
+    EXPECT_FALSE(IsInBasePath(u"/media/pocket/a.mp3", u"\\")) << "no base folder takes nothing";
+
+    EXPECT_EQ(1073741824, ReserveBytesFor(2000000000000LL)) << "a 2 TB device keeps 1 GiB";
+    EXPECT_EQ(8388608, ReserveBytesFor(1000000000)) << "a 1 GB device keeps 8 MiB";
+    EXPECT_EQ(25000000, ReserveBytesFor(10000000000LL));
+    const std::vector<int64_t> anSizes = {432000000, 63750000, 573750000};
+    EXPECT_EQ(1069500000, CHHUploadHelper::SumSizes(anSizes, 7));
+    EXPECT_EQ(495750000, CHHUploadHelper::SumSizes(anSizes, 1));
+    EXPECT_EQ(0, CHHUploadHelper::SumSizes(anSizes, -1));
+}
+
+} // namespace
