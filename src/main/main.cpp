@@ -16,6 +16,7 @@
 #include "devices/engine/HHDeviceMap.h"
 #include "disc/rip/RipManager.h"
 #include "media/podcast/PodcastInstall.h"
+#include "media/webmedia/WebMediaInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
 #include "platform/browser/WebEngineEnvironment.h"
@@ -400,6 +401,8 @@ int main(int argc, char** argv)
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
+    // Links and pages of media sites in the web views become media, as the user chooses.
+    InstallWebMedia();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

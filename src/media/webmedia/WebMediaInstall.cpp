@@ -1,0 +1,106 @@
+#include "media/webmedia/WebMediaInstall.h"
+
+#include <algorithm>
+
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "media/webmedia/WebMediaDialogs.h"
+#include "media/webmedia/WebMediaEnds.h"
+#include "platform/window/UiThread.h"
+#include "system/log/LogScope.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
+#include "ui/main/webviews/WebPlaceMenus.h"
+#include "ui/main/webviews/WebView.h"
+
+namespace {
+
+constexpr int kStartPages = 3;
+
+CWebMediaEnds& ProgramEnds()
+{
+    static CWebMediaEnds s_ends;
+    return s_ends;
+}
+
+// The list as the program keeps it: its sites shown in the tree and the menus, and what the
+// menus changed taken back before it saves.
+class CProgramWebMediaList final : public CWebMediaPluginList {
+public:
+    CProgramWebMediaList() : CWebMediaPluginList(&ProgramEnds()) { Publish(); }
+    ~CProgramWebMediaList() override { TakeBackMenuChanges(); }
+
+private:
+    void Publish()
+    {
+        std::vector<SHVWebMediaSite> aTreeSites;
+        SWebMediaSites& menuSites = GetWebMediaSiteList();
+        menuSites.aEntries.resize(1);
+        for (int i = 0; i < GetCount(); ++i) {
+            CWebMediaPlugin* pPlugin = GetAt(i);
+            aTreeSites.push_back(SHVWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(),
+                                                 pPlugin->IsEnabled() != 0, pPlugin->GetMediaKind()});
+            if (i >= kStartPages)
+                menuSites.aEntries.push_back(SWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(),
+                                                           pPlugin->GetMediaKind(), pPlugin->IsEnabled() != 0});
+        }
+        menuSites.nFirstUser = 1 + GetBuiltInCount() - kStartPages;
+        menuSites.astrUserNames = GetUserNames();
+        SetWebMediaSites(std::move(aTreeSites));
+    }
+
+    void TakeBackMenuChanges()
+    {
+        const SWebMediaSites& menuSites = GetWebMediaSiteList();
+        const int nEntries = static_cast<int>(menuSites.aEntries.size());
+        for (int i = 1; i < std::min(nEntries, menuSites.nFirstUser); ++i) {
+            if (CWebMediaPlugin* pPlugin = GetAt(i - 1 + kStartPages))
+                pPlugin->SetEnabled(menuSites.aEntries[size_t(i)].bEnabled ? 1 : 0);
+        }
+        const std::vector<CWString> astrOld = GetUserNames();
+        for (const CWString& strName : astrOld) {
+            if (std::find(menuSites.astrUserNames.begin(), menuSites.astrUserNames.end(), strName) ==
+                menuSites.astrUserNames.end())
+                (void)RemoveUserSite(strName);
+        }
+        for (int i = menuSites.nFirstUser; i < nEntries; ++i) {
+            const SWebMediaSite& site = menuSites.aEntries[size_t(i)];
+            CWebMediaPlugin* pPlugin = FindByName(site.strName);
+            if (!pPlugin)
+                pPlugin = AddUserSite(site.strName, site.strAddress, site.nKind);
+            if (pPlugin) {
+                pPlugin->SetProperties(CWString(), site.strAddress, -1);
+                pPlugin->SetEnabled(site.bEnabled ? 1 : 0);
+            }
+        }
+    }
+};
+
+CWebMediaPluginList* GetProgramWebMediaList()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? static_cast<CWebMediaPluginList*>(pTools->GetWebMediaPlugins()) : nullptr;
+}
+
+} // namespace
+
+void InstallWebMedia()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::WebMediaPlugins,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CProgramWebMediaList(); });
+    SetWebMediaAddressHook([](const CWString& strUrl, const CMediaInfoArray& linkFiles, CWString& strNewUrl) {
+        CWebMediaPluginList* pList = GetProgramWebMediaList();
+        return pList && pList->HandleLink(strUrl, strNewUrl, linkFiles.GetCount() > 0 ? &linkFiles : nullptr) ? 1 : 0;
+    });
+    SetWebMediaSiteEditor([](CWString& strName, CWString& strAddress, bool bEdit, bool& bRemove) {
+        CWebMediaWebSiteDlg dialog(strName, strAddress, bEdit);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        strName = dialog.GetName();
+        strAddress = dialog.GetUrl();
+        bRemove = dialog.GetRemove();
+        return true;
+    });
+    // The tree and the menus list the sites once the tools core is there.
+    (void)PostToUiThread([] { (void)GetProgramWebMediaList(); });
+}
