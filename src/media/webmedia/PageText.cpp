@@ -1,5 +1,8 @@
 #include "media/webmedia/PageText.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/Encoding.h"
 #include "core/TextCleanup.h"
 #include "system/files/PathText.h"
@@ -29,7 +32,56 @@ CWString QuotedTextEndingAt(const CWString& strText, int nEnd, char16_t chQuote)
     return strText.Mid(nStart + 1, nEnd - nStart - 1);
 }
 
+// The last link asked about and what was found of it. The copy holds a reference to the link's
+// text, so the same text is known by its address.
+struct SLinkCache {
+    CWString strLink;
+    CWString strLower;
+    int nStream = -1; // -1: not asked yet
+    // The markers asked about (by their text's address: each is a literal of one handler, and
+    // several handlers of one kind ask the same) and the answers.
+    std::vector<std::pair<const char16_t*, bool>> aMarkers;
+};
+
+SLinkCache& CachedLink(const CWString& strLink)
+{
+    thread_local SLinkCache s_cache;
+    if (s_cache.strLink.GetString() != strLink.GetString() || s_cache.strLink.GetLength() != strLink.GetLength()) {
+        s_cache.strLink = strLink;
+        s_cache.strLower.Empty();
+        s_cache.nStream = -1;
+        s_cache.aMarkers.clear();
+    }
+    return s_cache;
+}
+
+bool ClassifyStreamLink(const CWString& strLink)
+{
+    const CWString strType = GetFileTypeOfPath(strLink);
+    for (const char16_t* pszExtension : kStreamExtensions) {
+        if (strType.CompareNoCase(pszExtension) == 0)
+            return true;
+    }
+    return strLink.StartsWith(u"mms://", ECase::Insensitive) || IsNumericAddressWithPort(strLink);
+}
+
 } // namespace
+
+bool LinkContains(const CWString& strLink, std::u16string_view svLowerMarker)
+{
+    SLinkCache& cache = CachedLink(strLink);
+    for (const auto& [pszMarker, bFound] : cache.aMarkers) {
+        if (pszMarker == svLowerMarker.data())
+            return bFound;
+    }
+    if (cache.strLower.IsEmpty() && strLink.IsNotEmpty()) {
+        cache.strLower = strLink;
+        cache.strLower.MakeLower();
+    }
+    const bool bFound = cache.strLower.View().find(svLowerMarker) != std::u16string_view::npos;
+    cache.aMarkers.emplace_back(svLowerMarker.data(), bFound);
+    return bFound;
+}
 
 CWString TextBetween(const CWString& strText, std::u16string_view svOpen, std::u16string_view svClose)
 {
@@ -73,8 +125,7 @@ CWString FindStreamLinkInText(const CWString& strText)
         }
         if (nAt < 0)
             continue;
-        const CWString strCandidate =
-            QuotedTextEndingAt(strText, nAt + strExtension.GetLength(), chQuote);
+        const CWString strCandidate = QuotedTextEndingAt(strText, nAt + strExtension.GetLength(), chQuote);
         return strCandidate.StartsWith(u"http:/", ECase::Insensitive) ? strCandidate : CWString();
     }
     const int nMms = strText.FindNoCase(u"mms://");
@@ -113,10 +164,8 @@ bool IsNumericAddressWithPort(const CWString& strLink)
 
 bool IsStreamLink(const CWString& strLink)
 {
-    const CWString strType = GetFileTypeOfPath(strLink);
-    for (const char16_t* pszExtension : kStreamExtensions) {
-        if (strType.CompareNoCase(pszExtension) == 0)
-            return true;
-    }
-    return strLink.StartsWith(u"mms://", ECase::Insensitive) || IsNumericAddressWithPort(strLink);
+    SLinkCache& cache = CachedLink(strLink);
+    if (cache.nStream < 0)
+        cache.nStream = ClassifyStreamLink(strLink) ? 1 : 0;
+    return cache.nStream != 0;
 }

@@ -21,11 +21,15 @@ CWString DecodePageText(const CWString& strText);
 // Empty when there is none.
 CWString FindStreamLinkInText(const CWString& strText);
 
+// Whether the link holds the marker (given in lower case), in any case. Every handler of the
+// list asks about the same link: its lower-case form is made once per link and thread.
+bool LinkContains(const CWString& strLink, std::u16string_view svLowerMarker);
+
 // "http://" (optional), four dot-separated numbers, ":" and a port up to the end.
 bool IsNumericAddressWithPort(const CWString& strLink);
 
 // A link the stream-link end takes: a stream extension, "mms://" or a numeric address with
-// a port.
+// a port. The answer for the last link asked is kept (per thread).
 bool IsStreamLink(const CWString& strLink);
 
 // The stream extensions, in the order a page is searched for them.

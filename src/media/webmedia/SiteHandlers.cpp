@@ -1,12 +1,12 @@
 #include "media/webmedia/SiteHandlers.h"
 
 #include "core/Encoding.h"
+#include "media/webmedia/PageText.h"
 #include "system/files/PathText.h"
 #include "system/net/HttpRequest.h"
 #include "system/net/Readers.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
-#include "media/webmedia/PageText.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ public:
         SFoundVideo found;
         if (!ReadVideoPage(strLink, found))
             return false;
-        return AskMediaEnd(*this, kWebMediaAsk, found.strUrl, found.strTitle, u"Video", found.strFileType,
-                           pContext) != 0;
+        return AskMediaEnd(*this, kWebMediaAsk, found.strUrl, found.strTitle, u"Video", found.strFileType, pContext) !=
+               0;
     }
 
 private:
@@ -103,7 +103,7 @@ public:
     CImageResultHandler() : CWebMediaPlugin(u"Google Images", u"https://images.google.com", kWebMediaImage, 1) {}
     bool HandleLink(const CWString& strLink, CWString&, const CMediaInfoArray* pContext) override
     {
-        if (strLink.FindNoCase(u"imgurl=") < 0 || strLink.FindNoCase(u"&frame=") >= 0)
+        if (!LinkContains(strLink, u"imgurl=") || LinkContains(strLink, u"&frame="))
             return false;
         const CWString strImage = Decoded(TextBetween(strLink, u"imgurl=", u"&"));
         CWString strType = GetFileTypeOfPath(strImage);
@@ -129,6 +129,9 @@ public:
     int HandleContent(const CWString&) override { return 2; }
     bool HandleLink(const CWString& strLink, CWString&, const CMediaInfoArray* pContext) override
     {
+        if (!LinkContains(strLink, u"/gallery/") || !LinkContains(strLink, u"bigslide") ||
+            !LinkContains(strLink, u".html"))
+            return false;
         const CWString strSite = GetWebMediaSiteAddress(u"Nolk05", u"https://www.nolk05.com");
         if (!strLink.StartsWith(strSite.View(), ECase::Insensitive) ||
             strLink.FindNoCase(u"/gallery/", strSite.GetLength()) < 0 || strLink.FindNoCase(u"bigslide") < 0 ||
@@ -156,7 +159,7 @@ public:
     CPlayerPageHandler() : CWebMediaPlugin(u"Netflix", u"https://www.netflix.com", kWebMediaVideo, 0) {}
     bool HandleLink(const CWString& strLink, CWString&, const CMediaInfoArray* pContext) override
     {
-        if (strLink.FindNoCase(u"/WatchNowPlayer?") < 0)
+        if (!LinkContains(strLink, u"/watchnowplayer?"))
             return false;
         CHttpRequest request;
         request.SetHeaders(CWString(u"USER_AGENT: ") + kWebMediaPlayerUserAgent);
@@ -221,9 +224,9 @@ public:
         const CWString strToken = TextBetween(strAnswer, u"<token>", u"</token");
         if (strToken.IsEmpty())
             return false;
-        const CWString strVideo =
-            GetWebMediaSiteAddress(u"Charter Communications Content", u"https://content.charter.net") +
-            u"/video/flashload.php?token=" + QueryValue(strToken);
+        const CWString strVideo = GetWebMediaSiteAddress(u"Charter Communications Content",
+                                                         u"https://content.charter.net") +
+                                  u"/video/flashload.php?token=" + QueryValue(strToken);
         return AskMediaEnd(*this, kWebMediaAsk, strVideo, GetName() + u" Video", u"Video", u"flv", nullptr) != 0;
     }
 
@@ -283,12 +286,13 @@ void SetWebMediaStreamProbe(FStreamProbe fnProbe)
 
 bool ReadVideoPage(const CWString& strLink, SFoundVideo& found)
 {
-    const CWString strDecodedLink = Decoded(strLink);
+    // "docid=" counts after decoding: a link without "docid" needs none.
+    const CWString strDecodedLink = LinkContains(strLink, u"docid") ? Decoded(strLink) : CWString();
     CWString strPageUrl;
     if (strDecodedLink.FindNoCase(u"docid=") >= 0)
         strPageUrl = GetWebMediaSiteAddress(u"Google Video", u"https://video.google.com") + u"/videohosted?docid=" +
                      QueryValue(TextBetween(strDecodedLink, u"docid=", u"&"));
-    else if (strLink.FindNoCase(u"/watch?v=") >= 0 || strLink.FindNoCase(u"cthru?") >= 0)
+    else if (LinkContains(strLink, u"/watch?v=") || LinkContains(strLink, u"cthru?"))
         strPageUrl = strLink;
     else
         return false;
@@ -298,8 +302,8 @@ bool ReadVideoPage(const CWString& strLink, SFoundVideo& found)
     CWString strToken;
     FindVideoId(strPage, strId, strToken);
     if (strId.IsNotEmpty()) {
-        CWString strUrl = GetWebMediaSiteAddress(u"YouTube", u"https://www.youtube.com") +
-                          u"/get_video?video_id=" + QueryValue(strId);
+        CWString strUrl = GetWebMediaSiteAddress(u"YouTube", u"https://www.youtube.com") + u"/get_video?video_id=" +
+                          QueryValue(strId);
         if (strToken.IsNotEmpty())
             strUrl += u"&t=" + QueryValue(strToken);
         found.strUrl = strUrl;

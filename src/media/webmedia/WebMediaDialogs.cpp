@@ -159,10 +159,10 @@ BOOL CWebMediaLinkChoicesDlg::OnInitDialog()
     SetWindowText(m_strCaption.IsEmpty() ? Translate(u"Media Options").GetString() : m_strCaption.GetString());
     const bool bCoverArt = m_strCoverTarget.IsNotEmpty();
     if (bCoverArt)
-        SetDlgItemText(kChoiceShowPage + 1,
-                       CWString::FormatNew(Translate(u"Use the file as the cover art for %s").GetString(),
-                                           m_strCoverTarget)
-                           .GetString());
+        SetDlgItemText(
+            kChoiceShowPage + 1,
+            CWString::FormatNew(Translate(u"Use the file as the cover art for %s").GetString(), m_strCoverTarget)
+                .GetString());
     ShowControl(*this, kChoiceShowPage + 1, bCoverArt);
     int nChoice = m_nChoice;
     if (nChoice < 0 || nChoice > 4 || (nChoice == 1 && !bCoverArt))
@@ -213,8 +213,7 @@ void CWebMediaLinkChoicesDlg::OnOK()
 
 // ---- CWebMediaStreamChoicesDlg
 
-CWebMediaStreamChoicesDlg::CWebMediaStreamChoicesDlg(const CWString& strCaption, const CWString& strName,
-                                                     CWnd* pParent)
+CWebMediaStreamChoicesDlg::CWebMediaStreamChoicesDlg(const CWString& strCaption, const CWString& strName, CWnd* pParent)
     : CDialog(kWebMediaStreamChoicesDlgId, pParent), m_strCaption(strCaption), m_strName(strName)
 {
 }
@@ -250,8 +249,9 @@ BOOL CWebMediaStreamChoicesDlg::OnInitDialog()
 
 void CWebMediaStreamChoicesDlg::UpdatePlayText()
 {
-    SetDlgItemText(kPlayCheck, Translate(IsChecked(*this, kRecordCheck) ? u"Auto Play while Recording" : u"Play Stream")
-                                   .GetString());
+    SetDlgItemText(
+        kPlayCheck,
+        Translate(IsChecked(*this, kRecordCheck) ? u"Auto Play while Recording" : u"Play Stream").GetString());
 }
 
 BOOL CWebMediaStreamChoicesDlg::OnCmdMsg(UINT nID, int nCode)

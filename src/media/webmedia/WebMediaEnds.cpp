@@ -257,6 +257,19 @@ bool CWebMediaEnds::SetCoverArt(const CWString& strImageUrl, const CMediaInfoArr
 
 // ---- The stream-link end
 
+bool TakesStreamLink(int nKind, CWebMediaPlugin& handler, const CWString& strLink, bool bForce)
+{
+    if (bForce)
+        return true;
+    if (nKind == -1)
+        nKind = handler.GetMediaKind();
+    if ((nKind != kWebMediaAudio && nKind != -1) || !IsStreamLink(strLink)) {
+        handler.SetLastLink(strLink);
+        return false;
+    }
+    return true;
+}
+
 bool CWebMediaEnds::AskStreamChoices(const CWString& strCaption, const CWString& strStation, int& nBits,
                                      CWString& strName, CWString& strMinutes)
 {
@@ -272,14 +285,8 @@ bool CWebMediaEnds::AskStreamChoices(const CWString& strCaption, const CWString&
 bool CWebMediaEnds::HandleStreamLink(int nKind, CWebMediaPlugin& handler, const CWString& strLink,
                                      const CWString& strCaption, bool bForce)
 {
-    if (!bForce) {
-        if (nKind == -1)
-            nKind = handler.GetMediaKind();
-        if ((nKind != kWebMediaAudio && nKind != -1) || !IsStreamLink(strLink)) {
-            handler.SetLastLink(strLink);
-            return false;
-        }
-    }
+    if (!TakesStreamLink(nKind, handler, strLink, bForce))
+        return false;
     CLogScope scope(eLogGeneral, u"CWebMediaEnds::HandleStreamLink");
     const CWString strStation = ReadStationName(strLink);
     int nBits = 0;

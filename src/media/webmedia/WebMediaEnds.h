@@ -26,11 +26,16 @@ protected:
     // The link choices: false when cancelled; else the action and the target file.
     virtual bool AskLinkChoice(const CWString& strCoverTarget, int& nAction, CWString& strTarget);
     // The stream choices: false when cancelled; else the bits, the name and the minutes text.
-    virtual bool AskStreamChoices(const CWString& strCaption, const CWString& strStation, int& nBits,
-                                  CWString& strName, CWString& strMinutes);
+    virtual bool AskStreamChoices(const CWString& strCaption, const CWString& strStation, int& nBits, CWString& strName,
+                                  CWString& strMinutes);
     // The library's files get the downloaded image; false when it did not arrive whole.
     virtual bool SetCoverArt(const CWString& strImageUrl, const CMediaInfoArray& files);
 };
+
+// The stream-link end's first step: whether a link is examined for the handler (an audio
+// handler, or any with bForce) and is a stream link. A link not taken becomes the handler's
+// last link.
+bool TakesStreamLink(int nKind, CWebMediaPlugin& handler, const CWString& strLink, bool bForce);
 
 // Where a found media file is downloaded: the "Web Media - Download Path" folder (default:
 // the documents folder's "My Web Media"), the name cleaned to a safe file name, ".", the file

@@ -38,8 +38,8 @@ private:
         menuSites.aEntries.resize(1);
         for (int i = 0; i < GetCount(); ++i) {
             CWebMediaPlugin* pPlugin = GetAt(i);
-            aTreeSites.push_back(SHVWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(),
-                                                 pPlugin->IsEnabled() != 0, pPlugin->GetMediaKind()});
+            aTreeSites.push_back(SHVWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(), pPlugin->IsEnabled() != 0,
+                                                 pPlugin->GetMediaKind()});
             if (i >= kStartPages)
                 menuSites.aEntries.push_back(SWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(),
                                                            pPlugin->GetMediaKind(), pPlugin->IsEnabled() != 0});

@@ -42,8 +42,7 @@ const char16_t* KindPage(int nKind)
 
 // ---- CWebMediaPlugin
 
-CWebMediaPlugin::CWebMediaPlugin(const CWString& strName, const CWString& strHomePage, int nKind,
-                                 int nDefaultEnabled)
+CWebMediaPlugin::CWebMediaPlugin(const CWString& strName, const CWString& strHomePage, int nKind, int nDefaultEnabled)
     : m_strName(strName),
       m_strHomePage(strHomePage),
       m_nKind(nKind),
@@ -72,13 +71,17 @@ bool CWebMediaPlugin::HandlePage(const CWString&, const CWString&)
     return false;
 }
 
-void CWebMediaPlugin::SetProperties(const CWString&, const CWString&, int) {}
+void CWebMediaPlugin::SetProperties(const CWString&, const CWString&, int)
+{
+}
 
 // ---- CWebMediaSite
 
 CWebMediaSite::CWebMediaSite(int nKind, const CWString& strName, const CWString& strHomePage, bool bTemporary,
                              int nDefaultEnabled)
-    : CWebMediaPlugin(strName, strHomePage, -1, nDefaultEnabled), m_bBuiltIn(strName.IsEmpty()), m_bTemporary(bTemporary)
+    : CWebMediaPlugin(strName, strHomePage, -1, nDefaultEnabled),
+      m_bBuiltIn(strName.IsEmpty()),
+      m_bTemporary(bTemporary)
 {
     SetMediaKind(nKind);
     if (m_bBuiltIn) {
@@ -139,17 +142,18 @@ void CWebMediaSite::SetProperties(const CWString& strName, const CWString& strHo
 
 bool CWebMediaSite::HandleLink(const CWString& strLink, CWString& strTarget, const CMediaInfoArray*)
 {
-    if (strLink.FindNoCase(u"RTPlayer.aspx?StationId=") >= 0 && strLink.FindNoCase(u"IgnoreStreams=1") < 0) {
+    if (LinkContains(strLink, u"rtplayer.aspx?stationid=") && !LinkContains(strLink, u"ignorestreams=1")) {
         strTarget = strLink + u"IgnoreStreams=1";
         return true;
     }
-    CWString strStream = strLink;
-    if (strLink.FindNoCase(u"radiotime") >= 0) {
+    if (!m_pEnds)
+        return false;
+    if (LinkContains(strLink, u"radiotime")) {
         const CWString strFound = FindStreamLinkInText(DecodePageText(ReadPageText(strLink)));
         if (strFound.IsNotEmpty())
-            strStream = strFound;
+            return m_pEnds->HandleStreamLink(-1, *this, strFound, CWString(), false);
     }
-    return m_pEnds && m_pEnds->HandleStreamLink(-1, *this, strStream, CWString(), false);
+    return m_pEnds->HandleStreamLink(-1, *this, strLink, CWString(), false);
 }
 
 // ---- CWebMediaPluginList

@@ -62,8 +62,9 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         m_spCore = std::make_unique<CHVDBCore>();
         fs::create_directories(HomePath() / "Library");
-        ASSERT_EQ(m_spCore->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1),
-                  eLibraryLoaded);
+        ASSERT_EQ(
+            m_spCore->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1),
+            eLibraryLoaded);
         m_list = std::make_unique<CWebMediaPluginList>(&m_ends);
         // Stream playlists are read from the server, as the program reads them.
         m_oldHooks = GetCoreHooks();
@@ -157,7 +158,8 @@ TEST_F(WebMediaEndsTest, AStreamPlaylistIsNamedByItsFirstEntry)
 
 TEST_F(WebMediaEndsTest, TheStreamEndTakesStreamsOnlyForAudioHandlers)
 {
-    m_server.SetAnswer("/radio.pls", "[playlist]\nNumberOfEntries=1\nFile1=http://127.0.0.1:9/live\nTitle1=Jazz Radio\n",
+    m_server.SetAnswer("/radio.pls",
+                       "[playlist]\nNumberOfEntries=1\nFile1=http://127.0.0.1:9/live\nTitle1=Jazz Radio\n",
                        "Content-Type: audio/x-scpls\r\n");
     const CWString strLink = CWString::FromUtf8(m_server.Url("/radio.pls"));
     CWebMediaPlugin* pAudio = m_list->GetAt(0);

@@ -34,7 +34,8 @@ public:
     int AddWebMediaToLibrary(int nAction, const CWString& strMediaUrl, const CWString& strName,
                              const CWString& strMediaType, const CWString& strFileType, const CMediaInfoArray*) override
     {
-        aMedia.push_back({nAction, strMediaUrl.ToUtf8(), strName.ToUtf8(), strMediaType.ToUtf8(), strFileType.ToUtf8()});
+        aMedia.push_back(
+            {nAction, strMediaUrl.ToUtf8(), strName.ToUtf8(), strMediaType.ToUtf8(), strFileType.ToUtf8()});
         return nAnswer;
     }
     bool HandleStreamLink(int, CWebMediaPlugin& handler, const CWString& strLink, const CWString&, bool) override
@@ -86,9 +87,10 @@ TEST_F(WebMediaHandlersTest, TheListHoldsTheStartPagesTheSitesAndTheUsersSitesIn
     (void)g_PreferencesKey.WriteString(kWebMediaPluginNamesSetting, u"My Radio||Other");
     CWebMediaPluginList list(&m_ends);
     const std::vector<std::string> astrExpected = {
-        "Google Video", "YouTube",        "Netflix",     "Charter Communications", "Nolk05",   "Google Images",
-        "SHOUTcast",    "SomaFM",         "PublicRadioFan", "Icecast",             "Radiotime", "Digitally Imported",
-        "Sky.FM",       "Internode",      "My Radio",    "Other"};
+        "Google Video",   "YouTube",       "Netflix",   "Charter Communications",
+        "Nolk05",         "Google Images", "SHOUTcast", "SomaFM",
+        "PublicRadioFan", "Icecast",       "Radiotime", "Digitally Imported",
+        "Sky.FM",         "Internode",     "My Radio",  "Other"};
     ASSERT_EQ(list.GetCount(), 3 + static_cast<int>(astrExpected.size()));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -133,8 +135,9 @@ TEST_F(WebMediaHandlersTest, EnabledFlagsAndUserSitesAreKeptAcrossRestarts)
 
 TEST_F(WebMediaHandlersTest, AVideoPageGivesItsStreamTitleAndType)
 {
-    m_server.SetAnswer("/watch", "<html><head><title>YouTube - A Test &amp; Video</title></head><body><script>"
-                                 "var swfArgs = {\"video_id\": \"abc123\", \"t\": \"tok%2b9\"};</script></body></html>",
+    m_server.SetAnswer("/watch",
+                       "<html><head><title>YouTube - A Test &amp; Video</title></head><body><script>"
+                       "var swfArgs = {\"video_id\": \"abc123\", \"t\": \"tok%2b9\"};</script></body></html>",
                        "Content-Type: text/html\r\n");
     m_server.SetAnswer("/videohosted", "<title>Hosted Clip - Google Video</title>video_id:'gid7', t:'gt'",
                        "Content-Type: text/html\r\n");
@@ -200,8 +203,7 @@ TEST_F(WebMediaHandlersTest, ImageLinksAndGalleryPagesGiveTheirImages)
     const SCase aCases[] = {
         {"http://images.example/imgres?imgurl=http://pics.example/a%20b/sunset.png&imgrefurl=x", true,
          "http://pics.example/a b/sunset.png", "sunset", "png", "an image result"},
-        {"http://images.example/imgres?imgurl=http://pics.example/raw&frame=1", false, "", "", "",
-         "a framed result"},
+        {"http://images.example/imgres?imgurl=http://pics.example/raw&frame=1", false, "", "", "", "a framed result"},
         {Url("/gallery/Holiday/bigslide12.html"), true, Url("/gallery/Holiday/orig12.jpg"), "Holiday 12", "jpg",
          "a gallery slide"},
         {Url("/gallery/Holiday/slide12.html"), false, "", "", "", "a gallery page that is no slide"},
@@ -267,9 +269,9 @@ TEST_F(WebMediaHandlersTest, StreamLinksAreFoundInPageTextsAndRecognisedByTheirF
         bool bStream;
     };
     const SLink aLinks[] = {
-        {u"http://192.168.1.20:8000", true},  {u"192.168.1.20:8000", true},
-        {u"http://radio.example:8000", false}, {u"http://1.2.3:80", false},
-        {u"http://a.example/b.asx", true},     {u"MMS://a.example/live", true},
+        {u"http://192.168.1.20:8000", true},    {u"192.168.1.20:8000", true},
+        {u"http://radio.example:8000", false},  {u"http://1.2.3:80", false},
+        {u"http://a.example/b.asx", true},      {u"MMS://a.example/live", true},
         {u"http://a.example/page.html", false},
     };
     for (const SLink& l : aLinks) {
@@ -304,7 +306,8 @@ TEST_F(WebMediaHandlersTest, TheCableSiteHandlerIsOffWithoutItsApiUser)
                                        CWString::FromUtf8(m_server.Url("")));
     (void)g_PreferencesKey.WriteString(kWebMediaSiteAddressSetting + CWString(u"Charter Communications Content"),
                                        u"http://content.example");
-    m_server.SetAnswer("/files/video/flashapi.php", "<answer><token>T0K</token></answer>", "Content-Type: text/xml\r\n");
+    m_server.SetAnswer("/files/video/flashapi.php", "<answer><token>T0K</token></answer>",
+                       "Content-Type: text/xml\r\n");
     CWebMediaPluginList list(&m_ends);
     CWebMediaPlugin* pCable = list.FindByName(u"Charter Communications");
     ASSERT_NE(pCable, nullptr);

@@ -44,8 +44,7 @@ protected:
     void WriteSettings() const
     {
         ASSERT_TRUE(OpenPreferencesKey());
-        (void)g_PreferencesKey.WriteString(u"Web Media - Site Address - YouTube",
-                                           CWString::FromUtf8(m_server.Url("")));
+        (void)g_PreferencesKey.WriteString(u"Web Media - Site Address - YouTube", CWString::FromUtf8(m_server.Url("")));
         (void)g_PreferencesKey.WriteString(u"Web Media - Download Path",
                                            CWString::FromUtf8(DownloadFolder().string() + "/"));
         ClosePreferencesKey();
@@ -72,9 +71,11 @@ protected:
         m_server.SetAnswer("/links.html",
                            "<html><head><title>Halvora Links</title></head>"
                            "<body style='margin:0;font-size:40px;font-family:sans-serif'>"
-                           "<a href='" + m_server.Url("/watch?v=hv42") + "' " + strLink +
+                           "<a href='" +
+                               m_server.Url("/watch?v=hv42") + "' " + strLink +
                                " id='video'>The video</a>"
-                               "<a href='" + m_server.Url("/radio.pls") + "' " + strLink +
+                               "<a href='" +
+                               m_server.Url("/radio.pls") + "' " + strLink +
                                " id='radio'>The radio</a>"
                                "<style>#video{top:100px} #radio{top:300px}</style></body></html>",
                            "Content-Type: text/html\r\n");
