@@ -9,6 +9,7 @@
 #include "media/webmedia/WebMediaEnds.h"
 #include "platform/window/UiThread.h"
 #include "system/log/LogScope.h"
+#include "ui/main/commands/OpenStreamURLDlg.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/webviews/WebPlaceMenus.h"
 #include "ui/main/webviews/WebView.h"
@@ -100,6 +101,12 @@ void InstallWebMedia()
         strAddress = dialog.GetUrl();
         bRemove = dialog.GetRemove();
         return true;
+    });
+    // Open URL's web-media options: the stream choices for the typed address.
+    SetOpenUrlStreamOptions([](const CWString& strAddress) {
+        CWebMediaPluginList* pList = GetProgramWebMediaList();
+        CWebMediaPlugin* pAudio = pList ? pList->GetAt(0) : nullptr;
+        return pAudio && ProgramEnds().HandleStreamLink(kWebMediaAudio, *pAudio, strAddress, CWString(), true);
     });
     // The tree and the menus list the sites once the tools core is there.
     (void)PostToUiThread([] { (void)GetProgramWebMediaList(); });
