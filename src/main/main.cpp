@@ -15,6 +15,7 @@
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "disc/rip/RipManager.h"
+#include "media/download/DownloadFailedDlg.h"
 #include "media/podcast/PodcastInstall.h"
 #include "media/webmedia/WebMediaInstall.h"
 #include "platform/afx/Dialog.h"
@@ -403,6 +404,8 @@ int main(int argc, char** argv)
     InstallPodcasting();
     // Links and pages of media sites in the web views become media, as the user chooses.
     InstallWebMedia();
+    // The stores' "Download Failed" dialog, which the factory makes.
+    InstallDownloadFailedDialog();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

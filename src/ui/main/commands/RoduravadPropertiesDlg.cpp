@@ -18,7 +18,7 @@ constexpr int kImageEdit = 1673;
 constexpr int kMaleEdit = 1991;
 constexpr int kFemaleEdit = 1947;
 constexpr int kAgeEdits[kAudienceAgeRanges] = {1794, 1992, 1993, 1994, 1995, 1996, 1997, 1998};
-constexpr const char16_t* kAgeLabels[kAudienceAgeRanges] = {u"Under 10", u"10-19", u"20-29",    u"30-39",
+constexpr const char16_t* kAgeLabels[kAudienceAgeRanges] = {u"Under 10", u"10-19", u"20-29", u"30-39",
                                                             u"40-49",    u"50-59", u"60-69", u"70 and up"};
 
 bool IsWhole(double dSum, double dWhole)
