@@ -12,7 +12,10 @@ namespace {
 
 class DownloadFailedDlgTest : public CHalvoraTest {
 protected:
-    static bool IsShown(const CDialog& dialog, int nId) { return (::GetWindowLongW(dialog.GetDlgItem(nId)->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0; }
+    static bool IsShown(const CDialog& dialog, int nId)
+    {
+        return (::GetWindowLongW(dialog.GetDlgItem(nId)->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
     static RECT Rect(const CDialog& dialog, int nId)
     {
         RECT rc{};
