@@ -49,8 +49,8 @@ constexpr STagField kTagFields[] = {
      u"Podcast Tag - Album"},
     {u"Name", 1008, u"[title]|[ymd] [title]|[date]|[name]", u"[feed]|[date]|[site]|[ymd]|[time]|[title]|[name]",
      u"Podcast Tag - Name"},
-    {u"Comment", 1971, u"[description]|[comment]",
-     u"[feed]|[date]|[site]|[ymd]|[time]|[title]|[description]|[comment]", u"Podcast Tag - Comment"},
+    {u"Comment", 1971, u"[description]|[comment]", u"[feed]|[date]|[site]|[ymd]|[time]|[title]|[description]|[comment]",
+     u"Podcast Tag - Comment"},
     {u"Directory", 1004, u"[feed]|[site]", u"[feed]|[date]|[site]|[ymd]|[time]|[title]", u"Podcast Tag - Directory"},
     {u"Filename", 1029, u"[ymd] [title]|[title]|[date]|[name]", u"[feed]|[date]|[site]|[ymd]|[time]|[title]",
      u"Podcast Tag - Filename"},
@@ -93,9 +93,10 @@ void ShowFeedPlace(const CWString& strFeedUrl)
 const std::vector<SPodcastChoice>& PodcastDownloadChoices()
 {
     static const std::vector<SPodcastChoice> s_aChoices = {
-        {u"Only Episodes I Select", 0},  {u"Newest Episode", 1},      {u"2 Newest Episodes", 2},
-        {u"5 Newest Episodes", 5},       {u"10 Newest Episodes", 10}, {u"20 Newest Episodes", 20},
-        {u"30 Newest Episodes", 30},     {u"All Episodes", kPodcastUnlimited},
+        {u"Only Episodes I Select", 0}, {u"Newest Episode", 1},
+        {u"2 Newest Episodes", 2},      {u"5 Newest Episodes", 5},
+        {u"10 Newest Episodes", 10},    {u"20 Newest Episodes", 20},
+        {u"30 Newest Episodes", 30},    {u"All Episodes", kPodcastUnlimited},
     };
     return s_aChoices;
 }
@@ -104,29 +105,14 @@ const std::vector<SPodcastChoice>& PodcastKeepChoices()
 {
     constexpr int kAll = kPodcastUnlimited;
     static const std::vector<SPodcastChoice> s_aChoices = {
-        {u"All Episodes", kAll},
-        {u"Newest Episode", 1},
-        {u"2 Newest Episodes", 2},
-        {u"5 Newest Episodes", 5},
-        {u"10 Newest Episodes", 10},
-        {u"20 Newest Episodes", 20},
-        {u"30 Newest Episodes", 30},
-        {u"50 Newest Episodes", 50},
-        {u"100 Newest Episodes", 100},
-        {u"Newest 20 MB", kAll, 20},
-        {u"Newest 50 MB", kAll, 50},
-        {u"Newest 100 MB", kAll, 100},
-        {u"Newest 200 MB", kAll, 200},
-        {u"Newest 500 MB", kAll, 500},
-        {u"Newest 1 GB", kAll, 1000},
-        {u"Newest 2 GB", kAll, 2000},
-        {u"Newest 5 GB", kAll, 5000},
-        {u"Newest 10 GB", kAll, 10000},
-        {u"3 Days", kAll, kAll, 3},
-        {u"10 Days", kAll, kAll, 10},
-        {u"30 Days", kAll, kAll, 30},
-        {u"90 Days", kAll, kAll, 90},
-        {u"1 Year", kAll, kAll, 366},
+        {u"All Episodes", kAll},       {u"Newest Episode", 1},        {u"2 Newest Episodes", 2},
+        {u"5 Newest Episodes", 5},     {u"10 Newest Episodes", 10},   {u"20 Newest Episodes", 20},
+        {u"30 Newest Episodes", 30},   {u"50 Newest Episodes", 50},   {u"100 Newest Episodes", 100},
+        {u"Newest 20 MB", kAll, 20},   {u"Newest 50 MB", kAll, 50},   {u"Newest 100 MB", kAll, 100},
+        {u"Newest 200 MB", kAll, 200}, {u"Newest 500 MB", kAll, 500}, {u"Newest 1 GB", kAll, 1000},
+        {u"Newest 2 GB", kAll, 2000},  {u"Newest 5 GB", kAll, 5000},  {u"Newest 10 GB", kAll, 10000},
+        {u"3 Days", kAll, kAll, 3},    {u"10 Days", kAll, kAll, 10},  {u"30 Days", kAll, kAll, 30},
+        {u"90 Days", kAll, kAll, 90},  {u"1 Year", kAll, kAll, 366},
     };
     return s_aChoices;
 }
@@ -171,8 +157,7 @@ CWString CHVPodcastTagPropertiesDlg::ShownRule(const CWString& strField, bool bR
 
 CKeywordWnd* CHVPodcastTagPropertiesDlg::GetFieldControl(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < static_cast<int>(m_aspFields.size()) ? m_aspFields[size_t(nIndex)].get()
-                                                                          : nullptr;
+    return nIndex >= 0 && nIndex < static_cast<int>(m_aspFields.size()) ? m_aspFields[size_t(nIndex)].get() : nullptr;
 }
 
 BOOL CHVPodcastTagPropertiesDlg::OnInitDialog()
@@ -332,8 +317,8 @@ void CHVPodcastFeedEditPropertiesDlg::OnOK()
         ShowMessageBox(strError, Translate(u"Podcast Field Entry Error"));
         return;
     }
-    const std::shared_ptr<CPodcastFeed> spFeed =
-        Apply(strName, strUrl, SelectedEntry(*this, kDownloadList), SelectedEntry(*this, kKeepList));
+    const std::shared_ptr<CPodcastFeed> spFeed = Apply(strName, strUrl, SelectedEntry(*this, kDownloadList),
+                                                       SelectedEntry(*this, kKeepList));
     LogLine(eLogPodcast, u"CHVPodcastFeedEditPropertiesDlg::OnOK", u"Feed %s saved", strName);
     ShowFeedPlace(strUrl);
     if (IsPodcastLibraryWritable() && m_podcast.GetScheduler()) {

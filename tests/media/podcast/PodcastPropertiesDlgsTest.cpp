@@ -23,7 +23,8 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         m_spFeed = std::make_shared<CPodcastFeed>(&m_podcast, u"Morning News", u"http://feeds.example/news.xml");
         m_podcast.AddFeed(m_spFeed);
-        m_podcast.AddFeed(std::make_shared<CPodcastFeed>(&m_podcast, u"Evening Jazz", u"http://feeds.example/jazz.xml"));
+        m_podcast.AddFeed(
+            std::make_shared<CPodcastFeed>(&m_podcast, u"Evening Jazz", u"http://feeds.example/jazz.xml"));
     }
     void TearDown() override
     {
@@ -81,7 +82,8 @@ TEST_F(PodcastPropertiesDlgsTest, NamesAndAddressesAreCheckedInOrderAndAFeedMayK
     EXPECT_TRUE(edit.CheckEntries(u"Morning News", u"http://feeds.example/news.xml").IsEmpty());
 
     CHVPodcastFeedEditPropertiesDlg add(m_podcast, nullptr, u"New", u"http://feeds.example/new.xml");
-    EXPECT_EQ(add.CheckEntries(u"Morning News", u"http://feeds.example/new.xml").ToUtf8(), "Please enter a unique Name");
+    EXPECT_EQ(add.CheckEntries(u"Morning News", u"http://feeds.example/new.xml").ToUtf8(),
+              "Please enter a unique Name");
 }
 
 TEST_F(PodcastPropertiesDlgsTest, OkStoresTheEntriesInTheFeedOrMakesANewOne)

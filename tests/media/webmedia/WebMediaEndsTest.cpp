@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/CoreHooks.h"
 #include "core/ScopedLock.h"
@@ -23,6 +24,8 @@
 #include "system/folders/Folders.h"
 #include "system/net/HttpRequest.h"
 #include "system/settings/Preferences.h"
+#include "tools/library/LibraryBatch.h"
+#include "tools/library/ToolProgressFake.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +118,58 @@ TEST_F(WebMediaEndsTest, EachLinkChoiceLeavesItsRecord)
     EXPECT_EQ(m_ends.AddWebMediaToLibrary(kWebMediaAsk, strUrl, u"Clip", u"Video", u"flv", nullptr), 1);
     EXPECT_EQ(RecordsWithUrl(strUrl, kSavedInLibrary), 1);
     EXPECT_EQ(OrdinaryLibraryFlags(kSavedTemporary | kSavedExplorer), kSavedInLibrary);
+}
+
+// A one-pixel PNG, written byte by byte.
+std::string OnePixelPng()
+{
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+        0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x64, 0x60, 0xF8, 0x5F, 0x0F, 0x00, 0x02, 0x87, 0x01, 0x80,
+        0xEB, 0x47, 0xBA, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(kPng), sizeof(kPng));
+}
+
+TEST_F(WebMediaEndsTest, AFoundImageBecomesTheCoverArtOfTheFilesOnlyWhenItDecodes)
+{
+    std::vector<std::u16string> aProgress;
+    SetLibraryToolProgressMaker(
+        [&](HWND, const CWString&) { return std::make_unique<CToolTestProgress>(aProgress, -1); });
+    SetLibraryBatchViewUpdater([](int) {});
+    m_server.AddFile("cover.png", OnePixelPng());
+    m_server.AddFile("broken.png", "this is no picture");
+    CMediaInfoArray files(GetHVDB());
+    for (int i = 0; i < 3; ++i) {
+        const fs::path song = HomePath() / "Music" / ("Song " + std::to_string(i) + ".mp3");
+        fs::create_directories(song.parent_path());
+        std::ofstream(song) << "x";
+        CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        (void)pRecord->SetString(u"Filename", CWString::FromUtf8(song.string()), false);
+        (void)pRecord->SetString(u"Media Type", u"Audio", false);
+        (void)pRecord->SetString(u"Album", u"Greatest Hits", false);
+        files.Append(pRecord->GetKey());
+    }
+    const auto imageOf = [&](int i) { return files.GetFileAt(i)->GetString(u"Image File").ToUtf8(); };
+
+    m_ends.nLinkAction = kWebMediaCoverArt;
+    EXPECT_EQ(m_ends.AddWebMediaToLibrary(kWebMediaAsk, CWString::FromUtf8(m_server.Url("/files/broken.png")),
+                                          u"broken", u"Image", u"png", &files),
+              1);
+    EXPECT_TRUE(aProgress.empty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(imageOf(i), "") << "a picture that does not decode is not set";
+
+    EXPECT_EQ(m_ends.AddWebMediaToLibrary(kWebMediaAsk, CWString::FromUtf8(m_server.Url("/files/cover.png")), u"cover",
+                                          u"Image", u"png", &files),
+              1);
+    ASSERT_EQ(aProgress.size(), 3u);
+    EXPECT_EQ(CWString(aProgress[0]).ToUtf8(), "Updating Image (1 of 3)...");
+    EXPECT_EQ(CWString(aProgress[2]).ToUtf8(), "Updating Image (3 of 3)...");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(imageOf(i), "") << i;
+    SetLibraryToolProgressMaker(nullptr);
+    SetLibraryBatchViewUpdater(nullptr);
 }
 
 TEST_F(WebMediaEndsTest, TheDownloadTargetIsASafeNameMadeUnique)
