@@ -57,6 +57,9 @@ SLinkCache& CachedLink(const CWString& strLink)
 
 bool ClassifyStreamLink(const CWString& strLink)
 {
+    // A stream comes from the network: a local playlist plays as the browser's link.
+    if (strLink.StartsWith(u"file:", ECase::Insensitive) || strLink.StartsWith(u"/", ECase::Sensitive))
+        return false;
     const CWString strType = GetFileTypeOfPath(strLink);
     for (const char16_t* pszExtension : kStreamExtensions) {
         if (strType.CompareNoCase(pszExtension) == 0)

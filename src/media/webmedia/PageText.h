@@ -29,7 +29,8 @@ bool LinkContains(const CWString& strLink, std::u16string_view svLowerMarker);
 bool IsNumericAddressWithPort(const CWString& strLink);
 
 // A link the stream-link end takes: a stream extension, "mms://" or a numeric address with
-// a port. The answer for the last link asked is kept (per thread).
+// a port; never a local file ("file:" or a path). The answer for the last link asked is kept
+// (per thread).
 bool IsStreamLink(const CWString& strLink);
 
 // The stream extensions, in the order a page is searched for them.

@@ -7,7 +7,6 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "media/webmedia/WebMediaDialogs.h"
 #include "media/webmedia/WebMediaEnds.h"
-#include "platform/window/UiThread.h"
 #include "system/log/LogScope.h"
 #include "ui/main/commands/OpenStreamURLDlg.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
@@ -15,8 +14,6 @@
 #include "ui/main/webviews/WebView.h"
 
 namespace {
-
-constexpr int kStartPages = 3;
 
 CWebMediaEnds& ProgramEnds()
 {
@@ -35,46 +32,16 @@ private:
     void Publish()
     {
         std::vector<SHVWebMediaSite> aTreeSites;
-        SWebMediaSites& menuSites = GetWebMediaSiteList();
-        menuSites.aEntries.resize(1);
         for (int i = 0; i < GetCount(); ++i) {
             CWebMediaPlugin* pPlugin = GetAt(i);
             aTreeSites.push_back(SHVWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(), pPlugin->IsEnabled() != 0,
                                                  pPlugin->GetMediaKind()});
-            if (i >= kStartPages)
-                menuSites.aEntries.push_back(SWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(),
-                                                           pPlugin->GetMediaKind(), pPlugin->IsEnabled() != 0});
         }
-        menuSites.nFirstUser = 1 + GetBuiltInCount() - kStartPages;
-        menuSites.astrUserNames = GetUserNames();
+        FillWebMediaMenuSites(*this, GetWebMediaSiteList());
         SetWebMediaSites(std::move(aTreeSites));
     }
 
-    void TakeBackMenuChanges()
-    {
-        const SWebMediaSites& menuSites = GetWebMediaSiteList();
-        const int nEntries = static_cast<int>(menuSites.aEntries.size());
-        for (int i = 1; i < std::min(nEntries, menuSites.nFirstUser); ++i) {
-            if (CWebMediaPlugin* pPlugin = GetAt(i - 1 + kStartPages))
-                pPlugin->SetEnabled(menuSites.aEntries[size_t(i)].bEnabled ? 1 : 0);
-        }
-        const std::vector<CWString> astrOld = GetUserNames();
-        for (const CWString& strName : astrOld) {
-            if (std::find(menuSites.astrUserNames.begin(), menuSites.astrUserNames.end(), strName) ==
-                menuSites.astrUserNames.end())
-                (void)RemoveUserSite(strName);
-        }
-        for (int i = menuSites.nFirstUser; i < nEntries; ++i) {
-            const SWebMediaSite& site = menuSites.aEntries[size_t(i)];
-            CWebMediaPlugin* pPlugin = FindByName(site.strName);
-            if (!pPlugin)
-                pPlugin = AddUserSite(site.strName, site.strAddress, site.nKind);
-            if (pPlugin) {
-                pPlugin->SetProperties(CWString(), site.strAddress, -1);
-                pPlugin->SetEnabled(site.bEnabled ? 1 : 0);
-            }
-        }
-    }
+    void TakeBackMenuChanges() { ApplyWebMediaMenuSites(GetWebMediaSiteList(), *this); }
 };
 
 CWebMediaPluginList* GetProgramWebMediaList()
@@ -84,6 +51,43 @@ CWebMediaPluginList* GetProgramWebMediaList()
 }
 
 } // namespace
+
+void FillWebMediaMenuSites(const CWebMediaPluginList& list, SWebMediaSites& menuSites)
+{
+    menuSites.aEntries.resize(1);
+    for (int i = kWebMediaStartPages; i < list.GetCount(); ++i) {
+        const CWebMediaPlugin* pPlugin = list.GetAt(i);
+        menuSites.aEntries.push_back(SWebMediaSite{pPlugin->GetName(), pPlugin->GetHomePage(), pPlugin->GetMediaKind(),
+                                                   pPlugin->IsEnabled() != 0});
+    }
+    menuSites.nFirstUser = 1 + list.GetBuiltInCount() - kWebMediaStartPages;
+    menuSites.astrUserNames = list.GetUserNames();
+}
+
+void ApplyWebMediaMenuSites(const SWebMediaSites& menuSites, CWebMediaPluginList& list)
+{
+    const int nEntries = static_cast<int>(menuSites.aEntries.size());
+    for (int i = 1; i < std::min(nEntries, menuSites.nFirstUser); ++i) {
+        if (CWebMediaPlugin* pPlugin = list.GetAt(i - 1 + kWebMediaStartPages))
+            pPlugin->SetEnabled(menuSites.aEntries[size_t(i)].bEnabled ? 1 : 0);
+    }
+    const std::vector<CWString> astrOld = list.GetUserNames();
+    for (const CWString& strName : astrOld) {
+        if (std::find(menuSites.astrUserNames.begin(), menuSites.astrUserNames.end(), strName) ==
+            menuSites.astrUserNames.end())
+            (void)list.RemoveUserSite(strName);
+    }
+    for (int i = menuSites.nFirstUser; i < nEntries; ++i) {
+        const SWebMediaSite& site = menuSites.aEntries[size_t(i)];
+        CWebMediaPlugin* pPlugin = list.FindByName(site.strName);
+        if (!pPlugin)
+            pPlugin = list.AddUserSite(site.strName, site.strAddress, site.nKind);
+        if (pPlugin) {
+            pPlugin->SetProperties(CWString(), site.strAddress, -1);
+            pPlugin->SetEnabled(site.bEnabled ? 1 : 0);
+        }
+    }
+}
 
 void InstallWebMedia()
 {
@@ -108,6 +112,4 @@ void InstallWebMedia()
         CWebMediaPlugin* pAudio = pList ? pList->GetAt(0) : nullptr;
         return pAudio && ProgramEnds().HandleStreamLink(kWebMediaAudio, *pAudio, strAddress, CWString(), true);
     });
-    // The tree and the menus list the sites once the tools core is there.
-    (void)PostToUiThread([] { (void)GetProgramWebMediaList(); });
 }

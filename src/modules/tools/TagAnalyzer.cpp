@@ -134,7 +134,7 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     struct stat st {};
     STagSource source;
     // An address (a stream, a stream playlist) is no file on disk: its entry has no disk values.
-    const bool bAddress = strFile.Find(u"://") > 0;
+    const bool bAddress = strFile.Find(u"://") > 0 && !strFile.StartsWith(u"file://", ECase::Insensitive);
     if (bAddress) {
     } else if (!bPlaylist && TakesTagRead(MediaTypeOfFileType(strType))) {
         if (!OpenTagSource(strFile, source, st) && ::stat(strFile.ToUtf8().c_str(), &st) != 0)

@@ -11,6 +11,7 @@
 
 #include "media/webmedia/PageText.h"
 #include "media/webmedia/SiteHandlers.h"
+#include "media/webmedia/WebMediaInstall.h"
 #include "media/webmedia/WebMediaPlugin.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
@@ -272,7 +273,8 @@ TEST_F(WebMediaHandlersTest, StreamLinksAreFoundInPageTextsAndRecognisedByTheirF
         {u"http://192.168.1.20:8000", true},    {u"192.168.1.20:8000", true},
         {u"http://radio.example:8000", false},  {u"http://1.2.3:80", false},
         {u"http://a.example/b.asx", true},      {u"MMS://a.example/live", true},
-        {u"http://a.example/page.html", false},
+        {u"http://a.example/page.html", false}, {u"file:///home/u/list.m3u", false},
+        {u"/home/u/list.pls", false},
     };
     for (const SLink& l : aLinks) {
         SCOPED_TRACE(CWString(l.pszLink).ToUtf8());
@@ -324,6 +326,31 @@ TEST_F(WebMediaHandlersTest, TheCableSiteHandlerIsOffWithoutItsApiUser)
     ASSERT_EQ(m_ends.aMedia.size(), 2u);
     EXPECT_EQ(m_ends.aMedia[1].strUrl, "http://content.example/video/flashload.php?token=T0K");
     EXPECT_EQ(m_ends.aMedia[1].strName, "Charter Communications Video");
+}
+
+TEST_F(WebMediaHandlersTest, WhatTheMenusChangeIsKeptAcrossRestarts)
+{
+    {
+        CWebMediaPluginList list(&m_ends);
+        (void)list.AddUserSite(u"Old Radio", u"http://old.example/", kWebMediaAudio);
+        SWebMediaSites sites;
+        FillWebMediaMenuSites(list, sites);
+        ASSERT_EQ(sites.nFirstUser, 1 + list.GetBuiltInCount() - kWebMediaStartPages);
+        ASSERT_EQ(sites.aEntries[1].strName.ToUtf8(), "Google Video");
+        EXPECT_EQ(sites.aEntries.back().strName.ToUtf8(), "Old Radio");
+        // The user turns YouTube off, renames the old site and adds another.
+        sites.aEntries[2].bEnabled = false;
+        sites.aEntries.back().strName = u"Classic Radio";
+        sites.astrUserNames = {u"Classic Radio", u"Pictures"};
+        sites.aEntries.push_back(SWebMediaSite{u"Pictures", u"http://pictures.example/", kWebMediaImage, true});
+        ApplyWebMediaMenuSites(sites, list);
+    }
+    CWebMediaPluginList list(&m_ends);
+    EXPECT_EQ(list.FindByName(u"YouTube")->IsEnabled(), 0);
+    EXPECT_EQ(list.GetUserNames(), (std::vector<CWString>{u"Classic Radio", u"Pictures"}));
+    EXPECT_EQ(list.FindByName(u"Old Radio"), nullptr);
+    EXPECT_EQ(list.FindByName(u"Pictures")->GetHomePage().ToUtf8(), "http://pictures.example/");
+    EXPECT_EQ(list.FindByName(u"Pictures")->GetMediaKind(), kWebMediaImage);
 }
 
 } // namespace
