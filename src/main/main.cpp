@@ -17,7 +17,10 @@
 #include "devices/engine/HHDeviceMap.h"
 #include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
+#include "media/download/DownloadFailedDlg.h"
 #include "media/podcast/PodcastInstall.h"
+#include "media/podcast/PodcastPropertiesDlgs.h"
+#include "media/webmedia/WebMediaInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
 #include "platform/browser/WebEngineEnvironment.h"
@@ -417,6 +420,12 @@ int main(int argc, char** argv)
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
+    // Add Feed and Edit Feed open the feed's properties.
+    InstallPodcastPropertiesDialogs();
+    // Links and pages of media sites in the web views become media, as the user chooses.
+    InstallWebMedia();
+    // The stores' "Download Failed" dialog, which the factory makes.
+    InstallDownloadFailedDialog();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

@@ -77,6 +77,8 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnDisplayMenu = std::move(makers.fnDisplayMenu);
     if (makers.fnHandheldManager)
         installed.fnHandheldManager = std::move(makers.fnHandheldManager);
+    if (makers.fnDownloadFailedDialog)
+        installed.fnDownloadFailedDialog = std::move(makers.fnDownloadFailedDialog);
 }
 
 void ResetFactoryMakers()
@@ -253,6 +255,13 @@ COptionsDlgHelper* CHVFactory::CreateOptionsDialog(HWND, int, int, int)
 IDownloadFile* CHVFactory::CreateDownloadFile(CMediaFile*)
 {
     return nullptr;
+}
+
+int CHVFactory::ShowDownloadFailedDialog(int nErrorCode, const CWString& strName, const CWString& strArtist,
+                                         HWND hParent)
+{
+    const auto& fnDialog = FactoryMakers().fnDownloadFailedDialog;
+    return fnDialog ? fnDialog(nErrorCode, strName, strArtist, hParent) : 0;
 }
 
 std::unique_ptr<CHVMenuSection> CHVPlayerAppFactory::CreateDisplayMenu(IHVClassicalModeDisplay* pDisplay)

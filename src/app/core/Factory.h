@@ -69,6 +69,9 @@ struct SHVFactoryMakers {
     std::function<std::unique_ptr<CHVMenuSection>(IHVClassicalModeDisplay* pDisplay)> fnDisplayMenu;
     // A portable device's manager.
     std::function<CHHManager*(CHHManagerMap* pDevices, const CWString& strDeviceKey, int nNumber)> fnHandheldManager;
+    // The "Download Failed" dialog of a store download (the error code as the flavour maps it).
+    std::function<int(int nErrorCode, const CWString& strName, const CWString& strArtist, HWND hParent)>
+        fnDownloadFailedDialog;
 };
 void InstallFactoryMakers(SHVFactoryMakers makers);
 // Back to no makers (tests).
@@ -129,6 +132,9 @@ public:
     virtual std::unique_ptr<CPlaylistFactory> CreatePlaylistObjectFactory(HVDB* pDatabase);
     virtual COptionsDlgHelper* CreateOptionsDialog(HWND hParent, int nPageMask, int nStartPage, int nFlag);
     virtual IDownloadFile* CreateDownloadFile(CMediaFile* pRecord);
+    // Shows the "Download Failed" dialog modally; its result (0 without one).
+    virtual int ShowDownloadFailedDialog(int nErrorCode, const CWString& strName, const CWString& strArtist,
+                                         HWND hParent);
 };
 
 class CHVPlayerAppFactory : public CHVFactory {

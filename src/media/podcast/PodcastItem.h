@@ -36,6 +36,8 @@ public:
     void CopyState(const CPodcastItem& from);
 
     const CWString& GetUrl() const { return url; }
+    // A feed's address as the user edits it (under the feed's lock).
+    void SetUrl(const CWString& strUrl) { url = strUrl; }
     int64_t GetSecondsSinceLastAttempt() const;
     void RestartLastAttempt();
 

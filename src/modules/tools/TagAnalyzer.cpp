@@ -135,18 +135,22 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     // for it by that look.
     struct stat st {};
     STagSource source;
-    if (!bPlaylist && TakesTagRead(MediaTypeOfFileType(strType))) {
+    // An address (a stream, a stream playlist) is no file on disk: its entry has no disk values.
+    const bool bAddress = strFile.Find(u"://") > 0 && !strFile.StartsWith(u"file://", ECase::Insensitive);
+    if (bAddress) {
+    } else if (!bPlaylist && TakesTagRead(MediaTypeOfFileType(strType))) {
         if (!OpenTagSource(strFile, source, st) && ::stat(strFile.ToUtf8().c_str(), &st) != 0)
             return false;
     } else if (::stat(strFile.ToUtf8().c_str(), &st) != 0) {
         return false;
     }
-    if (S_ISDIR(st.st_mode))
+    if (!bAddress && S_ISDIR(st.st_mode))
         return false;
     m_bOpenedPlaylist = bPlaylist;
     if (!bPlaylist || !m_bExpandPlaylists) {
         SEntry& entry = m_aEntries.emplace_back(strFile, strType, bPlaylist);
-        entry.m_oDisk = DiskFileInfoFromStat(st);
+        if (!bAddress)
+            entry.m_oDisk = DiskFileInfoFromStat(st);
         entry.m_source = std::move(source);
         return true;
     }

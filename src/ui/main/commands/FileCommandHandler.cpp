@@ -62,12 +62,18 @@ LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
         return ExportPlaylists(nParam);
     case HVC_FILE_EXIT:
         return Exit(nParam);
+    case HVC_RODURAVAD_PROPERTIES:
+    case HVC_RODURAVAD_PROPERTIES_2:
+        (void)m_services.ShowRoduravadProperties(static_cast<int>(nParam));
+        return 1;
     case HVC_DIZEVEVE_ON:
-        return SetShareFlag(nParam, u"DizeVeve", true);
+        // Shared once its description is confirmed.
+        return m_services.ShowRoduravadProperties(static_cast<int>(nParam)) ? SetShareFlag(nParam, u"DizeVeve", true)
+                                                                            : 1;
     case HVC_DIZEVEVE_OFF:
         return SetShareFlag(nParam, u"DizeVeve", false);
     case HVC_RUVERU_ON:
-        return SetShareFlag(nParam, u"RuVeru", true);
+        return m_services.ShowRoduravadProperties(static_cast<int>(nParam)) ? SetShareFlag(nParam, u"RuVeru", true) : 1;
     case HVC_RUVERU_OFF:
         return SetShareFlag(nParam, u"RuVeru", false);
     default:
@@ -85,8 +91,6 @@ LRESULT CHVFileCommandHandler::AnswerQuery(int nCode)
     case HVC_RESTORE_LIBRARY:
     case HVC_LOAD_LIBRARY_FOLDER:
     case HVC_PRINT:
-    case HVC_RODURAVAD_PROPERTIES:
-    case HVC_RODURAVAD_PROPERTIES_2:
     case HVC_LOAD_LIBRARY:
     case HVC_LIBRARY_SYNC:
     case HVC_RECOMMEND_PODCAST:
@@ -158,17 +162,15 @@ LRESULT CHVFileCommandHandler::OpenFile()
 LRESULT CHVFileCommandHandler::OpenURL()
 {
     CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::OpenURL");
-    SMessageBoxRequest request;
-    request.m_strText = Translate(u"Enter URL of streaming file:").GetString();
-    request.m_strCaption = Translate(u"Open URL").GetString();
-    request.m_nButtonSet = MB_OKCANCEL;
-    request.m_bPrompt = true;
-    const SMessageBoxAnswer answer = ShowMessageBoxRequest(request);
-    CWString strText(std::u16string_view(answer.m_strInput));
+    CWString strText;
+    if (!m_services.AskStreamAddress(strText, m_bShowStreamOptions))
+        return 1;
     strText.Trim();
-    if (answer.m_nResult != IDOK || strText.IsEmpty())
+    if (strText.IsEmpty())
         return 1;
     const SOpenUrlText url = ParseOpenUrlText(strText);
+    if (url.eAction == EOpenUrlAction::Play && m_bShowStreamOptions && m_services.ShowStreamOptions(url.strArgument))
+        return 1;
     CMediaInfoArray files(GetHVDB());
     switch (url.eAction) {
     case EOpenUrlAction::Play: {

@@ -70,6 +70,8 @@ private:
     LRESULT SetShareFlag(intptr_t nPlaylistId, const CWString& strFlag, bool bOn);
 
     IHVFileCommandServices& m_services;
+    // Open URL's "Show web media options" choice, kept until the program ends.
+    bool m_bShowStreamOptions = false;
 };
 
 // Registers the tools core's maker of the file-command helper (start-up).

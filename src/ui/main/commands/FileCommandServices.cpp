@@ -1,5 +1,8 @@
 #include "ui/main/commands/FileCommandServices.h"
 
+#include "ui/main/commands/OpenStreamURLDlg.h"
+#include "ui/main/commands/RoduravadPropertiesDlg.h"
+
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
@@ -23,9 +26,23 @@
 #include "system/modules/IToolsMessageBox.h"
 #include "system/net/HttpRequest.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
 #include "ui/main/transfer/ClipboardHelper.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
+
+bool IHVFileCommandServices::AskStreamAddress(CWString& strAddress, bool& bShowOptions)
+{
+    SMessageBoxRequest request;
+    request.m_strText = Translate(u"Enter URL of streaming file:").GetString();
+    request.m_strCaption = Translate(u"Open URL").GetString();
+    request.m_nButtonSet = MB_OKCANCEL;
+    request.m_bPrompt = true;
+    const SMessageBoxAnswer answer = ShowMessageBoxRequest(request);
+    strAddress = CWString(std::u16string_view(answer.m_strInput));
+    bShowOptions = false;
+    return answer.m_nResult == IDOK;
+}
 
 namespace {
 
@@ -67,6 +84,24 @@ public:
                 pMediaDatabase->AddFile(strPath, &files, kSavedInLibrary, kListModeAppend, true, true, kAnalyzeNew, 0,
                                         0, 0, false);
         }
+    }
+    bool AskStreamAddress(CWString& strAddress, bool& bShowOptions) override
+    {
+        COpenStreamURLDlg dialog(bShowOptions);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        strAddress = dialog.GetAddress();
+        bShowOptions = dialog.GetShowOptions();
+        return true;
+    }
+    bool ShowStreamOptions(const CWString& strAddress) override
+    {
+        return GetOpenUrlStreamOptions() && GetOpenUrlStreamOptions()(strAddress);
+    }
+    bool ShowRoduravadProperties(int nPlaylistId) override
+    {
+        CRoduravadPropertiesDlg dialog(nPlaylistId);
+        return dialog.HasPlaylist() && dialog.DoModal() == IDOK;
     }
     void AddAddressToList(const CWString& strAddress, CMediaInfoArray& files) override
     {

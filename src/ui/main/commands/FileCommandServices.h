@@ -44,6 +44,21 @@ public:
     {
         (void)aValues, (void)files;
     }
+    // The address of a stream to open, and whether to show the web-media options for it; false
+    // when cancelled. By default the message box's prompt, without options.
+    virtual bool AskStreamAddress(CWString& strAddress, bool& bShowOptions);
+    // The web-media options (play, add, record) for the address; false when there are none.
+    virtual bool ShowStreamOptions(const CWString& strAddress)
+    {
+        (void)strAddress;
+        return false;
+    }
+    // The playlist's "Roduravad Properties" dialog; true for OK. By default none is shown.
+    virtual bool ShowRoduravadProperties(int nPlaylistId)
+    {
+        (void)nPlaylistId;
+        return false;
+    }
     // The current zone plays the files (start index -1).
     virtual void PlayInCurrentZone(const CMediaInfoArray& files) = 0;
     // The active view tab's view goes to the address when it shows web pages; false otherwise.

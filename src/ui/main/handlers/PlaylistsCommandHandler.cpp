@@ -94,7 +94,7 @@ LRESULT CHVPlaylistsCommandHandler::RunCommand(int nCode, intptr_t nParam)
         return 1;
     case HVC_EDIT_PODCAST_FEED:
         if (m_services.IsPodcastFeedViewCurrent())
-            (void)m_services.OpenTool(EHandlerTool::PodcastFeed, {});
+            (void)m_services.OpenTool(EHandlerTool::PodcastFeed, {SHandlerFile{kEditCurrentPodcastFeed, CWString()}});
         return 1;
     case HVC_ADD_DEFAULT_PODCASTS:
     case HVC_UPDATE_PODCASTS:

@@ -24,6 +24,8 @@ inline constexpr int HVC_NEW_SMARTLIST = 21010;
 inline constexpr int HVC_NEW_PLAYLIST_GROUP = 21011;
 inline constexpr int HVC_ADD_PODCAST_FEED = 21017;
 inline constexpr int HVC_EDIT_PODCAST_FEED = 21018;
+// Edit Feed opens the podcast feed tool with one entry of this key: the feed on screen.
+inline constexpr int kEditCurrentPodcastFeed = 1;
 inline constexpr int HVC_ADD_DEFAULT_PODCASTS = 21019;
 inline constexpr int HVC_ADD_STOCK_SMARTLISTS = 21020;
 inline constexpr int HVC_UPDATE_PODCASTS = 21021;

@@ -3,9 +3,9 @@
 // (9), stored searches (17 and 25), the downloads list (20), the scheduler (21), the services
 // page (24), the video converter queue (27) and the list-settings item (14) that tool windows
 // use only to keep their lists' view settings.
-// The web-media sites are plug-ins that the program does not have yet; the places find them in
-// the list of SetWebMediaSites (empty until set), in its order (0 to 2: the audio, image and
-// video sites). The conversion queue is reached through SetConversionQueueFiles (none until set).
+// The web-media sites are the web-media plug-ins; the places find them in the list of
+// SetWebMediaSites (empty until the plug-ins are made), in its order (0 to 2: the audio, image
+// and video sites). The conversion queue is reached through SetConversionQueueFiles (none until set).
 // Thread: the UI thread.
 
 #include <functional>

@@ -4,8 +4,8 @@
 // (kind 18) adds, over its podcast view, the podcast pages section (home, favorites, keeping
 // the page on screen); a web-media site (kind 8) the web-media sites section (home, featured
 // and own websites). InstallWebPlaceMenus hands these kinds their menus (start-up).
-// The website dialog of the web-media plug-ins is a later part of the program: until one is
-// set (SetWebMediaSiteEditor) "Add Website..." and editing are offered greyed.
+// The website dialog of the web-media plug-ins is set at start-up (SetWebMediaSiteEditor);
+// without one "Add Website..." and editing are offered greyed.
 // Thread: the UI thread.
 
 #include <functional>

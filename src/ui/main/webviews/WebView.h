@@ -28,8 +28,7 @@ inline constexpr int kHVCWebViewQuery = 34067;
 inline constexpr int kHVCStopPlayback = 10039;
 
 // Where the web view hands addresses the view information does not take: the web-media
-// plug-ins (not there yet: they take nothing). Answers non-zero when taken, with a new address
-// to show (or none).
+// plug-ins (set at start-up). Answers non-zero when taken, with a new address to show (or none).
 using FWebMediaAddressHook =
     std::function<int(const CWString& strUrl, const CMediaInfoArray& linkFiles, CWString& strNewUrl)>;
 void SetWebMediaAddressHook(FWebMediaAddressHook fnHook);

@@ -76,6 +76,11 @@ public:
         m_astrLog.push_back(u"web " + std::u16string(strAddress.GetString()));
         return m_bWebView;
     }
+    bool ShowRoduravadProperties(int nPlaylistId) override
+    {
+        m_astrLog.push_back(u"roduravad " + std::u16string(CWString::FormatNew(u"%d", nPlaylistId).GetString()));
+        return m_bRoduravadOk;
+    }
     bool DownloadAddress(const CWString& strAddress, CWString& strPath) override
     {
         m_astrLog.push_back(u"download " + std::u16string(strAddress.GetString()));
@@ -126,6 +131,7 @@ public:
     int m_nMode = kUIModeStandard;
     int m_nPreviousMode = kUIModeStandard;
     bool m_bWebView = true;
+    bool m_bRoduravadOk = true;
     CWString m_strSaveAs;
     CWString m_strDownloaded;
 };
@@ -223,7 +229,19 @@ TEST_F(FileCommandHandlerTest, SharingFlagsAreSetOnceAndClearedWithTheirSentMark
     EXPECT_EQ(m_handler.HandleCommand(HVC_DIZEVEVE_OFF, 7), 1);
     EXPECT_EQ(m_handler.HandleCommand(HVC_RUVERU_ON, 8), 1) << "no such playlist";
     EXPECT_EQ(m_services.m_astrLog,
-              (std::vector<std::u16string>{u"set DizeVeve=Yes", u"set DizeVeve=", u"set DizeVeve Sent="}));
+              (std::vector<std::u16string>{u"roduravad 7", u"set DizeVeve=Yes", u"roduravad 7", u"set DizeVeve=",
+                                           u"set DizeVeve Sent=", u"roduravad 8"}));
+}
+
+TEST_F(FileCommandHandlerTest, TheBroadcastDescriptionIsAskedBeforeSharingAndOnItsOwn)
+{
+    m_services.m_bRoduravadOk = false;
+    EXPECT_EQ(m_handler.HandleCommand(HVC_DIZEVEVE_ON, 7), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_RODURAVAD_PROPERTIES, 7), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_RODURAVAD_PROPERTIES_2, 9), 1);
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_RODURAVAD_PROPERTIES, 0), 0) << "offered";
+    // A cancelled description shares nothing.
+    EXPECT_EQ(m_services.m_astrLog, (std::vector<std::u16string>{u"roduravad 7", u"roduravad 7", u"roduravad 9"}));
 }
 
 TEST_F(FileCommandHandlerTest, OpenUrlPrefixesAreCaseBlindAndNeedTheirBlank)

@@ -19,6 +19,7 @@ public:
     std::vector<std::pair<CWString, CWString>> aTexts;
     std::vector<CWString> aPagesShown;
     std::vector<std::pair<EHandlerTool, size_t>> aToolsOpened;
+    bool bPodcastFeedView = false;
     std::vector<SHandlerFile> aFiles;
     std::vector<int> anUpdated;
     std::map<CWString, CWString> mapDataFiles;
@@ -74,7 +75,7 @@ public:
     void ClearTreeSelection() override {}
     int RunSmartlistEditor(int) override { return -1; }
     void RefreshAllViews() override {}
-    bool IsPodcastFeedViewCurrent() override { return false; }
+    bool IsPodcastFeedViewCurrent() override { return bPodcastFeedView; }
     int ReadLibraryInt(const CWString&, int nDefault) override { return nDefault; }
     void WriteLibraryInt(const CWString&, int) override {}
     void ShowInformation(const CWString& strText) override { aInformation.push_back(strText); }

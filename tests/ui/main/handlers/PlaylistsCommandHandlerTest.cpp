@@ -184,4 +184,16 @@ TEST_F(PlaylistsCommandHandlerTest, PodcastCommandsAreGreyedWithoutTheirEngineAn
     EXPECT_EQ(handler.HandleCommand(-HVC_ADD_PODCAST_FEED, 0), kHVQueryEnabled);
 }
 
+TEST_F(PlaylistsCommandHandlerTest, AddFeedOpensANewFeedAndEditFeedTheFeedOnScreen)
+{
+    services.aToolsOpened.clear();
+    EXPECT_EQ(handler.HandleCommand(HVC_ADD_PODCAST_FEED, 0), 1);
+    EXPECT_EQ(handler.HandleCommand(HVC_EDIT_PODCAST_FEED, 0), 1) << "no feed on screen: nothing";
+    services.bPodcastFeedView = true;
+    EXPECT_EQ(handler.HandleCommand(HVC_EDIT_PODCAST_FEED, 0), 1);
+    const std::vector<std::pair<EHandlerTool, size_t>> aExpected{{EHandlerTool::PodcastFeed, 0},
+                                                                 {EHandlerTool::PodcastFeed, 1}};
+    EXPECT_EQ(services.aToolsOpened, aExpected);
+}
+
 } // namespace
