@@ -50,8 +50,15 @@ constexpr auto kStepPatience = std::chrono::seconds(30);
 // Two minutes: a song played during the walk does not end (and start the next) meanwhile.
 constexpr int kSongFrames = 4600;
 constexpr int kKeyEscape = 27;
-// Marks waited for until a menu opened from a posted message shows.
-constexpr int kRootTries = 50;
+// How long a menu opened from a posted message, or a notice posted after a step, is waited
+// for (mark by mark, so that the lines stay in order).
+constexpr auto kPostedPatience = std::chrono::seconds(5);
+
+// True until the patience from the start has passed.
+bool Within(std::chrono::steady_clock::time_point start, std::chrono::seconds patience)
+{
+    return std::chrono::steady_clock::now() - start < patience;
+}
 constexpr const char* kSmartlistName = "Songs of Artist 1";
 
 // The windows that come and go with every menu: its own levels, the main frame taking the
@@ -118,7 +125,7 @@ public:
         // an item's effect.
         if (!WaitForProgramLog("CLoaderThread::Thread\tFinish"))
             return false;
-        m_nLogOffset = ReadTextFile(GetLogFilePath().ToUtf8()).size();
+        m_nLogOffset = ProgramLogMark();
         return true;
     }
 
@@ -143,9 +150,9 @@ public:
         bOk = WriteProgramInput(m_input, strInput + "mark " + strMark + "\n");
         std::string strNew;
         const std::string strEnd = "Desktop mark " + strMark;
-        bOk = bOk && WaitUntil(
+        bOk = bOk && WaitUntilPromptly(
                          [&] {
-                             strNew = ReadTextFile(GetLogFilePath().ToUtf8()).substr(m_nLogOffset);
+                             strNew = ReadTextFileFrom(GetLogFilePath().ToUtf8(), m_nLogOffset);
                              return strNew.find(strEnd + "\n") != std::string::npos;
                          },
                          kStepPatience);
@@ -177,7 +184,9 @@ public:
     bool AwaitLogText(const std::string& strText)
     {
         return WaitUntil(
-            [&] { return ReadTextFile(GetLogFilePath().ToUtf8()).find(strText, m_nLogOffset) != std::string::npos; },
+            [&] {
+                return ReadTextFileFrom(GetLogFilePath().ToUtf8(), m_nLogOffset).find(strText) != std::string::npos;
+            },
             kStepPatience);
     }
 
@@ -271,7 +280,8 @@ std::vector<SMenuItem> OpenMenuLevel(CWalkedProgram& program, const std::string&
 {
     std::vector<SMenuItem> aItems;
     aLines = program.Step(strOpener, bOk);
-    for (int nTry = 0; bOk && !LastShownLevel(aLines, 0, aItems) && nTry < kRootTries; ++nTry) {
+    for (const auto start = std::chrono::steady_clock::now();
+         bOk && !LastShownLevel(aLines, 0, aItems) && Within(start, kPostedPatience);) {
         const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
         aLines.insert(aLines.end(), aMore.begin(), aMore.end());
     }
@@ -729,7 +739,7 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
     // another file.
     const auto StatusSong = [&](std::vector<SLogLine> aLines) {
         const std::string strStatus = "Status: Song ";
-        for (int nTry = 0; nTry < kRootTries; ++nTry) {
+        for (const auto start = std::chrono::steady_clock::now(); Within(start, kPostedPatience);) {
             for (const SLogLine& line : aLines)
                 if (line.strScope == "CStatusBarWnd" && line.strText.rfind("Status: ", 0) == 0)
                     return line.strText.rfind(strStatus, 0) == 0 ? line.strText.substr(8, 6) : std::string();
@@ -753,7 +763,8 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
     EXPECT_TRUE(HasLine(aFolder, "ShowFileLocation", "Showing the folder " + (HomePath() / "music").string()))
         << Dump(aFolder);
     // The status follows the selection from a posted notice.
-    for (int nTry = 0; nTry < kRootTries && !HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " ("); ++nTry) {
+    for (const auto start = std::chrono::steady_clock::now();
+         Within(start, kPostedPatience) && !HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " (");) {
         const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
         aFolder.insert(aFolder.end(), aMore.begin(), aMore.end());
     }
