@@ -54,6 +54,9 @@ constexpr int kKeyEscape = 27;
 // for (mark by mark, so that the lines stay in order).
 constexpr auto kPostedPatience = std::chrono::seconds(5);
 
+// How long a change on the screen is looked for after a step that logged none.
+constexpr auto kRefreshPatience = std::chrono::seconds(1);
+
 // True until the patience from the start has passed.
 bool Within(std::chrono::steady_clock::time_point start, std::chrono::seconds patience)
 {
@@ -197,6 +200,19 @@ public:
         bool bOk = false;
         (void)Step("snapshot " + shot.string() + "\n", bOk);
         return shot;
+    }
+
+    // True once the desktop shows other than the snapshot before: a list or a bar may show a
+    // change from the program's next refresh, after the step's mark.
+    bool ScreenChangedFrom(const fs::path& before, int& nNumber)
+    {
+        const std::string strBefore = ReadTextFile(before);
+        const auto start = std::chrono::steady_clock::now();
+        do {
+            if (ReadTextFile(Snapshot(++nNumber)) != strBefore)
+                return true;
+        } while (Within(start, kRefreshPatience));
+        return false;
     }
 
     // The thread that runs the window system (the one that notes the marks).
@@ -532,7 +548,7 @@ private:
         bEffect = bEffect || !astrWindows.empty() || m_program.OpenedText() != strOpenedBefore;
         // What the item changed on the screen (a selection, a bar, a mode).
         if (!bEffect)
-            bEffect = ReadTextFile(before) != ReadTextFile(m_program.Snapshot(++m_nSnapshots));
+            bEffect = m_program.ScreenChangedFrom(before, m_nSnapshots);
         if (const auto it = m_mapAfter.find(strPath); it != m_mapAfter.end())
             (void)m_program.Step(it->second, bOk);
         if (const auto it = m_mapAwait.find(strPath); it != m_mapAwait.end()) {
@@ -1012,8 +1028,7 @@ TEST_F(MenuWalkShortcutTest, EveryKeyOfTheShortcutTableDoesSomething)
         }
         for (size_t i = 0; i < astrWindows.size(); ++i)
             (void)program.Step(Keys(kKeyEscape), bOk);
-        bEffect = bEffect || !astrWindows.empty() ||
-                  ReadTextFile(before) != ReadTextFile(program.Snapshot(++nSnapshot));
+        bEffect = bEffect || !astrWindows.empty() || program.ScreenChangedFrom(before, nSnapshot);
         std::cout << "[ key      ] " << key.strKey << (astrWindows.empty() ? "" : " (window)") << "\n";
         EXPECT_TRUE(bEffect) << key.strKey << " did nothing the test can see" << Dump(aLines);
         // The other view modes go back to the standard view; Alt's release leaves the menu
