@@ -49,8 +49,17 @@ public:
 private:
     static constexpr size_t kMinSlots = 16;
 
-    // Addresses are aligned and hashes may share low bits: the multiply spreads every bit.
-    static size_t Spread(uint64_t nKey) { return size_t((nKey * 0x9E3779B97F4A7C15ull) >> 17); }
+    // Addresses are aligned and hashes may share low bits; the slot is taken from the low bits,
+    // so every bit of the key must reach them. (A multiply alone carries only upwards: keys whose
+    // low 40 bits were zero all fell on one slot and a run of them grew quadratically.)
+    static size_t Spread(uint64_t nKey)
+    {
+        nKey ^= nKey >> 33;
+        nKey *= 0xFF51AFD7ED558CCDull;
+        nKey ^= nKey >> 33;
+        nKey *= 0xC4CEB9FE1A85EC53ull;
+        return size_t(nKey ^ (nKey >> 33));
+    }
 
     // False when the key was there already.
     static bool Place(std::vector<uint64_t>& aSlots, uint64_t nKey)

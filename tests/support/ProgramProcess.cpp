@@ -5,9 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -66,21 +67,58 @@ int EndProgram(pid_t nPid)
     return ProgramExitCode(nPid);
 }
 
-bool WaitUntil(const std::function<bool()>& fnCondition, std::chrono::seconds patience)
+namespace {
+
+bool WaitWithPauses(const std::function<bool()>& fnCondition, std::chrono::seconds patience,
+                    std::chrono::milliseconds firstPause)
 {
+    constexpr auto kLongestPause = std::chrono::milliseconds(20);
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!fnCondition()) {
+    for (auto pause = firstPause; !fnCondition(); pause = std::min(pause * 2, kLongestPause)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }
 
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& fnCondition, std::chrono::seconds patience)
+{
+    return WaitWithPauses(fnCondition, patience, std::chrono::milliseconds(20));
+}
+
+bool WaitUntilPromptly(const std::function<bool()>& fnCondition, std::chrono::seconds patience)
+{
+    return WaitWithPauses(fnCondition, patience, std::chrono::milliseconds(1));
+}
+
 std::string ReadTextFile(const fs::path& path)
 {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return ReadTextFileFrom(path, 0);
+}
+
+// The tests poll growing logs many times a second: the bytes are read in blocks, not through
+// a character iterator (test code is unoptimised), and only those past the offset.
+std::string ReadTextFileFrom(const fs::path& path, size_t nOffset)
+{
+    std::string strText;
+    const int nFile = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (nFile < 0)
+        return strText;
+    char buffer[65536];
+    for (ssize_t nRead;
+         (nRead = pread(nFile, buffer, sizeof(buffer), static_cast<off_t>(nOffset + strText.size()))) != 0;) {
+        if (nRead < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        strText.append(buffer, static_cast<size_t>(nRead));
+    }
+    close(nFile);
+    return strText;
 }
 
 bool WaitForProgramLog(const std::string& strText)
@@ -96,14 +134,17 @@ bool WaitForProgramLog(const std::string& strText, std::chrono::seconds patience
 
 size_t ProgramLogMark()
 {
-    return ReadTextFile(GetLogFilePath().ToUtf8()).size();
+    std::error_code ec;
+    const auto nSize = fs::file_size(GetLogFilePath().ToUtf8(), ec);
+    return ec ? 0 : static_cast<size_t>(nSize);
 }
 
 bool WaitForProgramLogAfter(size_t nMark, const std::string& strText)
 {
     return WaitUntil([&] {
-        const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
-        return strLog.find(strText, strLog.size() < nMark ? 0 : nMark) != std::string::npos;
+        // A log shorter than the mark is a new run's, read from its start.
+        const size_t nFrom = ProgramLogMark() < nMark ? 0 : nMark;
+        return ReadTextFileFrom(GetLogFilePath().ToUtf8(), nFrom).find(strText) != std::string::npos;
     });
 }
 

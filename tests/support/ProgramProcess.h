@@ -37,9 +37,15 @@ int EndProgram(pid_t nPid);
 
 // Polls until the condition holds; false when the patience ran out first.
 bool WaitUntil(const std::function<bool()>& fnCondition, std::chrono::seconds patience = kProgramPatience);
+// The same, looking again after 1 ms, then ever less often up to WaitUntil's pace: for an answer
+// that comes within milliseconds and is waited for many times in a row (the mark after each
+// step of a long walk through the program).
+bool WaitUntilPromptly(const std::function<bool()>& fnCondition, std::chrono::seconds patience = kProgramPatience);
 
 // The whole text of a file; empty when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& path);
+// The text of a file past its first nOffset bytes; empty when it cannot be read.
+std::string ReadTextFileFrom(const std::filesystem::path& path, size_t nOffset);
 
 // True once the running program's log holds the text.
 bool WaitForProgramLog(const std::string& strText);

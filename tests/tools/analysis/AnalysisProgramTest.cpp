@@ -56,7 +56,7 @@ protected:
     static std::vector<std::pair<bool, std::string>> LastMenuAfter(size_t nMark)
     {
         std::vector<std::pair<bool, std::string>> aItems;
-        std::istringstream in(ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark));
+        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
         for (std::string strLine; std::getline(in, strLine);) {
             if (strLine.find("Menu shown at depth") != std::string::npos)
                 aItems.clear();
@@ -146,7 +146,7 @@ TEST_F(AnalysisProgramTest, AnalyzeAudioStoresPeaksAndGainsAndConvertFormatWrite
                           WaitForProgramLogAfter(nMark, "Starting analyze file ht");
     // Each file ends with a "Finished analyze" line; the third leaves the dialog idle.
     const bool bFinished = bStarted && WaitUntil([&] {
-                               const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark);
+                               const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
                                size_t nCount = 0;
                                for (size_t n = strLog.find("Finished analyze"); n != std::string::npos;
                                     n = strLog.find("Finished analyze", n + 1))

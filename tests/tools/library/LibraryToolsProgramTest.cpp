@@ -120,7 +120,7 @@ protected:
     {
         std::vector<std::vector<std::pair<std::string, std::string>>> aLevels;
         std::vector<size_t> anCounts;
-        std::istringstream in(ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark));
+        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
         for (std::string strLine; std::getline(in, strLine);) {
             const size_t nShown = strLine.find("Menu shown at depth");
             if (nShown != std::string::npos) {
@@ -258,7 +258,7 @@ TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWit
                                     return false;
                             return true;
                         });
-    const std::string strAfterRename = ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark);
+    const std::string strAfterRename = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the library view did not list the songs";
     ASSERT_TRUE(bNumbered) << "Library Tools > Fill Track Numbers From List Order could not be chosen";
@@ -359,7 +359,7 @@ TEST_F(LibraryToolsProgramTest, RenameDialogMovesEverySelectedSongToThePathOfIts
                                     return false;
                             return true;
                         });
-    const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark);
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the library view did not list the songs";
     ASSERT_TRUE(bOpened) << "Library Tools > Rename, Move, & Copy Files... did not open the dialog";

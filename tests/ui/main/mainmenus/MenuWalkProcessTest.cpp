@@ -50,8 +50,18 @@ constexpr auto kStepPatience = std::chrono::seconds(30);
 // Two minutes: a song played during the walk does not end (and start the next) meanwhile.
 constexpr int kSongFrames = 4600;
 constexpr int kKeyEscape = 27;
-// Marks waited for until a menu opened from a posted message shows.
-constexpr int kRootTries = 50;
+// How long a menu opened from a posted message, or a notice posted after a step, is waited
+// for (mark by mark, so that the lines stay in order).
+constexpr auto kPostedPatience = std::chrono::seconds(5);
+
+// How long a change on the screen is looked for after a step that logged none.
+constexpr auto kRefreshPatience = std::chrono::seconds(1);
+
+// True until the patience from the start has passed.
+bool Within(std::chrono::steady_clock::time_point start, std::chrono::seconds patience)
+{
+    return std::chrono::steady_clock::now() - start < patience;
+}
 constexpr const char* kSmartlistName = "Songs of Artist 1";
 
 // The windows that come and go with every menu: its own levels, the main frame taking the
@@ -118,7 +128,7 @@ public:
         // an item's effect.
         if (!WaitForProgramLog("CLoaderThread::Thread\tFinish"))
             return false;
-        m_nLogOffset = ReadTextFile(GetLogFilePath().ToUtf8()).size();
+        m_nLogOffset = ProgramLogMark();
         return true;
     }
 
@@ -143,9 +153,9 @@ public:
         bOk = WriteProgramInput(m_input, strInput + "mark " + strMark + "\n");
         std::string strNew;
         const std::string strEnd = "Desktop mark " + strMark;
-        bOk = bOk && WaitUntil(
+        bOk = bOk && WaitUntilPromptly(
                          [&] {
-                             strNew = ReadTextFile(GetLogFilePath().ToUtf8()).substr(m_nLogOffset);
+                             strNew = ReadTextFileFrom(GetLogFilePath().ToUtf8(), m_nLogOffset);
                              return strNew.find(strEnd + "\n") != std::string::npos;
                          },
                          kStepPatience);
@@ -177,7 +187,9 @@ public:
     bool AwaitLogText(const std::string& strText)
     {
         return WaitUntil(
-            [&] { return ReadTextFile(GetLogFilePath().ToUtf8()).find(strText, m_nLogOffset) != std::string::npos; },
+            [&] {
+                return ReadTextFileFrom(GetLogFilePath().ToUtf8(), m_nLogOffset).find(strText) != std::string::npos;
+            },
             kStepPatience);
     }
 
@@ -188,6 +200,19 @@ public:
         bool bOk = false;
         (void)Step("snapshot " + shot.string() + "\n", bOk);
         return shot;
+    }
+
+    // True once the desktop shows other than the snapshot before: a list or a bar may show a
+    // change from the program's next refresh, after the step's mark.
+    bool ScreenChangedFrom(const fs::path& before, int& nNumber)
+    {
+        const std::string strBefore = ReadTextFile(before);
+        const auto start = std::chrono::steady_clock::now();
+        do {
+            if (ReadTextFile(Snapshot(++nNumber)) != strBefore)
+                return true;
+        } while (Within(start, kRefreshPatience));
+        return false;
     }
 
     // The thread that runs the window system (the one that notes the marks).
@@ -271,7 +296,8 @@ std::vector<SMenuItem> OpenMenuLevel(CWalkedProgram& program, const std::string&
 {
     std::vector<SMenuItem> aItems;
     aLines = program.Step(strOpener, bOk);
-    for (int nTry = 0; bOk && !LastShownLevel(aLines, 0, aItems) && nTry < kRootTries; ++nTry) {
+    for (const auto start = std::chrono::steady_clock::now();
+         bOk && !LastShownLevel(aLines, 0, aItems) && Within(start, kPostedPatience);) {
         const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
         aLines.insert(aLines.end(), aMore.begin(), aMore.end());
     }
@@ -522,7 +548,7 @@ private:
         bEffect = bEffect || !astrWindows.empty() || m_program.OpenedText() != strOpenedBefore;
         // What the item changed on the screen (a selection, a bar, a mode).
         if (!bEffect)
-            bEffect = ReadTextFile(before) != ReadTextFile(m_program.Snapshot(++m_nSnapshots));
+            bEffect = m_program.ScreenChangedFrom(before, m_nSnapshots);
         if (const auto it = m_mapAfter.find(strPath); it != m_mapAfter.end())
             (void)m_program.Step(it->second, bOk);
         if (const auto it = m_mapAwait.find(strPath); it != m_mapAwait.end()) {
@@ -729,7 +755,7 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
     // another file.
     const auto StatusSong = [&](std::vector<SLogLine> aLines) {
         const std::string strStatus = "Status: Song ";
-        for (int nTry = 0; nTry < kRootTries; ++nTry) {
+        for (const auto start = std::chrono::steady_clock::now(); Within(start, kPostedPatience);) {
             for (const SLogLine& line : aLines)
                 if (line.strScope == "CStatusBarWnd" && line.strText.rfind("Status: ", 0) == 0)
                     return line.strText.rfind(strStatus, 0) == 0 ? line.strText.substr(8, 6) : std::string();
@@ -753,7 +779,8 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
     EXPECT_TRUE(HasLine(aFolder, "ShowFileLocation", "Showing the folder " + (HomePath() / "music").string()))
         << Dump(aFolder);
     // The status follows the selection from a posted notice.
-    for (int nTry = 0; nTry < kRootTries && !HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " ("); ++nTry) {
+    for (const auto start = std::chrono::steady_clock::now();
+         Within(start, kPostedPatience) && !HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " (");) {
         const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
         aFolder.insert(aFolder.end(), aMore.begin(), aMore.end());
     }
@@ -1001,8 +1028,7 @@ TEST_F(MenuWalkShortcutTest, EveryKeyOfTheShortcutTableDoesSomething)
         }
         for (size_t i = 0; i < astrWindows.size(); ++i)
             (void)program.Step(Keys(kKeyEscape), bOk);
-        bEffect = bEffect || !astrWindows.empty() ||
-                  ReadTextFile(before) != ReadTextFile(program.Snapshot(++nSnapshot));
+        bEffect = bEffect || !astrWindows.empty() || program.ScreenChangedFrom(before, nSnapshot);
         std::cout << "[ key      ] " << key.strKey << (astrWindows.empty() ? "" : " (window)") << "\n";
         EXPECT_TRUE(bEffect) << key.strKey << " did nothing the test can see" << Dump(aLines);
         // The other view modes go back to the standard view; Alt's release leaves the menu
