@@ -193,6 +193,15 @@ public:
             kStepPatience);
     }
 
+    // The lines up to the next mark once the log holds the text: for what the program does
+    // after the input's mark, on a timer or from a posted notice (empty, bOk false, when the
+    // text never came).
+    std::vector<SLogLine> StepOnceLogged(const std::string& strText, bool& bOk)
+    {
+        bOk = AwaitLogText(strText);
+        return bOk ? Step(std::string(), bOk) : std::vector<SLogLine>();
+    }
+
     // The desktop as the program shows it now, as a PNG file.
     fs::path Snapshot(int nNumber)
     {
@@ -751,17 +760,18 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
                                  std::to_string((rcStatus.top + rcStatus.bottom) / 2) + "\nclick 169 " +
                                  std::to_string((rcBar.top + rcBar.bottom) / 2) + "\n";
     bool bOk = false;
-    // The status bar names the selected file, from a posted notice: its "Song N", empty for
-    // another file.
+    // The status bar names the selected file, from the list's notice 150 ms after the last
+    // selection change: its "Song N", empty for another file.
     const auto StatusSong = [&](std::vector<SLogLine> aLines) {
-        const std::string strStatus = "Status: Song ";
-        for (const auto start = std::chrono::steady_clock::now(); Within(start, kPostedPatience);) {
-            for (const SLogLine& line : aLines)
-                if (line.strScope == "CStatusBarWnd" && line.strText.rfind("Status: ", 0) == 0)
-                    return line.strText.rfind(strStatus, 0) == 0 ? line.strText.substr(8, 6) : std::string();
-            aLines = program.Step(std::string(), bOk);
-        }
-        return std::string();
+        const auto IsStatus = [](const SLogLine& line) {
+            return line.strScope == "CStatusBarWnd" && line.strText.rfind("Status: ", 0) == 0;
+        };
+        if (std::none_of(aLines.begin(), aLines.end(), IsStatus))
+            aLines = program.StepOnceLogged("\tCStatusBarWnd\tStatus: ", bOk);
+        const auto itStatus = std::find_if(aLines.begin(), aLines.end(), IsStatus);
+        if (itStatus == aLines.end() || itStatus->strText.rfind("Status: Song ", 0) != 0)
+            return std::string();
+        return itStatus->strText.substr(8, 6);
     };
     // A song of the start view below its first row (the import's order is the folder's).
     std::string strSong;
@@ -778,10 +788,9 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
     std::vector<SLogLine> aFolder = ChooseMenuPath(program, strTools, {"Locate", "In Folder"});
     EXPECT_TRUE(HasLine(aFolder, "ShowFileLocation", "Showing the folder " + (HomePath() / "music").string()))
         << Dump(aFolder);
-    // The status follows the selection from a posted notice.
-    for (const auto start = std::chrono::steady_clock::now();
-         Within(start, kPostedPatience) && !HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " (");) {
-        const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
+    // The status follows the selection from the list's notice.
+    if (!HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " (")) {
+        const std::vector<SLogLine> aMore = program.StepOnceLogged("\tCStatusBarWnd\tStatus: " + strSong + " (", bOk);
         aFolder.insert(aFolder.end(), aMore.begin(), aMore.end());
     }
     EXPECT_TRUE(HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " (")) << Dump(aFolder);
