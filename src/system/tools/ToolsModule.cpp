@@ -18,6 +18,9 @@ struct SToolsState {
     std::mutex m_mutex;
     std::unique_ptr<IToolsModule> m_spModule;
     bool m_bTried = false;
+    // The loader's lookup generation of the last try: a module missing then is looked for
+    // again once lookups may answer otherwise.
+    uint64_t m_nTriedGeneration = 0;
     std::string m_strFileName = HALVORA_TOOLS_MODULE;
 };
 
@@ -86,9 +89,11 @@ IToolsModule* CToolsModule::Get()
     SToolsState& state = State();
     {
         std::lock_guard lock(state.m_mutex);
-        if (state.m_bTried)
+        const uint64_t nGeneration = CModuleLoader::GetLookupGeneration();
+        if (state.m_bTried && (state.m_spModule || state.m_nTriedGeneration == nGeneration))
             return state.m_spModule.get();
         state.m_bTried = true;
+        state.m_nTriedGeneration = nGeneration;
         state.m_spModule.reset(
             CModuleLoader::CreateInterface<IToolsModule>(state.m_strFileName.c_str(), HALVORA_TOOLS_ENTRY));
         if (!state.m_spModule)

@@ -7,6 +7,7 @@
 // boxes give their default answer, GetSkinning and GetStringHelper give null.
 // Note: the settings helper's hooks are installed as a whole; the start-up code must install
 // the other hooks after Load, or pass them to it.
+// A missing module is looked for again once the loader's folder has moved; a loaded one stays.
 // Thread: any; the module loads once, under a lock.
 
 #include "system/modules/IToolsModule.h"

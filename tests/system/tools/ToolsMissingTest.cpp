@@ -70,6 +70,15 @@ TEST_F(ToolsMissingTest, LoadedModuleHasNoSkinEngineYet)
     EXPECT_EQ(nullptr, GetSkinning(false));
 }
 
+TEST_F(ToolsMissingTest, AModuleMissingFromOneFolderIsLookedForInTheNext)
+{
+    CToolsModule::ResetForTests();
+    EXPECT_FALSE(CToolsModule::Load()) << "the empty folder has no module";
+    CModuleLoader::SetModuleFolderForTests(CWString());
+    EXPECT_TRUE(CToolsModule::Load()) << "the miss must not outlive the folder it was made in";
+    EXPECT_NE(nullptr, GetStringHelper());
+}
+
 TEST_F(ToolsMissingTest, TheTagAnalyzerFollowsTheModuleFolder)
 {
     const CWString strEmpty = CModuleLoader::GetModuleFolder();
