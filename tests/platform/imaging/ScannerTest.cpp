@@ -168,6 +168,10 @@ class SaneTestBackendTest : public CHalvoraTest {};
 
 TEST_F(SaneTestBackendTest, SanesTestScannerScansAGrayPage)
 {
+#if defined(HALVORA_SANITIZE_THREAD)
+    GTEST_SKIP() << "SANE's test backend cancels its reader thread asynchronously, which the ThreadSanitizer "
+                    "runtime does not survive (it hangs or crashes at random)";
+#endif
     // Only the "test" backend is loaded: no real scanner is looked for.
     const std::filesystem::path config = HomePath() / "sane";
     std::filesystem::create_directories(config);

@@ -203,6 +203,10 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
 
 TEST_F(AcquireProgramTest, TheAcquirePageScansAPageFromTheScanner)
 {
+#if defined(HALVORA_SANITIZE_THREAD)
+    GTEST_SKIP() << "SANE's test backend cancels its reader thread asynchronously, which the ThreadSanitizer "
+                    "runtime does not survive (it hangs or crashes at random)";
+#endif
     if (!CreateVXImage())
         GTEST_SKIP() << "the tools module (image objects) is not available";
     // Only SANE's "test" backend is loaded: its first device is the scanner.
