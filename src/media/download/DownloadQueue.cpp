@@ -11,6 +11,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "platform/base/Event.h"
 #include "platform/window/UiThread.h"
 #include "system/log/LogScope.h"
 #include "system/threads/ThreadNotificationWindow.h"
@@ -111,6 +112,9 @@ bool CHVDownloadQueue::AddFile(std::unique_ptr<IDownloadFile> spFile, const CDow
         ++m_nAdded;
     }
     m_bShowPane = options.bVisible;
+    // A running queue looks at its tasks at once rather than at its next tick.
+    if (bQueueRunning)
+        ::SetEvent(GetWakeEvent());
     if (IsUiThread()) {
         EnsureQueueThread();
         return true;
@@ -145,6 +149,8 @@ int CHVDownloadQueue::Thread()
             (void)CThreadNotificationWindow::Post(this, kQueueShowPane, 0);
         (void)CThreadNotificationWindow::Post(this, kQueueSchedule, 0);
         (void)WaitForWakeOrExit(kQueueTickMs);
+        // The stop flag is read after the reset: a stop that set the event is never missed.
+        ::ResetEvent(GetWakeEvent());
     }
     (void)CThreadNotificationWindow::Post(this, kQueueEnded, 0);
     return 1;
