@@ -6,6 +6,7 @@
 #include "app/core/HVCommand.h"
 #include "media/download/DownloadNotify.h"
 #include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastPropertiesDlgs.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
@@ -192,7 +193,7 @@ void CPodcast::AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow)
     }
 }
 
-bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool /*bAskProperties*/, bool bQuietIfSubscribed)
+bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed)
 {
     const CWString strScope = u"CPodcast::Subscribe: " + RedactUrl(strUrl);
     CLogScope scope(eLogPodcast, strScope.GetString());
@@ -251,10 +252,14 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool /*bAskPr
             AfterSubscribing(subscription.strFeedUrl, false);
             return true;
         }
-        // The feed properties dialog is not there yet: a new feed takes the defaults, and a
-        // title that another feed has already is told apart by the address.
         CWString strName = CleanFeedText(subscription.strTitle);
-        if (strName.IsEmpty() || FindFeedByName(strName) >= 0)
+        // The dialog adds the feed when the user accepts it, under a name of the user's choice.
+        if (bAskProperties || FindFeedByName(strName) >= 0) {
+            CHVPodcastFeedEditPropertiesDlg dialog(*this, nullptr, strName, subscription.strFeedUrl);
+            (void)dialog.DoModal();
+            return true;
+        }
+        if (strName.IsEmpty())
             strName = subscription.strFeedUrl;
         AddFeed(std::make_shared<CPodcastFeed>(this, strName, subscription.strFeedUrl));
         dirty = 1;

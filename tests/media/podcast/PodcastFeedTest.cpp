@@ -18,7 +18,12 @@
 #include "media/podcast/PodcastTestSupport.h"
 #include "media/podcast/Subscribe.h"
 #include "media/podcast/VideoSiteSearch.h"
+#include "platform/controls/Button.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/shell/IconTheme.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/Preferences.h"
 #include "system/xml/XmlDocument.h"
@@ -363,6 +368,44 @@ TEST_F(PodcastFeedTest, AVideoSiteSearchListsEachVideoOnce)
     EXPECT_EQ(spFirst->GetFileType(), u"flv");
     EXPECT_EQ(spFirst->itunesImage, u"http://images.invalid/vi/abc123/default.jpg");
     ClosePreferencesKey();
+}
+
+// Asked for, or with a title another feed has, a subscription opens the feed's properties: the
+// feed is added under the name the user accepts, and not at all on Cancel.
+TEST_F(PodcastFeedTest, ASubscriptionOpensTheFeedPropertiesWhenAskedOrWhenItsTitleIsTaken)
+{
+    const auto writeFeed = [this](const std::string& strFile, const std::string& strTitle) {
+        const std::filesystem::path path = HomePath() / strFile;
+        std::ofstream(path) << "<rss xmlns:atom=\"a\"><channel><title>" << strTitle
+                            << "</title><atom:link href=\"http://feeds.invalid/" << strFile << "\"/></channel></rss>";
+        return CWString::FromUtf8(path.string());
+    };
+    const auto answer = [](const char16_t* pszName, UINT nButton, CWString& strShown) {
+        ASSERT_TRUE(PostToUiThread([=, &strShown] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Podcast Feed Properties");
+            ASSERT_NE(nullptr, hDialog);
+            WCHAR szText[256] = {};
+            ::GetWindowTextW(::GetDlgItem(hDialog, 1950), szText, 256);
+            strShown = CWString(szText);
+            ::GetWindowTextW(::GetDlgItem(hDialog, 1948), szText, 256);
+            strShown += u"|" + CWString(szText);
+            ::SetWindowTextW(::GetDlgItem(hDialog, 1950), pszName);
+            ::SendMessageW(::GetDlgItem(hDialog, static_cast<int>(nButton)), BM_CLICK, 0, 0);
+        }));
+    };
+    ASSERT_TRUE(AttachUiThread());
+    CWString strShown;
+    answer(u"My Other Feed", IDOK, strShown);
+    EXPECT_TRUE(m_podcast.Subscribe(writeFeed("taken.xml", "My Feed"), false, false, false));
+    EXPECT_EQ(strShown.ToUtf8(), "My Feed|http://feeds.invalid/taken.xml");
+    const auto spAdded = m_podcast.GetFeedByURL(u"http://feeds.invalid/taken.xml");
+    ASSERT_NE(nullptr, spAdded);
+    EXPECT_EQ(spAdded->name.ToUtf8(), "My Other Feed");
+
+    answer(u"Fresh", IDCANCEL, strShown);
+    EXPECT_TRUE(m_podcast.Subscribe(writeFeed("fresh.xml", "Fresh"), false, true, false));
+    EXPECT_EQ(strShown.ToUtf8(), "Fresh|http://feeds.invalid/fresh.xml");
+    EXPECT_EQ(nullptr, m_podcast.GetFeedByURL(u"http://feeds.invalid/fresh.xml"));
 }
 
 TEST_F(PodcastFeedTest, TheDefaultFeedListIsMergedFromItsSetting)
