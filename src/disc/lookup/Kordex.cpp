@@ -67,14 +67,15 @@ int32_t ReadDecimal(const CWString& strText)
     return static_cast<int32_t>(std::clamp<int64_t>(nValue, INT32_MIN, INT32_MAX));
 }
 
-void CleanCandidateText(CWString& strText)
+// Read once per answer: a settings read looks at the settings file each time.
+SCleanUpNameOptions CandidateCleanOptions()
 {
     const int nMode = g_PreferencesKey.ReadInt(u"CD - Online Database Clean Mode", 1);
     SCleanUpNameOptions options;
     options.m_bSingleSpacing = true;
     options.m_nCaseStyle = nMode == 1 ? kTitleCaseTitle : nMode == 2 ? kTitleCaseEveryWord : -1;
     options.m_bTrimBlanksAndDashes = true;
-    CleanUpName(strText, options);
+    return options;
 }
 
 bool IsOpenRoot(CXmlDocument& document, const CWString& strAnswer)
@@ -256,6 +257,7 @@ bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& an
     CXmlDocument document;
     if (!IsOpenRoot(document, strAnswer) || document.GetAttribute(u"version") != u"1.0" || !document.EnterElement())
         return false;
+    const SCleanUpNameOptions cleanOptions = CandidateCleanOptions();
     std::vector<std::vector<KordexTrackInfo>> aLists;
     while (document.FindElement(u"Matches")) {
         std::vector<KordexTrackInfo>& aCandidates = aLists.emplace_back();
@@ -270,7 +272,7 @@ bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& an
             info.nYear = ReadDecimal(document.GetChildData(u"Year"));
             info.nPosition = ReadDecimal(document.GetChildData(u"Position"));
             for (CWString* pText : {&info.strTitle, &info.strArtist, &info.strAlbum, &info.strGenre})
-                CleanCandidateText(*pText);
+                CleanUpName(*pText, cleanOptions);
             aCandidates.push_back(std::move(info));
         }
         (void)document.LeaveElement();

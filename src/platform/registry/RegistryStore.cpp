@@ -39,6 +39,9 @@ public:
     CResult<void> Lock(const std::string& strLockPath)
     {
         m_spFd = std::make_unique<CFileDescriptor>(::open(strLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        // A settings folder removed while the program runs is made again rather than losing the write.
+        if (!m_spFd->IsValid() && errno == ENOENT && ::mkdir(FolderOf(strLockPath).c_str(), 0700) == 0)
+            m_spFd = std::make_unique<CFileDescriptor>(::open(strLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         if (!m_spFd->IsValid())
             return SystemError("cannot open the lock file", strLockPath);
         while (::flock(m_spFd->Get(), LOCK_EX) != 0) {

@@ -190,6 +190,11 @@ CWString GetSettingsFolder()
     return Created(SettingsFolderUtf8());
 }
 
+CWString GetSettingsFolderPath()
+{
+    return CWString::FromUtf8(WithSlash(SettingsFolderUtf8()));
+}
+
 CWString GetCacheFolder()
 {
     return Created(CacheFolderUtf8());

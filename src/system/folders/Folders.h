@@ -26,6 +26,7 @@ CWString GetProgramFolder();         // the same folder as GetInstallFolder
 CWString GetModuleFolder();          // where the companion modules live: the program's folder
 CWString GetApplicationDataFolder(); // the data folder
 CWString GetSettingsFolder();
+CWString GetSettingsFolderPath(); // the settings folder's path, without making the folder
 CWString GetCacheFolder();
 CWString GetRuntimeFolder();
 CWString GetSharedDataFolder(); // the data folder

@@ -65,7 +65,8 @@ std::optional<int64_t> ParseSettingNumber(const CWString& strText)
 
 std::shared_ptr<CRegistry> GetSettingsRegistry()
 {
-    const CWString strFolder = GetSettingsFolder();
+    // Every key open comes here: the folder is made with the registry, not at each open.
+    const CWString strFolder = GetSettingsFolderPath();
     std::lock_guard lock(g_registryMutex);
     if (strFolder.IsEmpty()) {
         g_spRegistry.reset();
@@ -74,7 +75,7 @@ std::shared_ptr<CRegistry> GetSettingsRegistry()
     if (!g_spRegistry || g_spRegistry->GetFolder() != strFolder) {
         if (g_spRegistry)
             (void)g_spRegistry->Flush();
-        g_spRegistry = std::make_shared<CRegistry>(strFolder);
+        g_spRegistry = std::make_shared<CRegistry>(GetSettingsFolder());
     }
     return g_spRegistry;
 }

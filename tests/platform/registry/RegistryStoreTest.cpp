@@ -61,6 +61,20 @@ TEST_F(RegistryStoreTest, AMissingFileIsAnEmptyTreeAndFlushWritesAUserOnlyFile)
     EXPECT_EQ(80u, NumberOf(reopened, u"properties", u"VOLUME"));
 }
 
+TEST_F(RegistryStoreTest, AFolderRemovedWhileTheStoreIsOpenIsMadeAgainByTheFlush)
+{
+    const std::filesystem::path folder = HomePath() / "config";
+    std::filesystem::create_directories(folder);
+    const CWString strPath = CWString::FromUtf8((folder / "Settings.xml").string());
+    CRegistryStore store(strPath);
+    ASSERT_TRUE(store.Refresh());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(store.SetValue(u"Properties", u"Volume", SRegistryValue::FromDword(7)));
+    ASSERT_TRUE(store.Flush());
+    CRegistryStore reopened(strPath);
+    EXPECT_EQ(7u, NumberOf(reopened, u"Properties", u"Volume"));
+}
+
 TEST_F(RegistryStoreTest, PendingChangesAreWrittenWhenTheStoreGoes)
 {
     {
