@@ -206,7 +206,25 @@ public:
     {
         if (IsAnyName(svQuery))
             return true;
-        return NamesEqual(FromUtf8(node.name()).View(), svQuery);
+        return NameEquals(node.name(), svQuery);
+    }
+
+    // A name as the document holds it (UTF-8) against a query: ASCII, nearly every name, is
+    // compared unit for unit without a converted copy.
+    bool NameEquals(const char* pszName, std::u16string_view svQuery) const
+    {
+        size_t i = 0;
+        for (; pszName[i] != '\0'; ++i) {
+            const auto c = static_cast<unsigned char>(pszName[i]);
+            if (i >= svQuery.size())
+                return false;
+            if (c >= 0x80 || svQuery[i] >= 0x80)
+                return NamesEqual(FromUtf8(pszName).View(), svQuery);
+            const char16_t q = svQuery[i];
+            if (m_eCase == EXmlNameCase::Exact ? c != q : ToLowerUnit(c) != ToLowerUnit(q))
+                return false;
+        }
+        return i == svQuery.size();
     }
 
     bool NamesEqual(std::u16string_view a, std::u16string_view b) const
@@ -230,7 +248,7 @@ public:
     pugi::xml_attribute FindAttribute(const pugi::xml_node& node, std::u16string_view svName) const
     {
         for (const pugi::xml_attribute& attr : node.attributes()) {
-            if (NamesEqual(FromUtf8(attr.name()).View(), svName))
+            if (NameEquals(attr.name(), svName))
                 return attr;
         }
         return pugi::xml_attribute();
