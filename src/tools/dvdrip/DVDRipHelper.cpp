@@ -26,6 +26,12 @@ DVDCopyJobMaker& CopyJobMaker()
     return s_fnMaker;
 }
 
+DVDTitleFinder& TitleFinder()
+{
+    static DVDTitleFinder s_fnFinder;
+    return s_fnFinder;
+}
+
 std::function<bool(const CWString&)>& DriveEjector()
 {
     static std::function<bool(const CWString&)> s_fnEject;
@@ -70,6 +76,17 @@ CHVDVDRipHelper::~CHVDVDRipHelper()
 void CHVDVDRipHelper::SetCopyJobMaker(DVDCopyJobMaker fnMaker)
 {
     CopyJobMaker() = std::move(fnMaker);
+}
+
+void CHVDVDRipHelper::SetTitleFinder(DVDTitleFinder fnFinder)
+{
+    TitleFinder() = std::move(fnFinder);
+}
+
+int CHVDVDRipHelper::FindTitles()
+{
+    m_strFoundDrive.Empty();
+    return TitleFinder() ? TitleFinder()(m_strFoundDrive) : 0;
 }
 
 void CHVDVDRipHelper::SetNotifier(std::function<void(int nCode, intptr_t nParam)> fnNotify)
@@ -181,9 +198,10 @@ void CHVDVDRipHelper::StopEngine()
 
 bool CHVDVDRipHelper::Start(CWString& strReason)
 {
-    std::unique_ptr<IDVDCopyJob> spJob = CopyJobMaker() ? CopyJobMaker()(*this) : nullptr;
+    std::unique_ptr<IDVDCopyJob> spJob = CopyJobMaker() ? CopyJobMaker()(*this, strReason) : nullptr;
     if (!spJob) {
-        strReason = Translate(u"The DVD copier is not available.");
+        if (strReason.IsEmpty())
+            strReason = Translate(u"The DVD copier is not available.");
         return false;
     }
     BeginRip(std::move(spJob), nullptr);
@@ -192,6 +210,8 @@ bool CHVDVDRipHelper::Start(CWString& strReason)
 
 void CHVDVDRipHelper::GetProgressText(CWString& strFirst, CWString& strSecond)
 {
+    if (m_spJob && m_spJob->GetProgressText(strFirst, strSecond))
+        return;
     strFirst.Format(u"%d%%", PercentOf(m_fProgress.load()));
     strSecond = m_strStatusText;
 }
