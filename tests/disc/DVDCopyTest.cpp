@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "disc/DVDFixtures.h"
 #include "disc/dvd/DVDCopyThread.h"
 #include "disc/dvd/DVDVobFile.h"
+#include "disc/DVDFixtures.h"
 #include "support/HalvoraTest.h"
 
 namespace fs = std::filesystem;
@@ -86,8 +86,8 @@ TEST_F(DVDCopyTest, ADiscIsCopiedWholeUnderUpperCaseNamesInItsOwnFolder)
     EXPECT_EQ(Written(), (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
                                                    "VTS_02_0.BUP", "VTS_02_0.IFO", "VIDEO_TS.VOB", "VTS_01_0.VOB",
                                                    "VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_02_1.VOB"}));
-    for (const char* pszName : {"VIDEO_TS.IFO", "VTS_02_0.BUP", "VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_01_2.VOB",
-                                "VTS_02_1.VOB"})
+    for (const char* pszName :
+         {"VIDEO_TS.IFO", "VTS_02_0.BUP", "VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_01_2.VOB", "VTS_02_1.VOB"})
         EXPECT_TRUE(SameBytes(pszName, pszName)) << pszName;
     EXPECT_TRUE(SameBytes("vts_01_1.vob", "VTS_01_1.VOB"));
     // Only the names change case: the folder the user's rule gave stays as it is.
@@ -123,8 +123,8 @@ TEST_F(DVDCopyTest, FailuresEndTheSetOrTheJobAsTheyShould)
         EXPECT_EQ(Copy(), c.nResult);
         EXPECT_TRUE(fs::exists(Target() / "VIDEO_TS" / "VIDEO_TS.IFO"));
         EXPECT_TRUE(fs::exists(Target() / "VIDEO_TS" / "VIDEO_TS.BUP"));
-        EXPECT_EQ(c.bTitleCopied, fs::exists(Target() / "VIDEO_TS" / "VTS_01_1.VOB") &&
-                                      SameBytes("VTS_01_1.VOB", "VTS_01_1.VOB"));
+        EXPECT_EQ(c.bTitleCopied,
+                  fs::exists(Target() / "VIDEO_TS" / "VTS_01_1.VOB") && SameBytes("VTS_01_1.VOB", "VTS_01_1.VOB"));
         if (c.nResult == kDVDCopyFailed && std::string(c.pszWhat).find("scrambled") != std::string::npos)
             EXPECT_NE(m_spThread->GetErrorText().Find(u"CSS"), -1);
     }

@@ -78,8 +78,14 @@ inline std::array<uint8_t, 4> Time25(int h, int m, int s, int f = 0)
 // An AC3 audio stream of the channels and language ("en").
 inline std::array<uint8_t, 8> Ac3(int nChannels, const char* pszLanguage)
 {
-    return {0x00, static_cast<uint8_t>(nChannels - 1), static_cast<uint8_t>(pszLanguage[0]),
-            static_cast<uint8_t>(pszLanguage[1]), 0, 0, 0, 0};
+    return {0x00,
+            static_cast<uint8_t>(nChannels - 1),
+            static_cast<uint8_t>(pszLanguage[0]),
+            static_cast<uint8_t>(pszLanguage[1]),
+            0,
+            0,
+            0,
+            0};
 }
 
 inline std::vector<uint8_t> MakeVtsIfo(const STitleSet& set)
@@ -208,8 +214,8 @@ inline STitleSet SimpleTitleSet(int nChapters, uint32_t nSectorsPerChapter, int 
     for (int c = 0; c < nChapters; ++c) {
         pgc.programMap.push_back(static_cast<uint8_t>(c + 1));
         const uint32_t nFirst = static_cast<uint32_t>(c) * nSectorsPerChapter;
-        pgc.cells.push_back({nFirst, nFirst + nSectorsPerChapter - 1,
-                             Time30(0, nSecondsPerChapter / 60, nSecondsPerChapter % 60)});
+        pgc.cells.push_back(
+            {nFirst, nFirst + nSectorsPerChapter - 1, Time30(0, nSecondsPerChapter / 60, nSecondsPerChapter % 60)});
         chapters.emplace_back(1, static_cast<uint16_t>(c + 1));
     }
     set.pgcs = {pgc};
@@ -235,8 +241,8 @@ inline bool WriteDVDFolder(const std::filesystem::path& folder, const std::vecto
         for (size_t nSectors : aVobSectors[n])
             nTotal += nSectors;
         const int nChapters = 2;
-        const std::vector<uint8_t> vts =
-            MakeVtsIfo(SimpleTitleSet(nChapters, static_cast<uint32_t>(nTotal / nChapters), 30 * static_cast<int>(n + 1)));
+        const std::vector<uint8_t> vts = MakeVtsIfo(
+            SimpleTitleSet(nChapters, static_cast<uint32_t>(nTotal / nChapters), 30 * static_cast<int>(n + 1)));
         char szName[32];
         std::snprintf(szName, sizeof(szName), "VTS_%02zu_0.", n + 1);
         bOk = WriteBytes(videoTS / (std::string(szName) + "IFO"), vts) &&

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <random>
 
-#include "disc/DVDFixtures.h"
 #include "disc/dvd/DVDIfo.h"
 #include "disc/dvd/DVDStreamInfo.h"
 #include "disc/dvd/LanguageNames.h"
+#include "disc/DVDFixtures.h"
 #include "support/HalvoraTest.h"
 
 namespace fs = std::filesystem;
@@ -35,9 +35,9 @@ protected:
 TEST(DVDLanguageNames, CodesAreNamedFromTheTableWithoutCase)
 {
     const std::pair<const char16_t*, const char16_t*> kCases[] = {
-        {u"EN", u"English"}, {u"en", u"English"}, {u"es", u"Espanol"},  {u"  ", u"Not Specified"},
-        {u"de", u"Undefined"}, {u"", u"Undefined"}, {u"iw", u"Hebrew"}, {u"zu", u"Zulu"},
-        {u"bn", u"Bengali; Bangla"}};
+        {u"EN", u"English"},       {u"en", u"English"},   {u"es", u"Espanol"},
+        {u"  ", u"Not Specified"}, {u"de", u"Undefined"}, {u"", u"Undefined"},
+        {u"iw", u"Hebrew"},        {u"zu", u"Zulu"},      {u"bn", u"Bengali; Bangla"}};
     for (const auto& [pszCode, pszName] : kCases)
         EXPECT_EQ(GetLanguageName(pszCode), CWString(pszName)) << CWString(pszCode).ToUtf8();
     EXPECT_EQ(GetLanguageNameFromChars('f', 'r'), CWString(u"Francais"));
@@ -79,7 +79,8 @@ TEST(DVDStreamInfo, AttributesGiveTheirPropertiesAndLines)
     EXPECT_EQ(pal.GetInt(u"Stream: Video Yres"), 288);
     EXPECT_EQ(pal.GetString(u"Stream: Video Standard"), CWString(u"PAL"));
     const uint8_t aPalWide[2] = {0x1C, 0x04};
-    EXPECT_EQ(CDVDStreamInfo::FromVideoAttributes(aPalWide).GetDescription(), CWString(u"720x576 PAL 16:9 Letterboxed"));
+    EXPECT_EQ(CDVDStreamInfo::FromVideoAttributes(aPalWide).GetDescription(),
+              CWString(u"720x576 PAL 16:9 Letterboxed"));
 }
 
 TEST_F(DVDIfoTest, ATitleGetsItsChaptersRangesDurationAndStreams)
@@ -173,7 +174,8 @@ TEST_F(DVDIfoTest, TruncatedGarbageAndOversizedFilesGiveNoTitlesAndAReason)
     WriteVmg(1, {{1, 1}});
     // Cut at every sector and inside the headers: never a read past the data.
     for (size_t nLength : {size_t{0}, size_t{100}, size_t{2047}, size_t{2048}, size_t{4096}, vts.size() - 2048}) {
-        ASSERT_TRUE(WriteBytes(VideoTS() / "VTS_01_0.IFO", std::vector<uint8_t>(vts.begin(), vts.begin() + static_cast<long>(nLength))));
+        ASSERT_TRUE(WriteBytes(VideoTS() / "VTS_01_0.IFO",
+                               std::vector<uint8_t>(vts.begin(), vts.begin() + static_cast<long>(nLength))));
         const CDVDVmgIfo disc(Ifo("VIDEO_TS.IFO"));
         EXPECT_EQ(disc.GetTitleCount(), 0) << nLength;
         EXPECT_FALSE(disc.GetError().IsEmpty());

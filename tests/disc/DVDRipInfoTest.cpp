@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "disc/DVDFixtures.h"
 #include "disc/dvd/DVDRipInfo.h"
+#include "disc/DVDFixtures.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
 #include "system/xml/XmlPropertyHolder.h"

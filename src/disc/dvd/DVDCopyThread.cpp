@@ -81,8 +81,7 @@ bool CopyWholeFile(const CWString& strSource, const CWString& strTarget)
 bool EndsWithNoCase(const CWString& strText, const char16_t* pszEnd)
 {
     const CWString strEnd(pszEnd);
-    return strText.GetLength() >= strEnd.GetLength() &&
-           strText.Right(strEnd.GetLength()).CompareNoCase(strEnd) == 0;
+    return strText.GetLength() >= strEnd.GetLength() && strText.Right(strEnd.GetLength()).CompareNoCase(strEnd) == 0;
 }
 
 } // namespace
@@ -369,7 +368,8 @@ void CDVDCopyThread::CountSector(int nSectors)
         return;
     m_nLastReportMs = nNow;
     const int64_t nTotal = m_nTotalSectors.load();
-    const float fProgress = nTotal > 0 ? static_cast<float>(static_cast<double>(nDone) / static_cast<double>(nTotal)) : 0;
+    const float fProgress = nTotal > 0 ? static_cast<float>(static_cast<double>(nDone) / static_cast<double>(nTotal))
+                                       : 0;
     m_fProgress = fProgress;
     m_callback.OnProgress(fProgress);
 }

@@ -298,8 +298,9 @@ int64_t CDVDTitle::GetTotalSectors() const
 
 CWString CDVDTitle::GetAudioStreamText(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < static_cast<int>(m_aAudio.size()) ? m_aAudio[static_cast<size_t>(nIndex)].GetDescription()
-                                                                     : CWString();
+    return nIndex >= 0 && nIndex < static_cast<int>(m_aAudio.size())
+               ? m_aAudio[static_cast<size_t>(nIndex)].GetDescription()
+               : CWString();
 }
 
 // ---- CDVDVmgIfo

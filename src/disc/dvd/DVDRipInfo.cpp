@@ -145,7 +145,8 @@ CWString CDVDRipInfo::GetTitleText(const CDVDRipTitle& title, bool bWithAudio) c
     const CWString strName = title.Name.IsNotEmpty() ? title.Name : CWString::FormatNew(u"Title %d", title.Number);
     CWString strAudio;
     if (bWithAudio) {
-        const bool bValid = title.SelectedAudioStream >= 0 && title.SelectedAudioStream < title.AudioStreamList.GetSize();
+        const bool bValid = title.SelectedAudioStream >= 0 &&
+                            title.SelectedAudioStream < title.AudioStreamList.GetSize();
         strAudio = u"(" + (bValid ? title.AudioStreamList[title.SelectedAudioStream] : CWString(u"No audio")) + u")";
     }
     return CWString::FormatNew(u"%s %s %s", strName, strAudio, FormatDuration2(title.Duration));

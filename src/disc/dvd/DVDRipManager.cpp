@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 
-#include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
 #include "disc/dvd/DVDCopyThread.h"
@@ -54,23 +53,20 @@ bool IsDVDEntry(CMediaFile* pFile)
 
 // ---- CDVDRipManager
 
-CDVDRipManager::CDVDRipManager() : m_files(GetHVDB())
-{
-}
-
 bool CDVDRipManager::FillFromDisc()
 {
-    m_files.Clear();
+    // The library of the moment: the manager outlives a library that is closed and opened.
+    m_spFiles = std::make_unique<CMediaInfoArray>(GetHVDB());
     m_strDrive.Empty();
     for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
         if (!volume.m_bOptical || !HasVideoTSFolder(volume.m_strDevice))
             continue;
         m_strDrive = volume.m_strDevice;
         if (CMediaFile* pRecord = MakeDVDRecord(volume.m_strDevice))
-            m_files.Append(pRecord->GetKey());
+            m_spFiles->Append(pRecord->GetKey());
         break;
     }
-    return m_files.GetCount() > 0;
+    return m_spFiles->GetCount() > 0;
 }
 
 int CDVDRipManager::FindTitles(CWString& strDrive)
@@ -80,7 +76,9 @@ int CDVDRipManager::FindTitles(CWString& strDrive)
         return 0;
     strDrive = m_strDrive;
     CDVDRipInfo info;
-    (void)info.Load(m_files.GetFileAt(0)->GetString(kDVDRipInfoField));
+    CMediaFile* pRecord = m_spFiles->GetFileAt(0);
+    if (!pRecord || !info.Load(pRecord->CPropertyObject::GetString(kDVDRipInfoField)))
+        return 0;
     return static_cast<int>(info.Titles.size());
 }
 
@@ -120,9 +118,9 @@ int64_t CDVDRipManager::GetNeededBytes(const CWString& strSourceFolder)
 std::unique_ptr<CDVDCopyThread> CDVDRipManager::StartRip(IDVDCopyCallback& callback, CWString& strReason)
 {
     CMediaFile* pRecord = nullptr;
-    for (int i = 0; i < m_files.GetCount() && !pRecord; ++i)
-        if (IsDVDEntry(m_files.GetFileAt(i)))
-            pRecord = m_files.GetFileAt(i);
+    for (int i = 0; m_spFiles && i < m_spFiles->GetCount() && !pRecord; ++i)
+        if (IsDVDEntry(m_spFiles->GetFileAt(i)))
+            pRecord = m_spFiles->GetFileAt(i);
     if (!pRecord) {
         strReason = Translate(u"There is no DVD in the drives.");
         return nullptr;
@@ -147,8 +145,6 @@ std::unique_ptr<CDVDCopyThread> CDVDRipManager::StartRip(IDVDCopyCallback& callb
         strReason = Translate(u"The DVD copy could not be started.");
         return nullptr;
     }
-    // Posted: the rip page asks the helper, which holds the job once this call has returned.
-    (void)PostHVCommandArgs(kNotifyDVDRipStarted, 0);
     return spThread;
 }
 
@@ -183,7 +179,8 @@ CMediaFile* MakeDVDRecord(const CWString& strDrive)
         (void)pRecord->SetString(kFieldName,
                                  volume.m_strLabel.IsNotEmpty() ? volume.m_strLabel : Translate(u"DVD Volume"), false);
     (void)pRecord->SetString(kFieldDuration, CWString::FormatNew(u"%d", nLongest), false);
-    (void)pRecord->SetString(kDVDRipInfoField, info.Save(), false);
+    // A " (!$#@)" field is the record's own property, never a column of the library.
+    pRecord->CPropertyObject::SetString(kDVDRipInfoField, info.Save());
     return pRecord;
 }
 
@@ -211,7 +208,7 @@ bool CDVDDiscAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath
 void InstallDVDRipping()
 {
     static std::unique_ptr<CDVDDiscAnalyzer> s_spAnalyzer;
-    static CDVDRipManager* s_pManager = new CDVDRipManager;
+    static CDVDRipManager* const s_pManager = new CDVDRipManager;
     s_spAnalyzer = std::make_unique<CDVDDiscAnalyzer>(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(s_spAnalyzer.get());
     CHVDVDRipHelper::SetTitleFinder([](CWString& strDrive) { return s_pManager->FindTitles(strDrive); });

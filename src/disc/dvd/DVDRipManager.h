@@ -4,7 +4,7 @@
 // DVD, takes the disc's library entry, works out the destination from the File Location DVD
 // rule ("DVD Movies/[Name]" under the video folder), checks the space (the disc's VIDEO_TS
 // plus 1,000,000 bytes must be less than the free space of the destination's file system)
-// and starts the copy thread, which the DVD rip helper then follows.
+// and starts the copy thread, which the DVD rip helper then follows (and announces, 34029).
 // CDVDDiscAnalyzer stands in front of the installed disc analyser: a DVD in a drive is one
 // library entry "<mount>/VIDEO_TS.dvd;1" of file type "dvd", named after the volume, with the
 // title scan kept in its "DVD Title Rip Info (!$#@)" field (the longest title chosen).
@@ -22,8 +22,6 @@ class CMediaFile;
 
 class CDVDRipManager {
 public:
-    CDVDRipManager();
-
     // The first drive holding a DVD: its entries (empty list and false when none).
     bool FillFromDisc();
     // Starts the copy of the filled disc; null with the reason when it cannot start.
@@ -39,7 +37,7 @@ public:
     static int64_t GetNeededBytes(const CWString& strSourceFolder);
 
 private:
-    CMediaInfoArray m_files;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     CWString m_strDrive;
 };
 

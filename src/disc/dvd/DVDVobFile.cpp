@@ -137,9 +137,9 @@ bool CDVDVobFile::Read(uint8_t* pBuffer, int nMaxSectors, int& nSectors, bool& b
     }
     if (!m_pFile) {
         int nNext = 0;
-        while (nNext < GetFileCount() && m_aFiles[static_cast<size_t>(nNext)].nFirstSector +
-                                                 m_aFiles[static_cast<size_t>(nNext)].nSectors <=
-                                             m_nSector)
+        while (nNext < GetFileCount() &&
+               m_aFiles[static_cast<size_t>(nNext)].nFirstSector + m_aFiles[static_cast<size_t>(nNext)].nSectors <=
+                   m_nSector)
             ++nNext;
         if (!OpenFileAt(nNext))
             return false;

@@ -169,8 +169,8 @@ CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitleSet, char16_t
     const char16_t chLast = strFolder[strFolder.GetLength() - 1];
     if (chLast != chSeparator && chLast != u'/')
         strFolder += chSeparator;
-    const CWString strName =
-        nTitleSet == 0 ? CWString(u"VIDEO_TS.IFO") : CWString::FormatNew(u"VTS_%02d_0.%s", nTitleSet, u"ifo");
+    const CWString strName = nTitleSet == 0 ? CWString(u"VIDEO_TS.IFO")
+                                            : CWString::FormatNew(u"VTS_%02d_0.%s", nTitleSet, u"ifo");
     if (chSeparator != u'/') {
         const CWString strPath = strFolder + strName;
         return FileExists(strPath) ? strPath : CWString();

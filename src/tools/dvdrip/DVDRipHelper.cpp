@@ -205,6 +205,8 @@ bool CHVDVDRipHelper::Start(CWString& strReason)
         return false;
     }
     BeginRip(std::move(spJob), nullptr);
+    // The DVD rip page now shows the job's first line and "Starting...".
+    Notify(kNotifyDVDRipStarted, 0);
     return true;
 }
 
@@ -242,7 +244,7 @@ void InstallDVDRipHelper()
             if (CHVDVDRipHelper* pHelper = Helper())
                 pHelper->GetProgressText(strFirst, strSecond);
         }
-        int FindTitles() override { return 0; }
+        int FindTitles() override { return Helper() ? Helper()->FindTitles() : 0; }
         CWString GetDrive() override { return Helper() ? Helper()->GetDrive() : CWString(); }
     } s_rips;
     JobServices().pDVDRips = &s_rips;

@@ -24,8 +24,8 @@ protected:
 
 TEST(DVDPaths, TypesAndExtensions)
 {
-    const std::pair<const char16_t*, bool> kTypes[] = {{u"DVD", true},   {u"dvd", true},  {u"Dvd;7", true},
-                                                       {u"dvdx", false}, {u"dv", false},  {u"dvd7", false},
+    const std::pair<const char16_t*, bool> kTypes[] = {{u"DVD", true},   {u"dvd", true}, {u"Dvd;7", true},
+                                                       {u"dvdx", false}, {u"dv", false}, {u"dvd7", false},
                                                        {u"", false}};
     for (const auto& [pszType, bDVD] : kTypes)
         EXPECT_EQ(IsDVDPath(pszType), bDVD) << CWString(pszType).ToUtf8();
