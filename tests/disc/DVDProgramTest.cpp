@@ -54,8 +54,8 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
     {
         CSettingsKey preferences;
         ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
-        ASSERT_TRUE(preferences.WriteString(u"File Location - Video Location",
-                                            CWString::FromUtf8(Videos().string() + "/")));
+        ASSERT_TRUE(
+            preferences.WriteString(u"File Location - Video Location", CWString::FromUtf8(Videos().string() + "/")));
         ASSERT_TRUE(preferences.WriteInt(u"Ripping - Eject After Ripping", 0));
         ASSERT_TRUE(preferences.Flush());
         CloseSettingsRegistry();
@@ -69,13 +69,12 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
     ASSERT_GT(nProgram, 0);
     const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog("(/dev/halvora-folder-disc)");
     const RECT rcTree = bListed ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
-    const bool bDiscShown =
-        bListed &&
-        WriteProgramInput(input, "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                     std::to_string(rcTree.top + kDVDTreeRowHeight * kDVDTreeRow +
-                                                    kDVDTreeRowHeight / 2) +
-                                     '\n') &&
-        WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
+    const bool bDiscShown = bListed &&
+                            WriteProgramInput(input, "click " + std::to_string(rcTree.left + 40) + ' ' +
+                                                         std::to_string(rcTree.top + kDVDTreeRowHeight * kDVDTreeRow +
+                                                                        kDVDTreeRowHeight / 2) +
+                                                         '\n') &&
+                            WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
     const bool bTitles = bDiscShown && WaitForProgramLog("VIDEO_TS.dvd;1: 2 titles") &&
                          WaitForProgramLog("Title 2 (AC3 6-ch English) 2:00");
     const bool bStartPage = bDiscShown && ClickLoggedPoint(input, "Button 'Rip Disc' at ");

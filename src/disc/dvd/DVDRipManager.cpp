@@ -7,6 +7,7 @@
 #include "disc/dvd/DVDCopyThread.h"
 #include "disc/dvd/DVDIfo.h"
 #include "disc/dvd/DVDRipInfo.h"
+#include "disc/dvd/DVDTitleRipInfoDlg.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
@@ -211,6 +212,7 @@ void InstallDVDRipping()
     static CDVDRipManager* const s_pManager = new CDVDRipManager;
     s_spAnalyzer = std::make_unique<CDVDDiscAnalyzer>(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(s_spAnalyzer.get());
+    JobServices().fnEditDVDRipInfo = [](CMediaInfoArray& files) { return EditDVDRipInfo(files); };
     CHVDVDRipHelper::SetTitleFinder([](CWString& strDrive) { return s_pManager->FindTitles(strDrive); });
     CHVDVDRipHelper::SetCopyJobMaker(
         [](IDVDCopyCallback& callback, CWString& strReason) -> std::unique_ptr<IDVDCopyJob> {
