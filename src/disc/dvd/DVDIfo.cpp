@@ -19,40 +19,6 @@ constexpr size_t kTitleEntryBytes = 12;
 constexpr uint32_t kMaxPttTitles = 99;
 constexpr uint32_t kMaxPttEnd = 0x400000;
 
-bool ReadWholeFile(const CWString& strPath, std::vector<uint8_t>& aBytes, CWString& strError)
-{
-    aBytes.clear();
-    const int nFile = open(strPath.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC);
-    if (nFile < 0) {
-        strError = u"The file cannot be opened.";
-        return false;
-    }
-    struct stat st {};
-    bool bRead = fstat(nFile, &st) == 0;
-    if (bRead && (st.st_size < kDVDSectorSize || static_cast<size_t>(st.st_size) > kMaxIfoBytes)) {
-        strError = st.st_size < kDVDSectorSize ? u"The file is too small to be an IFO file."
-                                               : u"The file is too large to be an IFO file.";
-        bRead = false;
-    }
-    if (bRead) {
-        aBytes.resize(static_cast<size_t>(st.st_size));
-        size_t nDone = 0;
-        while (nDone < aBytes.size()) {
-            const ssize_t n = read(nFile, aBytes.data() + nDone, aBytes.size() - nDone);
-            if (n <= 0)
-                break;
-            nDone += static_cast<size_t>(n);
-        }
-        bRead = nDone == aBytes.size();
-        if (!bRead)
-            strError = u"The file could not be read whole.";
-    }
-    close(nFile);
-    if (!bRead)
-        aBytes.clear();
-    return bRead;
-}
-
 // BCD as a number; digits above 9 count as they stand.
 int FromBcd(uint8_t n)
 {
@@ -72,7 +38,7 @@ int CDVDIfoFile::Load(const CWString& strPath)
         m_strError = u"The file does not exist.";
         return 0;
     }
-    if (ReadWholeFile(strPath, m_aBytes, m_strError))
+    if (ReadWholeFile())
         m_nValid = Parse();
     if (!m_nValid && m_strError.IsEmpty())
         m_strError = u"The file holds no usable titles.";
@@ -88,39 +54,36 @@ int CDVDIfoFile::Fail(const CWString& strReason)
     return 0;
 }
 
-bool CDVDIfoFile::Has(size_t nOffset, size_t nLength) const
+bool CDVDIfoFile::ReadWholeFile()
 {
-    return nOffset <= m_aBytes.size() && nLength <= m_aBytes.size() - nOffset;
-}
-
-const uint8_t* CDVDIfoFile::Bytes(size_t nOffset, size_t nLength) const
-{
-    return Has(nOffset, nLength) ? m_aBytes.data() + nOffset : nullptr;
-}
-
-bool CDVDIfoFile::Read8(size_t nOffset, uint32_t& nValue) const
-{
-    if (!Has(nOffset, 1))
-        return false;
-    nValue = m_aBytes[nOffset];
-    return true;
-}
-
-bool CDVDIfoFile::Read16(size_t nOffset, uint32_t& nValue) const
-{
-    if (!Has(nOffset, 2))
-        return false;
-    nValue = (static_cast<uint32_t>(m_aBytes[nOffset]) << 8) | m_aBytes[nOffset + 1];
-    return true;
-}
-
-bool CDVDIfoFile::Read32(size_t nOffset, uint32_t& nValue) const
-{
-    if (!Has(nOffset, 4))
-        return false;
-    nValue = (static_cast<uint32_t>(m_aBytes[nOffset]) << 24) | (static_cast<uint32_t>(m_aBytes[nOffset + 1]) << 16) |
-             (static_cast<uint32_t>(m_aBytes[nOffset + 2]) << 8) | m_aBytes[nOffset + 3];
-    return true;
+    m_spBytes.reset();
+    m_nBytes = 0;
+    const int nFile = open(m_strPath.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC);
+    if (nFile < 0)
+        return Fail(u"The file cannot be opened.") != 0;
+    struct stat st {};
+    bool bRead = fstat(nFile, &st) == 0;
+    if (bRead && st.st_size < kDVDSectorSize)
+        bRead = Fail(u"The file is too small to be an IFO file.") != 0;
+    else if (bRead && static_cast<size_t>(st.st_size) > kMaxIfoBytes)
+        bRead = Fail(u"The file is too large to be an IFO file.") != 0;
+    if (bRead) {
+        const size_t nSize = static_cast<size_t>(st.st_size);
+        m_spBytes.reset(new uint8_t[nSize]);
+        size_t nDone = 0;
+        while (nDone < nSize) {
+            const ssize_t n = read(nFile, m_spBytes.get() + nDone, nSize - nDone);
+            if (n <= 0)
+                break;
+            nDone += static_cast<size_t>(n);
+        }
+        bRead = nDone == nSize || Fail(u"The file could not be read whole.") != 0;
+        m_nBytes = bRead ? nSize : 0;
+    }
+    close(nFile);
+    if (!bRead)
+        m_spBytes.reset();
+    return bRead;
 }
 
 // ---- CDVDVtsIfo
@@ -140,7 +103,7 @@ int CDVDVtsIfo::Parse()
     m_aPgcOffsets.clear();
     if (!Has(0, kVtsHeaderBytes))
         return Fail(u"The title set's header is cut short.");
-    if (std::memcmp(m_aBytes.data(), "DVDVIDEO-VTS", 12) != 0)
+    if (std::memcmp(Bytes(0, 12), "DVDVIDEO-VTS", 12) != 0)
         return Fail(u"The file is not a DVD title set's IFO file.");
     (void)Read32(0x0C8, m_nPttSector);
     (void)Read32(0x0CC, m_nPgciSector);
@@ -218,6 +181,10 @@ void CDVDTitle::ReadChapters(const CDVDVtsIfo& titleSet)
     if (nLast < static_cast<int64_t>(nStart))
         return;
     const int64_t nChapters = (nLast - nStart + 1) / 4;
+    // Only pairs inside the file can be chapters: the reserve never trusts a count alone.
+    if (titleSet.Has(nTable + nStart, static_cast<size_t>(nChapters) * 4))
+        m_aChapters.reserve(static_cast<size_t>(nChapters));
+    m_aPgcTables.assign(static_cast<size_t>(titleSet.GetPgcCount()), SPgcTables());
     for (int64_t k = 0; k < nChapters; ++k) {
         uint32_t nPgc = 0, nProgram = 0;
         const size_t nPair = nTable + nStart + 4 * static_cast<size_t>(k);
@@ -227,33 +194,48 @@ void CDVDTitle::ReadChapters(const CDVDVtsIfo& titleSet)
     }
 }
 
-void CDVDTitle::AddChapter(const CDVDVtsIfo& titleSet, int nChapter, uint32_t nPgc, uint32_t nProgram)
+const CDVDTitle::SPgcTables& CDVDTitle::PgcTables(const CDVDVtsIfo& titleSet, uint32_t nPgc)
 {
-    if (nPgc < 1 || nPgc > static_cast<uint32_t>(titleSet.GetPgcCount()))
-        return;
+    SPgcTables& tables = m_aPgcTables[nPgc - 1];
+    if (tables.bRead)
+        return tables;
+    tables.bRead = true;
     const size_t nPgcOffset = titleSet.GetPgcOffset(static_cast<int>(nPgc));
     uint32_t nPrograms = 0, nCells = 0, nMapOffset = 0, nCellTable = 0;
     if (!titleSet.Has(nPgcOffset, kPgcHeaderBytes) || !titleSet.Read8(nPgcOffset + 2, nPrograms) ||
         !titleSet.Read8(nPgcOffset + 3, nCells) || !titleSet.Read16(nPgcOffset + 0xE6, nMapOffset) ||
         !titleSet.Read16(nPgcOffset + 0xE8, nCellTable))
+        return tables;
+    tables.pMap = titleSet.Bytes(nPgcOffset + nMapOffset, nPrograms);
+    tables.pCells = titleSet.Bytes(nPgcOffset + nCellTable, kCellEntryBytes * nCells);
+    if (tables.pMap && tables.pCells) {
+        tables.nPrograms = nPrograms;
+        tables.nCells = nCells;
+    }
+    return tables;
+}
+
+void CDVDTitle::AddChapter(const CDVDVtsIfo& titleSet, int nChapter, uint32_t nPgc, uint32_t nProgram)
+{
+    if (nPgc < 1 || nPgc > static_cast<uint32_t>(titleSet.GetPgcCount()))
         return;
-    if (nProgram < 1 || nProgram > nPrograms)
+    const SPgcTables& tables = PgcTables(titleSet, nPgc);
+    if (nProgram < 1 || nProgram > tables.nPrograms)
         return;
-    const uint8_t* pMap = titleSet.Bytes(nPgcOffset + nMapOffset, nPrograms);
-    const uint8_t* pCells = titleSet.Bytes(nPgcOffset + nCellTable, kCellEntryBytes * nCells);
-    if (!pMap || !pCells)
+    const uint32_t nCell = tables.pMap[nProgram - 1];
+    if (nCell < 1 || nCell > tables.nCells)
         return;
-    const uint32_t nCell = pMap[nProgram - 1];
-    if (nCell < 1 || nCell > nCells)
-        return;
-    const size_t nEntry = nPgcOffset + nCellTable + kCellEntryBytes * (nCell - 1);
+    const uint8_t* pEntry = tables.pCells + kCellEntryBytes * (nCell - 1);
+    auto be32 = [](const uint8_t* p) {
+        return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+               (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    };
     CDVDChapterCell cell;
-    uint32_t nLastSector = 0;
-    (void)titleSet.Read32(nEntry + 8, cell.nFirstSector);
-    (void)titleSet.Read32(nEntry + 20, nLastSector);
+    cell.nFirstSector = be32(pEntry + 8);
+    const uint32_t nLastSector = be32(pEntry + 20);
     if (nLastSector < cell.nFirstSector)
         return;
-    std::memcpy(cell.aPlaybackTime, pCells + kCellEntryBytes * (nCell - 1) + 4, 4);
+    std::memcpy(cell.aPlaybackTime, pEntry + 4, 4);
     cell.nPgc = static_cast<int>(nPgc);
     cell.nProgram = static_cast<int>(nProgram);
     cell.nChapter = nChapter;
@@ -316,7 +298,7 @@ int CDVDVmgIfo::Parse()
     m_aTitles.clear();
     if (!Has(0, kVmgHeaderBytes))
         return Fail(u"The disc's header is cut short.");
-    if (std::memcmp(m_aBytes.data(), "DVDVIDEO-VMG", 12) != 0)
+    if (std::memcmp(Bytes(0, 12), "DVDVIDEO-VMG", 12) != 0)
         return Fail(u"The file is not a DVD's VIDEO_TS.IFO.");
     uint32_t nTitleSets = 0, nTableSector = 0;
     (void)Read16(0x03E, nTitleSets);

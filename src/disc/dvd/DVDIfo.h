@@ -40,17 +40,45 @@ public:
     const CWString& GetError() const { return m_strError; }
 
     // Bounds-checked big-endian reads: false when the bytes do not lie wholly in the file.
-    bool Has(size_t nOffset, size_t nLength) const;
-    bool Read8(size_t nOffset, uint32_t& nValue) const;
-    bool Read16(size_t nOffset, uint32_t& nValue) const;
-    bool Read32(size_t nOffset, uint32_t& nValue) const;
-    const uint8_t* Bytes(size_t nOffset, size_t nLength) const;
+    bool Has(size_t nOffset, size_t nLength) const { return nOffset <= m_nBytes && nLength <= m_nBytes - nOffset; }
+    bool Read8(size_t nOffset, uint32_t& nValue) const
+    {
+        if (!Has(nOffset, 1))
+            return false;
+        nValue = m_spBytes[nOffset];
+        return true;
+    }
+    bool Read16(size_t nOffset, uint32_t& nValue) const
+    {
+        if (!Has(nOffset, 2))
+            return false;
+        nValue = (static_cast<uint32_t>(m_spBytes[nOffset]) << 8) | m_spBytes[nOffset + 1];
+        return true;
+    }
+    bool Read32(size_t nOffset, uint32_t& nValue) const
+    {
+        if (!Has(nOffset, 4))
+            return false;
+        const uint8_t* p = m_spBytes.get() + nOffset;
+        nValue = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+                 (static_cast<uint32_t>(p[2]) << 8) | p[3];
+        return true;
+    }
+    const uint8_t* Bytes(size_t nOffset, size_t nLength) const
+    {
+        return Has(nOffset, nLength) ? m_spBytes.get() + nOffset : nullptr;
+    }
 
 protected:
     virtual int Parse() = 0;
     int Fail(const CWString& strReason);
 
-    std::vector<uint8_t> m_aBytes;
+private:
+    bool ReadWholeFile();
+
+    // The file's bytes, read once without being cleared first.
+    std::unique_ptr<uint8_t[]> m_spBytes;
+    size_t m_nBytes = 0;
 
 private:
     CWString m_strPath;
@@ -112,8 +140,18 @@ public:
     const CDVDStreamInfo& GetVideoStream() const { return m_video; }
 
 private:
+    // A program chain's header as the chapters use it; read once per chain and title.
+    struct SPgcTables {
+        const uint8_t* pMap = nullptr;
+        const uint8_t* pCells = nullptr;
+        uint32_t nPrograms = 0;
+        uint32_t nCells = 0;
+        bool bRead = false;
+    };
+
     void ReadStreams(const CDVDVtsIfo& titleSet);
     void ReadChapters(const CDVDVtsIfo& titleSet);
+    const SPgcTables& PgcTables(const CDVDVtsIfo& titleSet, uint32_t nPgc);
     void AddChapter(const CDVDVtsIfo& titleSet, int nChapter, uint32_t nPgc, uint32_t nProgram);
     void BuildRanges();
 
@@ -126,6 +164,7 @@ private:
     CDVDStreamInfo m_video;
     std::vector<CDVDStreamInfo> m_aSubpictures;
     std::vector<CDVDStreamInfo> m_aAudio;
+    std::vector<SPgcTables> m_aPgcTables;
 };
 
 class CDVDVmgIfo : public CDVDIfoFile {

@@ -74,7 +74,8 @@ BOOL CDVDTitleRipInfoDlg::OnCmdMsg(UINT nID, int nCode)
     if (nCode == CBN_SELCHANGE && nID == kDVDAudioListId) {
         const int nChosen = static_cast<int>(DVDItemMessage(*this, kDVDAudioListId, CB_GETCURSEL));
         const int nTitle = m_info.GetSelectedTitle();
-        if (nTitle >= 0 && nChosen >= 0 && nChosen < m_info.Titles[static_cast<size_t>(nTitle)].AudioStreamList.GetSize())
+        if (nTitle >= 0 && nChosen >= 0 &&
+            nChosen < m_info.Titles[static_cast<size_t>(nTitle)].AudioStreamList.GetSize())
             m_info.Titles[static_cast<size_t>(nTitle)].SelectedAudioStream = nChosen;
         return TRUE;
     }
