@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "disc/DVDFixtures.h"
 #include "disc/dvd/DVDCopyThread.h"
 #include "disc/dvd/DVDIfo.h"
+#include "disc/DVDFixtures.h"
 #include "support/BenchSupport.h"
 
 namespace {
@@ -123,7 +123,8 @@ void BM_DVDCopyVobSet(benchmark::State& state)
 
 void BM_CpVobSet(benchmark::State& state)
 {
-    const std::string strCommand = "cp -r '" + (DVD().Source() / "VIDEO_TS").string() + "' '" + DVD().Target().string() + "/'";
+    const std::string strCommand = "cp -r '" + (DVD().Source() / "VIDEO_TS").string() + "' '" +
+                                   DVD().Target().string() + "/'";
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(DVD().Target());

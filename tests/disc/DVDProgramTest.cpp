@@ -98,6 +98,13 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
     }
     EXPECT_EQ(nFiles, 10);
     EXPECT_EQ(std::distance(fs::directory_iterator(copy), fs::directory_iterator()), nFiles);
+    // The copy entered the library under the DVD's name.
+    const fs::path exported = HomePath() / "library.xml";
+    const pid_t nExport = StartProgram({"/ExportToXML", exported.string()});
+    ASSERT_GT(nExport, 0);
+    EXPECT_EQ(ProgramExitCode(nExport), 0);
+    const std::string strLibrary = ReadTextFile(exported);
+    EXPECT_NE(strLibrary.find("DVD Movies/MYFILM/VIDEO_TS/VIDEO_TS.IFO"), std::string::npos);
 }
 
 } // namespace

@@ -45,6 +45,9 @@ public:
     CWString GetMainFile() const override;
     CWString GetSourceDrive() const override { return m_strSourceDrive; }
     bool GetProgressText(CWString& strFirst, CWString& strSecond) const override;
+    int GetSourceFileKey() const override { return m_nSourceFileKey; }
+    // Before AddJob: the DVD's library entry.
+    void SetSourceFileKey(int nKey) { m_nSourceFileKey = nKey; }
 
 protected:
     int Thread() override;
@@ -73,6 +76,7 @@ private:
     std::atomic<bool> m_bCopying{false};
     int64_t m_nLastReportMs = 0;
     bool m_bToleratedSet = false;
+    int m_nSourceFileKey = -1;
     std::atomic<int> m_nResult{kDVDCopyFailed};
     mutable std::mutex m_lock;
     std::vector<CWString> m_astrOutputFiles;

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int64_t kSpaceMargin = 1000000;
-
 // The mounted optical volume of a drive (its device or its mount point).
 bool FindOpticalVolume(const CWString& strDrive, SVolumeInfo& out)
 {
@@ -97,6 +95,11 @@ CWString CDVDRipManager::GetDVDRipFolder(CMediaFile* pRecord)
     return strPath;
 }
 
+bool CDVDRipManager::HasRoomForDVDRip(int64_t nNeededWithMargin, int64_t nFreeBytes)
+{
+    return nFreeBytes > nNeededWithMargin;
+}
+
 int64_t CDVDRipManager::GetNeededBytes(const CWString& strSourceFolder)
 {
     CWString strVideoTS = strSourceFolder;
@@ -132,9 +135,9 @@ std::unique_ptr<CDVDCopyThread> CDVDRipManager::StartRip(IDVDCopyCallback& callb
         strName = u"DVDVideo";
     const CWString strDestination = GetDVDRipFolder(pRecord);
 
-    const int64_t nNeeded = GetNeededBytes(strSource) + kSpaceMargin;
+    const int64_t nNeeded = GetNeededBytes(strSource) + kDVDRipSpaceMargin;
     int64_t nFree = 0;
-    if (GetFreeDiskSpace(strDestination, nFree) && nFree <= nNeeded) {
+    if (GetFreeDiskSpace(strDestination, nFree) && !HasRoomForDVDRip(nNeeded, nFree)) {
         strReason = CWString::FormatNew(
             Translate(u"There is not enough space on drive %s to rip this disc.\r\nNeed: %s, Have: %s").GetString(),
             GetPathFolder(strDestination), FormatByteSize(nNeeded), FormatByteSize(nFree));
@@ -142,6 +145,7 @@ std::unique_ptr<CDVDCopyThread> CDVDRipManager::StartRip(IDVDCopyCallback& callb
     }
     LogLine(eLogGeneral, u"CDVDRipManager::StartRip", u"%s -> %s", strSource, strDestination);
     auto spThread = std::make_unique<CDVDCopyThread>(callback, strName, m_strDrive);
+    spThread->SetSourceFileKey(pRecord->GetKey());
     if (!spThread->AddJob(strSource, strDestination)) {
         strReason = Translate(u"The DVD copy could not be started.");
         return nullptr;

@@ -10,6 +10,7 @@
 // title scan kept in its "DVD Title Rip Info (!$#@)" field (the longest title chosen).
 // Thread: the UI thread.
 
+#include <cstdint>
 #include <memory>
 
 #include "core/WString.h"
@@ -18,6 +19,9 @@
 #include "ui/main/jobpages/DiscAnalyzer.h"
 
 class CDVDCopyThread;
+
+// What a rip needs beyond the disc's bytes.
+inline constexpr int64_t kDVDRipSpaceMargin = 1000000;
 class CMediaFile;
 
 class CDVDRipManager {
@@ -33,6 +37,8 @@ public:
 
     // The folder the DVD's copy goes to: the video folder + the DVD directory rule.
     static CWString GetDVDRipFolder(CMediaFile* pRecord);
+    // Whether the free bytes hold the disc's bytes with the margin: only more than that does.
+    static bool HasRoomForDVDRip(int64_t nNeededWithMargin, int64_t nFreeBytes);
     // The bytes the disc's VIDEO_TS folder holds.
     static int64_t GetNeededBytes(const CWString& strSourceFolder);
 

@@ -204,7 +204,10 @@ bool CHVDVDRipHelper::Start(CWString& strReason)
             strReason = Translate(u"The DVD copier is not available.");
         return false;
     }
-    BeginRip(std::move(spJob), nullptr);
+    CMediaInfoArray source(GetHVDB());
+    if (spJob->GetSourceFileKey() >= 0)
+        source.Append(spJob->GetSourceFileKey());
+    BeginRip(std::move(spJob), &source);
     // The DVD rip page now shows the job's first line and "Starting...".
     Notify(kNotifyDVDRipStarted, 0);
     return true;

@@ -48,6 +48,8 @@ public:
     // The rip page's two lines ("Ripping: <name>", percent, speed, time left); false when
     // the job has none and the helper's percent stands.
     virtual bool GetProgressText(CWString& /*strFirst*/, CWString& /*strSecond*/) const { return false; }
+    // The library entry of the DVD copied, whose fields the ripped copy takes; -1 for none.
+    virtual int GetSourceFileKey() const { return -1; }
 };
 
 // Makes the copy job of a rip reporting to the callback; none until the DVD copier exists.
