@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "disc/DVDFixtures.h"
 #include "disc/dvd/DVDRipManager.h"
+#include "disc/DVDFixtures.h"
 #include "support/HalvoraTest.h"
 
 namespace {
