@@ -63,6 +63,9 @@ TEST_F(DVDPathsTest, TheDVDFolderOfAFileOrAnEntry)
     // An entry on a hard disk names a folder only when that folder holds the IFO itself.
     EXPECT_TRUE(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(film) + u"/")).IsEmpty());
     EXPECT_FALSE(HasVideoTSFolder(Text(film)));
+    // ...and does when the entry's own folder holds the IFO.
+    Touch(film / "VIDEO_TS.IFO");
+    EXPECT_EQ(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(film) + u"/")), Text(film) + u"/");
 
     // The same folder mounted as an optical drive's disc, with a lower-case folder name.
     const fs::path disc = HomePath() / "disc";
