@@ -15,6 +15,7 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
 #include "media/download/DownloadFailedDlg.h"
@@ -409,6 +410,8 @@ int main(int argc, char** argv)
     InstallRipManager();
     // Their analysis: the CD analyser lists an audio CD's tracks, named by Kordex, and edits them.
     InstallDiscLookup();
+    // DVDs: a DVD in a drive is one library entry with its titles; "Rip Disc" copies it to disk.
+    InstallDVDRipping();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();

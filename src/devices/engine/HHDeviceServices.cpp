@@ -266,3 +266,8 @@ bool CHHDeviceServices::RemoveFromQueue(const CWString& strKey, int nFileKey, bo
     CHHUploadHelper* pHelper = pManager ? pManager->GetUploadHelper(false, false) : nullptr;
     return pHelper && pHelper->RemoveFile(nFileKey, bSyncQueued);
 }
+
+bool CHHDeviceServices::EditDVDRipInfo(const CWString& /*strKey*/, CMediaInfoArray& files)
+{
+    return JobServices().fnEditDVDRipInfo && JobServices().fnEditDVDRipInfo(files);
+}

@@ -57,7 +57,7 @@ public:
     void DeleteFilesFromDevice(const CWString& strKey, const std::vector<int>& anFileKeys) override;
     void RestartQueue(const CWString&) override {}
     void CopyToComputer(const CWString&, const CMediaInfoArray&) override {}
-    bool EditDVDRipInfo(const CWString&, CMediaInfoArray&) override { return false; }
+    bool EditDVDRipInfo(const CWString& strKey, CMediaInfoArray& files) override;
 
 private:
     CHHManager* Find(const CWString& strKey) const;

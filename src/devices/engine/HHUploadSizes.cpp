@@ -254,7 +254,7 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
         } else if (strMediaType == u"Video" && nVideoMode != 0) {
             int64_t nSeconds = nDuration;
             if (nSeconds == 0)
-                nSeconds = IsDVDPath(pFile->GetString(u"Filename")) ? kDefaultDVDSeconds : kDefaultVideoSeconds;
+                nSeconds = IsDVDFilename(pFile->GetString(u"Filename")) ? kDefaultDVDSeconds : kDefaultVideoSeconds;
             if (nSeconds > 0) {
                 bConvert = true;
                 nEstimate = nSeconds * kVideoKbps * 1000 / 8;

@@ -314,7 +314,7 @@ int CTransferStatusChecker::EvaluateSupport(CMediaFile* pFile, int nMode, CWStri
     const CWString strPath = pFile->GetString(u"Filename");
     const bool bStoreFile = pFile->GetString(u"Store Field: Store Name").IsNotEmpty();
     if (!bStoreFile) {
-        if (IsDVDPath(pFile->GetString(u"File Type")) || IsDVDPath(strPath)) {
+        if (IsDVDPath(pFile->GetString(u"File Type")) || IsDVDFilename(strPath)) {
             strReason = Translate(u"DVD not supported");
             return kTransferStatusRefused;
         }
@@ -346,5 +346,5 @@ bool CTransferStatusChecker::IsFileAvailable(const STransferStatusItem& item)
 {
     if (IsNotLocal(item.strPath) || IsTVFileName(item.strPath) || FileExists(item.strPath))
         return true;
-    return IsDVDPath(item.strPath);
+    return IsDVDFilename(item.strPath);
 }

@@ -502,7 +502,7 @@ void CRemovableDB::ResolveFileName(CFileName& name, const CWString& strBaseFolde
             strResolved = CombinePath(strBaseFolder, strPath);
         }
         // Disc tracks and DVD pseudo paths are no files to look for.
-        const bool bCheckable = !IsDVDPath(strResolved) && strResolved.Find(u".cda") < 0 &&
+        const bool bCheckable = !IsDVDFilename(strResolved) && strResolved.Find(u".cda") < 0 &&
                                 strResolved.Find(u".vcd") < 0;
         if (bMustExist && bCheckable && strResolved.IsNotEmpty()) {
             name.SetPath(strResolved);

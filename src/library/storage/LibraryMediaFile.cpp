@@ -511,7 +511,7 @@ CLibraryMediaFile::SDiskValues CLibraryMediaFile::DiskValuesOfFile(const CFileNa
                                                                    const SDiskFileInfo& info)
 {
     const CWString strFileType = name.GetFileType();
-    const bool bRefreshSize = IsDVDPath(name.GetLocalPath()) ||
+    const bool bRefreshSize = IsDVDFilename(name.GetLocalPath()) ||
                               (!bPlaybackRange && strFileType != u"zks" && strFileType != u"zkv");
     return SDiskValues{info.m_nLastWriteTime, bRefreshSize ? std::optional(info.m_nSize) : std::nullopt};
 }

@@ -39,5 +39,6 @@ CWString CMediaFile::MakeImageTitle(const CWString& strMediaType, const CWString
     }
     if (strMediaType == u"TV" || IsTVFileName(strStoredPath))
         return u"TV Program - " + strName;
-    return (IsDVDFilename(strStoredPath) ? CWString(u"DVDVideo") : strMediaType) + u" - " + strName;
+    return (IsDVDFilename(strStoredPath) || IsDVDFile(strStoredPath) ? CWString(u"DVDVideo") : strMediaType) + u" - " +
+           strName;
 }

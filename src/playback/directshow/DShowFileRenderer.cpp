@@ -223,7 +223,7 @@ HRESULT CDShowFileRenderer::RenderFile()
             bSecondLoaded = SUCCEEDED(
                 LoadSourceFilterByClsid(GetNamedFilterFactory(kFileRendererUrlSource), kFileRendererUrlSource, false));
         } else if (!bMp4) {
-            if (FileRendererTypeIs(strType, {u"ifo", u"vob", u"bup"}, ECase::Insensitive) || IsDVDPath(strPath) ||
+            if (FileRendererTypeIs(strType, {u"ifo", u"vob", u"bup"}, ECase::Insensitive) || IsDVDFilename(strPath) ||
                 strType.CompareNoCase(u"dvd") == 0) {
                 hr = LoadSourceFilterByClsid(GetNamedFilterFactory(kFileRendererDvdSource), kFileRendererDvdSource,
                                              true);

@@ -245,7 +245,8 @@ CWString GetBookmark(CMediaFile* pRecord)
         return CWString();
     const CWString strSubType = UsageRecordText(pRecord, u"Media Sub Type");
     const CWString strFileType = UsageRecordText(pRecord, u"File Type");
-    const bool bKeeps = IsDVDPath(UsageRecordText(pRecord, u"Filename")) || strSubType.CompareNoCase(u"Podcast") == 0 ||
+    const bool bKeeps = IsDVDFilename(UsageRecordText(pRecord, u"Filename")) ||
+                        strSubType.CompareNoCase(u"Podcast") == 0 ||
                         UsageRecordText(pRecord, u"Feed URL").IsNotEmpty() ||
                         UsageRecordText(pRecord, kFieldMediaType).CompareNoCase(u"Video") == 0 ||
                         strFileType.CompareNoCase(u"aa") == 0 || strFileType.CompareNoCase(u"m4b") == 0 ||
@@ -363,7 +364,8 @@ void FinishUsage(CPlayerZone* pZone, int nFileKey, bool bCompleted)
     if (strType == u"Audio")
         pRecord->ClearField(kFieldUsageReportingInfo, true);
     services.fnReportStoreUsage(pRecord, bCompleted, usage.nSecondsPlayed);
-    const bool bShort = usage.nSecondsPlayed < kBookmarkMinimumSeconds && !IsDVDPath(pRecord->GetString(u"Filename"));
+    const bool bShort = usage.nSecondsPlayed < kBookmarkMinimumSeconds &&
+                        !IsDVDFilename(pRecord->GetString(u"Filename"));
     if (bCompleted || bShort)
         pRecord->ClearField(kFieldBookmark, true);
 }

@@ -471,29 +471,6 @@ bool IsRemotePath(const CWString& strPath)
     return IsRemoteFileSystem(strPath.ToUtf8());
 }
 
-bool IsDVDPath(const CWString& strPath)
-{
-    return strPath.CompareNoCase(u"dvd") == 0 || strPath.StartsWith(u"dvd;", ECase::Insensitive);
-}
-
-bool IsDVDFilename(const CWString& strPath)
-{
-    if (IsDVDPath(strPath))
-        return true;
-    const CWString strType = GetFileTypeOfPath(strPath);
-    return strType == u"ifo" || strType == u"vob" || strType == u"bup";
-}
-
-CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitle, char16_t chSeparator)
-{
-    CWString strFolder = strDVDFolder;
-    if (strFolder.IsNotEmpty() && !IsSeparator(strFolder[strFolder.GetLength() - 1], chSeparator))
-        strFolder += chSeparator;
-    if (nTitle == 0)
-        return strFolder + u"VIDEO_TS.IFO";
-    return strFolder + CWString::FormatNew(u"VTS_%02d_0.IFO", nTitle);
-}
-
 bool IsTVFileName(const CWString& strName)
 {
     const CWString strType = CFileName(strName).GetFileType();

@@ -29,6 +29,8 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "system/folders/ProcessInfo.h"
+// The DVD names reach the path texts' users through this header.
+#include "system/files/DVDPaths.h"
 
 // The drive and folder with a trailing separator; empty when the path has neither.
 CWString GetPathFolder(const CWString& strPath, char16_t chSeparator = u'/');
@@ -106,13 +108,6 @@ CWString MakeInstallDriveRelative(const CWString& strPath, const CProcessInfo& i
 // (NFS, SMB/CIFS, AFS, Ceph, 9P, or a FUSE file system such as sshfs). A path that does not
 // exist is judged by its nearest existing folder.
 bool IsRemotePath(const CWString& strPath);
-
-// True for the DVD pseudo path "dvd", alone or followed by ";" and more (any case).
-bool IsDVDPath(const CWString& strPath);
-// True for a name of DVD content: the file type "ifo", "vob" or "bup", or the DVD pseudo path.
-bool IsDVDFilename(const CWString& strPath);
-// The IFO file of a DVD folder: "VIDEO_TS.IFO" for title 0, else "VTS_%02d_0.IFO".
-CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitle = 0, char16_t chSeparator = u'/');
 
 // True when the name's file type ("FileType" item of a packed name, else its extension) is a
 // television recording type ("zks", "zkv").

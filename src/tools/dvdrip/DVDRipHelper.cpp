@@ -26,6 +26,12 @@ DVDCopyJobMaker& CopyJobMaker()
     return s_fnMaker;
 }
 
+DVDTitleFinder& TitleFinder()
+{
+    static DVDTitleFinder s_fnFinder;
+    return s_fnFinder;
+}
+
 std::function<bool(const CWString&)>& DriveEjector()
 {
     static std::function<bool(const CWString&)> s_fnEject;
@@ -70,6 +76,17 @@ CHVDVDRipHelper::~CHVDVDRipHelper()
 void CHVDVDRipHelper::SetCopyJobMaker(DVDCopyJobMaker fnMaker)
 {
     CopyJobMaker() = std::move(fnMaker);
+}
+
+void CHVDVDRipHelper::SetTitleFinder(DVDTitleFinder fnFinder)
+{
+    TitleFinder() = std::move(fnFinder);
+}
+
+int CHVDVDRipHelper::FindTitles()
+{
+    m_strFoundDrive.Empty();
+    return TitleFinder() ? TitleFinder()(m_strFoundDrive) : 0;
 }
 
 void CHVDVDRipHelper::SetNotifier(std::function<void(int nCode, intptr_t nParam)> fnNotify)
@@ -181,17 +198,25 @@ void CHVDVDRipHelper::StopEngine()
 
 bool CHVDVDRipHelper::Start(CWString& strReason)
 {
-    std::unique_ptr<IDVDCopyJob> spJob = CopyJobMaker() ? CopyJobMaker()(*this) : nullptr;
+    std::unique_ptr<IDVDCopyJob> spJob = CopyJobMaker() ? CopyJobMaker()(*this, strReason) : nullptr;
     if (!spJob) {
-        strReason = Translate(u"The DVD copier is not available.");
+        if (strReason.IsEmpty())
+            strReason = Translate(u"The DVD copier is not available.");
         return false;
     }
-    BeginRip(std::move(spJob), nullptr);
+    CMediaInfoArray source(GetHVDB());
+    if (spJob->GetSourceFileKey() >= 0)
+        source.Append(spJob->GetSourceFileKey());
+    BeginRip(std::move(spJob), &source);
+    // The DVD rip page now shows the job's first line and "Starting...".
+    Notify(kNotifyDVDRipStarted, 0);
     return true;
 }
 
 void CHVDVDRipHelper::GetProgressText(CWString& strFirst, CWString& strSecond)
 {
+    if (m_spJob && m_spJob->GetProgressText(strFirst, strSecond))
+        return;
     strFirst.Format(u"%d%%", PercentOf(m_fProgress.load()));
     strSecond = m_strStatusText;
 }
@@ -222,7 +247,7 @@ void InstallDVDRipHelper()
             if (CHVDVDRipHelper* pHelper = Helper())
                 pHelper->GetProgressText(strFirst, strSecond);
         }
-        int FindTitles() override { return 0; }
+        int FindTitles() override { return Helper() ? Helper()->FindTitles() : 0; }
         CWString GetDrive() override { return Helper() ? Helper()->GetDrive() : CWString(); }
     } s_rips;
     JobServices().pDVDRips = &s_rips;

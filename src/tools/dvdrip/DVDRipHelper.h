@@ -45,10 +45,18 @@ public:
     virtual CWString GetMainFile() const = 0;
     // The drive the rip reads from; empty for a folder.
     virtual CWString GetSourceDrive() const = 0;
+    // The rip page's two lines ("Ripping: <name>", percent, speed, time left); false when
+    // the job has none and the helper's percent stands.
+    virtual bool GetProgressText(CWString& /*strFirst*/, CWString& /*strSecond*/) const { return false; }
+    // The library entry of the DVD copied, whose fields the ripped copy takes; -1 for none.
+    virtual int GetSourceFileKey() const { return -1; }
 };
 
 // Makes the copy job of a rip reporting to the callback; none until the DVD copier exists.
-using DVDCopyJobMaker = std::function<std::unique_ptr<IDVDCopyJob>(IDVDCopyCallback& callback)>;
+// A job that cannot start leaves the reason.
+using DVDCopyJobMaker = std::function<std::unique_ptr<IDVDCopyJob>(IDVDCopyCallback& callback, CWString& strReason)>;
+// Looks for a DVD in the drives: its number of titles (0 without one) and its drive.
+using DVDTitleFinder = std::function<int(CWString& strDrive)>;
 
 class CHVDVDRipHelper final : public CDVDRipHelper, public IDVDCopyCallback, public IDVDRipJobs {
 public:
@@ -77,11 +85,12 @@ public:
     bool Start(CWString& strReason) override;
     void Cancel() override { StopEngine(); }
     void GetProgressText(CWString& strFirst, CWString& strSecond) override;
-    int FindTitles() override { return 0; }
-    CWString GetDrive() override { return m_spJob ? m_spJob->GetSourceDrive() : CWString(); }
+    int FindTitles() override;
+    CWString GetDrive() override { return m_spJob ? m_spJob->GetSourceDrive() : m_strFoundDrive; }
 
-    // Start-up and tests: the maker of copy jobs.
+    // Start-up and tests: the maker of copy jobs, and what finds a DVD's titles.
     static void SetCopyJobMaker(DVDCopyJobMaker fnMaker);
+    static void SetTitleFinder(DVDTitleFinder fnFinder);
     // Tests: what hears the notifications instead of the command bus (empty: the bus).
     static void SetNotifier(std::function<void(int nCode, intptr_t nParam)> fnNotify);
     // Tests: what ejects a drive instead of the tools core (empty: the tools core).
@@ -94,6 +103,7 @@ private:
     std::unique_ptr<IDVDCopyJob> m_spJob;
     CMediaInfoArray m_sourceFiles;
     CWString m_strStatusText;
+    CWString m_strFoundDrive;
     std::atomic<int> m_nStatusCode{0};
     std::atomic<float> m_fProgress{0};
     bool m_bRunning = false;

@@ -206,8 +206,8 @@ TEST(PathText, TelevisionAndDvdNames)
         {u"dvd", false, true, true},
         {u"DVD;1;2", false, true, true},
         {u"dvdx", false, false, false},
-        {u"/dvd/VIDEO_TS/VTS_01_1.VOB", false, false, true},
-        {u"/dvd/VIDEO_TS/VIDEO_TS.IFO", false, false, true},
+        {u"/dvd/VIDEO_TS.dvd;1", false, false, true},
+        {u"/dvd/VIDEO_TS/VTS_01_1.VOB", false, false, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.szName).ToUtf8());
@@ -215,9 +215,6 @@ TEST(PathText, TelevisionAndDvdNames)
         EXPECT_EQ(c.bDVDPath, IsDVDPath(c.szName));
         EXPECT_EQ(c.bDVDFile, IsDVDFilename(c.szName));
     }
-    EXPECT_EQ(CWString(u"/dvd/VIDEO_TS/VIDEO_TS.IFO"), GetDVDIfoFilename(u"/dvd/VIDEO_TS", 0));
-    EXPECT_EQ(CWString(u"/dvd/VIDEO_TS/VTS_03_0.IFO"), GetDVDIfoFilename(u"/dvd/VIDEO_TS/", 3));
-    EXPECT_EQ(CWString(u"E:\\VIDEO_TS\\VTS_12_0.IFO"), GetDVDIfoFilename(u"E:\\VIDEO_TS", 12, u'\\'));
 }
 
 TEST(PathText, SplitPackedFileNames)

@@ -80,14 +80,19 @@ CFolderDisc::CFolderDisc(const CWString& strFolder, IVolumeProvider& volumes)
 {
 }
 
+bool CFolderDisc::IsDVD() const
+{
+    return FolderExists(m_strFolder + u"VIDEO_TS") || FolderExists(m_strFolder + u"video_ts");
+}
+
 int CFolderDisc::GetDiscType(const CWString& strDrive)
 {
-    return strDrive == kDevice ? kDiscContentAudio : CVolumeDiscAnalyzer::GetDiscType(strDrive);
+    return strDrive == kDevice && !IsDVD() ? kDiscContentAudio : CVolumeDiscAnalyzer::GetDiscType(strDrive);
 }
 
 bool CFolderDisc::Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files)
 {
-    if (strDrive != kDevice)
+    if (strDrive != kDevice || IsDVD())
         return CVolumeDiscAnalyzer::Analyze(strDrive, strPath, files);
     HVDB* pLibrary = GetHVDB();
     if (!pLibrary || strPath.IsNotEmpty())
@@ -133,6 +138,11 @@ SVolumeInfo CFolderDisc::FolderVolume() const
     volume.m_nSerial = HashString(m_strFolder, false) | 1u;
     volume.m_bOptical = true;
     volume.m_bReady = true;
+    // A DVD folder stands as a mounted video disc; an audio CD has no file system.
+    if (IsDVD()) {
+        volume.m_strMountPoint = m_strFolder.Left(m_strFolder.GetLength() - 1);
+        volume.m_strFileSystem = u"udf";
+    }
     return volume;
 }
 

@@ -3,7 +3,8 @@
 // knows: no disc, an audio CD (a readable disc without a file system: its tracks need the
 // ripper's analyser), a DVD video (a "VIDEO_TS" folder) or a disc with data files, whose media
 // files it lists. CFolderDisc is the program's test hook HALVORA_FOLDER_DISC: a folder stands
-// as an audio CD in a drive of its own, its audio files (by name) as the disc's tracks.
+// as an audio CD in a drive of its own, its audio files (by name) as the disc's tracks; a
+// folder holding VIDEO_TS stands as a DVD mounted at the folder.
 // Thread: the UI thread; the folder disc's drive may be read from any thread.
 
 #include <memory>
@@ -28,7 +29,7 @@ public:
     // pVolumes: the provider of the machine's own drives.
     CFolderDisc(const CWString& strFolder, IVolumeProvider& volumes);
 
-    // IDiscAnalyzer: the folder's disc is an audio CD.
+    // IDiscAnalyzer: the folder's disc is an audio CD, or a mounted DVD.
     int GetDiscType(const CWString& strDrive) override;
     bool Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files) override;
 
@@ -43,6 +44,7 @@ public:
 
 private:
     SVolumeInfo FolderVolume() const;
+    bool IsDVD() const;
 
     CWString m_strFolder;
     IVolumeProvider& m_volumes;

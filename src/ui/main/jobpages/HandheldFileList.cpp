@@ -78,7 +78,7 @@ void CHandheldFileListCtrl::RebuildDeviceColumns()
     CollectFiles(files, 3, nullptr, false);
     bool bDVD = false;
     for (int i = 0; i < files.GetCount() && !bDVD; ++i)
-        bDVD = IsDVDPath(files.GetFieldByNameAt(i, u"Filename"));
+        bDVD = IsDVDFilename(files.GetFieldByNameAt(i, u"Filename"));
     if (bDVD)
         InsertColumnByName(std::make_unique<CDVDRipColumn>(GetLibrary(), m_strDeviceKey), kDVDRipColumnWidth, 0,
                            kDVDRipColumnPosition, kDVDRipColumnPosition);
@@ -145,7 +145,7 @@ int CHandheldFileListCtrl::ShowMenuAt(POINT ptScreen)
     if (!pDevices || files.GetCount() == 0 || !pDevices->MayShowMenu(m_strDeviceKey))
         return 0;
     CMediaFile* pFirst = files.GetFileAt(0);
-    const bool bSingleDVD = files.GetCount() == 1 && pFirst && IsDVDPath(pFirst->GetString(u"Filename"));
+    const bool bSingleDVD = files.GetCount() == 1 && pFirst && IsDVDFilename(pFirst->GetString(u"Filename"));
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
     for (const SDeviceMenuItem& item : DeviceListMenuItems(pDevices->IsDrive(m_strDeviceKey), bSingleDVD)) {
@@ -206,7 +206,7 @@ CDVDRipColumn::CDVDRipColumn(HVDB* pDatabase, const CWString& strDeviceKey)
 void CDVDRipColumn::GetSortText(CWString& strOut, CMediaFile* pFile, const SMediaInfoEntry*, int nMode)
 {
     strOut.Empty();
-    if (!pFile || !IsDVDPath(pFile->GetString(u"Filename")))
+    if (!pFile || !IsDVDFilename(pFile->GetString(u"Filename")))
         return;
     strOut = pFile->CPropertyObject::GetString(kDVDRipInfoField);
     PostProcessValue(strOut, nMode);

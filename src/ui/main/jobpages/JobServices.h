@@ -292,6 +292,9 @@ struct SJobServices {
     // Opens the Options dialog on a page (by its name) with an extra text; empty until the
     // Options dialog is installed.
     std::function<void(HWND hParent, const CWString& strPage, const CWString& strExtra)> fnShowOptions;
+    // The DVD title rip dialog on the DVD entry of the files; true when it changed. Empty until
+    // the DVD tools are installed.
+    std::function<bool(CMediaInfoArray& files)> fnEditDVDRipInfo;
 };
 
 // The installed services; the installer keeps them alive and removes them (null) before they go.

@@ -204,6 +204,12 @@ LRESULT CActionWindowPageDVDRipProgress::OnHVCommand(WPARAM wParam, LPARAM lPara
             SetStatusText(u"DVD rip canceled.");
             RequestClose();
         } else {
+            // The job's reason, when it has one, stands in the title line.
+            if (pRips) {
+                pRips->GetProgressText(strFirst, strSecond);
+                if (strFirst.IsNotEmpty())
+                    SetTitleText(strFirst);
+            }
             SetStatusText(u"DVD rip failed.");
             SetButtonText(u"Close");
             SetBarPosition(0);

@@ -1,0 +1,178 @@
+// DVD copy and title scan. Copying a generated VOB set of 256 MiB (1 GiB with
+// HALVORA_BENCH_RECORDS at 1000000) to disk by sectors beside cp of the same files in the same
+// run (the goal: at least 0.8 of cp's rate); the title scan of a maximal IFO (about 1,000,000
+// bytes: 128 program chains of 255 cells, 32,640 chapters) beside reading that file (the goal:
+// at most 2x).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "disc/dvd/DVDCopyThread.h"
+#include "disc/dvd/DVDIfo.h"
+#include "disc/DVDFixtures.h"
+#include "support/BenchSupport.h"
+
+namespace {
+
+class CBenchCallback final : public IDVDCopyCallback {
+public:
+    void SetStatusCode(int) override {}
+    void OnProgress(float) override {}
+    void OnFinished(int nError) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_nResult = nError;
+        m_cv.notify_all();
+    }
+    int Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_nResult >= 0; });
+        return m_nResult;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_nResult = -1;
+};
+
+class CBenchDVD {
+public:
+    CBenchDVD()
+    {
+        // VOBs of at most 1 GiB each, as on a disc, in 64 MiB pieces here.
+        const size_t nSectors = (BenchRecordCount() >= 1000000 ? 1024 : 256) * 512;
+        const size_t nPerVob = 64 * 512;
+        std::vector<size_t> aVobs(nSectors / nPerVob, nPerVob);
+        m_nBytes = static_cast<int64_t>(nSectors * dvdtest::kSector);
+        (void)dvdtest::WriteDVDFolder(Source(), {aVobs});
+        (void)dvdtest::WriteBytes(m_folder.GetPath() / "max" / "VIDEO_TS" / "VIDEO_TS.IFO",
+                                  dvdtest::MakeVmgIfo(1, {{1, 1}}));
+        const std::vector<uint8_t> vts = dvdtest::MakeVtsIfo(MaximalTitleSet());
+        m_nIfoBytes = static_cast<int64_t>(vts.size());
+        (void)dvdtest::WriteBytes(MaximalIfo(), vts);
+    }
+    std::filesystem::path Source() const { return m_folder.GetPath() / "disc"; }
+    std::filesystem::path Target() const { return m_folder.GetPath() / "copy"; }
+    std::filesystem::path MaximalIfo() const { return m_folder.GetPath() / "max" / "VIDEO_TS" / "VTS_01_0.IFO"; }
+    CWString MaximalVmg() const
+    {
+        return CWString::FromUtf8((m_folder.GetPath() / "max" / "VIDEO_TS" / "VIDEO_TS.IFO").string());
+    }
+    int64_t Bytes() const { return m_nBytes; }
+    int64_t IfoBytes() const { return m_nIfoBytes; }
+
+private:
+    // The largest title set under the IFO limit: every program of 128 chains of 255 cells a
+    // chapter of the one title.
+    static dvdtest::STitleSet MaximalTitleSet()
+    {
+        dvdtest::STitleSet set;
+        set.audio = {dvdtest::Ac3(6, "en")};
+        set.titles.resize(1);
+        uint32_t nSector = 0;
+        for (uint16_t p = 1; p <= 128; ++p) {
+            dvdtest::SPgc pgc;
+            for (int c = 1; c <= 255; ++c) {
+                pgc.programMap.push_back(static_cast<uint8_t>(c));
+                pgc.cells.push_back({nSector, nSector + 9, dvdtest::Time30(0, 0, 4)});
+                nSector += 10;
+                set.titles[0].emplace_back(p, static_cast<uint16_t>(c));
+            }
+            set.pgcs.push_back(pgc);
+        }
+        return set;
+    }
+
+    CBenchFolder m_folder{"halvora-bench-dvd"};
+    int64_t m_nBytes = 0;
+    int64_t m_nIfoBytes = 0;
+};
+
+CBenchDVD& DVD()
+{
+    static CBenchDVD s_dvd;
+    return s_dvd;
+}
+
+void BM_DVDCopyVobSet(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(DVD().Target());
+        state.ResumeTiming();
+        CBenchCallback callback;
+        CDVDCopyThread thread(callback, u"Bench", CWString());
+        (void)thread.AddJob(CWString::FromUtf8(DVD().Source().string()), CWString::FromUtf8(DVD().Target().string()));
+        if (callback.Wait() != kDVDCopySuccess) {
+            state.SkipWithError("the copy failed");
+            return;
+        }
+        ::sync();
+    }
+    state.SetBytesProcessed(state.iterations() * DVD().Bytes());
+}
+
+void BM_CpVobSet(benchmark::State& state)
+{
+    const std::string strCommand = "cp -r '" + (DVD().Source() / "VIDEO_TS").string() + "' '" +
+                                   DVD().Target().string() + "/'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(DVD().Target());
+        std::filesystem::create_directories(DVD().Target());
+        state.ResumeTiming();
+        if (std::system(strCommand.c_str()) != 0) {
+            state.SkipWithError("cp failed");
+            return;
+        }
+        ::sync();
+    }
+    state.SetBytesProcessed(state.iterations() * DVD().Bytes());
+}
+
+void BM_DVDTitleScanMaximalIfo(benchmark::State& state)
+{
+    size_t nChapters = 0;
+    for (auto _ : state) {
+        const CDVDVmgIfo disc(DVD().MaximalVmg());
+        if (disc.GetTitleCount() != 1) {
+            state.SkipWithError("the maximal IFO gave no title");
+            return;
+        }
+        nChapters = disc.GetTitle(0).GetChapters().size();
+        benchmark::DoNotOptimize(nChapters);
+    }
+    state.counters["chapters"] = static_cast<double>(nChapters);
+    state.SetBytesProcessed(state.iterations() * DVD().IfoBytes());
+}
+
+void BM_ReadMaximalIfo(benchmark::State& state)
+{
+    std::vector<char> buffer(static_cast<size_t>(DVD().IfoBytes()));
+    for (auto _ : state) {
+        const int fd = ::open(DVD().MaximalIfo().c_str(), O_RDONLY);
+        size_t nDone = 0;
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer.data() + nDone, buffer.size() - nDone)) > 0)
+            nDone += static_cast<size_t>(n);
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * DVD().IfoBytes());
+}
+
+} // namespace
+
+BENCHMARK(BM_DVDCopyVobSet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CpVobSet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DVDTitleScanMaximalIfo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadMaximalIfo)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,375 @@
+#include "disc/dvd/DVDCopyThread.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/TextFormat.h"
+#include "disc/dvd/DVDIfo.h"
+#include "disc/dvd/DVDVobFile.h"
+#include "system/files/DVDPaths.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/log/LogScope.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kBatchSectors = 512;
+constexpr int64_t kReportIntervalMs = 1000;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+CWString WithSlash(const CWString& strFolder)
+{
+    return strFolder.IsEmpty() || strFolder[strFolder.GetLength() - 1] == u'/' ? strFolder : strFolder + u"/";
+}
+
+int64_t CopiedFileSize(const CWString& strPath)
+{
+    struct stat st {};
+    return strPath.IsNotEmpty() && stat(strPath.ToUtf8().c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool WriteAll(int nFile, const uint8_t* pData, size_t nBytes)
+{
+    while (nBytes > 0) {
+        const ssize_t n = write(nFile, pData, nBytes);
+        if (n <= 0)
+            return false;
+        pData += n;
+        nBytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int CreateOutput(const CWString& strPath)
+{
+    return open(strPath.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// Copies one file whole; the copy is writable whatever the source's mode.
+bool CopyWholeFile(const CWString& strSource, const CWString& strTarget)
+{
+    const int nIn = open(strSource.ToUtf8().c_str(), O_RDONLY | O_CLOEXEC);
+    if (nIn < 0)
+        return false;
+    const int nOut = CreateOutput(strTarget);
+    bool bCopied = nOut >= 0;
+    std::vector<uint8_t> aBuffer(static_cast<size_t>(kBatchSectors) * kDVDSectorSize);
+    while (bCopied) {
+        const ssize_t n = read(nIn, aBuffer.data(), aBuffer.size());
+        if (n == 0)
+            break;
+        bCopied = n > 0 && WriteAll(nOut, aBuffer.data(), static_cast<size_t>(n));
+    }
+    if (nOut >= 0) {
+        (void)fchmod(nOut, 0644);
+        bCopied = close(nOut) == 0 && bCopied;
+    }
+    close(nIn);
+    return bCopied;
+}
+
+bool EndsWithNoCase(const CWString& strText, const char16_t* pszEnd)
+{
+    const CWString strEnd(pszEnd);
+    return strText.GetLength() >= strEnd.GetLength() && strText.Right(strEnd.GetLength()).CompareNoCase(strEnd) == 0;
+}
+
+} // namespace
+
+CWString DVDOutputPath(const CWString& strOutputFolder, const CWString& strSourcePath)
+{
+    CWString strName = GetPathFileName(strSourcePath);
+    strName.MakeUpper();
+    return WithSlash(strOutputFolder) + strName;
+}
+
+bool IsScrambledDVDSector(const uint8_t* pSector)
+{
+    return pSector[0] == 0 && pSector[1] == 0 && pSector[2] == 1 && pSector[3] == 0xBA && (pSector[0x14] & 0x30) != 0;
+}
+
+CDVDCopyThread::CDVDCopyThread(IDVDCopyCallback& callback, const CWString& strRipName, const CWString& strSourceDrive)
+    : m_callback(callback), m_strRipName(strRipName), m_strSourceDrive(strSourceDrive)
+{
+    // The callback posts to the UI thread itself.
+    m_bNotify = false;
+}
+
+CDVDCopyThread::~CDVDCopyThread()
+{
+    (void)CThread::Stop();
+}
+
+bool CDVDCopyThread::AddJob(const CWString& strSourceFolder, const CWString& strDestinationFolder)
+{
+    m_aJobs.push_back({WithSlash(strSourceFolder), WithSlash(strDestinationFolder)});
+    return Start() != FALSE;
+}
+
+void CDVDCopyThread::Stop(bool bWait)
+{
+    if (bWait)
+        (void)CThread::Stop();
+    else
+        SetStopFlag();
+}
+
+CWString CDVDCopyThread::GetOutputFile(int nIndex) const
+{
+    std::lock_guard lock(m_lock);
+    return nIndex >= 0 && nIndex < static_cast<int>(m_astrOutputFiles.size())
+               ? m_astrOutputFiles[static_cast<size_t>(nIndex)]
+               : CWString();
+}
+
+std::vector<CWString> CDVDCopyThread::GetWrittenFiles() const
+{
+    std::lock_guard lock(m_lock);
+    return m_astrOutputFiles;
+}
+
+CWString CDVDCopyThread::GetMainFile() const
+{
+    std::lock_guard lock(m_lock);
+    for (const CWString& strFile : m_astrOutputFiles)
+        if (EndsWithNoCase(strFile, u"VIDEO_TS.IFO"))
+            return strFile;
+    return m_astrOutputFiles.empty() ? CWString() : m_astrOutputFiles.front();
+}
+
+CWString CDVDCopyThread::GetErrorText() const
+{
+    std::lock_guard lock(m_lock);
+    return m_strError;
+}
+
+void CDVDCopyThread::SetError(const CWString& strText)
+{
+    if (m_bToleratedSet)
+        return;
+    LogLine(eLogGeneral, u"CDVDCopyThread", u"%s", strText);
+    std::lock_guard lock(m_lock);
+    if (m_strError.IsEmpty())
+        m_strError = strText;
+}
+
+void CDVDCopyThread::AddOutputFile(const CWString& strPath)
+{
+    std::lock_guard lock(m_lock);
+    m_astrOutputFiles.push_back(strPath);
+}
+
+bool CDVDCopyThread::GetProgressText(CWString& strFirst, CWString& strSecond) const
+{
+    strFirst.Empty();
+    strSecond.Empty();
+    const CWString strError = GetErrorText();
+    if (strError.IsNotEmpty() && !m_bCopying.load()) {
+        strFirst = strError;
+        return true;
+    }
+    if (!IsRunning())
+        return true;
+    strFirst.Format(u"Ripping: %s", m_strRipName);
+    const float fProgress = m_fProgress.load();
+    const int64_t nElapsed = NowMs() - m_nStartMs.load();
+    const int64_t nTotal = m_nTotalSectors.load();
+    CWString strSpeed, strLeft;
+    if (fProgress > 0.0009f && nElapsed > 1000 && nTotal > 0) {
+        const double dSeconds = static_cast<double>(nElapsed) / 1000.0;
+        const double dMegabytes = static_cast<double>(fProgress) * static_cast<double>(nTotal) / 512.0;
+        strSpeed.Format(u"%5.1fMB/sec", dMegabytes / dSeconds);
+        if (fProgress > 0.019f) {
+            const double dRemaining = std::max(
+                0.0, static_cast<double>(nElapsed) / std::max(static_cast<double>(fProgress), 0.0001) - nElapsed);
+            strLeft.Format(u"%s: %s", Translate(u"Time left"),
+                           FormatDuration2(static_cast<int64_t>((dRemaining + 500) / 1000)));
+        }
+    }
+    strSecond.Format(u"%5.1f%%  %s  %s", static_cast<double>(std::max(fProgress, 0.0f)) * 100.0, strSpeed, strLeft);
+    strSecond.Trim();
+    return true;
+}
+
+int CDVDCopyThread::Thread()
+{
+    CLogScope scope(eLogGeneral, u"CDVDCopyThread::Thread");
+    m_nResult = kDVDCopyFailed;
+    m_bCopying = true;
+    for (const SJob& job : m_aJobs)
+        if (!RunWholeDisc(job))
+            break;
+    m_bCopying = false;
+    const int nResult = m_nResult.load();
+    LogLine(eLogGeneral, u"CDVDCopyThread::Thread", u"result=%d", nResult);
+    m_callback.OnFinished(nResult);
+    return nResult;
+}
+
+bool CDVDCopyThread::RunWholeDisc(const SJob& job)
+{
+    CWString strVideoTS = FindFolderNoCase(job.strSource, u"VIDEO_TS");
+    if (strVideoTS.IsEmpty()) {
+        SetError(Translate(u"The DVD's VIDEO_TS folder cannot be found."));
+        m_nResult = kDVDCopyFailed;
+        return false;
+    }
+    strVideoTS = WithSlash(strVideoTS);
+    // The IFOs of the VOB sets in copy order, and the sectors they hold.
+    std::vector<CWString> astrIfos;
+    int64_t nJobSectors = 0;
+    auto countVob = [&](const CWString& strName) {
+        const int64_t nSize = CopiedFileSize(FindFileNoCase(strVideoTS, strName));
+        if (nSize >= 0)
+            nJobSectors += nSize / kDVDSectorSize;
+        return nSize >= 0;
+    };
+    for (int n = 1; n <= 99; ++n) {
+        const CWString strIfo = GetDVDIfoFilename(strVideoTS, n);
+        if (strIfo.IsEmpty())
+            break;
+        if (n == 1) {
+            const CWString strMenuIfo = FindFileNoCase(strVideoTS, u"VIDEO_TS.IFO");
+            if (strMenuIfo.IsNotEmpty())
+                astrIfos.push_back(strMenuIfo);
+            (void)countVob(u"VIDEO_TS.VOB");
+        }
+        for (int k = 0; k <= 99; ++k)
+            if (!countVob(CWString::FormatNew(u"VTS_%02d_%d.VOB", n, k)) && k > 0)
+                break;
+        astrIfos.push_back(strIfo);
+    }
+    m_nTotalSectors += nJobSectors;
+
+    const CWString strOutputFolder = job.strDestination + u"VIDEO_TS/";
+    if (!IsFolderWritable(strOutputFolder, false) || !CopySmallFiles(strVideoTS, strOutputFolder)) {
+        SetError(Translate(u"The DVD's files cannot be written to ") + strOutputFolder);
+        m_nResult = kDVDCopyFailed;
+        return false;
+    }
+    m_nStartMs = NowMs();
+    m_nLastReportMs = m_nStartMs.load();
+    m_callback.SetStatusCode(1);
+
+    int nResult = kDVDCopyFailed;
+    for (const CWString& strIfo : astrIfos) {
+        // The menu VOB may fail without a word: the titles are what counts.
+        m_bToleratedSet = EndsWithNoCase(strIfo, u"VIDEO_TS.IFO");
+        nResult = CopyVobSet(strIfo, strOutputFolder);
+        m_bToleratedSet = false;
+        m_nResult = nResult;
+        if (nResult == kDVDCopyCancelled)
+            return false;
+        if (nResult != kDVDCopySuccess && !EndsWithNoCase(strIfo, u"VIDEO_TS.IFO"))
+            return false;
+    }
+    m_nResult = nResult;
+    return nResult == kDVDCopySuccess;
+}
+
+bool CDVDCopyThread::CopySmallFiles(const CWString& strSourceFolder, const CWString& strOutputFolder)
+{
+    std::vector<CWString> astrNames;
+    if (DIR* pFolder = opendir(strSourceFolder.ToUtf8().c_str())) {
+        while (const dirent* pEntry = readdir(pFolder)) {
+            const CWString strName = CWString::FromUtf8(pEntry->d_name);
+            const CWString strType = GetFileTypeOfPath(strName);
+            if ((strType == u"ifo" || strType == u"bup") && FileExists(strSourceFolder + strName))
+                astrNames.push_back(strName);
+        }
+        closedir(pFolder);
+    }
+    std::sort(astrNames.begin(), astrNames.end());
+    for (const CWString& strName : astrNames) {
+        const CWString strTarget = DVDOutputPath(strOutputFolder, strName);
+        if (!CopyWholeFile(strSourceFolder + strName, strTarget))
+            return false;
+        AddOutputFile(strTarget);
+    }
+    return true;
+}
+
+int CDVDCopyThread::CopyVobSet(const CWString& strIfo, const CWString& strOutputFolder)
+{
+    CDVDVobFile vobs;
+    CWStringArray astrFiles;
+    if (!vobs.Open(strIfo, astrFiles, false) || astrFiles.GetSize() == 0) {
+        SetError(CWString::FormatNew(Translate(u"The VOB files of %s cannot be copied: a file is missing or not "
+                                               u"whole 2,048-byte sectors.")
+                                         .GetString(),
+                                     GetPathFileName(strIfo)));
+        return kDVDCopyFailed;
+    }
+    CWString strOutput = DVDOutputPath(strOutputFolder, astrFiles[0]);
+    int nOut = CreateOutput(strOutput);
+    if (nOut < 0)
+        return kDVDCopyFailed;
+    AddOutputFile(strOutput);
+    std::vector<uint8_t> aBuffer(static_cast<size_t>(kBatchSectors) * kDVDSectorSize);
+    int nResult = kDVDCopyFailed;
+    int nPrevious = -1;
+    for (;;) {
+        int nSectors = 0, nIndex = -1;
+        bool bEnd = false;
+        const bool bRead = vobs.Read(aBuffer.data(), kBatchSectors, nSectors, bEnd, nIndex);
+        if (IsStopRequested()) {
+            nResult = kDVDCopyCancelled;
+            break;
+        }
+        if (!bRead) {
+            if (bEnd)
+                nResult = kDVDCopySuccess;
+            else
+                SetError(Translate(u"The DVD could not be read."));
+            break;
+        }
+        if (nIndex != nPrevious && nPrevious != -1) {
+            close(nOut);
+            strOutput = DVDOutputPath(strOutputFolder, astrFiles[nIndex]);
+            nOut = CreateOutput(strOutput);
+            if (nOut < 0)
+                break;
+            AddOutputFile(strOutput);
+        }
+        nPrevious = nIndex;
+        bool bScrambled = false;
+        for (int i = 0; i < nSectors && !bScrambled; ++i)
+            bScrambled = IsScrambledDVDSector(aBuffer.data() + static_cast<size_t>(i) * kDVDSectorSize);
+        if (bScrambled) {
+            SetError(Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied."));
+            break;
+        }
+        if (!WriteAll(nOut, aBuffer.data(), static_cast<size_t>(nSectors) * kDVDSectorSize)) {
+            SetError(Translate(u"The copy could not be written to ") + strOutput);
+            break;
+        }
+        CountSector(nSectors);
+    }
+    if (nOut >= 0 && close(nOut) != 0 && nResult == kDVDCopySuccess)
+        nResult = kDVDCopyFailed;
+    return nResult;
+}
+
+void CDVDCopyThread::CountSector(int nSectors)
+{
+    const int64_t nDone = m_nSectorsDone += nSectors;
+    const int64_t nNow = NowMs();
+    if (nNow - m_nLastReportMs < kReportIntervalMs)
+        return;
+    m_nLastReportMs = nNow;
+    const int64_t nTotal = m_nTotalSectors.load();
+    const float fProgress = nTotal > 0 ? static_cast<float>(static_cast<double>(nDone) / static_cast<double>(nTotal))
+                                       : 0;
+    m_fProgress = fProgress;
+    m_callback.OnProgress(fProgress);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// CDVDCopyThread: copies a DVD's VIDEO_TS folder to the hard disk on its own thread: every IFO
+// and BUP file first, then each VOB set (VIDEO_TS.VOB, then VTS_01_*.VOB, ...) in whole
+// 2,048-byte sectors, read and written in batches. Output file names are upper case; the
+// destination folder is kept as it is. Sectors that carry the CSS scrambling flag are not
+// decrypted: the set fails (result 7) with its message. A failed VIDEO_TS.VOB is tolerated; a
+// failed title set ends the job.
+// Results: 0 success, 1 cancelled (the stop flag, checked at every batch), 7 failure.
+// Reports go to the callback from the copy thread: progress at most once a second, the result
+// at the end. The counters the UI thread reads for the progress texts are atomics.
+// Thread: made, started and stopped on the UI thread; the body on its own.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "core/WString.h"
+#include "system/threads/Thread.h"
+#include "tools/dvdrip/DVDRipHelper.h"
+
+inline constexpr int kDVDCopySuccess = 0;
+inline constexpr int kDVDCopyCancelled = 1;
+inline constexpr int kDVDCopyFailed = 7;
+
+class CDVDCopyThread final : public CThread, public IDVDCopyJob {
+public:
+    // strRipName: shown as "Ripping: <name>"; strSourceDrive: the optical drive read (empty for
+    // a folder), for ejecting.
+    CDVDCopyThread(IDVDCopyCallback& callback, const CWString& strRipName, const CWString& strSourceDrive);
+    ~CDVDCopyThread() override;
+
+    // Adds the whole-disc job (the folder holding VIDEO_TS, the destination folder) and starts.
+    bool AddJob(const CWString& strSourceFolder, const CWString& strDestinationFolder);
+
+    int GetCopyResult() const { return m_nResult.load(); }
+    CWString GetOutputFile(int nIndex) const;
+    // Why the copy failed; empty unless it did.
+    CWString GetErrorText() const;
+
+    // ---- IDVDCopyJob
+    void Stop(bool bWait) override;
+    std::vector<CWString> GetWrittenFiles() const override;
+    CWString GetMainFile() const override;
+    CWString GetSourceDrive() const override { return m_strSourceDrive; }
+    bool GetProgressText(CWString& strFirst, CWString& strSecond) const override;
+    int GetSourceFileKey() const override { return m_nSourceFileKey; }
+    // Before AddJob: the DVD's library entry.
+    void SetSourceFileKey(int nKey) { m_nSourceFileKey = nKey; }
+
+protected:
+    int Thread() override;
+
+private:
+    struct SJob {
+        CWString strSource;
+        CWString strDestination;
+    };
+
+    bool RunWholeDisc(const SJob& job);
+    bool CopySmallFiles(const CWString& strSourceFolder, const CWString& strOutputFolder);
+    int CopyVobSet(const CWString& strIfo, const CWString& strOutputFolder);
+    void CountSector(int nSectors);
+    void AddOutputFile(const CWString& strPath);
+    void SetError(const CWString& strText);
+
+    IDVDCopyCallback& m_callback;
+    const CWString m_strRipName;
+    const CWString m_strSourceDrive;
+    std::vector<SJob> m_aJobs;
+    std::atomic<int64_t> m_nTotalSectors{0};
+    std::atomic<int64_t> m_nSectorsDone{0};
+    std::atomic<float> m_fProgress{-1.0f};
+    std::atomic<int64_t> m_nStartMs{0};
+    std::atomic<bool> m_bCopying{false};
+    int64_t m_nLastReportMs = 0;
+    bool m_bToleratedSet = false;
+    int m_nSourceFileKey = -1;
+    std::atomic<int> m_nResult{kDVDCopyFailed};
+    mutable std::mutex m_lock;
+    std::vector<CWString> m_astrOutputFiles;
+    CWString m_strError;
+};
+
+// The upper-cased file name of a path joined to a folder (with its trailing '/'): only the
+// name changes case, never the folder.
+CWString DVDOutputPath(const CWString& strOutputFolder, const CWString& strSourcePath);
+// True for a sector whose MPEG pack carries the CSS scrambling flag.
+bool IsScrambledDVDSector(const uint8_t* pSector);

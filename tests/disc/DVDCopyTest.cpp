@@ -1,0 +1,164 @@
+// Copying a DVD folder the test builds to the hard disk: IFO and BUP files, then each VOB set
+// by sectors; byte-identical copies under upper-case names, the failures that end a set or the
+// job, CSS-scrambled sectors, cancelling, and the VOB set reader's positions.
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "disc/dvd/DVDCopyThread.h"
+#include "disc/dvd/DVDVobFile.h"
+#include "disc/DVDFixtures.h"
+#include "support/HalvoraTest.h"
+
+namespace fs = std::filesystem;
+using namespace dvdtest;
+
+namespace {
+
+class CWaitingCallback final : public IDVDCopyCallback {
+public:
+    void SetStatusCode(int) override
+    {
+        if (m_pStopWhenStarted)
+            m_pStopWhenStarted->Stop(false);
+    }
+    void OnProgress(float) override {}
+    void OnFinished(int nError) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_nResult = nError;
+        m_cv.notify_all();
+    }
+    int Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_nResult >= 0; });
+        return m_nResult;
+    }
+    IDVDCopyJob* m_pStopWhenStarted = nullptr;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_nResult = -1;
+};
+
+class DVDCopyTest : public CHalvoraTest {
+protected:
+    fs::path Source() const { return HomePath() / "disc"; }
+    fs::path Target() const { return HomePath() / "Videos" / "DVD Movies" / "my Film"; }
+
+    // Copies Source() to Target(); the result.
+    int Copy(bool bCancel = false)
+    {
+        CWaitingCallback callback;
+        m_spThread = std::make_unique<CDVDCopyThread>(callback, u"Film", CWString());
+        if (bCancel)
+            callback.m_pStopWhenStarted = m_spThread.get();
+        EXPECT_TRUE(m_spThread->AddJob(CWString::FromUtf8(Source().string()), CWString::FromUtf8(Target().string())));
+        const int nResult = callback.Wait();
+        m_spThread->Stop(true);
+        return nResult;
+    }
+    std::vector<std::string> Written() const
+    {
+        std::vector<std::string> names;
+        for (const CWString& strFile : m_spThread->GetWrittenFiles())
+            names.push_back(fs::path(strFile.ToUtf8()).filename().string());
+        return names;
+    }
+    bool SameBytes(const char* pszSource, const char* pszTarget) const
+    {
+        return ReadBytes(Source() / "VIDEO_TS" / pszSource) == ReadBytes(Target() / "VIDEO_TS" / pszTarget);
+    }
+
+    std::unique_ptr<CDVDCopyThread> m_spThread;
+};
+
+TEST_F(DVDCopyTest, ADiscIsCopiedWholeUnderUpperCaseNamesInItsOwnFolder)
+{
+    ASSERT_TRUE(WriteDVDFolder(Source(), {{600, 5}, {3}}));
+    // A title set with a lower-case menu VOB and no VTS_02_0.VOB: counted from VTS_02_1.VOB.
+    fs::rename(Source() / "VIDEO_TS" / "VTS_01_1.VOB", Source() / "VIDEO_TS" / "vts_01_1.vob");
+    ASSERT_TRUE(WriteBytes(Source() / "VIDEO_TS" / "VTS_01_0.VOB", MakeVob(3, 7)));
+    ASSERT_EQ(Copy(), kDVDCopySuccess);
+    EXPECT_EQ(Written(), (std::vector<std::string>{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
+                                                   "VTS_02_0.BUP", "VTS_02_0.IFO", "VIDEO_TS.VOB", "VTS_01_0.VOB",
+                                                   "VTS_01_1.VOB", "VTS_01_2.VOB", "VTS_02_1.VOB"}));
+    for (const char* pszName :
+         {"VIDEO_TS.IFO", "VTS_02_0.BUP", "VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_01_2.VOB", "VTS_02_1.VOB"})
+        EXPECT_TRUE(SameBytes(pszName, pszName)) << pszName;
+    EXPECT_TRUE(SameBytes("vts_01_1.vob", "VTS_01_1.VOB"));
+    // Only the names change case: the folder the user's rule gave stays as it is.
+    EXPECT_TRUE(fs::exists(Target() / "VIDEO_TS" / "VTS_01_1.VOB"));
+    EXPECT_EQ(fs::path(m_spThread->GetMainFile().ToUtf8()), Target() / "VIDEO_TS" / "VIDEO_TS.IFO");
+    EXPECT_EQ(m_spThread->GetOutputFile(0).IsEmpty(), false);
+    EXPECT_TRUE(m_spThread->GetOutputFile(99).IsEmpty());
+}
+
+TEST_F(DVDCopyTest, FailuresEndTheSetOrTheJobAsTheyShould)
+{
+    struct SCase {
+        const char* pszWhat;
+        std::function<void(const fs::path&)> damage;
+        int nResult;
+        bool bTitleCopied;
+    };
+    const SCase kCases[] = {
+        {"no VTS_01_0.IFO", [](const fs::path& v) { fs::remove(v / "VTS_01_0.IFO"); }, kDVDCopyFailed, false},
+        {"a title VOB of part of a sector",
+         [](const fs::path& v) { fs::resize_file(v / "VTS_01_1.VOB", 4 * kSector + 5); }, kDVDCopyFailed, false},
+        {"a menu VOB of part of a sector", [](const fs::path& v) { fs::resize_file(v / "VIDEO_TS.VOB", 100); },
+         kDVDCopySuccess, true},
+        {"a scrambled title VOB", [](const fs::path& v) { WriteBytes(v / "VTS_01_1.VOB", MakeVob(4, 1, true)); },
+         kDVDCopyFailed, false},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        fs::remove_all(Source());
+        fs::remove_all(Target());
+        ASSERT_TRUE(WriteDVDFolder(Source(), {{4}}));
+        c.damage(Source() / "VIDEO_TS");
+        EXPECT_EQ(Copy(), c.nResult);
+        EXPECT_TRUE(fs::exists(Target() / "VIDEO_TS" / "VIDEO_TS.IFO"));
+        EXPECT_TRUE(fs::exists(Target() / "VIDEO_TS" / "VIDEO_TS.BUP"));
+        EXPECT_EQ(c.bTitleCopied,
+                  fs::exists(Target() / "VIDEO_TS" / "VTS_01_1.VOB") && SameBytes("VTS_01_1.VOB", "VTS_01_1.VOB"));
+        if (c.nResult == kDVDCopyFailed && std::string(c.pszWhat).find("scrambled") != std::string::npos)
+            EXPECT_NE(m_spThread->GetErrorText().Find(u"CSS"), -1);
+    }
+}
+
+TEST_F(DVDCopyTest, CancellingEndsWithResultOne)
+{
+    ASSERT_TRUE(WriteDVDFolder(Source(), {{4}}));
+    EXPECT_EQ(Copy(true), kDVDCopyCancelled);
+}
+
+TEST_F(DVDCopyTest, TheVobReaderSeeksFromTheFirstTitleVob)
+{
+    ASSERT_TRUE(WriteDVDFolder(Source(), {{3, 5}}));
+    ASSERT_TRUE(WriteBytes(Source() / "VIDEO_TS" / "VTS_01_0.VOB", MakeVob(2, 7)));
+    const CWString strIfo = CWString::FromUtf8((Source() / "VIDEO_TS" / "VTS_01_0.IFO").string());
+    CDVDVobFile reader;
+    CWStringArray astrFiles;
+    ASSERT_TRUE(reader.Open(strIfo, astrFiles, false));
+    EXPECT_EQ(astrFiles.GetSize(), 3);
+    EXPECT_EQ(reader.GetTotalSectors(), 10);
+    // Sector 4 of the titles is sector 1 of VTS_01_2.VOB.
+    EXPECT_EQ(reader.Seek(4), 4);
+    std::vector<uint8_t> sector(kSector);
+    int nSectors = 0, nIndex = -1;
+    bool bEnd = false;
+    ASSERT_TRUE(reader.Read(sector.data(), 1, nSectors, bEnd, nIndex));
+    const std::vector<uint8_t> second = MakeVob(5, 1);
+    EXPECT_TRUE(std::equal(sector.begin(), sector.end(), second.begin() + kSector));
+    EXPECT_EQ(reader.Seek(100), 7);
+    EXPECT_EQ(reader.Seek(-5), 0);
+    ASSERT_TRUE(reader.Open(strIfo, astrFiles, true));
+    EXPECT_EQ(astrFiles.GetSize(), 2);
+    EXPECT_FALSE(reader.Open(CWString::FromUtf8((Source() / "VIDEO_TS" / "VTS_01_1.VOB").string()), astrFiles, false));
+}
+
+} // namespace
