@@ -67,7 +67,7 @@ public:
 
     // ---- Closing
     // Automation objects held by clients; the frame hides instead of closing while above 0.
-    virtual int GetAutomationObjectCount() { return 0; }
+    virtual int GetAutomationObjectCount();
     // The tools core's server-mode helper exists and is on.
     virtual bool IsServerModeOn() { return false; }
     // Stops the running tools for an exit, asking first; false when the user declined.
@@ -124,8 +124,12 @@ public:
     // The current library's name; default: empty.
     virtual CWString GetCurrentLibraryName() { return CWString(); }
     // The automation root's IDispatch (without a reference) for the registered message.
-    virtual LRESULT GetAutomationInterface() { return 0; }
+    virtual LRESULT GetAutomationInterface();
 };
+
+// Automation's answers for the defaults of GetAutomationObjectCount and GetAutomationInterface
+// (automation ranks above the frame); empty ones restore 0.
+void SetFrameAutomationHooks(std::function<int()> fnObjectCount, std::function<LRESULT()> fnInterface);
 
 // Null restores the defaults; the frame does not own the services.
 void SetMainFrameServices(IMainFrameServices* pServices);
