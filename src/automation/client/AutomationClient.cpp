@@ -136,8 +136,8 @@ public:
         rgDispId[0] = reader.I32();
         return reader.IsGood() ? hr : E_UNEXPECTED;
     }
-    HRESULT Invoke(DISPID nId, REFIID, LCID, WORD wFlags, DISPPARAMS* pParams, VARIANT* pResult,
-                   EXCEPINFO* pExcepInfo, UINT*) override;
+    HRESULT Invoke(DISPID nId, REFIID, LCID, WORD wFlags, DISPPARAMS* pParams, VARIANT* pResult, EXCEPINFO* pExcepInfo,
+                   UINT*) override;
 
 protected:
     void* QueryExtraInterface(REFIID riid) override

@@ -39,7 +39,8 @@ int CCmdTargetPlus::FireEvent(DISPID nId, const VARIANT* pArgs, UINT nArgs)
     std::vector<DWORD> anDead;
     int nTaken = 0;
     CComPtr<IEnumConnections> spEnum;
-    if (FAILED(pPoint->EnumConnections(ComOut(spEnum))) || !spEnum)
+    const HRESULT hrEnum = pPoint->EnumConnections(ComOut(spEnum));
+    if (FAILED(hrEnum) || !spEnum)
         return 0;
     CONNECTDATA data;
     ULONG nFetched = 0;
@@ -92,8 +93,8 @@ HRESULT CCmdTargetPlus::GetClassInfo(ITypeInfo** ppTI)
     (void)GetDispatchIID(&iidDispatch);
     aTypes.push_back({MakeDispatchTypeInfo(iidDispatch, std::move(aMembers)), IMPLTYPEFLAG_FDEFAULT});
     if (m_piidEvents)
-        aTypes.push_back({MakeDispatchTypeInfo(*m_piidEvents, {{1, u"ZNEvent"}}),
-                          IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE});
+        aTypes.push_back(
+            {MakeDispatchTypeInfo(*m_piidEvents, {{1, u"ZNEvent"}}), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE});
     CComPtr<ITypeInfo> spInfo = MakeClassTypeInfo(GetClassID(), std::move(aTypes));
     *ppTI = spInfo.Detach();
     return *ppTI ? S_OK : E_FAIL;

@@ -18,23 +18,23 @@
 namespace {
 
 struct SFieldProperty {
-    const char16_t* pszName;     // the property
-    const char16_t* pszField;    // the library field read and written
+    const char16_t* pszName;  // the property
+    const char16_t* pszField; // the library field read and written
     bool bInteger;
 };
 
 // Positions 1 to 21 of the map; AlbumArtist (31) comes after the methods.
 constexpr SFieldProperty kFieldProperties[] = {
-    {u"Filename", u"Filename", false},   {u"Artist", u"Artist", false},
-    {u"Album", u"Album", false},         {u"Name", u"Name", false},
-    {u"Filesize", u"File Size", true},   {u"Duration", u"Duration", true},
-    {u"Genre", u"Genre", false},         {u"Year", u"Date (year)", true},
-    {u"Comment", u"Comment", false},     {u"Bitrate", u"Bitrate", true},
-    {u"Tracknumber", u"Track #", true},  {u"Filedate", u"Date Created", true},
-    {u"Custom1", u"Custom 1", false},    {u"Custom2", u"Custom 2", false},
-    {u"Custom3", u"Custom 3", false},    {u"PlayCounter", u"Number Plays", true},
+    {u"Filename", u"Filename", false},     {u"Artist", u"Artist", false},
+    {u"Album", u"Album", false},           {u"Name", u"Name", false},
+    {u"Filesize", u"File Size", true},     {u"Duration", u"Duration", true},
+    {u"Genre", u"Genre", false},           {u"Year", u"Date (year)", true},
+    {u"Comment", u"Comment", false},       {u"Bitrate", u"Bitrate", true},
+    {u"Tracknumber", u"Track #", true},    {u"Filedate", u"Date Created", true},
+    {u"Custom1", u"Custom 1", false},      {u"Custom2", u"Custom 2", false},
+    {u"Custom3", u"Custom 3", false},      {u"PlayCounter", u"Number Plays", true},
     {u"LastPlayed", u"Last Played", true}, {u"Rating", u"Rating", true},
-    {u"Filetype", u"File Type", false},  {u"Lyrics", u"Lyrics", false},
+    {u"Filetype", u"File Type", false},    {u"Lyrics", u"Lyrics", false},
     {u"Notes", u"Notes", false},
 };
 
@@ -71,7 +71,9 @@ LONG ClampedDecimal(const CWString& strText)
     return static_cast<LONG>(std::clamp<int64_t>(nValue, INT_MIN, INT_MAX));
 }
 
-CZNFileAutomation::CZNFileAutomation(int nKey) : m_nKey(nKey) {}
+CZNFileAutomation::CZNFileAutomation(int nKey) : m_nKey(nKey)
+{
+}
 
 bool CZNFileAutomation::GetDispatchIID(IID* pIID) const
 {
@@ -351,9 +353,8 @@ HRESULT CZNFileAutomation::UpdatePlaybackStats(CDispatchCall& call)
     const LONG nCount = IntArg(call, 0);
     if (!pFile || nCount <= 0)
         return S_OK;
-    const int64_t nNow = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const int64_t nNow =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (LONG i = 0; i < nCount; ++i) {
         pFile->SetInt64(u"Number Plays", pFile->GetInt64(u"Number Plays") + 1, true);
         pFile->SetInt64(u"Last Played", nNow, true);

@@ -13,8 +13,8 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "playback/zones/PlayRequest.h"
 #include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayRequest.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ enum class EWriter { M3U, ASX };
 struct SListStyle {
     EWriter eWriter = EWriter::M3U;
     bool bRelative = false;
-    bool bExtended = false;      // "#EXTM3U" and "#EXTINF" lines
+    bool bExtended = false; // "#EXTM3U" and "#EXTINF" lines
     bool bDropLeadingSlash = false;
 };
 
@@ -87,8 +87,8 @@ CWString EscapeXml(const CWString& strText)
 bool WriteList(const CMediaInfoArray& files, const CWString& strPath, const SListStyle& style)
 {
     CWString strText = style.eWriter == EWriter::ASX ? CWString(u"<ASX version=\"3.0\">\r\n<TITLE></TITLE>\r\n")
-                       : style.bExtended            ? CWString(u"#EXTM3U\r\n")
-                                                    : CWString();
+                       : style.bExtended             ? CWString(u"#EXTM3U\r\n")
+                                                     : CWString();
     for (int i = 0; i < files.GetCount(); ++i) {
         const CWString strFile = files.GetFieldByNameAt(i, u"Filename", kValueStored);
         if (strFile.IsEmpty())

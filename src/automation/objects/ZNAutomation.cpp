@@ -31,7 +31,6 @@ namespace {
 std::atomic<int> s_nRoots{0};
 std::atomic<int> s_nFactoryRoots{0};
 
-
 LONG HandleToI4(HWND hWnd)
 {
     return static_cast<LONG>(reinterpret_cast<uintptr_t>(hWnd));

@@ -28,8 +28,7 @@ void RegisterFactories()
     if (s_spRegistration)
         return;
     s_spRegistration = std::make_unique<CClassRegistration>(
-        CLSID_ZNAutomation, MakeClassFactory([] { return CComPtr<IUnknown>(MakeFactoryRoot()); }),
-        kAutomationProgId);
+        CLSID_ZNAutomation, MakeClassFactory([] { return CComPtr<IUnknown>(MakeFactoryRoot()); }), kAutomationProgId);
     if (!StartProgramAutomationServer(&MakeFactoryRoot))
         LogLine(eLogSDK, u"InstallAutomation", u"No automation socket: other programs cannot reach this one");
 }

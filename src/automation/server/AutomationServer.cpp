@@ -1,10 +1,10 @@
 #include "automation/server/AutomationServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,7 +36,7 @@ HRESULT FindEventPoint(IDispatch* pObject, CComPtr<IConnectionPoint>& spPoint)
     if (!spContainer)
         return CONNECT_E_NOCONNECTION;
     CComPtr<IEnumConnectionPoints> spEnum;
-    HRESULT hr = spContainer->EnumConnectionPoints(ComOut(spEnum));
+    const HRESULT hr = spContainer->EnumConnectionPoints(ComOut(spEnum));
     if (FAILED(hr) || !spEnum)
         return CONNECT_E_NOCONNECTION;
     IConnectionPoint* pPoint = nullptr;
@@ -194,9 +194,9 @@ void CServerConnection::ReadLoop()
         if (eResult == EWireReadResult::Closed)
             break;
         if (eResult == EWireReadResult::TooLarge) {
-            Send(ErrorFrame(0, E_INVALIDARG,
-                            CWString::FormatNew(u"A frame of %u bytes is over the limit of %u", nDropped,
-                                                kWireMaxPayload)));
+            Send(ErrorFrame(
+                0, E_INVALIDARG,
+                CWString::FormatNew(u"A frame of %u bytes is over the limit of %u", nDropped, kWireMaxPayload)));
             continue;
         }
         Answer(strPayload);
@@ -354,8 +354,7 @@ std::string CServerConnection::HandleAdvise(CWireReader& reader)
     uint32_t nCookie = 0;
     if (SUCCEEDED(hr)) {
         nCookie = m_nNextCookie++;
-        CComPtr<IUnknown> spSink =
-            CComPtr<IUnknown>::Adopt(new CEventSink(weak_from_this(), iidEvents, nCookie));
+        CComPtr<IUnknown> spSink = CComPtr<IUnknown>::Adopt(new CEventSink(weak_from_this(), iidEvents, nCookie));
         DWORD nPointCookie = 0;
         hr = spPoint->Advise(spSink.Get(), &nPointCookie);
         if (SUCCEEDED(hr))
@@ -422,8 +421,8 @@ void CServerConnection::ReleaseAll()
 class CAutomationServer::CImpl {
 public:
     CImpl(FAutomationRootMaker fnMakeRoot, FAutomationPoster fnPoster)
-        : m_fnMakeRoot(std::move(fnMakeRoot)), m_fnPoster(fnPoster ? std::move(fnPoster) : FAutomationPoster(
-                                                                                              &PostToUiThread))
+        : m_fnMakeRoot(std::move(fnMakeRoot)),
+          m_fnPoster(fnPoster ? std::move(fnPoster) : FAutomationPoster(&PostToUiThread))
     {
     }
 

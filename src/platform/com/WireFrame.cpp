@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 // ---- CWireWriter
 
 CWireWriter::CWireWriter(EWireKind eKind, uint32_t nRequest)
