@@ -472,7 +472,6 @@ int main(int argc, char** argv)
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);
         s_startup.RunMessageLoop();
-        ShutdownAutomation();
         StopNewDiscWatcher();
     }
     return s_startup.ExitInstance();

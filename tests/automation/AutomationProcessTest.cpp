@@ -153,4 +153,25 @@ TEST_F(AutomationProcessTest, TheCommandSearchesReadsAndPlaysWhileASecondConnect
     EXPECT_TRUE(bTyped) << "the event is ZNEvent (1) with its type text first";
 }
 
+TEST_F(AutomationProcessTest, TheCommandStartsTheRegisteredProgramHiddenAndItEndsWhenTheCommandLetsGo)
+{
+    const pid_t nRegister = StartProgram({"/Register"});
+    ASSERT_GT(nRegister, 0);
+    ASSERT_EQ(0, ProgramExitCode(nRegister));
+    ASSERT_FALSE(ReadAutomationRecord().empty()) << "/Register wrote no record";
+
+    std::string strOutput;
+    const int nExit = RunAutomationCommand({"IVersion", "GetVersion().Major"}, HomePath() / "command.txt", strOutput);
+    EXPECT_EQ(0, nExit);
+    EXPECT_EQ("2\n0\n", strOutput);
+    // The program it started was hidden: with the command's root gone it ends, and its socket with it.
+    const std::string strSocket = GetAutomationSocketPath();
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(strSocket); }));
+
+    const pid_t nUnregister = StartProgram({"/Unregister"});
+    ASSERT_GT(nUnregister, 0);
+    EXPECT_EQ(0, ProgramExitCode(nUnregister));
+    EXPECT_TRUE(ReadAutomationRecord().empty());
+}
+
 } // namespace

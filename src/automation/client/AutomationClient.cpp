@@ -1,5 +1,6 @@
 #include "automation/client/AutomationClient.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -304,8 +305,15 @@ bool CAutomationClient::ConnectOrStart(std::chrono::milliseconds patience)
         return false;
     std::string strSwitch = "/Automation";
     char* apszArgs[] = {const_cast<char*>(strProgram.c_str()), strSwitch.data(), nullptr};
+    // The program runs on its own: it does not write into the caller's output.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t nPid = 0;
-    if (posix_spawn(&nPid, strProgram.c_str(), nullptr, nullptr, apszArgs, environ) != 0)
+    const int nError = posix_spawn(&nPid, strProgram.c_str(), &actions, nullptr, apszArgs, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (nError != 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -4,6 +4,7 @@
 
 #include "app/frame/FrameServices.h"
 #include "app/frame/LoaderThread.h"
+#include "app/startup/Shutdown.h"
 #include "automation/client/AutomationPaths.h"
 #include "automation/objects/ZNAutomation.h"
 #include "automation/server/AutomationServer.h"
@@ -48,12 +49,13 @@ void InstallAutomation()
     SetLoaderActionHook(&OnLoaderAction);
     SetFrameAutomationHooks([] { return CZNAutomation::GetFactoryRootCount(); },
                             [] { return reinterpret_cast<LRESULT>(s_spMainRoot.Get()); });
+    SetShutdownAutomationHook(&ShutdownAutomation);
 }
 
 void ShutdownAutomation()
 {
-    StopProgramAutomationServer();
-    s_spMainRoot.Reset();
+    // The process ends without destructors: nothing waits here, and the main root stays.
+    CloseProgramAutomationServerForExit();
     s_spRegistration.reset();
 }
 

@@ -6,8 +6,7 @@
 // Thread: the UI thread.
 
 void InstallAutomation();
-// After the message loop, while the UI thread still runs tasks: the socket closes, connections
-// release their objects, the main root goes.
+// At the start of the shutdown, on the UI thread: the socket closes and the connections end.
 void ShutdownAutomation();
 // "/Register" writes the record clients start the program from; "/Unregister" removes it.
 bool RegisterAutomationProgram(bool bRegister);

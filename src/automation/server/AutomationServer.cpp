@@ -570,6 +570,18 @@ void CAutomationServer::Stop()
     m_spImpl->Stop();
 }
 
+void CAutomationServer::CloseForExit()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.m_fdListen >= 0)
+        ::shutdown(impl.m_fdListen, SHUT_RDWR);
+    if (!impl.m_strPath.empty())
+        ::unlink(impl.m_strPath.c_str());
+    std::lock_guard lock(impl.m_mutex);
+    for (const auto& sp : impl.m_aConnections)
+        sp->Shutdown();
+}
+
 bool CAutomationServer::IsRunning() const
 {
     return m_spImpl->m_fdListen >= 0;
@@ -604,7 +616,8 @@ bool StartProgramAutomationServer(FAutomationRootMaker fnMakeRoot)
     return true;
 }
 
-void StopProgramAutomationServer()
+void CloseProgramAutomationServerForExit()
 {
-    s_spProgramServer.reset();
+    if (s_spProgramServer)
+        s_spProgramServer->CloseForExit();
 }

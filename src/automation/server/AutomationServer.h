@@ -31,6 +31,9 @@ public:
     bool Start(const std::string& strSocketPath);
     // Closes the socket and every connection and waits for their threads.
     void Stop();
+    // For the end of the process: stops listening, removes the socket and ends every
+    // connection's stream without waiting for anything (a call may be running on this stack).
+    void CloseForExit();
     bool IsRunning() const;
     size_t GetConnectionCount() const;
 
@@ -43,4 +46,5 @@ private:
 CAutomationServer* GetAutomationServer();
 // Starts it at the automation socket with the roots the factory makes; false when it did not.
 bool StartProgramAutomationServer(FAutomationRootMaker fnMakeRoot);
-void StopProgramAutomationServer();
+// The process is ending (CloseForExit).
+void CloseProgramAutomationServerForExit();

@@ -257,16 +257,16 @@ TEST_F(AutomationServerTest, ObjectsTravelAndAClientThatGoesReleasesThem)
         EXPECT_EQ(S_OK, InvokeByName(version.pdispVal, u"Version", DISPATCH_PROPERTYGET, {}, &text));
         EXPECT_EQ(VT_BSTR, text.vt);
         EXPECT_EQ(DISP_E_UNKNOWNNAME, InvokeByName(spRoot.Get(), u"NoSuchMember", DISPATCH_METHOD, {}, nullptr));
-        EXPECT_EQ(S_OK, InvokeByName(spRoot.Get(), u"IVersion", DISPATCH_PROPERTYPUT, {CVariant(MakeVariantI4(7))},
-                                     nullptr));
+        EXPECT_EQ(S_OK,
+                  InvokeByName(spRoot.Get(), u"IVersion", DISPATCH_PROPERTYPUT, {CVariant(MakeVariantI4(7))}, nullptr));
         CVariant ivers;
         EXPECT_EQ(S_OK, InvokeByName(spRoot.Get(), u"IVersion", DISPATCH_PROPERTYGET, {}, &ivers));
         EXPECT_EQ(7, ivers.lVal);
         // Over the socket the address-giving member answers 0.
         CVariant address;
-        EXPECT_EQ(S_OK, InvokeByName(spRoot.Get(), u"CreateInterface", DISPATCH_METHOD,
-                                     {CVariant(MakeVariantBstr(u"IVisRedrawHelper")), CVariant(MakeVariantI4(0))},
-                                     &address));
+        EXPECT_EQ(S_OK,
+                  InvokeByName(spRoot.Get(), u"CreateInterface", DISPATCH_METHOD,
+                               {CVariant(MakeVariantBstr(u"IVisRedrawHelper")), CVariant(MakeVariantI4(0))}, &address));
         EXPECT_EQ(0, address.lVal);
         EXPECT_EQ(nRootsBefore + 1, CZNAutomation::GetRootCount());
         // The connection ends while the client still holds the root.
