@@ -7,6 +7,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "automation/objects/FilesAutomation.h"
+#include "automation/objects/PlaylistsAutomation.h"
 #include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -208,7 +209,8 @@ HRESULT CZNFileAutomation::GetAlbumArtist(CDispatchCall& call)
 
 HRESULT CZNFileAutomation::GetPlaylists(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    CMediaFile* pFile = Record();
+    return ReturnObject(call, pFile ? new CZNPlaylistsAutomation(pFile) : nullptr);
 }
 
 HRESULT CZNFileAutomation::GetImageFile(CDispatchCall& call)

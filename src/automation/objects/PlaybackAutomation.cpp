@@ -4,6 +4,7 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "automation/objects/CurPlaylistAutomation.h"
 #include "automation/objects/FileAutomation.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
@@ -410,7 +411,7 @@ HRESULT CZNZoneAutomation::GetPlayback(CDispatchCall& call)
 
 HRESULT CZNZoneAutomation::GetCurPlaylist(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNCurPlaylistAutomation(m_nZone));
 }
 
 HRESULT CZNZoneAutomation::GetMixer(CDispatchCall& call)

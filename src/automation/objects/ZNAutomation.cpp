@@ -6,12 +6,15 @@
 #include "app/core/UICore.h"
 #include "app/frame/MainFrame.h"
 #include "automation/objects/CallOrigin.h"
+#include "automation/objects/CurPlaylistAutomation.h"
 #include "automation/objects/FileAutomation.h"
 #include "automation/objects/FilesAutomation.h"
 #include "automation/objects/PlaybackAutomation.h"
+#include "automation/objects/PlaylistsAutomation.h"
 #include "automation/objects/VersionAutomation.h"
 #include "core/Encoding.h"
 #include "core/WStringArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
@@ -226,12 +229,12 @@ HRESULT CZNAutomation::Search(CDispatchCall& call)
 
 HRESULT CZNAutomation::GetCurPlaylist(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNCurPlaylistAutomation(-1));
 }
 
 HRESULT CZNAutomation::GetPlaylists(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNPlaylistsAutomation);
 }
 
 HRESULT CZNAutomation::GetViewScheme(CDispatchCall& call)
@@ -359,7 +362,7 @@ HRESULT CZNAutomation::SetGlobalFocusedWindow(CDispatchCall& call)
 
 HRESULT CZNAutomation::GetFields(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNFieldsAutomation);
 }
 
 HRESULT CZNAutomation::GetZones(CDispatchCall& call)
@@ -389,7 +392,11 @@ HRESULT CZNAutomation::ReportEvent(CDispatchCall&)
 
 HRESULT CZNAutomation::GetPlaylistByID(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    const LONG nId = IntArg(call, 0);
+    CPlaylistsExDB* pPlaylists = GetAutomationPlaylists();
+    if (!pPlaylists || !pPlaylists->GetPlaylistByID(nId))
+        return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNPlaylistAutomation(nId));
 }
 
 HRESULT CZNAutomation::RegisterWindowWithRouter(CDispatchCall& call)
