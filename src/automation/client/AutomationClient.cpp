@@ -410,6 +410,11 @@ HRESULT CAutomationClient::Unadvise(IDispatch* pObject, uint32_t nCookie)
     return reader.I32();
 }
 
+CComPtr<IDispatch> CAutomationClient::GetObjectById(uint32_t nId)
+{
+    return m_spCore && nId != 0 ? m_spCore->MakeProxy(nId) : nullptr;
+}
+
 uint32_t CAutomationClient::GetObjectId(IDispatch* pObject)
 {
     void* pv = nullptr;

@@ -37,6 +37,8 @@ public:
     // The object must be one of this client's. The cookie names the advise for Unadvise.
     HRESULT Advise(IDispatch* pObject, FAutomationEventHandler fnHandler, uint32_t* pnCookie);
     HRESULT Unadvise(IDispatch* pObject, uint32_t nCookie);
+    // An object by the id the program gave another of its clients (to call it, not to hold it).
+    CComPtr<IDispatch> GetObjectById(uint32_t nId);
     // The server's id of one of this client's objects; 0 for anything else.
     static uint32_t GetObjectId(IDispatch* pObject);
 

@@ -192,8 +192,8 @@ HRESULT CZNCurPlaylistAutomation::GetNextFile(CDispatchCall& call)
     if (!pPlaylist)
         return ReturnI4(call, -1);
     const CMediaInfoArray& list = pPlaylist->GetList();
-    return ReturnI4(call, GetAdjacentPlaylistIndex(list.GetCurrent(), list.GetCount(),
-                                                   pPlaylist->GetContinuousMode(), true, false));
+    return ReturnI4(call, GetAdjacentPlaylistIndex(list.GetCurrent(), list.GetCount(), pPlaylist->GetContinuousMode(),
+                                                   true, false));
 }
 
 HRESULT CZNCurPlaylistAutomation::GetPreviousFile(CDispatchCall& call)
@@ -202,8 +202,8 @@ HRESULT CZNCurPlaylistAutomation::GetPreviousFile(CDispatchCall& call)
     if (!pPlaylist)
         return ReturnI4(call, -1);
     const CMediaInfoArray& list = pPlaylist->GetList();
-    return ReturnI4(call, GetAdjacentPlaylistIndex(list.GetCurrent(), list.GetCount(),
-                                                   pPlaylist->GetContinuousMode(), false, false));
+    return ReturnI4(call, GetAdjacentPlaylistIndex(list.GetCurrent(), list.GetCount(), pPlaylist->GetContinuousMode(),
+                                                   false, false));
 }
 
 HRESULT CZNCurPlaylistAutomation::GetCanPlayNext(CDispatchCall& call)

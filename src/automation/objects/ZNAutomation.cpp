@@ -9,6 +9,7 @@
 #include "automation/objects/CurPlaylistAutomation.h"
 #include "automation/objects/FileAutomation.h"
 #include "automation/objects/FilesAutomation.h"
+#include "automation/objects/InternetAutomation.h"
 #include "automation/objects/PlaybackAutomation.h"
 #include "automation/objects/PlaylistsAutomation.h"
 #include "automation/objects/VersionAutomation.h"
@@ -274,7 +275,7 @@ HRESULT CZNAutomation::SkinWindow(CDispatchCall& call)
 
 HRESULT CZNAutomation::GetInternet(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNInternetAutomation);
 }
 
 HRESULT CZNAutomation::GetSkinInfo(CDispatchCall& call)
@@ -377,7 +378,7 @@ HRESULT CZNAutomation::CreateFiles(CDispatchCall& call)
 
 HRESULT CZNAutomation::GetTask(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNTaskAutomation(StringArg(call, 0)));
 }
 
 HRESULT CZNAutomation::GetServices(CDispatchCall& call)

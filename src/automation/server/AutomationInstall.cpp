@@ -6,6 +6,7 @@
 #include "app/frame/LoaderThread.h"
 #include "app/startup/Shutdown.h"
 #include "automation/client/AutomationPaths.h"
+#include "automation/objects/InternetAutomation.h"
 #include "automation/objects/ZNAutomation.h"
 #include "automation/server/AutomationServer.h"
 #include "platform/com/ClassFactory.h"
@@ -46,6 +47,7 @@ void OnLoaderAction(int nAction)
 
 void InstallAutomation()
 {
+    InstallAutomationTasks();
     SetLoaderActionHook(&OnLoaderAction);
     SetFrameAutomationHooks([] { return CZNAutomation::GetFactoryRootCount(); },
                             [] { return reinterpret_cast<LRESULT>(s_spMainRoot.Get()); });

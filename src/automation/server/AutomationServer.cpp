@@ -62,12 +62,54 @@ bool ConnectsToListener(const std::string& strPath)
 
 } // namespace
 
+// The objects handed out over all connections, by id. Ids are never reused; each connection
+// counts the references it holds, so one client may call an object another holds (a Cancel
+// for a download that another call runs) while only holders release it.
+// Thread: the objects' thread (every use runs in a posted task).
+class CServerObjects {
+public:
+    uint32_t Add(IDispatch* pObject)
+    {
+        const uint32_t nId = m_nNext++;
+        m_mapEntries[nId] = SEntry{CComPtr<IDispatch>::Share(pObject), 1};
+        return nId;
+    }
+    HRESULT Find(uint32_t nId, IDispatch** ppObject) const
+    {
+        auto it = m_mapEntries.find(nId);
+        if (it == m_mapEntries.end())
+            return E_INVALIDARG;
+        *ppObject = it->second.spObject.Get();
+        (*ppObject)->AddRef();
+        return S_OK;
+    }
+    // Drops one reference; the object goes (released outside the table) with the last.
+    void Release(uint32_t nId)
+    {
+        auto it = m_mapEntries.find(nId);
+        if (it == m_mapEntries.end() || --it->second.nRefs > 0)
+            return;
+        CComPtr<IDispatch> spLast = std::move(it->second.spObject);
+        m_mapEntries.erase(it);
+        spLast.Reset();
+    }
+
+private:
+    struct SEntry {
+        CComPtr<IDispatch> spObject;
+        int nRefs;
+    };
+    std::map<uint32_t, SEntry> m_mapEntries;
+    uint32_t m_nNext = 1;
+};
+
 // One client. The reader thread reads frames and hands each call to the UI thread; replies
 // and events are written under the send lock. The object tables are the UI thread's.
 class CServerConnection : public std::enable_shared_from_this<CServerConnection> {
 public:
-    CServerConnection(int fd, const FAutomationRootMaker& fnMakeRoot, const FAutomationPoster& fnPoster)
-        : m_fd(fd), m_fnMakeRoot(fnMakeRoot), m_fnPoster(fnPoster)
+    CServerConnection(int fd, const FAutomationRootMaker& fnMakeRoot, const FAutomationPoster& fnPoster,
+                      std::shared_ptr<CServerObjects> spObjects)
+        : m_fd(fd), m_fnMakeRoot(fnMakeRoot), m_fnPoster(fnPoster), m_spObjects(std::move(spObjects))
     {
     }
     ~CServerConnection() { ::close(m_fd); }
@@ -127,8 +169,9 @@ private:
     bool m_bDead = false;
 
     // The UI thread's.
-    std::map<uint32_t, CComPtr<IDispatch>> m_mapObjects;
-    uint32_t m_nNextObject = 1;
+    std::shared_ptr<CServerObjects> m_spObjects;
+    // The references this client holds, by object id.
+    std::map<uint32_t, int> m_mapHeld;
     struct SAdvise {
         CComPtr<IConnectionPoint> spPoint;
         DWORD nPointCookie;
@@ -285,7 +328,13 @@ std::string CServerConnection::Handle(CWireReader& reader)
         const uint32_t nObject = reader.U32();
         if (!reader.IsGood())
             return ErrorFrame(nRequest, E_INVALIDARG, u"The frame is cut short");
-        const bool bFound = m_mapObjects.erase(nObject) > 0;
+        auto it = m_mapHeld.find(nObject);
+        const bool bFound = it != m_mapHeld.end();
+        if (bFound) {
+            if (--it->second == 0)
+                m_mapHeld.erase(it);
+            m_spObjects->Release(nObject);
+        }
         CWireWriter writer(eReply, nRequest);
         writer.I32(bFound ? S_OK : E_INVALIDARG);
         return writer.Finish();
@@ -389,19 +438,14 @@ uint32_t CServerConnection::AddObject(IDispatch* pObject)
 {
     if (!pObject)
         return 0;
-    const uint32_t nId = m_nNextObject++;
-    m_mapObjects[nId] = CComPtr<IDispatch>::Share(pObject);
+    const uint32_t nId = m_spObjects->Add(pObject);
+    ++m_mapHeld[nId];
     return nId;
 }
 
 HRESULT CServerConnection::FindObject(uint32_t nId, IDispatch** ppObject)
 {
-    auto it = m_mapObjects.find(nId);
-    if (it == m_mapObjects.end())
-        return E_INVALIDARG;
-    *ppObject = it->second.Get();
-    (*ppObject)->AddRef();
-    return S_OK;
+    return m_spObjects->Find(nId, ppObject);
 }
 
 void CServerConnection::ReleaseAll()
@@ -410,10 +454,11 @@ void CServerConnection::ReleaseAll()
     for (auto& [nCookie, advise] : m_mapAdvises)
         (void)advise.spPoint->Unadvise(advise.nPointCookie);
     m_mapAdvises.clear();
-    // Releasing one object may run code that looks at the table: empty it first.
-    std::map<uint32_t, CComPtr<IDispatch>> mapObjects;
-    mapObjects.swap(m_mapObjects);
-    mapObjects.clear();
+    std::map<uint32_t, int> mapHeld;
+    mapHeld.swap(m_mapHeld);
+    for (const auto& [nId, nRefs] : mapHeld)
+        for (int i = 0; i < nRefs; ++i)
+            m_spObjects->Release(nId);
 }
 
 // ---- CAutomationServer
@@ -439,6 +484,7 @@ public:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<CServerConnection>> m_aConnections;
+    std::shared_ptr<CServerObjects> m_spObjects = std::make_shared<CServerObjects>();
 };
 
 bool CAutomationServer::CImpl::Start(const std::string& strPath)
@@ -497,7 +543,7 @@ void CAutomationServer::CImpl::AcceptLoop()
         }
         const timeval timeout = {kSendTimeoutSeconds, 0};
         (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        auto spConnection = std::make_shared<CServerConnection>(fd, m_fnMakeRoot, m_fnPoster);
+        auto spConnection = std::make_shared<CServerConnection>(fd, m_fnMakeRoot, m_fnPoster, m_spObjects);
         std::lock_guard lock(m_mutex);
         // Finished connections leave the list here.
         std::erase_if(m_aConnections, [](const auto& sp) {

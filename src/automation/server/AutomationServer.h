@@ -4,7 +4,8 @@
 // folder with mode 0600, and each peer's user is checked (SO_PEERCRED): another user's
 // connection is closed at once. Each connection's calls run on the UI thread, one at a time
 // and in order, also while the UI thread is inside a nested loop; objects handed out get
-// per-connection ids, and a connection that ends releases all its objects and sinks. A frame
+// ids unique in the server (any connection may call an object by its id, only holders release
+// it), and a connection that ends releases all its objects and sinks. A frame
 // that cannot be read gets an error reply and the connection goes on.
 // Thread: Start and Stop on the UI thread; the accept and connection threads are the server's.
 

@@ -14,9 +14,9 @@
 #include "automation/objects/VersionAutomation.h"
 #include "automation/objects/ZNAutomation.h"
 #include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
-#include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
@@ -36,8 +36,7 @@ protected:
         const fs::path folder = HomePath() / "library";
         fs::create_directories(folder);
         m_spCore = std::make_unique<CHVDBCore>();
-        ASSERT_EQ(eLibraryLoaded,
-                  m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
         m_spRoot = CComPtr<IDispatch>::Adopt(new CZNAutomation(false, false));
     }
     void TearDown() override
@@ -173,8 +172,8 @@ TEST_F(LibraryObjectsTest, PlaylistsAreMadeFoundAndDeletedAndSmartlistsRefuseFil
     EXPECT_EQ(1, Call(files.pdispVal, u"GetNumberFiles").lVal);
     EXPECT_FALSE(Call(road.pdispVal, u"AddFile", {Text(u"/not/in/library.mp3"), I4(-1)}).boolVal);
     // A smartlist's files come from its search: adding reports failure.
-    const int nSmart = GetAutomationPlaylists()->CreatePlaylistByPath(u"Smart", PLAYLIST_KIND_SMARTLIST, 0, true,
-                                                                      false, nullptr, 0, false);
+    const int nSmart = GetAutomationPlaylists()->CreatePlaylistByPath(u"Smart", PLAYLIST_KIND_SMARTLIST, 0, true, false,
+                                                                      nullptr, 0, false);
     ASSERT_NE(0, nSmart);
     CVariant smart = Call(m_spRoot.Get(), u"GetPlaylistByID", {I4(nSmart)});
     ASSERT_TRUE(smart.pdispVal);
