@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
-#include "app/core/HVCore.h"
 #include "platform/base/ThreadId.h"
 #include "platform/window/Message.h"
 #include "system/folders/Folders.h"
