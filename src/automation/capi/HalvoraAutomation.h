@@ -21,12 +21,12 @@ typedef uint32_t HalvoraObject;
 enum {
     HALVORA_EMPTY = 0,
     HALVORA_NULL = 1,
-    HALVORA_INT = 3,     /* integer */
-    HALVORA_REAL = 5,    /* real */
-    HALVORA_TEXT = 8,    /* text */
-    HALVORA_OBJECT = 9,  /* object */
-    HALVORA_BOOL = 11,   /* integer 0 or 1 */
-    HALVORA_INT64 = 20,  /* integer */
+    HALVORA_INT = 3,    /* integer */
+    HALVORA_REAL = 5,   /* real */
+    HALVORA_TEXT = 8,   /* text */
+    HALVORA_OBJECT = 9, /* object */
+    HALVORA_BOOL = 11,  /* integer 0 or 1 */
+    HALVORA_INT64 = 20, /* integer */
 };
 
 typedef struct HalvoraValue {
@@ -50,14 +50,14 @@ HALVORA_API HalvoraObject halvora_root(HalvoraAutomation* connection);
 /* Calls a member by name with the arguments in order; the result (may be NULL) receives its
  * value. Returns the automation status (0 for success, negative for an error). */
 HALVORA_API int32_t halvora_invoke(HalvoraAutomation* connection, HalvoraObject object, const char* member, int how,
-                       const HalvoraValue* args, unsigned count, HalvoraValue* result);
+                                   const HalvoraValue* args, unsigned count, HalvoraValue* result);
 HALVORA_API void halvora_release(HalvoraAutomation* connection, HalvoraObject object);
 HALVORA_API void halvora_value_clear(HalvoraValue* value);
 
 typedef void (*HalvoraEventCallback)(void* context, int32_t member, const HalvoraValue* args, unsigned count);
 /* The object's events ("ZNEvent" of the root: member 1, three texts) go to the callback. */
 HALVORA_API int32_t halvora_advise(HalvoraAutomation* connection, HalvoraObject object, HalvoraEventCallback callback,
-                       void* context, uint32_t* cookie);
+                                   void* context, uint32_t* cookie);
 HALVORA_API int32_t halvora_unadvise(HalvoraAutomation* connection, HalvoraObject object, uint32_t cookie);
 
 #ifdef __cplusplus
