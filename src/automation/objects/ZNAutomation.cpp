@@ -13,6 +13,7 @@
 #include "automation/objects/PlaybackAutomation.h"
 #include "automation/objects/PlaylistsAutomation.h"
 #include "automation/objects/VersionAutomation.h"
+#include "automation/objects/ViewItemAutomation.h"
 #include "core/Encoding.h"
 #include "core/WStringArray.h"
 #include "library/organise/PlaylistsDB.h"
@@ -302,8 +303,7 @@ HRESULT CZNAutomation::PutIVersion(CDispatchCall& call)
 
 HRESULT CZNAutomation::ViewItemOf(CDispatchCall& call, bool bEscaped)
 {
-    (void)SplitItemPath(StringArg(call, 0), bEscaped);
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, CZNViewItemAutomation::FromNames(SplitItemPath(StringArg(call, 0), bEscaped)));
 }
 
 HRESULT CZNAutomation::GetViewItem(CDispatchCall& call)

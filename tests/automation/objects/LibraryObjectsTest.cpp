@@ -207,6 +207,27 @@ TEST_F(LibraryObjectsTest, FieldsAreCountedMadeAndHidden)
     EXPECT_TRUE(pField->HasFlag(FlagHidden));
 }
 
+TEST_F(LibraryObjectsTest, ViewItemsWalkTheTreeByNames)
+{
+    CVariant top = Call(m_spRoot.Get(), u"GetViewItem", {Text(u"")});
+    ASSERT_EQ(VT_DISPATCH, top.vt);
+    ASSERT_TRUE(top.pdispVal);
+    EXPECT_EQ("", TextOf(Call(top.pdispVal, u"GetName")));
+    EXPECT_EQ(nullptr, Call(top.pdispVal, u"GetParent").pdispVal);
+    const LONG nChildren = Call(top.pdispVal, u"GetNumberChildren").lVal;
+    ASSERT_GT(nChildren, 0);
+    const std::string strFirst = TextOf(Call(top.pdispVal, u"GetChildName", {I4(0)}));
+    CVariant child = Call(top.pdispVal, u"GetChild", {I4(0)});
+    ASSERT_TRUE(child.pdispVal);
+    EXPECT_EQ(strFirst, TextOf(Call(child.pdispVal, u"GetFullName")));
+    EXPECT_EQ(nullptr, Call(top.pdispVal, u"GetChild", {I4(nChildren)}).pdispVal);
+    // The escaped form decodes each name after the split.
+    CVariant escaped = Call(m_spRoot.Get(), u"GetViewItemEscaped", {Text(CWString::FromUtf8(strFirst))});
+    EXPECT_EQ(strFirst, TextOf(Call(escaped.pdispVal, u"GetName")));
+    EXPECT_EQ("", TextOf(Call(child.pdispVal, u"GetThumbnailFilenames", {I4(0), I4(0)})));
+    EXPECT_FALSE(Call(child.pdispVal, u"GetIsSearch").boolVal);
+}
+
 TEST_F(LibraryObjectsTest, EqualizerBandsAndPlaylistStepsFollowTheirRules)
 {
     EXPECT_EQ(u'0', EqualizerCharOfValue(100));
