@@ -6,12 +6,14 @@
 #include "app/core/UICore.h"
 #include "app/frame/MainFrame.h"
 #include "automation/objects/CallOrigin.h"
+#include "automation/objects/CDDVDAutomation.h"
 #include "automation/objects/CurPlaylistAutomation.h"
 #include "automation/objects/FileAutomation.h"
 #include "automation/objects/FilesAutomation.h"
 #include "automation/objects/InternetAutomation.h"
 #include "automation/objects/PlaybackAutomation.h"
 #include "automation/objects/PlaylistsAutomation.h"
+#include "automation/objects/SchemeAutomation.h"
 #include "automation/objects/VersionAutomation.h"
 #include "automation/objects/ViewItemAutomation.h"
 #include "core/Encoding.h"
@@ -241,7 +243,7 @@ HRESULT CZNAutomation::GetPlaylists(CDispatchCall& call)
 
 HRESULT CZNAutomation::GetViewScheme(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, CZNSchemeAutomation::FromNames(SplitItemPath(StringArg(call, 0), false)));
 }
 
 HRESULT CZNAutomation::GetZNMixer(CDispatchCall& call)
@@ -415,7 +417,7 @@ HRESULT CZNAutomation::RegisterWindowWithRouter(CDispatchCall& call)
 
 HRESULT CZNAutomation::GetCDDVD(CDispatchCall& call)
 {
-    return ReturnObject(call, nullptr);
+    return ReturnObject(call, new CZNCDDVDAutomation);
 }
 
 HRESULT CZNAutomation::ProperlyMarshaled(CDispatchCall& call)

@@ -228,6 +228,24 @@ TEST_F(LibraryObjectsTest, ViewItemsWalkTheTreeByNames)
     EXPECT_FALSE(Call(child.pdispVal, u"GetIsSearch").boolVal);
 }
 
+TEST_F(LibraryObjectsTest, ViewSchemesNameTheirChildrenAndGiveTheirFiles)
+{
+    AddRecord(u"One", u"A");
+    CVariant root = Call(m_spRoot.Get(), u"GetViewScheme", {Text(u"")});
+    ASSERT_TRUE(root.pdispVal);
+    const LONG nChildren = Call(root.pdispVal, u"GetNumberSchemes").lVal;
+    EXPECT_EQ("", TextOf(Call(root.pdispVal, u"GetSchemeName", {I4(-1)})));
+    EXPECT_EQ("", TextOf(Call(root.pdispVal, u"GetSchemeName", {I4(nChildren)})));
+    EXPECT_EQ(nullptr, Call(root.pdispVal, u"GetScheme", {I4(nChildren)}).pdispVal);
+    if (nChildren > 0) {
+        CVariant child = Call(root.pdispVal, u"GetScheme", {I4(0)});
+        ASSERT_TRUE(child.pdispVal);
+        EXPECT_EQ(TextOf(Call(root.pdispVal, u"GetSchemeName", {I4(0)})), TextOf(Call(child.pdispVal, u"GetName")));
+    }
+    CVariant files = Call(root.pdispVal, u"GetFiles");
+    ASSERT_TRUE(files.pdispVal);
+}
+
 TEST_F(LibraryObjectsTest, EqualizerBandsAndPlaylistStepsFollowTheirRules)
 {
     EXPECT_EQ(u'0', EqualizerCharOfValue(100));
