@@ -11,9 +11,9 @@
 
 namespace {
 
-class HalvoraAutomationTest : public CHalvoraTest {};
+class HalvoraAutomationThreadTest : public CHalvoraTest {};
 
-TEST_F(HalvoraAutomationTest, TheCInterfaceCallsMembersByNameAndHandsOutObjects)
+TEST_F(HalvoraAutomationThreadTest, TheCInterfaceCallsMembersByNameAndHandsOutObjects)
 {
     // One client: its calls run one after another on its connection's thread.
     CAutomationServer server([] { return CComPtr<IDispatch>::Adopt(new CZNAutomation(false, false)); },

@@ -134,7 +134,7 @@ std::string PayloadOf(const CWireWriter& writer)
     return writer.Finish().substr(kWireHeaderSize);
 }
 
-class AutomationServerTest : public CHalvoraTest {
+class AutomationServerThreadTest : public CHalvoraTest {
 protected:
     void SetUp() override
     {
@@ -172,7 +172,7 @@ protected:
     std::atomic<int> m_nRootsMade{0};
 };
 
-TEST_F(AutomationServerTest, TheSocketIsTheUsersAloneAndASecondServerDoesNotTakeIt)
+TEST_F(AutomationServerThreadTest, TheSocketIsTheUsersAloneAndASecondServerDoesNotTakeIt)
 {
     struct stat st = {};
     ASSERT_EQ(0, ::stat(m_strPath.c_str(), &st));
@@ -182,7 +182,7 @@ TEST_F(AutomationServerTest, TheSocketIsTheUsersAloneAndASecondServerDoesNotTake
     EXPECT_FALSE(second.Start(m_strPath));
 }
 
-TEST_F(AutomationServerTest, FramesThatCannotBeReadGetErrorRepliesAndTheConnectionGoesOn)
+TEST_F(AutomationServerThreadTest, FramesThatCannotBeReadGetErrorRepliesAndTheConnectionGoesOn)
 {
     CRawConnection raw(m_strPath);
     ASSERT_TRUE(raw.IsConnected());
@@ -242,7 +242,7 @@ TEST_F(AutomationServerTest, FramesThatCannotBeReadGetErrorRepliesAndTheConnecti
     EXPECT_EQ(2, result.lVal);
 }
 
-TEST_F(AutomationServerTest, ObjectsTravelAndAClientThatGoesReleasesThem)
+TEST_F(AutomationServerThreadTest, ObjectsTravelAndAClientThatGoesReleasesThem)
 {
     const int nRootsBefore = CZNAutomation::GetRootCount();
     {
@@ -275,7 +275,7 @@ TEST_F(AutomationServerTest, ObjectsTravelAndAClientThatGoesReleasesThem)
     EXPECT_TRUE(WaitUntilTrue([&] { return CZNAutomation::GetRootCount() == nRootsBefore; }));
 }
 
-TEST_F(AutomationServerTest, EventsReachTwoSocketSinksWhileAThirdConnectionIsGone)
+TEST_F(AutomationServerThreadTest, EventsReachTwoSocketSinksWhileAThirdConnectionIsGone)
 {
     CComPtr<IDispatch> spShared;
     m_queue.Run([&] { spShared = CComPtr<IDispatch>::Adopt(new CZNAutomation(false, false)); });
