@@ -123,7 +123,8 @@ public:
     virtual bool IsPartyModeOn() { return false; }
     // The current library's name; default: empty.
     virtual CWString GetCurrentLibraryName() { return CWString(); }
-    // The automation root's IDispatch (without a reference) for the registered message.
+    // A new automation root's IDispatch for the registered message; its one reference is the
+    // caller's.
     virtual LRESULT GetAutomationInterface();
 };
 

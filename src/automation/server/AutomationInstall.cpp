@@ -50,7 +50,8 @@ void InstallAutomation()
     InstallAutomationTasks();
     SetLoaderActionHook(&OnLoaderAction);
     SetFrameAutomationHooks([] { return CZNAutomation::GetFactoryRootCount(); },
-                            [] { return reinterpret_cast<LRESULT>(s_spMainRoot.Get()); });
+                            // A root of its own whose one reference the asking caller owns.
+                            [] { return reinterpret_cast<LRESULT>(new CZNAutomation(false, false)); });
     SetShutdownAutomationHook(&ShutdownAutomation);
 }
 
