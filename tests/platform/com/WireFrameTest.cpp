@@ -18,8 +18,7 @@ HRESULT RoundTrip(const VARIANT& var, CVariant& back)
     if (FAILED(hr))
         return hr;
     const std::string strFrame = writer.Finish();
-    EXPECT_EQ(strFrame.size() - kWireHeaderSize,
-              ReadWireLength(reinterpret_cast<const uint8_t*>(strFrame.data())));
+    EXPECT_EQ(strFrame.size() - kWireHeaderSize, ReadWireLength(reinterpret_cast<const uint8_t*>(strFrame.data())));
     CWireReader reader(strFrame.data() + kWireHeaderSize, strFrame.size() - kWireHeaderSize);
     EXPECT_EQ(eWireInvoke, reader.GetKind());
     EXPECT_EQ(42u, reader.GetRequest());
@@ -49,8 +48,16 @@ TEST(WireFrameTest, EveryPlainTypeComesBackAsItWent)
     VARIANT null = {};
     null.vt = VT_NULL;
     const CWString strText(u"Name \u00FC\0zero", 12);
-    const VARIANT aValues[] = {MakeVariantI4(-7), MakeVariantR8(0.755), MakeVariantBool(true),
-                               MakeVariantBstr(strText), i2, i8, r4, date, empty, null};
+    const VARIANT aValues[] = {MakeVariantI4(-7),
+                               MakeVariantR8(0.755),
+                               MakeVariantBool(true),
+                               MakeVariantBstr(strText),
+                               i2,
+                               i8,
+                               r4,
+                               date,
+                               empty,
+                               null};
     for (const VARIANT& var : aValues) {
         SCOPED_TRACE(var.vt);
         CVariant back;
