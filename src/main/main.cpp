@@ -14,6 +14,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "automation/server/AutomationInstall.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/DiscLookup.h"
@@ -321,6 +322,12 @@ int main(int argc, char** argv)
         return commandLine.nExitCode;
     }
 
+    // Clients start the program from the record that "/Register" writes.
+    if (commandLine.HasFlag(ESwitchId::Register) || commandLine.HasFlag(ESwitchId::Regserver))
+        (void)RegisterAutomationProgram(true);
+    if (commandLine.HasFlag(ESwitchId::Unregister) || commandLine.HasFlag(ESwitchId::Unregserver))
+        (void)RegisterAutomationProgram(false);
+
     static CMainFrameSteps s_frame(commandLine.strCommandLine);
     s_frame.PrepareWebEngineWhen(CHVStartViewInfo::HasStartPage);
     static CAppStartup s_startup(std::move(commandLine), &s_frame);
@@ -454,6 +461,8 @@ int main(int argc, char** argv)
     InstallLibraryManager();
     // Every "Options" command opens the Options dialog with its General and File Location pages.
     InstallOptionsDialog();
+    // Other programs reach the running program through the automation root.
+    InstallAutomation();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();

@@ -19,6 +19,8 @@ struct SFrameHooks {
     std::function<void()> fnShutdownSettings;
     FrameMessageFilter fnMessageFilter;
     MainFrameSkinMaker fnSkinMaker;
+    std::function<int()> fnAutomationCount;
+    std::function<LRESULT()> fnAutomationInterface;
 };
 
 SFrameHooks& FrameHooks()
@@ -90,6 +92,33 @@ bool RunFrameMessageFilter(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lPara
         fnFilter = FrameHooks().fnMessageFilter;
     }
     return fnFilter && fnFilter(hWnd, nMessage, wParam, lParam, nResult);
+}
+
+void SetFrameAutomationHooks(std::function<int()> fnObjectCount, std::function<LRESULT()> fnInterface)
+{
+    std::lock_guard lock(FrameHooks().mutex);
+    FrameHooks().fnAutomationCount = std::move(fnObjectCount);
+    FrameHooks().fnAutomationInterface = std::move(fnInterface);
+}
+
+int IMainFrameServices::GetAutomationObjectCount()
+{
+    std::function<int()> fnCount;
+    {
+        std::lock_guard lock(FrameHooks().mutex);
+        fnCount = FrameHooks().fnAutomationCount;
+    }
+    return fnCount ? fnCount() : 0;
+}
+
+LRESULT IMainFrameServices::GetAutomationInterface()
+{
+    std::function<LRESULT()> fnInterface;
+    {
+        std::lock_guard lock(FrameHooks().mutex);
+        fnInterface = FrameHooks().fnAutomationInterface;
+    }
+    return fnInterface ? fnInterface() : 0;
 }
 
 bool IMainFrameServices::StopToolsForExit()

@@ -67,7 +67,7 @@ public:
 
     // ---- Closing
     // Automation objects held by clients; the frame hides instead of closing while above 0.
-    virtual int GetAutomationObjectCount() { return 0; }
+    virtual int GetAutomationObjectCount();
     // The tools core's server-mode helper exists and is on.
     virtual bool IsServerModeOn() { return false; }
     // Stops the running tools for an exit, asking first; false when the user declined.
@@ -123,9 +123,14 @@ public:
     virtual bool IsPartyModeOn() { return false; }
     // The current library's name; default: empty.
     virtual CWString GetCurrentLibraryName() { return CWString(); }
-    // The automation root's IDispatch (without a reference) for the registered message.
-    virtual LRESULT GetAutomationInterface() { return 0; }
+    // A new automation root's IDispatch for the registered message; its one reference is the
+    // caller's.
+    virtual LRESULT GetAutomationInterface();
 };
+
+// Automation's answers for the defaults of GetAutomationObjectCount and GetAutomationInterface
+// (automation ranks above the frame); empty ones restore 0.
+void SetFrameAutomationHooks(std::function<int()> fnObjectCount, std::function<LRESULT()> fnInterface);
 
 // Null restores the defaults; the frame does not own the services.
 void SetMainFrameServices(IMainFrameServices* pServices);

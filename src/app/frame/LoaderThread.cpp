@@ -208,10 +208,10 @@ int CAppLoaderThread::Thread()
     if (GetProductOption(0))
         PerformAction(24, 100); // a stop here is seen at the next step
     static const SStep kSteps[] = {
-        {1, 1000, true, -1},  {6, 300, true, -1},   {4, 100, false, -1},  {5, 100, false, -1},  {7, 100, false, -1},
-        {11, 1000, true, -1}, {10, 100, false, -1}, {9, 100, true, -1},   {12, 100, true, -1},  {23, 100, true, -1},
-        {3, 1000, true, 2},   {2, 500, true, -1},   {16, 500, false, -1}, {17, 500, false, -1}, {18, 500, true, -1},
-        {19, 500, true, -1},  {20, 500, true, 1},   {22, 0, false, 1},
+        {1, 1000, true, -1},  {6, 300, true, -1},  {4, 100, false, -1},  {5, 100, false, -1},  {7, 100, false, -1},
+        {11, 1000, true, -1}, {10, 100, true, -1}, {9, 100, true, -1},   {12, 100, true, -1},  {23, 100, true, -1},
+        {3, 1000, true, 2},   {2, 500, true, -1},  {16, 500, false, -1}, {17, 500, false, -1}, {18, 500, true, -1},
+        {19, 500, true, -1},  {20, 500, true, 1},  {22, 0, false, 1},
     };
     for (const auto& step : kSteps) {
         if (IsStopping())
@@ -262,6 +262,7 @@ void CAppLoaderThread::RunAction(int nAction)
             pTools->GetReportingHelper();
         break;
     case 10:
+        // On the UI thread: the helper's state is the UI thread's, which also switches it.
         if (pTools)
             pTools->GetServerHelper();
         break;

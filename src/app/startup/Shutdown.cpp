@@ -37,6 +37,7 @@ constexpr int kShutdownPlayingNowHistoryText = 24;
 bool g_bShutdownCleanupStarted = false;
 SShutdownNeighbours g_shutdownNeighbours;
 std::function<void(int)> g_fnShutdownTerminate;
+std::function<void()> g_fnShutdownAutomation;
 int g_nShutdownExitCode = 0;
 
 void ShutdownTerminate(int nExitCode)
@@ -117,6 +118,10 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     spScope->Log(u"Setting shutdown flags");
     g_bShutdownCleanupStarted = true;
     SetShutdownStarted(true);
+    if (g_fnShutdownAutomation) {
+        spScope->Log(u"Closing automation");
+        g_fnShutdownAutomation();
+    }
 
     IStartupFrameSteps* pFrame = g_shutdownNeighbours.pFrameSteps;
     CHVUICore* pUICore = GetUICore();
@@ -199,6 +204,11 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     ShutdownFlushToDisk();
     ShutdownTerminate(g_nShutdownExitCode);
     return 1;
+}
+
+void SetShutdownAutomationHook(std::function<void()> fnHook)
+{
+    g_fnShutdownAutomation = std::move(fnHook);
 }
 
 void SetShutdownNeighbours(SShutdownNeighbours neighbours)

@@ -53,6 +53,9 @@ struct SShutdownNeighbours {
     bool bRunCounted = true;
 };
 void SetShutdownNeighbours(SShutdownNeighbours neighbours);
+// Run first in the cleanup, once the shutdown flags are set: automation closes its socket so
+// that no other program calls in while the program's parts go (empty: none).
+void SetShutdownAutomationHook(std::function<void()> fnHook);
 // The exit code the cleanup ends the process with (0 until set).
 void SetShutdownExitCode(int nExitCode);
 

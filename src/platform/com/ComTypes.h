@@ -61,6 +61,8 @@ inline constexpr HRESULT CO_E_ALREADYINITIALIZED = MakeComError(0x800401F1u);
 inline constexpr HRESULT CO_E_CLASSSTRING = MakeComError(0x800401F3u);
 inline constexpr HRESULT CO_E_OBJNOTREG = MakeComError(0x800401FBu);
 inline constexpr HRESULT RPC_E_CHANGED_MODE = MakeComError(0x80010106u);
+// The object's process or connection is gone.
+inline constexpr HRESULT RPC_E_DISCONNECTED = MakeComError(0x80010108u);
 
 // ---- Connection points
 inline constexpr HRESULT CONNECT_E_NOCONNECTION = MakeComError(0x80040200u);

@@ -115,8 +115,9 @@ TEST_F(LoaderThreadTest, ThreadActionsRunInOrderWithUiActionsOnTheUiThread)
 
     // Without the product definition the optional steps (options 0, 1, 2) are skipped.
     const std::vector<int> anExpected = {8, 15, 21, 13, 0, 1, 6, 4, 5, 7, 11, 10, 9, 12, 23, 2, 16, 17, 18, 19};
-    // Auto-import (18) starts its job and watch threads, which report to the UI thread.
-    const std::vector<int> anUi = {8, 15, 21, 13, 0, 1, 6, 11, 9, 12, 23, 2, 18, 19};
+    // Auto-import (18) starts its job and watch threads, which report to the UI thread; the
+    // remote server's helper (10) is the UI thread's, which also turns it on and off.
+    const std::vector<int> anUi = {8, 15, 21, 13, 0, 1, 6, 11, 10, 9, 12, 23, 2, 18, 19};
     const auto aRuns = loader.Runs();
     std::vector<int> anActions;
     for (const auto& run : aRuns)

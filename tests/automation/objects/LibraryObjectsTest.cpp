@@ -1,0 +1,275 @@
+// The automation objects over a small library of the test's own: files and file objects,
+// playlists and fields, the equalizer's band characters and Playing Now's next and previous
+// positions.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "automation/objects/CurPlaylistAutomation.h"
+#include "automation/objects/FileAutomation.h"
+#include "automation/objects/FilesAutomation.h"
+#include "automation/objects/PlaybackAutomation.h"
+#include "automation/objects/PlaylistsAutomation.h"
+#include "automation/objects/VersionAutomation.h"
+#include "automation/objects/ZNAutomation.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/HalvoraTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LibraryObjectsTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        const fs::path folder = HomePath() / "library";
+        fs::create_directories(folder);
+        m_spCore = std::make_unique<CHVDBCore>();
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
+        m_spRoot = CComPtr<IDispatch>::Adopt(new CZNAutomation(false, false));
+    }
+    void TearDown() override
+    {
+        m_spRoot.Reset();
+        m_spCore.reset();
+        CHalvoraTest::TearDown();
+    }
+
+    // A library record with a name, an artist and a size.
+    int AddRecord(const char16_t* pszName, const char16_t* pszArtist, const char16_t* pszSize = u"1000")
+    {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        EXPECT_TRUE(pFile);
+        const std::string strPath = (HomePath() / (CWString(pszName).ToUtf8() + ".mp3")).string();
+        pFile->SetString(u"Filename", CWString::FromUtf8(strPath), false);
+        pFile->SetString(u"Name", pszName, false);
+        pFile->SetString(u"Artist", pszArtist, false);
+        pFile->SetString(u"File Size", pszSize, false);
+        return pFile->GetKey();
+    }
+
+    // Calls a member by name; the result.
+    static CVariant Call(IDispatch* pObject, const char16_t* pszMember, std::vector<CVariant> aArgs = {},
+                         WORD wFlags = DISPATCH_METHOD | DISPATCH_PROPERTYGET)
+    {
+        DISPID nId = DISPID_UNKNOWN;
+        EXPECT_EQ(S_OK, GetDispatchId(pObject, pszMember, &nId)) << CWString(pszMember).ToUtf8();
+        CVariant result;
+        EXPECT_EQ(S_OK, InvokeDispatch(pObject, nId, wFlags, aArgs.data(), UINT(aArgs.size()), &result))
+            << CWString(pszMember).ToUtf8();
+        return result;
+    }
+    static CVariant I4(LONG n) { return CVariant(MakeVariantI4(n)); }
+    static CVariant Text(const CWString& str) { return CVariant(MakeVariantBstr(str)); }
+    static std::string TextOf(const CVariant& var)
+    {
+        return var.vt == VT_BSTR ? StringFromBstr(var.bstrVal).ToUtf8() : std::string("(not a text)");
+    }
+
+    std::unique_ptr<CHVDBCore> m_spCore;
+    CComPtr<IDispatch> m_spRoot;
+};
+
+TEST_F(LibraryObjectsTest, FilesObjectsIndexEditTotalAndSave)
+{
+    AddRecord(u"One", u"A", u"3000000000");
+    AddRecord(u"Two", u"B", u"2000000000");
+    AddRecord(u"Three", u"A", u"5");
+    CVariant files = Call(m_spRoot.Get(), u"Search", {Text(u"[Artist]=A")});
+    ASSERT_EQ(VT_DISPATCH, files.vt);
+    EXPECT_EQ(2, Call(files.pdispVal, u"GetNumberFiles").lVal);
+    EXPECT_EQ(nullptr, Call(files.pdispVal, u"GetFile", {I4(-1)}).pdispVal);
+    EXPECT_EQ(nullptr, Call(files.pdispVal, u"GetFile", {I4(2)}).pdispVal);
+
+    CVariant all = Call(m_spRoot.Get(), u"Search", {Text(u"")});
+    EXPECT_EQ(3, Call(all.pdispVal, u"GetNumberFiles").lVal);
+    // Totals past 4 GB in full, the "what" in any case; other totals "-1".
+    EXPECT_EQ("5000000005", TextOf(Call(all.pdispVal, u"Analyze", {Text(u"SIZE")})));
+    EXPECT_EQ("-1", TextOf(Call(all.pdispVal, u"Analyze", {Text(u"bitrate")})));
+    // Set(-1) sets every file; Set(count) none.
+    Call(all.pdispVal, u"Set", {I4(-1), Text(u"Genre"), Text(u"Jazz")});
+    Call(all.pdispVal, u"Set", {I4(3), Text(u"Genre"), Text(u"Rock")});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ("Jazz", TextOf(Call(all.pdispVal, u"Get", {I4(i), Text(u"Genre")})));
+    // A file's size above 2^31 reads clamped.
+    CVariant file = Call(m_spRoot.Get(), u"GetFile", {Text(CWString::FromUtf8((HomePath() / "One.mp3").string()))});
+    EXPECT_EQ(2147483647, Call(file.pdispVal, u"Filesize").lVal);
+    EXPECT_EQ("One", TextOf(Call(file.pdispVal, u"Name")));
+    // "pls" is no format here: nothing written, 0.
+    const fs::path list = HomePath() / "list.pls";
+    EXPECT_EQ(0, Call(all.pdispVal, u"Save", {Text(CWString::FromUtf8(list.string())), Text(u"pls"), I4(0)}).lVal);
+    EXPECT_FALSE(fs::exists(list));
+    const fs::path m3u = HomePath() / "list.m3u";
+    EXPECT_EQ(1, Call(all.pdispVal, u"Save", {Text(CWString::FromUtf8(m3u.string())), Text(u"M3U"), I4(1)}).lVal);
+    std::ifstream in(m3u);
+    std::string strFirst;
+    std::getline(in, strFirst);
+    EXPECT_EQ("One.mp3\r", strFirst);
+    // AddExistingFile: a position before the start inserts at the front; a bad index gives -1.
+    CVariant built = Call(m_spRoot.Get(), u"CreateFiles");
+    CVariant allArg(all);
+    EXPECT_EQ(0, Call(built.pdispVal, u"AddExistingFile", {allArg, I4(1), I4(-5)}).lVal);
+    EXPECT_EQ(1, Call(built.pdispVal, u"AddExistingFile", {allArg, I4(0), I4(99)}).lVal);
+    EXPECT_EQ(-1, Call(built.pdispVal, u"AddExistingFile", {allArg, I4(7), I4(0)}).lVal);
+    Call(built.pdispVal, u"AddFileByKey", {I4(-1)});
+    EXPECT_EQ(2, Call(built.pdispVal, u"GetNumberFiles").lVal);
+}
+
+TEST_F(LibraryObjectsTest, AFileObjectOfNoRecordAnswersEmptyAndYearPutsWriteTheDate)
+{
+    CVariant missing = Call(m_spRoot.Get(), u"GetFile", {Text(u"/no/such/file.mp3")});
+    ASSERT_EQ(VT_DISPATCH, missing.vt);
+    EXPECT_EQ(-1, Call(missing.pdispVal, u"GetKey").lVal);
+    EXPECT_EQ("", TextOf(Call(missing.pdispVal, u"Artist")));
+    EXPECT_EQ(0, Call(missing.pdispVal, u"Filesize").lVal);
+    EXPECT_FALSE(Call(missing.pdispVal, u"Set", {Text(u"Artist"), Text(u"X")}).boolVal);
+    EXPECT_EQ(nullptr, Call(missing.pdispVal, u"GetAlbumFiles").pdispVal);
+
+    const int nKey = AddRecord(u"Song", u"A");
+    CVariant file = Call(m_spRoot.Get(), u"GetFileByKey", {I4(nKey)});
+    EXPECT_EQ(nKey, Call(file.pdispVal, u"GetKey").lVal);
+    Call(file.pdispVal, u"Year", {I4(1999)}, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(1999, Call(file.pdispVal, u"Year").lVal);
+    Call(file.pdispVal, u"Year", {I4(0)}, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(0, Call(file.pdispVal, u"Year").lVal);
+    // A rights-management header has no counterpart here, in any case of its name.
+    EXPECT_EQ("", TextOf(Call(file.pdispVal, u"Get", {Text(u"drmheader.Name"), I4(0)})));
+    Call(file.pdispVal, u"UpdatePlaybackStats", {I4(3)});
+    EXPECT_EQ(3, Call(file.pdispVal, u"PlayCounter").lVal);
+    Call(file.pdispVal, u"UpdatePlaybackStats", {I4(0)});
+    EXPECT_EQ(3, Call(file.pdispVal, u"PlayCounter").lVal);
+    EXPECT_TRUE(Call(file.pdispVal, u"SetImageFile", {Text(u"/x.jpg"), I4(3)}).boolVal);
+}
+
+TEST_F(LibraryObjectsTest, PlaylistsAreMadeFoundAndDeletedAndSmartlistsRefuseFiles)
+{
+    const int nKey = AddRecord(u"Song", u"A");
+    (void)nKey;
+    CVariant playlists = Call(m_spRoot.Get(), u"GetPlaylists");
+    ASSERT_EQ(VT_DISPATCH, playlists.vt);
+    CVariant road = Call(playlists.pdispVal, u"CreatePlaylist", {Text(u"Trips"), Text(u"Road")});
+    ASSERT_EQ(VT_DISPATCH, road.vt);
+    ASSERT_TRUE(road.pdispVal);
+    const LONG nId = Call(road.pdispVal, u"GetID").lVal;
+    CVariant again = Call(playlists.pdispVal, u"CreatePlaylist", {Text(u"Trips"), Text(u"Road")});
+    EXPECT_EQ(nId, Call(again.pdispVal, u"GetID").lVal);
+    EXPECT_EQ("Road", TextOf(Call(road.pdispVal, u"Name")));
+    EXPECT_EQ("Trips", TextOf(Call(road.pdispVal, u"Path")));
+    const CWString strFile = CWString::FromUtf8((HomePath() / "Song.mp3").string());
+    EXPECT_TRUE(Call(road.pdispVal, u"AddFile", {Text(strFile), I4(-1)}).boolVal);
+    CVariant files = Call(road.pdispVal, u"GetFiles");
+    EXPECT_EQ(1, Call(files.pdispVal, u"GetNumberFiles").lVal);
+    EXPECT_FALSE(Call(road.pdispVal, u"AddFile", {Text(u"/not/in/library.mp3"), I4(-1)}).boolVal);
+    // A smartlist's files come from its search: adding reports failure.
+    const int nSmart = GetAutomationPlaylists()->CreatePlaylistByPath(u"Smart", PLAYLIST_KIND_SMARTLIST, 0, true, false,
+                                                                      nullptr, 0, false);
+    ASSERT_NE(0, nSmart);
+    CVariant smart = Call(m_spRoot.Get(), u"GetPlaylistByID", {I4(nSmart)});
+    ASSERT_TRUE(smart.pdispVal);
+    EXPECT_FALSE(Call(smart.pdispVal, u"AddFile", {Text(strFile), I4(-1)}).boolVal);
+
+    // A deleted playlist: its object answers "" and FALSE; deleting what is not there fails.
+    EXPECT_TRUE(Call(playlists.pdispVal, u"DeletePlaylist", {Text(u"Trips"), Text(u"Road")}).boolVal);
+    EXPECT_EQ("", TextOf(Call(road.pdispVal, u"Name")));
+    EXPECT_FALSE(Call(road.pdispVal, u"SetFiles", {files}).boolVal);
+    EXPECT_FALSE(Call(playlists.pdispVal, u"DeletePlaylist", {Text(u"Trips"), Text(u"Road")}).boolVal);
+}
+
+TEST_F(LibraryObjectsTest, FieldsAreCountedMadeAndHidden)
+{
+    CVariant fields = Call(m_spRoot.Get(), u"GetFields");
+    const LONG nCount = Call(fields.pdispVal, u"GetNumberFields").lVal;
+    EXPECT_GT(nCount, 0);
+    EXPECT_EQ(nullptr, Call(fields.pdispVal, u"GetField", {I4(nCount)}).pdispVal);
+    CVariant mood = Call(fields.pdispVal, u"CreateFieldSimple", {Text(u"Mood"), Text(u"Moody"), I4(1), I4(1)});
+    EXPECT_EQ(nCount + 1, Call(fields.pdispVal, u"GetNumberFields").lVal);
+    EXPECT_EQ("Mood", TextOf(Call(mood.pdispVal, u"GetName", {I4(0)})));
+    EXPECT_EQ("Moody", TextOf(Call(mood.pdispVal, u"GetName", {I4(1)})));
+    CLibraryField* pField = GetHVDB()->GetFieldArray()->FindField(u"Mood");
+    ASSERT_TRUE(pField);
+    EXPECT_TRUE(pField->m_bSavedInTag);
+    // The same name again keeps one field and takes the new display name.
+    Call(fields.pdispVal, u"CreateFieldSimple", {Text(u"Mood"), Text(u"Feeling"), I4(0), I4(0)});
+    EXPECT_EQ(nCount + 1, Call(fields.pdispVal, u"GetNumberFields").lVal);
+    EXPECT_FALSE(pField->m_bSavedInTag);
+    Call(mood.pdispVal, u"SetHidden", {I4(1)});
+    EXPECT_TRUE(pField->HasFlag(FlagHidden));
+}
+
+TEST_F(LibraryObjectsTest, ViewItemsWalkTheTreeByNames)
+{
+    CVariant top = Call(m_spRoot.Get(), u"GetViewItem", {Text(u"")});
+    ASSERT_EQ(VT_DISPATCH, top.vt);
+    ASSERT_TRUE(top.pdispVal);
+    EXPECT_EQ("", TextOf(Call(top.pdispVal, u"GetName")));
+    EXPECT_EQ(nullptr, Call(top.pdispVal, u"GetParent").pdispVal);
+    const LONG nChildren = Call(top.pdispVal, u"GetNumberChildren").lVal;
+    ASSERT_GT(nChildren, 0);
+    const std::string strFirst = TextOf(Call(top.pdispVal, u"GetChildName", {I4(0)}));
+    CVariant child = Call(top.pdispVal, u"GetChild", {I4(0)});
+    ASSERT_TRUE(child.pdispVal);
+    EXPECT_EQ(strFirst, TextOf(Call(child.pdispVal, u"GetFullName")));
+    EXPECT_EQ(nullptr, Call(top.pdispVal, u"GetChild", {I4(nChildren)}).pdispVal);
+    // The escaped form decodes each name after the split.
+    CVariant escaped = Call(m_spRoot.Get(), u"GetViewItemEscaped", {Text(CWString::FromUtf8(strFirst))});
+    EXPECT_EQ(strFirst, TextOf(Call(escaped.pdispVal, u"GetName")));
+    EXPECT_EQ("", TextOf(Call(child.pdispVal, u"GetThumbnailFilenames", {I4(0), I4(0)})));
+    EXPECT_FALSE(Call(child.pdispVal, u"GetIsSearch").boolVal);
+}
+
+TEST_F(LibraryObjectsTest, ViewSchemesNameTheirChildrenAndGiveTheirFiles)
+{
+    AddRecord(u"One", u"A");
+    CVariant root = Call(m_spRoot.Get(), u"GetViewScheme", {Text(u"")});
+    ASSERT_TRUE(root.pdispVal);
+    const LONG nChildren = Call(root.pdispVal, u"GetNumberSchemes").lVal;
+    EXPECT_EQ("", TextOf(Call(root.pdispVal, u"GetSchemeName", {I4(-1)})));
+    EXPECT_EQ("", TextOf(Call(root.pdispVal, u"GetSchemeName", {I4(nChildren)})));
+    EXPECT_EQ(nullptr, Call(root.pdispVal, u"GetScheme", {I4(nChildren)}).pdispVal);
+    if (nChildren > 0) {
+        CVariant child = Call(root.pdispVal, u"GetScheme", {I4(0)});
+        ASSERT_TRUE(child.pdispVal);
+        EXPECT_EQ(TextOf(Call(root.pdispVal, u"GetSchemeName", {I4(0)})), TextOf(Call(child.pdispVal, u"GetName")));
+    }
+    CVariant files = Call(root.pdispVal, u"GetFiles");
+    ASSERT_TRUE(files.pdispVal);
+}
+
+TEST_F(LibraryObjectsTest, EqualizerBandsAndPlaylistStepsFollowTheirRules)
+{
+    EXPECT_EQ(u'0', EqualizerCharOfValue(100));
+    EXPECT_EQ(u'n', EqualizerCharOfValue(-100));
+    EXPECT_EQ(u'O', EqualizerCharOfValue(0));
+    EXPECT_EQ(u'0', EqualizerCharOfValue(250));
+    EXPECT_EQ(0, EqualizerValueOfChar(31));
+    EXPECT_EQ(100, EqualizerValueOfChar(0));
+    EXPECT_EQ(-100, EqualizerValueOfChar(62));
+    // Next and previous: continuous mode 0 runs off the ends, 1 wraps, 2 repeats the entry.
+    EXPECT_EQ(5, GetAdjacentPlaylistIndex(4, 5, 0, true, false));
+    EXPECT_EQ(0, GetAdjacentPlaylistIndex(4, 5, 1, true, false));
+    EXPECT_EQ(4, GetAdjacentPlaylistIndex(4, 5, 2, true, false));
+    EXPECT_EQ(0, GetAdjacentPlaylistIndex(4, 5, 0, true, true));
+    EXPECT_EQ(-1, GetAdjacentPlaylistIndex(0, 5, 0, false, false));
+    EXPECT_EQ(4, GetAdjacentPlaylistIndex(0, 5, 1, false, false));
+    // The version text and its parts.
+    EXPECT_EQ(u"12.44.345", VersionTextOf(uint64_t(12) << 48 | uint64_t(300) << 32 | uint64_t(345) << 16));
+    EXPECT_EQ(0, VersionPartOf(CWString(), 0));
+    EXPECT_EQ(345, VersionPartOf(u"12.44.345", 2));
+    // Integer fields read as clamped decimals.
+    EXPECT_EQ(2147483647, ClampedDecimal(u"3000000000"));
+    EXPECT_EQ(61, ClampedDecimal(u"  61abc"));
+    EXPECT_EQ(-2147483647 - 1, ClampedDecimal(u"-99999999999"));
+}
+
+} // namespace
