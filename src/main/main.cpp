@@ -15,11 +15,13 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "dialogs/scheduler/TaskScheduler.h"
 #include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
 #include "media/download/DownloadFailedDlg.h"
 #include "media/podcast/PodcastInstall.h"
 #include "media/podcast/PodcastPropertiesDlgs.h"
+#include "media/webmedia/WebMediaDialogs.h"
 #include "media/webmedia/WebMediaInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
@@ -424,6 +426,12 @@ int main(int argc, char** argv)
     InstallPodcastPropertiesDialogs();
     // Links and pages of media sites in the web views become media, as the user chooses.
     InstallWebMedia();
+    // The scheduler of timed tasks; a stream link's "Record" becomes a recording task of it.
+    InstallScheduler();
+    SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
+        CTaskScheduler* pScheduler = GetTaskScheduler();
+        return pScheduler && pScheduler->AddRecordStreamTask(nMinutes, strLink, strName, strPlay) == 1;
+    });
     // The stores' "Download Failed" dialog, which the factory makes.
     InstallDownloadFailedDialog();
     // The search box of the main window, in the player bar.
