@@ -16,6 +16,7 @@
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "dialogs/scheduler/TaskScheduler.h"
+#include "dialogs/streamrecorder/RecordStreamTaskAction.h"
 #include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
 #include "media/download/DownloadFailedDlg.h"
@@ -428,6 +429,7 @@ int main(int argc, char** argv)
     InstallWebMedia();
     // The scheduler of timed tasks; a stream link's "Record" becomes a recording task of it.
     InstallScheduler();
+    InstallStreamRecorder();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
         CTaskScheduler* pScheduler = GetTaskScheduler();
         return pScheduler && pScheduler->AddRecordStreamTask(nMinutes, strLink, strName, strPlay) == 1;

@@ -31,8 +31,8 @@ void FillPlayList(const CSchedulerTask& task, HVDB* pDatabase, CMediaInfoArray& 
         if (CPlaylistsExDB* pPlaylists = pDatabase->GetPLDB())
             (void)pPlaylists->GetPlaylistFiles(PropertyInt(task, kPlayPlaylistId), files);
     } else if (strType == u"Search") {
-        (void)GetSearchResults(pDatabase, task.GetProperty(kPlaySearch), &files, false, nullptr, true,
-                               kSavedInLibrary, nullptr);
+        (void)GetSearchResults(pDatabase, task.GetProperty(kPlaySearch), &files, false, nullptr, true, kSavedInLibrary,
+                               nullptr);
     }
 }
 

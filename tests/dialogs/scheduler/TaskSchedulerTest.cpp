@@ -15,8 +15,8 @@
 #include "core/NumberText.h"
 #include "dialogs/scheduler/TaskActions.h"
 #include "dialogs/scheduler/TaskScheduler.h"
-#include "system/settings/SettingsKey.h"
 #include "platform/window/WinUser.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 
 namespace {
@@ -78,7 +78,8 @@ protected:
         g_log = {};
         SetTaskActionMaker(kTaskTypeRecordStream,
                            [](CSchedulerTask* pTask) { return std::make_unique<CFakeRecordAction>(pTask); });
-        SetTaskActionMaker(kTaskTypePlay, [](CSchedulerTask* pTask) { return std::make_unique<CFakePlayAction>(pTask); });
+        SetTaskActionMaker(kTaskTypePlay,
+                           [](CSchedulerTask* pTask) { return std::make_unique<CFakePlayAction>(pTask); });
     }
     void TearDown() override
     {
@@ -259,8 +260,8 @@ TEST_F(SchedulerTest, TasksStartAndStopInTheirWindows)
         auto spTask = MakeTask(c.szType, MakeDate(2024, 3, c.nStartDay, c.nStartHour, c.nStartMinute), c.nDuration,
                                c.szOccurrence, c.nDays);
         for (const STick& tick : c.aTicks) {
-            SCOPED_TRACE(testing::Message() << tick.nDay << " " << tick.nHour << ":" << tick.nMinute << ":"
-                                            << tick.nSecond);
+            SCOPED_TRACE(testing::Message()
+                         << tick.nDay << " " << tick.nHour << ":" << tick.nMinute << ":" << tick.nSecond);
             SetLocal(2024, 3, tick.nDay, tick.nHour, tick.nMinute, tick.nSecond);
             spTask->Update(tick.bPaused);
             EXPECT_TRUE(spTask->GetStatusText().View().starts_with(tick.szStatusStart))
