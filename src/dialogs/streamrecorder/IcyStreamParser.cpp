@@ -137,5 +137,6 @@ void CIcyStreamParser::ReadTitle()
         return;
     const size_t nStart = nKey + kKey.size();
     const size_t nEnd = m_strMeta.find("';", nStart);
-    m_strTitle = nEnd == std::string::npos ? std::string() : m_strMeta.substr(nStart, std::min(nEnd - nStart, kMaxTitle));
+    m_strTitle = nEnd == std::string::npos ? std::string()
+                                           : m_strMeta.substr(nStart, std::min(nEnd - nStart, kMaxTitle));
 }

@@ -81,8 +81,10 @@ std::string HeaderValue(const std::string& strLine, std::string_view svName)
 class CRecordSink final : public IHttpTransferSink {
 public:
     CRecordSink(int nFd, const std::atomic<bool>& bStop, std::atomic<int64_t>& nWritten)
-        : m_parser([this](const uint8_t* pData, size_t nSize) { return Write(pData, nSize); }), m_nFd(nFd),
-          m_bStop(bStop), m_nWritten(nWritten)
+        : m_parser([this](const uint8_t* pData, size_t nSize) { return Write(pData, nSize); }),
+          m_nFd(nFd),
+          m_bStop(bStop),
+          m_nWritten(nWritten)
     {
     }
 
@@ -269,8 +271,8 @@ void CRecordStreamTaskAction::UpdateLibraryEntry(bool bRecording)
         (void)pFile->UpdateFromFile(true, false, true);
     } else {
         CMediaInfoArray added(pLibrary);
-        if (!pDatabase->AddFile(m_strOutputPath, &added, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew,
-                                0, 0, 0, false))
+        if (!pDatabase->AddFile(m_strOutputPath, &added, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0,
+                                0, 0, false))
             return;
         pFile = added.GetFileAt(0);
         if (!pFile)
@@ -283,8 +285,8 @@ void CRecordStreamTaskAction::UpdateLibraryEntry(bool bRecording)
     const int nDuration = pFile->GetInt(u"Duration");
     if (!m_strPlayCommand.IsEmpty() && nDuration > kPlayAfterSeconds) {
         CMediaInfoArray files(pLibrary);
-        (void)pDatabase->AddFile(m_strOutputPath, &files, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew,
-                                 0, 0, 0, false);
+        (void)pDatabase->AddFile(m_strOutputPath, &files, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0,
+                                 0, 0, false);
         if (m_strPlayCommand != u"Play")
             (void)pDatabase->AddFile(m_strPlayCommand, &files, kSavedInLibrary, kListModeAppend, false, true,
                                      kAnalyzeNew, 0, 0, 0, false);
