@@ -15,6 +15,7 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "dialogs/recorder/RecorderDlg.h"
 #include "dialogs/scheduler/TaskScheduler.h"
 #include "dialogs/streamrecorder/RecordStreamTaskAction.h"
 #include "disc/lookup/DiscLookup.h"
@@ -430,6 +431,8 @@ int main(int argc, char** argv)
     // The scheduler of timed tasks; a stream link's "Record" becomes a recording task of it.
     InstallScheduler();
     InstallStreamRecorder();
+    // Tools > "Sound Recorder...", and the timer recordings of "/StartRecord".
+    InstallSoundRecorder();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
         CTaskScheduler* pScheduler = GetTaskScheduler();
         return pScheduler && pScheduler->AddRecordStreamTask(nMinutes, strLink, strName, strPlay) == 1;
