@@ -260,9 +260,9 @@ void CrecorderDlg::OnOK()
     // The engine writes wave files; encoding follows each track.
     m_bBufferEncoding = false;
     if (!IsFolderWritable(strTemp, true)) {
-        ShowError(CWString::FormatNew(Translate(u"Failed to create temporary music directory:  %s\n").GetString(),
-                                      strTemp) +
-                  Translate(u"Please check your file location settings."));
+        ShowError(
+            CWString::FormatNew(Translate(u"Failed to create temporary music directory:  %s\n").GetString(), strTemp) +
+            Translate(u"Please check your file location settings."));
         return;
     }
     EnableItem(IDOK, false);
@@ -277,10 +277,9 @@ void CrecorderDlg::OnOK()
     m_strArtist = TrimmedText(GetDlgItemText(kRecorderArtistId));
     m_strAlbum = TrimmedText(GetDlgItemText(kRecorderAlbumId));
     const CWString strSource = settings.GetSource().strDisplayName;
-    m_spNaming->AssignTrackFileNames(m_strArtist, m_strAlbum, strSource, m_nPresetTrackCount,
-                                     [this](int nIndex, const CWString& strFile) {
-                                         m_spEngine->SetTrackFile(nIndex, strFile, 0);
-                                     });
+    m_spNaming->AssignTrackFileNames(
+        m_strArtist, m_strAlbum, strSource, m_nPresetTrackCount,
+        [this](int nIndex, const CWString& strFile) { m_spEngine->SetTrackFile(nIndex, strFile, 0); });
     m_spEngine->SetAlbum(m_strAlbum.IsEmpty() ? strSource : m_strAlbum);
     m_spEngine->SetArtist(m_strArtist);
     m_spEngine->SetTempFolder(strTemp);
@@ -324,8 +323,7 @@ void CrecorderDlg::OnOK()
         if (nRow >= m_nPresetTrackCount)
             SetRowText(nRow, kColumnName, m_strAlbum.IsEmpty() ? strSource : m_strAlbum);
         SetRowText(nRow, kColumnTime, u"00:00");
-        SetRowText(nRow, kColumnStatus,
-                   Translate(settings.bWaitForSound ? u"Waiting for sound" : u"Recording"));
+        SetRowText(nRow, kColumnStatus, Translate(settings.bWaitForSound ? u"Waiting for sound" : u"Recording"));
         m_nClockTimer = SetTimer(kClockTimerId, 1000);
         m_nWaitSeconds = 0;
     }
@@ -581,7 +579,8 @@ void CrecorderDlg::EncodeNextTrack()
     SRecordedTrack& track = *it;
     const CWString strFolder = GetPathFolder(track.strDestFile);
     if (!IsFolderWritable(strFolder, true)) {
-        FailTrack(track, CWString::FormatNew(Translate(u"Could not create target directory %s").GetString(), strFolder));
+        FailTrack(track,
+                  CWString::FormatNew(Translate(u"Could not create target directory %s").GetString(), strFolder));
         ProcessTracks(false);
         return;
     }
@@ -649,8 +648,7 @@ void CrecorderDlg::VXEncoder_Failure(IVXEncoder*, int nCode, const char16_t* psz
 void CrecorderDlg::OnEncoderProgress(IVXEncoder*, int nPercent)
 {
     if (m_nEncodingIndex >= 0)
-        SetRowText(m_nEncodingIndex, kColumnStatus,
-                   CWString::FormatNew(u"%s %d%%", Translate(u"Encoding"), nPercent));
+        SetRowText(m_nEncodingIndex, kColumnStatus, CWString::FormatNew(u"%s %d%%", Translate(u"Encoding"), nPercent));
 }
 
 void CrecorderDlg::FinishTracks(bool bClosing)

@@ -88,11 +88,23 @@ public:
     }
     ~CGstRecordingEngine() override { Stop(); }
 
-    void SetTrimSilence(bool bTrim) override { Locked([&] { m_bTrim = bTrim; }); }
-    void SplitTrack() override { Locked([&] { m_bSplit = true; }); }
+    void SetTrimSilence(bool bTrim) override
+    {
+        Locked([&] { m_bTrim = bTrim; });
+    }
+    void SplitTrack() override
+    {
+        Locked([&] { m_bSplit = true; });
+    }
     void SetDevice(int nDevice) override { m_nDevice = nDevice; }
-    void SetWaitForSound(bool bWait) override { Locked([&] { m_bWaitForSound = bWait; }); }
-    void SetMinimumTrackLength(int nMs) override { Locked([&] { m_nMinTrackMs = nMs; }); }
+    void SetWaitForSound(bool bWait) override
+    {
+        Locked([&] { m_bWaitForSound = bWait; });
+    }
+    void SetMinimumTrackLength(int nMs) override
+    {
+        Locked([&] { m_nMinTrackMs = nMs; });
+    }
     void GetLevels(int& nLeft, int& nRight) override
     {
         nLeft = m_nLeft.load();
@@ -106,7 +118,10 @@ public:
             m_nMinGapMs = std::max(nMinGapMs, 0);
         });
     }
-    void Pause() override { Locked([&] { m_bPaused = true; }); }
+    void Pause() override
+    {
+        Locked([&] { m_bPaused = true; });
+    }
     void SetAlbum(const CWString&) override {}
     void SetArtist(const CWString&) override {}
     void GetErrorText(int nCode, CWString& strText) override
@@ -118,7 +133,10 @@ public:
     {
         Locked([&] { m_trackFiles[nIndex] = {strFileName, nSeconds}; });
     }
-    void SetTempFolder(const CWString& strFolder) override { Locked([&] { m_strTempFolder = strFolder; }); }
+    void SetTempFolder(const CWString& strFolder) override
+    {
+        Locked([&] { m_strTempFolder = strFolder; });
+    }
     void SetEncoder(int, const CWString&, int) override {}
 
     void Start(int& nError) override;

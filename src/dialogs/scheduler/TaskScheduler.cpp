@@ -4,6 +4,7 @@
 
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
+#include "dialogs/scheduler/SchedulerTaskDlg.h"
 #include "dialogs/scheduler/TaskActions.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/Paint.h"
@@ -251,6 +252,7 @@ CTaskScheduler* GetTaskScheduler()
 void InstallScheduler()
 {
     InstallTaskActions();
+    InstallSchedulerTaskDialog();
     CHVToolsCore::SetToolCreator(EHVTool::Scheduler,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CTaskScheduler(); });
     static CSchedulerListServices s_lists(GetSpecialListServices());

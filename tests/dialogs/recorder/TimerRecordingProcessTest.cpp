@@ -3,8 +3,8 @@
 // a second start with "/StopRecord" ends the recording, the tracks are moved to their rule
 // paths and added to the library, and the first program ends by itself.
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +62,8 @@ protected:
         ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
         ASSERT_TRUE(key.WriteString(u"File Location - Recorded Location",
                                     CWString::FromUtf8((HomePath() / "Recorded").string())));
-        ASSERT_TRUE(key.WriteString(u"File Location - Temp Location", CWString::FromUtf8((HomePath() / "Temp").string())));
+        ASSERT_TRUE(
+            key.WriteString(u"File Location - Temp Location", CWString::FromUtf8((HomePath() / "Temp").string())));
         ASSERT_TRUE(key.WriteString(u"File Location - Audio Directory Rule", u"[Artist]\\[Album]"));
         ASSERT_TRUE(key.WriteString(u"File Location - Audio Name Rule", u"[Artist] - [Name]"));
         ASSERT_TRUE(key.WriteInt(u"Recorder - Minimum Gap MS", 1000));
@@ -92,9 +93,9 @@ TEST_F(TimerRecordingProcessTest, StartRecordRecordsTwoTracksUntilStopRecordEnds
     // The second tone plays on until most of it is in the track's wave file.
     const fs::path secondWave = HomePath() / "Temp" / "02 - A - B.wav";
     const bool bSecondTone = bSecond && WaitUntil([&] {
-        std::error_code error;
-        return fs::file_size(secondWave, error) >= uintmax_t(44100 * 4 * 6 / 5) && !error;
-    });
+                                 std::error_code error;
+                                 return fs::file_size(secondWave, error) >= uintmax_t(44100 * 4 * 6 / 5) && !error;
+                             });
     const pid_t nStopper = bSecondTone ? StartProgram({"/StopRecord"}) : -1;
     const int nStopperExit = nStopper > 0 ? ProgramExitCode(nStopper) : -1;
     const bool bAdded = nStopper > 0 && WaitForProgramLog("Track 2 \"02 - B\" by A on B");
