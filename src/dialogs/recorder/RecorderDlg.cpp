@@ -257,6 +257,9 @@ void CrecorderDlg::OnOK()
         return;
     }
     m_encoder = SRecordingEncoderSettings::Load();
+    // Without an encoder that exists here the tracks stay wave files instead of failing.
+    if (m_encoder.strEncoder.IsEmpty() || !CEncoderPlugin(m_encoder.strEncoder, u"Recording").IsRegistered())
+        m_encoder.strEncoder = kUncompressedWavOutput;
     // The engine writes wave files; encoding follows each track.
     m_bBufferEncoding = false;
     if (!IsFolderWritable(strTemp, true)) {
@@ -675,7 +678,8 @@ void CrecorderDlg::FinishTracks(bool bClosing)
             (void)::unlink(track.strDestFile.ToUtf8().c_str());
             track.bDestWritten = false;
         }
-        if (m_encoder.bDeleteWaveFiles && !track.strTempFile.IsEmpty() && track.nStatus >= eTrackFinished)
+        // A failed track keeps its wave file: it may be the only copy of the recording.
+        if (m_encoder.bDeleteWaveFiles && !track.strTempFile.IsEmpty() && track.nStatus == eTrackFinished)
             (void)::unlink(track.strTempFile.ToUtf8().c_str());
     }
     (void)PostHVCommandArgs(HVC_REFRESH);

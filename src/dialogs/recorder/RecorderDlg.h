@@ -10,6 +10,8 @@
 // - A failed track deletes only the destination file this run wrote; a move never replaces a
 //   file that is already there (the destination is made unique).
 // - After a failed step the remaining tracks are processed at once.
+// - A "Recording" encoder that is not installed here records uncompressed wave files, and a
+//   failed track keeps its wave file whatever "Delete Wave Files" says: no recording is lost.
 // - A timer recording runs unattended: a failed track is logged, not shown in a message box.
 // Thread: the UI thread.
 

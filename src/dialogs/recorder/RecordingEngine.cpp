@@ -427,7 +427,24 @@ CWString CaptureSourceDescription(int nDevice)
     return u"autoaudiosrc";
 }
 
+namespace {
+
+RecordingEngineFactory& EngineFactory()
+{
+    static RecordingEngineFactory s_fnFactory;
+    return s_fnFactory;
+}
+
+} // namespace
+
+void SetRecordingEngineFactory(RecordingEngineFactory fnFactory)
+{
+    EngineFactory() = std::move(fnFactory);
+}
+
 std::unique_ptr<IRecorder> CreateRecordingEngine(IRecorderSink& sink, std::function<void()> fnNotify)
 {
+    if (EngineFactory())
+        return EngineFactory()(sink);
     return std::make_unique<CGstRecordingEngine>(sink, std::move(fnNotify));
 }

@@ -60,3 +60,6 @@ CWString CaptureSourceDescription(int nDevice);
 
 // fnNotify is called from the capture thread when events wait for DeliverEvents.
 std::unique_ptr<IRecorder> CreateRecordingEngine(IRecorderSink& sink, std::function<void()> fnNotify);
+// Tests: the engine that CreateRecordingEngine makes (empty: the GStreamer engine).
+using RecordingEngineFactory = std::function<std::unique_ptr<IRecorder>(IRecorderSink& sink)>;
+void SetRecordingEngineFactory(RecordingEngineFactory fnFactory);

@@ -81,7 +81,8 @@ int ComboSelection(HWND hDialog, int nId)
 
 int AddComboItem(HWND hDialog, int nId, const CWString& strText, LPARAM nData)
 {
-    const int nItem = int(SendDlgItemMessageW(hDialog, nId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString())));
+    const int nItem = int(
+        SendDlgItemMessageW(hDialog, nId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString())));
     (void)SendDlgItemMessageW(hDialog, nId, CB_SETITEMDATA, WPARAM(nItem), nData);
     return nItem;
 }
@@ -129,8 +130,9 @@ public:
         else if (IsButtonChecked(m_hWnd, 1984))
             m_task.SetProperty(kPlayType, u"Search");
         const int nPlaylist = ComboSelection(m_hWnd, 1024);
-        m_task.SetIntProperty(kPlayPlaylistId,
-                              nPlaylist < 0 ? -1 : int(SendDlgItemMessageW(m_hWnd, 1024, CB_GETITEMDATA, WPARAM(nPlaylist), 0)));
+        m_task.SetIntProperty(
+            kPlayPlaylistId,
+            nPlaylist < 0 ? -1 : int(SendDlgItemMessageW(m_hWnd, 1024, CB_GETITEMDATA, WPARAM(nPlaylist), 0)));
         m_task.SetProperty(kPlaySearch, GetDlgItemText(1667));
         m_task.SetIntProperty(kPlayZoneIndex, ComboSelection(m_hWnd, 1980));
         m_task.SetIntProperty(kPlayShuffleFiles, IsButtonChecked(m_hWnd, 1981) ? 1 : 0);
@@ -356,12 +358,13 @@ void CSchedulerTaskDlg::OnOK()
     const int nType = ComboSelection(m_hWnd, kTaskTypeId);
     m_task.SetProperty(kTaskType, nType >= 0 && nType < 3 ? CWString(kTaskTypes[nType]) : CWString());
     const bool bNow = IsChecked(kTaskNowId);
-    m_task.SetProperty(kTaskStartTime, DoubleToText(bNow ? NowToTheSecond() : FromSystemTime(PickerTime(m_hWnd, kTaskTimeId), false)));
+    m_task.SetProperty(kTaskStartTime,
+                       DoubleToText(bNow ? NowToTheSecond() : FromSystemTime(PickerTime(m_hWnd, kTaskTimeId), false)));
     m_task.SetIntProperty(kTaskDuration, ParseLeadingInt(GetDlgItemText(kTaskDurationId).View()) * 60);
-    m_task.SetProperty(kTaskOccurrenceType, IsChecked(kTaskReoccurId) && !IsChecked(kTaskOnceId) ? kOccurrenceReoccur
-                                                                                                  : kOccurrenceOnce);
-    m_task.SetProperty(kTaskOnceDate,
-                       DoubleToText(bNow ? double(GetLocalTimeAsDate()) : FromSystemTime(PickerTime(m_hWnd, kTaskDateId), true)));
+    m_task.SetProperty(kTaskOccurrenceType,
+                       IsChecked(kTaskReoccurId) && !IsChecked(kTaskOnceId) ? kOccurrenceReoccur : kOccurrenceOnce);
+    m_task.SetProperty(kTaskOnceDate, DoubleToText(bNow ? double(GetLocalTimeAsDate())
+                                                        : FromSystemTime(PickerTime(m_hWnd, kTaskDateId), true)));
     int nDays = 0;
     for (int i = 0; i < 7; ++i)
         nDays |= IsChecked(kTaskFirstDayId + i) ? 1 << i : 0;

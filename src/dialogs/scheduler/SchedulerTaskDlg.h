@@ -25,7 +25,8 @@ inline constexpr int kTaskTypeId = 1005;
 // A type editor: a child dialog that stores its task's own properties.
 class CSchedulerTaskEditorDlg : public CDialog {
 public:
-    CSchedulerTaskEditorDlg(UINT nTemplate, CSchedulerTask& task, CWnd* pParent) : CDialog(nTemplate, pParent), m_task(task)
+    CSchedulerTaskEditorDlg(UINT nTemplate, CSchedulerTask& task, CWnd* pParent)
+        : CDialog(nTemplate, pParent), m_task(task)
     {
     }
     virtual void Store() = 0;
