@@ -82,6 +82,7 @@ BOOL CrecorderDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_spSettings = std::make_unique<CRecorderSettings>();
+    ApplyMixerSettings();
     SetDlgItemText(kRecorderArtistId, m_strArtist.GetString());
     SetDlgItemText(kRecorderAlbumId, m_strAlbum.GetString());
     if (m_bTimerRecording)
@@ -106,6 +107,26 @@ void CrecorderDlg::UpdateTitle()
     SetWindowText(CWString::FormatNew(u"Recorder [%s - %s, %s]", m_spSettings->GetSource().strDisplayName,
                                       encoder.strEncoder, m_spSettings->GetDeviceName())
                       .GetString());
+}
+
+// The chosen source records at the page's volume while the dialog is open; the mixer keeps the
+// snapshot to put back.
+void CrecorderDlg::ApplyMixerSettings()
+{
+    const CRecorderSettings settings;
+    RestoreMixer();
+    int nCount = 0;
+    if (m_mixer.OpenMixer(settings.GetMixerId(), nCount) && settings.GetSource().nComponentType != kMixerSourceType)
+        (void)m_mixer.SelectSource(settings.GetSource().nComponentType, settings.GetSource().strLineName,
+                                   settings.nVolume);
+}
+
+void CrecorderDlg::RestoreMixer()
+{
+    if (!m_mixer.IsOpen())
+        return;
+    m_mixer.RestoreSources();
+    m_mixer.CloseMixer();
 }
 
 void CrecorderDlg::InitTrackList()
@@ -332,6 +353,7 @@ void CrecorderDlg::OnOK()
     }
     scope.Log(u"Recording to %s", strFolder);
     m_bRecording = true;
+    m_bEverStarted = true;
     EnableItem(IDOK, true);
 }
 
@@ -682,9 +704,12 @@ void CrecorderDlg::FinishTracks(bool bClosing)
         if (m_encoder.bDeleteWaveFiles && !track.strTempFile.IsEmpty() && track.nStatus == eTrackFinished)
             (void)::unlink(track.strTempFile.ToUtf8().c_str());
     }
-    (void)PostHVCommandArgs(HVC_REFRESH);
+    // A recorder closed without recording leaves the views as they are.
+    if (m_bEverStarted)
+        (void)PostHVCommandArgs(HVC_REFRESH);
     if ((bClosing || m_bExitWhenDone) && !m_bClosed) {
         m_bClosed = true;
+        RestoreMixer();
         const bool bExit = m_bExitWhenDone;
         if (m_bTimerRecording)
             EndDialog(IDOK);
@@ -746,6 +771,7 @@ void CrecorderDlg::OnDestroy()
     // A dialog that closed itself once everything was processed has nothing left to fail.
     if (!m_bClosed)
         FailUnfinishedTracks();
+    RestoreMixer();
 }
 
 void InstallSoundRecorder()
@@ -757,7 +783,10 @@ void InstallSoundRecorder()
             return true;
         }
         spDialog = std::make_unique<CrecorderDlg>();
-        return spDialog->Create(kRecorderDlgId) != FALSE;
+        if (!spDialog->Create(kRecorderDlgId))
+            return false;
+        spDialog->ShowWindow(SW_SHOW);
+        return true;
     });
     SetLoaderRecorderHook([](const CWString& strArtist, const CWString& strAlbum) {
         CrecorderDlg dialog;

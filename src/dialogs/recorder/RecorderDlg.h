@@ -21,6 +21,7 @@
 #include "core/WString.h"
 #include "dialogs/recorder/RecorderSettings.h"
 #include "dialogs/recorder/RecordingEngine.h"
+#include "dialogs/recorder/RecordingMixer.h"
 #include "dialogs/recorder/TrackNaming.h"
 #include "dialogs/recorder/WaveNormalizer.h"
 #include "platform/afx/Dialog.h"
@@ -102,6 +103,8 @@ private:
     void OnStopRecordingMessage(WPARAM wParam);
     void OnTimer(UINT_PTR nId);
     void UpdateTitle();
+    void ApplyMixerSettings();
+    void RestoreMixer();
     void InitTrackList();
     void SetRowText(int nRow, int nColumn, const CWString& strText);
     CWString GetRowText(int nRow, int nColumn) const;
@@ -124,6 +127,7 @@ private:
     bool m_bExitWhenDone = false;
     bool m_bDestroyed = false;
     bool m_bClosed = false;
+    bool m_bEverStarted = false;
     int m_nPresetTrackCount = 0;
     int m_nEncodingIndex = -1;
     int m_nNormalizingIndex = -1;
@@ -138,6 +142,7 @@ private:
     std::unique_ptr<CRecorderSettings> m_spSettings;
     std::unique_ptr<CRecorderNaming> m_spNaming;
     SRecordingEncoderSettings m_encoder;
+    CRecordingMixer m_mixer;
 };
 
 // Registers the Sound Recorder with the Tools menu and "/StartRecord".

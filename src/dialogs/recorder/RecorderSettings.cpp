@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/recorder/RecordingMixer.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
@@ -24,14 +25,46 @@ constexpr char16_t kSource[] = u"Recorder - Source";
 
 CRecorderSettings::CRecorderSettings()
 {
-    // The capture backend offers the desktop's default input (or the simulated device).
-    aDevices.push_back({Translate(u"Default recording device"), 0, 0});
+    CRecordingMixer mixer;
+    (void)mixer.EnumerateDevices();
+    for (const WaveInDeviceInfo& device : mixer.GetDevices())
+        aDevices.push_back({device.name, device.waveInId, device.mixerId});
+    // Without a mixer backend the capture source is the desktop's default input (or the
+    // simulated device).
+    if (aDevices.empty())
+        aDevices.push_back({Translate(u"Default recording device"), 0, 0});
     LoadSettings();
     if (nDevice >= int(aDevices.size()))
         nDevice = int(aDevices.size()) - 1;
-    aSources.push_back({kMixerSourceType, CWString(), u"Mixer"});
+    RebuildSources();
     if (nSource < 0 || nSource >= int(aSources.size()))
         nSource = 0;
+}
+
+void CRecorderSettings::RebuildSources()
+{
+    aSources.clear();
+    const int nMixerId = nDevice >= 0 && nDevice < int(aDevices.size()) ? aDevices[size_t(nDevice)].nMixerId : 0;
+    CRecordingMixer mixer;
+    int nCount = 0;
+    if (mixer.OpenMixer(nMixerId, nCount)) {
+        int nType = 0;
+        CWString strLine;
+        if (mixer.FindLineInLine(nType, strLine))
+            aSources.push_back({nType, strLine, u"Line-In"});
+        if (mixer.FindMicrophoneLine(nType, strLine))
+            aSources.push_back({nType, strLine, u"Microphone"});
+        if (mixer.FindCDLine(nType, strLine))
+            aSources.push_back({nType, strLine, u"CD Audio"});
+        mixer.CloseMixer();
+    }
+    // "Mixer": record whatever the mixer is set to.
+    aSources.push_back({kMixerSourceType, CWString(), u"Mixer"});
+}
+
+int CRecorderSettings::GetMixerId() const
+{
+    return nDevice >= 0 && nDevice < int(aDevices.size()) ? aDevices[size_t(nDevice)].nMixerId : 0;
 }
 
 void CRecorderSettings::LoadSettings()

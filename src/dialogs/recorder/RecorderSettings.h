@@ -30,7 +30,11 @@ public:
     void LoadSettings();
     void SaveSettings() const;
 
+    // Line-In, Microphone and CD Audio as the device's mixer has them, then always "Mixer".
+    void RebuildSources();
     const SRecordingSource& GetSource() const;
+    // 0 when the index is outside the list.
+    int GetMixerId() const;
     // 0 (the first device) when the index is outside the list.
     int GetWaveInId() const;
     CWString GetDeviceName() const;

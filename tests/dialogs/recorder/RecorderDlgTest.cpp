@@ -120,10 +120,7 @@ protected:
         return *m_spDialog;
     }
     // The engine's wave file of a track, as the engine would write it.
-    void WriteTrackWave(const CWString& strFile)
-    {
-        WriteTestWav(HomePath() / "Temp" / strFile.ToUtf8(), 4410);
-    }
+    void WriteTrackWave(const CWString& strFile) { WriteTestWav(HomePath() / "Temp" / strFile.ToUtf8(), 4410); }
     CWString RowText(int nRow, int nColumn) const
     {
         char16_t szText[128] = {};
