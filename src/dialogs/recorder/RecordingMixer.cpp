@@ -296,7 +296,8 @@ bool CRecordingMixer::FindLineInLine(int& nComponentType, CWString& strName) con
     };
     const MixerSourceLine* pChosen = apCandidates.size() == 1 ? apCandidates.front() : nullptr;
     if (!pChosen)
-        pChosen = find([](const MixerSourceLine& e) { return e.componentType == kComponentLine && Contains(e.name, u"line"); });
+        pChosen = find(
+            [](const MixerSourceLine& e) { return e.componentType == kComponentLine && Contains(e.name, u"line"); });
     if (!pChosen)
         pChosen = find([](const MixerSourceLine& e) { return Contains(e.name, u"line"); });
     if (!pChosen)

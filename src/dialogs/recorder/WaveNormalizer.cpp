@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/LittleEndian.h"
+
+static_assert(std::endian::native == std::endian::little, "wave samples are read in place as little-endian");
 #include "platform/window/Message.h"
 
 namespace {
@@ -94,11 +97,21 @@ bool ReadWaveHeader(const CFile& file, SWaveFileInfo& info)
     return info.nChannels > 0;
 }
 
-int SampleMagnitude(const uint8_t* p, int nBytes)
+// The largest magnitude of a block (written so that the compiler vectorises it).
+int BlockPeak(const uint8_t* p, size_t nBytes, int nBytesPerSample)
 {
-    if (nBytes == 1)
-        return std::abs(int(p[0]) - 128);
-    return std::abs(int(ReadLE<int16_t>(p)));
+    int nPeak = 0;
+    if (nBytesPerSample == 1) {
+        for (size_t i = 0; i < nBytes; ++i)
+            nPeak = std::max(nPeak, std::abs(int(p[i]) - 128));
+        return nPeak;
+    }
+    for (size_t i = 0; i + 2 <= nBytes; i += 2) {
+        int16_t nSample = 0;
+        std::memcpy(&nSample, p + i, 2);
+        nPeak = std::max(nPeak, std::abs(int(nSample)));
+    }
+    return nPeak;
 }
 
 // 0, or kNormalizeIoFailure.
@@ -117,8 +130,7 @@ int ScanWavePeak(const CFile& file, const SWaveFileInfo& info, std::vector<uint8
             return kNormalizeIoFailure;
         if (nRead == 0)
             break;
-        for (ssize_t i = 0; i + info.nBytesPerSample <= nRead; i += info.nBytesPerSample)
-            nPeak = std::max(nPeak, SampleMagnitude(buffer.data() + i, info.nBytesPerSample));
+        nPeak = std::max(nPeak, BlockPeak(buffer.data(), size_t(nRead), info.nBytesPerSample));
         if (nBlocks != 0)
             fnProgress(1, int(nCounter / nBlocks));
         nCounter += 100;
@@ -146,10 +158,15 @@ void ScaleBlock(uint8_t* p, size_t nBytes, int nBytesPerSample, int64_t nGain)
         }
         return;
     }
+    // No sample exceeds the peak, and peak x gain stays within 2^25: 32 bits hold the product.
+    const auto nGain32 = int32_t(nGain);
     for (size_t i = 0; i + 2 <= nBytes; i += 2) {
-        const int64_t nProduct = int64_t(ReadLE<int16_t>(p + i)) * nGain;
-        const int64_t nValue = nProduct >= 0 ? (nProduct + 512) >> 10 : (nProduct - 512) >> 10;
-        WriteLE<int16_t>(p + i, int16_t(std::clamp<int64_t>(nValue, INT16_MIN, INT16_MAX)));
+        int16_t nSample = 0;
+        std::memcpy(&nSample, p + i, 2);
+        const int32_t nProduct = int32_t(nSample) * nGain32;
+        const int32_t nValue = (nProduct + (nProduct >= 0 ? 512 : -512)) >> 10;
+        const auto nOut = int16_t(std::clamp<int32_t>(nValue, INT16_MIN, INT16_MAX));
+        std::memcpy(p + i, &nOut, 2);
     }
 }
 

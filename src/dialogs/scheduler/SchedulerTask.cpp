@@ -81,21 +81,31 @@ CWString CSchedulerTask::GetProperty(const CWString& strName) const
     } else if (strName == kTaskOccurrenceType) {
         strValue = kOccurrenceOnce;
     } else {
-        strValue = CreateTaskAction(const_cast<CSchedulerTask*>(this), GetProperty(kTaskType))->GetDefault(strName);
+        strValue = TypeAction().GetDefault(strName);
     }
     if (strName == kTaskDuration && !HasDuration())
         strValue = u"60";
     return strValue;
 }
 
+const CSchedulerTaskAction& CSchedulerTask::TypeAction() const
+{
+    const CWString strType = GetProperty(kTaskType);
+    if (!m_spTypeAction || strType != m_strTypeActionType) {
+        m_spTypeAction = CreateTaskAction(const_cast<CSchedulerTask*>(this), strType);
+        m_strTypeActionType = strType;
+    }
+    return *m_spTypeAction;
+}
+
 bool CSchedulerTask::HasDuration() const
 {
-    return CreateTaskAction(const_cast<CSchedulerTask*>(this), GetProperty(kTaskType))->HasDuration();
+    return TypeAction().HasDuration();
 }
 
 CWString CSchedulerTask::GetDescription() const
 {
-    return CreateTaskAction(const_cast<CSchedulerTask*>(this), GetProperty(kTaskType))->GetDescription();
+    return TypeAction().GetDescription();
 }
 
 CWString CSchedulerTask::GetStartTimeText() const
@@ -159,12 +169,11 @@ double CSchedulerTask::GetNextStartTime(double dNow) const
     return 0.0;
 }
 
-void CSchedulerTask::Update(bool bPaused)
+void CSchedulerTask::Update(bool bPaused, double dNow)
 {
     if (m_bBusy)
         return;
     m_strStatus.Empty();
-    const double dNow = GetLocalTimeAsDate();
     const double dNext = GetNextStartTime(dNow);
     if (dNext == 0.0) {
         m_strStatus = Translate(u"Finished");

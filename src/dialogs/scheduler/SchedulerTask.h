@@ -83,8 +83,9 @@ public:
 
     // The start of the window that holds now or comes next; 0 when there is none.
     double GetNextStartTime(double dNow) const;
-    // One tick: starts or stops the task and sets its status.
-    void Update(bool bPaused);
+    // One tick at the local time dNow: starts or stops the task and sets its status.
+    void Update(bool bPaused, double dNow);
+    void Update(bool bPaused) { Update(bPaused, GetLocalTimeAsDate()); }
     // 0 while busy; otherwise 1.
     int Start();
     int Stop();
@@ -95,8 +96,13 @@ public:
 
 private:
     double GetDurationDays() const;
+    // An action of the current type that answers the type's questions; made again only when
+    // the type changes (its answers depend on the type alone).
+    const CSchedulerTaskAction& TypeAction() const;
 
     std::unique_ptr<CSchedulerTaskAction> m_spAction;
+    mutable std::unique_ptr<CSchedulerTaskAction> m_spTypeAction;
+    mutable CWString m_strTypeActionType;
     bool m_bStartedInWindow = false;
     bool m_bBusy = false;
     CWString m_strStatus;

@@ -233,9 +233,11 @@ void CTaskScheduler::AppendTask(std::unique_ptr<CSchedulerTask> spTask)
 
 void CTaskScheduler::OnTick()
 {
-    // By index: an action's start or stop may let a delete through meanwhile.
+    // By index: an action's start or stop may let a delete through meanwhile. One "now" for
+    // the tick.
+    const double dNow = GetLocalTimeAsDate();
     for (size_t i = 0; i < m_aspTasks.size(); ++i)
-        m_aspTasks[i]->Update(m_bPaused);
+        m_aspTasks[i]->Update(m_bPaused, dNow);
 }
 
 CSchedulerTask* CTaskScheduler::GetTask(int nIndex) const
