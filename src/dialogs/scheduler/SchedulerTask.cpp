@@ -140,21 +140,91 @@ CWString CSchedulerTask::GetOccurrenceText() const
     return strText;
 }
 
+void CSchedulerTask::SetString(const CWString& strName, const CWString& strValue, bool bRemoveWhenEmpty)
+{
+    CPropertyObject::SetString(strName, strValue, bRemoveWhenEmpty);
+    m_schedule.reset();
+}
+
+void CSchedulerTask::SetInt(const CWString& strName, int nValue)
+{
+    CPropertyObject::SetInt(strName, nValue);
+    m_schedule.reset();
+}
+
+void CSchedulerTask::SetDouble(const CWString& strName, double dValue)
+{
+    CPropertyObject::SetDouble(strName, dValue);
+    m_schedule.reset();
+}
+
+void CSchedulerTask::SetPointer(const CWString& strName, const void* pValue)
+{
+    CPropertyObject::SetPointer(strName, pValue);
+    m_schedule.reset();
+}
+
+void CSchedulerTask::RemoveAll()
+{
+    CPropertyObject::RemoveAll();
+    m_schedule.reset();
+}
+
+bool CSchedulerTask::Remove(const CWString& strName)
+{
+    m_schedule.reset();
+    return CPropertyObject::Remove(strName);
+}
+
+void CSchedulerTask::CopyFrom(const CPropertyObject& other)
+{
+    CPropertyObject::CopyFrom(other);
+    m_schedule.reset();
+}
+
+bool CSchedulerTask::LoadFromText(const CWString& strText, int& nPosition)
+{
+    m_schedule.reset();
+    return CPropertyObject::LoadFromText(strText, nPosition);
+}
+
+bool CSchedulerTask::LoadFromTextAll(const CWString& strText)
+{
+    m_schedule.reset();
+    return CPropertyObject::LoadFromTextAll(strText);
+}
+
+const CSchedulerTask::SSchedule& CSchedulerTask::Schedule() const
+{
+    if (m_schedule)
+        return *m_schedule;
+    SSchedule schedule;
+    const double dStart = ToDate(GetProperty(kTaskStartTime));
+    schedule.dTimeOfDay = dStart - std::floor(dStart);
+    schedule.dOnceDay = std::floor(ToDate(GetProperty(kTaskOnceDate)));
+    schedule.nDays = ToInt(GetProperty(kTaskReoccurDays));
+    schedule.nDurationSeconds = ToInt(GetProperty(kTaskDuration));
+    const CWString strOccurrence = GetProperty(kTaskOccurrenceType);
+    schedule.nOccurrence = strOccurrence == kOccurrenceOnce ? 0 : strOccurrence == kOccurrenceReoccur ? 1 : 2;
+    schedule.bHasDuration = HasDuration();
+    m_schedule = schedule;
+    return *m_schedule;
+}
+
 double CSchedulerTask::GetDurationDays() const
 {
-    return ToInt(GetProperty(kTaskDuration)) / kSecondsPerDay;
+    return Schedule().nDurationSeconds / kSecondsPerDay;
 }
 
 double CSchedulerTask::GetNextStartTime(double dNow) const
 {
-    const double dStart = ToDate(GetProperty(kTaskStartTime));
-    const double dTimeOfDay = dStart - std::floor(dStart);
-    const CWString strOccurrence = GetProperty(kTaskOccurrenceType);
-    if (strOccurrence == kOccurrenceOnce)
-        return std::floor(ToDate(GetProperty(kTaskOnceDate))) + dTimeOfDay;
-    if (strOccurrence != kOccurrenceReoccur)
+    const SSchedule& schedule = Schedule();
+    const double dTimeOfDay = schedule.dTimeOfDay;
+    if (schedule.nOccurrence == 0)
+        return schedule.dOnceDay + dTimeOfDay;
+    if (schedule.nOccurrence != 1)
         return 0.0;
-    const int nMask = ToInt(GetProperty(kTaskReoccurDays));
+    const int nMask = schedule.nDays;
     const double dDuration = GetDurationDays();
     const double dToday = std::floor(dNow);
     // Monday 0 ... Sunday 6; GetDayOfWeek counts Sunday as 1.
@@ -187,7 +257,7 @@ void CSchedulerTask::Update(bool bPaused, double dNow)
         if (!m_bStartedInWindow) {
             m_bStartedInWindow = true;
             (void)Start();
-            if (!HasDuration())
+            if (!Schedule().bHasDuration)
                 (void)Stop();
         }
     } else if (!bInWindow && bRunning) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/DateTime.h"
 #include "core/PropertyObject.h"
@@ -90,11 +91,32 @@ public:
     int Start();
     int Stop();
 
+    // Every change of a property passes here, so the schedule read from them is made again.
+    void SetString(const CWString& strName, const CWString& strValue, bool bRemoveWhenEmpty = false) override;
+    void SetInt(const CWString& strName, int nValue) override;
+    void SetDouble(const CWString& strName, double dValue) override;
+    void SetPointer(const CWString& strName, const void* pValue) override;
+    void RemoveAll() override;
+    bool Remove(const CWString& strName) override;
+    void CopyFrom(const CPropertyObject& other) override;
+    [[nodiscard]] bool LoadFromText(const CWString& strText, int& nPosition) override;
+    [[nodiscard]] bool LoadFromTextAll(const CWString& strText) override;
+
     bool IsRunning() const { return m_spAction != nullptr; }
     bool IsBusy() const { return m_bBusy; }
     CSchedulerTaskAction* GetRunningAction() const { return m_spAction.get(); }
 
 private:
+    // The time values as the tick needs them, read from the properties once per change.
+    struct SSchedule {
+        double dTimeOfDay = 0;
+        double dOnceDay = 0;
+        int nDays = 0;
+        int nDurationSeconds = 0;
+        int nOccurrence = 0; // 0 once, 1 reoccur, 2 other
+        bool bHasDuration = false;
+    };
+    const SSchedule& Schedule() const;
     double GetDurationDays() const;
     // An action of the current type that answers the type's questions; made again only when
     // the type changes (its answers depend on the type alone).
@@ -103,6 +125,7 @@ private:
     std::unique_ptr<CSchedulerTaskAction> m_spAction;
     mutable std::unique_ptr<CSchedulerTaskAction> m_spTypeAction;
     mutable CWString m_strTypeActionType;
+    mutable std::optional<SSchedule> m_schedule;
     bool m_bStartedInWindow = false;
     bool m_bBusy = false;
     CWString m_strStatus;
