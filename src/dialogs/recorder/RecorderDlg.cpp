@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/core/HVCommand.h"
+#include "app/core/OptionsDialogRunner.h"
 #include "app/frame/LoaderThread.h"
 #include "app/frame/MainFrame.h"
 #include "disc/encode/EncoderPlugin.h"
@@ -216,6 +217,9 @@ BOOL CrecorderDlg::OnCmdMsg(UINT nID, int nCode)
     case kRecorderTracksId:
         OnTracks();
         return TRUE;
+    case kRecorderOptionsId:
+        OnOptions();
+        return TRUE;
     case kRecorderStopCommand:
         m_spEngine->DeliverEvents();
         Stop();
@@ -406,6 +410,19 @@ void CrecorderDlg::OnPause()
     for (const SRecordedTrack& track : m_aTracks)
         if (track.nStatus == eTrackRecording)
             SetRowText(track.nIndex, kColumnStatus, Translate(u"Paused"));
+}
+
+// The Recorder, Encoding and File Location pages; the encoding page speaks of the recorder.
+void CrecorderDlg::OnOptions()
+{
+    SOptionsRequest request;
+    request.nPageMask = kOptionsPageRecorder | kOptionsPageEncoding | kOptionsPageFileLocation;
+    request.strEncodingText = Translate(u"Sound Recorder");
+    if (!RunOptionsDialog(request))
+        return;
+    m_spSettings = std::make_unique<CRecorderSettings>();
+    ApplyMixerSettings();
+    UpdateTitle();
 }
 
 void CrecorderDlg::OnSplitTrack()

@@ -91,6 +91,7 @@ public:
     void OnPause();
     void OnSplitTrack();
     void OnTracks();
+    void OnOptions();
     void ProcessTracks(bool bClosing);
     void FailUnfinishedTracks();
 
