@@ -97,8 +97,15 @@ bool ReadWaveHeader(const CFile& file, SWaveFileInfo& info)
     return info.nChannels > 0;
 }
 
+// The two loops run on every sample of a recording: with AVX2 where the processor has it.
+#if defined(__x86_64__) && defined(__clang__)
+#define HALVORA_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define HALVORA_SAMPLE_LOOP
+#endif
+
 // The largest magnitude of a block (written so that the compiler vectorises it).
-int BlockPeak(const uint8_t* p, size_t nBytes, int nBytesPerSample)
+HALVORA_SAMPLE_LOOP int BlockPeak(const uint8_t* p, size_t nBytes, int nBytesPerSample)
 {
     int nPeak = 0;
     if (nBytesPerSample == 1) {
@@ -149,7 +156,7 @@ bool NeedsNormalizing(const SWaveFileInfo& info, int nPeak, int nThresholdPercen
     return nThresholdPercent >= nPercent;
 }
 
-void ScaleBlock(uint8_t* p, size_t nBytes, int nBytesPerSample, int64_t nGain)
+HALVORA_SAMPLE_LOOP void ScaleBlock(uint8_t* p, size_t nBytes, int nBytesPerSample, int64_t nGain)
 {
     if (nBytesPerSample == 1) {
         for (size_t i = 0; i < nBytes; ++i) {
