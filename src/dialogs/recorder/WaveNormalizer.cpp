@@ -97,8 +97,14 @@ bool ReadWaveHeader(const CFile& file, SWaveFileInfo& info)
     return info.nChannels > 0;
 }
 
-// The two loops run on every sample of a recording: with AVX2 where the processor has it.
-#if defined(__x86_64__) && defined(__clang__)
+// The two loops run on every sample of a recording: with AVX2 where the processor has it. The
+// sanitizers' runtimes start after the resolvers that choose a clone would run: not there.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define HALVORA_NO_SAMPLE_CLONES
+#endif
+#endif
+#if defined(__x86_64__) && defined(__clang__) && !defined(HALVORA_NO_SAMPLE_CLONES)
 #define HALVORA_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define HALVORA_SAMPLE_LOOP
