@@ -16,12 +16,16 @@
 #include "app/startup/MainFrameSteps.h"
 #include "automation/server/AutomationInstall.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "dialogs/recorder/RecorderDlg.h"
+#include "dialogs/scheduler/TaskScheduler.h"
+#include "dialogs/streamrecorder/RecordStreamTaskAction.h"
 #include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
 #include "media/download/DownloadFailedDlg.h"
 #include "media/podcast/PodcastInstall.h"
 #include "media/podcast/PodcastPropertiesDlgs.h"
+#include "media/webmedia/WebMediaDialogs.h"
 #include "media/webmedia/WebMediaInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
@@ -434,6 +438,15 @@ int main(int argc, char** argv)
     InstallPodcastPropertiesDialogs();
     // Links and pages of media sites in the web views become media, as the user chooses.
     InstallWebMedia();
+    // The scheduler of timed tasks; a stream link's "Record" becomes a recording task of it.
+    InstallScheduler();
+    InstallStreamRecorder();
+    // Tools > "Sound Recorder...", and the timer recordings of "/StartRecord".
+    InstallSoundRecorder();
+    SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
+        CTaskScheduler* pScheduler = GetTaskScheduler();
+        return pScheduler && pScheduler->AddRecordStreamTask(nMinutes, strLink, strName, strPlay) == 1;
+    });
     // The stores' "Download Failed" dialog, which the factory makes.
     InstallDownloadFailedDialog();
     // The search box of the main window, in the player bar.

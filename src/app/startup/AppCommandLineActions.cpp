@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/application/RegisteredMessages.h"
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -11,6 +12,8 @@
 #include "library/filelists/FileListXml.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
@@ -242,9 +245,16 @@ void CAppCommandLineActions::SetSkin(const CWString& strSkin)
     Skipped(u"Skin", strSkin);
 }
 
+// The timer recording of an earlier "/StartRecord" stops, processes its tracks and ends the
+// program.
 void CAppCommandLineActions::StopRecording()
 {
-    Skipped(u"StopRecord", CWString());
+    const HWND hRecorder = FindWindowW(nullptr, u"Timer Recording");
+    if (!hRecorder) {
+        LogLine(eLogGeneral, u"CAppCommandLineActions", u"StopRecord: no timer recording runs");
+        return;
+    }
+    (void)PostMessageW(hRecorder, RegisteredMessage(ERegisteredMessage::StopRecording), 0, 0);
 }
 
 void CAppCommandLineActions::ShowMessage(const CWString& strText, const CWString& strCaption)

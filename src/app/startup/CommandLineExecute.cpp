@@ -137,6 +137,10 @@ bool CCommandLineExecutor::ExecuteCommandLine(CWString strText, bool bLibraryLoa
     const ESwitchId eId = pSwitch ? pSwitch->eId : ESwitchId::Play;
     const bool bHasArgument = strText.Find(u' ') >= 0;
     switch (eId) {
+    case ESwitchId::StopRecord:
+        // A later start handed its "/StopRecord" over: the timer recording here ends.
+        m_actions.StopRecording();
+        return true;
     case ESwitchId::Import:
         m_actions.ImportFromCommandLine(strText.MidFrom(nArgument), false, false, false);
         return true;

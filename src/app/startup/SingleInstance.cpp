@@ -35,6 +35,8 @@ struct SSecondInstanceTexts {
     CWString strCommandLine;
     int nMode = kUIModeUnset;
     bool bCommandSent = false;
+    // The running instance took the command line: it is carried out there, never again here.
+    bool bCommandTaken = false;
     bool bModeSent = false;
 
     void SendWhatIsTaken()
@@ -50,6 +52,7 @@ struct SSecondInstanceTexts {
                 eResult = CPostString::ESendResult::Refused;
             }
             bCommandSent = true;
+            bCommandTaken = eResult == CPostString::ESendResult::Taken && !strCommandLine.IsEmpty();
             if (eResult == CPostString::ESendResult::Refused)
                 ReportCommandLineProblem(u"the running instance did not take the command line: " + strCommandLine);
         }
@@ -205,8 +208,9 @@ ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequested
 
     const bool bAnother = IsAnotherInstance(mutex);
     block.Unmap(true);
+    // An instance that ended after taking the command line (a "/StopRecord" ends it) handed over.
     if (!bAnother)
-        return ESecondInstanceOutcome::BecameOnlyInstance;
+        return texts.bCommandTaken ? ESecondInstanceOutcome::HandedOver : ESecondInstanceOutcome::BecameOnlyInstance;
     if (bTimedOut) {
         ShowSecondInstanceProblem();
         return ESecondInstanceOutcome::Problem;

@@ -125,6 +125,8 @@ void SetOptions(CURL* pEasy, const SHttpTransferDesc& desc, STransfer& transfer,
     curl_easy_setopt(pEasy, CURLOPT_XFERINFODATA, &transfer);
     if (pHeaders)
         curl_easy_setopt(pEasy, CURLOPT_HTTPHEADER, pHeaders);
+    if (desc.bAllowBareResponse)
+        curl_easy_setopt(pEasy, CURLOPT_HTTP09_ALLOWED, 1L);
     // A plain range: a server that ignores it sends the whole body, which the sink handles.
     const std::string strRange = std::to_string(desc.nResumeFrom) + "-";
     if (desc.nResumeFrom > 0)

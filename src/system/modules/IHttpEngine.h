@@ -18,6 +18,9 @@ struct SHttpTransferDesc {
     size_t nBodySize = 0;
     int nTimeoutMs = 60000;  // connecting, and the longest wait without data
     int64_t nResumeFrom = 0; // > 0 asks for the bytes from there on (Range)
+    // A response without an HTTP status line (radio servers answer "ICY 200 OK") is taken
+    // whole as the body; its head is the caller's to read.
+    bool bAllowBareResponse = false;
 };
 
 enum EHttpOutcome {
