@@ -101,9 +101,9 @@ TEST_F(AutoImportFolderProcessTest, AFolderAddedInOptionsIsWatchedAndASongCopied
     const bool bDialog = bPage && Input(input, Click(kAddFolderX, kAddFolderY)) &&
                          WaitForProgramLog("CSynchronizeDatabaseFolderDlg::OnInitDialog") &&
                          Snapshot(input, "auto-import-folder.png");
-    const std::string strTyping = "type " + std::to_string(kVkEnd) + "\npress " + std::to_string(kVkShift) +
-                                  "\ntype " + std::to_string(kVkHome) + "\nrelease " + std::to_string(kVkShift) +
-                                  "\ntext " + folder.string() + '\n';
+    const std::string strTyping = "type " + std::to_string(kVkEnd) + "\npress " + std::to_string(kVkShift) + "\ntype " +
+                                  std::to_string(kVkHome) + "\nrelease " + std::to_string(kVkShift) + "\ntext " +
+                                  folder.string() + '\n';
     const bool bAdded = bDialog && Input(input, Click(kFolderBoxX, kFolderBoxY)) && Input(input, strTyping) &&
                         Snapshot(input, "folder-typed.png") && Input(input, Click(kFolderOkX, kFolderOkY)) &&
                         WaitForProgramLog("CPropertiesLibraryFoldersDlg::AddWatchFolder\tAdded " + folder.string()) &&
