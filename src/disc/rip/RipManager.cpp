@@ -1,4 +1,5 @@
 #include "disc/rip/RipManager.h"
+#include "disc/rip/DiscOptionsPage.h"
 #include "disc/rip/OptionsEncoderSection.h"
 
 #include "app/core/HVCommand.h"
@@ -370,6 +371,7 @@ void InstallRipManager()
 {
     RegisterBuiltInEncoders();
     InstallOptionsEncoderSections();
+    InstallDiscOptionsPage();
     CHVToolsCore::SetToolCreator(EHVTool::RipHelper,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVRipManager; });
     CHVToolsCore::SetToolCreator(EHVTool::RipList,

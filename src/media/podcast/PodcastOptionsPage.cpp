@@ -204,9 +204,10 @@ void CPropertiesPodcastDlg::LoadOptions()
     const SNumberRow& total = kNumberRows[5];
     (void)rows.AddNumberEditRow(RowPath(total.pszGroup, total.pszLabel), m_values.nTotalGigabytes, 0, 0);
     (void)rows.AddRow(CWString(), RowPath(kDeletingGroup, kOnlyWhenFullRow), IntToText(m_values.bOnlyWhenFull));
-    (void)rows.AddNumberRow(RowPath(kDeletingGroup, kKeepRow),
-                            FindPodcastKeepChoice(m_values.nOrphanCount, m_values.nOrphanMegabytes, m_values.nOrphanDays),
-                            KeepChoicesText(), nullptr, 1);
+    (void)rows.AddNumberRow(
+        RowPath(kDeletingGroup, kKeepRow),
+        FindPodcastKeepChoice(m_values.nOrphanCount, m_values.nOrphanMegabytes, m_values.nOrphanDays),
+        KeepChoicesText(), nullptr, 1);
     // The command row shows the folder.
     rows.SetRowValueText(RowPath(kDirectoryGroup, kRepositoryRow), m_values.strFolder, 0);
     rows.RefreshRows();
@@ -264,8 +265,8 @@ void CPropertiesPodcastDlg::ValidateNumbers()
 
 void CPropertiesPodcastDlg::ChooseRepository()
 {
-    const CWString strChosen =
-        BrowseForFolder(GetHwnd(), Translate(u"Select Download Directory"), m_values.strFolder, 1);
+    const CWString strChosen = BrowseForFolder(GetHwnd(), Translate(u"Select Download Directory"), m_values.strFolder,
+                                               1);
     if (strChosen.IsEmpty())
         return;
     m_values.strFolder = strChosen;

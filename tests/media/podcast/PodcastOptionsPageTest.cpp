@@ -94,8 +94,8 @@ TEST_F(PodcastOptionsPageTest, NumberRowsAreBoundedAndTextThatIsNoNumberReverts)
         const char* pszShown;
     };
     const SCase aCases[] = {
-        {kDownloads, u"25", "20"}, {kTries, u"0", "1"},        {kCheck, u"12x", "60"},
-        {kCheck, u"-5", "60"},     {kCheck, u"99999999999", "60"}, {kCheck, u"20000", "10080"},
+        {kDownloads, u"25", "20"},      {kTries, u"0", "1"},         {kCheck, u"12x", "60"}, {kCheck, u"-5", "60"},
+        {kCheck, u"99999999999", "60"}, {kCheck, u"20000", "10080"},
     };
     for (const SCase& c : aCases) {
         SCOPED_TRACE(CWString(c.pszTyped).ToUtf8());
