@@ -97,8 +97,8 @@ TEST_F(DiscOptionsPageTest, TheRippingRowsStandSortedBeforeTheSoundAndTheAdvance
     CPropertiesCDDBDlg& page = Show();
     EXPECT_EQ(Shown(u"Audio CD"), "Ask every time");
     EXPECT_EQ(Labels(page.GetRows(), u"CD Ripping"),
-              (std::vector<std::string>{"Analyze audio during ripping", "Eject CD after ripping", "Enable auto-rip mode",
-                                        "Get cover art from internet after ripping",
+              (std::vector<std::string>{"Analyze audio during ripping", "Eject CD after ripping",
+                                        "Enable auto-rip mode", "Get cover art from internet after ripping",
                                         "Show recently ripped playlist after ripping", "Play sound after ripping",
                                         "Choose sound...", "Advanced Ripping Options..."}));
     // OK without a change writes what the rows show.

@@ -207,7 +207,8 @@ CWString CPropertiesCDDBDlg::GetSoundFolder() const
 
 void CPropertiesCDDBDlg::ChooseSound()
 {
-    const CWString strChosen = RunFileDialog(EFileDialogMode::Open, GetSoundFolder(), u"Sounds (*.wav)|*.wav||", u"wav");
+    const CWString strChosen = RunFileDialog(EFileDialogMode::Open, GetSoundFolder(), u"Sounds (*.wav)|*.wav||",
+                                             u"wav");
     if (strChosen.IsNotEmpty())
         m_strSound = strChosen;
 }
