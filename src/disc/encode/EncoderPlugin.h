@@ -97,6 +97,12 @@ public:
     void SetRipAndEncodeSimultaneous(bool bOn) { m_bSimultaneous = bOn; }
 
     bool GetDeleteWaveFiles() const { return m_bDeleteWave; }
+    void SetDeleteWaveFiles(bool bOn) { m_bDeleteWave = bOn; }
+    void SetNormalization(bool bOn, int nLevel)
+    {
+        m_bNormalize = bOn;
+        m_nNormalizeLevel = nLevel;
+    }
     bool GetNormalizationEnabled() const { return m_bNormalize; }
     int GetNormalizationLevel() const { return m_nNormalizeLevel; }
 

@@ -24,6 +24,28 @@ public:
     CWString GetCurrentSettings() const override { return m_manager.GetCurrentEncoderSettings(); }
     bool Configure(HWND /*hParent*/) override { return m_manager.Configure(); }
     void Save() override { m_manager.SaveSettings(); }
+    void SelectEncoder(const CWString& strName) override { m_manager.SelectEncoder(strName); }
+    bool IsCurrentReady() override
+    {
+        CEncoderPlugin* pCurrent = m_manager.GetCurrentEncoder();
+        if (!pCurrent || !pCurrent->Load(nullptr))
+            return false;
+        pCurrent->Unload();
+        return true;
+    }
+    int GetConfigurableLevel() override
+    {
+        CEncoderPlugin* pCurrent = m_manager.GetCurrentEncoder();
+        return pCurrent ? pCurrent->GetIntProperty(u"Configurable") : 0;
+    }
+    bool GetNormalize() const override { return m_manager.GetNormalizationEnabled(); }
+    int GetNormalizeLevel() const override { return m_manager.GetNormalizationLevel(); }
+    void SetNormalize(bool bOn, int nLevel) override { m_manager.SetNormalization(bOn, nLevel); }
+    bool GetDeleteWaveFiles() const override { return m_manager.GetDeleteWaveFiles(); }
+    void SetDeleteWaveFiles(bool bOn) override { m_manager.SetDeleteWaveFiles(bOn); }
+    bool GetSimultaneous() const override { return m_manager.GetRipAndEncodeSimultaneous(); }
+    bool GetEffectiveSimultaneous() const override { return m_manager.SupportsBufferInput() != 0; }
+    void SetSimultaneous(bool bOn) override { m_manager.SetRipAndEncodeSimultaneous(bOn); }
 
 private:
     CEncoderManager m_manager;

@@ -129,8 +129,8 @@ int CConverterOptionsDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& str
 // Starts at the stored location, not at what was typed since.
 void CConverterOptionsDlg::ChooseLocation()
 {
-    const CWString strChosen =
-        BrowseForFolder(GetHwnd(), Translate(u"Select Converted File Folder"), m_options.strLocation, 1);
+    const CWString strChosen = BrowseForFolder(GetHwnd(), Translate(u"Select Converted File Folder"),
+                                               m_options.strLocation, 1);
     if (strChosen.IsNotEmpty())
         GetRows().SetRowValueText(RowPath(kMoveGroup, kLocationRow), strChosen, 1);
 }

@@ -31,6 +31,24 @@ public:
     virtual bool Configure(HWND hParent) = 0;
     // Writes the section's choices to the settings store.
     virtual void Save() = 0;
+
+    // ---- What the Encoding page edits as well
+    // The first encoder of that name becomes current; none: no change.
+    virtual void SelectEncoder(const CWString& /*strName*/) {}
+    // Whether the current encoder loads and works; false without one.
+    virtual bool IsCurrentReady() { return false; }
+    // 0 no configuration of its own, 1 one, 2 one opened as soon as it is chosen.
+    virtual int GetConfigurableLevel() { return 0; }
+    virtual bool GetNormalize() const { return false; }
+    virtual int GetNormalizeLevel() const { return 95; }
+    virtual void SetNormalize(bool /*bOn*/, int /*nLevel*/) {}
+    virtual bool GetDeleteWaveFiles() const { return true; }
+    virtual void SetDeleteWaveFiles(bool /*bOn*/) {}
+    // The stored flag, and what it means with the current encoder (0 when the encoder takes no
+    // buffer input).
+    virtual bool GetSimultaneous() const { return true; }
+    virtual bool GetEffectiveSimultaneous() const { return true; }
+    virtual void SetSimultaneous(bool /*bOn*/) {}
 };
 
 using OptionsEncoderSectionMaker = std::function<std::unique_ptr<IOptionsEncoderSection>(const CWString& strSection)>;
