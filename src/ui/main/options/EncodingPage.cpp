@@ -168,7 +168,8 @@ void CPropertiesEncodingDlg::CheckSelectedEncoder()
     LogLine(eLogEncoders, u"CPropertiesEncodingDlg::CheckSelectedEncoder", u"Falling back to %s",
             CWString(kDefaultEncoderName));
     m_spEncoders->SelectEncoder(kDefaultEncoderName);
-    GetRows().SetRowValueNumber(RowPath(kEncEncoderGroup, kEncEncoderRow), std::max(0, m_spEncoders->GetCurrentIndex()), 1);
+    GetRows().SetRowValueNumber(RowPath(kEncEncoderGroup, kEncEncoderRow), std::max(0, m_spEncoders->GetCurrentIndex()),
+                                1);
     ShowMessageBox(Translate(u"There was a problem loading the selected encoder.\r\n\r\n") +
                        Translate(u"The default encoder has been automatically selected."),
                    Translate(u"Information"));
