@@ -74,9 +74,9 @@ void SetOptionsWriterListMaker(OptionsWriterListMaker fnMaker)
         return;
     }
     RegisterOptionsPage(kOptionsPageBurning, [](const COptionsDlgHelper& helper) {
-        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesCDWriterDlg>(
-                                                WriterListMaker()(), helper.m_bBurningFlag1 != 0,
-                                                helper.m_bBurningFlag2 != 0)
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesCDWriterDlg>(WriterListMaker()(),
+                                                                              helper.m_bBurningFlag1 != 0,
+                                                                              helper.m_bBurningFlag2 != 0)
                                                 .release());
     });
 }
@@ -110,8 +110,8 @@ void CPropertiesCDWriterDlg::OnHelp()
 
 void CPropertiesCDWriterDlg::DetectWriters(bool bReload)
 {
-    std::unique_ptr<CBusyDisplay> spBusy =
-        CreateBusyDisplay(GetHwnd(), Translate(u"Please wait while the program detects your CD writing devices."));
+    std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(
+        GetHwnd(), Translate(u"Please wait while the program detects your CD writing devices."));
     if (m_spWriters)
         m_spWriters->DetectDrives();
     if (bReload)
@@ -245,7 +245,7 @@ int CPropertiesCDWriterDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& s
 void CPropertiesCDWriterDlg::ChooseSound()
 {
     const CWString strFolder = m_strSound == kBurnDefaultSound ? GetPathFolder(FindDataFile(kBurnDefaultSound))
-                                                                : GetPathFolder(m_strSound);
+                                                               : GetPathFolder(m_strSound);
     const CWString strChosen = RunFileDialog(EFileDialogMode::Open, strFolder, u"Sounds (*.wav)|*.wav||", u"wav");
     if (strChosen.IsNotEmpty())
         m_strSound = strChosen;
