@@ -191,6 +191,11 @@ public:
     // The "Auto-Import Folder" dialog on the entry (null: a new one), modal; true with the
     // accepted entry in result, false when cancelled.
     virtual bool EditWatchFolder(const CPropertyObject* /*pEntry*/, CPropertyObject& /*result*/) { return false; }
+    // The current library's six import options, each under its setting name ("Import - Auto
+    // Import Enabled", ...), missing ones at their defaults; a stand-in has none.
+    virtual CPropertyObject LoadImportOptions() { return {}; }
+    // Writes the options the bag holds; false when they could not be stored.
+    virtual bool SaveImportOptions(const CPropertyObject& /*options*/) { return false; }
     // The summary of the import that ran last, when its caller waited for it to end; else empty.
     const CWString& GetWaitedSummary() const { return m_strWaitedSummary; }
 

@@ -112,6 +112,18 @@ void CEncoderPlugin::SetProperty(const CWString& strName, const CWString& strVal
         m_spEncoder->SetProperty(strName.GetString(), strValue.GetString());
 }
 
+bool CEncoderPlugin::Configure()
+{
+    return WithEncoder(false, [this](IVXEncoder& encoder) {
+        if (encoder.IsConfigurable() == 0)
+            return false;
+        (void)encoder.Configure();
+        // What the user chose goes with the next load of this encoder.
+        m_strSettings = TakeText(encoder.GetProperty(u"Settings"));
+        return true;
+    });
+}
+
 int CEncoderPlugin::StartEncoding(const CWString& strSource, const CWString& strDestination, bool bFinal)
 {
     if (!m_spEncoder)
@@ -203,6 +215,18 @@ void CEncoderManager::SelectEncoder(const CWString& strName)
             return;
         }
     }
+}
+
+void CEncoderManager::SetCurrentIndex(int nIndex)
+{
+    if (nIndex >= 0 && nIndex < GetEncoderCount())
+        m_nCurrent = nIndex;
+}
+
+bool CEncoderManager::Configure()
+{
+    CEncoderPlugin* pCurrent = GetCurrentEncoder();
+    return pCurrent && pCurrent->Configure();
 }
 
 CEncoderPlugin* CEncoderManager::GetEncoder(int nIndex) const

@@ -39,6 +39,8 @@ public:
     CWString GetProperty(const CWString& strName);
     int GetIntProperty(const CWString& strName);
     void SetProperty(const CWString& strName, const CWString& strValue);
+    // The encoder's own configuration; false when it has none.
+    bool Configure();
 
     // 0 started, -1 failed. With bFinal false the destination is a proposal: the encoder's
     // name for it is made unique and handed back without its extension.
@@ -75,6 +77,15 @@ public:
     int GetEncoderCount() const { return static_cast<int>(m_aspEncoders.size()); }
     CEncoderPlugin* GetEncoder(int nIndex) const;
     CEncoderPlugin* GetCurrentEncoder() const { return GetEncoder(m_nCurrent); }
+    // -1 when none is current.
+    int GetCurrentIndex() const { return m_nCurrent; }
+    // An index out of range changes nothing.
+    void SetCurrentIndex(int nIndex);
+    // "Convert Mode (1)".
+    int GetConvertMode() const { return m_nConvertMode; }
+    void SetConvertMode(int nMode) { m_nConvertMode = nMode; }
+    // The current encoder's own configuration; false when there is none or it has none.
+    bool Configure();
     CWString GetCurrentEncoderName() const;
     CWString GetCurrentEncoderExt() const;
     CWString GetCurrentEncoderSettings() const;
@@ -86,6 +97,12 @@ public:
     void SetRipAndEncodeSimultaneous(bool bOn) { m_bSimultaneous = bOn; }
 
     bool GetDeleteWaveFiles() const { return m_bDeleteWave; }
+    void SetDeleteWaveFiles(bool bOn) { m_bDeleteWave = bOn; }
+    void SetNormalization(bool bOn, int nLevel)
+    {
+        m_bNormalize = bOn;
+        m_nNormalizeLevel = nLevel;
+    }
     bool GetNormalizationEnabled() const { return m_bNormalize; }
     int GetNormalizationLevel() const { return m_nNormalizeLevel; }
 

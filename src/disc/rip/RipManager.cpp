@@ -1,4 +1,6 @@
 #include "disc/rip/RipManager.h"
+#include "disc/rip/DiscOptionsPage.h"
+#include "disc/rip/OptionsEncoderSection.h"
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
@@ -368,6 +370,8 @@ void CHVRipManager::OnRipSelectionChanged()
 void InstallRipManager()
 {
     RegisterBuiltInEncoders();
+    InstallOptionsEncoderSections();
+    InstallDiscOptionsPage();
     CHVToolsCore::SetToolCreator(EHVTool::RipHelper,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVRipManager; });
     CHVToolsCore::SetToolCreator(EHVTool::RipList,

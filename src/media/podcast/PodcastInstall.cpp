@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "media/download/DownloadQueue.h"
 #include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastOptionsPage.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "system/log/LogScope.h"
 #include "ui/framework/filelist/FileListCellServices.h"
@@ -290,6 +291,7 @@ void InstallPodcasting()
         return pPodcast;
     });
     SetPodcasting(std::make_shared<CPodcastPlaces>());
+    InstallPodcastOptionsPage();
     static CPodcastCellServices s_cells(GetFileListCellServices());
     SetFileListCellServices(&s_cells);
     static CPodcastListServices s_lists(GetSpecialListServices());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/DebugOutput.h"
+#include "core/WString.h"
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Message.h"
@@ -150,6 +151,15 @@ bool RunDesktopInputLine(const std::string& strLine)
     }
     if (strVerb == "click" || strVerb == "rclick" || strVerb == "dblclick" || strVerb == "move")
         return RunMouseLine(strVerb, in);
+    if (strVerb == "text") {
+        std::string strText;
+        if (!std::getline(in >> std::ws, strText) || strText.empty())
+            return false;
+        return PostLine([strChars = CWString::FromUtf8(strText)] {
+            for (int i = 0; i < strChars.GetLength(); ++i)
+                CInputInjector::Character(strChars[i]);
+        });
+    }
     if (strVerb == "snapshot" || strVerb == "mark" || strVerb == "command") {
         std::string strText;
         if (!std::getline(in >> std::ws, strText) || strText.empty())

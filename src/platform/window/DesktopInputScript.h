@@ -5,6 +5,8 @@
 //   drop <x> <y> <path>[<tab><path>...]   files dropped from another program at a screen point
 //   type <vk> | press <vk> | release <vk>  a key by its virtual-key code (decimal or 0x..):
 //                                          pressed and released, pressed, released
+//   text <text>                            characters (UTF-8) as an input method delivers them
+//                                          to the keyboard's window, keys not involved
 //   background                             the desktop gives the keyboard to another program
 //   click|rclick|dblclick <x> <y>          a left, right or double left click at a screen point
 //   move <x> <y>                           the pointer moves to a screen point

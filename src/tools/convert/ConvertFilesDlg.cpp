@@ -40,6 +40,7 @@
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/convert/ConverterOptionsPage.h"
 #include "ui/main/handlers/HandlerServices.h"
 
 namespace {
@@ -136,22 +137,38 @@ SConvertOptions SConvertOptions::Load()
     return options;
 }
 
+bool SConvertOptions::Save() const
+{
+    CSettingsKey key;
+    if (!key.Open(kPreferencesKeyName, kSettingsCreate))
+        return false;
+    bool bWritten = key.WriteString(u"Convert - File Location", strLocation);
+    bWritten = key.WriteInt(u"Convert - Move Files", bMoveFiles ? 1 : 0) && bWritten;
+    bWritten = key.WriteInt(u"Convert - Create Subdirectories", bCreateSubdirectories ? 1 : 0) && bWritten;
+    bWritten = key.WriteInt(u"Convert - Update Library", bUpdateLibrary ? 1 : 0) && bWritten;
+    bWritten = key.WriteInt(u"Convert - Delete Original", bDeleteOriginal ? 1 : 0) && bWritten;
+    return key.WriteInt(u"Convert - Skip Duplicates", bSkipDuplicates ? 1 : 0) && bWritten;
+}
+
 CWString SConvertOptions::GetFolder(const CWString& strArtist, const CWString& strAlbum,
                                     const CWString& strAlbumArtist) const
 {
-    CWString strFolder = strLocation;
-    if (strFolder.IsEmpty() || strFolder[strFolder.GetLength() - 1] != u'/')
+    CWString strFolder = MakeSafePath(strLocation, eSafePath);
+    if (strFolder.IsEmpty())
+        return strFolder;
+    if (strFolder[strFolder.GetLength() - 1] != u'/')
         strFolder += u"/";
-    if (bCreateSubdirectories) {
-        // Names from tags: one folder level each, whatever they hold.
-        const auto fnLevel = [](CWString strName) {
-            strName.Replace(u"/", u"_");
-            strName.Replace(u"\\", u"_");
-            return MakeSafePath(strName, eSafeName);
-        };
-        strFolder += fnLevel(strAlbumArtist.IsNotEmpty() ? strAlbumArtist : strArtist) + u"/";
-        strFolder += fnLevel(strAlbum) + u"/";
-    }
+    if (!bCreateSubdirectories)
+        return strFolder;
+    // Names from tags: one folder level each, whatever they hold; a name that cleans to
+    // nothing (".." among them) adds no level.
+    const auto fnLevel = [&strFolder](const CWString& strName) {
+        const CWString strLevel = MakeSafePath(strName, eSafeName);
+        if (strLevel.IsNotEmpty())
+            strFolder += strLevel + u"/";
+    };
+    fnLevel(strAlbumArtist.IsNotEmpty() ? strAlbumArtist : strArtist);
+    fnLevel(strAlbum);
     return strFolder;
 }
 
@@ -399,8 +416,11 @@ void CConvertFilesDlg::ProcessNextFile()
     UpdateStatusColumn();
 
     CWString strBase = PathWithoutExtension(entry.strSource);
-    if (options.bMoveFiles) {
-        const CWString strFolder = options.GetFolder(entry.strArtist, entry.strAlbum, entry.strAlbumArtist);
+    const CWString strFolder = options.bMoveFiles
+                                   ? options.GetFolder(entry.strArtist, entry.strAlbum, entry.strAlbumArtist)
+                                   : CWString();
+    // Without a location the new file stays beside its source.
+    if (strFolder.IsNotEmpty()) {
         std::error_code error;
         (void)std::filesystem::create_directories(strFolder.ToUtf8(), error);
         strBase = strFolder + PathWithoutExtension(FileNameOf(entry.strSource));
@@ -554,6 +574,7 @@ void CConvertFilesDlg::PostNcDestroy()
 
 void InstallConvertFilesTool()
 {
+    InstallConverterOptionsPage();
     (void)NextFileMessage();
     CHVToolsCore::SetToolCreator(EHVTool::Converter,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CConvertFilesDlg(); });

@@ -48,8 +48,10 @@ struct SConvertOptions {
     bool bDeleteOriginal = false;
     bool bSkipDuplicates = false;
     static SConvertOptions Load();
+    bool Save() const;
     // The location folder for the file, with a trailing "/": album artist (or artist) and album
-    // folders inside it with subdirectories on; names made safe.
+    // folders inside it with subdirectories on, each tag value one safe name ("/" and "\" in
+    // it replaced, "." and ".." adding no level). Empty without a location.
     CWString GetFolder(const CWString& strArtist, const CWString& strAlbum, const CWString& strAlbumArtist) const;
 };
 

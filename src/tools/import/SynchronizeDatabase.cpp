@@ -241,6 +241,38 @@ bool CSynchronizeDatabaseImpl::EditWatchFolder(const CPropertyObject* pEntry, CP
     return true;
 }
 
+CPropertyObject CSynchronizeDatabaseImpl::LoadImportOptions()
+{
+    CImportSettings settings;
+    (void)settings.Load(false);
+    CPropertyObject options;
+    options.SetInt(kImportAutoImportEnabled, settings.m_bAutoImportEnabled ? 1 : 0);
+    options.SetInt(kImportFixBrokenLinks, settings.m_nFixBrokenLinks);
+    options.SetInt(kImportUpdateForExternalChanges, settings.m_bUpdateForExternalChanges ? 1 : 0);
+    options.SetInt(kImportGetCoverArt, settings.m_bGetCoverArt ? 1 : 0);
+    options.SetInt(kImportBuildMissingThumbnails, settings.m_bBuildMissingThumbnails ? 1 : 0);
+    options.SetInt(kImportAnalyzeAudio, settings.m_bAnalyzeAudio ? 1 : 0);
+    return options;
+}
+
+bool CSynchronizeDatabaseImpl::SaveImportOptions(const CPropertyObject& options)
+{
+    CImportSettings settings;
+    // A library whose options were never written has no key yet.
+    if (!settings.m_key.Open(GetImportLibrarySettingsPath(), kSettingsCreate))
+        return false;
+    (void)settings.Load(false);
+    settings.m_bAutoImportEnabled = options.GetInt(kImportAutoImportEnabled, settings.m_bAutoImportEnabled) != 0;
+    settings.m_nFixBrokenLinks = options.GetInt(kImportFixBrokenLinks, settings.m_nFixBrokenLinks);
+    settings.m_bUpdateForExternalChanges = options.GetInt(kImportUpdateForExternalChanges,
+                                                          settings.m_bUpdateForExternalChanges) != 0;
+    settings.m_bGetCoverArt = options.GetInt(kImportGetCoverArt, settings.m_bGetCoverArt) != 0;
+    settings.m_bBuildMissingThumbnails = options.GetInt(kImportBuildMissingThumbnails,
+                                                        settings.m_bBuildMissingThumbnails) != 0;
+    settings.m_bAnalyzeAudio = options.GetInt(kImportAnalyzeAudio, settings.m_bAnalyzeAudio) != 0;
+    return settings.Save();
+}
+
 int CSynchronizeDatabaseImpl::GetJobCount() const
 {
     std::lock_guard lock(m_lock);

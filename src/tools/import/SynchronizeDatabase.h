@@ -43,6 +43,8 @@ public:
     void RemoveNestedWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override;
     bool SaveWatchFolderEntries(std::vector<CPropertyObject>& aEntries) override;
     bool EditWatchFolder(const CPropertyObject* pEntry, CPropertyObject& result) override;
+    CPropertyObject LoadImportOptions() override;
+    bool SaveImportOptions(const CPropertyObject& options) override;
 
     int GetJobCount() const;
     bool HasWatchThread() const;

@@ -330,12 +330,11 @@ void CSynchronizeDatabaseProcess::Finish()
 {
     CLogScope scope(eLogImport, u"Finish");
     const SImportServices& services = GetImportServices();
-    if (!IsBackground()) {
-        if (services.fnShowSummary)
-            services.fnShowSummary(m_strSummary, m_strDetails);
-        else
-            scope.Log(u"%s", m_strSummary);
-    }
+    // A background import shows no summary; the log keeps it.
+    if (!IsBackground() && services.fnShowSummary)
+        services.fnShowSummary(m_strSummary, m_strDetails);
+    else
+        scope.Log(u"%s", m_strSummary);
     if (m_bWorkPerformed)
         PostHVCommandArgs(HVC_UPDATE_VIEW, 14);
     if (!IsBackground() && m_results.GetCount() && services.fnShowRecentlyImported)

@@ -316,6 +316,24 @@ TEST_F(KeyboardTest, ScriptedInputLinesPressKeysAndLoseTheForeground)
     DetachUiThread();
 }
 
+TEST_F(KeyboardTest, ScriptedTextLinesArriveAsCharactersOfTheFocusWindow)
+{
+    MakeFocusedChild();
+    ASSERT_TRUE(AttachUiThread());
+    LogOnly({WM_CHAR, WM_KEYDOWN});
+    EXPECT_TRUE(RunDesktopInputLine("text /tmp/a|b caf\xC3\xA9"));
+    EXPECT_FALSE(RunDesktopInputLine("text"));
+    EXPECT_FALSE(RunDesktopInputLine("text   "));
+    for (int i = 0; i < 2; ++i, Clock().Advance(USER_TIMER_MINIMUM))
+        Pump();
+    std::u16string strTyped;
+    for (const auto& message : Logged(WM_CHAR))
+        strTyped += static_cast<char16_t>(message.wParam);
+    EXPECT_EQ(strTyped, u"/tmp/a|b caf\u00E9");
+    EXPECT_TRUE(Logged(WM_KEYDOWN).empty()) << "no key is pressed for text";
+    DetachUiThread();
+}
+
 TEST_F(KeyboardTest, CaretsStartHiddenNestTheirHidingAndGoWithTheirWindow)
 {
     MakeFocusedChild();

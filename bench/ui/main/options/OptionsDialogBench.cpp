@@ -2,16 +2,24 @@
 // laid out and closed again) and one keystroke of the search over every page's rows, with the
 // General and File Location pages and a row page of 120 rows for each other page of the list.
 // Goals: the opening under 100 ms headless, the keystroke under 16 ms.
+// And the dialog opened with every page of the list (the device and service pages over fake
+// services, a row page for each page not built here) and searched once, which makes every
+// page, against the same with only the first three pages (General, File Location, Library &
+// Folders) in the same run. Goal: at most 3x the three pages and under 200 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "support/BenchSupport.h"
 #include "system/settings/Preferences.h"
+#include "ui/main/options/BurningPage.h"
 #include "ui/main/options/OptionsDlgHelper.h"
+#include "ui/main/options/OptionsEncoders.h"
 
 namespace {
 
@@ -115,5 +123,79 @@ void BM_OptionsSearchKeystroke(benchmark::State& state)
     });
 }
 BENCHMARK(BM_OptionsSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// Two encoders that work, for the Encoding page.
+class CBenchEncoders : public IOptionsEncoderSection {
+public:
+    std::vector<CWString> GetEncoderNames() const override { return {u"FLAC", u"MP3"}; }
+    int GetCurrentIndex() const override { return 0; }
+    void SetCurrentIndex(int) override {}
+    int GetConvertMode() const override { return 0; }
+    void SetConvertMode(int) override {}
+    CWString GetCurrentExtension() const override { return u"flac"; }
+    CWString GetCurrentSettings() const override { return CWString(); }
+    bool Configure(HWND) override { return false; }
+    void Save() override {}
+    bool IsCurrentReady() override { return true; }
+};
+
+// Two writers, for the Burning page.
+class CBenchWriters : public IOptionsWriterList {
+public:
+    std::vector<CWString> GetDriveNames() const override { return {u"/dev/sr0 Writer", u"/dev/sr1 Writer"}; }
+    std::vector<CWString> GetSpeedChoices(int) const override { return {u"Max", u"4 X", u"8 X", u"16 X"}; }
+    int GetSpeedChoice(int) const override { return 0; }
+    void SetDriveSpeed(int, int) override {}
+    bool HasUnderrunProtection() const override { return true; }
+    void DetectDrives() override {}
+    bool AllowsDirectDecodingWithEffects(bool bDirect) override { return bDirect; }
+    bool RunEffectsDialog(bool&) override { return false; }
+    bool RunIsoOptions(int&) override { return false; }
+    bool SaveSettings() override { return true; }
+};
+
+void RunOpenAndSearch(benchmark::State& state, bool bAllPages)
+{
+    COptionsBenchSetup setup;
+    if (bAllPages) {
+        SetOptionsEncoderSectionMaker([](const CWString&) { return std::make_unique<CBenchEncoders>(); });
+        SetOptionsWriterListMaker([] { return std::make_unique<CBenchWriters>(); });
+    } else {
+        // Only the first three: the others made by the setup go again.
+        const SOptionsPageEntry* pEntries = GetOptionsPageEntries();
+        for (int i = 0; i < kOptionsPageEntryCount; ++i) {
+            const int nPageId = pEntries[i].nPageId;
+            if (nPageId != kOptionsPageGeneral && nPageId != kOptionsPageFileLocation && nPageId != kOptionsPageLibrary)
+                RegisterOptionsPage(pEntries[i].nCreateId, nullptr);
+        }
+    }
+    int nPages = 0;
+    for (auto _ : state) {
+        COptionsDlgHelper helper(nullptr, -1, u"Options", 0);
+        (void)PostToUiThread([&helper, &nPages] {
+            if (COptionsDlg* pDialog = helper.GetDialog()) {
+                pDialog->ApplySearch(u"a");
+                nPages = pDialog->GetPageCount();
+                ::SendMessageW(pDialog->GetHwnd(), WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        (void)helper.ShowOptions();
+    }
+    state.counters["pages"] = nPages;
+    SetOptionsWriterListMaker(nullptr);
+    SetOptionsEncoderSectionMaker(nullptr);
+}
+
+void BM_OptionsOpenAndSearchThreePages(benchmark::State& state)
+{
+    RunOpenAndSearch(state, false);
+}
+BENCHMARK(BM_OptionsOpenAndSearchThreePages)->Unit(benchmark::kMillisecond);
+
+void BM_OptionsOpenAndSearchAllPages(benchmark::State& state)
+{
+    RunOpenAndSearch(state, true);
+}
+BENCHMARK(BM_OptionsOpenAndSearchAllPages)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/options/EncodingPage.h"
 #include "ui/main/options/FileLocationPage.h"
 #include "ui/main/options/GeneralPage.h"
 #include "ui/main/options/LibraryFoldersPage.h"
@@ -188,6 +189,9 @@ void InstallOptionsDialog()
     });
     RegisterOptionsPage(kOptionsPageFileLocation, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesFileLocationDlg>().release());
+    });
+    RegisterOptionsPage(kOptionsPageEncoding, [](const COptionsDlgHelper& helper) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesEncodingDlg>(helper.m_strEncodingText).release());
     });
     RegisterOptionsPage(kOptionsPageLibrary, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesLibraryFoldersDlg>().release());

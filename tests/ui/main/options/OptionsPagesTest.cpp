@@ -22,6 +22,7 @@
 #include "ui/main/options/FileLocationPage.h"
 #include "ui/main/options/GeneralPage.h"
 #include "ui/main/options/LibraryFoldersPage.h"
+#include "ui/main/options/OptionsEncoders.h"
 
 namespace fs = std::filesystem;
 
@@ -426,11 +427,23 @@ public:
         return true;
     }
 
+    CPropertyObject LoadImportOptions() override { return m_options; }
+    bool SaveImportOptions(const CPropertyObject& options) override
+    {
+        m_options = options;
+        return true;
+    }
+
     std::vector<CPropertyObject> m_aStored;
+    CPropertyObject m_options;
     std::vector<std::string> m_astrEdited;
     std::string m_strAnswer; // empty: the dialog is cancelled
     int m_nStarts = 0;
 };
+
+// The "Options" group with the product's default options (55 and 123 off), at their defaults.
+const char* const kOptionRows[] = {"Options", "Run auto-import in background", "Build thumbnails",
+                                   "Update for external changes", "Fix broken links: Yes (protect network files)"};
 
 std::vector<std::string> Folders(const std::vector<CPropertyObject>& aEntries)
 {
@@ -452,8 +465,10 @@ TEST_F(OptionsPagesTest, AutoImportFoldersAreAddedEditedAndRemovedThroughTheFold
     Show(page);
     EXPECT_EQ(ShownRows(page.GetRows()),
               (std::vector<std::string>{"Auto-Import Folders", "/home/me/Audio Books/", "/srv/music/", "Add Folder...",
+                                        kOptionRows[0], kOptionRows[1], kOptionRows[2], kOptionRows[3], kOptionRows[4],
                                         "Manage Library Fields..."}));
-    const CWString strGroup = u"Auto-Import Folders|";
+    const CWString strSep = kLibraryFoldersSeparator;
+    const CWString strGroup = u"Auto-Import Folders" + strSep;
 
     // A cancelled dialog changes nothing; a folder inside a listed one is dropped.
     page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strGroup + u"Add Folder...");
@@ -468,21 +483,130 @@ TEST_F(OptionsPagesTest, AutoImportFoldersAreAddedEditedAndRemovedThroughTheFold
     // The folder's own settings replace it; the folder is found ignoring case.
     import.m_strAnswer = "Exclude: /media/usb/";
     page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
-                                strGroup + u"/MEDIA/usb/|Settings For This Folder...");
+                                strGroup + u"/MEDIA/usb/" + strSep + u"Settings For This Folder...");
     EXPECT_EQ(import.m_astrEdited.back(), "/media/usb/");
-    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strGroup + u"/srv/music/|Remove Folder");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
+                                strGroup + u"/srv/music/" + strSep + u"Remove Folder");
     // Paths that name no listed folder, or do not split into a folder and an entry, do nothing.
-    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strGroup + u"/nowhere/|Remove Folder");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strGroup + u"/nowhere/" + strSep + u"Remove Folder");
     page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strGroup + u"/home/me/Audio Books/");
-    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, u"Elsewhere|/home/me/Audio Books/|Remove Folder");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
+                                u"Elsewhere" + strSep + u"/home/me/Audio Books/" + strSep + u"Remove Folder");
     EXPECT_EQ(Folders(page.GetWatchFolders()),
               (std::vector<std::string>{"/home/me/Audio Books/", "Exclude: /media/usb/"}));
     EXPECT_EQ(ShownRows(page.GetRows()),
               (std::vector<std::string>{"Auto-Import Folders", "/home/me/Audio Books/", "Exclude: /media/usb/",
-                                        "Add Folder...", "Manage Library Fields..."}));
+                                        "Add Folder...", kOptionRows[0], kOptionRows[1], kOptionRows[2], kOptionRows[3],
+                                        kOptionRows[4], "Manage Library Fields..."}));
     EXPECT_EQ(Folders(import.m_aStored), (std::vector<std::string>{"/srv/music/", "/home/me/Audio Books/"}))
         << "nothing is stored before OK";
     EXPECT_EQ(1, page.OnOK(0, 0));
     EXPECT_EQ(Folders(import.m_aStored), (std::vector<std::string>{"/home/me/Audio Books/", "Exclude: /media/usb/"}));
     EXPECT_EQ(1, import.m_nStarts) << "the watch follows the stored list at once";
+}
+
+namespace {
+
+// The "Library Server" encoders: FLAC and MP3, none current, without a configuration.
+class CFakeServerEncoders : public IOptionsEncoderSection {
+public:
+    std::vector<CWString> GetEncoderNames() const override { return {u"FLAC", u"MP3"}; }
+    int GetCurrentIndex() const override { return m_nCurrent; }
+    void SetCurrentIndex(int nIndex) override
+    {
+        if (nIndex >= 0 && nIndex < 2)
+            m_nCurrent = nIndex;
+    }
+    int GetConvertMode() const override { return m_nMode; }
+    void SetConvertMode(int nMode) override { m_nMode = nMode; }
+    CWString GetCurrentExtension() const override { return m_nCurrent == 1 ? u"mp3" : u"flac"; }
+    CWString GetCurrentSettings() const override { return u"q=5 & b"; }
+    bool Configure(HWND) override { return false; }
+    void Save() override { ++*m_pnSaves; }
+
+    int m_nCurrent = -1;
+    int m_nMode = 0;
+    int* m_pnSaves = nullptr;
+};
+
+} // namespace
+
+TEST_F(OptionsPagesTest, ImportOptionsAndTheServerConversionAreKeptOverRebuildsAndStoredByOk)
+{
+    UseOptions(u"<Option id=\"55\" value=\"1\"/><Option id=\"123\" value=\"1\"/><Option id=\"27\" value=\"1\"/>");
+    int nSaves = 0;
+    SetOptionsEncoderSectionMaker([&nSaves](const CWString& strSection) -> std::unique_ptr<IOptionsEncoderSection> {
+        EXPECT_EQ(strSection, CWString(u"Library Server"));
+        auto spEncoders = std::make_unique<CFakeServerEncoders>();
+        spEncoders->m_pnSaves = &nSaves;
+        return spEncoders;
+    });
+    CFakeWatchListImport import;
+    import.m_options.SetInt(u"Import - Fix Broken Links", 1);
+    import.m_options.SetInt(u"Import - Get Cover Art (2)", 0);
+    CPropertiesLibraryFoldersDlg page(&import);
+    Show(page);
+    VXPropertyList& rows = page.GetRows();
+    EXPECT_EQ(ShownRows(rows),
+              (std::vector<std::string>{"Auto-Import Folders", "Add Folder...", "Options",
+                                        "Run auto-import in background", "Analyze audio", "Build thumbnails",
+                                        "Get cover art", "Update for external changes", "Fix broken links: Yes",
+                                        "Library Server Conversion", "Conversion: Don't convert audio", "Encoder: FLAC",
+                                        "Encoder Settings...", "Manage Library Fields..."}));
+
+    const auto option = [](const char16_t* pszLabel) {
+        return CPropertiesLibraryFoldersDlg::FolderGroupPath(pszLabel, u"Options");
+    };
+    rows.SetRowValueNumber(option(u"Get cover art"), 1);
+    rows.SetRowValueNumber(option(u"Analyze audio"), 1);
+    rows.SetRowValueNumber(CPropertiesLibraryFoldersDlg::ServerGroupPath(u"Encoder"), 1);
+    rows.SetRowValueNumber(CPropertiesLibraryFoldersDlg::ServerGroupPath(u"Conversion"), 2);
+    // A Linux folder may hold "|" and "\": it stays one row, and its entries reach it.
+    import.m_strAnswer = "/srv/a|b\\c/";
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand,
+                                CPropertiesLibraryFoldersDlg::FolderGroupPath(u"Add Folder..."));
+    EXPECT_EQ(ShownRows(rows)[1], "/srv/a|b\\c/");
+    EXPECT_EQ(1, rows.GetRowValueNumber(option(u"Get cover art"))) << "a rebuild keeps what the user set";
+    EXPECT_EQ(1, rows.GetRowValueNumber(option(u"Analyze audio")));
+    import.m_strAnswer = "/srv/x/";
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
+                                CPropertiesLibraryFoldersDlg::FolderGroupPath(CWString(u"/srv/a|b\\c/") +
+                                                                              kLibraryFoldersSeparator +
+                                                                              u"Settings For This Folder..."));
+    EXPECT_EQ(import.m_astrEdited.back(), "/srv/a|b\\c/");
+    EXPECT_EQ(Folders(page.GetWatchFolders()), (std::vector<std::string>{"/srv/x/"}));
+
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand,
+                                CPropertiesLibraryFoldersDlg::ServerGroupPath(u"Encoder Settings..."));
+    EXPECT_EQ(m_astrMessages, (std::vector<std::string>{"The current encoder is not configurable."}));
+
+    EXPECT_EQ(1, page.OnOK(0, 0));
+    EXPECT_EQ(1, import.m_options.GetInt(u"Import - Get Cover Art (2)", -1));
+    EXPECT_EQ(1, import.m_options.GetInt(u"Import - Analyze Audio (1)", -1));
+    EXPECT_EQ(1, import.m_options.GetInt(u"Import - Fix Broken Links", -1));
+    EXPECT_EQ(1, import.m_options.GetInt(u"Import - Auto Import Enabled", -1));
+    EXPECT_EQ(0, import.m_options.GetInt(u"Import - Build Missing Thumbnails (1)", -1));
+    EXPECT_EQ(Folders(import.m_aStored), (std::vector<std::string>{"/srv/x/"}));
+    EXPECT_EQ(1, nSaves);
+    // The zones' question: a file already in the encoder's format goes as it is.
+    EXPECT_FALSE(page.GetLibraryServerConversion(u"mp3").bConvert);
+    const SLibraryServerConversion conversion = page.GetLibraryServerConversion(u"flac");
+    EXPECT_TRUE(conversion.bConvert);
+    EXPECT_EQ(conversion.strExtension, CWString(u"mp3"));
+    EXPECT_EQ(conversion.MakeQuery(), CWString(u"?codec=MP3&settings=q%3d5%20%26%20b"));
+    SetOptionsEncoderSectionMaker(nullptr);
+}
+
+TEST_F(OptionsPagesTest, AnOptionWhoseProductOptionIsOffIsStoredAsZeroAndNoServerRowsShow)
+{
+    CFakeWatchListImport import;
+    import.m_options.SetInt(u"Import - Get Cover Art (2)", 1);
+    import.m_options.SetInt(u"Import - Analyze Audio (1)", 1);
+    CPropertiesLibraryFoldersDlg page(&import);
+    Show(page);
+    const std::vector<std::string> aRows = ShownRows(page.GetRows());
+    EXPECT_EQ(std::count(aRows.begin(), aRows.end(), "Library Server Conversion"), 0);
+    EXPECT_EQ(1, page.OnOK(0, 0));
+    EXPECT_EQ(0, import.m_options.GetInt(u"Import - Get Cover Art (2)", -1));
+    EXPECT_EQ(0, import.m_options.GetInt(u"Import - Analyze Audio (1)", -1));
 }

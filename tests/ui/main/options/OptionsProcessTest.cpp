@@ -1,5 +1,5 @@
-// The built program, headless: Tools > Options opens the Options dialog on its File Location
-// page; the General page chosen there is the page that the next Options opens on, also after
+// The built program, headless: Tools > Options opens the Options dialog on its first page, CD &
+// DVD; the General page chosen there is the page that the next Options opens on, also after
 // Cancel; a search makes every page and OK closes the dialog.
 
 #include <sys/stat.h>
@@ -23,9 +23,9 @@ constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
 constexpr int kOptionsItemY = 285;
-// The dialog stands centred on the main window: the page list's second entry, "General".
+// The dialog stands centred on the main window: the page list's fourth entry, "General".
 constexpr int kGeneralItemX = 601;
-constexpr int kGeneralItemY = 323;
+constexpr int kGeneralItemY = 371;
 // The search box and the OK button of that dialog.
 constexpr int kSearchX = 960;
 constexpr int kSearchY = 270;
@@ -75,12 +75,11 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 
-    const std::string strFileLocation = "VXOptionsPageInfo::GetDialog\tOptions page: File Location";
+    const std::string strFirst = "VXOptionsPageInfo::GetDialog\tOptions page: CD & DVD";
     const std::string strGeneral = "VXOptionsPageInfo::GetDialog\tOptions page: General";
     const fs::path firstShot = HomePath() / "options.png";
     const fs::path secondShot = HomePath() / "options-general.png";
-    const bool bOpened = WaitForScreenshot(start.screenshot) && OpenOptions(input) &&
-                         WaitForCount(strFileLocation, 1) &&
+    const bool bOpened = WaitForScreenshot(start.screenshot) && OpenOptions(input) && WaitForCount(strFirst, 1) &&
                          WriteInput(input, "snapshot " + firstShot.string() + '\n') && WaitForScreenshot(firstShot);
     const bool bGeneralChosen = bOpened && WriteInput(input, At("click", kGeneralItemX, kGeneralItemY)) &&
                                 WaitForCount(strGeneral, 1);
@@ -89,11 +88,11 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
     // The second dialog makes only the General page to open on it.
     const bool bReopened = bCancelled && OpenOptions(input) && WaitForCount(strGeneral, 2) &&
                            WriteInput(input, "snapshot " + secondShot.string() + '\n') &&
-                           WaitForScreenshot(secondShot) && CountInLog(strFileLocation) == 1;
+                           WaitForScreenshot(secondShot) && CountInLog(strFirst) == 1;
     // A search makes the pages not made yet; OK ends the dialog.
     const fs::path searchShot = HomePath() / "options-search.png";
     const bool bSearched = bReopened && WriteInput(input, At("click", kSearchX, kSearchY)) &&
-                           WriteInput(input, "type 84\ntype 65\ntype 71\n") && WaitForCount(strFileLocation, 2) &&
+                           WriteInput(input, "type 84\ntype 65\ntype 71\n") && WaitForCount(strFirst, 2) &&
                            WriteInput(input, "snapshot " + searchShot.string() + '\n') && WaitForScreenshot(searchShot);
     const bool bConfirmed = bSearched && WriteInput(input, At("click", kOkX, kOkY)) &&
                             WaitForCount("OnClose\tCommand: 1", 1);
@@ -109,7 +108,7 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
         fs::copy_file(HomePath() / "data" / "Log.txt", fs::path(pszKeep) / "Log.txt",
                       fs::copy_options::overwrite_existing, error);
     }
-    EXPECT_TRUE(bOpened) << "Tools > Options showed no File Location page";
+    EXPECT_TRUE(bOpened) << "Tools > Options showed no CD & DVD page";
     EXPECT_TRUE(bGeneralChosen) << "a click on General in the page list did not show it";
     EXPECT_TRUE(bCancelled) << "Cancel did not close the dialog";
     EXPECT_TRUE(bReopened) << "the next Options did not open on the remembered General page";
