@@ -15,6 +15,7 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "disc/burn/BurnManager.h"
 #include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
 #include "media/download/DownloadFailedDlg.h"
@@ -420,6 +421,9 @@ int main(int argc, char** argv)
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
+    // Burning: the writer drives found at start-up, their burners and queues. After the disc
+    // analysers, the drives and the file lists' cells, which it wraps.
+    InstallBurnManager();
     // Add Feed and Edit Feed open the feed's properties.
     InstallPodcastPropertiesDialogs();
     // Links and pages of media sites in the web views become media, as the user chooses.
