@@ -87,8 +87,8 @@ public:
         (void)pQueue->GetFiles(files, pQueue->GetRootFolder(), true, true);
         CCDWriterDlg* pBurner = Burner(strDrive);
         const SBurnStatus status = pBurner->GetBurnStatus(true);
-        const CWString strSummary =
-            FormatQueueSummary(files.GetCount(), !status.bAudio, status.nTotalSeconds, status.nTotalBytes);
+        const CWString strSummary = FormatQueueSummary(files.GetCount(), !status.bAudio, status.nTotalSeconds,
+                                                       status.nTotalBytes);
         CWString strCapacity;
         if (!HasUsableDisc(status))
             strCapacity = CWString::FormatNew(Translate(u"Insert writable %s").GetString(),
@@ -97,9 +97,9 @@ public:
             strCapacity = CWString::FormatNew(Translate(u" %d discs needed").GetString(), status.nDiscCount);
         else if (status.bAudio) {
             const int nLeft = status.nCapacitySeconds - status.nTotalSeconds;
-            strCapacity = nLeft >= 0 ? CWString::FormatNew(Translate(u"%s remaining").GetString(), MinutesText(nLeft))
-                                     : CWString::FormatNew(Translate(u"%s Over Capacity").GetString(),
-                                                           MinutesText(-nLeft));
+            strCapacity = nLeft >= 0
+                              ? CWString::FormatNew(Translate(u"%s remaining").GetString(), MinutesText(nLeft))
+                              : CWString::FormatNew(Translate(u"%s Over Capacity").GetString(), MinutesText(-nLeft));
         } else {
             const int64_t nFree = status.nCapacityBytes - status.nTotalBytes;
             strCapacity = nFree >= 0 ? CWString::FormatNew(Translate(u"%d MB available").GetString(),
@@ -364,7 +364,10 @@ public:
     {
         return !IsWriter(strDevice) && m_inner.ReadVolume(strDevice, out);
     }
-    bool IsDriveReady(const CWString& strDevice) override { return !IsWriter(strDevice) && m_inner.IsDriveReady(strDevice); }
+    bool IsDriveReady(const CWString& strDevice) override
+    {
+        return !IsWriter(strDevice) && m_inner.IsDriveReady(strDevice);
+    }
     bool OpenTray(const CWString& strDevice) override { return !IsWriter(strDevice) && m_inner.OpenTray(strDevice); }
 
 private:

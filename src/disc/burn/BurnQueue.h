@@ -83,7 +83,10 @@ public:
     void ReorderFolder(const CWString& strFolder, const CMediaInfoArray& order);
     int GetFiles(CMediaInfoArray& out, const CWString& strFolder, bool bRecursive, bool bClearFirst);
     int CountFiles(const CWString& strFolder, bool bRecursive) const;
-    bool IsFolderEmpty(const CWString& strFolder, bool bRecursive) const { return CountFiles(strFolder, bRecursive) == 0; }
+    bool IsFolderEmpty(const CWString& strFolder, bool bRecursive) const
+    {
+        return CountFiles(strFolder, bRecursive) == 0;
+    }
     bool HasFolder(const CWString& strFolder) const;
     CWStringArray GetSubfolders(const CWString& strFolder) const;
     CWStringArray GetSortedSubfolders(const CWString& strFolder) const;

@@ -44,8 +44,8 @@ CCDWriterDlg::CCDWriterDlg(CHVBurnManager& manager, const CWString& strDrive)
     CSettingsKey key;
     const bool bOpen = OpenSettingsKey(kCDWriterKey, key);
     m_strFolderTemplate = bOpen ? key.ReadString(u"Folder Template", u"$NO_FOLDERS$") : CWString(u"$NO_FOLDERS$");
-    m_strFileTemplate =
-        bOpen ? key.ReadString(u"Filename Template", u"$ORIGINAL_FILENAME$") : CWString(u"$ORIGINAL_FILENAME$");
+    m_strFileTemplate = bOpen ? key.ReadString(u"Filename Template", u"$ORIGINAL_FILENAME$")
+                              : CWString(u"$ORIGINAL_FILENAME$");
 }
 
 CCDWriterDlg::~CCDWriterDlg() = default;

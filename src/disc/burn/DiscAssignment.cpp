@@ -84,8 +84,9 @@ int CBurnQueue::AssignDiscs(CMediaInfoArray& files, int64_t nCapacityBytes, int 
             CWStringArray astrRanges;
             int64_t t = 0;
             while (t < nDuration) {
-                astrRanges.Add(CWString::FormatNew(u"%d-%d", static_cast<int>(t),
-                                                   static_cast<int>(std::min<int64_t>(nDuration, t + nCapacitySeconds))));
+                astrRanges.Add(
+                    CWString::FormatNew(u"%d-%d", static_cast<int>(t),
+                                        static_cast<int>(std::min<int64_t>(nDuration, t + nCapacitySeconds))));
                 if (t + nCapacitySeconds >= nDuration)
                     break;
                 t += nCapacitySeconds - kSplitOverlapSeconds;

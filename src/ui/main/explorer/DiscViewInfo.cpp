@@ -236,9 +236,8 @@ int CHVDiscViewInfo::GetDropChoices(CTransferData& data)
 {
     data.ClearActions();
     CRemovableDB* pRemovable = Removable();
-    const CMediaInfoArray* pFiles = data.GetFiles();
     if (HasNoDrive() || !IsWholeDrive() || !JobServices().pBurns || !pRemovable ||
-        !pRemovable->IsWriterDrive(GetDrive()) || !pFiles || pFiles->GetCount() == 0)
+        !pRemovable->IsWriterDrive(GetDrive()))
         return 0;
     data.AddAction(u"Copy", kDropEffectCopy);
     return 1;
