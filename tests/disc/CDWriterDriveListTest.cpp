@@ -14,7 +14,10 @@ struct SScriptedDevice {
 
 class CScriptedWriter final : public ICdWriter {
 public:
-    CScriptedWriter(std::vector<SScriptedDevice> aDevices, bool bWorks) : m_aDevices(std::move(aDevices)), m_bWorks(bWorks) {}
+    CScriptedWriter(std::vector<SScriptedDevice> aDevices, bool bWorks)
+        : m_aDevices(std::move(aDevices)), m_bWorks(bWorks)
+    {
+    }
     bool InitializeWriter(int) override { return m_bWorks; }
     int GetDeviceCount() override { return static_cast<int>(m_aDevices.size()); }
     bool GetDeviceInfo(int nIndex, SCdWriterDeviceInfo& info) override
@@ -33,7 +36,10 @@ public:
         }
         return m_nSelected >= 0;
     }
-    int GetMaxWriteSpeed() override { return m_nSelected >= 0 ? m_aDevices[static_cast<size_t>(m_nSelected)].nMaxSpeed : 0; }
+    int GetMaxWriteSpeed() override
+    {
+        return m_nSelected >= 0 ? m_aDevices[static_cast<size_t>(m_nSelected)].nMaxSpeed : 0;
+    }
     bool HasBurnProof() override { return false; }
     bool QueryDisc(SCdWriterDisc&) override { return false; }
     void RefreshDevice(int) override {}

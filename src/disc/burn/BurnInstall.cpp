@@ -66,6 +66,21 @@ bool HasUsableDisc(const SBurnStatus& status)
     return !status.bAudio || status.nDiscType == 2 || status.nDiscType == 3;
 }
 
+// "<disc>:<name on the disc>" of each queued file, for the log.
+CWString QueueText(CBurnQueue& queue)
+{
+    CHVBurnManager* pManager = Manager();
+    CMediaInfoArray files(GetHVDB());
+    (void)queue.GetFiles(files, queue.GetRootFolder(), true, true);
+    CWStringArray astrEntries;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const CBurnQueueData* pData = pManager ? pManager->GetBurnQueueDataAt(files, i, false) : nullptr;
+        if (pData)
+            astrEntries.Add(pData->strDiscNumbers + u":" + pData->strDiscName);
+    }
+    return astrEntries.Join(u", ");
+}
+
 class CBurnJobs final : public IBurnJobs {
 public:
     CWString GetProgressText(const CWString&) override { return CWString(); }
@@ -131,8 +146,8 @@ public:
             pBurner->ApplyDriveSettings();
         }
         const int nAdded = pQueue->AddFiles(files, pQueue->GetRootFolder(), false, CWString(), nullptr);
-        LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s, %d discs", pQueue->GetFileCount(),
-                strDrive, pQueue->GetDiscsNeeded());
+        LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s, %d discs: %s", pQueue->GetFileCount(),
+                strDrive, pQueue->GetDiscsNeeded(), QueueText(*pQueue));
         SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
         return nAdded > 0;
     }

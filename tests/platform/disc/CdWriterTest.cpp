@@ -36,8 +36,8 @@ TEST(CdWriterTables, ProfilesAndSpeedsMapAsTheBurnerReadsThem)
     const struct {
         int nProfile;
         int nType;
-    } kProfiles[] = {{0x09, 2}, {0x0a, 3}, {0x11, 5}, {0x13, 6}, {0x14, 6}, {0x1b, 7}, {0x1a, 8}, {0x12, 8}, {0x2b, 9},
-                     {0x00, 0}, {0x41, 0}, {0xffff, 0}};
+    } kProfiles[] = {{0x09, 2}, {0x0a, 3}, {0x11, 5}, {0x13, 6}, {0x14, 6}, {0x1b, 7},
+                     {0x1a, 8}, {0x12, 8}, {0x2b, 9}, {0x00, 0}, {0x41, 0}, {0xffff, 0}};
     for (const auto& entry : kProfiles)
         EXPECT_EQ(DiscTypeOfProfile(entry.nProfile), entry.nType) << entry.nProfile;
     EXPECT_EQ(SpeedXOfKBps(0), 0);

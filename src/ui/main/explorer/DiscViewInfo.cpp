@@ -247,10 +247,13 @@ int CHVDiscViewInfo::Drop(CTransferData& data)
 {
     IBurnJobs* pBurns = JobServices().pBurns;
     const CMediaInfoArray* pFiles = data.GetFiles();
-    if (HasNoDrive() || !IsWholeDrive() || !pBurns || !pFiles || pFiles->GetCount() == 0)
+    if (HasNoDrive() || !IsWholeDrive() || !pBurns)
         return 0;
+    // Files from the desktop are read in only once the drop is taken.
     if (data.m_bQuery)
         return 1;
+    if (!pFiles || pFiles->GetCount() == 0)
+        return 0;
     if (!pBurns->AddToQueue(GetDrive(), *pFiles))
         return 0;
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
