@@ -7,9 +7,9 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
-#include "disc/ScriptedCdWriter.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/CDWriterDriveList.h"
+#include "disc/ScriptedCdWriter.h"
 #include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -75,7 +75,9 @@ protected:
     }
     void UseWriter(const SScriptedDevice& device)
     {
-        SetCdWriterMaker([this, device] { return std::make_unique<CScriptedWriter>(std::vector<SScriptedDevice>{device}, true, m_disc); });
+        SetCdWriterMaker([this, device] {
+            return std::make_unique<CScriptedWriter>(std::vector<SScriptedDevice>{device}, true, m_disc);
+        });
     }
     // The drive's burner, made for the disc set now, with its disc type.
     CCDWriterDlg& Burner(int nType)
@@ -104,9 +106,9 @@ protected:
         std::vector<std::string> astrRows;
         for (int i = 0; i < files.GetCount(); ++i) {
             const CBurnQueueData* pData = m_spManager->GetBurnQueueDataAt(files, i, false);
-            astrRows.push_back(pData ? (pData->strDiscNumbers + u"|" + pData->strSplitRanges + u"|" + pData->strDiscName)
-                                           .ToUtf8()
-                                     : std::string("none"));
+            astrRows.push_back(
+                pData ? (pData->strDiscNumbers + u"|" + pData->strSplitRanges + u"|" + pData->strDiscName).ToUtf8()
+                      : std::string("none"));
         }
         return astrRows;
     }
@@ -125,8 +127,8 @@ TEST_F(BurnQueueTest, DiscCapacitiesFollowTheFreeBlocksOfTheInsertedDisc)
         int nBlocks;
         int64_t nBytes;
         int nSeconds;
-    } kCases[] = {{1, 40000, 78723072, 533}, {1, 1500, 0, 20}, {1, 1575, 79872, 21}, {0, 750, 1764000, 0},
-                  {0, 825, 1940400, 1}};
+    } kCases[] = {
+        {1, 40000, 78723072, 533}, {1, 1500, 0, 20}, {1, 1575, 79872, 21}, {0, 750, 1764000, 0}, {0, 825, 1940400, 1}};
     for (const auto& entry : kCases) {
         SetDisc(entry.nBlocks);
         CCDWriterDlg& burner = Burner(entry.nType);

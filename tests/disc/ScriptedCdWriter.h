@@ -66,4 +66,3 @@ private:
     SCdWriterDisc m_disc;
     SCdWriterSettings m_settings;
 };
-

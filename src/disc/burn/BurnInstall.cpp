@@ -23,6 +23,7 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCellServices.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
+#include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"
 
 namespace {
@@ -252,7 +253,84 @@ public:
     }
 };
 
-// A writer drive that holds a queue shows the queue in its view.
+// The burn menu's entry of a drive's burner. Erasing and closing discs, CD-Text and the naming
+// of queued files come with the burn itself.
+class CBurnWriterEntry final : public IBurnWriterEntry {
+public:
+    void SetDrive(const CWString& strDrive) { m_strDrive = strDrive; }
+    int GetDiscFormat() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner ? pBurner->GetCDType() : 0;
+    }
+    bool IsDiscErasable() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner && pBurner->CanEraseDisc();
+    }
+    CWString GetFolderTemplate() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner ? pBurner->GetFolderTemplate() : CWString();
+    }
+    void SetFolderTemplate(const CWString& strTemplate) override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            pBurner->SetFolderTemplate(strTemplate);
+    }
+    CWString GetFileTemplate() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner ? pBurner->GetFileTemplate() : CWString();
+    }
+    void SetFileTemplate(const CWString& strTemplate) override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            pBurner->SetFileTemplate(strTemplate);
+    }
+    bool ApplyNaming(bool, bool) override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive))
+            pQueue->Update(true, 0);
+        return true;
+    }
+    void ShowOptions() override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            pBurner->ApplyDriveSettings();
+    }
+    void EraseDisc() override {}
+    void CloseDisc() override {}
+    void CreateDiscLabels() override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            (void)pBurner->PrintLabels();
+    }
+    void EditCDText() override {}
+    void SaveFolderStructure() override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive))
+            (void)pQueue->SaveFolderScheme();
+    }
+    void LoadFolderStructure() override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive))
+            (void)pQueue->LoadFolderScheme();
+    }
+    void ClearList() override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive)) {
+            pQueue->RemoveFolder(m_strDrive, true);
+            SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
+        }
+    }
+
+private:
+    CWString m_strDrive;
+};
+
+// A writer drive that holds a queue shows the queue in its view. The manager has no lock and
+// lives on the UI thread: asked on another thread, the analyser answers for the disc alone.
 class CQueueDiscAnalyzer final : public IDiscAnalyzer {
 public:
     explicit CQueueDiscAnalyzer(IDiscAnalyzer* pInner) : m_pInner(pInner) {}
@@ -275,6 +353,8 @@ public:
 private:
     static bool HasQueue(const CWString& strDrive)
     {
+        if (!IsUiThread())
+            return false;
         HVDB* pLibrary = GetHVDB();
         CRemovableDB* pRemovable = pLibrary ? pLibrary->GetRMDB() : nullptr;
         CHVBurnManager* pManager = pRemovable && pRemovable->IsWriterDrive(strDrive) ? Manager() : nullptr;
@@ -421,6 +501,13 @@ void InstallBurnManager()
     CHVToolsCore::SetToolCreator(EHVTool::CDWriters,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVBurnManager; });
     static CBurnJobs s_jobs;
+    SetBurnWriterLookup([](const CWString& strDrive) -> IBurnWriterEntry* {
+        static CBurnWriterEntry s_entry;
+        if (!Burner(strDrive))
+            return nullptr;
+        s_entry.SetDrive(strDrive);
+        return &s_entry;
+    });
     JobServices().pBurns = &s_jobs;
     static CQueueDiscAnalyzer s_analyzer(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(&s_analyzer);

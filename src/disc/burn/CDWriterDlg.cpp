@@ -4,6 +4,7 @@
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnQueue.h"
 #include "disc/burn/CDWriterDriveList.h"
+#include "disc/burn/LabelExport.h"
 #include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -256,4 +257,29 @@ void CCDWriterDlg::SetStatusText(const CWString& strText)
 {
     m_strStatusText = strText;
     SendHVCommandArgs(kNotifyBurnStatus, 0);
+}
+
+bool CCDWriterDlg::PrintLabels()
+{
+    CVOVozoverExport labels;
+    for (int i = 0; i < m_burnList.GetCount(); ++i)
+        labels.AddTrack(m_burnList.GetFieldByNameAt(i, u"Filename"), m_burnList.GetFileAt(i));
+    labels.SetAudio(m_nCDType == 0);
+    return labels.Run();
+}
+
+void CCDWriterDlg::SetFolderTemplate(const CWString& strTemplate)
+{
+    m_strFolderTemplate = strTemplate;
+    CSettingsKey key;
+    if (OpenSettingsKey(kCDWriterKey, key, kSettingsCreate))
+        (void)key.WriteString(u"Folder Template", strTemplate);
+}
+
+void CCDWriterDlg::SetFileTemplate(const CWString& strTemplate)
+{
+    m_strFileTemplate = strTemplate;
+    CSettingsKey key;
+    if (OpenSettingsKey(kCDWriterKey, key, kSettingsCreate))
+        (void)key.WriteString(u"Filename Template", strTemplate);
 }

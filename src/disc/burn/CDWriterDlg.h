@@ -51,6 +51,11 @@ public:
     const CWString& GetDiscName() const { return m_strDiscName; }
     void SetStatusText(const CWString& strText);
     const CWString& GetStatusText() const { return m_strStatusText; }
+    // The burn list's tracks for the disc label program.
+    bool PrintLabels();
+    void SetFolderTemplate(const CWString& strTemplate);
+    void SetFileTemplate(const CWString& strTemplate);
+    const CWString& GetFolderTemplate() const { return m_strFolderTemplate; }
     // The estimated size of each entry on the disc (its burn data's burnBytes).
     void EstimateSizes(CMediaInfoArray& files);
 
