@@ -61,7 +61,10 @@ protected:
             (void)pFile->SetString(u"Image File", CWString::FromUtf8(image.string()), false);
         return pFile;
     }
-    void Picture(const fs::path& path, const std::string& strBytes) { std::ofstream(path, std::ios::binary) << strBytes; }
+    void Picture(const fs::path& path, const std::string& strBytes)
+    {
+        std::ofstream(path, std::ios::binary) << strBytes;
+    }
 
     std::vector<std::string> m_astrBoxes;
 };
@@ -127,8 +130,8 @@ TEST_F(LabelExportTest, TheLabelProgramIsStartedOnlyWhenASettingNamesOne)
 
     const fs::path program = HomePath() / "labeler";
     const fs::path out = HomePath() / "argv.txt";
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.string() + ".tmp' && mv '" +
-                                  out.string() + ".tmp' '" + out.string() + "'\n";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.string() + ".tmp' && mv '" + out.string() +
+                                  ".tmp' '" + out.string() + "'\n";
     ASSERT_EQ(chmod(program.c_str(), 0700), 0);
     g_PreferencesKey.WriteString(kLabelProgramSetting, CWString::FromUtf8(program.string()));
     EXPECT_TRUE(labels.Run());

@@ -2,6 +2,7 @@
 // A CD writer control for tests: the devices and the disc it reports are scripted; a control
 // that does not work fails its initialisation and its disc query.
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     void SetEjectAfterBurn(int) override {}
     void SetWriteSpeed(int) override {}
     const SCdWriterSettings& GetSettings() const override { return m_settings; }
+    bool WriteDataDisc(const std::vector<SDataDiscFile>&, const std::string&, std::string& strError) override
+    {
+        strError = "scripted";
+        return false;
+    }
 
 private:
     std::vector<SScriptedDevice> m_aDevices;

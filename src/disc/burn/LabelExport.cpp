@@ -107,7 +107,8 @@ bool CVOVozoverExport::WriteLabelerFile(const CWString& strPath)
         CMediaFile* pFile = m_aTracks[i].pFile;
         const CWString strValue = CWString::FormatNew(
             u"%s;%s;%s;%d;%d;%d;%d", m_aTracks[i].strPath, pFile ? pFile->GetString(u"Name") : CWString(),
-            pFile ? pFile->GetString(u"Artist") : CWString(), pFile ? static_cast<int>(pFile->GetInt64(u"Duration")) : 0,
+            pFile ? pFile->GetString(u"Artist") : CWString(),
+            pFile ? static_cast<int>(pFile->GetInt64(u"Duration")) : 0,
             pFile ? static_cast<int>(pFile->GetInt64(u"File Size")) : 0, 0, 0);
         WriteKey(strOut, CWString::FormatNew(u"Track%d", static_cast<int>(i + 1)).ToUtf8().c_str(), strValue);
         // A cover kept beside the file; pictures inside the files are not read for labels.
@@ -132,11 +133,12 @@ bool CVOVozoverExport::Run()
         scope.Log(u"Could not write %s", strPath);
         return false;
     }
-    const CWString strProgram = g_PreferencesKey.IsOpen() ? g_PreferencesKey.ReadString(kLabelProgramSetting) : CWString();
+    const CWString strProgram = g_PreferencesKey.IsOpen() ? g_PreferencesKey.ReadString(kLabelProgramSetting)
+                                                          : CWString();
     if (strProgram.IsEmpty()) {
-        ShowMessageBox(Translate(u"No disc label program is installed. The disc's label information was saved in:\r\n") +
-                           strPath,
-                       Translate(u"Information"));
+        ShowMessageBox(
+            Translate(u"No disc label program is installed. The disc's label information was saved in:\r\n") + strPath,
+            Translate(u"Information"));
         return false;
     }
     SRunProgram run;

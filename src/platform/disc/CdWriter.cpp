@@ -1,6 +1,10 @@
 #include "platform/disc/CdWriter.h"
 
 #include <libburn/libburn.h>
+#include <libisofs/libisofs.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <cstdlib>
@@ -124,8 +128,129 @@ public:
     void SetEjectAfterBurn(int nValue) override { m_settings.nEjectAfterBurn = nValue; }
     void SetWriteSpeed(int nValue) override { m_settings.nWriteSpeed = nValue; }
     const SCdWriterSettings& GetSettings() const override { return m_settings; }
+    bool WriteDataDisc(const std::vector<SDataDiscFile>& aFiles, const std::string& strVolume,
+                       std::string& strError) override
+    {
+        if (m_settings.nFileSystemUDF != 0) {
+            strError = kUdfRefusedText;
+            return false;
+        }
+        burn_drive* pDrive = SelectedDrive();
+        if (!pDrive || !StartLibisofs()) {
+            strError = "No writer drive is selected.";
+            return false;
+        }
+        IsoImage* pImage = nullptr;
+        if (iso_image_new(strVolume.c_str(), &pImage) < 0) {
+            strError = "The disc layout could not be made.";
+            return false;
+        }
+        for (const SDataDiscFile& file : aFiles) {
+            if (!AddToImage(pImage, file)) {
+                iso_image_unref(pImage);
+                strError = "The file " + file.strSource + " could not be laid out.";
+                return false;
+            }
+        }
+        const bool bWritten = WriteImage(pDrive, pImage, strError);
+        iso_image_unref(pImage);
+        return bWritten;
+    }
 
 private:
+    static bool StartLibisofs()
+    {
+        static const bool s_bStarted = [] {
+            if (iso_init() < 0)
+                return false;
+            iso_set_msgs_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"),
+                                    const_cast<char*>("halvora"));
+            return true;
+        }();
+        return s_bStarted;
+    }
+    // The file under its folders, made as needed; a ".." or "." part is refused.
+    static bool AddToImage(IsoImage* pImage, const SDataDiscFile& file)
+    {
+        IsoDir* pDir = iso_image_get_root(pImage);
+        std::string strPath;
+        size_t nStart = 0;
+        for (;;) {
+            const size_t nEnd = file.strDiscPath.find('/', nStart);
+            const std::string strPart = file.strDiscPath.substr(nStart,
+                                                                nEnd == std::string::npos ? nEnd : nEnd - nStart);
+            if (strPart.empty() || strPart == "." || strPart == "..")
+                return false;
+            strPath += "/" + strPart;
+            if (nEnd == std::string::npos)
+                return iso_tree_add_new_node(pImage, pDir, strPart.c_str(), file.strSource.c_str(), nullptr) >= 0;
+            IsoNode* pNode = nullptr;
+            if (iso_tree_path_to_node(pImage, strPath.c_str(), &pNode) == 1) {
+                if (iso_node_get_type(pNode) != LIBISO_DIR)
+                    return false;
+                pDir = reinterpret_cast<IsoDir*>(pNode);
+            } else if (iso_tree_add_new_dir(pDir, strPart.c_str(), &pDir) < 0) {
+                return false;
+            }
+            nStart = nEnd + 1;
+        }
+    }
+    bool WriteImage(burn_drive* pDrive, IsoImage* pImage, std::string& strError)
+    {
+        IsoWriteOpts* pIsoOpts = nullptr;
+        if (iso_write_opts_new(&pIsoOpts, 0) < 0) {
+            strError = "The disc layout could not be made.";
+            return false;
+        }
+        const int nLevel = m_settings.nISOLevel;
+        (void)iso_write_opts_set_iso_level(pIsoOpts, nLevel >= 1 && nLevel <= 3 ? nLevel : 3);
+        (void)iso_write_opts_set_iso1999(pIsoOpts, nLevel >= 4 ? 1 : 0);
+        (void)iso_write_opts_set_joliet(pIsoOpts, 1);
+        // libisofs declares the same burn_source outside libburn's namespace.
+        ::burn_source* pIsoSource = nullptr;
+        const int nMade = iso_image_create_burn_source(pImage, pIsoOpts, &pIsoSource);
+        auto* pSource = reinterpret_cast<burn::burn_source*>(pIsoSource);
+        iso_write_opts_free(pIsoOpts);
+        if (nMade < 0 || !pSource) {
+            strError = "The disc layout could not be made.";
+            return false;
+        }
+        burn::burn_source* pFifo = pSource ? burn_fifo_source_new(pSource, 2048, 2048, 0) : nullptr;
+        burn_disc* pDisc = burn_disc_create();
+        burn_session* pSession = burn_session_create();
+        burn_track* pTrack = burn_track_create();
+        burn_track_define_data(pTrack, 0, 0, 1, BURN_MODE1);
+        const bool bSourced = pFifo && burn_track_set_source(pTrack, pFifo) == BURN_SOURCE_OK;
+        (void)burn_session_add_track(pSession, pTrack, BURN_POS_END);
+        (void)burn_disc_add_session(pDisc, pSession, BURN_POS_END);
+        burn_write_opts* pOpts = burn_write_opts_new(pDrive);
+        burn_write_opts_set_perform_opc(pOpts, 0);
+        burn_write_opts_set_multi(pOpts, m_settings.nCloseDisc ? 0 : 1);
+        (void)burn_write_opts_set_simulate(pOpts, m_settings.nTestWrite ? 1 : 0);
+        (void)burn_write_opts_set_underrun_proof(pOpts, 1);
+        char szReasons[BURN_REASONS_LEN] = {};
+        const bool bType = burn_write_opts_auto_write_type(pOpts, pDisc, szReasons, 0) != BURN_WRITE_NONE;
+        bool bWritten = false;
+        if (!bSourced || !bType) {
+            strError = std::string("The disc cannot be written: ") + szReasons;
+        } else {
+            burn_disc_write(pOpts, pDisc);
+            while (burn_drive_get_status(pDrive, nullptr) != BURN_DRIVE_IDLE)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            bWritten = burn_drive_wrote_well(pDrive) == 1;
+            if (!bWritten)
+                strError = "The writer reported an error while writing.";
+        }
+        burn_write_opts_free(pOpts);
+        burn_track_free(pTrack);
+        burn_session_free(pSession);
+        burn_disc_free(pDisc);
+        if (pFifo)
+            burn_source_free(pFifo);
+        burn_source_free(pSource);
+        return bWritten;
+    }
+
     burn_drive* SelectedDrive()
     {
         return m_nSelected >= 0 && m_nSelected < GetDeviceCount() ? m_aDevices[static_cast<size_t>(m_nSelected)].pDrive

@@ -44,6 +44,12 @@ struct SCdWriterSettings {
     int nWriteSpeed = 0; // X; 0 the maximum
 };
 
+// A file of a data disc: where it is read from and its path on the disc ("Music/Live/a.mp3").
+struct SDataDiscFile {
+    std::string strSource;
+    std::string strDiscPath;
+};
+
 class ICdWriter {
 public:
     virtual ~ICdWriter() = default;
@@ -71,7 +77,16 @@ public:
     virtual void SetEjectAfterBurn(int nValue) = 0;
     virtual void SetWriteSpeed(int nValue) = 0;
     virtual const SCdWriterSettings& GetSettings() const = 0;
+    // Writes the files to the disc in the selected device as one ISO 9660 session with Joliet
+    // names (ISO level 4: ISO 9660:1999), as the settings ask; waits for the end. UDF is
+    // refused: libisofs writes none. False with the reason.
+    virtual bool WriteDataDisc(const std::vector<SDataDiscFile>& aFiles, const std::string& strVolume,
+                               std::string& strError) = 0;
 };
+
+// The text a UDF data disc is refused with.
+inline constexpr const char* kUdfRefusedText =
+    "UDF data discs cannot be written on this system. Choose ISO 9660 in the burning options.";
 
 // The disc type code of an MMC profile number: 0x09 CD-R 2, 0x0A CD-RW 3, 0x08 CD-ROM 1, 0x10
 // DVD-ROM 4, 0x11 DVD-R 5, 0x13/0x14 DVD-RW 6, 0x1B DVD+R 7, 0x1A DVD+RW and 0x12 DVD-RAM 8,
