@@ -195,6 +195,15 @@ private:
             nStart = nEnd + 1;
         }
     }
+    static bool CanAppendSession(burn_drive* pDrive)
+    {
+        burn_multi_caps* pCaps = nullptr;
+        const bool bMulti = burn_disc_get_multi_caps(pDrive, BURN_WRITE_NONE, &pCaps, 0) > 0 && pCaps &&
+                            pCaps->multi_session;
+        if (pCaps)
+            burn_disc_free_multi_caps(&pCaps);
+        return bMulti;
+    }
     bool WriteImage(burn_drive* pDrive, IsoImage* pImage, std::string& strError)
     {
         IsoWriteOpts* pIsoOpts = nullptr;
@@ -215,7 +224,7 @@ private:
             strError = "The disc layout could not be made.";
             return false;
         }
-        burn::burn_source* pFifo = pSource ? burn_fifo_source_new(pSource, 2048, 2048, 0) : nullptr;
+        burn::burn_source* pFifo = burn_fifo_source_new(pSource, 2048, 2048, 0);
         burn_disc* pDisc = burn_disc_create();
         burn_session* pSession = burn_session_create();
         burn_track* pTrack = burn_track_create();
@@ -223,9 +232,20 @@ private:
         const bool bSourced = pFifo && burn_track_set_source(pTrack, pFifo) == BURN_SOURCE_OK;
         (void)burn_session_add_track(pSession, pTrack, BURN_POS_END);
         (void)burn_disc_add_session(pDisc, pSession, BURN_POS_END);
+        // The disc owns the track, the track its fifo, the fifo the layout's source.
+        if (pFifo)
+            burn_source_free(pFifo);
+        burn_source_free(pSource);
+        burn_track_free(pTrack);
+        burn_session_free(pSession);
         burn_write_opts* pOpts = burn_write_opts_new(pDrive);
         burn_write_opts_set_perform_opc(pOpts, 0);
-        burn_write_opts_set_multi(pOpts, m_settings.nCloseDisc ? 0 : 1);
+        // The chosen speed in kB/s; 0 asks for the drive's fastest.
+        burn_drive_set_speed(pDrive, 0, m_settings.nWriteSpeed > 0 ? m_settings.nWriteSpeed * 1764 / 10 : 0);
+        // A drive's own cache keeps what it was given; the disc is synced once at its end.
+        burn_write_opts_set_stdio_fsync(pOpts, -1);
+        // A disc left open needs media that take another session; other media are closed.
+        burn_write_opts_set_multi(pOpts, !m_settings.nCloseDisc && CanAppendSession(pDrive) ? 1 : 0);
         (void)burn_write_opts_set_simulate(pOpts, m_settings.nTestWrite ? 1 : 0);
         (void)burn_write_opts_set_underrun_proof(pOpts, 1);
         char szReasons[BURN_REASONS_LEN] = {};
@@ -242,12 +262,7 @@ private:
                 strError = "The writer reported an error while writing.";
         }
         burn_write_opts_free(pOpts);
-        burn_track_free(pTrack);
-        burn_session_free(pSession);
         burn_disc_free(pDisc);
-        if (pFifo)
-            burn_source_free(pFifo);
-        burn_source_free(pSource);
         return bWritten;
     }
 
