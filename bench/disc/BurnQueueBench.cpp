@@ -32,8 +32,8 @@ public:
     {
         (void)LoadBenchAppLibrary(m_home);
         const std::string strWriter = (m_home.GetPath() / "writer.iso").string();
-        m_volumes.SetVolume(SVolumeInfo{CWString(), CWString::FromUtf8(strWriter.c_str()), CWString(), CWString(), 0,
-                                        true, false});
+        m_volumes.SetVolume(
+            SVolumeInfo{CWString(), CWString::FromUtf8(strWriter.c_str()), CWString(), CWString(), 0, true, false});
         m_pPrevious = InstallVolumeProvider(&m_volumes);
         SetCdWriterMaker([strWriter] { return CreateLibburnCdWriter({strWriter}); });
         (void)CCDWriterDriveList().DetectWriters();

@@ -4,6 +4,7 @@
 // ids never reused, and folder schemes written, read back, re-based and refused.
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
@@ -90,8 +91,11 @@ protected:
     }
     CMediaFile* File(const char* pszName, int64_t nBytes, int64_t nSeconds)
     {
+        const fs::path path = HomePath() / "music" / std::to_string(++m_nFiles) / pszName;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
         CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-        (void)pFile->SetString(u"Filename", CWString(u"/music/") + CWString::FromUtf8(pszName), false);
+        (void)pFile->SetString(u"Filename", CWString::FromUtf8(path.string()), false);
         (void)pFile->SetInt64(u"File Size", nBytes, false);
         (void)pFile->SetInt64(u"Duration", nSeconds, false);
         (void)pFile->SetString(u"Media Type", u"Audio", false);
@@ -118,6 +122,7 @@ protected:
     SCdWriterDisc m_disc;
     std::unique_ptr<CHVBurnManager> m_spManager;
     std::vector<std::string> m_astrBoxes;
+    int m_nFiles = 0;
 };
 
 TEST_F(BurnQueueTest, DiscCapacitiesFollowTheFreeBlocksOfTheInsertedDisc)
@@ -232,6 +237,22 @@ TEST_F(BurnQueueTest, TwoDiscsAreAskedAboutOnceAndRemovingFilesDropsTheLastUntil
     (void)Queue().AddFiles(files, Queue().GetRootFolder(), false, CWString(), nullptr);
     EXPECT_EQ(Queue().GetDiscsNeeded(), 1);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1||part.bin", "1||part.bin", "1||part.bin"}));
+}
+
+TEST_F(BurnQueueTest, AFileGoneFromTheDiskLeavesTheQueueWithItsNameShown)
+{
+    Burner(1);
+    CMediaInfoArray files(GetHVDB());
+    CMediaFile* pGone = File("gone.mp3", 1, 1);
+    files.Append(File("kept.mp3", 1, 1)->GetKey());
+    files.Append(pGone->GetKey());
+    (void)Queue().AddFiles(files, Queue().GetRootFolder(), false, CWString(), nullptr);
+    fs::remove(pGone->GetString(u"Filename").ToUtf8());
+    m_astrBoxes.clear();
+    Queue().Update(false, 0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1||kept.mp3"}));
+    ASSERT_EQ(m_astrBoxes.size(), 1u);
+    EXPECT_NE(m_astrBoxes[0].find("gone.mp3"), std::string::npos);
 }
 
 TEST_F(BurnQueueTest, BurnDataIdsAreNeverReusedAfterPruning)

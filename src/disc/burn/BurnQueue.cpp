@@ -10,7 +10,10 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/files/FileOps.h"
 #include "system/files/PathText.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
 #include "ui/main/jobpages/JobServices.h"
 
 namespace {
@@ -324,8 +327,30 @@ bool CBurnQueue::HasFolder(const CWString& strFolder) const
     return m_folders.GetList(BurnFolderPath(strFolder)) != nullptr;
 }
 
+void CBurnQueue::DropVanishedFiles()
+{
+    CWStringArray astrGone;
+    for (int nFolder = 0; nFolder < m_folders.GetCount(); ++nFolder) {
+        CMediaInfoArray* pList = m_folders.GetList(m_folders.GetFolderName(nFolder));
+        for (int i = pList ? pList->GetCount() - 1 : -1; i >= 0; --i) {
+            CMediaFile* pFile = pList->GetFileAt(i);
+            const CWString strPath = pFile ? pFile->GetString(u"Filename") : CWString();
+            if (!strPath.StartsWith(u"/", ECase::Sensitive) || FileExists(strPath))
+                continue;
+            astrGone.InsertAt(0, strPath);
+            (void)pList->RemoveAt(i);
+        }
+    }
+    if (astrGone.IsEmpty())
+        return;
+    ShowMessageBox(Translate(u"These files no longer exist and were removed from the burn queue:\r\n\r\n") +
+                       astrGone.Join(u"\r\n"),
+                   Translate(u"Information"));
+}
+
 void CBurnQueue::Update(bool bNotify, int nParam)
 {
+    DropVanishedFiles();
     UpdateDiscAssignment();
     CMediaInfoArray files(GetHVDB());
     (void)GetFiles(files, GetRootFolder(), true, true);

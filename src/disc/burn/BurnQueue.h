@@ -4,7 +4,8 @@
 // "/dev/sr0\", a subfolder "/dev/sr0\Music\Live\"); they are disc paths, not file paths, so "\"
 // stays. Each queued entry carries "Burn Queue Data (!$#@)", the id of its CBurnQueueData in
 // the burn manager, which holds its folder, its name on the disc and its disc assignment.
-// Update works out the discs (AssignDiscs), asking once when the files need exactly two.
+// Update works out the discs (AssignDiscs), asking once when the files need exactly two; a
+// queued file that is gone from the disk is taken out first, and the user is told its name.
 // Folder schemes ("*.znf") keep a queue between runs: a container file with "MFIA", version 2,
 // the count, the current index and per file its key, folder and disc name. A loaded folder is
 // re-based on this burner's drive; a folder with a ".." part is refused.
@@ -106,6 +107,8 @@ public:
 
 private:
     CBurnQueueData* DataOf(CMediaInfoArray& list, int nIndex, bool bCreate);
+    // Takes out the files that are gone from the disk, naming them to the user.
+    void DropVanishedFiles();
     // The stored folder re-based on this drive; empty when refused.
     CWString RebaseFolder(const CWString& strStored) const;
 
