@@ -71,16 +71,18 @@ private:
     std::vector<std::string> m_astrPaths;
 };
 
+// The last queue is left to the end of the process: the library it lists goes with the core,
+// which static destruction may take first.
 CBenchQueue& Queue(int nFiles)
 {
-    static std::unique_ptr<CBenchQueue> s_spQueue;
+    static CBenchQueue* s_pQueue = nullptr;
     static int s_nFiles = 0;
-    if (!s_spQueue || s_nFiles != nFiles) {
-        s_spQueue.reset();
-        s_spQueue = std::make_unique<CBenchQueue>(nFiles);
+    if (!s_pQueue || s_nFiles != nFiles) {
+        delete s_pQueue;
+        s_pQueue = new CBenchQueue(nFiles);
         s_nFiles = nFiles;
     }
-    return *s_spQueue;
+    return *s_pQueue;
 }
 
 void BM_BurnQueueUpdate(benchmark::State& state)

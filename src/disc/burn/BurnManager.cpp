@@ -179,18 +179,8 @@ void CHVBurnManager::PruneBurnQueueData()
 {
     std::set<int> setUsed;
     for (const auto& [strKey, spBurner] : m_mapWriters) {
-        CBurnQueue* pQueue = spBurner->GetBurnQueue(false);
-        if (!pQueue)
-            continue;
-        for (const CWString& strFolder : pQueue->GetSubfolders(pQueue->GetRootFolder())) {
-            CMediaInfoArray files(GetHVDB());
-            (void)pQueue->GetFiles(files, strFolder, false, true);
-            for (int i = 0; i < files.GetCount(); ++i) {
-                const CWString strId = files.GetFilePropertyAt(i, kBurnQueueDataProperty);
-                if (strId.IsNotEmpty())
-                    setUsed.insert(static_cast<int>(TextToInt64(strId)));
-            }
-        }
+        if (const CBurnQueue* pQueue = spBurner->GetBurnQueue(false))
+            pQueue->CollectBurnDataIds(setUsed);
     }
     std::erase_if(m_mapBurnData, [&](const auto& entry) { return !setUsed.count(entry.first); });
 }

@@ -351,9 +351,8 @@ void CBurnQueue::DropVanishedFiles()
 void CBurnQueue::Update(bool bNotify, int nParam)
 {
     DropVanishedFiles();
-    UpdateDiscAssignment();
     CMediaInfoArray files(GetHVDB());
-    (void)GetFiles(files, GetRootFolder(), true, true);
+    UpdateDiscAssignment(files);
     m_nFileCount = files.GetCount();
     (void)m_burner.SetBurnList(files, m_nDiscsNeeded);
     m_manager.PruneBurnQueueData();
@@ -363,8 +362,25 @@ void CBurnQueue::Update(bool bNotify, int nParam)
 
 void CBurnQueue::UpdateDiscAssignment()
 {
-    m_nDiscsNeeded = 0;
     CMediaInfoArray files(GetHVDB());
+    UpdateDiscAssignment(files);
+}
+
+void CBurnQueue::CollectBurnDataIds(std::set<int>& setIds) const
+{
+    for (int nFolder = 0; nFolder < m_folders.GetCount(); ++nFolder) {
+        const CMediaInfoArray* pList = m_folders.GetList(m_folders.GetFolderName(nFolder));
+        for (int i = 0; pList && i < pList->GetCount(); ++i) {
+            const CWString strId = pList->GetFilePropertyAt(i, kBurnQueueDataProperty);
+            if (strId.IsNotEmpty())
+                setIds.insert(static_cast<int>(TextToInt64(strId)));
+        }
+    }
+}
+
+void CBurnQueue::UpdateDiscAssignment(CMediaInfoArray& files)
+{
+    m_nDiscsNeeded = 0;
     (void)GetFiles(files, GetRootFolder(), true, true);
     if (files.GetCount() == 0) {
         m_burner.SetOverflowChoice(kOverflowNone);
@@ -403,4 +419,7 @@ void CBurnQueue::UpdateDiscAssignment()
         if (const CBurnQueueData* pData = m_manager.FindBurnQueueData(nId))
             RemoveFile(*pData, nullptr);
     }
+    // The files as they are queued now.
+    if (!anRemoved.empty())
+        (void)GetFiles(files, GetRootFolder(), true, true);
 }

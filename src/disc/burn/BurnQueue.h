@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/core/Tool.h"
@@ -92,7 +93,11 @@ public:
     CWStringArray GetSubfolders(const CWString& strFolder) const;
     CWStringArray GetSortedSubfolders(const CWString& strFolder) const;
     void Update(bool bNotify, int nParam);
+    // Works out the discs of the queued files, which it collects into files.
+    void UpdateDiscAssignment(CMediaInfoArray& files);
     void UpdateDiscAssignment();
+    // Adds the burn data ids of every queued entry.
+    void CollectBurnDataIds(std::set<int>& setIds) const;
     int GetFileCount() const { return m_nFileCount; }
     int GetDiscsNeeded() const { return m_nDiscsNeeded; }
 
