@@ -19,6 +19,7 @@
 #include "dialogs/recorder/RecorderDlg.h"
 #include "dialogs/scheduler/TaskScheduler.h"
 #include "dialogs/streamrecorder/RecordStreamTaskAction.h"
+#include "disc/burn/BurnManager.h"
 #include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/DiscLookup.h"
 #include "disc/rip/RipManager.h"
@@ -434,6 +435,9 @@ int main(int argc, char** argv)
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
+    // Burning: the writer drives found at start-up, their burners and queues. After the disc
+    // analysers, the drives and the file lists' cells, which it wraps.
+    InstallBurnManager();
     // Add Feed and Edit Feed open the feed's properties.
     InstallPodcastPropertiesDialogs();
     // Links and pages of media sites in the web views become media, as the user chooses.

@@ -14,7 +14,9 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/DiscTrackList.h"
+#include "ui/main/jobpages/JobServices.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlaylistViews.h"
 
 namespace {
@@ -228,6 +230,34 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
     default:
         return 0;
     }
+}
+
+int CHVDiscViewInfo::GetDropChoices(CTransferData& data)
+{
+    data.ClearActions();
+    CRemovableDB* pRemovable = Removable();
+    if (HasNoDrive() || !IsWholeDrive() || !JobServices().pBurns || !pRemovable ||
+        !pRemovable->IsWriterDrive(GetDrive()))
+        return 0;
+    data.AddAction(u"Copy", kDropEffectCopy);
+    return 1;
+}
+
+int CHVDiscViewInfo::Drop(CTransferData& data)
+{
+    IBurnJobs* pBurns = JobServices().pBurns;
+    const CMediaInfoArray* pFiles = data.GetFiles();
+    if (HasNoDrive() || !IsWholeDrive() || !pBurns)
+        return 0;
+    // Files from the desktop are read in only once the drop is taken.
+    if (data.m_bQuery)
+        return 1;
+    if (!pFiles || pFiles->GetCount() == 0)
+        return 0;
+    if (!pBurns->AddToQueue(GetDrive(), *pFiles))
+        return 0;
+    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+    return 1;
 }
 
 void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit)

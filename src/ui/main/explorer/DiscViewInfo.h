@@ -37,6 +37,9 @@ public:
     int HasMenu(int /*nMode*/) const override { return 1; }
     int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int HandleCommand(int nCode, intptr_t nParam) override;
+    // Files dropped on a writer drive join its burn queue.
+    int GetDropChoices(CTransferData& data) override;
+    int Drop(CTransferData& data) override;
     int GetStyleFlag() const override { return 0; }
 
     // What is in the drive, as the disc analyser reports it (kDiscContentNone ...).

@@ -165,7 +165,13 @@ public:
         (void)RunOptionsDialog(request);
     }
     bool HasRemovableVolumes() override { return false; }
-    int GetBurnerCount() override { return 0; }
+    // The writer drives the removable-media database knows from the burning settings.
+    int GetBurnerCount() override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        CWStringArray astrNames;
+        return pTools && pTools->GetCDBurnerNames(astrNames) ? astrNames.GetCount() : 0;
+    }
     bool IsDiscViewCurrent() override { return GetCurrentViewKind() == eViewKindDisc; }
     CWString GetActionPageName() override
     {

@@ -210,6 +210,8 @@ int CDiscTrackListCtrl::OnCommand(int nCommand, LPARAM nArgument)
             Refresh();
         break;
     case kNotifyBurnQueueChanged:
+        // A changed queue is listed at once, however recent the last analysis.
+        m_bAnalysed = false;
         Refresh();
         break;
     default:

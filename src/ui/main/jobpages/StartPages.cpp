@@ -1,5 +1,7 @@
 #include "ui/main/jobpages/StartPages.h"
 
+#include "system/log/LogScope.h"
+
 #include <algorithm>
 
 #include "app/core/HVCommand.h"
@@ -97,6 +99,8 @@ void CActionWindowPageStartBurner::RefreshState()
     IBurnJobs* pBurns = JobServices().pBurns;
     CWString strStatus;
     const bool bFiles = pBurns && pBurns->GetQueueStatus(m_strDrive, strStatus);
+    if (strStatus != m_pStatus->GetString(u"Text"))
+        LogLine(eLogGeneral, u"CActionWindowPageStartBurner::RefreshState", u"Status: %s", strStatus);
     m_pStatus->SetString(u"Text", strStatus);
     m_pButton->SetInt(u"Enabled", bFiles ? 1 : 0);
     m_pButton->SetString(u"Text", Translate(pBurns && pBurns->IsTestMode() ? u"Test" : u"Burn"));

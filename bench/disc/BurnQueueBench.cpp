@@ -1,0 +1,181 @@
+// The burn queue's Update (disc assignment with EstimateSizes) of 1,000 and 10,000 queued
+// files, beside stat() of the same files (the goal: at most 3x); and a data layout written by
+// libisofs to a stdio: drive on tmpfs beside a plain copy of the same bytes (the goal: at least
+// 0.8 of the copy's rate).
+
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disc/burn/BurnManager.h"
+#include "disc/burn/CDWriterDriveList.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/disc/CdWriter.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
+#include "support/AppLibrarySupport.h"
+
+namespace {
+
+constexpr int kLayoutMegabytes = 650;
+
+class CBenchQueue {
+public:
+    explicit CBenchQueue(int nFiles)
+    {
+        (void)LoadBenchAppLibrary(m_home);
+        const std::string strWriter = (m_home.GetPath() / "writer.iso").string();
+        m_volumes.SetVolume(
+            SVolumeInfo{CWString(), CWString::FromUtf8(strWriter.c_str()), CWString(), CWString(), 0, true, false});
+        m_pPrevious = InstallVolumeProvider(&m_volumes);
+        SetCdWriterMaker([strWriter] { return CreateLibburnCdWriter({strWriter}); });
+        (void)CCDWriterDriveList().DetectWriters();
+        GetHVDB()->GetRMDB()->RescanDrives();
+        m_spManager = std::make_unique<CHVBurnManager>();
+        m_pQueue = m_spManager->GetQueue(CWString::FromUtf8(strWriter.c_str()), true);
+        m_spManager->GetBurner(CWString::FromUtf8(strWriter.c_str()), true)->SetCDType(1);
+        CMediaInfoArray files(GetHVDB());
+        for (int i = 0; i < nFiles; ++i) {
+            const std::string strPath = (m_home.GetPath() / ("song" + std::to_string(i) + ".mp3")).string();
+            std::ofstream(strPath) << "x";
+            m_astrPaths.push_back(strPath);
+            CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            (void)pFile->SetString(u"Filename", CWString::FromUtf8(strPath.c_str()), false);
+            (void)pFile->SetInt64(u"File Size", 4000000, false);
+            files.Append(pFile->GetKey());
+        }
+        (void)m_pQueue->AddFiles(files, m_pQueue->GetRootFolder(), false, CWString(), nullptr);
+    }
+    ~CBenchQueue()
+    {
+        m_spManager.reset();
+        SetCdWriterMaker({});
+        (void)InstallVolumeProvider(m_pPrevious);
+    }
+    CBurnQueue& Queue() { return *m_pQueue; }
+    const std::vector<std::string>& Paths() const { return m_astrPaths; }
+
+private:
+    CBenchFolder m_home{"halvora-bench-burn"};
+    CSimulatedVolumeProvider m_volumes;
+    IVolumeProvider* m_pPrevious = nullptr;
+    std::unique_ptr<CHVBurnManager> m_spManager;
+    CBurnQueue* m_pQueue = nullptr;
+    std::vector<std::string> m_astrPaths;
+};
+
+// The last queue is left to the end of the process: the library it lists goes with the core,
+// which static destruction may take first.
+CBenchQueue& Queue(int nFiles)
+{
+    static CBenchQueue* s_pQueue = nullptr;
+    static int s_nFiles = 0;
+    if (!s_pQueue || s_nFiles != nFiles) {
+        delete s_pQueue;
+        s_pQueue = new CBenchQueue(nFiles);
+        s_nFiles = nFiles;
+    }
+    return *s_pQueue;
+}
+
+void BM_BurnQueueUpdate(benchmark::State& state)
+{
+    CBenchQueue& queue = Queue(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        queue.Queue().Update(false, 0);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StatOfTheSameFiles(benchmark::State& state)
+{
+    CBenchQueue& queue = Queue(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (const std::string& strPath : queue.Paths()) {
+            struct stat st {};
+            benchmark::DoNotOptimize(stat(strPath.c_str(), &st));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// 650 MB in 65 files of 10 MB on tmpfs.
+class CBenchLayout {
+public:
+    CBenchLayout()
+    {
+        std::string strTemplate = "/dev/shm/halvora-bench-layout-XXXXXX";
+        if (!mkdtemp(strTemplate.data()))
+            std::abort();
+        m_folder = strTemplate;
+        const std::string strBlock(1 << 20, 'h');
+        for (int i = 0; i < kLayoutMegabytes / 10; ++i) {
+            const std::string strPath = (m_folder / ("part" + std::to_string(i) + ".bin")).string();
+            std::ofstream out(strPath, std::ios::binary);
+            for (int j = 0; j < 10; ++j)
+                out << strBlock;
+            m_aFiles.push_back(SDataDiscFile{strPath, "Data/part" + std::to_string(i) + ".bin"});
+        }
+    }
+    const std::vector<SDataDiscFile>& Files() const { return m_aFiles; }
+    ~CBenchLayout() { std::filesystem::remove_all(m_folder); }
+    std::string Target(const char* pszName) const { return (m_folder / pszName).string(); }
+
+private:
+    std::filesystem::path m_folder;
+    std::vector<SDataDiscFile> m_aFiles;
+};
+
+CBenchLayout& Layout()
+{
+    static CBenchLayout s_layout;
+    return s_layout;
+}
+
+void BM_DataLayoutToStdioDrive(benchmark::State& state)
+{
+    const std::string strDisc = Layout().Target("disc.iso");
+    for (auto _ : state) {
+        std::remove(strDisc.c_str());
+        std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({strDisc});
+        SCdWriterDeviceInfo info;
+        std::string strError;
+        if (!spWriter->InitializeWriter(0) || !spWriter->GetDeviceInfo(0, info) ||
+            !spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun) ||
+            !spWriter->WriteDataDisc(Layout().Files(), "BENCH", strError)) {
+            state.SkipWithError(strError.c_str());
+            break;
+        }
+    }
+    std::remove(strDisc.c_str());
+    state.SetBytesProcessed(state.iterations() * int64_t(kLayoutMegabytes) * 1048576);
+}
+
+void BM_PlainCopyOfTheSameBytes(benchmark::State& state)
+{
+    const std::string strCopy = Layout().Target("copy.bin");
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        std::ofstream out(strCopy, std::ios::binary | std::ios::trunc);
+        for (const SDataDiscFile& file : Layout().Files()) {
+            std::ifstream in(file.strSource, std::ios::binary);
+            while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
+                out.write(buffer.data(), in.gcount());
+        }
+    }
+    std::remove(strCopy.c_str());
+    state.SetBytesProcessed(state.iterations() * int64_t(kLayoutMegabytes) * 1048576);
+}
+
+} // namespace
+
+BENCHMARK(BM_BurnQueueUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatOfTheSameFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,0 +1,527 @@
+// The burning services as the rest of the program reaches them: the tools core's CD writers,
+// the job pages' burn jobs, the queue of a writer drive as its disc view lists it, its files'
+// queue names and discs in the list's columns, the stdio: pseudo-drives of HALVORA_STDIO_WRITER
+// among the machine's drives, and the writer detection at start-up.
+#include <memory>
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "app/frame/LoaderThread.h"
+#include "disc/burn/BurnManager.h"
+#include "disc/burn/CDWriterDriveList.h"
+#include "library/databases/RemovableDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "platform/disc/CdWriter.h"
+#include "platform/volumes/VolumeProvider.h"
+#include "platform/window/UiThread.h"
+#include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListCellServices.h"
+#include "ui/main/jobpages/DiscAnalyzer.h"
+#include "ui/main/jobpages/JobPageMenuSections.h"
+#include "ui/main/jobpages/JobServices.h"
+
+namespace {
+
+CHVBurnManager* Manager()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? static_cast<CHVBurnManager*>(pTools->GetCDWriters()) : nullptr;
+}
+
+CCDWriterDlg* Burner(const CWString& strDrive)
+{
+    CHVBurnManager* pManager = Manager();
+    return pManager ? pManager->GetBurner(strDrive, true) : nullptr;
+}
+
+CBurnQueue* Queue(const CWString& strDrive)
+{
+    CHVBurnManager* pManager = Manager();
+    return pManager ? pManager->GetQueue(strDrive, true) : nullptr;
+}
+
+CWString FormatQueueSummary(int nFiles, bool bData, int nSeconds, int64_t nBytes)
+{
+    const CWString strSize = bData ? CWString::FormatNew(Translate(u"%d MB").GetString(),
+                                                         static_cast<int>((nBytes + 0xFFFFF) / 0x100000))
+                                   : CWString::FormatNew(Translate(u"%d min").GetString(), (nSeconds + 59) / 60);
+    return CWString::FormatNew(u"%d %s - %s", nFiles, Translate(nFiles == 1 ? u"file" : u"files"), strSize);
+}
+
+CWString MinutesText(int nSeconds)
+{
+    return nSeconds >= 3600 ? CWString::FormatNew(u"%d:%02d:%02d", nSeconds / 3600, nSeconds / 60 % 60, nSeconds % 60)
+                            : CWString::FormatNew(u"%d:%02d", nSeconds / 60, nSeconds % 60);
+}
+
+bool HasUsableDisc(const SBurnStatus& status)
+{
+    if (status.nCapacitySeconds == -1 || status.nCapacityBytes == -1)
+        return false;
+    return !status.bAudio || status.nDiscType == 2 || status.nDiscType == 3;
+}
+
+// "<disc>:<name on the disc>" of each queued file, for the log.
+CWString QueueText(CBurnQueue& queue)
+{
+    CHVBurnManager* pManager = Manager();
+    CMediaInfoArray files(GetHVDB());
+    (void)queue.GetFiles(files, queue.GetRootFolder(), true, true);
+    CWStringArray astrEntries;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        const CBurnQueueData* pData = pManager ? pManager->GetBurnQueueDataAt(files, i, false) : nullptr;
+        if (pData)
+            astrEntries.Add(pData->strDiscNumbers + u":" + pData->strDiscName);
+    }
+    return astrEntries.Join(u", ");
+}
+
+class CBurnJobs final : public IBurnJobs {
+public:
+    CWString GetProgressText(const CWString&) override { return CWString(); }
+    CWString GetStatusText(const CWString& strDrive) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        return pBurner ? pBurner->GetStatusText() : CWString();
+    }
+    void CancelBurn(const CWString&) override {}
+    CWString TakeText(int) override { return CWString(); }
+    bool GetQueueStatus(const CWString& strDrive, CWString& strStatus) override
+    {
+        CBurnQueue* pQueue = Queue(strDrive);
+        if (!pQueue) {
+            strStatus = Translate(u"Invalid drive");
+            return false;
+        }
+        CMediaInfoArray files(GetHVDB());
+        (void)pQueue->GetFiles(files, pQueue->GetRootFolder(), true, true);
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        const SBurnStatus status = pBurner->GetBurnStatus(true);
+        const CWString strSummary = FormatQueueSummary(files.GetCount(), !status.bAudio, status.nTotalSeconds,
+                                                       status.nTotalBytes);
+        CWString strCapacity;
+        if (!HasUsableDisc(status))
+            strCapacity = CWString::FormatNew(Translate(u"Insert writable %s").GetString(),
+                                              Translate(status.bAudio ? u"CD" : u"disc"));
+        else if (status.nDiscCount > 1)
+            strCapacity = CWString::FormatNew(Translate(u" %d discs needed").GetString(), status.nDiscCount);
+        else if (status.bAudio) {
+            const int nLeft = status.nCapacitySeconds - status.nTotalSeconds;
+            strCapacity = nLeft >= 0
+                              ? CWString::FormatNew(Translate(u"%s remaining").GetString(), MinutesText(nLeft))
+                              : CWString::FormatNew(Translate(u"%s Over Capacity").GetString(), MinutesText(-nLeft));
+        } else {
+            const int64_t nFree = status.nCapacityBytes - status.nTotalBytes;
+            strCapacity = nFree >= 0 ? CWString::FormatNew(Translate(u"%d MB available").GetString(),
+                                                           static_cast<int>((nFree + 0xFFFFF) / 0x100000))
+                                     : CWString::FormatNew(Translate(u"%d MB Over Capacity").GetString(),
+                                                           static_cast<int>((0xFFFFF - nFree) / 0x100000));
+        }
+        strStatus = strSummary + u" - " + strCapacity;
+        return files.GetCount() > 0;
+    }
+    bool IsTestMode() override { return CCDWriterDriveList().m_nTestMode != 0; }
+    bool CheckQueueBeforeBurn(const CWString&, bool& bShowDrive) override
+    {
+        bShowDrive = false;
+        return false;
+    }
+    bool IsWaitingForDownloads(const CWString&) override { return false; }
+    bool AddToQueue(const CWString& strDrive, const CMediaInfoArray& files) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        CBurnQueue* pQueue = Queue(strDrive);
+        if (!pBurner || !pQueue)
+            return false;
+        // A drive whose disc type was never chosen takes the last one used, else what the files ask.
+        if (pBurner->GetCDType() == -1) {
+            const int nMode = SelectBurnMode(files);
+            const int nStored = g_PreferencesKey.IsOpen() ? g_PreferencesKey.ReadInt(u"Burning - CD Type", -1) : -1;
+            pBurner->SetCDType(nStored >= 0 ? nStored : (nMode == 1 ? 1 : 0));
+            pBurner->ApplyDriveSettings();
+        }
+        const int nAdded = pQueue->AddFiles(files, pQueue->GetRootFolder(), false, CWString(), nullptr);
+        LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s, %d discs: %s", pQueue->GetFileCount(),
+                strDrive, pQueue->GetDiscsNeeded(), QueueText(*pQueue));
+        SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
+        return nAdded > 0;
+    }
+    void ConfirmClearQueue(const CWString&) override {}
+    CWString GetFirstUsableDrive() override
+    {
+        CHVBurnManager* pManager = Manager();
+        return pManager ? pManager->GetDefaultWriterDrive() : CWString();
+    }
+    std::vector<std::pair<CWString, CWString>> GetBurners() override
+    {
+        std::vector<std::pair<CWString, CWString>> aBurners;
+        for (const CCDWriterDrive& drive : CCDWriterDriveList().GetDrives())
+            aBurners.emplace_back(drive.strDriveLetter,
+                                  CWString::FormatNew(Translate(u"Drive %s").GetString(), drive.strDriveLetter));
+        return aBurners;
+    }
+    bool HasChosenDiscType() override
+    {
+        CHVBurnManager* pManager = Manager();
+        if (!pManager)
+            return false;
+        for (CCDWriterDlg* pBurner : pManager->GetWriterList()) {
+            if (pBurner->GetCDType() != -1)
+                return true;
+        }
+        return false;
+    }
+    int SelectBurnMode(const CMediaInfoArray& files) override
+    {
+        for (int i = 0; i < files.GetCount(); ++i) {
+            CMediaFile* pFile = files.GetFileAt(i);
+            if (!pFile || pFile->GetString(u"Media Type") != u"Audio")
+                return 1;
+        }
+        return -1;
+    }
+    bool HasEncoder(const CWString&) override { return false; }
+    int GetTranscodeFormat() override { return 0; }
+    void SaveTranscoding(const CWString&, int) override {}
+    bool ShowTranscodingOptions(HWND) override { return false; }
+    bool GetCloseDisc() override { return CCDWriterDriveList().m_nCloseDisc != 0; }
+    void SetCloseDisc(bool bClose) override
+    {
+        if (g_PreferencesKey.IsOpen())
+            g_PreferencesKey.WriteInt(u"Burning - Close Disc", bClose ? 1 : 0);
+    }
+    bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        if (!pBurner)
+            return false;
+        pBurner->SetCDType(nDiscType);
+        pBurner->SetDiscName(strDiscName);
+        pBurner->ApplyDriveSettings();
+        return true;
+    }
+    bool IsWriterBusy(const CWString& strDrive, bool& bQueueState) override
+    {
+        bQueueState = false;
+        CHVBurnManager* pManager = Manager();
+        return pManager && pManager->IsDriveBusy(strDrive, true, nullptr);
+    }
+    bool IsBurning(const CWString& strDrive) override
+    {
+        CHVBurnManager* pManager = Manager();
+        return pManager && pManager->IsDriveBusy(strDrive, false, nullptr);
+    }
+    bool HasQueueEntry(const CWString&, int nEntry) override
+    {
+        CHVBurnManager* pManager = Manager();
+        return pManager && nEntry > 0 && pManager->FindBurnQueueData(nEntry);
+    }
+    void RemoveQueueEntry(const CWString& strDrive, int nEntry) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CBurnQueue* pQueue = Queue(strDrive);
+        if (const CBurnQueueData* pData = pManager && pQueue ? pManager->FindBurnQueueData(nEntry) : nullptr)
+            pQueue->RemoveFile(*pData, nullptr);
+    }
+    void SetQueueOrder(const CWString& strDrive, const std::vector<int>& anEntries) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CBurnQueue* pQueue = Queue(strDrive);
+        if (!pManager || !pQueue)
+            return;
+        CMediaInfoArray order(GetHVDB());
+        for (const int nEntry : anEntries) {
+            const CBurnQueueData* pData = pManager->FindBurnQueueData(nEntry);
+            if (!pData)
+                continue;
+            order.Append(pData->nFileKey);
+            order.SetFilePropertyAt(order.GetCount() - 1, kBurnQueueDataProperty, CWString::FormatNew(u"%d", nEntry));
+        }
+        for (const CWString& strFolder : pQueue->GetSubfolders(pQueue->GetRootFolder()))
+            pQueue->ReorderFolder(strFolder, order);
+    }
+    void SaveQueue(const CWString& strDrive) override
+    {
+        if (CBurnQueue* pQueue = Queue(strDrive))
+            pQueue->Update(true, 0);
+    }
+};
+
+// The burn menu's entry of a drive's burner. Erasing and closing discs, CD-Text and the naming
+// of queued files come with the burn itself.
+class CBurnWriterEntry final : public IBurnWriterEntry {
+public:
+    void SetDrive(const CWString& strDrive) { m_strDrive = strDrive; }
+    int GetDiscFormat() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner ? pBurner->GetCDType() : 0;
+    }
+    bool IsDiscErasable() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner && pBurner->CanEraseDisc();
+    }
+    CWString GetFolderTemplate() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner ? pBurner->GetFolderTemplate() : CWString();
+    }
+    void SetFolderTemplate(const CWString& strTemplate) override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            pBurner->SetFolderTemplate(strTemplate);
+    }
+    CWString GetFileTemplate() override
+    {
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner ? pBurner->GetFileTemplate() : CWString();
+    }
+    void SetFileTemplate(const CWString& strTemplate) override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            pBurner->SetFileTemplate(strTemplate);
+    }
+    bool ApplyNaming(bool, bool) override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive))
+            pQueue->Update(true, 0);
+        return true;
+    }
+    void ShowOptions() override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            pBurner->ApplyDriveSettings();
+    }
+    void EraseDisc() override {}
+    void CloseDisc() override {}
+    void CreateDiscLabels() override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            (void)pBurner->PrintLabels();
+    }
+    void EditCDText() override {}
+    void SaveFolderStructure() override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive))
+            (void)pQueue->SaveFolderScheme();
+    }
+    void LoadFolderStructure() override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive))
+            (void)pQueue->LoadFolderScheme();
+    }
+    void ClearList() override
+    {
+        if (CBurnQueue* pQueue = Queue(m_strDrive)) {
+            pQueue->RemoveFolder(m_strDrive, true);
+            SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
+        }
+    }
+
+private:
+    CWString m_strDrive;
+};
+
+// A writer drive that holds a queue shows the queue in its view. The manager has no lock and
+// lives on the UI thread: asked on another thread, the analyser answers for the disc alone.
+class CQueueDiscAnalyzer final : public IDiscAnalyzer {
+public:
+    explicit CQueueDiscAnalyzer(IDiscAnalyzer* pInner) : m_pInner(pInner) {}
+    int GetDiscType(const CWString& strDrive) override
+    {
+        if (HasQueue(strDrive))
+            return kDiscContentData;
+        return m_pInner ? m_pInner->GetDiscType(strDrive) : kDiscContentNone;
+    }
+    bool Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files) override
+    {
+        if (strPath.IsEmpty() && HasQueue(strDrive)) {
+            CBurnQueue* pQueue = Queue(strDrive);
+            (void)pQueue->GetFiles(files, pQueue->GetRootFolder(), true, false);
+            return true;
+        }
+        return m_pInner && m_pInner->Analyze(strDrive, strPath, files);
+    }
+
+private:
+    static bool HasQueue(const CWString& strDrive)
+    {
+        if (!IsUiThread())
+            return false;
+        HVDB* pLibrary = GetHVDB();
+        CRemovableDB* pRemovable = pLibrary ? pLibrary->GetRMDB() : nullptr;
+        CHVBurnManager* pManager = pRemovable && pRemovable->IsWriterDrive(strDrive) ? Manager() : nullptr;
+        CBurnQueue* pQueue = pManager ? pManager->GetQueue(strDrive, false) : nullptr;
+        return pQueue && !pQueue->IsFolderEmpty(pQueue->GetRootFolder(), true);
+    }
+
+    IDiscAnalyzer* m_pInner;
+};
+
+// The queue's entry of a file: its name on the disc, its folder and its disc.
+class CBurnCells final : public IFileListCellServices {
+public:
+    explicit CBurnCells(IFileListCellServices& inner) : m_inner(inner) {}
+    bool HasStoreEntry(CMediaFile* pFile, int nKind) override { return m_inner.HasStoreEntry(pFile, nKind); }
+    bool RequestAssociatedVideo(CMediaFile* pFile, const CWString& strVideoId, CMediaInfoArray& files) override
+    {
+        return m_inner.RequestAssociatedVideo(pFile, strVideoId, files);
+    }
+    int OpenLink(bool bPressed, CMediaFile* pFile, const CWString& strField) override
+    {
+        return m_inner.OpenLink(bPressed, pFile, strField);
+    }
+    bool HasPodcasting() override { return m_inner.HasPodcasting(); }
+    CWString GetEpisodeStatusText(CMediaFile* pFile) override { return m_inner.GetEpisodeStatusText(pFile); }
+    void RunEpisodeAction(CMediaFile* pFile) override { m_inner.RunEpisodeAction(pFile); }
+    bool GetEpisodeTooltip(CMediaFile* pFile, CWString& strText) override
+    {
+        return m_inner.GetEpisodeTooltip(pFile, strText);
+    }
+    bool FindBurnEntry(CMediaFile* pFile, SBurnQueueEntry& entry) override
+    {
+        const CBurnQueueData* pData = Find(pFile);
+        if (!pData)
+            return m_inner.FindBurnEntry(pFile, entry);
+        entry.m_strName = pData->strDiscName;
+        entry.m_strPath = pData->strFolder;
+        entry.m_strDiscNumber = pData->strDiscNumbers;
+        return true;
+    }
+    void RenameBurnEntry(CMediaFile* pFile, const CWString& strName) override
+    {
+        if (CBurnQueueData* pData = Find(pFile))
+            pData->strDiscName = strName;
+        else
+            m_inner.RenameBurnEntry(pFile, strName);
+    }
+    bool IsDownloading(int nFileKey) override { return m_inner.IsDownloading(nFileKey); }
+    CWStringArray GetPlaylistNames(CMediaFile* pFile) override { return m_inner.GetPlaylistNames(pFile); }
+    bool GetEditionTooltip(CMediaFile* pFile, CWString& strText) override
+    {
+        return m_inner.GetEditionTooltip(pFile, strText);
+    }
+    CWString GetEditionTooltipExtra(CMediaFile* pFile) override { return m_inner.GetEditionTooltipExtra(pFile); }
+
+private:
+    // The file's burn data in the first queue that holds it.
+    static CBurnQueueData* Find(CMediaFile* pFile)
+    {
+        CHVToolsCore* pTools = pFile ? GetToolsCore() : nullptr;
+        auto* pManager = pTools && pTools->HasTool(EHVTool::CDWriters)
+                             ? static_cast<CHVBurnManager*>(pTools->GetCDWriters())
+                             : nullptr;
+        if (!pManager)
+            return nullptr;
+        for (CCDWriterDlg* pBurner : pManager->GetWriterList()) {
+            CBurnQueue* pQueue = pBurner->GetBurnQueue(false);
+            if (!pQueue)
+                continue;
+            CMediaInfoArray files(GetHVDB());
+            (void)pQueue->GetFiles(files, pQueue->GetRootFolder(), true, true);
+            const int nIndex = files.FindKey(pFile->GetKey());
+            if (nIndex >= 0)
+                return pManager->GetBurnQueueDataAt(files, nIndex, false);
+        }
+        return nullptr;
+    }
+
+    IFileListCellServices& m_inner;
+};
+
+// The stdio: pseudo-drives of the writer test hook stand among the optical drives, without a disc
+// the machine could mount.
+class CStdioWriterVolumes final : public IVolumeProvider {
+public:
+    CStdioWriterVolumes(IVolumeProvider& inner, std::vector<std::string> astrFiles)
+        : m_inner(inner), m_astrFiles(std::move(astrFiles))
+    {
+    }
+    std::vector<SVolumeInfo> GetVolumes() override
+    {
+        std::vector<SVolumeInfo> aVolumes = m_inner.GetVolumes();
+        for (const std::string& strFile : m_astrFiles) {
+            SVolumeInfo volume;
+            volume.m_strDevice = CWString::FromUtf8(strFile.c_str());
+            volume.m_bOptical = true;
+            aVolumes.push_back(volume);
+        }
+        return aVolumes;
+    }
+    bool ReadVolume(const CWString& strDevice, SVolumeInfo& out) override
+    {
+        return !IsWriter(strDevice) && m_inner.ReadVolume(strDevice, out);
+    }
+    bool IsDriveReady(const CWString& strDevice) override
+    {
+        return !IsWriter(strDevice) && m_inner.IsDriveReady(strDevice);
+    }
+    bool OpenTray(const CWString& strDevice) override { return !IsWriter(strDevice) && m_inner.OpenTray(strDevice); }
+
+private:
+    bool IsWriter(const CWString& strDevice) const
+    {
+        for (const std::string& strFile : m_astrFiles) {
+            if (strDevice == CWString::FromUtf8(strFile.c_str()))
+                return true;
+        }
+        return false;
+    }
+
+    IVolumeProvider& m_inner;
+    std::vector<std::string> m_astrFiles;
+};
+
+// Once a detection has stored the drives, the drive table marks the writers again.
+void RunStartupDetection()
+{
+    {
+        CCDWriterDetectThread detect;
+        detect.WaitForExit();
+    }
+    (void)PostToUiThread([] {
+        HVDB* pLibrary = GetHVDB();
+        if (CRemovableDB* pRemovable = pLibrary ? pLibrary->GetRMDB() : nullptr)
+            pRemovable->RescanDrives();
+        LogLine(eLogGeneral, u"CCDWriterDetectThread::Thread", u"Writer drives detected");
+    });
+}
+
+} // namespace
+
+void InstallBurnManager()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::CDWriters,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVBurnManager; });
+    static CBurnJobs s_jobs;
+    SetBurnWriterLookup([](const CWString& strDrive) -> IBurnWriterEntry* {
+        static CBurnWriterEntry s_entry;
+        if (!Burner(strDrive))
+            return nullptr;
+        s_entry.SetDrive(strDrive);
+        return &s_entry;
+    });
+    JobServices().pBurns = &s_jobs;
+    static CQueueDiscAnalyzer s_analyzer(GetDiscAnalyzer());
+    (void)SetDiscAnalyzer(&s_analyzer);
+    static CBurnCells s_cells(GetFileListCellServices());
+    SetFileListCellServices(&s_cells);
+    const std::vector<std::string> astrStdio = StdioWriterFiles();
+    if (!astrStdio.empty()) {
+        static CStdioWriterVolumes s_volumes(GetVolumeProvider(), astrStdio);
+        (void)InstallVolumeProvider(&s_volumes);
+    }
+    SetLoaderActionHook([](int nAction) {
+        if (nAction == 6)
+            (void)CCDWriterDriveList().CreateWriterControl();
+        else if (nAction == 7)
+            RunStartupDetection();
+    });
+}

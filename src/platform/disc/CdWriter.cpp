@@ -1,0 +1,422 @@
+#include "platform/disc/CdWriter.h"
+
+#include <libburn/libburn.h>
+#include <libisofs/libisofs.h>
+
+#include <chrono>
+#include <thread>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+using namespace burn; // libburn declares itself in a namespace for C++
+
+namespace {
+
+// libburn is started once per process and its drive scans and grabs are not re-entrant.
+std::mutex& BurnLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+bool StartLibburn()
+{
+    static const bool s_bStarted = [] {
+        if (!burn_initialize())
+            return false;
+        // Its messages go to our callers as results, never to the terminal.
+        burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"), const_cast<char*>("halvora"));
+        return true;
+    }();
+    return s_bStarted;
+}
+
+struct SLibburnDevice {
+    SCdWriterDeviceInfo info;
+    burn_drive_info* pInfos = nullptr; // the array that holds the drive (stdio: its own)
+    burn_drive* pDrive = nullptr;
+    bool bGrabbed = false;
+};
+
+class CLibburnCdWriter final : public ICdWriter {
+public:
+    explicit CLibburnCdWriter(std::vector<std::string> astrStdioFiles) : m_astrStdioFiles(std::move(astrStdioFiles)) {}
+    ~CLibburnCdWriter() override { ReleaseAll(); }
+    CLibburnCdWriter(const CLibburnCdWriter&) = delete;
+    CLibburnCdWriter& operator=(const CLibburnCdWriter&) = delete;
+
+    bool InitializeWriter(int) override
+    {
+        if (!StartLibburn())
+            return false;
+        std::lock_guard lock(BurnLock());
+        ReleaseAllLocked();
+        if (!m_astrStdioFiles.empty())
+            ScanStdioLocked();
+        else
+            ScanMachineLocked();
+        return true;
+    }
+    int GetDeviceCount() override { return static_cast<int>(m_aDevices.size()); }
+    bool GetDeviceInfo(int nIndex, SCdWriterDeviceInfo& info) override
+    {
+        if (nIndex < 0 || nIndex >= GetDeviceCount())
+            return false;
+        info = m_aDevices[static_cast<size_t>(nIndex)].info;
+        return true;
+    }
+    bool SelectDevice(int nAdapter, int nTarget, int nLun) override
+    {
+        std::lock_guard lock(BurnLock());
+        for (size_t i = 0; i < m_aDevices.size(); ++i) {
+            const SCdWriterDeviceInfo& info = m_aDevices[i].info;
+            if (info.nAdapter != nAdapter || info.nTarget != nTarget || info.nLun != nLun)
+                continue;
+            SLibburnDevice& device = m_aDevices[i];
+            if (!device.bGrabbed)
+                device.bGrabbed = burn_drive_grab(device.pDrive, 1) == 1;
+            if (!device.bGrabbed)
+                return false;
+            m_nSelected = static_cast<int>(i);
+            return true;
+        }
+        return false;
+    }
+    int GetMaxWriteSpeed() override
+    {
+        burn_drive* pDrive = SelectedDrive();
+        return pDrive ? SpeedXOfKBps(burn_drive_get_write_speed(pDrive)) : 0;
+    }
+    // libburn switches the protection on by itself where the drive has it, and does not tell.
+    bool HasBurnProof() override { return false; }
+    bool QueryDisc(SCdWriterDisc& disc) override
+    {
+        disc = SCdWriterDisc();
+        burn_drive* pDrive = SelectedDrive();
+        if (!pDrive)
+            return false;
+        std::lock_guard lock(BurnLock());
+        const burn_disc_status eStatus = burn_disc_get_status(pDrive);
+        if (eStatus == BURN_DISC_UNGRABBED || eStatus == BURN_DISC_UNREADY)
+            return false;
+        disc.bPresent = eStatus != BURN_DISC_EMPTY;
+        disc.bBlank = eStatus == BURN_DISC_BLANK;
+        disc.bWritable = eStatus == BURN_DISC_BLANK || eStatus == BURN_DISC_APPENDABLE;
+        int nProfile = 0;
+        char szProfile[80] = {};
+        if (burn_disc_get_profile(pDrive, &nProfile, szProfile) == 1)
+            disc.nDiscType = DiscTypeOfProfile(nProfile);
+        if (disc.bWritable) {
+            const off_t nBytes = burn_disc_available_space(pDrive, nullptr);
+            disc.nFreeBlocks = nBytes > 0 ? static_cast<int>(std::min<off_t>(nBytes / 2048, 0x7fffffff)) : 0;
+        }
+        return true;
+    }
+    void RefreshDevice(int) override {}
+
+    void SetFileSystemUDF(int nValue) override { m_settings.nFileSystemUDF = nValue; }
+    void SetDriveOptionC(int nValue) override { m_settings.nDriveOptionC = nValue; }
+    void SetCloseDisc(int nValue) override { m_settings.nCloseDisc = nValue; }
+    void SetTestWrite(int nValue) override { m_settings.nTestWrite = nValue; }
+    void SetDriveOptionB(int nValue) override { m_settings.nDriveOptionB = nValue; }
+    void SetDriveOptionA(int nValue) override { m_settings.nDriveOptionA = nValue; }
+    void SetDataMode(int nValue) override { m_settings.nDataMode = nValue; }
+    void SetISOLevel(int nValue) override { m_settings.nISOLevel = nValue; }
+    void SetEjectAfterBurn(int nValue) override { m_settings.nEjectAfterBurn = nValue; }
+    void SetWriteSpeed(int nValue) override { m_settings.nWriteSpeed = nValue; }
+    const SCdWriterSettings& GetSettings() const override { return m_settings; }
+    bool WriteDataDisc(const std::vector<SDataDiscFile>& aFiles, const std::string& strVolume,
+                       std::string& strError) override
+    {
+        if (m_settings.nFileSystemUDF != 0) {
+            strError = kUdfRefusedText;
+            return false;
+        }
+        burn_drive* pDrive = SelectedDrive();
+        if (!pDrive || !StartLibisofs()) {
+            strError = "No writer drive is selected.";
+            return false;
+        }
+        IsoImage* pImage = nullptr;
+        if (iso_image_new(strVolume.c_str(), &pImage) < 0) {
+            strError = "The disc layout could not be made.";
+            return false;
+        }
+        for (const SDataDiscFile& file : aFiles) {
+            if (!AddToImage(pImage, file)) {
+                iso_image_unref(pImage);
+                strError = "The file " + file.strSource + " could not be laid out.";
+                return false;
+            }
+        }
+        const bool bWritten = WriteImage(pDrive, pImage, strError);
+        iso_image_unref(pImage);
+        return bWritten;
+    }
+
+private:
+    static bool StartLibisofs()
+    {
+        static const bool s_bStarted = [] {
+            if (iso_init() < 0)
+                return false;
+            iso_set_msgs_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"),
+                                    const_cast<char*>("halvora"));
+            return true;
+        }();
+        return s_bStarted;
+    }
+    // The file under its folders, made as needed; a ".." or "." part is refused.
+    static bool AddToImage(IsoImage* pImage, const SDataDiscFile& file)
+    {
+        IsoDir* pDir = iso_image_get_root(pImage);
+        std::string strPath;
+        size_t nStart = 0;
+        for (;;) {
+            const size_t nEnd = file.strDiscPath.find('/', nStart);
+            const std::string strPart = file.strDiscPath.substr(nStart,
+                                                                nEnd == std::string::npos ? nEnd : nEnd - nStart);
+            if (strPart.empty() || strPart == "." || strPart == "..")
+                return false;
+            strPath += "/" + strPart;
+            if (nEnd == std::string::npos)
+                return iso_tree_add_new_node(pImage, pDir, strPart.c_str(), file.strSource.c_str(), nullptr) >= 0;
+            IsoNode* pNode = nullptr;
+            if (iso_tree_path_to_node(pImage, strPath.c_str(), &pNode) == 1) {
+                if (iso_node_get_type(pNode) != LIBISO_DIR)
+                    return false;
+                pDir = reinterpret_cast<IsoDir*>(pNode);
+            } else if (iso_tree_add_new_dir(pDir, strPart.c_str(), &pDir) < 0) {
+                return false;
+            }
+            nStart = nEnd + 1;
+        }
+    }
+    static bool CanAppendSession(burn_drive* pDrive)
+    {
+        burn_multi_caps* pCaps = nullptr;
+        const bool bMulti = burn_disc_get_multi_caps(pDrive, BURN_WRITE_NONE, &pCaps, 0) > 0 && pCaps &&
+                            pCaps->multi_session;
+        if (pCaps)
+            burn_disc_free_multi_caps(&pCaps);
+        return bMulti;
+    }
+    bool WriteImage(burn_drive* pDrive, IsoImage* pImage, std::string& strError)
+    {
+        IsoWriteOpts* pIsoOpts = nullptr;
+        if (iso_write_opts_new(&pIsoOpts, 0) < 0) {
+            strError = "The disc layout could not be made.";
+            return false;
+        }
+        const int nLevel = m_settings.nISOLevel;
+        (void)iso_write_opts_set_iso_level(pIsoOpts, nLevel >= 1 && nLevel <= 3 ? nLevel : 3);
+        (void)iso_write_opts_set_iso1999(pIsoOpts, nLevel >= 4 ? 1 : 0);
+        (void)iso_write_opts_set_joliet(pIsoOpts, 1);
+        // libisofs declares the same burn_source outside libburn's namespace.
+        ::burn_source* pIsoSource = nullptr;
+        const int nMade = iso_image_create_burn_source(pImage, pIsoOpts, &pIsoSource);
+        auto* pSource = reinterpret_cast<burn::burn_source*>(pIsoSource);
+        iso_write_opts_free(pIsoOpts);
+        if (nMade < 0 || !pSource) {
+            strError = "The disc layout could not be made.";
+            return false;
+        }
+        burn::burn_source* pFifo = burn_fifo_source_new(pSource, 2048, 2048, 0);
+        burn_disc* pDisc = burn_disc_create();
+        burn_session* pSession = burn_session_create();
+        burn_track* pTrack = burn_track_create();
+        burn_track_define_data(pTrack, 0, 0, 1, BURN_MODE1);
+        const bool bSourced = pFifo && burn_track_set_source(pTrack, pFifo) == BURN_SOURCE_OK;
+        (void)burn_session_add_track(pSession, pTrack, BURN_POS_END);
+        (void)burn_disc_add_session(pDisc, pSession, BURN_POS_END);
+        // The disc owns the track, the track its fifo, the fifo the layout's source.
+        if (pFifo)
+            burn_source_free(pFifo);
+        burn_source_free(pSource);
+        burn_track_free(pTrack);
+        burn_session_free(pSession);
+        burn_write_opts* pOpts = burn_write_opts_new(pDrive);
+        burn_write_opts_set_perform_opc(pOpts, 0);
+        // The chosen speed in kB/s; 0 asks for the drive's fastest.
+        burn_drive_set_speed(pDrive, 0, m_settings.nWriteSpeed > 0 ? m_settings.nWriteSpeed * 1764 / 10 : 0);
+        // A drive's own cache keeps what it was given; the disc is synced once at its end.
+        burn_write_opts_set_stdio_fsync(pOpts, -1);
+        // A disc left open needs media that take another session; other media are closed.
+        burn_write_opts_set_multi(pOpts, !m_settings.nCloseDisc && CanAppendSession(pDrive) ? 1 : 0);
+        (void)burn_write_opts_set_simulate(pOpts, m_settings.nTestWrite ? 1 : 0);
+        (void)burn_write_opts_set_underrun_proof(pOpts, 1);
+        char szReasons[BURN_REASONS_LEN] = {};
+        const bool bType = burn_write_opts_auto_write_type(pOpts, pDisc, szReasons, 0) != BURN_WRITE_NONE;
+        bool bWritten = false;
+        if (!bSourced || !bType) {
+            strError = std::string("The disc cannot be written: ") + szReasons;
+        } else {
+            burn_disc_write(pOpts, pDisc);
+            while (burn_drive_get_status(pDrive, nullptr) != BURN_DRIVE_IDLE)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            bWritten = burn_drive_wrote_well(pDrive) == 1;
+            if (!bWritten)
+                strError = "The writer reported an error while writing.";
+        }
+        burn_write_opts_free(pOpts);
+        burn_disc_free(pDisc);
+        return bWritten;
+    }
+
+    burn_drive* SelectedDrive()
+    {
+        return m_nSelected >= 0 && m_nSelected < GetDeviceCount() ? m_aDevices[static_cast<size_t>(m_nSelected)].pDrive
+                                                                  : nullptr;
+    }
+    // A pseudo-drive is grabbed as it is found: that is how libburn makes one.
+    void ScanStdioLocked()
+    {
+        for (const std::string& strFile : m_astrStdioFiles) {
+            burn_drive_info* pInfos = nullptr;
+            std::string strAddress = "stdio:" + strFile;
+            if (burn_drive_scan_and_grab(&pInfos, strAddress.data(), 0) != 1 || !pInfos)
+                continue;
+            SLibburnDevice device;
+            device.pInfos = pInfos;
+            device.pDrive = pInfos[0].drive;
+            device.bGrabbed = true;
+            device.info.strDrive = strFile;
+            device.info.strVendor = pInfos[0].vendor;
+            device.info.strProduct = pInfos[0].product;
+            device.info.nTarget = static_cast<int>(m_aDevices.size());
+            m_aDevices.push_back(std::move(device));
+        }
+    }
+    void ScanMachineLocked()
+    {
+        burn_drive_info* pInfos = nullptr;
+        unsigned int nCount = 0;
+        if (burn_drive_scan(&pInfos, &nCount) != 1 || !pInfos)
+            return;
+        m_pScanned = pInfos;
+        for (unsigned int i = 0; i < nCount; ++i) {
+            char szAddress[BURN_DRIVE_ADR_LEN] = {};
+            if (burn_drive_d_get_adr(pInfos[i].drive, szAddress) != 1)
+                continue;
+            SLibburnDevice device;
+            device.pDrive = pInfos[i].drive;
+            device.info.strDrive = szAddress;
+            device.info.strVendor = pInfos[i].vendor;
+            device.info.strProduct = pInfos[i].product;
+            int nBus = 0, nHost = 0, nChannel = 0, nTarget = 0, nLun = 0;
+            if (burn_drive_obtain_scsi_adr(szAddress, &nBus, &nHost, &nChannel, &nTarget, &nLun) == 1) {
+                device.info.nAdapter = nHost;
+                device.info.nTarget = nTarget;
+                device.info.nLun = nLun;
+            } else {
+                device.info.nTarget = static_cast<int>(i);
+            }
+            m_aDevices.push_back(std::move(device));
+        }
+    }
+    void ReleaseAll()
+    {
+        std::lock_guard lock(BurnLock());
+        ReleaseAllLocked();
+    }
+    void ReleaseAllLocked()
+    {
+        for (SLibburnDevice& device : m_aDevices) {
+            if (device.bGrabbed)
+                burn_drive_release(device.pDrive, 0);
+            if (device.pInfos)
+                burn_drive_info_free(device.pInfos);
+        }
+        m_aDevices.clear();
+        if (m_pScanned)
+            burn_drive_info_free(m_pScanned);
+        m_pScanned = nullptr;
+        m_nSelected = -1;
+    }
+
+    std::vector<std::string> m_astrStdioFiles;
+    std::vector<SLibburnDevice> m_aDevices;
+    burn_drive_info* m_pScanned = nullptr;
+    int m_nSelected = -1;
+    SCdWriterSettings m_settings;
+};
+
+CdWriterMaker& InstalledMaker()
+{
+    static CdWriterMaker s_fnMaker;
+    return s_fnMaker;
+}
+
+} // namespace
+
+int DiscTypeOfProfile(int nProfile)
+{
+    switch (nProfile) {
+    case 0x08:
+        return 1;
+    case 0x09:
+        return 2;
+    case 0x0a:
+        return 3;
+    case 0x10:
+        return 4;
+    case 0x11:
+        return 5;
+    case 0x13:
+    case 0x14:
+        return 6;
+    case 0x1b:
+        return 7;
+    case 0x12:
+    case 0x1a:
+        return 8;
+    case 0x15:
+    case 0x16:
+    case 0x2b:
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+int SpeedXOfKBps(int nKBps)
+{
+    return nKBps > 0 ? static_cast<int>(std::lround(nKBps / 176.4)) : 0;
+}
+
+std::unique_ptr<ICdWriter> CreateLibburnCdWriter(const std::vector<std::string>& astrStdioFiles)
+{
+    return std::make_unique<CLibburnCdWriter>(astrStdioFiles);
+}
+
+std::vector<std::string> StdioWriterFiles()
+{
+    std::vector<std::string> astrFiles;
+    const char* pszFiles = std::getenv("HALVORA_STDIO_WRITER");
+    if (!pszFiles)
+        return astrFiles;
+    std::string strFiles = pszFiles;
+    size_t nStart = 0;
+    while (nStart <= strFiles.size()) {
+        const size_t nEnd = std::min(strFiles.find(':', nStart), strFiles.size());
+        if (nEnd > nStart)
+            astrFiles.push_back(strFiles.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return astrFiles;
+}
+
+std::unique_ptr<ICdWriter> CreateCdWriter()
+{
+    if (InstalledMaker())
+        return InstalledMaker()();
+    return CreateLibburnCdWriter(StdioWriterFiles());
+}
+
+void SetCdWriterMaker(CdWriterMaker fnMaker)
+{
+    InstalledMaker() = std::move(fnMaker);
+}
