@@ -8,6 +8,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
+#include "disc/burn/BurningPageWriters.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/CDWriterDriveList.h"
 #include "library/databases/RemovableDB.h"
@@ -509,6 +510,7 @@ void InstallBurnManager()
         return &s_entry;
     });
     JobServices().pBurns = &s_jobs;
+    InstallBurningPageWriters();
     static CQueueDiscAnalyzer s_analyzer(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(&s_analyzer);
     static CBurnCells s_cells(GetFileListCellServices());

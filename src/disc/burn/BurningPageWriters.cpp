@@ -1,0 +1,68 @@
+#include "disc/burn/BurningPageWriters.h"
+
+#include "disc/burn/CDWriterDriveList.h"
+#include "ui/main/options/BurningPage.h"
+
+namespace {
+
+class CBurningPageWriters final : public IOptionsWriterList {
+public:
+    std::vector<CWString> GetDriveNames() const override
+    {
+        std::vector<CWString> astrNames;
+        for (const CCDWriterDrive& drive : m_list.GetDrives())
+            astrNames.push_back(drive.strName);
+        return astrNames;
+    }
+
+    std::vector<CWString> GetSpeedChoices(int nDrive) const override
+    {
+        CWStringArray astrChoices;
+        int nSelected = 0;
+        (void)m_list.GetSpeedChoices(nDrive, astrChoices, nSelected);
+        std::vector<CWString> astrResult;
+        for (int i = 0; i < astrChoices.GetCount(); ++i)
+            astrResult.push_back(astrChoices[i]);
+        return astrResult;
+    }
+
+    int GetSpeedChoice(int nDrive) const override
+    {
+        CWStringArray astrChoices;
+        int nSelected = 0;
+        (void)m_list.GetSpeedChoices(nDrive, astrChoices, nSelected);
+        return nSelected;
+    }
+
+    void SetDriveSpeed(int nDrive, int nSpeed) override { m_list.SetSelectedDrive(nDrive, nSpeed); }
+
+    bool HasUnderrunProtection() const override
+    {
+        const CCDWriterDrive* pSelected = m_list.GetSelected();
+        return pSelected && pSelected->nBurnProof != 0;
+    }
+
+    void DetectDrives() override { (void)m_list.DetectWriters(); }
+
+    // No effects are applied to a burn yet, so direct decoding never conflicts with them.
+    bool AllowsDirectDecodingWithEffects(bool) override { return true; }
+    bool RunEffectsDialog(bool&) override { return false; }
+    bool RunIsoOptions(int&) override { return false; }
+
+    bool SaveSettings() override
+    {
+        CCDWriterDriveList::SaveSettings(m_list.GetDrives());
+        return true;
+    }
+
+private:
+    // The list's speed lookup asks the writer control, which it makes on demand.
+    mutable CCDWriterDriveList m_list;
+};
+
+} // namespace
+
+void InstallBurningPageWriters()
+{
+    SetOptionsWriterListMaker([] { return std::make_unique<CBurningPageWriters>(); });
+}
