@@ -58,13 +58,9 @@ TEST_F(BurnProgramTest, SongsDroppedOnAStdioWriterAreQueuedOnDiscOneWithListOrde
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     const std::string strPoint = std::to_string(rcTree.left + 40) + ' ' +
                                  std::to_string(rcTree.top + kRowHeight * kWriterRow + kRowHeight / 2);
-    // The writer's item is chosen first (the tree drops on its current item), from the row above
-    // with the Down key: the pointer stays off the writer's item, whose name is longer than the
-    // tree is wide and would show a tooltip where the songs are dropped.
-    const std::string strAbove = std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kRowHeight * (kWriterRow - 1) + kRowHeight / 2);
-    const bool bClicked = bDetected && WriteProgramInput(input, "click " + strAbove + '\n') &&
-                          WriteProgramInput(input, "type 0x28\n");
+    // The writer's item is chosen first (the tree drops on its current item); its name is longer
+    // than the tree is wide, so a tooltip may stand where the songs are dropped.
+    const bool bClicked = bDetected && WriteProgramInput(input, "click " + strPoint + '\n');
     const bool bViewShown = bClicked && WaitForProgramLog("CDiscView::Initialize\t0 tracks on");
     const bool bDropped = bViewShown && WriteProgramInput(input, "drop " + strPoint + ' ' + strSongs + '\n');
     const bool bQueued = bDropped && WaitForProgramLog("CBurnQueue::AddFiles\t3 files queued on " + writer.string() +

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
@@ -33,7 +34,7 @@ constexpr int kLoaderHandheldReenumCommand = 30015;
 struct SLoaderSettings {
     std::mutex mutex;
     CWString strCommandLine;
-    LoaderActionHook fnAction;
+    std::vector<LoaderActionHook> afnActions;
     LoaderRecorderHook fnRecorder;
     bool bFirstRunAfterInstall = false;
 };
@@ -316,12 +317,12 @@ void CAppLoaderThread::RunAction(int nAction)
     default:
         break; // 6, 7, 8, 15, 21, 22, 24: their work is the hook's
     }
-    LoaderActionHook fnHook;
+    std::vector<LoaderActionHook> afnHooks;
     {
         std::lock_guard lock(LoaderSettings().mutex);
-        fnHook = LoaderSettings().fnAction;
+        afnHooks = LoaderSettings().afnActions;
     }
-    if (fnHook)
+    for (const LoaderActionHook& fnHook : afnHooks)
         fnHook(nAction);
 }
 
@@ -388,10 +389,10 @@ void SetLoaderCommandLine(const CWString& strCommandLine)
     LoaderSettings().strCommandLine = strCommandLine;
 }
 
-void SetLoaderActionHook(LoaderActionHook fnHook)
+void AddLoaderActionHook(LoaderActionHook fnHook)
 {
     std::lock_guard lock(LoaderSettings().mutex);
-    LoaderSettings().fnAction = std::move(fnHook);
+    LoaderSettings().afnActions.push_back(std::move(fnHook));
 }
 
 void SetLoaderRecorderHook(LoaderRecorderHook fnHook)

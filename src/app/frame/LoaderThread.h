@@ -13,7 +13,7 @@
 //   StartLoaderThread()     the tools core makes it: actions 8 and 15 run, the thread starts
 //   StopLoaderThread()      tells the running loader to stop (the tools core deletes it)
 //   SetLoaderCommandLine()  the command line that start-up is processing
-//   SetLoaderActionHook()   later areas start what the actions create
+//   AddLoaderActionHook()   later areas start what the actions create, each area its hook
 // Thread: made, stopped and destroyed on the UI thread; the body on its own thread.
 
 #include <atomic>
@@ -70,7 +70,7 @@ void InstallLoaderThread();
 CLoaderThread* StartLoaderThread();
 void StopLoaderThread();
 void SetLoaderCommandLine(const CWString& strCommandLine);
-void SetLoaderActionHook(LoaderActionHook fnHook);
+void AddLoaderActionHook(LoaderActionHook fnHook);
 // Start-up found the first run after an install: action 5 reports it.
 void SetLoaderFirstRunAfterInstall(bool bFirstRun);
 void SetLoaderRecorderHook(LoaderRecorderHook fnHook);

@@ -48,7 +48,7 @@ void OnLoaderAction(int nAction)
 void InstallAutomation()
 {
     InstallAutomationTasks();
-    SetLoaderActionHook(&OnLoaderAction);
+    AddLoaderActionHook(&OnLoaderAction);
     SetFrameAutomationHooks([] { return CZNAutomation::GetFactoryRootCount(); },
                             // A root of its own whose one reference the asking caller owns.
                             [] { return reinterpret_cast<LRESULT>(new CZNAutomation(false, false)); });

@@ -520,7 +520,7 @@ void InstallBurnManager()
         static CStdioWriterVolumes s_volumes(GetVolumeProvider(), astrStdio);
         (void)InstallVolumeProvider(&s_volumes);
     }
-    SetLoaderActionHook([](int nAction) {
+    AddLoaderActionHook([](int nAction) {
         if (nAction == 6)
             (void)CCDWriterDriveList().CreateWriterControl();
         else if (nAction == 7)

@@ -518,6 +518,10 @@ bool VXToolTipWnd::PreTranslateMessage(MSG* pMsg)
 
 LRESULT VXToolTipWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    // A tip over its item is no target of its own: clicks and drops at that point reach the
+    // window under it, as with a transparent tool of the system's tooltips.
+    if (nMessage == WM_NCHITTEST)
+        return HTTRANSPARENT;
     if (nMessage == WM_MOUSEACTIVATE) {
         // The owner keeps the focus; a destroyed owner is left alone.
         if (HWND hOwner = owner.GetHwnd(); ::IsWindow(hOwner))
