@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/NumberText.h"
+#include "core/TextCleanup.h"
 #include "library/filelists/FileListXml.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
@@ -60,30 +61,6 @@ CWString ListPath(const CWString& strFile, const CWString& strListPath, const SL
     return CWString::FromUtf8(strPath);
 }
 
-CWString EscapeXml(const CWString& strText)
-{
-    CWString strOut;
-    for (int i = 0; i < strText.GetLength(); ++i) {
-        switch (strText[i]) {
-        case u'&':
-            strOut += u"&amp;";
-            break;
-        case u'<':
-            strOut += u"&lt;";
-            break;
-        case u'>':
-            strOut += u"&gt;";
-            break;
-        case u'"':
-            strOut += u"&quot;";
-            break;
-        default:
-            strOut += strText[i];
-        }
-    }
-    return strOut;
-}
-
 bool WriteList(const CMediaInfoArray& files, const CWString& strPath, const SListStyle& style)
 {
     CWString strText = style.eWriter == EWriter::ASX ? CWString(u"<ASX version=\"3.0\">\r\n<TITLE></TITLE>\r\n")
@@ -95,7 +72,9 @@ bool WriteList(const CMediaInfoArray& files, const CWString& strPath, const SLis
             continue;
         const CWString strEntry = ListPath(strFile, strPath, style);
         if (style.eWriter == EWriter::ASX) {
-            strText += u"<ENTRY><REF HREF=\"" + EscapeXml(strEntry) + u"\"/></ENTRY>\r\n";
+            CWString strEscaped = strEntry;
+            EscapeHtmlEntities(strEscaped);
+            strText += u"<ENTRY><REF HREF=\"" + strEscaped + u"\"/></ENTRY>\r\n";
             continue;
         }
         if (style.bExtended) {
