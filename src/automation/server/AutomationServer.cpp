@@ -125,6 +125,16 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
+    // At exit: a connection that ended is joined, one still running is let go.
+    void JoinOrLetGo()
+    {
+        if (!m_thread.joinable())
+            return;
+        if (IsFinished())
+            m_thread.join();
+        else
+            m_thread.detach();
+    }
     bool IsFinished() const { return m_bFinished.load(); }
 
     bool Send(const std::string& strFrame)
@@ -626,6 +636,9 @@ void CAutomationServer::CloseForExit()
     std::lock_guard lock(impl.m_mutex);
     for (const auto& sp : impl.m_aConnections)
         sp->Shutdown();
+    // The process ends without waiting for connections, but leaves none of their threads unjoined.
+    for (const auto& sp : impl.m_aConnections)
+        sp->JoinOrLetGo();
 }
 
 bool CAutomationServer::IsRunning() const
