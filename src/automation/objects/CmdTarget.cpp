@@ -34,20 +34,13 @@ HRESULT CDispatchMap::Invoke(CCmdTarget& target, DISPID nId, WORD wFlags, DISPPA
         return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS paramsNone = {nullptr, nullptr, 0, 0};
     const DISPPARAMS& params = pParams ? *pParams : paramsNone;
-    if (params.cArgs && !params.rgvarg)
-        return E_INVALIDARG;
-    if (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-        if (!pEntry->bProperty || !pEntry->fnPut)
-            return DISP_E_MEMBERNOTFOUND;
-        if (params.cNamedArgs != 1 || !params.rgdispidNamedArgs || params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
-            return DISP_E_PARAMNOTFOUND;
-        if (params.cArgs < 1)
-            return DISP_E_BADPARAMCOUNT;
+    bool bPut = false;
+    if (const HRESULT hr = CheckDispatchInvoke(wFlags, params, pEntry->bProperty && pEntry->fnPut, bPut); FAILED(hr))
+        return hr;
+    if (bPut) {
         CDispatchCall call(wFlags, params, 1, nullptr, pExcepInfo, puArgErr);
         return pEntry->fnPut(target, call);
     }
-    if (params.cNamedArgs)
-        return DISP_E_NONAMEDARGS;
     // Members are methods and properties at once, as the class library's maps allow.
     if (!(wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
         return DISP_E_MEMBERNOTFOUND;

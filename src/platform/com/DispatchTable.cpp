@@ -151,6 +151,20 @@ HRESULT CDispatchTable::GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, DISPID* 
     return rgDispId[0] == DISPID_UNKNOWN || cNames > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
+HRESULT CheckDispatchInvoke(WORD wFlags, const DISPPARAMS& params, bool bCanPut, bool& bPut)
+{
+    if (params.cArgs && !params.rgvarg)
+        return E_INVALIDARG;
+    bPut = (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    if (!bPut)
+        return params.cNamedArgs ? DISP_E_NONAMEDARGS : S_OK;
+    if (!bCanPut)
+        return DISP_E_MEMBERNOTFOUND;
+    if (params.cNamedArgs != 1 || !params.rgdispidNamedArgs || params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
+        return DISP_E_PARAMNOTFOUND;
+    return params.cArgs < 1 ? DISP_E_BADPARAMCOUNT : S_OK;
+}
+
 HRESULT CDispatchTable::Invoke(DISPID dispid, WORD wFlags, DISPPARAMS* pParams, VARIANT* pResult, EXCEPINFO* pExcepInfo,
                                UINT* puArgErr) const
 {
@@ -159,20 +173,13 @@ HRESULT CDispatchTable::Invoke(DISPID dispid, WORD wFlags, DISPPARAMS* pParams, 
         return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS paramsNone = {nullptr, nullptr, 0, 0};
     const DISPPARAMS& params = pParams ? *pParams : paramsNone;
-    if (params.cArgs && !params.rgvarg)
-        return E_INVALIDARG;
-    if (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-        if (!pEntry->bProperty || !pEntry->fnPut)
-            return DISP_E_MEMBERNOTFOUND;
-        if (params.cNamedArgs != 1 || !params.rgdispidNamedArgs || params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
-            return DISP_E_PARAMNOTFOUND;
-        if (params.cArgs < 1)
-            return DISP_E_BADPARAMCOUNT;
+    bool bPut = false;
+    if (const HRESULT hr = CheckDispatchInvoke(wFlags, params, pEntry->bProperty && pEntry->fnPut, bPut); FAILED(hr))
+        return hr;
+    if (bPut) {
         CDispatchCall call(wFlags, params, 1, nullptr, pExcepInfo, puArgErr);
         return pEntry->fnPut(call);
     }
-    if (params.cNamedArgs)
-        return DISP_E_NONAMEDARGS;
     const bool bAnswers = pEntry->bProperty
                               ? (wFlags & DISPATCH_PROPERTYGET) || ((wFlags & DISPATCH_METHOD) && params.cArgs == 0)
                               : (wFlags & DISPATCH_METHOD) != 0;

@@ -61,6 +61,11 @@ private:
 
 using FDispatchHandler = std::function<HRESULT(CDispatchCall&)>;
 
+// The checks every member table makes of a call before a member runs: the parameters, and
+// for a property put (bPut) its value as the one named argument; bCanPut: the member takes
+// puts. S_OK when the member may run.
+HRESULT CheckDispatchInvoke(WORD wFlags, const DISPPARAMS& params, bool bCanPut, bool& bPut);
+
 struct SDispatchEntry {
     CWString strName;
     bool bProperty = false;
