@@ -205,10 +205,7 @@ void CGstRecordingEngine::Start(int& nError)
         CaptureSourceDescription(m_nDevice).ToUtf8() +
         " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2 ! appsink "
         "name=record sync=true";
-    GError* pError = nullptr;
-    CGstPipelinePtr spPipeline(gst_parse_launch(strLaunch.c_str(), &pError));
-    if (pError)
-        g_error_free(pError);
+    CGstPipelinePtr spPipeline = LaunchGstPipeline(strLaunch.c_str());
     if (!spPipeline)
         return;
     CGstElementPtr spSink(gst_bin_get_by_name(GST_BIN(spPipeline.get()), "record"));

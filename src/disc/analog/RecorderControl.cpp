@@ -109,10 +109,7 @@ void CGstRecorder::StartRecording(int& nError)
         return;
     const std::string strLaunch = m_spImpl->strSource.ToUtf8() +
                                   " ! audioconvert ! audio/x-raw,format=S16LE ! appsink name=levels sync=false";
-    GError* pError = nullptr;
-    CGstPipelinePtr spPipeline(gst_parse_launch(strLaunch.c_str(), &pError));
-    if (pError)
-        g_error_free(pError);
+    CGstPipelinePtr spPipeline = LaunchGstPipeline(strLaunch.c_str());
     if (!spPipeline)
         return;
     CGstElementPtr spSink(gst_bin_get_by_name(GST_BIN(spPipeline.get()), "levels"));

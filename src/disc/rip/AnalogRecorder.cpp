@@ -22,12 +22,7 @@ bool CAnalogRecorder::Record(std::FILE* pWave, int64_t nWanted, const std::funct
     const std::string strPipeline = m_strSource + " ! audioconvert ! audioresample ! "
                                                   "audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! "
                                                   "appsink name=pcm sync=false";
-    GError* pError = nullptr;
-    CGstPipelinePtr spPipeline(gst_parse_launch(strPipeline.c_str(), &pError));
-    if (pError) {
-        g_error_free(pError);
-        return false;
-    }
+    CGstPipelinePtr spPipeline = LaunchGstPipeline(strPipeline.c_str());
     CGstElementPtr spSink(spPipeline ? gst_bin_get_by_name(GST_BIN(spPipeline.get()), "pcm") : nullptr);
     if (!spSink || gst_element_set_state(spPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return false;

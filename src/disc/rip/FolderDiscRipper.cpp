@@ -59,15 +59,9 @@ bool CFolderDiscRipper::DecodeInto(const CWString& strFile, std::FILE* pWave, in
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
-    GError* pError = nullptr;
-    CGstPipelinePtr spPipeline(gst_parse_launch(
+    CGstPipelinePtr spPipeline = LaunchGstPipeline(
         "uridecodebin name=source ! audioconvert ! audioresample ! "
-        "audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! appsink name=pcm sync=false",
-        &pError));
-    if (pError) {
-        g_error_free(pError);
-        return false;
-    }
+        "audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! appsink name=pcm sync=false");
     if (!spPipeline)
         return false;
     CGstElementPtr spSource(gst_bin_get_by_name(GST_BIN(spPipeline.get()), "source"));

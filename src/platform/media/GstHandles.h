@@ -30,6 +30,18 @@ struct CGstPipelineStop {
 };
 using CGstPipelinePtr = std::unique_ptr<GstElement, CGstPipelineStop>;
 
+// The pipeline a gst-launch description makes; null when the description has an error, also
+// one GStreamer could partly recover from.
+inline CGstPipelinePtr LaunchGstPipeline(const char* pszDescription)
+{
+    GError* pError = nullptr;
+    CGstPipelinePtr spPipeline(gst_parse_launch(pszDescription, &pError));
+    if (!pError)
+        return spPipeline;
+    g_error_free(pError);
+    return nullptr;
+}
+
 struct CGstMessageUnref {
     void operator()(GstMessage* p) const { gst_message_unref(p); }
 };
