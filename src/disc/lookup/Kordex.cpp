@@ -149,28 +149,10 @@ CWString GetKordexUrl(EKordexRequest eRequest)
 
 CWString EscapeXmlText(const CWString& strText)
 {
-    CWString strOut;
-    for (int i = 0; i < strText.GetLength(); ++i) {
-        switch (const char16_t ch = strText[i]) {
-        case u'&':
-            strOut += u"&amp;";
-            break;
-        case u'<':
-            strOut += u"&lt;";
-            break;
-        case u'>':
-            strOut += u"&gt;";
-            break;
-        case u'\'':
-            strOut += u"&apos;";
-            break;
-        case u'"':
-            strOut += u"&quot;";
-            break;
-        default:
-            strOut += ch;
-        }
-    }
+    CWString strOut = strText;
+    EscapeHtmlEntities(strOut);
+    // The service's documents write the apostrophe as an entity too.
+    (void)strOut.Replace(u"'", u"&apos;");
     return strOut;
 }
 
