@@ -105,6 +105,7 @@ CBenchDVD& DVD()
 
 void BM_DVDCopyVobSet(benchmark::State& state)
 {
+    (void)DVD();
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(DVD().Target());
@@ -123,6 +124,7 @@ void BM_DVDCopyVobSet(benchmark::State& state)
 
 void BM_CpVobSet(benchmark::State& state)
 {
+    (void)DVD();
     const std::string strCommand = "cp -r '" + (DVD().Source() / "VIDEO_TS").string() + "' '" +
                                    DVD().Target().string() + "/'";
     for (auto _ : state) {
@@ -142,13 +144,15 @@ void BM_CpVobSet(benchmark::State& state)
 void BM_DVDTitleScanMaximalIfo(benchmark::State& state)
 {
     size_t nChapters = 0;
+    // The files are made before the clock runs.
+    (void)DVD();
     for (auto _ : state) {
         const CDVDVmgIfo disc(DVD().MaximalVmg());
         if (disc.GetTitleCount() != 1) {
             state.SkipWithError("the maximal IFO gave no title");
             return;
         }
-        nChapters = disc.GetTitle(0).GetChapters().size();
+        nChapters = static_cast<size_t>(disc.GetTitle(0).GetChapterCount());
         benchmark::DoNotOptimize(nChapters);
     }
     state.counters["chapters"] = static_cast<double>(nChapters);

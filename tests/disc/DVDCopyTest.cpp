@@ -1,12 +1,14 @@
 // Copying a DVD folder the test builds to the hard disk: IFO and BUP files, then each VOB set
 // by sectors; byte-identical copies under upper-case names, the failures that end a set or the
-// job, CSS-scrambled sectors, cancelling, and the VOB set reader's positions.
+// job, CSS-scrambled sectors, cancelling, and the VOB set reader's positions. Title jobs: one
+// title's sector ranges into one file with one audio stream, and a clip of it.
 
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
 #include "disc/dvd/DVDCopyThread.h"
+#include "disc/dvd/DVDRipInfo.h"
 #include "disc/dvd/DVDVobFile.h"
 #include "disc/DVDFixtures.h"
 #include "support/HalvoraTest.h"
@@ -75,6 +77,104 @@ protected:
 
     std::unique_ptr<CDVDCopyThread> m_spThread;
 };
+
+// A 2,048-byte MPEG-2 pack of one packet of the stream (and substream for private stream 1),
+// filled with the byte.
+std::vector<uint8_t> Pack(uint8_t nStream, uint8_t nSubstream, uint8_t nFill)
+{
+    std::vector<uint8_t> p(kSector, nFill);
+    const uint8_t aHeader[] = {0, 0, 1,       0xBA, 0x44, 0,    4,    0, 4,    1, 1, 0x89, 0xC3, 0xF8,      0,
+                               0, 1, nStream, 0x07, 0xEC, 0x81, 0x80, 5, 0x21, 0, 1, 0,    1,    nSubstream};
+    std::copy(std::begin(aHeader), std::end(aHeader), p.begin());
+    return p;
+}
+
+TEST(DVDPackTest, AudioPacksAreKnownByTheirStreamNumber)
+{
+    struct SCase {
+        uint8_t nStream, nSubstream;
+        int nAudio;
+    };
+    const SCase kCases[] = {{0xE0, 0x80, -1}, {0xBD, 0x82, 2},  {0xBD, 0x89, 1},  {0xBD, 0xA3, 3},
+                            {0xC1, 0x00, 1},  {0xBD, 0x21, -1}, {0xBB, 0x80, -1}, {0xBF, 0x80, -1}};
+    for (const SCase& c : kCases)
+        EXPECT_EQ(DVDPackAudioStream(Pack(c.nStream, c.nSubstream, 0).data()), c.nAudio)
+            << int(c.nStream) << "/" << int(c.nSubstream);
+    std::vector<uint8_t> noPack = Pack(0xBD, 0x80, 0);
+    noPack[3] = 0xBB;
+    EXPECT_EQ(DVDPackAudioStream(noPack.data()), -1);
+}
+
+TEST_F(DVDCopyTest, ATitleIsCopiedByItsRangesWithOneAudioStreamAndAsAClip)
+{
+    // Title sectors 0-11 over two VOBs: video, AC3 stream 0, AC3 stream 1 in turn. The title's
+    // two chapters are sectors 0-3 and 6-9, 10 s each.
+    std::vector<std::vector<uint8_t>> aPacks;
+    for (int s = 0; s < 12; ++s)
+        aPacks.push_back(s % 3 == 0 ? Pack(0xE0, 0, uint8_t(s)) : Pack(0xBD, uint8_t(0x80 + s % 3 - 1), uint8_t(s)));
+    auto Joined = [&](int nFrom, int nTo) {
+        std::vector<uint8_t> bytes;
+        for (int s = nFrom; s < nTo; ++s)
+            bytes.insert(bytes.end(), aPacks[size_t(s)].begin(), aPacks[size_t(s)].end());
+        return bytes;
+    };
+    STitleSet set;
+    set.audio = {Ac3(6, "en"), Ac3(2, "fr")};
+    set.pgcs = {{{1, 2}, {{0, 3, Time30(0, 0, 10)}, {6, 9, Time30(0, 0, 10)}}}};
+    set.titles = {{{1, 1}, {1, 2}}};
+    const fs::path videoTS = Source() / "VIDEO_TS";
+    ASSERT_TRUE(WriteBytes(videoTS / "VIDEO_TS.IFO", MakeVmgIfo(1, {{1, 1}})));
+    ASSERT_TRUE(WriteBytes(videoTS / "VTS_01_0.IFO", MakeVtsIfo(set)));
+    ASSERT_TRUE(WriteBytes(videoTS / "VTS_01_0.VOB", MakeVob(3, 5)));
+    ASSERT_TRUE(WriteBytes(videoTS / "VTS_01_1.VOB", Joined(0, 5)));
+    ASSERT_TRUE(WriteBytes(videoTS / "vts_01_2.vob", Joined(5, 12)));
+
+    struct SCase {
+        int nAudio;
+        int nClipSeconds;
+        std::vector<int> expected;
+    };
+    const SCase kCases[] = {
+        {1, 0, {0, 2, 3, 6, 8, 9}},
+        {0, 0, {0, 1, 3, 6, 7, 9}},
+        // 15 of 20 seconds: 6 of the 8 sectors.
+        {1, 15, {0, 2, 3, 6}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nAudio * 100 + c.nClipSeconds);
+        CDVDRipInfo info;
+        ASSERT_TRUE(info.ScanDisc(CWString::FromUtf8((videoTS / "VIDEO_TS.IFO").string())));
+        ASSERT_TRUE(info.SelectLongestTitle());
+        info.Titles[0].SelectedAudioStream = c.nAudio;
+        info.ClipSeconds = c.nClipSeconds;
+        const fs::path output = Target() / "TITLE01.VOB";
+        SDVDTitleJob job;
+        ASSERT_TRUE(MakeDVDTitleJob(info, CWString::FromUtf8((videoTS / "VIDEO_TS.IFO").string()),
+                                    CWString::FromUtf8(output.string()), job));
+        CWaitingCallback callback;
+        CDVDCopyThread thread(callback, u"Film", CWString());
+        ASSERT_TRUE(thread.AddTitleJob(job));
+        EXPECT_EQ(callback.Wait(), kDVDCopySuccess);
+        thread.Stop(true);
+        std::vector<uint8_t> expected;
+        for (int s : c.expected)
+            expected.insert(expected.end(), aPacks[size_t(s)].begin(), aPacks[size_t(s)].end());
+        EXPECT_EQ(ReadBytes(output), expected);
+        EXPECT_EQ(fs::path(thread.GetMainFile().ToUtf8()), output);
+    }
+
+    // A range past the end of the set fails the job.
+    SDVDTitleJob damaged;
+    damaged.strIfo = CWString::FromUtf8((videoTS / "VTS_01_0.IFO").string());
+    damaged.aRanges = {{0, 2}, {40, 2}};
+    damaged.strOutputFile = CWString::FromUtf8((Target() / "DAMAGED.VOB").string());
+    CWaitingCallback callback;
+    CDVDCopyThread thread(callback, u"Film", CWString());
+    ASSERT_TRUE(thread.AddTitleJob(damaged));
+    EXPECT_EQ(callback.Wait(), kDVDCopyFailed);
+    thread.Stop(true);
+    EXPECT_FALSE(thread.GetErrorText().IsEmpty());
+}
 
 TEST_F(DVDCopyTest, ADiscIsCopiedWholeUnderUpperCaseNamesInItsOwnFolder)
 {

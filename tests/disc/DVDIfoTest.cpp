@@ -94,6 +94,7 @@ TEST_F(DVDIfoTest, ATitleGetsItsChaptersRangesDurationAndStreams)
     ASSERT_TRUE(disc.IsValid()) << disc.GetError().ToUtf8();
     ASSERT_EQ(disc.GetTitleCount(), 1);
     const CDVDTitle& title = disc.GetTitle(0);
+    EXPECT_EQ(title.GetChapterCount(), 2);
     ASSERT_EQ(title.GetChapters().size(), 2u);
     EXPECT_EQ(title.GetChapters()[1].nChapter, 2);
     EXPECT_EQ(title.GetChapters()[1].nFirstSector, 100u);

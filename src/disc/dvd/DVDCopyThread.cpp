@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/TextFormat.h"
 #include "disc/dvd/DVDIfo.h"
+#include "disc/dvd/DVDRipInfo.h"
 #include "disc/dvd/DVDVobFile.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
@@ -98,6 +100,50 @@ bool IsScrambledDVDSector(const uint8_t* pSector)
     return pSector[0] == 0 && pSector[1] == 0 && pSector[2] == 1 && pSector[3] == 0xBA && (pSector[0x14] & 0x30) != 0;
 }
 
+int DVDPackAudioStream(const uint8_t* pSector)
+{
+    const uint8_t* p = pSector;
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
+        return -1;
+    // An MPEG-2 pack header is 14 bytes and its stuffing; the pack's packet follows.
+    const size_t nPes = 14 + (p[13] & 7);
+    if (p[nPes] != 0 || p[nPes + 1] != 0 || p[nPes + 2] != 1)
+        return -1;
+    const uint8_t nStream = p[nPes + 3];
+    if ((nStream & 0xF8) == 0xC0)
+        return nStream & 7;
+    if (nStream != 0xBD)
+        return -1;
+    // Private stream 1 names its substream after the packet header: AC3 0x80-0x87, DTS
+    // 0x88-0x8F, LPCM 0xA0-0xA7 (sub-pictures 0x20-0x3F are no audio). The header lengths
+    // are single bytes, so the substream always lies inside the sector.
+    const uint8_t nId = p[nPes + 9 + p[nPes + 8]];
+    return (nId & 0xF0) == 0x80 || (nId & 0xF8) == 0xA0 ? nId & 7 : -1;
+}
+
+bool MakeDVDTitleJob(const CDVDRipInfo& info, const CWString& strVmgIfo, const CWString& strOutputFile,
+                     SDVDTitleJob& job)
+{
+    CDVDRipInfo chosen = info;
+    if (chosen.GetSelectedTitle() < 0 && !chosen.SelectLongestTitle())
+        return false;
+    const CDVDRipTitle& wanted = chosen.Titles[static_cast<size_t>(chosen.GetSelectedTitle())];
+    const CDVDVmgIfo disc(strVmgIfo);
+    if (wanted.Number < 1 || wanted.Number > disc.GetTitleCount())
+        return false;
+    const CDVDTitle& title = disc.GetTitle(wanted.Number - 1);
+    job = SDVDTitleJob();
+    job.strIfo = disc.GetTitleSet(title.GetTitleSetNumber() - 1).GetPath();
+    job.aRanges = title.GetRanges();
+    const int nAudio = wanted.SelectedAudioStream;
+    job.nAudioStream = nAudio >= 0 && nAudio < static_cast<int>(title.GetAudioStreams().size()) ? nAudio : -1;
+    const int nDuration = title.GetDuration();
+    if (chosen.ClipSeconds > 0 && nDuration > chosen.ClipSeconds)
+        job.nMaxSectors = std::max<int64_t>(1, title.GetTotalSectors() * chosen.ClipSeconds / nDuration);
+    job.strOutputFile = strOutputFile;
+    return true;
+}
+
 CDVDCopyThread::CDVDCopyThread(IDVDCopyCallback& callback, const CWString& strRipName, const CWString& strSourceDrive)
     : m_callback(callback), m_strRipName(strRipName), m_strSourceDrive(strSourceDrive)
 {
@@ -112,7 +158,15 @@ CDVDCopyThread::~CDVDCopyThread()
 
 bool CDVDCopyThread::AddJob(const CWString& strSourceFolder, const CWString& strDestinationFolder)
 {
-    m_aJobs.push_back({WithSlash(strSourceFolder), WithSlash(strDestinationFolder)});
+    m_aJobs.push_back({WithSlash(strSourceFolder), WithSlash(strDestinationFolder), nullptr});
+    return Start() != FALSE;
+}
+
+bool CDVDCopyThread::AddTitleJob(const SDVDTitleJob& job)
+{
+    SJob entry;
+    entry.spTitle = std::make_unique<SDVDTitleJob>(job);
+    m_aJobs.push_back(std::move(entry));
     return Start() != FALSE;
 }
 
@@ -207,7 +261,7 @@ int CDVDCopyThread::Thread()
     m_nResult = kDVDCopyFailed;
     m_bCopying = true;
     for (const SJob& job : m_aJobs)
-        if (!RunWholeDisc(job))
+        if (!(job.spTitle ? RunTitle(*job.spTitle) : RunWholeDisc(job)))
             break;
     m_bCopying = false;
     const int nResult = m_nResult.load();
@@ -275,6 +329,96 @@ bool CDVDCopyThread::RunWholeDisc(const SJob& job)
     }
     m_nResult = nResult;
     return nResult == kDVDCopySuccess;
+}
+
+bool CDVDCopyThread::RunTitle(const SDVDTitleJob& job)
+{
+    m_nResult = kDVDCopyFailed;
+    CDVDVobFile vobs;
+    CWStringArray astrFiles;
+    if (!vobs.Open(job.strIfo, astrFiles, true)) {
+        SetError(CWString::FormatNew(Translate(u"The VOB files of %s cannot be copied: a file is missing or not "
+                                               u"whole 2,048-byte sectors.")
+                                         .GetString(),
+                                     GetPathFileName(job.strIfo)));
+        return false;
+    }
+    int64_t nSectors = 0;
+    for (const auto& range : job.aRanges)
+        nSectors += range.second;
+    if (job.nMaxSectors > 0)
+        nSectors = std::min(nSectors, job.nMaxSectors);
+    m_nTotalSectors += nSectors;
+    const int nOut = IsFolderWritable(WithSlash(GetPathFolder(job.strOutputFile)), false)
+                         ? CreateOutput(job.strOutputFile)
+                         : -1;
+    if (nOut < 0) {
+        SetError(Translate(u"The DVD's files cannot be written to ") + job.strOutputFile);
+        return false;
+    }
+    AddOutputFile(job.strOutputFile);
+    m_nStartMs = NowMs();
+    m_nLastReportMs = m_nStartMs.load();
+    m_callback.SetStatusCode(1);
+    const bool bWritten = WriteTitleSectors(vobs, job, nOut, nSectors);
+    if (close(nOut) != 0 && bWritten) {
+        SetError(Translate(u"The copy could not be written to ") + job.strOutputFile);
+        m_nResult = kDVDCopyFailed;
+    }
+    return m_nResult.load() == kDVDCopySuccess;
+}
+
+bool CDVDCopyThread::WriteTitleSectors(CDVDVobFile& vobs, const SDVDTitleJob& job, int nOut, int64_t nSectors)
+{
+    std::vector<uint8_t> aBuffer(static_cast<size_t>(kBatchSectors) * kDVDSectorSize);
+    int64_t nLeft = nSectors;
+    for (const auto& [nFirst, nCount] : job.aRanges) {
+        if (nLeft <= 0)
+            break;
+        // A range that starts past the set's end is damage, not a shorter title.
+        if (vobs.Seek(nFirst) != static_cast<int64_t>(nFirst)) {
+            SetError(Translate(u"The DVD could not be read."));
+            return false;
+        }
+        int64_t nRangeLeft = std::min<int64_t>(nCount, nLeft);
+        while (nRangeLeft > 0) {
+            int nRead = 0, nIndex = -1;
+            bool bEnd = false;
+            const int nWanted = static_cast<int>(std::min<int64_t>(nRangeLeft, kBatchSectors));
+            const bool bRead = vobs.Read(aBuffer.data(), nWanted, nRead, bEnd, nIndex);
+            if (IsStopRequested()) {
+                m_nResult = kDVDCopyCancelled;
+                return false;
+            }
+            if (!bRead) {
+                SetError(Translate(u"The DVD could not be read."));
+                return false;
+            }
+            size_t nKept = 0;
+            for (int i = 0; i < nRead; ++i) {
+                const uint8_t* pSector = aBuffer.data() + static_cast<size_t>(i) * kDVDSectorSize;
+                if (IsScrambledDVDSector(pSector)) {
+                    SetError(Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied."));
+                    return false;
+                }
+                const int nAudio = DVDPackAudioStream(pSector);
+                if (nAudio >= 0 && job.nAudioStream >= 0 && nAudio != job.nAudioStream)
+                    continue;
+                if (pSector != aBuffer.data() + nKept * kDVDSectorSize)
+                    std::memmove(aBuffer.data() + nKept * kDVDSectorSize, pSector, kDVDSectorSize);
+                ++nKept;
+            }
+            if (!WriteAll(nOut, aBuffer.data(), nKept * kDVDSectorSize)) {
+                SetError(Translate(u"The copy could not be written to ") + job.strOutputFile);
+                return false;
+            }
+            CountSector(nRead);
+            nRangeLeft -= nRead;
+            nLeft -= nRead;
+        }
+    }
+    m_nResult = kDVDCopySuccess;
+    return true;
 }
 
 bool CDVDCopyThread::CopySmallFiles(const CWString& strSourceFolder, const CWString& strOutputFolder)

@@ -5,6 +5,9 @@
 // destination folder is kept as it is. Sectors that carry the CSS scrambling flag are not
 // decrypted: the set fails (result 7) with its message. A failed VIDEO_TS.VOB is tolerated; a
 // failed title set ends the job.
+// A title job copies one title instead: its sector ranges from the title VOBs of its set into
+// one file, keeping the video, navigation and sub-picture packs and only the chosen audio
+// stream's packs, and stopping after the clip's share of sectors when a clip is asked for.
 // Results: 0 success, 1 cancelled (the stop flag, checked at every batch), 7 failure.
 // Reports go to the callback from the copy thread: progress at most once a second, the result
 // at the end. The counters the UI thread reads for the progress texts are atomics.
@@ -13,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/WString.h"
@@ -24,6 +29,20 @@ inline constexpr int kDVDCopySuccess = 0;
 inline constexpr int kDVDCopyCancelled = 1;
 inline constexpr int kDVDCopyFailed = 7;
 
+class CDVDRipInfo;
+class CDVDVobFile;
+
+// One title to copy: the IFO of its title set (VTS_nn_0.IFO), its sector ranges (first sector
+// from the first title VOB, count), the audio stream kept (-1: every one), at most this many
+// sectors read (0: all) and the file written.
+struct SDVDTitleJob {
+    CWString strIfo;
+    std::vector<std::pair<uint32_t, uint32_t>> aRanges;
+    int nAudioStream = -1;
+    int64_t nMaxSectors = 0;
+    CWString strOutputFile;
+};
+
 class CDVDCopyThread final : public CThread, public IDVDCopyJob {
 public:
     // strRipName: shown as "Ripping: <name>"; strSourceDrive: the optical drive read (empty for
@@ -33,6 +52,8 @@ public:
 
     // Adds the whole-disc job (the folder holding VIDEO_TS, the destination folder) and starts.
     bool AddJob(const CWString& strSourceFolder, const CWString& strDestinationFolder);
+    // Adds a title job and starts.
+    bool AddTitleJob(const SDVDTitleJob& job);
 
     int GetCopyResult() const { return m_nResult.load(); }
     CWString GetOutputFile(int nIndex) const;
@@ -56,9 +77,13 @@ private:
     struct SJob {
         CWString strSource;
         CWString strDestination;
+        // Set for a title job, which then has no source or destination folder.
+        std::unique_ptr<SDVDTitleJob> spTitle;
     };
 
     bool RunWholeDisc(const SJob& job);
+    bool RunTitle(const SDVDTitleJob& job);
+    bool WriteTitleSectors(CDVDVobFile& vobs, const SDVDTitleJob& job, int nOut, int64_t nSectors);
     bool CopySmallFiles(const CWString& strSourceFolder, const CWString& strOutputFolder);
     int CopyVobSet(const CWString& strIfo, const CWString& strOutputFolder);
     void CountSector(int nSectors);
@@ -88,3 +113,10 @@ private:
 CWString DVDOutputPath(const CWString& strOutputFolder, const CWString& strSourcePath);
 // True for a sector whose MPEG pack carries the CSS scrambling flag.
 bool IsScrambledDVDSector(const uint8_t* pSector);
+// The audio stream number (0-7) of a pack of AC3, DTS, LPCM or MPEG audio; -1 for any other.
+int DVDPackAudioStream(const uint8_t* pSector);
+// The title job of the rip information's selected title (the longest when none is): its set's
+// IFO beside the disc's VIDEO_TS.IFO, its ranges, its audio stream, a clip's share of its
+// sectors, written to strOutputFile. False when the disc gives no such title.
+bool MakeDVDTitleJob(const CDVDRipInfo& info, const CWString& strVmgIfo, const CWString& strOutputFile,
+                     SDVDTitleJob& job);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "system/files/DVDPaths.h"
 #include "system/log/LogScope.h"
@@ -23,6 +25,38 @@ constexpr uint32_t kMaxPttEnd = 0x400000;
 int FromBcd(uint8_t n)
 {
     return (n >> 4) * 10 + (n & 0x0F);
+}
+
+uint32_t Be32(const uint8_t* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// Frames are counted in 1/150 s, which both rates divide.
+constexpr int kTicksPerSecond = 150;
+
+// Ticks of each byte value of a cell's playback time (BCD hh mm ss, then the frames with the
+// rate in the top two bits: a frame is 6 ticks at 25 fps, 5 at 30), made once: a cell's time
+// is then four look-ups, which matters for titles of thousands of chapters.
+struct STimeTicks {
+    int32_t aHours[256], aMinutes[256], aSeconds[256], aFrames[256];
+    STimeTicks()
+    {
+        for (int n = 0; n < 256; ++n) {
+            const int nValue = FromBcd(static_cast<uint8_t>(n));
+            aHours[n] = nValue * 3600 * kTicksPerSecond;
+            aMinutes[n] = nValue * 60 * kTicksPerSecond;
+            aSeconds[n] = nValue * kTicksPerSecond;
+            aFrames[n] = (((n >> 4) & 3) * 10 + (n & 0x0F)) * ((n >> 6) == 1 ? 6 : 5);
+        }
+    }
+};
+
+const STimeTicks& TimeTicks()
+{
+    static const STimeTicks s_ticks;
+    return s_ticks;
 }
 
 } // namespace
@@ -135,13 +169,18 @@ bool CDVDTitle::Build(const CDVDVtsIfo& titleSet, const uint8_t* pEntry)
     m_nTitleSet = m_aEntry[6];
     m_pTitleSet = &titleSet;
     m_aChapters.clear();
+    m_bChaptersListed = false;
     m_aRanges.clear();
+    m_nChapterCount = 0;
+    m_nTicks = 0;
     if (titleSet.IsValid()) {
         ReadStreams(titleSet);
-        ReadChapters(titleSet);
+        SChapterSums sums = WalkChapters<false>(titleSet, nullptr);
+        m_nChapterCount = sums.nChapters;
+        m_nTicks = sums.nTicks;
+        m_aRanges = std::move(sums.aRanges);
     }
-    BuildRanges();
-    return !m_aChapters.empty();
+    return m_nChapterCount > 0;
 }
 
 void CDVDTitle::ReadStreams(const CDVDVtsIfo& titleSet)
@@ -158,45 +197,103 @@ void CDVDTitle::ReadStreams(const CDVDVtsIfo& titleSet)
         m_video = CDVDStreamInfo::FromVideoAttributes(pAttributes);
 }
 
-void CDVDTitle::ReadChapters(const CDVDVtsIfo& titleSet)
+template <bool bList>
+CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std::vector<CDVDChapterCell>* pCells) const
 {
+    SChapterSums sums;
     const size_t nTable = titleSet.GetPttTableOffset();
     uint32_t nTitles = 0, nEnd = 0;
     if (!titleSet.Read16(nTable, nTitles) || !titleSet.Read32(nTable + 4, nEnd))
-        return;
+        return sums;
     if (nTitles < 1 || nTitles > kMaxPttTitles || nEnd <= 8 || nEnd >= kMaxPttEnd || m_nTitleNumber < 1 ||
         static_cast<uint32_t>(m_nTitleNumber) > nTitles)
-        return;
+        return sums;
     const size_t nTtn = static_cast<size_t>(m_nTitleNumber);
     uint32_t nStart = 0, nNext = 0;
     if (!titleSet.Read32(nTable + 8 + 4 * (nTtn - 1), nStart))
-        return;
+        return sums;
     int64_t nLast = nEnd;
     if (nTtn < nTitles) {
         if (!titleSet.Read32(nTable + 8 + 4 * nTtn, nNext))
-            return;
+            return sums;
         nLast = static_cast<int64_t>(nNext) - 1;
     }
     // A list that ends before it starts is damage, not an empty title.
     if (nLast < static_cast<int64_t>(nStart))
-        return;
-    const int64_t nChapters = (nLast - nStart + 1) / 4;
-    // Only pairs inside the file can be chapters: the reserve never trusts a count alone.
-    if (titleSet.Has(nTable + nStart, static_cast<size_t>(nChapters) * 4))
-        m_aChapters.reserve(static_cast<size_t>(nChapters));
-    m_aPgcTables.assign(static_cast<size_t>(titleSet.GetPgcCount()), SPgcTables());
+        return sums;
+    // Only whole pairs inside the file can be chapters: the count alone is never trusted.
+    const size_t nPairs = nTable + nStart;
+    if (!titleSet.Has(nPairs, 0))
+        return sums;
+    const int64_t nChapters = std::min<int64_t>((nLast - nStart + 1) / 4,
+                                                static_cast<int64_t>((titleSet.GetSize() - nPairs) / 4));
+    const uint8_t* pPairs = titleSet.Bytes(nPairs, 4 * static_cast<size_t>(nChapters));
+    if constexpr (bList)
+        pCells->reserve(static_cast<size_t>(nChapters));
+    std::vector<SPgcTables> aTables(static_cast<size_t>(titleSet.GetPgcCount()));
+    const uint32_t nPgcs = static_cast<uint32_t>(titleSet.GetPgcCount());
+    // One pass does all: chapters of one chain follow each other, so its tables are looked up
+    // once per run of them.
+    const SPgcTables* pTables = nullptr;
+    uint32_t nTablesPgc = 0;
+    const STimeTicks& ticks = TimeTicks();
+    // Sums in locals, the open range too: the loop then keeps them in registers.
+    int nCount = 0;
+    int64_t nTicks = 0;
+    uint64_t nRangeFirst = 0, nRangeSectors = 0;
     for (int64_t k = 0; k < nChapters; ++k) {
-        uint32_t nPgc = 0, nProgram = 0;
-        const size_t nPair = nTable + nStart + 4 * static_cast<size_t>(k);
-        if (!titleSet.Read16(nPair, nPgc) || !titleSet.Read16(nPair + 2, nProgram))
-            break;
-        AddChapter(titleSet, static_cast<int>(k + 1), nPgc, nProgram);
+        const uint8_t* pPair = pPairs + 4 * k;
+        const uint32_t nPgc = (static_cast<uint32_t>(pPair[0]) << 8) | pPair[1];
+        const uint32_t nProgram = (static_cast<uint32_t>(pPair[2]) << 8) | pPair[3];
+        if (nPgc != nTablesPgc) {
+            if (nPgc < 1 || nPgc > nPgcs)
+                continue;
+            pTables = &PgcTables(titleSet, aTables[nPgc - 1], nPgc);
+            nTablesPgc = nPgc;
+        }
+        if (nProgram < 1 || nProgram > pTables->nPrograms)
+            continue;
+        const uint32_t nCell = pTables->pMap[nProgram - 1];
+        if (nCell < 1 || nCell > pTables->nCells)
+            continue;
+        const uint8_t* pEntry = pTables->pCells + kCellEntryBytes * (nCell - 1);
+        const uint32_t nFirstSector = Be32(pEntry + 8);
+        const uint32_t nLastSector = Be32(pEntry + 20);
+        if (nLastSector < nFirstSector)
+            continue;
+        const uint32_t nSectors = nLastSector - nFirstSector + 1;
+        nTicks += ticks.aHours[pEntry[4]] + ticks.aMinutes[pEntry[5]] + ticks.aSeconds[pEntry[6]] +
+                  ticks.aFrames[pEntry[7]];
+        if (nCount > 0 && nRangeFirst + nRangeSectors == nFirstSector) {
+            nRangeSectors += nSectors;
+        } else {
+            if (nCount > 0)
+                sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst), static_cast<uint32_t>(nRangeSectors));
+            nRangeFirst = nFirstSector;
+            nRangeSectors = nSectors;
+        }
+        ++nCount;
+        if constexpr (!bList)
+            continue;
+        // Written field by field in the list's own slot: a cell built on the stack and copied
+        // whole stalls on its narrower stores.
+        CDVDChapterCell& cell = pCells->emplace_back();
+        std::memcpy(cell.aPlaybackTime, pEntry + 4, 4);
+        cell.nPgc = static_cast<int>(nPgc);
+        cell.nProgram = static_cast<int>(nProgram);
+        cell.nChapter = static_cast<int>(k + 1);
+        cell.nFirstSector = nFirstSector;
+        cell.nSectorCount = nSectors;
     }
+    if (nCount > 0)
+        sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst), static_cast<uint32_t>(nRangeSectors));
+    sums.nChapters = nCount;
+    sums.nTicks = nTicks;
+    return sums;
 }
 
-const CDVDTitle::SPgcTables& CDVDTitle::PgcTables(const CDVDVtsIfo& titleSet, uint32_t nPgc)
+const CDVDTitle::SPgcTables& CDVDTitle::PgcTables(const CDVDVtsIfo& titleSet, SPgcTables& tables, uint32_t nPgc)
 {
-    SPgcTables& tables = m_aPgcTables[nPgc - 1];
     if (tables.bRead)
         return tables;
     tables.bRead = true;
@@ -215,59 +312,18 @@ const CDVDTitle::SPgcTables& CDVDTitle::PgcTables(const CDVDVtsIfo& titleSet, ui
     return tables;
 }
 
-void CDVDTitle::AddChapter(const CDVDVtsIfo& titleSet, int nChapter, uint32_t nPgc, uint32_t nProgram)
+const std::vector<CDVDChapterCell>& CDVDTitle::GetChapters() const
 {
-    if (nPgc < 1 || nPgc > static_cast<uint32_t>(titleSet.GetPgcCount()))
-        return;
-    const SPgcTables& tables = PgcTables(titleSet, nPgc);
-    if (nProgram < 1 || nProgram > tables.nPrograms)
-        return;
-    const uint32_t nCell = tables.pMap[nProgram - 1];
-    if (nCell < 1 || nCell > tables.nCells)
-        return;
-    const uint8_t* pEntry = tables.pCells + kCellEntryBytes * (nCell - 1);
-    auto be32 = [](const uint8_t* p) {
-        return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-               (static_cast<uint32_t>(p[2]) << 8) | p[3];
-    };
-    CDVDChapterCell cell;
-    cell.nFirstSector = be32(pEntry + 8);
-    const uint32_t nLastSector = be32(pEntry + 20);
-    if (nLastSector < cell.nFirstSector)
-        return;
-    std::memcpy(cell.aPlaybackTime, pEntry + 4, 4);
-    cell.nPgc = static_cast<int>(nPgc);
-    cell.nProgram = static_cast<int>(nProgram);
-    cell.nChapter = nChapter;
-    cell.nSectorCount = nLastSector - cell.nFirstSector + 1;
-    m_aChapters.push_back(cell);
-}
-
-void CDVDTitle::BuildRanges()
-{
-    for (const CDVDChapterCell& cell : m_aChapters) {
-        if (!m_aRanges.empty() &&
-            static_cast<uint64_t>(m_aRanges.back().first) + m_aRanges.back().second == cell.nFirstSector)
-            m_aRanges.back().second += cell.nSectorCount;
-        else
-            m_aRanges.emplace_back(cell.nFirstSector, cell.nSectorCount);
+    if (!m_bChaptersListed && m_pTitleSet && m_pTitleSet->IsValid()) {
+        m_bChaptersListed = true;
+        (void)WalkChapters<true>(*m_pTitleSet, &m_aChapters);
     }
+    return m_aChapters;
 }
 
 int CDVDTitle::GetDuration() const
 {
-    // Frames counted in 1/150 s, which both rates divide.
-    constexpr int64_t kTicksPerSecond = 150;
-    int64_t nTicks = 0;
-    for (const CDVDChapterCell& cell : m_aChapters) {
-        const uint8_t nFrames = cell.aPlaybackTime[3];
-        const int64_t nRate = (nFrames >> 6) == 1 ? 25 : 30;
-        const int64_t nSeconds = FromBcd(cell.aPlaybackTime[0]) * 3600 + FromBcd(cell.aPlaybackTime[1]) * 60 +
-                                 FromBcd(cell.aPlaybackTime[2]);
-        const int64_t nFrameCount = ((nFrames >> 4) & 3) * 10 + (nFrames & 0x0F);
-        nTicks += (nSeconds * nRate + nFrameCount) * (kTicksPerSecond / nRate);
-    }
-    return static_cast<int>(nTicks / kTicksPerSecond);
+    return static_cast<int>(m_nTicks / kTicksPerSecond);
 }
 
 int64_t CDVDTitle::GetTotalSectors() const

@@ -36,6 +36,7 @@ public:
     int Load(const CWString& strPath);
     int IsValid() const { return m_nValid; }
     const CWString& GetPath() const { return m_strPath; }
+    size_t GetSize() const { return m_nBytes; }
     // Why the file gave nothing; empty when valid.
     const CWString& GetError() const { return m_strError; }
 
@@ -133,14 +134,17 @@ public:
 
     int GetTitleNumber() const { return m_nTitleNumber; }
     int GetTitleSetNumber() const { return m_nTitleSet; }
-    const std::vector<CDVDChapterCell>& GetChapters() const { return m_aChapters; }
+    int GetChapterCount() const { return m_nChapterCount; }
+    // Listed from the title set's bytes when first asked for: the scan itself needs only the
+    // count, ranges and duration, which it sums in the same pass.
+    const std::vector<CDVDChapterCell>& GetChapters() const;
     const std::vector<std::pair<uint32_t, uint32_t>>& GetRanges() const { return m_aRanges; }
     const std::vector<CDVDStreamInfo>& GetAudioStreams() const { return m_aAudio; }
     const std::vector<CDVDStreamInfo>& GetSubpictureStreams() const { return m_aSubpictures; }
     const CDVDStreamInfo& GetVideoStream() const { return m_video; }
 
 private:
-    // A program chain's header as the chapters use it; read once per chain and title.
+    // A program chain's header as the chapters use it; read once per chain and walk.
     struct SPgcTables {
         const uint8_t* pMap = nullptr;
         const uint8_t* pCells = nullptr;
@@ -150,21 +154,29 @@ private:
     };
 
     void ReadStreams(const CDVDVtsIfo& titleSet);
-    void ReadChapters(const CDVDVtsIfo& titleSet);
-    const SPgcTables& PgcTables(const CDVDVtsIfo& titleSet, uint32_t nPgc);
-    void AddChapter(const CDVDVtsIfo& titleSet, int nChapter, uint32_t nPgc, uint32_t nProgram);
-    void BuildRanges();
+    // Counts the chapters, merges their ranges and sums their time; with bList pCells also
+    // receives each chapter's cell.
+    struct SChapterSums {
+        int nChapters = 0;
+        int64_t nTicks = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> aRanges;
+    };
+    template <bool bList>
+    SChapterSums WalkChapters(const CDVDVtsIfo& titleSet, std::vector<CDVDChapterCell>* pCells) const;
+    static const SPgcTables& PgcTables(const CDVDVtsIfo& titleSet, SPgcTables& tables, uint32_t nPgc);
 
     int m_nTitleNumber = 0;
     int m_nTitleSet = 0;
     const CDVDVtsIfo* m_pTitleSet = nullptr;
     uint8_t m_aEntry[12] = {};
-    std::vector<CDVDChapterCell> m_aChapters;
+    mutable std::vector<CDVDChapterCell> m_aChapters;
+    mutable bool m_bChaptersListed = false;
+    int m_nChapterCount = 0;
+    int64_t m_nTicks = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_aRanges;
     CDVDStreamInfo m_video;
     std::vector<CDVDStreamInfo> m_aSubpictures;
     std::vector<CDVDStreamInfo> m_aAudio;
-    std::vector<SPgcTables> m_aPgcTables;
 };
 
 class CDVDVmgIfo : public CDVDIfoFile {
