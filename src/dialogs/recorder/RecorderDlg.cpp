@@ -8,6 +8,8 @@
 #include "app/core/OptionsDialogRunner.h"
 #include "app/frame/LoaderThread.h"
 #include "app/frame/MainFrame.h"
+#include "dialogs/recorder/AlsaMixerBackend.h"
+#include "dialogs/recorder/RecorderOptionsPage.h"
 #include "disc/encode/EncoderPlugin.h"
 #include "disc/lookup/LineinTrackNames.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -793,6 +795,8 @@ void CrecorderDlg::OnDestroy()
 
 void InstallSoundRecorder()
 {
+    InstallRecordingMixer();
+    InstallRecorderOptionsPage();
     SetHandlerToolOpener(EHandlerTool::SoundRecorder, [](const std::vector<SHandlerFile>&) {
         std::unique_ptr<CrecorderDlg>& spDialog = ModelessRecorder();
         if (spDialog && spDialog->GetSafeHwnd() && ::IsWindow(spDialog->GetSafeHwnd())) {

@@ -32,7 +32,7 @@ CRecorderSettings::CRecorderSettings()
     // Without a mixer backend the capture source is the desktop's default input (or the
     // simulated device).
     if (aDevices.empty())
-        aDevices.push_back({Translate(u"Default recording device"), 0, 0});
+        aDevices.push_back({Translate(u"Default recording device"), -1, 0});
     LoadSettings();
     if (nDevice >= int(aDevices.size()))
         nDevice = int(aDevices.size()) - 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/LittleEndian.h"
+#include "dialogs/recorder/AlsaMixerBackend.h"
 #include "platform/media/MediaDevices.h"
 #include "system/tools/Translation.h"
 
@@ -415,13 +416,15 @@ void CGstRecordingEngine::ProcessFrames(const int16_t* pFrames, size_t nFrames)
 
 CWString CaptureSourceDescription(int nDevice)
 {
-    (void)nDevice;
     if (const char* pszFile = std::getenv("HALVORA_CAPTURE_FILE"); pszFile && *pszFile) {
         std::string strPath = pszFile;
         // Quoted for the launch syntax: the path is a test's, not a user's.
         return CWString::FromUtf8("filesrc location=\"" + strPath + "\" ! wavparse");
     }
-    return u"autoaudiosrc";
+    // A device the mixer listed (it took CD-quality stereo when asked); else the desktop's
+    // default input. The device text is ours ("plughw:card,device"), never a user's.
+    const CWString strDevice = AlsaCaptureDevice(nDevice);
+    return strDevice.IsEmpty() ? CWString(u"autoaudiosrc") : u"alsasrc device=" + strDevice;
 }
 
 namespace {

@@ -1,11 +1,14 @@
 // The recording mixer on a scripted sound system of 60 source lines: the device probe, the
 // 50-line snapshot and its restore, source selection with the lines it mutes and keeps, the
-// input list, the line-choice rules and the failure stages.
+// input list, the line-choice rules and the failure stages; the ALSA backend on this machine.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "dialogs/recorder/AlsaMixerBackend.h"
+#include "dialogs/recorder/RecorderSettings.h"
 #include "dialogs/recorder/RecordingMixer.h"
 
 namespace {
@@ -192,4 +195,29 @@ TEST(RecordingMixerTest, FailuresStopAtTheirStage)
     int nWaveIn = -1;
     EXPECT_FALSE(none.OpenCDSource(100, nWaveIn));
     EXPECT_EQ(0, nWaveIn);
+}
+
+// The ALSA backend on whatever this machine has (CI has no sound card): every device it lists
+// probed and names a capture device, a mixer id outside its list opens nothing, and the
+// recorder's settings still offer a device and the "Mixer" source.
+TEST(RecordingMixerTest, TheAlsaBackendCopesWithTheMachinesCards)
+{
+    const std::unique_ptr<IMixerBackend> spBackend = CreateAlsaMixerBackend();
+    CRecordingMixer mixer(spBackend.get());
+    const int nDevices = mixer.EnumerateDevices();
+    EXPECT_LE(nDevices, spBackend->GetWaveInCount());
+    int nCount = 0;
+    EXPECT_FALSE(mixer.OpenMixer(-1, nCount));
+    EXPECT_FALSE(mixer.OpenMixer(spBackend->GetMixerCount(), nCount));
+    EXPECT_EQ(mixer.GetErrorStage(), 1);
+    for (int m = 0; m < spBackend->GetMixerCount(); ++m) {
+        if (mixer.OpenMixer(m, nCount))
+            mixer.CloseMixer();
+    }
+    SetMixerBackend(spBackend.get());
+    const CRecorderSettings settings;
+    SetMixerBackend(nullptr);
+    EXPECT_FALSE(settings.aDevices.empty());
+    ASSERT_FALSE(settings.aSources.empty());
+    EXPECT_EQ(settings.aSources.back().strDisplayName, CWString(u"Mixer"));
 }
