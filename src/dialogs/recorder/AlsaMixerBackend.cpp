@@ -56,8 +56,9 @@ std::vector<SCaptureDevice> FindCaptureDevices(std::vector<int>& anCards)
         anCards.push_back(nCard);
         snd_ctl_card_info_t* pCardInfo = nullptr;
         snd_ctl_card_info_alloca(&pCardInfo);
-        const std::string strCardName =
-            snd_ctl_card_info(pControl, pCardInfo) == 0 ? snd_ctl_card_info_get_name(pCardInfo) : strCard;
+        const std::string strCardName = snd_ctl_card_info(pControl, pCardInfo) == 0
+                                            ? snd_ctl_card_info_get_name(pCardInfo)
+                                            : strCard;
         int nDevice = -1;
         while (snd_ctl_pcm_next_device(pControl, &nDevice) == 0 && nDevice >= 0) {
             snd_pcm_info_t* pInfo = nullptr;
@@ -67,8 +68,8 @@ std::vector<SCaptureDevice> FindCaptureDevices(std::vector<int>& anCards)
             snd_pcm_info_set_stream(pInfo, SND_PCM_STREAM_CAPTURE);
             if (snd_ctl_pcm_info(pControl, pInfo) < 0)
                 continue;
-            aDevices.push_back({nCard, nDevice, nMixerId,
-                                CWString::FromUtf8(strCardName + ": " + snd_pcm_info_get_name(pInfo))});
+            aDevices.push_back(
+                {nCard, nDevice, nMixerId, CWString::FromUtf8(strCardName + ": " + snd_pcm_info_get_name(pInfo))});
         }
         snd_ctl_close(pControl);
     }
@@ -93,8 +94,8 @@ public:
         snd_pcm_t* pPcm = nullptr;
         if (snd_pcm_open(&pPcm, strPcm.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
             return false;
-        const bool bTaken = snd_pcm_set_params(pPcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, 44100,
-                                               1, 500000) == 0;
+        const bool bTaken = snd_pcm_set_params(pPcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, 44100, 1,
+                                               500000) == 0;
         snd_pcm_close(pPcm);
         strName = device.strName;
         nMixerId = device.nMixerId;
@@ -111,8 +112,8 @@ public:
         const std::string strCard = "hw:" + std::to_string(m_anCards[size_t(nMixerId)]);
         if (snd_mixer_open(&m_pMixer, 0) < 0)
             return false;
-        if (snd_mixer_attach(m_pMixer, strCard.c_str()) < 0 || snd_mixer_selem_register(m_pMixer, nullptr, nullptr) < 0 ||
-            snd_mixer_load(m_pMixer) < 0) {
+        if (snd_mixer_attach(m_pMixer, strCard.c_str()) < 0 ||
+            snd_mixer_selem_register(m_pMixer, nullptr, nullptr) < 0 || snd_mixer_load(m_pMixer) < 0) {
             CloseMixer();
             return false;
         }

@@ -68,8 +68,8 @@ bool CRecorderOptionsForm::IsChecked(int nId) const
 BOOL CRecorderOptionsForm::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    TranslateDialogTexts(*this, {kRecorderAutoVolumeId, kRecorderWaitBoxId, kRecorderMaximumBoxId,
-                                 kRecorderSplitBoxId, kRecorderTrimBoxId});
+    TranslateDialogTexts(*this, {kRecorderAutoVolumeId, kRecorderWaitBoxId, kRecorderMaximumBoxId, kRecorderSplitBoxId,
+                                 kRecorderTrimBoxId});
     (void)SendDlgItemMessageW(m_hWnd, kRecorderVolumeBarId, TBM_SETRANGEMIN, FALSE, 0);
     (void)SendDlgItemMessageW(m_hWnd, kRecorderVolumeBarId, TBM_SETRANGEMAX, FALSE, kMaximumVolume);
     (void)SendDlgItemMessageW(m_hWnd, kRecorderVolumeBarId, TBM_SETPOS, TRUE, m_settings.nVolume);
@@ -82,8 +82,7 @@ BOOL CRecorderOptionsForm::OnInitDialog()
     (void)CheckDlgButton(m_hWnd, kRecorderSplitBoxId, m_settings.bSplitTracks ? BST_CHECKED : BST_UNCHECKED);
     (void)CheckDlgButton(m_hWnd, kRecorderTrimBoxId, m_settings.bTrimGapSilence ? BST_CHECKED : BST_UNCHECKED);
     (void)CheckDlgButton(m_hWnd, kRecorderWaitBoxId, m_settings.bWaitForSound ? BST_CHECKED : BST_UNCHECKED);
-    (void)CheckDlgButton(m_hWnd, kRecorderMaximumBoxId,
-                        m_settings.bEnableMaximumLength ? BST_CHECKED : BST_UNCHECKED);
+    (void)CheckDlgButton(m_hWnd, kRecorderMaximumBoxId, m_settings.bEnableMaximumLength ? BST_CHECKED : BST_UNCHECKED);
     EnableSplitting();
     EnableMaximumLength();
     ShowVolumePercent();
@@ -125,8 +124,8 @@ void CRecorderOptionsForm::FillSources()
 void CRecorderOptionsForm::EnableSplitting()
 {
     const BOOL bEnable = IsChecked(kRecorderSplitBoxId) ? TRUE : FALSE;
-    for (int nId : {kRecorderTrimBoxId, kRecorderMinimumGapEditId, kRecorderGapLevelEditId,
-                    kRecorderMinimumTrackEditId})
+    for (int nId :
+         {kRecorderTrimBoxId, kRecorderMinimumGapEditId, kRecorderGapLevelEditId, kRecorderMinimumTrackEditId})
         if (CWnd* pItem = GetDlgItem(nId))
             pItem->EnableWindow(bEnable);
 }
@@ -155,11 +154,10 @@ void CRecorderOptionsForm::RunAutoVolume()
     if (nSource >= 0)
         m_settings.nSource = nSource;
     const SRecordingSource& source = m_settings.GetSource();
-    const int nPercent = AutoVolumeRunner()
-                             ? AutoVolumeRunner()(this, m_settings.GetMixerId(), source.nComponentType,
-                                                  source.strLineName)
-                             : RunAutoVolumeDialog(this, m_settings.GetMixerId(), source.nComponentType,
-                                                   source.strLineName);
+    const int nPercent =
+        AutoVolumeRunner()
+            ? AutoVolumeRunner()(this, m_settings.GetMixerId(), source.nComponentType, source.strLineName)
+            : RunAutoVolumeDialog(this, m_settings.GetMixerId(), source.nComponentType, source.strLineName);
     if (nPercent < 0)
         return;
     m_settings.nVolume = std::clamp(nPercent, 0, 100) * kMaximumVolume / 100;

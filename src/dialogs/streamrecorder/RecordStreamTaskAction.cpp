@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "dialogs/scheduler/TaskActions.h"
 #include "dialogs/streamrecorder/IcyStreamParser.h"
+#include "dialogs/streamrecorder/StreamSources.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -88,7 +89,8 @@ public:
     {
     }
 
-    bool OnResponse(long, int64_t) override { return true; }
+    // An error page is no audio: it is never recorded.
+    bool OnResponse(long nStatus, int64_t) override { return nStatus < 400; }
     void OnHeaderLine(const char* pLine, size_t nSize) override
     {
         const std::string strLine(pLine, nSize);
@@ -201,33 +203,53 @@ int CRecordStreamTaskAction::Start()
     m_strUrl = m_pTask->GetProperty(kRecordStreamUrl);
     m_strPlayCommand = m_pTask->GetProperty(kRecordStreamPlayCommand);
     const CWString strName = m_pTask->GetProperty(kRecordStreamName);
-    const CWString strType = GetFileTypeOfPath(m_strUrl);
-    if (IsConvertOnlyType(strType)) {
-        scope.Log(u"Stream type %s is not recorded", strType);
-        return 1;
+    // A playlist address gives its streams, tried in its order.
+    std::vector<std::string> astrUrls;
+    if (IsStreamPlaylistType(GetFileTypeOfPath(m_strUrl))) {
+        astrUrls = ReadStreamPlaylist(m_strUrl.ToUtf8(), kTransferIdleMs / 3);
+        if (astrUrls.empty()) {
+            scope.Log(u"The playlist %s lists no stream", m_strUrl);
+            return 1;
+        }
+    } else {
+        astrUrls.push_back(m_strUrl.ToUtf8());
     }
-    CWString strUrl = m_strUrl;
-    strUrl.Replace(u"/~~~stream~~~.mp3", u"");
-    if (!OpenOutput(strName, CWString())) {
+    for (std::string& strUrl : astrUrls) {
+        CWString strClean = CWString::FromUtf8(strUrl);
+        strClean.Replace(u"/~~~stream~~~.mp3", u"");
+        strUrl = strClean.ToUtf8();
+    }
+    const CWString strType = GetFileTypeOfPath(CWString::FromUtf8(astrUrls.front()));
+    const bool bConvert = IsConvertOnlyType(strType);
+    if (!OpenOutput(strName, bConvert ? CWString(u"wma") : strType)) {
         scope.Log(u"No recording file for %s", strName);
         return 1;
     }
     UpdateLibraryEntry(true);
-    m_worker = std::thread([this, strUrl8 = strUrl.ToUtf8()] { RunWorker(strUrl8); });
+    m_worker = std::thread([this, astrUrls, bConvert] { RunWorker(astrUrls, bConvert); });
     m_nTimerId = ::SetTimer(nullptr, 0, UINT(kLibraryUpdateMs), LibraryTimerProc);
     if (m_nTimerId)
         TimedActions()[m_nTimerId] = this;
     return 1;
 }
 
-void CRecordStreamTaskAction::RunWorker(std::string strUrl)
+void CRecordStreamTaskAction::RunWorker(const std::vector<std::string>& astrUrls, bool bConvert)
 {
+    if (bConvert) {
+        // A bare path is a local file's address.
+        const std::string& strUrl = astrUrls.front();
+        const std::string strUri = strUrl.starts_with('/') ? "file://" + strUrl : strUrl;
+        (void)ConvertStreamToWindowsMedia(strUri, m_nFd, m_bStop);
+        m_nBytesWritten = ::lseek(m_nFd, 0, SEEK_END);
+        m_bWorkerDone = true;
+        return;
+    }
     std::unique_ptr<IHttpEngine> spEngine(
         CModuleLoader::CreateInterface<IHttpEngine>(HALVORA_READER_MODULE, HALVORA_HTTP_ENGINE_ENTRY));
-    if (spEngine) {
+    for (size_t i = 0; spEngine && i < astrUrls.size() && m_nBytesWritten.load() == 0 && !m_bStop.load(); ++i) {
         CRecordSink sink(m_nFd, m_bStop, m_nBytesWritten);
         SHttpTransferDesc desc;
-        desc.pszUrl = strUrl.c_str();
+        desc.pszUrl = astrUrls[i].c_str();
         desc.pszHeaders = "Icy-MetaData: 1";
         desc.nTimeoutMs = kTransferIdleMs;
         desc.bAllowBareResponse = true;

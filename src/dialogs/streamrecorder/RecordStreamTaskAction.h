@@ -12,8 +12,9 @@
 // - The transfer runs on a worker; Stop ends it and returns as soon as the worker has ended.
 // - The library record is looked at from the UI thread at most every few seconds, not after
 //   every piece of the stream.
-// - Streams that cannot be copied raw ("wma", "ram", "rm") are not converted: such a task
-//   records nothing.
+// - A playlist address (M3U, M3U8, PLS) records the first of its streams that sends audio.
+// - Streams that cannot be copied raw ("wma", "ram", "rm") are decoded and written as a
+//   Windows Media audio file (".wma") through GStreamer, as far as GStreamer decodes them.
 // Thread: Start and Stop on the UI thread; the transfer on the action's worker.
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/WString.h"
 #include "dialogs/scheduler/SchedulerTask.h"
@@ -51,7 +53,7 @@ public:
 
 private:
     bool OpenOutput(const CWString& strName, const CWString& strFileType);
-    void RunWorker(std::string strUrl);
+    void RunWorker(const std::vector<std::string>& astrUrls, bool bConvert);
 
     CWString m_strUrl;
     CWString m_strPlayCommand;

@@ -162,8 +162,8 @@ TEST_F(RecorderOptionsPageTest, ThePageShowsTheSettingsAndSavesTheNumbersWithinT
     GetDlgItemTextW(hForm, kRecorderVolumeTextId, szPercent, 16);
     EXPECT_EQ(CWString(szPercent), CWString(u"50%"));
     // Splitting off: its trim box and numbers are disabled yet still saved.
-    for (int nId : {kRecorderTrimBoxId, kRecorderMinimumGapEditId, kRecorderGapLevelEditId,
-                    kRecorderMinimumTrackEditId, kRecorderMinutesEditId, kRecorderMinutesSpinId})
+    for (int nId : {kRecorderTrimBoxId, kRecorderMinimumGapEditId, kRecorderGapLevelEditId, kRecorderMinimumTrackEditId,
+                    kRecorderMinutesEditId, kRecorderMinutesSpinId})
         EXPECT_FALSE(Enabled(hForm, nId)) << nId;
     Click(hForm, kRecorderSplitBoxId);
     Click(hForm, kRecorderMaximumBoxId);

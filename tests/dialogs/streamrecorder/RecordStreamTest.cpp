@@ -1,5 +1,7 @@
 // The stream recorder against a loopback ICY server: exact audio bytes, metadata titles, a head
-// carried in the body, plain streams, unique and confined file names, hostile intervals.
+// carried in the body, plain streams, unique and confined file names, hostile intervals; a
+// playlist address records its first stream that answers, and a stream that cannot be copied
+// raw becomes a Windows Media file.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,12 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogs/scheduler/TaskActions.h"
 #include "dialogs/streamrecorder/IcyStreamParser.h"
 #include "dialogs/streamrecorder/RecordStreamTaskAction.h"
+#include "dialogs/streamrecorder/StreamSources.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
 
@@ -213,6 +217,65 @@ TEST_F(RecordStreamTest, HostileIntervalsNeverSizeABuffer)
         auto spAction = Record(server.Url("/hostile"), u"Hostile");
         ExpectSameBytes(strAudio, ReadFile(spAction->GetOutputPath().ToUtf8()));
     }
+}
+
+TEST(StreamPlaylistTest, EntriesComeInTheirOrderAndRemoteListsNameOnlyWebStreams)
+{
+    struct SCase {
+        const char* pszText;
+        bool bPls, bRemote;
+        std::vector<std::string> expected;
+    };
+    const SCase kCases[] = {
+        {"#EXTM3U\r\n#EXTINF:-1,Radio\r\nhttp://a/1\r\n\r\n https://b/2 \n",
+         false,
+         true,
+         {"http://a/1", "https://b/2"}},
+        {"[playlist]\nFile2=http://b/2\nFile1=http://a/1\nTitle1=A\nNumberOfEntries=2\n",
+         true,
+         true,
+         {"http://a/1", "http://b/2"}},
+        {"file:///etc/passwd\n/home/x.mp3\nhttp://ok/3\n", false, true, {"http://ok/3"}},
+        {"file:///music/x.mp3\n/home/x.mp3\n", false, false, {"file:///music/x.mp3", "/home/x.mp3"}},
+        {"[playlist]\nFileX=http://a\nFile99999999999=http://b\n=http://c\n", true, true, {}},
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(ParseStreamPlaylist(c.pszText, c.bPls, c.bRemote), c.expected) << c.pszText;
+}
+
+TEST_F(RecordStreamTest, APlaylistRecordsItsFirstStreamThatAnswers)
+{
+    const std::string strAudio = Audio(30000, 6);
+    CIcyTestServer stream("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + strAudio, false);
+    // The first stream is gone: its error page is not recorded.
+    CIcyTestServer silent("HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone</html>", false);
+    CIcyTestServer list("HTTP/1.0 200 OK\r\nContent-Type: audio/x-scpls\r\n\r\n[playlist]\nFile1=" +
+                            silent.Url("/gone.mp3") + "\nFile2=" + stream.Url("/live.mp3") + "\nNumberOfEntries=2\n",
+                        false);
+    auto spAction = Record(list.Url("/station.pls"), u"Station");
+    EXPECT_EQ(m_pathFolder / "Station.mp3", std::filesystem::path(spAction->GetOutputPath().ToUtf8()));
+    ExpectSameBytes(strAudio, ReadFile(spAction->GetOutputPath().ToUtf8()));
+}
+
+TEST_F(RecordStreamTest, AStreamThatCannotBeCopiedRawBecomesWindowsMedia)
+{
+    // Half a second of a 16-bit stereo tone at 44.1 kHz, under a RealAudio name.
+    const uint32_t nData = 44100 * 4 / 2;
+    const auto Le32 = [](uint32_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; };
+    std::string strWave = "RIFF" + Le32(36 + nData) + "WAVEfmt " + Le32(16) + std::string("\1\0\2\0", 4) + Le32(44100) +
+                          Le32(176400) + std::string("\4\0\20\0", 4) + "data" + Le32(nData);
+    for (uint32_t i = 0; i < nData / 2; ++i) {
+        const auto nSample = int16_t((i / 50) % 2 ? 8000 : -8000);
+        strWave.append(reinterpret_cast<const char*>(&nSample), 2);
+    }
+    const std::filesystem::path source = HomePath() / "tone.ram";
+    std::ofstream(source, std::ios::binary) << strWave;
+    auto spAction = Record(source.string(), u"Real Radio");
+    EXPECT_EQ(m_pathFolder / "Real Radio.wma", std::filesystem::path(spAction->GetOutputPath().ToUtf8()));
+    const std::string strOut = ReadFile(spAction->GetOutputPath().ToUtf8());
+    // The ASF header object's GUID opens the file.
+    ASSERT_GT(strOut.size(), 1000u);
+    EXPECT_EQ(strOut.substr(0, 4), std::string("\x30\x26\xB2\x75"));
 }
 
 TEST(IcyStreamParserTest, PiecesOfAnyLengthGiveTheSameBytes)
