@@ -113,7 +113,8 @@ std::vector<std::string> ParseStreamPlaylist(const std::string& strText, bool bP
             continue;
         aNumbered.emplace_back(std::stol(strNumber), Trimmed(strLine.substr(nEquals + 1)));
     }
-    std::stable_sort(aNumbered.begin(), aNumbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(aNumbered.begin(), aNumbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> aEntries;
     for (auto& [nNumber, strEntry] : aNumbered)
         if (!strEntry.empty() && (!bRemote || IsWebAddress(strEntry)))
