@@ -98,8 +98,8 @@ private:
         std::_Exit(0);
     }
 
-    const std::string m_strHead =
-        "ICY 200 OK\r\nicy-name:Bench\r\nicy-metaint:" + std::to_string(kMetaInterval) + "\r\n\r\n";
+    const std::string m_strHead = "ICY 200 OK\r\nicy-name:Bench\r\nicy-metaint:" + std::to_string(kMetaInterval) +
+                                  "\r\n\r\n";
     const std::string m_strPiece = MakePiece();
     int m_nPort = 0;
     pid_t m_nChild = -1;
