@@ -46,6 +46,11 @@ int ComponentTypeOf(const char* pszName)
 std::vector<SCaptureDevice> FindCaptureDevices(std::vector<int>& anCards)
 {
     std::vector<SCaptureDevice> aDevices;
+    // Once, not per loop pass: alloca's memory lasts until the function returns.
+    snd_ctl_card_info_t* pCardInfo = nullptr;
+    snd_ctl_card_info_alloca(&pCardInfo);
+    snd_pcm_info_t* pInfo = nullptr;
+    snd_pcm_info_alloca(&pInfo);
     int nCard = -1;
     while (snd_card_next(&nCard) == 0 && nCard >= 0) {
         snd_ctl_t* pControl = nullptr;
@@ -54,15 +59,11 @@ std::vector<SCaptureDevice> FindCaptureDevices(std::vector<int>& anCards)
             continue;
         const int nMixerId = static_cast<int>(anCards.size());
         anCards.push_back(nCard);
-        snd_ctl_card_info_t* pCardInfo = nullptr;
-        snd_ctl_card_info_alloca(&pCardInfo);
         const std::string strCardName = snd_ctl_card_info(pControl, pCardInfo) == 0
                                             ? snd_ctl_card_info_get_name(pCardInfo)
                                             : strCard;
         int nDevice = -1;
         while (snd_ctl_pcm_next_device(pControl, &nDevice) == 0 && nDevice >= 0) {
-            snd_pcm_info_t* pInfo = nullptr;
-            snd_pcm_info_alloca(&pInfo);
             snd_pcm_info_set_device(pInfo, static_cast<unsigned>(nDevice));
             snd_pcm_info_set_subdevice(pInfo, 0);
             snd_pcm_info_set_stream(pInfo, SND_PCM_STREAM_CAPTURE);
