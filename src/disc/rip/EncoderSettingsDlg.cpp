@@ -46,8 +46,8 @@ SDialogTemplate MakeTemplate(std::u16string_view svCaption, const std::vector<SE
             continue;
         }
         dialog.m_aItems.push_back(Item(u"Static", kStaticId, field.m_strLabel, 7, y + 2, 100, 8, SS_LEFT));
-        dialog.m_aItems.push_back(Item(u"ComboBox", nId, u"", 110, y, kWidth - 117, 120,
-                                       WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST));
+        dialog.m_aItems.push_back(
+            Item(u"ComboBox", nId, u"", 110, y, kWidth - 117, 120, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST));
     }
     y += 6;
     dialog.m_aItems.push_back(Item(u"Button", IDOK, u"OK", kWidth - 114, y, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON));
@@ -70,7 +70,8 @@ public:
 
 CEncoderSettingsDlg::CEncoderSettingsDlg(std::u16string_view svCaption, std::vector<SEncoderSettingField>& aFields,
                                          CWnd* pParentWnd)
-    : m_aFields(aFields), m_template(MakeTemplate(Translate(CWString(std::u16string(svCaption).c_str())).View(), aFields))
+    : m_aFields(aFields),
+      m_template(MakeTemplate(Translate(CWString(std::u16string(svCaption).c_str())).View(), aFields))
 {
     InitModalIndirect(&m_template, pParentWnd);
 }
