@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,24 +56,25 @@ public:
             answer.m_nResult = 6;
             return answer;
         });
+        m_spFiles = std::make_unique<CMediaInfoArray>(GetHVDB());
         for (int i = 0; i < kFiles; ++i) {
             CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
             (void)pFile->SetString(u"Filename", CWString::FormatNew(u"/music/song%d.mp3", i), false);
             (void)pFile->SetString(u"File Type", u"mp3", false);
             (void)pFile->SetString(u"Media Type", u"Audio", false);
             (void)pFile->SetString(u"Name", CWString::FormatNew(u"song %d", i), false);
-            m_files.Append(pFile->GetKey());
+            m_spFiles->Append(pFile->GetKey());
         }
         // The bodies curl sends: the same documents the lookup builds.
         for (int nStart = 0; nStart < kFiles; nStart += kKordexBatchSize) {
             std::vector<CMediaFile*> apBatch;
             for (int i = nStart; i < nStart + kKordexBatchSize; ++i)
-                apBatch.push_back(m_files.GetFileAt(i));
+                apBatch.push_back(m_spFiles->GetFileAt(i));
             std::vector<int> anSent;
             m_astrBodies.push_back(BuildKordexTrackRequest(apBatch, anSent).ToUtf8());
         }
     }
-    CMediaInfoArray& Files() { return m_files; }
+    CMediaInfoArray& Files() { return *m_spFiles; }
     const std::vector<std::string>& Bodies() const { return m_astrBodies; }
     std::string Url() const { return m_server.Url("/cgi-bin/TrackLookup.cgi"); }
     const CBenchFolder& Home() const { return m_home; }
@@ -79,7 +82,9 @@ public:
 private:
     CBenchFolder m_home{"halvora-bench-kordex"};
     CHttpTestServer m_server;
-    CMediaInfoArray m_files;
+    // Made once the library is loaded: an array without it has no files, and the lookup would
+    // send empty documents.
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     std::vector<std::string> m_astrBodies;
 };
 
@@ -89,37 +94,46 @@ CBenchKordex& Kordex()
     return s_kordex;
 }
 
-void BM_KordexLookupOf1000Files(benchmark::State& state)
-{
-    CKordexTagTools tools([](HWND, const CWString&) { return std::unique_ptr<CBusyDisplay>(); });
-    for (auto _ : state)
-        benchmark::DoNotOptimize(tools.LookupTagsKordex(&Kordex().Files(), nullptr));
-    state.SetItemsProcessed(state.iterations() * kFiles);
-}
-
 size_t DiscardBody(char*, size_t nSize, size_t nCount, void*)
 {
     return nSize * nCount;
 }
 
-void BM_CurlPutOfTheSameRequests(benchmark::State& state)
+// The anchor: curl sending the lookup's 100 bodies by itself.
+void CurlPutOfTheSameRequests()
 {
     const std::string strUrl = Kordex().Url();
-    for (auto _ : state) {
-        for (const std::string& strBody : Kordex().Bodies()) {
-            CURL* pCurl = curl_easy_init();
-            curl_slist* pHeaders = curl_slist_append(nullptr, "Content-Type: text/xml");
-            curl_easy_setopt(pCurl, CURLOPT_URL, strUrl.c_str());
-            curl_easy_setopt(pCurl, CURLOPT_CUSTOMREQUEST, "PUT");
-            curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, strBody.c_str());
-            curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE, long(strBody.size()));
-            curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, pHeaders);
-            curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, &DiscardBody);
-            benchmark::DoNotOptimize(curl_easy_perform(pCurl));
-            curl_slist_free_all(pHeaders);
-            curl_easy_cleanup(pCurl);
-        }
+    for (const std::string& strBody : Kordex().Bodies()) {
+        CURL* pCurl = curl_easy_init();
+        curl_slist* pHeaders = curl_slist_append(nullptr, "Content-Type: text/xml");
+        curl_easy_setopt(pCurl, CURLOPT_URL, strUrl.c_str());
+        curl_easy_setopt(pCurl, CURLOPT_CUSTOMREQUEST, "PUT");
+        curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, strBody.c_str());
+        curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE, long(strBody.size()));
+        curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, pHeaders);
+        curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, &DiscardBody);
+        benchmark::DoNotOptimize(curl_easy_perform(pCurl));
+        curl_slist_free_all(pHeaders);
+        curl_easy_cleanup(pCurl);
     }
+}
+
+// The lookup and its anchor in turns, each iteration: the lookup's rate against curl's.
+void BM_KordexLookupOf1000FilesVsCurl(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    CKordexTagTools tools([](HWND, const CWString&) { return std::unique_ptr<CBusyDisplay>(); });
+    double dLookup = 0, dCurl = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(tools.LookupTagsKordex(&Kordex().Files(), nullptr));
+        const Clock::time_point middle = Clock::now();
+        CurlPutOfTheSameRequests();
+        dLookup += std::chrono::duration<double>(middle - start).count();
+        dCurl += std::chrono::duration<double>(Clock::now() - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    state.counters["lookup_rate_vs_curl"] = dLookup > 0 ? dCurl / dLookup : 0;
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -211,7 +225,6 @@ void BM_Adding99RecordsAlone(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KordexLookupOf1000Files)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlPutOfTheSameRequests)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KordexLookupOf1000FilesVsCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_AnalysisOf99TrackImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Adding99RecordsAlone)->Unit(benchmark::kMillisecond);

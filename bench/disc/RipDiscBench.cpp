@@ -1,17 +1,20 @@
 // A 74-minute disc (with HALVORA_BENCH_RECORDS at 1000000; two minutes otherwise) ripped in
-// secure mode into FLAC through the rip pipeline from a simulated drive, reading and encoding
-// side by side. At 8x (1,411,200 B/s) the pipeline's read rate against the drive's (goal: at
-// least 0.95); unthrottled, the whole rip against libFLAC encoding the same PCM from memory in
-// the same run (goal: at least 0.85 of its rate).
+// secure mode into FLAC on the fly through the rip pipeline from a simulated drive. At 8x
+// (1,411,200 B/s) the pipeline's read rate against the drive's (goal: at least 0.95), on the
+// drive's own clock: a second of audio is ready 1/8 s after the one before, or once the
+// pipeline has taken that one, whichever is later, and taking it costs the real time it
+// took, so the 9-minute disc runs in the seconds the pipeline needs. Unthrottled, the whole
+// rip against libFLAC encoding the same PCM from memory in the same run (goal: at least 0.85
+// of its rate).
 
 #include <benchmark/benchmark.h>
 
 #include <FLAC/stream_encoder.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "app/core/ToolsCore.h"
@@ -67,10 +70,10 @@ const std::vector<int16_t>& SecondOfAudio()
     return s_samples;
 }
 
-// What the drives of one rip saw: when reading began and ended, and the bytes read.
+// What the drives of one rip saw: the drive clock's time when the last audio was taken, and
+// the bytes read.
 struct SReadTimes {
-    Clock::time_point first;
-    Clock::time_point last;
+    double dDriveSeconds = 0;
     int64_t nBytes = 0;
 };
 
@@ -104,23 +107,25 @@ public:
     }
 
 private:
-    bool ReadAudio(std::FILE* pWave, int64_t& nBytes) override
+    bool ReadAudio(IRipAudioSink& sink, int64_t& nBytes) override
     {
-        const Clock::time_point start = Clock::now();
-        if (m_times.nBytes == 0)
-            m_times.first = start;
         const std::vector<int16_t>& second = SecondOfAudio();
+        // This read's start on the drive clock: the drive is free once the last read ended.
+        const double dStart = m_times.dDriveSeconds;
+        double dTaken = dStart;
         for (int64_t s = 0; s < m_nSeconds && !IsStopRequested(); ++s) {
-            if (std::fwrite(second.data(), sizeof(int16_t), second.size(), pWave) != second.size())
+            const double dReady = m_nRate > 0 ? dStart + static_cast<double>((s + 1) * kBytesPerSecond) / m_nRate
+                                              : dStart;
+            const Clock::time_point before = Clock::now();
+            if (!sink.Write(second.data(), second.size() * sizeof(int16_t)))
                 return false;
             nBytes += kBytesPerSecond;
             if (m_nMode == 5 && s % 10 == 9)
                 PostSecureRecord(1, 2, 0, static_cast<int>(s * 75), 75);
             PostProgress(static_cast<int>((s + 1) * 100 / m_nSeconds));
-            if (m_nRate > 0)
-                std::this_thread::sleep_until(start + std::chrono::microseconds(nBytes * 1000000 / m_nRate));
+            dTaken = std::max(dReady, dTaken) + std::chrono::duration<double>(Clock::now() - before).count();
         }
-        m_times.last = Clock::now();
+        m_times.dDriveSeconds = dTaken;
         m_times.nBytes += nBytes;
         return true;
     }
@@ -147,11 +152,9 @@ bool RipDisc(int64_t nRate, SReadTimes& times, double& dSeconds)
     for (const char16_t* pszOff : {u"Ripping - Eject After Ripping", u"Ripping - Get Cover Art After Ripping",
                                    u"Ripping - Analyze Audio During Ripping"})
         (void)preferences.WriteInt(pszOff, 0);
-    // Reading and encoding side by side.
-    (void)preferences.WriteInt(u"Ripping - Max Combined Processes", 2);
     (void)ripping.Open(u"Ripping", kSettingsCreate);
     (void)ripping.WriteString(u"Encoder Name", u"FLAC");
-    (void)ripping.WriteInt(u"Rip And Encode Simultaneous", 0);
+    (void)ripping.WriteInt(u"Rip And Encode Simultaneous", 1);
     (void)readers.Open(kCDReaderKey, kSettingsCreate);
     (void)readers.WriteString(CWString(u"LastCDROMType-") + kBenchDrive, u"2,1,Bench,0,-1,0");
     (void)CThreadNotificationWindow::EnsureCreated();
@@ -198,8 +201,7 @@ void BM_SecureRipAtEightTimes(benchmark::State& state)
             state.SkipWithError("the rip failed");
             return;
         }
-        const double dRead = std::chrono::duration<double>(times.last - times.first).count();
-        state.counters["read_rate_vs_drive"] = static_cast<double>(times.nBytes) / dRead / kEightTimes;
+        state.counters["read_rate_vs_drive"] = static_cast<double>(times.nBytes) / times.dDriveSeconds / kEightTimes;
     }
 }
 

@@ -234,6 +234,19 @@ TEST_F(CDAnalyzerTest, AMountedDataSessionMakesTheDiscMixed)
     EXPECT_EQ(m_nLastType, kDiskTypeMixed);
 }
 
+// A lookup that brings nothing is told to the user when the user asked for it (look up again),
+// not when the disc was only inserted.
+TEST_F(CDAnalyzerTest, AFailedLookupIsToldOnlyWhenTheUserAskedForIt)
+{
+    m_server.SetAnswer("/cgi-bin/TrackLookup.cgi", "not a document");
+    EXPECT_EQ(Analyze().size(), 3u);
+    EXPECT_EQ(m_server.GetRequestCount(), 1);
+    EXPECT_TRUE(m_astrBoxes.empty());
+    EXPECT_EQ(Analyze(CWString(), true).size(), 3u);
+    EXPECT_EQ(m_server.GetRequestCount(), 2);
+    EXPECT_EQ(m_astrBoxes, std::vector<std::string>{"Invalid data returned by Kordex server."});
+}
+
 TEST_F(CDAnalyzerTest, TheVolumeIdWaitGivesUpAfterThreeSeconds)
 {
     m_volumes.SetVolume(SVolumeInfo{CWString(), kDrive, CWString(), CWString(), 0, true, true});

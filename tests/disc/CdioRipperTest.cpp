@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "disc/encode/EncoderPlugin.h"
+#include "disc/FlacFixtures.h"
 #include "disc/rip/AnalogRecorder.h"
 #include "disc/rip/CdioRipper.h"
 #include "support/HalvoraTest.h"
@@ -38,6 +40,16 @@ public:
     std::string m_strEvents;
     int m_nEnded = 0;
     int m_nLastPercent = -1;
+};
+
+class CRecordedAudio final : public IRipAudioSink {
+public:
+    bool Write(const void* pData, size_t nBytes) override
+    {
+        m_strBytes.append(static_cast<const char*>(pData), nBytes);
+        return true;
+    }
+    std::string m_strBytes;
 };
 
 class CdioRipperTest : public CHalvoraTest {
@@ -79,6 +91,35 @@ TEST_F(CdioRipperTest, TracksOfAnImageAreReadSampleForSampleInBothModes)
     }
 }
 
+// Encoding on the fly: the control hands what it reads straight to the FLAC plug-in, which
+// writes the output under its own extension, made unique beside an existing file; no wave is
+// written and the file is whole when the end is told.
+TEST_F(CdioRipperTest, ADirectEncoderWritesTheTracksSamplesIntoItsOwnFile)
+{
+    RegisterBuiltInEncoders();
+    std::ofstream(HomePath() / "song.flac") << "taken";
+    CRecordingControlCallback callback;
+    CCdioRipper ripper(callback);
+    ASSERT_EQ(ripper.SetReadMode(5), 0);
+    ASSERT_EQ(ripper.OpenDrive(Cue()), 0);
+    const CWString strProposed = CWString::FromUtf8((HomePath() / "song").string());
+    ASSERT_NE(ripper.SetDirectEncoder(1, u"FLAC", strProposed, CWString(), false), 0);
+    EXPECT_EQ(ripper.GetOutputFileName(), strProposed + u" (1).flac");
+    CWString strLengths;
+    ASSERT_EQ(ripper.ReadTracks(u"2", strProposed, strLengths), 0);
+    EXPECT_EQ(PumpMessagesUntil(CThreadNotificationWindow::GetWindow(), &callback.m_nEnded), 1);
+    EXPECT_EQ(callback.m_strEvents, "end;");
+    EXPECT_FALSE(fs::exists(HomePath() / "song"));
+    const std::vector<FLAC__int32> samples = DecodeTestFlac(HomePath() / "song (1).flac");
+    const std::string strTrack = m_strImage.substr(static_cast<size_t>(kTrackOneSectors) * kSectorBytes);
+    ASSERT_EQ(samples.size(), strTrack.size() / 2);
+    bool bSame = true;
+    for (size_t i = 0; i < samples.size() && bSame; ++i)
+        bSame = samples[i] == static_cast<int16_t>(uint8_t(strTrack[2 * i]) | uint8_t(strTrack[2 * i + 1]) << 8);
+    EXPECT_TRUE(bSame);
+    EXPECT_EQ(ReadTextFile(HomePath() / "song.flac"), "taken");
+}
+
 // An image cannot play to an audio output: an analog copy of it fails with the engine's text.
 TEST_F(CdioRipperTest, AnAnalogCopyOfAnImageFailsToRecord)
 {
@@ -95,22 +136,18 @@ TEST_F(CdioRipperTest, AnAnalogCopyOfAnImageFailsToRecord)
 // The recording side of an analog copy takes CD audio from a GStreamer source.
 TEST_F(CdioRipperTest, TheAnalogRecorderWritesCdAudioFromItsSource)
 {
-    const fs::path wave = HomePath() / "recorded.raw";
-    std::FILE* pFile = std::fopen(wave.c_str(), "wb");
-    ASSERT_NE(pFile, nullptr);
+    CRecordedAudio recorded;
     int64_t nLastProgress = 0;
     CAnalogRecorder recorder("audiotestsrc wave=sine");
     EXPECT_TRUE(recorder.Record(
-        pFile, 17640, [] { return false; }, [&](int64_t nDone) { nLastProgress = nDone; }));
-    std::fclose(pFile);
+        recorded, 17640, [] { return false; }, [&](int64_t nDone) { nLastProgress = nDone; }));
     EXPECT_EQ(nLastProgress, 17640);
-    EXPECT_EQ(fs::file_size(wave), 17640u);
-    pFile = std::fopen(wave.c_str(), "wb");
-    ASSERT_NE(pFile, nullptr);
+    EXPECT_EQ(recorded.m_strBytes.size(), 17640u);
+    CRecordedAudio none;
     EXPECT_FALSE(CAnalogRecorder("nosuchsource")
                      .Record(
-                         pFile, 100, [] { return false; }, [](int64_t) {}));
-    std::fclose(pFile);
+                         none, 100, [] { return false; }, [](int64_t) {}));
+    EXPECT_TRUE(none.m_strBytes.empty());
 }
 
 TEST_F(CdioRipperTest, AMissingImageOrTrackIsRefused)

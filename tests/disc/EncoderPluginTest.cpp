@@ -73,7 +73,47 @@ public:
     int m_nDone = 0;
 };
 
-class EncoderPluginTest : public CHalvoraTest {};
+// The program's side of the settings dialog, answering as the user would.
+class CChoosingHost final : public IVXEncoderHost {
+public:
+    bool EditEncoderSettings(std::u16string_view svCaption, std::vector<SEncoderSettingField>& aFields) override
+    {
+        m_strCaption = svCaption;
+        m_aShown = aFields;
+        if (!m_bOk)
+            return false;
+        for (const auto& [nField, nValue] : m_aChoices)
+            aFields[nField].m_nValue = nValue;
+        return true;
+    }
+
+    bool m_bOk = true;
+    std::vector<std::pair<size_t, int>> m_aChoices;
+    std::u16string m_strCaption;
+    std::vector<SEncoderSettingField> m_aShown;
+};
+
+class EncoderPluginTest : public CHalvoraTest {
+protected:
+    void TearDown() override
+    {
+        SetEncoderSettingsHost(nullptr);
+        CHalvoraTest::TearDown();
+    }
+    // Encodes the wave with the encoder and its stored settings; the size of what it wrote.
+    size_t EncodedSize(const fs::path& source, const CWString& strEncoder, const std::string& strName)
+    {
+        CRecordingCallback callback;
+        CEncoderPlugin plugin(strEncoder, u"Ripping");
+        if (!plugin.Load(&callback) ||
+            plugin.StartEncoding(CWString::FromUtf8(source.string()),
+                                 CWString::FromUtf8((HomePath() / strName).string()), false) != 0 ||
+            PumpMessagesUntil(CThreadNotificationWindow::GetWindow(), &callback.m_nDone) != 1)
+            return 0;
+        plugin.Unload();
+        return ReadFileBytes(HomePath() / (strName + ".ogg")).size();
+    }
+};
 
 TEST_F(EncoderPluginTest, AManagerListsTheEncodersRegisteredWithInterfaceVersion5)
 {
@@ -159,6 +199,60 @@ TEST_F(EncoderPluginTest, TheMp3VorbisAndWavPluginsWriteTheirFormats)
     CEncoderManager manager(CWString(), 0, u"Ripping");
     manager.SelectEncoder(u"WAV");
     EXPECT_EQ(manager.IsUncompressedWavOutput(), 1);
+}
+
+// The encoders describe their settings and the program shows them; what the user chose is
+// kept in the user's key of the encoder, whichever key registered it, and reaches the encoder
+// at its next load. Cancel keeps everything; a damaged stored text keeps the defaults.
+TEST_F(EncoderPluginTest, AnEncodersSettingsAreShownByTheProgramAndKeptForItsNextLoad)
+{
+    RegisterBuiltInEncoders();
+    ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+    CChoosingHost host;
+    SetEncoderSettingsHost(&host);
+    const struct {
+        const char16_t* pszEncoder;
+        const char16_t* pszConfigurable;
+        const char16_t* pszSettings;
+    } aDefaults[] = {{u"FLAC", u"1", u"Level=5"},
+                     {u"MP3", u"1", u"Mode=0;Quality=4;Bitrate=2"},
+                     {u"Ogg Vorbis", u"1", u"Quality=5"},
+                     {u"WAV", u"0", u""}};
+    for (const auto& test : aDefaults) {
+        CEncoderPlugin plugin(test.pszEncoder, u"Ripping");
+        EXPECT_EQ(plugin.GetProperty(u"Configurable"), test.pszConfigurable) << CWString(test.pszEncoder).ToUtf8();
+        EXPECT_EQ(plugin.GetProperty(u"Settings"), test.pszSettings) << CWString(test.pszEncoder).ToUtf8();
+    }
+    CEncoderManager manager(CWString(), 0, u"Ripping");
+    manager.SelectEncoder(u"MP3");
+    host.m_bOk = false;
+    EXPECT_TRUE(manager.Configure());
+    CSettingsKey user;
+    ASSERT_TRUE(user.Open(CWString(kPluginsKeyName) + u"\\Encoders\\MP3", kSettingsCreate));
+    EXPECT_EQ(user.ValueExists(u"Settings"), -1);
+    host.m_bOk = true;
+    host.m_aChoices = {{0, 1}, {2, 5}};
+    EXPECT_TRUE(manager.Configure());
+    EXPECT_EQ(host.m_strCaption, u"MP3 Encoder Settings");
+    ASSERT_EQ(host.m_aShown.size(), 3u);
+    EXPECT_EQ(host.m_aShown[1].m_astrChoices.size(), 10u);
+    EXPECT_EQ(host.m_aShown[1].m_nValue, 4);
+    EXPECT_EQ(user.ReadString(u"Settings"), u"Mode=1;Quality=4;Bitrate=5");
+    EXPECT_EQ(CEncoderPlugin(u"MP3", u"Ripping").GetProperty(u"Settings"), u"Mode=1;Quality=4;Bitrate=5");
+    ASSERT_TRUE(user.WriteString(u"Settings", u"Mode=7;Quality=1;Bitrate;Junk=3;Bitrate=x"));
+    EXPECT_EQ(CEncoderPlugin(u"MP3", u"Ripping").GetProperty(u"Settings"), u"Mode=0;Quality=1;Bitrate=2");
+    // The chosen quality is the one the encoder works with.
+    const fs::path source = HomePath() / "source.wav";
+    WriteWave(source, 1, Samples());
+    manager.SelectEncoder(u"Ogg Vorbis");
+    host.m_aChoices = {{0, 0}};
+    EXPECT_TRUE(manager.Configure());
+    const size_t nSmall = EncodedSize(source, u"Ogg Vorbis", "small");
+    host.m_aChoices = {{0, 10}};
+    EXPECT_TRUE(manager.Configure());
+    const size_t nLarge = EncodedSize(source, u"Ogg Vorbis", "large");
+    EXPECT_GT(nSmall, 0u);
+    EXPECT_GT(nLarge, nSmall * 3 / 2);
 }
 
 TEST_F(EncoderPluginTest, AFormatTheEncoderRefusesFailsTheStartWithoutACallback)

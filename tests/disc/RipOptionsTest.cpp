@@ -2,6 +2,8 @@
 // rip reads from it, and the limits within the drives.
 
 #include "disc/rip/RipOptions.h"
+#include "disc/encode/EncoderPlugin.h"
+#include "disc/rip/EncoderSettingsDlg.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/TabControl.h"
@@ -105,6 +107,49 @@ TEST_F(RipOptionsTest, TheDialogShowsTheLimitsAndSavesWhatIsChosen)
     EXPECT_EQ(preferences.ReadInt(u"Ripping - Max Ripping Processes", 0), 2);
     EXPECT_EQ(CRipOptionsPage({u"/dev/sr2"}).GetCopyModeForDrive(u"/dev/sr2"), 5);
     ClosePreferencesKey();
+}
+
+// An encoder's settings, described by its module, show as a list each in the program's own
+// dialog; the entry chosen there is what the encoder keeps. A name the system gives a drive
+// replaces the stored one, without the commas that would split the stored record.
+TEST_F(RipOptionsTest, TheEncoderSettingsDialogShowsTheModulesListsAndKeepsTheChoice)
+{
+    ASSERT_TRUE(AttachUiThread());
+    RegisterBuiltInEncoders();
+    InstallEncoderSettingsHost();
+    int nChoices = 0, nShown = -1;
+    ASSERT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"FLAC Encoder Settings");
+        ASSERT_NE(hDialog, nullptr);
+        const HWND hLevel = ::GetDlgItem(hDialog, kEncoderSettingFirstId);
+        nChoices = static_cast<int>(::SendMessageW(hLevel, CB_GETCOUNT, 0, 0));
+        nShown = static_cast<int>(::SendMessageW(hLevel, CB_GETCURSEL, 0, 0));
+        ::SendMessageW(hLevel, CB_SETCURSEL, 8, 0);
+        ::SendMessageW(::GetDlgItem(hDialog, IDOK), BM_CLICK, 0, 0);
+    }));
+    CEncoderManager manager(CWString(), 0, u"Ripping");
+    manager.SelectEncoder(u"FLAC");
+    EXPECT_TRUE(manager.Configure());
+    SetEncoderSettingsHost(nullptr);
+    EXPECT_EQ(nChoices, 9);
+    EXPECT_EQ(nShown, 5);
+    EXPECT_EQ(CEncoderPlugin(u"FLAC", u"Ripping").GetProperty(u"Settings"), u"Level=8");
+
+    const struct {
+        const char16_t* pszStored;
+        const char16_t* pszSystem;
+        const char16_t* pszName;
+        bool bChanged;
+    } aNames[] = {{u"", u"HL-DT-ST DVDRAM GH24NSD1", u"HL-DT-ST DVDRAM GH24NSD1", true},
+                  {u"Drive X", u"", u"Drive X", false},
+                  {u"Drive X", u"Maker, Model ", u"Maker  Model", true},
+                  {u"Same", u"Same", u"Same", false}};
+    for (const auto& test : aNames) {
+        CDReaderRecord record;
+        record.strName = test.pszStored;
+        EXPECT_EQ(record.TakeSystemName(test.pszSystem), test.bChanged) << CWString(test.pszSystem).ToUtf8();
+        EXPECT_EQ(record.strName, test.pszName);
+    }
 }
 
 } // namespace

@@ -201,22 +201,31 @@ TEST_F(RipPipelineTest, AudioTheEncoderRefusesFailsTheTrackWithoutAFile)
     EXPECT_EQ(CountFiles(Music()), 0);
 }
 
-TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveIsMovedIntoTheLibrary)
+// WAV output: read into the temporary wave, which is then moved to its place; or, encoding on
+// the fly, read straight into the final wave.
+TEST_F(RipPipelineTest, WithUncompressedWavOutputTheWaveGoesIntoTheLibrary)
 {
-    CSettingsKey ripping;
-    ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
-    ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
-    StartRip({u"One"}, u"Band");
-    ASSERT_NE(m_disc.pCallback, nullptr);
-    m_disc.pCallback->EndRipping();
-    EXPECT_TRUE(Manager().IsIdle());
-    EXPECT_EQ(Manager().GetLastError(), CWString());
-    const CWString strWave = CWString::FromUtf8((Music() / "Band" / "Unknown Album" / "Band - One.wav").string());
-    EXPECT_TRUE(fs::exists(strWave.ToUtf8())) << "files in the music folder: " << CountFiles(Music());
-    EXPECT_FALSE(fs::exists(m_disc.astrTargets[0].ToUtf8()));
-    const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
-    ASSERT_NE(pRecord, nullptr);
-    EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Complete");
+    for (const bool bOnTheFly : {false, true}) {
+        CSettingsKey ripping;
+        ASSERT_TRUE(ripping.Open(u"Ripping", kSettingsCreate));
+        ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
+        ASSERT_TRUE(ripping.WriteInt(u"Rip And Encode Simultaneous", bOnTheFly ? 1 : 0));
+        m_disc.astrTargets.clear();
+        StartRip({bOnTheFly ? u"Two" : u"One"}, u"Band");
+        ASSERT_NE(m_disc.pCallback, nullptr);
+        m_disc.pCallback->EndRipping();
+        EXPECT_TRUE(Manager().IsIdle());
+        EXPECT_EQ(Manager().GetLastError(), CWString());
+        const fs::path wave = Music() / "Band" / "Unknown Album" / (bOnTheFly ? "Band - Two.wav" : "Band - One.wav");
+        const CWString strWave = CWString::FromUtf8(wave.string());
+        EXPECT_TRUE(fs::exists(wave)) << "files in the music folder: " << CountFiles(Music());
+        ASSERT_EQ(m_disc.astrTargets.size(), 1u);
+        EXPECT_EQ(m_disc.astrTargets[0] == strWave, bOnTheFly);
+        EXPECT_TRUE(fs::exists(m_disc.astrTargets[0].ToUtf8()) == bOnTheFly);
+        const CMediaFile* pRecord = GetHVDB()->GetMFDB()->FindFile(strWave, kSavedInLibrary);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(JobServices().pCDRips->GetTrackStatus(GetRipTrackList()->GetTracks().GetKeyAt(0)), u"Complete");
+    }
 }
 
 // With normalization on, the wave's peak is brought to the level before it goes on.
@@ -227,6 +236,8 @@ TEST_F(RipPipelineTest, ANormalizedRipRaisesThePeakToTheLevel)
     ASSERT_TRUE(ripping.WriteString(u"Encoder Name", u"WAV"));
     ASSERT_TRUE(ripping.WriteInt(u"Encoder Enable Normalization", 1));
     ASSERT_TRUE(ripping.WriteInt(u"Encoder Normalization Level", 50));
+    // Normalizing needs the whole wave before encoding.
+    ASSERT_TRUE(ripping.WriteInt(u"Rip And Encode Simultaneous", 0));
     StartRip({u"One"}, u"Band");
     ASSERT_NE(m_disc.pCallback, nullptr);
     m_disc.pCallback->EndRipping();

@@ -28,6 +28,14 @@ constexpr SBuiltInEncoder kBuiltInEncoders[] = {
     {u"WAV", u"VXEncWav.so", u"wav"},
 };
 
+IVXEncoderHost* g_pSettingsHost = nullptr;
+
+// The user's key of the encoder, where its chosen settings live whichever key registered it.
+CWString UserEncoderKey(const CWString& strName)
+{
+    return CWString(kPluginsKeyName) + u"\\" + kEncodersCategory + u"\\" + strName;
+}
+
 CWString TakeText(char16_t* psz)
 {
     CWString strText = psz ? CWString(psz) : CWString();
@@ -47,6 +55,9 @@ CEncoderPlugin::CEncoderPlugin(const CWString& strName, const CWString& strSecti
     m_nIndex = spKey->ReadInt(u"Index", 0);
     m_strExtension = spKey->ReadString(u"Ext");
     m_strSettings = spKey->ReadString(u"Settings");
+    CSettingsKey user;
+    if (user.Open(UserEncoderKey(strName)) && user.ValueExists(u"Settings") != 0)
+        m_strSettings = user.ReadString(u"Settings");
 }
 
 CEncoderPlugin::~CEncoderPlugin()
@@ -70,6 +81,8 @@ bool CEncoderPlugin::Load(IVXEncoderCallback* pCallback)
         return false;
     }
     m_pCallback = pCallback;
+    if (auto pfnHost = reinterpret_cast<SetEncoderHostFunction>(m_module.GetProc(kSetEncoderHostExport)))
+        pfnHost(g_pSettingsHost);
     if (m_strSettings.IsNotEmpty())
         m_spEncoder->SetProperty(u"Settings", m_strSettings.GetString());
     return true;
@@ -117,9 +130,12 @@ bool CEncoderPlugin::Configure()
     return WithEncoder(false, [this](IVXEncoder& encoder) {
         if (encoder.IsConfigurable() == 0)
             return false;
-        (void)encoder.Configure();
-        // What the user chose goes with the next load of this encoder.
+        if (encoder.Configure() == 0)
+            return true;
         m_strSettings = TakeText(encoder.GetProperty(u"Settings"));
+        CSettingsKey user;
+        if (user.Open(UserEncoderKey(m_strName), kSettingsCreate))
+            (void)user.WriteString(u"Settings", m_strSettings);
         return true;
     });
 }
@@ -275,6 +291,11 @@ int CEncoderManager::SupportsBufferInput() const
     if (!pCurrent || pCurrent->GetIntProperty(u"Buffer Input") != 0)
         return m_bSimultaneous ? 1 : 0;
     return 0;
+}
+
+void SetEncoderSettingsHost(IVXEncoderHost* pHost)
+{
+    g_pSettingsHost = pHost;
 }
 
 void RegisterBuiltInEncoders()

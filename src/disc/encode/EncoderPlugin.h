@@ -39,7 +39,8 @@ public:
     CWString GetProperty(const CWString& strName);
     int GetIntProperty(const CWString& strName);
     void SetProperty(const CWString& strName, const CWString& strValue);
-    // The encoder's own configuration; false when it has none.
+    // The encoder's own configuration; false when it has none. What the user changed is kept
+    // as "Settings" of the user's key for the encoder and goes with every later load.
     bool Configure();
 
     // 0 started, -1 failed. With bFinal false the destination is a proposal: the encoder's
@@ -121,6 +122,10 @@ private:
     int m_nConvertMode = 0;
     bool m_bSimultaneous = true;
 };
+
+// The program's window side of the encoders' settings dialogs, handed to each module that asks
+// for it when it loads (null: none; the caller keeps it alive).
+void SetEncoderSettingsHost(IVXEncoderHost* pHost);
 
 // Registers the encoders built with the program (their modules in the module folder) in the
 // machine-wide keys, so that every section lists them.

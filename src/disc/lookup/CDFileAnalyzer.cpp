@@ -23,9 +23,12 @@
 #include "system/modules/FieldNames.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/OtherCommandHandler.h"
+#include "ui/main/jobpages/JobServices.h"
 
 namespace {
 
@@ -34,6 +37,17 @@ constexpr int kVolumeIdPollMs = 100;
 constexpr int kBusyDelayMs = 2000;
 constexpr intptr_t kUpdateDiscViews = 24;
 constexpr int kCDSectorsPerSecond = 75;
+// Bits of the lookup's option word: several matches are the user's to choose from, a failed
+// lookup is told to the user, and noted in the log.
+constexpr int kLookupChooseMatch = 0x08;
+constexpr int kLookupReportFailure = 0x10;
+constexpr int kLookupLogFailure = 0x20;
+
+bool ReadPreferenceFlag(const char16_t* pszName, bool bDefault)
+{
+    CSettingsKey preferences;
+    return preferences.Open(kPreferencesKeyName) ? preferences.ReadInt(pszName, bDefault ? 1 : 0) != 0 : bDefault;
+}
 
 struct SDiscStates {
     std::mutex lock;
@@ -207,7 +221,7 @@ int CCDFileAnalyzer::GetVolumeID(uint32_t& nId, const CWString& strDrive, int nT
         if ((nId = ask()) != 0)
             return 1;
     }
-    (void)PostHVCommandArgs(HVC_DISC_VOLUME_ERROR, m_strDrive.IsEmpty() ? 0 : m_strDrive[0]);
+    PostDiscVolumeError(strDrive);
     return -1;
 }
 
@@ -298,24 +312,65 @@ bool CCDFileAnalyzer::LookupAudioCDInformation(CMediaInfoArray& tracks, uint32_t
         SetDiscEdited(nVolumeId, false);
     else if (m_bLookupAndMark)
         SetDiscEdited(nVolumeId, true);
-    (void)bShowDialog;
+    const int nOptions = GetLookupOptions(bShowDialog);
     std::vector<CMediaFile*> apTracks;
     for (int i = 0; i < tracks.GetCount(); ++i)
         apTracks.push_back(tracks.GetFileAt(i));
     std::vector<int> anSent;
     CWString strText = BuildKordexTrackRequest(apTracks, anSent);
     KordexMatches matches;
-    if (KordexLookupRequest(nullptr, strText) && ReadKordexTrackAnswer(strText, anSent, matches)) {
-        for (const auto& [nKey, aCandidates] : matches)
-            if (!aCandidates.empty())
-                ApplyKordexTrackInfo(aCandidates.front(), nKey);
-    } else {
-        LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"no disc information from Kordex");
+    CWString strFailure;
+    if (!KordexLookupRequest(nullptr, strText))
+        strFailure = Translate(u"Failed to connect to Kordex server.");
+    else if (!ReadKordexTrackAnswer(strText, anSent, matches))
+        strFailure = Translate(u"Invalid data returned by Kordex server.");
+    bool bMatched = false;
+    // No chooser of matches exists here: with kLookupChooseMatch too the service's first
+    // preference is taken.
+    for (const auto& [nKey, aCandidates] : matches) {
+        if (!aCandidates.empty())
+            ApplyKordexTrackInfo(aCandidates.front(), nKey);
+        bMatched = bMatched || !aCandidates.empty();
+    }
+    if (strFailure.IsEmpty() && !bMatched)
+        strFailure = Translate(u"No matches found.");
+    if (strFailure.IsNotEmpty()) {
+        if ((nOptions & kLookupLogFailure) != 0)
+            LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"no disc information from Kordex: %s",
+                    strFailure);
+        if ((nOptions & kLookupReportFailure) != 0)
+            ShowMessageBox(strFailure, Translate(u"Information"));
     }
     m_bLookupAgain = 0;
     m_bLookupAndMark = 0;
     SetDiscAnalyzeState(nVolumeId, kDiscInfoRetrieved);
     return true;
+}
+
+int CCDFileAnalyzer::GetLookupOptions(bool& bShowDialog) const
+{
+    int nOptions = 6;
+    if (m_bLookupAgain)
+        nOptions = 1;
+    else if (m_bLookupAndMark)
+        nOptions = 2;
+    else if (ReadPreferenceFlag(u"General - Online Metadata Automatic Disc Lookup and Submit", true))
+        nOptions = 7;
+    ICDRipJobs* pRips = JobServices().pCDRips;
+    if (pRips && pRips->IsAutoRip()) {
+        LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"autorip mode");
+        if (ReadPreferenceFlag(u"Ripping - Show Kordex Multi Match", true))
+            nOptions |= kLookupChooseMatch;
+        bShowDialog = ReadPreferenceFlag(u"Ripping - Show Kordex Submission", true);
+        if (ReadPreferenceFlag(u"Ripping - Show Kordex Failure", true))
+            nOptions |= kLookupReportFailure | kLookupLogFailure;
+        return nOptions;
+    }
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"NOT autorip mode");
+    nOptions |= kLookupChooseMatch | kLookupLogFailure;
+    if (m_bLookupAgain || m_bLookupAndMark)
+        nOptions |= kLookupReportFailure;
+    return nOptions;
 }
 
 void CCDFileAnalyzer::SubmitDisc(CMediaInfoArray& tracks, uint32_t nVolumeId)

@@ -74,6 +74,9 @@ private:
     // The disc's track records (made when missing), in track order.
     void MakeTrackRecords(const CWString& strDrive, CMediaInfoArray& tracks);
     bool LookupAudioCDInformation(CMediaInfoArray& tracks, uint32_t nVolumeId, bool& bShowDialog);
+    // The lookup's option word; in automatic ripping the ripping settings decide which prompts
+    // the lookup may show (bShowDialog: the CD Information dialog for a disc still unknown).
+    int GetLookupOptions(bool& bShowDialog) const;
     void SubmitDisc(CMediaInfoArray& tracks, uint32_t nVolumeId);
 
     ICdManager& m_cd;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/core/HVCommand.h"
 #include "disc/lookup/CDFileAnalyzer.h"
 #include "disc/lookup/CdManager.h"
 #include "disc/lookup/KordexTagTools.h"
@@ -76,6 +77,20 @@ void EditDriveInformation(const CWString& strDrive)
     (void)analyzer.EditDiscInformation(files, true);
 }
 
+// A disc action runs its analysis at once; the views then show what it found.
+void RunDiscAction(const CWString& strDrive, const SDiscAction& action)
+{
+    CCDFileAnalyzer analyzer(GetCDManager());
+    analyzer.m_bSubmit = action.bSubmit ? 1 : 0;
+    analyzer.m_bLookupAndMark = action.bLookupAndMark ? 1 : 0;
+    analyzer.m_bLookupAgain = action.bLookupAgain ? 1 : 0;
+    analyzer.m_bNotifyViews = 0;
+    CMediaInfoArray files(GetHVDB());
+    (void)analyzer.Analyze(strDrive, CWString(), files);
+    // The disc views (mask 24) show what it found.
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, 24);
+}
+
 } // namespace
 
 void InstallDiscLookup()
@@ -88,5 +103,6 @@ void InstallDiscLookup()
     s_spAnalyzer = std::make_unique<CCDDiscAnalyzer>(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(s_spAnalyzer.get());
     SetDiscInformationEditor(&EditDriveInformation);
+    SetDiscActionRunner(&RunDiscAction);
     InstallKordexTagTools();
 }

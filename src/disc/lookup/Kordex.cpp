@@ -182,37 +182,70 @@ bool GetTrackIdentityText(CMediaFile* pFile, CWString& strText)
     return true;
 }
 
-bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml)
+namespace {
+
+void AppendElement(CWString& strXml, std::u16string_view svName, const CWString& strValue)
 {
-    strXml.Empty();
+    strXml += u'<';
+    strXml += svName;
+    strXml += u'>';
+    // Most values need no entity: they are appended as they are.
+    if (strValue.View().find_first_of(u"&\"<>'") == std::u16string_view::npos)
+        strXml += strValue;
+    else
+        strXml += EscapeXmlText(strValue);
+    strXml += u"</";
+    strXml += svName;
+    strXml += u'>';
+}
+
+// Appends the file's "<Track>"; the program's text is escaped once by the caller.
+bool AppendTrackXml(CMediaFile* pFile, const CWString& strProgramElement, CWString& strXml)
+{
     CWString strIdentity;
     if (!pFile || pFile->GetString(kFieldFilename).IsEmpty() || pFile->GetString(kFieldMediaType) != u"Audio" ||
         !GetTrackIdentityText(pFile, strIdentity))
         return false;
-    auto element = [](const char16_t* pszName, const CWString& strValue) {
-        return CWString(u"<") + pszName + u">" + EscapeXmlText(strValue) + u"</" + pszName + u">";
-    };
-    strXml = u"<Track>" + strIdentity + element(u"Artist", pFile->GetString(kFieldArtist)) +
-             element(u"Album", pFile->GetString(kFieldAlbum)) + element(u"Title", pFile->GetString(kFieldName)) +
-             element(u"Genre", pFile->GetString(kFieldGenre)) + element(u"Year", YearText(pFile)) +
-             element(u"Position", pFile->GetString(kFieldTrackNumber)) +
-             element(u"Length", pFile->GetString(kFieldDuration)) + element(u"Program", GetProductDisplayName()) +
-             u"</Track>";
+    strXml += u"<Track>";
+    strXml += strIdentity;
+    AppendElement(strXml, u"Artist", pFile->GetString(kFieldArtist));
+    AppendElement(strXml, u"Album", pFile->GetString(kFieldAlbum));
+    AppendElement(strXml, u"Title", pFile->GetString(kFieldName));
+    AppendElement(strXml, u"Genre", pFile->GetString(kFieldGenre));
+    AppendElement(strXml, u"Year", YearText(pFile));
+    AppendElement(strXml, u"Position", pFile->GetString(kFieldTrackNumber));
+    AppendElement(strXml, u"Length", pFile->GetString(kFieldDuration));
+    strXml += strProgramElement;
+    strXml += u"</Track>";
     return true;
+}
+
+CWString ProgramElement()
+{
+    CWString strElement;
+    AppendElement(strElement, u"Program", GetProductDisplayName());
+    return strElement;
+}
+
+} // namespace
+
+bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml)
+{
+    strXml.Empty();
+    return AppendTrackXml(pFile, ProgramElement(), strXml);
 }
 
 CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys)
 {
     anSentKeys.clear();
+    const CWString strProgram = ProgramElement();
     CWString strText = u"<Kordex version=\"1.0\">";
     for (CMediaFile* pFile : apFiles) {
-        CWString strTrack;
-        if (!BuildKordexTrackXml(pFile, strTrack))
-            continue;
-        strText += strTrack;
-        anSentKeys.push_back(pFile->GetKey());
+        if (AppendTrackXml(pFile, strProgram, strText))
+            anSentKeys.push_back(pFile->GetKey());
     }
-    return strText + u"</Kordex>";
+    strText += u"</Kordex>";
+    return strText;
 }
 
 bool KordexLookupRequest(CBusyDisplay* pBusy, CWString& strText)

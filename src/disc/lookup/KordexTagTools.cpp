@@ -33,10 +33,13 @@ bool WalkInBatches(CMediaInfoArray& files, CBusyDisplay* pBusy,
 {
     std::vector<CMediaFile*> apBatch;
     const int nCount = files.GetCount();
+    // Translated once: the walk itself must cost next to nothing beside the requests.
+    const CWString strProgress = pBusy ? Translate(u"Analyzing file %d of %d...") : CWString();
     for (int i = 0; i < nCount; ++i) {
         if (IsCancelled(pBusy))
             return false;
-        SetBusyText(pBusy, CWString::FormatNew(Translate(u"Analyzing file %d of %d...").GetString(), i + 1, nCount));
+        if (pBusy)
+            SetBusyText(pBusy, CWString::FormatNew(strProgress.GetString(), i + 1, nCount));
         apBatch.push_back(files.GetFileAt(i));
         if (IsCancelled(pBusy))
             return false;

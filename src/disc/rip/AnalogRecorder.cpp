@@ -14,7 +14,7 @@ constexpr GstClockTime kPullWait = 200 * GST_MSECOND;
 
 } // namespace
 
-bool CAnalogRecorder::Record(std::FILE* pWave, int64_t nWanted, const std::function<bool()>& fnStop,
+bool CAnalogRecorder::Record(IRipAudioSink& sink, int64_t nWanted, const std::function<bool()>& fnStop,
                              const std::function<void(int64_t)>& fnProgress)
 {
     if (!gst_is_initialized())
@@ -40,7 +40,7 @@ bool CAnalogRecorder::Record(std::FILE* pWave, int64_t nWanted, const std::funct
         if (pBuffer && gst_buffer_map(pBuffer, &map, GST_MAP_READ)) {
             const size_t nPart = static_cast<size_t>(
                 std::min<int64_t>(nWanted - nDone, static_cast<int64_t>(map.size)));
-            bWritten = std::fwrite(map.data, 1, nPart, pWave) == nPart;
+            bWritten = sink.Write(map.data, nPart);
             nDone += static_cast<int64_t>(nPart);
             gst_buffer_unmap(pBuffer, &map);
         }

@@ -5,9 +5,10 @@
 // Thread: the control's reading thread.
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
+
+#include "disc/rip/RipAudioSink.h"
 
 class CAnalogRecorder {
 public:
@@ -17,9 +18,9 @@ public:
     // pszSource: a GStreamer source description ("autoaudiosrc", "pulsesrc device=...").
     explicit CAnalogRecorder(std::string strSource = c_pszDefaultSource) : m_strSource(std::move(strSource)) {}
 
-    // Appends nWanted bytes of recorded audio to the wave, telling fnProgress the bytes so far;
-    // stops early (false) when fnStop says so, the source fails or the file cannot be written.
-    bool Record(std::FILE* pWave, int64_t nWanted, const std::function<bool()>& fnStop,
+    // Hands nWanted bytes of recorded audio to the sink, telling fnProgress the bytes so far;
+    // stops early (false) when fnStop says so, the source fails or the sink refuses.
+    bool Record(IRipAudioSink& sink, int64_t nWanted, const std::function<bool()>& fnStop,
                 const std::function<void(int64_t)>& fnProgress);
 
 private:

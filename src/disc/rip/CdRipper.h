@@ -61,6 +61,16 @@ public:
     // Starts reading the tracks ("1,2,3") into the wave file; 0 or an error code. The lengths
     // text lists each track's length in CD frames when the control knows it.
     virtual int ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths) = 0;
+    // Encodes while reading: the next ReadTracks hands its audio to the encoder of that name,
+    // which writes the output file (its name proposed, made unique unless bOverwrite) instead
+    // of the wave. Non-zero when accepted; a control that cannot refuses.
+    virtual int SetDirectEncoder(int /*nOn*/, const CWString& /*strEncoder*/, const CWString& /*strOutput*/,
+                                 const CWString& /*strBitrate*/, bool /*bOverwrite*/)
+    {
+        return 0;
+    }
+    // The file the direct encoder really writes.
+    virtual CWString GetOutputFileName() { return CWString(); }
 };
 
 using CdRipperFactory = std::function<std::unique_ptr<ICdRipper>(IRipControlCallback& callback)>;

@@ -140,10 +140,10 @@ int CCdioRipper::ReadTracks(const CWString& strTracks, const CWString& strTarget
     return m_aRanges.empty() ? kCDCopyReadError : StartReading(strTarget);
 }
 
-bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
+bool CCdioRipper::ReadAudio(IRipAudioSink& sink, int64_t& nBytes)
 {
     if (m_nMode == 3)
-        return RecordAnalog(pWave, nBytes);
+        return RecordAnalog(sink, nBytes);
     cdrom_drive_t* pDrive = cdio_cddap_identify_cdio(m_pCdio, CDDA_MESSAGE_FORGETIT, nullptr);
     if (!pDrive || cdio_cddap_open(pDrive) != 0) {
         if (pDrive)
@@ -169,7 +169,7 @@ bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
             const int16_t* pSamples = cdio_paranoia_read_limited(pParanoia, TallyParanoiaReport, kParanoiaRetries);
             if (t_pTally)
                 stretches.OnSector(static_cast<int>(nDone), tally.nRereads, tally.nSkipped, tally.bReadError);
-            bOk = pSamples && std::fwrite(pSamples, 1, CDIO_CD_FRAMESIZE_RAW, pWave) == CDIO_CD_FRAMESIZE_RAW;
+            bOk = pSamples && sink.Write(pSamples, CDIO_CD_FRAMESIZE_RAW);
             nBytes += bOk ? CDIO_CD_FRAMESIZE_RAW : 0;
             PostProgress(static_cast<int>(++nDone * 100 / nTotal));
         }
@@ -183,7 +183,7 @@ bool CCdioRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
     return bOk;
 }
 
-bool CCdioRipper::RecordAnalog(std::FILE* pWave, int64_t& nBytes)
+bool CCdioRipper::RecordAnalog(IRipAudioSink& sink, int64_t& nBytes)
 {
     int64_t nTotal = 0;
     for (const auto& [nStart, nLast] : m_aRanges)
@@ -200,7 +200,7 @@ bool CCdioRipper::RecordAnalog(std::FILE* pWave, int64_t& nBytes)
         }
         int64_t nRecorded = 0;
         const bool bRecorded = recorder.Record(
-            pWave, (nLast - nStart + 1) * CDIO_CD_FRAMESIZE_RAW, [this] { return IsStopRequested(); },
+            sink, (nLast - nStart + 1) * CDIO_CD_FRAMESIZE_RAW, [this] { return IsStopRequested(); },
             [&](int64_t nDone) {
                 nRecorded = nDone;
                 PostProgress(static_cast<int>((nBytes + nDone) * 100 / nTotal));

@@ -45,8 +45,8 @@ public:
     int ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths) override;
 
 private:
-    bool ReadAudio(std::FILE* pWave, int64_t& nBytes) override;
-    bool RecordAnalog(std::FILE* pWave, int64_t& nBytes);
+    bool ReadAudio(IRipAudioSink& sink, int64_t& nBytes) override;
+    bool RecordAnalog(IRipAudioSink& sink, int64_t& nBytes);
     void Close();
 
     CdIo_t* m_pCdio = nullptr;

@@ -44,17 +44,17 @@ int CFolderDiscRipper::ReadTracks(const CWString& strTracks, const CWString& str
     return StartReading(strTarget);
 }
 
-bool CFolderDiscRipper::ReadAudio(std::FILE* pWave, int64_t& nBytes)
+bool CFolderDiscRipper::ReadAudio(IRipAudioSink& sink, int64_t& nBytes)
 {
     const int nCount = static_cast<int>(m_astrFiles.size());
     for (int i = 0; i < nCount && !IsStopRequested(); ++i) {
-        if (!DecodeInto(m_astrFiles[static_cast<size_t>(i)], pWave, nBytes, 100 * i / nCount, 100 / nCount))
+        if (!DecodeInto(m_astrFiles[static_cast<size_t>(i)], sink, nBytes, 100 * i / nCount, 100 / nCount))
             return false;
     }
     return true;
 }
 
-bool CFolderDiscRipper::DecodeInto(const CWString& strFile, std::FILE* pWave, int64_t& nBytes, int nFirstPercent,
+bool CFolderDiscRipper::DecodeInto(const CWString& strFile, IRipAudioSink& sink, int64_t& nBytes, int nFirstPercent,
                                    int nPercentSpan)
 {
     if (!gst_is_initialized())
@@ -92,7 +92,7 @@ bool CFolderDiscRipper::DecodeInto(const CWString& strFile, std::FILE* pWave, in
         GstMapInfo map;
         if (!pBuffer || !gst_buffer_map(pBuffer, &map, GST_MAP_READ))
             return false;
-        const bool bWritten = std::fwrite(map.data, 1, map.size, pWave) == map.size;
+        const bool bWritten = sink.Write(map.data, map.size);
         nFileBytes += static_cast<int64_t>(map.size);
         gst_buffer_unmap(pBuffer, &map);
         if (!bWritten)

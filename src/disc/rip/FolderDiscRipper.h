@@ -21,9 +21,9 @@ public:
     int ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths) override;
 
 private:
-    bool ReadAudio(std::FILE* pWave, int64_t& nBytes) override;
+    bool ReadAudio(IRipAudioSink& sink, int64_t& nBytes) override;
     // Appends the decoded samples of one file; false on a decoding error.
-    bool DecodeInto(const CWString& strFile, std::FILE* pWave, int64_t& nBytes, int nFirstPercent, int nPercentSpan);
+    bool DecodeInto(const CWString& strFile, IRipAudioSink& sink, int64_t& nBytes, int nFirstPercent, int nPercentSpan);
 
     CWString m_strDrive;
     std::vector<CWString> m_astrFiles;

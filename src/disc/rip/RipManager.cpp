@@ -1,5 +1,6 @@
 #include "disc/rip/RipManager.h"
 #include "disc/rip/DiscOptionsPage.h"
+#include "disc/rip/EncoderSettingsDlg.h"
 #include "disc/rip/OptionsEncoderSection.h"
 
 #include "app/core/HVCommand.h"
@@ -370,6 +371,7 @@ void CHVRipManager::OnRipSelectionChanged()
 void InstallRipManager()
 {
     RegisterBuiltInEncoders();
+    InstallEncoderSettingsHost();
     InstallOptionsEncoderSections();
     InstallDiscOptionsPage();
     CHVToolsCore::SetToolCreator(EHVTool::RipHelper,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/NumberText.h"
+#include "platform/disc/CdDriveTable.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -75,6 +76,17 @@ bool CDReaderRecord::Parse(const CWString& strValue)
     return nCount >= 6;
 }
 
+bool CDReaderRecord::TakeSystemName(const CWString& strSystemName)
+{
+    CWString strClean = strSystemName;
+    (void)strClean.ReplaceChar(u',', u' ');
+    strClean.Trim();
+    if (strClean.IsEmpty() || strClean == strName)
+        return false;
+    strName = strClean;
+    return true;
+}
+
 CWString CDReaderRecord::Format() const
 {
     return CWString::FormatNew(u"%d,%d,%s,%d,%d,%d", nInterface, nCopyMode, strName, nReadSpeed, nFurther, 0);
@@ -110,9 +122,14 @@ void CRipOptionsPage::LoadSettings()
     CSettingsKey readers;
     const bool bReaders = readers.Open(kCDReaderKey);
     bool bComplete = true;
+    const std::vector<SCdDrive> aSystemDrives = m_aRecords.empty() ? std::vector<SCdDrive>() : ListCdDrives();
     for (CDReaderRecord& record : m_aRecords) {
         const CWString strValue = bReaders ? readers.ReadString(u"LastCDROMType-" + record.strDrive) : CWString();
         bComplete = record.Parse(strValue) && bComplete;
+        for (const SCdDrive& drive : aSystemDrives)
+            if (CWString::FromUtf8(drive.strDevice) == record.strDrive &&
+                record.TakeSystemName(CWString::FromUtf8(drive.strName)))
+                bComplete = false;
     }
     if (!bComplete && !m_aRecords.empty())
         SaveSettings();

@@ -25,6 +25,10 @@ struct CDReaderRecord {
 
     // "%d,%d,%s,%d,%d,%d"; false when it had fewer than six fields.
     bool Parse(const CWString& strValue);
+    // The drive's name as the system knows it (maker and model) replaces the stored one; an
+    // empty name keeps it. Commas would split the stored text: they become blanks. True when
+    // the name changed.
+    bool TakeSystemName(const CWString& strSystemName);
     CWString Format() const;
 };
 
@@ -96,6 +100,9 @@ private:
     // The dialog's parts.
     CDReaderRecord* SelectedRecord();
     void ShowSelectedDrive();
+    // "Settings" is for the analog copy only: its volume dialog.
+    void EnableAnalogSettings();
+    void ChooseAnalogVolume();
     void FillLimitCombos();
     void EnableTemplate();
     void ReadControls();

@@ -2,6 +2,8 @@
 // and the limits' combos, read back and saved on OK.
 #include <algorithm>
 
+#include "disc/analog/AnalogVolumeDlgs.h"
+#include "disc/lookup/CdManager.h"
 #include "disc/rip/RipOptions.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
@@ -121,9 +123,30 @@ void CRipOptionsPage::ShowSelectedDrive()
     (void)ItemMessage(*this, kRipReadSpeedId, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(pRecord->nReadSpeed, 0, 4)));
     (void)ItemMessage(*this, kRipCopyModeId, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(pRecord->nCopyMode, 0, 2)));
     SetDlgItemText(kRipDriveTextId, CWString::FormatNew(u"%s %s", pRecord->strDrive, pRecord->strName).GetString());
-    // The analog copy's volume dialog belongs to the level tests, which this program does not
-    // have: its button stays off.
-    Enable(*this, kRipAnalogSettingsId, false);
+    EnableAnalogSettings();
+}
+
+void CRipOptionsPage::EnableAnalogSettings()
+{
+    const CDReaderRecord* pRecord = SelectedRecord();
+    Enable(*this, kRipAnalogSettingsId, pRecord && pRecord->nCopyMode == 2);
+}
+
+void CRipOptionsPage::ChooseAnalogVolume()
+{
+    const CDReaderRecord* pRecord = SelectedRecord();
+    if (!pRecord)
+        return;
+    CAnalogCopyVolumeDlg dialog(GetCDManager(), this);
+    dialog.SetDrive(pRecord->strDrive);
+    dialog.m_nVolume = nVolume * 100 / 65535;
+    const INT_PTR nResult = dialog.DoModal();
+    if (dialog.m_nErrorCode != 0) {
+        ShowMessageBox(VolumeTestResultText(dialog.m_nErrorCode), Translate(u"Error"));
+        return;
+    }
+    if (nResult == IDOK)
+        nVolume = dialog.m_nVolume * 65535 / 100;
 }
 
 void CRipOptionsPage::FillLimitCombos()
@@ -159,8 +182,10 @@ BOOL CRipOptionsPage::OnCmdMsg(UINT nID, int nCode)
 {
     CDReaderRecord* pRecord = SelectedRecord();
     if (nCode == CBN_SELCHANGE && (nID == kRipCopyModeId || nID == kRipReadSpeedId)) {
-        if (pRecord && nID == kRipCopyModeId)
+        if (pRecord && nID == kRipCopyModeId) {
             pRecord->nCopyMode = ChosenIndex(*this, kRipCopyModeId);
+            EnableAnalogSettings();
+        }
         if (pRecord && nID == kRipReadSpeedId)
             pRecord->nReadSpeed = ChosenIndex(*this, kRipReadSpeedId);
         return TRUE;
@@ -175,6 +200,10 @@ BOOL CRipOptionsPage::OnCmdMsg(UINT nID, int nCode)
         m_spEncoders->SetRipAndEncodeSimultaneous(!m_spEncoders->GetRipAndEncodeSimultaneous());
         m_spEncoders->SaveSettings();
         FillLimitCombos();
+        return TRUE;
+    }
+    if (nCode == BN_CLICKED && nID == kRipAnalogSettingsId) {
+        ChooseAnalogVolume();
         return TRUE;
     }
     if (nCode == BN_CLICKED && nID == kRipCueFilesId) {

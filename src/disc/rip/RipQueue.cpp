@@ -222,6 +222,8 @@ bool CRipQueue::AddDisc(CMediaInfoArray& tracks, const CWString& strDrive, bool 
         settings.encoderName = encoders.GetCurrentEncoderName();
         settings.encoderExt = encoders.GetCurrentEncoderExt();
         settings.wavOutput = encoders.IsUncompressedWavOutput() != 0;
+        // "Encode on-the-fly while ripping" with an encoder that takes sample buffers.
+        settings.bufferInput = encoders.SupportsBufferInput() != 0;
         settings.normalizeLevel = encoders.GetNormalizationEnabled() ? encoders.GetNormalizationLevel() : 0;
         settings.deleteWave = encoders.GetDeleteWaveFiles();
         settings.analyzeAudio = GetSettingsHelper().GetInt(kRipAnalyzeAudioId) != 0;

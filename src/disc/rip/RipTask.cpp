@@ -117,12 +117,14 @@ bool CRipTask::StartRipping()
     totalUnits = GetTotalDuration();
     m_nStartTick = GetTickCount64();
     speed = 0;
-    // Encoding from the control's buffers is not offered by these controls: the task always
-    // reads into the temporary wave first.
-    settings.bufferInput = false;
+    if (settings.bufferInput)
+        PrepareDirectOutput();
     if (settings.readerMode == 5) {
         // The file the report names is the one encoding will write: a moved wave gets ".wav" too.
-        CWString strLogName = settings.finalFile + u"." + (settings.wavOutput ? CWString(u"wav") : settings.encoderExt);
+        CWString strLogName = settings.bufferInput && settings.wavOutput
+                                  ? settings.finalFile
+                                  : settings.finalFile + u"." +
+                                        (settings.wavOutput ? CWString(u"wav") : settings.encoderExt);
         if (!settings.overwrite)
             MakeFileNameUnique(strLogName);
         secureRecord.StartTrack(drive, GetCommonValue(u"Album") + u" - " + GetCommonValue(u"Artist"),
@@ -131,15 +133,35 @@ bool CRipTask::StartRipping()
     }
     (void)TellQueue(RIP_EVENT_STARTED, 0, CWString());
     CWString strLengths;
-    if (const int nCode = m_spControl->ReadTracks(GetTrackList(), settings.tempFile, strLengths)) {
+    const CWString strTarget = settings.bufferInput ? settings.finalFile : settings.tempFile;
+    if (const int nCode = m_spControl->ReadTracks(GetTrackList(), strTarget, strLengths)) {
         const CWString strText = CWString::FormatNew(u"Read track failed. %s", GetCDCopyErrorText(nCode));
         LogLine(eLogGeneral, u"CRipTask::StartRipping", u"failed ReadMultiTracks, msg=%s", strText);
         Fail(nCode, strText);
         return false;
     }
+    if (settings.bufferInput && !settings.wavOutput)
+        settings.finalFile = m_spControl->GetOutputFileName();
     if (settings.tracks.GetCount() > 1)
         (void)WriteCueSheet(strLengths);
     return true;
+}
+
+void CRipTask::PrepareDirectOutput()
+{
+    CutLongPath(settings.finalFile);
+    if (settings.wavOutput) {
+        // The control's wave is the result.
+        settings.finalFile += u".wav";
+        if (!settings.overwrite)
+            MakeFileNameUnique(settings.finalFile);
+        return;
+    }
+    CEncoderPlugin encoder(settings.encoderName, u"Ripping");
+    if (encoder.GetIntProperty(u"Buffer Input") == 0 ||
+        m_spControl->SetDirectEncoder(1, settings.encoderName, settings.finalFile,
+                                      encoder.GetProperty(u"Estimated Bitrate"), settings.overwrite) == 0)
+        settings.bufferInput = false;
 }
 
 void CRipTask::SecureRipRecord(int a, int b, int c, long d, long e)
@@ -194,8 +216,13 @@ void CRipTask::HandleEvent(int nMessage, intptr_t wParam, const CWString& strTex
             break;
         }
         speed = 0;
-        if (state == eRipRipping)
+        if (state == eRipRipping && settings.bufferInput) {
+            doneUnits = totalUnits;
+            state = eRipComplete;
+            UpdateTrackInfo();
+        } else if (state == eRipRipping) {
             state = eRipReadyToEncode;
+        }
         (void)TellQueue(RIP_CALLBACK_END_RIPPING, 0, CWString());
         break;
     default:

@@ -95,6 +95,9 @@ private:
     void SecureRipRecord(int a, int b, int c, long d, long e) override;
 
     bool InitCDCopy();
+    // Encoding on the fly: the control writes the output itself (the wave for WAV output, else
+    // through its direct encoder); a control that refuses leaves the task to encode afterwards.
+    void PrepareDirectOutput();
     void AfterEvent();
     void Eject();
     void Fail(int nCode, const CWString& strText);

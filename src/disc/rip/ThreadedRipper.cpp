@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "system/files/PathText.h"
 #include "system/threads/ThreadNotificationWindow.h"
 
 namespace {
@@ -32,6 +33,27 @@ bool WriteWaveHeader(std::FILE* pWave, uint32_t nDataBytes)
     return std::fseek(pWave, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof(header), pWave) == sizeof(header);
 }
 
+class CWaveSink final : public IRipAudioSink {
+public:
+    explicit CWaveSink(std::FILE* pWave) : m_pWave(pWave) {}
+    bool Write(const void* pData, size_t nBytes) override { return std::fwrite(pData, 1, nBytes, m_pWave) == nBytes; }
+
+private:
+    std::FILE* m_pWave;
+};
+
+class CEncoderSink final : public IRipAudioSink {
+public:
+    explicit CEncoderSink(IVXEncoder& encoder) : m_encoder(encoder) {}
+    bool Write(const void* pData, size_t nBytes) override
+    {
+        return m_encoder.EncodeBuffer(pData, static_cast<uint32_t>(nBytes)) != 0;
+    }
+
+private:
+    IVXEncoder& m_encoder;
+};
+
 } // namespace
 
 CThreadedRipper::CThreadedRipper(IRipControlCallback& callback) : m_callback(callback)
@@ -54,9 +76,42 @@ void CThreadedRipper::Abort(int /*nCode*/)
     SetStopFlag();
 }
 
+int CThreadedRipper::SetDirectEncoder(int nOn, const CWString& strEncoder, const CWString& strOutput,
+                                      const CWString& /*strBitrate*/, bool bOverwrite)
+{
+    CThread::Stop(-2);
+    m_spDirect.reset();
+    m_strOutput.Empty();
+    if (nOn == 0)
+        return 1;
+    auto spPlugin = std::make_unique<CEncoderPlugin>(strEncoder, u"Ripping");
+    if (!spPlugin->Load(nullptr) || spPlugin->GetIntProperty(u"Buffer Input") == 0)
+        return 0;
+    spPlugin->SetProperty(u"Destination Filename", strOutput);
+    CWString strName = spPlugin->GetProperty(u"Destination Filename");
+    if (!bOverwrite)
+        MakeFileNameUnique(strName);
+    spPlugin->SetProperty(u"Destination Filename", strName);
+    m_strOutput = strName;
+    m_spDirect = std::move(spPlugin);
+    return 1;
+}
+
 int CThreadedRipper::StartReading(const CWString& strTarget)
 {
     CThread::Stop(-2);
+    if (m_spDirect) {
+        SWaveFormat format;
+        format.nFormatTag = kWaveFormatPcm;
+        format.nChannels = 2;
+        format.nSamplesPerSec = kCDSampleRate;
+        format.nAvgBytesPerSec = kCDSampleRate * kCDBlockAlign;
+        format.nBlockAlign = kCDBlockAlign;
+        format.nBitsPerSample = 16;
+        // The length is not known before reading: the encoder takes 0 as unknown.
+        if (m_spDirect->GetEncoder()->BeginBuffer(&format, 0, 0) == 0)
+            return kCDCopyWaveOpen;
+    }
     m_strTarget = strTarget;
     m_nLastPercent = -1;
     {
@@ -70,16 +125,7 @@ int CThreadedRipper::StartReading(const CWString& strTarget)
 
 int CThreadedRipper::Thread()
 {
-    std::FILE* pWave = std::fopen(m_strTarget.ToUtf8().c_str(), "wb");
-    if (!pWave) {
-        PostError(kCDCopyWaveOpen, GetCDCopyErrorText(kCDCopyWaveOpen));
-        (void)CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
-        return 1;
-    }
-    int64_t nBytes = 0;
-    bool bOk = WriteWaveHeader(pWave, 0) && ReadAudio(pWave, nBytes);
-    bOk = WriteWaveHeader(pWave, static_cast<uint32_t>(nBytes)) && bOk;
-    bOk = std::fclose(pWave) == 0 && bOk;
+    const bool bOk = m_spDirect ? ReadIntoEncoder() : ReadIntoWave();
     bool bReported = false;
     {
         std::lock_guard lock(m_lock);
@@ -92,6 +138,36 @@ int CThreadedRipper::Thread()
         PostError(kCDCopyReadError, GetCDCopyErrorText(kCDCopyReadError));
     (void)CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
     return 0;
+}
+
+bool CThreadedRipper::ReadIntoWave()
+{
+    std::FILE* pWave = std::fopen(m_strTarget.ToUtf8().c_str(), "wb");
+    if (!pWave) {
+        PostError(kCDCopyWaveOpen, GetCDCopyErrorText(kCDCopyWaveOpen));
+        return false;
+    }
+    CWaveSink sink(pWave);
+    int64_t nBytes = 0;
+    bool bOk = WriteWaveHeader(pWave, 0) && ReadAudio(sink, nBytes);
+    bOk = WriteWaveHeader(pWave, static_cast<uint32_t>(nBytes)) && bOk;
+    return std::fclose(pWave) == 0 && bOk;
+}
+
+bool CThreadedRipper::ReadIntoEncoder()
+{
+    CEncoderSink sink(*m_spDirect->GetEncoder());
+    int64_t nBytes = 0;
+    return ReadAudio(sink, nBytes);
+}
+
+bool CThreadedRipper::FinishDirectEncoder()
+{
+    if (!m_spDirect || m_spDirect->GetEncoder()->Finish() != 0)
+        return true;
+    CWString strText = m_spDirect->GetProperty(u"Last Error");
+    m_callback.Error(kCDCopyWaveOpen, strText.IsEmpty() ? CWString(u"Encoding error") : strText);
+    return false;
 }
 
 void CThreadedRipper::PostProgress(int nPercent)
@@ -145,6 +221,8 @@ void CThreadedRipper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
         }
         m_callback.SecureRipRecord(record[0], record[1], record[2], record[3], record[4]);
     } else if (nCode == kNotifyEnd) {
-        m_callback.EndRipping();
+        // The output is whole before the end is told; a failed end was told as an error.
+        if (FinishDirectEncoder())
+            m_callback.EndRipping();
     }
 }

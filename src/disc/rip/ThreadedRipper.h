@@ -1,8 +1,9 @@
 #pragma once
 // CThreadedRipper: the part every CD ripping control of ours shares. ReadTracks' reading runs
-// on the control's own thread, which writes the CD wave file (44,100 Hz, 16-bit stereo) and
-// only posts its reports; they reach the callback on the UI thread in order. Reports still
-// queued when the control is deleted are dropped.
+// on the control's own thread, which writes the CD wave file (44,100 Hz, 16-bit stereo), or
+// with a direct encoder feeds the encoder plug-in as it reads, and only posts its reports;
+// they reach the callback on the UI thread in order (the encoder finishes there, before the
+// end of reading is told). Reports still queued when the control is deleted are dropped.
 // Thread: the UI thread; ReadAudio on the control's thread.
 
 #include <array>
@@ -10,7 +11,9 @@
 #include <mutex>
 #include <vector>
 
+#include "disc/encode/EncoderPlugin.h"
 #include "disc/rip/CdRipper.h"
+#include "disc/rip/RipAudioSink.h"
 #include "system/threads/Thread.h"
 
 // The wave every control writes: CD audio.
@@ -24,13 +27,16 @@ public:
 
     void Stop() override;
     void Abort(int nCode) override;
+    int SetDirectEncoder(int nOn, const CWString& strEncoder, const CWString& strOutput, const CWString& strBitrate,
+                         bool bOverwrite) override;
+    CWString GetOutputFileName() override { return m_strOutput; }
 
 protected:
     // Starts the thread that writes the wave; 0 or an error code.
     int StartReading(const CWString& strTarget);
-    // Appends the tracks' samples to the wave (after its header), counting the bytes; false
-    // with an error posted when reading fails.
-    virtual bool ReadAudio(std::FILE* pWave, int64_t& nBytes) = 0;
+    // Hands the tracks' samples to the sink, counting the bytes; false with an error posted
+    // when reading fails.
+    virtual bool ReadAudio(IRipAudioSink& sink, int64_t& nBytes) = 0;
     void PostProgress(int nPercent);
     // A secure-mode record for the report (type, re-reads, skipped, start sector, sectors).
     void PostSecureRecord(int nType, int nRereads, int nSkipped, int nStart, int nCount);
@@ -39,6 +45,10 @@ protected:
 private:
     int Thread() override;
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+    bool ReadIntoWave();
+    bool ReadIntoEncoder();
+    // The direct encoder's end; false with the error told when it fails.
+    bool FinishDirectEncoder();
 
     IRipControlCallback& m_callback;
     CWString m_strTarget;
@@ -48,4 +58,6 @@ private:
     bool m_bErrorPosted = false;
     std::vector<std::array<int, 5>> m_aSecureRecords;
     int m_nLastPercent = -1;
+    std::unique_ptr<CEncoderPlugin> m_spDirect;
+    CWString m_strOutput;
 };

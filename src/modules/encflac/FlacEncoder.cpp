@@ -1,6 +1,7 @@
 // The FLAC encoder plug-in: takes sample buffers (8 to 32-bit integer PCM) and writes a FLAC
 // file with the name given as "Destination Filename", ".flac" added when it has another
-// extension or none. Samples above 24 bits are kept to their top 24.
+// extension or none. Samples above 24 bits are kept to their top 24. Its one setting is the
+// compression level (5 unless chosen).
 
 #include <FLAC/stream_encoder.h>
 
@@ -15,7 +16,12 @@ namespace {
 
 class CFlacEncoder final : public CEncoderModuleBase {
 public:
-    CFlacEncoder() : CEncoderModuleBase(u"flac") {}
+    CFlacEncoder() : CEncoderModuleBase(u"flac")
+    {
+        SetSettingsCaption(u"FLAC Encoder Settings");
+        AddSetting(u"Level", u"Compression level:",
+                   {u"0 (fastest)", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8 (smallest)"}, 5);
+    }
     ~CFlacEncoder() override { Release(); }
 
     int BeginBuffer(const SWaveFormat* pFormat, uint32_t nSizeLow, uint32_t nSizeHigh) override
@@ -37,7 +43,7 @@ public:
         FLAC__stream_encoder_set_channels(m_pEncoder, pFormat->nChannels);
         FLAC__stream_encoder_set_bits_per_sample(m_pEncoder, nBits);
         FLAC__stream_encoder_set_sample_rate(m_pEncoder, pFormat->nSamplesPerSec);
-        FLAC__stream_encoder_set_compression_level(m_pEncoder, 5);
+        FLAC__stream_encoder_set_compression_level(m_pEncoder, static_cast<unsigned>(GetSetting(u"Level")));
         FLAC__stream_encoder_set_total_samples_estimate(m_pEncoder, nSize / pFormat->nBlockAlign);
         const std::string strFile = GetDestination().ToUtf8();
         if (FLAC__stream_encoder_init_file(m_pEncoder, strFile.c_str(), nullptr, nullptr) !=
@@ -101,4 +107,9 @@ private:
 HALVORA_MODULE_ENTRY IVXEncoder* CreateEncoder(int nIndex, IVXEncoderCallback* /*pCallback*/)
 {
     return nIndex == 0 ? new CFlacEncoder : nullptr;
+}
+
+HALVORA_MODULE_ENTRY void SetEncoderHost(IVXEncoderHost* pHost)
+{
+    CEncoderModuleBase::SetHost(pHost);
 }

@@ -1,5 +1,6 @@
-// The MP3 encoder plug-in: 16-bit PCM, mono or stereo, to an MP3 file (variable bit rate,
-// quality 2) over libmp3lame, with the LAME header written at the end.
+// The MP3 encoder plug-in: 16-bit PCM, mono or stereo, to an MP3 file over libmp3lame, with
+// the LAME header written at the end. Its settings: variable bit rate (quality V4 unless
+// chosen) or a constant bit rate.
 
 #include <lame/lame.h>
 
@@ -14,7 +15,15 @@ namespace {
 
 class CLameEncoder final : public CEncoderModuleBase {
 public:
-    CLameEncoder() : CEncoderModuleBase(u"mp3") {}
+    CLameEncoder() : CEncoderModuleBase(u"mp3")
+    {
+        SetSettingsCaption(u"MP3 Encoder Settings");
+        AddSetting(u"Mode", u"Bit rate mode:", {u"Variable", u"Constant"}, 0);
+        AddSetting(u"Quality", u"Variable bit rate quality:",
+                   {u"V0 (best)", u"V1", u"V2", u"V3", u"V4", u"V5", u"V6", u"V7", u"V8", u"V9 (smallest)"}, 4);
+        AddSetting(u"Bitrate", u"Constant bit rate:",
+                   {u"128 kbps", u"160 kbps", u"192 kbps", u"224 kbps", u"256 kbps", u"320 kbps"}, 2);
+    }
     ~CLameEncoder() override { Release(); }
 
     int BeginBuffer(const SWaveFormat* pFormat, uint32_t, uint32_t) override
@@ -29,7 +38,14 @@ public:
             return Fail(u"Out of memory.");
         lame_set_in_samplerate(m_pLame, static_cast<int>(pFormat->nSamplesPerSec));
         lame_set_num_channels(m_pLame, m_nChannels);
-        lame_set_VBR(m_pLame, vbr_default);
+        if (GetSetting(u"Mode") == 0) {
+            lame_set_VBR(m_pLame, vbr_default);
+            lame_set_VBR_q(m_pLame, GetSetting(u"Quality"));
+        } else {
+            static constexpr int kBitrates[] = {128, 160, 192, 224, 256, 320};
+            lame_set_VBR(m_pLame, vbr_off);
+            lame_set_brate(m_pLame, kBitrates[GetSetting(u"Bitrate")]);
+        }
         lame_set_quality(m_pLame, 2);
         if (m_nChannels == 1)
             lame_set_mode(m_pLame, MONO);
@@ -92,4 +108,9 @@ private:
 HALVORA_MODULE_ENTRY IVXEncoder* CreateEncoder(int nIndex, IVXEncoderCallback* /*pCallback*/)
 {
     return nIndex == 0 ? new CLameEncoder : nullptr;
+}
+
+HALVORA_MODULE_ENTRY void SetEncoderHost(IVXEncoderHost* pHost)
+{
+    CEncoderModuleBase::SetHost(pHost);
 }

@@ -1,5 +1,5 @@
 // The Ogg Vorbis encoder plug-in: 16-bit PCM in one to eight channels to an Ogg Vorbis file
-// (variable bit rate, quality 0.5) over libvorbisenc.
+// (variable bit rate, quality 5 of 10 unless chosen) over libvorbisenc.
 
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
@@ -13,11 +13,14 @@
 
 namespace {
 
-constexpr float kQuality = 0.5f;
-
 class CVorbisEncoder final : public CEncoderModuleBase {
 public:
-    CVorbisEncoder() : CEncoderModuleBase(u"ogg") {}
+    CVorbisEncoder() : CEncoderModuleBase(u"ogg")
+    {
+        SetSettingsCaption(u"Ogg Vorbis Encoder Settings");
+        AddSetting(u"Quality", u"Quality:",
+                   {u"0 (smallest)", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10 (best)"}, 5);
+    }
     ~CVorbisEncoder() override { Release(); }
 
     int BeginBuffer(const SWaveFormat* pFormat, uint32_t, uint32_t) override
@@ -29,7 +32,8 @@ public:
         m_nChannels = pFormat->nChannels;
         vorbis_info_init(&m_info);
         m_bInfo = true;
-        if (vorbis_encode_init_vbr(&m_info, m_nChannels, static_cast<long>(pFormat->nSamplesPerSec), kQuality) != 0)
+        if (vorbis_encode_init_vbr(&m_info, m_nChannels, static_cast<long>(pFormat->nSamplesPerSec),
+                                   static_cast<float>(GetSetting(u"Quality")) / 10.0f) != 0)
             return Fail(u"The Ogg Vorbis encoder refused the format.");
         vorbis_comment_init(&m_comment);
         vorbis_analysis_init(&m_dsp, &m_info);
@@ -137,4 +141,9 @@ private:
 HALVORA_MODULE_ENTRY IVXEncoder* CreateEncoder(int nIndex, IVXEncoderCallback* /*pCallback*/)
 {
     return nIndex == 0 ? new CVorbisEncoder : nullptr;
+}
+
+HALVORA_MODULE_ENTRY void SetEncoderHost(IVXEncoderHost* pHost)
+{
+    CEncoderModuleBase::SetHost(pHost);
 }

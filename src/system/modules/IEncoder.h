@@ -7,6 +7,9 @@
 // the encode thread. The callback runs on the UI thread.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class IVXEncoder;
 
@@ -57,7 +60,31 @@ public:
     virtual void SetProperty(const char16_t* pszName, const char16_t* pszValue) = 0;
 };
 
+// One setting of an encoder's settings dialog: a list to choose from, or a check box when the
+// list is empty.
+struct SEncoderSettingField {
+    std::u16string m_strLabel;
+    std::vector<std::u16string> m_astrChoices;
+    int m_nValue = 0; // the chosen entry, or 0/1 for a check box
+};
+
+// The program's side of an encoder's settings dialog. A module holds its own copy of the
+// window code, whose windows nobody would see: the encoder describes its settings and the
+// program shows them. Thread: the UI thread.
+class IVXEncoderHost {
+public:
+    // Shows the fields under the caption; true on OK, the fields then holding the choices.
+    virtual bool EditEncoderSettings(std::u16string_view svCaption, std::vector<SEncoderSettingField>& aFields) = 0;
+
+protected:
+    ~IVXEncoderHost() = default;
+};
+
 // The plug-in's export: the encoder of that index, or null.
 using CreateEncoderFunction = IVXEncoder* (*)(int nIndex, IVXEncoderCallback* pCallback);
 inline constexpr char16_t kCreateEncoderExport[] = u"CreateEncoder";
 inline constexpr int kEncoderInterfaceVersion = 5;
+// The optional export that hands a configurable plug-in the program's host (null: none) right
+// after the module loads.
+using SetEncoderHostFunction = void (*)(IVXEncoderHost* pHost);
+inline constexpr char16_t kSetEncoderHostExport[] = u"SetEncoderHost";

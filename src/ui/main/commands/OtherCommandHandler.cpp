@@ -184,8 +184,7 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     case -HVC_AUDIOBOOK_ACTIVATION:
         return kAvailable;
     case HVC_DISC_VOLUME_ERROR:
-        ShowMessageBox(Translate(u"Please try ejecting and reinserting the CD."), Translate(u"Information"));
-        return 1;
+        return ReportVolumeError(nParam);
     case HVC_FILE_TYPES_CHANGED:
         ReloadFileAssociationTable();
         return 1;
@@ -199,6 +198,26 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+LRESULT CMainFrameOtherHelper::ReportVolumeError(intptr_t nParam)
+{
+    const std::unique_ptr<CWString> spDrive(reinterpret_cast<CWString*>(nParam));
+    const CWString strText =
+        CWString::FormatNew(
+            Translate(u"%s has detected a new CD in drive %s but can't get the correct volume information.\r\n")
+                .GetString(),
+            GetProductDisplayName(), spDrive ? *spDrive : CWString()) +
+        Translate(u"Please try ejecting and reinserting the CD.");
+    ShowMessageBox(strText, Translate(u"Information"));
+    return 1;
+}
+
+void PostDiscVolumeError(const CWString& strDrive)
+{
+    auto spDrive = std::make_unique<CWString>(strDrive);
+    if (PostHVCommandArgs(HVC_DISC_VOLUME_ERROR, reinterpret_cast<intptr_t>(spDrive.get())))
+        (void)spDrive.release();
 }
 
 void SetViewOptionsRunner(std::function<int()> fnRunner)

@@ -45,6 +45,7 @@ inline constexpr int HVC_REENUM_PORTABLE_DEVICES = 30015;
 inline constexpr int HVC_PODCAST_PURGE = 30018;
 inline constexpr int HVC_PODCAST_PURGE_FORCED = 30019;
 inline constexpr int HVC_AUDIOBOOK_ACTIVATION = 30020;
+// Its parameter: the drive's text (a CWString the handler takes over), or 0.
 inline constexpr int HVC_DISC_VOLUME_ERROR = 30021;
 inline constexpr int HVC_FILE_TYPES_CHANGED = 33011;
 inline constexpr int HVC_APPLY_SKIN = 33012;
@@ -77,7 +78,11 @@ private:
     LRESULT RestoreWindow(intptr_t nParam);
     LRESULT ShowText(intptr_t nParam);
     LRESULT ApplySkin(intptr_t nParam);
+    LRESULT ReportVolumeError(intptr_t nParam);
 };
+
+// Posts 30021 for the drive: a new CD whose volume could not be read.
+void PostDiscVolumeError(const CWString& strDrive);
 
 // The 27000 block: a key pressed and released (27000, the virtual key in the low byte) and the
 // program ended with a power action after it (27001, -1 none).

@@ -27,6 +27,12 @@ std::function<void(const CWString& strDrive)>& DiscInformationEditor()
     return s_fnEdit;
 }
 
+std::function<void(const CWString& strDrive, const SDiscAction& action)>& DiscActionRunner()
+{
+    static std::function<void(const CWString& strDrive, const SDiscAction& action)> s_fnRun;
+    return s_fnRun;
+}
+
 // The drive's view: the disc's tracks (or files) in the track list under the disc header.
 class CDiscView final : public CHVViewContainerWnd {
 public:
@@ -204,9 +210,18 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int, const VX
     auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
     addCommand(kDiscCmdEject);
     addCommand(kDiscCmdRip);
-    if (DiscInformationEditor() && GetDiscType() == kDiscContentAudio)
+    const bool bAudio = GetDiscType() == kDiscContentAudio;
+    if (DiscInformationEditor() && bAudio)
         (void)menu.AddCommand(pPopup, nullptr, Translate(u"CD Information..."), HVCommand{kDiscCmdCDInformation});
     pPopup->AddSeparator();
+    if (DiscActionRunner() && bAudio) {
+        (void)menu.AddCommand(pPopup, nullptr, Translate(u"Look Up Disc Information and Mark as Edited"),
+                              HVCommand{kDiscCmdLookupAndMark});
+        (void)menu.AddCommand(pPopup, nullptr, Translate(u"Look Up Disc Information Again"),
+                              HVCommand{kDiscCmdLookupAgain});
+        (void)menu.AddCommand(pPopup, nullptr, Translate(u"Submit Disc Information"), HVCommand{kDiscCmdSubmit});
+        pPopup->AddSeparator();
+    }
     addCommand(kDiscCodeViewOptions);
     return 1;
 }
@@ -219,6 +234,18 @@ int CHVDiscViewInfo::HandleCommand(int nCode, intptr_t)
             return 0;
         DiscInformationEditor()(GetDrive());
         return 1;
+    case kDiscCmdSubmit:
+    case kDiscCmdLookupAndMark:
+    case kDiscCmdLookupAgain: {
+        if (HasNoDrive() || !DiscActionRunner())
+            return 0;
+        SDiscAction action;
+        action.bSubmit = nCode == kDiscCmdSubmit;
+        action.bLookupAndMark = nCode == kDiscCmdLookupAndMark;
+        action.bLookupAgain = nCode == kDiscCmdLookupAgain;
+        DiscActionRunner()(GetDrive(), action);
+        return 1;
+    }
     case kDiscCmdEject:
         return !HasNoDrive() && GetVolumeProvider().OpenTray(GetDrive()) ? 1 : 0;
     case -kDiscCmdEject:
@@ -258,6 +285,11 @@ int CHVDiscViewInfo::Drop(CTransferData& data)
         return 0;
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
     return 1;
+}
+
+void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDiscAction& action)> fnRun)
+{
+    DiscActionRunner() = std::move(fnRun);
 }
 
 void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit)

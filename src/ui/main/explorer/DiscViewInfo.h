@@ -16,6 +16,11 @@ inline constexpr int kDiscCmdEject = 25020;
 inline constexpr int kDiscCmdRip = 25013;
 // "CD Information...": the album and track names of the drive's audio CD.
 inline constexpr int kDiscCmdCDInformation = 25023;
+// The disc-information actions on an audio CD: submit it, look it up again marking it as
+// edited, look it up again.
+inline constexpr int kDiscCmdSubmit = 25012;
+inline constexpr int kDiscCmdLookupAndMark = 25019;
+inline constexpr int kDiscCmdLookupAgain = 25011;
 inline constexpr char16_t kDiscHeaderPane[] = u"Disc View - Header";
 inline constexpr char16_t kDiscListPane[] = u"Disc View - List";
 
@@ -51,3 +56,12 @@ public:
 // What "CD Information..." runs on the drive (the CD analyser installs it at start-up); without
 // one the menu does not offer it.
 void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit);
+
+// What the disc-information actions run on the drive (installed with the CD analyser); without
+// one the menu does not offer them.
+struct SDiscAction {
+    bool bSubmit = false;
+    bool bLookupAndMark = false;
+    bool bLookupAgain = false;
+};
+void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDiscAction& action)> fnRun);

@@ -3,6 +3,7 @@
 // frame's flags, and the library's write query.
 
 #include "ui/main/commands/OtherCommandHandler.h"
+#include "system/tools/ProductInfo.h"
 
 #include <filesystem>
 #include <memory>
@@ -110,12 +111,15 @@ TEST_F(OtherCommandHandlerTest, CommandsOfMissingToolsSaySoAndJobsWithoutTheirEn
         return SMessageBoxAnswer{};
     });
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_TUNE_TV, 0));
-    EXPECT_EQ(1, m_handler.HandleCommand(HVC_DISC_VOLUME_ERROR, 0));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_DISC_VOLUME_ERROR, reinterpret_cast<intptr_t>(new CWString(u"/dev/sr0"))));
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_TV, 0));
     EXPECT_EQ(kHVQueryDisabled, m_handler.HandleCommand(-HVC_PLAY_TV, 0)) << "no television source: offered greyed";
     ASSERT_EQ(3u, astrShown.size());
     EXPECT_EQ("This tool is not available in this version.", astrShown[0]);
-    EXPECT_EQ("Please try ejecting and reinserting the CD.", astrShown[1]);
+    EXPECT_EQ(GetProductDisplayName().ToUtf8() +
+                  " has detected a new CD in drive /dev/sr0 but can't get the correct volume information.\r\n"
+                  "Please try ejecting and reinserting the CD.",
+              astrShown[1]);
     EXPECT_NE(std::string::npos, astrShown[2].find("found no TV channels to play")) << astrShown[2];
     for (int nCode :
          {HVC_REENUM_PORTABLE_DEVICES, HVC_PODCAST_PURGE, HVC_PODCAST_PURGE_FORCED, HVC_AUDIOBOOK_ACTIVATION,
