@@ -130,7 +130,7 @@ private:
 
 void DrawMain(cairo_t* p)
 {
-    Fill(p, kPanel, 24, 26, 76, 32);  // time display
+    Fill(p, kPanel, 24, 26, 76, 32);   // time display
     Fill(p, kPanel, 109, 24, 157, 12); // title display
     Fill(p, kPanel, 107, 40, 60, 12);  // bit rate and sample rate
     Frame(p, kDim, 0, 0, 275, 116);

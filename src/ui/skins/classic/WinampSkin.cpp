@@ -165,9 +165,9 @@ int CWinampSkin::Load()
     const CWString strProduct = ProductName();
     if (m_nFailures == 1) {
         const CWString strText = Translate(u"Loading the current mini-skin failed.") + u"\r\n\r\n" +
-                                 CWString::FormatNew(Translate(u"%s will automatically revert to the default mini-skin.")
-                                                         .GetString(),
-                                                     strProduct);
+                                 CWString::FormatNew(
+                                     Translate(u"%s will automatically revert to the default mini-skin.").GetString(),
+                                     strProduct);
         ShowMessageBox(strText, Translate(u"Information"));
         SetCurrentSkinPath(eSkinKindMini, GetDefaultSkinPath(eSkinKindMini));
         return Load();

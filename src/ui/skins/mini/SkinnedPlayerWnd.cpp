@@ -1,6 +1,5 @@
 #include "ui/skins/mini/SkinnedPlayerWnd.h"
 
-
 #include "app/core/HVCommand.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -56,7 +55,9 @@ double BalanceOfSliderPosition(double dPosition)
     return (dPosition * 65535.0 - 32767.0) / 32767.0;
 }
 
-CSkinnedPlayerWnd::CSkinnedPlayerWnd(IMiniPlayerZone& zone) : m_zone(zone) {}
+CSkinnedPlayerWnd::CSkinnedPlayerWnd(IMiniPlayerZone& zone) : m_zone(zone)
+{
+}
 
 CSkinnedPlayerWnd::~CSkinnedPlayerWnd()
 {
@@ -167,7 +168,7 @@ void CSkinnedPlayerWnd::ExecuteButton(const CWString& strCommand)
         int nCode;
     };
     static const SZoneCommand kZoneCommands[] = {
-        {u"Play", HVC_PLAY_PAUSE}, {u"Pause", HVC_PLAY_PAUSE}, {u"Stop", HVC_PLAYER_STOP},
+        {u"Play", HVC_PLAY_PAUSE}, {u"Pause", HVC_PLAY_PAUSE},  {u"Stop", HVC_PLAYER_STOP},
         {u"Next", HVC_NEXT},       {u"Previous", HVC_PREVIOUS},
     };
     for (const auto& command : kZoneCommands) {

@@ -11,13 +11,13 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
+#include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
-#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
-#include "system/window/WindowGeometry.h"
 #include "system/tools/ProductInfo.h"
+#include "system/window/WindowGeometry.h"
 #include "ui/skins/classic/WinampSkin.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
 
@@ -100,7 +100,9 @@ CWString ScrolledTitle(const CWString& strTitle, int& nScroll)
     return strLoop.MidFrom(nScroll) + strLoop.Left(nScroll);
 }
 
-CWinampDlg::CWinampDlg(IMiniPlayerZone& zone) : m_zone(zone) {}
+CWinampDlg::CWinampDlg(IMiniPlayerZone& zone) : m_zone(zone)
+{
+}
 
 CWinampDlg::~CWinampDlg()
 {
@@ -294,10 +296,10 @@ void CWinampDlg::HitTest(bool bStart, POINT pt)
         int nPressed;
     };
     const SHit kHits[] = {
-        {kWinampCloseButton, ePressedClose},       {kWinampShadeButton, ePressedShade},
-        {kWinampOptionsHitArea, ePressedOptions},  {kWinampMinimizeButton, ePressedMinimize},
-        {kWinampShuffleButton, ePressedShuffle},   {kWinampRepeatButton, ePressedRepeat},
-        {kWinampEjectButton, ePressedEject},       {kWinampPlaylistButton, ePressedPlaylist},
+        {kWinampCloseButton, ePressedClose},         {kWinampShadeButton, ePressedShade},
+        {kWinampOptionsHitArea, ePressedOptions},    {kWinampMinimizeButton, ePressedMinimize},
+        {kWinampShuffleButton, ePressedShuffle},     {kWinampRepeatButton, ePressedRepeat},
+        {kWinampEjectButton, ePressedEject},         {kWinampPlaylistButton, ePressedPlaylist},
         {kWinampEqualizerButton, ePressedEqualizer},
     };
     if (Holds(kWinampControlButtons, pt)) {
@@ -435,8 +437,8 @@ void CWinampDlg::OnClick(POINT pt)
 
 void CWinampDlg::ButtonCommand(int nIndex)
 {
-    static const int kCommands[] = {HVC_PREVIOUS, kPlayCommand, HVC_PLAY_PAUSE, HVC_PLAYER_STOP, HVC_NEXT,
-                                    kOpenFileCommand};
+    static const int kCommands[] = {HVC_PREVIOUS,    kPlayCommand, HVC_PLAY_PAUSE,
+                                    HVC_PLAYER_STOP, HVC_NEXT,     kOpenFileCommand};
     if (nIndex < 0 || nIndex > 5)
         return;
     int nCode = kCommands[nIndex];
@@ -485,8 +487,8 @@ void CWinampDlg::PaintFace(HDC hDC)
     skin.Blit(hDC, eWinampPosbar, kWinampPositionBar.left, kWinampPositionBar.top, Width(kWinampPositionBar),
               Height(kWinampPositionBar), 0, 0);
     if (m_nLength > 0)
-        skin.Blit(hDC, eWinampPosbar, 16 + m_nPosition * 219 / m_nLength, 72, 29, 10,
-                  m_eDrag == eDragSeek ? 278 : 248, 0);
+        skin.Blit(hDC, eWinampPosbar, 16 + m_nPosition * 219 / m_nLength, 72, 29, 10, m_eDrag == eDragSeek ? 278 : 248,
+                  0);
 
     const bool bActive = ::GetActiveWindow() == GetSafeHwnd();
     skin.Blit(hDC, eWinampTitlebar, 0, 0, kWinampWidth, 14, 27, bActive ? 0 : 15);

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "../../framework/KitTestSupport.h"
+#include "app/core/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/tools/MessageBox.h"
 #include "ui/skins/engine/TessarkEngine.h"
-#include "ui/skins/engine/TessarkWnd.h"
-#include "ui/skins/selection/SkinSelection.h"
 #include "ui/skins/engine/TessarkItems.h"
+#include "ui/skins/engine/TessarkWnd.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
+#include "ui/skins/selection/SkinSelection.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ TEST_F(CSkinnedPlayerWndTest, ButtonsPostZoneCommandsWhateverTheCase)
 {
     for (const char16_t* psz : {u"play", u"PLAY", u"Pause", u"stop", u"Next", u"previous", u"Unknown"})
         Press(psz);
-    const std::vector<int> anExpected = {HVC_PLAY_PAUSE, HVC_PLAY_PAUSE, HVC_PLAY_PAUSE, HVC_PLAYER_STOP, HVC_NEXT,
-                                         HVC_PREVIOUS};
+    const std::vector<int> anExpected = {HVC_PLAY_PAUSE,  HVC_PLAY_PAUSE, HVC_PLAY_PAUSE,
+                                         HVC_PLAYER_STOP, HVC_NEXT,       HVC_PREVIOUS};
     EXPECT_EQ(anExpected, m_zone.m_anCommands);
     Press(u"EQToggle");
     EXPECT_TRUE(m_zone.m_bEqualizerOn);

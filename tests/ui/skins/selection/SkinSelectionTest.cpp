@@ -64,16 +64,16 @@ TEST_F(CSkinSelectionTest, ValidityOfMiniAndStandardSkinFolders)
         {"an empty folder is no skin", 1, "", false, false},
         {"a standard skin of version 3.0 with a main frame", 0, R"(<ZNMS Version="3.0"><MAINFRAME/></ZNMS>)", false,
          true},
-        {"a standard skin with a style outside the list", 0,
-         R"(<ZNMS Version="3.0" Style="Wide"><MAINFRAME/></ZNMS>)", false, false},
+        {"a standard skin with a style outside the list", 0, R"(<ZNMS Version="3.0" Style="Wide"><MAINFRAME/></ZNMS>)",
+         false, false},
         {"a standard skin without a main frame", 0, R"(<ZNMS Version="3.0"/>)", false, false},
         {"the program's own kit skin file", 0, "", false, false},
     };
     int nFolder = 0;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        const fs::path folder =
-            MakeSkin(c.nKind == 0 ? "MegaSkins" : "MiniSkins", "S" + std::to_string(nFolder++), c.strXml, c.bBitmap);
+        const fs::path folder = MakeSkin(c.nKind == 0 ? "MegaSkins" : "MiniSkins", "S" + std::to_string(nFolder++),
+                                         c.strXml, c.bBitmap);
         EXPECT_EQ(c.bValid, IsValidSkin(c.nKind, PathOf(folder)));
     }
     const fs::path kit = MakeSkin("MegaSkins", "Kit", "");
