@@ -347,7 +347,12 @@ LRESULT CMainFrameOtherHelper::PlayTelevision()
 LRESULT CMainFrameOtherHelper::RestoreWindow(intptr_t nParam)
 {
     CHVUICore* pUICore = GetUICore();
-    if (pUICore && (pUICore->GetMode() == kUIModeSkinPlayer || pUICore->GetMode() == kUIModeHidden)) {
+    if (pUICore && pUICore->GetMode() == kUIModeSkinPlayer) {
+        if (IHVSkinMiniPlayer* pMiniPlayer = pUICore->GetSkinMiniPlayer())
+            pMiniPlayer->LeaveSkinMode();
+        return 1;
+    }
+    if (pUICore && pUICore->GetMode() == kUIModeHidden) {
         (void)pUICore->SetMode(0);
         return 1;
     }

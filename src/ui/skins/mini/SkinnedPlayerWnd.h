@@ -50,6 +50,7 @@ public:
     void UpdateSkinState(int nFlags);
     void ApplyAlwaysOnTop();
     void OnPlayerNotify(intptr_t nParam) override { UpdateSkinState(static_cast<int>(nParam)); }
+    void LeaveSkinMode() override { ShowOrHide(false); }
 
     bool IsTessarkSkinOpen() const { return m_bTessarkSkin; }
     IClassicSkinView* GetClassicView() const { return m_spClassicView.get(); }

@@ -100,11 +100,10 @@ TEST_F(CWinampSkinTest, GlyphsAndTextCells)
         POINT pt;
     };
     const SCase kCases[] = {
-        {u'A', true, {0, 0}},          {u'Z', true, {125, 0}},        {u'@', true, {135, 0}},
-        {u' ', true, {145, 0}},        {u'7', true, {35, 6}},         {0x85, true, {50, 6}},
-        {0x2026, true, {50, 6}},       {0x87, true, {150, 6}},        {0x2021, true, {150, 6}},
-        {u'%', true, {130, 6}},        {0xD6, true, {5, 12}},         {u'*', true, {20, 12}},
-        {u'a', false, {0, 0}},         {u'#', false, {0, 0}},         {u'~', false, {0, 0}},
+        {u'A', true, {0, 0}},     {u'Z', true, {125, 0}}, {u'@', true, {135, 0}},  {u' ', true, {145, 0}},
+        {u'7', true, {35, 6}},    {0x85, true, {50, 6}},  {0x2026, true, {50, 6}}, {0x87, true, {150, 6}},
+        {0x2021, true, {150, 6}}, {u'%', true, {130, 6}}, {0xD6, true, {5, 12}},   {u'*', true, {20, 12}},
+        {u'a', false, {0, 0}},    {u'#', false, {0, 0}},  {u'~', false, {0, 0}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.ch));

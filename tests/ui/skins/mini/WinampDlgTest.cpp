@@ -174,7 +174,8 @@ TEST_F(CWinampDlgTest, SliderTextsAndButtons)
     EXPECT_EQ(m_dlg.BuildTitle(), m_dlg.GetDisplayedTitle()) << "the title is back";
 
     // A balance click at 45 % of its width snaps to the centre.
-    m_dlg.SetBalanceAt(kWinampBalanceSlider.left + 7 + (kWinampBalanceSlider.right - kWinampBalanceSlider.left - 14) * 45 / 100);
+    m_dlg.SetBalanceAt(kWinampBalanceSlider.left + 7 +
+                       (kWinampBalanceSlider.right - kWinampBalanceSlider.left - 14) * 45 / 100);
     EXPECT_EQ(0.0, m_zone.m_dBalance);
 
     // Play, pause and stop; a press released outside leaves nothing pressed.
