@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kAlwaysOnTopSetting = 4;
-constexpr int kInactiveTransparentSetting = 5;
 constexpr int kSwitchToStandardViewCommand = 22009;
 constexpr UINT kFrameCommandMessage = WM_APP + 1000;
 constexpr int kEqualizerBandCount = 11;

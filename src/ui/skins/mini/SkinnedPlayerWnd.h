@@ -16,6 +16,10 @@ class CTessarkItem;
 class IMiniPlayerZone;
 class IClassicSkinView;
 
+// The numbered settings of the mini views: always on top, translucent while inactive.
+inline constexpr int kAlwaysOnTopSetting = 4;
+inline constexpr int kInactiveTransparentSetting = 5;
+
 // Player notice bits.
 inline constexpr int kMiniNotifyPlayState = 0x01;
 inline constexpr int kMiniNotifyMixer = 0x02;

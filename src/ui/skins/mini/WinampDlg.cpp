@@ -16,9 +16,11 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/skins/classic/WinampSkin.h"
+#include "ui/skins/mini/ClassicWindowGroup.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
 
 namespace {
@@ -126,6 +128,15 @@ bool CWinampDlg::Open()
     const CWString strTitle = ProductName() + u" Mini View";
     if (!CreateEx(0, kClassName, strTitle.GetString(), WS_POPUP | WS_CLIPCHILDREN, rc, nullptr, 0))
         return false;
+    const CSettingsHelper settings;
+    m_bInactiveTransparent = settings.GetInt(kInactiveTransparentSetting) != 0;
+    if (m_bInactiveTransparent)
+        SetWindowTranslucent(GetSafeHwnd(), false);
+    int nShade = 0;
+    LoadWindowPlacement(u"Main", nShade, SW_HIDE, GetSafeHwnd());
+    const bool bAlwaysOnTop = settings.GetInt(kAlwaysOnTopSetting) != 0;
+    ::SetWindowPos(GetSafeHwnd(), bAlwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ReleaseButtons();
     ReadPlayerValues();
     ApplyRegionFile(GetSafeHwnd(), m_spSkin->GetFolder() + u"Region.txt", u"Normal");
@@ -349,8 +360,11 @@ void CWinampDlg::OnMouseMove(POINT pt)
     case eDragWindow: {
         POINT ptScreen{};
         GetCursorPos(&ptScreen);
-        SetWindowPos(nullptr, ptScreen.x - m_ptGrab.x, ptScreen.y - m_ptGrab.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        POINT ptProposed{ptScreen.x - m_ptGrab.x, ptScreen.y - m_ptGrab.y};
+        RECT rcWorkArea{};
+        if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWorkArea, 0))
+            SnapToWorkArea(ptProposed, SIZE{kWinampWidth, kWinampHeight}, rcWorkArea);
+        SetWindowPos(nullptr, ptProposed.x, ptProposed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
     case eDragVolume:
@@ -574,7 +588,20 @@ bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&
         nResult = Default();
         OnLeftButtonUp(PointOf(lParam));
         return true;
+    case WM_KEYDOWN:
+        if (const int nButton = ClassicSkinKeyButton(static_cast<UINT>(wParam)); nButton >= 0) {
+            ButtonCommand(nButton);
+            nResult = 0;
+            return true;
+        }
+        return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
+    case WM_ACTIVATEAPP:
+        if (m_bInactiveTransparent)
+            SetWindowTranslucent(GetSafeHwnd(), wParam == 0);
+        nResult = Default();
+        return true;
     case WM_DESTROY:
+        SaveWindowPlacement(u"Main", 0, GetSafeHwnd());
         KillTimer(kScrollTimer);
         m_bOpened = false;
         nResult = Default();

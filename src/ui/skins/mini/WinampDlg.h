@@ -120,6 +120,7 @@ private:
     int m_nScrollAtPress = 0;
     CWString m_strDisplayedTitle;
     bool m_bOpened = false;
+    bool m_bInactiveTransparent = false;
 };
 
 // The classic window's texts while a slider is dragged.

@@ -204,3 +204,31 @@ TEST_F(CWinampDlgTest, SliderTextsAndButtons)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CWinampDlgTest, KeysPlayAndThePlacementSurvivesAReopen)
+{
+    m_zone.m_nPlayState = 2;
+    SendMessageW(m_dlg.GetSafeHwnd(), WM_KEYDOWN, 'C', 0);
+    m_zone.m_nPlayState = 1;
+    SendMessageW(m_dlg.GetSafeHwnd(), WM_KEYDOWN, 'X', 0);
+    m_zone.m_nPlayState = 0;
+    SendMessageW(m_dlg.GetSafeHwnd(), WM_KEYDOWN, 'X', 0);
+    const std::vector<int> anExpected = {HVC_PLAY_PAUSE, HVC_PLAY_PAUSE, 10001};
+    EXPECT_EQ(anExpected, m_zone.m_anCommands);
+
+    m_dlg.SetWindowPos(nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_dlg.DestroyWindow();
+    Pump();
+    CWinampDlg again(m_zone);
+    ASSERT_TRUE(again.Open());
+    RECT rc{};
+    GetWindowRect(again.GetSafeHwnd(), &rc);
+    EXPECT_EQ(40, rc.left);
+    EXPECT_EQ(60, rc.top);
+    EXPECT_EQ(kWinampWidth, rc.right - rc.left);
+    again.DestroyWindow();
+}
+
+} // namespace
