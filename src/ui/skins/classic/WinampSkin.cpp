@@ -184,8 +184,14 @@ int CWinampSkin::Load()
 
 void CWinampSkin::Unload()
 {
-    for (auto& spBitmap : m_aspBitmaps)
-        spBitmap.reset();
+    for (int i = 0; i < kWinampBitmapCount; ++i) {
+        if (m_ahSourceDC[i]) {
+            SelectObject(m_ahSourceDC[i], m_ahOldBitmap[i]);
+            DeleteDC(m_ahSourceDC[i]);
+            m_ahSourceDC[i] = nullptr;
+        }
+        m_aspBitmaps[i].reset();
+    }
     m_bLoaded = 0;
     m_strFolder.Empty();
 }
@@ -218,11 +224,14 @@ bool CWinampSkin::Blit(HDC hDC, EWinampBitmap eBitmap, int x, int y, int cx, int
     const CTessarkImage* pImage = m_aspBitmaps[eBitmap].get();
     if (!pImage || cx <= 0 || cy <= 0)
         return false;
-    HDC hMemory = CreateCompatibleDC(hDC);
-    const HGDIOBJ hOld = SelectObject(hMemory, pImage->GetBitmap());
-    BitBlt(hDC, x, y, cx, cy, hMemory, xSource, ySource, SRCCOPY);
-    SelectObject(hMemory, hOld);
-    DeleteDC(hMemory);
+    HDC& hSource = m_ahSourceDC[eBitmap];
+    if (!hSource) {
+        hSource = CreateCompatibleDC(hDC);
+        if (!hSource)
+            return false;
+        m_ahOldBitmap[eBitmap] = SelectObject(hSource, pImage->GetBitmap());
+    }
+    BitBlt(hDC, x, y, cx, cy, hSource, xSource, ySource, SRCCOPY);
     return true;
 }
 

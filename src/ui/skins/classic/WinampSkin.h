@@ -68,6 +68,10 @@ private:
     bool LoadBitmap(EWinampBitmap eBitmap, const char16_t* pszFile);
 
     std::unique_ptr<CTessarkImage> m_aspBitmaps[kWinampBitmapCount];
+    // A memory DC per bitmap with the bitmap selected, made at its first copy: a face draws
+    // dozens of small blocks and text cells per repaint.
+    mutable HDC m_ahSourceDC[kWinampBitmapCount] = {};
+    mutable HGDIOBJ m_ahOldBitmap[kWinampBitmapCount] = {};
     int m_bLoaded = 0;
     CWString m_strFolder;
     std::unordered_map<int, uint32_t> m_mapGlyphs;

@@ -125,10 +125,11 @@ CWString FolderName(const CWString& strPath)
     return str.AfterLastOfSet(u"/\\");
 }
 
-std::unique_ptr<CSettingsKey> OpenProperties()
+// Reading opens the key as it is; only writing creates it.
+std::unique_ptr<CSettingsKey> OpenProperties(int nFlags = 0)
 {
     auto spKey = std::make_unique<CSettingsKey>();
-    (void)spKey->Open(kPreferencesKeyName, kSettingsCreate);
+    (void)spKey->Open(kPreferencesKeyName, nFlags);
     return spKey;
 }
 
@@ -205,7 +206,7 @@ void SetCurrentSkinPath(int nKind, const CWString& strPath)
 {
     if (!IsKnownKind(nKind))
         return;
-    (void)OpenProperties()->WriteString(GetSkinSettingName(nKind), NormalizeSkinPath(strPath));
+    (void)OpenProperties(kSettingsCreate)->WriteString(GetSkinSettingName(nKind), NormalizeSkinPath(strPath));
 }
 
 bool IsValidSkin(int nKind, const CWString& strPath)
