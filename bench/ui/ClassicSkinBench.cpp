@@ -24,9 +24,9 @@
 
 namespace {
 
-const char* const kClassicBitmaps[] = {"Main.bmp",     "CButtons.bmp", "Posbar.bmp",   "Titlebar.bmp", "Text.bmp",
-                                       "Shufrep.bmp",  "Monoster.bmp", "Playpaus.bmp", "EQMain.bmp",   "PLEdit.bmp",
-                                       "Balance.bmp",  "Volume.bmp",   "Numbers.bmp"};
+const char* const kClassicBitmaps[] = {"Main.bmp",    "CButtons.bmp", "Posbar.bmp",   "Titlebar.bmp", "Text.bmp",
+                                       "Shufrep.bmp", "Monoster.bmp", "Playpaus.bmp", "EQMain.bmp",   "PLEdit.bmp",
+                                       "Balance.bmp", "Volume.bmp",   "Numbers.bmp"};
 
 CWString ClassicSkinFolder()
 {

@@ -4,6 +4,7 @@
 // the file names in lower case, as some skins come.
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -300,5 +301,8 @@ int main(int argc, char** argv)
            "[WindowShade]\r\nNumPoints=4\r\nPointList=0,0 275,0 275,14 0,14\r\n";
     std::ofstream(strFolder + Named("PLEdit.txt", bLowerCase))
         << "[Text]\r\nNormal=#F29E2E\r\nCurrent=#FFFFFF\r\nNormalBG=#0D1219\r\nSelectedBG=#2A3545\r\n";
+    // Font caches go before exit, so a leak checker sees nothing left behind.
+    cairo_debug_reset_static_data();
+    FcFini();
     return bWritten ? 0 : 1;
 }

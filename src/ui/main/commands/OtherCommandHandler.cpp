@@ -40,10 +40,12 @@
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/skins/engine/StandardSkin.h"
+#include "ui/skins/selection/SkinSelection.h"
 
 namespace {
 
@@ -315,7 +317,15 @@ LRESULT CMainFrameOtherHelper::ReloadViews()
 LRESULT CMainFrameOtherHelper::ApplySkin(intptr_t nParam)
 {
     if (nParam != 0) {
-        if (CHVUICore* pUICore = GetUICore())
+        CHVUICore* pUICore = GetUICore();
+        // A mini player already showing closes its skin and opens the newly chosen one.
+        if (pUICore && pUICore->GetMode() == kUIModeSkinPlayer && pUICore->GetSkinMiniPlayer() &&
+            GetCurrentSkinPath(eSkinKindMini) != kSlimSkinPath) {
+            if (!GetUIModeWindows().OpenSkinPlayer())
+                (void)pUICore->SetMode(kUIModeStandard);
+            return 1;
+        }
+        if (pUICore)
             (void)pUICore->SetMode(kUIModeIndexMini);
         return 1;
     }
