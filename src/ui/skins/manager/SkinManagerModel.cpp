@@ -137,7 +137,7 @@ SSkinDetails ReadSkinDetails(const CWString& strFolder)
     return details;
 }
 
-ESkinDelete DeleteSkinFolder(int nKind, const CWString& strFolder)
+ESkinDelete CheckSkinDelete(int nKind, const CWString& strFolder)
 {
     const CWString strPath = NormalizeSkinPath(strFolder);
     if (strPath == kSlimSkinPath || strPath == GetDefaultSkinPath(nKind))
@@ -147,9 +147,16 @@ ESkinDelete DeleteSkinFolder(int nKind, const CWString& strFolder)
     if (!IsInsideSkinsFolder(strPath, nKind))
         return ESkinDelete::OutsideSkinsFolder;
     std::error_code error;
-    const fs::path folder = PathOf(strPath);
-    if (!fs::is_directory(folder, error))
-        return ESkinDelete::NotFound;
+    return fs::is_directory(PathOf(strPath), error) ? ESkinDelete::Deleted : ESkinDelete::NotFound;
+}
+
+ESkinDelete DeleteSkinFolder(int nKind, const CWString& strFolder)
+{
+    const ESkinDelete eCheck = CheckSkinDelete(nKind, strFolder);
+    if (eCheck != ESkinDelete::Deleted)
+        return eCheck;
+    std::error_code error;
+    const fs::path folder = PathOf(NormalizeSkinPath(strFolder));
     fs::remove_all(folder, error);
     return error ? ESkinDelete::Failed : ESkinDelete::Deleted;
 }

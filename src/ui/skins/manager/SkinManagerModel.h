@@ -37,6 +37,8 @@ enum class ESkinDelete {
 // The valid skins of the kind, sorted as EnumerateSkins sorts them, the current one marked.
 std::vector<SSkinRow> ListSkinRows(int nKind);
 SSkinDetails ReadSkinDetails(const CWString& strFolder);
+// Why the skin's folder may not go (Deleted when it may).
+ESkinDelete CheckSkinDelete(int nKind, const CWString& strFolder);
 // Removes the skin's folder with everything in it when it may go.
 ESkinDelete DeleteSkinFolder(int nKind, const CWString& strFolder);
 

@@ -30,8 +30,8 @@ protected:
     {
         const fs::path folder = m_mini / strFolder;
         fs::create_directories(folder);
-        std::ofstream(folder / "main.xml") << "<ZNS Version=\"1.0\"><Skin Name=\"" << strName
-                                           << "\" Author=\"Ana\" EMail=\"ana@example.org\"/></ZNS>";
+        std::ofstream(folder / "main.xml")
+            << "<ZNS Version=\"1.0\"><Skin Name=\"" << strName << "\" Author=\"Ana\" EMail=\"ana@example.org\"/></ZNS>";
         return folder;
     }
     static CWString PathOf(const fs::path& folder) { return CWString::FromUtf8(folder.string() + "/"); }
