@@ -91,6 +91,7 @@
 #include "ui/main/explorer/HandheldViewInfo.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/handlers/InstallHandlers.h"
+#include "ui/main/handlers/SkinManagerInstall.h"
 #include "ui/main/headers/SchedulerViewHeaderWnd.h"
 #include "ui/main/headers/ServiceViewHeaders.h"
 #include "ui/main/headers/StoreViewHeaderWnd.h"
@@ -471,6 +472,8 @@ int main(int argc, char** argv)
     InstallPaneTaggingDialogs();
     // The image tools' Resize Images.
     InstallResizeImages();
+    // Tools > Skin Manager.
+    InstallSkinManager();
     StartScriptedRename();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();

@@ -122,6 +122,15 @@ bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
     return true;
 }
 
+bool CDesktopTest::LaunchOnDesktop(const std::vector<std::string>& aArguments)
+{
+    SProgramStart start;
+    start.errorFile = HomePath() / "errors.txt";
+    start.aEnvironment = {{"HALVORA_DISPLAY", "sdl"}};
+    m_nProgram = StartProgram(aArguments, start);
+    return m_nProgram > 0;
+}
+
 bool CDesktopTest::EndOnDesktop()
 {
     if (m_nProgram <= 0)

@@ -38,6 +38,9 @@ protected:
     // Starts the program with these arguments on the SDL display and waits until its main
     // window is on the screen with its first frame painted; false when it did not come.
     bool StartOnDesktop(const std::vector<std::string>& aArguments = {});
+    // Starts the program on the SDL display without waiting for its main window (a start in
+    // a mini view shows another); false when it could not be started.
+    bool LaunchOnDesktop(const std::vector<std::string>& aArguments);
     // From the program's start to its first frame as the X server showed it: the main window
     // mapped, and its client area neither one colour nor the empty desktop that was there.
     std::chrono::milliseconds FirstFrameTime() const { return m_msFirstFrame; }

@@ -208,6 +208,13 @@ void CXDesktop::Click(int x, int y, unsigned nButton)
     std::this_thread::sleep_for(kInputGap);
 }
 
+void CXDesktop::Button(bool bDown, unsigned nButton)
+{
+    XTestFakeButtonEvent(m_pDisplay, nButton, bDown ? True : False, CurrentTime);
+    XSync(m_pDisplay, False);
+    std::this_thread::sleep_for(kInputGap);
+}
+
 void CXDesktop::Key(unsigned long nKeysym, bool bDown)
 {
     KeyByCode(XKeysymToKeycode(m_pDisplay, nKeysym), bDown);

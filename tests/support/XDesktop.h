@@ -62,6 +62,8 @@ public:
     void MovePointer(int x, int y);
     // Pressed and released where the pointer is moved to; nButton 1 left, 3 right.
     void Click(int x, int y, unsigned nButton = 1);
+    // A button pressed or released where the pointer is (a drag moves the pointer between).
+    void Button(bool bDown, unsigned nButton = 1);
     // A key by its X keysym name ("Escape", "Return", "f"), with the keys of aHeld ("Alt_L")
     // held down around it.
     void PressKey(const std::string& strKey, const std::vector<std::string>& aHeld = {});

@@ -65,6 +65,8 @@ class IHVSkinMiniPlayer {
 public:
     virtual ~IHVSkinMiniPlayer() = default;
     virtual void OnPlayerNotify(intptr_t nParam) = 0;
+    // Restoring the program's window in the skin-player mode shows the hidden skin again.
+    virtual void LeaveSkinMode() {}
 };
 
 // UI modes: concrete codes (below -993 and the two special ones), base codes 0..3 and the

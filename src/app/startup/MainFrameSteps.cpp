@@ -76,8 +76,16 @@ void CMainFrameSteps::ShowFrame()
 {
     // Shown now, painted by the message loop: the command line's play request is handed to
     // the player first, so the first sound does not wait for the first paint.
-    if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->ShowFrame(SW_SHOW, CurrentPlacementName(), false);
+    CMainFrame* pFrame = GetMainFrame();
+    if (!pFrame)
+        return;
+    // The skin player stands in for the main window, which stays minimised behind it.
+    const CHVUICore* pUICore = GetUICore();
+    if (pUICore && pUICore->GetMode() == kUIModeSkinPlayer) {
+        ShowWindow(pFrame->GetSafeHwnd(), SW_MINIMIZE);
+        return;
+    }
+    pFrame->ShowFrame(SW_SHOW, CurrentPlacementName(), false);
 }
 
 void CMainFrameSteps::StartLoader()

@@ -29,6 +29,8 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <DefaultShuffleMode>0</DefaultShuffleMode>
     <DefaultContinuousState>0</DefaultContinuousState>
     <FullSkin>0</FullSkin>
+    <MiniSkin>Slim</MiniSkin>
+    <MegaSkin>Default</MegaSkin>
     <Nolk05Templates></Nolk05Templates>
   </General>
   <SpecialFeatures>

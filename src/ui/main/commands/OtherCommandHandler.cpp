@@ -40,10 +40,12 @@
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/skins/engine/StandardSkin.h"
+#include "ui/skins/selection/SkinSelection.h"
 
 namespace {
 
@@ -334,7 +336,15 @@ LRESULT CMainFrameOtherHelper::ReloadViews()
 LRESULT CMainFrameOtherHelper::ApplySkin(intptr_t nParam)
 {
     if (nParam != 0) {
-        if (CHVUICore* pUICore = GetUICore())
+        CHVUICore* pUICore = GetUICore();
+        // A mini player already showing closes its skin and opens the newly chosen one.
+        if (pUICore && pUICore->GetMode() == kUIModeSkinPlayer && pUICore->GetSkinMiniPlayer() &&
+            GetCurrentSkinPath(eSkinKindMini) != kSlimSkinPath) {
+            if (!GetUIModeWindows().OpenSkinPlayer())
+                (void)pUICore->SetMode(kUIModeStandard);
+            return 1;
+        }
+        if (pUICore)
             (void)pUICore->SetMode(kUIModeIndexMini);
         return 1;
     }
@@ -366,7 +376,12 @@ LRESULT CMainFrameOtherHelper::PlayTelevision()
 LRESULT CMainFrameOtherHelper::RestoreWindow(intptr_t nParam)
 {
     CHVUICore* pUICore = GetUICore();
-    if (pUICore && (pUICore->GetMode() == kUIModeSkinPlayer || pUICore->GetMode() == kUIModeHidden)) {
+    if (pUICore && pUICore->GetMode() == kUIModeSkinPlayer) {
+        if (IHVSkinMiniPlayer* pMiniPlayer = pUICore->GetSkinMiniPlayer())
+            pMiniPlayer->LeaveSkinMode();
+        return 1;
+    }
+    if (pUICore && pUICore->GetMode() == kUIModeHidden) {
         (void)pUICore->SetMode(0);
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "ui/main/uicore/UICoreWindows.h"
 
+#include <memory>
+
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/frame/FramePlacement.h"
@@ -9,8 +11,17 @@
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/skins/mini/MiniPlayerZone.h"
+#include "ui/skins/mini/SkinnedPlayerWnd.h"
 
 namespace {
+
+// The skinned mini player of the skin-player mode, with the zone it plays in.
+struct SSkinPlayer {
+    CCurrentZoneMiniPlayer zone;
+    CSkinnedPlayerWnd player{zone};
+};
+std::unique_ptr<SSkinPlayer> g_spSkinPlayer;
 
 // The main UI window of the frame; while there is none, the frame's child under the frame's lock.
 class CFrameMainUIWindowHost final : public IMainUIWindowHost {
@@ -101,6 +112,28 @@ void IUIModeWindows::ShowFrame(HWND hFrame, int nShowCmd, const CWString& strPla
     }
     if (!bStored && IsWindowVisible(hFrame))
         ShowWindow(hFrame, nShowCmd);
+}
+
+bool IUIModeWindows::OpenSkinPlayer()
+{
+    CloseSkinPlayer();
+    auto spSkinPlayer = std::make_unique<SSkinPlayer>();
+    if (!spSkinPlayer->player.OpenSkin())
+        return false;
+    g_spSkinPlayer = std::move(spSkinPlayer);
+    if (CHVUICore* pUICore = GetUICore())
+        pUICore->SetSkinMiniPlayer(&g_spSkinPlayer->player);
+    return true;
+}
+
+void IUIModeWindows::CloseSkinPlayer()
+{
+    if (!g_spSkinPlayer)
+        return;
+    CHVUICore* pUICore = GetUICore();
+    if (pUICore && pUICore->GetSkinMiniPlayer() == &g_spSkinPlayer->player)
+        pUICore->SetSkinMiniPlayer(nullptr);
+    g_spSkinPlayer.reset();
 }
 
 void IUIModeWindows::SetFullScreenRect(HWND hFrame, const RECT& rc)

@@ -47,8 +47,9 @@ class IUIModeWindows {
 public:
     virtual ~IUIModeWindows() = default;
     // The skin player: true when the skin opened; it exists only in the skin-player mode.
-    virtual bool OpenSkinPlayer() { return false; }
-    virtual void CloseSkinPlayer() {}
+    // Default: the skinned mini player over the current zone, told the player's notices.
+    virtual bool OpenSkinPlayer();
+    virtual void CloseSkinPlayer();
     // The full-screen interface's container window goes.
     virtual void DestroyDivanta() {}
     // The full-screen interface shows a list whose root is the pictures' entry.

@@ -23,13 +23,13 @@
 #include "system/window/MonitorList.h"
 #include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/uicore/ViewTabs.h"
+#include "ui/skins/selection/SkinSelection.h"
 
 namespace {
 
 constexpr char16_t kLastUIModeName[] = u"Last UI Mode";
 constexpr char16_t kDisplayViewWindowedName[] = u"UI Core - Display View Windowed";
 constexpr char16_t kDetachedDisplayWindowedName[] = u"UI Core - Detached Display Windowed";
-constexpr char16_t kSlimSkin[] = u"skin:\\Slim\\";
 constexpr int kRestoreWindowCommand = 30004;
 constexpr int kUIModeChangedNotice = 34010;
 constexpr int kFocusViewCommand = 33003;
@@ -60,15 +60,10 @@ HWND ZoneDisplayWindow(int nZone)
     return hWnd && IsWindow(hWnd) ? hWnd : nullptr;
 }
 
-// The configured mini-view skin: the "Properties" value that the product definition names.
+// The chosen mini-view skin; the built-in "Slim" is the slim view.
 CWString MiniViewSkin()
 {
-    std::u16string strName;
-    CProductInfo* pProduct = GetProductInfo();
-    if (!pProduct || !pProduct->GetDefinitionText(u"/*/General/MiniSkinKey", strName) || strName.empty())
-        strName = u"Mini View Skin";
-    // Without a skin player of our own the mini view is the slim view unless a skin is chosen.
-    return g_PreferencesKey.ReadString(CWString(strName), kSlimSkin);
+    return GetCurrentSkinPath(eSkinKindMini);
 }
 
 int NextBaseMode(int nCurrent)
@@ -204,7 +199,7 @@ int CHVUIModes::ResolveBaseMode(int nTarget, int nCurrent)
     case 0:
         return kUIModeStandard;
     case 1:
-        return MiniViewSkin().CompareNoCase(kSlimSkin) == 0 ? kUIModeSlimView : kUIModeSkinPlayer;
+        return MiniViewSkin().CompareNoCase(kSlimSkinPath) == 0 ? kUIModeSlimView : kUIModeSkinPlayer;
     case 2: {
         int nWindowed = g_PreferencesKey.ReadInt(kDisplayViewWindowedName, 1);
         const HWND hFrame = FrameWindow();

@@ -3,6 +3,7 @@
 
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "UICoreTestSupport.h"
@@ -10,7 +11,8 @@
 namespace {
 
 constexpr char16_t kSlimSkin[] = u"skin:\\Slim\\";
-constexpr char16_t kOtherSkin[] = u"skin:\\Orvelle\\";
+// Stands for the program's own Tessark mini skin beside it.
+constexpr char16_t kOtherSkin[] = u"Default";
 
 class CUIModesTest : public CUICoreTest {
 protected:
@@ -20,7 +22,11 @@ protected:
         m_windows.m_bSkinOpens = true;
         Core().SetMode(0, nullptr, 0, 1, -1);
     }
-    static void SetMiniSkin(const char16_t* pszSkin) { g_PreferencesKey.WriteString(u"Mini View Skin", pszSkin); }
+    static void SetMiniSkin(const char16_t* pszSkin)
+    {
+        const CWString strSkin = CWString(pszSkin) == kOtherSkin ? GetInstallFolder() + u"MiniSkins/Default/" : pszSkin;
+        g_PreferencesKey.WriteString(u"Mini View Skin", strSkin);
+    }
 };
 
 TEST_F(CUIModesTest, RequestsResolveAsTheModeTableSays)

@@ -1,0 +1,227 @@
+#include "ui/skins/manager/SkinManagerDlg.h"
+
+#include <iterator>
+
+#include "app/core/HVCommand.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/CommonControls.h"
+#include "platform/controls/TabControl.h"
+#include "platform/dialogs/CommonDialogs.h"
+#include "platform/dialogs/MessageBox.h"
+#include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "ui/skins/selection/SkinSelection.h"
+
+namespace {
+
+constexpr int kTabsId = 1714;
+constexpr int kListId = 1245;
+constexpr int kAuthorId = 1704;
+constexpr int kAboutId = 1278;
+constexpr int kApplyId = 1122;
+constexpr int kDeleteId = 1242;
+constexpr int kBrowseId = 1005;
+constexpr int kApplySkinCommand = 33012;
+constexpr char16_t kLastTabName[] = u"SkinmanLastTab";
+
+void StoreLastTab(int nTab)
+{
+    CSettingsKey key;
+    if (key.Open(kPreferencesKeyName, kSettingsCreate))
+        (void)key.WriteInt(kLastTabName, nTab);
+}
+
+int ReadLastTab()
+{
+    CSettingsKey key;
+    return key.Open(kPreferencesKeyName) ? key.ReadInt(kLastTabName, 0) : 0;
+}
+
+void Inform(const char16_t* pszText)
+{
+    ShowMessageBox(Translate(pszText), Translate(u"Information"));
+}
+
+} // namespace
+
+CSkinManagerDlg::CSkinManagerDlg(CWnd* pParentWnd) : CDialog(kSkinManagerDlgId, pParentWnd) {}
+
+BOOL CSkinManagerDlg::OnInitDialog()
+{
+    SetWindowText(Translate(GetWindowText()).GetString());
+    for (int nId : {kApplyId, kDeleteId, kBrowseId, IDOK})
+        SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
+    const BOOL bResult = CDialog::OnInitDialog();
+    if (CWnd* pTabs = GetDlgItem(kTabsId)) {
+        int nIndex = 0;
+        for (const char16_t* pszTab : {u"Standard", u"Mini"}) {
+            CWString strText = Translate(pszTab);
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<LPWSTR>(strText.GetString());
+            (void)pTabs->SendMessage(TCM_INSERTITEMW, static_cast<WPARAM>(nIndex++), reinterpret_cast<LPARAM>(&item));
+        }
+    }
+    SelectTab(ReadLastTab() == 1 ? eSkinKindMini : eSkinKindStandard);
+    return bResult;
+}
+
+void CSkinManagerDlg::SelectTab(int nKind)
+{
+    m_nKind = nKind == eSkinKindMini ? eSkinKindMini : eSkinKindStandard;
+    if (CWnd* pTabs = GetDlgItem(kTabsId))
+        (void)pTabs->SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(m_nKind));
+    StoreLastTab(m_nKind);
+    FillList();
+}
+
+void CSkinManagerDlg::FillList()
+{
+    m_aRows = ListSkinRows(m_nKind);
+    CWnd* pList = GetDlgItem(kListId);
+    if (!pList)
+        return;
+    (void)pList->SendMessage(LB_RESETCONTENT);
+    int nCurrent = -1;
+    for (size_t i = 0; i < m_aRows.size(); ++i) {
+        (void)pList->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_aRows[i].strName.GetString()));
+        if (m_aRows[i].bCurrent)
+            nCurrent = static_cast<int>(i);
+    }
+    SelectRow(nCurrent);
+}
+
+void CSkinManagerDlg::SelectRow(int nRow)
+{
+    if (CWnd* pList = GetDlgItem(kListId))
+        (void)pList->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(nRow));
+    ShowDetails();
+}
+
+int CSkinManagerDlg::SelectedRow() const
+{
+    const CWnd* pList = GetDlgItem(kListId);
+    const int nRow = pList ? static_cast<int>(pList->SendMessage(LB_GETCURSEL)) : -1;
+    return nRow >= 0 && nRow < static_cast<int>(m_aRows.size()) ? nRow : -1;
+}
+
+void CSkinManagerDlg::ShowDetails()
+{
+    const int nRow = SelectedRow();
+    const SSkinDetails details = nRow >= 0 ? ReadSkinDetails(m_aRows[nRow].strFolder) : SSkinDetails{};
+    SetDlgItemText(kAuthorId,
+                   details.strAuthor.IsEmpty() ? u"" : (Translate(u"Author: ") + details.strAuthor).GetString());
+    SetDlgItemText(kAboutId, details.strAbout.GetString());
+}
+
+void CSkinManagerDlg::ApplySelected()
+{
+    const int nRow = SelectedRow();
+    if (nRow < 0) {
+        Inform(u"Please select skin first.");
+        return;
+    }
+    CLogScope scope(eLogSkinning, u"CSkinManagerDlg::ApplySkin");
+    scope.Log(u"Applying %s", m_aRows[nRow].strFolder);
+    SetCurrentSkinPath(m_nKind, m_aRows[nRow].strFolder);
+    for (auto& row : m_aRows)
+        row.bCurrent = false;
+    m_aRows[nRow].bCurrent = true;
+    (void)PostHVCommandArgs(kApplySkinCommand, m_nKind);
+}
+
+void CSkinManagerDlg::DeleteSelected()
+{
+    const int nRow = SelectedRow();
+    if (nRow < 0) {
+        Inform(u"Please select skin first.");
+        return;
+    }
+    const SSkinRow row = m_aRows[nRow];
+    ESkinDelete eResult = CheckSkinDelete(m_nKind, row.strFolder);
+    if (eResult == ESkinDelete::Deleted) {
+        const CWString strQuestion =
+            CWString::FormatNew(Translate(u"Are you sure you want to delete the skin '%s'").GetString(), row.strName);
+        if (AskMessageBox(strQuestion, Translate(u"Confirm Deletion"), MB_YESNO, IDNO) != IDYES)
+            return;
+        eResult = DeleteSkinFolder(m_nKind, row.strFolder);
+    }
+    switch (eResult) {
+    case ESkinDelete::BuiltIn:
+        Inform(u"Unable to delete default skin");
+        return;
+    case ESkinDelete::Current:
+        Inform(u"Cannot delete currently selected skin.");
+        return;
+    case ESkinDelete::OutsideSkinsFolder:
+        Inform(u"Only skins in the program's skins folders can be deleted.");
+        return;
+    case ESkinDelete::Failed:
+        Inform(u"The skin could not be deleted.");
+        break;
+    case ESkinDelete::Deleted:
+    case ESkinDelete::NotFound:
+        break;
+    }
+    FillList();
+}
+
+void CSkinManagerDlg::InstallPackage(const CWString& strPackage)
+{
+    const SSkinInstall install = InstallSkinPackage(strPackage);
+    if (!install.bInstalled) {
+        ShowMessageBox(Translate(install.strError), Translate(u"Information"));
+        return;
+    }
+    const CWString strQuestion =
+        Translate(u"Successfully installed new skin.") + u"\r\n\r\n" + Translate(u"Do you want to apply it now?");
+    if (AskMessageBox(strQuestion, Translate(u"Confirm Action"), MB_YESNO, IDNO) != IDYES)
+        return;
+    SetCurrentSkinPath(install.nKind, install.strFolder);
+    (void)PostHVCommandArgs(kApplySkinCommand, install.nKind);
+}
+
+BOOL CSkinManagerDlg::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nID == kListId && nCode == LBN_SELCHANGE) {
+        ShowDetails();
+        return TRUE;
+    }
+    if ((nID == kListId && nCode == LBN_DBLCLK) || (nID == kApplyId && nCode == BN_CLICKED)) {
+        ApplySelected();
+        return TRUE;
+    }
+    if (nID == kDeleteId && nCode == BN_CLICKED) {
+        DeleteSelected();
+        return TRUE;
+    }
+    if (nID == kBrowseId && nCode == BN_CLICKED) {
+        char16_t szFile[1024] = {};
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof(ofn);
+        ofn.hwndOwner = GetSafeHwnd();
+        ofn.lpstrFilter = u"Skins (*.zns;*.zip;*.wsz)|*.zns;*.zip;*.wsz||";
+        ofn.lpstrFile = szFile;
+        ofn.nMaxFile = static_cast<DWORD>(std::size(szFile));
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+        if (GetOpenFileNameW(&ofn))
+            InstallPackage(szFile);
+        return TRUE;
+    }
+    return CDialog::OnCmdMsg(nID, nCode);
+}
+
+BOOL CSkinManagerDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+    if (pHeader && pHeader->idFrom == kTabsId && pHeader->code == TCN_SELCHANGE) {
+        const CWnd* pTabs = GetDlgItem(kTabsId);
+        SelectTab(pTabs ? static_cast<int>(pTabs->SendMessage(TCM_GETCURSEL)) : 0);
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}

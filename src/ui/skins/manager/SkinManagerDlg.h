@@ -1,0 +1,38 @@
+#pragma once
+// The "Skin Manager" dialog (Tools > Skin Manager): the installed skins of both kinds on the
+// tabs "Standard" and "Mini", the selected skin's author and about text, and the buttons that
+// apply, delete and install skins. Applying posts the apply-skin command (33012) with the kind.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "platform/afx/Dialog.h"
+#include "ui/skins/manager/SkinManagerModel.h"
+
+inline constexpr UINT kSkinManagerDlgId = 293;
+
+class CSkinManagerDlg final : public CDialog {
+public:
+    explicit CSkinManagerDlg(CWnd* pParentWnd = nullptr);
+
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    // The kind of the tab shown (0 standard, 1 mini).
+    int GetKind() const { return m_nKind; }
+    const std::vector<SSkinRow>& GetRows() const { return m_aRows; }
+    void SelectTab(int nKind);
+    void SelectRow(int nRow);
+    void ApplySelected();
+    void DeleteSelected();
+    void InstallPackage(const CWString& strPackage);
+
+private:
+    void FillList();
+    void ShowDetails();
+    int SelectedRow() const;
+
+    int m_nKind = 0;
+    std::vector<SSkinRow> m_aRows;
+};

@@ -1,0 +1,612 @@
+#include "ui/skins/mini/WinampDlg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/core/HVCommand.h"
+#include "core/TextFormat.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/window/Cursor.h"
+#include "platform/window/Input.h"
+#include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "system/log/LogScope.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/ProductInfo.h"
+#include "system/window/WindowGeometry.h"
+#include "ui/skins/classic/WinampSkin.h"
+#include "ui/skins/mini/ClassicWindowGroup.h"
+#include "ui/skins/mini/MiniPlayerZone.h"
+
+namespace {
+
+constexpr char16_t kClassName[] = u"HalvoraClassicMiniView";
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr int kPlayCommand = 10001;
+constexpr int kOpenFileCommand = 20000;
+constexpr int kShuffleCommand = 10005;
+constexpr int kRepeatCommand = 10006;
+constexpr int kExitCommand = 0xE141;
+
+POINT PointOf(LPARAM lParam)
+{
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+bool Holds(const RECT& rc, POINT pt)
+{
+    return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
+}
+
+int Width(const RECT& rc)
+{
+    return rc.right - rc.left;
+}
+
+int Height(const RECT& rc)
+{
+    return rc.bottom - rc.top;
+}
+
+void RegisterClassicClass()
+{
+    WNDCLASSEXW windowClass{};
+    if (GetClassInfoExW(nullptr, kClassName, &windowClass))
+        return;
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass);
+}
+
+CWString ProductName()
+{
+    CProductInfo* pProduct = GetProductInfo();
+    const CWString strName = pProduct ? CWString(pProduct->GetProductName()) : CWString();
+    return strName.IsEmpty() ? CWString(u"Halvora") : strName;
+}
+
+} // namespace
+
+CWString ClassicVolumeText(double dVolume)
+{
+    return CWString::FormatNew(u"VOLUME: %d%%", static_cast<int>(dVolume * 100.0));
+}
+
+CWString ClassicBalanceText(double dBalance)
+{
+    const int b = static_cast<int>((dBalance + 1.0) * 50.0);
+    if (b == 50)
+        return u"BALANCE: CENTER";
+    if (b < 50)
+        return CWString::FormatNew(u"BALANCE: %d%% LEFT", (50 - b) * 2);
+    return CWString::FormatNew(u"BALANCE: %d%% RIGHT", b * 2 - 100);
+}
+
+CWString ScrolledTitle(const CWString& strTitle, int& nScroll)
+{
+    if (strTitle.GetLength() <= kWinampTitleCells) {
+        nScroll = 0;
+        return strTitle;
+    }
+    const CWString strLoop = strTitle + u" *** ";
+    if (nScroll > strLoop.GetLength() - 1 || nScroll < 0)
+        nScroll = 0;
+    return strLoop.MidFrom(nScroll) + strLoop.Left(nScroll);
+}
+
+CWinampDlg::CWinampDlg(IMiniPlayerZone& zone) : m_zone(zone)
+{
+}
+
+CWinampDlg::~CWinampDlg()
+{
+    if (::IsWindow(GetSafeHwnd()))
+        DestroyWindow();
+}
+
+bool CWinampDlg::Open()
+{
+    CLogScope scope(eLogSkinning, u"CWinampDlg::Open");
+    m_bTransient = false;
+    m_spSkin = std::make_unique<CWinampSkin>();
+    if (!m_spSkin->Load()) {
+        m_spSkin.reset();
+        return false;
+    }
+    RegisterClassicClass();
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - kWinampWidth) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - kWinampHeight) / 2;
+    const RECT rc{x, y, x + kWinampWidth, y + kWinampHeight};
+    const CWString strTitle = ProductName() + u" Mini View";
+    if (!CreateEx(0, kClassName, strTitle.GetString(), WS_POPUP | WS_CLIPCHILDREN, rc, nullptr, 0))
+        return false;
+    const CSettingsHelper settings;
+    m_bInactiveTransparent = settings.GetInt(kInactiveTransparentSetting) != 0;
+    if (m_bInactiveTransparent)
+        SetWindowTranslucent(GetSafeHwnd(), false);
+    int nShade = 0;
+    LoadWindowPlacement(u"Main", nShade, SW_HIDE, GetSafeHwnd());
+    const bool bAlwaysOnTop = settings.GetInt(kAlwaysOnTopSetting) != 0;
+    ::SetWindowPos(GetSafeHwnd(), bAlwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ReleaseButtons();
+    ReadPlayerValues();
+    ApplyRegionFile(GetSafeHwnd(), m_spSkin->GetFolder() + u"Region.txt", u"Normal");
+    SetTimer(kScrollTimer, kWinampScrollMs);
+    m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
+    m_bOpened = true;
+    scope.Log(u"Classic skin shown: %s", m_spSkin->GetFolder());
+    return true;
+}
+
+void CWinampDlg::Show(bool bShow)
+{
+    if (!::IsWindow(GetSafeHwnd()))
+        return;
+    ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    if (bShow)
+        ForceForegroundWindow(GetSafeHwnd());
+}
+
+bool CWinampDlg::IsVisible() const
+{
+    return ::IsWindow(GetSafeHwnd()) && ::IsWindowVisible(GetSafeHwnd());
+}
+
+void CWinampDlg::OnPlayerNotify(int /*nFlags*/)
+{
+    if (!m_bOpened)
+        return;
+    ReadPlayerValues();
+    Repaint();
+}
+
+bool CWinampDlg::IsZoneActive()
+{
+    return m_nPlayState != 0;
+}
+
+void CWinampDlg::ReadPlayerValues()
+{
+    m_nPlayState = m_zone.GetPlayState();
+    if (m_eDrag != eDragVolume)
+        m_dVolume = m_zone.GetVolume();
+    if (m_eDrag != eDragBalance)
+        m_dBalance = m_zone.GetBalance();
+    if (m_eDrag != eDragSeek) {
+        m_nLength = m_zone.GetDurationMs() / 1000;
+        m_nPosition = m_zone.GetElapsedMs() / 1000;
+    }
+    m_zone.GetStreamInfo(m_nBitRate, m_nSampleRate, m_nChannels);
+}
+
+CWString CWinampDlg::BuildTitle()
+{
+    m_nPlayState = m_zone.GetPlayState();
+    CWString strTitle;
+    if (m_nPlayState == 0) {
+        strTitle = ProductName();
+    } else {
+        int nEntry = 0;
+        CWString strArtist;
+        CWString strName;
+        m_zone.GetTitleParts(nEntry, strArtist, strName);
+        const bool bBoth = strArtist.IsNotEmpty() && strName.IsNotEmpty();
+        const int nLength = m_zone.GetDurationMs() / 1000;
+        strTitle = CWString::FormatNew(u"%d. %s%s%s (%s)", nEntry, strArtist, CWString(bBoth ? u" - " : u""), strName,
+                                       nLength > 0 ? FormatDuration2(nLength, 1) : CWString(u"Live"));
+    }
+    strTitle.MakeUpper();
+    return strTitle;
+}
+
+void CWinampDlg::ScrollTitle()
+{
+    if (m_bTransient) {
+        m_strDisplayedTitle = m_strTransient;
+        return;
+    }
+    if (m_eDrag == eDragTitle)
+        return;
+    ++m_nScroll;
+    m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
+    if (m_nScroll == 0 && m_strDisplayedTitle.GetLength() > kWinampTitleCells)
+        m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
+}
+
+void CWinampDlg::ShowTransient(const CWString& strText)
+{
+    if (!m_bTransient || strText == m_strTransient)
+        return;
+    m_strTransient = strText;
+    ScrollTitle();
+    Repaint();
+}
+
+void CWinampDlg::ShowVolumeText()
+{
+    ShowTransient(ClassicVolumeText(m_dVolume));
+}
+
+void CWinampDlg::ShowBalanceText()
+{
+    ShowTransient(ClassicBalanceText(m_dBalance));
+}
+
+void CWinampDlg::ShowSeekText()
+{
+    if (!IsZoneActive() || m_nLength <= 0 || m_eDrag != eDragSeek)
+        return;
+    ShowTransient(CWString::FormatNew(u"SEEK TO: %s/%s (%d%%)", FormatDuration2(m_nPosition, 1),
+                                      FormatDuration2(m_nLength, 1), m_nPosition * 100 / m_nLength));
+}
+
+void CWinampDlg::ShowMessage(const CWString& strText, bool bClear)
+{
+    m_bTransient = !bClear;
+    if (!bClear)
+        m_strTransient = strText;
+    ScrollTitle();
+    Repaint();
+}
+
+void CWinampDlg::SetVolumeAt(int x)
+{
+    const RECT& rc = kWinampVolumeSlider;
+    m_dVolume = std::clamp(static_cast<double>(x - rc.left - 7) / (Width(rc) - 14), 0.0, 1.0);
+    m_zone.SetVolume(m_dVolume);
+    ShowVolumeText();
+}
+
+void CWinampDlg::SetBalanceAt(int x)
+{
+    const RECT& rc = kWinampBalanceSlider;
+    const int a = std::clamp((x - static_cast<int>(rc.left) - 7) * 65535 / (Width(rc) - 14), 0, 65535);
+    m_dBalance = (a - 32767) / 32767.0;
+    const int b = static_cast<int>((m_dBalance + 1.0) * 50.0);
+    if (b >= 41 && b <= 59)
+        m_dBalance = 0.0;
+    m_zone.SetBalance(m_dBalance);
+    ShowBalanceText();
+}
+
+void CWinampDlg::SetPositionAt(int x, bool bCommit)
+{
+    if (!IsZoneActive())
+        return;
+    const RECT& rc = kWinampPositionBar;
+    m_nPosition = std::clamp((x - static_cast<int>(rc.left) - 15) * m_nLength / (Width(rc) - 30), 0, m_nLength);
+    ShowSeekText();
+    if (bCommit)
+        m_zone.SeekTo(m_nPosition * 1000);
+}
+
+bool CWinampDlg::ReleaseButtons()
+{
+    const bool bReleased = m_nPressed != ePressedNone || m_eDrag != eDragNone;
+    if (m_eDrag == eDragVolume || m_eDrag == eDragBalance || m_eDrag == eDragSeek)
+        m_bTransient = false;
+    m_nPressed = ePressedNone;
+    m_eDrag = eDragNone;
+    return bReleased;
+}
+
+void CWinampDlg::HitTest(bool bStart, POINT pt)
+{
+    ReleaseButtons();
+    struct SHit {
+        const RECT& rc;
+        int nPressed;
+    };
+    const SHit kHits[] = {
+        {kWinampCloseButton, ePressedClose},         {kWinampShadeButton, ePressedShade},
+        {kWinampOptionsHitArea, ePressedOptions},    {kWinampMinimizeButton, ePressedMinimize},
+        {kWinampShuffleButton, ePressedShuffle},     {kWinampRepeatButton, ePressedRepeat},
+        {kWinampEjectButton, ePressedEject},         {kWinampPlaylistButton, ePressedPlaylist},
+        {kWinampEqualizerButton, ePressedEqualizer},
+    };
+    if (Holds(kWinampControlButtons, pt)) {
+        m_nPressed = std::min((pt.x - static_cast<int>(kWinampControlButtons.left)) / 23, 4);
+    } else {
+        for (const auto& hit : kHits) {
+            if (Holds(hit.rc, pt)) {
+                m_nPressed = hit.nPressed;
+                break;
+            }
+        }
+    }
+    if (bStart) {
+        if (Holds(kWinampVolumeSlider, pt)) {
+            m_eDrag = eDragVolume;
+            m_bTransient = true;
+            ShowVolumeText();
+        } else if (Holds(kWinampBalanceSlider, pt)) {
+            m_eDrag = eDragBalance;
+            m_bTransient = true;
+            ShowBalanceText();
+        } else if (pt.x >= 19 && pt.x <= 239 && pt.y < 14) {
+            m_eDrag = eDragWindow;
+            m_ptGrab = pt;
+        } else if (Holds(kWinampPositionBar, pt)) {
+            m_eDrag = eDragSeek;
+            m_bTransient = true;
+            ShowSeekText();
+        } else if (Holds(kWinampTitleText, pt)) {
+            m_eDrag = eDragTitle;
+            m_nScrollAtPress = m_nScroll;
+        }
+    }
+    Repaint();
+}
+
+void CWinampDlg::OnLeftButtonDown(POINT pt)
+{
+    m_ptDown = pt;
+    SetCapture(GetSafeHwnd());
+    HitTest(true, pt);
+}
+
+void CWinampDlg::OnMouseMove(POINT pt)
+{
+    switch (m_eDrag) {
+    case eDragWindow: {
+        POINT ptScreen{};
+        GetCursorPos(&ptScreen);
+        POINT ptProposed{ptScreen.x - m_ptGrab.x, ptScreen.y - m_ptGrab.y};
+        RECT rcWorkArea{};
+        if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWorkArea, 0))
+            SnapToWorkArea(ptProposed, SIZE{kWinampWidth, kWinampHeight}, rcWorkArea);
+        SetWindowPos(nullptr, ptProposed.x, ptProposed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    case eDragVolume:
+        SetVolumeAt(pt.x);
+        break;
+    case eDragBalance:
+        SetBalanceAt(pt.x);
+        break;
+    case eDragSeek:
+        SetPositionAt(pt.x, false);
+        break;
+    case eDragTitle: {
+        const CWString strTitle = BuildTitle();
+        const int nLength = std::max(strTitle.GetLength() - 1, 1);
+        m_nScroll = m_nScrollAtPress - (pt.x - m_ptDown.x) / 6;
+        while (m_nScroll > nLength)
+            m_nScroll -= nLength;
+        while (m_nScroll < 0)
+            m_nScroll += nLength;
+        m_strDisplayedTitle = strTitle.MidFrom(m_nScroll) + strTitle.Left(m_nScroll);
+        break;
+    }
+    case eDragNone:
+        if (m_nPressed != ePressedNone)
+            HitTest(false, pt);
+        return;
+    }
+    Repaint();
+}
+
+void CWinampDlg::OnLeftButtonUp(POINT pt)
+{
+    ReleaseCapture();
+    OnClick(pt);
+    // Released wherever the pointer is, so no button stays pressed after a release outside.
+    if (ReleaseButtons())
+        Repaint();
+}
+
+void CWinampDlg::OnClick(POINT pt)
+{
+    switch (m_eDrag) {
+    case eDragVolume:
+        SetVolumeAt(pt.x);
+        Repaint();
+        return;
+    case eDragBalance:
+        SetBalanceAt(pt.x);
+        Repaint();
+        return;
+    case eDragSeek:
+        SetPositionAt(pt.x, true);
+        Repaint();
+        return;
+    case eDragTitle:
+    case eDragWindow:
+        return;
+    case eDragNone:
+        break;
+    }
+    const int nPressed = m_nPressed;
+    const HWND hFrame = GetCommandFrameWindow();
+    if (nPressed == ePressedClose && Holds(kWinampCloseButton, pt)) {
+        ShowWindow(SW_HIDE);
+        if (hFrame)
+            PostMessageW(hFrame, WM_COMMAND, kExitCommand, 0);
+        return;
+    }
+    if (nPressed == ePressedMinimize && Holds(kWinampMinimizeButton, pt)) {
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    if (Holds(kWinampControlButtons, pt) && nPressed >= 0 && nPressed <= 4) {
+        ButtonCommand(std::min((pt.x - static_cast<int>(kWinampControlButtons.left)) / 23, 4));
+    } else if (Holds(kWinampRepeatButton, pt)) {
+        m_zone.PostZoneCommand(kRepeatCommand);
+    } else if (Holds(kWinampShuffleButton, pt)) {
+        m_zone.PostZoneCommand(kShuffleCommand);
+    } else if (Holds(kWinampEjectButton, pt)) {
+        ButtonCommand(5);
+    }
+    Repaint();
+}
+
+void CWinampDlg::ButtonCommand(int nIndex)
+{
+    static const int kCommands[] = {HVC_PREVIOUS,    kPlayCommand, HVC_PLAY_PAUSE,
+                                    HVC_PLAYER_STOP, HVC_NEXT,     kOpenFileCommand};
+    if (nIndex < 0 || nIndex > 5)
+        return;
+    int nCode = kCommands[nIndex];
+    // Play resumes a paused track.
+    if (nIndex == 1 && m_zone.GetPlayState() == 1)
+        nCode = HVC_PLAY_PAUSE;
+    m_zone.PostZoneCommand(nCode);
+}
+
+void CWinampDlg::Repaint()
+{
+    if (::IsWindow(GetSafeHwnd()))
+        Invalidate(FALSE);
+}
+
+void CWinampDlg::PaintFace(HDC hDC)
+{
+    const CWinampSkin& skin = *m_spSkin;
+    skin.Blit(hDC, eWinampMain, 0, 0, kWinampWidth, kWinampHeight, 0, 0);
+
+    // Volume: background frame by level, thumb along the slider.
+    const RECT& rcVolume = kWinampVolumeSlider;
+    const int nVolumeFrame = std::clamp(static_cast<int>(m_dVolume * 28), 0, 27);
+    const int nVolumeHeight = skin.GetBitmapHeight(eWinampVolume);
+    skin.Blit(hDC, eWinampVolume, rcVolume.left, rcVolume.top, Width(rcVolume), Height(rcVolume), 0,
+              std::min(nVolumeFrame * 15, std::max((nVolumeHeight - 15) / 15, 0) * 15));
+    skin.Blit(hDC, eWinampVolume, rcVolume.left + static_cast<int>((Width(rcVolume) - 14) * m_dVolume),
+              rcVolume.top + 1, 14, Height(rcVolume), m_eDrag == eDragVolume ? 0 : 15, 422);
+
+    // Balance, from the volume's picture when the skin has none of its own.
+    const EWinampBitmap eBalance = skin.HasBitmap(eWinampBalance) ? eWinampBalance : eWinampVolume;
+    const RECT& rcBalance = kWinampBalanceSlider;
+    const int b = static_cast<int>((m_dBalance + 1.0) * 50.0);
+    const int nBalanceFrame = std::min(28 * std::abs(b - 50) / 50, 27);
+    const int nBalanceHeight = skin.GetBitmapHeight(eBalance);
+    skin.Blit(hDC, eBalance, rcBalance.left, rcBalance.top, Width(rcBalance), Height(rcBalance), 9,
+              std::min(nBalanceFrame * 15, std::max((nBalanceHeight - 15) / 15, 0) * 15));
+    skin.Blit(hDC, eBalance, rcBalance.left + (Width(rcBalance) - 14) * b / 100, rcBalance.top + 1, 14,
+              Height(rcBalance), m_eDrag == eDragBalance ? 0 : 15, 422);
+
+    for (int i = 0; i < 5; ++i)
+        skin.Blit(hDC, eWinampCButtons, 16 + 23 * i, 88, i == 4 ? 22 : 23, 18, 23 * i, m_nPressed == i ? 18 : 0);
+    skin.Blit(hDC, eWinampCButtons, kWinampEjectButton.left, kWinampEjectButton.top, Width(kWinampEjectButton),
+              Height(kWinampEjectButton), 114, m_nPressed == ePressedEject ? 16 : 0);
+
+    skin.Blit(hDC, eWinampPosbar, kWinampPositionBar.left, kWinampPositionBar.top, Width(kWinampPositionBar),
+              Height(kWinampPositionBar), 0, 0);
+    if (m_nLength > 0)
+        skin.Blit(hDC, eWinampPosbar, 16 + m_nPosition * 219 / m_nLength, 72, 29, 10, m_eDrag == eDragSeek ? 278 : 248,
+                  0);
+
+    const bool bActive = ::GetActiveWindow() == GetSafeHwnd();
+    skin.Blit(hDC, eWinampTitlebar, 0, 0, kWinampWidth, 14, 27, bActive ? 0 : 15);
+    skin.Blit(hDC, eWinampTitlebar, 6, 3, 9, 9, 0, m_nPressed == ePressedOptions ? 9 : 0);
+    skin.Blit(hDC, eWinampTitlebar, 244, 3, 9, 9, 9, m_nPressed == ePressedMinimize ? 9 : 0);
+    skin.Blit(hDC, eWinampTitlebar, 264, 3, 9, 9, 18, m_nPressed == ePressedClose ? 9 : 0);
+    skin.Blit(hDC, eWinampTitlebar, 254, 3, 9, 9, m_nPressed == ePressedShade ? 9 : 0, 18);
+
+    if (IsZoneActive()) {
+        const int s = m_nPosition;
+        const int anDigits[] = {s / 600, (s % 600) / 60, (s % 60) / 10, s % 10};
+        const int anX[] = {48, 60, 78, 90};
+        for (int i = 0; i < 4; ++i)
+            skin.Blit(hDC, eWinampNumbers, anX[i], 26, 9, 13, 9 * anDigits[i], 0);
+    }
+    skin.DrawText(hDC, m_strDisplayedTitle, kWinampTitleCells + 1, kWinampTitleText.left + 1, kWinampTitleText.top + 1);
+
+    skin.Blit(hDC, eWinampShufrep, 164, 89, 46, 15, 29, m_nPressed == ePressedShuffle ? 15 : 0);
+    skin.Blit(hDC, eWinampShufrep, 209, 89, 28, 15, 0, m_nPressed == ePressedRepeat ? 15 : 0);
+    skin.Blit(hDC, eWinampShufrep, 219, 58, 23, 12, m_nPressed == ePressedEqualizer ? 46 : 0, 61);
+    skin.Blit(hDC, eWinampShufrep, 242, 58, 23, 12, m_nPressed == ePressedPlaylist ? 69 : 23, 61);
+
+    if (IsZoneActive()) {
+        const CWString strBitRate = m_nBitRate < 1000 ? CWString::FormatNew(u"%d", m_nBitRate)
+                                                      : CWString::FormatNew(u"%dH", m_nBitRate / 100);
+        skin.DrawText(hDC, strBitRate, 3, 111, 43);
+        skin.DrawText(hDC, CWString::FormatNew(u"%d", m_nSampleRate / 1000), 2, 156, 43);
+    }
+    skin.Blit(hDC, eWinampMonoster, 212, 41, 29, 12, 29, m_nChannels == 1 ? 0 : 12);
+    skin.Blit(hDC, eWinampMonoster, 239, 41, 29, 12, 0, m_nChannels == 2 ? 0 : 12);
+    const int nPlayFrame = m_nPlayState == 2 ? 0 : m_nPlayState == 1 ? 1 : 2;
+    skin.Blit(hDC, eWinampPlaypaus, 26, 28, 9, 9, 9 * nPlayFrame, 0);
+}
+
+void CWinampDlg::OnPaint()
+{
+    PAINTSTRUCT paint{};
+    HDC hDC = ::BeginPaint(GetSafeHwnd(), &paint);
+    if (!hDC)
+        return;
+    // Drawn off screen first, so the window never shows half a face.
+    HDC hBufferDC = CreateCompatibleDC(hDC);
+    HBITMAP hBuffer = hBufferDC ? CreateCompatibleBitmap(hDC, kWinampWidth, kWinampHeight) : nullptr;
+    if (hBuffer) {
+        const HGDIOBJ hOld = SelectObject(hBufferDC, hBuffer);
+        PaintFace(hBufferDC);
+        BitBlt(hDC, 0, 0, kWinampWidth, kWinampHeight, hBufferDC, 0, 0, SRCCOPY);
+        SelectObject(hBufferDC, hOld);
+        DeleteObject(hBuffer);
+    }
+    if (hBufferDC)
+        DeleteDC(hBufferDC);
+    ::EndPaint(GetSafeHwnd(), &paint);
+}
+
+bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
+{
+    switch (nMessage) {
+    case WM_PAINT:
+        OnPaint();
+        nResult = 0;
+        return true;
+    case WM_ERASEBKGND:
+        nResult = 1;
+        return true;
+    case WM_TIMER:
+        if (wParam == kScrollTimer) {
+            ScrollTitle();
+            Repaint();
+        }
+        nResult = 0;
+        return true;
+    case WM_LBUTTONDOWN:
+        nResult = Default();
+        OnLeftButtonDown(PointOf(lParam));
+        return true;
+    case WM_MOUSEMOVE:
+        nResult = Default();
+        if (wParam & MK_LBUTTON)
+            OnMouseMove(PointOf(lParam));
+        return true;
+    case WM_LBUTTONUP:
+        nResult = Default();
+        OnLeftButtonUp(PointOf(lParam));
+        return true;
+    case WM_KEYDOWN:
+        if (const int nButton = ClassicSkinKeyButton(static_cast<UINT>(wParam)); nButton >= 0) {
+            ButtonCommand(nButton);
+            nResult = 0;
+            return true;
+        }
+        return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
+    case WM_ACTIVATEAPP:
+        if (m_bInactiveTransparent)
+            SetWindowTranslucent(GetSafeHwnd(), wParam == 0);
+        nResult = Default();
+        return true;
+    case WM_DESTROY:
+        SaveWindowPlacement(u"Main", 0, GetSafeHwnd());
+        KillTimer(kScrollTimer);
+        m_bOpened = false;
+        nResult = Default();
+        return true;
+    default:
+        return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// CWinampDlg: the classic mini view's main window. It draws the player face of a classic player
+// skin (CWinampSkin), scrolls the track title, shows short texts while a slider is dragged and
+// turns clicks and drags into player commands of the current zone.
+// Thread: the UI thread.
+
+#include <memory>
+
+#include "core/WString.h"
+#include "platform/afx/Wnd.h"
+#include "ui/skins/mini/SkinnedPlayerWnd.h"
+
+class CWinampSkin;
+class IMiniPlayerZone;
+
+inline constexpr int kWinampWidth = 275;
+inline constexpr int kWinampHeight = 116;
+// Where the face puts its parts (client coordinates, right and bottom exclusive).
+inline constexpr RECT kWinampTitleBar{0, 0, 275, 14};
+inline constexpr RECT kWinampTitleText{109, 26, 265, 33};
+inline constexpr RECT kWinampVolumeSlider{107, 57, 172, 70};
+inline constexpr RECT kWinampBalanceSlider{177, 57, 215, 70};
+inline constexpr RECT kWinampEqualizerButton{219, 58, 242, 70};
+inline constexpr RECT kWinampPlaylistButton{242, 58, 265, 70};
+inline constexpr RECT kWinampPositionBar{16, 72, 264, 82};
+inline constexpr RECT kWinampControlButtons{16, 88, 130, 106};
+inline constexpr RECT kWinampEjectButton{136, 89, 157, 105};
+inline constexpr RECT kWinampShuffleButton{164, 89, 210, 104};
+inline constexpr RECT kWinampRepeatButton{209, 89, 237, 104};
+inline constexpr RECT kWinampCloseButton{264, 3, 273, 12};
+inline constexpr RECT kWinampMinimizeButton{244, 3, 253, 12};
+inline constexpr RECT kWinampShadeButton{254, 3, 263, 12};
+inline constexpr RECT kWinampOptionsHitArea{0, 0, 14, 14};
+// Titles up to this many characters stand still; longer ones scroll.
+inline constexpr int kWinampTitleCells = 30;
+inline constexpr unsigned kWinampScrollMs = 160;
+
+class CWinampDlg final : public CWnd, public IClassicSkinView {
+public:
+    explicit CWinampDlg(IMiniPlayerZone& zone);
+    ~CWinampDlg() override;
+
+    // IClassicSkinView: Open loads the current mini skin and shows the window (false, and no
+    // window, when the skin cannot be loaded).
+    bool Open() override;
+    void Show(bool bShow) override;
+    bool IsVisible() const override;
+    void OnPlayerNotify(int nFlags) override;
+
+    // The text the title shows now, and the title made from the player.
+    const CWString& GetDisplayedTitle() const { return m_strDisplayedTitle; }
+    CWString BuildTitle();
+    // One step of the title's scrolling (the 160 ms timer).
+    void ScrollTitle();
+    // Draws the whole face into the DC.
+    void PaintFace(HDC hDC);
+    void ShowMessage(const CWString& strText, bool bClear);
+
+    // Slider values from a mouse x (client coordinates), as a drag sets them.
+    void SetVolumeAt(int x);
+    void SetBalanceAt(int x);
+    void SetPositionAt(int x, bool bCommit);
+    double GetVolume() const { return m_dVolume; }
+    double GetBalance() const { return m_dBalance; }
+
+    // The mouse as the window receives it (client coordinates).
+    void OnLeftButtonDown(POINT pt);
+    void OnMouseMove(POINT pt);
+    void OnLeftButtonUp(POINT pt);
+
+protected:
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+
+private:
+    enum EPressed : int {
+        ePressedNone = -1,
+        ePressedButton0 = 0, // the five control buttons 0..4
+        ePressedEject = 5,
+        ePressedShuffle,
+        ePressedRepeat,
+        ePressedEqualizer,
+        ePressedPlaylist,
+        ePressedClose,
+        ePressedShade,
+        ePressedMinimize,
+        ePressedOptions,
+    };
+    enum EDrag : int { eDragNone, eDragVolume, eDragBalance, eDragWindow, eDragSeek, eDragTitle };
+
+    void ReadPlayerValues();
+    void HitTest(bool bStart, POINT pt);
+    bool ReleaseButtons();
+    void OnClick(POINT pt);
+    void ButtonCommand(int nIndex);
+    void ShowVolumeText();
+    void ShowBalanceText();
+    void ShowSeekText();
+    void ShowTransient(const CWString& strText);
+    void OnPaint();
+    void Repaint();
+    bool IsZoneActive();
+
+    IMiniPlayerZone& m_zone;
+    std::unique_ptr<CWinampSkin> m_spSkin;
+    CWString m_strTransient;
+    bool m_bTransient = false;
+    double m_dVolume = 0.0;
+    double m_dBalance = 0.0;
+    int m_nLength = 0;
+    int m_nPosition = 0;
+    int m_nBitRate = 0;
+    int m_nSampleRate = 0;
+    int m_nChannels = 0;
+    int m_nPlayState = 0;
+    int m_nPressed = ePressedNone;
+    EDrag m_eDrag = eDragNone;
+    POINT m_ptGrab{};
+    POINT m_ptDown{};
+    int m_nScroll = 0;
+    int m_nScrollAtPress = 0;
+    CWString m_strDisplayedTitle;
+    bool m_bOpened = false;
+    bool m_bInactiveTransparent = false;
+};
+
+// The classic window's texts while a slider is dragged.
+CWString ClassicVolumeText(double dVolume);
+CWString ClassicBalanceText(double dBalance);
+// The title as it shows after nSteps scroll steps from the start (unchanged when it fits).
+CWString ScrolledTitle(const CWString& strTitle, int& nScroll);

@@ -1,0 +1,148 @@
+// The mini player as a user meets it: a classic player skin of our own is chosen as the mini
+// skin and the program starts in the mini view with a tone in its playlist. The classic face
+// shows where its layout puts it, a click on the play button's cell plays the tone, and a
+// drag of the volume slider to its middle shows "VOLUME: 50%" in the title display.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DesktopTest.h"
+#include "support/ClassicSkinFixture.h"
+#include "support/ProgramProcess.h"
+#include "support/WavFixture.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStartupModeSetting = 11;
+constexpr int kMiniViewMode = 1;
+
+// A 24-bit bitmap as our skin tool writes it: 0xRRGGBB pixels, top row first.
+struct SBitmap {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<uint32_t> anPixels;
+    uint32_t At(int x, int y) const { return anPixels[static_cast<size_t>(y) * nWidth + x]; }
+};
+
+SBitmap ReadBitmap(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> aBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SBitmap bitmap;
+    if (aBytes.size() < 54)
+        return bitmap;
+    const auto Get32 = [&aBytes](size_t n) {
+        return static_cast<int>(aBytes[n] | aBytes[n + 1] << 8 | aBytes[n + 2] << 16 | aBytes[n + 3] << 24);
+    };
+    bitmap.nWidth = Get32(18);
+    bitmap.nHeight = Get32(22);
+    const int nStride = (bitmap.nWidth * 3 + 3) & ~3;
+    if (aBytes.size() < 54 + static_cast<size_t>(nStride) * bitmap.nHeight)
+        return SBitmap{};
+    for (int y = 0; y < bitmap.nHeight; ++y) {
+        const uint8_t* pRow = &aBytes[54 + static_cast<size_t>(bitmap.nHeight - 1 - y) * nStride];
+        for (int x = 0; x < bitmap.nWidth; ++x)
+            bitmap.anPixels.push_back(uint32_t(pRow[3 * x + 2]) << 16 | uint32_t(pRow[3 * x + 1]) << 8 | pRow[3 * x]);
+    }
+    return bitmap;
+}
+
+// Whether the screen shows the block of the bitmap at (xSource, ySource) at the point.
+bool ShowsBlock(const SScreenImage& screen, POINT pt, const SBitmap& bitmap, int xSource, int ySource, int cx, int cy)
+{
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x)
+            if ((screen.At(pt.x + x, pt.y + y) & 0xFFFFFF) != bitmap.At(xSource + x, ySource + y))
+                return false;
+    return true;
+}
+
+class DesktopMiniPlayerTest : public CDesktopTest {
+protected:
+    static void WriteSetting(const char16_t* pszKey, const CWString& strName, const CWString& strValue)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(pszKey, key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(strName, strValue));
+    }
+    static void WriteSetting(const char16_t* pszKey, const CWString& strName, int nValue)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(pszKey, key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(strName, nValue));
+    }
+};
+
+TEST_F(DesktopMiniPlayerTest, TheChosenClassicSkinShowsPlaysAndSetsTheVolume)
+{
+    const fs::path skin = HomePath() / "Harbor";
+    ASSERT_TRUE(MakeClassicSkin(skin, true)) << "lower-case file names, as some skins come";
+    const fs::path tone = HomePath() / "tone.wav";
+    WriteTestWav(tone, kTestWavSampleRate * 30);
+    WriteSetting(kPreferencesKeyName, u"Mini View Skin", CWString::FromUtf8(skin.string() + "/"));
+    WriteSetting(kPreferencesKeyName, CSettingsHelper::GetName(kStartupModeSetting), kMiniViewMode);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    CloseSettingsRegistry();
+
+    ASSERT_TRUE(LaunchOnDesktop({"/Append", tone.string()}));
+    RECT rc{};
+    ASSERT_TRUE(WaitForWindow("mini-view", "Halvora Mini View", rc)) << ReadTextFile(HomePath() / "errors.txt");
+    ASSERT_EQ(275, rc.right - rc.left);
+    ASSERT_EQ(116, rc.bottom - rc.top);
+    const POINT ptFace{rc.left, rc.top};
+    const auto At = [&](int x, int y) { return POINT{ptFace.x + x, ptFace.y + y}; };
+
+    const SBitmap main = ReadBitmap(skin / "main.bmp");
+    const SBitmap buttons = ReadBitmap(skin / "cbuttons.bmp");
+    const SBitmap states = ReadBitmap(skin / "playpaus.bmp");
+    const SBitmap glyphs = ReadBitmap(skin / "text.bmp");
+    ASSERT_EQ(275, main.nWidth);
+    ASSERT_FALSE(glyphs.anPixels.empty());
+    // The background's time display and the five control buttons from their cells.
+    EXPECT_TRUE(WaitForScreen("face", [&](const SScreenImage& screen) {
+        return ShowsBlock(screen, At(24, 42), main, 24, 42, 70, 14) &&
+               ShowsBlock(screen, At(16, 88), buttons, 0, 0, 114, 18);
+    }));
+
+    // A click on the play button's cell: the tone plays and the play-state light shows it.
+    Desktop().Click(ptFace.x + 16 + 23 + 11, ptFace.y + 97);
+    EXPECT_TRUE(WaitForScreen("playing", [&](const SScreenImage& screen) {
+        return ShowsBlock(screen, At(26, 28), states, 0, 0, 9, 9);
+    })) << "the play-state light turned to playing";
+
+    // Dragging the volume thumb to the slider's middle shows the volume in the title display.
+    Desktop().MovePointer(ptFace.x + 107 + 3, ptFace.y + 63);
+    Desktop().Button(true);
+    Desktop().MovePointer(ptFace.x + 107 + 7 + 26, ptFace.y + 63);
+    const std::string strText = "VOLUME: 50%";
+    const auto ShowsText = [&](const SScreenImage& screen) {
+        const std::string strCells = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        for (size_t i = 0; i < strText.size(); ++i) {
+            const char ch = strText[i];
+            POINT ptCell{145, 0};
+            if (ch >= 'A' && ch <= 'Z')
+                ptCell = POINT{5 * (ch - 'A'), 0};
+            else if (ch >= '0' && ch <= '9')
+                ptCell = POINT{5 * (ch - '0'), 6};
+            else if (ch == ':')
+                ptCell = POINT{60, 6};
+            else if (ch == '%')
+                ptCell = POINT{130, 6};
+            if (!ShowsBlock(screen, At(110 + 5 * static_cast<int>(i), 27), glyphs, ptCell.x, ptCell.y, 5, 6))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(WaitForScreen("volume", ShowsText));
+    Desktop().Button(false);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "ui/skins/manager/SkinManagerDlg.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/controls/Button.h"
+#include "platform/controls/ListBox.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "ui/skins/selection/SkinSelection.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kListId = 1245;
+constexpr int kApplyId = 1122;
+constexpr int kDeleteId = 1242;
+
+class CSkinManagerDlgTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        SetSkinsRootForTest(CWString::FromUtf8((HomePath() / "program").string()));
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrBoxes.push_back(CWString(request.m_strText).ToUtf8());
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDYES;
+            return answer;
+        });
+        for (const char* pszName : {"Amber", "Birch", "Cedar"}) {
+            const fs::path folder = HomePath() / "program" / "MiniSkins" / pszName;
+            fs::create_directories(folder);
+            std::ofstream(folder / "main.xml")
+                << "<ZNS Version=\"1.0\"><Skin Name=\"" << pszName << "\" Author=\"Ana\"/></ZNS>";
+        }
+        SetCurrentSkinPath(eSkinKindMini, CWString::FromUtf8((HomePath() / "program/MiniSkins/Birch/").string()));
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"SkinmanLastTab", 1));
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        SetSkinsRootForTest(CWString());
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    static int SelectedRow(HWND hDialog)
+    {
+        return static_cast<int>(::SendMessageW(::GetDlgItem(hDialog, kListId), LB_GETCURSEL, 0, 0));
+    }
+    static void Select(HWND hDialog, int nRow)
+    {
+        ::SendMessageW(::GetDlgItem(hDialog, kListId), LB_SETCURSEL, static_cast<WPARAM>(nRow), 0);
+    }
+    static void Click(HWND hDialog, int nId) { ::SendMessageW(::GetDlgItem(hDialog, nId), BM_CLICK, 0, 0); }
+
+    std::vector<std::string> m_astrBoxes;
+};
+
+TEST_F(CSkinManagerDlgTest, TheLastTabOpensOnTheCurrentSkinAndDeletesAreRefusedOrConfirmed)
+{
+    CSkinManagerDlg dialog;
+    int nSelectedAtOpen = -2;
+    int nKindAtOpen = -1;
+    EXPECT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Skin Manager");
+        ASSERT_NE(nullptr, hDialog);
+        ::RedrawWindow(hDialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const fs::path shot = HomePath() / "skin-manager.png";
+        if (CCompositor::Get().SaveWindowPng(hDialog, shot.string()))
+            if (const char* pszKeep = std::getenv("HALVORA_KEEP_SCREENSHOTS"))
+                fs::copy_file(shot, fs::path(pszKeep) / shot.filename(), fs::copy_options::overwrite_existing);
+        nKindAtOpen = dialog.GetKind();
+        nSelectedAtOpen = SelectedRow(hDialog);
+        // The skin in use stays; another one goes after the question.
+        Click(hDialog, kDeleteId);
+        Select(hDialog, 2);
+        Click(hDialog, kDeleteId);
+        // Applying the first makes it the mini skin.
+        Select(hDialog, 0);
+        Click(hDialog, kApplyId);
+        Click(hDialog, IDOK);
+    }));
+    EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ(eSkinKindMini, nKindAtOpen) << "the tab used last time";
+    EXPECT_EQ(1, nSelectedAtOpen) << "the current skin, Birch, is selected";
+    ASSERT_EQ(2u, m_astrBoxes.size());
+    EXPECT_EQ("Cannot delete currently selected skin.", m_astrBoxes[0]);
+    EXPECT_EQ("Are you sure you want to delete the skin 'Cedar'", m_astrBoxes[1]);
+    EXPECT_FALSE(fs::exists(HomePath() / "program/MiniSkins/Cedar"));
+    EXPECT_TRUE(fs::exists(HomePath() / "program/MiniSkins/Birch"));
+    EXPECT_EQ(CWString::FromUtf8((HomePath() / "program/MiniSkins/Amber/").string()), GetCurrentSkinPath(eSkinKindMini));
+}
+
+} // namespace
