@@ -2,6 +2,7 @@
 
 #include "app/core/HVCommand.h"
 #include "disc/burn/BurnManager.h"
+#include "disc/burn/BurnPhaseTimer.h"
 #include "disc/burn/BurnQueue.h"
 #include "disc/burn/CDWriterDriveList.h"
 #include "disc/burn/LabelExport.h"
@@ -49,7 +50,10 @@ CCDWriterDlg::CCDWriterDlg(CHVBurnManager& manager, const CWString& strDrive)
                               : CWString(u"$ORIGINAL_FILENAME$");
 }
 
-CCDWriterDlg::~CCDWriterDlg() = default;
+CCDWriterDlg::~CCDWriterDlg()
+{
+    DetachEvents();
+}
 
 bool CCDWriterDlg::Initialize()
 {

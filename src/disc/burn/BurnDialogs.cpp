@@ -1,0 +1,183 @@
+#include "disc/burn/BurnDialogs.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/controls/Button.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr UINT_PTR kDiscTimer = 1;
+constexpr UINT kDiscTimerMs = 1000;
+constexpr int kWaitBlocksPerSecond = 75;
+constexpr int64_t kWaitBlockBytes = 2048;
+
+CWString Int64Text(int64_t nValue)
+{
+    char szValue[32] = {};
+    std::snprintf(szValue, sizeof(szValue), "%" PRId64, nValue);
+    return CWString::FromUtf8(szValue);
+}
+
+} // namespace
+
+BOOL CBurnCompleteDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    GetDlgItem(kBurnCompleteClearId)->SendMessage(BM_SETCHECK, BST_CHECKED);
+    return TRUE;
+}
+
+BOOL CBurnCompleteDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int nId = static_cast<int>(LOWORD(wParam));
+    if (nId == kBurnCompleteBurnId || nId == kBurnCompletePrintId) {
+        m_nResult = nId == kBurnCompleteBurnId ? 1 : 3;
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CBurnCompleteDlg::OnOK()
+{
+    m_nResult = GetDlgItem(kBurnCompleteClearId)->SendMessage(BM_GETCHECK) == BST_CHECKED ? 0 : 2;
+    CDialog::OnOK();
+}
+
+void CBurnCompleteDlg::OnCancel()
+{
+    m_nResult = 0;
+    CDialog::OnCancel();
+}
+
+bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes,
+                   CWString& strMessage)
+{
+    strMessage.Empty();
+    SCdWriterDisc disc;
+    if (!control.QueryDisc(disc) || !disc.bPresent)
+        return false;
+    if (!disc.bWritable) {
+        strMessage = Translate(u"The loaded disc is not writable. Please insert a writable CD.");
+        return false;
+    }
+    if (bAudio && !disc.bBlank) {
+        strMessage = Translate(u"The loaded disc is not empty. It must be empty for audio mode burning.");
+        return false;
+    }
+    const int64_t nBytes = int64_t(disc.nFreeBlocks) * kWaitBlockBytes;
+    const int nSeconds = disc.nFreeBlocks / kWaitBlocksPerSecond;
+    if (bAudio ? nSeconds >= nRequiredSeconds : nBytes >= nRequiredBytes)
+        return true;
+    const CWString strStart = Translate(u"Capacity of disc is too small. Disc must be of equal or greater size than "
+                                        u"first disc used in the burn. ");
+    if (bAudio) {
+        strMessage = strStart + CWString::FormatNew(Translate(u"Required: %d seconds, disc inserted: %d seconds")
+                                                        .GetString(),
+                                                    nRequiredSeconds, nSeconds);
+    } else {
+        strMessage = strStart + CWString::FormatNew(Translate(u"Required: %s bytes, disc inserted: %s bytes")
+                                                        .GetString(),
+                                                    Int64Text(nRequiredBytes), Int64Text(nBytes));
+    }
+    return false;
+}
+
+CMultipleCopiesDlg::CMultipleCopiesDlg(ICdWriter& control, bool bAudio, const CWString& strLabel, int nRequiredSeconds,
+                                       int64_t nRequiredBytes, CWnd* pParent)
+    : CDialog(kMultipleCopiesDlgId, pParent),
+      m_control(control),
+      m_bAudio(bAudio),
+      m_strLabel(strLabel),
+      m_nRequiredSeconds(nRequiredSeconds),
+      m_nRequiredBytes(nRequiredBytes)
+{
+}
+
+BOOL CMultipleCopiesDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(kMultipleCopiesLabelId, m_strLabel.GetString());
+    SetWindowText(m_strCaption.GetString());
+    (void)SetTimer(kDiscTimer, kDiscTimerMs);
+    return TRUE;
+}
+
+bool CMultipleCopiesDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
+{
+    if (nMessage != WM_TIMER || wParam != kDiscTimer)
+        return CDialog::OnMessage(nMessage, wParam, lParam, nResult);
+    (void)KillTimer(kDiscTimer);
+    if (CheckDisc())
+        EndDialog(IDOK);
+    else
+        (void)SetTimer(kDiscTimer, kDiscTimerMs);
+    nResult = 0;
+    return true;
+}
+
+bool CMultipleCopiesDlg::CheckDisc()
+{
+    CWString strMessage;
+    if (CheckBurnDisc(m_control, m_bAudio, m_nRequiredSeconds, m_nRequiredBytes, strMessage))
+        return true;
+    if (strMessage.IsNotEmpty())
+        ShowMessageBox(strMessage, Translate(u"Information"));
+    return false;
+}
+
+BOOL CEditCDTextDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(kEditCDTextArtistId, m_strArtist.GetString());
+    SetDlgItemText(kEditCDTextTitleId, m_strTitle.GetString());
+    return TRUE;
+}
+
+void CEditCDTextDlg::OnOK()
+{
+    m_strArtist = GetDlgItemText(kEditCDTextArtistId);
+    m_strTitle = GetDlgItemText(kEditCDTextTitleId);
+    CDialog::OnOK();
+}
+
+int ShowBurnComplete()
+{
+    CBurnCompleteDlg dialog;
+    (void)dialog.DoModal();
+    return dialog.GetResult();
+}
+
+bool WaitForBurnDisc(ICdWriter& control, bool bAudio, const CWString& strLabel, int nRequiredSeconds,
+                     int64_t nRequiredBytes, const CWString& strCaption)
+{
+    CMultipleCopiesDlg dialog(control, bAudio, strLabel, nRequiredSeconds, nRequiredBytes);
+    dialog.SetCaption(strCaption);
+    return dialog.DoModal() == IDOK;
+}
+
+bool ShowEditCDText(CWString& strArtist, CWString& strTitle)
+{
+    CEditCDTextDlg dialog(strArtist, strTitle);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    strArtist = dialog.GetArtist();
+    strTitle = dialog.GetTitle();
+    return true;
+}
+
+bool ShowFileRenameForBurning(const CWStringArray& astrNames, int nLimit)
+{
+    const CWString strText =
+        CWString::FormatNew(Translate(u"These file names are longer than the disc allows (%d characters):")
+                                .GetString(),
+                            nLimit) +
+        u"\r\n\r\n" + astrNames.Join(u"\r\n") + u"\r\n\r\n" +
+        Translate(u"They will be shortened on the disc. Continue?");
+    return AskMessageBox(strText, Translate(u"File Names Too Long"), MB_OKCANCEL, IDOK) == IDOK;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The small dialogs of a burn: the burn-complete question (dialog 659: "&Burn" 1, "&Print" 3,
+// "&Quit" 0 with "Clear burn queue" checked and 2 without; closed any other way 0), the wait
+// for the next disc or copy (dialog 566, which looks at the writer once a second and closes by
+// itself on a suitable disc), the CD-Text editor (dialog 555) and the question about file names
+// too long for the disc's file system.
+// Thread: the UI thread.
+
+#include <cstdint>
+
+#include "core/WString.h"
+#include "core/WStringArray.h"
+#include "platform/afx/Dialog.h"
+#include "platform/disc/CdWriter.h"
+
+inline constexpr UINT kBurnCompleteDlgId = 659;
+inline constexpr int kBurnCompleteBurnId = 1853;
+inline constexpr int kBurnCompletePrintId = 1854;
+inline constexpr int kBurnCompleteClearId = 1744;
+inline constexpr UINT kMultipleCopiesDlgId = 566;
+inline constexpr int kMultipleCopiesLabelId = 1702;
+inline constexpr UINT kEditCDTextDlgId = 555;
+inline constexpr int kEditCDTextArtistId = 1656;
+inline constexpr int kEditCDTextTitleId = 1657;
+
+class CBurnCompleteDlg : public CDialog {
+public:
+    explicit CBurnCompleteDlg(CWnd* pParent = nullptr) : CDialog(kBurnCompleteDlgId, pParent) {}
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    void OnCancel() override;
+    int GetResult() const { return m_nResult; }
+
+private:
+    int m_nResult = 0;
+};
+
+// Whether the disc in the writer can take the next disc of a burn; a refusal other than "no disc"
+// sets the message and asks for the disc's eject.
+bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes,
+                   CWString& strMessage);
+
+class CMultipleCopiesDlg : public CDialog {
+public:
+    CMultipleCopiesDlg(ICdWriter& control, bool bAudio, const CWString& strLabel, int nRequiredSeconds,
+                       int64_t nRequiredBytes, CWnd* pParent = nullptr);
+    void SetCaption(const CWString& strCaption) { m_strCaption = strCaption; }
+    BOOL OnInitDialog() override;
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+    bool CheckDisc();
+
+private:
+    ICdWriter& m_control;
+    bool m_bAudio;
+    CWString m_strLabel;
+    CWString m_strCaption = u"Burning Multiple Copies";
+    int m_nRequiredSeconds;
+    int64_t m_nRequiredBytes;
+};
+
+class CEditCDTextDlg : public CDialog {
+public:
+    CEditCDTextDlg(const CWString& strArtist, const CWString& strTitle, CWnd* pParent = nullptr)
+        : CDialog(kEditCDTextDlgId, pParent), m_strArtist(strArtist), m_strTitle(strTitle)
+    {
+    }
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    const CWString& GetArtist() const { return m_strArtist; }
+    const CWString& GetTitle() const { return m_strTitle; }
+
+private:
+    CWString m_strArtist;
+    CWString m_strTitle;
+};
+
+// The burn-complete question's answer.
+int ShowBurnComplete();
+// Waits in the dialog for a suitable disc; true when one is in.
+bool WaitForBurnDisc(ICdWriter& control, bool bAudio, const CWString& strLabel, int nRequiredSeconds,
+                     int64_t nRequiredBytes, const CWString& strCaption);
+// The CD-Text editor over the texts; true on OK with the edited texts.
+bool ShowEditCDText(CWString& strArtist, CWString& strTitle);
+// Names longer than the limit: true when the user goes on with them as they are.
+bool ShowFileRenameForBurning(const CWStringArray& astrNames, int nLimit);
