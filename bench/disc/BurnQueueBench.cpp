@@ -177,5 +177,6 @@ void BM_PlainCopyOfTheSameBytes(benchmark::State& state)
 
 BENCHMARK(BM_BurnQueueUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatOfTheSameFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The write runs on libburn's and libisofs's threads: wall time, not this thread's CPU time.
+BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -7,12 +7,12 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
-#include "disc/ScriptedCdWriter.h"
 #include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnPhaseTimer.h"
 #include "disc/burn/CDPlayerIni.h"
 #include "disc/burn/CDWriterDriveList.h"
+#include "disc/ScriptedCdWriter.h"
 #include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -251,7 +251,7 @@ TEST_F(BurnRunTest, ProgressReportsBecomeTrackAndTotalPercentsAndTexts)
         int nTrackPercent;
         int nTotal;
     } kReports[] = {
-        {{-2, 50, 200, 0, 0, 0}, 5, 25, 25}, {{0, 0, 0, 0, 0, 40}, 5, 25, 40}, {{1, 1, 3, 0, 0, 0}, 4, 33, 33},
+        {{-2, 50, 200, 0, 0, 0}, 5, 25, 25}, {{0, 0, 0, 0, 0, 40}, 5, 25, 40},    {{1, 1, 3, 0, 0, 0}, 4, 33, 33},
         {{1, 2, 3, 0, 0, 0}, 4, 67, 67},     {{2, 97, 100, 5, 10, 0}, 5, 97, 50},
     };
     for (const auto& report : kReports) {
@@ -344,8 +344,9 @@ TEST_F(BurnRunTest, QueueStatusTextsAndChecksBeforeABurn)
     EXPECT_NE(strList.find("<too many items to display>"), std::string::npos) << strList;
     SetBurnFileChecker([](CMediaFile*, int, CWString&) { return false; });
     EXPECT_FALSE(m_spManager->CheckUnburnableTracks(kDrive));
-    EXPECT_EQ(m_astrBoxes.back(),
-              "None of the tracks can be burned.\r\nCommon errors include insufficient rights or unsupported file types.");
+    EXPECT_EQ(
+        m_astrBoxes.back(),
+        "None of the tracks can be burned.\r\nCommon errors include insufficient rights or unsupported file types.");
     EXPECT_FALSE(audio.IsBurning());
 }
 
@@ -399,7 +400,8 @@ TEST(BurnParts, CDPlayerIniSectionsAreReplacedWholeAndGrowWithoutLimit)
     section.strGenre = u"Rock";
     section.astrNames.Add(u"First");
     section.astrNames.Add(u"Second");
-    EXPECT_EQ(CDPlayerIniLines(section).Join(u"|"), u"title=Mix|artist=Various|genre=Rock|numtracks=2|0=First|1=Second");
+    EXPECT_EQ(CDPlayerIniLines(section).Join(u"|"),
+              u"title=Mix|artist=Various|genre=Rock|numtracks=2|0=First|1=Second");
     const fs::path file = fs::temp_directory_path() / ("cdplayer-" + std::to_string(getpid()) + ".ini");
     std::ofstream(file) << "[1]\r\ntitle=Other\r\n[bc614e]\r\ntitle=Old\r\n9=gone\r\n";
     ASSERT_TRUE(WriteCDPlayerIniSection(CWString::FromUtf8(file.c_str()), section));
@@ -419,8 +421,10 @@ TEST(BurnParts, ErasedVolumesMatchWholePathComponents)
         const char16_t* pszPath;
         const char16_t* pszVolume;
         bool bOn;
-    } kCases[] = {{u"E:\\Backup\\a.mp3", u"E:\\Backup", true}, {u"E:\\Backup2\\a.mp3", u"E:\\Backup", false},
-                  {u"(0x0000abcd):/a.mp3", u"(0x0000abcd):", true}, {u"E:\\Other\\a.mp3", u"E:\\Backup", false},
+    } kCases[] = {{u"E:\\Backup\\a.mp3", u"E:\\Backup", true},
+                  {u"E:\\Backup2\\a.mp3", u"E:\\Backup", false},
+                  {u"(0x0000abcd):/a.mp3", u"(0x0000abcd):", true},
+                  {u"E:\\Other\\a.mp3", u"E:\\Backup", false},
                   {u"E:\\a.mp3", u"E:", false}};
     for (const auto& entry : kCases)
         EXPECT_EQ(IsPathOnVolume(entry.pszPath, entry.pszVolume), entry.bOn) << CWString(entry.pszPath).ToUtf8();
@@ -452,8 +456,8 @@ TEST(BurnParts, TheNextDiscMustHoldWhatTheFirstDid)
         EXPECT_EQ(CheckBurnDisc(writer, entry.bAudio, 4000, 700000000, strMessage), entry.bAccepted) << entry.nBlocks;
         const std::string strText = strMessage.ToUtf8();
         const std::string strEnd = entry.pszMessageEnd;
-        EXPECT_TRUE(strText.size() >= strEnd.size() && strText.compare(strText.size() - strEnd.size(), strEnd.size(),
-                                                                       strEnd) == 0)
+        EXPECT_TRUE(strText.size() >= strEnd.size() &&
+                    strText.compare(strText.size() - strEnd.size(), strEnd.size(), strEnd) == 0)
             << strText;
     }
     CScriptedWriter empty({}, true, SCdWriterDisc());

@@ -55,8 +55,7 @@ void CBurnCompleteDlg::OnCancel()
     CDialog::OnCancel();
 }
 
-bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes,
-                   CWString& strMessage)
+bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes, CWString& strMessage)
 {
     strMessage.Empty();
     SCdWriterDisc disc;
@@ -77,13 +76,13 @@ bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_
     const CWString strStart = Translate(u"Capacity of disc is too small. Disc must be of equal or greater size than "
                                         u"first disc used in the burn. ");
     if (bAudio) {
-        strMessage = strStart + CWString::FormatNew(Translate(u"Required: %d seconds, disc inserted: %d seconds")
-                                                        .GetString(),
-                                                    nRequiredSeconds, nSeconds);
+        strMessage = strStart +
+                     CWString::FormatNew(Translate(u"Required: %d seconds, disc inserted: %d seconds").GetString(),
+                                         nRequiredSeconds, nSeconds);
     } else {
-        strMessage = strStart + CWString::FormatNew(Translate(u"Required: %s bytes, disc inserted: %s bytes")
-                                                        .GetString(),
-                                                    Int64Text(nRequiredBytes), Int64Text(nBytes));
+        strMessage = strStart +
+                     CWString::FormatNew(Translate(u"Required: %s bytes, disc inserted: %s bytes").GetString(),
+                                         Int64Text(nRequiredBytes), Int64Text(nBytes));
     }
     return false;
 }
@@ -174,8 +173,7 @@ bool ShowEditCDText(CWString& strArtist, CWString& strTitle)
 bool ShowFileRenameForBurning(const CWStringArray& astrNames, int nLimit)
 {
     const CWString strText =
-        CWString::FormatNew(Translate(u"These file names are longer than the disc allows (%d characters):")
-                                .GetString(),
+        CWString::FormatNew(Translate(u"These file names are longer than the disc allows (%d characters):").GetString(),
                             nLimit) +
         u"\r\n\r\n" + astrNames.Join(u"\r\n") + u"\r\n\r\n" +
         Translate(u"They will be shortened on the disc. Continue?");

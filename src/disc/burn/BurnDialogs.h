@@ -38,8 +38,7 @@ private:
 
 // Whether the disc in the writer can take the next disc of a burn; a refusal other than "no disc"
 // sets the message and asks for the disc's eject.
-bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes,
-                   CWString& strMessage);
+bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes, CWString& strMessage);
 
 class CMultipleCopiesDlg : public CDialog {
 public:

@@ -8,8 +8,8 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/TextFormat.h"
-#include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurnCommands.h"
+#include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurnManager.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -54,9 +54,9 @@ CWString TimeText(int nSeconds)
 
 int Percent(int64_t nPart, int64_t nWhole)
 {
-    return nWhole > 0 ? static_cast<int>(std::floor(static_cast<double>(nPart) / static_cast<double>(nWhole) * 100.0 +
-                                                    0.5))
-                      : 0;
+    return nWhole > 0
+               ? static_cast<int>(std::floor(static_cast<double>(nPart) / static_cast<double>(nWhole) * 100.0 + 0.5))
+               : 0;
 }
 
 } // namespace
@@ -247,11 +247,12 @@ bool CHVBurnManager::CheckQueueBeforeBurn(const CWString& strDrive, bool& bCheck
             const CWString strInsert = Translate(status.bAudio ? u"Please insert a blank CD now."
                                                                : u"Please insert a blank disc now.");
             const CWString strText =
-                bDvd ? CWString::FormatNew(
-                           u"%s\r\n%s",
-                           Translate(u"It appears that you have DVD media in your drive. Audio burns require CD media."),
-                           strInsert)
-                     : strInsert;
+                bDvd
+                    ? CWString::FormatNew(
+                          u"%s\r\n%s",
+                          Translate(u"It appears that you have DVD media in your drive. Audio burns require CD media."),
+                          strInsert)
+                    : strInsert;
             if (AskMessageBox(strText, Translate(u"Blank Media Needed"), MB_OKCANCEL, IDCANCEL) != IDOK)
                 return false;
             continue;

@@ -3,17 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/core/HVCommand.h"
 #include "app/core/Flavor.h"
+#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
-#include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurnCommands.h"
+#include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnPhaseTimer.h"
 #include "disc/burn/BurnQueue.h"
+#include "disc/burn/CdPcmDecoder.h"
 #include "disc/burn/CDWriterDlg.h"
 #include "disc/burn/CDWriterDriveList.h"
-#include "disc/burn/CdPcmDecoder.h"
 #include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -53,8 +53,7 @@ void SetBurningFlag(const CWString& strDrive, bool bBurning)
 
 int Rounded(int64_t nDone, int64_t nTotal)
 {
-    return nTotal != 0 ? static_cast<int>(static_cast<double>(nDone) / static_cast<double>(nTotal) * 100.0 + 0.5)
-                       : 0;
+    return nTotal != 0 ? static_cast<int>(static_cast<double>(nDone) / static_cast<double>(nTotal) * 100.0 + 0.5) : 0;
 }
 
 int64_t NowMs()
@@ -163,9 +162,9 @@ bool CCDWriterDlg::StartBurn()
                 Translate(u"Either free up disc space or change your temp music directory to a disc with more "
                           u"space.\n") +
                 Translate(u"Your temp music location is %s");
-            ShowMessageBox(CWString::FormatNew(strFormat.GetString(), FormatByteSize(nFree), FormatByteSize(nNeeded),
-                                               strTemp),
-                           Translate(u"Warning"));
+            ShowMessageBox(
+                CWString::FormatNew(strFormat.GetString(), FormatByteSize(nFree), FormatByteSize(nNeeded), strTemp),
+                Translate(u"Warning"));
             return false;
         }
     }
@@ -314,7 +313,7 @@ void CCDWriterDlg::OnErrorCdwriterctrl(const CWString& strError)
 
 void CCDWriterDlg::OnFinishedCdwriterctrl(int nDiscId)
 {
-        SetBurningFlag(m_strDrive, false);
+    SetBurningFlag(m_strDrive, false);
     if (m_bErasing) {
         OnEraseFinished();
         return;
@@ -391,8 +390,7 @@ bool CCDWriterDlg::WaitForNextDisc()
     const CWString strLabel = bNextDisc
                                   ? CWString::FormatNew(Translate(u"Disc number %d").GetString(), m_nDiscNumber + 1)
                                   : CWString::FormatNew(Translate(u"Copy number %d").GetString(), m_nCopyNumber + 1);
-    const CWString strCaption =
-        CWString::FormatNew(Translate(u"%s Burner: Waiting for media").GetString(), m_strDrive);
+    const CWString strCaption = CWString::FormatNew(Translate(u"%s Burner: Waiting for media").GetString(), m_strDrive);
     LogLine(eLogGeneral, u"CCDWriterDlg::OnFinishedCdwriterctrl", u"Waiting: %s", strLabel);
     const BurnDiscWaiter& fnWait = InstalledWaiter();
     const bool bReady = m_spControl && (fnWait ? fnWait(*m_spControl, m_nCDType == 0, strLabel, m_nFirstDiscSeconds,
@@ -442,8 +440,8 @@ void CCDWriterDlg::CloseCurrentTrack()
     }
 }
 
-void CCDWriterDlg::OnProgressCdwriterctrl(int nTrack, int nTrackDone, int nTrackTotal, int nDiscDone,
-                                          int nDiscTotal, int nPercent)
+void CCDWriterDlg::OnProgressCdwriterctrl(int nTrack, int nTrackDone, int nTrackTotal, int nDiscDone, int nDiscTotal,
+                                          int nPercent)
 {
     if (nTrack < 0) {
         const int nIndex = -nTrack + m_nFirstTrack - 1;
@@ -542,9 +540,10 @@ CWString CCDWriterDlg::GetTrackStatusText(int nIndex)
         const int nCurrent = GetCurrentTrack();
         if (nIndex == nCurrent) {
             const int nPercent = GetTrackPercent(nIndex);
-            strText = nPercent > 99 ? Translate(u"Complete")
-                                    : CWString::FormatNew(u"<Text>%d%%</Text><ProgressPercentage>%d</ProgressPercentage>",
-                                                          nPercent, nPercent);
+            strText = nPercent > 99
+                          ? Translate(u"Complete")
+                          : CWString::FormatNew(u"<Text>%d%%</Text><ProgressPercentage>%d</ProgressPercentage>",
+                                                nPercent, nPercent);
         } else if (nIndex < nCurrent) {
             strText = Translate(u"Complete");
         }
@@ -573,8 +572,7 @@ int64_t CCDWriterDlg::GetTrackKey(int nIndex) const
 
 CWString CCDWriterDlg::DiscPathOf(int nIndex) const
 {
-    const CBurnQueueData* pData = m_manager.GetBurnQueueDataAt(const_cast<CMediaInfoArray&>(m_burnList), nIndex,
-                                                               false);
+    const CBurnQueueData* pData = m_manager.GetBurnQueueDataAt(const_cast<CMediaInfoArray&>(m_burnList), nIndex, false);
     if (!pData)
         return FileNamePart(m_burnList.GetFieldByNameAt(nIndex, u"Filename"));
     // The queue's folders start with the drive's root; the disc path is what follows it.
@@ -593,7 +591,9 @@ int CCDWriterDlg::GetTrackTimeOnDisc(int nIndex, int& nStart, int& nEnd)
     const CBurnQueueData* pData = m_manager.GetBurnQueueDataAt(m_burnList, nIndex, false);
     const CWString strDiscs = pData ? pData->strDiscNumbers : CWString();
     const int nDash = strDiscs.Find(u'-');
-    const int nFirst = strDiscs.IsEmpty() ? 0 : std::atoi(strDiscs.Left(nDash >= 0 ? nDash : strDiscs.GetLength()).ToUtf8().c_str());
+    const int nFirst = strDiscs.IsEmpty()
+                           ? 0
+                           : std::atoi(strDiscs.Left(nDash >= 0 ? nDash : strDiscs.GetLength()).ToUtf8().c_str());
     if (nDash < 0) {
         if (nFirst != m_nDiscNumber)
             return 0;

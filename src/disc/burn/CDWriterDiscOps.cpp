@@ -17,7 +17,6 @@
 
 namespace {
 
-
 CRemovableDB* DiscOpsRemovable()
 {
     HVDB* pLibrary = GetHVDB();
@@ -73,8 +72,9 @@ bool CCDWriterDlg::CloseDisc()
 
 bool CCDWriterDlg::EraseDisc()
 {
-    if (!m_spControl || AskMessageBox(Translate(u"Are you sure you want to erase the contents of your re-writable disc?"),
-                                      Translate(u"Confirm Action"), MB_YESNO, IDNO) != IDYES)
+    if (!m_spControl ||
+        AskMessageBox(Translate(u"Are you sure you want to erase the contents of your re-writable disc?"),
+                      Translate(u"Confirm Action"), MB_YESNO, IDNO) != IDYES)
         return false;
     AttachEvents();
     std::string strError;

@@ -453,17 +453,16 @@ private:
             strError = "The disc layout could not be made.";
             return false;
         }
-        burn::burn_source* pFifo = burn_fifo_source_new(pSource, 2048, 2048, 0);
         burn_disc* pDisc = burn_disc_create();
         burn_session* pSession = burn_session_create();
         burn_track* pTrack = burn_track_create();
         burn_track_define_data(pTrack, 0, 0, 1, BURN_MODE1);
-        const bool bSourced = pFifo && burn_track_set_source(pTrack, pFifo) == BURN_SOURCE_OK;
+        // libisofs fills its own ring buffer on its own thread: libburn reads it directly (a fifo
+        // of libburn's in between made the write wait on its hand-over of 2 KiB chunks).
+        const bool bSourced = burn_track_set_source(pTrack, pSource) == BURN_SOURCE_OK;
         (void)burn_session_add_track(pSession, pTrack, BURN_POS_END);
         (void)burn_disc_add_session(pDisc, pSession, BURN_POS_END);
-        // The disc owns the track, the track its fifo, the fifo the layout's source.
-        if (pFifo)
-            burn_source_free(pFifo);
+        // The disc owns the track, the track the layout's source.
         burn_source_free(pSource);
         burn_track_free(pTrack);
         burn_session_free(pSession);
@@ -479,6 +478,8 @@ private:
         burn_write_opts_set_perform_opc(pOpts, 0);
         // The chosen speed in kB/s; 0 asks for the drive's fastest.
         burn_drive_set_speed(pDrive, 0, m_settings.nWriteSpeed > 0 ? m_settings.nWriteSpeed * 1764 / 10 : 0);
+        // Larger writes to a file (and to DVD and BD media) than the default 32 KiB.
+        burn_write_opts_set_dvd_obs(pOpts, 65536);
         // A drive's own cache keeps what it was given; the disc is synced once at its end.
         burn_write_opts_set_stdio_fsync(pOpts, -1);
         // A disc left open needs media that take another session; other media are closed.
@@ -490,6 +491,8 @@ private:
         bool bWritten = false;
         if (!bType) {
             strError = std::string("The disc cannot be written: ") + szReasons;
+        } else if (m_bCancel) {
+            strError = "The burn was cancelled.";
         } else {
             burn_disc_write(pOpts, pDisc);
             const bool bWhole = WaitWhileBusy(pDrive, pDisc);
