@@ -391,6 +391,44 @@ TEST_F(BurnRunTest, AnAudioBurnHandsOverThePcmOfItsTracks)
     EXPECT_EQ(m_pWriter->m_strCDTextArtist, "Various");
 }
 
+TEST_F(BurnRunTest, DiscNamesFollowTheTemplatesAndRenamingMovesFilesBetweenFolders)
+{
+    CCDWriterDlg& burner = Burner(1);
+    CMediaFile* pFile = File("b.mp3", 10);
+    (void)pFile->SetString(u"Album", u"Blue", false);
+    (void)pFile->SetString(u"Name", u"Song", false);
+    const CWString strOwnFolder = CWString::FromUtf8(
+        fs::path(pFile->GetString(u"Filename").ToUtf8()).parent_path().relative_path().string());
+    CWString strOwnQueueFolder = strOwnFolder;
+    strOwnQueueFolder.Replace(u"/", u"\\");
+    const struct {
+        const char16_t* pszFolders;
+        const char16_t* pszFiles;
+        CWString strFolder;
+        const char16_t* pszName;
+    } kCases[] = {
+        {u"$NO_FOLDERS$", u"$ORIGINAL_FILENAME$", u"/dev/sr7\\Live\\", u"b.mp3"},
+        {u"$ORIGINAL_FOLDERNAME$", u"$ORIGINAL_FILENAME$", u"/dev/sr7\\" + strOwnQueueFolder + u"\\", u"b.mp3"},
+        {u"[Album]", u"[Album] - [Name]", u"/dev/sr7\\Blue\\", u"Blue - Song.mp3"},
+    };
+    for (const auto& entry : kCases) {
+        burner.SetFolderTemplate(entry.pszFolders);
+        burner.SetFileTemplate(entry.pszFiles);
+        CWString strFolder;
+        CWString strName;
+        burner.GetDiscPath(pFile, strFolder, strName, u"Live");
+        EXPECT_EQ(strFolder, entry.strFolder) << CWString(entry.pszFolders).ToUtf8();
+        EXPECT_EQ(strName, entry.pszName) << CWString(entry.pszFolders).ToUtf8();
+    }
+    // Renaming the queue moves the file to its new folder.
+    Queue({pFile});
+    ASSERT_TRUE(burner.RenameDiscFiles(false, false));
+    CMediaInfoArray moved(GetHVDB());
+    CBurnQueue& queue = *m_spManager->GetQueue(kDrive, true);
+    EXPECT_EQ(queue.GetFiles(moved, u"/dev/sr7\\Blue\\", false, true), 1);
+    EXPECT_EQ(m_spManager->GetBurnQueueDataAt(moved, 0, false)->strDiscName, u"Blue - Song.mp3");
+}
+
 TEST(BurnParts, CDPlayerIniSectionsAreReplacedWholeAndGrowWithoutLimit)
 {
     SCDPlayerIniSection section;

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "disc/burn/BurnQueue.h"
+#include "disc/burn/DiscNaming.h"
 #include "platform/controls/Button.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -53,6 +55,58 @@ void CBurnCompleteDlg::OnCancel()
 {
     m_nResult = 0;
     CDialog::OnCancel();
+}
+
+BOOL CAdvancedISOOptions::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ShowLevel();
+    return TRUE;
+}
+
+void CAdvancedISOOptions::ShowLevel()
+{
+    for (int i = 0; i < 4; ++i)
+        GetDlgItem(kIsoLevelIds[i])->SendMessage(BM_SETCHECK, m_nLevel == i + 1 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL CAdvancedISOOptions::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int nId = static_cast<int>(LOWORD(wParam));
+    for (int i = 0; i < 4; ++i) {
+        if (nId == kIsoLevelIds[i]) {
+            m_nLevel = i + 1;
+            ShowLevel();
+            return TRUE;
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDiscOverflowDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ShowChoice();
+    return TRUE;
+}
+
+void CDiscOverflowDlg::ShowChoice()
+{
+    for (int i = 0; i < 3; ++i)
+        GetDlgItem(kOverflowChoiceIds[i])->SendMessage(BM_SETCHECK, m_nChoice == i + 1 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL CDiscOverflowDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int nId = static_cast<int>(LOWORD(wParam));
+    for (int i = 0; i < 3; ++i) {
+        if (nId == kOverflowChoiceIds[i]) {
+            m_nChoice = i + 1;
+            ShowChoice();
+            return TRUE;
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
 }
 
 bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes, CWString& strMessage)
@@ -170,12 +224,26 @@ bool ShowEditCDText(CWString& strArtist, CWString& strTitle)
     return true;
 }
 
+bool ShowAdvancedISOOptions(int& nLevel)
+{
+    CAdvancedISOOptions dialog(nLevel);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    nLevel = dialog.GetLevel();
+    return true;
+}
+
+void InstallDiscOverflowDialog()
+{
+    SetDiscOverflowAsker([] {
+        CDiscOverflowDlg dialog;
+        (void)dialog.DoModal();
+        return dialog.GetChoice();
+    });
+}
+
 bool ShowFileRenameForBurning(const CWStringArray& astrNames, int nLimit)
 {
-    const CWString strText =
-        CWString::FormatNew(Translate(u"These file names are longer than the disc allows (%d characters):").GetString(),
-                            nLimit) +
-        u"\r\n\r\n" + astrNames.Join(u"\r\n") + u"\r\n\r\n" +
-        Translate(u"They will be shortened on the disc. Continue?");
-    return AskMessageBox(strText, Translate(u"File Names Too Long"), MB_OKCANCEL, IDOK) == IDOK;
+    CFileRenameForBurningDlg dialog(astrNames, nLimit);
+    return dialog.DoModal() == IDOK;
 }

@@ -74,6 +74,41 @@ private:
     CWString m_strTitle;
 };
 
+inline constexpr UINT kAdvancedISODlgId = 657;
+inline constexpr int kIsoLevelIds[] = {1640, 1641, 1744, 1745};
+
+// Exactly the box of the current level is checked, also after a click on a checked box.
+class CAdvancedISOOptions : public CDialog {
+public:
+    explicit CAdvancedISOOptions(int nLevel, CWnd* pParent = nullptr)
+        : CDialog(kAdvancedISODlgId, pParent), m_nLevel(nLevel)
+    {
+    }
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    int GetLevel() const { return m_nLevel; }
+
+private:
+    void ShowLevel();
+    int m_nLevel;
+};
+
+inline constexpr UINT kDiscOverflowDlgId = 718;
+inline constexpr int kOverflowChoiceIds[] = {2049, 2050, 2051};
+
+// The choice 1 (span), 2 (overburn) or 3 (remove files); span when opened.
+class CDiscOverflowDlg : public CDialog {
+public:
+    explicit CDiscOverflowDlg(CWnd* pParent = nullptr) : CDialog(kDiscOverflowDlgId, pParent) {}
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    int GetChoice() const { return m_nChoice; }
+
+private:
+    void ShowChoice();
+    int m_nChoice = 1;
+};
+
 // The burn-complete question's answer.
 int ShowBurnComplete();
 // Waits in the dialog for a suitable disc; true when one is in.
@@ -81,5 +116,9 @@ bool WaitForBurnDisc(ICdWriter& control, bool bAudio, const CWString& strLabel, 
                      int64_t nRequiredBytes, const CWString& strCaption);
 // The CD-Text editor over the texts; true on OK with the edited texts.
 bool ShowEditCDText(CWString& strArtist, CWString& strTitle);
+// The ISO options over the level; true on OK with the chosen level.
+bool ShowAdvancedISOOptions(int& nLevel);
+// Installs the overflow dialog as the burn queue's question.
+void InstallDiscOverflowDialog();
 // Names longer than the limit: true when the user goes on with them as they are.
 bool ShowFileRenameForBurning(const CWStringArray& astrNames, int nLimit);

@@ -8,6 +8,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
+#include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurningPageWriters.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/CDWriterDriveList.h"
@@ -264,11 +265,10 @@ public:
         if (CCDWriterDlg* pBurner = Burner(m_strDrive))
             pBurner->SetFileTemplate(strTemplate);
     }
-    bool ApplyNaming(bool, bool) override
+    bool ApplyNaming(bool bFoldersMode, bool bShowDialog) override
     {
-        if (CBurnQueue* pQueue = Queue(m_strDrive))
-            pQueue->Update(true, 0);
-        return true;
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner && pBurner->RenameDiscFiles(bFoldersMode, bShowDialog);
     }
     void ShowOptions() override
     {
@@ -498,6 +498,7 @@ void InstallBurnManager()
     });
     JobServices().pBurns = &s_jobs;
     InstallBurningPageWriters();
+    InstallDiscOverflowDialog();
     static CQueueDiscAnalyzer s_analyzer(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(&s_analyzer);
     static CBurnCells s_cells(GetFileListCellServices());

@@ -23,6 +23,8 @@
 
 class CHVBurnManager;
 class CBurnQueue;
+struct CBurnQueueData;
+class CMediaFile;
 class CBurnPhaseTimer;
 
 // The question asked while waiting for the next disc or copy: true when a suitable disc is in.
@@ -110,6 +112,13 @@ public:
     bool EditCDText();
     bool HasTempSpace(const CWString& strFolder, int64_t& nFree, int64_t& nNeeded);
     const CWString& GetTempPlaylistPath() const { return m_strTempPlaylistPath; }
+
+    // ---- Names on a data disc
+    void GetDiscPath(CMediaFile* pFile, CWString& strFolder, CWString& strName, const CWString& strSubfolder);
+    bool UpdateDiscFileName(CBurnQueueData* pData, CMediaFile* pFile, const CWString& strSubfolder);
+    void BuildDiscFileNames(CMediaInfoArray& files, const CWString& strSubfolder);
+    // Asks for the rules (unless bShowDialog is off) and renames the queue; false when cancelled.
+    bool RenameDiscFiles(bool bFoldersMode, bool bShowDialog);
 
     // ---- Closing and erasing
     bool CloseDisc();
