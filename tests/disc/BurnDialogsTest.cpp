@@ -28,8 +28,8 @@ protected:
     }
     // Once the dialog with the caption is up, the clicks go to it as WM_COMMAND in order; the
     // checks are read back just before each click.
-    void Answer(const char16_t* pszCaption, std::vector<int> anCommands, std::vector<std::vector<int>>* pChecks = nullptr,
-                std::vector<int> anCheckIds = {})
+    void Answer(const char16_t* pszCaption, std::vector<int> anCommands,
+                std::vector<std::vector<int>>* pChecks = nullptr, std::vector<int> anCheckIds = {})
     {
         ASSERT_TRUE(PostToUiThread([=] {
             const HWND hDialog = ::FindWindowW(nullptr, pszCaption);
@@ -53,7 +53,10 @@ TEST_F(BurnDialogsTest, BurnCompleteAnswersByButtonAndClearBox)
     const struct {
         std::vector<int> anCommands;
         int nResult;
-    } kCases[] = {{{IDCANCEL}, 0}, {{IDOK}, 0}, {{kBurnCompleteClearId, IDOK}, 2}, {{kBurnCompleteBurnId}, 1},
+    } kCases[] = {{{IDCANCEL}, 0},
+                  {{IDOK}, 0},
+                  {{kBurnCompleteClearId, IDOK}, 2},
+                  {{kBurnCompleteBurnId}, 1},
                   {{kBurnCompletePrintId}, 3}};
     for (const auto& entry : kCases) {
         std::vector<int> anCommands = entry.anCommands;

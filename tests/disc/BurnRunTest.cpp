@@ -2,14 +2,18 @@
 // them scripted, the progress the pages read, the checks before a burn, errors and cancelling,
 // the audio handed over as PCM, cdplayer.ini, the disc check between discs and the phase timer.
 
+#include <libisofs/libisofs.h>
+
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnPhaseTimer.h"
+#include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CDPlayerIni.h"
 #include "disc/burn/CDWriterDriveList.h"
 #include "disc/ScriptedCdWriter.h"
@@ -427,6 +431,96 @@ TEST_F(BurnRunTest, DiscNamesFollowTheTemplatesAndRenamingMovesFilesBetweenFolde
     CBurnQueue& queue = *m_spManager->GetQueue(kDrive, true);
     EXPECT_EQ(queue.GetFiles(moved, u"/dev/sr7\\Blue\\", false, true), 1);
     EXPECT_EQ(m_spManager->GetBurnQueueDataAt(moved, 0, false)->strDiscName, u"Blue - Song.mp3");
+}
+
+TEST_F(BurnRunTest, TranscodingDecidesByFormatTypeAndBitrate)
+{
+    CSettingsKey writer;
+    ASSERT_TRUE(writer.Open(kCDWriterKey, kSettingsCreate));
+    const struct {
+        int nFormat;
+        int nForce;
+        const char16_t* pszFile;
+        const char16_t* pszBitrate;
+        bool bTranscode;
+    } kCases[] = {
+        {0, 0, u"a.flac", u"900", false}, {3, 0, u"a.mp3", u"320", false}, {3, 0, u"a.WMA", u"320", false},
+        {3, 0, u"a.flac", u"900", true},  {1, 0, u"a.wma", u"128", true},  {2, 0, u"a.wma", u"128", false},
+        {1, 1, u"a.mp3", u"192", true},   {1, 1, u"a.mp3", u"", true},
+    };
+    for (const auto& entry : kCases) {
+        ASSERT_TRUE(writer.WriteInt(u"Transcoding - Audio Format", entry.nFormat));
+        ASSERT_TRUE(writer.WriteInt(u"Transcoding - Force Reduced Bitrates", entry.nForce));
+        const CBurnTranscoder transcoder;
+        EXPECT_EQ(transcoder.NeedsTranscoding(entry.pszFile, entry.pszBitrate), entry.bTranscode)
+            << entry.nFormat << " " << CWString(entry.pszFile).ToUtf8();
+    }
+}
+
+TEST_F(BurnRunTest, AConvertedTrackReachesTheDataDiscInTheTargetType)
+{
+    std::string strPcm(44100 * 4, '\0');
+    for (size_t i = 0; i < strPcm.size(); ++i)
+        strPcm[i] = static_cast<char>((i * 7) & 0x7f);
+    auto Le = [](uint32_t n, int nBytes) {
+        std::string s;
+        for (int i = 0; i < nBytes; ++i)
+            s += static_cast<char>((n >> (8 * i)) & 0xff);
+        return s;
+    };
+    const fs::path wave = HomePath() / "song.wav";
+    std::ofstream(wave, std::ios::binary) << "RIFF" + Le(36 + static_cast<uint32_t>(strPcm.size()), 4) + "WAVEfmt " +
+                                                 Le(16, 4) + Le(1, 2) + Le(2, 2) + Le(44100, 4) + Le(176400, 4) +
+                                                 Le(4, 2) + Le(16, 2) + "data" +
+                                                 Le(static_cast<uint32_t>(strPcm.size()), 4) + strPcm;
+    const fs::path disc = HomePath() / "disc.iso";
+    std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({disc.string()});
+    SCdWriterDeviceInfo info;
+    ASSERT_TRUE(spWriter->InitializeWriter(0) && spWriter->GetDeviceInfo(0, info) &&
+                spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun));
+    struct CEnd final : ICdWriterEvents {
+        void OnProgress(int, int, int, int, int, int) override {}
+        void OnStatus(const std::string&) override {}
+        void OnFinished(int) override { promise.set_value("finished"); }
+        void OnError(const std::string& strText) override { promise.set_value(strText); }
+        std::promise<std::string> promise;
+    } events;
+    spWriter->SetEventSink(&events);
+    spWriter->SetDataMode(1);
+    spWriter->SetTempFolder(HomePath().string());
+    spWriter->SetTrackTranscoder(CreateBurnTrackTranscoder(u"mp3", 128));
+    SCdWriterTrack track;
+    track.strSource = wave.string();
+    track.strDiscPath = "Music/song.mp3";
+    track.bTranscode = true;
+    spWriter->AddTrack(track);
+    std::string strError;
+    ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
+    EXPECT_EQ(events.promise.get_future().get(), "finished");
+    spWriter.reset();
+    IsoDataSource* pSource = nullptr;
+    IsoReadOpts* pOpts = nullptr;
+    IsoImage* pImage = nullptr;
+    ASSERT_GE(iso_data_source_new_from_file(disc.c_str(), &pSource), 0);
+    ASSERT_GE(iso_read_opts_new(&pOpts, 0), 0);
+    ASSERT_GE(iso_image_new("check", &pImage), 0);
+    ASSERT_GE(iso_image_import(pImage, pSource, pOpts, nullptr), 0);
+    IsoNode* pNode = nullptr;
+    ASSERT_EQ(iso_tree_path_to_node(pImage, "/Music/song.mp3", &pNode), 1);
+    IsoStream* pStream = iso_file_get_stream(reinterpret_cast<IsoFile*>(pNode));
+    unsigned char header[4] = {};
+    ASSERT_GE(iso_stream_open(pStream), 0);
+    EXPECT_EQ(iso_stream_read(pStream, header, sizeof(header)), 4);
+    (void)iso_stream_close(pStream);
+    // An MPEG audio frame (or the ID3 tag before one), far smaller than the PCM.
+    EXPECT_TRUE((header[0] == 0xff && (header[1] & 0xe0) == 0xe0) || (header[0] == 'I' && header[1] == 'D'));
+    EXPECT_LT(iso_stream_get_size(pStream), static_cast<off_t>(strPcm.size() / 4));
+    iso_image_unref(pImage);
+    iso_read_opts_free(pOpts);
+    iso_data_source_unref(pSource);
+    for (const auto& entry : fs::directory_iterator(HomePath()))
+        EXPECT_EQ(entry.path().filename().string().rfind("halvora-convert-", 0), std::string::npos)
+            << "the converted file was left behind";
 }
 
 TEST(BurnParts, CDPlayerIniSectionsAreReplacedWholeAndGrowWithoutLimit)

@@ -69,6 +69,7 @@ public:
 
     void SetEventSink(ICdWriterEvents* pSink) override { m_pSink = pSink; }
     void SetPcmDecoder(CdPcmDecoder fnDecoder) override { m_fnDecoder = std::move(fnDecoder); }
+    void SetTrackTranscoder(CdTrackTranscoder fnTranscoder) override { m_fnTranscoder = std::move(fnTranscoder); }
     void SetVolumeLabel(const std::string& strLabel) override { m_strVolume = strLabel; }
     void SetTempFolder(const std::string&) override {}
     void ClearLayout() override { m_aLayout.clear(); }
@@ -114,6 +115,7 @@ public:
     // What the burner handed over, and the script.
     ICdWriterEvents* m_pSink = nullptr;
     CdPcmDecoder m_fnDecoder;
+    CdTrackTranscoder m_fnTranscoder;
     std::string m_strVolume;
     std::string m_strCDTextTitle;
     std::string m_strCDTextArtist;

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "disc/burn/BurnQueue.h"
+#include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/DiscNaming.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/tools/MessageBox.h"
@@ -107,6 +109,90 @@ BOOL CDiscOverflowDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     return CDialog::OnCommand(wParam, lParam);
+}
+
+CBurnTranscodingOptionsDlg::CBurnTranscodingOptionsDlg(CBurnTranscoder* pTranscoder, CWnd* pParent)
+    : CDialog(kBurnTranscodeDlgId, pParent)
+{
+    if (!pTranscoder) {
+        m_spOwned = std::make_unique<CBurnTranscoder>();
+        pTranscoder = m_spOwned.get();
+    }
+    m_pTranscoder = pTranscoder;
+}
+
+CBurnTranscodingOptionsDlg::~CBurnTranscodingOptionsDlg() = default;
+
+bool CBurnTranscodingOptionsDlg::IsChecked(int nId)
+{
+    return GetDlgItem(nId)->SendMessage(BM_GETCHECK) == BST_CHECKED;
+}
+
+BOOL CBurnTranscodingOptionsDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CWnd* pList = GetDlgItem(kTranscodeTargetId);
+    for (const char16_t* pszName : {kMp3EncoderName, kWindowsMediaEncoderName})
+        (void)pList->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pszName));
+    const bool bMp3 = m_pTranscoder->GetCurrentEncoderName() == kMp3EncoderName;
+    (void)pList->SendMessage(CB_SETCURSEL, bMp3 ? 0 : 1);
+    UpdateControls(m_pTranscoder->GetAudioFormat());
+    return TRUE;
+}
+
+void CBurnTranscodingOptionsDlg::UpdateControls(int nFormat)
+{
+    const bool bWma = GetDlgItem(kTranscodeTargetId)->SendMessage(CB_GETCURSEL) == 1;
+    const CWString strTarget = bWma ? u"wma" : u"mp3";
+    const CWString strOther = bWma ? u"mp3" : u"wma";
+    SetDlgItemText(kTranscodeOtherId,
+                   CWString::FormatNew(Translate(u"Allow %s format as well").GetString(), strOther).GetString());
+    SetDlgItemText(
+        kTranscodeForceId,
+        CWString::FormatNew(Translate(u"Force conversions of %s files with higher bitrates").GetString(), strTarget)
+            .GetString());
+    GetDlgItem(kTranscodeOnId)->SendMessage(BM_SETCHECK, nFormat != 0 ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(kTranscodeOtherId)->SendMessage(BM_SETCHECK, nFormat == 3 || nFormat == 4 ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(kTranscodeForceId)
+        ->SendMessage(BM_SETCHECK,
+                      nFormat != 0 && m_pTranscoder->GetForceReducedBitrates() ? BST_CHECKED : BST_UNCHECKED);
+    for (const int nId : {kTranscodeTargetId, kTranscodeOtherId, kTranscodeForceId, kTranscodeAdvancedId})
+        GetDlgItem(nId)->EnableWindow(nFormat != 0 ? TRUE : FALSE);
+}
+
+void CBurnTranscodingOptionsDlg::ReadControls()
+{
+    if (IsChecked(kTranscodeOnId)) {
+        const bool bWma = GetDlgItem(kTranscodeTargetId)->SendMessage(CB_GETCURSEL) == 1;
+        (void)m_pTranscoder->SelectAudioFormat(1 + (bWma ? 1 : 0) + (IsChecked(kTranscodeOtherId) ? 2 : 0));
+    } else {
+        (void)m_pTranscoder->SelectAudioFormat(0);
+    }
+    m_pTranscoder->SetForceReducedBitrates(IsChecked(kTranscodeForceId));
+}
+
+BOOL CBurnTranscodingOptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int nId = static_cast<int>(LOWORD(wParam));
+    const int nCode = static_cast<int>(HIWORD(wParam));
+    if (nId == kTranscodeOnId || nId == kTranscodeOtherId || (nId == kTranscodeTargetId && nCode == CBN_SELCHANGE)) {
+        ReadControls();
+        UpdateControls(m_pTranscoder->GetAudioFormat());
+        return TRUE;
+    }
+    if (nId == kTranscodeAdvancedId) {
+        if (!m_pTranscoder->Configure())
+            ShowMessageBox(Translate(u"The current encoder is not configurable."), Translate(u"Information"));
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CBurnTranscodingOptionsDlg::OnOK()
+{
+    ReadControls();
+    m_pTranscoder->SaveAudioFormat();
+    CDialog::OnOK();
 }
 
 bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes, CWString& strMessage)
@@ -222,6 +308,12 @@ bool ShowEditCDText(CWString& strArtist, CWString& strTitle)
     strArtist = dialog.GetArtist();
     strTitle = dialog.GetTitle();
     return true;
+}
+
+bool ShowBurnTranscodingOptions()
+{
+    CBurnTranscodingOptionsDlg dialog;
+    return dialog.DoModal() == IDOK;
 }
 
 bool ShowAdvancedISOOptions(int& nLevel)

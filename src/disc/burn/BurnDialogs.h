@@ -7,11 +7,14 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/afx/Dialog.h"
 #include "platform/disc/CdWriter.h"
+
+class CBurnTranscoder;
 
 inline constexpr UINT kBurnCompleteDlgId = 659;
 inline constexpr int kBurnCompleteBurnId = 1853;
@@ -109,6 +112,32 @@ private:
     int m_nChoice = 1;
 };
 
+inline constexpr UINT kBurnTranscodeDlgId = 687;
+inline constexpr int kTranscodeOnId = 2040;
+inline constexpr int kTranscodeTargetId = 145;
+inline constexpr int kTranscodeAdvancedId = 1122;
+inline constexpr int kTranscodeOtherId = 1640;
+inline constexpr int kTranscodeForceId = 1744;
+
+// Edits the transcoder given (or one of its own) and stores its two settings on OK.
+class CBurnTranscodingOptionsDlg : public CDialog {
+public:
+    explicit CBurnTranscodingOptionsDlg(CBurnTranscoder* pTranscoder = nullptr, CWnd* pParent = nullptr);
+    ~CBurnTranscodingOptionsDlg() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    CBurnTranscoder& GetTranscoder() { return *m_pTranscoder; }
+
+private:
+    void UpdateControls(int nFormat);
+    void ReadControls();
+    bool IsChecked(int nId);
+
+    std::unique_ptr<CBurnTranscoder> m_spOwned;
+    CBurnTranscoder* m_pTranscoder;
+};
+
 // The burn-complete question's answer.
 int ShowBurnComplete();
 // Waits in the dialog for a suitable disc; true when one is in.
@@ -116,6 +145,8 @@ bool WaitForBurnDisc(ICdWriter& control, bool bAudio, const CWString& strLabel, 
                      int64_t nRequiredBytes, const CWString& strCaption);
 // The CD-Text editor over the texts; true on OK with the edited texts.
 bool ShowEditCDText(CWString& strArtist, CWString& strTitle);
+// The transcoding options; true on OK.
+bool ShowBurnTranscodingOptions();
 // The ISO options over the level; true on OK with the chosen level.
 bool ShowAdvancedISOOptions(int& nLevel);
 // Installs the overflow dialog as the burn queue's question.

@@ -11,6 +11,7 @@
 #include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurningPageWriters.h"
 #include "disc/burn/BurnManager.h"
+#include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CDWriterDriveList.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -164,10 +165,22 @@ public:
         }
         return -1;
     }
-    bool HasEncoder(const CWString&) override { return false; }
-    int GetTranscodeFormat() override { return 0; }
-    void SaveTranscoding(const CWString&, int) override {}
-    bool ShowTranscodingOptions(HWND) override { return false; }
+    bool HasEncoder(const CWString& strEncoder) override
+    {
+        for (const CWString& strName : CEncoderManager::ListEncoderNames()) {
+            if (strName == strEncoder)
+                return true;
+        }
+        return false;
+    }
+    int GetTranscodeFormat() override { return CBurnTranscoder().GetAudioFormat(); }
+    void SaveTranscoding(const CWString&, int nFormat) override
+    {
+        CBurnTranscoder transcoder;
+        (void)transcoder.SelectAudioFormat(nFormat);
+        transcoder.SaveAudioFormat();
+    }
+    bool ShowTranscodingOptions(HWND) override { return ShowBurnTranscodingOptions(); }
     bool GetCloseDisc() override { return CCDWriterDriveList().m_nCloseDisc != 0; }
     void SetCloseDisc(bool bClose) override
     {

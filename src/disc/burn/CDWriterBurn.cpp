@@ -11,6 +11,7 @@
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnPhaseTimer.h"
 #include "disc/burn/BurnQueue.h"
+#include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CdPcmDecoder.h"
 #include "disc/burn/CDWriterDlg.h"
 #include "disc/burn/CDWriterDriveList.h"
@@ -21,6 +22,7 @@
 #include "platform/base/Time.h"
 #include "platform/window/UiThread.h"
 #include "system/files/FileOps.h"
+#include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
@@ -219,8 +221,20 @@ bool CCDWriterDlg::StartWriting()
     m_nWritingTrack = -1;
     m_nTrackPercent = -1;
     m_nTotalPercent = -1;
+    // One transcoder for the layout: it loads the encoder plug-ins.
+    m_spTranscoder.reset();
+    if (m_nCDType != 0) {
+        m_spTranscoder = std::make_unique<CBurnTranscoder>();
+        if (m_spTranscoder->GetAudioFormat() == 0)
+            m_spTranscoder.reset();
+    }
     for (int i = 0; i < m_burnList.GetCount(); ++i)
         (void)AddTrackToLayout(i, 0.0F);
+    m_spControl->SetTrackTranscoder(
+        m_spTranscoder ? CreateBurnTrackTranscoder(m_spTranscoder->GetTargetExtension(),
+                                                   std::atoi(Utf8(m_spTranscoder->GetTargetSettings()).c_str()))
+                       : CdTrackTranscoder());
+    m_spTranscoder.reset();
     if (m_nCDType != 0 && WritePlaylistFile()) {
         SCdWriterTrack playlist;
         playlist.strSource = Utf8(m_strTempPlaylistPath);
@@ -635,6 +649,22 @@ bool CCDWriterDlg::AddTrackToLayout(int nIndex, float fGain)
     if (nEnd > 0)
         track.strRange = std::to_string(int64_t(nStart) * 1000) + "," + std::to_string(int64_t(nEnd) * 1000);
     track.nGainMilliDb = static_cast<int>(std::lround(fGain * 1000.0F));
+    if (m_nCDType != 0 && m_spTranscoder && pFile->GetString(u"Media Type") == u"Audio" &&
+        pFile->GetString(u"File Type").CompareNoCase(u"m3u") != 0 && pFile->GetInt64(u"Duration") > 0 &&
+        m_spTranscoder->NeedsTranscoding(pFile->GetString(u"Filename"), pFile->GetString(u"Bitrate"))) {
+        // Converted, the file takes the target's type on the disc.
+        const CWString strExt = m_spTranscoder->GetTargetExtension();
+        CWString strDiscPath = CWString::FromUtf8(track.strDiscPath.c_str());
+        const int nDot = strDiscPath.ReverseFind(u'.');
+        const int nSlash = strDiscPath.ReverseFind(u'/');
+        if (nDot > nSlash)
+            strDiscPath = strDiscPath.Left(nDot);
+        strDiscPath += u"." + strExt;
+        track.strDiscPath = Utf8(strDiscPath);
+        track.bTranscode = true;
+        if (CBurnQueueData* pData = m_manager.GetBurnQueueDataAt(m_burnList, nIndex, false))
+            pData->strDiscName = GetPathFileName(strDiscPath);
+    }
     m_nFirstTrack = std::min(m_nFirstTrack, nIndex);
     m_nLastTrack = std::max(m_nLastTrack, nIndex);
     m_spControl->AddTrack(track);

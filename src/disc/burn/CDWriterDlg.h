@@ -26,6 +26,7 @@ class CBurnQueue;
 struct CBurnQueueData;
 class CMediaFile;
 class CBurnPhaseTimer;
+class CBurnTranscoder;
 
 // The question asked while waiting for the next disc or copy: true when a suitable disc is in.
 // The default is the waiting dialog; tests script it.
@@ -184,4 +185,5 @@ private:
     CWString m_strCDTextTitle;
     CWString m_strCDTextArtist;
     std::unique_ptr<CBurnPhaseTimer> m_spTimer;
+    std::unique_ptr<CBurnTranscoder> m_spTranscoder; // while a layout is made
 };

@@ -50,8 +50,8 @@ BOOL CDiscNamingRulesDlg::OnInitDialog()
     m_spFileBox = std::make_unique<CKeywordWnd>();
     (void)m_spFolderBox->Initialize(m_hWnd, kDiscNamingFolderBoxId, kBurnDirectoryPresets, kKeywords, kDirectorySet,
                                     false, true);
-    (void)m_spFileBox->Initialize(m_hWnd, kDiscNamingFileBoxId, kBurnFilenamePresets, kKeywords, kFilenameSet,
-                                  false, true);
+    (void)m_spFileBox->Initialize(m_hWnd, kDiscNamingFileBoxId, kBurnFilenamePresets, kKeywords, kFilenameSet, false,
+                                  true);
     m_spFolderBox->SetText(m_strFolderRule);
     m_spFileBox->SetText(m_strFileRule);
     GetDlgItem(kDiscNamingAssortedId)->SendMessage(BM_SETCHECK, m_bSmartMultiArtist ? BST_CHECKED : BST_UNCHECKED);

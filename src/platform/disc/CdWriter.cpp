@@ -168,6 +168,7 @@ public:
 
     void SetEventSink(ICdWriterEvents* pSink) override { m_pSink = pSink; }
     void SetPcmDecoder(CdPcmDecoder fnDecoder) override { m_fnDecoder = std::move(fnDecoder); }
+    void SetTrackTranscoder(CdTrackTranscoder fnTranscoder) override { m_fnTranscoder = std::move(fnTranscoder); }
     void SetVolumeLabel(const std::string& strLabel) override { m_strVolume = strLabel; }
     void SetTempFolder(const std::string& strFolder) override { m_strTempFolder = strFolder; }
     void ClearLayout() override { m_aLayout.clear(); }
@@ -299,23 +300,38 @@ private:
             return false;
         }
         std::vector<int64_t> anEnds; // where each file ends in the written bytes, for the progress
+        std::vector<std::string> astrConverted;
         int64_t nTotal = 0;
-        for (const SCdWriterTrack& track : aLayout) {
+        bool bLaidOut = true;
+        for (size_t i = 0; i < aLayout.size() && bLaidOut; ++i) {
+            const SCdWriterTrack& track = aLayout[i];
             SDataDiscFile file{track.strSource, track.strDiscPath};
             if (file.strDiscPath.empty())
                 file.strDiscPath = track.strSource.substr(track.strSource.find_last_of('/') + 1);
-            if (!AddToImage(pImage, file)) {
-                iso_image_unref(pImage);
+            if (track.bTranscode) {
+                if (m_pSink)
+                    m_pSink->OnProgress(-static_cast<int>(i + 1), 0, 1, 0, 0, 0);
+                const size_t nDot = file.strDiscPath.find_last_of('.');
+                file.strSource = m_strTempFolder + "/halvora-convert-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(i) + (nDot == std::string::npos ? "" : file.strDiscPath.substr(nDot));
+                astrConverted.push_back(file.strSource);
+                bLaidOut = m_fnTranscoder && m_fnTranscoder(track, file.strSource, strError);
+                if (!bLaidOut && strError.empty())
+                    strError = "The file " + track.strSource + " could not be converted.";
+            }
+            if (bLaidOut && !AddToImage(pImage, file)) {
+                bLaidOut = false;
                 strError = "The file " + track.strSource + " could not be laid out.";
-                return false;
             }
             struct stat info = {};
-            nTotal += stat(track.strSource.c_str(), &info) == 0 ? info.st_size : 0;
+            nTotal += stat(file.strSource.c_str(), &info) == 0 ? info.st_size : 0;
             anEnds.push_back(nTotal);
         }
         m_anFileEnds = anEnds;
-        const bool bWritten = WriteImage(pDrive, pImage, strError);
+        const bool bWritten = bLaidOut && WriteImage(pDrive, pImage, strError);
         iso_image_unref(pImage);
+        for (const std::string& strConverted : astrConverted)
+            std::remove(strConverted.c_str());
         return bWritten;
     }
     // CD audio needs a drive that writes audio tracks; libburn's stdio: files take data only.
@@ -582,6 +598,7 @@ private:
     SCdWriterSettings m_settings;
     ICdWriterEvents* m_pSink = nullptr;
     CdPcmDecoder m_fnDecoder;
+    CdTrackTranscoder m_fnTranscoder;
     std::string m_strVolume;
     std::string m_strTempFolder = "/tmp";
     std::string m_strCDTextTitle;

@@ -88,6 +88,11 @@ public:
 // Decodes a track of an audio disc to CD PCM; null when the file cannot be decoded.
 using CdPcmDecoder = std::function<std::unique_ptr<ICdPcmSource>(const SCdWriterTrack&)>;
 
+// Converts a data track marked for transcoding into the file strOut (its disc path's type);
+// false with the reason.
+using CdTrackTranscoder =
+    std::function<bool(const SCdWriterTrack& track, const std::string& strOut, std::string& strError)>;
+
 class ICdWriter {
 public:
     virtual ~ICdWriter() = default;
@@ -124,6 +129,7 @@ public:
     // ---- A burn: the layout, then StartWrite
     virtual void SetEventSink(ICdWriterEvents* pSink) = 0;
     virtual void SetPcmDecoder(CdPcmDecoder fnDecoder) = 0;
+    virtual void SetTrackTranscoder(CdTrackTranscoder fnTranscoder) = 0;
     virtual void SetVolumeLabel(const std::string& strLabel) = 0;
     virtual void SetTempFolder(const std::string& strFolder) = 0;
     virtual void ClearLayout() = 0;
