@@ -2,15 +2,23 @@
 // question, the ISO level and the overflow choice.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "disc/burn/BurnDialogs.h"
+#include "disc/burn/CDWriterDriveList.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/Trackbar.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerCoreSettings.h"
 #include "support/HalvoraTest.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 
 namespace {
 
@@ -25,6 +33,29 @@ protected:
     {
         DetachUiThread();
         CHalvoraTest::TearDown();
+    }
+    // Once the dialog with the caption is up, the step runs on it.
+    void WhenShown(const char16_t* pszCaption, std::function<void(HWND)> fnStep)
+    {
+        ASSERT_TRUE(PostToUiThread([pszCaption, fnStep] {
+            const HWND hDialog = ::FindWindowW(nullptr, pszCaption);
+            ASSERT_NE(hDialog, nullptr);
+            fnStep(hDialog);
+        }));
+    }
+    static std::string Text(HWND hDialog, int nId)
+    {
+        WCHAR szText[256] = {};
+        (void)::GetWindowTextW(::GetDlgItem(hDialog, nId), szText, 256);
+        return CWString(szText).ToUtf8();
+    }
+    static bool Checked(HWND hDialog, int nId)
+    {
+        return ::SendMessageW(::GetDlgItem(hDialog, nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    static void Click(HWND hDialog, int nId, int nCode = 0)
+    {
+        ::SendMessageW(hDialog, WM_COMMAND, MAKEWPARAM(nId, nCode), 0);
     }
     // Once the dialog with the caption is up, the clicks go to it as WM_COMMAND in order; the
     // checks are read back just before each click.
@@ -100,6 +131,84 @@ TEST_F(BurnDialogsTest, OverflowConfirmedAtOnceSpansDiscs)
         (void)dialog.DoModal();
         EXPECT_EQ(dialog.GetChoice(), nChoice == 0 ? 1 : nChoice);
     }
+}
+
+TEST_F(BurnDialogsTest, EffectsFollowTheTransitionAndTurnDirectDecodingOffForSilence)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    CBurnPlaybackSettings settings;
+    settings.betweenTracksMode = 0;
+    settings.betweenTracksMs = 500;
+    settings.trimSilence = 0;
+    ASSERT_NE(settings.Save(kPlayerCoreTransitions), 0);
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer{};
+    });
+    std::vector<std::string> astrSeen;
+    WhenShown(u"Audio CD Effects", [&](HWND hDialog) {
+        const HWND hModes = ::GetDlgItem(hDialog, kEffectsModeId);
+        const HWND hSlider = ::GetDlgItem(hDialog, kEffectsSliderId);
+        auto Seen = [&] {
+            astrSeen.push_back(std::to_string(::SendMessageW(hModes, CB_GETCURSEL, 0, 0)) + " " +
+                               std::to_string(::SendMessageW(hSlider, TBM_GETPOS, 0, 0)) + " " +
+                               Text(hDialog, kEffectsLabelId) + " " + Text(hDialog, kEffectsLengthId) +
+                               (::IsWindowEnabled(hSlider) ? "" : " disabled"));
+        };
+        Seen();
+        for (const int nMode : {1, 3}) {
+            ::SendMessageW(hModes, CB_SETCURSEL, static_cast<WPARAM>(nMode), 0);
+            Click(hDialog, kEffectsModeId, CBN_SELCHANGE);
+            Seen();
+        }
+        ::SendMessageW(::GetDlgItem(hDialog, kEffectsSilenceId), BM_SETCHECK, BST_CHECKED, 0);
+        Click(hDialog, kEffectsSilenceId);
+        astrSeen.push_back(Checked(hDialog, kEffectsDirectId) ? "direct" : "not direct");
+        Click(hDialog, IDOK);
+    });
+    bool bDirect = true;
+    ASSERT_TRUE(ShowAudioBurningEffects(bDirect));
+    EXPECT_FALSE(bDirect);
+    EXPECT_EQ(astrSeen, (std::vector<std::string>{"0 5 Gap: 0.5 s", "1 40 Duration: 4.0 s", "3 0 Gap: gapless disabled",
+                                                  "not direct"}));
+    ASSERT_EQ(astrBoxes.size(), 1U);
+    EXPECT_NE(astrBoxes[0].find("Omit silent sections"), std::string::npos);
+    EXPECT_EQ(astrBoxes[0].find("Current DSP settings"), std::string::npos);
+    CBurnPlaybackSettings stored;
+    (void)stored.Load();
+    EXPECT_EQ(stored.betweenTracksMode, 3);
+    EXPECT_EQ(stored.trimSilence, 1);
+    SetMessageBoxResponder({});
+    ClosePreferencesKey();
+}
+
+TEST_F(BurnDialogsTest, TranscodingOptionsShowAndStoreTheFormat)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    CSettingsKey writer;
+    ASSERT_TRUE(writer.Open(kCDWriterKey, kSettingsCreate));
+    ASSERT_TRUE(writer.WriteInt(u"Transcoding - Audio Format", 4));
+    std::vector<std::string> astrSeen;
+    WhenShown(u"CD Burn Transcode Options", [&](HWND hDialog) {
+        astrSeen.push_back(
+            std::string(Checked(hDialog, kTranscodeOnId) ? "on" : "off") +
+            (Checked(hDialog, kTranscodeOtherId) ? " other" : "") + " " +
+            std::to_string(::SendMessageW(::GetDlgItem(hDialog, kTranscodeTargetId), CB_GETCURSEL, 0, 0)));
+        astrSeen.push_back(Text(hDialog, kTranscodeOtherId));
+        astrSeen.push_back(Text(hDialog, kTranscodeForceId));
+        ::SendMessageW(::GetDlgItem(hDialog, kTranscodeOnId), BM_SETCHECK, BST_UNCHECKED, 0);
+        Click(hDialog, kTranscodeOnId);
+        astrSeen.push_back(::IsWindowEnabled(::GetDlgItem(hDialog, kTranscodeTargetId)) ? "enabled" : "disabled");
+        Click(hDialog, IDOK);
+    });
+    EXPECT_TRUE(ShowBurnTranscodingOptions());
+    EXPECT_EQ(astrSeen, (std::vector<std::string>{"on other 1", "Allow mp3 format as well",
+                                                  "Force conversions of wma files with higher bitrates", "disabled"}));
+    CSettingsKey stored;
+    ASSERT_TRUE(stored.Open(kCDWriterKey));
+    EXPECT_EQ(stored.ReadInt(u"Transcoding - Audio Format", -1), 0);
+    ClosePreferencesKey();
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 #include "disc/burn/BurnDialogs.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/core/HVCommand.h"
 #include "disc/burn/BurnQueue.h"
 #include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/DiscNaming.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/Trackbar.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerCoreSettings.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -195,6 +199,148 @@ void CBurnTranscodingOptionsDlg::OnOK()
     CDialog::OnOK();
 }
 
+namespace {
+
+std::function<bool()>& DspLengthQuery()
+{
+    static std::function<bool()> s_fnQuery;
+    return s_fnQuery;
+}
+
+constexpr UINT_PTR kGapTimer = 1;
+constexpr UINT kGapTimerMs = 100;
+constexpr int kSonwerkCommand = 10016;
+const char16_t* const kTransitionModes[] = {u"Standard (gapped)", u"Cross-fade (smooth)", u"Cross-fade (aggressive)",
+                                            u"Gapless"};
+
+} // namespace
+
+void SetDspLengthQuery(std::function<bool()> fnQuery)
+{
+    DspLengthQuery() = std::move(fnQuery);
+}
+
+CAudioBurningEffects::CAudioBurningEffects(bool bDecodeDirectly, CWnd* pParent)
+    : CDialog(kAudioCDEffectsDlgId, pParent),
+      m_spSettings(std::make_unique<CBurnPlaybackSettings>()),
+      m_bDecodeDirectly(bDecodeDirectly)
+{
+    (void)m_spSettings->Load();
+    m_bOmitSilence = m_spSettings->trimSilence != 0;
+}
+
+CAudioBurningEffects::~CAudioBurningEffects() = default;
+
+BOOL CAudioBurningEffects::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CWnd* pModes = GetDlgItem(kEffectsModeId);
+    for (const char16_t* pszMode : kTransitionModes)
+        (void)pModes->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Translate(pszMode).GetString()));
+    GetDlgItem(kEffectsDirectId)->SendMessage(BM_SETCHECK, m_bDecodeDirectly ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(kEffectsSilenceId)->SendMessage(BM_SETCHECK, m_bOmitSilence ? BST_CHECKED : BST_UNCHECKED);
+    (void)pModes->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(std::clamp(m_spSettings->betweenTracksMode, 0, 3)));
+    OnTransitionChange();
+    (void)GetDlgItem(kEffectsSliderId)->SendMessage(TBM_SETPOS, TRUE, m_spSettings->betweenTracksMs / 100);
+    UpdateGapText();
+    CheckDirectDecoding();
+    (void)SetTimer(kGapTimer, kGapTimerMs);
+    return TRUE;
+}
+
+void CAudioBurningEffects::OnTransitionChange()
+{
+    const int nMode = static_cast<int>(GetDlgItem(kEffectsModeId)->SendMessage(CB_GETCURSEL));
+    CWnd* pSlider = GetDlgItem(kEffectsSliderId);
+    const int nMax = nMode == 0 ? 60 : nMode == 3 ? 1 : 160;
+    const int nPosition = nMode == 0 ? 5 : nMode == 3 ? 0 : 40;
+    pSlider->EnableWindow(nMode != 3 ? TRUE : FALSE);
+    (void)pSlider->SendMessage(TBM_SETRANGE, TRUE, MAKELONG(0, nMax));
+    (void)pSlider->SendMessage(TBM_SETPOS, TRUE, nPosition);
+    SetDlgItemText(kEffectsLabelId, Translate(nMode == 1 || nMode == 2 ? u"Duration:" : u"Gap:").GetString());
+    UpdateGapText();
+}
+
+void CAudioBurningEffects::UpdateGapText()
+{
+    const int nPosition = static_cast<int>(GetDlgItem(kEffectsSliderId)->SendMessage(TBM_GETPOS));
+    char szLength[32] = {};
+    std::snprintf(szLength, sizeof(szLength), "%.1f s", nPosition / 10.0);
+    SetDlgItemText(kEffectsLengthId,
+                   (nPosition == 0 ? Translate(u"gapless") : CWString::FromUtf8(szLength)).GetString());
+}
+
+void CAudioBurningEffects::CheckDirectDecoding()
+{
+    if (!m_bDecodeDirectly)
+        return;
+    const bool bDspChanges = DspLengthQuery() && DspLengthQuery()();
+    if (!m_bOmitSilence && !bDspChanges)
+        return;
+    m_bDecodeDirectly = false;
+    GetDlgItem(kEffectsDirectId)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    CWString strText = Translate(u"Direct decoding has been disabled because it's not compatible\nwith the following "
+                                 u"DSP setting(s):\n\n");
+    if (m_bOmitSilence)
+        strText += Translate(u"  - Omit silent sections (this can shorten the length of audio data)\n");
+    if (bDspChanges)
+        strText += Translate(u"  - Current DSP settings can possibly change the length of the audio data");
+    ShowMessageBox(strText, Translate(u"Information"));
+}
+
+void CAudioBurningEffects::StoreControls(bool bRead)
+{
+    CWnd* pModes = GetDlgItem(kEffectsModeId);
+    CWnd* pSlider = GetDlgItem(kEffectsSliderId);
+    if (bRead) {
+        m_spSettings->betweenTracksMode = static_cast<int>(pModes->SendMessage(CB_GETCURSEL));
+        m_spSettings->betweenTracksMs = static_cast<int>(pSlider->SendMessage(TBM_GETPOS)) * 100;
+    }
+    (void)pModes->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(m_spSettings->betweenTracksMode));
+    (void)pSlider->SendMessage(TBM_SETPOS, TRUE, m_spSettings->betweenTracksMs / 100);
+}
+
+BOOL CAudioBurningEffects::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int nId = static_cast<int>(LOWORD(wParam));
+    if (nId == kEffectsModeId && HIWORD(wParam) == CBN_SELCHANGE) {
+        OnTransitionChange();
+        return TRUE;
+    }
+    if (nId == kEffectsDirectId || nId == kEffectsSilenceId) {
+        bool& bFlag = nId == kEffectsDirectId ? m_bDecodeDirectly : m_bOmitSilence;
+        bFlag = GetDlgItem(nId)->SendMessage(BM_GETCHECK) == BST_CHECKED;
+        CheckDirectDecoding();
+        return TRUE;
+    }
+    if (nId == kEffectsSonwerkId) {
+        (void)SendHVCommandArgs(kSonwerkCommand, 0);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+bool CAudioBurningEffects::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
+{
+    if (nMessage == WM_TIMER && wParam == kGapTimer) {
+        UpdateGapText();
+        nResult = 0;
+        return true;
+    }
+    if (nMessage == WM_DESTROY)
+        (void)KillTimer(kGapTimer);
+    return CDialog::OnMessage(nMessage, wParam, lParam, nResult);
+}
+
+void CAudioBurningEffects::OnOK()
+{
+    CheckDirectDecoding();
+    StoreControls(true);
+    m_spSettings->trimSilence = m_bOmitSilence ? 1 : 0;
+    (void)m_spSettings->Save(kPlayerCoreTransitions);
+    CDialog::OnOK();
+}
+
 bool CheckBurnDisc(ICdWriter& control, bool bAudio, int nRequiredSeconds, int64_t nRequiredBytes, CWString& strMessage)
 {
     strMessage.Empty();
@@ -314,6 +460,15 @@ bool ShowBurnTranscodingOptions()
 {
     CBurnTranscodingOptionsDlg dialog;
     return dialog.DoModal() == IDOK;
+}
+
+bool ShowAudioBurningEffects(bool& bDecodeDirectly)
+{
+    CAudioBurningEffects dialog(bDecodeDirectly);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    bDecodeDirectly = dialog.GetDecodeDirectly();
+    return true;
 }
 
 bool ShowAdvancedISOOptions(int& nLevel)

@@ -7,6 +7,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/WString.h"
@@ -15,6 +16,7 @@
 #include "platform/disc/CdWriter.h"
 
 class CBurnTranscoder;
+class CBurnPlaybackSettings;
 
 inline constexpr UINT kBurnCompleteDlgId = 659;
 inline constexpr int kBurnCompleteBurnId = 1853;
@@ -138,6 +140,41 @@ private:
     CBurnTranscoder* m_pTranscoder;
 };
 
+inline constexpr UINT kAudioCDEffectsDlgId = 624;
+inline constexpr int kEffectsModeId = 1457;
+inline constexpr int kEffectsLabelId = 1459;
+inline constexpr int kEffectsSliderId = 1760;
+inline constexpr int kEffectsLengthId = 1458;
+inline constexpr int kEffectsSonwerkId = 1756;
+inline constexpr int kEffectsDirectId = 1761;
+inline constexpr int kEffectsSilenceId = 1055;
+
+// The transition between the tracks of an audio CD, leaving out silence, and decoding directly
+// to the disc, which is turned off when silence is left out or the DSP may change the length.
+class CAudioBurningEffects : public CDialog {
+public:
+    explicit CAudioBurningEffects(bool bDecodeDirectly, CWnd* pParent = nullptr);
+    ~CAudioBurningEffects() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+    void OnOK() override;
+    bool GetDecodeDirectly() const { return m_bDecodeDirectly; }
+    void OnTransitionChange();
+    void UpdateGapText();
+    void CheckDirectDecoding();
+
+private:
+    void StoreControls(bool bRead);
+    std::unique_ptr<CBurnPlaybackSettings> m_spSettings;
+    bool m_bDecodeDirectly;
+    bool m_bOmitSilence;
+};
+
+// Whether the player's DSP may change the length of the audio; the DSP core installs itself
+// here (none: it does not).
+void SetDspLengthQuery(std::function<bool()> fnQuery);
+
 // The burn-complete question's answer.
 int ShowBurnComplete();
 // Waits in the dialog for a suitable disc; true when one is in.
@@ -147,6 +184,8 @@ bool WaitForBurnDisc(ICdWriter& control, bool bAudio, const CWString& strLabel, 
 bool ShowEditCDText(CWString& strArtist, CWString& strTitle);
 // The transcoding options; true on OK.
 bool ShowBurnTranscodingOptions();
+// The effects over the direct-decoding flag; true on OK with the flag as left.
+bool ShowAudioBurningEffects(bool& bDecodeDirectly);
 // The ISO options over the level; true on OK with the chosen level.
 bool ShowAdvancedISOOptions(int& nLevel);
 // Installs the overflow dialog as the burn queue's question.

@@ -47,7 +47,7 @@ public:
 
     // No effects are applied to a burn yet, so direct decoding never conflicts with them.
     bool AllowsDirectDecodingWithEffects(bool) override { return true; }
-    bool RunEffectsDialog(bool&) override { return false; }
+    bool RunEffectsDialog(bool& bDirect) override { return ShowAudioBurningEffects(bDirect); }
     bool RunIsoOptions(int& nLevel) override { return ShowAdvancedISOOptions(nLevel); }
 
     bool SaveSettings() override
