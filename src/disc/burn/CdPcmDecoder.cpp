@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/media/GstHandles.h"
 
@@ -26,11 +25,16 @@ public:
         : m_spPipeline(std::move(spPipeline)), m_spSink(std::move(spSink)), m_nFrom(nFrom), m_nTo(nTo)
     {
     }
+    ~CGstCdPcmSource() override { Release(); }
+    CGstCdPcmSource(const CGstCdPcmSource&) = delete;
+    CGstCdPcmSource& operator=(const CGstCdPcmSource&) = delete;
+
+    // Copies straight out of the decoded buffers, which stay mapped until they are used up.
     long Read(char* pBuffer, long nBytes) override
     {
         long nCopied = 0;
         while (nCopied < nBytes) {
-            if (m_nPending >= m_data.size()) {
+            if (m_nPending >= m_nEnd) {
                 const int nFilled = Fill();
                 if (nFilled < 0)
                     return nCopied > 0 ? nCopied : -1;
@@ -38,8 +42,8 @@ public:
                     break;
                 continue;
             }
-            const size_t nTake = std::min(m_data.size() - m_nPending, static_cast<size_t>(nBytes - nCopied));
-            std::memcpy(pBuffer + nCopied, m_data.data() + m_nPending, nTake);
+            const size_t nTake = std::min(m_nEnd - m_nPending, static_cast<size_t>(nBytes - nCopied));
+            std::memcpy(pBuffer + nCopied, m_map.data + m_nPending, nTake);
             m_nPending += nTake;
             nCopied += static_cast<long>(nTake);
         }
@@ -47,34 +51,40 @@ public:
     }
 
 private:
+    void Release()
+    {
+        if (m_spSample)
+            gst_buffer_unmap(gst_sample_get_buffer(m_spSample.get()), &m_map);
+        m_spSample.reset();
+        m_nPending = 0;
+        m_nEnd = 0;
+    }
     // The next decoded block inside the range: 1, 0 at the end, -1 on an error.
     int Fill()
     {
-        m_data.clear();
-        m_nPending = 0;
-        while (m_data.empty()) {
+        Release();
+        for (;;) {
             if (m_nTo >= 0 && m_nPosition >= m_nTo)
                 return 0;
             CGstSamplePtr spSample(gst_app_sink_try_pull_sample(GST_APP_SINK(m_spSink.get()), GST_SECOND * 10));
-            if (!spSample) {
-                if (gst_app_sink_is_eos(GST_APP_SINK(m_spSink.get())))
-                    return 0;
-                return -1;
-            }
+            if (!spSample)
+                return gst_app_sink_is_eos(GST_APP_SINK(m_spSink.get())) ? 0 : -1;
             GstBuffer* pBuffer = gst_sample_get_buffer(spSample.get());
-            GstMapInfo map;
-            if (!pBuffer || !gst_buffer_map(pBuffer, &map, GST_MAP_READ))
+            if (!pBuffer || !gst_buffer_map(pBuffer, &m_map, GST_MAP_READ))
                 return -1;
+            m_spSample = std::move(spSample);
             const int64_t nStart = m_nPosition;
-            const int64_t nEnd = nStart + static_cast<int64_t>(map.size);
+            const int64_t nEnd = nStart + static_cast<int64_t>(m_map.size);
+            m_nPosition = nEnd;
             const int64_t nFrom = std::max(nStart, m_nFrom);
             const int64_t nTo = m_nTo >= 0 ? std::min(nEnd, m_nTo) : nEnd;
-            if (nTo > nFrom)
-                m_data.assign(map.data + (nFrom - nStart), map.data + (nTo - nStart));
-            gst_buffer_unmap(pBuffer, &map);
-            m_nPosition = nEnd;
+            if (nTo > nFrom) {
+                m_nPending = static_cast<size_t>(nFrom - nStart);
+                m_nEnd = static_cast<size_t>(nTo - nStart);
+                return 1;
+            }
+            Release();
         }
-        return 1;
     }
 
     CGstPipelinePtr m_spPipeline;
@@ -82,8 +92,10 @@ private:
     int64_t m_nFrom;
     int64_t m_nTo; // -1: to the end
     int64_t m_nPosition = 0;
-    std::vector<unsigned char> m_data;
+    CGstSamplePtr m_spSample;
+    GstMapInfo m_map{};
     size_t m_nPending = 0;
+    size_t m_nEnd = 0;
 };
 
 std::unique_ptr<ICdPcmSource> OpenSource(const SCdWriterTrack& track)
@@ -91,19 +103,15 @@ std::unique_ptr<ICdPcmSource> OpenSource(const SCdWriterTrack& track)
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
     CGstPipelinePtr spPipeline = LaunchGstPipeline(
-        "uridecodebin name=source ! audioconvert ! audioresample ! "
+        "filesrc name=source ! decodebin ! audioconvert ! audioresample ! "
         "audio/x-raw,format=S16LE,rate=44100,channels=2,layout=interleaved ! appsink name=pcm sync=false");
     if (!spPipeline)
         return nullptr;
     CGstElementPtr spSource(gst_bin_get_by_name(GST_BIN(spPipeline.get()), "source"));
     CGstElementPtr spSink(gst_bin_get_by_name(GST_BIN(spPipeline.get()), "pcm"));
-    gchar* pszUri = gst_filename_to_uri(track.strSource.c_str(), nullptr);
-    if (!spSource || !spSink || !pszUri) {
-        g_free(pszUri);
+    if (!spSource || !spSink)
         return nullptr;
-    }
-    g_object_set(spSource.get(), "uri", pszUri, nullptr);
-    g_free(pszUri);
+    g_object_set(spSource.get(), "location", track.strSource.c_str(), nullptr);
     if (gst_element_set_state(spPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return nullptr;
     int64_t nFrom = 0;
