@@ -94,9 +94,10 @@ void BM_BareGstDecodeOfTheSameMp3s(benchmark::State& state)
     int64_t nBytes = 0;
     for (auto _ : state) {
         for (const std::string& strFile : Songs().Files()) {
-            const std::string strLaunch = "filesrc location=" + strFile +
-                                          " ! decodebin ! audioconvert ! audioresample ! "
-                                          "audio/x-raw,format=S16LE,rate=44100,channels=2 ! appsink name=pcm sync=false";
+            const std::string strLaunch =
+                "filesrc location=" + strFile +
+                " ! decodebin ! audioconvert ! audioresample ! "
+                "audio/x-raw,format=S16LE,rate=44100,channels=2 ! appsink name=pcm sync=false";
             GstElement* pPipeline = gst_parse_launch(strLaunch.c_str(), nullptr);
             GstElement* pSink = gst_bin_get_by_name(GST_BIN(pPipeline), "pcm");
             (void)gst_element_set_state(pPipeline, GST_STATE_PLAYING);
