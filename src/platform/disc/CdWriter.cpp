@@ -140,6 +140,10 @@ public:
     bool WriteDataDisc(const std::vector<SDataDiscFile>& aFiles, const std::string& strVolume,
                        std::string& strError) override
     {
+        JoinWrite();
+        m_job = CurrentJob();
+        m_bCancel = false;
+        m_anFileEnds.clear();
         if (m_settings.nFileSystemUDF != 0) {
             strError = kUdfRefusedText;
             return false;
@@ -179,6 +183,7 @@ public:
     bool StartWrite(std::string& strError) override
     {
         JoinWrite();
+        m_job = CurrentJob();
         if (m_aLayout.empty()) {
             strError = "There is nothing to write.";
             return false;
@@ -214,6 +219,7 @@ public:
     bool StartCloseDisc(std::string& strError) override
     {
         JoinWrite();
+        m_job = CurrentJob();
         burn_drive* pDrive = SelectedDrive();
         if (!pDrive) {
             strError = "No writer drive is selected.";
@@ -227,6 +233,7 @@ public:
     bool StartEraseDisc(std::string& strError) override
     {
         JoinWrite();
+        m_job = CurrentJob();
         burn_drive* pDrive = SelectedDrive();
         if (!pDrive) {
             strError = "No writer drive is selected.";
@@ -295,7 +302,7 @@ private:
     bool WriteDataLayout(burn_drive* pDrive, const std::vector<SCdWriterTrack>& aLayout, std::string& strError)
     {
         IsoImage* pImage = nullptr;
-        if (iso_image_new(m_strVolume.c_str(), &pImage) < 0) {
+        if (iso_image_new(m_job.strVolume.c_str(), &pImage) < 0) {
             strError = "The disc layout could not be made.";
             return false;
         }
@@ -309,13 +316,13 @@ private:
             if (file.strDiscPath.empty())
                 file.strDiscPath = track.strSource.substr(track.strSource.find_last_of('/') + 1);
             if (track.bTranscode) {
-                if (m_pSink)
-                    m_pSink->OnProgress(-static_cast<int>(i + 1), 0, 1, 0, 0, 0);
+                if (m_job.pSink)
+                    m_job.pSink->OnProgress(-static_cast<int>(i + 1), 0, 1, 0, 0, 0);
                 const size_t nDot = file.strDiscPath.find_last_of('.');
-                file.strSource = m_strTempFolder + "/halvora-convert-" + std::to_string(getpid()) + "-" +
+                file.strSource = m_job.strTempFolder + "/halvora-convert-" + std::to_string(getpid()) + "-" +
                                  std::to_string(i) + (nDot == std::string::npos ? "" : file.strDiscPath.substr(nDot));
                 astrConverted.push_back(file.strSource);
-                bLaidOut = m_fnTranscoder && m_fnTranscoder(track, file.strSource, strError);
+                bLaidOut = m_job.fnTranscoder && m_job.fnTranscoder(track, file.strSource, strError);
                 if (!bLaidOut && strError.empty())
                     strError = "The file " + track.strSource + " could not be converted.";
             }
@@ -340,8 +347,8 @@ private:
         std::vector<std::string> astrPcm;
         bool bDecoded = true;
         for (size_t i = 0; i < aLayout.size() && bDecoded && !m_bCancel; ++i) {
-            astrPcm.push_back(m_strTempFolder + "/halvora-burn-" + std::to_string(getpid()) + "-" + std::to_string(i) +
-                              ".pcm");
+            astrPcm.push_back(m_job.strTempFolder + "/halvora-burn-" + std::to_string(getpid()) + "-" +
+                              std::to_string(i) + ".pcm");
             bDecoded = DecodeTrack(aLayout[i], astrPcm.back(), static_cast<int>(i) + 1, strError);
         }
         bool bWritten = false;
@@ -355,7 +362,7 @@ private:
     }
     bool DecodeTrack(const SCdWriterTrack& track, const std::string& strPcm, int nTrack, std::string& strError)
     {
-        std::unique_ptr<ICdPcmSource> spSource = m_fnDecoder ? m_fnDecoder(track) : nullptr;
+        std::unique_ptr<ICdPcmSource> spSource = m_job.fnDecoder ? m_job.fnDecoder(track) : nullptr;
         FILE* pOut = spSource ? std::fopen(strPcm.c_str(), "wb") : nullptr;
         if (!pOut) {
             strError = "The file " + track.strSource + " could not be prepared for the disc.";
@@ -368,8 +375,8 @@ private:
                 nRead = -1;
             if (nRead < 0)
                 break;
-            if (m_pSink)
-                m_pSink->OnProgress(-nTrack, 0, 0, 0, 0, 0);
+            if (m_job.pSink)
+                m_job.pSink->OnProgress(-nTrack, 0, 0, 0, 0, 0);
         }
         const bool bClosed = std::fclose(pOut) == 0;
         if (nRead < 0 || !bClosed) {
@@ -403,12 +410,12 @@ private:
     }
     void Report(bool bWritten, const std::string& strError)
     {
-        if (!m_pSink)
+        if (!m_job.pSink)
             return;
         if (bWritten)
-            m_pSink->OnFinished(0);
+            m_job.pSink->OnFinished(0);
         else
-            m_pSink->OnError(strError);
+            m_job.pSink->OnError(strError);
     }
     void JoinWrite()
     {
@@ -421,7 +428,7 @@ private:
         int nLastPercent = -1;
         burn_progress progress = {};
         while (burn_drive_get_status(pDrive, &progress) != BURN_DRIVE_IDLE) {
-            if (m_pSink && pDisc && progress.sectors > 0) {
+            if (m_job.pSink && pDisc && progress.sectors > 0) {
                 const int nPercent = static_cast<int>(int64_t(progress.sector) * 100 / progress.sectors);
                 if (nPercent != nLastPercent)
                     ReportWriting(progress, nPercent);
@@ -434,9 +441,9 @@ private:
     // A data disc reports the file its bytes have reached; an audio disc its track.
     void ReportWriting(const burn_progress& progress, int nPercent)
     {
-        if (m_settings.nDataMode == 0 || m_anFileEnds.empty()) {
-            m_pSink->OnProgress(progress.track + 1, progress.sector, progress.sectors, progress.sector,
-                                progress.sectors, nPercent);
+        if (m_job.settings.nDataMode == 0 || m_anFileEnds.empty()) {
+            m_job.pSink->OnProgress(progress.track + 1, progress.sector, progress.sectors, progress.sector,
+                                    progress.sectors, nPercent);
             return;
         }
         const int64_t nTotal = m_anFileEnds.back();
@@ -446,8 +453,8 @@ private:
             ++nFile;
         const int64_t nStart = nFile > 0 ? m_anFileEnds[nFile - 1] : 0;
         const int64_t nSize = std::max<int64_t>(1, m_anFileEnds[nFile] - nStart);
-        m_pSink->OnProgress(static_cast<int>(nFile) + 1, static_cast<int>((nBytes - nStart) * 1000 / nSize), 1000,
-                            progress.sector, progress.sectors, nPercent);
+        m_job.pSink->OnProgress(static_cast<int>(nFile) + 1, static_cast<int>((nBytes - nStart) * 1000 / nSize), 1000,
+                                progress.sector, progress.sectors, nPercent);
     }
     bool WriteImage(burn_drive* pDrive, IsoImage* pImage, std::string& strError)
     {
@@ -456,7 +463,7 @@ private:
             strError = "The disc layout could not be made.";
             return false;
         }
-        const int nLevel = m_settings.nISOLevel;
+        const int nLevel = m_job.settings.nISOLevel;
         (void)iso_write_opts_set_iso_level(pIsoOpts, nLevel >= 1 && nLevel <= 3 ? nLevel : 3);
         (void)iso_write_opts_set_iso1999(pIsoOpts, nLevel >= 4 ? 1 : 0);
         (void)iso_write_opts_set_joliet(pIsoOpts, 1);
@@ -493,14 +500,14 @@ private:
         burn_write_opts* pOpts = burn_write_opts_new(pDrive);
         burn_write_opts_set_perform_opc(pOpts, 0);
         // The chosen speed in kB/s; 0 asks for the drive's fastest.
-        burn_drive_set_speed(pDrive, 0, m_settings.nWriteSpeed > 0 ? m_settings.nWriteSpeed * 1764 / 10 : 0);
+        burn_drive_set_speed(pDrive, 0, m_job.settings.nWriteSpeed > 0 ? m_job.settings.nWriteSpeed * 1764 / 10 : 0);
         // Larger writes to a file (and to DVD and BD media) than the default 32 KiB.
         burn_write_opts_set_dvd_obs(pOpts, 65536);
         // A drive's own cache keeps what it was given; the disc is synced once at its end.
         burn_write_opts_set_stdio_fsync(pOpts, -1);
         // A disc left open needs media that take another session; other media are closed.
-        burn_write_opts_set_multi(pOpts, !m_settings.nCloseDisc && CanAppendSession(pDrive) ? 1 : 0);
-        (void)burn_write_opts_set_simulate(pOpts, m_settings.nTestWrite ? 1 : 0);
+        burn_write_opts_set_multi(pOpts, !m_job.settings.nCloseDisc && CanAppendSession(pDrive) ? 1 : 0);
+        (void)burn_write_opts_set_simulate(pOpts, m_job.settings.nTestWrite ? 1 : 0);
         (void)burn_write_opts_set_underrun_proof(pOpts, 1);
         char szReasons[BURN_REASONS_LEN] = {};
         const bool bType = burn_write_opts_auto_write_type(pOpts, pDisc, szReasons, 0) != BURN_WRITE_NONE;
@@ -595,7 +602,22 @@ private:
     std::vector<SLibburnDevice> m_aDevices;
     burn_drive_info* m_pScanned = nullptr;
     int m_nSelected = -1;
+    // What a write reads, copied when it starts: the calls made meanwhile change the next one.
+    struct SWriteJob {
+        SCdWriterSettings settings;
+        ICdWriterEvents* pSink = nullptr;
+        CdPcmDecoder fnDecoder;
+        CdTrackTranscoder fnTranscoder;
+        std::string strVolume;
+        std::string strTempFolder;
+    };
+    SWriteJob CurrentJob() const
+    {
+        return SWriteJob{m_settings, m_pSink, m_fnDecoder, m_fnTranscoder, m_strVolume, m_strTempFolder};
+    }
+
     SCdWriterSettings m_settings;
+    SWriteJob m_job; // the writer thread's while it runs
     ICdWriterEvents* m_pSink = nullptr;
     CdPcmDecoder m_fnDecoder;
     CdTrackTranscoder m_fnTranscoder;
