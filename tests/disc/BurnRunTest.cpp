@@ -24,6 +24,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
