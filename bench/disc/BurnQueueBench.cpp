@@ -1,7 +1,8 @@
 // The burn queue's Update (disc assignment with EstimateSizes) of 1,000 and 10,000 queued
-// files, beside stat() of the same files (the goal: at most 3x); and a data layout written by
+// files, beside stat() of the same files (the goal: at most 3x); a data layout written by
 // libisofs to a stdio: drive on tmpfs beside a plain copy of the same bytes (the goal: at least
-// 0.8 of the copy's rate).
+// 0.8 of the copy's rate); and the whole data burn of that layout from the queue to its finish
+// beside the layout written alone (the goal: at least 0.9).
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/disc/CdWriter.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "support/AppLibrarySupport.h"
 
 namespace {
@@ -173,9 +176,80 @@ void BM_PlainCopyOfTheSameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(kLayoutMegabytes) * 1048576);
 }
 
+// A data burn of the same layout as the program runs it: queued on a stdio: writer on tmpfs,
+// started by the burner, written on the control's thread, ended by the finish event on this
+// (the UI) thread. Against BM_DataLayoutToStdioDrive; goal: at least 0.9 of its rate.
+class CBenchBurn {
+public:
+    CBenchBurn()
+    {
+        (void)LoadBenchAppLibrary(m_home);
+        m_strWriter = Layout().Target("burn.iso");
+        const CWString strWriter = CWString::FromUtf8(m_strWriter.c_str());
+        m_volumes.SetVolume(SVolumeInfo{CWString(), strWriter, CWString(), CWString(), 0, true, false});
+        m_pPrevious = InstallVolumeProvider(&m_volumes);
+        const std::string strFile = m_strWriter;
+        SetCdWriterMaker([strFile] { return CreateLibburnCdWriter({strFile}); });
+        (void)CCDWriterDriveList().DetectWriters();
+        GetHVDB()->GetRMDB()->RescanDrives();
+        (void)AttachUiThread();
+        SetBurnCompleteAsker([] { return 2; });
+        m_spManager = std::make_unique<CHVBurnManager>();
+        m_pBurner = m_spManager->GetBurner(strWriter, true);
+        (void)m_pBurner->Initialize();
+        m_pBurner->SetCDType(1);
+        CBurnQueue& queue = *m_spManager->GetQueue(strWriter, true);
+        CMediaInfoArray files(GetHVDB());
+        for (const SDataDiscFile& file : Layout().Files()) {
+            CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            (void)pFile->SetString(u"Filename", CWString::FromUtf8(file.strSource.c_str()), false);
+            (void)pFile->SetInt64(u"File Size", 10 << 20, false);
+            files.Append(pFile->GetKey());
+        }
+        (void)queue.AddFiles(files, queue.GetRootFolder(), false, CWString(), nullptr);
+    }
+    // From the start to the finish event; false when the burn did not start or failed.
+    bool Burn()
+    {
+        std::remove(m_strWriter.c_str());
+        m_pBurner->ApplyDriveSettings();
+        if (!m_pBurner->StartBurn())
+            return false;
+        MSG msg;
+        while (m_pBurner->IsBurning() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        std::error_code error;
+        return std::filesystem::file_size(m_strWriter, error) >= uintmax_t(kLayoutMegabytes) * 1048576;
+    }
+
+private:
+    CBenchFolder m_home{"halvora-bench-data-burn"};
+    std::string m_strWriter;
+    CSimulatedVolumeProvider m_volumes;
+    IVolumeProvider* m_pPrevious = nullptr;
+    std::unique_ptr<CHVBurnManager> m_spManager;
+    CCDWriterDlg* m_pBurner = nullptr;
+};
+
+void BM_DataBurnFromQueueToComplete(benchmark::State& state)
+{
+    static CBenchBurn* s_pBurn = new CBenchBurn; // left to the end of the process, as the queues
+    for (auto _ : state) {
+        if (!s_pBurn->Burn()) {
+            state.SkipWithError("the burn did not complete");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kLayoutMegabytes) * 1048576);
+}
+
 } // namespace
 
 BENCHMARK(BM_BurnQueueUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatOfTheSameFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The write runs on libburn's and libisofs's threads: wall time, not this thread's CPU time.
+BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DataBurnFromQueueToComplete)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -15,6 +15,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"

@@ -1,6 +1,8 @@
 #pragma once
 // A CD writer control for tests: the devices and the disc it reports are scripted; a control
-// that does not work fails its initialisation and its disc query.
+// that does not work fails its initialisation and its disc query. A write records what the
+// burner handed over (layout, CD-Text, settings; with bDecode the PCM of each audio track read
+// through the burner's decoder) and reports nothing by itself: the test delivers the events.
 
 #include <string>
 #include <utility>
@@ -48,13 +50,13 @@ public:
         return m_bWorks && m_disc.bPresent;
     }
     void RefreshDevice(int) override {}
-    void SetFileSystemUDF(int) override {}
+    void SetFileSystemUDF(int nValue) override { m_settings.nFileSystemUDF = nValue; }
     void SetDriveOptionC(int) override {}
-    void SetCloseDisc(int) override {}
-    void SetTestWrite(int) override {}
+    void SetCloseDisc(int nValue) override { m_settings.nCloseDisc = nValue; }
+    void SetTestWrite(int nValue) override { m_settings.nTestWrite = nValue; }
     void SetDriveOptionB(int) override {}
     void SetDriveOptionA(int) override {}
-    void SetDataMode(int) override {}
+    void SetDataMode(int nValue) override { m_settings.nDataMode = nValue; }
     void SetISOLevel(int) override {}
     void SetEjectAfterBurn(int) override {}
     void SetWriteSpeed(int) override {}
@@ -64,6 +66,67 @@ public:
         strError = "scripted";
         return false;
     }
+
+    void SetEventSink(ICdWriterEvents* pSink) override { m_pSink = pSink; }
+    void SetPcmDecoder(CdPcmDecoder fnDecoder) override { m_fnDecoder = std::move(fnDecoder); }
+    void SetTrackTranscoder(CdTrackTranscoder fnTranscoder) override { m_fnTranscoder = std::move(fnTranscoder); }
+    void SetVolumeLabel(const std::string& strLabel) override { m_strVolume = strLabel; }
+    void SetTempFolder(const std::string&) override {}
+    void ClearLayout() override { m_aLayout.clear(); }
+    void AddTrack(const SCdWriterTrack& track) override { m_aLayout.push_back(track); }
+    void SetCDTextTitle(const std::string& strTitle) override { m_strCDTextTitle = strTitle; }
+    void SetCDTextArtist(const std::string& strArtist) override { m_strCDTextArtist = strArtist; }
+    void SetReplayGainHeadroom(int) override {}
+    bool StartWrite(std::string& strError) override
+    {
+        ++m_nWrites;
+        m_aWrittenLayouts.push_back(m_aLayout);
+        if (!m_strRefusal.empty()) {
+            strError = m_strRefusal;
+            return false;
+        }
+        if (m_bDecode && m_fnDecoder && m_settings.nDataMode == 0) {
+            m_astrPcm.clear();
+            for (const SCdWriterTrack& track : m_aLayout) {
+                std::string strPcm;
+                if (std::unique_ptr<ICdPcmSource> spSource = m_fnDecoder(track)) {
+                    char buffer[65536];
+                    long nRead = 0;
+                    while ((nRead = spSource->Read(buffer, sizeof(buffer))) > 0)
+                        strPcm.append(buffer, static_cast<size_t>(nRead));
+                }
+                m_astrPcm.push_back(strPcm);
+            }
+        }
+        return true;
+    }
+    bool AbortOperation() override
+    {
+        ++m_nAborts;
+        return m_bAbortable;
+    }
+    bool StartCloseDisc(std::string&) override { return true; }
+    bool StartEraseDisc(std::string& strError) override
+    {
+        strError = m_strRefusal;
+        return m_strRefusal.empty();
+    }
+
+    // What the burner handed over, and the script.
+    ICdWriterEvents* m_pSink = nullptr;
+    CdPcmDecoder m_fnDecoder;
+    CdTrackTranscoder m_fnTranscoder;
+    std::string m_strVolume;
+    std::string m_strCDTextTitle;
+    std::string m_strCDTextArtist;
+    std::vector<SCdWriterTrack> m_aLayout;
+    std::vector<std::vector<SCdWriterTrack>> m_aWrittenLayouts;
+    std::vector<std::string> m_astrPcm;
+    int m_nWrites = 0;
+    int m_nAborts = 0;
+    bool m_bAbortable = true;
+    bool m_bDecode = false;
+    std::string m_strRefusal;
 
 private:
     std::vector<SScriptedDevice> m_aDevices;

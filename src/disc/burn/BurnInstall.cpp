@@ -8,8 +8,10 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
+#include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurningPageWriters.h"
 #include "disc/burn/BurnManager.h"
+#include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CDWriterDriveList.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -47,27 +49,6 @@ CBurnQueue* Queue(const CWString& strDrive)
     return pManager ? pManager->GetQueue(strDrive, true) : nullptr;
 }
 
-CWString FormatQueueSummary(int nFiles, bool bData, int nSeconds, int64_t nBytes)
-{
-    const CWString strSize = bData ? CWString::FormatNew(Translate(u"%d MB").GetString(),
-                                                         static_cast<int>((nBytes + 0xFFFFF) / 0x100000))
-                                   : CWString::FormatNew(Translate(u"%d min").GetString(), (nSeconds + 59) / 60);
-    return CWString::FormatNew(u"%d %s - %s", nFiles, Translate(nFiles == 1 ? u"file" : u"files"), strSize);
-}
-
-CWString MinutesText(int nSeconds)
-{
-    return nSeconds >= 3600 ? CWString::FormatNew(u"%d:%02d:%02d", nSeconds / 3600, nSeconds / 60 % 60, nSeconds % 60)
-                            : CWString::FormatNew(u"%d:%02d", nSeconds / 60, nSeconds % 60);
-}
-
-bool HasUsableDisc(const SBurnStatus& status)
-{
-    if (status.nCapacitySeconds == -1 || status.nCapacityBytes == -1)
-        return false;
-    return !status.bAudio || status.nDiscType == 2 || status.nDiscType == 3;
-}
-
 // "<disc>:<name on the disc>" of each queued file, for the log.
 CWString QueueText(CBurnQueue& queue)
 {
@@ -85,53 +66,43 @@ CWString QueueText(CBurnQueue& queue)
 
 class CBurnJobs final : public IBurnJobs {
 public:
-    CWString GetProgressText(const CWString&) override { return CWString(); }
+    CWString GetProgressText(const CWString& strDrive) override
+    {
+        CCDWriterDlg* pBurner = Burner(strDrive);
+        return pBurner ? pBurner->GetProgressText() : CWString();
+    }
     CWString GetStatusText(const CWString& strDrive) override
     {
         CCDWriterDlg* pBurner = Burner(strDrive);
         return pBurner ? pBurner->GetStatusText() : CWString();
     }
-    void CancelBurn(const CWString&) override {}
-    CWString TakeText(int) override { return CWString(); }
+    void CancelBurn(const CWString& strDrive) override
+    {
+        if (CCDWriterDlg* pBurner = Burner(strDrive))
+            (void)pBurner->CancelBurn();
+    }
+    CWString TakeText(int nId) override
+    {
+        CHVBurnManager* pManager = Manager();
+        return pManager ? pManager->TakeText(nId) : CWString();
+    }
     bool GetQueueStatus(const CWString& strDrive, CWString& strStatus) override
     {
-        CBurnQueue* pQueue = Queue(strDrive);
-        if (!pQueue) {
+        CHVBurnManager* pManager = Manager();
+        SBurnQueueStatus status;
+        if (!pManager || !pManager->GetQueueStatus(strDrive, status, true)) {
             strStatus = Translate(u"Invalid drive");
             return false;
         }
-        CMediaInfoArray files(GetHVDB());
-        (void)pQueue->GetFiles(files, pQueue->GetRootFolder(), true, true);
-        CCDWriterDlg* pBurner = Burner(strDrive);
-        const SBurnStatus status = pBurner->GetBurnStatus(true);
-        const CWString strSummary = FormatQueueSummary(files.GetCount(), !status.bAudio, status.nTotalSeconds,
-                                                       status.nTotalBytes);
-        CWString strCapacity;
-        if (!HasUsableDisc(status))
-            strCapacity = CWString::FormatNew(Translate(u"Insert writable %s").GetString(),
-                                              Translate(status.bAudio ? u"CD" : u"disc"));
-        else if (status.nDiscCount > 1)
-            strCapacity = CWString::FormatNew(Translate(u" %d discs needed").GetString(), status.nDiscCount);
-        else if (status.bAudio) {
-            const int nLeft = status.nCapacitySeconds - status.nTotalSeconds;
-            strCapacity = nLeft >= 0
-                              ? CWString::FormatNew(Translate(u"%s remaining").GetString(), MinutesText(nLeft))
-                              : CWString::FormatNew(Translate(u"%s Over Capacity").GetString(), MinutesText(-nLeft));
-        } else {
-            const int64_t nFree = status.nCapacityBytes - status.nTotalBytes;
-            strCapacity = nFree >= 0 ? CWString::FormatNew(Translate(u"%d MB available").GetString(),
-                                                           static_cast<int>((nFree + 0xFFFFF) / 0x100000))
-                                     : CWString::FormatNew(Translate(u"%d MB Over Capacity").GetString(),
-                                                           static_cast<int>((0xFFFFF - nFree) / 0x100000));
-        }
-        strStatus = strSummary + u" - " + strCapacity;
-        return files.GetCount() > 0;
+        strStatus = status.strText;
+        return status.bHasFiles;
     }
     bool IsTestMode() override { return CCDWriterDriveList().m_nTestMode != 0; }
-    bool CheckQueueBeforeBurn(const CWString&, bool& bShowDrive) override
+    bool CheckQueueBeforeBurn(const CWString& strDrive, bool& bShowDrive) override
     {
         bShowDrive = false;
-        return false;
+        CHVBurnManager* pManager = Manager();
+        return pManager && pManager->CheckQueueBeforeBurn(strDrive, bShowDrive);
     }
     bool IsWaitingForDownloads(const CWString&) override { return false; }
     bool AddToQueue(const CWString& strDrive, const CMediaInfoArray& files) override
@@ -153,7 +124,14 @@ public:
         SendHVCommandArgs(kNotifyBurnQueueChanged, 0);
         return nAdded > 0;
     }
-    void ConfirmClearQueue(const CWString&) override {}
+    // The start page closes also when its burn has just started: a running burn keeps its queue
+    // (the progress page cancels it).
+    void ConfirmClearQueue(const CWString& strDrive) override
+    {
+        CHVBurnManager* pManager = Manager();
+        if (pManager && !pManager->IsDriveBusy(strDrive, false, nullptr))
+            (void)pManager->ClearQueue(strDrive);
+    }
     CWString GetFirstUsableDrive() override
     {
         CHVBurnManager* pManager = Manager();
@@ -187,10 +165,22 @@ public:
         }
         return -1;
     }
-    bool HasEncoder(const CWString&) override { return false; }
-    int GetTranscodeFormat() override { return 0; }
-    void SaveTranscoding(const CWString&, int) override {}
-    bool ShowTranscodingOptions(HWND) override { return false; }
+    bool HasEncoder(const CWString& strEncoder) override
+    {
+        for (const CWString& strName : CEncoderManager::ListEncoderNames()) {
+            if (strName == strEncoder)
+                return true;
+        }
+        return false;
+    }
+    int GetTranscodeFormat() override { return CBurnTranscoder().GetAudioFormat(); }
+    void SaveTranscoding(const CWString&, int nFormat) override
+    {
+        CBurnTranscoder transcoder;
+        (void)transcoder.SelectAudioFormat(nFormat);
+        transcoder.SaveAudioFormat();
+    }
+    bool ShowTranscodingOptions(HWND) override { return ShowBurnTranscodingOptions(); }
     bool GetCloseDisc() override { return CCDWriterDriveList().m_nCloseDisc != 0; }
     void SetCloseDisc(bool bClose) override
     {
@@ -254,8 +244,7 @@ public:
     }
 };
 
-// The burn menu's entry of a drive's burner. Erasing and closing discs, CD-Text and the naming
-// of queued files come with the burn itself.
+// The burn menu's entry of a drive's burner.
 class CBurnWriterEntry final : public IBurnWriterEntry {
 public:
     void SetDrive(const CWString& strDrive) { m_strDrive = strDrive; }
@@ -289,25 +278,36 @@ public:
         if (CCDWriterDlg* pBurner = Burner(m_strDrive))
             pBurner->SetFileTemplate(strTemplate);
     }
-    bool ApplyNaming(bool, bool) override
+    bool ApplyNaming(bool bFoldersMode, bool bShowDialog) override
     {
-        if (CBurnQueue* pQueue = Queue(m_strDrive))
-            pQueue->Update(true, 0);
-        return true;
+        CCDWriterDlg* pBurner = Burner(m_strDrive);
+        return pBurner && pBurner->RenameDiscFiles(bFoldersMode, bShowDialog);
     }
     void ShowOptions() override
     {
         if (CCDWriterDlg* pBurner = Burner(m_strDrive))
             pBurner->ApplyDriveSettings();
     }
-    void EraseDisc() override {}
-    void CloseDisc() override {}
+    void EraseDisc() override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            (void)pBurner->EraseDisc();
+    }
+    void CloseDisc() override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            (void)pBurner->CloseDisc();
+    }
     void CreateDiscLabels() override
     {
         if (CCDWriterDlg* pBurner = Burner(m_strDrive))
             (void)pBurner->PrintLabels();
     }
-    void EditCDText() override {}
+    void EditCDText() override
+    {
+        if (CCDWriterDlg* pBurner = Burner(m_strDrive))
+            (void)pBurner->EditCDText();
+    }
     void SaveFolderStructure() override
     {
         if (CBurnQueue* pQueue = Queue(m_strDrive))
@@ -511,6 +511,7 @@ void InstallBurnManager()
     });
     JobServices().pBurns = &s_jobs;
     InstallBurningPageWriters();
+    InstallDiscOverflowDialog();
     static CQueueDiscAnalyzer s_analyzer(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(&s_analyzer);
     static CBurnCells s_cells(GetFileListCellServices());

@@ -1,5 +1,6 @@
 #include "disc/burn/BurningPageWriters.h"
 
+#include "disc/burn/BurnDialogs.h"
 #include "disc/burn/CDWriterDriveList.h"
 #include "ui/main/options/BurningPage.h"
 
@@ -46,8 +47,8 @@ public:
 
     // No effects are applied to a burn yet, so direct decoding never conflicts with them.
     bool AllowsDirectDecodingWithEffects(bool) override { return true; }
-    bool RunEffectsDialog(bool&) override { return false; }
-    bool RunIsoOptions(int&) override { return false; }
+    bool RunEffectsDialog(bool& bDirect) override { return ShowAudioBurningEffects(bDirect); }
+    bool RunIsoOptions(int& nLevel) override { return ShowAdvancedISOOptions(nLevel); }
 
     bool SaveSettings() override
     {

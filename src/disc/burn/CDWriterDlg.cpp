@@ -2,7 +2,9 @@
 
 #include "app/core/HVCommand.h"
 #include "disc/burn/BurnManager.h"
+#include "disc/burn/BurnPhaseTimer.h"
 #include "disc/burn/BurnQueue.h"
+#include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CDWriterDriveList.h"
 #include "disc/burn/LabelExport.h"
 #include "library/databases/RemovableDB.h"
@@ -31,6 +33,12 @@ CRemovableDB* BurnerRemovable()
     return pLibrary ? pLibrary->GetRMDB() : nullptr;
 }
 
+int ReadTranscodeFormat()
+{
+    CSettingsKey key;
+    return OpenSettingsKey(kCDWriterKey, key) ? key.ReadInt(u"Transcoding - Audio Format", 0) : 0;
+}
+
 bool SameDisc(const SCdWriterDisc& a, const SCdWriterDisc& b)
 {
     return a.bPresent == b.bPresent && a.bBlank == b.bBlank && a.bWritable == b.bWritable &&
@@ -49,7 +57,10 @@ CCDWriterDlg::CCDWriterDlg(CHVBurnManager& manager, const CWString& strDrive)
                               : CWString(u"$ORIGINAL_FILENAME$");
 }
 
-CCDWriterDlg::~CCDWriterDlg() = default;
+CCDWriterDlg::~CCDWriterDlg()
+{
+    DetachEvents();
+}
 
 bool CCDWriterDlg::Initialize()
 {
@@ -186,14 +197,24 @@ SBurnStatus CCDWriterDlg::GetBurnStatus(bool bRefresh)
 
 void CCDWriterDlg::EstimateSizes(CMediaInfoArray& files)
 {
-    // Without transcoding a file goes to a data disc as it is, to an audio CD as CD audio.
+    // One transcoder for the pass: it loads the encoder plug-ins.
+    std::unique_ptr<CBurnTranscoder> spTranscoder;
+    if (m_nCDType != 0 && files.GetCount() > 0 && ReadTranscodeFormat() != 0)
+        spTranscoder = std::make_unique<CBurnTranscoder>();
+    const int nEstimated = spTranscoder ? spTranscoder->GetEstimatedBitrate() : 0;
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
         CBurnQueueData* pData = m_manager.GetBurnQueueDataAt(files, i, true);
         if (!pFile || !pData)
             continue;
-        pData->nBurnBytes = m_nCDType == 0 ? std::max<int64_t>(1, pFile->GetInt64(u"Duration")) * kAudioBytesPerSecond
-                                           : pFile->GetInt64(u"File Size");
+        const int64_t nSeconds = pFile->GetInt64(u"Duration");
+        int64_t nBytes = pFile->GetInt64(u"File Size");
+        if (m_nCDType == 0)
+            nBytes = std::max<int64_t>(1, nSeconds) * kAudioBytesPerSecond;
+        else if (spTranscoder && nSeconds > 0 && nEstimated > 0 &&
+                 spTranscoder->NeedsTranscoding(pFile->GetString(u"Filename"), pFile->GetString(u"Bitrate")))
+            nBytes = int64_t(nEstimated) * nSeconds * 1000 / 8;
+        pData->nBurnBytes = nBytes;
     }
 }
 

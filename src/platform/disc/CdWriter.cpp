@@ -3,12 +3,16 @@
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
 
-#include <chrono>
-#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 using namespace burn; // libburn declares itself in a namespace for C++
@@ -44,7 +48,12 @@ struct SLibburnDevice {
 class CLibburnCdWriter final : public ICdWriter {
 public:
     explicit CLibburnCdWriter(std::vector<std::string> astrStdioFiles) : m_astrStdioFiles(std::move(astrStdioFiles)) {}
-    ~CLibburnCdWriter() override { ReleaseAll(); }
+    ~CLibburnCdWriter() override
+    {
+        (void)AbortOperation();
+        JoinWrite();
+        ReleaseAll();
+    }
     CLibburnCdWriter(const CLibburnCdWriter&) = delete;
     CLibburnCdWriter& operator=(const CLibburnCdWriter&) = delete;
 
@@ -131,6 +140,10 @@ public:
     bool WriteDataDisc(const std::vector<SDataDiscFile>& aFiles, const std::string& strVolume,
                        std::string& strError) override
     {
+        JoinWrite();
+        m_job = CurrentJob();
+        m_bCancel = false;
+        m_anFileEnds.clear();
         if (m_settings.nFileSystemUDF != 0) {
             strError = kUdfRefusedText;
             return false;
@@ -155,6 +168,87 @@ public:
         const bool bWritten = WriteImage(pDrive, pImage, strError);
         iso_image_unref(pImage);
         return bWritten;
+    }
+
+    void SetEventSink(ICdWriterEvents* pSink) override { m_pSink = pSink; }
+    void SetPcmDecoder(CdPcmDecoder fnDecoder) override { m_fnDecoder = std::move(fnDecoder); }
+    void SetTrackTranscoder(CdTrackTranscoder fnTranscoder) override { m_fnTranscoder = std::move(fnTranscoder); }
+    void SetVolumeLabel(const std::string& strLabel) override { m_strVolume = strLabel; }
+    void SetTempFolder(const std::string& strFolder) override { m_strTempFolder = strFolder; }
+    void ClearLayout() override { m_aLayout.clear(); }
+    void AddTrack(const SCdWriterTrack& track) override { m_aLayout.push_back(track); }
+    void SetCDTextTitle(const std::string& strTitle) override { m_strCDTextTitle = strTitle; }
+    void SetCDTextArtist(const std::string& strArtist) override { m_strCDTextArtist = strArtist; }
+    void SetReplayGainHeadroom(int) override {}
+    bool StartWrite(std::string& strError) override
+    {
+        JoinWrite();
+        m_job = CurrentJob();
+        if (m_aLayout.empty()) {
+            strError = "There is nothing to write.";
+            return false;
+        }
+        if (m_settings.nDataMode != 0 && m_settings.nFileSystemUDF != 0) {
+            strError = kUdfRefusedText;
+            return false;
+        }
+        burn_drive* pDrive = SelectedDrive();
+        if (!pDrive || (m_settings.nDataMode != 0 && !StartLibisofs())) {
+            strError = "No writer drive is selected.";
+            return false;
+        }
+        m_bCancel = false;
+        const bool bData = m_settings.nDataMode != 0;
+        m_writer = std::thread([this, pDrive, bData, aLayout = m_aLayout] {
+            std::string strError;
+            const bool bWritten = bData ? WriteDataLayout(pDrive, aLayout, strError)
+                                        : WriteAudioLayout(pDrive, aLayout, strError);
+            Report(bWritten, strError);
+        });
+        return true;
+    }
+    bool AbortOperation() override
+    {
+        m_bCancel = true;
+        if (burn_drive* pDrive = m_writer.joinable() ? SelectedDrive() : nullptr) {
+            if (burn_drive_get_status(pDrive, nullptr) == BURN_DRIVE_WRITING)
+                burn_drive_cancel(pDrive);
+        }
+        return true;
+    }
+    bool StartCloseDisc(std::string& strError) override
+    {
+        JoinWrite();
+        m_job = CurrentJob();
+        burn_drive* pDrive = SelectedDrive();
+        if (!pDrive) {
+            strError = "No writer drive is selected.";
+            return false;
+        }
+        // A session is closed by writing it without room for another; a disc with no open
+        // session has nothing to close.
+        m_writer = std::thread([this] { Report(true, std::string()); });
+        return true;
+    }
+    bool StartEraseDisc(std::string& strError) override
+    {
+        JoinWrite();
+        m_job = CurrentJob();
+        burn_drive* pDrive = SelectedDrive();
+        if (!pDrive) {
+            strError = "No writer drive is selected.";
+            return false;
+        }
+        m_bCancel = false;
+        m_writer = std::thread([this, pDrive] {
+            {
+                std::lock_guard lock(BurnLock());
+                burn_disc_erase(pDrive, 1);
+            }
+            const bool bErased = WaitWhileBusy(pDrive, nullptr) && burn_drive_wrote_well(pDrive) == 1;
+            Report(bErased, bErased ? std::string() : std::string("The disc could not be erased."));
+        });
+        return true;
     }
 
 private:
@@ -204,6 +298,164 @@ private:
             burn_disc_free_multi_caps(&pCaps);
         return bMulti;
     }
+    // The layout's files in the disc's folders, written as one data session.
+    bool WriteDataLayout(burn_drive* pDrive, const std::vector<SCdWriterTrack>& aLayout, std::string& strError)
+    {
+        IsoImage* pImage = nullptr;
+        if (iso_image_new(m_job.strVolume.c_str(), &pImage) < 0) {
+            strError = "The disc layout could not be made.";
+            return false;
+        }
+        std::vector<int64_t> anEnds; // where each file ends in the written bytes, for the progress
+        std::vector<std::string> astrConverted;
+        int64_t nTotal = 0;
+        bool bLaidOut = true;
+        for (size_t i = 0; i < aLayout.size() && bLaidOut; ++i) {
+            const SCdWriterTrack& track = aLayout[i];
+            SDataDiscFile file{track.strSource, track.strDiscPath};
+            if (file.strDiscPath.empty())
+                file.strDiscPath = track.strSource.substr(track.strSource.find_last_of('/') + 1);
+            if (track.bTranscode) {
+                if (m_job.pSink)
+                    m_job.pSink->OnProgress(-static_cast<int>(i + 1), 0, 1, 0, 0, 0);
+                const size_t nDot = file.strDiscPath.find_last_of('.');
+                file.strSource = m_job.strTempFolder + "/halvora-convert-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(i) + (nDot == std::string::npos ? "" : file.strDiscPath.substr(nDot));
+                astrConverted.push_back(file.strSource);
+                bLaidOut = m_job.fnTranscoder && m_job.fnTranscoder(track, file.strSource, strError);
+                if (!bLaidOut && strError.empty())
+                    strError = "The file " + track.strSource + " could not be converted.";
+            }
+            if (bLaidOut && !AddToImage(pImage, file)) {
+                bLaidOut = false;
+                strError = "The file " + track.strSource + " could not be laid out.";
+            }
+            struct stat info = {};
+            nTotal += stat(file.strSource.c_str(), &info) == 0 ? info.st_size : 0;
+            anEnds.push_back(nTotal);
+        }
+        m_anFileEnds = anEnds;
+        const bool bWritten = bLaidOut && WriteImage(pDrive, pImage, strError);
+        iso_image_unref(pImage);
+        for (const std::string& strConverted : astrConverted)
+            std::remove(strConverted.c_str());
+        return bWritten;
+    }
+    // CD audio needs a drive that writes audio tracks; libburn's stdio: files take data only.
+    bool WriteAudioLayout(burn_drive* pDrive, const std::vector<SCdWriterTrack>& aLayout, std::string& strError)
+    {
+        std::vector<std::string> astrPcm;
+        bool bDecoded = true;
+        for (size_t i = 0; i < aLayout.size() && bDecoded && !m_bCancel; ++i) {
+            astrPcm.push_back(m_job.strTempFolder + "/halvora-burn-" + std::to_string(getpid()) + "-" +
+                              std::to_string(i) + ".pcm");
+            bDecoded = DecodeTrack(aLayout[i], astrPcm.back(), static_cast<int>(i) + 1, strError);
+        }
+        bool bWritten = false;
+        if (bDecoded && !m_bCancel)
+            bWritten = WritePcmTracks(pDrive, astrPcm, strError);
+        for (const std::string& strPcm : astrPcm)
+            std::remove(strPcm.c_str());
+        if (m_bCancel && strError.empty())
+            strError = "The burn was cancelled.";
+        return bWritten && !m_bCancel;
+    }
+    bool DecodeTrack(const SCdWriterTrack& track, const std::string& strPcm, int nTrack, std::string& strError)
+    {
+        std::unique_ptr<ICdPcmSource> spSource = m_job.fnDecoder ? m_job.fnDecoder(track) : nullptr;
+        FILE* pOut = spSource ? std::fopen(strPcm.c_str(), "wb") : nullptr;
+        if (!pOut) {
+            strError = "The file " + track.strSource + " could not be prepared for the disc.";
+            return false;
+        }
+        std::vector<char> buffer(1 << 16);
+        long nRead = 0;
+        while (!m_bCancel && (nRead = spSource->Read(buffer.data(), static_cast<long>(buffer.size()))) > 0) {
+            if (std::fwrite(buffer.data(), 1, static_cast<size_t>(nRead), pOut) != static_cast<size_t>(nRead))
+                nRead = -1;
+            if (nRead < 0)
+                break;
+            if (m_job.pSink)
+                m_job.pSink->OnProgress(-nTrack, 0, 0, 0, 0, 0);
+        }
+        const bool bClosed = std::fclose(pOut) == 0;
+        if (nRead < 0 || !bClosed) {
+            strError = "The file " + track.strSource + " could not be prepared for the disc.";
+            return false;
+        }
+        return true;
+    }
+    bool WritePcmTracks(burn_drive* pDrive, const std::vector<std::string>& astrPcm, std::string& strError)
+    {
+        burn_disc* pDisc = burn_disc_create();
+        burn_session* pSession = burn_session_create();
+        bool bSourced = true;
+        for (const std::string& strPcm : astrPcm) {
+            burn_track* pTrack = burn_track_create();
+            burn_track_define_data(pTrack, 0, 0, 1, BURN_AUDIO);
+            burn::burn_source* pSource = burn_file_source_new(strPcm.c_str(), nullptr);
+            bSourced = bSourced && pSource && burn_track_set_source(pTrack, pSource) == BURN_SOURCE_OK;
+            if (pSource)
+                burn_source_free(pSource);
+            (void)burn_session_add_track(pSession, pTrack, BURN_POS_END);
+            burn_track_free(pTrack);
+        }
+        (void)burn_disc_add_session(pDisc, pSession, BURN_POS_END);
+        burn_session_free(pSession);
+        const bool bWritten = bSourced && WriteDisc(pDrive, pDisc, strError);
+        if (!bSourced)
+            strError = "The prepared audio could not be read.";
+        burn_disc_free(pDisc);
+        return bWritten;
+    }
+    void Report(bool bWritten, const std::string& strError)
+    {
+        if (!m_job.pSink)
+            return;
+        if (bWritten)
+            m_job.pSink->OnFinished(0);
+        else
+            m_job.pSink->OnError(strError);
+    }
+    void JoinWrite()
+    {
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+    // Reports the write's progress until the drive is idle; false when cancelled.
+    bool WaitWhileBusy(burn_drive* pDrive, burn_disc* pDisc)
+    {
+        int nLastPercent = -1;
+        burn_progress progress = {};
+        while (burn_drive_get_status(pDrive, &progress) != BURN_DRIVE_IDLE) {
+            if (m_job.pSink && pDisc && progress.sectors > 0) {
+                const int nPercent = static_cast<int>(int64_t(progress.sector) * 100 / progress.sectors);
+                if (nPercent != nLastPercent)
+                    ReportWriting(progress, nPercent);
+                nLastPercent = nPercent;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return !m_bCancel;
+    }
+    // A data disc reports the file its bytes have reached; an audio disc its track.
+    void ReportWriting(const burn_progress& progress, int nPercent)
+    {
+        if (m_job.settings.nDataMode == 0 || m_anFileEnds.empty()) {
+            m_job.pSink->OnProgress(progress.track + 1, progress.sector, progress.sectors, progress.sector,
+                                    progress.sectors, nPercent);
+            return;
+        }
+        const int64_t nTotal = m_anFileEnds.back();
+        const int64_t nBytes = nTotal * progress.sector / progress.sectors;
+        size_t nFile = 0;
+        while (nFile + 1 < m_anFileEnds.size() && m_anFileEnds[nFile] <= nBytes)
+            ++nFile;
+        const int64_t nStart = nFile > 0 ? m_anFileEnds[nFile - 1] : 0;
+        const int64_t nSize = std::max<int64_t>(1, m_anFileEnds[nFile] - nStart);
+        m_job.pSink->OnProgress(static_cast<int>(nFile) + 1, static_cast<int>((nBytes - nStart) * 1000 / nSize), 1000,
+                                progress.sector, progress.sectors, nPercent);
+    }
     bool WriteImage(burn_drive* pDrive, IsoImage* pImage, std::string& strError)
     {
         IsoWriteOpts* pIsoOpts = nullptr;
@@ -211,7 +463,7 @@ private:
             strError = "The disc layout could not be made.";
             return false;
         }
-        const int nLevel = m_settings.nISOLevel;
+        const int nLevel = m_job.settings.nISOLevel;
         (void)iso_write_opts_set_iso_level(pIsoOpts, nLevel >= 1 && nLevel <= 3 ? nLevel : 3);
         (void)iso_write_opts_set_iso1999(pIsoOpts, nLevel >= 4 ? 1 : 0);
         (void)iso_write_opts_set_joliet(pIsoOpts, 1);
@@ -224,45 +476,54 @@ private:
             strError = "The disc layout could not be made.";
             return false;
         }
-        burn::burn_source* pFifo = burn_fifo_source_new(pSource, 2048, 2048, 0);
         burn_disc* pDisc = burn_disc_create();
         burn_session* pSession = burn_session_create();
         burn_track* pTrack = burn_track_create();
         burn_track_define_data(pTrack, 0, 0, 1, BURN_MODE1);
-        const bool bSourced = pFifo && burn_track_set_source(pTrack, pFifo) == BURN_SOURCE_OK;
+        // libisofs fills its own ring buffer on its own thread: libburn reads it directly (a fifo
+        // of libburn's in between made the write wait on its hand-over of 2 KiB chunks).
+        const bool bSourced = burn_track_set_source(pTrack, pSource) == BURN_SOURCE_OK;
         (void)burn_session_add_track(pSession, pTrack, BURN_POS_END);
         (void)burn_disc_add_session(pDisc, pSession, BURN_POS_END);
-        // The disc owns the track, the track its fifo, the fifo the layout's source.
-        if (pFifo)
-            burn_source_free(pFifo);
+        // The disc owns the track, the track the layout's source.
         burn_source_free(pSource);
         burn_track_free(pTrack);
         burn_session_free(pSession);
+        const bool bWritten = bSourced ? WriteDisc(pDrive, pDisc, strError) : false;
+        if (!bSourced)
+            strError = "The disc layout could not be made.";
+        burn_disc_free(pDisc);
+        return bWritten;
+    }
+    bool WriteDisc(burn_drive* pDrive, burn_disc* pDisc, std::string& strError)
+    {
         burn_write_opts* pOpts = burn_write_opts_new(pDrive);
         burn_write_opts_set_perform_opc(pOpts, 0);
         // The chosen speed in kB/s; 0 asks for the drive's fastest.
-        burn_drive_set_speed(pDrive, 0, m_settings.nWriteSpeed > 0 ? m_settings.nWriteSpeed * 1764 / 10 : 0);
+        burn_drive_set_speed(pDrive, 0, m_job.settings.nWriteSpeed > 0 ? m_job.settings.nWriteSpeed * 1764 / 10 : 0);
+        // Larger writes to a file (and to DVD and BD media) than the default 32 KiB.
+        burn_write_opts_set_dvd_obs(pOpts, 65536);
         // A drive's own cache keeps what it was given; the disc is synced once at its end.
         burn_write_opts_set_stdio_fsync(pOpts, -1);
         // A disc left open needs media that take another session; other media are closed.
-        burn_write_opts_set_multi(pOpts, !m_settings.nCloseDisc && CanAppendSession(pDrive) ? 1 : 0);
-        (void)burn_write_opts_set_simulate(pOpts, m_settings.nTestWrite ? 1 : 0);
+        burn_write_opts_set_multi(pOpts, !m_job.settings.nCloseDisc && CanAppendSession(pDrive) ? 1 : 0);
+        (void)burn_write_opts_set_simulate(pOpts, m_job.settings.nTestWrite ? 1 : 0);
         (void)burn_write_opts_set_underrun_proof(pOpts, 1);
         char szReasons[BURN_REASONS_LEN] = {};
         const bool bType = burn_write_opts_auto_write_type(pOpts, pDisc, szReasons, 0) != BURN_WRITE_NONE;
         bool bWritten = false;
-        if (!bSourced || !bType) {
+        if (!bType) {
             strError = std::string("The disc cannot be written: ") + szReasons;
+        } else if (m_bCancel) {
+            strError = "The burn was cancelled.";
         } else {
             burn_disc_write(pOpts, pDisc);
-            while (burn_drive_get_status(pDrive, nullptr) != BURN_DRIVE_IDLE)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            bWritten = burn_drive_wrote_well(pDrive) == 1;
+            const bool bWhole = WaitWhileBusy(pDrive, pDisc);
+            bWritten = bWhole && burn_drive_wrote_well(pDrive) == 1;
             if (!bWritten)
-                strError = "The writer reported an error while writing.";
+                strError = bWhole ? "The writer reported an error while writing." : "The burn was cancelled.";
         }
         burn_write_opts_free(pOpts);
-        burn_disc_free(pDisc);
         return bWritten;
     }
 
@@ -341,7 +602,33 @@ private:
     std::vector<SLibburnDevice> m_aDevices;
     burn_drive_info* m_pScanned = nullptr;
     int m_nSelected = -1;
+    // What a write reads, copied when it starts: the calls made meanwhile change the next one.
+    struct SWriteJob {
+        SCdWriterSettings settings;
+        ICdWriterEvents* pSink = nullptr;
+        CdPcmDecoder fnDecoder;
+        CdTrackTranscoder fnTranscoder;
+        std::string strVolume;
+        std::string strTempFolder;
+    };
+    SWriteJob CurrentJob() const
+    {
+        return SWriteJob{m_settings, m_pSink, m_fnDecoder, m_fnTranscoder, m_strVolume, m_strTempFolder};
+    }
+
     SCdWriterSettings m_settings;
+    SWriteJob m_job; // the writer thread's while it runs
+    ICdWriterEvents* m_pSink = nullptr;
+    CdPcmDecoder m_fnDecoder;
+    CdTrackTranscoder m_fnTranscoder;
+    std::string m_strVolume;
+    std::string m_strTempFolder = "/tmp";
+    std::string m_strCDTextTitle;
+    std::string m_strCDTextArtist;
+    std::vector<SCdWriterTrack> m_aLayout;
+    std::vector<int64_t> m_anFileEnds;
+    std::atomic<bool> m_bCancel{false};
+    std::thread m_writer;
 };
 
 CdWriterMaker& InstalledMaker()

@@ -5,8 +5,13 @@
 // the file of a libburn "stdio:" pseudo-drive. The drive settings are kept here for the burn
 // that the control writes later. The disc type is one code per MMC profile (see
 // DiscTypeOfProfile): 2 CD-R, 3 CD-RW, 5-9 DVD media, 3/6/8 re-writable.
+// A burn is laid out track by track (ClearLayout, AddTrack) and started with StartWrite, which
+// returns at once: the write runs on the control's own thread and reports through the event
+// sink from there. A sink never gets a call from inside a control call, so the burner may call
+// the control again from its handlers once it has carried them to its own thread.
 // Thread: one control belongs to the thread that made it; libburn itself is started once per
-// process and may be used by several controls on several threads.
+// process and may be used by several controls on several threads. Destroying a control stops
+// and joins its write.
 
 #include <functional>
 #include <memory>
@@ -50,6 +55,44 @@ struct SDataDiscFile {
     std::string strDiscPath;
 };
 
+// A track of the layout as the burner hands it over.
+struct SCdWriterTrack {
+    std::string strSource;   // the file read
+    std::string strDiscPath; // data disc: its path on the disc ("Music/a.mp3"); "" the root by its name
+    std::string strRange;    // "start,end" in ms; "," the whole file
+    std::string strTitle;
+    std::string strArtist;
+    int nGainMilliDb = 0;
+    bool bTranscode = false;
+};
+
+// What a write reports, from the control's thread. Progress: track (negative: preparing track
+// -track), track done and total, disc done and total, an overall percent.
+class ICdWriterEvents {
+public:
+    virtual ~ICdWriterEvents() = default;
+    virtual void OnProgress(int nTrack, int nTrackDone, int nTrackTotal, int nDiscDone, int nDiscTotal,
+                            int nPercent) = 0;
+    virtual void OnStatus(const std::string& strText) = 0;
+    virtual void OnFinished(int nDiscId) = 0;
+    virtual void OnError(const std::string& strText) = 0;
+};
+
+// CD audio handed to the writer: 44.1 kHz, 16-bit little-endian stereo.
+class ICdPcmSource {
+public:
+    virtual ~ICdPcmSource() = default;
+    // Up to nBytes; 0 at the end, negative on an error.
+    virtual long Read(char* pBuffer, long nBytes) = 0;
+};
+// Decodes a track of an audio disc to CD PCM; null when the file cannot be decoded.
+using CdPcmDecoder = std::function<std::unique_ptr<ICdPcmSource>(const SCdWriterTrack&)>;
+
+// Converts a data track marked for transcoding into the file strOut (its disc path's type);
+// false with the reason.
+using CdTrackTranscoder =
+    std::function<bool(const SCdWriterTrack& track, const std::string& strOut, std::string& strError)>;
+
 class ICdWriter {
 public:
     virtual ~ICdWriter() = default;
@@ -82,6 +125,25 @@ public:
     // refused: libisofs writes none. False with the reason.
     virtual bool WriteDataDisc(const std::vector<SDataDiscFile>& aFiles, const std::string& strVolume,
                                std::string& strError) = 0;
+
+    // ---- A burn: the layout, then StartWrite
+    virtual void SetEventSink(ICdWriterEvents* pSink) = 0;
+    virtual void SetPcmDecoder(CdPcmDecoder fnDecoder) = 0;
+    virtual void SetTrackTranscoder(CdTrackTranscoder fnTranscoder) = 0;
+    virtual void SetVolumeLabel(const std::string& strLabel) = 0;
+    virtual void SetTempFolder(const std::string& strFolder) = 0;
+    virtual void ClearLayout() = 0;
+    virtual void AddTrack(const SCdWriterTrack& track) = 0;
+    virtual void SetCDTextTitle(const std::string& strTitle) = 0;
+    virtual void SetCDTextArtist(const std::string& strArtist) = 0;
+    virtual void SetReplayGainHeadroom(int nMilliDb) = 0;
+    // Starts writing the layout; false with the reason when it cannot start.
+    virtual bool StartWrite(std::string& strError) = 0;
+    // Stops the running write (its end is still reported); false when it cannot be stopped now.
+    virtual bool AbortOperation() = 0;
+    // Closes the disc's open session; erases a re-writable disc. Both run like a write.
+    virtual bool StartCloseDisc(std::string& strError) = 0;
+    virtual bool StartEraseDisc(std::string& strError) = 0;
 };
 
 // The text a UDF data disc is refused with.

@@ -3,8 +3,10 @@
 
 #include <libisofs/libisofs.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "platform/disc/CdWriter.h"
 #include "support/HalvoraTest.h"
@@ -109,6 +111,98 @@ TEST_F(CdWriterTest, ADataLayoutWrittenToAStdioDriveReadsBackWithItsFoldersAndJo
     EXPECT_FALSE(spWriter->WriteDataDisc({{first.string(), "../x.txt"}}, "MY CD", strError));
     spWriter->SetFileSystemUDF(1);
     EXPECT_FALSE(spWriter->WriteDataDisc({{first.string(), "first.txt"}}, "MY CD", strError));
+    EXPECT_EQ(strError, kUdfRefusedText);
+}
+
+// The events of a write, as the control's thread reports them.
+class CRecordedEvents final : public ICdWriterEvents {
+public:
+    void OnProgress(int, int, int, int, int, int) override
+    {
+        std::lock_guard lock(m_lock);
+        ++m_nProgress;
+    }
+    void OnStatus(const std::string&) override {}
+    void OnFinished(int) override { End("finished"); }
+    void OnError(const std::string& strText) override { End("error: " + strText); }
+    // The ends reported, once the first came (empty after the patience).
+    std::vector<std::string> WaitForEnd()
+    {
+        std::unique_lock lock(m_lock);
+        (void)m_ended.wait_for(lock, std::chrono::seconds(60), [this] { return !m_astrEnds.empty(); });
+        return m_astrEnds;
+    }
+
+private:
+    void End(const std::string& strEnd)
+    {
+        std::lock_guard lock(m_lock);
+        m_astrEnds.push_back(strEnd);
+        m_ended.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    std::vector<std::string> m_astrEnds;
+    int m_nProgress = 0;
+};
+
+SCdWriterTrack DataTrack(const std::filesystem::path& source, const std::string& strDiscPath)
+{
+    SCdWriterTrack track;
+    track.strSource = source.string();
+    track.strDiscPath = strDiscPath;
+    return track;
+}
+
+std::unique_ptr<ICdWriter> StdioWriter(const std::filesystem::path& disc)
+{
+    std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({disc.string()});
+    SCdWriterDeviceInfo info;
+    if (!spWriter->InitializeWriter(0) || !spWriter->GetDeviceInfo(0, info) ||
+        !spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun))
+        return nullptr;
+    spWriter->SetDataMode(1);
+    return spWriter;
+}
+
+TEST_F(CdWriterTest, AWriteRunsOnItsOwnThreadAndEndsOnceFinishedOrCancelled)
+{
+    const std::filesystem::path song = HomePath() / "song.mp3";
+    std::ofstream(song) << "not really a song";
+    const std::filesystem::path disc = HomePath() / "disc.iso";
+    CRecordedEvents events;
+    std::unique_ptr<ICdWriter> spWriter = StdioWriter(disc);
+    ASSERT_NE(spWriter, nullptr);
+    spWriter->SetEventSink(&events);
+    spWriter->SetVolumeLabel("MY CD");
+    spWriter->AddTrack(DataTrack(song, "Music/song.mp3"));
+    std::string strError;
+    ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
+    EXPECT_EQ(events.WaitForEnd(), std::vector<std::string>{"finished"});
+    spWriter.reset();
+    EXPECT_EQ(ReadBackFile(disc, "/Music/song.mp3"), "not really a song");
+
+    // Cancelled at once, a long write ends as cancelled, never as complete.
+    const std::filesystem::path big = HomePath() / "big.bin";
+    std::ofstream(big, std::ios::binary) << std::string(32 << 20, 'b');
+    CRecordedEvents cancelled;
+    spWriter = StdioWriter(HomePath() / "cancelled.iso");
+    ASSERT_NE(spWriter, nullptr);
+    spWriter->SetEventSink(&cancelled);
+    spWriter->AddTrack(DataTrack(big, "big.bin"));
+    ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
+    EXPECT_TRUE(spWriter->AbortOperation());
+    EXPECT_EQ(cancelled.WaitForEnd(), std::vector<std::string>{"error: The burn was cancelled."});
+    spWriter.reset();
+
+    // An empty layout and UDF do not start.
+    spWriter = StdioWriter(HomePath() / "refused.iso");
+    ASSERT_NE(spWriter, nullptr);
+    EXPECT_FALSE(spWriter->StartWrite(strError));
+    spWriter->AddTrack(DataTrack(song, "song.mp3"));
+    spWriter->SetFileSystemUDF(1);
+    EXPECT_FALSE(spWriter->StartWrite(strError));
     EXPECT_EQ(strError, kUdfRefusedText);
 }
 

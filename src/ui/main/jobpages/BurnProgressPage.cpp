@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/WinUser.h"
+#include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinButtonItem.h"
@@ -67,6 +68,7 @@ LRESULT CActionWindowPageBurnProgress::OnHVCommand(WPARAM wParam, LPARAM lParam)
         Repaint();
         return 1;
     case kNotifyBurnComplete:
+        LogLine(eLogGeneral, u"CActionWindowPageBurnProgress::OnHVCommand", u"Complete: %s", m_strDrive);
         m_bFinished = true;
         SetTitleText(Translate(u"Complete"));
         SetStatusText(CWString());
@@ -76,6 +78,7 @@ LRESULT CActionWindowPageBurnProgress::OnHVCommand(WPARAM wParam, LPARAM lParam)
         return 1;
     case kNotifyBurnError: {
         const CWString strError = TakeText(static_cast<intptr_t>(lParam));
+        LogLine(eLogGeneral, u"CActionWindowPageBurnProgress::OnHVCommand", u"Error: %s", strError);
         m_bFinished = true;
         SetCaptionSuffix(u" (Error)");
         SetButtonText(u"Close");

@@ -114,6 +114,10 @@ void CActionWindowPageStartBurner::LayoutChildren(VXLayoutRect& /*area*/)
     const SStartPageLayout layout = LayoutStartPage(rc.Width(), rc.Height(), HeightOf(m_pStatus), HeightOf(m_pDetails),
                                                     HasQueuedFiles());
     m_pButton->SetRect(layout.rcButton);
+    // Where the button stands on the screen, for the scripted input of the end-to-end tests.
+    const VXRect rcScreen = ClientToScreenRect(layout.rcButton);
+    LogLine(eLogGeneral, u"CActionWindowPageStartBurner::LayoutChildren", u"Button at %d %d %d %d", rcScreen.left,
+            rcScreen.top, rcScreen.right, rcScreen.bottom);
     m_pDetails->SetRect(layout.rcDetails);
     m_pOptions->SetRect(layout.rcOptions);
     m_pStatus->SetRect(layout.rcStatus);
