@@ -70,6 +70,12 @@ std::function<int()>& ViewOptionsRunner()
     return s_fnRunner;
 }
 
+std::function<bool()>& PlayTelevisionHandler()
+{
+    static std::function<bool()> s_fnHandler;
+    return s_fnHandler;
+}
+
 // The files the active view shows: a file view's own list, else what the place saved of it, else
 // all the place's files.
 CMediaInfoArray CurrentViewFiles()
@@ -148,8 +154,7 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     case HVC_PLAY_TV:
         return PlayTelevision();
     case -HVC_PLAY_TV:
-        // Nothing here receives television: menus and buttons offer the command greyed.
-        return kHVQueryDisabled;
+        return PlayTelevisionHandler() ? kAvailable : kHVQueryDisabled;
     case kFrameRestoreWindowCommand:
         return RestoreWindow(nParam);
     case HVC_TUNE_TV:
@@ -199,6 +204,11 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+void SetPlayTelevisionHandler(std::function<bool()> fnHandler)
+{
+    PlayTelevisionHandler() = std::move(fnHandler);
 }
 
 void SetViewOptionsRunner(std::function<int()> fnRunner)
@@ -328,10 +338,12 @@ LRESULT CMainFrameOtherHelper::ApplySkin(intptr_t nParam)
     return 1;
 }
 
-// No television source is part of this version, so there are never channels to play: the
-// user is told and the television place opens for its set-up.
+// Without channels (or a tuner to show one) the user is told and the television place opens
+// for its set-up.
 LRESULT CMainFrameOtherHelper::PlayTelevision()
 {
+    if (PlayTelevisionHandler() && PlayTelevisionHandler()())
+        return 1;
     ShowMessageBox(
         CWString::FormatNew(
             Translate(u"%s found no TV channels to play. Please run TV Options to set up channels first.").GetString(),

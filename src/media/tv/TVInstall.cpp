@@ -1,0 +1,39 @@
+#include "media/tv/TVInstall.h"
+
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "media/tv/TVManager.h"
+#include "media/tv/TVRecords.h"
+#include "ui/main/commands/OtherCommandHandler.h"
+
+namespace {
+
+CTVDeviceManager* GetTVDeviceManager()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? static_cast<CTVDeviceManager*>(pTools->GetTVControl(true)) : nullptr;
+}
+
+bool PlayFirstChannel()
+{
+    CMediaInfoArray channels;
+    if (!GetTVChannels(channels, true, CWString()))
+        return false;
+    CTVDeviceManager* pManager = GetTVDeviceManager();
+    return pManager && pManager->PlayTVChannel(channels.GetFileAt(0));
+}
+
+} // namespace
+
+void InstallTelevision()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::TVControl, [](CHVToolsCore&, intptr_t) -> CHVTool* {
+        return new CTVDeviceManager(CreateTunerEnumerator());
+    });
+    CTVPlayer::SetCancelRecording([](int nRuleID, int nProgramKey) {
+        if (CTVDeviceManager* pManager = GetTVDeviceManager())
+            pManager->GetRecordingDatabase().CancelRecording(nRuleID, nProgramKey);
+    });
+    SetPlayTelevisionHandler(PlayFirstChannel);
+}
