@@ -6,8 +6,8 @@
 #include <map>
 
 #include "core/DateTime.h"
-#include "media/tv/TVSettings.h"
 #include "media/tv/TunerDevices.h"
+#include "media/tv/TVSettings.h"
 #include "platform/media/GstHandles.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -64,9 +64,8 @@ public:
     {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
-        m_mapProperties[u"TunerInputTypeNoAux"] = GetConfiguredTunerInputType(device.strSerializedName, device.bDigital);
-        if (!device.strStreamFile.IsEmpty())
-            m_mapProperties[u"TunerInputTypeNoAux"] = u"DVB-T";
+        m_mapProperties[u"TunerInputTypeNoAux"] = GetConfiguredTunerInputType(device.strSerializedName,
+                                                                              device.bDigital);
     }
     ~CGstTVControl() override { TurnOffTV(); }
 
@@ -101,10 +100,9 @@ public:
         std::error_code error;
         std::filesystem::create_directories(strFolder.ToUtf8(), error);
         const CWString strName = FieldOfTag(strTag, 1);
-        const CWString strFile =
-            strFolder + SafeFileTitle(strName) + GetCurrentTimeText() + u".ts";
-        const std::string strDescription =
-            SourceDescription(strChannel) + " ! queue ! filesink location=" + QuoteLaunchValue(strFile.ToUtf8());
+        const CWString strFile = strFolder + SafeFileTitle(strName) + GetCurrentTimeText() + u".ts";
+        const std::string strDescription = SourceDescription(strChannel) +
+                                           " ! queue ! filesink location=" + QuoteLaunchValue(strFile.ToUtf8());
         m_spRecording = LaunchGstPipeline(strDescription.c_str());
         const bool bStarted = m_spRecording &&
                               gst_element_set_state(m_spRecording.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
@@ -131,7 +129,10 @@ public:
         return it == m_mapProperties.end() ? CWString() : it->second;
     }
 
-    void SetProperty(const CWString& strName, const CWString& strValue) override { m_mapProperties[strName] = strValue; }
+    void SetProperty(const CWString& strName, const CWString& strValue) override
+    {
+        m_mapProperties[strName] = strValue;
+    }
 
     void TurnOffTV() override
     {
@@ -142,8 +143,8 @@ public:
     bool Watch(const CWString& strChannel) override
     {
         m_spWatching.reset();
-        const std::string strDescription =
-            SourceDescription(strChannel) + " ! decodebin ! " + (HasDisplay() ? "autovideosink" : "fakesink sync=true");
+        const std::string strDescription = SourceDescription(strChannel) + " ! decodebin ! " +
+                                           (HasDisplay() ? "autovideosink" : "fakesink sync=true");
         m_spWatching = LaunchGstPipeline(strDescription.c_str());
         const bool bStarted = m_spWatching &&
                               gst_element_set_state(m_spWatching.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;

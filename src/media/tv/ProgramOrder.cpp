@@ -146,12 +146,11 @@ int SortByProgramOrder(CMediaInfoArray& list, const CDateTime& reference)
         CDateTime end;
         (void)GetTVProgramTimes(pRecord, start, end);
         CMediaFile* pChannel = GetTVProgramChannel(pRecord, list.GetDatabase());
-        aKeys[static_cast<size_t>(i)] =
-            comparator.MakeKey(start, end, pChannel ? pChannel->GetString(u"Name") : CWString());
+        aKeys[static_cast<size_t>(i)] = comparator.MakeKey(start, end,
+                                                           pChannel ? pChannel->GetString(u"Name") : CWString());
     }
-    CMediaInfoSorter sorter([&](int a, int b) {
-        return comparator.Compare(aKeys[static_cast<size_t>(a)], aKeys[static_cast<size_t>(b)]);
-    });
+    CMediaInfoSorter sorter(
+        [&](int a, int b) { return comparator.Compare(aKeys[static_cast<size_t>(a)], aKeys[static_cast<size_t>(b)]); });
     if (list.GetCount() >= 2)
         list.ReorderEntries(sorter.Sort(list.GetCount()));
     return 1;

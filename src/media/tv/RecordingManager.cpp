@@ -97,8 +97,10 @@ void CTVRecordingManager::Process()
                 player.ClearRecordingError();
             if ((nState != eTVIdle && nState != eTVWatching) || !player.CanServe(strType, strChannel))
                 continue;
-            const int64_t nOffset =
-                action.start.GetValue() >= dNow ? 0 : -static_cast<int64_t>((dNow - action.start.GetValue()) * kSecondsPerDay * 1000);
+            const int64_t nOffset = action.start.GetValue() >= dNow
+                                        ? 0
+                                        : -static_cast<int64_t>((dNow - action.start.GetValue()) * kSecondsPerDay *
+                                                                1000);
             LogLine(eLogTV, u"CTVRecordingManager::Process", u"Action due: %s on %s", action.strName,
                     pChannel->GetString(u"Name"));
             if (!player.Record(action.nChannelKey, action.strName, action.nRuleID, action.strDescription, nOffset,
@@ -160,12 +162,14 @@ int CTVRecordingManager::LoadGuideFromFile(const CWString& strFile)
 void CTVRecordingManager::LoadGuideWhenDue()
 {
     CSettingsKey key;
-    if (!key.Open(u"Properties") || key.ReadInt(u"EPG - Load Recurring", 0) != 1 || key.ReadInt(u"EPG - Load Mode", 0) != 1)
+    if (!key.Open(u"Properties") || key.ReadInt(u"EPG - Load Recurring", 0) != 1 ||
+        key.ReadInt(u"EPG - Load Mode", 0) != 1)
         return;
     const CWString strFile = key.ReadString(u"EPG - XMLTV File");
     const CDateTime last = CDateTime::Parse(key.ReadString(u"EPG - Last Silent Refresh"));
     const CDateTime now = GetCurrentTimeAsDate();
-    if (strFile.IsEmpty() || (last.GetValue() != 0 && static_cast<int>(last.GetValue()) == static_cast<int>(now.GetValue())))
+    if (strFile.IsEmpty() ||
+        (last.GetValue() != 0 && static_cast<int>(last.GetValue()) == static_cast<int>(now.GetValue())))
         return;
     (void)LoadGuideFromFile(strFile);
     (void)key.WriteString(u"EPG - Last Silent Refresh", FormatDateText(now));

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "core/Clock.h"
 #include "core/CharCase.h"
+#include "core/Clock.h"
 #include "core/TextCleanup.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -76,8 +76,7 @@ void CTVRecordingRule::SetDate(const CWString& strName, double dValue)
 }
 
 CTVRecordingDatabase::CTVRecordingDatabase(HVDB* pDatabase)
-    : m_pDatabase(pDatabase ? pDatabase : GetHVDB()),
-      m_random(static_cast<uint32_t>(CClock::Get().GetTickCount64()))
+    : m_pDatabase(pDatabase ? pDatabase : GetHVDB()), m_random(static_cast<uint32_t>(CClock::Get().GetTickCount64()))
 {
 }
 
@@ -236,7 +235,8 @@ bool CTVRecordingDatabase::CleanUp()
             CDateTime end;
             if (!GetRuleProgramTimes(*spRule, start, end))
                 bRemove = true;
-            else if (nType == eRuleCancelled && !setCancelled.insert(static_cast<int>(spRule->GetInt(u"Program Database Key", -1))).second)
+            else if (nType == eRuleCancelled &&
+                     !setCancelled.insert(static_cast<int>(spRule->GetInt(u"Program Database Key", -1))).second)
                 bRemove = true;
             else if (end.GetValue() < dCutoff)
                 bRemove = true;
@@ -248,7 +248,8 @@ bool CTVRecordingDatabase::CleanUp()
             if (nType == eRuleByName && !setQueries.insert(spRule->GetString(u"Subscription Search Query")).second)
                 bRemove = true;
             CWStringArray astrChannels;
-            (void)astrChannels.Split(spRule->GetString(u"Subscription Channels").View(), u";", true, ESplitEmpty::DropAll);
+            (void)astrChannels.Split(spRule->GetString(u"Subscription Channels").View(), u";", true,
+                                     ESplitEmpty::DropAll);
             for (int i = 0; i < astrChannels.GetSize() && !bRemove; ++i) {
                 if (astrChannels[i].IsEmpty())
                     continue;
@@ -309,13 +310,15 @@ CMediaFile* CTVRecordingDatabase::GetRuleProgramTimes(const CTVRecordingRule& ru
     const int nType = rule.GetType();
     if ((nType != eRuleProgram && nType != eRuleCancelled) || !m_pDatabase)
         return nullptr;
-    CMediaFile* pProgram =
-        m_pDatabase->GetFileMap()->GetFile(static_cast<int>(rule.GetInt(u"Program Database Key", -1)));
+    CMediaFile* pProgram = m_pDatabase->GetFileMap()->GetFile(
+        static_cast<int>(rule.GetInt(u"Program Database Key", -1)));
     if (!pProgram)
         return nullptr;
     (void)GetTVProgramTimes(pProgram, start, end);
-    start = CDateTime(start.GetValue() - static_cast<double>(rule.GetInt(u"Extend Before Milliseconds", 60000) / 1000) / 86400.0);
-    end = CDateTime(end.GetValue() + static_cast<double>(rule.GetInt(u"Extend After Milliseconds", 60000) / 1000) / 86400.0);
+    start = CDateTime(start.GetValue() -
+                      static_cast<double>(rule.GetInt(u"Extend Before Milliseconds", 60000) / 1000) / 86400.0);
+    end = CDateTime(end.GetValue() +
+                    static_cast<double>(rule.GetInt(u"Extend After Milliseconds", 60000) / 1000) / 86400.0);
     return pProgram;
 }
 

@@ -106,4 +106,3 @@ private:
     CWString m_strLoadError;
     std::mt19937 m_random;
 };
-

@@ -87,6 +87,7 @@ void CTVDeviceManager::CreateTVControlForAllDevices(bool bRefresh)
             });
             if (bKnown)
                 continue;
+            SetDefaultTunerInputType(device.strSerializedName, device.bDigital, device.nNetworkType);
             m_aPlayers.push_back(std::make_unique<CTVPlayer>(device));
             LogLine(eLogTV, u"CTVManager::CreateTVControlForAllDevices",
                     device.bDigital ? u"Digital Device Friendly name: %s" : u"Analog Device Friendly name: %s",
@@ -122,7 +123,8 @@ CTVPlayer* CTVDeviceManager::FindTVPlayer(int nZone, int nDigital, const CWStrin
     }
     for (const auto& spPlayer : m_aPlayers) {
         const CTVStatus status = spPlayer->GetStatus();
-        if ((nZone == -1 || nZone == spPlayer->GetZone()) && (nDigital == -1 || nDigital == (spPlayer->IsDigital() ? 1 : 0)) &&
+        if ((nZone == -1 || nZone == spPlayer->GetZone()) &&
+            (nDigital == -1 || nDigital == (spPlayer->IsDigital() ? 1 : 0)) &&
             (nState == -1 || nState == status.nState) &&
             (strInputType.IsEmpty() || strInputType == status.strTunerInputType) &&
             (strChannel.IsEmpty() || status.strChannel.IsEmpty() || status.strChannel == strChannel))
@@ -169,10 +171,12 @@ void CTVDeviceManager::DumpStatus(CWStringArray& astrLines)
         const CTVStatus status = m_aPlayers[i]->GetStatus();
         astrLines.Add(CWString::FormatNew(Translate(u"Device %d: %s").GetString(), static_cast<int>(i),
                                           DisplayName(*m_aPlayers[i]).GetString()));
-        astrLines.Add(CWString::FormatNew(Translate(u"State: %s").GetString(), GetTVStateName(status.nState).GetString()));
+        astrLines.Add(
+            CWString::FormatNew(Translate(u"State: %s").GetString(), GetTVStateName(status.nState).GetString()));
         if (status.nState != eTVIdle) {
             astrLines.Add(CWString::FormatNew(Translate(u"Channel: %s").GetString(), status.strChannel.GetString()));
-            astrLines.Add(CWString::FormatNew(Translate(u"Recording Rule ID: %d").GetString(), status.nRecordingRuleID));
+            astrLines.Add(
+                CWString::FormatNew(Translate(u"Recording Rule ID: %d").GetString(), status.nRecordingRuleID));
             astrLines.Add(
                 CWString::FormatNew(Translate(u"Tuner Type: %s").GetString(), status.strTunerInputType.GetString()));
         }
@@ -188,8 +192,8 @@ void CTVDeviceManager::DumpStatus(CWStringArray& astrLines)
                                           action.strName.GetString()));
         astrLines.Add(CWString::FormatNew(Translate(u"Record: %d").GetString(), action.nRecord));
         astrLines.Add(CWString::FormatNew(Translate(u"Recording Rule ID: %d").GetString(), action.nRuleID));
-        astrLines.Add(CWString::FormatNew(Translate(u"Start Time: %s").GetString(),
-                                          action.start.Format(u"%x %X").GetString()));
+        astrLines.Add(
+            CWString::FormatNew(Translate(u"Start Time: %s").GetString(), action.start.Format(u"%x %X").GetString()));
         astrLines.Add(
             CWString::FormatNew(Translate(u"End Time: %s").GetString(), action.end.Format(u"%x %X").GetString()));
         astrLines.Add(

@@ -10,8 +10,8 @@
 #include "app/core/Tools.h"
 #include "core/WStringArray.h"
 #include "media/tv/RecordingManager.h"
-#include "media/tv/TVPlayer.h"
 #include "media/tv/TunerDevices.h"
+#include "media/tv/TVPlayer.h"
 
 class CMediaFile;
 

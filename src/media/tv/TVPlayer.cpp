@@ -61,14 +61,16 @@ CMediaFile* ChannelRecordOfKey(int nKey)
 
 CWString GetTVStateName(int nState)
 {
-    static constexpr const char16_t* kNames[] = {u"Idle",     u"Watching", u"Watching & Recording",
+    static constexpr const char16_t* kNames[] = {u"Idle",      u"Watching", u"Watching & Recording",
                                                  u"Recording", u"Scanning", u"Error"};
     if (nState < 0 || nState >= static_cast<int>(std::size(kNames)))
         return Translate(u"Undefined");
     return Translate(kNames[nState]);
 }
 
-CTVPlayer::CTVPlayer(const STunerDevice& device) : m_device(device) {}
+CTVPlayer::CTVPlayer(const STunerDevice& device) : m_device(device)
+{
+}
 
 CTVPlayer::~CTVPlayer()
 {
@@ -205,8 +207,8 @@ int CTVPlayer::Record(int nChannelKey, const CWString& strName, int nRuleID, con
     const CTVStatus status = GetStatus();
     if (status.nState == eTVWatching && status.strChannel != strChannel) {
         const bool bAux = status.strChannel.Left(12) == u"Input Source";
-        CMediaFile* pCurrent =
-            FindTVChannelRecord(status.strChannel, bAux ? Translate(u"AuxIn") : status.strTunerInputType);
+        CMediaFile* pCurrent = FindTVChannelRecord(status.strChannel,
+                                                   bAux ? Translate(u"AuxIn") : status.strTunerInputType);
         const CWString strCurrent = pCurrent ? pCurrent->GetString(u"Name") : status.strChannel;
         const CWString strText = CWString::FormatNew(
             Translate(u"You are currently watching channel %s.\n\r\n\rClick \"OK\" to switch to channel %s and begin "
@@ -220,7 +222,8 @@ int CTVPlayer::Record(int nChannelKey, const CWString& strName, int nRuleID, con
             return 0;
         }
     }
-    const CWString strTag = u"scheduler|" + strName + u"|" + strDescription + u"|" + CWString::FormatNew(u"%d", nRuleID);
+    const CWString strTag = u"scheduler|" + strName + u"|" + strDescription + u"|" +
+                            CWString::FormatNew(u"%d", nRuleID);
     {
         std::lock_guard lock(m_lock);
         m_status.strChannel = strChannel;
@@ -312,11 +315,11 @@ void CTVPlayer::OnGenericCallback(int nType, const CWString& strValue)
     SetError();
     m_nTimeOutCount = 0;
     SMessageBoxRequest request;
-    request.m_strText =
-        (Translate(u"Recording failed to start for three consecutive tries.\r\n") + Translate(u"Possible causes:\r\n") +
-         Translate(u"        1. Television station is inactive or has a low signal strength\r\n") +
-         Translate(u"        2. The television tuner device is not working properly"))
-            .GetString();
+    request.m_strText = (Translate(u"Recording failed to start for three consecutive tries.\r\n") +
+                         Translate(u"Possible causes:\r\n") +
+                         Translate(u"        1. Television station is inactive or has a low signal strength\r\n") +
+                         Translate(u"        2. The television tuner device is not working properly"))
+                            .GetString();
     request.m_strCaption = Translate(u"Television").GetString();
     request.m_nTimeoutMs = 10000;
     (void)ShowMessageBoxRequest(request);

@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "core/WString.h"
-#include "media/tv/TVControl.h"
 #include "media/tv/TunerDevices.h"
+#include "media/tv/TVControl.h"
 
 enum ETVState {
     eTVIdle = 0,

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 HVDB* DatabaseOr(HVDB* pDatabase)
 {
     return pDatabase ? pDatabase : GetHVDB();
@@ -265,8 +264,8 @@ bool GetTVPrograms(const CMediaInfoArray* pChannels, CMediaInfoArray& list, cons
         CDateTime start;
         CDateTime end;
         (void)GetTVProgramTimes(pRecord, start, end);
-        const STimeRangeRelation relation =
-            CompareTimeRanges(windowStart, windowEnd, start, end, kTVTimeToleranceSeconds);
+        const STimeRangeRelation relation = CompareTimeRanges(windowStart, windowEnd, start, end,
+                                                              kTVTimeToleranceSeconds);
         if (relation.nRelation < 3 || relation.dOverlapSeconds <= 300.0 + 1e-6)
             (void)list.RemoveAt(i);
     }

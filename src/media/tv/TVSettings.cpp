@@ -99,3 +99,13 @@ CWString GetConfiguredTunerInputType(const CWString& strSerializedName, bool bDi
         return GetTunerInputTypeStoredName(nDefault);
     return GetTunerInputTypeStoredName(key.ReadInt(bDigital ? u"NetworkType" : u"TV Tuner Input Type", nDefault));
 }
+
+void SetDefaultTunerInputType(const CWString& strSerializedName, bool bDigital, int nType)
+{
+    CSettingsKey key;
+    const CWString strName = bDigital ? u"NetworkType" : u"TV Tuner Input Type";
+    if (nType < 0 || !key.Open(GetTVDeviceSettingsKey(strSerializedName), kSettingsCreate) ||
+        key.ReadInt(strName, -1) != -1)
+        return;
+    (void)key.WriteInt(strName, nType);
+}

@@ -53,3 +53,5 @@ CWString GetTVDeviceSettingsKey(const CWString& strSerializedName);
 // The configured input type name of a device: "NetworkType" (digital, default ATSC) or
 // "TV Tuner Input Type" (analog, default Cable) of its key.
 CWString GetConfiguredTunerInputType(const CWString& strSerializedName, bool bDigital);
+// Stores the type the device reports as its configured one when none is set.
+void SetDefaultTunerInputType(const CWString& strSerializedName, bool bDigital, int nType);

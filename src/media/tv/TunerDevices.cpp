@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/tv/TVSettings.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 
@@ -63,6 +64,21 @@ void ForEachDeviceNode(const char* pszSubsystem, FDevice&& fnDevice)
     }
 }
 
+int NetworkTypeOf(fe_type_t eType)
+{
+    switch (eType) {
+    case FE_QPSK:
+        return eInputDVBS;
+    case FE_QAM:
+        return eInputDVBC;
+    case FE_OFDM:
+        return eInputDVBT;
+    case FE_ATSC:
+        return eInputATSC;
+    }
+    return -1;
+}
+
 } // namespace
 
 std::vector<STunerDevice> CLinuxTunerEnumerator::EnumerateDigital()
@@ -80,7 +96,8 @@ std::vector<STunerDevice> CLinuxTunerEnumerator::EnumerateDigital()
             return;
         }
         info.name[sizeof(info.name) - 1] = '\0';
-        aDevices.push_back({CWString::FromUtf8(info.name), CWString::FromUtf8(pszNode), true, CWString()});
+        aDevices.push_back(
+            {CWString::FromUtf8(info.name), CWString::FromUtf8(pszNode), true, CWString(), NetworkTypeOf(info.type)});
     });
     return aDevices;
 }
@@ -98,16 +115,15 @@ std::vector<STunerDevice> CLinuxTunerEnumerator::EnumerateAnalog()
         if ((nCaps & V4L2_CAP_TUNER) == 0 || (nCaps & V4L2_CAP_VIDEO_CAPTURE) == 0)
             return;
         const char* pszCard = reinterpret_cast<const char*>(capability.card);
-        aDevices.push_back(
-            {CWString::FromUtf8(std::string(pszCard, strnlen(pszCard, sizeof(capability.card)))),
-             CWString::FromUtf8(pszNode), false, CWString()});
+        aDevices.push_back({CWString::FromUtf8(std::string(pszCard, strnlen(pszCard, sizeof(capability.card)))),
+                            CWString::FromUtf8(pszNode), false, CWString()});
     });
     return aDevices;
 }
 
 std::vector<STunerDevice> CSimulatedTunerEnumerator::EnumerateDigital()
 {
-    return {{u"Simulated DVB-T Tuner", u"simulated/dvb/adapter0/frontend0", true, m_strStreamFile}};
+    return {{u"Simulated DVB-T Tuner", u"simulated/dvb/adapter0/frontend0", true, m_strStreamFile, eInputDVBT}};
 }
 
 std::unique_ptr<ITunerEnumerator> CreateTunerEnumerator()

@@ -2,7 +2,8 @@
 // The machine's tuner devices. ITunerEnumerator lists them in two categories: digital tuners
 // (Linux DVB frontends, FE_GET_INFO) and analog capture devices (V4L2 devices that have
 // V4L2_CAP_TUNER). A device's serialized name is its device node, which identifies it in the
-// settings and is handed to its TV control.
+// settings and is handed to its TV control. A DVB frontend reports its delivery system, which
+// becomes its configured "NetworkType" when the user has set none.
 // CSimulatedTunerEnumerator stands in for the hardware: one digital tuner whose broadcast is
 // an MPEG transport stream file (HALVORA_TV_TUNER in the built program, for tests).
 // Thread: the UI thread.
@@ -17,6 +18,7 @@ struct STunerDevice {
     CWString strSerializedName; // "/dev/dvb/adapter0/frontend0", "/dev/video0"
     bool bDigital = false;
     CWString strStreamFile; // simulated devices: the transport stream they broadcast
+    int nNetworkType = -1;  // the input type the device reports (ETunerInputType); -1: none
 };
 
 class ITunerEnumerator {
