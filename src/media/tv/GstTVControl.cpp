@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/DateTime.h"
+#include "media/tv/ChannelDesc.h"
 #include "media/tv/TunerDevices.h"
 #include "media/tv/TVSettings.h"
 #include "platform/media/GstHandles.h"
@@ -181,8 +182,8 @@ private:
         return now.Format(u" %Y-%m-%d %H-%M-%S");
     }
 
-    // The device's source. Tuning a DVB frontend to a channel needs its delivery parameters,
-    // which a channel scan stores in the channel text (frequency in the descriptor).
+    // The device's source. A DVB frontend is tuned from the long form of the channel text
+    // (frequency in kHz, bandwidth in MHz), as a channel scan stores it.
     std::string SourceDescription(const CWString& strChannel) const
     {
         const std::string strNode = m_device.strSerializedName.ToUtf8();
@@ -193,9 +194,11 @@ private:
         int nAdapter = 0;
         int nFrontend = 0;
         (void)ParseDvbNode(strNode, nAdapter, nFrontend);
-        const CWString strNumber = strChannel.SpanExcluding(u"|");
+        CDigitalChannelDesc desc;
+        desc.SetFromText(strChannel.SpanExcluding(u"|"));
         return "dvbsrc adapter=" + std::to_string(nAdapter) + " frontend=" + std::to_string(nFrontend) +
-               " frequency=" + std::to_string(std::atoll(strNumber.ToUtf8().c_str()));
+               " frequency=" + std::to_string(static_cast<int64_t>(desc.nFrequency) * 1000) +
+               " bandwidth-hz=" + std::to_string(static_cast<int64_t>(desc.nBandwidth) * 1000000);
     }
 
     void Callback(int nType, const CWString& strValue)

@@ -92,8 +92,8 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
                          << "</display-name></channel><programme channel=\"one.halvora.test\" start=\""
                          << XmltvTime(nNow - 120) << "\" stop=\"" << XmltvTime(nNow + 600)
                          << "\"><title>Evening News</title><desc>Today's news.</desc></programme>"
-                         << "<programme channel=\"one.halvora.test\" start=\"" << XmltvTime(nNow + 600)
-                         << "\" stop=\"" << XmltvTime(nNow + 4200) << "\"><title>Late Film</title></programme>"
+                         << "<programme channel=\"one.halvora.test\" start=\"" << XmltvTime(nNow + 600) << "\" stop=\""
+                         << XmltvTime(nNow + 4200) << "\"><title>Late Film</title></programme>"
                          << "<programme channel=\"elsewhere\" start=\"" << XmltvTime(nNow) << "\" stop=\""
                          << XmltvTime(nNow + 60) << "\"><title>Evening News</title></programme></tv>";
     {
@@ -125,7 +125,8 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
     const bool bHeld = bDue && WaitForProgramLog("Recording Evening News is in the library");
     const size_t nMark = ProgramLogMark();
     const bool bPlayed = bHeld && WriteProgramInput(input, "command 30002\n") &&
-                         WaitForProgramLogAfter(nMark, "Watching DTV 7 (7-1)|Halvora One on Simulated DVB-T Tuner: started");
+                         WaitForProgramLogAfter(nMark,
+                                                "Watching DTV 7 (7-1)|Halvora One on Simulated DVB-T Tuner: started");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bImported) << "the XMLTV guide was not imported";
     ASSERT_TRUE(bDue) << "the subscription's action did not come due";

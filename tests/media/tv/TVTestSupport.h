@@ -1,0 +1,70 @@
+#pragma once
+// A current library in the test's home, a fixed time zone and a settable local "now" for the
+// television's tests.
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/DateTime.h"
+#include "library/root/HVDBCore.h"
+#include "support/HalvoraTest.h"
+
+class CTVLibraryTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        const char* pszZone = std::getenv("TZ");
+        m_bHadZone = pszZone != nullptr;
+        m_strOldZone = pszZone ? pszZone : "";
+        SetZone("Europe/Berlin");
+        m_spCore = std::make_unique<CHVDBCore>();
+        std::filesystem::create_directories(LibraryPath());
+        ASSERT_EQ(m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(LibraryPath().string() + "/"), false, -1),
+                  eLibraryLoaded);
+    }
+    void TearDown() override
+    {
+        m_spCore.reset();
+        if (m_bHadZone)
+            setenv("TZ", m_strOldZone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        CHalvoraTest::TearDown();
+    }
+    static void SetZone(const char* pszZone)
+    {
+        setenv("TZ", pszZone, 1);
+        tzset();
+    }
+    std::filesystem::path LibraryPath() const { return HomePath() / "Library"; }
+
+    // The clock's now at a local time of the zone.
+    void SetLocalNow(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond = 0)
+    {
+        struct tm local {};
+        local.tm_year = nYear - 1900;
+        local.tm_mon = nMonth - 1;
+        local.tm_mday = nDay;
+        local.tm_hour = nHour;
+        local.tm_min = nMinute;
+        local.tm_sec = nSecond;
+        local.tm_isdst = -1;
+        Clock().SetUnixTimeMicroseconds(static_cast<int64_t>(mktime(&local)) * 1000000);
+    }
+    static CDateTime Local(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond = 0)
+    {
+        CDateTime date;
+        (void)date.SetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond);
+        return date;
+    }
+
+private:
+    std::unique_ptr<CHVDBCore> m_spCore;
+    bool m_bHadZone = false;
+    std::string m_strOldZone;
+};
