@@ -30,8 +30,8 @@ public:
     CWString GetShortText() const override;
     void SetFromText(const CWString& strText) override;
 
-    int nMinor = -1;    // DVB-T: service ID
-    int nPhysical = 2;  // DVB-T: transport stream ID
+    int nMinor = -1;   // DVB-T: service ID
+    int nPhysical = 2; // DVB-T: transport stream ID
 
 protected:
     // The ATSC rule; the text after the major and minor numbers.

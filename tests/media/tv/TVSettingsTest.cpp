@@ -1,8 +1,8 @@
 // The television's settings and the manager's arithmetic: the layout version, the folder's
 // separator, values that are never written, device keys, device order and the wake delay.
 
-#include "media/tv/TVManager.h"
 #include "media/tv/TVSettings.h"
+#include "media/tv/TVManager.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
 
