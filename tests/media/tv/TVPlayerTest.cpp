@@ -25,7 +25,8 @@ public:
     CWString GetProperty(const CWString& strName) override
     {
         if (strName == u"TVState")
-            return m_bRecording ? (m_bWatching ? u"WatchingAndRecording" : u"Recording") : (m_bWatching ? u"Watching" : u"Idle");
+            return m_bRecording ? (m_bWatching ? u"WatchingAndRecording" : u"Recording")
+                                : (m_bWatching ? u"Watching" : u"Idle");
         return strName == u"TunerInputTypeNoAux" ? CWString(u"DVB-T") : CWString();
     }
     void SetProperty(const CWString&, const CWString&) override {}

@@ -122,8 +122,8 @@ TEST_F(XMLTVImportTest, ThePurgeRemovesProgrammesFourteenDaysOldUnlessARuleNames
     const int nKept = GetHVDB()->GetFileMap()->FindFileByFilename(strKept, 0xFFFFFFFF)->GetKey();
     EXPECT_EQ(PurgeTVPrograms(14, [nKept](int nKey) { return nKey == nKept; }), 2);
     EXPECT_EQ(CountPrograms(), 1);
-    EXPECT_EQ(GetHVDB()->GetFileMap()->FindFileByFilename(
-                  GetTVProgramFileName(nSeven, Local(2026, 12, 3, 12, 0)), 0xFFFFFFFF),
+    EXPECT_EQ(GetHVDB()->GetFileMap()->FindFileByFilename(GetTVProgramFileName(nSeven, Local(2026, 12, 3, 12, 0)),
+                                                          0xFFFFFFFF),
               nullptr)
         << "a purged programme no rule names leaves the library";
     CMediaFile* pKept = GetHVDB()->GetFileMap()->GetFile(nKept);
