@@ -23,9 +23,8 @@ TEST(ProgramSorterTest, EverySizeSortsAsStdSortWithTheSameComparator)
         std::vector<int> aValues(static_cast<size_t>(nCount));
         for (int& n : aValues)
             n = static_cast<int>(random() % 50);
-        CMediaInfoSorter sorter([&](int a, int b) {
-            return aValues[static_cast<size_t>(a)] - aValues[static_cast<size_t>(b)];
-        });
+        CMediaInfoSorter sorter(
+            [&](int a, int b) { return aValues[static_cast<size_t>(a)] - aValues[static_cast<size_t>(b)]; });
         const std::vector<int> aOrder = sorter.Sort(nCount);
         ASSERT_EQ(static_cast<int>(aOrder.size()), nCount);
         std::vector<int> aSorted;
@@ -72,7 +71,7 @@ TEST_F(ProgramOrderTest, RunningProgrammesStartAtTheReferenceAndTiesGoByChannelN
     for (int i = 0; i < list.GetCount(); ++i)
         aNames.push_back(list.GetFileAt(i)->GetString(u"Name"));
     const std::vector<CWString> aExpected = {u"B ended 90 s ago", u"A starting", u"B running", u"Z ended 30 s ago",
-                                             u"A at 20:15", u"Z at 20:15", u"A at 20:16"};
+                                             u"A at 20:15",       u"Z at 20:15", u"A at 20:16"};
     EXPECT_EQ(aNames, aExpected);
 }
 

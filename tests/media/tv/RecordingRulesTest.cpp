@@ -48,7 +48,7 @@ protected:
         return GetHVDB()->GetFileMap()->FindFileByFilename(GetTVProgramFileName(m_nSeven, start), 0xFFFFFFFF)->GetKey();
     }
     CTVRecordingRulePtr AddNameRule(CTVRecordingDatabase& database, const CWString& strQuery, int nMode = 0,
-                                   double dAnchor = 0) const
+                                    double dAnchor = 0) const
     {
         auto spRule = std::make_shared<CTVRecordingRule>();
         spRule->strName = strQuery;
@@ -84,17 +84,18 @@ TEST_F(RecordingRulesTest, TheFileLoadsByItsVersionAndIsCleanedUp)
         EXPECT_EQ(database.GetAll().size(), c.bLoads ? 1u : 0u);
     }
 
-    const int nOld = Programme(u"Old", Local(2026, 11, 25, 20, 0), 3600);   // ended 22 days ago
+    const int nOld = Programme(u"Old", Local(2026, 11, 25, 20, 0), 3600);       // ended 22 days ago
     const int nRecent = Programme(u"Recent", Local(2026, 11, 27, 20, 0), 3600); // 20 days ago
     WriteRules("<Rules Version=\"1.2\">" + Rule(1, 0, Item("Type", "4") + Item("Subscription Search Query", "News")) +
                Rule(2, 0, Item("Type", "4") + Item("Subscription Search Query", "NEWS")) +
                Rule(3, 0, Item("Type", "1") + Item("Program Database Key", std::to_string(nOld))) +
                Rule(4, 0, Item("Type", "1") + Item("Program Database Key", std::to_string(nRecent))) +
-               Rule(5, 0, Item("Type", "4") + Item("Subscription Search Query", "Film") +
-                              Item("Subscription Channels", std::to_string(m_nSeven) + ";99999")) +
+               Rule(5, 0,
+                    Item("Type", "4") + Item("Subscription Search Query", "Film") +
+                        Item("Subscription Channels", std::to_string(m_nSeven) + ";99999")) +
                Rule(6, 5, Item("Type", "3")) + Rule(7, 8, Item("Type", "4")) + Rule(8, 9, Item("Type", "4")) +
-               Rule(9, 7, Item("Type", "4")) + Rule(10, 0, Item("Type", "2") + Item("Subscription Search Limit Per Day", "1")) +
-               "</Rules>");
+               Rule(9, 7, Item("Type", "4")) +
+               Rule(10, 0, Item("Type", "2") + Item("Subscription Search Limit Per Day", "1")) + "</Rules>");
     CTVRecordingDatabase database;
     ASSERT_TRUE(database.Load());
     std::vector<int> aIDs;
@@ -108,7 +109,9 @@ TEST_F(RecordingRulesTest, TheFileLoadsByItsVersionAndIsCleanedUp)
     EXPECT_EQ(aIDs[2], 10);
     EXPECT_FALSE(database.GetRule(10)->Has(u"Subscription Search Limit Per Day"));
     const std::string strSaved = ReadRules();
-    EXPECT_EQ(strSaved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<Rules Version=\"1.2\">", 0), 0u)
+    EXPECT_EQ(
+        strSaved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<Rules Version=\"1.2\">", 0),
+        0u)
         << strSaved;
     EXPECT_EQ(strSaved.find("Rule ID=\"5\""), std::string::npos);
 }
