@@ -85,7 +85,8 @@ struct STVBenchLibrary {
             CScopedLock lock(pDatabase->GetLock());
             for (int i = 0; i < kTVLibraryRecords; ++i) {
                 CMediaFile* pRecord = pDatabase->GetFileMap()->CreateFile(kSourceLibrary, 0x1);
-                (void)pRecord->SetString(u"Filename", CWString::FromUtf8("/music/" + std::to_string(i) + ".mp3"), false);
+                (void)pRecord->SetString(u"Filename", CWString::FromUtf8("/music/" + std::to_string(i) + ".mp3"),
+                                         false);
                 (void)pRecord->SetString(u"Name", CWString::FromUtf8("Song " + std::to_string(i)), false);
             }
         }
@@ -170,8 +171,9 @@ std::vector<SProgramSortKey> SortKeys()
     std::vector<SProgramSortKey> aKeys;
     for (int i = 0; i < kTVProgrammes; ++i) {
         const double dStart = 46357.0 + static_cast<double>(random() % 20000) / 1440.0;
-        aKeys.push_back(comparator.MakeKey(CDateTime(dStart), CDateTime(dStart + 1.0 / 48),
-                                           CWString::FormatNew(u"Channel %d", static_cast<int>(random() % kTVChannels))));
+        aKeys.push_back(
+            comparator.MakeKey(CDateTime(dStart), CDateTime(dStart + 1.0 / 48),
+                               CWString::FormatNew(u"Channel %d", static_cast<int>(random() % kTVChannels))));
     }
     return aKeys;
 }

@@ -10,6 +10,7 @@
 #include "media/tv/TunerDevices.h"
 #include "media/tv/TVSettings.h"
 #include "platform/media/GstHandles.h"
+#include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 
@@ -48,14 +49,7 @@ bool HasDisplay()
 // Keeps a file name from a programme's name inside the recording folder.
 CWString SafeFileTitle(const CWString& strName)
 {
-    CWString strTitle;
-    for (int i = 0; i < strName.GetLength(); ++i) {
-        const char16_t ch = strName[i];
-        strTitle += (ch == u'/' || ch == u'\\' || ch < 0x20 || ch == u':') ? u'_' : ch;
-    }
-    strTitle.Trim();
-    while (!strTitle.IsEmpty() && strTitle[0] == u'.')
-        strTitle = strTitle.MidFrom(1);
+    const CWString strTitle = MakeSafePath(strName, eSafeName);
     return strTitle.IsEmpty() ? CWString(u"Recording") : strTitle;
 }
 

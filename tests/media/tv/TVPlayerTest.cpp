@@ -11,47 +11,6 @@
 
 namespace {
 
-class CScriptedControl final : public ITVControl {
-public:
-    void SetEventSink(ITVControlEvents* pSink) override { m_pSink = pSink; }
-    int SetOwnerWindow(intptr_t) override { return 1; }
-    void StopRecording() override { m_bRecording = false; }
-    void StartRecording(const CWString& strChannel, int64_t, const CWString& strTag) override
-    {
-        m_bRecording = true;
-        m_strChannel = strChannel;
-        m_strTag = strTag;
-    }
-    CWString GetProperty(const CWString& strName) override
-    {
-        if (strName == u"TVState")
-            return m_bRecording ? (m_bWatching ? u"WatchingAndRecording" : u"Recording")
-                                : (m_bWatching ? u"Watching" : u"Idle");
-        return strName == u"TunerInputTypeNoAux" ? CWString(u"DVB-T") : CWString();
-    }
-    void SetProperty(const CWString&, const CWString&) override {}
-    void TurnOffTV() override { m_bRecording = m_bWatching = false; }
-    bool Watch(const CWString&) override { return m_bWatching = true; }
-    CWString GetRecordingFile() const override { return CWString(); }
-
-    void Callback(int nType) { m_pSink->OnGenericCallback(nType, u"7"); }
-
-    ITVControlEvents* m_pSink = nullptr;
-    bool m_bRecording = false;
-    bool m_bWatching = false;
-    CWString m_strChannel;
-    CWString m_strTag;
-};
-
-CScriptedControl* g_pLastControl = nullptr;
-
-std::unique_ptr<ITVControl> MakeScriptedControl(const STunerDevice&)
-{
-    auto spControl = std::make_unique<CScriptedControl>();
-    g_pLastControl = spControl.get();
-    return spControl;
-}
-
 class CRecordedPower final : public IPowerService {
 public:
     void SetStayAwake(bool bStayAwake) override { m_abCalls.push_back(bStayAwake); }
