@@ -111,9 +111,10 @@ void BM_XMLTVImport(benchmark::State& state)
         state.SkipWithError("no library");
         return;
     }
+    const std::string& strGuide = Guide();
     for (auto _ : state) {
         CXmlDocument document;
-        if (!document.ParseUtf8(Guide())) {
+        if (!document.ParseUtf8(strGuide)) {
             state.SkipWithError("the guide did not parse");
             return;
         }

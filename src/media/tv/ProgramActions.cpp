@@ -117,8 +117,8 @@ int RecordTVProgram(CTVRecordingDatabase& database, CMediaFile* pProgram, CTVPla
         CDateTime end;
         (void)GetTVProgramTimes(pProgram, start, end);
         const double dPadded = start.GetValue() - kPaddingMs / kMillisecondsPerDay;
-        const int64_t nRemaining =
-            static_cast<int64_t>((dPadded - GetCurrentTimeAsDate().GetValue()) * kMillisecondsPerDay);
+        const int64_t nRemaining = static_cast<int64_t>((dPadded - GetCurrentTimeAsDate().GetValue()) *
+                                                        kMillisecondsPerDay);
         CMediaFile* pChannel = GetTVProgramChannel(pProgram);
         if (nRemaining <= 0)
             (void)pPlayer->Record(pChannel ? pChannel->GetKey() : 0, spRule->strName, spRule->nID,

@@ -1,5 +1,6 @@
 #include "media/tv/XMLTV.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 
 #include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -92,6 +94,63 @@ void PostGuideChanged()
     (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
 }
 
+// Programme records made in one batch: a programme whose record exists is rewritten at once
+// (AddTVProgram); a new one waits for Create, a later one of the same channel and start
+// replacing its values.
+class CNewProgrammes {
+public:
+    explicit CNewProgrammes(HVDB* pDatabase) : m_pDatabase(pDatabase)
+    {
+        static constexpr const char16_t* kFields[] = {u"Filename", u"Media Type", u"TV Channel", u"Date",
+                                                      u"Duration", u"Name",       u"Description"};
+        for (const char16_t* szField : kFields)
+            m_apFields.push_back(m_pDatabase ? m_pDatabase->GetFieldArray()->FindField(szField) : nullptr);
+    }
+
+    bool Add(int nChannelKey, int64_t nSeconds, const CWString& strTitle, const CWString& strDescription,
+             const CDateTime& start)
+    {
+        const bool bBatch = std::all_of(m_apFields.begin(), m_apFields.end(), [](auto* p) { return p != nullptr; });
+        if (nChannelKey == -1 || start.GetValue() == 0 || !m_pDatabase)
+            return false;
+        const CWString strFileName = GetTVProgramFileName(nChannelKey, start);
+        const auto itPending = m_mapPending.find(std::u16string(strFileName.GetString()));
+        if (!bBatch ||
+            (itPending == m_mapPending.end() && m_pDatabase->GetFileMap()->FindFileByFilename(strFileName, 0xFFFFFFFF)))
+            return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start, m_pDatabase);
+        size_t nRow = m_aValues.size() / m_apFields.size();
+        if (itPending != m_mapPending.end())
+            nRow = itPending->second;
+        else {
+            m_mapPending.emplace(std::u16string(strFileName.GetString()), nRow);
+            m_aValues.resize(m_aValues.size() + m_apFields.size());
+        }
+        CWString* pRow = &m_aValues[nRow * m_apFields.size()];
+        pRow[0] = strFileName;
+        pRow[1] = u"TV";
+        pRow[2] = CWString::FormatNew(u"%d", nChannelKey);
+        pRow[3] = CWString::FormatNew(u"%.17g", start.GetValue());
+        pRow[4] = CWString::FormatNew(u"%lld", static_cast<long long>(nSeconds));
+        pRow[5] = strTitle;
+        pRow[6] = strDescription;
+        return true;
+    }
+
+    void Create()
+    {
+        if (m_aValues.empty())
+            return;
+        CDynArray<CMediaFile*> aCreated;
+        m_pDatabase->GetFileMap()->CreateFilesWithValues(kProgramFlag, m_apFields, m_aValues, aCreated);
+    }
+
+private:
+    HVDB* m_pDatabase;
+    std::vector<CLibraryField*> m_apFields;
+    std::vector<CWString> m_aValues;
+    std::unordered_map<std::u16string, size_t> m_mapPending;
+};
+
 } // namespace
 
 CDateTime ParseXMLTVTime(const CWString& strText)
@@ -172,7 +231,8 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
             aProgrammes.push_back(child);
         return true;
     });
-    CMediaInfoArray added(pDatabase);
+    // New programmes enter the library in one batch; those already there are rewritten.
+    CNewProgrammes fresh(channels.GetDatabase());
     for (const CXmlElementView& programme : aProgrammes) {
         CWString strId = programme.GetAttribute("channel");
         strId.MakeLower();
@@ -186,10 +246,11 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
         const int64_t nSeconds = stop.GetValue() == 0 || start.GetValue() == 0
                                      ? 0
                                      : std::llround((stop.GetValue() - start.GetValue()) * 86400.0);
-        if (AddTVProgram(it->second, nSeconds, title ? title.GetData() : CWString(), desc ? desc.GetData() : CWString(),
-                         &added, start, pDatabase))
+        if (fresh.Add(it->second, nSeconds, title ? title.GetData() : CWString(), desc ? desc.GetData() : CWString(),
+                      start))
             ++result.nWritten;
     }
+    fresh.Create();
     if (result.nWritten > 0) {
         SetGuideLastRefreshNow();
         PostGuideChanged();

@@ -1,11 +1,11 @@
 // The programme actions: availability around a programme's end and start, the toggle's label,
 // and the rules that recording a programme or a time slot makes.
 
+#include "media/tv/ProgramActions.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "media/tv/ProgramActions.h"
 #include "media/tv/RecordingRules.h"
 #include "media/tv/TVPlayer.h"
 #include "media/tv/TVRecords.h"
