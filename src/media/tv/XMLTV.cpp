@@ -114,7 +114,10 @@ public:
         if (nChannelKey == -1 || start.GetValue() == 0 || !m_pDatabase)
             return false;
         const CWString strFileName = GetTVProgramFileName(nChannelKey, start);
-        const auto itPending = m_mapPending.find(std::u16string(strFileName.GetString()));
+        // The name's identity: the channel and the start's second.
+        const uint64_t nIdentity = (static_cast<uint64_t>(static_cast<uint32_t>(nChannelKey)) << 40) ^
+                                   static_cast<uint64_t>(std::llround(start.GetValue() * 86400.0));
+        const auto itPending = m_mapPending.find(nIdentity);
         if (!bBatch ||
             (itPending == m_mapPending.end() && m_pDatabase->GetFileMap()->FindFileByFilename(strFileName, 0xFFFFFFFF)))
             return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start, m_pDatabase);
@@ -122,7 +125,7 @@ public:
         if (itPending != m_mapPending.end())
             nRow = itPending->second;
         else {
-            m_mapPending.emplace(std::u16string(strFileName.GetString()), nRow);
+            m_mapPending.emplace(nIdentity, nRow);
             m_aValues.resize(m_aValues.size() + m_apFields.size());
         }
         CWString* pRow = &m_aValues[nRow * m_apFields.size()];
@@ -148,7 +151,7 @@ private:
     HVDB* m_pDatabase;
     std::vector<CLibraryField*> m_apFields;
     std::vector<CWString> m_aValues;
-    std::unordered_map<std::u16string, size_t> m_mapPending;
+    std::unordered_map<uint64_t, size_t> m_mapPending;
 };
 
 } // namespace
