@@ -102,7 +102,7 @@ void CTVRecordingDatabase::AddNameSubscriptionActions(const CTVRecordingRule& ru
     }
     const std::vector<int> aChildren = GetChildIDs(rule.nID);
     for (const auto& [dStart, nKey] : aShowings) {
-        CMediaFile* pProgram = m_pDatabase->GetFileMap()->GetFile(nKey);
+        CMediaFile* pProgram = Database()->GetFileMap()->GetFile(nKey);
         CDateTime start;
         CDateTime end;
         (void)GetTVProgramTimes(pProgram, start, end);
@@ -139,15 +139,15 @@ void CTVRecordingDatabase::AddNameSubscriptionActions(const CTVRecordingRule& ru
 void CTVRecordingDatabase::RebuildActions()
 {
     m_aActions.clear();
-    if (m_mapRules.empty() || !m_pDatabase)
+    if (m_mapRules.empty() || !Database())
         return;
     const double dNow = GetCurrentTimeAsDate().GetValue();
     const CDateTime windowStart(dNow - 1);
     const CDateTime windowEnd(dNow + 14);
-    CMediaInfoArray channels(m_pDatabase);
-    (void)GetTVChannels(channels, true, CWString(), m_pDatabase);
-    CMediaInfoArray programmes(m_pDatabase);
-    (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false, m_pDatabase);
+    CMediaInfoArray channels(Database());
+    (void)GetTVChannels(channels, true, CWString(), Database());
+    CMediaInfoArray programmes(Database());
+    (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false, Database());
     for (const int nID : GetChildIDs(0)) {
         const CTVRecordingRule& rule = *GetRule(nID);
         const int nType = rule.GetType();
@@ -249,7 +249,7 @@ void CTVRecordingDatabase::GetActions(std::vector<CTVRecordingAction>& aActions,
 
 CTVRecordingRulePtr CTVRecordingDatabase::FindRuleForProgram(int nProgramKey)
 {
-    CMediaFile* pProgram = m_pDatabase ? m_pDatabase->GetFileMap()->GetFile(nProgramKey) : nullptr;
+    CMediaFile* pProgram = Database() ? Database()->GetFileMap()->GetFile(nProgramKey) : nullptr;
     if (!pProgram)
         return nullptr;
     std::vector<CTVRecordingAction> aActions;

@@ -76,13 +76,18 @@ void CTVRecordingRule::SetDate(const CWString& strName, double dValue)
 }
 
 CTVRecordingDatabase::CTVRecordingDatabase(HVDB* pDatabase)
-    : m_pDatabase(pDatabase ? pDatabase : GetHVDB()), m_random(static_cast<uint32_t>(CClock::Get().GetTickCount64()))
+    : m_pGivenDatabase(pDatabase), m_random(static_cast<uint32_t>(CClock::Get().GetTickCount64()))
 {
+}
+
+HVDB* CTVRecordingDatabase::Database() const
+{
+    return m_pGivenDatabase ? m_pGivenDatabase : GetHVDB();
 }
 
 CWString CTVRecordingDatabase::GetFilePath() const
 {
-    return m_pDatabase ? m_pDatabase->GetLibraryFolder() + u"tvrecording.xml" : CWString();
+    return Database() ? Database()->GetLibraryFolder() + u"tvrecording.xml" : CWString();
 }
 
 int CTVRecordingDatabase::FreshID()
@@ -254,7 +259,7 @@ bool CTVRecordingDatabase::CleanUp()
                 if (astrChannels[i].IsEmpty())
                     continue;
                 const int nKey = std::atoi(astrChannels[i].ToUtf8().c_str());
-                if (!m_pDatabase || !m_pDatabase->GetFileMap()->GetFile(nKey))
+                if (!Database() || !Database()->GetFileMap()->GetFile(nKey))
                     bRemove = true;
             }
         }
@@ -285,7 +290,7 @@ bool CTVRecordingDatabase::Save()
     const CWString strPath = GetFilePath();
     if (strPath.IsEmpty())
         return false;
-    const CWString strTemp = m_pDatabase->GetLibraryFolder() + u"tvrecording.tmp";
+    const CWString strTemp = Database()->GetLibraryFolder() + u"tvrecording.tmp";
     {
         std::ofstream file(strTemp.ToUtf8(), std::ios::binary | std::ios::trunc);
         const std::string strUtf8 = strXml.ToUtf8();
@@ -308,9 +313,9 @@ CMediaFile* CTVRecordingDatabase::GetRuleProgramTimes(const CTVRecordingRule& ru
     start = CDateTime();
     end = CDateTime();
     const int nType = rule.GetType();
-    if ((nType != eRuleProgram && nType != eRuleCancelled) || !m_pDatabase)
+    if ((nType != eRuleProgram && nType != eRuleCancelled) || !Database())
         return nullptr;
-    CMediaFile* pProgram = m_pDatabase->GetFileMap()->GetFile(
+    CMediaFile* pProgram = Database()->GetFileMap()->GetFile(
         static_cast<int>(rule.GetInt(u"Program Database Key", -1)));
     if (!pProgram)
         return nullptr;
@@ -329,7 +334,7 @@ void CTVRecordingDatabase::CancelRecording(int nRuleID, int nProgramKey)
         return;
     const int nType = spRule->GetType();
     if (nType == eRuleByName || nType == eRuleTimeSlot) {
-        if (!m_pDatabase || !m_pDatabase->GetFileMap()->GetFile(nProgramKey))
+        if (!Database() || !Database()->GetFileMap()->GetFile(nProgramKey))
             return;
         auto spChild = std::make_shared<CTVRecordingRule>();
         spChild->nParentID = spRule->nID;

@@ -63,7 +63,8 @@ struct CTVRecordingAction {
 
 class CTVRecordingDatabase {
 public:
-    // pDatabase: the library (null: the current one); the file is in its folder.
+    // pDatabase: the library (null: the current one, looked up at each use, so that a switch of
+    // library is followed); the file is in its folder.
     explicit CTVRecordingDatabase(HVDB* pDatabase = nullptr);
 
     bool Load();
@@ -98,7 +99,9 @@ private:
     void AddNameSubscriptionActions(const CTVRecordingRule& rule, const class CMediaInfoArray& programmes,
                                     const CDateTime& windowStart, const CDateTime& windowEnd);
 
-    HVDB* m_pDatabase;
+    HVDB* Database() const;
+
+    HVDB* m_pGivenDatabase;
     std::map<int, CTVRecordingRulePtr> m_mapRules;
     std::vector<CTVRecordingAction> m_aActions;
     bool m_bActionsValid = false;
