@@ -53,11 +53,12 @@ public:
     }
 
     // Waking from sleep at a time needs the RTC alarm, which only root may set: the delay is
-    // logged for the user's own wake tools.
-    void SetWakeTimer(int64_t nMilliseconds) override
+    // logged for the user's own wake tools, and no wake-up is set.
+    int SetWakeTimer(int64_t nMilliseconds) override
     {
-        LogLine(eLogTV, u"CLogindPowerService::SetWakeTimer", u"Wake from sleep hours: %s",
+        LogLine(eLogTV, u"CLogindPowerService::SetWakeTimer", u"No wake alarm for a recording in %s hours",
                 CWString::FormatNew(u"%.1f", static_cast<double>(nMilliseconds) / 3600000.0));
+        return 0;
     }
 
 private:

@@ -12,8 +12,8 @@ public:
     virtual ~IPowerService() = default;
     // Recordings run: the system must stay awake (and not idle into sleep).
     virtual void SetStayAwake(bool bStayAwake) = 0;
-    // Milliseconds until the machine must wake; -1 for none.
-    virtual void SetWakeTimer(int64_t nMilliseconds) = 0;
+    // Milliseconds until the machine must wake; 1 when a wake-up was set.
+    virtual int SetWakeTimer(int64_t nMilliseconds) = 0;
 };
 
 IPowerService& GetPowerService();

@@ -2,7 +2,9 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "media/tv/PowerService.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "ui/main/commands/OtherCommandHandler.h"
@@ -36,4 +38,12 @@ void InstallTelevision()
             pManager->GetRecordingDatabase().CancelRecording(nRuleID, nProgramKey);
     });
     SetPlayTelevisionHandler(PlayFirstChannel);
+    // Standby asks only a TV manager that exists.
+    SetStandbyHooks({[]() -> int64_t {
+                         CHVToolsCore* pTools = GetToolsCore();
+                         auto* pManager = pTools ? static_cast<CTVDeviceManager*>(pTools->GetTVControl(false))
+                                                 : nullptr;
+                         return pManager ? pManager->GetMillisecondsToNextWake() : -1;
+                     },
+                     [](int64_t nMs) { return GetPowerService().SetWakeTimer(nMs); }});
 }

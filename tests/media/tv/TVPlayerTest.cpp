@@ -14,7 +14,7 @@ namespace {
 class CRecordedPower final : public IPowerService {
 public:
     void SetStayAwake(bool bStayAwake) override { m_abCalls.push_back(bStayAwake); }
-    void SetWakeTimer(int64_t) override {}
+    int SetWakeTimer(int64_t) override { return 1; }
     std::vector<bool> m_abCalls;
 };
 
