@@ -2,12 +2,12 @@
 // delay of the next recording, and the recording manager's pass that starts a due recording
 // and stops it when its action ends.
 
+#include "media/tv/TVManager.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/ProgramActions.h"
-#include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
 
