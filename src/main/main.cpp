@@ -26,6 +26,7 @@
 #include "media/download/DownloadFailedDlg.h"
 #include "media/podcast/PodcastInstall.h"
 #include "media/podcast/PodcastPropertiesDlgs.h"
+#include "media/tv/TVInstall.h"
 #include "media/webmedia/WebMediaDialogs.h"
 #include "media/webmedia/WebMediaInstall.h"
 #include "platform/afx/Dialog.h"
@@ -436,6 +437,7 @@ int main(int argc, char** argv)
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
+    InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc
     // analysers, the drives and the file lists' cells, which it wraps.
     InstallBurnManager();

@@ -9,14 +9,12 @@
 
 #include "platform/media/MediaDevices.h"
 
-bool WriteMediaTestVideo(const std::filesystem::path& path, int nWidth, int nHeight, int nFrames)
+namespace {
+
+bool RunToEnd(const std::string& strLaunch, const std::filesystem::path& path)
 {
     if (!EnsureMediaInitialized())
         return false;
-    const std::string strLaunch = "videotestsrc num-buffers=" + std::to_string(nFrames) +
-                                  " ! video/x-raw,width=" + std::to_string(nWidth) +
-                                  ",height=" + std::to_string(nHeight) +
-                                  ",framerate=30/1 ! theoraenc ! oggmux ! filesink location=\"" + path.string() + "\"";
     GError* pError = nullptr;
     GstElement* pPipeline = gst_parse_launch(strLaunch.c_str(), &pError);
     if (pError) {
@@ -36,4 +34,23 @@ bool WriteMediaTestVideo(const std::filesystem::path& path, int nWidth, int nHei
     gst_element_set_state(pPipeline, GST_STATE_NULL);
     gst_object_unref(pPipeline);
     return bDone && std::filesystem::file_size(path) > 0;
+}
+
+} // namespace
+
+bool WriteMediaTestVideo(const std::filesystem::path& path, int nWidth, int nHeight, int nFrames)
+{
+    return RunToEnd("videotestsrc num-buffers=" + std::to_string(nFrames) +
+                        " ! video/x-raw,width=" + std::to_string(nWidth) + ",height=" + std::to_string(nHeight) +
+                        ",framerate=30/1 ! theoraenc ! oggmux ! filesink location=\"" + path.string() + "\"",
+                    path);
+}
+
+bool WriteMediaTestTransportStream(const std::filesystem::path& path, int nFrames)
+{
+    return RunToEnd("videotestsrc num-buffers=" + std::to_string(nFrames) +
+                        " ! video/x-raw,width=160,height=120,framerate=25/1 ! avenc_mpeg4 ! mpegtsmux ! "
+                        "filesink location=\"" +
+                        path.string() + "\"",
+                    path);
 }

@@ -192,6 +192,31 @@ LRESULT IMainFrameServices::MapAppCommand(LPARAM lParam)
     return pHelper && pHelper->AreAppCommandsOn() && pHelper->ProcessAppCommand(lParam) ? 1 : 0;
 }
 
+namespace {
+
+SStandbyHooks& StandbyHooks()
+{
+    static SStandbyHooks s_hooks;
+    return s_hooks;
+}
+
+} // namespace
+
+void SetStandbyHooks(SStandbyHooks hooks)
+{
+    StandbyHooks() = std::move(hooks);
+}
+
+int64_t IMainFrameServices::GetMsUntilNextRecording()
+{
+    return StandbyHooks().fnMsUntilNextRecording ? StandbyHooks().fnMsUntilNextRecording() : -1;
+}
+
+int IMainFrameServices::SetWakeTimer(int64_t nMs)
+{
+    return StandbyHooks().fnSetWakeTimer ? StandbyHooks().fnSetWakeTimer(nMs) : 0;
+}
+
 void SetMainFrameServices(IMainFrameServices* pServices)
 {
     g_pFrameServices = pServices;

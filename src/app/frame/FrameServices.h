@@ -105,10 +105,11 @@ public:
     virtual void LeaveSkinMode() {}
 
     // ---- Standby and devices
-    // Milliseconds to the next scheduled recording; negative without a TV manager.
-    virtual int64_t GetMsUntilNextRecording() { return -1; }
+    // Milliseconds to the next scheduled recording; negative without a TV manager. By default
+    // the television's standby hooks answer (SetStandbyHooks).
+    virtual int64_t GetMsUntilNextRecording();
     // The tools core's wake timer; the result for the log.
-    virtual int SetWakeTimer(int64_t /*nMs*/) { return 0; }
+    virtual int SetWakeTimer(int64_t nMs);
     // The handheld engine (when it exists) enumerates its devices again.
     virtual void EnumerateHandheldDevices() {}
     // The skin's colours changed: the zones apply them.
@@ -134,6 +135,13 @@ void SetFrameAutomationHooks(std::function<int()> fnObjectCount, std::function<L
 
 // Null restores the defaults; the frame does not own the services.
 void SetMainFrameServices(IMainFrameServices* pServices);
+
+// What the default standby services ask: the television installs them at start-up.
+struct SStandbyHooks {
+    std::function<int64_t()> fnMsUntilNextRecording;
+    std::function<int(int64_t nMs)> fnSetWakeTimer;
+};
+void SetStandbyHooks(SStandbyHooks hooks);
 IMainFrameServices& GetMainFrameServices();
 
 // The skinned frame: the borderless frame's sizes, stored placement, hit regions, moving and

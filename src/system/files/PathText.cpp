@@ -477,6 +477,12 @@ bool IsTVFileName(const CWString& strName)
     return strType == u"zks" || strType == u"zkv";
 }
 
+bool IsTVPseudoFileName(const CWString& strName)
+{
+    const CWString strType = CFileName(strName).GetFileType();
+    return strType.CompareNoCase(u"tvlb") == 0 || strType.CompareNoCase(u"tvgd") == 0;
+}
+
 bool IsPlainLocalPath(const CWString& strPath)
 {
     return strPath.IsNotEmpty() && !IsVolumeIdPath(strPath) && strPath.Find(u"://") < 0 && !IsTVFileName(strPath);

@@ -112,6 +112,8 @@ bool IsRemotePath(const CWString& strPath);
 // True when the name's file type ("FileType" item of a packed name, else its extension) is a
 // television recording type ("zks", "zkv").
 bool IsTVFileName(const CWString& strName);
+// A television pseudo-file: a channel (".tvlb") or a guide entry (".tvgd"); no such file exists.
+bool IsTVPseudoFileName(const CWString& strName);
 // A path of a file on a local disk: not empty, not on a removable volume (a volume-number
 // path), not an address, not a television recording.
 bool IsPlainLocalPath(const CWString& strPath);

@@ -73,7 +73,7 @@ CWString CCoverArtFileItem::GetMarkup() const
     CWString strTitle;
     if (!pFile)
         strTitle = Translate(u"Invalid File");
-    else if (IsTVProgram(pFile))
+    else if (IsTVGuideEntry(pFile))
         strTitle = pFile->GetString(kFieldName);
     else
         strTitle = pFile->GetCoverArtKey();

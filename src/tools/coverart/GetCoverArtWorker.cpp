@@ -125,7 +125,7 @@ bool IsStoreStreamItem(CMediaFile* pFile)
     return strName.IsEmpty() || strName.Find(u"://") >= 0;
 }
 
-bool IsTVProgram(CMediaFile* pFile)
+bool IsTVGuideEntry(CMediaFile* pFile)
 {
     return pFile && (pFile->GetSavedFlags() & kSavedTVLibrary) != 0 &&
            pFile->GetString(kFieldFilename).CompareEnd(u".tvgd", ECase::Insensitive) == 0;
@@ -168,7 +168,8 @@ int CGetCoverArtWorker::PrepareFileList(CMediaInfoArray& files, bool bReplaceExi
         bool bRemove = !pFile || IsStoreStreamItem(pFile);
         if (!bRemove) {
             const bool bEligible = pFile->FieldEquals(kFieldMediaType, u"Audio", true) ||
-                                   IsDVDPath(GetFileTypeOfPath(pFile->GetString(kFieldFilename))) || IsTVProgram(pFile);
+                                   IsDVDPath(GetFileTypeOfPath(pFile->GetString(kFieldFilename))) ||
+                                   IsTVGuideEntry(pFile);
             bRemove = !bEligible || (!bReplaceExisting && helper.HasImageFile(pFile));
         }
         if (!bRemove && bHonourFailures) {
@@ -232,7 +233,7 @@ int CGetCoverArtWorker::LookupFile(CMediaFile* pFile, bool bCollectAll, bool bIn
     if (m_pListener)
         m_pListener->OnStatusText(CWString::FormatNew(Translate(u"Getting cover art for %s").GetString(), strFileName));
     const bool bDVD = !pFile->FieldEquals(kFieldMediaType, u"Audio", true) && IsDVDPath(GetFileTypeOfPath(strFileName));
-    const bool bTV = IsTVProgram(pFile);
+    const bool bTV = IsTVGuideEntry(pFile);
 
     // Only this thread adds lists: finding one needs no lock.
     CCoverArtResults* pResults = FindResults(strKey);

@@ -117,4 +117,4 @@ bool IsStoreStreamItem(CMediaFile* pFile);
 // the result would not lie in the folder.
 CWString MakeCoverArtDownloadTarget(const CWString& strFolder, const CWString& strEntry);
 // A television programme entry of the guide.
-bool IsTVProgram(CMediaFile* pFile);
+bool IsTVGuideEntry(CMediaFile* pFile);

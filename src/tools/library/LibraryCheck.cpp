@@ -133,7 +133,8 @@ bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SDiskFileInfo* pFound, 
             bCheckMissing = bCheckChanged = false;
     }
     const CWString strStored = name.GetPath();
-    if (strStored.IsEmpty() || IsVolumeIdPath(strStored) || strStored.Find(u"://") >= 0 || IsTVFileName(strStored))
+    if (strStored.IsEmpty() || IsVolumeIdPath(strStored) || strStored.Find(u"://") >= 0 || IsTVFileName(strStored) ||
+        IsTVPseudoFileName(strStored))
         bCheckMissing = bCheckChanged = false;
     if (m_host.IsBeingDownloaded(pRecord->GetKey()))
         return true;

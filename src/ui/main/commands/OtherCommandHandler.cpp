@@ -72,6 +72,12 @@ std::function<int()>& ViewOptionsRunner()
     return s_fnRunner;
 }
 
+std::function<bool()>& PlayTelevisionHandler()
+{
+    static std::function<bool()> s_fnHandler;
+    return s_fnHandler;
+}
+
 // The files the active view shows: a file view's own list, else what the place saved of it, else
 // all the place's files.
 CMediaInfoArray CurrentViewFiles()
@@ -150,8 +156,7 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     case HVC_PLAY_TV:
         return PlayTelevision();
     case -HVC_PLAY_TV:
-        // Nothing here receives television: menus and buttons offer the command greyed.
-        return kHVQueryDisabled;
+        return PlayTelevisionHandler() ? kAvailable : kHVQueryDisabled;
     case kFrameRestoreWindowCommand:
         return RestoreWindow(nParam);
     case HVC_TUNE_TV:
@@ -220,6 +225,11 @@ void PostDiscVolumeError(const CWString& strDrive)
     auto spDrive = std::make_unique<CWString>(strDrive);
     if (PostHVCommandArgs(HVC_DISC_VOLUME_ERROR, reinterpret_cast<intptr_t>(spDrive.get())))
         (void)spDrive.release();
+}
+
+void SetPlayTelevisionHandler(std::function<bool()> fnHandler)
+{
+    PlayTelevisionHandler() = std::move(fnHandler);
 }
 
 void SetViewOptionsRunner(std::function<int()> fnRunner)
@@ -357,10 +367,12 @@ LRESULT CMainFrameOtherHelper::ApplySkin(intptr_t nParam)
     return 1;
 }
 
-// No television source is part of this version, so there are never channels to play: the
-// user is told and the television place opens for its set-up.
+// Without channels (or a tuner to show one) the user is told and the television place opens
+// for its set-up.
 LRESULT CMainFrameOtherHelper::PlayTelevision()
 {
+    if (PlayTelevisionHandler() && PlayTelevisionHandler()())
+        return 1;
     ShowMessageBox(
         CWString::FormatNew(
             Translate(u"%s found no TV channels to play. Please run TV Options to set up channels first.").GetString(),

@@ -6,9 +6,9 @@
 // or went (30011, the frame's record, owned), whether the library is read-only (-30001), the
 // playing file's "Listening to" line copied (25015) and the view's files handed to an outside
 // program by its number (30008).
-// Besides: the views of the view tabs made again (30000), television played (30002: without
-// channels the user is told and the television place opens; offered greyed, as no television
-// source is part of this version), the main window restored
+// Besides: the views of the view tabs made again (30000), television played (30002: through
+// the television's handler; without one, or when it plays nothing, the user is told and the
+// television place opens; offered greyed while no handler is set), the main window restored
 // (30004), the Options dialog (30012), a text in the status bar (30013, by the handle of
 // PostStatusText), the disc prompt after a volume error (30021), the file types read again
 // (33011) and the chosen skin applied (33012: 0 loads the standard view's skin when it is of
@@ -90,6 +90,9 @@ class CKeyCommandHelper final : public CHVCommandHandler {
 public:
     LRESULT HandleCommand(int nCode, intptr_t nParam) override;
 };
+
+// What 30002 runs: true when a channel plays (the television installs it at start-up).
+void SetPlayTelevisionHandler(std::function<bool()> fnHandler);
 
 // The view options dialog behind "view options" (25001) in the pane and tree menus; start-up
 // puts it, which also makes the command available while there is a current view.

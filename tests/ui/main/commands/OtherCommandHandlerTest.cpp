@@ -103,6 +103,25 @@ TEST_F(OtherCommandHandlerTest, TheDriveScanTakesVolumeRecordsOfThePlainOrMediaF
     EXPECT_EQ(0, m_handler.HandleCommand(kFrameDrivesChangedCommand, 0));
 }
 
+TEST_F(OtherCommandHandlerTest, PlayTelevisionGoesToTheTelevisionsHandler)
+{
+    int nShown = 0;
+    SetMessageBoxResponder([&nShown](const SMessageBoxRequest&) {
+        ++nShown;
+        return SMessageBoxAnswer{};
+    });
+    bool bPlays = true;
+    SetPlayTelevisionHandler([&bPlays] { return bPlays; });
+    EXPECT_EQ(1, m_handler.HandleCommand(-HVC_PLAY_TV, 0)) << "offered once television is there";
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_TV, 0));
+    EXPECT_EQ(0, nShown) << "a channel plays: nothing to tell";
+    bPlays = false;
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_TV, 0));
+    EXPECT_EQ(1, nShown) << "no channel played: the user is told";
+    SetPlayTelevisionHandler(nullptr);
+    SetMessageBoxResponder(nullptr);
+}
+
 TEST_F(OtherCommandHandlerTest, CommandsOfMissingToolsSaySoAndJobsWithoutTheirEnginesEndQuietly)
 {
     std::vector<std::string> astrShown;

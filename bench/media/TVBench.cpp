@@ -1,0 +1,211 @@
+// The television's hot paths, each beside its yardstick in the same run:
+// - the XMLTV import of 100,000 programmes on 200 channels into a library of 100,000 records
+//   (HALVORA_BENCH_RECORDS=1000000 for the goal's million), against pugixml's bare parse of the
+//   same bytes (goal: at most 3x);
+// - the recording actions rebuilt for 50 name subscriptions over those programmes (goal: under
+//   200 ms);
+// - the programme order's sorter on 100,000 entries against std::sort with the same comparator
+//   (goal: at most 1.5x).
+
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/ScopedLock.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/tv/ProgramOrder.h"
+#include "media/tv/RecordingRules.h"
+#include "media/tv/TVRecords.h"
+#include "media/tv/XMLTV.h"
+#include "support/BenchSupport.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+constexpr int kTVChannels = 200;
+constexpr int kTVProgrammes = 100000;
+constexpr int kTVSubscriptions = 50;
+const int kTVLibraryRecords = BenchRecordCount(100000);
+
+std::string XmltvTime(int nMinutes)
+{
+    // Half-hour programmes from 1 December 2026 on, in local time.
+    CDateTime date(CDateTime(46357.0).GetValue() + nMinutes / 1440.0);
+    return date.Format(u"%Y%m%d%H%M%S").ToUtf8();
+}
+
+std::string MakeGuide()
+{
+    std::string strText = "<?xml version=\"1.0\"?><tv>";
+    for (int c = 0; c < kTVChannels; ++c)
+        strText += "<channel id=\"ch" + std::to_string(c) + ".bench\"><display-name>Channel " + std::to_string(c) +
+                   "</display-name></channel>";
+    const int nPerChannel = kTVProgrammes / kTVChannels;
+    for (int c = 0; c < kTVChannels; ++c) {
+        for (int i = 0; i < nPerChannel; ++i) {
+            strText += "<programme channel=\"ch" + std::to_string(c) + ".bench\" start=\"" + XmltvTime(i * 30) +
+                       "\" stop=\"" + XmltvTime(i * 30 + 30) + "\"><title>Show " + std::to_string((c * 7 + i) % 400) +
+                       "</title><desc>An episode.</desc></programme>";
+        }
+    }
+    return strText + "</tv>";
+}
+
+const std::string& Guide()
+{
+    static const std::string s_strGuide = MakeGuide();
+    return s_strGuide;
+}
+
+struct STVBenchLibrary {
+    CBenchFolder home{"halvora-tv", true};
+    std::unique_ptr<CHVDBCore> spCore = std::make_unique<CHVDBCore>();
+    bool bLoaded = false;
+    STVBenchLibrary()
+    {
+        std::filesystem::create_directories(home.GetPath() / "Library");
+        bLoaded = spCore->LoadLibrary(u"Bench", CWString::FromUtf8((home.GetPath() / "Library").string() + "/"), false,
+                                      -1) == eLibraryLoaded;
+        if (!bLoaded)
+            return;
+        HVDB* pDatabase = GetHVDB();
+        {
+            CScopedLock lock(pDatabase->GetLock());
+            for (int i = 0; i < kTVLibraryRecords; ++i) {
+                CMediaFile* pRecord = pDatabase->GetFileMap()->CreateFile(kSourceLibrary, 0x1);
+                (void)pRecord->SetString(u"Filename", CWString::FromUtf8("/music/" + std::to_string(i) + ".mp3"),
+                                         false);
+                (void)pRecord->SetString(u"Name", CWString::FromUtf8("Song " + std::to_string(i)), false);
+            }
+        }
+        for (int c = 0; c < kTVChannels; ++c) {
+            const CWString strChannel = CWString::FormatNew(u"%d", c + 1);
+            (void)AddTVChannel(strChannel, CWString::FormatNew(u"Channel %d", c), u"Cable");
+            (void)FindTVChannelRecord(strChannel, u"Cable")
+                ->SetString(u"TV XMLTV ID", CWString::FormatNew(u"ch%d.bench", c), false);
+        }
+    }
+};
+
+STVBenchLibrary& Library()
+{
+    static STVBenchLibrary* s_pLibrary = new STVBenchLibrary();
+    return *s_pLibrary;
+}
+
+void BM_XMLTVImport(benchmark::State& state)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    const std::string& strGuide = Guide();
+    for (auto _ : state) {
+        CXmlDocument document;
+        if (!document.ParseUtf8(strGuide)) {
+            state.SkipWithError("the guide did not parse");
+            return;
+        }
+        const SXMLTVImport import = ImportXMLTVPrograms(document);
+        if (import.nWritten != kTVProgrammes)
+            state.SkipWithError("not every programme was written");
+    }
+    state.counters["library records"] = kTVLibraryRecords;
+}
+BENCHMARK(BM_XMLTVImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PugixmlParseGuide(benchmark::State& state)
+{
+    const std::string& strText = Guide();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(strText.data(), strText.size()));
+    }
+}
+BENCHMARK(BM_PugixmlParseGuide)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The guide is the one the import wrote; "now" is within its first week.
+void BM_RebuildActionsFiftySubscriptions(benchmark::State& state)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    CManualClock clock(1000000, (static_cast<int64_t>((46359.0 - CDateTime::kUnixEpochDays) * 86400)) * 1000000);
+    IClock* pOld = CClock::Install(&clock);
+    CTVRecordingDatabase database;
+    for (int i = 0; i < kTVSubscriptions; ++i) {
+        auto spRule = std::make_shared<CTVRecordingRule>();
+        spRule->SetInt(u"Type", eRuleByName);
+        spRule->Set(u"Subscription Search Query", CWString::FormatNew(u"Show %d", i * 7));
+        spRule->SetInt(u"Subscription Search Exact Match", 1);
+        (void)database.AddRule(spRule);
+    }
+    size_t nActions = 0;
+    for (auto _ : state) {
+        database.MarkActionsStale();
+        std::vector<CTVRecordingAction> aActions;
+        database.GetActions(aActions, false);
+        nActions = aActions.size();
+    }
+    CClock::Install(pOld);
+    state.counters["actions"] = static_cast<double>(nActions);
+}
+BENCHMARK(BM_RebuildActionsFiftySubscriptions)->Unit(benchmark::kMillisecond);
+
+std::vector<SProgramSortKey> SortKeys()
+{
+    std::mt19937 random(11);
+    const CTVProgramComparator comparator(CDateTime(46357.5));
+    std::vector<SProgramSortKey> aKeys;
+    for (int i = 0; i < kTVProgrammes; ++i) {
+        const double dStart = 46357.0 + static_cast<double>(random() % 20000) / 1440.0;
+        aKeys.push_back(
+            comparator.MakeKey(CDateTime(dStart), CDateTime(dStart + 1.0 / 48),
+                               CWString::FormatNew(u"Channel %d", static_cast<int>(random() % kTVChannels))));
+    }
+    return aKeys;
+}
+
+void BM_ProgramSorter(benchmark::State& state)
+{
+    const std::vector<SProgramSortKey> aKeys = SortKeys();
+    const CTVProgramComparator comparator(CDateTime(46357.5));
+    for (auto _ : state) {
+        CMediaInfoSorter sorter([&](int a, int b) {
+            return comparator.Compare(aKeys[static_cast<size_t>(a)], aKeys[static_cast<size_t>(b)]);
+        });
+        benchmark::DoNotOptimize(sorter.Sort(kTVProgrammes));
+    }
+}
+BENCHMARK(BM_ProgramSorter)->Unit(benchmark::kMillisecond);
+
+void BM_StdSortSameComparator(benchmark::State& state)
+{
+    const std::vector<SProgramSortKey> aKeys = SortKeys();
+    const CTVProgramComparator comparator(CDateTime(46357.5));
+    for (auto _ : state) {
+        std::vector<int> aOrder(aKeys.size());
+        for (size_t i = 0; i < aOrder.size(); ++i)
+            aOrder[i] = static_cast<int>(i);
+        std::sort(aOrder.begin(), aOrder.end(), [&](int a, int b) {
+            return comparator.Compare(aKeys[static_cast<size_t>(a)], aKeys[static_cast<size_t>(b)]) < 0;
+        });
+        benchmark::DoNotOptimize(aOrder);
+    }
+}
+BENCHMARK(BM_StdSortSameComparator)->Unit(benchmark::kMillisecond);
+
+} // namespace

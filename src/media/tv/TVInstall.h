@@ -1,0 +1,8 @@
+#pragma once
+// Start-up's step for television: the tools core makes the TV manager on first use (with the
+// tuners of the machine, or the simulated tuner HALVORA_TV_TUNER names), and "Play TV"
+// (30002) plays the first channel of the library in name order; standby asks the manager for
+// the next recording's wake-up (the power service sets it).
+// Thread: the UI thread.
+
+void InstallTelevision();

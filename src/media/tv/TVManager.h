@@ -1,0 +1,54 @@
+#pragma once
+// CTVDeviceManager: the program's CTVManager. It finds the tuners (digital first, then analog),
+// keeps one CTVPlayer per device in the user's device order, answers which player serves a
+// request, and owns the recording manager with its rule database.
+// Thread: the UI thread.
+
+#include <memory>
+#include <vector>
+
+#include "app/core/Tools.h"
+#include "core/WStringArray.h"
+#include "media/tv/RecordingManager.h"
+#include "media/tv/TunerDevices.h"
+#include "media/tv/TVPlayer.h"
+
+class CMediaFile;
+
+class CTVDeviceManager final : public CTVManager {
+public:
+    explicit CTVDeviceManager(std::unique_ptr<ITunerEnumerator> spEnumerator);
+    ~CTVDeviceManager() override;
+
+    bool IsRecording() const override;
+    void StopRecordingManager() override;
+
+    void CreateTVControlForAllDevices(bool bRefresh);
+    CTVPlayer* FindTVPlayer(int nZone, int nDigital, const CWString& strInputType, const CWString& strChannel,
+                            int nState);
+    CTVPlayer* GetTVPlayer(int nZone);
+    bool IsAnyTunerActive() const;
+    // -1 when nothing is to be recorded; else at least 20,000 and at most 365 days.
+    int64_t GetMillisecondsToNextWake();
+    void DumpStatus(CWStringArray& astrLines);
+    const std::vector<std::unique_ptr<CTVPlayer>>& GetPlayers() const { return m_aPlayers; }
+    CTVRecordingManager& GetRecordingManager() { return *m_spRecordingManager; }
+    CTVRecordingDatabase& GetRecordingDatabase() { return m_spRecordingManager->GetDatabase(); }
+
+    // Watches the channel record on a tuner that can; false when none could.
+    bool PlayTVChannel(CMediaFile* pChannel);
+
+private:
+    void SortByDeviceOrder();
+
+    std::unique_ptr<ITunerEnumerator> m_spEnumerator;
+    std::vector<STunerDevice> m_aDigital;
+    std::vector<STunerDevice> m_aAnalog;
+    std::vector<std::unique_ptr<CTVPlayer>> m_aPlayers;
+    std::unique_ptr<CTVRecordingManager> m_spRecordingManager;
+};
+
+// The position of each device in "Devices - Order" (an XMLPH bag); 1,000,000 when missing.
+int GetDeviceOrderPosition(const CWString& strOrderBag, const CWString& strSerializedName);
+// The wake delay for the time to the next recording in milliseconds (<= 0: none).
+int64_t ClampWakeDelay(double dMilliseconds);

@@ -1,0 +1,89 @@
+#pragma once
+// CTVPlayer: one tuner device and its TV control: the control's life by reference count, the
+// tuner's state, recordings started with the conflict prompt and stopped, and the control's
+// callbacks (three recording time-outs in a row put the tuner in Error for 30 minutes).
+// While any tuner records, the power service keeps the machine awake.
+// Thread: the UI thread; GetStatus takes the lock so that other threads may read it.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "core/WString.h"
+#include "media/tv/TunerDevices.h"
+#include "media/tv/TVControl.h"
+
+enum ETVState {
+    eTVIdle = 0,
+    eTVWatching = 1,
+    eTVWatchingAndRecording = 2,
+    eTVRecording = 3,
+    eTVScanning = 4,
+    eTVError = 5,
+    eTVRecordingTimedOut = 6,
+};
+
+struct CTVStatus {
+    int nState = eTVIdle;
+    CWString strChannel;
+    int nRecordingRuleID = 0;
+    CWString strTunerInputType;
+    int nProgramKey = -1;
+};
+
+CWString GetTVStateName(int nState);
+
+class CTVPlayer final : public ITVControlEvents {
+public:
+    // The conflict prompt: true to switch channels and record.
+    using FConfirmSwitch = bool (*)(const CWString& strText);
+    // Cancels the recording of a rule's programme (the recording database's).
+    using FCancelRecording = void (*)(int nRuleID, int nProgramKey);
+
+    explicit CTVPlayer(const STunerDevice& device);
+    ~CTVPlayer() override;
+
+    const STunerDevice& GetDevice() const { return m_device; }
+    bool IsDigital() const { return m_device.bDigital; }
+    int GetZone() const { return m_nZone; }
+
+    int AddRef();
+    int Release();
+    ITVControl* GetTVCtrl(bool bCreate);
+    bool IsTVCtrlCreated() const { return m_spControl != nullptr; }
+    void SetZone(int nZone);
+    CTVStatus GetStatus();
+    // 1 when the recording started.
+    int Record(int nChannelKey, const CWString& strName, int nRuleID, const CWString& strDescription,
+               int64_t nStartOffsetMs, int nProgramKey);
+    int StopRecording();
+    void ClearRecordingError();
+    bool CanServe(const CWString& strInputType, const CWString& strChannel);
+    // Shows the channel record's channel; false when the control could not.
+    bool Watch(int nChannelKey);
+
+    void OnGenericCallback(int nType, const CWString& strValue) override;
+
+    static void SetConfirmSwitch(FConfirmSwitch fnConfirm);
+    static void SetCancelRecording(FCancelRecording fnCancel);
+    // The number of tuners recording now (the stay-awake count).
+    static int GetStayAwakeCount();
+
+private:
+    bool CreateTVCtrl();
+    void DestroyTVCtrl();
+    void StopRecordingInternal();
+    void SetError();
+
+    std::recursive_mutex m_lock;
+    STunerDevice m_device;
+    int m_nZone = 1002;
+    std::unique_ptr<ITVControl> m_spControl;
+    int m_nRefCount = 0;
+    CTVStatus m_status;
+    bool m_bError = false;
+    uint64_t m_nErrorTicks = 0;
+    int m_nTimeOutCount = 0;
+    bool m_bTimedOut = false;
+    bool m_bHoldsStayAwake = false;
+};

@@ -1,0 +1,293 @@
+#include "media/tv/XMLTV.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <unordered_map>
+#include <vector>
+
+#include "app/core/HVCommand.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/tv/TVCommands.h"
+#include "media/tv/TVRecords.h"
+#include "system/settings/SettingsKey.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+struct SDigits {
+    const char16_t* p;
+    int nLeft;
+    // The next n digits as a number; -1 when they are not all digits.
+    int Take(int n)
+    {
+        if (nLeft < n)
+            return -1;
+        int nValue = 0;
+        for (int i = 0; i < n; ++i) {
+            if (p[i] < u'0' || p[i] > u'9')
+                return -1;
+            nValue = nValue * 10 + (p[i] - u'0');
+        }
+        p += n;
+        nLeft -= n;
+        return nValue;
+    }
+};
+
+int DaysInMonth(int nYear, int nMonth)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bLeap = (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
+    return nMonth == 2 && bLeap ? 29 : kDays[nMonth - 1];
+}
+
+int CountDigits(const CWString& strText)
+{
+    int n = 0;
+    while (n < strText.GetLength() && strText[n] >= u'0' && strText[n] <= u'9')
+        ++n;
+    return n;
+}
+
+// The zone's offset east of UTC in seconds; false for text that is no zone.
+bool ParseZone(CWString strZone, int64_t& nOffset, bool& bHasZone)
+{
+    strZone.Trim();
+    bHasZone = !strZone.IsEmpty();
+    nOffset = 0;
+    if (!bHasZone)
+        return true;
+    if (strZone == u"Z" || strZone.CompareNoCase(u"UTC") == 0 || strZone.CompareNoCase(u"GMT") == 0)
+        return true;
+    if (strZone.GetLength() != 5 || (strZone[0] != u'+' && strZone[0] != u'-'))
+        return false;
+    SDigits digits{strZone.GetString() + 1, 4};
+    const int nHours = digits.Take(2);
+    const int nMinutes = digits.Take(2);
+    if (nHours < 0 || nHours > 23 || nMinutes < 0 || nMinutes > 59)
+        return false;
+    nOffset = (nHours * 3600LL + nMinutes * 60LL) * (strZone[0] == u'-' ? -1 : 1);
+    return true;
+}
+
+CDateTime LocalDateOfUnix(int64_t nUnix)
+{
+    const time_t nTime = static_cast<time_t>(nUnix);
+    struct tm local {};
+    if (!localtime_r(&nTime, &local))
+        return CDateTime();
+    CDateTime date;
+    (void)date.SetParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec);
+    return date;
+}
+
+void PostGuideChanged()
+{
+    (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
+}
+
+// Programme records made in one batch: a programme whose record exists is rewritten at once
+// (AddTVProgram); a new one waits for Create, a later one of the same channel and start
+// replacing its values.
+class CNewProgrammes {
+public:
+    explicit CNewProgrammes(HVDB* pDatabase) : m_pDatabase(pDatabase)
+    {
+        static constexpr const char16_t* kFields[] = {u"Filename", u"Media Type", u"TV Channel", u"Date",
+                                                      u"Duration", u"Name",       u"Description"};
+        for (const char16_t* szField : kFields)
+            m_apFields.push_back(m_pDatabase ? m_pDatabase->GetFieldArray()->FindField(szField) : nullptr);
+    }
+
+    bool Add(int nChannelKey, int64_t nSeconds, const CWString& strTitle, const CWString& strDescription,
+             const CDateTime& start)
+    {
+        const bool bBatch = std::all_of(m_apFields.begin(), m_apFields.end(), [](auto* p) { return p != nullptr; });
+        if (nChannelKey == -1 || start.GetValue() == 0 || !m_pDatabase)
+            return false;
+        const CWString strFileName = GetTVProgramFileName(nChannelKey, start);
+        // The name's identity: the channel and the start's second.
+        const uint64_t nIdentity = (static_cast<uint64_t>(static_cast<uint32_t>(nChannelKey)) << 40) ^
+                                   static_cast<uint64_t>(std::llround(start.GetValue() * 86400.0));
+        const auto itPending = m_mapPending.find(nIdentity);
+        if (!bBatch ||
+            (itPending == m_mapPending.end() && m_pDatabase->GetFileMap()->FindFileByFilename(strFileName, 0xFFFFFFFF)))
+            return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start, m_pDatabase);
+        size_t nRow = m_aValues.size() / m_apFields.size();
+        if (itPending != m_mapPending.end())
+            nRow = itPending->second;
+        else {
+            m_mapPending.emplace(nIdentity, nRow);
+            m_aValues.resize(m_aValues.size() + m_apFields.size());
+        }
+        CWString* pRow = &m_aValues[nRow * m_apFields.size()];
+        pRow[0] = strFileName;
+        pRow[1] = u"TV";
+        pRow[2] = CWString::FormatNew(u"%d", nChannelKey);
+        pRow[3] = CWString::FormatNew(u"%.17g", start.GetValue());
+        pRow[4] = CWString::FormatNew(u"%lld", static_cast<long long>(nSeconds));
+        pRow[5] = strTitle;
+        pRow[6] = strDescription;
+        return true;
+    }
+
+    void Create()
+    {
+        if (m_aValues.empty())
+            return;
+        CDynArray<CMediaFile*> aCreated;
+        m_pDatabase->GetFileMap()->CreateFilesWithValues(kProgramFlag, m_apFields, m_aValues, aCreated);
+    }
+
+private:
+    HVDB* m_pDatabase;
+    std::vector<CLibraryField*> m_apFields;
+    std::vector<CWString> m_aValues;
+    std::unordered_map<uint64_t, size_t> m_mapPending;
+};
+
+} // namespace
+
+CDateTime ParseXMLTVTime(const CWString& strText)
+{
+    const int nDigits = CountDigits(strText);
+    if (nDigits < 4 || nDigits > 14 || nDigits % 2 != 0)
+        return CDateTime();
+    SDigits digits{strText.GetString(), nDigits};
+    const int nYear = digits.Take(4);
+    const int nMonth = nDigits >= 6 ? digits.Take(2) : 1;
+    const int nDay = nDigits >= 8 ? digits.Take(2) : 1;
+    const int nHour = nDigits >= 10 ? digits.Take(2) : 0;
+    const int nMinute = nDigits >= 12 ? digits.Take(2) : 0;
+    const int nSecond = nDigits >= 14 ? digits.Take(2) : 0;
+    if (nYear < 100 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > DaysInMonth(nYear, nMonth) || nHour > 23 ||
+        nMinute > 59 || nSecond > 59)
+        return CDateTime();
+    int64_t nOffset = 0;
+    bool bHasZone = false;
+    if (!ParseZone(strText.MidFrom(nDigits), nOffset, bHasZone))
+        return CDateTime();
+    if (!bHasZone) {
+        CDateTime local;
+        (void)local.SetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond);
+        return local;
+    }
+    struct tm utc {};
+    utc.tm_year = nYear - 1900;
+    utc.tm_mon = nMonth - 1;
+    utc.tm_mday = nDay;
+    utc.tm_hour = nHour;
+    utc.tm_min = nMinute;
+    utc.tm_sec = nSecond;
+    return LocalDateOfUnix(static_cast<int64_t>(timegm(&utc)) - nOffset);
+}
+
+bool ReadXMLTVChannels(const CWString& strFileName, CXmlDocument& document, std::map<CWString, CWString>& mapChannels)
+{
+    mapChannels.clear();
+    document = CXmlDocument();
+    if (!document.LoadFile(strFileName) || !document.GetRootView().NameIs("tv")) {
+        document = CXmlDocument();
+        return false;
+    }
+    document.GetRootView().ForEachChild([&](const CXmlElementView& child) {
+        if (child.NameIs("channel")) {
+            const CXmlElementView name = child.FirstChild("display-name");
+            mapChannels[child.GetAttribute("id")] = name ? name.GetData() : CWString();
+        }
+        return true;
+    });
+    if (mapChannels.empty())
+        document = CXmlDocument();
+    return !mapChannels.empty();
+}
+
+SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
+{
+    SXMLTVImport result;
+    const CXmlElementView root = document.GetRootView();
+    if (!root || !root.NameIs("tv"))
+        return result;
+    result.bParsed = true;
+    CMediaInfoArray channels(pDatabase);
+    (void)GetTVChannels(channels, true, CWString(), pDatabase);
+    std::unordered_map<std::u16string, int> mapIds;
+    for (int i = 0; i < channels.GetCount(); ++i) {
+        CWString strId = channels.GetFileAt(i)->GetString(u"TV XMLTV ID");
+        strId.MakeLower();
+        (void)mapIds.emplace(std::u16string(strId.GetString()), channels.GetKeyAt(i));
+    }
+    // Programmes count only after the last channel element.
+    std::vector<CXmlElementView> aProgrammes;
+    root.ForEachChild([&](const CXmlElementView& child) {
+        if (child.NameIs("channel"))
+            aProgrammes.clear();
+        else if (child.NameIs("programme"))
+            aProgrammes.push_back(child);
+        return true;
+    });
+    // New programmes enter the library in one batch; those already there are rewritten.
+    CNewProgrammes fresh(channels.GetDatabase());
+    for (const CXmlElementView& programme : aProgrammes) {
+        CWString strId = programme.GetAttribute("channel");
+        strId.MakeLower();
+        const auto it = mapIds.find(std::u16string(strId.GetString()));
+        if (it == mapIds.end())
+            continue;
+        const CDateTime start = ParseXMLTVTime(programme.GetAttribute("start"));
+        const CDateTime stop = ParseXMLTVTime(programme.GetAttribute("stop"));
+        const CXmlElementView title = programme.FirstChild("title");
+        const CXmlElementView desc = programme.FirstChild("desc");
+        const int64_t nSeconds = stop.GetValue() == 0 || start.GetValue() == 0
+                                     ? 0
+                                     : std::llround((stop.GetValue() - start.GetValue()) * 86400.0);
+        if (fresh.Add(it->second, nSeconds, title ? title.GetData() : CWString(), desc ? desc.GetData() : CWString(),
+                      start))
+            ++result.nWritten;
+    }
+    fresh.Create();
+    if (result.nWritten > 0) {
+        SetGuideLastRefreshNow();
+        PostGuideChanged();
+    }
+    return result;
+}
+
+int PurgeTVPrograms(int nDays, const FProgramInUse& fnInUse, HVDB* pDatabase)
+{
+    const double dCutoff = GetCurrentTimeAsDate().GetValue() - nDays;
+    CMediaInfoArray programmes(pDatabase);
+    (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false, pDatabase);
+    HVDB* pLibrary = programmes.GetDatabase();
+    int nCount = 0;
+    for (int i = 0; i < programmes.GetCount(); ++i) {
+        CMediaFile* pRecord = programmes.GetFileAt(i);
+        if (!pRecord || (nDays != -1 && dCutoff < pRecord->GetNumber(u"Date")))
+            continue;
+        ++nCount;
+        if (fnInUse && fnInUse(pRecord->GetKey())) {
+            (void)pRecord->SetSavedFlags(pRecord->GetSavedFlags() & ~kProgramFlag, true, true);
+            continue;
+        }
+        CScopedLock lock(pLibrary->GetLock());
+        (void)pLibrary->GetFileMap()->RemoveFile(pRecord, false);
+    }
+    if (nCount > 0)
+        PostGuideChanged();
+    return nCount;
+}
+
+void SetGuideLastRefreshNow()
+{
+    CSettingsKey key;
+    if (key.Open(u"Properties", kSettingsCreate))
+        (void)key.WriteString(u"EPG - Last Refresh", FormatDateText(GetCurrentTimeAsDate()));
+}

@@ -1,0 +1,82 @@
+// The television's settings and the manager's arithmetic: the layout version, the folder's
+// separator, values that are never written, device keys, device order and the wake delay.
+
+#include "media/tv/TVSettings.h"
+#include "media/tv/TVManager.h"
+#include "support/HalvoraTest.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+using TVSettingsTest = CHalvoraTest;
+
+TEST_F(TVSettingsTest, AnOlderLayoutIsClearedAndASaveKeepsWhatIsNeverWritten)
+{
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kTVSharedKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"Version", 1));
+        ASSERT_TRUE(key.WriteInt(u"Time-Shifting - Duration (Minutes)", 30));
+        ASSERT_TRUE(key.Flush());
+    }
+    CTVSettings settings;
+    EXPECT_EQ(settings.nTimeShiftingMinutes, 240) << "a value of layout 1 must not survive";
+    EXPECT_EQ(settings.strRecordingFolder, GetDefaultRecordingFolder());
+
+    // A stored country survives a save without one; the folder gets its separator.
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kTVSharedKey));
+        ASSERT_TRUE(key.WriteInt(u"Country Code", 44));
+        ASSERT_TRUE(key.WriteString(u"Country Name", u"United Kingdom"));
+        ASSERT_TRUE(key.Flush());
+    }
+    settings.strRecordingFolder = u"/srv/recordings";
+    settings.nCountryCode = -1;
+    settings.strCountryName.Empty();
+    ASSERT_TRUE(settings.Save());
+    const CTVSettings reread;
+    EXPECT_EQ(reread.strRecordingFolder, u"/srv/recordings/");
+    EXPECT_EQ(reread.nCountryCode, 44);
+    EXPECT_EQ(reread.strCountryName, u"United Kingdom");
+}
+
+TEST_F(TVSettingsTest, DeviceKeysOrderAndConfiguredInputTypes)
+{
+    EXPECT_EQ(GetTVDeviceSettingsKey(u"/dev/dvb/adapter0/frontend0"), u"TV Settings\\_dev_dvb_adapter0_frontend0");
+    EXPECT_EQ(GetTVDeviceSettingsKey(u"pci\\ven_1"), u"TV Settings\\pci_ven_1");
+    EXPECT_EQ(GetConfiguredTunerInputType(u"/dev/video0", false), u"Cable");
+    EXPECT_EQ(GetConfiguredTunerInputType(u"/dev/dvb/adapter0/frontend0", true), u"ATSC");
+    SetDefaultTunerInputType(u"/dev/dvb/adapter0/frontend0", true, eInputDVBT);
+    SetDefaultTunerInputType(u"/dev/dvb/adapter0/frontend0", true, eInputDVBS);
+    EXPECT_EQ(GetConfiguredTunerInputType(u"/dev/dvb/adapter0/frontend0", true), u"DVB-T")
+        << "a configured type is not overwritten by what the device reports";
+
+    const CWString strOrder =
+        u"<XMLPH version=\"1.0\"><Item Name=\"/dev/video0\">1</Item><Item Name=\"/dev/dvb/adapter0/frontend0\">2</Item>"
+        u"</XMLPH>";
+    EXPECT_EQ(GetDeviceOrderPosition(strOrder, u"/dev/video0"), 1);
+    EXPECT_EQ(GetDeviceOrderPosition(strOrder, u"/dev/dvb/adapter0/frontend0"), 2);
+    EXPECT_EQ(GetDeviceOrderPosition(strOrder, u"/dev/video1"), 1000000);
+}
+
+TEST_F(TVSettingsTest, TheWakeDelayIsThirtySecondsEarlyWithinItsBounds)
+{
+    struct SCase {
+        double dMilliseconds;
+        int64_t nExpected;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {10000, 20000, "10 s ahead wakes after the shortest delay"},
+        {400.0 * 86400000, 31536000000LL, "400 days ahead is limited to 365 days"},
+        {3600000, 3570000, "an hour ahead wakes 30 s early"},
+        {-1, -1, "no recording ahead"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_EQ(ClampWakeDelay(c.dMilliseconds), c.nExpected);
+    }
+}
+
+} // namespace

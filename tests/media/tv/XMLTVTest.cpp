@@ -1,0 +1,134 @@
+// The XMLTV guide: times in every legal form and zone (daylight saving included), the import
+// into programme records, and the purge of old programmes.
+
+#include <fstream>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/tv/TVRecords.h"
+#include "media/tv/TVTestSupport.h"
+#include "media/tv/XMLTV.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+using XMLTVTest = CTVLibraryTest;
+
+TEST_F(XMLTVTest, TimesInEveryLegalFormAndZone)
+{
+    struct SCase {
+        const char16_t* szText;
+        CDateTime expected;
+        const char* szWhy;
+    };
+    // Berlin: +0100 in April 2009 is daylight saving time (+0200).
+    const SCase kCases[] = {
+        {u"20090407200000 +0100", Local(2009, 4, 7, 21, 0), "19:00 UTC is 21:00 in Berlin's summer"},
+        {u"20090407200000 -0500", Local(2009, 4, 8, 3, 0), "01:00 UTC on the 8th"},
+        {u"20090407200000", Local(2009, 4, 7, 20, 0), "no zone: local time unchanged"},
+        {u"200904072000 +0000", Local(2009, 4, 7, 22, 0), "without seconds"},
+        {u"2009040720", Local(2009, 4, 7, 20, 0), "to the hour"},
+        {u"20090407", Local(2009, 4, 7, 0, 0), "a day"},
+        {u"20091025003000 +0000", Local(2009, 10, 25, 2, 30), "the night the clocks go back, still summer"},
+        {u"20091025013000 +0000", Local(2009, 10, 25, 2, 30), "an hour later, winter: the same wall time"},
+        {u"20090230120000", CDateTime(), "30 February"},
+        {u"20090407250000", CDateTime(), "hour 25"},
+        {u"2009040720000", CDateTime(), "an odd number of digits"},
+        {u"20090407200000 +01", CDateTime(), "a cut zone"},
+        {u"tomorrow", CDateTime(), "no time"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_NEAR(ParseXMLTVTime(c.szText).GetValue(), c.expected.GetValue(), 1e-7);
+    }
+}
+
+class XMLTVImportTest : public CTVLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CTVLibraryTest::SetUp();
+        ASSERT_TRUE(AddTVChannel(u"DTV 7 (7-1)", u"Seven", u"DVB-T"));
+        ASSERT_TRUE(AddTVChannel(u"DTV 9 (9-1)", u"Nine", u"DVB-T"));
+        m_pSeven = FindTVChannelRecord(u"DTV 7 (7-1)", u"DVB-T");
+        m_pNine = FindTVChannelRecord(u"DTV 9 (9-1)", u"DVB-T");
+        ASSERT_TRUE(m_pSeven && m_pNine);
+        (void)m_pSeven->SetString(u"TV XMLTV ID", u"seven.test", false);
+        (void)m_pNine->SetString(u"TV XMLTV ID", u"Nine.Test", false);
+    }
+    static SXMLTVImport Import(const std::string& strXml)
+    {
+        CXmlDocument document;
+        if (!document.ParseUtf8(strXml))
+            return {};
+        return ImportXMLTVPrograms(document);
+    }
+    static int CountPrograms()
+    {
+        CMediaInfoArray list;
+        (void)GetTVPrograms(nullptr, list, CDateTime(), CDateTime(), false);
+        return list.GetCount();
+    }
+
+    CMediaFile* m_pSeven = nullptr;
+    CMediaFile* m_pNine = nullptr;
+};
+
+TEST_F(XMLTVImportTest, ProgrammesBecomeRecordsOnceEach)
+{
+    const std::string strGuide =
+        "<tv><programme channel=\"seven.test\" start=\"20090407180000\" stop=\"20090407190000\"><title>Early"
+        "</title></programme><channel id=\"seven.test\"/><channel id=\"nine.test\"/>"
+        "<programme channel=\"seven.test\" start=\"20090407200000 +0200\" stop=\"20090407213000 +0200\">"
+        "<title>News</title><desc>Today.</desc></programme>"
+        "<programme channel=\"NINE.TEST\" start=\"20090407200000\" stop=\"20090407193000\"><title>Backwards</title>"
+        "</programme><programme channel=\"other\" start=\"20090407200000\" stop=\"20090407210000\"/>"
+        "<programme channel=\"seven.test\" start=\"soon\" stop=\"20090407210000\"><title>No start</title></programme>"
+        "</tv>";
+    const SXMLTVImport first = Import(strGuide);
+    EXPECT_TRUE(first.bParsed);
+    EXPECT_EQ(first.nWritten, 2) << "only programmes after the last channel, of known channels, with a start";
+    EXPECT_EQ(Import(strGuide).nWritten, 2);
+    EXPECT_EQ(CountPrograms(), 2) << "a second import reuses the records";
+
+    CMediaFile* pNews = GetHVDB()->GetFileMap()->FindFileByFilename(
+        GetTVProgramFileName(m_pSeven->GetKey(), Local(2009, 4, 7, 20, 0)), 0xFFFFFFFF);
+    ASSERT_NE(pNews, nullptr);
+    EXPECT_EQ(pNews->GetString(u"Name"), u"News");
+    EXPECT_EQ(pNews->GetString(u"Description"), u"Today.");
+    EXPECT_EQ(pNews->GetInt(u"Duration"), 5400);
+    EXPECT_EQ(pNews->GetSavedFlags() & (kProgramFlag | kLibraryFlag), kProgramFlag);
+    CMediaFile* pBackwards = GetHVDB()->GetFileMap()->FindFileByFilename(
+        GetTVProgramFileName(m_pNine->GetKey(), Local(2009, 4, 7, 20, 0)), 0xFFFFFFFF);
+    ASSERT_NE(pBackwards, nullptr);
+    EXPECT_EQ(pBackwards->GetInt(u"Duration"), -1800);
+
+    const SXMLTVImport broken = Import("<tv><channel id=\"seven.test\"/><programme");
+    EXPECT_FALSE(broken.bParsed);
+    EXPECT_EQ(Import("<guide/>").nWritten, 0);
+}
+
+TEST_F(XMLTVImportTest, ThePurgeRemovesProgrammesFourteenDaysOldUnlessARuleNamesThem)
+{
+    SetLocalNow(2026, 12, 17, 12, 0);
+    const int nSeven = m_pSeven->GetKey();
+    ASSERT_TRUE(AddTVProgram(nSeven, 3600, u"Exactly", u"", nullptr, Local(2026, 12, 3, 12, 0)));
+    ASSERT_TRUE(AddTVProgram(nSeven, 3600, u"Younger", u"", nullptr, Local(2026, 12, 3, 13, 0)));
+    ASSERT_TRUE(AddTVProgram(nSeven, 3600, u"Kept", u"", nullptr, Local(2026, 11, 1, 12, 0)));
+    const CWString strKept = GetTVProgramFileName(nSeven, Local(2026, 11, 1, 12, 0));
+    const int nKept = GetHVDB()->GetFileMap()->FindFileByFilename(strKept, 0xFFFFFFFF)->GetKey();
+    EXPECT_EQ(PurgeTVPrograms(14, [nKept](int nKey) { return nKey == nKept; }), 2);
+    EXPECT_EQ(CountPrograms(), 1);
+    EXPECT_EQ(GetHVDB()->GetFileMap()->FindFileByFilename(GetTVProgramFileName(nSeven, Local(2026, 12, 3, 12, 0)),
+                                                          0xFFFFFFFF),
+              nullptr)
+        << "a purged programme no rule names leaves the library";
+    CMediaFile* pKept = GetHVDB()->GetFileMap()->GetFile(nKept);
+    ASSERT_NE(pKept, nullptr) << "a rule still names it";
+    EXPECT_EQ(pKept->GetSavedFlags() & kProgramFlag, 0u);
+}
+
+} // namespace
