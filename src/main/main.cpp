@@ -14,6 +14,9 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "automation/plugins/InterfacePluginHost.h"
+#include "automation/plugins/PluginManagerDlg.h"
+#include "automation/plugins/RemoteServerHelper.h"
 #include "automation/server/AutomationInstall.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "dialogs/recorder/RecorderDlg.h"
@@ -480,6 +483,11 @@ int main(int argc, char** argv)
     InstallOptionsDialog();
     // Other programs reach the running program through the automation root.
     InstallAutomation();
+    // Interface plug-ins, and Tools > "Plug-in Manager..." that installs and removes plug-ins.
+    InstallInterfacePluginHost();
+    InstallPluginManager();
+    // The remote server helper: the module is the server's maker's, none ships here.
+    InstallRemoteServerHelper();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
