@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/HVCommand.h"
@@ -46,6 +48,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Dialogs.h"
 #include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/analysis/ImportAnalysisStep.h"
 #include "tools/analysis/ReplayGainDlg.h"
@@ -213,6 +216,25 @@ void PostScriptedCommand(const std::string& strText)
         LogLine(eLogGeneral, u"StartDesktopInput", u"The command \"%s\" was not posted", CWString::FromUtf8(strText));
 }
 
+// "choose <path>" of the desktop input: the headless desktop shows no chooser, so the next one
+// the program opens takes the path as its user's pick (a chooser with none queued is cancelled).
+void QueueScriptedChoice(const std::string& strPath)
+{
+    static std::deque<std::u16string> s_astrChoices;
+    static bool s_bAnswering = false;
+    if (!std::exchange(s_bAnswering, true))
+        SetFileDialogResponder([](const SFileDialogRequest&) {
+            SFileDialogAnswer answer;
+            if (!s_astrChoices.empty()) {
+                answer.m_bChosen = true;
+                answer.m_astrPaths.push_back(s_astrChoices.front());
+                s_astrChoices.pop_front();
+            }
+            return answer;
+        });
+    s_astrChoices.push_back(CWString::FromUtf8(strPath).GetString());
+}
+
 // HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
 // end-to-end tests' drops, keys, clicks and snapshots, DesktopInputScript.h), once start-up has
 // shown the main window.
@@ -222,6 +244,7 @@ void StartDesktopInput()
     if (pszPath && *pszPath) {
         SetDesktopSnapshotHandler(WriteSnapshot);
         SetDesktopCommandHandler(PostScriptedCommand);
+        SetDesktopChooseHandler(QueueScriptedChoice);
     }
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));

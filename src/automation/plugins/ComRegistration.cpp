@@ -213,7 +213,8 @@ int RegisterComDll(const CWString& strPath)
     CLibraryHandle library;
     if (!library.Load(strPath))
         return 0;
-    auto pfnRegister = reinterpret_cast<PFN_DllRegisterServer>(library.GetProc(CWString::FromUtf8(kDllRegisterServerExport)));
+    auto pfnRegister = reinterpret_cast<PFN_DllRegisterServer>(
+        library.GetProc(CWString::FromUtf8(kDllRegisterServerExport)));
     if (!pfnRegister) {
         scope.Log(u"%s has no DllRegisterServer", strPath);
         return 0;
@@ -221,8 +222,9 @@ int RegisterComDll(const CWString& strPath)
     SRegistrarContext context;
     context.strModulePath = strPath;
     const std::string strUtf8Path = strPath.ToUtf8();
-    const SComPluginRegistrar registrar{sizeof(SComPluginRegistrar), &context,          strUtf8Path.c_str(),
-                                        &RegistrarRegisterClass,     &RegistrarSetEntryText, &RegistrarSetEntryInt};
+    const SComPluginRegistrar registrar{sizeof(SComPluginRegistrar), &context,
+                                        strUtf8Path.c_str(),         &RegistrarRegisterClass,
+                                        &RegistrarSetEntryText,      &RegistrarSetEntryInt};
     const HRESULT hr = pfnRegister(&registrar);
     scope.Log(u"%s: 0x%x, %d classes", strPath, static_cast<unsigned>(hr), context.nClasses);
     return hr == S_OK ? 1 : 0;
@@ -258,8 +260,8 @@ bool ActivateRegisteredClass(REFCLSID clsid)
         return false;
     SLoadedModule* pModule = FindOrLoadModule(strPath);
     const auto pfnGet = pModule ? reinterpret_cast<PFN_DllGetClassObject>(
-                                pModule->library.GetProc(CWString::FromUtf8(kDllGetClassObjectExport)))
-                          : nullptr;
+                                      pModule->library.GetProc(CWString::FromUtf8(kDllGetClassObjectExport)))
+                                : nullptr;
     if (!pfnGet)
         return false;
     CComPtr<IClassFactory> spFactory;

@@ -49,10 +49,10 @@ HWND CreateContainer(AxHost* pHost)
         RegisterClassExW(&windowClass);
     }
     const HWND hFrame = GetCommandFrameWindow();
-    const HWND hContainer =
-        CreateWindowExW(WS_EX_NOPARENTNOTIFY | WS_EX_NOACTIVATE, kPluginContainerClass, kPluginContainerName,
-                        (hFrame ? WS_CHILD : WS_POPUP) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, hFrame,
-                        nullptr, nullptr, nullptr);
+    const HWND hContainer = CreateWindowExW(WS_EX_NOPARENTNOTIFY | WS_EX_NOACTIVATE, kPluginContainerClass,
+                                            kPluginContainerName,
+                                            (hFrame ? WS_CHILD : WS_POPUP) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0,
+                                            0, hFrame, nullptr, nullptr, nullptr);
     if (hContainer)
         SetWindowLongPtrW(hContainer, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pHost));
     return hContainer;
@@ -166,7 +166,7 @@ HWND CInterfacePluginHost::StartSelectedPlugin(const CWString& strName)
     (void)ReadPluginState(strName, spRunning->state);
     scope.Log(u"Build plug-in information object");
     const HWND hContainer = spRunning->hContainer;
-    if (!CreateAndInit(*spRunning, strPath, clsid)) {
+    if (!CreateAndInit(scope, *spRunning, strPath, clsid)) {
         // A failed start keeps nothing: host and container go at once.
         ReleasePlugin(*spRunning);
         return hContainer;
@@ -176,16 +176,16 @@ HWND CInterfacePluginHost::StartSelectedPlugin(const CWString& strName)
     return hContainer;
 }
 
-bool CInterfacePluginHost::CreateAndInit(SRunning& running, const CWString& strPath, const CLSID& clsid)
+bool CInterfacePluginHost::CreateAndInit(CLogScope& scope, SRunning& running, const CWString& strPath,
+                                         const CLSID& clsid)
 {
-    CLogScope scope(eLogGeneral, u"CInterfacePlugins::StartSelectedPlugin");
     scope.Log(u"Attempting to create COM control");
     bool bCreated = false;
     if (running.hContainer) {
         CNamedMutex lock;
         if (EnsureComClassRegistered(false, lock, strPath, clsid) == 1 && ActivateRegisteredClass(clsid))
-            bCreated = running.spHost->Create(clsid, WS_CHILD | WS_VISIBLE, VXRect(),
-                                              0, VXWndRef::FromHwnd(running.hContainer));
+            bCreated = running.spHost->Create(clsid, WS_CHILD | WS_VISIBLE, VXRect(), 0,
+                                              VXWndRef::FromHwnd(running.hContainer));
         lock.Release();
     }
     const CWString& strName = running.strName;
@@ -382,8 +382,7 @@ int CInterfacePluginHost::ReadPluginState(const CWString& strName, SInterfacePlu
     }
     if (state.nMode == -1) {
         state.nMode = 0;
-        if (std::unique_ptr<CSettingsKey> spEntry =
-                OpenPluginKey(kInterfaceCategory, strName, kInterfacePluginVersion))
+        if (std::unique_ptr<CSettingsKey> spEntry = OpenPluginKey(kInterfaceCategory, strName, kInterfacePluginVersion))
             state.nMode = spEntry->ReadInt(u"PluginMode", 0);
     }
     return 1;

@@ -17,9 +17,11 @@
 #include "app/core/Tools.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "platform/base/Guid.h"
 #include "platform/base/WinTypes.h"
 
 class AxHost;
+class CLogScope;
 
 inline constexpr char16_t kInterfaceCategory[] = u"Interface";
 inline constexpr int kInterfacePluginVersion = 1;
@@ -71,7 +73,7 @@ private:
     };
 
     // Makes the control and calls its Init; false (after its box) when it failed.
-    bool CreateAndInit(SRunning& running, const CWString& strPath, const CLSID& clsid);
+    bool CreateAndInit(CLogScope& scope, SRunning& running, const CWString& strPath, const CLSID& clsid);
     void ReleasePlugin(SRunning& running);
 
     std::map<CWString, std::unique_ptr<SRunning>, SNoCaseLess> m_mapRunning;

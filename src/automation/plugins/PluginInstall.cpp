@@ -102,8 +102,8 @@ void DeletePluginEntries(const CWString& strCategory, const CWString& strName)
     CSettingsKey key;
     if (OpenSettingsKey(CWString(kPluginsKeyName) + u"\\" + strCategory, key, kSettingsCreate))
         key.DeleteSubKey(strName);
-    if (auto spMachine = OpenRegistrySettingsKey(HKEY_LOCAL_MACHINE, CWString(kMachinePluginsKeyName) + u"\\" +
-                                                                         strCategory))
+    if (auto spMachine = OpenRegistrySettingsKey(HKEY_LOCAL_MACHINE,
+                                                 CWString(kMachinePluginsKeyName) + u"\\" + strCategory))
         spMachine->DeleteSubKey(strName);
 }
 

@@ -102,7 +102,7 @@ struct SFamilyPage {
     int nVersion;
 };
 const SFamilyPage kFamilyPages[] = {
-    {u"Handheld", u"Handheld", 7}, {u"Output", u"Output", 0},     {u"Display", u"Display", 0},
+    {u"Handheld", u"Handheld", 7}, {u"Output", u"Output", 0},    {u"Display", u"Display", 0},
     {u"Encoder", u"Encoders", 4},  {u"Divanta", u"Divanta", 26},
 };
 
@@ -178,8 +178,7 @@ HTREEITEM CPluginManagerDlg::InsertItem(HTREEITEM hParent, const CWString& strTe
     insert.item.pszText = const_cast<LPWSTR>(strText.GetString());
     insert.item.iImage = nImage;
     insert.item.iSelectedImage = nImage;
-    return reinterpret_cast<HTREEITEM>(
-        ::SendMessageW(Tree(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(Tree(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 CWString CPluginManagerDlg::GetItemText(HTREEITEM hItem) const
@@ -318,8 +317,8 @@ void CPluginManagerDlg::AddRemotePlugins()
 {
     AddCategoryPlugins(u"RemoteControl", u"Remotes", 2, true, 6);
     CSettingsKey key;
-    const CWString strActive =
-        OpenSettingsKey(u"Plugins\\RemoteControl", key) ? key.ReadString(u"Active Plugin") : CWString();
+    const CWString strActive = OpenSettingsKey(u"Plugins\\RemoteControl", key) ? key.ReadString(u"Active Plugin")
+                                                                               : CWString();
     // The remote-control plug-in manager is not built yet: nothing runs, so nothing is marked.
     if (strActive.IsNotEmpty())
         SetActivePluginImages(strActive, false);
@@ -395,8 +394,8 @@ void CPluginManagerDlg::ShowCategoryPanel(const CWString& strCategory, const REC
     if (!m_hPanel)
         return;
     const HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-    const HWND hTitle = CreateWindowExW(0, u"Static", Translate(pText->pszTitle).GetString(), WS_CHILD | WS_VISIBLE,
-                                        0, 0, nWidth, kPanelTitleHeight, m_hPanel, nullptr, nullptr, nullptr);
+    const HWND hTitle = CreateWindowExW(0, u"Static", Translate(pText->pszTitle).GetString(), WS_CHILD | WS_VISIBLE, 0,
+                                        0, nWidth, kPanelTitleHeight, m_hPanel, nullptr, nullptr, nullptr);
     const HWND hBody = CreateWindowExW(0, u"Static", strBody.GetString(), WS_CHILD | WS_VISIBLE, 0, kPanelTitleHeight,
                                        nWidth, nHeight - kPanelTitleHeight, m_hPanel, nullptr, nullptr, nullptr);
     for (HWND hLabel : {hTitle, hBody})
@@ -547,7 +546,9 @@ void InstallPluginManager()
             ::SetForegroundWindow(pDialog->GetSafeHwnd());
             return true;
         }
-        if (!pDialog->CreateModeless(nullptr)) {
+        // Owned by the main window, so it stays above it.
+        const HWND hMain = GetCommandFrameWindow();
+        if (!pDialog->CreateModeless(hMain ? CWnd::FromHandle(hMain) : nullptr)) {
             LogLine(eLogGeneral, u"CPluginManagerDlg", u"The Plug-in Manager could not be made");
             (void)pTools->ReleaseModelessTool(EHVTool::PluginManager, pDialog);
             return false;

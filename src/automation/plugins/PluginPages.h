@@ -60,7 +60,8 @@ private:
 // key only).
 class CPluginsInformationDlg final : public CPluginPage {
 public:
-    CPluginsInformationDlg(const CWString& strCategoryKey, int nVersion) : m_strKey(strCategoryKey), m_nVersion(nVersion)
+    CPluginsInformationDlg(const CWString& strCategoryKey, int nVersion)
+        : m_strKey(strCategoryKey), m_nVersion(nVersion)
     {
     }
     bool CreatePage(CWnd* pParent) override { return Create(kPluginInformationPageId, pParent) != FALSE; }

@@ -1,5 +1,5 @@
-// The built program, headless: Tools > "Plug-in Manager...", "Add Plug-in" and, in the file
-// chooser, the test's interface plug-in library typed in. The plug-in registers itself and
+// The built program, headless: Tools > "Plug-in Manager...", "Add Plug-in" and, as the file
+// chooser's pick, the test's interface plug-in library. The plug-in registers itself and
 // shows under "Interface"; its page's "Show" switches it on, and its Init asks the automation
 // root for the version by dispatch and writes the answer to a file. At exit its Terminate runs.
 
@@ -23,15 +23,14 @@ namespace plugin_manager_process {
 // the interface page's "Show".
 constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
-constexpr int kPluginManagerItemX = 200;
-constexpr int kPluginManagerItemY = 263;
-constexpr int kAddPluginX = 888;
-constexpr int kAddPluginY = 700;
-constexpr int kInterfaceRootX = 790;
-constexpr int kInterfaceRootY = 480;
-constexpr int kShowX = 1100;
-constexpr int kShowY = 650;
-constexpr int kVkReturn = 0x0D;
+constexpr int kPluginManagerItemX = 214;
+constexpr int kPluginManagerItemY = 268;
+constexpr int kAddPluginX = 824;
+constexpr int kAddPluginY = 655;
+constexpr int kInterfaceRootX = 734;
+constexpr int kInterfaceRootY = 501;
+constexpr int kShowX = 1069;
+constexpr int kShowY = 608;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
 constexpr auto kSettling = std::chrono::milliseconds(700);
@@ -76,8 +75,8 @@ TEST_F(PluginManagerProcessTest, AnAddedInterfacePluginIsSwitchedOnAndReachesThe
     const bool bManager = bShown && Input(input, Click(kToolsX, kToolsY)) &&
                           Input(input, Click(kPluginManagerItemX, kPluginManagerItemY)) &&
                           WaitForProgramLog("Plug-in Manager shown") && Snapshot(input, "plugin-manager.png");
-    const bool bChooser = bManager && Input(input, Click(kAddPluginX, kAddPluginY)) && Snapshot(input, "chooser.png");
-    const bool bInstalled = bChooser && Input(input, "text " + plugin.string() + '\n' + Type(kVkReturn)) &&
+    const bool bInstalled = bManager && Input(input, "choose " + plugin.string() + '\n') &&
+                            Input(input, Click(kAddPluginX, kAddPluginY)) &&
                             WaitForProgramLog("Installed plug-in " + plugin.string());
     const bool bPage = bInstalled && Input(input, Click(kInterfaceRootX, kInterfaceRootY)) &&
                        Input(input, Type(kVkRight) + Type(kVkDown)) &&
@@ -85,20 +84,20 @@ TEST_F(PluginManagerProcessTest, AnAddedInterfacePluginIsSwitchedOnAndReachesThe
                        Snapshot(input, "interface-page.png");
     const bool bStarted = bPage && Input(input, Click(kShowX, kShowY)) &&
                           WaitUntil([&] { return ReadTextFile(pluginLog).find("GetVersion: ") != std::string::npos; });
-    if (bStarted)
-        (void)Snapshot(input, "plugin-started.png");
+    const bool bSwitchedOn = bStarted && WaitForProgramLog("CInterfacePlugins::StartSelectedPlugin\tStoring") &&
+                             Snapshot(input, "plugin-started.png");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program showed no main window";
     EXPECT_TRUE(bManager) << "Tools > Plug-in Manager... showed no Plug-in Manager";
-    EXPECT_TRUE(bChooser) << "Add Plug-in showed no file chooser";
     EXPECT_TRUE(bInstalled) << "the chosen plug-in library was not installed";
     EXPECT_TRUE(bPage) << "the plug-in was not listed under Interface with its page";
     EXPECT_TRUE(bStarted) << "Show did not start the plug-in";
+    EXPECT_TRUE(bSwitchedOn) << "the started plug-in was not kept running";
     const std::string strLog = ReadTextFile(pluginLog);
     EXPECT_NE(std::string::npos, strLog.find("GetVersion: ")) << strLog;
     EXPECT_EQ(std::string::npos, strLog.find("no version object")) << strLog;
-    EXPECT_NE(std::string::npos, strLog.find("\nTerminate\n")) << "the plug-in's Terminate did not run at exit: "
-                                                                << strLog;
+    EXPECT_NE(std::string::npos, strLog.find("\nTerminate\n"))
+        << "the plug-in's Terminate did not run at exit: " << strLog;
 }
 
 } // namespace plugin_manager_process

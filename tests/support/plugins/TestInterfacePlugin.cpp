@@ -185,7 +185,7 @@ CTestFactory g_factory;
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID* pClsid, const IID* pIid,
-                                                                             void** ppv)
+                                                                            void** ppv)
 {
     if (!pClsid || !(*pClsid == kTestPluginClsid))
         return CLASS_E_CLASSNOTAVAILABLE;
