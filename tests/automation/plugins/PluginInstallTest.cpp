@@ -43,7 +43,7 @@ TEST_F(PluginInstallTest, SystemPluginsAreTheBuiltInNamesAndThoseMarkedInstalled
     key.WriteString(u"Marked", u"installed");
     key.WriteString(u"Capital", u"Installed");
     const std::pair<const char16_t*, bool> kCases[] = {
-        {u"Marked", true},      {u"Capital", false},     {u"Ogg Vorbis", true},
+        {u"Marked", true},      {u"Capital", false},        {u"Ogg Vorbis", true},
         {u"ogg vorbis", false}, {u"Portable Drives", true}, {u"Other", false},
     };
     for (const auto& [pszName, bSystem] : kCases)
@@ -79,10 +79,14 @@ TEST_F(PluginInstallTest, TheRecordRunsInsideThePluginFoldersOnlyAndIsDeleted)
     CSettingsKey record;
     ASSERT_TRUE(OpenSettingsKey(CWString(kUninstallKey) + u"\\Echo", record, kSettingsCreate));
     const CWString kRecords[] = {
-        u"F" + CWString::FromUtf8(inside.string()),       u"D" + CWString::FromUtf8(insideFolder.string()),
-        u"F" + CWString::FromUtf8(outside.string()),      u"D" + CWString::FromUtf8(outsideFolder.string()),
-        u"F" + CWString::FromUtf8(escaping.string()),     u"KSOFTWARE\\Echo\\Settings",
-        u"VSOFTWARE\\Echo Values\\Gone",                  u"Xignored",
+        u"F" + CWString::FromUtf8(inside.string()),
+        u"D" + CWString::FromUtf8(insideFolder.string()),
+        u"F" + CWString::FromUtf8(outside.string()),
+        u"D" + CWString::FromUtf8(outsideFolder.string()),
+        u"F" + CWString::FromUtf8(escaping.string()),
+        u"KSOFTWARE\\Echo\\Settings",
+        u"VSOFTWARE\\Echo Values\\Gone",
+        u"Xignored",
         CWString(),
     };
     for (int i = 0; i < static_cast<int>(std::size(kRecords)); ++i)
