@@ -219,7 +219,12 @@ void CPluginManagerDlg::AddPluginItem(const CWString& strName, const CWString& s
     if (strName.IsEmpty())
         return;
     const HTREEITEM hRoot = FindChildItem(nullptr, strCategory);
-    if (!hRoot || FindChildItem(hRoot, strName))
+    if (!hRoot)
+        return;
+    // The names added under each root in this fill, any case: no scan of the tree per name.
+    CWString strKey = strName;
+    strKey.MakeLower();
+    if (!m_mapAdded[hRoot].insert(strKey).second)
         return;
     (void)InsertItem(hRoot, strName, nImage);
 }
@@ -248,6 +253,7 @@ void CPluginManagerDlg::FillTree()
     ::SendMessageW(hTree, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(hTree, TVM_SELECTITEM, TVGN_CARET, 0);
     ::SendMessageW(hTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    m_mapAdded.clear();
     const bool bInterface = GetProductOption(kInterfacePluginsOption);
     const bool bRemotes = GetProductOption(kRemotePluginsOption);
     const bool bDivanta = GetProductOption(kDivantaOption);

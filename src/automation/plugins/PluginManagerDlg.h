@@ -6,7 +6,9 @@
 // window deletes it when it closes.
 // Thread: the UI thread.
 
+#include <map>
 #include <memory>
+#include <set>
 
 #include "app/core/Tools.h"
 #include "core/WString.h"
@@ -68,6 +70,7 @@ private:
     void DestroyPage();
     void ShowCategoryPanel(const CWString& strCategory, const RECT& rcTree);
 
+    std::map<HTREEITEM, std::set<CWString>> m_mapAdded;
     std::unique_ptr<CPluginPage> m_spPage;
     HWND m_hPanel = nullptr;
     bool m_bClosing = false;
