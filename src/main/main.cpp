@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/HVCommand.h"
@@ -14,6 +16,9 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "automation/plugins/InterfacePluginHost.h"
+#include "automation/plugins/PluginManagerDlg.h"
+#include "automation/plugins/RemoteServerHelper.h"
 #include "automation/server/AutomationInstall.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "dialogs/recorder/RecorderDlg.h"
@@ -44,6 +49,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Dialogs.h"
 #include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/analysis/ImportAnalysisStep.h"
 #include "tools/analysis/ReplayGainDlg.h"
@@ -212,6 +218,25 @@ void PostScriptedCommand(const std::string& strText)
         LogLine(eLogGeneral, u"StartDesktopInput", u"The command \"%s\" was not posted", CWString::FromUtf8(strText));
 }
 
+// "choose <path>" of the desktop input: the headless desktop shows no chooser, so the next one
+// the program opens takes the path as its user's pick (a chooser with none queued is cancelled).
+void QueueScriptedChoice(const std::string& strPath)
+{
+    static std::deque<std::u16string> s_astrChoices;
+    static bool s_bAnswering = false;
+    if (!std::exchange(s_bAnswering, true))
+        SetFileDialogResponder([](const SFileDialogRequest&) {
+            SFileDialogAnswer answer;
+            if (!s_astrChoices.empty()) {
+                answer.m_bChosen = true;
+                answer.m_astrPaths.push_back(s_astrChoices.front());
+                s_astrChoices.pop_front();
+            }
+            return answer;
+        });
+    s_astrChoices.push_back(CWString::FromUtf8(strPath).GetString());
+}
+
 // HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
 // end-to-end tests' drops, keys, clicks and snapshots, DesktopInputScript.h), once start-up has
 // shown the main window.
@@ -221,6 +246,7 @@ void StartDesktopInput()
     if (pszPath && *pszPath) {
         SetDesktopSnapshotHandler(WriteSnapshot);
         SetDesktopCommandHandler(PostScriptedCommand);
+        SetDesktopChooseHandler(QueueScriptedChoice);
     }
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
@@ -485,6 +511,11 @@ int main(int argc, char** argv)
     InstallOptionsDialog();
     // Other programs reach the running program through the automation root.
     InstallAutomation();
+    // Interface plug-ins, and Tools > "Plug-in Manager..." that installs and removes plug-ins.
+    InstallInterfacePluginHost();
+    InstallPluginManager();
+    // The remote server helper: the module is the server's maker's, none ships here.
+    InstallRemoteServerHelper();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();

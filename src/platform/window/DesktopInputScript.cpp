@@ -79,6 +79,12 @@ std::function<void(const std::string&)>& CommandHandler()
     return s_fnHandler;
 }
 
+std::function<void(const std::string&)>& ChooseHandler()
+{
+    static std::function<void(const std::string&)> s_fnHandler;
+    return s_fnHandler;
+}
+
 std::vector<CWString> SplitDropPaths(const std::string& strPaths)
 {
     std::vector<CWString> aPaths;
@@ -160,12 +166,13 @@ bool RunDesktopInputLine(const std::string& strLine)
                 CInputInjector::Character(strChars[i]);
         });
     }
-    if (strVerb == "snapshot" || strVerb == "mark" || strVerb == "command") {
+    if (strVerb == "snapshot" || strVerb == "mark" || strVerb == "command" || strVerb == "choose") {
         std::string strText;
         if (!std::getline(in >> std::ws, strText) || strText.empty())
             return false;
         auto& fnHandler = strVerb == "mark"      ? MarkHandler()
                           : strVerb == "command" ? CommandHandler()
+                          : strVerb == "choose"  ? ChooseHandler()
                                                  : SnapshotHandler();
         return PostLine([&fnHandler, strText] {
             if (fnHandler)
@@ -202,6 +209,11 @@ void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> f
 void SetDesktopCommandHandler(std::function<void(const std::string& strText)> fnHandler)
 {
     CommandHandler() = std::move(fnHandler);
+}
+
+void SetDesktopChooseHandler(std::function<void(const std::string& strPath)> fnHandler)
+{
+    ChooseHandler() = std::move(fnHandler);
 }
 
 void SetDesktopMarkHandler(std::function<void(const std::string& strText)> fnHandler)

@@ -16,6 +16,9 @@
 //                                          skipped), so a test knows the lines before it acted
 //   command <code> [<parameter>]           the program gives the command to its command bus (its
 //                                          command handler; none: skipped)
+//   choose <path>                          the next file chooser the program shows is answered
+//                                          with the path, as the user picks it there (its choose
+//                                          handler; none: skipped)
 // Each line acts once the input of the lines before it has been retrieved, so a snapshot after
 // a click shows what the click opened. Lines it does not know are reported in the debug output and skipped. The reader
 // ends at the end of a file; a named pipe it opens again for its next writer. Thread: StartDesktopInputScript on the UI
@@ -30,6 +33,8 @@ void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> f
 void SetDesktopMarkHandler(std::function<void(const std::string& strText)> fnHandler);
 // What "command <text>" runs on the UI thread; empty: nothing. Set on the UI thread.
 void SetDesktopCommandHandler(std::function<void(const std::string& strText)> fnHandler);
+// What "choose <path>" runs on the UI thread; empty: nothing. Set on the UI thread.
+void SetDesktopChooseHandler(std::function<void(const std::string& strPath)> fnHandler);
 // False when the reader cannot start.
 bool StartDesktopInputScript(const std::string& strPath);
 // One line as the reader hands it over; false for a line it does not know. For tests.

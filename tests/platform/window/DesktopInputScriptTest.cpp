@@ -53,7 +53,7 @@ TEST_F(CDesktopInputScriptTest, DropLinesReachTheDesktopDropReceiverOnTheUiThrea
 TEST_F(CDesktopInputScriptTest, LinesItDoesNotKnowAreRefused)
 {
     for (const char* pszLine : {"", "drop", "drop 1 2", "drop x 2 /a.wav", "type", "type 0", "type 300", "click 1",
-                                "click 1 2 3", "dblclick x 2", "snapshot", "snapshot   "})
+                                "click 1 2 3", "dblclick x 2", "snapshot", "snapshot   ", "choose"})
         EXPECT_FALSE(RunDesktopInputLine(pszLine)) << pszLine;
     DispatchAll();
     EXPECT_TRUE(m_aDrops.empty());
@@ -71,6 +71,17 @@ TEST_F(CDesktopInputScriptTest, SnapshotLinesReachTheProgramsHandlerOnTheUiThrea
     ASSERT_TRUE(RunDesktopInputLine("snapshot /tmp/b.png"));
     DispatchAll();
     EXPECT_EQ(1u, astrPaths.size()) << "no handler, no snapshot";
+}
+
+TEST_F(CDesktopInputScriptTest, ChooseLinesReachTheProgramsHandlerOnTheUiThread)
+{
+    std::vector<std::string> astrPaths;
+    SetDesktopChooseHandler([&astrPaths](const std::string& strPath) { astrPaths.push_back(strPath); });
+    ASSERT_TRUE(RunDesktopInputLine("choose /plug-ins/a plug-in.so"));
+    EXPECT_TRUE(astrPaths.empty());
+    DispatchAll();
+    SetDesktopChooseHandler({});
+    EXPECT_EQ(astrPaths, (std::vector<std::string>{"/plug-ins/a plug-in.so"}));
 }
 
 TEST_F(CDesktopInputScriptTest, ClickLinesPressAndReleaseAtTheScreenPoint)

@@ -1,0 +1,80 @@
+#pragma once
+// CPluginManagerDlg ("Plug-in Manager", Tools > "Plug-in Manager..."): every installed
+// plug-in by category in a tree; a plug-in's page or a category's explanation to its right;
+// "Add Plug-in" installs a plug-in library ("*.so") the user picks, "Uninstall" removes the
+// selected one (system plug-ins stay). The tools core holds the one modeless instance; the
+// window deletes it when it closes.
+// Thread: the UI thread.
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/core/Tools.h"
+#include "core/WString.h"
+#include "platform/afx/Dialog.h"
+#include "platform/controls/TreeView.h"
+
+class CPluginPage;
+
+inline constexpr UINT kPluginManagerDlgId = 303;
+inline constexpr int kPluginTreeId = 1258;
+inline constexpr int kPluginUninstallId = 1242;
+inline constexpr int kPluginAddId = 1122;
+inline constexpr int kPluginHelpId = 9;
+inline constexpr int kPluginDownloadLinkId = 1334;
+inline constexpr int kPluginManagerHelpTopic = 28;
+inline constexpr int kEncoderConfiguredNotification = 34076;
+inline constexpr char16_t kLastPluginFolderSetting[] = u"Directory - Last Open Plugin";
+
+class CPluginManagerDlg final : public CDialog, public CHVModelessTool {
+public:
+    CPluginManagerDlg();
+    ~CPluginManagerDlg() override;
+
+    bool CreateModeless(CWnd* pParent);
+    HWND GetSafeHwnd() const override { return m_hWnd; }
+
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    void FillTree();
+    // The first child of the parent (the top level when null) of that text, any case.
+    HTREEITEM FindChildItem(HTREEITEM hParent, const CWString& strName) const;
+    void AddPluginItem(const CWString& strName, const CWString& strCategory, int nImage);
+    void SetActivePluginImages(const CWString& strActive, bool bActive);
+    CWString GetItemText(HTREEITEM hItem) const;
+    HTREEITEM GetParentItem(HTREEITEM hItem) const;
+    // The page or category panel shown now.
+    CPluginPage* GetPage() const { return m_spPage.get(); }
+    HWND GetPanel() const { return m_hPanel; }
+
+    void OnAddPlugin();
+    void OnUninstall();
+
+protected:
+    void PostNcDestroy() override;
+
+private:
+    HWND Tree() const;
+    HTREEITEM InsertItem(HTREEITEM hParent, const CWString& strText, int nImage);
+    void AddCategoryPlugins(const CWString& strKey, const CWString& strRoot, int nVersion, bool bMerge, int nImage);
+    void AddInputPlugins();
+    void AddInterfacePlugins();
+    void AddRemotePlugins();
+    void OnSelChanged(HTREEITEM hItem);
+    void DestroyPage();
+    void ShowCategoryPanel(const CWString& strCategory, const RECT& rcTree);
+
+    std::map<HTREEITEM, std::set<CWString>> m_mapAdded;
+    std::unique_ptr<CPluginPage> m_spPage;
+    HWND m_hPanel = nullptr;
+    bool m_bClosing = false;
+};
+
+// The tools core's creator and the opener of Tools > "Plug-in Manager...".
+void InstallPluginManager();

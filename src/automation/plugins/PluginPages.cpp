@@ -1,0 +1,120 @@
+#include "automation/plugins/PluginPages.h"
+
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "automation/plugins/InterfacePluginHost.h"
+#include "platform/controls/Button.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "system/process/RunProgram.h"
+#include "system/settings/PluginKeys.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+CInterfacePluginHost* PageInterfaceHost()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? static_cast<CInterfacePluginHost*>(pTools->GetInterfacePlugins()) : nullptr;
+}
+
+} // namespace
+
+CWString MakePluginWebAddress(const CWString& strUrl)
+{
+    CWString strLower = strUrl;
+    strLower.MakeLower();
+    if (strLower.Left(7) == u"http://" || strLower.Left(8) == u"https://")
+        return strUrl;
+    return CWString(u"http://") + strUrl;
+}
+
+BOOL CPluginPage::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nCode == BN_CLICKED && nID == kPageGoId) {
+        OnGo();
+        return TRUE;
+    }
+    return CDialog::OnCmdMsg(nID, nCode);
+}
+
+void CPluginPage::OnOK()
+{
+    if (const HWND hManager = ::GetParent(m_hWnd))
+        ::PostMessageW(hManager, WM_COMMAND, IDOK, 0);
+}
+
+void CPluginPage::OnCancel()
+{
+    OnOK();
+}
+
+void CPluginPage::FillFields(const CSettingsKey& key)
+{
+    m_strUrl = key.ReadString(u"URL");
+    SetDlgItemText(kPageNameId, m_strName.GetString());
+    SetDlgItemText(kPageVersionId, key.ReadString(u"Version").GetString());
+    SetDlgItemText(kPageCopyrightId, key.ReadString(u"Copyright").GetString());
+    SetDlgItemText(kPageCompanyId, key.ReadString(u"Company").GetString());
+    SetDlgItemText(kPageUrlId, m_strUrl.GetString());
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageGoId), m_strUrl.IsNotEmpty());
+}
+
+void CPluginPage::OnGo()
+{
+    if (m_strUrl.IsNotEmpty())
+        (void)OpenUrl(MakePluginWebAddress(m_strUrl));
+}
+
+BOOL CPluginsInterfaceDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int nId : {kPageGoId, kPageShowId, kPageHideId})
+        ::EnableWindow(::GetDlgItem(m_hWnd, nId), FALSE);
+    std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(kInterfaceCategory, m_strName, kInterfacePluginVersion);
+    if (!spKey)
+        return FALSE;
+    FillFields(*spKey);
+    const bool bAlways = spKey->ReadInt(u"PluginMode", 0) == kPluginModeAlwaysActive;
+    SetDlgItemText(kPageModeId, Translate(bAlways ? u"Always active" : u"Active when visible").GetString());
+    UpdateButtons();
+    return TRUE;
+}
+
+BOOL CPluginsInterfaceDlg::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nCode == BN_CLICKED && (nID == kPageShowId || nID == kPageHideId)) {
+        if (CInterfacePluginHost* pHost = PageInterfaceHost())
+            pHost->SetPluginActive(m_strName, nID == kPageShowId ? 1 : 0);
+        UpdateButtons();
+        return TRUE;
+    }
+    return CPluginPage::OnCmdMsg(nID, nCode);
+}
+
+void CPluginsInterfaceDlg::UpdateButtons()
+{
+    CInterfacePluginHost* pHost = PageInterfaceHost();
+    const bool bActive = pHost && pHost->IsPluginActive(m_strName) != 0;
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageShowId), pHost && !bActive);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageHideId), bActive);
+}
+
+BOOL CPluginsInformationDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageGoId), FALSE);
+    if (m_nVersion == 0) {
+        CSettingsKey key;
+        if (OpenSettingsKey(CWString(kPluginsKeyName) + u"\\" + m_strKey + u"\\" + m_strName, key, kSettingsCreate))
+            FillFields(key);
+        return TRUE;
+    }
+    std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(m_strKey, m_strName, m_nVersion);
+    if (!spKey)
+        return FALSE;
+    FillFields(*spKey);
+    return TRUE;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The Plug-in Manager's information pages, child dialogs to the right of its tree: the
+// interface page (what the entry says, its mode, Show and Hide switch the plug-in on and off)
+// and the page of handheld, output, display, encoder and Divanta plug-ins (what the entry says,
+// Go opens the maker's web page). Each is given its plug-in's name before its window exists.
+// Thread: the UI thread.
+
+#include <memory>
+
+#include "core/WString.h"
+#include "platform/afx/Dialog.h"
+
+inline constexpr UINT kPluginInformationPageId = 7013;
+inline constexpr UINT kPluginInterfacePageId = 7062;
+inline constexpr int kPageNameId = 1008;
+inline constexpr int kPageVersionId = 1216;
+inline constexpr int kPageCopyrightId = 1056;
+inline constexpr int kPageCompanyId = 1264;
+inline constexpr int kPageUrlId = 1009;
+inline constexpr int kPageGoId = 1122;
+inline constexpr int kPageModeId = 1144;
+inline constexpr int kPageShowId = 3;
+inline constexpr int kPageHideId = 1633;
+
+// A web address as the pages open it: one with an http or https scheme stays as written,
+// anything else gets "http://" before it.
+CWString MakePluginWebAddress(const CWString& strUrl);
+
+class CPluginPage : public CDialog {
+public:
+    void SetPluginName(const CWString& strName) { m_strName = strName; }
+    const CWString& GetPluginName() const { return m_strName; }
+    // The page's window inside the manager; false when it could not be made.
+    virtual bool CreatePage(CWnd* pParent) = 0;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+    // Enter and Escape inside a page close the whole manager, as its Exit does.
+    void OnOK() override;
+    void OnCancel() override;
+
+protected:
+    // Fills the fields from the entry's values; enables Go for a URL.
+    void FillFields(const class CSettingsKey& key);
+    void OnGo();
+
+    CWString m_strName;
+    CWString m_strUrl;
+};
+
+class CPluginsInterfaceDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginInterfacePageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+
+private:
+    void UpdateButtons();
+};
+
+// The family page of one category key and interface version (0: no version test, the user's
+// key only).
+class CPluginsInformationDlg final : public CPluginPage {
+public:
+    CPluginsInformationDlg(const CWString& strCategoryKey, int nVersion)
+        : m_strKey(strCategoryKey), m_nVersion(nVersion)
+    {
+    }
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginInformationPageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+
+private:
+    CWString m_strKey;
+    int m_nVersion;
+};

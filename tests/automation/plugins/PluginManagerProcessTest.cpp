@@ -1,0 +1,103 @@
+// The built program, headless: Tools > "Plug-in Manager...", "Add Plug-in" and, as the file
+// chooser's pick, the test's interface plug-in library. The plug-in registers itself and
+// shows under "Interface"; its page's "Show" switches it on, and its Init asks the automation
+// root for the version by dispatch and writes the answer to a file. At exit its Terminate runs.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace plugin_manager_process {
+
+// Places on the 1920 x 1080 headless desktop: the menu bar's "Tools" and its "Plug-in
+// Manager..."; in the centred Plug-in Manager, "Add Plug-in", the tree's "Interface" root and
+// the interface page's "Show".
+constexpr int kToolsX = 169;
+constexpr int kToolsY = 13;
+constexpr int kPluginManagerItemX = 214;
+constexpr int kPluginManagerItemY = 268;
+constexpr int kAddPluginX = 824;
+constexpr int kAddPluginY = 655;
+constexpr int kInterfaceRootX = 734;
+constexpr int kInterfaceRootY = 501;
+constexpr int kShowX = 1069;
+constexpr int kShowY = 608;
+constexpr int kVkRight = 0x27;
+constexpr int kVkDown = 0x28;
+constexpr auto kSettling = std::chrono::milliseconds(700);
+
+class PluginManagerProcessTest : public CHalvoraTest {
+protected:
+    static bool Input(const fs::path& input, const std::string& strLines)
+    {
+        const bool bWritten = WriteProgramInput(input, strLines);
+        std::this_thread::sleep_for(kSettling);
+        return bWritten;
+    }
+    static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
+    static std::string Type(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
+    bool Snapshot(const fs::path& input, const char* pszName) const
+    {
+        const fs::path shot = HomePath() / pszName;
+        const bool bShot = WriteProgramInput(input, "snapshot " + shot.string() + '\n') && WaitForScreenshot(shot);
+        if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOTS")) {
+            std::error_code error;
+            fs::copy_file(shot, fs::path(pszKeep) / shot.filename(), fs::copy_options::overwrite_existing, error);
+        }
+        return bShot;
+    }
+};
+
+TEST_F(PluginManagerProcessTest, AnAddedInterfacePluginIsSwitchedOnAndReachesTheRootUntilExit)
+{
+    const fs::path plugin = HomePath() / "plug-ins" / "TestInterfacePlugin.so";
+    fs::create_directories(plugin.parent_path());
+    fs::copy_file(HALVORA_TEST_INTERFACE_PLUGIN, plugin);
+    const fs::path pluginLog = HomePath() / "plugin.log";
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_TEST_PLUGIN_LOG", pluginLog.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'");
+    const bool bManager = bShown && Input(input, Click(kToolsX, kToolsY)) &&
+                          Input(input, Click(kPluginManagerItemX, kPluginManagerItemY)) &&
+                          WaitForProgramLog("Plug-in Manager shown") && Snapshot(input, "plugin-manager.png");
+    const bool bInstalled = bManager && Input(input, "choose " + plugin.string() + '\n') &&
+                            Input(input, Click(kAddPluginX, kAddPluginY)) &&
+                            WaitForProgramLog("Installed plug-in " + plugin.string());
+    const bool bPage = bInstalled && Input(input, Click(kInterfaceRootX, kInterfaceRootY)) &&
+                       Input(input, Type(kVkRight) + Type(kVkDown)) &&
+                       WaitForProgramLog("Page of Interface: Test Interface Plugin") &&
+                       Snapshot(input, "interface-page.png");
+    const bool bStarted = bPage && Input(input, Click(kShowX, kShowY)) &&
+                          WaitUntil([&] { return ReadTextFile(pluginLog).find("GetVersion: ") != std::string::npos; });
+    const bool bSwitchedOn = bStarted && WaitForProgramLog("CInterfacePlugins::StartSelectedPlugin\tStoring") &&
+                             Snapshot(input, "plugin-started.png");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the program showed no main window";
+    EXPECT_TRUE(bManager) << "Tools > Plug-in Manager... showed no Plug-in Manager";
+    EXPECT_TRUE(bInstalled) << "the chosen plug-in library was not installed";
+    EXPECT_TRUE(bPage) << "the plug-in was not listed under Interface with its page";
+    EXPECT_TRUE(bStarted) << "Show did not start the plug-in";
+    EXPECT_TRUE(bSwitchedOn) << "the started plug-in was not kept running";
+    const std::string strLog = ReadTextFile(pluginLog);
+    EXPECT_NE(std::string::npos, strLog.find("GetVersion: ")) << strLog;
+    EXPECT_EQ(std::string::npos, strLog.find("no version object")) << strLog;
+    EXPECT_NE(std::string::npos, strLog.find("\nTerminate\n"))
+        << "the plug-in's Terminate did not run at exit: " << strLog;
+}
+
+} // namespace plugin_manager_process
