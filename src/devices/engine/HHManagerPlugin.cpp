@@ -4,6 +4,7 @@
 #include "app/core/HVCommand.h"
 #include "devices/engine/HHDeviceFiles.h"
 #include "devices/engine/HHManager.h"
+#include "devices/engine/HHUploadWorker.h"
 #include "library/root/HVDBCore.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
@@ -227,10 +228,27 @@ void CHHManager::MarkContentChanged()
 
 void CHHManager::ReportProgress(int64_t nCurrent, int64_t nTotal, int* pStop)
 {
-    m_nLastPercent.store(ProgressPercent(nCurrent, nTotal));
-    // No transfer worker runs yet: an upload that asks is told to stop.
+    const int nPercent = ProgressPercent(nCurrent, nTotal);
+    m_nLastPercent.store(nPercent);
+    std::lock_guard lock(m_workerLock);
+    // Without a transfer an upload that asks is told to stop.
+    const bool bGoOn = m_pActiveWorker && m_pActiveWorker->ReportUploadProgress(nPercent);
     if (pStop)
-        *pStop = 1;
+        *pStop = bGoOn ? 0 : 1;
+}
+
+void CHHManager::SetActiveWorker(IHHUploadWorker* pWorker)
+{
+    std::lock_guard lock(m_workerLock);
+    m_pActiveWorker = pWorker;
+}
+
+int32_t CHHManager::ProcessPluginCommand(const CWString& strText, int nCommand, intptr_t nValue1, intptr_t nValue2,
+                                         intptr_t nValue3, std::shared_ptr<void> spKeep)
+{
+    if (!m_spPluginThread)
+        return kHHPluginFail;
+    return m_spPluginThread->ProcessCommand(strText, nCommand, nValue1, nValue2, nValue3, std::move(spKeep));
 }
 
 void CHHManager::RequestEject()

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "core/PropertyObject.h"
 #include "core/WString.h"
@@ -41,8 +43,12 @@ bool IsInsideFolder(const fs::path& folder, const fs::path& file)
     return itTarget != target.end();
 }
 
+constexpr size_t kCopyChunk = 1 << 20;
+
 class CPortableDrive final : public IPortableDrive {
 public:
+    explicit CPortableDrive(IPortableDriveHost* pHost) : m_pHost(pHost) {}
+
     int32_t Initialize(std::u16string& strDeviceInfo) override
     {
         if (!TakeDeviceInfo(strDeviceInfo))
@@ -126,8 +132,15 @@ public:
                           reinterpret_cast<int*>(nValue3));
         case kPortableDriveUploadFile:
             return Upload(strText, reinterpret_cast<IPortableDriveFiles*>(nValue1));
+        case kPortableDriveUploadPlaylists:
+            return WritePlaylist(strText, reinterpret_cast<IPortableDriveFiles*>(nValue1));
         case kPortableDriveDeviceInfo:
             return TakeDeviceInfo(strText) ? 0 : kPortableDriveFail;
+        case kPortableDriveTransferStart:
+        case kPortableDriveTransferStart2:
+        case kPortableDriveTransferEnd:
+            m_bAbort.store(false);
+            return 0;
         case kPortableDriveAutomation:
         case kPortableDriveEject:
             // A folder is not ejected: there is nothing to let go of.
@@ -148,6 +161,7 @@ private:
         CWString strFolder = info.HasProperty(u"DrivePath") ? info.GetString(u"DrivePath")
                                                             : info.GetString(u"DriveLetter");
         m_folder = fs::path(strFolder.ToUtf8());
+        m_strPlaylistBase = info.GetString(u"PlaylistBasePath").View();
         return true;
     }
 
@@ -182,9 +196,79 @@ private:
         if (error || !IsInsideFolder(m_folder, target))
             return Fail(u"The device's folder cannot be written.");
         const fs::path source(CWString(pFiles->GetFilename(0)).ToUtf8());
-        if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error))
+        if (!CopyWithProgress(source, target))
             return Fail(u"The file could not be copied to the device.");
+        pFiles->SetField(0, u"Filename", std::u16string(CWString::FromUtf8(target.string()).View()));
         return 0;
+    }
+
+    // Copies through a temporary name in the target's folder, reporting progress; a stopped or
+    // failed copy leaves nothing behind, and the target appears only when complete.
+    bool CopyWithProgress(const fs::path& source, const fs::path& target)
+    {
+        std::error_code error;
+        const auto nTotal = static_cast<int64_t>(fs::file_size(source, error));
+        if (error)
+            return false;
+        std::ifstream in(source, std::ios::binary);
+        fs::path partial = target;
+        partial += ".partial";
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!in || !out)
+            return false;
+        std::vector<char> aBuffer(kCopyChunk);
+        int64_t nDone = 0;
+        bool bOk = true;
+        while (bOk && in) {
+            in.read(aBuffer.data(), static_cast<std::streamsize>(aBuffer.size()));
+            const std::streamsize nRead = in.gcount();
+            if (nRead <= 0)
+                break;
+            out.write(aBuffer.data(), nRead);
+            nDone += nRead;
+            int nStop = 0;
+            if (m_pHost)
+                m_pHost->ReportProgress(nDone, nTotal, &nStop);
+            bOk = static_cast<bool>(out) && nStop == 0 && !m_bAbort.load();
+        }
+        out.close();
+        bOk = bOk && !in.bad() && static_cast<bool>(out) && nDone == nTotal;
+        if (bOk)
+            fs::rename(partial, target, error);
+        if (!bOk || error) {
+            fs::remove(partial, error);
+            return false;
+        }
+        return true;
+    }
+
+    // An M3U file of the playlist in the playlist folder, its entries relative to that folder.
+    int32_t WritePlaylist(const std::u16string& strName, IPortableDriveFiles* pFiles)
+    {
+        if (!pFiles || m_folder.empty())
+            return Fail(u"Nothing to send.");
+        std::u16string strFile = strName.empty() ? std::u16string(u"Playlist") : strName;
+        for (char16_t& ch : strFile) {
+            if (ch == u'/' || ch == u'\\' || ch == u':' || ch < 0x20)
+                ch = u'_';
+        }
+        if (strFile == u"." || strFile == u"..")
+            strFile = u"Playlist";
+        const fs::path folder = DeviceToFilePath(m_strPlaylistBase);
+        const fs::path target = (folder.empty() ? m_folder : folder) / (CWString(strFile).ToUtf8() + ".m3u");
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        if (error || !IsInsideFolder(m_folder, target))
+            return Fail(u"The device's folder cannot be written.");
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << "#EXTM3U\r\n";
+        for (int i = 0; i < pFiles->GetCount(); ++i) {
+            const fs::path file(CWString(pFiles->GetFilename(i)).ToUtf8());
+            const fs::path relative = file.lexically_relative(target.parent_path());
+            out << (relative.empty() ? file : relative).generic_string() << "\r\n";
+        }
+        out.close();
+        return out ? 0 : Fail(u"The playlist could not be written to the device.");
     }
 
     int32_t Delete(IPortableDriveFiles* pFiles, std::u16string* pstrError, int* pnError)
@@ -217,6 +301,8 @@ private:
     }
 
     fs::path m_folder;
+    std::u16string m_strPlaylistBase;
+    IPortableDriveHost* m_pHost = nullptr;
     std::u16string m_strError;
     std::atomic<bool> m_bAbort{false};
 };
@@ -225,7 +311,5 @@ private:
 
 HALVORA_MODULE_ENTRY IPortableDrive* CreatePortableDrive(IPortableDriveHost* pHost)
 {
-    // The host is not needed before uploads: a folder reports nothing back.
-    (void)pHost;
-    return new CPortableDrive();
+    return new CPortableDrive(pHost);
 }
