@@ -26,8 +26,7 @@ CWString ReserveOutputPath(const CWString& strFolder, const CWString& strTitle, 
 {
     const CWString strBase = strFolder + MakeSafePath(strTitle.IsEmpty() ? CWString(u"file") : strTitle, eSafeName);
     for (int n = 0; n < kMaxNumberedNames; ++n) {
-        const CWString strPath =
-            (n == 0 ? strBase : CWString::FormatNew(u"%s (%d)", strBase, n)) + u"." + strExtension;
+        const CWString strPath = (n == 0 ? strBase : CWString::FormatNew(u"%s (%d)", strBase, n)) + u"." + strExtension;
         const int nFd = ::open(strPath.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (nFd >= 0) {
             ::close(nFd);

@@ -60,10 +60,10 @@ bool CHHImageConversionSettings::Convert(const CWString& strSource, const CWStri
     if (IsSameFileOnDisk(strSource, strDestination))
         return false;
     GError* pError = nullptr;
-    GdkPixbuf* pImage =
-        m_nWidth > 0 && m_nHeight > 0
-            ? gdk_pixbuf_new_from_file_at_scale(strSource.ToUtf8().c_str(), m_nWidth, m_nHeight, TRUE, &pError)
-            : gdk_pixbuf_new_from_file(strSource.ToUtf8().c_str(), &pError);
+    GdkPixbuf* pImage = m_nWidth > 0 && m_nHeight > 0
+                            ? gdk_pixbuf_new_from_file_at_scale(strSource.ToUtf8().c_str(), m_nWidth, m_nHeight, TRUE,
+                                                                &pError)
+                            : gdk_pixbuf_new_from_file(strSource.ToUtf8().c_str(), &pError);
     if (pError)
         g_error_free(pError);
     if (!pImage)
@@ -71,12 +71,11 @@ bool CHHImageConversionSettings::Convert(const CWString& strSource, const CWStri
     // JPEG has no transparency: a picture with it is laid on white first.
     GdkPixbuf* pOpaque = pImage;
     if (gdk_pixbuf_get_has_alpha(pImage))
-        pOpaque = gdk_pixbuf_composite_color_simple(pImage, gdk_pixbuf_get_width(pImage),
-                                                    gdk_pixbuf_get_height(pImage), GDK_INTERP_NEAREST, 255, 8,
-                                                    0xFFFFFF, 0xFFFFFF);
+        pOpaque = gdk_pixbuf_composite_color_simple(pImage, gdk_pixbuf_get_width(pImage), gdk_pixbuf_get_height(pImage),
+                                                    GDK_INTERP_NEAREST, 255, 8, 0xFFFFFF, 0xFFFFFF);
     pError = nullptr;
-    const bool bSaved = pOpaque && gdk_pixbuf_save(pOpaque, strDestination.ToUtf8().c_str(), "jpeg", &pError,
-                                                   "quality", kJpegQuality, nullptr);
+    const bool bSaved = pOpaque && gdk_pixbuf_save(pOpaque, strDestination.ToUtf8().c_str(), "jpeg", &pError, "quality",
+                                                   kJpegQuality, nullptr);
     if (pError)
         g_error_free(pError);
     if (pOpaque && pOpaque != pImage)

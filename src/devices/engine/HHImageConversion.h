@@ -12,7 +12,8 @@
 class CHHImageConversionSettings {
 public:
     CHHImageConversionSettings() = default;
-    CHHImageConversionSettings(int nMode, int nWidth, int nHeight) : m_nMode(nMode), m_nWidth(nWidth), m_nHeight(nHeight)
+    CHHImageConversionSettings(int nMode, int nWidth, int nHeight)
+        : m_nMode(nMode), m_nWidth(nWidth), m_nHeight(nHeight)
     {
     }
     // From the device setting "Conversion - Image Conversion Mode" (4: the custom size).

@@ -222,10 +222,12 @@ void CHHUploadWorkerDownloadThread::ProcessMainThreadMessage(int nCode, LPARAM n
 
 // ---- An upload
 
-CHHUploadWorkerUploadThread::CHHUploadWorkerUploadThread(CHHUploadWorker& worker, int nIndex,
-                                                         const CWString& strSource, const CWString& strDevicePath,
-                                                         int64_t nSize)
-    : CHHUploadStageThread(worker), m_nIndex(nIndex), m_strSource(strSource), m_strDevicePath(strDevicePath),
+CHHUploadWorkerUploadThread::CHHUploadWorkerUploadThread(CHHUploadWorker& worker, int nIndex, const CWString& strSource,
+                                                         const CWString& strDevicePath, int64_t nSize)
+    : CHHUploadStageThread(worker),
+      m_nIndex(nIndex),
+      m_strSource(strSource),
+      m_strDevicePath(strDevicePath),
       m_nSize(nSize)
 {
     Launch();

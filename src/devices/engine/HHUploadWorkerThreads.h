@@ -155,8 +155,8 @@ struct SHHDevicePlaylist {
 
 class CHHUploadWorkerUploadPlaylistsThread final : public CHHUploadStageThread {
 public:
-    CHHUploadWorkerUploadPlaylistsThread(CHHUploadWorker& worker, std::vector<SHHDevicePlaylist> aPlaylists,
-                                         bool bSend, int64_t nHash);
+    CHHUploadWorkerUploadPlaylistsThread(CHHUploadWorker& worker, std::vector<SHHDevicePlaylist> aPlaylists, bool bSend,
+                                         int64_t nHash);
     ~CHHUploadWorkerUploadPlaylistsThread() override;
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
 
