@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devices/engine/HHDeviceMap.h"
+#include "devices/engine/HHDeviceServices.h"
 #include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
@@ -212,7 +213,8 @@ TEST_F(HHUploadWorkerTest, ASyncSendsEveryFileConvertingWhatTheDeviceCannotPlayA
     EXPECT_EQ(nullptr, WorkerOf(pDevice));
     EXPECT_FALSE(fs::exists(fs::path(GetTempFolder().ToUtf8()) / "HHUpload"));
     for (int i = 0; i < records.GetCount(); ++i)
-        EXPECT_NE(nullptr, GetHVDB()->GetFileMap()->GetFile(records.GetKeyAt(i))) << "sent records stay as device files";
+        EXPECT_NE(nullptr, GetHVDB()->GetFileMap()->GetFile(records.GetKeyAt(i)))
+            << "sent records stay as device files";
 }
 
 TEST_F(HHUploadWorkerTest, CancellingStopsAtOnceAndTellsTheDeviceOnlyAfterFilesWereSent)
@@ -281,6 +283,13 @@ TEST_F(HHUploadWorkerTest, ProgressWeighsTheStagesAndTheFileBeingSent)
     EXPECT_NE(-1, strStatus.Find(u"Uploading: 50%")) << strStatus.ToUtf8();
     EXPECT_FALSE(pWorker->GetFileStatusText(-5, strStatus));
     EXPECT_GE(pWorker->GetRemainingTime(pWorker->GetProgress()), 0);
+    // What the action window's transfer page shows.
+    CHHDeviceServices services(*m_spMap);
+    SDeviceTransfer transfer;
+    ASSERT_TRUE(services.GetTransfer(pDevice->GetDeviceUID(), transfer));
+    EXPECT_NEAR(1.5 / 14.0, transfer.dFraction, 1e-6);
+    EXPECT_GE(transfer.nRemainingMs, 0);
+    EXPECT_LT(transfer.dBytesPerSecond, 0.0) << "no file was sent yet";
     pWorker->Cancel(true);
     EXPECT_FALSE(pWorker->ReportUploadProgress(60)) << "a cancelled transfer asks the device to stop";
     pDevice->OnUploadComplete();
@@ -359,26 +368,26 @@ TEST_F(HHUploadWorkerTest, PicturesBecomeJpegFilesOfTheDevicesSize)
     }
 
     const fs::path small = HomePath() / "small.jpg";
-    ASSERT_TRUE(CHHImageConversionSettings::FromSetting(3, 0, 0)
-                    .Convert(CWString::FromUtf8(picture.string()), CWString::FromUtf8(small.string())));
+    ASSERT_TRUE(CHHImageConversionSettings::FromSetting(3, 0, 0).Convert(CWString::FromUtf8(picture.string()),
+                                                                         CWString::FromUtf8(small.string())));
     EXPECT_EQ(0u, ReadTextFile(small.string()).rfind("\xFF\xD8", 0)) << "a JPEG file";
     // Read back under another name: a 320 x 240 picture.
     const fs::path copy = HomePath() / "small.data";
     fs::copy_file(small, copy);
     bool bConvert = false;
     int64_t nEstimate = 0;
-    (void)CHHImageConversionSettings::FromSetting(1, 0, 0)
-        .NeedsConversion(CWString::FromUtf8(copy.string()), bConvert, nEstimate);
+    (void)CHHImageConversionSettings::FromSetting(1, 0, 0).NeedsConversion(CWString::FromUtf8(copy.string()), bConvert,
+                                                                           nEstimate);
     EXPECT_TRUE(bConvert);
     EXPECT_EQ(320 * 240 / 5, nEstimate);
-    ASSERT_TRUE(CHHImageConversionSettings::FromSetting(1, 0, 0)
-                    .Convert(CWString::FromUtf8(small.string()), CWString::FromUtf8(jpeg.string())));
-    EXPECT_FALSE(CHHImageConversionSettings::FromSetting(1, 0, 0)
-                     .Convert(CWString::FromUtf8(jpeg.string()), CWString::FromUtf8(jpeg.string())))
+    ASSERT_TRUE(CHHImageConversionSettings::FromSetting(1, 0, 0).Convert(CWString::FromUtf8(small.string()),
+                                                                         CWString::FromUtf8(jpeg.string())));
+    EXPECT_FALSE(CHHImageConversionSettings::FromSetting(1, 0, 0).Convert(CWString::FromUtf8(jpeg.string()),
+                                                                          CWString::FromUtf8(jpeg.string())))
         << "a conversion never writes over its source";
-    EXPECT_FALSE(CHHImageConversionSettings::FromSetting(1, 0, 0)
-                     .Convert(CWString::FromUtf8((HomePath() / "none.png").string()),
-                              CWString::FromUtf8((HomePath() / "none.jpg").string())));
+    EXPECT_FALSE(CHHImageConversionSettings::FromSetting(1, 0, 0).Convert(
+        CWString::FromUtf8((HomePath() / "none.png").string()),
+        CWString::FromUtf8((HomePath() / "none.jpg").string())));
 }
 
 } // namespace
