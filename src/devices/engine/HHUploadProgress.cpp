@@ -28,9 +28,14 @@ void CHHUploadWorker::ComputeWeights()
     if (dAverage <= 1.0)
         dAverage = 1.0;
     float fTotal = 0.0f;
-    for (SFile& file : m_aFiles) {
+    for (size_t i = 0; i < m_aFiles.size(); ++i) {
+        SFile& file = m_aFiles[i];
         file.fUpload = static_cast<float>(static_cast<double>(file.nSize) / dAverage);
-        file.fConversion = file.bNeedsConversion ? SHHTransferWeights::fConversion * file.fUpload : 0.0f;
+        CWString strCached;
+        file.nCacheKey = file.bNeedsConversion ? FindCachedConversion(static_cast<int>(i), strCached) : -1;
+        file.fConversion = !file.bNeedsConversion ? 0.0f
+                           : file.nCacheKey != -1 ? SHHTransferWeights::fCachedConversion * file.fUpload
+                                                  : SHHTransferWeights::fConversion * file.fUpload;
         fTotal += file.fUpload + file.fConversion + file.fDownload;
     }
     m_fTotalWeight = fTotal;

@@ -17,15 +17,18 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
+#include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
+#include "tools/convert/AudioConverter.h"
 
 namespace fs = std::filesystem;
 
@@ -252,11 +255,62 @@ int CHHUploadWorker::StartNextDownload()
     return 1;
 }
 
+int CHHUploadWorker::FindCachedConversion(int nIndex, CWString& strPath) const
+{
+    strPath.Empty();
+    CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
+    if (!pSource || pSource->GetString(u"Media Type") != u"Audio" || m_manager.GetUseStackFile() == 0)
+        return -1;
+    const SConversionEncoder* pEncoder = CConversionEncoders::FindEncoder(m_manager.GetConversionEncoderName());
+    if (!pEncoder)
+        return -1;
+    CFileStackHelper stacks(GetHVDB());
+    const int nKey = stacks.FindStackFileOfType(m_manager.GetConversionStackLocation(), pSource,
+                                                pEncoder->pszOutputType, m_manager.GetConversionStackRule(), false,
+                                                CWString());
+    CMediaFile* pCached = nKey != -1 && GetHVDB() ? GetHVDB()->GetFileMap()->GetFile(nKey) : nullptr;
+    // A kept copy counts only while its file is there.
+    if (pCached && FileExists(pCached->GetString(u"Filename")))
+        strPath = pCached->GetString(u"Filename");
+    return nKey;
+}
+
+void CHHUploadWorker::KeepConversion(int nIndex)
+{
+    CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
+    CMediaFile* pConverted = m_transferRecords.GetFileAt(nIndex);
+    const CWString strType = pSource ? pSource->GetString(u"Media Type") : CWString();
+    if (!pConverted || (strType != u"Audio" && strType != u"Video") || m_manager.GetUseStackFile() == 0)
+        return;
+    CFileStackHelper stacks(GetHVDB());
+    int nCopyKey = -1;
+    if (stacks.AddCopyToStack(m_manager.GetConversionStackLocation(), pConverted, pSource,
+                              m_manager.GetConversionStackRule(), nCopyKey) == 0)
+        return;
+    if (CMediaFile* pCopy = GetHVDB()->GetFileMap()->GetFile(nCopyKey)) {
+        (void)pCopy->SetString(u"Stack Tag", kHHConversionStackTag, false);
+        for (const char16_t* pszDate : {u"Date Modified", u"Date Created", u"Date Imported"})
+            (void)pCopy->SetString(pszDate, pSource->GetString(pszDate), false);
+    }
+}
+
 int CHHUploadWorker::StartNextConversion()
 {
     const int nIndex = FindFirstInState(eHHFileWaitConversion, m_nConversionScan);
     if (nIndex < 0)
         return 0;
+    CWString strCached;
+    if (m_aFiles[static_cast<size_t>(nIndex)].nCacheKey != -1 && FindCachedConversion(nIndex, strCached) != -1 &&
+        strCached.IsNotEmpty()) {
+        LogLine(eLogHandheld, u"CHHUploadWorker::StartNextConversion", u"File %d has a kept conversion", nIndex);
+        if (CMediaFile* pRecord = m_transferRecords.GetFileAt(nIndex)) {
+            (void)pRecord->SetString(u"Filename", strCached, false);
+            (void)pRecord->SetString(u"File Type",
+                                     CWString(fs::path(strCached.ToUtf8()).extension().u16string()).MidFrom(1), false);
+        }
+        SetFileState(nIndex, eHHFileWaitUpload);
+        return 1;
+    }
     LogLine(eLogHandheld, u"CHHUploadWorker::StartNextConversion", u"Converting file %d", nIndex);
     SetFileState(nIndex, eHHFileConverting);
     SHHConversionJob job;
@@ -420,8 +474,9 @@ int CHHUploadWorker::NotifyConversionFinished(int nIndex, CThread* pThread, bool
             strType.MakeLower();
             (void)pRecord->SetString(u"File Type", strType, false);
         }
-        if (!result.bCachedCopy)
-            AddTempFile(nIndex, result.strOutput);
+        AddTempFile(nIndex, result.strOutput);
+        if (m_aFiles[static_cast<size_t>(nIndex)].nCacheKey == -1)
+            KeepConversion(nIndex);
     } else {
         scope.Log(u"File %d could not be converted", nIndex);
     }

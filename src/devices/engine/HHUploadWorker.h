@@ -95,6 +95,7 @@ inline constexpr int kHVCNotifyTransferStarting = 34054;
 inline constexpr int kHVCNotifyFileUploadStarting = 34014;
 inline constexpr int kHHMaxDownloadThreads = 3;
 inline constexpr char16_t kHHUploadFolderName[] = u"HHUpload";
+inline constexpr char16_t kHHConversionStackTag[] = u"HH Conversion";
 
 // The weights of the parts of a transfer.
 struct SHHTransferWeights {
@@ -110,9 +111,8 @@ struct SHHTransferWeights {
 
 // What a stage thread hands back with its end.
 struct SHHStageResult {
-    CWString strOutput;       // a converted or downloaded file
-    CWString strDeviceName;   // the device's name of an uploaded file
-    bool bCachedCopy = false; // the output is a kept copy: it stays after the upload
+    CWString strOutput;     // a converted or downloaded file
+    CWString strDeviceName; // the device's name of an uploaded file
 };
 
 class CHHUploadWorker final : public IHHUploadWorker {
@@ -178,6 +178,7 @@ private:
         float fUpload = 0.0f;
         float fDownload = 0.0f;
         float fConversion = 0.0f;
+        int nCacheKey = -1; // the stack member a kept conversion was found in
     };
 
     CHHUploadHelper* GetHelper() const;
@@ -199,6 +200,11 @@ private:
     int Finish();
     void Finishing();
     int GetConvertThreads() const;
+    // The key of the kept conversion of an audio file in its stack (-1: none), and its path
+    // while its file is there.
+    int FindCachedConversion(int nIndex, CWString& strPath) const;
+    // A fresh conversion joins its source's stack, tagged, to be found next time.
+    void KeepConversion(int nIndex);
     // The lowest index from nFrom on in that state (nFrom moves there), or -1.
     int FindFirstInState(int nState, int& nFrom) const;
     // The device folder of the file ("\" between components, the base path's "[Field]" rules

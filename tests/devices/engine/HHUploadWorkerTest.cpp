@@ -295,6 +295,50 @@ TEST_F(HHUploadWorkerTest, ProgressWeighsTheStagesAndTheFileBeingSent)
     pDevice->OnUploadComplete();
 }
 
+TEST_F(HHUploadWorkerTest, ConversionsAreKeptInTheirStackAndSentAgainWithoutConverting)
+{
+    MakeLibrary(0, 2);
+    CHHManager* pDevice = ConnectDevice();
+    const fs::path cache = HomePath() / "Kept";
+    fs::create_directories(cache);
+    pDevice->SetUseStackFile(1);
+    pDevice->SetConversionStackLocation(CWString::FromUtf8(cache.string()));
+    auto Sync = [&] {
+        EXPECT_EQ(1, pDevice->Upload(true, false, false, false));
+        CHHUploadWorker* pWorker = WorkerOf(pDevice);
+        EXPECT_TRUE(pWorker && WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+        pDevice->OnUploadComplete();
+    };
+    Sync();
+    // The kept copies: in the stack folder, tagged, in their sources' stacks.
+    std::map<std::string, CMediaFile*> mapKept;
+    for (int nKey = 1; nKey < 64; ++nKey) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->GetFile(nKey);
+        const std::string strPath = pFile ? pFile->GetString(u"Filename").ToUtf8() : std::string();
+        if (strPath.rfind(cache.string(), 0) == 0)
+            mapKept[fs::path(strPath).filename().string()] = pFile;
+    }
+    ASSERT_EQ(2u, mapKept.size());
+    for (const auto& [strName, pKept] : mapKept) {
+        EXPECT_TRUE(strName == "take0.mp3" || strName == "take1.mp3") << strName;
+        EXPECT_TRUE(fs::exists(pKept->GetString(u"Filename").ToUtf8())) << strName;
+        EXPECT_EQ(u"HH Conversion", pKept->GetString(u"Stack Tag"));
+    }
+    EXPECT_EQ(2u, DeviceFiles().size());
+
+    // The device loses the files: the next sync sends the kept copies as they are.
+    fs::remove_all(Device());
+    fs::create_directories(Device());
+    pDevice->RefreshFilesFromDevice(true);
+    ASSERT_EQ(1, pDevice->ResetUploadQueues());
+    Sync();
+    EXPECT_EQ(2u, CountInLog("has a kept conversion"));
+    EXPECT_EQ(2u, CountInLog("CHHUploadWorkerConversionThread::Thread\tStart")) << "only the first sync converted";
+    EXPECT_EQ(2u, DeviceFiles().size());
+    for (const auto& [strName, pKept] : mapKept)
+        EXPECT_TRUE(fs::exists(pKept->GetString(u"Filename").ToUtf8())) << "a kept copy stays after it was sent";
+}
+
 TEST(HHPlaylistNamesTest, SharedNamesTakeTheirGroupAndStillTakenOnesANumber)
 {
     struct SCase {
