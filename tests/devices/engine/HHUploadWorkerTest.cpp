@@ -23,6 +23,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "support/WavFixture.h"
@@ -337,6 +338,37 @@ TEST_F(HHUploadWorkerTest, ConversionsAreKeptInTheirStackAndSentAgainWithoutConv
     EXPECT_EQ(2u, DeviceFiles().size());
     for (const auto& [strName, pKept] : mapKept)
         EXPECT_TRUE(fs::exists(pKept->GetString(u"Filename").ToUtf8())) << "a kept copy stays after it was sent";
+}
+
+TEST_F(HHUploadWorkerTest, ARemoteFileIsDownloadedFirstAndItsCopyDeletedAfterItWasSent)
+{
+    CHttpTestServer server;
+    const std::string strSong = TaggedMp3Bytes("Remote", "Far", "Away");
+    server.AddFile("remote.mp3", strSong);
+    fs::create_directories(Device());
+    CHHManager* pDevice = ConnectDevice();
+    CMediaFile* pRemote = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    ASSERT_NE(nullptr, pRemote);
+    (void)pRemote->SetString(u"Filename", CWString::FromUtf8(server.Url("/files/remote.mp3")), false);
+    (void)pRemote->SetString(u"Media Type", u"Audio", false);
+    (void)pRemote->SetString(u"Artist", u"Far", false);
+    SHHUploadBatch batch;
+    batch.transferFiles = CMediaInfoArray(GetHVDB());
+    batch.transferFiles.Append(pRemote->GetKey());
+    batch.anFileSizes = {static_cast<int64_t>(strSong.size())};
+    batch.anNeedsConversion = {0};
+    CHHUploadWorker worker(*pDevice, batch);
+    worker.Start();
+    ASSERT_TRUE(WaitUntilPumping([&] { return worker.GetStage() == eHHStageFinished; }));
+    EXPECT_EQ(eHHFileComplete, worker.GetFileState(0));
+    EXPECT_EQ(1, server.GetRequestCount());
+    const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
+    ASSERT_TRUE(mapOnDevice.contains("remote.mp3"));
+    EXPECT_EQ(strSong, ReadTextFile(mapOnDevice.at("remote.mp3").string()));
+    const fs::path temp = fs::path(GetTempFolder().ToUtf8()) / "HHUpload";
+    EXPECT_TRUE(fs::is_empty(temp)) << "the downloaded copy goes once it was sent";
+    EXPECT_EQ(server.Url("/files/remote.mp3"), pRemote->GetString(u"Filename").ToUtf8())
+        << "the library keeps its link";
 }
 
 TEST(HHPlaylistNamesTest, SharedNamesTakeTheirGroupAndStillTakenOnesANumber)
