@@ -231,6 +231,10 @@ private:
     CSettingsKey* ReadKeyLocked() const;
     CWStringArray ReadList(const CWString& strName, const CWString& strDefault = CWString()) const;
     void WriteList(const CWString& strName, const CWStringArray& astrValues);
+    // The last seen play counts, read from the device's settings once, written after a merge
+    // that changed them.
+    void LoadSeenPlays();
+    void SaveSeenPlays();
 
     CHHDeviceMap* m_pMap;
     CHHDeviceDescription m_description;
@@ -271,6 +275,7 @@ private:
     // The plays and skips the device showed at the last merge, by match key: only what was
     // added since is merged, whether the device keeps counting or starts again.
     CStringMapNoCase<std::pair<int64_t, int64_t>> m_mapSeenPlays; // guarded by m_keyLock
+    bool m_bSeenPlaysLoaded = false;                              // guarded by m_keyLock
 
     std::unique_ptr<CHHUploadHelper> m_spUploadHelper;
 
