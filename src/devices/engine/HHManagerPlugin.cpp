@@ -1,21 +1,29 @@
 // The manager's side of the plug-in connection: finding and starting the plug-in, the device
 // information, the commands, the memory report, closing, folder devices and the call-backs.
 
+#include <chrono>
+#include <thread>
+
 #include "app/core/HVCommand.h"
 #include "devices/engine/HHDeviceFiles.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadWorker.h"
 #include "library/root/HVDBCore.h"
+#include "platform/base/ThreadId.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/PluginKeys.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 
 namespace {
+
+// How often a transfer's thread looks whether the plug-in is free.
+constexpr int kPluginIdlePollMs = 5;
 
 // What the delete command's values point into: alive as long as the call.
 struct SDeleteRequest {
@@ -248,6 +256,14 @@ int32_t CHHManager::ProcessPluginCommand(const CWString& strText, int nCommand, 
 {
     if (!m_spPluginThread)
         return kHHPluginFail;
+    // The plug-in takes one call at a time: a transfer's thread waits for a call of the UI
+    // thread (a retrieval, the memory check) to end rather than fail at once. The UI thread
+    // never waits here: the call it would wait for may need its messages.
+    if (GetCurrentThreadId() != CThreadNotificationWindow::GetUiThreadId()) {
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.nCallMs);
+        while (m_spPluginThread->GetPendingFunction() >= 0 && std::chrono::steady_clock::now() < tEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPluginIdlePollMs));
+    }
     return m_spPluginThread->ProcessCommand(strText, nCommand, nValue1, nValue2, nValue3, std::move(spKeep));
 }
 

@@ -120,7 +120,7 @@ protected:
     template <typename TCondition>
     static bool WaitUntilPumping(TCondition condition)
     {
-        for (int i = 0; i < 4000 && !condition(); ++i) {
+        for (int i = 0; i < 15000 && !condition(); ++i) {
             PumpWindowMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
