@@ -413,7 +413,8 @@ void WriteBmp(const fs::path& file, int nWidth, int nHeight)
     Put(nData, 4);
     Put(2835, 4);
     Put(2835, 4);
-    Put(0, 8);
+    Put(0, 4);
+    Put(0, 4);
     str.append(nData, '\x80');
     std::ofstream(file, std::ios::binary) << str;
 }
