@@ -5,9 +5,14 @@
 // file system. A delete touches only files inside the device's folder, compared by whole
 // components after resolving links.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -203,36 +208,49 @@ private:
     }
 
     // Copies through a temporary name in the target's folder, reporting progress; a stopped or
-    // failed copy leaves nothing behind, and the target appears only when complete.
+    // failed copy leaves nothing behind, and the target appears only when complete. The kernel
+    // copies the chunks (copy_file_range), falling back to read and write where it cannot.
     bool CopyWithProgress(const fs::path& source, const fs::path& target)
     {
-        std::error_code error;
-        const auto nTotal = static_cast<int64_t>(fs::file_size(source, error));
-        if (error)
+        const int nIn = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (nIn < 0)
             return false;
-        std::ifstream in(source, std::ios::binary);
+        struct stat st {};
         fs::path partial = target;
         partial += ".partial";
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!in || !out)
+        const int nOut = ::fstat(nIn, &st) == 0
+                             ? ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                             : -1;
+        if (nOut < 0) {
+            ::close(nIn);
             return false;
-        std::vector<char> aBuffer(kCopyChunk);
+        }
+        const auto nTotal = static_cast<int64_t>(st.st_size);
         int64_t nDone = 0;
         bool bOk = true;
-        while (bOk && in) {
-            in.read(aBuffer.data(), static_cast<std::streamsize>(aBuffer.size()));
-            const std::streamsize nRead = in.gcount();
-            if (nRead <= 0)
+        std::vector<char> aBuffer;
+        while (bOk && nDone < nTotal) {
+            const auto nChunk = static_cast<size_t>(std::min<int64_t>(kCopyChunk, nTotal - nDone));
+            ssize_t nCopied = ::copy_file_range(nIn, nullptr, nOut, nullptr, nChunk, 0);
+            if (nCopied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                aBuffer.resize(kCopyChunk);
+                nCopied = ::read(nIn, aBuffer.data(), nChunk);
+                if (nCopied > 0 && ::write(nOut, aBuffer.data(), static_cast<size_t>(nCopied)) != nCopied)
+                    nCopied = -1;
+            }
+            if (nCopied <= 0) {
+                bOk = false;
                 break;
-            out.write(aBuffer.data(), nRead);
-            nDone += nRead;
+            }
+            nDone += nCopied;
             int nStop = 0;
             if (m_pHost)
                 m_pHost->ReportProgress(nDone, nTotal, &nStop);
-            bOk = static_cast<bool>(out) && nStop == 0 && !m_bAbort.load();
+            bOk = nStop == 0 && !m_bAbort.load();
         }
-        out.close();
-        bOk = bOk && !in.bad() && static_cast<bool>(out) && nDone == nTotal;
+        ::close(nIn);
+        bOk = ::close(nOut) == 0 && bOk && nDone == nTotal;
+        std::error_code error;
         if (bOk)
             fs::rename(partial, target, error);
         if (!bOk || error) {
