@@ -11,6 +11,7 @@
 #include "core/TextFormat.h"
 #include "devices/engine/HHManager.h"
 #include "platform/base/Time.h"
+#include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/net/DownloadJob.h"
 #include "system/threads/ThreadNotificationWindow.h"
@@ -201,7 +202,9 @@ int CHHUploadWorkerDownloadThread::Thread()
     const int nQuery = strName.Find(u"?");
     if (nQuery >= 0)
         strName = strName.Left(nQuery);
-    if (strName.IsEmpty())
+    // The name comes from outside: it never leaves the transfer's folder.
+    strName = MakeSafePath(strName, eSafeName);
+    if (strName.IsEmpty() || strName == u"." || strName == u"..")
         strName = u"download";
     // The copy is the transfer's own: a numbered name when the folder has one already.
     CWString strPath = m_worker.GetTempFolder() + strName;
