@@ -259,12 +259,18 @@ int32_t CHHManager::ProcessPluginCommand(const CWString& strText, int nCommand, 
     // The plug-in takes one call at a time: a transfer's thread waits for a call of the UI
     // thread (a retrieval, the memory check) to end rather than fail at once. The UI thread
     // never waits here: the call it would wait for may need its messages.
-    if (GetCurrentThreadId() != CThreadNotificationWindow::GetUiThreadId()) {
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.nCallMs);
+    if (GetCurrentThreadId() == CThreadNotificationWindow::GetUiThreadId())
+        return m_spPluginThread->ProcessCommand(strText, nCommand, nValue1, nValue2, nValue3, std::move(spKeep));
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.nCallMs);
+    for (;;) {
         while (m_spPluginThread->GetPendingFunction() >= 0 && std::chrono::steady_clock::now() < tEnd)
             std::this_thread::sleep_for(std::chrono::milliseconds(kPluginIdlePollMs));
+        const int32_t nResult = m_spPluginThread->ProcessCommand(strText, nCommand, nValue1, nValue2, nValue3, spKeep);
+        // Refused because another call took the plug-in first: wait for that one too.
+        if (nResult != kHHPluginFail || m_spPluginThread->GetPendingFunction() < 0 ||
+            std::chrono::steady_clock::now() >= tEnd)
+            return nResult;
     }
-    return m_spPluginThread->ProcessCommand(strText, nCommand, nValue1, nValue2, nValue3, std::move(spKeep));
 }
 
 void CHHManager::RequestEject()
