@@ -203,6 +203,27 @@ void CHHDeviceServices::GetTransferLists(const CWString& strKey, SHandheldTransf
     lists.duplicates = pHelper->GetDuplicateFiles();
 }
 
+bool CHHDeviceServices::GetTransfer(const CWString& strKey, SDeviceTransfer& transfer)
+{
+    CHHManager* pManager = Find(strKey);
+    CHHUploadHelper* pHelper = pManager ? pManager->GetUploadHelper(false, false) : nullptr;
+    IHHUploadWorker* pWorker = pHelper ? pHelper->GetWorker() : nullptr;
+    if (!pWorker)
+        return false;
+    const float fFraction = pWorker->GetProgress();
+    transfer.dFraction = fFraction;
+    transfer.nRemainingMs = pWorker->GetRemainingTime(fFraction);
+    const int nRate = pWorker->GetTransferRate();
+    transfer.dBytesPerSecond = nRate >= 0 ? static_cast<double>(nRate) : -1.0;
+    return true;
+}
+
+void CHHDeviceServices::ConfirmCancel(const CWString& strKey)
+{
+    if (CHHManager* pManager = Find(strKey))
+        (void)pManager->ConfirmCancel();
+}
+
 bool CHHDeviceServices::CanTransfer(const CWString& strKey)
 {
     CHHManager* pManager = Find(strKey);

@@ -33,10 +33,10 @@ public:
     // IDeviceJobs
     bool DeviceExists(const CWString& strKey) override { return Find(strKey) != nullptr; }
     CWString GetDisplayName(const CWString& strKey) override;
-    bool GetTransfer(const CWString&, SDeviceTransfer&) override { return false; }
+    bool GetTransfer(const CWString& strKey, SDeviceTransfer& transfer) override;
     bool CanEject(const CWString& strKey) override;
     void Eject(const CWString& strKey) override;
-    void ConfirmCancel(const CWString&) override {}
+    void ConfirmCancel(const CWString& strKey) override;
     bool IsConnected(const CWString& strKey) override;
     bool IsBusy(const CWString& strKey) override;
     bool CanTransfer(const CWString& strKey) override;

@@ -34,6 +34,7 @@
 class CExpression;
 class CHHDeviceMap;
 class CHHUploadHelper;
+class IHHUploadWorker;
 class CPDTTable;
 class CSettingsKey;
 
@@ -170,6 +171,12 @@ public:
     // 1 when the delete command went to the plug-in; the files it deleted leave the device's list.
     int DeleteFilesFromDevice(const CMediaInfoArray& files, bool bInteractive);
     int UpdateDeviceMemoryInfo();
+    // A plug-in command from any thread; kHHPluginFail without a plug-in. spKeep stays alive as
+    // long as the call (what the values point into).
+    int32_t ProcessPluginCommand(const CWString& strText, int nCommand, intptr_t nValue1, intptr_t nValue2,
+                                 intptr_t nValue3, std::shared_ptr<void> spKeep = nullptr);
+    // The running transfer, which the plug-in's progress reports reach (null: none).
+    void SetActiveWorker(IHHUploadWorker* pWorker);
     void CloseDevice(bool bClearUsable);
     int Eject();
     // The percent an upload progress report gives (0..100), and the last one the plug-in gave.
@@ -224,6 +231,10 @@ private:
     CSettingsKey* ReadKeyLocked() const;
     CWStringArray ReadList(const CWString& strName, const CWString& strDefault = CWString()) const;
     void WriteList(const CWString& strName, const CWStringArray& astrValues);
+    // The last seen play counts, read from the device's settings once, written after a merge
+    // that changed them.
+    void LoadSeenPlays();
+    void SaveSeenPlays();
 
     CHHDeviceMap* m_pMap;
     CHHDeviceDescription m_description;
@@ -264,8 +275,12 @@ private:
     // The plays and skips the device showed at the last merge, by match key: only what was
     // added since is merged, whether the device keeps counting or starts again.
     CStringMapNoCase<std::pair<int64_t, int64_t>> m_mapSeenPlays; // guarded by m_keyLock
+    bool m_bSeenPlaysLoaded = false;                              // guarded by m_keyLock
 
     std::unique_ptr<CHHUploadHelper> m_spUploadHelper;
+
+    std::mutex m_workerLock;
+    IHHUploadWorker* m_pActiveWorker = nullptr; // guarded by m_workerLock
 };
 
 // The name of a drive from its vendor and product texts (udev's ID_VENDOR and ID_MODEL, or

@@ -34,6 +34,9 @@ void SetFieldNumber(CMediaFile* pFile, const char16_t* pszField, int64_t nValue)
 }
 
 // What a counter added since it was last seen; a counter below that started again.
+// The plays and skips each device file showed at the last merge, kept across runs.
+constexpr char16_t kSeenPlayCounts[] = u"Last Seen Play Counts";
+
 int64_t CountSince(int64_t nNow, int64_t nSeen)
 {
     return nNow >= nSeen ? nNow - nSeen : nNow;
@@ -220,6 +223,8 @@ int CHHManager::MergePlayStatsFromDevice()
     if (!pDatabase)
         return 0;
     const double dLastSync = GetLastSyncTimestamp();
+    LoadSeenPlays();
+    bool bSeenChanged = false;
     CMediaInfoArray library(pLibrary);
     CMediaInfoArray::FillFromFileMap(library, pLibrary->GetFileMap(), kSavedInLibrary);
     bool bChanged = false;
@@ -234,7 +239,10 @@ int CHHManager::MergePlayStatsFromDevice()
             std::lock_guard lock(m_keyLock);
             if (const auto* pNode = m_mapSeenPlays.Find(strKey))
                 seen = pNode->m_value;
-            m_mapSeenPlays.SetAt(strKey, {FieldNumber(pDevice, u"Number Plays"), FieldNumber(pDevice, u"Skip Count")});
+            const std::pair<int64_t, int64_t> now{FieldNumber(pDevice, u"Number Plays"),
+                                                  FieldNumber(pDevice, u"Skip Count")};
+            bSeenChanged = bSeenChanged || now != seen;
+            m_mapSeenPlays.SetAt(strKey, now);
         }
         const int64_t nPlays = CountSince(FieldNumber(pDevice, u"Number Plays"), seen.first);
         const int64_t nSkips = CountSince(FieldNumber(pDevice, u"Skip Count"), seen.second);
@@ -260,6 +268,8 @@ int CHHManager::MergePlayStatsFromDevice()
             bChanged = true;
         }
     }
+    if (bSeenChanged)
+        SaveSeenPlays();
     std::lock_guard lock(m_lock);
     for (int i = 0; i < m_deviceFiles.GetCount(); ++i) {
         if (CMediaFile* pDevice = m_deviceFiles.GetFileAt(i)) {
@@ -268,6 +278,36 @@ int CHHManager::MergePlayStatsFromDevice()
         }
     }
     return bChanged ? 1 : 0;
+}
+
+void CHHManager::LoadSeenPlays()
+{
+    std::lock_guard lock(m_keyLock);
+    if (m_bSeenPlaysLoaded)
+        return;
+    m_bSeenPlaysLoaded = true;
+    const CWStringArray astrEntries = ReadList(kSeenPlayCounts);
+    for (int i = 0; i < astrEntries.GetCount(); ++i) {
+        CWStringArray astrParts;
+        astrParts.Split(astrEntries[i].View(), u"\t", false, ESplitEmpty::Keep);
+        if (astrParts.GetCount() == 3)
+            m_mapSeenPlays.SetAt(astrParts[0], {static_cast<int64_t>(TextToDouble(astrParts[1])),
+                                                static_cast<int64_t>(TextToDouble(astrParts[2]))});
+    }
+}
+
+void CHHManager::SaveSeenPlays()
+{
+    CWStringArray astrEntries;
+    {
+        std::lock_guard lock(m_keyLock);
+        for (const auto& entry : m_mapSeenPlays) {
+            if (entry.m_value.first != 0 || entry.m_value.second != 0)
+                astrEntries.Add(entry.m_key + u"\t" + CWString::FromUtf8(std::to_string(entry.m_value.first)) + u"\t" +
+                                CWString::FromUtf8(std::to_string(entry.m_value.second)));
+        }
+    }
+    WriteList(kSeenPlayCounts, astrEntries);
 }
 
 int64_t GetFileNumber(CMediaFile* pFile, const CWString& strField)

@@ -1,20 +1,29 @@
 // The manager's side of the plug-in connection: finding and starting the plug-in, the device
 // information, the commands, the memory report, closing, folder devices and the call-backs.
 
+#include <chrono>
+#include <thread>
+
 #include "app/core/HVCommand.h"
 #include "devices/engine/HHDeviceFiles.h"
 #include "devices/engine/HHManager.h"
+#include "devices/engine/HHUploadWorker.h"
 #include "library/root/HVDBCore.h"
+#include "platform/base/ThreadId.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/PluginKeys.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 
 namespace {
+
+// How often a transfer's thread looks whether the plug-in is free.
+constexpr int kPluginIdlePollMs = 5;
 
 // What the delete command's values point into: alive as long as the call.
 struct SDeleteRequest {
@@ -227,10 +236,41 @@ void CHHManager::MarkContentChanged()
 
 void CHHManager::ReportProgress(int64_t nCurrent, int64_t nTotal, int* pStop)
 {
-    m_nLastPercent.store(ProgressPercent(nCurrent, nTotal));
-    // No transfer worker runs yet: an upload that asks is told to stop.
+    const int nPercent = ProgressPercent(nCurrent, nTotal);
+    m_nLastPercent.store(nPercent);
+    std::lock_guard lock(m_workerLock);
+    // Without a transfer an upload that asks is told to stop.
+    const bool bGoOn = m_pActiveWorker && m_pActiveWorker->ReportUploadProgress(nPercent);
     if (pStop)
-        *pStop = 1;
+        *pStop = bGoOn ? 0 : 1;
+}
+
+void CHHManager::SetActiveWorker(IHHUploadWorker* pWorker)
+{
+    std::lock_guard lock(m_workerLock);
+    m_pActiveWorker = pWorker;
+}
+
+int32_t CHHManager::ProcessPluginCommand(const CWString& strText, int nCommand, intptr_t nValue1, intptr_t nValue2,
+                                         intptr_t nValue3, std::shared_ptr<void> spKeep)
+{
+    if (!m_spPluginThread)
+        return kHHPluginFail;
+    // The plug-in takes one call at a time: a transfer's thread waits for a call of the UI
+    // thread (a retrieval, the memory check) to end rather than fail at once. The UI thread
+    // never waits here: the call it would wait for may need its messages.
+    if (GetCurrentThreadId() == CThreadNotificationWindow::GetUiThreadId())
+        return m_spPluginThread->ProcessCommand(strText, nCommand, nValue1, nValue2, nValue3, std::move(spKeep));
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.nCallMs);
+    for (;;) {
+        while (m_spPluginThread->GetPendingFunction() >= 0 && std::chrono::steady_clock::now() < tEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPluginIdlePollMs));
+        const int32_t nResult = m_spPluginThread->ProcessCommand(strText, nCommand, nValue1, nValue2, nValue3, spKeep);
+        // Refused because another call took the plug-in first: wait for that one too.
+        if (nResult != kHHPluginFail || m_spPluginThread->GetPendingFunction() < 0 ||
+            std::chrono::steady_clock::now() >= tEnd)
+            return nResult;
+    }
 }
 
 void CHHManager::RequestEject()

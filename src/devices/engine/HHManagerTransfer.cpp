@@ -12,8 +12,10 @@
 #include "library/storage/MediaFile.h"
 #include "platform/window/WinUser.h"
 #include "system/log/LogScope.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/convert/AudioConverter.h"
 
 CHHUploadHelper* CHHManager::GetUploadHelper(bool bCreate, bool bRecalculate)
 {
@@ -100,9 +102,19 @@ bool CHHManager::IsFileSupported(CMediaFile* pFile, CWString& strReason) const
 
 SHHAudioConversion CHHManager::GetAudioConversion() const
 {
-    // The device's encoder comes with the conversions of the transfer worker: until then files
-    // go as they are.
-    return SHHAudioConversion();
+    SHHAudioConversion conversion;
+    conversion.nMode = 2;
+    CSettingsKey key;
+    if (OpenSettingsKey(CWString(u"Handheld\\") + GetDeviceUID(), key))
+        conversion.nMode = key.ReadInt(u"Convert Mode (1)", 2);
+    const SConversionEncoder* pEncoder = CConversionEncoders::FindEncoder(GetConversionEncoderName());
+    conversion.bHasEncoder = pEncoder != nullptr;
+    // The encoders' own default rates; a lossless encoder has none to estimate with.
+    if (pEncoder && CWString(pEncoder->pszOutputType) == u"mp3")
+        conversion.nEstimatedKbps = 128;
+    else if (pEncoder && CWString(pEncoder->pszOutputType) == u"ogg")
+        conversion.nEstimatedKbps = 112;
+    return conversion;
 }
 
 bool CHHManager::IsReadyToSync(bool bCheckDownloads)

@@ -168,6 +168,14 @@ int CHHUploadHelper::OnUploadComplete()
     const bool bFinished = m_spWorker->HasFinished();
     const bool bCancelled = m_spWorker->IsUserCancelled();
     m_spWorker.reset();
+    const CMediaInfoArray deviceFiles = m_pManager->GetDeviceFiles();
+    int nOnDevice = 0;
+    for (int i = 0; i < deviceFiles.GetCount(); ++i) {
+        CMediaFile* pFile = deviceFiles.GetFileAt(i);
+        nOnDevice += pFile && (pFile->GetSavedFlags() & kSavedDevice) != 0 ? 1 : 0;
+    }
+    LogLine(eLogHandheld, u"CHHUploadHelper::OnUploadComplete", u"Transfer ended: finished %d, %d device files",
+            bFinished ? 1 : 0, nOnDevice);
     if (bFinished || bCancelled) {
         (void)m_pManager->UpdateDeviceMemoryInfo();
         ResetQueues(false, true);

@@ -277,6 +277,11 @@ void LoadPDTInfo(const CPDTTable& table, const CWString& strTableName, CHHManage
         if (const CWString strCamera = EntryText(*pEntry, u"TreatAsACamera"); strCamera.IsNotEmpty())
             description.SetInt(u"TreatAsACamera", strCamera == u"1" ? 1 : 0);
     }
+    // A device that only a plug-in serves says so in its own description.
+    if (nType == kHHDeviceUnknown && description.GetString(u"PluginName").IsNotEmpty()) {
+        nType = kHHDevicePlugin;
+        strPlugin = description.GetString(u"PluginName");
+    }
     (void)manager.SetDeviceType(nType, strPlugin);
     if (!pEntry)
         return;

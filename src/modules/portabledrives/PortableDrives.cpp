@@ -5,11 +5,18 @@
 // file system. A delete touches only files inside the device's folder, compared by whole
 // components after resolving links.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "core/PropertyObject.h"
 #include "core/WString.h"
@@ -41,8 +48,12 @@ bool IsInsideFolder(const fs::path& folder, const fs::path& file)
     return itTarget != target.end();
 }
 
+constexpr size_t kCopyChunk = 1 << 20;
+
 class CPortableDrive final : public IPortableDrive {
 public:
+    explicit CPortableDrive(IPortableDriveHost* pHost) : m_pHost(pHost) {}
+
     int32_t Initialize(std::u16string& strDeviceInfo) override
     {
         if (!TakeDeviceInfo(strDeviceInfo))
@@ -126,8 +137,15 @@ public:
                           reinterpret_cast<int*>(nValue3));
         case kPortableDriveUploadFile:
             return Upload(strText, reinterpret_cast<IPortableDriveFiles*>(nValue1));
+        case kPortableDriveUploadPlaylists:
+            return WritePlaylist(strText, reinterpret_cast<IPortableDriveFiles*>(nValue1));
         case kPortableDriveDeviceInfo:
             return TakeDeviceInfo(strText) ? 0 : kPortableDriveFail;
+        case kPortableDriveTransferStart:
+        case kPortableDriveTransferStart2:
+        case kPortableDriveTransferEnd:
+            m_bAbort.store(false);
+            return 0;
         case kPortableDriveAutomation:
         case kPortableDriveEject:
             // A folder is not ejected: there is nothing to let go of.
@@ -148,6 +166,7 @@ private:
         CWString strFolder = info.HasProperty(u"DrivePath") ? info.GetString(u"DrivePath")
                                                             : info.GetString(u"DriveLetter");
         m_folder = fs::path(strFolder.ToUtf8());
+        m_strPlaylistBase = info.GetString(u"PlaylistBasePath").View();
         return true;
     }
 
@@ -182,9 +201,92 @@ private:
         if (error || !IsInsideFolder(m_folder, target))
             return Fail(u"The device's folder cannot be written.");
         const fs::path source(CWString(pFiles->GetFilename(0)).ToUtf8());
-        if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, error))
+        if (!CopyWithProgress(source, target))
             return Fail(u"The file could not be copied to the device.");
+        pFiles->SetField(0, u"Filename", std::u16string(CWString::FromUtf8(target.string()).View()));
         return 0;
+    }
+
+    // Copies through a temporary name in the target's folder, reporting progress; a stopped or
+    // failed copy leaves nothing behind, and the target appears only when complete. The kernel
+    // copies the chunks (copy_file_range), falling back to read and write where it cannot.
+    bool CopyWithProgress(const fs::path& source, const fs::path& target)
+    {
+        const int nIn = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (nIn < 0)
+            return false;
+        struct stat st {};
+        fs::path partial = target;
+        partial += ".partial";
+        const int nOut = ::fstat(nIn, &st) == 0
+                             ? ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                             : -1;
+        if (nOut < 0) {
+            ::close(nIn);
+            return false;
+        }
+        const auto nTotal = static_cast<int64_t>(st.st_size);
+        int64_t nDone = 0;
+        bool bOk = true;
+        std::vector<char> aBuffer;
+        while (bOk && nDone < nTotal) {
+            const auto nChunk = static_cast<size_t>(std::min<int64_t>(kCopyChunk, nTotal - nDone));
+            ssize_t nCopied = ::copy_file_range(nIn, nullptr, nOut, nullptr, nChunk, 0);
+            if (nCopied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                aBuffer.resize(kCopyChunk);
+                nCopied = ::read(nIn, aBuffer.data(), nChunk);
+                if (nCopied > 0 && ::write(nOut, aBuffer.data(), static_cast<size_t>(nCopied)) != nCopied)
+                    nCopied = -1;
+            }
+            if (nCopied <= 0) {
+                bOk = false;
+                break;
+            }
+            nDone += nCopied;
+            int nStop = 0;
+            if (m_pHost)
+                m_pHost->ReportProgress(nDone, nTotal, &nStop);
+            bOk = nStop == 0 && !m_bAbort.load();
+        }
+        ::close(nIn);
+        bOk = ::close(nOut) == 0 && bOk && nDone == nTotal;
+        std::error_code error;
+        if (bOk)
+            fs::rename(partial, target, error);
+        if (!bOk || error) {
+            fs::remove(partial, error);
+            return false;
+        }
+        return true;
+    }
+
+    // An M3U file of the playlist in the playlist folder, its entries relative to that folder.
+    int32_t WritePlaylist(const std::u16string& strName, IPortableDriveFiles* pFiles)
+    {
+        if (!pFiles || m_folder.empty())
+            return Fail(u"Nothing to send.");
+        std::u16string strFile = strName.empty() ? std::u16string(u"Playlist") : strName;
+        for (char16_t& ch : strFile) {
+            if (ch == u'/' || ch == u'\\' || ch == u':' || ch < 0x20)
+                ch = u'_';
+        }
+        if (strFile == u"." || strFile == u"..")
+            strFile = u"Playlist";
+        const fs::path folder = DeviceToFilePath(m_strPlaylistBase);
+        const fs::path target = (folder.empty() ? m_folder : folder) / (CWString(strFile).ToUtf8() + ".m3u");
+        std::error_code error;
+        fs::create_directories(target.parent_path(), error);
+        if (error || !IsInsideFolder(m_folder, target))
+            return Fail(u"The device's folder cannot be written.");
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << "#EXTM3U\r\n";
+        for (int i = 0; i < pFiles->GetCount(); ++i) {
+            const fs::path file(CWString(pFiles->GetFilename(i)).ToUtf8());
+            const fs::path relative = file.lexically_relative(target.parent_path());
+            out << (relative.empty() ? file : relative).generic_string() << "\r\n";
+        }
+        out.close();
+        return out ? 0 : Fail(u"The playlist could not be written to the device.");
     }
 
     int32_t Delete(IPortableDriveFiles* pFiles, std::u16string* pstrError, int* pnError)
@@ -217,6 +319,8 @@ private:
     }
 
     fs::path m_folder;
+    std::u16string m_strPlaylistBase;
+    IPortableDriveHost* m_pHost = nullptr;
     std::u16string m_strError;
     std::atomic<bool> m_bAbort{false};
 };
@@ -225,7 +329,5 @@ private:
 
 HALVORA_MODULE_ENTRY IPortableDrive* CreatePortableDrive(IPortableDriveHost* pHost)
 {
-    // The host is not needed before uploads: a folder reports nothing back.
-    (void)pHost;
-    return new CPortableDrive();
+    return new CPortableDrive(pHost);
 }

@@ -6,10 +6,12 @@
 
 #include "modules/worker/DeviceAnalysis.h"
 
+#include <libmtp.h>
 #include <libudev.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -148,6 +150,55 @@ CWStringArray AnalyzeMassStorage(const CWStringArray& astrIgnored)
     return astrDevices;
 }
 
+CWStringArray AnalyzeMtp(const CWStringArray& astrIgnored)
+{
+    CWStringArray astrDevices;
+    LIBMTP_Init();
+    LIBMTP_raw_device_t* pRaw = nullptr;
+    int nCount = 0;
+    if (LIBMTP_Detect_Raw_Devices(&pRaw, &nCount) != LIBMTP_ERROR_NONE || nCount <= 0)
+        return astrDevices;
+    struct SFree {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<LIBMTP_raw_device_t, SFree> spRaw(pRaw);
+    for (int i = 0; i < nCount; ++i) {
+        const LIBMTP_raw_device_t& raw = pRaw[i];
+        const CWString strVendor = CWString::FromUtf8(raw.device_entry.vendor ? raw.device_entry.vendor : "");
+        const CWString strModel = CWString::FromUtf8(raw.device_entry.product ? raw.device_entry.product : "");
+        CWString strName = strVendor.IsEmpty() ? strModel : strVendor + u" " + strModel;
+        strName.Trim();
+        if (strName.IsEmpty() || astrIgnored.ContainsNoCase(strName.View()))
+            continue;
+        // The serial number names the device across ports; the plug-in opens it by that.
+        CWString strSerial;
+        if (LIBMTP_mtpdevice_t* pDevice = LIBMTP_Open_Raw_Device_Uncached(const_cast<LIBMTP_raw_device_t*>(&raw))) {
+            if (char* pszSerial = LIBMTP_Get_Serialnumber(pDevice)) {
+                strSerial = CWString::FromUtf8(pszSerial);
+                std::free(pszSerial);
+            }
+            LIBMTP_Release_Device(pDevice);
+        }
+        CXmlPropertyHolder device;
+        device.SetString(u"DeviceUID",
+                         strSerial.IsNotEmpty()
+                             ? u"MTP-" + strSerial
+                             : CWString::FormatNew(u"MTP-%04x-%04x-%u-%d", raw.device_entry.vendor_id,
+                                                   raw.device_entry.product_id, raw.bus_location, raw.devnum));
+        device.SetString(u"WMDMName", strName);
+        device.SetString(u"VendorName", strVendor);
+        device.SetString(u"ProductName", strModel);
+        device.SetInt(u"VendorID", raw.device_entry.vendor_id);
+        device.SetInt(u"ProductID", raw.device_entry.product_id);
+        device.SetInt(u"DeviceType", 1);
+        device.SetInt(u"IsDrive", 0);
+        device.SetString(u"PluginName", kMtpPluginName);
+        device.SetString(u"DeviceID", strSerial);
+        astrDevices.Add(device.ToXml());
+    }
+    return astrDevices;
+}
+
 int AnalyzeDevices(const char* pszInput, const char* pszOutput)
 {
     std::ifstream in(pszInput, std::ios::binary);
@@ -159,7 +210,9 @@ int AnalyzeDevices(const char* pszInput, const char* pszOutput)
         return 1;
     }
     CXmlPropertyHolder result;
-    result.SetString(u"Devices", AnalyzeMassStorage(astrIgnored).SaveToText());
+    CWStringArray astrDevices = AnalyzeMassStorage(astrIgnored);
+    astrDevices.Append(AnalyzeMtp(astrIgnored));
+    result.SetString(u"Devices", astrDevices.SaveToText());
     if (!SaveTextFile(result.ToXml(), CWString::FromUtf8(pszOutput), eTextFileAnsi)) {
         std::fprintf(stderr, "VXWorker: the devices could not be written to %s\n", pszOutput);
         return 1;

@@ -116,7 +116,8 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
     }
 
     CWString strTarget = request.strOutputBase + u"." + pEncoder->pszOutputType;
-    MakeFileNameUnique(strTarget);
+    if (!request.bReservedTarget)
+        MakeFileNameUnique(strTarget);
     g_object_set(pSink, "location", strTarget.ToUtf8().c_str(), nullptr);
     if (gst_element_set_state(spPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         strError = u"The file could not be opened";

@@ -55,6 +55,8 @@ struct SConvertRequest {
     CWString strOutputBase; // the output path without "." and extension
     CWString strEncoderName;
     bool bSameType = false; // the source already has the encoder's type: nothing to do
+    // The output path (base + "." + type) was reserved by the caller: it is written as it is.
+    bool bReservedTarget = false;
 };
 
 inline constexpr int kConvertSucceeded = 1;

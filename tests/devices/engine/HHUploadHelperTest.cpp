@@ -301,6 +301,18 @@ TEST_F(HHUploadHelperTest, PlayCountsMergeWhatTheDeviceAddedSinceItWasLastSeen)
     DevicePlays(u"2");
     EXPECT_EQ(1, pDevice->MergePlayStatsFromDevice()) << "a device that started counting again";
     EXPECT_EQ(11, GetFileNumber(pLibrary, u"Number Plays"));
+
+    // The next run remembers what the device showed.
+    const CWString strUID = pDevice->GetDeviceUID();
+    m_spMap = std::make_unique<CHHDeviceMap>();
+    m_spMap->Init();
+    (void)m_spMap->EnumDevices();
+    pDevice = m_spMap->FindManager(strUID);
+    ASSERT_NE(nullptr, pDevice);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pDevice->HasRetrievedFiles(); }));
+    DevicePlays(u"2");
+    EXPECT_EQ(0, pDevice->MergePlayStatsFromDevice());
+    EXPECT_EQ(11, GetFileNumber(pLibrary, u"Number Plays"));
 }
 
 TEST_F(HHUploadHelperTest, AnHourEitherWayIsADaylightSavingShift)

@@ -1,19 +1,22 @@
-// The built program as a user runs it, headless: a 30-song library imported earlier and a
-// folder device remembered from an earlier run, set to synchronise its audio and already holding
-// 18 of the songs. The upload command, given through the command bus, builds the transfer list
-// of the 12 songs the device lacks, shows "Sync 12 files - ... Available" and hands exactly those
-// songs to the transfer worker.
+// The built program as a user runs it, headless: a library of 30 songs and 3 WAV recordings
+// imported earlier and a folder device remembered from an earlier run, set to synchronise its
+// audio, playing only MP3 files and already holding 18 of the songs. The upload command, given
+// through the command bus, builds the transfer list of the 15 files the device lacks, shows
+// "Sync 15 files - ... Available", and the transfer worker copies the songs onto the device and
+// converts the recordings to MP3 on the way; its temporary folder is gone afterwards.
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
+#include "support/WavFixture.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
@@ -24,6 +27,7 @@ namespace {
 constexpr char kSyncingDeviceUID[] = "{3C1F7A52-90B4-4E1D-8F6A-2B7D9C04E5A1}";
 constexpr int kSongCount = 30;
 constexpr int kSongsOnDevice = 18;
+constexpr int kRecordingCount = 3;
 // The upload command for device number 1 with the sync bit, without messages.
 constexpr char kUploadCommand[] = "command 23015 65537\n";
 
@@ -32,8 +36,12 @@ protected:
     fs::path Device() const { return HomePath() / "pocket"; }
     fs::path Music() const { return HomePath() / "Music"; }
     static std::string SongName(int i) { return "song" + std::to_string(100 + i) + ".mp3"; }
+    static std::string RecordingName(int i) { return "take" + std::to_string(i); }
     void WriteSongs() const
     {
+        fs::create_directories(Music());
+        for (int i = 0; i < kRecordingCount; ++i)
+            WriteTestWav(Music() / (RecordingName(i) + ".wav"));
         fs::create_directories(Music());
         fs::create_directories(Device() / "Music");
         for (int i = 0; i < kSongCount; ++i) {
@@ -55,6 +63,8 @@ protected:
         ASSERT_TRUE(device.WriteString(u"Proxy Device Path", CWString::FromUtf8(Device().string())));
         ASSERT_TRUE(device.WriteString(u"Displayable Name", u"Pocket"));
         ASSERT_TRUE(device.WriteString(u"Sync Media Types", u"Audio"));
+        ASSERT_TRUE(device.WriteString(u"Forced Setting - Supported File Types", u"mp3"));
+        ASSERT_TRUE(device.WriteString(u"Conversion - Encoder (1)", u"MP3 Encoder"));
         devices.Close();
         device.Close();
         CloseSettingsRegistry();
@@ -70,7 +80,7 @@ protected:
     }
 };
 
-TEST_F(HandheldUploadProcessTest, TheUploadCommandSendsTheSongsTheDeviceLacksToTheWorker)
+TEST_F(HandheldUploadProcessTest, TheUploadCommandCopiesAndConvertsWhatTheDeviceLacks)
 {
     WriteSongs();
     const pid_t nImport = StartProgram({"/SilentImport", Music().string()});
@@ -89,35 +99,40 @@ TEST_F(HandheldUploadProcessTest, TheUploadCommandSendsTheSongsTheDeviceLacksToT
     const bool bRetrieved = bShown && WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t" +
                                                         std::to_string(kSongsOnDevice) + " files");
     const bool bUploaded = bRetrieved && WriteProgramInput(input, kUploadCommand) &&
-                           WaitForProgramLog("CHHUploadWorker::Start\tNo transfer worker");
-    const bool bEnded = bUploaded && WaitForProgramLog("CHHManager::Upload");
+                           WaitForProgramLog("CHHUploadHelper::OnUploadComplete\tTransfer ended");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bRetrieved) << "the device's plug-in did not list its songs";
-    ASSERT_TRUE(bUploaded) << "the upload command never reached the worker";
-    EXPECT_TRUE(bEnded);
+    ASSERT_TRUE(bUploaded) << "the upload never ended";
 
     const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
     const std::string strStatus = LogLineText(strLog, "CHHUploadHelper::UploadFiles\tSync ");
-    EXPECT_EQ(0u, strStatus.find("CHHUploadHelper::UploadFiles\tSync 12 files - ")) << strStatus;
+    EXPECT_EQ(0u, strStatus.find("CHHUploadHelper::UploadFiles\tSync 15 files - ")) << strStatus;
     EXPECT_NE(std::string::npos, strStatus.find(" Available")) << strStatus;
+    EXPECT_NE(std::string::npos, strLog.find("CHHUploadHelper::OnUploadComplete\tTransfer ended: finished 1, " +
+                                             std::to_string(kSongCount + kRecordingCount) + " device files"))
+        << "every file sent is a device file now, and the transfer finished";
 
-    const std::string strWorker = LogLineText(strLog, "CHHUploadWorker::Start\tUpload of ");
-    int64_t nBytes = 0;
-    for (int i = kSongsOnDevice; i < kSongCount; ++i)
-        nBytes += static_cast<int64_t>(fs::file_size(Music() / SongName(i)));
-    const std::string strHead = "CHHUploadWorker::Start\tUpload of 12 files (" + std::to_string(nBytes) +
-                                " bytes), 0 to delete, 0 playlists: ";
-    ASSERT_EQ(0u, strWorker.find(strHead)) << strWorker;
-    std::set<std::string> setExpected;
-    for (int i = kSongsOnDevice; i < kSongCount; ++i)
-        setExpected.insert((Music() / SongName(i)).string());
-    std::multiset<std::string> setReceived;
-    std::string strList = strWorker.substr(strHead.size()) + " | ";
-    for (size_t nAt = 0, nBar = 0; (nBar = strList.find(" | ", nAt)) != std::string::npos; nAt = nBar + 3)
-        setReceived.insert(strList.substr(nAt, nBar - nAt));
-    EXPECT_EQ(std::multiset<std::string>(setExpected.begin(), setExpected.end()), setReceived)
-        << "the worker gets each song the device lacks once, and no other";
+    std::map<std::string, fs::path> mapOnDevice;
+    for (const auto& entry : fs::recursive_directory_iterator(Device()))
+        if (entry.is_regular_file())
+            mapOnDevice[entry.path().filename().string()] = entry.path();
+    EXPECT_EQ(static_cast<size_t>(kSongCount + kRecordingCount), mapOnDevice.size());
+    for (int i = kSongsOnDevice; i < kSongCount; ++i) {
+        ASSERT_TRUE(mapOnDevice.contains(SongName(i))) << SongName(i);
+        EXPECT_EQ(ReadTextFile((Music() / SongName(i)).string()), ReadTextFile(mapOnDevice[SongName(i)].string()));
+    }
+    for (int i = 0; i < kRecordingCount; ++i) {
+        const std::string strName = RecordingName(i) + ".mp3";
+        ASSERT_TRUE(mapOnDevice.contains(strName)) << strName;
+        const std::string strBytes = ReadTextFile(mapOnDevice[strName].string());
+        ASSERT_GT(strBytes.size(), 2u);
+        EXPECT_TRUE(strBytes.rfind("ID3", 0) == 0 || static_cast<unsigned char>(strBytes[0]) == 0xFF)
+            << "an MP3 file, not the recording copied";
+        EXPECT_TRUE(fs::exists(Music() / (RecordingName(i) + ".wav"))) << "the source stays";
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(HomePath()))
+        EXPECT_NE("HHUpload", entry.path().filename().string()) << "the transfer's temporary folder stays behind";
 }
 
 } // namespace

@@ -123,6 +123,12 @@ TEST_F(PDTTableTest, AnEntrySetsTheDevicesTypeNameAndValues)
         CHHManager* pOther = map.CreateManager();
         LoadPDTInfo(*m_spTable, CWString(), *pOther, true);
         EXPECT_EQ(kHHDeviceWMDM, pOther->GetDeviceType()) << "no entry: an unknown type is taken as a media device";
+
+        CHHManager* pMtp = map.CreateManager();
+        pMtp->GetDescription().SetString(u"PluginName", u"Media Devices (MTP)");
+        LoadPDTInfo(*m_spTable, CWString(), *pMtp, true);
+        EXPECT_EQ(kHHDevicePlugin, pMtp->GetDeviceType()) << "a player found over MTP goes to its plug-in";
+        EXPECT_EQ(CWString(u"Media Devices (MTP)"), pMtp->GetPluginName());
     }
     ClosePreferencesKey();
 }

@@ -81,6 +81,8 @@ public:
     // Shows the busy display over the window once (later calls keep the first). 1.
     int ShowBusy(HWND hWnd, const CWString& strText);
     CBusyDisplay* GetBusyDisplay() const { return m_spBusy.get(); }
+    // Why a drop or paste failed: the default text, or the one the failing operation stored.
+    CWString GetErrorMessage() const { return m_strMessage; }
 
     // ---- The plain fields (their reset values in Reset)
     int m_bFilled = 0;

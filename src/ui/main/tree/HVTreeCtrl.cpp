@@ -469,7 +469,7 @@ int CHVTreeCtrl::ExecuteTransfer(CTransferData& transfer)
     if (bGroup)
         pFiles->ConfirmChangeGroup(kChangeGroupThreshold);
     if (!nResult)
-        ShowMessageBox(transfer.m_strMessage, Translate(u"Information"));
+        ShowMessageBox(transfer.GetErrorMessage(), Translate(u"Information"));
     else if (transfer.m_nRefresh != 0)
         PostHVCommandArgs(kTreeCmdRefresh);
     return nResult;

@@ -76,10 +76,15 @@ TEST_F(CTransferDataTest, FreshPayloadHasTheResetValues)
     data.SetDropAction(u"Play", 1);
     EXPECT_TRUE(data.IsDropAction(u"Play"));
     EXPECT_FALSE(data.IsDropAction(u"play"));
+    data.m_strMessage = u"The device is full.";
+    const CWString strKept = data.GetErrorMessage();
     data.Reset(1);
     ExpectDefaultActions(data);
     EXPECT_EQ(data.m_nRefresh, 1);
     EXPECT_FALSE(data.IsDropAction(u"Play"));
+    EXPECT_EQ(strKept, u"The device is full.") << "a copy keeps its text after the reset";
+    EXPECT_EQ(data.GetErrorMessage(),
+              u"This operation can not be completed because the desired action is ambiguous or not possible.");
 }
 
 TEST_F(CTransferDataTest, SetFilesCopiesAndAnEmptyListLeavesNone)

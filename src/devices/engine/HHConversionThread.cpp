@@ -1,0 +1,130 @@
+// The conversion of one file for the device, on its own thread: pictures become JPEG files,
+// audio is decoded and encoded with the device's encoder. Outputs go to the transfer's
+// temporary folder under names reserved on creation, so two conversions never share one.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "devices/engine/HHImageConversion.h"
+#include "devices/engine/HHUploadWorkerThreads.h"
+#include "system/files/PathText.h"
+#include "system/log/LogScope.h"
+#include "tools/convert/AudioConverter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxNumberedNames = 10000;
+
+// folder + title (+ " (n)") + "." + extension, created empty so no one else takes it; empty
+// when none could be made.
+CWString ReserveOutputPath(const CWString& strFolder, const CWString& strTitle, const CWString& strExtension)
+{
+    const CWString strBase = strFolder + MakeSafePath(strTitle.IsEmpty() ? CWString(u"file") : strTitle, eSafeName);
+    for (int n = 0; n < kMaxNumberedNames; ++n) {
+        const CWString strPath = (n == 0 ? strBase : CWString::FormatNew(u"%s (%d)", strBase, n)) + u"." + strExtension;
+        const int nFd = ::open(strPath.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (nFd >= 0) {
+            ::close(nFd);
+            return strPath;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return CWString();
+}
+
+void RemoveOutputFile(const CWString& strPath)
+{
+    std::error_code error;
+    fs::remove(fs::path(strPath.ToUtf8()), error);
+}
+
+} // namespace
+
+CHHUploadWorkerConversionThread::CHHUploadWorkerConversionThread(CHHUploadWorker& worker, int nIndex,
+                                                                 SHHConversionJob job)
+    : CHHUploadStageThread(worker), m_nIndex(nIndex), m_job(std::move(job))
+{
+    Launch();
+}
+
+CHHUploadWorkerConversionThread::~CHHUploadWorkerConversionThread()
+{
+    (void)Stop(kStageStopTimeoutMs);
+}
+
+int CHHUploadWorkerConversionThread::Thread()
+{
+    CLogScope scope(eLogHandheld, u"CHHUploadWorkerConversionThread::Thread");
+    CWString strOutput;
+    bool bConverted = false;
+    if (m_job.strMediaType == u"Image")
+        bConverted = ConvertImage(strOutput);
+    else if (m_job.strMediaType == u"Video")
+        bConverted = ConvertVideo(strOutput);
+    else
+        bConverted = ConvertAudio(strOutput);
+    if (bConverted) {
+        m_result.strOutput = strOutput;
+    } else {
+        scope.Log(u"Not converted: %s", m_job.strSource);
+        if (strOutput.IsNotEmpty())
+            RemoveOutputFile(strOutput);
+    }
+    PostEnd(bConverted);
+    return bConverted ? 1 : 0;
+}
+
+bool CHHUploadWorkerConversionThread::ConvertImage(CWString& strOutput)
+{
+    const CHHImageConversionSettings settings(m_job.nImageMode, m_job.nImageWidth, m_job.nImageHeight);
+    strOutput = ReserveOutputPath(m_worker.GetTempFolder(), m_job.strTitle, u"jpg");
+    return strOutput.IsNotEmpty() && !ShouldStop() && settings.Convert(m_job.strSource, strOutput);
+}
+
+bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
+{
+    // Videos go to the device through the video converter, which this program does not have.
+    strOutput.Empty();
+    return false;
+}
+
+bool CHHUploadWorkerConversionThread::ConvertAudio(CWString& strOutput)
+{
+    const SConversionEncoder* pEncoder = CConversionEncoders::FindEncoder(m_job.strEncoderName);
+    if (!pEncoder)
+        return false;
+    strOutput = ReserveOutputPath(m_worker.GetTempFolder(), m_job.strTitle, pEncoder->pszOutputType);
+    if (strOutput.IsEmpty())
+        return false;
+    SConvertRequest request;
+    request.strSource = m_job.strSource;
+    request.strOutputBase = strOutput.Left(strOutput.GetLength() - CWString(pEncoder->pszOutputType).GetLength() - 1);
+    request.strEncoderName = m_job.strEncoderName;
+    request.bReservedTarget = true;
+    const auto Progress = [](int nKind, int nPercent, void* pContext) -> int {
+        auto* pThis = static_cast<CHHUploadWorkerConversionThread*>(pContext);
+        if (nKind == kConvertProgressPump)
+            return 1;
+        if (nPercent >= 0)
+            (void)pThis->m_worker.SetFileProgress(pThis->m_nIndex, nPercent);
+        return pThis->ShouldStop() ? 0 : 1;
+    };
+    CWString strWritten;
+    CWString strError;
+    const int nResult = ConvertAudioFile(request, Progress, this, strWritten, strError);
+    if (nResult != kConvertSucceeded)
+        LogLine(eLogHandheld, u"CHHUploadWorkerConversionThread::ConvertAudio", u"%s", strError);
+    return nResult == kConvertSucceeded;
+}
+
+void CHHUploadWorkerConversionThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
+{
+    if (nCode == kStageEndCode)
+        (void)m_worker.NotifyConversionFinished(m_nIndex, this, nArgument != 0, m_result);
+}

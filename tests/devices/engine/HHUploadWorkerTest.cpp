@@ -1,0 +1,470 @@
+// The transfer worker on a library of 20 files (16 MP3 songs, 4 WAV recordings) and a folder
+// device that plays only MP3 files, served by the "Portable Drives" plug-in: a sync sends every
+// file (the recordings converted), the playlists and the device's end; cancelling stops at once
+// and tells the device only once it was sent files; the progress weights; the playlists' names;
+// picture conversion.
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "devices/engine/HHDeviceMap.h"
+#include "devices/engine/HHDeviceServices.h"
+#include "devices/engine/HHImageConversion.h"
+#include "devices/engine/HHUploadHelper.h"
+#include "devices/engine/HHUploadWorkerThreads.h"
+#include "devices/engine/TransferStatusChecker.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+#include "support/WavFixture.h"
+#include "system/folders/Folders.h"
+#include "system/log/DebugLog.h"
+#include "system/settings/Preferences.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/MessageBox.h"
+#include "system/window/MessagePump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWorkerSongCount = 16;
+constexpr int kWorkerRecordingCount = 4;
+
+class HHUploadWorkerTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+        (void)CThreadNotificationWindow::EnsureCreated();
+        STransferCheckerPauses pauses;
+        pauses.nStartMs = 0;
+        pauses.nBetweenFilesMs = 0;
+        pauses.nIdleTurns = 0;
+        SetTransferCheckerPauses(pauses);
+        m_spCore = std::make_unique<CHVDBCore>();
+        fs::create_directories(HomePath() / "Library");
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(
+                                      u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+        RegisterOwnDevicePlugins();
+        // The plug-in commands the device got are read back from the log.
+        ASSERT_TRUE(CDebugLog::Instance().Start());
+        SetMessageBoxResponder([](const SMessageBoxRequest&) {
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDYES;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        m_spMap.reset();
+        m_spCore.reset();
+        CDebugLog::Instance().Stop();
+        SetMessageBoxResponder(nullptr);
+        SetTransferCheckerPauses(STransferCheckerPauses());
+        SetHHUploadRetryPauseMs(3000);
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+
+    fs::path Device() const { return HomePath() / "pocket"; }
+    fs::path Music() const { return HomePath() / "Music"; }
+    void MakeLibrary(int nSongs, int nRecordings)
+    {
+        fs::create_directories(Music());
+        fs::create_directories(Device());
+        CMediaDatabase* pDatabase = GetHVDB()->GetMFDB();
+        CMediaInfoArray added(GetHVDB());
+        std::vector<fs::path> aFiles;
+        for (int i = 0; i < nSongs; ++i) {
+            aFiles.push_back(Music() / ("song" + std::to_string(100 + i) + ".mp3"));
+            std::ofstream(aFiles.back(), std::ios::binary)
+                << TaggedMp3Bytes("Title " + std::to_string(i), "Artist " + std::to_string(i % 3), "Album");
+        }
+        for (int i = 0; i < nRecordings; ++i) {
+            aFiles.push_back(Music() / ("take" + std::to_string(i) + ".wav"));
+            WriteTestWav(aFiles.back(), kTestWavSampleRate / 10);
+        }
+        for (const fs::path& file : aFiles)
+            ASSERT_TRUE(pDatabase->AddFile(CWString::FromUtf8(file.string()), &added, kSavedInLibrary, kListModeAppend,
+                                           false, true, kAnalyzeNew, 0, 0, 0, false));
+        m_library = added;
+    }
+    CHHManager* ConnectDevice()
+    {
+        m_spMap = std::make_unique<CHHDeviceMap>();
+        m_spMap->Init();
+        CHHManager* pDevice = m_spMap->CreateManager();
+        CWStringArray astrTypes;
+        astrTypes.Add(u"Audio");
+        pDevice->SetSyncMediaTypes(astrTypes);
+        pDevice->SetDeviceSetting(u"Forced Setting - Supported File Types", u"mp3");
+        pDevice->SetConversionEncoderName(u"MP3 Encoder");
+        pDevice->GetDescription().SetDrivePath(CWString::FromUtf8(Device().string()));
+        pDevice->SaveProxyDevicePath(false);
+        EXPECT_TRUE(pDevice->IsInitialized());
+        EXPECT_TRUE(WaitUntilPumping([&] { return pDevice->HasRetrievedFiles(); }));
+        return pDevice;
+    }
+    template <typename TCondition>
+    static bool WaitUntilPumping(TCondition condition)
+    {
+        for (int i = 0; i < 15000 && !condition(); ++i) {
+            PumpWindowMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
+    }
+    static CHHUploadWorker* WorkerOf(CHHManager* pDevice)
+    {
+        CHHUploadHelper* pHelper = pDevice->GetUploadHelper(false, false);
+        return pHelper ? dynamic_cast<CHHUploadWorker*>(pHelper->GetWorker()) : nullptr;
+    }
+    static size_t CountInLog(const std::string& strText)
+    {
+        const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
+        size_t nCount = 0;
+        for (size_t nAt = strLog.find(strText); nAt != std::string::npos; nAt = strLog.find(strText, nAt + 1))
+            ++nCount;
+        return nCount;
+    }
+    // Files where the device's folders of these artists go: sending there fails.
+    void BlockFolders(const std::vector<std::string>& aNames) const
+    {
+        for (const std::string& strName : aNames)
+            std::ofstream(Device() / strName) << "not a folder";
+    }
+    std::map<std::string, fs::path> DeviceFiles() const
+    {
+        std::map<std::string, fs::path> mapFiles;
+        for (const auto& entry : fs::recursive_directory_iterator(Device()))
+            if (entry.is_regular_file())
+                mapFiles[entry.path().filename().string()] = entry.path();
+        return mapFiles;
+    }
+
+    std::unique_ptr<CHVDBCore> m_spCore;
+    std::unique_ptr<CHHDeviceMap> m_spMap;
+    CMediaInfoArray m_library;
+};
+
+TEST_F(HHUploadWorkerTest, ASyncSendsEveryFileConvertingWhatTheDeviceCannotPlayAndThePlaylists)
+{
+    MakeLibrary(kWorkerSongCount, kWorkerRecordingCount);
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    std::vector<int> anPlaylists;
+    for (const char16_t* pszPath : {u"Rock\\Mix", u"Jazz\\Mix"}) {
+        const int nID = pPlaylists->CreatePlaylistByPath(pszPath, PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+        ASSERT_GT(nID, 0);
+        CMediaInfoArray files(GetHVDB());
+        for (int i = anPlaylists.empty() ? 0 : 1; i < m_library.GetCount(); i += 2)
+            files.Append(m_library.GetKeyAt(i));
+        pPlaylists->SetPlaylistFiles(nID, files, false);
+        anPlaylists.push_back(nID);
+    }
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetSyncPlaylists(anPlaylists);
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+
+    EXPECT_EQ(1, pWorker->GetResult());
+    ASSERT_EQ(kWorkerSongCount + kWorkerRecordingCount, pWorker->GetFileCount());
+    for (int i = 0; i < pWorker->GetFileCount(); ++i)
+        EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(i)) << i;
+    float fDone = 0.0f;
+    float fTotal = 0.0f;
+    pWorker->GetProgressParts(fDone, fTotal);
+    EXPECT_FLOAT_EQ(fTotal - 2.0f, fDone) << "all but the closing reserve is done";
+    const CMediaInfoArray transferred = pWorker->GetTransferredFiles();
+    ASSERT_EQ(kWorkerSongCount + kWorkerRecordingCount, transferred.GetCount());
+    for (int i = 0; i < transferred.GetCount(); ++i)
+        EXPECT_EQ(kSavedDevice, transferred.GetFileAt(i)->GetSavedFlags());
+    EXPECT_EQ(1u, CountInLog("Command = 1028")) << "the device hears the end once";
+
+    const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
+    for (int i = 0; i < kWorkerSongCount; ++i)
+        EXPECT_TRUE(mapOnDevice.contains("song" + std::to_string(100 + i) + ".mp3")) << i;
+    for (int i = 0; i < kWorkerRecordingCount; ++i) {
+        EXPECT_TRUE(mapOnDevice.contains("take" + std::to_string(i) + ".mp3")) << i;
+        EXPECT_FALSE(mapOnDevice.contains("take" + std::to_string(i) + ".wav")) << i;
+    }
+    for (const char* pszName : {"Mix (Rock).m3u", "Mix (Jazz).m3u"}) {
+        ASSERT_TRUE(mapOnDevice.contains(pszName)) << pszName;
+        const std::string strList = ReadTextFile(mapOnDevice.at(pszName).string());
+        EXPECT_EQ(0u, strList.find("#EXTM3U"));
+        EXPECT_EQ(10, std::count(strList.begin(), strList.end(), '\n') - 1) << strList;
+    }
+
+    // The upload's end: the worker goes, its temporary records and folder with it.
+    const CMediaInfoArray records = pWorker->GetTransferRecords();
+    pDevice->OnUploadComplete();
+    EXPECT_EQ(nullptr, WorkerOf(pDevice));
+    EXPECT_FALSE(fs::exists(fs::path(GetTempFolder().ToUtf8()) / "HHUpload"));
+    for (int i = 0; i < records.GetCount(); ++i)
+        EXPECT_NE(nullptr, GetHVDB()->GetFileMap()->GetFile(records.GetKeyAt(i)))
+            << "sent records stay as device files";
+}
+
+TEST_F(HHUploadWorkerTest, CancellingStopsAtOnceAndTellsTheDeviceOnlyAfterFilesWereSent)
+{
+    MakeLibrary(3, 0);
+    CHHManager* pDevice = ConnectDevice();
+    // Before the files: cancelled while the analysis runs, the device never heard of it.
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    pWorker->Cancel(true);
+    EXPECT_EQ(eHHStageFinished, pWorker->GetStage());
+    EXPECT_TRUE(pWorker->IsUserCancelled());
+    EXPECT_EQ(0, pWorker->GetResult());
+    EXPECT_EQ(0u, CountInLog("Command = 1028"));
+    pDevice->OnUploadComplete();
+
+    // While a file waits to be sent again: the device is told the end once, the rest is cancelled.
+    SetHHUploadRetryPauseMs(600000);
+    BlockFolders({"Artist 0", "Artist 1", "Artist 2"});
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFiles; }));
+    ASSERT_TRUE(WaitUntilPumping([&] { return CountInLog("Command = 1025") >= 1; }));
+    pWorker->Cancel(true);
+    EXPECT_EQ(1u, CountInLog("Command = 1025")) << "no second try after the cancel";
+    EXPECT_EQ(1u, CountInLog("Command = 1028"));
+    EXPECT_EQ(eHHFileUploading, pWorker->GetFileState(0));
+    EXPECT_EQ(eHHFileCancelled, pWorker->GetFileState(1));
+    EXPECT_EQ(eHHFileCancelled, pWorker->GetFileState(2));
+    pDevice->OnUploadComplete();
+    for (const auto& [strName, path] : DeviceFiles())
+        EXPECT_EQ(std::string::npos, strName.find(".mp3")) << strName;
+}
+
+TEST_F(HHUploadWorkerTest, ProgressWeighsTheStagesAndTheFileBeingSent)
+{
+    // One file of 10 MB: 1 (analysis) + 1 (its upload) + 10 (device finish) + 2 (reserve).
+    fs::create_directories(Music());
+    fs::create_directories(Device());
+    const fs::path big = Music() / "big.mp3";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << TaggedMp3Bytes("Big", "Artist", "Album");
+        out << std::string(10'000'000, '\0');
+    }
+    CMediaInfoArray added(GetHVDB());
+    ASSERT_TRUE(GetHVDB()->GetMFDB()->AddFile(CWString::FromUtf8(big.string()), &added, kSavedInLibrary,
+                                              kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0, false));
+    CHHManager* pDevice = ConnectDevice();
+    SetHHUploadRetryPauseMs(600000);
+    BlockFolders({"Artist"});
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetFileState(0) == eHHFileUploading; }));
+    EXPECT_TRUE(pWorker->ReportUploadProgress(50));
+    float fDone = 0.0f;
+    float fTotal = 0.0f;
+    pWorker->GetProgressParts(fDone, fTotal);
+    EXPECT_FLOAT_EQ(14.0f, fTotal);
+    EXPECT_FLOAT_EQ(1.5f, fDone);
+    CWString strStatus;
+    ASSERT_TRUE(pWorker->GetFileStatusText(added.GetKeyAt(0), strStatus));
+    EXPECT_NE(-1, strStatus.Find(u"Uploading: 50%")) << strStatus.ToUtf8();
+    EXPECT_FALSE(pWorker->GetFileStatusText(-5, strStatus));
+    EXPECT_GE(pWorker->GetRemainingTime(pWorker->GetProgress()), 0);
+    // What the action window's transfer page shows.
+    CHHDeviceServices services(*m_spMap);
+    SDeviceTransfer transfer;
+    ASSERT_TRUE(services.GetTransfer(pDevice->GetDeviceUID(), transfer));
+    EXPECT_NEAR(1.5 / 14.0, transfer.dFraction, 1e-6);
+    EXPECT_GE(transfer.nRemainingMs, 0);
+    EXPECT_LT(transfer.dBytesPerSecond, 0.0) << "no file was sent yet";
+    pWorker->Cancel(true);
+    EXPECT_FALSE(pWorker->ReportUploadProgress(60)) << "a cancelled transfer asks the device to stop";
+    pDevice->OnUploadComplete();
+}
+
+TEST_F(HHUploadWorkerTest, ConversionsAreKeptInTheirStackAndSentAgainWithoutConverting)
+{
+    MakeLibrary(0, 2);
+    CHHManager* pDevice = ConnectDevice();
+    const fs::path cache = HomePath() / "Kept";
+    fs::create_directories(cache);
+    pDevice->SetUseStackFile(1);
+    pDevice->SetConversionStackLocation(CWString::FromUtf8(cache.string()));
+    auto Sync = [&] {
+        EXPECT_EQ(1, pDevice->Upload(true, false, false, false));
+        CHHUploadWorker* pWorker = WorkerOf(pDevice);
+        EXPECT_TRUE(pWorker && WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+        pDevice->OnUploadComplete();
+    };
+    Sync();
+    // The kept copies: in the stack folder, tagged, in their sources' stacks.
+    std::map<std::string, CMediaFile*> mapKept;
+    for (int nKey = 1; nKey < 64; ++nKey) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->GetFile(nKey);
+        const std::string strPath = pFile ? pFile->GetString(u"Filename").ToUtf8() : std::string();
+        if (strPath.rfind(cache.string(), 0) == 0)
+            mapKept[fs::path(strPath).filename().string()] = pFile;
+    }
+    ASSERT_EQ(2u, mapKept.size());
+    for (const auto& [strName, pKept] : mapKept) {
+        EXPECT_TRUE(strName == "take0.mp3" || strName == "take1.mp3") << strName;
+        EXPECT_TRUE(fs::exists(pKept->GetString(u"Filename").ToUtf8())) << strName;
+        EXPECT_EQ(u"HH Conversion", pKept->GetString(u"Stack Tag"));
+    }
+    EXPECT_EQ(2u, DeviceFiles().size());
+
+    // The device loses the files: the next sync sends the kept copies as they are.
+    fs::remove_all(Device());
+    fs::create_directories(Device());
+    pDevice->RefreshFilesFromDevice(true);
+    ASSERT_EQ(1, pDevice->ResetUploadQueues());
+    Sync();
+    EXPECT_EQ(2u, CountInLog("has a kept conversion"));
+    EXPECT_EQ(2u, CountInLog("CHHUploadWorkerConversionThread::Thread\tStart")) << "only the first sync converted";
+    EXPECT_EQ(2u, DeviceFiles().size());
+    for (const auto& [strName, pKept] : mapKept)
+        EXPECT_TRUE(fs::exists(pKept->GetString(u"Filename").ToUtf8())) << "a kept copy stays after it was sent";
+}
+
+TEST_F(HHUploadWorkerTest, ARemoteFileIsDownloadedFirstAndItsCopyDeletedAfterItWasSent)
+{
+    CHttpTestServer server;
+    const std::string strSong = TaggedMp3Bytes("Remote", "Far", "Away");
+    server.AddFile("remote.mp3", strSong);
+    fs::create_directories(Device());
+    CHHManager* pDevice = ConnectDevice();
+    CMediaFile* pRemote = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    ASSERT_NE(nullptr, pRemote);
+    (void)pRemote->SetString(u"Filename", CWString::FromUtf8(server.Url("/files/remote.mp3")), false);
+    (void)pRemote->SetString(u"Media Type", u"Audio", false);
+    (void)pRemote->SetString(u"Artist", u"Far", false);
+    SHHUploadBatch batch;
+    batch.transferFiles = CMediaInfoArray(GetHVDB());
+    batch.transferFiles.Append(pRemote->GetKey());
+    batch.anFileSizes = {static_cast<int64_t>(strSong.size())};
+    batch.anNeedsConversion = {0};
+    CHHUploadWorker worker(*pDevice, batch);
+    worker.Start();
+    ASSERT_TRUE(WaitUntilPumping([&] { return worker.GetStage() == eHHStageFinished; }));
+    EXPECT_EQ(eHHFileComplete, worker.GetFileState(0));
+    EXPECT_EQ(1, server.GetRequestCount());
+    const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
+    ASSERT_TRUE(mapOnDevice.contains("remote.mp3"));
+    EXPECT_EQ(strSong, ReadTextFile(mapOnDevice.at("remote.mp3").string()));
+    const fs::path temp = fs::path(GetTempFolder().ToUtf8()) / "HHUpload";
+    EXPECT_TRUE(fs::is_empty(temp)) << "the downloaded copy goes once it was sent";
+    EXPECT_EQ(server.Url("/files/remote.mp3"), pRemote->GetString(u"Filename").ToUtf8())
+        << "the library keeps its link";
+}
+
+TEST(HHPlaylistNamesTest, SharedNamesTakeTheirGroupAndStillTakenOnesANumber)
+{
+    struct SCase {
+        std::vector<std::pair<CWString, CWString>> aPlaylists;
+        std::vector<std::string> aExpected;
+    };
+    const SCase kCases[] = {
+        {{{u"Mix", u"Rock\\Mix"}, {u"Mix", u"Jazz\\Mix"}}, {"Mix (Rock)", "Mix (Jazz)"}},
+        {{{u"Mix", u"A\\Rock\\Mix"}, {u"Mix", u"B\\Rock\\Mix"}}, {"Mix (Rock)", "Mix (Rock) (2)"}},
+        {{{u"Mix", u"Mix"}, {u"Mix", u"Rock\\Mix"}}, {"Mix (2)", "Mix (Rock)"}},
+        {{{u"Solo", u"Solo"}, {u"Other", u"Rock\\Other"}}, {"Solo", "Other"}},
+    };
+    for (const SCase& c : kCases) {
+        const CWStringArray astrNames = MakePlaylistDisplayNames(c.aPlaylists);
+        ASSERT_EQ(static_cast<int>(c.aExpected.size()), astrNames.GetCount());
+        for (int i = 0; i < astrNames.GetCount(); ++i)
+            EXPECT_EQ(c.aExpected[static_cast<size_t>(i)], astrNames[i].ToUtf8());
+    }
+}
+
+// A 24-bit BMP of the size, grey.
+void WriteBmp(const fs::path& file, int nWidth, int nHeight)
+{
+    const int nRow = (nWidth * 3 + 3) & ~3;
+    const uint32_t nData = static_cast<uint32_t>(nRow) * static_cast<uint32_t>(nHeight);
+    std::string str = "BM";
+    auto Put = [&](uint32_t nValue, int nBytes) {
+        for (int i = 0; i < nBytes; ++i)
+            str.push_back(static_cast<char>((nValue >> (8 * i)) & 0xFF));
+    };
+    Put(54 + nData, 4);
+    Put(0, 4);
+    Put(54, 4);
+    Put(40, 4);
+    Put(static_cast<uint32_t>(nWidth), 4);
+    Put(static_cast<uint32_t>(nHeight), 4);
+    Put(1, 2);
+    Put(24, 2);
+    Put(0, 4);
+    Put(nData, 4);
+    Put(2835, 4);
+    Put(2835, 4);
+    Put(0, 4);
+    Put(0, 4);
+    str.append(nData, '\x80');
+    std::ofstream(file, std::ios::binary) << str;
+}
+
+TEST_F(HHUploadWorkerTest, PicturesBecomeJpegFilesOfTheDevicesSize)
+{
+    const fs::path picture = HomePath() / "photo.bmp";
+    WriteBmp(picture, 1600, 1200);
+    const fs::path jpeg = HomePath() / "photo.jpeg";
+    struct SCase {
+        int nSetting;
+        const fs::path* pSource;
+        bool bConvert;
+        int64_t nEstimate;
+    };
+    const SCase kCases[] = {
+        {0, &picture, false, -1}, {1, &picture, true, 384000}, {1, &jpeg, false, -1},
+        {2, &jpeg, true, 61440},  {4, &jpeg, true, 96000},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nSetting);
+        const auto settings = CHHImageConversionSettings::FromSetting(c.nSetting, 800, 600);
+        bool bConvert = false;
+        int64_t nEstimate = 0;
+        EXPECT_EQ(1, settings.NeedsConversion(CWString::FromUtf8(c.pSource->string()), bConvert, nEstimate));
+        EXPECT_EQ(c.bConvert, bConvert);
+        EXPECT_EQ(c.nEstimate, nEstimate);
+    }
+
+    const fs::path small = HomePath() / "small.jpg";
+    ASSERT_TRUE(CHHImageConversionSettings::FromSetting(3, 0, 0).Convert(CWString::FromUtf8(picture.string()),
+                                                                         CWString::FromUtf8(small.string())));
+    EXPECT_EQ(0u, ReadTextFile(small.string()).rfind("\xFF\xD8", 0)) << "a JPEG file";
+    // Read back under another name: a 320 x 240 picture.
+    const fs::path copy = HomePath() / "small.data";
+    fs::copy_file(small, copy);
+    bool bConvert = false;
+    int64_t nEstimate = 0;
+    (void)CHHImageConversionSettings::FromSetting(1, 0, 0).NeedsConversion(CWString::FromUtf8(copy.string()), bConvert,
+                                                                           nEstimate);
+    EXPECT_TRUE(bConvert);
+    EXPECT_EQ(320 * 240 / 5, nEstimate);
+    ASSERT_TRUE(CHHImageConversionSettings::FromSetting(1, 0, 0).Convert(CWString::FromUtf8(small.string()),
+                                                                         CWString::FromUtf8(jpeg.string())));
+    EXPECT_FALSE(CHHImageConversionSettings::FromSetting(1, 0, 0).Convert(CWString::FromUtf8(jpeg.string()),
+                                                                          CWString::FromUtf8(jpeg.string())))
+        << "a conversion never writes over its source";
+    EXPECT_FALSE(CHHImageConversionSettings::FromSetting(1, 0, 0).Convert(
+        CWString::FromUtf8((HomePath() / "none.png").string()),
+        CWString::FromUtf8((HomePath() / "none.jpg").string())));
+}
+
+} // namespace
