@@ -32,9 +32,8 @@ void RegisterPlugins(int nPlugins)
 {
     for (int i = 0; i < nPlugins; ++i) {
         const int nCategory = i % 4;
-        auto spKey = OpenSettingsKey(CWString(u"Plugins\\") + kCategories[nCategory] +
-                                         CWString::FormatNew(u"\\Plug-in %d", i),
-                                     kSettingsCreate);
+        auto spKey = OpenSettingsKey(
+            CWString(u"Plugins\\") + kCategories[nCategory] + CWString::FormatNew(u"\\Plug-in %d", i), kSettingsCreate);
         spKey->WriteInt(u"IVersion", kVersions[nCategory]);
         spKey->WriteString(u"Company", u"Bench");
     }

@@ -4,8 +4,8 @@
 
 #include "app/core/HVCommand.h"
 #include "platform/controls/Button.h"
-#include "platform/controls/ListBox.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/TabControl.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/MessageBox.h"
@@ -48,7 +48,9 @@ void Inform(const char16_t* pszText)
 
 } // namespace
 
-CSkinManagerDlg::CSkinManagerDlg(CWnd* pParentWnd) : CDialog(kSkinManagerDlgId, pParentWnd) {}
+CSkinManagerDlg::CSkinManagerDlg(CWnd* pParentWnd) : CDialog(kSkinManagerDlgId, pParentWnd)
+{
+}
 
 BOOL CSkinManagerDlg::OnInitDialog()
 {
@@ -144,8 +146,8 @@ void CSkinManagerDlg::DeleteSelected()
     const SSkinRow row = m_aRows[nRow];
     ESkinDelete eResult = CheckSkinDelete(m_nKind, row.strFolder);
     if (eResult == ESkinDelete::Deleted) {
-        const CWString strQuestion =
-            CWString::FormatNew(Translate(u"Are you sure you want to delete the skin '%s'").GetString(), row.strName);
+        const CWString strQuestion = CWString::FormatNew(
+            Translate(u"Are you sure you want to delete the skin '%s'").GetString(), row.strName);
         if (AskMessageBox(strQuestion, Translate(u"Confirm Deletion"), MB_YESNO, IDNO) != IDYES)
             return;
         eResult = DeleteSkinFolder(m_nKind, row.strFolder);
@@ -177,8 +179,8 @@ void CSkinManagerDlg::InstallPackage(const CWString& strPackage)
         ShowMessageBox(Translate(install.strError), Translate(u"Information"));
         return;
     }
-    const CWString strQuestion =
-        Translate(u"Successfully installed new skin.") + u"\r\n\r\n" + Translate(u"Do you want to apply it now?");
+    const CWString strQuestion = Translate(u"Successfully installed new skin.") + u"\r\n\r\n" +
+                                 Translate(u"Do you want to apply it now?");
     if (AskMessageBox(strQuestion, Translate(u"Confirm Action"), MB_YESNO, IDNO) != IDYES)
         return;
     SetCurrentSkinPath(install.nKind, install.strFolder);

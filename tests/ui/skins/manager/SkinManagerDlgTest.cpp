@@ -104,7 +104,8 @@ TEST_F(CSkinManagerDlgTest, TheLastTabOpensOnTheCurrentSkinAndDeletesAreRefusedO
     EXPECT_EQ("Are you sure you want to delete the skin 'Cedar'", m_astrBoxes[1]);
     EXPECT_FALSE(fs::exists(HomePath() / "program/MiniSkins/Cedar"));
     EXPECT_TRUE(fs::exists(HomePath() / "program/MiniSkins/Birch"));
-    EXPECT_EQ(CWString::FromUtf8((HomePath() / "program/MiniSkins/Amber/").string()), GetCurrentSkinPath(eSkinKindMini));
+    EXPECT_EQ(CWString::FromUtf8((HomePath() / "program/MiniSkins/Amber/").string()),
+              GetCurrentSkinPath(eSkinKindMini));
 }
 
 } // namespace
