@@ -117,12 +117,15 @@ protected:
         EXPECT_TRUE(WaitUntilPumping([&] { return pDevice->HasRetrievedFiles(); }));
         return pDevice;
     }
+    // The stages poll on the installed clock: the manual clock moves as the test waits, or a
+    // stage that looked a moment before its condition came true would wait for ever.
     template <typename TCondition>
-    static bool WaitUntilPumping(TCondition condition)
+    bool WaitUntilPumping(TCondition condition)
     {
         for (int i = 0; i < 15000 && !condition(); ++i) {
             PumpWindowMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Clock().Advance(2);
         }
         return condition();
     }
