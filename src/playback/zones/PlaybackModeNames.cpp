@@ -6,20 +6,20 @@
 
 namespace {
 
-const char16_t* const kTrackChangeModeTexts[] = {u"Standard (gapped)", u"Cross-fade (smooth)", u"Cross-fade (aggressive)",
-                                             u"Gapless"};
+const char16_t* const kTrackChangeModeTexts[] = {u"Standard (gapped)", u"Cross-fade (smooth)",
+                                                 u"Cross-fade (aggressive)", u"Gapless"};
 const char16_t* const kSeekModeTexts[] = {u"Standard", u"Gapless", u"Smooth (fast)", u"Smooth (normal)",
-                                      u"Smooth (slow)"};
+                                          u"Smooth (slow)"};
 const char16_t* const kStopModeTexts[] = {u"Immediate", u"Fadeout (fast)", u"Fadeout (normal)", u"Fadeout (slow)"};
 struct SPrebufferChoice {
     const char16_t* pszName;
     int nMs;
 };
 const SPrebufferChoice kPrebufferChoices[] = {{u"2 seconds", 2000},
-                                  {u"4 seconds", 4000},
-                                  {u"6 seconds (recommended)", 6000},
-                                  {u"10 seconds", 10000},
-                                  {u"20 seconds", 20000}};
+                                              {u"4 seconds", 4000},
+                                              {u"6 seconds (recommended)", 6000},
+                                              {u"10 seconds", 10000},
+                                              {u"20 seconds", 20000}};
 // The order in which the modes with a duration are listed.
 constexpr int kTimedModeOrder[] = {0, 2, 1};
 

@@ -9,6 +9,7 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/controls/ComboBox.h"
+#include "ui/framework/controls/StaticText.h"
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/main/editors/ExpressionEdit.h"
@@ -75,6 +76,8 @@ void CFileTypeSettingsWnd::OnCreateChildren()
                   u"open the file with %s.")
             .GetString(),
         strProduct, strProduct));
+    if (auto* pExplanation = dynamic_cast<VXStatic*>(m_refExplanation.GetRegisteredWnd()))
+        pExplanation->extraFormat = true; // wraps
     m_refMethodLabel = AddLabel(Translate(u"Playback Method:"));
     m_refMethod = AddComboBox(true);
     if (auto* pMethod = dynamic_cast<VXComboBox*>(m_refMethod.GetRegisteredWnd()))
@@ -83,7 +86,8 @@ void CFileTypeSettingsWnd::OnCreateChildren()
     m_refProgram = AddBrowseControl(CWString(), VXBrowseCtrl::ModeFile, kPaneProgramFilter);
     m_refArgumentsLabel = AddLabel(Translate(u"Arguments:"));
     m_spArguments = MakeVXWnd<CExpressionEdit>();
-    (void)m_spArguments->Create(VXWndRef::FromWnd(this), kPaneArgumentsId, kPaneArgumentPresets, kExternalArgumentsRecentName);
+    (void)m_spArguments->Create(VXWndRef::FromWnd(this), kPaneArgumentsId, kPaneArgumentPresets,
+                                kExternalArgumentsRecentName);
     m_spArguments->SetNoEditor(true);
 
     AddCommandHandler(m_refAssociate, [this] { OnEdited(); });
@@ -162,8 +166,7 @@ void CFileTypeSettingsWnd::FillMethodChoice()
     if (!pMethod)
         return;
     const int nFirst = FirstMethod();
-    pMethod->SetSelectionText(m_aSelection.empty() ? GetPlaybackMethodName(0) : GetPlaybackMethodName(nFirst),
-                              &aNames);
+    pMethod->SetSelectionText(m_aSelection.empty() ? GetPlaybackMethodName(0) : GetPlaybackMethodName(nFirst), &aNames);
 }
 
 void CFileTypeSettingsWnd::ApplyEdits(bool bLayout)

@@ -16,7 +16,8 @@ struct SFileTypeColumn {
     const char16_t* pszHeader;
     int nWidth;
 };
-constexpr SFileTypeColumn kFileTypesColumns[] = {{u"File Type", 260}, {u"File Association", 110}, {u"Playback Method", 220}};
+constexpr SFileTypeColumn kFileTypesColumns[] = {
+    {u"File Type", 260}, {u"File Association", 110}, {u"Playback Method", 220}};
 constexpr DWORD kFileTypesListStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
 constexpr int kFileTypesButtonWidth = 140;
 constexpr int kFileTypesButtonHeight = 24;
@@ -137,8 +138,7 @@ int CFileTypeListCtrl::OnSelectionChanged()
 // ---- CFileTypesWnd
 
 CFileTypesWnd::CFileTypesWnd(std::vector<CFileTypeSettings*> aTypes)
-    : m_aTypes(std::move(aTypes)), m_spList(MakeVXWnd<CFileTypeListCtrl>()),
-      m_spPane(MakeVXWnd<CFileTypeSettingsWnd>())
+    : m_aTypes(std::move(aTypes)), m_spList(MakeVXWnd<CFileTypeListCtrl>()), m_spPane(MakeVXWnd<CFileTypeSettingsWnd>())
 {
 }
 

@@ -65,7 +65,7 @@ COutputPluginPtr MakeListedOutputPlugin(const CLibraryHandle& module, int nIndex
 }
 
 void AddOutputModulePlugins(const CWString& strModule, const CWString& strPath, int nIndex, int& nPreselect,
-                      std::vector<SOutputPluginEntry>& aEntries)
+                            std::vector<SOutputPluginEntry>& aEntries)
 {
     CLibraryHandle module;
     if (strModule.IsEmpty() || !module.Load(strModule))
@@ -181,26 +181,31 @@ void CPropertiesPlaybackDlg::AddRows()
     CWStringArray aTrackChanges;
     BuildTrackChangeChoices(m_aTrackChanges, aTrackChanges);
     const CWString strTrackChanges = aTrackChanges.Join(u"|");
-    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackSwitchTracks}),
-                            FindTrackChangeChoice(m_aTrackChanges, settings.betweenTracksMode, settings.betweenTracksMs),
-                            strTrackChanges, nullptr, 1);
-    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackTrimSilence}), settings.trimSilence, CWString());
-    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackGapless}), settings.gaplessSequentialAlbumTracks, CWString());
+    (void)rows.AddNumberRow(
+        Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackSwitchTracks}),
+        FindTrackChangeChoice(m_aTrackChanges, settings.betweenTracksMode, settings.betweenTracksMs), strTrackChanges,
+        nullptr, 1);
+    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackTrimSilence}), settings.trimSilence,
+                            CWString());
+    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackGapless}),
+                            settings.gaplessSequentialAlbumTracks, CWString());
 
     CWStringArray aSeekNames;
     CWStringArray aStopNames;
     GetSeekModeNames(aSeekNames);
     GetStopModeNames(aStopNames);
-    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackStopSeek, u"Seek"}), settings.seekMode, aSeekNames.Join(u"|"), nullptr, 1);
-    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackStopSeek, u"Stop"}), settings.stopMode, aStopNames.Join(u"|"), nullptr, 1);
+    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackStopSeek, u"Seek"}), settings.seekMode,
+                            aSeekNames.Join(u"|"), nullptr, 1);
+    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackStopSeek, u"Stop"}), settings.stopMode,
+                            aStopNames.Join(u"|"), nullptr, 1);
     (void)rows.AddNumberRow(
         Path({kPlaybackAudio, kPlaybackAlternate, kPlaybackSwitchTracks}),
         FindTrackChangeChoice(m_aTrackChanges, settings.betweenTracksModeAlt, settings.betweenTracksMsAlt),
         strTrackChanges, nullptr, 1);
-    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackAlternate, u"Stop"}), settings.stopModeAlt, aStopNames.Join(u"|"), nullptr,
-                            1);
-    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackAlternate, u"Seek"}), settings.seekModeAlt, aSeekNames.Join(u"|"), nullptr,
-                            1);
+    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackAlternate, u"Stop"}), settings.stopModeAlt,
+                            aStopNames.Join(u"|"), nullptr, 1);
+    (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackAlternate, u"Seek"}), settings.seekModeAlt,
+                            aSeekNames.Join(u"|"), nullptr, 1);
     if (GetProductOption(kPlaybackVideoOption)) {
         (void)rows.AddCommandRow(Path({kPlaybackVideo, kPlaybackVideoSettings}));
         (void)rows.AddCommandRow(Path({kPlaybackVideo, kPlaybackDvdSettings}));
@@ -247,8 +252,10 @@ void CPropertiesPlaybackDlg::SaveOptions()
                                             ? anPrebuffers[static_cast<size_t>(nPrebuffer)]
                                             : kPlaybackDefaultPrebufferMs;
     settings.trimSilence = rows.GetRowValueNumber(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackTrimSilence}));
-    settings.gaplessSequentialAlbumTracks = rows.GetRowValueNumber(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackGapless}));
-    ReadTrackChange(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackSwitchTracks}), settings.betweenTracksMode, settings.betweenTracksMs);
+    settings.gaplessSequentialAlbumTracks = rows.GetRowValueNumber(
+        Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackGapless}));
+    ReadTrackChange(Path({kPlaybackAudio, kPlaybackTrackChange, kPlaybackSwitchTracks}), settings.betweenTracksMode,
+                    settings.betweenTracksMs);
     settings.seekMode = rows.GetRowValueNumber(Path({kPlaybackAudio, kPlaybackStopSeek, u"Seek"}));
     settings.stopMode = rows.GetRowValueNumber(Path({kPlaybackAudio, kPlaybackStopSeek, u"Stop"}));
     ReadTrackChange(Path({kPlaybackAudio, kPlaybackAlternate, kPlaybackSwitchTracks}), settings.betweenTracksModeAlt,
@@ -308,5 +315,6 @@ void CPropertiesPlaybackDlg::ShowOutputPluginSettings()
             }
         }
     }
-    ShowMessageBox(Translate(u"The selected output mode does not have any custom settings."), Translate(u"Information"));
+    ShowMessageBox(Translate(u"The selected output mode does not have any custom settings."),
+                   Translate(u"Information"));
 }

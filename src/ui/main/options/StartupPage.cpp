@@ -116,7 +116,8 @@ void CPropertiesStartupDlg::LoadOptions()
 {
     VXPropertyList& rows = GetRows();
     rows.ClearRows();
-    for (const char16_t* pszGroup : {kStartupInterfaceGroup, kStartupActionsGroup, kStartupVolumeGroup, kStartupSessionGroup})
+    for (const char16_t* pszGroup :
+         {kStartupInterfaceGroup, kStartupActionsGroup, kStartupVolumeGroup, kStartupSessionGroup})
         (void)rows.AddGroupRows(Translate(pszGroup) + u"\\", 0);
     LoadModeList();
     if (GetProductOption(kStartupModeOption)) {
@@ -125,20 +126,20 @@ void CPropertiesStartupDlg::LoadOptions()
         if (it == m_anModeValues.end())
             it = std::find(m_anModeValues.begin(), m_anModeValues.end(), 0);
         const int nIndex = it == m_anModeValues.end() ? -1 : static_cast<int>(it - m_anModeValues.begin());
-        (void)rows.AddNumberRow(Path(kStartupInterfaceGroup, Translate(u"Mode")), nIndex, m_astrModeNames.Join(u"|"), nullptr,
-                                1);
+        (void)rows.AddNumberRow(Path(kStartupInterfaceGroup, Translate(u"Mode")), nIndex, m_astrModeNames.Join(u"|"),
+                                nullptr, 1);
     }
     if (GetProductOption(kStartupSplashOptionA) && GetProductOption(kStartupSplashOptionB))
-        (void)rows.AddChoiceSettingRow(Path(kStartupInterfaceGroup, Translate(u"Show splash screen")), kStartupSplashSetting,
-                                       CWString());
+        (void)rows.AddChoiceSettingRow(Path(kStartupInterfaceGroup, Translate(u"Show splash screen")),
+                                       kStartupSplashSetting, CWString());
     (void)rows.AddCheckEditSettingRow(Path(kStartupActionsGroup, Translate(u"Check for updates every: %s days")),
                                       kStartupCheckVersionSetting, 1);
     (void)rows.AddChoiceSettingRow(Path(kStartupActionsGroup, Translate(u"Start playing current playlist")),
                                    kStartupStartPlaybackSetting, CWString());
     (void)rows.AddChoiceSettingRow(Path(kStartupVolumeGroup, Translate(u"Optimize volume for best sound quality")),
                                    kStartupOptimizeVolumeSetting, CWString());
-    (void)rows.AddCheckEditSettingRow(Path(kStartupVolumeGroup, Translate(u"Set volume to") + u": %s%%"), kStartupSetVolumeSetting,
-                                      0);
+    (void)rows.AddCheckEditSettingRow(Path(kStartupVolumeGroup, Translate(u"Set volume to") + u": %s%%"),
+                                      kStartupSetVolumeSetting, 0);
     const CWString strProduct = GetProductDisplayName();
     CWStringArray aRunModes;
     aRunModes.Add(Translate(u"Nothing"));
@@ -147,8 +148,8 @@ void CPropertiesStartupDlg::LoadOptions()
         aRunModes.Add(Translate(u"Quillon (allows library sharing, television recording, etc.)"));
         aRunModes.Add(CWString::FormatNew(Translate(u"%s and Quillon").GetString(), strProduct));
     }
-    (void)rows.AddChoiceSettingRow(Path(kStartupSessionGroup, Translate(u"Run on Windows startup")), kStartupRunModeSetting,
-                                   aRunModes.Join(u"|"));
+    (void)rows.AddChoiceSettingRow(Path(kStartupSessionGroup, Translate(u"Run on Windows startup")),
+                                   kStartupRunModeSetting, aRunModes.Join(u"|"));
     rows.RemoveEmptyGroups();
 }
 
@@ -160,7 +161,8 @@ int CPropertiesStartupDlg::OnOK(WPARAM /*wParam*/, LPARAM /*lParam*/)
     if (rows.FindRowByPath(strModePath)) {
         const int nIndex = rows.GetRowValueNumber(strModePath);
         const bool bListed = nIndex >= 0 && nIndex < static_cast<int>(m_anModeValues.size());
-        (void)GetSettingsHelper().SetInt(kStartupModeSetting, bListed ? m_anModeValues[static_cast<size_t>(nIndex)] : 0);
+        (void)GetSettingsHelper().SetInt(kStartupModeSetting,
+                                         bListed ? m_anModeValues[static_cast<size_t>(nIndex)] : 0);
     }
     WriteAutostart(rows.GetRowValueNumber(Path(kStartupSessionGroup, Translate(u"Run on Windows startup"))));
     return 1;

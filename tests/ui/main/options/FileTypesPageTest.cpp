@@ -31,8 +31,8 @@ struct SFakeType {
 
 // Groups in the order of their first type: Audio, Video, Image.
 const SFakeType kFakeTypes[] = {
-    {u"Alpha Audio", u"alpha", 1, 1, 0, u""},          {u"Delta Video", u"mkv;mp4", 3, 0, 3, u""},
-    {u"Beta Audio", u"beta", 1, 0, 1, u"/opt/beta"},   {u"Foxtrot Image", u"fox", 2, 0, 0, u""},
+    {u"Alpha Audio", u"alpha", 1, 1, 0, u""},           {u"Delta Video", u"mkv;mp4", 3, 0, 3, u""},
+    {u"Beta Audio", u"beta", 1, 0, 1, u"/opt/beta"},    {u"Foxtrot Image", u"fox", 2, 0, 0, u""},
     {u"Gamma Audio", u"gamma", 1, 1, 7, u"/opt/gamma"}, {u"Echo Video", u"avi", 3, 1, 0, u""},
 };
 
@@ -87,7 +87,10 @@ protected:
         Pump();
     }
     VXComboBox& Methods() { return *dynamic_cast<VXComboBox*>(Pane().GetMethodChoice().GetRegisteredWnd()); }
-    int AssociationCheck() { return dynamic_cast<VXCheckbox*>(Pane().GetAssociationBox().GetRegisteredWnd())->checkState; }
+    int AssociationCheck()
+    {
+        return dynamic_cast<VXCheckbox*>(Pane().GetAssociationBox().GetRegisteredWnd())->checkState;
+    }
     void ChooseMethod(int nIndex)
     {
         (void)Methods().SelectIndex(nIndex);

@@ -61,8 +61,9 @@ protected:
     fs::path WriteArgumentRecorder() const
     {
         const fs::path recorder = HomePath() / "record-arguments";
-        std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << (HomePath() / "arguments.tmp").string()
-                                << "\"\nmv \"" << (HomePath() / "arguments.tmp").string() << "\" \""
+        std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \""
+                                << (HomePath() / "arguments.tmp").string() << "\"\nmv \""
+                                << (HomePath() / "arguments.tmp").string() << "\" \""
                                 << (HomePath() / "arguments.txt").string() << "\"\n";
         fs::permissions(recorder, fs::perms::owner_all);
         return recorder;
@@ -95,13 +96,14 @@ TEST_F(FileTypesProcessTest, AFileOfTheTypePlaysInTheChosenExternalProgram)
                          Input(input, Click(kTypesOptionsItemX, kTypesOptionsItemY)) &&
                          WaitForProgramLog("Options page: CD & DVD") &&
                          Input(input, Click(kTypesFileTypesItemX, kTypesFileTypesItemY)) &&
-                         WaitForProgramLog("Options page: File Types") && Input(input, Click(kTypesMp3RowX, kTypesMp3RowY)) &&
-                         Snapshot(input, pageShot);
+                         WaitForProgramLog("Options page: File Types") &&
+                         Input(input, Click(kTypesMp3RowX, kTypesMp3RowY)) && Snapshot(input, pageShot);
     const bool bChosen = bOpened && Input(input, Click(kTypesMethodX, kTypesMethodY)) && Snapshot(input, methodShot) &&
                          Input(input, Click(kTypesCustomProgramX, kTypesCustomProgramY)) &&
-                         Input(input, Click(kTypesProgramX, kTypesProgramY)) && Input(input, "text " + recorder.string() + '\n') &&
-                         Input(input, Click(kTypesArgumentsX, kTypesArgumentsY)) && Input(input, "text \"[Filename]\"\n") &&
-                         Snapshot(input, programShot);
+                         Input(input, Click(kTypesProgramX, kTypesProgramY)) &&
+                         Input(input, "text " + recorder.string() + '\n') &&
+                         Input(input, Click(kTypesArgumentsX, kTypesArgumentsY)) &&
+                         Input(input, "text \"[Filename]\"\n") && Snapshot(input, programShot);
     const size_t nMark = ProgramLogMark();
     const bool bConfirmed = bChosen && Input(input, Click(kTypesOkX, kTypesOkY)) &&
                             WaitForProgramLogAfter(nMark, "OnClose\tCommand: 1");

@@ -64,7 +64,8 @@ protected:
         CToolsModule::ResetForTests();
         std::u16string strOptions;
         for (int nId : anIds)
-            strOptions += u"<Option id=\"" + std::u16string(CWString::FormatNew(u"%d", nId).View()) + u"\" value=\"1\"/>";
+            strOptions += u"<Option id=\"" + std::u16string(CWString::FormatNew(u"%d", nId).View()) +
+                          u"\" value=\"1\"/>";
         CProductInfo* pInfo = GetProductInfo(1);
         ASSERT_NE(nullptr, pInfo);
         ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"><Options>" + strOptions +
@@ -194,8 +195,8 @@ TEST_F(PlaybackPageTest, VideoRowsComeWithTheProductsVideoOption)
     m_spPage.reset();
     UseOptions({20});
     ShowPage();
-    EXPECT_NE(nullptr, m_spPage->GetRows().FindRowByPath(
-                           CPropertiesPlaybackDlg::Path({u"Video", u"DVD playback settings..."})));
+    EXPECT_NE(nullptr,
+              m_spPage->GetRows().FindRowByPath(CPropertiesPlaybackDlg::Path({u"Video", u"DVD playback settings..."})));
 
     std::vector<int> anPages;
     CPropertiesPlaybackDlg::SetEngineSettingsOpener([&](int, int nPage) { anPages.push_back(nPage); });

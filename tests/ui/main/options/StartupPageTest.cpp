@@ -55,7 +55,8 @@ protected:
         CToolsModule::ResetForTests();
         std::u16string strOptions;
         for (int nId : anIds)
-            strOptions += u"<Option id=\"" + std::u16string(CWString::FormatNew(u"%d", nId).View()) + u"\" value=\"1\"/>";
+            strOptions += u"<Option id=\"" + std::u16string(CWString::FormatNew(u"%d", nId).View()) +
+                          u"\" value=\"1\"/>";
         CProductInfo* pInfo = GetProductInfo(1);
         ASSERT_NE(nullptr, pInfo);
         ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"><Options>" + strOptions +
