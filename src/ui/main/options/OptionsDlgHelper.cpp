@@ -18,6 +18,7 @@
 #include "ui/main/options/LibraryFoldersPage.h"
 #include "ui/main/options/PlaybackPage.h"
 #include "ui/main/options/StartupPage.h"
+#include "ui/main/options/TreeViewPage.h"
 
 namespace {
 
@@ -210,6 +211,9 @@ void InstallOptionsDialog()
     });
     RegisterOptionsPage(kOptionsPageStartup, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesStartupDlg>().release());
+    });
+    RegisterOptionsPage(kOptionsPageTreeView, [](const COptionsDlgHelper&) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesTreeViewDlg>().release());
     });
     RegisterOptionsPage(kOptionsPageLibrary, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesLibraryFoldersDlg>().release());

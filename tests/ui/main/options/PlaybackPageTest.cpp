@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -255,6 +256,18 @@ TEST_F(PlaybackPageTest, WithoutOutputModulesTheOnlyEntrySaysSo)
     ASSERT_EQ(1, read.Load());
     EXPECT_EQ(u"", read.outputPluginPath);
     EXPECT_EQ(0, read.outputPluginIndex);
+}
+
+TEST_F(PlaybackPageTest, TheShippedOutputModuleOffersTheSinksOfThisMachine)
+{
+    RegisterShippedOutputPlugin();
+    ShowPage();
+    const std::vector<SOutputPluginEntry>& aEntries = m_spPage->GetOutputPlugins();
+    const auto it = std::find_if(aEntries.begin(), aEntries.end(), [](const SOutputPluginEntry& entry) {
+        return entry.strName == u"No output (fakesink)";
+    });
+    ASSERT_NE(aEntries.end(), it);
+    EXPECT_TRUE(it->strPath.View().ends_with(u"/ZN Output"));
 }
 
 } // namespace
