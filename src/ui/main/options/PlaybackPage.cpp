@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "app/core/HVCore.h"
+#include "core/NumberText.h"
+#include "platform/afx/Wnd.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerCoreSettings.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/caches/CachedFiles.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IOutputPlugin.h"
@@ -15,6 +18,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/kit/FolderBrowseEdit.h"
 #include "ui/framework/LayoutRect.h"
 
 namespace {
@@ -34,6 +38,18 @@ constexpr char16_t kPlaybackVideoSettings[] = u"DirectShow video playback settin
 constexpr char16_t kPlaybackDvdSettings[] = u"DVD playback settings...";
 constexpr char16_t kPlaybackDisplaySettings[] = u"Display settings...";
 constexpr char16_t kPlaybackShippedOutputName[] = u"ZN Output";
+constexpr char16_t kPlaybackImages[] = u"Images";
+constexpr char16_t kPlaybackRaw[] = u"RAW Image Settings";
+constexpr char16_t kPlaybackRawQuality[] = u"RAW Decode Quality";
+constexpr char16_t kPlaybackRawCache[] = u"RAW Cache";
+constexpr char16_t kPlaybackRawDirectory[] = u"RAW Cache Directory";
+constexpr char16_t kPlaybackRawLimit[] = u"Limit Cache Size to: %s MBs";
+constexpr char16_t kPlaybackRawClear[] = u"Clear RAW Cache";
+constexpr char16_t kPlaybackImageSettings[] = u"Image playback settings...";
+constexpr int kPlaybackImagesOption = 19;
+constexpr int kPlaybackRawCacheOption = 149;
+constexpr int kPlaybackDefaultRawLimitMb = 256;
+constexpr int kPlaybackImagePage = 1;
 constexpr int kPlaybackVideoOption = 20;
 constexpr int kPlaybackDefaultPrebufferMs = 6000;
 constexpr int kPlaybackDefaultPrebufferIndex = 2;
@@ -132,6 +148,59 @@ CPropertiesPlaybackDlg::CPropertiesPlaybackDlg(int nZone)
     : m_nZone(nZone), m_spSettings(std::make_unique<CPlayerCoreSettings>(nZone))
 {
     (void)m_spSettings->Load();
+    m_strRawCacheDirectory = CRawImageCacheHelper().GetDirectory();
+}
+
+void CPropertiesPlaybackDlg::AddImageRows()
+{
+    VXPropertyList& rows = GetRows();
+    const CRawImageCacheHelper cache;
+    (void)rows.AddNumberRow(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawQuality}), cache.GetQuality(),
+                            CRawImageCacheHelper::GetQualityNames(), nullptr, 1);
+    if (GetProductOption(kPlaybackRawCacheOption)) {
+        (void)rows.AddNumberRow(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawCache}), cache.GetCacheType(),
+                                CRawImageCacheHelper::GetCacheTypeNames(), nullptr, 1);
+        const CWString strDirectoryPath = Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawDirectory});
+        (void)rows.AddCommandRow(strDirectoryPath);
+        rows.SetRowValueText(strDirectoryPath, Translate(u"Cache Directory: ") + m_strRawCacheDirectory);
+        const int nLimit = cache.GetMaxSize();
+        (void)rows.AddCheckEditRow(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawLimit}), nLimit != 0 ? 1 : 0,
+                                   CWString::FormatNew(u"%d", nLimit));
+        if (CCachedFilesHelper::IsSpecifiedDirectoryType(cache.GetCacheType()))
+            (void)rows.AddCommandRow(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawClear}));
+    }
+    (void)rows.AddCommandRow(Path({kPlaybackImages, kPlaybackImageSettings}));
+}
+
+void CPropertiesPlaybackDlg::SaveImageOptions()
+{
+    if (!GetProductOption(kPlaybackRawCacheOption))
+        return;
+    const VXPropertyList& rows = GetRows();
+    CRawImageCacheHelper cache;
+    cache.AskDeleteOldCache(rows.GetRowValueNumber(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawCache})), false);
+    (void)cache.SetQuality(rows.GetRowValueNumber(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawQuality})));
+    (void)cache.SetDirectory(m_strRawCacheDirectory);
+    int bLimited = 0;
+    CWString strLimit;
+    (void)rows.GetCheckEditValue(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawLimit}), bLimited, strLimit);
+    int nLimit = bLimited ? ParseLeadingInt(strLimit.View()) : 0;
+    if (bLimited && nLimit == 0) {
+        ShowMessageBox(Translate(u"Invalid max cache size.  Setting cache size to 256MBs.."),
+                       Translate(u"Information"));
+        nLimit = kPlaybackDefaultRawLimitMb;
+    }
+    (void)cache.SetMaxSize(nLimit);
+}
+
+void CPropertiesPlaybackDlg::ChooseRawCacheDirectory()
+{
+    CFolderBrowseEdit browse(CWnd::FromHandle(GetHwnd()), Translate(u"Select Base Path"), m_strRawCacheDirectory, true);
+    const CWString strChosen = browse.BrowseForFolder();
+    if (strChosen.IsNotEmpty())
+        m_strRawCacheDirectory = strChosen;
+    GetRows().SetRowValueText(Path({kPlaybackImages, kPlaybackRaw, kPlaybackRawDirectory}),
+                              Translate(u"Cache Directory: ") + m_strRawCacheDirectory);
 }
 
 CPropertiesPlaybackDlg::~CPropertiesPlaybackDlg() = default;
@@ -144,6 +213,7 @@ void CPropertiesPlaybackDlg::OnInitialize()
     AddRows();
     CWStringArray aCollapsed;
     aCollapsed.Add(Path({kPlaybackAudio, kPlaybackAlternate}) + u"\\");
+    aCollapsed.Add(Path({kPlaybackImages, kPlaybackRaw}) + u"\\");
     GetRows().LoadRows(nullptr, &aCollapsed);
 }
 
@@ -206,6 +276,8 @@ void CPropertiesPlaybackDlg::AddRows()
                             aStopNames.Join(u"|"), nullptr, 1);
     (void)rows.AddNumberRow(Path({kPlaybackAudio, kPlaybackAlternate, u"Seek"}), settings.seekModeAlt,
                             aSeekNames.Join(u"|"), nullptr, 1);
+    if (GetProductOption(kPlaybackImagesOption))
+        AddImageRows();
     if (GetProductOption(kPlaybackVideoOption)) {
         (void)rows.AddCommandRow(Path({kPlaybackVideo, kPlaybackVideoSettings}));
         (void)rows.AddCommandRow(Path({kPlaybackVideo, kPlaybackDvdSettings}));
@@ -264,6 +336,7 @@ void CPropertiesPlaybackDlg::SaveOptions()
     settings.seekModeAlt = rows.GetRowValueNumber(Path({kPlaybackAudio, kPlaybackAlternate, u"Seek"}));
     if (!settings.Save(kPlayerCoreOutputPlugin | kPlayerCoreTransitions | kPlayerCoreBuffering))
         scope.Log(u"The playback settings of zone %d were not stored", m_nZone);
+    SaveImageOptions();
 }
 
 int CPropertiesPlaybackDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& strPath)
@@ -281,6 +354,12 @@ int CPropertiesPlaybackDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& s
         ShowEngineSettings(kPlaybackDvdPage);
     else if (matches({kPlaybackAudio, kPlaybackOutputSettings}))
         ShowOutputPluginSettings();
+    else if (matches({kPlaybackImages, kPlaybackImageSettings}))
+        ShowEngineSettings(kPlaybackImagePage);
+    else if (matches({kPlaybackImages, kPlaybackRaw, kPlaybackRawClear}))
+        CRawImageCacheHelper().ClearCache();
+    else if (matches({kPlaybackImages, kPlaybackRaw, kPlaybackRawDirectory}))
+        ChooseRawCacheDirectory();
     return 1;
 }
 

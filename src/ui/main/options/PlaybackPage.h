@@ -59,7 +59,11 @@ public:
 
 private:
     void AddRows();
+    // The "Images" rows, with the RAW image cache's when the product has that cache.
+    void AddImageRows();
     void SaveOptions();
+    void SaveImageOptions();
+    void ChooseRawCacheDirectory();
     void ShowOutputPluginSettings();
     void ShowEngineSettings(int nPage);
     // The choice of a "Switch tracks" row into its mode and milliseconds (kept without a choice).
@@ -69,5 +73,6 @@ private:
     std::unique_ptr<CPlayerCoreSettings> m_spSettings;
     std::vector<SOutputPluginEntry> m_aOutputPlugins;
     std::vector<STrackChangeChoice> m_aTrackChanges;
+    CWString m_strRawCacheDirectory;
     VXWndRef m_refNote;
 };

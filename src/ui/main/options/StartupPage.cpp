@@ -138,7 +138,8 @@ void CPropertiesStartupDlg::LoadOptions()
                                    kStartupStartPlaybackSetting, CWString());
     (void)rows.AddChoiceSettingRow(Path(kStartupVolumeGroup, Translate(u"Optimize volume for best sound quality")),
                                    kStartupOptimizeVolumeSetting, CWString());
-    (void)rows.AddCheckEditSettingRow(Path(kStartupVolumeGroup, Translate(u"Set volume to") + u": %s%%"),
+    // The row puts its text in place of "%s" and shows the rest as it stands: one "%".
+    (void)rows.AddCheckEditSettingRow(Path(kStartupVolumeGroup, Translate(u"Set volume to") + u": %s%"),
                                       kStartupSetVolumeSetting, 0);
     const CWString strProduct = GetProductDisplayName();
     CWStringArray aRunModes;

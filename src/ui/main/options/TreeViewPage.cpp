@@ -100,8 +100,7 @@ void CPropertiesTreeViewDlg::LoadOptions()
     (void)rows.AddNumberRow(Path(kTreeViewThumbnails, kTreeViewExit),
                             pThumbnails ? pThumbnails->GetCleanMode() : kTreeViewDefaultCleanMode, strExitChoices,
                             nullptr, 1);
-    (void)rows.AddChoiceSettingRow(Path(kTreeViewAdvanced, kTreeViewMruRow), kTreeViewMruSetting,
-                                   u"0|1|2|3|4|5|6|7|8");
+    (void)rows.AddChoiceSettingRow(Path(kTreeViewAdvanced, kTreeViewMruRow), kTreeViewMruSetting, u"0|1|2|3|4|5|6|7|8");
 }
 
 int CPropertiesTreeViewDlg::OnOK(WPARAM /*wParam*/, LPARAM /*lParam*/)

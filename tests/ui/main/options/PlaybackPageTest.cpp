@@ -13,6 +13,7 @@
 #include "../../framework/KitTestSupport.h"
 #include "playback/zones/PlaybackModeNames.h"
 #include "playback/zones/PlayerCoreSettings.h"
+#include "system/caches/CachedFiles.h"
 #include "system/modules/IOutputPlugin.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -33,10 +34,7 @@ protected:
     {
         CKitTest::SetUp();
         ASSERT_TRUE(OpenPreferencesKey());
-        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
-            m_astrMessages.push_back(CWString(request.m_strText).ToUtf8());
-            return SMessageBoxAnswer{};
-        });
+        AnswerBoxes();
         m_spParent = MakeVXWnd<kit_test::CRecordingWnd>();
         ASSERT_TRUE(CreateTop(m_spParent.get(), VXRect(0, 0, 700, 600)));
     }
@@ -59,8 +57,16 @@ protected:
                        SWP_NOZORDER | SWP_SHOWWINDOW);
         Pump();
     }
+    // The test answers the boxes (again after the tools module was reset).
+    void AnswerBoxes()
+    {
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrMessages.push_back(CWString(request.m_strText).ToUtf8());
+            return SMessageBoxAnswer{};
+        });
+    }
     // Switches the product's options on (ids) for the pages made from now on.
-    static void UseOptions(std::initializer_list<int> anIds)
+    void UseOptions(std::initializer_list<int> anIds)
     {
         CToolsModule::ResetForTests();
         std::u16string strOptions;
@@ -71,6 +77,7 @@ protected:
         ASSERT_NE(nullptr, pInfo);
         ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"><Options>" + strOptions +
                                     u"</Options></ProductDefinition>"));
+        AnswerBoxes();
     }
     static void RegisterModule(const char16_t* pszName, const std::string& strPath)
     {
@@ -268,6 +275,48 @@ TEST_F(PlaybackPageTest, TheShippedOutputModuleOffersTheSinksOfThisMachine)
     });
     ASSERT_NE(aEntries.end(), it);
     EXPECT_TRUE(it->strPath.View().ends_with(u"/ZN Output"));
+}
+
+TEST_F(PlaybackPageTest, RawCacheRowsShowTheCachesSettingsAndOkStoresThem)
+{
+    UseOptions({19, 149});
+    {
+        CRawImageCacheHelper stored;
+        stored.AskDeleteOldCache(eCacheTemp, true);
+        ASSERT_TRUE(stored.SetQuality(2));
+    }
+    const CDateTime stamp = CRawImageCacheHelper().GetInvalidateStamp();
+    ShowPage();
+    const VXPropertyList& rows = m_spPage->GetRows();
+    const CWString strClear = CPropertiesPlaybackDlg::Path({u"Images", u"RAW Image Settings", u"Clear RAW Cache"});
+    const CWString strLimit = CPropertiesPlaybackDlg::Path(
+        {u"Images", u"RAW Image Settings", u"Limit Cache Size to: %s MBs"});
+    EXPECT_EQ(nullptr, rows.FindRowByPath(strClear)) << "the Temp cache has nothing to clear here";
+    EXPECT_EQ(2, RowValue({u"Images", u"RAW Image Settings", u"RAW Decode Quality"}));
+
+    struct SCase {
+        int bChecked;
+        const char16_t* pszText;
+        int nStored;
+        size_t nMessages;
+    };
+    const SCase kCases[] = {{1, u"0", 256, 1}, {0, u"500", 0, 1}, {1, u"700", 700, 1}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszText).ToUtf8());
+        m_spPage->GetRows().SetRowValueText(
+            strLimit, CWString::FormatNew(u"(1:%d)", c.bChecked) +
+                          CWString::FormatNew(u"(%d:", CWString(c.pszText).GetLength()) + c.pszText + u")");
+        SetRowValue({u"Images", u"RAW Image Settings", u"RAW Cache"}, eCacheDirectoryJpeg);
+        ASSERT_EQ(1, m_spPage->OnOK(0, 0));
+        EXPECT_EQ(c.nStored, CRawImageCacheHelper().GetMaxSize());
+        EXPECT_EQ(c.nMessages, m_astrMessages.size());
+    }
+    EXPECT_EQ(eCacheDirectoryJpeg, CRawImageCacheHelper().GetCacheType());
+    EXPECT_EQ(stamp.GetValue(), CRawImageCacheHelper().GetInvalidateStamp().GetValue())
+        << "the same quality keeps the stamp";
+    m_spPage.reset();
+    ShowPage();
+    EXPECT_NE(nullptr, m_spPage->GetRows().FindRowByPath(strClear));
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/SortingOptions.h"
 #include "system/tools/StringHelper.h"
-#include "system/tools/Translation.h"
 #include "system/tools/ToolsModule.h"
+#include "system/tools/Translation.h"
 #include "ui/main/options/TreeViewPage.h"
 
 namespace {
