@@ -44,6 +44,7 @@
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/SortingOptions.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/ToolsModule.h"
 #include "system/tools/Translation.h"
@@ -51,8 +52,6 @@
 
 namespace {
 
-constexpr int kStartupSortIgnoreArticlesBit = 0x100;
-constexpr int kStartupSortEmptyLastBit = 0x400;
 constexpr int kStartupPartyModeOption = 6;
 constexpr int kStartupSplashOption = 61;
 
@@ -288,16 +287,7 @@ bool CAppStartup::RunSteps()
 
 void CAppStartup::LoadGlobalSettings()
 {
-    CStringHelper* pStrings = GetStringHelper();
-    if (!pStrings)
-        return;
-    CSettingsHelper& settings = GetSettingsHelper();
-    int nOptions = pStrings->GetOptions(0) & ~(kStartupSortIgnoreArticlesBit | kStartupSortEmptyLastBit);
-    if (settings.GetInt(kSortIgnoreArticlesSetting) != 0)
-        nOptions |= kStartupSortIgnoreArticlesBit;
-    if (settings.GetInt(kSortEmptyValuesLastSetting) != 0)
-        nOptions |= kStartupSortEmptyLastBit;
-    pStrings->SetOptions(0, nOptions);
+    ApplySortingOptions();
 }
 
 void CAppStartup::CleanUpPreviousInstalls()

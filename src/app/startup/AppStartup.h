@@ -28,8 +28,6 @@ inline constexpr char16_t kPartyModeSetting[] = u"Party Mode";
 // Numbered settings of start-up.
 inline constexpr int kShowSplashSetting = 13;
 inline constexpr int kStartupRunModeSetting = 21;
-inline constexpr int kSortIgnoreArticlesSetting = 39;
-inline constexpr int kSortEmptyValuesLastSetting = 40;
 
 class CAppStartup final : public IStartupFrameHost {
 public:

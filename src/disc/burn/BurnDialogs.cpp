@@ -13,6 +13,7 @@
 #include "platform/controls/Trackbar.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlaybackModeNames.h"
 #include "playback/zones/PlayerCoreSettings.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
@@ -210,8 +211,6 @@ std::function<bool()>& DspLengthQuery()
 constexpr UINT_PTR kGapTimer = 1;
 constexpr UINT kGapTimerMs = 100;
 constexpr int kSonwerkCommand = 10016;
-const char16_t* const kTransitionModes[] = {u"Standard (gapped)", u"Cross-fade (smooth)", u"Cross-fade (aggressive)",
-                                            u"Gapless"};
 
 } // namespace
 
@@ -235,8 +234,10 @@ BOOL CAudioBurningEffects::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CWnd* pModes = GetDlgItem(kEffectsModeId);
-    for (const char16_t* pszMode : kTransitionModes)
-        (void)pModes->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Translate(pszMode).GetString()));
+    CWStringArray aModes;
+    GetTrackChangeModeNames(aModes);
+    for (const CWString& strMode : aModes)
+        (void)pModes->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strMode.GetString()));
     GetDlgItem(kEffectsDirectId)->SendMessage(BM_SETCHECK, m_bDecodeDirectly ? BST_CHECKED : BST_UNCHECKED);
     GetDlgItem(kEffectsSilenceId)->SendMessage(BM_SETCHECK, m_bOmitSilence ? BST_CHECKED : BST_UNCHECKED);
     (void)pModes->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(std::clamp(m_spSettings->betweenTracksMode, 0, 3)));

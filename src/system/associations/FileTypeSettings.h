@@ -54,6 +54,8 @@ class CFileTypeSettingsArray {
 public:
     // Reads the table, the stored values and the current associations.
     void Load();
+    // Appends a type of the caller's making (an array of chosen types, as tests build).
+    void AddType(std::unique_ptr<CFileTypeSettings> spType) { m_aTypes.push_back(std::move(spType)); }
 
     int GetCount() const { return static_cast<int>(m_aTypes.size()); }
     // Owned by the array; null outside 0..count-1.

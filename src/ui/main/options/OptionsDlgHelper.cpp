@@ -4,15 +4,21 @@
 #include <array>
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "platform/gdi/ImageList.h"
+#include "playback/zones/PlayerCore.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/options/EncodingPage.h"
 #include "ui/main/options/FileLocationPage.h"
+#include "ui/main/options/FileTypesPage.h"
 #include "ui/main/options/GeneralPage.h"
 #include "ui/main/options/LibraryFoldersPage.h"
+#include "ui/main/options/PlaybackPage.h"
+#include "ui/main/options/StartupPage.h"
+#include "ui/main/options/TreeViewPage.h"
 
 namespace {
 
@@ -192,6 +198,22 @@ void InstallOptionsDialog()
     });
     RegisterOptionsPage(kOptionsPageEncoding, [](const COptionsDlgHelper& helper) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesEncodingDlg>(helper.m_strEncodingText).release());
+    });
+    RegisterOptionsPage(kOptionsPageFileTypes, [](const COptionsDlgHelper&) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesFileTypesDlg>().release());
+    });
+    RegisterOptionsPage(kOptionsPagePlayback, [](const COptionsDlgHelper& helper) {
+        // The zone the dialog was opened for, else the one playing now.
+        const CHVPlayerCore* pCore = GetPlayerCore();
+        const int nZone = helper.m_nZoneIndex >= 0 ? helper.m_nZoneIndex : (pCore ? pCore->GetCurrentZone() : 0);
+        RegisterShippedOutputPlugin();
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesPlaybackDlg>(nZone).release());
+    });
+    RegisterOptionsPage(kOptionsPageStartup, [](const COptionsDlgHelper&) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesStartupDlg>().release());
+    });
+    RegisterOptionsPage(kOptionsPageTreeView, [](const COptionsDlgHelper&) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesTreeViewDlg>().release());
     });
     RegisterOptionsPage(kOptionsPageLibrary, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesLibraryFoldersDlg>().release());

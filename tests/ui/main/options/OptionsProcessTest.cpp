@@ -23,9 +23,9 @@ constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
 constexpr int kOptionsItemY = 285;
-// The dialog stands centred on the main window: the page list's fourth entry, "General".
+// The dialog stands centred on the main window: the page list's fifth entry, "General".
 constexpr int kGeneralItemX = 601;
-constexpr int kGeneralItemY = 371;
+constexpr int kGeneralItemY = 393;
 // The search box and the OK button of that dialog.
 constexpr int kSearchX = 960;
 constexpr int kSearchY = 270;
