@@ -38,7 +38,7 @@ constexpr int kEnter = 0x0D;
 constexpr int kEscape = 0x1B;
 constexpr int kSpace = 0x20;
 constexpr int kDown = 0x28;
-constexpr auto kInputSettling = std::chrono::milliseconds(400);
+constexpr auto kInputSettling = std::chrono::milliseconds(300);
 
 class AccessControlProcessTest : public CHalvoraTest {
 protected:
@@ -90,7 +90,9 @@ protected:
         const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
         const fs::path log = HomePath() / "data" / "Log.txt";
         const std::string strFiles = "CFileViewListCtrl::ReloadFiles\t" + std::to_string(nFiles) + " files";
-        for (int y = rcTree.top + 10; y < rcTree.top + 80; y += 17) {
+        // Start, Playing Now, then Audio: its row first, the others only when the layout moved it.
+        for (const int nRow : {2, 3, 1, 0, 4}) {
+            const int y = rcTree.top + 10 + nRow * 17;
             const size_t nMark = ProgramLogMark();
             if (Input(input, "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n') &&
                 WaitUntil(
