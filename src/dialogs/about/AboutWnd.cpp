@@ -49,7 +49,8 @@ void CAboutWnd::SetPageOpener(std::function<bool(const CWString&)> fnOpener)
 
 bool CAboutWnd::CreateAbout(const VXWndRef& refParent)
 {
-    return CreateChildWindow(this, CWString(), c_pszClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(),
+    const CWString strTitle = Translate(u"About") + u" " + GetProductDisplayName();
+    return CreateChildWindow(this, strTitle, c_pszClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(),
                              refParent);
 }
 
@@ -76,15 +77,16 @@ void CAboutWnd::OnCreateChildren()
     AddChild(picture);
     m_pPicture = static_cast<CSkinImageItem*>(picture.GetItem());
     const auto crText = static_cast<COLORREF>(GetProductInfoInt(0));
-    const auto AddLine = [&](CSkinTextItem*& rpSlot, const CWString& strText) {
-        AddTextItem(rpSlot, true, strText, false, 0, crText, crText, 100, 100, false);
+    // Only the maker's name is enabled: an enabled text item is a link (underlined, hand cursor).
+    const auto AddLine = [&](CSkinTextItem*& rpSlot, const CWString& strText, bool bLink = false) {
+        AddTextItem(rpSlot, bLink, strText, false, 0, crText, crText, 100, 100, false);
     };
     const CHVFlavor* pFlavor = GetFlavor();
     const CWString strEdition = pFlavor ? const_cast<CHVFlavor*>(pFlavor)->GetAboutExtraText() : CWString();
     if (strEdition.IsNotEmpty())
         AddLine(m_pEdition, strEdition);
     AddLine(m_pOwnership, Translate(kAboutOwnershipText));
-    AddLine(m_pMakerLink, Translate(kAboutMakerName));
+    AddLine(m_pMakerLink, Translate(kAboutMakerName), true);
     AddLine(m_pRights, Translate(kAboutRightsText));
     AddLine(m_pPatent, Translate(kAboutPatentText));
 }

@@ -13,9 +13,9 @@ class CSkinImageItem;
 class CSkinTextItem;
 
 // The maker's texts and page.
-inline constexpr char16_t kAboutOwnershipText[] = u"Halvora is made by";
-inline constexpr char16_t kAboutMakerName[] = u"the Halvora developers";
-inline constexpr char16_t kAboutRightsText[] = u"and is free software under the terms of its licence.";
+inline constexpr char16_t kAboutOwnershipText[] = u"Copyright \u00A9 2026 ";
+inline constexpr char16_t kAboutMakerName[] = u"The Halvora developers";
+inline constexpr char16_t kAboutRightsText[] = u"See License.txt.";
 inline constexpr char16_t kAboutPatentText[] = u"No patent is claimed for any part of this program.";
 inline constexpr char16_t kAboutMakerAddress[] = u"https://halvora.org/about";
 

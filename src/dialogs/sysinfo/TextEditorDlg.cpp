@@ -41,6 +41,7 @@ BOOL CTextEditorDlg::OnInitDialog()
     if (!OnCopyToClipboard())
         SetDlgItemText(kTextEditorNote, Translate(u"This text is too long to be copied to the clipboard.").GetString());
     (void)pEdit->PostMessage(EM_SETSEL, 0, 0);
+    (void)pEdit->PostMessage(EM_SCROLLCARET);
     return TRUE;
 }
 

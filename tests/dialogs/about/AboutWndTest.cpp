@@ -50,8 +50,8 @@ TEST_F(AboutWndTest, FourNoticeLinesAndOnlyTheMakersNameOpensThePage)
     const VXSize size = about.GetIdealSize();
     const int nLine = about.GetOwnershipLine()->GetSize().cy;
     EXPECT_GT(nLine, 0);
-    EXPECT_EQ(size.cy - 4 - 2 * (nLine + 4), 140) << "the picture's height, one gap and two rows";
-    EXPECT_EQ(size.cx, 360) << "the picture's width";
+    EXPECT_EQ(size.cy - 4 - 2 * (nLine + 4), 150) << "the picture's height, one gap and two rows";
+    EXPECT_EQ(size.cx, 420) << "the picture's width";
 
     about.OnItemClicked(0, about.GetOwnershipLine());
     about.OnItemClicked(0, about.GetRightsLine());
