@@ -6,6 +6,7 @@
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
+#include "platform/window/Keyboard.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kMakerLinkGap = 6;
 constexpr int kPictureDrawMode = 0;
+constexpr UINT kTakeFocusMessage = WM_APP + 1;
 
 std::function<bool(const CWString&)>& PageOpener()
 {
@@ -153,6 +155,24 @@ void CAboutWnd::OnItemClicked(int, VXSkinItem* pItem)
     const bool bOpened = PageOpener() ? PageOpener()(kAboutMakerAddress) : OpenLinkTarget(kAboutMakerAddress);
     if (!bOpened)
         LogLine(eLogGeneral, u"CAboutWnd", u"The maker's page did not open");
+}
+
+LRESULT CAboutWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    const bool bCloseKey = nMessage == WM_KEYDOWN && (wParam == VK_ESCAPE || wParam == VK_RETURN);
+    if (bCloseKey || (nMessage == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))) {
+        ::DestroyWindow(GetHwnd());
+        return 0;
+    }
+    // The dialog has no control to give the keyboard to: the box takes it once it is in place.
+    if (nMessage == WM_SIZE && !m_bFocusAsked) {
+        m_bFocusAsked = true;
+        ::PostMessageW(GetHwnd(), kTakeFocusMessage, 0, 0);
+    } else if (nMessage == kTakeFocusMessage) {
+        ::SetFocus(GetHwnd());
+        return 0;
+    }
+    return VXItemHostWnd::WindowProc(nMessage, wParam, lParam);
 }
 
 void InstallAboutBox()

@@ -36,6 +36,8 @@ public:
     void OnCreateChildren() override;
     void LayoutChildren(VXLayoutRect& area) override;
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
+    // Enter and Escape (its own, or handed over by the dialog) close the box.
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
     CSkinTextItem* GetEditionLine() const { return m_pEdition; }
     CSkinTextItem* GetMakerLink() const { return m_pMakerLink; }
@@ -59,6 +61,7 @@ private:
     int m_nPictureMargin = 0;
     int m_nRowIndent = 8;
     int m_nGap = 4;
+    bool m_bFocusAsked = false;
 };
 
 void InstallAboutBox();

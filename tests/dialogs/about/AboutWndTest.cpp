@@ -1,5 +1,6 @@
 // The About box's window: without an edition text it holds the four notice lines and no
-// edition row, its picture sets its width, and only the maker's name opens the maker's page.
+// edition row, its picture sets its width, only the maker's name opens the maker's page, and
+// Escape closes it.
 
 #include "dialogs/about/AboutWnd.h"
 
@@ -58,6 +59,11 @@ TEST_F(AboutWndTest, FourNoticeLinesAndOnlyTheMakersNameOpensThePage)
     EXPECT_TRUE(m_astrOpened.empty());
     about.OnItemClicked(0, about.GetMakerLink());
     EXPECT_EQ(m_astrOpened, std::vector<std::string>{"https://halvora.org/about"});
+
+    // Escape, handed over by the dialog around it, closes the box.
+    const HWND hAbout = about.GetHwnd();
+    ::SendMessageW(hAbout, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(::IsWindow(hAbout));
 }
 
 } // namespace
