@@ -21,9 +21,13 @@
 #include "automation/plugins/RemoteServerHelper.h"
 #include "automation/server/AutomationInstall.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "dialogs/about/AboutWnd.h"
+#include "dialogs/access/AccessControlDlg.h"
 #include "dialogs/recorder/RecorderDlg.h"
 #include "dialogs/scheduler/TaskScheduler.h"
 #include "dialogs/streamrecorder/RecordStreamTaskAction.h"
+#include "dialogs/sysinfo/DebugLoggingDlg.h"
+#include "dialogs/sysinfo/TextEditorDlg.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/DiscLookup.h"
@@ -476,6 +480,14 @@ int main(int argc, char** argv)
     InstallStreamRecorder();
     // Tools > "Sound Recorder...", and the timer recordings of "/StartRecord".
     InstallSoundRecorder();
+    // Tools > "Access Control...": its password, then the library-wide filter.
+    InstallAccessControl();
+    // Help > "System Information...".
+    InstallSystemInformation();
+    // Help > "Debug Logging...".
+    InstallDebugLogging();
+    // Help > "About...".
+    InstallAboutBox();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
         CTaskScheduler* pScheduler = GetTaskScheduler();
         return pScheduler && pScheduler->AddRecordStreamTask(nMinutes, strLink, strName, strPlay) == 1;

@@ -1,5 +1,7 @@
 #include "ui/main/commands/GeneralCommandServices.h"
 
+#include <utility>
+
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
@@ -28,6 +30,12 @@ namespace {
 
 constexpr int kWebInfoProductText = 2;
 constexpr int kExpandAllCommand = 25016;
+
+std::function<void()>& InstalledAccessControl()
+{
+    static std::function<void()> s_fnShow;
+    return s_fnShow;
+}
 
 ISecondInstanceHost*& InstalledSecondInstanceHost()
 {
@@ -206,8 +214,14 @@ public:
         (void)SendHVCommand(command);
         LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view scheme view for media type %d", nMediaType);
     }
-    bool HasAccessControl() override { return false; }
-    void ShowAccessControl() override { LogMissing(u"access control dialog"); }
+    bool HasAccessControl() override { return static_cast<bool>(InstalledAccessControl()); }
+    void ShowAccessControl() override
+    {
+        if (InstalledAccessControl())
+            InstalledAccessControl()();
+        else
+            LogMissing(u"access control dialog");
+    }
     void SetServerMode(bool bOn) override
     {
         CHVToolsCore* pTools = GetToolsCore();
@@ -275,4 +289,9 @@ IHVGeneralCommandServices& GetProgramGeneralCommandServices()
 void SetProgramSecondInstanceHost(ISecondInstanceHost* pHost)
 {
     InstalledSecondInstanceHost() = pHost;
+}
+
+void SetProgramAccessControl(std::function<void()> fnShow)
+{
+    InstalledAccessControl() = std::move(fnShow);
 }

@@ -8,6 +8,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 
 #include "app/core/HVCommand.h"
 #include "core/WString.h"
@@ -127,3 +128,5 @@ public:
 // answers over the core's parts).
 IHVGeneralCommandServices& GetProgramGeneralCommandServices();
 void SetProgramSecondInstanceHost(ISecondInstanceHost* pHost);
+// Tools > "Access Control..." (its password and dialog); empty: the command is offered greyed.
+void SetProgramAccessControl(std::function<void()> fnShow);
