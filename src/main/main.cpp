@@ -63,6 +63,7 @@
 #include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/library/LibraryTools.h"
+#include "tools/sync/LibrarySyncJob.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
 #include "tools/tagging/FieldToolDlgs.h"
@@ -460,6 +461,7 @@ int main(int argc, char** argv)
     InstallAudioAnalysisTool();
     InstallImportAnalysisStep();
     InstallConvertFilesTool();
+    InstallLibrarySync();
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
