@@ -57,15 +57,16 @@
 #include "tools/convert/VideoConversionQueue.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/dvdrip/DVDRipHelper.h"
+#include "tools/export/OutputGeneratorDlg.h"
 #include "tools/images/ResizeImagesDlg.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/library/LibraryTools.h"
-#include "tools/sync/LibrarySyncJob.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/sync/LibrarySyncJob.h"
 #include "tools/tagging/FieldToolDlgs.h"
 #include "tools/tagging/FillFromFilenameDlg.h"
 #include "tools/tagging/MoveCopyFieldsDlg.h"
@@ -462,6 +463,7 @@ int main(int argc, char** argv)
     InstallImportAnalysisStep();
     InstallConvertFilesTool();
     InstallLibrarySync();
+    InstallExportList();
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();

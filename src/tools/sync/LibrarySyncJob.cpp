@@ -159,6 +159,9 @@ CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& s
     (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
     (void)pRemote->SetString(kFieldFilename, strSavedName, false);
     strFolder.Replace(u"\\", u"/");
+    // A value that came out empty leaves no empty level behind.
+    while (strFolder.Find(u"//") >= 0)
+        strFolder.Replace(u"//", u"/");
     strFolder.TrimRightSet(u"/");
     const CWString strTitle = MakeSafePath(TitleOf(RemoteFileName(strRemotePath)), eSafeName);
     if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
@@ -186,7 +189,7 @@ int CLibrarySyncJob::Thread()
         scope.Log(u"Gathering files");
         ShowText(Translate(u"Gathering files..."));
         CMediaInfoArray files(spRemote.get());
-        (void)GetSearchResults(spRemote.get(), m_options.BuildMediaTypeSearch(), &files, false, nullptr, true, 0,
+        (void)GetSearchResults(spRemote.get(), m_options.BuildMediaTypeSearch(), &files, false, nullptr, true, 1,
                                nullptr);
 
         scope.Log(u"Sorting files");
@@ -194,7 +197,8 @@ int CLibrarySyncJob::Thread()
         for (int i = 0; i < files.GetCount(); ++i)
             if (CMediaFile* pFile = files.GetFileAt(i))
                 aByDate.emplace_back(pFile->GetNumber(kFieldDateImported), pFile->GetKey());
-        std::stable_sort(aByDate.begin(), aByDate.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(aByDate.begin(), aByDate.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         CMediaInfoArray sorted(spRemote.get());
         for (const auto& [dDate, nKey] : aByDate)
             sorted.Append(nKey);
@@ -206,7 +210,8 @@ int CLibrarySyncJob::Thread()
             if (IsUnmergedField(pField))
                 continue;
             m_apAllFields.push_back(pField);
-            if (!pField->HasFlag(FlagFileProperty | FlagFileDate) && pField->m_strName.CompareNoCase(u"Image File") != 0)
+            if (!pField->HasFlag(FlagFileProperty | FlagFileDate) &&
+                pField->m_strName.CompareNoCase(u"Image File") != 0)
                 m_apReducedFields.push_back(pField);
         }
 
@@ -282,8 +287,7 @@ void CLibrarySyncJob::AnalyzeFiles(HVDB& remote, const CMediaInfoArray& files, s
         }
         if (file.bConvert) {
             file.strLocalPath += u"." + m_options.strEncoderExtension;
-            file.strDownloadParameters =
-                BuildConversionQuery(m_options.strEncoderName, m_options.strEncoderSettings);
+            file.strDownloadParameters = BuildConversionQuery(m_options.strEncoderName, m_options.strEncoderSettings);
         } else {
             file.strLocalPath += u"." + MakeSafePath(strFileType, eSafeName);
         }
@@ -301,7 +305,7 @@ void CLibrarySyncJob::BuildOutOfSyncPlaylist(HVDB& remote)
 {
     (void)remote;
     CMediaInfoArray local(m_pLocal);
-    (void)GetSearchResults(m_pLocal, m_options.BuildMediaTypeSearch(), &local, false, nullptr, true, 0, nullptr);
+    (void)GetSearchResults(m_pLocal, m_options.BuildMediaTypeSearch(), &local, false, nullptr, true, 1, nullptr);
     CMediaInfoArray outOfSync(m_pLocal);
     for (int i = 0; i < local.GetCount(); ++i) {
         const int nKey = local.GetKeyAt(i);
@@ -343,8 +347,8 @@ void CLibrarySyncJob::MergeFiles(HVDB& remote, const std::vector<SMergeFile>& aE
         CMediaFile* pRemote = pRemoteMap->GetFile(aNew[i].nRemoteKey);
         if (!pRemote)
             continue;
-        const CWString strSource =
-            BuildDownloadAddress(pRemote->GetString(kFieldFilename), aNew[i].strDownloadParameters);
+        const CWString strSource = BuildDownloadAddress(pRemote->GetString(kFieldFilename),
+                                                        aNew[i].strDownloadParameters);
         scope.Log(u"Downloading file: %s", aNew[i].strLocalPath);
         if (!m_spRequest->DownloadResumable(strSource, aNew[i].strLocalPath)) {
             scope.Log(u"Download failed (HTTP %d): %s", int(m_spRequest->GetStatus()), aNew[i].strLocalPath);
@@ -401,9 +405,10 @@ void RunLibrarySyncCommand(HWND hOwner)
     if (!pLocal)
         return;
     if (pLocal->IsServerClient()) {
-        ShowMessageBox(Translate(u"Library Sync can only be run when not already connected to a Library Server.\r\n\r\n") +
-                           Translate(u"Please load a local library, and try again."),
-                       Translate(u"Information"));
+        ShowMessageBox(
+            Translate(u"Library Sync can only be run when not already connected to a Library Server.\r\n\r\n") +
+                Translate(u"Please load a local library, and try again."),
+            Translate(u"Information"));
         return;
     }
     SLibrarySyncOptions options;

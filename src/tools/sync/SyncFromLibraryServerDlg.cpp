@@ -95,7 +95,8 @@ void CSyncOptionRows::UpdateLocationRows(VXPropertyList& rows, bool bReadBack)
                 m_options.astrLocations[nType] = strText;
         }
         const bool bIncluded = m_options.abIncluded[nType];
-        (void)rows.AddCheckEditRow(strPath, bIncluded ? 1 : 0, bIncluded ? m_options.astrLocations[nType] : strDisabled);
+        (void)rows.AddCheckEditRow(strPath, bIncluded ? 1 : 0,
+                                   bIncluded ? m_options.astrLocations[nType] : strDisabled);
         rows.SetRowLabel(strPath, Translate(kLocationLabels[nType]) + u": ");
     }
     rows.RefreshRows();
@@ -126,9 +127,9 @@ bool CSyncOptionRows::OnCommand(VXPropertyList& rows, const CWString& strPath)
         return true;
     }
     if (strPath.CompareNoCase(RowPath(kLocationsGroup, kResetRow)) == 0) {
-        const int nAnswer =
-            AskMessageBox(Translate(u"Are you sure you want to reset the file locations to the defaults?"),
-                          Translate(u"Confirm Reset"), MB_YESNO, IDYES);
+        const int nAnswer = AskMessageBox(
+            Translate(u"Are you sure you want to reset the file locations to the defaults?"),
+            Translate(u"Confirm Reset"), MB_YESNO, IDYES);
         if (nAnswer == IDYES) {
             m_options.SetDefaultLocations();
             UpdateLocationRows(rows, false);
@@ -164,8 +165,8 @@ BOOL CSyncFromLibraryServerDlg::OnInitDialog()
         ScreenToClient(&rcList);
         ::ShowWindow(pPlace->m_hWnd, SW_HIDE);
     }
-    (void)m_spRows->Create(VXWndRef::FromHwnd(m_hWnd),
-                           VXRect(rcList.left, rcList.top, rcList.right, rcList.bottom), kSyncOptionListId + 1);
+    (void)m_spRows->Create(VXWndRef::FromHwnd(m_hWnd), VXRect(rcList.left, rcList.top, rcList.right, rcList.bottom),
+                           kSyncOptionListId + 1);
     m_encoders.LoadSettings();
     m_options.LoadSettings();
     m_rowModel.Fill(*m_spRows);
@@ -206,8 +207,8 @@ LRESULT CSyncFromLibraryServerDlg::WindowProc(UINT nMessage, WPARAM wParam, LPAR
 
 void CSyncFromLibraryServerDlg::OnSearch()
 {
-    std::unique_ptr<CBusyDisplay> spBusy(CreateBusyDisplay(m_hWnd, Translate(u"Attempting to find Quillon..."),
-                                                           kBusyDelayMs));
+    std::unique_ptr<CBusyDisplay> spBusy(
+        CreateBusyDisplay(m_hWnd, Translate(u"Attempting to find Quillon..."), kBusyDelayMs));
     CWString strFound;
     if (!FindLocalLibraryServer(strFound) || strFound.IsEmpty())
         ShowInformation(u"Failed to find local Quillon.");

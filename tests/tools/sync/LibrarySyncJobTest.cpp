@@ -25,8 +25,8 @@
 #include "support/HttpTestServer.h"
 #include "system/archive/Zip.h"
 #include "system/tools/MessageBox.h"
-#include "ui/framework/lists/PropertyList.h"
 #include "tools/sync/SyncFromLibraryServerDlg.h"
+#include "ui/framework/lists/PropertyList.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ protected:
     {
         CLibraryTest::SetUp();
         m_spTexts = std::make_shared<std::vector<CWString>>();
-        SetActionProgressPageFactory(
-            [this](const CWString&) { return std::make_unique<CSyncTestPage>(m_spTexts); });
+        SetActionProgressPageFactory([this](const CWString&) { return std::make_unique<CSyncTestPage>(m_spTexts); });
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_aMessages.push_back(CWString(request.m_strText));
             SMessageBoxAnswer answer = DefaultMessageBoxAnswer(request);
@@ -302,8 +301,7 @@ TEST(LibrarySyncOptions, MediaTypeSearchAndOkChecks)
     EXPECT_EQ(u"[Media Type]=[Image],[Data]", options.BuildMediaTypeSearch());
     options.abIncluded = {false, false, false, false};
     EXPECT_EQ(u"[Media Type]=[]", options.BuildMediaTypeSearch());
-    EXPECT_EQ(CWString(u"Please select at least one media type in the file location area."),
-              CWString(options.Check()));
+    EXPECT_EQ(CWString(u"Please select at least one media type in the file location area."), CWString(options.Check()));
     options.abIncluded[eSyncData] = true;
     for (const char16_t* pszAddress : {u"", u"D01O://host:80", u"http://host:80", u"d01o:/host"}) {
         options.strServerAddress = pszAddress;

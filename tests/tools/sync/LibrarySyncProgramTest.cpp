@@ -24,6 +24,7 @@
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
 #include "system/archive/Zip.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
@@ -70,11 +71,12 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // The keys that go down the menu's items (logged after the mark) to the one with the text.
-    static std::string KeysToItem(size_t nMark, const std::string& strText)
+    // Home, then Down to the item of the menu level logged after the mark, then the key that
+    // opens it; empty when it is not there or greyed.
+    static std::string KeysToItem(size_t nMark, const std::string& strText, int nOpenKey)
     {
         std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
-        std::string strKeys;
+        std::string strKeys = "type " + std::to_string(VK_HOME) + '\n';
         for (std::string strLine; std::getline(in, strLine);) {
             const size_t nItem = strLine.find("Menu item: ");
             if (nItem == std::string::npos)
@@ -88,7 +90,7 @@ protected:
             const std::string strState = strItem.substr(0, nBar);
             const bool bSelectable = strState == "enabled" || strState == "submenu" || strState == "toggle";
             if (strName == strText)
-                return bSelectable ? strKeys + "type " + std::to_string(VK_RETURN) + '\n' : std::string();
+                return bSelectable ? strKeys + "type " + std::to_string(nOpenKey) + '\n' : std::string();
             if (bSelectable)
                 strKeys += "type " + std::to_string(VK_DOWN) + '\n';
         }
@@ -113,31 +115,43 @@ TEST_F(LibrarySyncProgramTest, SynchronizeLibrariesBringsTheServersTracksIntoThe
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}};
+    // Option 0 offers the library tools of the File menu.
+    start.aEnvironment = {
+        {"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}, {"HALVORA_PRODUCT_OPTIONS", "0"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bShown = WaitForScreenshot(start.screenshot);
+    // Start-up's background steps end first: the menu then lists what it will run.
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("CLoaderThread::Thread\tFinish");
     const RECT rcBar = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Menu Bar"] : RECT{};
     size_t nMark = ProgramLogMark();
     const bool bMenu = bShown &&
                        WriteProgramInput(Input(), "click " + std::to_string(kFileMenuX) + ' ' +
                                                       std::to_string((rcBar.top + rcBar.bottom) / 2) + '\n') &&
-                       WaitForProgramLogAfter(nMark, "Synchronize Libraries...");
-    const std::string strKeys = bMenu ? KeysToItem(nMark, "Synchronize Libraries...") : std::string();
+                       WaitForProgramLogAfter(nMark, "Exit Halvora");
+    // File > Library > Synchronize Libraries...
+    const std::string strToLibrary = bMenu ? KeysToItem(nMark, "Library", VK_RIGHT) : std::string();
+    nMark = ProgramLogMark();
+    const bool bLibrary = !strToLibrary.empty() && WriteProgramInput(Input(), strToLibrary) &&
+                          WaitForProgramLogAfter(nMark, "Synchronize Libraries...");
+    const std::string strKeys = bLibrary ? KeysToItem(nMark, "Synchronize Libraries...", VK_RETURN) : std::string();
     nMark = ProgramLogMark();
     const bool bDialog = !strKeys.empty() && WriteProgramInput(Input(), strKeys) &&
                          WaitForProgramLogAfter(nMark, "Library Sync options shown");
     const std::string strAddress = "d01o://" + server.Url("").substr(7);
     const fs::path dialogShot = HomePath() / "dialog.png";
-    const bool bTyped = bDialog && WriteProgramInput(Input(), "text " + strAddress + "\nsnapshot " +
-                                                                  dialogShot.string() + '\n') &&
+    const bool bTyped = bDialog &&
+                        WriteProgramInput(Input(), "text " + strAddress + "\nsnapshot " + dialogShot.string() + '\n') &&
                         WaitForScreenshot(dialogShot);
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep && fs::exists(dialogShot))
         fs::copy_file(dialogShot, fs::path(pszKeep) / "library-sync.png", fs::copy_options::overwrite_existing);
     const bool bComplete = bTyped && WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
                            WaitForProgramLogAfter(nMark, "Complete (");
+    if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep)
+        fs::copy_file(HomePath() / "data" / "Log.txt", fs::path(pszKeep) / "library-sync-log.txt",
+                      fs::copy_options::overwrite_existing);
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bMenu) << "the File menu did not open";
+    ASSERT_TRUE(bLibrary) << "File > Library did not open";
     ASSERT_FALSE(strKeys.empty()) << "no enabled Synchronize Libraries... in the File menu";
     ASSERT_TRUE(bDialog) << "the Library Sync dialog did not open";
     ASSERT_TRUE(bTyped);
