@@ -94,10 +94,14 @@ void CSyncOptionRows::UpdateLocationRows(VXPropertyList& rows, bool bReadBack)
             if (strText != strDisabled)
                 m_options.astrLocations[nType] = strText;
         }
+        // The row's own text keeps the location, so checking it again brings it back.
         const bool bIncluded = m_options.abIncluded[nType];
-        (void)rows.AddCheckEditRow(strPath, bIncluded ? 1 : 0,
-                                   bIncluded ? m_options.astrLocations[nType] : strDisabled);
-        rows.SetRowLabel(strPath, Translate(kLocationLabels[nType]) + u": ");
+        CWString strValue;
+        strValue.AppendCountedInt(bIncluded ? 1 : 0);
+        strValue.AppendCountedToken(m_options.astrLocations[nType].View());
+        rows.SetRowValueText(strPath, strValue, 0);
+        rows.SetRowLabel(strPath, Translate(kLocationLabels[nType]) + u": " +
+                                      (bIncluded ? m_options.astrLocations[nType] : strDisabled));
     }
     rows.RefreshRows();
 }
@@ -170,6 +174,8 @@ BOOL CSyncFromLibraryServerDlg::OnInitDialog()
     m_encoders.LoadSettings();
     m_options.LoadSettings();
     m_rowModel.Fill(*m_spRows);
+    // Every group opens: the whole list fits the dialog.
+    m_spRows->LoadRows(nullptr, nullptr);
     SetDlgItemText(kSyncAddressId, m_options.strServerAddress.GetString());
     if (CWnd* pAddress = GetDlgItem(kSyncAddressId))
         ::SetFocus(pAddress->m_hWnd);

@@ -321,19 +321,21 @@ TEST_F(LibrarySyncJobTest, LocationRowsKeepAnUncheckedLocationAndResetAsksFirst)
     const CWString strAudio = CSyncOptionRows::LocationRowPath(eSyncAudio);
     const CWString strRule = options.astrLocations[eSyncAudio];
 
+    // The user clears the box: the type is left out and its location kept.
     (void)spRows->AddCheckEditRow(strAudio, 0, strRule);
     model.UpdateLocationRows(*spRows, true);
-    int bChecked = 1;
+    EXPECT_FALSE(options.abIncluded[eSyncAudio]);
+    EXPECT_EQ(strRule, options.astrLocations[eSyncAudio]);
+    // Checked again, the row holds the old location.
+    int bChecked = 0;
     CWString strText;
     (void)spRows->GetCheckEditValue(strAudio, bChecked, strText);
-    EXPECT_EQ(0, bChecked);
-    EXPECT_EQ(u"Disabled (will not be merged)", strText);
-    // Checked again, the row shows the old location.
     (void)spRows->AddCheckEditRow(strAudio, 1, strText);
     model.UpdateLocationRows(*spRows, true);
     (void)spRows->GetCheckEditValue(strAudio, bChecked, strText);
     EXPECT_EQ(1, bChecked);
     EXPECT_EQ(strRule, strText);
+    EXPECT_TRUE(options.abIncluded[eSyncAudio]);
 
     // Reset answered No keeps the locations; Yes brings the defaults.
     m_nAnswer = IDNO;
