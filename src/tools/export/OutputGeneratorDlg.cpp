@@ -67,7 +67,8 @@ CWString COutputGeneratorDlg::WithFormatExtension(const CWString& strFileName, i
 {
     const int nDot = strFileName.ReverseFind(u'.');
     const CWString strTitle = nDot > 0 ? strFileName.Left(nDot) : strFileName;
-    return strTitle + kExtensions[nFormat];
+    // A name still to be typed stays empty rather than becoming a hidden file.
+    return strTitle.IsEmpty() ? CWString() : strTitle + kExtensions[nFormat];
 }
 
 void COutputGeneratorDlg::ShowError(const char16_t* pszText)

@@ -219,12 +219,12 @@ int CLibrarySyncJob::Thread()
         ShowText(Translate(u"Analyzing files..."));
         std::vector<SMergeFile> aExisting;
         std::vector<SMergeFile> aNew;
-        AnalyzeFiles(*spRemote, sorted, aExisting, aNew);
+        AnalyzeFiles(sorted, aExisting, aNew);
 
         if (!IsStopRequested()) {
             scope.Log(u"Building playlist of files not in sync");
             ShowText(Translate(u"Building playlist of files not in sync..."));
-            BuildOutOfSyncPlaylist(*spRemote);
+            BuildOutOfSyncPlaylist();
         }
         if (m_options.bMergeFiles && !IsStopRequested())
             MergeFiles(*spRemote, aExisting, aNew);
@@ -253,7 +253,7 @@ int CLibrarySyncJob::Thread()
     return 1;
 }
 
-void CLibrarySyncJob::AnalyzeFiles(HVDB& remote, const CMediaInfoArray& files, std::vector<SMergeFile>& aExisting,
+void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMergeFile>& aExisting,
                                    std::vector<SMergeFile>& aNew)
 {
     CLogScope scope(eLogDatabase, u"LibrarySync");
@@ -298,12 +298,10 @@ void CLibrarySyncJob::AnalyzeFiles(HVDB& remote, const CMediaInfoArray& files, s
         if (nLocalKey >= 0)
             m_mapLocalToRemote.SetAt(nLocalKey, file.nRemoteKey);
     }
-    (void)remote;
 }
 
-void CLibrarySyncJob::BuildOutOfSyncPlaylist(HVDB& remote)
+void CLibrarySyncJob::BuildOutOfSyncPlaylist()
 {
-    (void)remote;
     CMediaInfoArray local(m_pLocal);
     (void)GetSearchResults(m_pLocal, m_options.BuildMediaTypeSearch(), &local, false, nullptr, true, 1, nullptr);
     CMediaInfoArray outOfSync(m_pLocal);

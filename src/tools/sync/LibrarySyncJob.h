@@ -66,9 +66,8 @@ private:
     };
 
     void ShowText(const CWString& strText);
-    void AnalyzeFiles(HVDB& remote, const CMediaInfoArray& files, std::vector<SMergeFile>& aExisting,
-                      std::vector<SMergeFile>& aNew);
-    void BuildOutOfSyncPlaylist(HVDB& remote);
+    void AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMergeFile>& aExisting, std::vector<SMergeFile>& aNew);
+    void BuildOutOfSyncPlaylist();
     void MergeFiles(HVDB& remote, const std::vector<SMergeFile>& aExisting, const std::vector<SMergeFile>& aNew);
     bool MergeFile(CMediaFile* pRemote, const SMergeFile& file, const std::vector<CLibraryField*>& apFields,
                    bool bSaveTags);

@@ -168,6 +168,7 @@ TEST_F(ListExportTest, GenerateRefusesWithErrorsAndWritesTheChosenRange)
     std::ifstream in(HomePath() / "out" / "Mix.txt", std::ios::binary);
     EXPECT_EQ("|Filename|Name|\n|/other/two.mp3|Left\\|Right|\n", std::string(std::istreambuf_iterator<char>(in), {}));
     EXPECT_EQ(u"Mix.m3u", COutputGeneratorDlg::WithFormatExtension(u"Mix", eExportM3UExtended));
+    EXPECT_EQ(u"", COutputGeneratorDlg::WithFormatExtension(u"", eExportHtml));
     SetMessageBoxResponder({});
 }
 
