@@ -61,6 +61,7 @@
 #include "tools/convert/VideoConversionQueue.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/dvdrip/DVDRipHelper.h"
+#include "tools/export/OutputGeneratorDlg.h"
 #include "tools/images/ResizeImagesDlg.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
@@ -69,6 +70,7 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/sync/LibrarySyncJob.h"
 #include "tools/tagging/FieldToolDlgs.h"
 #include "tools/tagging/FillFromFilenameDlg.h"
 #include "tools/tagging/MoveCopyFieldsDlg.h"
@@ -464,6 +466,8 @@ int main(int argc, char** argv)
     InstallAudioAnalysisTool();
     InstallImportAnalysisStep();
     InstallConvertFilesTool();
+    InstallLibrarySync();
+    InstallExportList();
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();

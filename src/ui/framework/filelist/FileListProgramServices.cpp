@@ -46,6 +46,12 @@ FileListLocationShower& LocationShower()
     return s_fnShower;
 }
 
+FileListExportDialog& ExportDialog()
+{
+    static FileListExportDialog s_fnDialog;
+    return s_fnDialog;
+}
+
 class CProgramFileListOps final : public IFileListOpsServices {
 public:
     int GetDoubleClickAction(CZNFileListCtrl& /*list*/) override
@@ -83,6 +89,12 @@ public:
     {
         if (LocationShower())
             LocationShower()(hList, file, nMode, nTool);
+    }
+    bool HasExportDialog() override { return static_cast<bool>(ExportDialog()); }
+    void ShowExportDialog(CZNFileListCtrl& list, const CWString& strName, intptr_t nParam) override
+    {
+        if (ExportDialog())
+            ExportDialog()(list, strName, nParam);
     }
 };
 
@@ -130,4 +142,9 @@ void SetFileListMenuMaker(FileListMenuMaker fnMaker)
 void SetFileListLocationShower(FileListLocationShower fnShower)
 {
     LocationShower() = std::move(fnShower);
+}
+
+void SetFileListExportDialog(FileListExportDialog fnDialog)
+{
+    ExportDialog() = std::move(fnDialog);
 }

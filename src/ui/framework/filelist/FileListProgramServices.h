@@ -36,3 +36,7 @@ void SetFileListMenuMaker(FileListMenuMaker fnMaker);
 // lists); without one nothing is shown.
 using FileListLocationShower = std::function<void(HWND hList, CMediaInfoArray& file, int nMode, int nTool)>;
 void SetFileListLocationShower(FileListLocationShower fnShower);
+// Shows Export List for the list, named after the view or the playlist (nPlaylistID > 0: that
+// playlist's files). The export tool installs it; without one the command is greyed.
+using FileListExportDialog = std::function<void(CZNFileListCtrl& list, const CWString& strName, intptr_t nPlaylistID)>;
+void SetFileListExportDialog(FileListExportDialog fnDialog);

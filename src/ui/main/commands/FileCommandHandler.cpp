@@ -1,6 +1,7 @@
 #include "ui/main/commands/FileCommandHandler.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/core/ToolsCore.h"
@@ -25,6 +26,12 @@ constexpr int kExitSlimMode = 0;
 constexpr int kExitBaseDisplay = 2;
 constexpr int kExitBaseDivanta = 3;
 
+std::function<void(HWND)>& LibrarySyncCommand()
+{
+    static std::function<void(HWND)> s_fnCommand;
+    return s_fnCommand;
+}
+
 // The folder of a path, with its last "/".
 CWString FolderOf(const CWString& strPath)
 {
@@ -33,6 +40,11 @@ CWString FolderOf(const CWString& strPath)
 }
 
 } // namespace
+
+void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand)
+{
+    LibrarySyncCommand() = std::move(fnCommand);
+}
 
 CHVFileCommandHandler::CHVFileCommandHandler(IHVFileCommandServices* pServices)
     : m_services(pServices ? *pServices : GetProgramFileCommandServices())
@@ -76,6 +88,11 @@ LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
         return m_services.ShowRoduravadProperties(static_cast<int>(nParam)) ? SetShareFlag(nParam, u"RuVeru", true) : 1;
     case HVC_RUVERU_OFF:
         return SetShareFlag(nParam, u"RuVeru", false);
+    case HVC_LIBRARY_SYNC:
+        if (!LibrarySyncCommand())
+            return 0;
+        LibrarySyncCommand()(nullptr);
+        return 1;
     default:
         return 0;
     }
@@ -92,10 +109,11 @@ LRESULT CHVFileCommandHandler::AnswerQuery(int nCode)
     case HVC_LOAD_LIBRARY_FOLDER:
     case HVC_PRINT:
     case HVC_LOAD_LIBRARY:
-    case HVC_LIBRARY_SYNC:
     case HVC_RECOMMEND_PODCAST:
     case HVC_LOAD_LIBRARY_EXTRA:
         return kHVQueryDisabled;
+    case HVC_LIBRARY_SYNC:
+        return LibrarySyncCommand() ? 0 : kHVQueryDisabled;
     default:
         return 0;
     }

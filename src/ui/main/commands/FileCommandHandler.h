@@ -10,6 +10,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 
 #include "app/core/CommandHandler.h"
 #include "core/WString.h"
@@ -73,6 +74,9 @@ private:
     // Open URL's "Show web media options" choice, kept until the program ends.
     bool m_bShowStreamOptions = false;
 };
+
+// What "Synchronize Libraries..." runs (start-up; none: the command is greyed).
+void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand);
 
 // Registers the tools core's maker of the file-command helper (start-up).
 void InstallFileCommandHandler();

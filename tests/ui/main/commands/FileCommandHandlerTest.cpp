@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/HVCommand.h"
 #include "app/core/UICore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "support/HalvoraTest.h"
@@ -355,6 +356,15 @@ TEST_F(FileCommandHandlerTest, ExportLibraryAndImportPlaylistsUseTheChosenFilesA
     for (const int nCode : {HVC_PRINT, HVC_BACKUP_LIBRARY, HVC_RESTORE_LIBRARY, HVC_CLEAR_LIBRARY, HVC_LOAD_LIBRARY})
         EXPECT_EQ(m_handler.HandleCommand(-nCode, 0), kHVQueryDisabled) << nCode;
     EXPECT_EQ(m_handler.HandleCommand(-HVC_EXPORT_LIBRARY_XML, 0), 0) << "left to the bus: offered";
+
+    // Synchronize Libraries is offered once the sync is installed, and runs it.
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LIBRARY_SYNC, 0), kHVQueryDisabled);
+    int nRuns = 0;
+    SetLibrarySyncCommand([&](HWND) { ++nRuns; });
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_LIBRARY_SYNC, 0), 0);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_LIBRARY_SYNC, 0), 1);
+    EXPECT_EQ(1, nRuns);
+    SetLibrarySyncCommand({});
 }
 
 } // namespace

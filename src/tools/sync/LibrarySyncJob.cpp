@@ -1,0 +1,427 @@
+#include "tools/sync/LibrarySyncJob.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "core/Encoding.h"
+#include "core/TextFormat.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/media/ActionProgressPage.h"
+#include "library/organise/LibraryServerClient.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SearchHelper.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/base/Time.h"
+#include "platform/window/UiThread.h"
+#include "system/files/FileName.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/net/HttpRequest.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "tools/sync/SyncFromLibraryServerDlg.h"
+#include "tools/tagging/FilePathRules.h"
+#include "ui/main/commands/FileCommandHandler.h"
+
+namespace {
+
+constexpr int kCodeFinished = 1;
+constexpr DWORD kButtonPollMs = 100;
+constexpr char16_t kJobName[] = u"Library Sync";
+
+const char16_t* const kUnmergedFields[] = {u"Filename",
+                                           u"Thumbnail Info",
+                                           u"Thumbnail Info (Local)",
+                                           u"Thumbnail Offset Small",
+                                           u"Thumbnail Offset Medium",
+                                           u"Thumbnail Offset Large"};
+
+bool IsUnmergedField(const CLibraryField* pField)
+{
+    return std::any_of(std::begin(kUnmergedFields), std::end(kUnmergedFields),
+                       [&](const char16_t* pszName) { return pField->m_strName.CompareNoCase(pszName) == 0; });
+}
+
+// The folder the rule's text names before its first expression: every target must stay in it.
+CWString FixedFolderOf(const CWString& strRule)
+{
+    const int nBracket = strRule.Find(u'[');
+    const CWString strFixed = nBracket < 0 ? strRule : strRule.Left(nBracket);
+    const int nSlash = strFixed.ReverseFind(u'/');
+    return nSlash < 0 ? CWString() : strFixed.Left(nSlash + 1);
+}
+
+bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
+{
+    const std::filesystem::path path = std::filesystem::path(strPath.ToUtf8()).lexically_normal();
+    const std::filesystem::path folder = std::filesystem::path(strFolder.ToUtf8()).lexically_normal();
+    const auto [itFolder, itPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    // A folder path ends in an empty component after its last "/".
+    return (itFolder == folder.end() || (std::next(itFolder) == folder.end() && itFolder->empty())) &&
+           itPath != path.end();
+}
+
+// The name part of a path on the other PC, whichever separator it uses.
+CWString RemoteFileName(const CWString& strRemotePath)
+{
+    const int nSlash = std::max(strRemotePath.ReverseFind(u'/'), strRemotePath.ReverseFind(u'\\'));
+    return strRemotePath.MidFrom(nSlash + 1);
+}
+
+CWString TitleOf(const CWString& strName)
+{
+    const int nDot = strName.ReverseFind(u'.');
+    return nDot <= 0 ? strName : strName.Left(nDot);
+}
+
+} // namespace
+
+CLibrarySyncJob::CLibrarySyncJob(const SLibrarySyncOptions& options, HVDB* pLocal)
+    : m_options(options), m_pLocal(pLocal), m_spRequest(std::make_unique<CHttpRequest>())
+{
+}
+
+CLibrarySyncJob::~CLibrarySyncJob()
+{
+    Stop(10000);
+    if (m_spPage && m_spPage->IsOpen())
+        m_spPage->Close();
+}
+
+bool CLibrarySyncJob::Launch()
+{
+    m_spPage = OpenActionProgressPage(Translate(kJobName));
+    return Start(THREAD_PRIORITY_IDLE) != FALSE;
+}
+
+void CLibrarySyncJob::SetStopFlag(BOOL bStop)
+{
+    CThread::SetStopFlag(bStop);
+    if (bStop)
+        m_spRequest->SetCancel(true);
+}
+
+void CLibrarySyncJob::ShowText(const CWString& strText)
+{
+    if (m_spPage)
+        m_spPage->SetStatusText(strText);
+}
+
+bool CLibrarySyncJob::WaitForButton(const CWString& strCaption)
+{
+    if (!m_spPage)
+        return false;
+    m_spPage->SetButtonText(strCaption);
+    while (!IsStopRequested()) {
+        if (!m_spPage->IsOpen())
+            return false;
+        if (m_spPage->IsCancelled())
+            return true;
+        (void)WaitForWakeOrExit(kButtonPollMs);
+    }
+    return false;
+}
+
+CWString CLibrarySyncJob::BuildConversionQuery(const CWString& strEncoder, const CWString& strSettings)
+{
+    return u"?codec=" + UrlEncodeUtf8(strEncoder) + u"&settings=" + UrlEncodeUtf8(strSettings);
+}
+
+CWString CLibrarySyncJob::BuildDownloadAddress(const CWString& strRemoteFilename, const CWString& strParameters)
+{
+    CWString strAddress = strRemoteFilename;
+    EncodeServerUrlPath(strAddress);
+    return CFileName(strAddress).GetHttpPath() + strParameters;
+}
+
+CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strRule)
+{
+    CWString strRuleCopy = strRule;
+    // A compilation's tracks share the album artist's folder.
+    strRuleCopy.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CWString strSavedName = pRemote->GetString(kFieldFilename);
+    (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
+    CWString strFolder;
+    (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
+    (void)pRemote->SetString(kFieldFilename, strSavedName, false);
+    strFolder.Replace(u"\\", u"/");
+    // A value that came out empty leaves no empty level behind.
+    while (strFolder.Find(u"//") >= 0)
+        strFolder.Replace(u"//", u"/");
+    strFolder.TrimRightSet(u"/");
+    const CWString strTitle = MakeSafePath(TitleOf(RemoteFileName(strRemotePath)), eSafeName);
+    if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
+        return CWString();
+    const CWString strPath = MakeSafePath(strFolder + u"/" + strTitle, eSafePath);
+    const CWString strBase = FixedFolderOf(strRule);
+    if (!strPath.StartsWith(u"/", ECase::Sensitive) || strBase.IsEmpty() || !IsUnderFolder(strPath, strBase))
+        return CWString();
+    return strPath;
+}
+
+int CLibrarySyncJob::Thread()
+{
+    CLogScope scope(eLogDatabase, u"LibrarySync");
+    const ULONGLONG nStart = GetTickCount64();
+    m_mapRemoteToLocal.RemoveAll();
+    m_mapLocalToRemote.RemoveAll();
+
+    scope.Log(u"Loading library");
+    ShowText(Translate(u"Loading library..."));
+    auto spRemote = std::make_unique<HVDB>(CWString(), m_options.strServerAddress);
+    spRemote->SetMergeBuiltInFields(true);
+    m_bLoaded = spRemote->Load() && spRemote->IsServerClient();
+    if (m_bLoaded) {
+        scope.Log(u"Gathering files");
+        ShowText(Translate(u"Gathering files..."));
+        CMediaInfoArray files(spRemote.get());
+        (void)GetSearchResults(spRemote.get(), m_options.BuildMediaTypeSearch(), &files, false, nullptr, true, 1,
+                               nullptr);
+
+        scope.Log(u"Sorting files");
+        std::vector<std::pair<double, int>> aByDate;
+        for (int i = 0; i < files.GetCount(); ++i)
+            if (CMediaFile* pFile = files.GetFileAt(i))
+                aByDate.emplace_back(pFile->GetNumber(kFieldDateImported), pFile->GetKey());
+        std::stable_sort(aByDate.begin(), aByDate.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        CMediaInfoArray sorted(spRemote.get());
+        for (const auto& [dDate, nKey] : aByDate)
+            sorted.Append(nKey);
+
+        scope.Log(u"Getting fields");
+        CDynArray<CLibraryField*> apFields;
+        spRemote->GetFieldArray()->GetFields(apFields, false);
+        for (CLibraryField* pField : apFields) {
+            if (IsUnmergedField(pField))
+                continue;
+            m_apAllFields.push_back(pField);
+            if (!pField->HasFlag(FlagFileProperty | FlagFileDate) &&
+                pField->m_strName.CompareNoCase(u"Image File") != 0)
+                m_apReducedFields.push_back(pField);
+        }
+
+        scope.Log(u"Analyzing files");
+        ShowText(Translate(u"Analyzing files..."));
+        std::vector<SMergeFile> aExisting;
+        std::vector<SMergeFile> aNew;
+        AnalyzeFiles(sorted, aExisting, aNew);
+
+        if (!IsStopRequested()) {
+            scope.Log(u"Building playlist of files not in sync");
+            ShowText(Translate(u"Building playlist of files not in sync..."));
+            BuildOutOfSyncPlaylist();
+        }
+        if (m_options.bMergeFiles && !IsStopRequested())
+            MergeFiles(*spRemote, aExisting, aNew);
+        if (m_options.bMergePlaylists && !IsStopRequested()) {
+            scope.Log(u"Merging playlists");
+            ShowText(Translate(u"Merging playlists..."));
+            CDynArray<int> anPlaylists;
+            (void)m_pLocal->GetPLDB()->MergeFromLibrary(spRemote.get(), m_mapRemoteToLocal, anPlaylists);
+        }
+    }
+
+    if (!IsStopRequested()) {
+        const CWString strElapsed = FormatDuration(int64_t((GetTickCount64() - nStart) / 1000));
+        const CWString strFinal =
+            m_bLoaded ? CWString::FormatNew(Translate(u"Complete (%s)").GetString(), strElapsed)
+                      : CWString::FormatNew(Translate(u"Failed: the library at %s could not be loaded.").GetString(),
+                                            m_options.strServerAddress);
+        scope.Log(u"%s", strFinal);
+        ShowText(strFinal);
+        if (m_spPage && !m_spPage->IsCancelled())
+            (void)WaitForButton(Translate(u"Close"));
+    }
+    CThreadNotificationWindow::Post(this, kCodeFinished, 0);
+    spRemote.reset();
+    scope.Log(u"Finish (%d ms)", int(GetTickCount64() - nStart));
+    return 1;
+}
+
+void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMergeFile>& aExisting,
+                                   std::vector<SMergeFile>& aNew)
+{
+    CLogScope scope(eLogDatabase, u"LibrarySync");
+    const bool bEncoder = m_options.strEncoderName.IsNotEmpty();
+    for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
+        CMediaFile* pRemote = files.GetFileAt(i);
+        if (!pRemote)
+            continue;
+        CWString strBase, strPath, strQuery;
+        CWString strDecoded = pRemote->GetString(kFieldFilename);
+        DecodeServerUrlPath(strDecoded);
+        if (!SplitServerUrl(strDecoded, strBase, strPath, strQuery))
+            continue;
+        const CFileName remotePath(strPath);
+        const CWString strRemotePath = remotePath.GetPath();
+        const CWString strMediaType = pRemote->GetString(kFieldMediaType);
+        const int nType = GetSyncMediaTypeOf(strMediaType);
+
+        SMergeFile file;
+        file.nRemoteKey = pRemote->GetKey();
+        file.strLocalPath = BuildTargetPath(pRemote, strRemotePath, m_options.astrLocations[nType]);
+        if (file.strLocalPath.IsEmpty()) {
+            scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
+            continue;
+        }
+        const CWString strFileType = remotePath.GetFileType();
+        if (bEncoder && nType == eSyncAudio) {
+            file.bConvert = m_options.nConvertMode == kSyncAlwaysConvert ||
+                            (m_options.nConvertMode == kSyncConvertIfNecessary &&
+                             strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
+        }
+        if (file.bConvert) {
+            file.strLocalPath += u"." + m_options.strEncoderExtension;
+            file.strDownloadParameters = BuildConversionQuery(m_options.strEncoderName, m_options.strEncoderSettings);
+        } else {
+            file.strLocalPath += u"." + MakeSafePath(strFileType, eSafeName);
+        }
+        (FileExists(file.strLocalPath) ? aExisting : aNew).push_back(file);
+        CMediaFile* pLocal = m_pLocal->GetMFDB()->FindFile(file.strLocalPath, kSavedInLibrary);
+        const int nLocalKey = pLocal ? pLocal->GetKey() : -1;
+        m_mapRemoteToLocal.SetAt(file.nRemoteKey, nLocalKey);
+        if (nLocalKey >= 0)
+            m_mapLocalToRemote.SetAt(nLocalKey, file.nRemoteKey);
+    }
+}
+
+void CLibrarySyncJob::BuildOutOfSyncPlaylist()
+{
+    CMediaInfoArray local(m_pLocal);
+    (void)GetSearchResults(m_pLocal, m_options.BuildMediaTypeSearch(), &local, false, nullptr, true, 1, nullptr);
+    CMediaInfoArray outOfSync(m_pLocal);
+    for (int i = 0; i < local.GetCount(); ++i) {
+        const int nKey = local.GetKeyAt(i);
+        const auto* pNode = m_mapLocalToRemote.Find(nKey);
+        if (!pNode || pNode->m_value < 0)
+            outOfSync.Append(nKey);
+    }
+    CPlaylistsExDB* pPlaylists = m_pLocal->GetPLDB();
+    const int nId = pPlaylists->CreatePlaylistByPath(Translate(u"Library Sync - Files Not In Sync"),
+                                                     PLAYLIST_KIND_PLAYLIST, 1, true, false, CRefPtr<CPlaylistEx>(), 0,
+                                                     false);
+    if (nId == 0)
+        return;
+    if (CRefPtr<CPlaylistEx> spList = pPlaylists->GetPlaylistByID(nId))
+        spList->SetProperty(u"Notes",
+                            Translate(u"This playlist contains files in the local library that are not in the sync "
+                                      u"library."));
+    pPlaylists->SetPlaylistFiles(nId, outOfSync, false);
+    pPlaylists->SetChanged();
+}
+
+void CLibrarySyncJob::MergeFiles(HVDB& remote, const std::vector<SMergeFile>& aExisting,
+                                 const std::vector<SMergeFile>& aNew)
+{
+    CLogScope scope(eLogDatabase, u"LibrarySync");
+    CMediaFileMap* pRemoteMap = remote.GetFileMap();
+    scope.Log(u"Merging existing files");
+    for (size_t i = 0; i < aExisting.size() && !IsStopRequested(); ++i) {
+        ShowText(CWString::FormatNew(Translate(u"Merging existing files (%d of %d)").GetString(), int(i + 1),
+                                     int(aExisting.size())));
+        scope.Log(u"Updating file: %s", aExisting[i].strLocalPath);
+        if (CMediaFile* pRemote = pRemoteMap->GetFile(aExisting[i].nRemoteKey))
+            m_nMerged += MergeFile(pRemote, aExisting[i], m_apReducedFields, false) ? 1 : 0;
+    }
+    scope.Log(u"Merging new files");
+    for (size_t i = 0; i < aNew.size() && !IsStopRequested(); ++i) {
+        ShowText(CWString::FormatNew(Translate(u"Downloading new files (%d of %d)").GetString(), int(i + 1),
+                                     int(aNew.size())));
+        CMediaFile* pRemote = pRemoteMap->GetFile(aNew[i].nRemoteKey);
+        if (!pRemote)
+            continue;
+        const CWString strSource = BuildDownloadAddress(pRemote->GetString(kFieldFilename),
+                                                        aNew[i].strDownloadParameters);
+        scope.Log(u"Downloading file: %s", aNew[i].strLocalPath);
+        if (!m_spRequest->DownloadResumable(strSource, aNew[i].strLocalPath)) {
+            scope.Log(u"Download failed (HTTP %d): %s", int(m_spRequest->GetStatus()), aNew[i].strLocalPath);
+            continue;
+        }
+        scope.Log(u"Updating file: %s", aNew[i].strLocalPath);
+        m_nMerged += MergeFile(pRemote, aNew[i], m_apAllFields, true) ? 1 : 0;
+    }
+}
+
+bool CLibrarySyncJob::MergeFile(CMediaFile* pRemote, const SMergeFile& file,
+                                const std::vector<CLibraryField*>& apFields, bool bSaveTags)
+{
+    CLogScope scope(eLogDatabase, u"LibrarySync");
+    if (!pRemote)
+        return false;
+    scope.Log(u"    Getting file");
+    CMediaFileMap* pLocalMap = m_pLocal->GetFileMap();
+    const auto* pNode = m_mapRemoteToLocal.Find(file.nRemoteKey);
+    CMediaFile* pLocal = pNode && pNode->m_value >= 0 ? pLocalMap->GetFile(pNode->m_value) : nullptr;
+    if (!pLocal) {
+        scope.Log(u"    File not found, creating file");
+        pLocal = pLocalMap->CreateFile(kSourceLibrary, kSavedInLibrary);
+        if (!pLocal)
+            return false;
+        (void)pLocal->SetString(kFieldFilename, file.strLocalPath, false);
+        m_mapRemoteToLocal.SetAt(file.nRemoteKey, pLocal->GetKey());
+    }
+    scope.Log(u"    Merging fields");
+    for (CLibraryField* pField : apFields)
+        (void)pLocal->SetString(pField->m_strName, pRemote->GetValueOfField(pField), false);
+    if (bSaveTags && file.bConvert) {
+        scope.Log(u"    Saving tag");
+        (void)pLocal->WriteTags(nullptr, 0);
+    }
+    return true;
+}
+
+void CLibrarySyncJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
+{
+    if (nCode != kCodeFinished)
+        return;
+    // The tools core deletes the job once this notification is over.
+    CThread* pSelf = this;
+    (void)PostToUiThread([pSelf] {
+        if (CHVToolsCore* pTools = GetToolsCore())
+            (void)pTools->RemoveWorkerThread(pSelf);
+    });
+}
+
+void RunLibrarySyncCommand(HWND hOwner)
+{
+    HVDB* pLocal = GetHVDB();
+    if (!pLocal)
+        return;
+    if (pLocal->IsServerClient()) {
+        ShowMessageBox(
+            Translate(u"Library Sync can only be run when not already connected to a Library Server.\r\n\r\n") +
+                Translate(u"Please load a local library, and try again."),
+            Translate(u"Information"));
+        return;
+    }
+    SLibrarySyncOptions options;
+    if (!RunSyncFromLibraryServerDialog(hOwner, options))
+        return;
+    auto spJob = std::make_unique<CLibrarySyncJob>(options, pLocal);
+    if (!spJob->Launch())
+        return;
+    if (CHVToolsCore* pTools = GetToolsCore())
+        (void)pTools->AddWorkerThread(spJob.release(), kJobName);
+    else
+        spJob->WaitForExit();
+}
+
+void InstallLibrarySync()
+{
+    SetLibrarySyncCommand([](HWND hOwner) { RunLibrarySyncCommand(hOwner); });
+}
