@@ -140,11 +140,11 @@ bool StoreSecret(const CWString& strName, const CWString& strSecret)
         void* pError = nullptr;
         const std::string strLabel = "Halvora: " + strKey;
         const std::string strValue = strSecret.ToUtf8();
-        const int bDone =
-            strSecret.IsEmpty()
-                ? (pLibrary->fnClear(&kSchema, nullptr, &pError, "name", strKey.c_str(), nullptr), !pError)
-                : pLibrary->fnStore(&kSchema, "default", strLabel.c_str(), strValue.c_str(), nullptr, &pError, "name",
-                                    strKey.c_str(), nullptr);
+        const int bDone = strSecret.IsEmpty()
+                              ? (pLibrary->fnClear(&kSchema, nullptr, &pError, "name", strKey.c_str(), nullptr),
+                                 !pError)
+                              : pLibrary->fnStore(&kSchema, "default", strLabel.c_str(), strValue.c_str(), nullptr,
+                                                  &pError, "name", strKey.c_str(), nullptr);
         if (pError)
             pLibrary->fnErrorFree(pError);
         if (bDone && !pError)

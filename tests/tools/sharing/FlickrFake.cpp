@@ -60,8 +60,7 @@ void ParseMultipart(const CHttpTestServer::SRequest& request, CFlickrFake::SCall
         const std::string strHeaders = strBody.substr(nHeaders, nContent - nHeaders);
         const std::string strValue = strBody.substr(nContent + 4, nNext - nContent - 4 - 2);
         const size_t nName = strHeaders.find("name=\"");
-        const std::string strName =
-            strHeaders.substr(nName + 6, strHeaders.find('"', nName + 6) - nName - 6);
+        const std::string strName = strHeaders.substr(nName + 6, strHeaders.find('"', nName + 6) - nName - 6);
         const size_t nFile = strHeaders.find("filename=\"");
         if (nFile != std::string::npos) {
             call.strFileName = strHeaders.substr(nFile + 10, strHeaders.find('"', nFile + 10) - nFile - 10);
@@ -105,9 +104,8 @@ std::string Fail(const std::string& strMessage)
 
 CFlickrFake::CFlickrFake()
 {
-    m_server.SetHandler([this](const CHttpTestServer::SRequest& request, std::string& strBody) {
-        return Handle(request, strBody);
-    });
+    m_server.SetHandler(
+        [this](const CHttpTestServer::SRequest& request, std::string& strBody) { return Handle(request, strBody); });
 }
 
 std::string CFlickrFake::Host() const
@@ -172,8 +170,10 @@ std::string CFlickrFake::Answer(const SCall& call)
     if (strMethod == "flickr.auth.checkToken")
         return bTokenKnown && fnParameter("auth_token") == strToken ? Ok(strAuth) : Fail("Invalid auth token");
     if (strMethod == "flickr.people.getUploadStatus")
-        return Ok("<user id=\"" + strNsid + "\" ispro=\"1\"><bandwidth maxkb=\"2000\" usedkb=\"10\" remainingkb=\"1990\" />"
-                  "<filesize maxkb=\"5000\" /><sets created=\"2\" remaining=\"" + strSetsRemaining + "\" /></user>");
+        return Ok("<user id=\"" + strNsid +
+                  "\" ispro=\"1\"><bandwidth maxkb=\"2000\" usedkb=\"10\" remainingkb=\"1990\" />"
+                  "<filesize maxkb=\"5000\" /><sets created=\"2\" remaining=\"" +
+                  strSetsRemaining + "\" /></user>");
     if (strMethod == "flickr.people.getPublicGroups") {
         std::string strGroups;
         for (const auto& [strId, strName] : aGroups)
@@ -181,13 +181,16 @@ std::string CFlickrFake::Answer(const SCall& call)
         return Ok("<groups>" + strGroups + "</groups>");
     }
     if (strMethod == "flickr.people.getInfo")
-        return Ok("<person><photosurl>" + strPhotosUrl + "</photosurl><profileurl>https://photos.example/p/</profileurl>"
+        return Ok("<person><photosurl>" + strPhotosUrl +
+                  "</photosurl><profileurl>https://photos.example/p/</profileurl>"
                   "</person>");
     if (strMethod == "flickr.photosets.getList") {
         std::string strSets;
         for (const auto& [strId, strTitle] : aSets)
-            strSets += "<photoset id=\"" + strId + "\" primary=\"1\" secret=\"s\" server=\"1\" photos=\"3\" farm=\"1\">"
-                       "<title>" + strTitle + "</title><description /></photoset>";
+            strSets += "<photoset id=\"" + strId +
+                       "\" primary=\"1\" secret=\"s\" server=\"1\" photos=\"3\" farm=\"1\">"
+                       "<title>" +
+                       strTitle + "</title><description /></photoset>";
         return Ok("<photosets>" + strSets + "</photosets>");
     }
     if (strMethod == "upload") {

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "core/CoreHooks.h"
-#include "platform/window/Message.h"
 #include "platform/window/Hook.h"
+#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "system/folders/Folders.h"
@@ -178,8 +178,8 @@ TEST_F(FlickrUploaderTest, AnUploadSendsSignedFieldsAndOnlyTheFileName)
         const char* pszHidden;
     };
     for (const SCase& c : {SCase{0, "1"}, SCase{1, "2"}}) {
-        const CWString strId = spUploader->UploadPhoto(u"Сова над озером", CWString::FromUtf8(photo.string()),
-                                                       u"Утро", u"\"owl\", lake", 1, 0, 1, c.bHidden);
+        const CWString strId = spUploader->UploadPhoto(u"Сова над озером", CWString::FromUtf8(photo.string()), u"Утро",
+                                                       u"\"owl\", lake", 1, 0, 1, c.bHidden);
         EXPECT_FALSE(strId.IsEmpty());
         const CFlickrFake::SCall upload = m_fake.CallsOf("upload").back();
         EXPECT_TRUE(upload.bSignatureGood);

@@ -1,10 +1,10 @@
 // The service popup: its client size, its default size, the size it keeps when it may not be
 // resized, and its browser's control id beside another browser.
 
+#include "tools/sharing/transfer/ServicePopupWindow.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
-#include "tools/sharing/transfer/ServicePopupWindow.h"
 #include "ui/framework/WndRef.h"
 #include "ui/main/webviews/SimpleWebBrowser.h"
 

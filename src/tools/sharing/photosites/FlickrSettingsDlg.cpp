@@ -233,8 +233,8 @@ void CFlickrSettingsDlg::LayoutFrame(VXLayoutRect& area)
         return;
     row(m_aLabels[7].first, 0);
     const std::pair<EFlickrControl, EFlickrControl> aPairs[] = {{eFlickrAddToGroup, eFlickrGroupList},
-                                                                 {eFlickrAddToSet, eFlickrSetChooser},
-                                                                 {eFlickrAddToNewSet, eFlickrNewSet}};
+                                                                {eFlickrAddToSet, eFlickrSetChooser},
+                                                                {eFlickrAddToNewSet, eFlickrNewSet}};
     for (const auto& [eCheck, eControl] : aPairs) {
         if (!Control(eCheck).GetHwnd())
             continue;

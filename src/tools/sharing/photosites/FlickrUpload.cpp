@@ -38,7 +38,6 @@ void AddFields(CMultipartBody& body, const CStringToStringMap& parameters)
         body.AddField(CWString::FormatNew(u"name=\"%s\"", node.m_key), node.m_value);
 }
 
-
 // 1 for stat="ok"; otherwise the site's message (or "Unknown Error") under the caption.
 int ReadStatus(const CWString& strResponse, const char16_t* pszCaption)
 {

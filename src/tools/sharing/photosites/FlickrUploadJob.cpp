@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "app/core/ToolsCore.h"
 #include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "library/expressions/Expression.h"
@@ -64,8 +64,7 @@ int ParseLimit(const CWString& strText)
 
 } // namespace
 
-CFlickrUploadJob::CFlickrUploadJob(const CMediaInfoArray& files)
-    : m_spFiles(std::make_unique<CMediaInfoArray>(files))
+CFlickrUploadJob::CFlickrUploadJob(const CMediaInfoArray& files) : m_spFiles(std::make_unique<CMediaInfoArray>(files))
 {
     m_spFiles->FilterBySearch(BuildFieldSearch(kFieldMediaType, u"Image"), -1, nullptr);
     if (m_spFiles->GetCount() == 0) {
@@ -144,7 +143,8 @@ CWString CFlickrUploadJob::PrepareFile(CMediaFile* pFile, bool& bCopy)
     const bool bResize = spImage->GetWidth() > nMaxWidth || spImage->GetHeight() > nMaxHeight;
     if (bResize) {
         if (m_spProgress)
-            m_spProgress->SetText(CWString::FormatNew(Translate(u"Resizing %s").GetString(), FileNameOf(strPath)).View());
+            m_spProgress->SetText(
+                CWString::FormatNew(Translate(u"Resizing %s").GetString(), FileNameOf(strPath)).View());
         (void)spImage->Resize(nMaxWidth, nMaxHeight, true, false);
     }
     if (!bResize && !bReencode && bJpeg)
@@ -168,10 +168,12 @@ bool CFlickrUploadJob::UploadFiles(std::vector<CWString>& astrPhotoIds)
         bool bCopy = false;
         const CWString strPath = PrepareFile(pFile, bCopy);
         if (m_spProgress)
-            m_spProgress->SetText(CWString::FormatNew(Translate(u"Uploading %s").GetString(), FileNameOf(strPath)).View());
-        const CWString strPhotoId = m_spUploader->UploadPhoto(
-            EvaluateExpression(options.strTitleField, pFile), strPath, EvaluateExpression(options.strCaptionField, pFile),
-            BuildTags(pFile), options.bPublic, options.bFriend, options.bFamily, options.bHidden);
+            m_spProgress->SetText(
+                CWString::FormatNew(Translate(u"Uploading %s").GetString(), FileNameOf(strPath)).View());
+        const CWString strPhotoId = m_spUploader->UploadPhoto(EvaluateExpression(options.strTitleField, pFile), strPath,
+                                                              EvaluateExpression(options.strCaptionField, pFile),
+                                                              BuildTags(pFile), options.bPublic, options.bFriend,
+                                                              options.bFamily, options.bHidden);
         // The copy was only made for the upload.
         if (bCopy)
             (void)unlink(strPath.ToUtf8().c_str());

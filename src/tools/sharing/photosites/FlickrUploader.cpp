@@ -43,7 +43,6 @@ int ReadNumber(const CXmlElementView& element, std::string_view svAttribute)
     return element ? static_cast<int>(TextToInt64(element.GetAttribute(svAttribute))) : 0;
 }
 
-
 } // namespace
 
 bool ParseFlickrResponse(const CWString& strResponse, CXmlDocument& document, CXmlElementView& root)
@@ -310,8 +309,8 @@ int FlickrUploader::Authorize()
     parameters.SetValue(u"perms", u"write");
     parameters.SetValue(u"frob", m_strFrob);
     const CWString strSignature = SignParameters(parameters);
-    const CWString strUrl = GetAuthUrl() + u"?api_key=" + UrlEncodeUtf8(m_strApiKey) +
-                            u"&perms=write&frob=" + UrlEncodeUtf8(m_strFrob) + u"&api_sig=" + strSignature;
+    const CWString strUrl = GetAuthUrl() + u"?api_key=" + UrlEncodeUtf8(m_strApiKey) + u"&perms=write&frob=" +
+                            UrlEncodeUtf8(m_strFrob) + u"&api_sig=" + strSignature;
 
     m_spPopup.reset();
     m_spPopup = std::make_unique<CServicePopupWindow>();

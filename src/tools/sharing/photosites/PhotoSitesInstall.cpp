@@ -1,7 +1,7 @@
 // Start-up of the photo-site sharing: Send To > "Flickr..." runs the upload job.
 
-#include "tools/sharing/photosites/FlickrUploadJob.h"
 #include "tools/sharing/photosites/PhotoSitesInstall.h"
+#include "tools/sharing/photosites/FlickrUploadJob.h"
 #include "ui/main/commands/SendToServices.h"
 
 void InstallPhotoSiteSharing()

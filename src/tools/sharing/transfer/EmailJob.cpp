@@ -100,7 +100,8 @@ int64_t EstimateResizedSize(int nWidth, int nHeight)
 
 // ---- CEmailImageSizeDlg
 
-CEmailImageSizeDlg::CEmailImageSizeDlg(int* pnSize, CWnd* pParent) : CDialog(kEmailPicturesDlgId, pParent), m_pnSize(pnSize)
+CEmailImageSizeDlg::CEmailImageSizeDlg(int* pnSize, CWnd* pParent)
+    : CDialog(kEmailPicturesDlgId, pParent), m_pnSize(pnSize)
 {
 }
 
@@ -322,8 +323,8 @@ void CEmailJob::RemoveTemporaryCopies()
 int CEmailJob::Thread()
 {
     CLogScope scope(eLogGeneral, u"CEmailJob::Thread");
-    std::vector<std::string> aArguments = {"xdg-email", "--utf8", "--subject", m_strSubject.ToUtf8(), "--body",
-                                           m_strBody.ToUtf8()};
+    std::vector<std::string> aArguments = {"xdg-email",           "--utf8", "--subject",
+                                           m_strSubject.ToUtf8(), "--body", m_strBody.ToUtf8()};
     for (const CWString& strPath : m_astrAttachments) {
         aArguments.push_back("--attach");
         aArguments.push_back(strPath.ToUtf8());
