@@ -105,12 +105,12 @@ CWString CFlickrSettingsDlg::GetTitle()
 
 void CFlickrSettingsDlg::InitDialog()
 {
-    VXFrameDlg::InitDialog();
     CreateControls();
     for (int i = 0; i < eFlickrControlCount; ++i) {
         const auto eControl = static_cast<EFlickrControl>(i);
         AddCommandHandler(m_arefControls[i], [this, eControl] { OnControlClicked(eControl); });
     }
+    VXFrameDlg::InitDialog();
 }
 
 void CFlickrSettingsDlg::CreateControls()
