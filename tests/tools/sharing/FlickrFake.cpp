@@ -164,7 +164,7 @@ std::string CFlickrFake::Answer(const SCall& call)
     const std::string strAuth = "<auth><token>" + strToken + "</token><perms>write</perms><user nsid=\"" + strNsid +
                                 "\" username=\"someone\" fullname=\"Some One\" /></auth>";
     if (strMethod == "flickr.auth.getFrob")
-        return Ok("<frob>" + strFrob + "</frob>");
+        return strFrob.empty() ? Fail("Service currently unavailable") : Ok("<frob>" + strFrob + "</frob>");
     if (strMethod == "flickr.auth.getToken")
         return fnParameter("frob") == strFrob ? Ok(strAuth) : Fail("Invalid frob");
     if (strMethod == "flickr.auth.checkToken")

@@ -152,6 +152,24 @@ TEST_F(FlickrUploaderTest, ARefusedTokenShowsTheAuthorisationPageAndTakesTheGran
     UnhookWindowsHookEx(hHook);
 }
 
+TEST_F(FlickrUploaderTest, ASiteThatRefusesOrDoesNotAnswerIsReported)
+{
+    m_fake.strFrob.clear();
+    {
+        FlickrUploader uploader;
+        EXPECT_EQ(0, uploader.Authorize());
+    }
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+    ASSERT_TRUE(key.WriteString(kFlickrApiHostSetting, u"http://127.0.0.1:9"));
+    FlickrUploader unreachable;
+    EXPECT_EQ(0, unreachable.Authorize());
+    EXPECT_EQ((std::vector<std::string>{"Flickr Uploader: Service currently unavailable",
+                                        "Flickr Uploader: Flickr could not be reached."}),
+              m_astrBoxes);
+    EXPECT_EQ(nullptr, unreachable.GetPopup()) << "no page without a frob";
+}
+
 TEST_F(FlickrUploaderTest, TheTokenIsStoredForTheUserAloneAndNotInTheSettings)
 {
     {

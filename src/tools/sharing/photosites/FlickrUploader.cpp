@@ -10,6 +10,8 @@
 #include "system/secrets/SecretStore.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
 #include "system/window/MessagePump.h"
 #include "system/xml/XmlDocument.h"
 #include "tools/sharing/transfer/ServicePopupWindow.h"
@@ -168,9 +170,15 @@ CWString FlickrUploader::GetFrob()
     CXmlDocument document;
     CXmlElementView root;
     m_strFrob.Empty();
-    if (ParseFlickrResponse(CallRest(parameters), document, root))
-        if (const CXmlElementView frob = root.FirstChild("frob"))
-            m_strFrob = frob.GetData();
+    const CWString strResponse = CallRest(parameters);
+    if (!ParseFlickrResponse(strResponse, document, root)) {
+        m_strError = strResponse.IsEmpty() ? Translate(u"Flickr could not be reached.") : CWString(u"Unknown Error");
+        return m_strFrob;
+    }
+    if (const CXmlElementView frob = root.FirstChild("frob"))
+        m_strFrob = frob.GetData();
+    const CXmlElementView error = root.FirstChild("err");
+    m_strError = error ? error.GetAttribute("msg") : CWString(u"Unknown Error");
     return m_strFrob;
 }
 
@@ -301,8 +309,11 @@ int FlickrUploader::Authorize()
 {
     if (m_bTokenValid)
         return 1;
-    if (GetFrob().IsEmpty())
+    // Without a frob the site refused or did not answer: the user hears why.
+    if (GetFrob().IsEmpty()) {
+        ShowMessageBox(m_strError, Translate(u"Flickr Uploader"));
         return 0;
+    }
     m_strToken.Empty();
     CStringToStringMap parameters;
     parameters.SetValue(u"api_key", m_strApiKey);

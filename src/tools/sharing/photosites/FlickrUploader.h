@@ -58,6 +58,7 @@ public:
 
     // ---- Account (UI thread)
     // 1 authorised: a checked token, or a new one after the user granted access in the page.
+    // A site that refuses or does not answer the first step gets its message shown.
     int Authorize();
     int CheckToken();
     CWString GetFrob();
@@ -112,6 +113,7 @@ private:
     std::vector<SFlickrPhotoset> m_aPhotosets;
     int m_bPro = 0;
     CWString m_strFrob;
+    CWString m_strError; // why the last frob was not given
     CWString m_strApiKey;
     CWString m_strSharedSecret;
     CWString m_strApiHost;
