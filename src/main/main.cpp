@@ -71,6 +71,8 @@
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
 #include "tools/sync/LibrarySyncJob.h"
+#include "tools/sharing/photosites/PhotoSitesInstall.h"
+#include "tools/sharing/transfer/EmailInstall.h"
 #include "tools/tagging/FieldToolDlgs.h"
 #include "tools/tagging/FillFromFilenameDlg.h"
 #include "tools/tagging/MoveCopyFieldsDlg.h"
@@ -516,6 +518,9 @@ int main(int argc, char** argv)
     InstallPaneTaggingDialogs();
     // The image tools' Resize Images.
     InstallResizeImages();
+    // Send To > "Flickr..." and "Mail Recipient...".
+    InstallPhotoSiteSharing();
+    InstallEmailSharing();
     // Tools > Skin Manager.
     InstallSkinManager();
     StartScriptedRename();

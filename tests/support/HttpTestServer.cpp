@@ -166,6 +166,12 @@ void CHttpTestServer::Serve(int nFd)
     close(nFd);
 }
 
+void CHttpTestServer::SetHandler(FHandler fnHandler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fnHandler = std::move(fnHandler);
+}
+
 void CHttpTestServer::Answer(int nFd, const SRequest& request)
 {
     const std::string& strPath = request.strPath;
@@ -173,6 +179,13 @@ void CHttpTestServer::Answer(int nFd, const SRequest& request)
     if (strPath == "/slow")
         return ServeSlow(nFd);
     std::unique_lock<std::mutex> guard(m_lock);
+    if (const FHandler fnHandler = m_fnHandler) {
+        guard.unlock();
+        std::string strBody;
+        if (fnHandler(request, strBody))
+            return SendAll(nFd, Response(200, "OK", strBody, "Content-Type: text/xml; charset=utf-8\r\n"));
+        guard.lock();
+    }
     const auto itAnswer = m_answers.find(strPath);
     if (itAnswer != m_answers.end()) {
         const auto [strBody, strHeaders] = itAnswer->second;

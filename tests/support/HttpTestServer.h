@@ -8,9 +8,11 @@
 //   /redirect/<name>  302 to /files/<name>
 //   /echo             the request's method, header lines and body as the answer
 //   any path given to SetAnswer: 200 with that answer's header lines and body
+//   anything a handler given to SetHandler answers (asked before the paths above)
 // Anything else is 404. The last request is kept for the test to look at.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,6 +37,10 @@ public:
     // strHeaders holds whole header lines, each ending in "\r\n".
     void SetAnswer(const std::string& strPath, const std::string& strBody,
                    const std::string& strHeaders = std::string());
+    // A handler that answers requests itself: true with the body to send as 200; false leaves
+    // the request to the paths above. Called on the server's threads.
+    using FHandler = std::function<bool(const SRequest& request, std::string& strBody)>;
+    void SetHandler(FHandler fnHandler);
     std::string Url(const std::string& strPath) const;
     SRequest GetLastRequest();
     // Every request so far, in the order they came.
@@ -54,6 +60,7 @@ private:
     std::mutex m_lock;
     std::map<std::string, std::string> m_files;
     std::map<std::string, std::pair<std::string, std::string>> m_answers; // path -> body, headers
+    FHandler m_fnHandler;
     SRequest m_lastRequest;
     std::vector<SRequest> m_requests;
     std::vector<std::thread> m_threads;

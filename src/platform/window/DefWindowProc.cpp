@@ -272,8 +272,14 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_NCRBUTTONUP:
         SendContextMenu(hWnd, lParam);
         return 0;
-    case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window the key was typed in, as the system menu's Close.
+        if (wParam == VK_F4) {
+            SendMessageW(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        [[fallthrough]];
+    case WM_KEYDOWN:
         // A media key that no hot key took reaches the program as an application command.
         if (const WORD nAppCommand = AppCommandOfKey(wParam))
             SendMessageW(hWnd, WM_APPCOMMAND, reinterpret_cast<WPARAM>(hWnd),

@@ -233,13 +233,24 @@ void CHttpRequest::SetProgress(ProgressFn pfnProgress, void* pContext)
     m_pProgressContext = pContext;
 }
 
+namespace {
+
+// Queries carry tokens and keys: the log gets the address without them.
+CWString UrlWithoutQuery(const CWString& strUrl)
+{
+    const int nQuery = strUrl.Find(u'?');
+    return nQuery < 0 ? strUrl : strUrl.Left(nQuery);
+}
+
+} // namespace
+
 bool CHttpRequest::Perform(const CWString& strUrl, CSink& sink, int64_t nResumeFrom)
 {
     m_strResponseHeaders.Empty();
     m_nStatus = 0;
     m_nOutcome = eHttpNetworkError;
     if (!m_spEngine) {
-        LogLine(eLogReader, u"CHttpRequest::Perform", u"No HTTP engine for %s", strUrl);
+        LogLine(eLogReader, u"CHttpRequest::Perform", u"No HTTP engine for %s", UrlWithoutQuery(strUrl));
         return false;
     }
     if (IsCancelled()) {
@@ -261,7 +272,7 @@ bool CHttpRequest::Perform(const CWString& strUrl, CSink& sink, int64_t nResumeF
     m_nOutcome = result.nOutcome;
     m_strResponseHeaders = CWString::FromUtf8(sink.GetHeaders());
     if (m_nOutcome != eHttpOk)
-        LogLine(eLogReader, u"CHttpRequest::Perform", u"%s failed: outcome %d, status %d", strUrl,
+        LogLine(eLogReader, u"CHttpRequest::Perform", u"%s failed: outcome %d, status %d", UrlWithoutQuery(strUrl),
                 static_cast<int>(m_nOutcome), static_cast<int>(m_nStatus));
     return m_nOutcome == eHttpOk;
 }

@@ -127,6 +127,28 @@ TEST_F(KeyboardTest, SystemKeysForAltF10AndForAnActiveWindowWithoutFocus)
     }
 }
 
+TEST_F(KeyboardTest, AltF4InAChildClosesItsTopLevelWindowAndF4AloneDoesNot)
+{
+    MakeFocusedChild();
+    LogOnly({WM_SYSCOMMAND});
+    CInputInjector::Key(VK_F4, EKeyAction::Press);
+    CInputInjector::Key(VK_F4, EKeyAction::Release);
+    Pump();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(IsWindow(m_hTop));
+
+    CInputInjector::Key(VK_MENU, EKeyAction::Press);
+    CInputInjector::Key(VK_F4, EKeyAction::Press);
+    Pump();
+    CInputInjector::Key(VK_F4, EKeyAction::Release);
+    CInputInjector::Key(VK_MENU, EKeyAction::Release);
+    Pump();
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log()[0].hWnd, m_hTop);
+    EXPECT_EQ(Log()[0].wParam & 0xFFF0, SC_CLOSE);
+    EXPECT_FALSE(IsWindow(m_hTop)) << "the default close destroys it";
+}
+
 TEST_F(KeyboardTest, GetKeyStateReflectsInjectedKeysOnceRetrievedAndGetAsyncKeyStateAtOnce)
 {
     MakeFocusedChild();

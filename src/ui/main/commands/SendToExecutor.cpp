@@ -223,6 +223,17 @@ void SendToExternal(ISendToServices& services, const CMediaInfoArray& files, con
 
 } // namespace
 
+bool ShareTargetFromName(const CWString& strName, EShareTarget& eTarget)
+{
+    for (const SShareName& share : kShareTargets) {
+        if (strName == share.pszName) {
+            eTarget = share.eTarget;
+            return true;
+        }
+    }
+    return false;
+}
+
 int SendFilesToTarget(ISendToServices& services, const CMediaInfoArray& files, CSendToInfo& target, bool bRemember,
                       bool bInPlayingNow, int nStartOption)
 {

@@ -8,6 +8,7 @@
 
 class CMediaInfoArray;
 class ISendToServices;
+enum class EShareTarget;
 
 // Zone-word commands the Add actions send after appending.
 inline constexpr int HVC_SHUFFLE = 10005;
@@ -39,3 +40,7 @@ enum EDoubleClickAction : int {
 // Makes the file lists' double-click and the views' Play reach the executor, and the tools
 // core keep its last destination across runs (start-up).
 void InstallFileCommandExecutor();
+
+// The sharing target of a destination's untranslated name ("Mail Recipient..."); false for
+// a name that is none.
+bool ShareTargetFromName(const CWString& strName, EShareTarget& eTarget);

@@ -20,8 +20,11 @@
 #include "system/tools/ProductInfo.h"
 #include "ui/main/commands/ExternalTools.h"
 #include "ui/main/commands/ExternalToolsDlg.h"
+#include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/SendToInfo.h"
 #include "ui/main/editors/AutomaticPlaylistDlg.h"
+
+#include <map>
 
 namespace {
 
@@ -57,6 +60,12 @@ CPlaylistsExDB* GetPlaylists()
 {
     HVDB* pDatabase = GetHVDB();
     return pDatabase ? pDatabase->GetPLDB() : nullptr;
+}
+
+std::map<EShareTarget, FShareFilesHandler>& ShareHandlers()
+{
+    static std::map<EShareTarget, FShareFilesHandler> s_handlers;
+    return s_handlers;
 }
 
 class CProgramSendToServices final : public ISendToServices {
@@ -202,9 +211,14 @@ public:
     }
     void EditFile(const CWString& strFileName) override { (void)OpenUrl(strFileName); }
     void ExportToVozover(const CMediaInfoArray& /*files*/) override { LogSendToMissing(u"VO Vozover"); }
-    void ShareFiles(EShareTarget /*eTarget*/, const CMediaInfoArray& /*files*/, int /*nSourcePlaylistId*/) override
+    void ShareFiles(EShareTarget eTarget, const CMediaInfoArray& files, int nSourcePlaylistId) override
     {
-        LogSendToMissing(u"sharing");
+        const auto it = ShareHandlers().find(eTarget);
+        if (it == ShareHandlers().end()) {
+            LogSendToMissing(u"sharing");
+            return;
+        }
+        it->second(files, nSourcePlaylistId);
     }
     void RunExternalTool(const CWString& strName, const CMediaInfoArray& files) override
     {
@@ -224,6 +238,20 @@ public:
 };
 
 } // namespace
+
+void SetShareFilesHandler(EShareTarget eTarget, FShareFilesHandler fnHandler)
+{
+    if (fnHandler)
+        ShareHandlers()[eTarget] = std::move(fnHandler);
+    else
+        ShareHandlers().erase(eTarget);
+}
+
+bool IsShareDestinationAvailable(const CWString& strName)
+{
+    EShareTarget eTarget = EShareTarget::Mail;
+    return ShareTargetFromName(strName, eTarget) && ShareHandlers().count(eTarget) != 0;
+}
 
 ISendToServices& GetProgramSendToServices()
 {

@@ -7,6 +7,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/core/HVCommand.h"
@@ -101,3 +102,10 @@ public:
 
 // The program's services (the core's parts).
 ISendToServices& GetProgramSendToServices();
+
+// What the program's ShareFiles does for a sharing target: the tool that builds it registers
+// its handler at start-up (an empty one removes it). A target without one is greyed in menus.
+using FShareFilesHandler = std::function<void(const CMediaInfoArray& files, int nSourcePlaylistId)>;
+void SetShareFilesHandler(EShareTarget eTarget, FShareFilesHandler fnHandler);
+// Whether a destination's untranslated name ("Flickr...") is a sharing target with a handler.
+bool IsShareDestinationAvailable(const CWString& strName);

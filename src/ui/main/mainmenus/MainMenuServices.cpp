@@ -316,9 +316,10 @@ public:
     // Portable devices come with the devices subsystem; until then none is connected.
     void GetDevices(CWStringArray&, CWStringArray&) override {}
     void GetExternalToolNames(CWStringArray& aNames) override { aNames = CExternalToolStore().GetNames(); }
-    // Sharing, the voice-over export and the photo program come with later subsystems (the
-    // photo program never: it would live in the program folder).
-    bool IsDestinationAvailable(const CWString&) override { return false; }
+    // The voice-over export and the photo program come with later subsystems (the photo
+    // program never: it would live in the program folder); sharing targets as their tools
+    // register.
+    bool IsDestinationAvailable(const CWString& strName) override { return IsShareDestinationAvailable(strName); }
     int FindPlaylist(const CWString& strPath) override
     {
         const CPlaylistsExDB* pPlaylists = GetPlaylistsDB();

@@ -28,6 +28,8 @@
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/log/DebugLog.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -114,6 +116,12 @@ public:
             std::ofstream(script) << "#!/bin/sh\necho \"$0 $*\" >> \"" << (m_home / "opened.txt").string() << "\"\n";
             fs::permissions(script, fs::perms::owner_all);
         }
+        // The photo site is a closed port here: Send To > Flickr... reaches no outside host.
+        CSettingsKey key;
+        if (!key.Open(kPreferencesKeyName, kSettingsCreate) ||
+            !key.WriteString(u"Flickr - API Host", u"http://127.0.0.1:9") || !key.Flush())
+            return false;
+        key.Close();
         SProgramStart start;
         start.screenshot = m_home / "desktop.png";
         const char* pszPath = std::getenv("PATH");

@@ -1,0 +1,11 @@
+#include "tools/sharing/transfer/EmailInstall.h"
+
+#include "tools/sharing/transfer/EmailJob.h"
+#include "ui/main/commands/SendToServices.h"
+
+void InstallEmailSharing()
+{
+    SetShareFilesHandler(EShareTarget::Mail, [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) {
+        CEmailJob::Launch(files, CWString(), CWString(), false, false);
+    });
+}
