@@ -1,6 +1,7 @@
 // The built program as a user starts it, headless, with a libburn stdio: pseudo-drive as its
 // writer: detection at start-up lists the writer in the tree, three songs dropped on it join its
-// queue on disc 1 with the list-order prefixes "1-" to "3-", and the drive's view lists them.
+// queue on disc 1 with the list-order prefixes "1-" to "3-", and the drive's view lists them "In
+// Queue".
 // Burn on the Burner page writes the data disc: the progress page ends complete, the question
 // after the burn is answered, and the image read back with libisofs holds the songs under their
 // disc names beside "Playlist.m3u".
@@ -120,8 +121,8 @@ TEST_F(BurnProgramTest, SongsDroppedOnAStdioWriterAreQueuedOnDiscOneWithListOrde
     const bool bDropped = bViewShown && WriteProgramInput(input, "drop " + strPoint + ' ' + strSongs + '\n');
     const bool bQueued = bDropped && WaitForProgramLog("CBurnQueue::AddFiles\t3 files queued on " + writer.string() +
                                                        ", 1 discs: 1:1-Song 1.mp3, 1:2-Song 2.mp3, 1:3-Song 3.mp3");
-    const bool bListed = bQueued &&
-                         WaitForProgramLog("CDiscTrackListCtrl::AnalyseIfDue\t3 tracks in " + writer.string());
+    const bool bListed = bQueued && WaitForProgramLog("CDiscTrackListCtrl::AnalyseIfDue\t3 tracks in " +
+                                                      writer.string() + ", the first: In Queue");
     // The Burner page of the action window tells what the queue holds.
     const bool bStatus = bListed && WriteProgramInput(input, "command 23002 0\n") &&
                          WaitForProgramLog("CActionWindowPageStartBurner::RefreshState\tStatus: 3 files - 1 MB - ");
@@ -146,7 +147,7 @@ TEST_F(BurnProgramTest, SongsDroppedOnAStdioWriterAreQueuedOnDiscOneWithListOrde
     ASSERT_TRUE(bDetected) << "the writer was not detected";
     ASSERT_TRUE(bViewShown) << "the writer's view did not open";
     ASSERT_TRUE(bQueued) << "the dropped songs were not queued on one disc";
-    EXPECT_TRUE(bListed) << "the writer's view did not list the queue";
+    EXPECT_TRUE(bListed) << "the writer's view did not list the queue with its status";
     EXPECT_TRUE(bStatus) << "the Burner page did not show the queue's status";
     EXPECT_TRUE(bSnapped) << "no snapshot of the writer's view";
     ASSERT_TRUE(bButton) << "the Burner page showed no Burn button";

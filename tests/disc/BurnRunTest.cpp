@@ -1,6 +1,8 @@
 // A burn on a burner over the simulated writer: discs and copies with the questions between
 // them scripted, the progress the pages read, the checks before a burn, errors and cancelling,
-// the audio handed over as PCM, cdplayer.ini, the disc check between discs and the phase timer.
+// the audio handed over as PCM, the tracks of a burned audio CD entered in the library, a queued
+// file's status, the progress of building disc names, cdplayer.ini, the disc check between discs
+// and the phase timer.
 
 #include <libisofs/libisofs.h>
 
@@ -20,11 +22,14 @@
 #include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "playback/zones/PlayerCore.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
+#include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -355,6 +360,58 @@ TEST_F(BurnRunTest, QueueStatusTextsAndChecksBeforeABurn)
     EXPECT_FALSE(audio.IsBurning());
 }
 
+TEST_F(BurnRunTest, AQueuedFileIsInQueueOrSaysWhyItCannotBeBurned)
+{
+    (void)Burner(0);
+    CMediaFile* pQueued = File("one.wav", 61);
+    CMediaFile* pGone = File("two.wav", 61);
+    CMediaFile* pOther = File("three.wav", 61);
+    Queue({pQueued, pGone});
+    fs::remove(CWString(pGone->GetString(u"Filename")).ToUtf8());
+    const CBurnQueue& queue = *m_spManager->GetQueue(kDrive, true);
+    CWString strText;
+    EXPECT_EQ(queue.GetFileStatus(pQueued, strText), kBurnFileReady);
+    EXPECT_EQ(strText, u"In Queue");
+    EXPECT_EQ(queue.GetFileStatus(pGone, strText), kBurnFileRefused);
+    EXPECT_EQ(strText, u"File missing");
+    EXPECT_EQ(queue.GetFileStatus(pOther, strText), kBurnFileNotQueued);
+    EXPECT_TRUE(strText.IsEmpty());
+}
+
+TEST_F(BurnRunTest, AnAudioCDWithADiscIdLeavesItsTracksInTheLibraryAsTheDrivesCDTracks)
+{
+    CCDWriterDlg& burner = Burner(0);
+    CMediaFile* pFirst = File("first.wav", 100);
+    CMediaFile* pSecond = File("second.wav", 120);
+    (void)pFirst->SetString(u"Artist", u"One", false);
+    (void)pSecond->SetString(u"Artist", u"Two", false);
+    Queue({pFirst, pSecond});
+    SetDiscs(burner, {u"1", u"1"}, 1);
+    auto Track = [&](int nTrack) {
+        return GetHVDB()->GetMFDB()->FindFile(MakeAudioCDTrackPath(kDrive, nTrack), kSavedCD);
+    };
+    // A disc the writer gave no id enters nothing.
+    m_anCompleteAnswers = {2, 2};
+    ASSERT_TRUE(burner.StartWriting());
+    burner.OnFinishedCdwriterctrl(0);
+    EXPECT_EQ(Track(1), nullptr);
+    ASSERT_TRUE(burner.StartWriting());
+    burner.OnFinishedCdwriterctrl(0x0b12ab02);
+    for (int nTrack = 1; nTrack <= 2; ++nTrack) {
+        CMediaFile* pTrack = Track(nTrack);
+        ASSERT_NE(pTrack, nullptr) << nTrack;
+        EXPECT_EQ(pTrack->GetString(u"Artist"), nTrack == 1 ? u"One" : u"Two");
+        EXPECT_EQ(pTrack->GetString(u"Name"), nTrack == 1 ? u"first.wav" : u"second.wav");
+        EXPECT_EQ(pTrack->GetString(u"File Type"), u"cda");
+        EXPECT_EQ(pTrack->GetString(u"Media Type"), u"Audio");
+        EXPECT_EQ(pTrack->GetInt64(u"Bitrate"), 1440);
+        EXPECT_EQ(pTrack->GetInt64(u"Track #"), nTrack);
+        EXPECT_EQ(pTrack->GetInt64(u"Duration"), nTrack == 1 ? 100 : 120);
+    }
+    EXPECT_EQ(Track(3), nullptr);
+    EXPECT_NE(pFirst->GetString(u"Filename"), Track(1)->GetString(u"Filename")) << "the source keeps its file";
+}
+
 TEST_F(BurnRunTest, AnAudioBurnHandsOverThePcmOfItsTracks)
 {
     // Two CD-format WAV files: the PCM handed over equals their samples.
@@ -432,6 +489,38 @@ TEST_F(BurnRunTest, DiscNamesFollowTheTemplatesAndRenamingMovesFilesBetweenFolde
     CBurnQueue& queue = *m_spManager->GetQueue(kDrive, true);
     EXPECT_EQ(queue.GetFiles(moved, u"/dev/sr7\\Blue\\", false, true), 1);
     EXPECT_EQ(m_spManager->GetBurnQueueDataAt(moved, 0, false)->strDiscName, u"Blue - Song.mp3");
+}
+
+// A busy display that keeps the texts it was given.
+class CTextRecordingBusy final : public CBusyDisplay {
+public:
+    void SetText(std::u16string_view svText) override { m_astrTexts.push_back(CWString(svText).ToUtf8()); }
+    void SetSubText(std::u16string_view) override {}
+    void SetPercent(int) override {}
+    bool IsCancelled() const override { return false; }
+    void Destroy(int) override {}
+    std::u16string GetText() const override { return {}; }
+    std::u16string GetSubText() const override { return {}; }
+    int GetPercent() const override { return 0; }
+    int GetDelayMs() const override { return 0; }
+    bool IsOpen() const override { return true; }
+    bool HasCancelButton() const override { return false; }
+    bool PressCancel() override { return false; }
+
+    std::vector<std::string> m_astrTexts;
+};
+
+TEST_F(BurnRunTest, BuildingDiscNamesShowsItsProgressEveryFifthFileAndAtTheLast)
+{
+    CCDWriterDlg& burner = Burner(1);
+    CMediaInfoArray files(GetHVDB());
+    for (int i = 0; i < 12; ++i)
+        files.Append(File("f" + std::to_string(i) + ".mp3", 10)->GetKey());
+    CTextRecordingBusy progress;
+    burner.BuildDiscFileNames(files, &progress, CWString());
+    EXPECT_EQ(progress.m_astrTexts,
+              (std::vector<std::string>{"Building CD filenames... (0 of 12)", "Building CD filenames... (5 of 12)",
+                                        "Building CD filenames... (10 of 12)", "Building CD filenames... (11 of 12)"}));
 }
 
 TEST_F(BurnRunTest, TranscodingDecidesByFormatTypeAndBitrate)

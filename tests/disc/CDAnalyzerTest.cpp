@@ -1,8 +1,9 @@
 // The CD analyser over a simulated CD manager and the libcdio manager over a BIN/CUE image:
 // the table of contents and disc id, an audio CD's tracks as "cda" records named by a loopback
-// Kordex server once (again only on request), an empty drive closed with nothing listed, a
-// subfolder of an audio CD empty, a mixed disc classified, the 3 s volume-id wait; and the CD
-// Information dialog: its checks, what OK writes, the multi-artist mode.
+// Kordex server once (again only on request), the user's choice among several matched albums,
+// an empty drive closed with nothing listed, a subfolder of an audio CD empty, a mixed disc
+// classified, the 3 s volume-id wait; and the CD Information dialog: its checks, what OK writes,
+// the multi-artist mode.
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "disc/lookup/CDFileAnalyzer.h"
 #include "disc/lookup/CDInformationDlg.h"
 #include "disc/lookup/CdManager.h"
+#include "disc/lookup/KordexMatchDlg.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -232,6 +234,38 @@ TEST_F(CDAnalyzerTest, AMountedDataSessionMakesTheDiscMixed)
     m_volumes.SetOpticalDisc(kDrive, CWString::FromUtf8((HomePath() / "mount").string()), 0x0C000603, u"MIXED");
     EXPECT_EQ(Analyze().size(), 3u);
     EXPECT_EQ(m_nLastType, kDiskTypeMixed);
+}
+
+// Two albums for the disc: the user picks one and each track takes its own candidate of it; a
+// cancelled choice names nothing and tells nothing.
+TEST_F(CDAnalyzerTest, SeveralMatchedAlbumsAreTheUsersToChooseFrom)
+{
+    std::string strAnswer = "<Kordex version=\"1.0\">";
+    for (int i = 1; i <= 3; ++i) {
+        strAnswer += "<Matches>";
+        for (const char* pszAlbum : {"first pick", "second pick"})
+            strAnswer += "<Track><Title>" + std::string(pszAlbum) + " " + std::to_string(i) +
+                         "</Title><Artist>band</Artist><Album>" + pszAlbum + "</Album><Year>2001</Year><Position>" +
+                         std::to_string(i) + "</Position></Track>";
+        strAnswer += "</Matches>";
+    }
+    m_server.SetAnswer("/cgi-bin/TrackLookup.cgi", strAnswer + "</Kordex>");
+    std::vector<std::string> astrOffered;
+    int nAnswer = 1;
+    SetKordexMatchChooser([&](const std::vector<KordexTrackInfo>& aAlbums) {
+        for (const KordexTrackInfo& album : aAlbums)
+            astrOffered.push_back(FormatKordexAlbumChoice(album).ToUtf8());
+        return nAnswer;
+    });
+    const std::vector<std::string> astrTracks = Analyze();
+    EXPECT_EQ(astrOffered, (std::vector<std::string>{"Band - First Pick (2001)", "Band - Second Pick (2001)"}));
+    ASSERT_EQ(astrTracks.size(), 3u);
+    EXPECT_EQ(astrTracks[2], "/dev/sr7/Track03.cda Second Pick 3 / Second Pick / cda");
+    nAnswer = -1;
+    EXPECT_EQ(Analyze(CWString(), true), astrTracks) << "a cancelled choice keeps the names";
+    EXPECT_EQ(astrOffered.size(), 4u);
+    EXPECT_TRUE(m_astrBoxes.empty());
+    SetKordexMatchChooser({});
 }
 
 // A lookup that brings nothing is told to the user when the user asked for it (look up again),

@@ -2,6 +2,7 @@
 // the job pages' burn jobs, the queue of a writer drive as its disc view lists it, its files'
 // queue names and discs in the list's columns, the stdio: pseudo-drives of HALVORA_STDIO_WRITER
 // among the machine's drives, and the writer detection at start-up.
+#include <map>
 #include <memory>
 
 #include "app/core/HVCommand.h"
@@ -18,6 +19,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "platform/base/Time.h"
 #include "platform/disc/CdWriter.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "platform/window/UiThread.h"
@@ -242,6 +244,66 @@ public:
         if (CBurnQueue* pQueue = Queue(strDrive))
             pQueue->Update(true, 0);
     }
+    CWString GetQueueStatusOf(CMediaFile* pFile) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CWString strStatus;
+        if (!pManager || !pFile)
+            return strStatus;
+        for (CCDWriterDlg* pBurner : pManager->GetWriterList()) {
+            CWString strText;
+            if (IsOnWriterDisc(pFile->GetString(u"Filename"), pBurner->GetDrive()))
+                strText = Translate(u"On Disc");
+            else if (const CBurnQueue* pQueue = pBurner->GetBurnQueue(false))
+                (void)pQueue->GetFileStatus(pFile, strText);
+            if (strText.IsNotEmpty())
+                strStatus = strText;
+        }
+        return strStatus;
+    }
+    CWString GetBurnStatusOf(CMediaFile* pFile, int nIndex) override
+    {
+        CHVBurnManager* pManager = Manager();
+        CWString strStatus;
+        if (!pManager || !pFile)
+            return strStatus;
+        for (CCDWriterDlg* pBurner : pManager->GetWriterList()) {
+            if (!pBurner->IsBusy(false, nullptr))
+                continue;
+            const CMediaInfoArray& burnList = pBurner->GetBurnList();
+            const bool bAtRow = nIndex >= 0 && nIndex < burnList.GetCount() &&
+                                burnList.GetKeyAt(nIndex) == pFile->GetKey();
+            CWString strText = bAtRow ? pBurner->GetTrackStatusText(nIndex)
+                                      : pBurner->GetTrackStatusTextByKey(pFile->GetKey());
+            if (strText.IsNotEmpty())
+                strStatus = strText;
+        }
+        return strStatus;
+    }
+
+private:
+    // A file of the disc in the writer: a track or a file below its mount point. The list asks
+    // for every row it paints; the mounts are read again at most once a second.
+    bool IsOnWriterDisc(const CWString& strPath, const CWString& strDrive)
+    {
+        if (IsPathOnVolume(strPath, strDrive))
+            return true;
+        const uint64_t nNow = GetTickCount64();
+        if (m_nMountsReadAt == 0 || nNow - m_nMountsReadAt > kMountsFreshMs) {
+            m_nMountsReadAt = nNow;
+            m_mapMounts.clear();
+            for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
+                if (volume.m_strMountPoint.IsNotEmpty())
+                    m_mapMounts[volume.m_strDevice] = volume.m_strMountPoint;
+            }
+        }
+        const auto it = m_mapMounts.find(strDrive);
+        return it != m_mapMounts.end() && IsPathOnVolume(strPath, it->second);
+    }
+
+    static constexpr uint64_t kMountsFreshMs = 1000;
+    std::map<CWString, CWString> m_mapMounts;
+    uint64_t m_nMountsReadAt = 0;
 };
 
 // The burn menu's entry of a drive's burner.
@@ -330,8 +392,9 @@ private:
     CWString m_strDrive;
 };
 
-// A writer drive that holds a queue shows the queue in its view. The manager has no lock and
-// lives on the UI thread: asked on another thread, the analyser answers for the disc alone.
+// A writer drive that holds a queue lists the queue after what its disc holds. The manager has
+// no lock and lives on the UI thread: asked on another thread, the analyser answers for the disc
+// alone.
 class CQueueDiscAnalyzer final : public IDiscAnalyzer {
 public:
     explicit CQueueDiscAnalyzer(IDiscAnalyzer* pInner) : m_pInner(pInner) {}
@@ -343,12 +406,14 @@ public:
     }
     bool Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files) override
     {
-        if (strPath.IsEmpty() && HasQueue(strDrive)) {
-            CBurnQueue* pQueue = Queue(strDrive);
-            (void)pQueue->GetFiles(files, pQueue->GetRootFolder(), true, false);
-            return true;
-        }
-        return m_pInner && m_pInner->Analyze(strDrive, strPath, files);
+        const bool bDisc = m_pInner && m_pInner->Analyze(strDrive, strPath, files);
+        if (!strPath.IsEmpty() || !HasQueue(strDrive))
+            return bDisc;
+        CBurnQueue* pQueue = Queue(strDrive);
+        CMediaInfoArray queued(files.GetDatabase());
+        (void)pQueue->GetFiles(queued, pQueue->GetRootFolder(), true, false);
+        files.Append(queued);
+        return true;
     }
 
 private:

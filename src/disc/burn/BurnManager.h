@@ -37,6 +37,7 @@ bool HasUsableDisc(const SBurnQueueStatus& status, bool& bDvdInAudioMode);
 // itself here.
 using BurnFileChecker = std::function<bool(CMediaFile* pFile, int nMode, CWString& strReason)>;
 void SetBurnFileChecker(BurnFileChecker fnCheck);
+bool IsFileBurnable(CMediaFile* pFile, int nMode, CWString& strReason);
 
 class CHVBurnManager final : public CBurnManager {
 public:

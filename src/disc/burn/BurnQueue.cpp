@@ -322,6 +322,22 @@ int CBurnQueue::CountFiles(const CWString& strFolderIn, bool bRecursive) const
     return nCount;
 }
 
+int CBurnQueue::GetFileStatus(CMediaFile* pFile, CWString& strText) const
+{
+    strText.Empty();
+    bool bQueued = false;
+    for (int i = 0; pFile && i < m_folders.GetCount() && !bQueued; ++i) {
+        const CMediaInfoArray* pList = m_folders.GetList(m_folders.GetFolderName(i));
+        bQueued = pList && pList->FindKey(pFile->GetKey()) >= 0;
+    }
+    if (!bQueued)
+        return kBurnFileNotQueued;
+    if (!IsFileBurnable(pFile, m_burner.GetCDType() == 0 ? 0 : 1, strText))
+        return kBurnFileRefused;
+    strText = Translate(u"In Queue");
+    return kBurnFileReady;
+}
+
 bool CBurnQueue::HasFolder(const CWString& strFolder) const
 {
     return m_folders.GetList(BurnFolderPath(strFolder)) != nullptr;

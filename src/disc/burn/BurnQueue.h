@@ -43,6 +43,11 @@ inline constexpr int kOverflowNone = 0;
 inline constexpr int kOverflowSpan = 1;
 inline constexpr int kOverflowOverburn = 2;
 inline constexpr int kOverflowRemoveFiles = 3;
+// A queued file's status (GetFileStatus).
+inline constexpr int kBurnFileReady = 0;
+inline constexpr int kBurnFileRefused = 1;
+inline constexpr int kBurnFileNotQueued = 4;
+
 // Asks the user what to do with files that need two discs; installed by the dialogs.
 using DiscOverflowAsker = std::function<int()>;
 void SetDiscOverflowAsker(DiscOverflowAsker fnAsk);
@@ -98,6 +103,10 @@ public:
     void UpdateDiscAssignment();
     // Adds the burn data ids of every queued entry.
     void CollectBurnDataIds(std::set<int>& setIds) const;
+    // The queued file's status for the burner's disc type: kBurnFileReady with "In Queue",
+    // kBurnFileRefused with the reason it cannot be burned, kBurnFileNotQueued (no text) for
+    // a file not in the queue.
+    int GetFileStatus(CMediaFile* pFile, CWString& strText) const;
     int GetFileCount() const { return m_nFileCount; }
     int GetDiscsNeeded() const { return m_nDiscsNeeded; }
 

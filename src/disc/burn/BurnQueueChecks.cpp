@@ -34,18 +34,6 @@ std::function<int()>& InstalledCompleteAsker()
     return s_fnAsk;
 }
 
-bool IsFileBurnable(CMediaFile* pFile, int nMode, CWString& strReason)
-{
-    if (InstalledChecker())
-        return InstalledChecker()(pFile, nMode, strReason);
-    const CWString strPath = pFile ? pFile->GetString(u"Filename") : CWString();
-    if (strPath.IsEmpty() || access(strPath.ToUtf8().c_str(), R_OK) != 0) {
-        strReason = Translate(u"File missing");
-        return false;
-    }
-    return true;
-}
-
 CWString TimeText(int nSeconds)
 {
     return nSeconds >= 3600 ? CWString::FormatNew(u"%d:%02d:%02d", nSeconds / 3600, nSeconds / 60 % 60, nSeconds % 60)
@@ -64,6 +52,18 @@ int Percent(int64_t nPart, int64_t nWhole)
 void SetBurnFileChecker(BurnFileChecker fnCheck)
 {
     InstalledChecker() = std::move(fnCheck);
+}
+
+bool IsFileBurnable(CMediaFile* pFile, int nMode, CWString& strReason)
+{
+    if (InstalledChecker())
+        return InstalledChecker()(pFile, nMode, strReason);
+    const CWString strPath = pFile ? pFile->GetString(u"Filename") : CWString();
+    if (strPath.IsEmpty() || access(strPath.ToUtf8().c_str(), R_OK) != 0) {
+        strReason = Translate(u"File missing");
+        return false;
+    }
+    return true;
 }
 
 void SetBurnCompleteAsker(std::function<int()> fnAsk)

@@ -6,6 +6,7 @@
 #include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "core/ScopedLock.h"
 #include "disc/burn/BurnCommands.h"
 #include "disc/burn/BurnDialogs.h"
 #include "disc/burn/BurnManager.h"
@@ -18,9 +19,12 @@
 #include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/window/UiThread.h"
+#include "playback/zones/PlayerCore.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
@@ -34,6 +38,8 @@ namespace {
 
 constexpr int64_t kTempBytesPerSecond = 176400;
 constexpr int kTempSpareBytes = 10000;
+// kbit/s of CD audio, as the burned tracks' records give it.
+constexpr int kCDBitrate = 1440;
 
 BurnDiscWaiter& InstalledWaiter()
 {
@@ -346,6 +352,8 @@ void CCDWriterDlg::OnFinishedCdwriterctrl(int nDiscId)
     PostNotification(kNotifyBurnComplete, 0);
     if (m_spTimer)
         m_spTimer->Stop(NowMs());
+    if (m_nCDType == 0 && nDiscId != 0)
+        EnterBurnedTracks();
     LogLine(eLogGeneral, u"CCDWriterDlg::OnFinishedCdwriterctrl", u"Disc %d of %d, copy %d written on %s",
             m_nDiscNumber, std::max(1, m_nDiscCount), m_nCopyNumber, m_strDrive);
     if (m_bTestWrite) {
@@ -358,6 +366,36 @@ void CCDWriterDlg::OnFinishedCdwriterctrl(int nDiscId)
     if (m_nCopyNumber == 1 && m_nCDType == 0 && nDiscId != 0)
         (void)WriteCDPlayerIni(nDiscId);
     RunFollowUps();
+}
+
+void CCDWriterDlg::EnterBurnedTracks()
+{
+    HVDB* pLibrary = GetHVDB();
+    if (!pLibrary)
+        return;
+    CScopedLock lock(pLibrary->GetLock());
+    int nEntered = 0;
+    for (int nIndex = m_nFirstTrack; nIndex <= m_nLastTrack && nIndex < m_burnList.GetCount(); ++nIndex) {
+        CMediaFile* pSource = m_burnList.GetFileAt(nIndex);
+        if (!pSource)
+            continue;
+        const int nTrack = nIndex - m_nFirstTrack + 1;
+        const CWString strPath = MakeAudioCDTrackPath(m_strDrive, nTrack);
+        CMediaFile* pTrack = pLibrary->GetMFDB()->FindFile(strPath, kSavedCD);
+        if (!pTrack)
+            pTrack = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedCD);
+        if (!pTrack)
+            continue;
+        (void)pTrack->CopyFieldsFrom(pSource, false, false, false);
+        (void)pTrack->SetString(u"Filename", strPath, false);
+        (void)pTrack->SetString(u"File Type", u"cda", false);
+        (void)pTrack->SetString(u"Media Type", u"Audio", false);
+        (void)pTrack->SetInt64(u"Bitrate", kCDBitrate, false);
+        (void)pTrack->SetInt64(u"Track #", nTrack, false);
+        ++nEntered;
+    }
+    LogLine(eLogGeneral, u"CCDWriterDlg::OnFinishedCdwriterctrl", u"%d burned tracks entered on %s", nEntered,
+            m_strDrive);
 }
 
 void CCDWriterDlg::RunFollowUps()

@@ -27,6 +27,7 @@ struct CBurnQueueData;
 class CMediaFile;
 class CBurnPhaseTimer;
 class CBurnTranscoder;
+class CBusyDisplay;
 
 // The question asked while waiting for the next disc or copy: true when a suitable disc is in.
 // The default is the waiting dialog; tests script it.
@@ -117,7 +118,9 @@ public:
     // ---- Names on a data disc
     void GetDiscPath(CMediaFile* pFile, CWString& strFolder, CWString& strName, const CWString& strSubfolder);
     bool UpdateDiscFileName(CBurnQueueData* pData, CMediaFile* pFile, const CWString& strSubfolder);
-    void BuildDiscFileNames(CMediaInfoArray& files, const CWString& strSubfolder);
+    // pProgress (may be null) shows "Building CD filenames... (%d of %d)" every fifth file and
+    // at the last.
+    void BuildDiscFileNames(CMediaInfoArray& files, CBusyDisplay* pProgress, const CWString& strSubfolder);
     // Asks for the rules (unless bShowDialog is off) and renames the queue; false when cancelled.
     bool RenameDiscFiles(bool bFoldersMode, bool bShowDialog);
 
@@ -147,6 +150,9 @@ private:
     void AttachEvents();
     void DetachEvents();
     bool WriteCDPlayerIni(int nDiscId);
+    // The tracks of the audio CD just burned become the library's CD tracks of the drive,
+    // with the fields of the files they were burned from.
+    void EnterBurnedTracks();
     void PostNotification(int nCode, intptr_t nParam);
     CWString DiscPathOf(int nIndex) const;
     int64_t GetTrackKey(int nIndex) const;

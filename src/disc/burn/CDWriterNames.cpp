@@ -1,5 +1,6 @@
 // The folders and names of queued files on a data disc, by the burner's templates and the
 // naming rules.
+#include "app/core/HVCommand.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnQueue.h"
 #include "disc/burn/CDWriterDlg.h"
@@ -8,6 +9,9 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "system/files/PathText.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -17,6 +21,10 @@ constexpr char16_t kNoFolders[] = u"$NO_FOLDERS$";
 constexpr char16_t kOriginalFolderName[] = u"$ORIGINAL_FOLDERNAME$";
 constexpr char16_t kCustomFolderName[] = u"$CUSTOM_FOLDERNAME$";
 constexpr char16_t kRuleBase[] = u"/disc/";
+// Renaming more files than this shows its progress, every fifth file and the last.
+constexpr int kQuietRenameCount = 100;
+constexpr int kProgressEvery = 5;
+constexpr int kProgressDelayMs = 250;
 
 // A path with "/" levels as a queue folder below the root ("Music/A/" -> "<root>Music\A\").
 CWString QueueFolder(const CWString& strRoot, const CWString& strRelative)
@@ -73,10 +81,15 @@ bool CCDWriterDlg::UpdateDiscFileName(CBurnQueueData* pData, CMediaFile* pFile, 
     return true;
 }
 
-void CCDWriterDlg::BuildDiscFileNames(CMediaInfoArray& files, const CWString& strSubfolder)
+void CCDWriterDlg::BuildDiscFileNames(CMediaInfoArray& files, CBusyDisplay* pProgress, const CWString& strSubfolder)
 {
-    for (int i = 0; i < files.GetCount(); ++i)
+    const int nCount = files.GetCount();
+    for (int i = 0; i < nCount; ++i) {
+        if (pProgress && (i % kProgressEvery == 0 || i == nCount - 1))
+            pProgress->SetText(
+                CWString::FormatNew(Translate(u"Building CD filenames... (%d of %d)").GetString(), i, nCount).View());
         (void)UpdateDiscFileName(m_manager.GetBurnQueueDataAt(files, i, false), files.GetFileAt(i), strSubfolder);
+    }
     GetBurnQueue(true)->Update(true, 0);
 }
 
@@ -93,6 +106,11 @@ bool CCDWriterDlg::RenameDiscFiles(bool bFoldersMode, bool bShowDialog)
         if (rules.DoModal() != IDOK)
             return false;
     }
-    BuildDiscFileNames(files, CWString());
+    std::unique_ptr<CBusyDisplay> spProgress;
+    if (files.GetCount() > kQuietRenameCount)
+        spProgress = CreateBusyDisplay(GetCommandFrameWindow(), CWString(), kProgressDelayMs);
+    BuildDiscFileNames(files, spProgress.get(), CWString());
+    if (spProgress)
+        spProgress->Destroy();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "disc/lookup/CDInformationDlg.h"
 #include "disc/lookup/CdManager.h"
 #include "disc/lookup/Kordex.h"
+#include "disc/lookup/KordexMatchDlg.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -324,15 +325,23 @@ bool CCDFileAnalyzer::LookupAudioCDInformation(CMediaInfoArray& tracks, uint32_t
         strFailure = Translate(u"Failed to connect to Kordex server.");
     else if (!ReadKordexTrackAnswer(strText, anSent, matches))
         strFailure = Translate(u"Invalid data returned by Kordex server.");
-    bool bMatched = false;
-    // No chooser of matches exists here: with kLookupChooseMatch too the service's first
-    // preference is taken.
+    // Several albums are the user's to choose from when the option word asks (a cancelled choice
+    // names nothing and is no failure); otherwise the service's first preference is taken.
+    const std::vector<KordexTrackInfo> aAlbums = GetKordexAlbumChoices(matches);
+    int nChosen = 0;
+    if ((nOptions & kLookupChooseMatch) != 0 && aAlbums.size() > 1)
+        nChosen = ChooseKordexMatch(aAlbums);
+    const KordexTrackInfo* pAlbum = nChosen >= 0 && static_cast<size_t>(nChosen) < aAlbums.size()
+                                        ? &aAlbums[static_cast<size_t>(nChosen)]
+                                        : nullptr;
     for (const auto& [nKey, aCandidates] : matches) {
-        if (!aCandidates.empty())
-            ApplyKordexTrackInfo(aCandidates.front(), nKey);
-        bMatched = bMatched || !aCandidates.empty();
+        const KordexTrackInfo* pCandidate = nChosen >= 0 ? PickKordexCandidate(aCandidates, pAlbum) : nullptr;
+        if (pCandidate)
+            ApplyKordexTrackInfo(*pCandidate, nKey);
     }
-    if (strFailure.IsEmpty() && !bMatched)
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"%d albums matched, chosen %d",
+            static_cast<int>(aAlbums.size()), nChosen);
+    if (strFailure.IsEmpty() && aAlbums.empty())
         strFailure = Translate(u"No matches found.");
     if (strFailure.IsNotEmpty()) {
         if ((nOptions & kLookupLogFailure) != 0)

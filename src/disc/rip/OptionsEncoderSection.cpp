@@ -1,6 +1,8 @@
 #include "disc/rip/OptionsEncoderSection.h"
 
+#include "app/core/HVCommand.h"
 #include "disc/encode/EncoderPlugin.h"
+#include "platform/window/WinUser.h"
 #include "ui/main/options/OptionsEncoders.h"
 
 namespace {
@@ -22,7 +24,15 @@ public:
     void SetConvertMode(int nMode) override { m_manager.SetConvertMode(nMode); }
     CWString GetCurrentExtension() const override { return m_manager.GetCurrentEncoderExt(); }
     CWString GetCurrentSettings() const override { return m_manager.GetCurrentEncoderSettings(); }
-    bool Configure(HWND /*hParent*/) override { return m_manager.Configure(); }
+    // The owner reloads its encoder controls once the encoder's configuration changed.
+    bool Configure(HWND hParent) override
+    {
+        if (!m_manager.Configure())
+            return false;
+        if (hParent)
+            (void)::PostMessageW(hParent, WM_HVCOMMAND, HVC_ENCODER_CONFIGURED, 0);
+        return true;
+    }
     void Save() override { m_manager.SaveSettings(); }
     void SelectEncoder(const CWString& strName) override { m_manager.SelectEncoder(strName); }
     bool IsCurrentReady() override

@@ -95,7 +95,8 @@ bool CDiscTrackListCtrl::AnalyseIfDue()
         InsertFile(tracks.GetFileAt(i));
     FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
     RebuildDiscColumns();
-    LogLine(eLogGeneral, u"CDiscTrackListCtrl::AnalyseIfDue", u"%d tracks in %s", tracks.GetCount(), m_strDrive);
+    LogLine(eLogGeneral, u"CDiscTrackListCtrl::AnalyseIfDue", u"%d tracks in %s, the first: %s", tracks.GetCount(),
+            m_strDrive, GetDiscTrackStatusText(tracks.GetFileAt(0), 0));
     return true;
 }
 
@@ -140,10 +141,28 @@ CWString CDiscTrackListCtrl::GetEmptyListText() const
     return Translate(u"There is no disc.\r\nInsert a disc and double-click here to refresh.");
 }
 
-CWString CDiscTrackListCtrl::GetListStatusTextFor(CMediaFile* pFile, int /*nIndex*/)
+CWString GetDiscTrackStatusText(CMediaFile* pFile, int nIndex)
 {
-    ICDRipJobs* pRips = JobServices().pCDRips;
-    return pRips && pFile ? pRips->GetTrackStatus(pFile->GetKey()) : CWString();
+    if (!pFile)
+        return CWString();
+    CWString strText;
+    auto keep = [&strText](CWString strNext) {
+        if (strNext.IsNotEmpty())
+            strText = std::move(strNext);
+    };
+    IBurnJobs* pBurns = JobServices().pBurns;
+    if (pBurns)
+        keep(pBurns->GetQueueStatusOf(pFile));
+    if (ICDRipJobs* pRips = JobServices().pCDRips)
+        keep(pRips->GetTrackStatus(pFile->GetKey()));
+    if (pBurns)
+        keep(pBurns->GetBurnStatusOf(pFile, nIndex));
+    return strText;
+}
+
+CWString CDiscTrackListCtrl::GetListStatusTextFor(CMediaFile* pFile, int nIndex)
+{
+    return GetDiscTrackStatusText(pFile, nIndex);
 }
 
 bool CDiscTrackListCtrl::IsRipping()
@@ -187,7 +206,7 @@ int CDiscTrackListCtrl::OnCommand(int nCommand, LPARAM nArgument)
     switch (nCommand) {
     case kDiscCmdShuffleQueue:
     case kDiscCmdWriteQueueOrder:
-        if (m_eKind != EDiscListKind::Queue || !HasQueue())
+        if (!EditsQueue() || !HasQueue())
             return 1;
         if (nCommand == kDiscCmdShuffleQueue) {
             const std::unordered_set<int> setSelected = GetSelectedKeys();
@@ -247,7 +266,7 @@ void CDiscTrackListCtrl::WriteQueueOrder()
 int CDiscTrackListCtrl::CanRemoveFiles()
 {
     IBurnJobs* pBurns = JobServices().pBurns;
-    if (m_eKind != EDiscListKind::Queue || !pBurns || pBurns->IsBurning(m_strDrive))
+    if (!EditsQueue() || !pBurns || pBurns->IsBurning(m_strDrive))
         return 0;
     for (const int nRow : GetSelectedRows()) {
         if (!pBurns->HasQueueEntry(m_strDrive, QueueEntryOf(m_aFiles.GetFileAt(nRow))))
@@ -258,7 +277,7 @@ int CDiscTrackListCtrl::CanRemoveFiles()
 
 int CDiscTrackListCtrl::DeleteSelected()
 {
-    if (m_eKind != EDiscListKind::Queue || !HasQueue())
+    if (!EditsQueue() || !HasQueue())
         return 1;
     IBurnJobs* pBurns = JobServices().pBurns;
     std::vector<int> anRows = GetSelectedRows();

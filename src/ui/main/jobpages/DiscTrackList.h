@@ -14,6 +14,7 @@
 #include "ui/framework/filelist/ServiceColumnTypes.h"
 
 class CMediaInfoArray;
+class CMediaFile;
 
 // A column the list adds: its field, title, width and whether its width is kept out of the
 // saved column settings.
@@ -29,6 +30,10 @@ std::vector<SDiscColumn> DiscTrackColumns(bool bWriterBusy, bool bQueueState, bo
 // Includes (1) or excludes (0) the audio CD tracks of the rows from the rip; -1 toggles as the
 // first such track asks (an included first track excludes them all). True when a track changed.
 bool ApplyRipSelection(CMediaInfoArray& files, const std::vector<int>& anRows, int nMode);
+
+// The Status column of a disc view's row: the writers' "On Disc" or queue status, then the rip's
+// state of the track, then a burning writer's state of it; a later non-empty text wins.
+CWString GetDiscTrackStatusText(CMediaFile* pFile, int nIndex);
 
 inline constexpr uint64_t kDiscAnalysisIntervalMs = 250;
 // The queue entry's key of a file in a writer's queue (decimal).
@@ -60,7 +65,7 @@ public:
 
     // IRipTrackList
     bool IsRipping() override;
-    // The Status column: the track's rip state.
+    // The Status column (GetDiscTrackStatusText).
     CWString GetListStatusTextFor(CMediaFile* pFile, int nIndex) override;
     void ToggleRipSelection(const std::vector<int>& anRows, int nState) override;
 
@@ -73,6 +78,9 @@ public:
     int DeleteSelected() override;
 
 private:
+    // A drive's list (a writer's view lists its queue after the disc's files) and a queue's
+    // list edit the queue; a folder's does not.
+    bool EditsQueue() const { return m_eKind != EDiscListKind::Folder; }
     bool HasQueue();
     // Renumbers the files and hands their order to the writer's queue.
     void WriteQueueOrder();

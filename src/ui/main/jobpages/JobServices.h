@@ -16,6 +16,7 @@
 #include "platform/window/WinUser.h"
 
 class CMediaInfoArray;
+class CMediaFile;
 
 // Notifications the jobs post (parameter as each says).
 inline constexpr int kNotifyBurnQueueChanged = 34016;  // -
@@ -112,6 +113,14 @@ public:
     // The queue takes the order of the entries.
     virtual void SetQueueOrder(const CWString& strDrive, const std::vector<int>& anEntries) = 0;
     virtual void SaveQueue(const CWString& strDrive) = 0;
+
+    // ---- The Status column of the drives' views, over every writer in order (a later
+    // writer's text wins): "On Disc" for a file on a writer's disc, else a writer queue's
+    // status of it ("In Queue", or why it cannot be burned); and while a writer burns, the
+    // burn's state of the track (the row's position in the burn list when it holds that file,
+    // else the file's key). Empty when no writer says anything.
+    virtual CWString GetQueueStatusOf(CMediaFile* pFile) = 0;
+    virtual CWString GetBurnStatusOf(CMediaFile* pFile, int nIndex) = 0;
 };
 
 // A device transfer as its worker reports it.

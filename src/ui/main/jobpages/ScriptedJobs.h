@@ -103,6 +103,8 @@ public:
     void RemoveQueueEntry(const CWString&, int nEntry) override;
     void SetQueueOrder(const CWString&, const std::vector<int>& anEntries) override;
     void SaveQueue(const CWString&) override {}
+    CWString GetQueueStatusOf(CMediaFile*) override { return CWString(); }
+    CWString GetBurnStatusOf(CMediaFile*, int) override { return CWString(); }
 
 private:
     CWString m_strDrive;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
@@ -116,6 +117,26 @@ void CPropertiesEncodingDlg::LoadOptions(bool bCheck)
         CheckNormalization();
     if (bCheck)
         CheckSelectedEncoder();
+}
+
+LRESULT CPropertiesEncodingDlg::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_HVCOMMAND && wParam == static_cast<WPARAM>(HVC_ENCODER_CONFIGURED)) {
+        ReloadEncoderRows();
+        return 1;
+    }
+    return CPropertiesBaseDlg::WindowProc(nMessage, wParam, lParam);
+}
+
+void CPropertiesEncodingDlg::ReloadEncoderRows()
+{
+    if (!m_spEncoders)
+        return;
+    VXPropertyList& rows = GetRows();
+    rows.SetRowValueNumber(RowPath(kEncEncoderGroup, kEncEncoderRow), std::max(0, m_spEncoders->GetCurrentIndex()), 1);
+    if (GetPurposeKey() == kEncRecordingKey)
+        rows.SetRowValueNumber(RowPath(kEncOptionsGroup, kEncSimultaneousRow),
+                               m_spEncoders->GetEffectiveSimultaneous() ? 1 : 0, 1);
 }
 
 void CPropertiesEncodingDlg::TakeChosenEncoder()

@@ -29,6 +29,8 @@ public:
     void OnHelp() override;
     int OnOK(WPARAM wParam, LPARAM lParam) override;
     int OnOptionsTreeCtrlEvent(int nEvent, const CWString& strPath) override;
+    // HVC_ENCODER_CONFIGURED reloads the encoder's rows.
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
     // The settings section of the purpose shown ("Ripping", "File Conversion", "Recording").
     CWString GetPurposeKey() const;
@@ -37,6 +39,9 @@ public:
 
 private:
     void LoadOptions(bool bCheck);
+    // The rows that follow the encoder's configuration: the chosen encoder and, for the
+    // recorder, whether it encodes while recording.
+    void ReloadEncoderRows();
     void SaveOptions();
     void CheckSelectedEncoder();
     void CheckNormalization();

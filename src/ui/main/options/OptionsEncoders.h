@@ -11,6 +11,10 @@
 #include "core/WString.h"
 #include "platform/window/Window.h"
 
+// Posted (WM_HVCOMMAND, parameter 0) to the window handed to Configure once the encoder's own
+// configuration changed: the page reloads its encoder rows.
+inline constexpr int HVC_ENCODER_CONFIGURED = 34076;
+
 class IOptionsEncoderSection {
 public:
     virtual ~IOptionsEncoderSection() = default;
@@ -27,7 +31,8 @@ public:
     virtual CWString GetCurrentExtension() const = 0;
     // The current encoder's "Settings" text.
     virtual CWString GetCurrentSettings() const = 0;
-    // The current encoder's own configuration; false when it has none.
+    // The current encoder's own configuration; false when it has none. Once configured,
+    // hParent is told (HVC_ENCODER_CONFIGURED).
     virtual bool Configure(HWND hParent) = 0;
     // Writes the section's choices to the settings store.
     virtual void Save() = 0;

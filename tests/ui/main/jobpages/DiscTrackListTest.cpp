@@ -1,6 +1,7 @@
-// The disc drive's track list: the columns a disc asks for, the rip selection's toggle and its
-// refusal while ripping, the disc analysed at most every 250 ms and again on the views' update,
-// and a writer's queue edited from the list.
+// The disc drive's track list: the columns a disc asks for, the Status column's text from the
+// writers, the rip and the burn, the rip selection's toggle and its refusal while ripping, the
+// disc analysed at most every 250 ms and again on the views' update, and a writer's queue edited
+// from the list.
 
 #include "ui/main/jobpages/DiscTrackList.h"
 #include "JobPagesTestSupport.h"
@@ -48,6 +49,33 @@ TEST(DiscTrackColumnsTest, TheDiscAndTheWriterDecideTheColumns)
 }
 
 class DiscTrackListTest : public CJobPagesTest {};
+
+TEST_F(DiscTrackListTest, TheStatusColumnTakesTheLastWordOfTheQueueTheRipAndTheBurn)
+{
+    CMediaInfoArray files(GetHVDB());
+    files.Append(AddTrack(u"Blue", 60));
+    CMediaFile* pFile = files.GetFileAt(0);
+    struct SCase {
+        const char16_t* pszQueue;
+        const char16_t* pszRip;
+        bool bBurning;
+        const char* pszShown;
+    };
+    for (const SCase& test :
+         {SCase{u"", u"", false, ""}, SCase{u"In Queue", u"", false, "In Queue"},
+          SCase{u"On Disc", u"Ripping 40%", false, "Ripping 40%"}, SCase{u"In Queue", u"", true, "Burning row 2"},
+          SCase{u"File missing", u"Complete", true, "Burning row 2"}}) {
+        m_burns.m_strQueueStatus = test.pszQueue;
+        m_cdRips.m_strTrackStatus = test.pszRip;
+        m_burns.m_bBurning = test.bBurning;
+        EXPECT_EQ(test.pszShown, GetDiscTrackStatusText(pFile, 2).ToUtf8())
+            << CWString(test.pszQueue).ToUtf8() << " / " << CWString(test.pszRip).ToUtf8();
+    }
+    EXPECT_TRUE(GetDiscTrackStatusText(nullptr, 0).IsEmpty());
+    JobServices().pBurns = nullptr;
+    JobServices().pCDRips = nullptr;
+    EXPECT_TRUE(GetDiscTrackStatusText(pFile, 0).IsEmpty()) << "no burner and no ripper installed";
+}
 
 TEST_F(DiscTrackListTest, ToggledTracksFollowTheFirstOne)
 {

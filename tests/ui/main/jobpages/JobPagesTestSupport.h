@@ -94,6 +94,11 @@ public:
     void RemoveQueueEntry(const CWString&, int nEntry) override { std::erase(m_anQueue, nEntry); }
     void SetQueueOrder(const CWString&, const std::vector<int>& anEntries) override { m_anQueue = anEntries; }
     void SaveQueue(const CWString&) override { ++m_nQueueSaves; }
+    CWString GetQueueStatusOf(CMediaFile*) override { return m_strQueueStatus; }
+    CWString GetBurnStatusOf(CMediaFile*, int nIndex) override
+    {
+        return m_bBurning && nIndex >= 0 ? CWString::FormatNew(u"Burning row %d", nIndex) : CWString();
+    }
     bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) override
     {
         m_astrPrepared.push_back(strDrive.ToUtf8() + " " + std::to_string(nDiscType) + " " + strDiscName.ToUtf8());
@@ -127,6 +132,7 @@ public:
     bool m_bBurning = false;
     std::vector<int> m_anQueue;
     int m_nQueueSaves = 0;
+    CWString m_strQueueStatus;
     std::map<int, CWString> m_mapTexts;
     int m_nLastId = 0;
 };
@@ -248,8 +254,9 @@ public:
     }
     bool IsRipping(const CWString&) override { return m_bRipping; }
     void OnRipSelectionChanged() override { ++m_nSelectionChanges; }
-    CWString GetTrackStatus(int) override { return CWString(); }
+    CWString GetTrackStatus(int) override { return m_strTrackStatus; }
 
+    CWString m_strTrackStatus;
     bool m_bIdle = true;
     bool m_bCancelled = false;
     int m_nRetry = 0;

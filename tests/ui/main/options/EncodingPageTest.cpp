@@ -1,7 +1,8 @@
 // The Options page "Encoding" over fake encoder sections: the rows of each purpose, the
 // fallback to the default encoder for one that does not work, an encoder configured as soon as
 // it is chosen, simultaneous encoding as the encoder allows it, normalisation refused beside
-// it, and a purpose switch storing the purpose left.
+// it, a purpose switch storing the purpose left, and the encoder's rows reloaded once the
+// encoder was configured.
 
 #include "ui/main/options/EncodingPage.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
+#include "app/core/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "ui/main/options/OptionsEncoders.h"
@@ -266,4 +268,16 @@ TEST_F(EncodingPageTest, WithoutEncodersTheProblemIsToldOnceAndNoEncoderIsStored
     EXPECT_EQ(1, m_spPage->OnOK(0, 0));
     EXPECT_EQ(m_mapStored["Ripping"].nCurrent, -1);
     EXPECT_EQ(m_mapStored["Ripping"].nSaves, 1);
+}
+
+TEST_F(EncodingPageTest, AnEncoderConfiguredElsewhereReloadsTheEncoderRows)
+{
+    m_mapStored["Recording"].nCurrent = 1;
+    Show(u"Sound Recorder");
+    VXPropertyList& rows = m_spPage->GetRows();
+    rows.SetRowValueNumber(Options(kSimultaneous), 0);
+    rows.SetRowValueNumber(kEncoderPath, 3);
+    (void)::SendMessageW(m_spPage->GetHwnd(), WM_HVCOMMAND, HVC_ENCODER_CONFIGURED, 0);
+    EXPECT_EQ(rows.GetRowValueNumber(kEncoderPath), 1);
+    EXPECT_EQ(rows.GetRowValueNumber(Options(kSimultaneous)), 1);
 }
