@@ -65,6 +65,7 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/sharing/gallery/GalleryInstall.h"
 #include "tools/tagging/FieldToolDlgs.h"
 #include "tools/tagging/FillFromFilenameDlg.h"
 #include "tools/tagging/MoveCopyFieldsDlg.h"
@@ -457,6 +458,8 @@ int main(int argc, char** argv)
     InstallContextMenus();
     // Their Cover Art tools, and the side panel's picture of the selection.
     InstallCoverArtTools();
+    // Send To > Email / Web > Gallery > "Local Web Gallery...": the web gallery and its upload.
+    InstallWebGalleryTools();
     InstallAudioAnalysisTool();
     InstallImportAnalysisStep();
     InstallConvertFilesTool();

@@ -1,5 +1,7 @@
 #include "ui/main/commands/SendToServices.h"
 
+#include <map>
+
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/MainFrame.h"
@@ -33,6 +35,12 @@ constexpr int kSendToUpdatePlaylistsTarget = 3;
 constexpr int kDoubleClickSetting = 24;
 // The product text that names Playing Now.
 constexpr int kPlayingNowTermText = 6;
+
+std::map<EShareTarget, ShareTargetHandler>& ShareTargetHandlers()
+{
+    static std::map<EShareTarget, ShareTargetHandler> s_mapHandlers;
+    return s_mapHandlers;
+}
 
 void LogSendToMissing(const char16_t* pszWhat)
 {
@@ -202,9 +210,14 @@ public:
     }
     void EditFile(const CWString& strFileName) override { (void)OpenUrl(strFileName); }
     void ExportToVozover(const CMediaInfoArray& /*files*/) override { LogSendToMissing(u"VO Vozover"); }
-    void ShareFiles(EShareTarget /*eTarget*/, const CMediaInfoArray& /*files*/, int /*nSourcePlaylistId*/) override
+    void ShareFiles(EShareTarget eTarget, const CMediaInfoArray& files, int /*nSourcePlaylistId*/) override
     {
-        LogSendToMissing(u"sharing");
+        const auto it = ShareTargetHandlers().find(eTarget);
+        if (it == ShareTargetHandlers().end()) {
+            LogSendToMissing(u"sharing");
+            return;
+        }
+        it->second(files);
     }
     void RunExternalTool(const CWString& strName, const CMediaInfoArray& files) override
     {
@@ -224,6 +237,14 @@ public:
 };
 
 } // namespace
+
+void SetShareTargetHandler(EShareTarget eTarget, ShareTargetHandler fnHandler)
+{
+    if (fnHandler)
+        ShareTargetHandlers()[eTarget] = std::move(fnHandler);
+    else
+        ShareTargetHandlers().erase(eTarget);
+}
 
 ISendToServices& GetProgramSendToServices()
 {

@@ -7,6 +7,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/core/HVCommand.h"
@@ -101,3 +102,8 @@ public:
 
 // The program's services (the core's parts).
 ISendToServices& GetProgramSendToServices();
+
+// What a sharing target does with the files; the sharing tools install theirs at start-up
+// (an empty handler removes it). Without one the target logs that it is missing.
+using ShareTargetHandler = std::function<void(const CMediaInfoArray& files)>;
+void SetShareTargetHandler(EShareTarget eTarget, ShareTargetHandler fnHandler);

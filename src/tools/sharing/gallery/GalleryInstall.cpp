@@ -1,0 +1,10 @@
+#include "tools/sharing/gallery/GalleryInstall.h"
+
+#include "tools/sharing/gallery/HTMLGalleryJob.h"
+#include "ui/main/commands/SendToServices.h"
+
+void InstallWebGalleryTools()
+{
+    SetShareTargetHandler(EShareTarget::LocalWebGallery,
+                          [](const CMediaInfoArray& files) { CHTMLGalleryJob::Launch(files); });
+}
