@@ -140,8 +140,9 @@ void CFtpTestServer::AcceptLoop()
 
 std::string CFtpTestServer::Resolve(const std::string& strCurrent, const std::string& strPath) const
 {
-    std::string strFull = !strPath.empty() && strPath[0] == '/' ? strPath
-                                                               : (strCurrent == "/" ? "/" : strCurrent + "/") + strPath;
+    std::string strFull = !strPath.empty() && strPath[0] == '/'
+                              ? strPath
+                              : (strCurrent == "/" ? "/" : strCurrent + "/") + strPath;
     while (strFull.size() > 1 && strFull.back() == '/')
         strFull.pop_back();
     return strFull;

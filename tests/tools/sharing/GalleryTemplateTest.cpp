@@ -58,8 +58,8 @@ TEST_F(GalleryTemplateTest, PageTagsAndBlocksFollowTheIndexRules)
         {u"[IF:n:A:next:CONDITION:EXISTS:B:this]yes[ELSE:n]no[IF:n:END]", 5, 4, true, "no",
          "no next item on the last slide"},
         {u"[IF:n:A:next:CONDITION:EXISTS:B:this]yes[ELSE:n]no[IF:n:END]", 5, 3, true, "yes", "a next item"},
-        {u"[IF:e:A:1:CONDITION:EQUALS:B:next]same[IF:e:END][IF:d:A:0:CONDITION:DOES NOT EQUAL:B:1]diff[IF:d:END]", 5,
-         2, true, "samediff", "numbers in conditions count from the current item"},
+        {u"[IF:e:A:1:CONDITION:EQUALS:B:next]same[IF:e:END][IF:d:A:0:CONDITION:DOES NOT EQUAL:B:1]diff[IF:d:END]", 5, 2,
+         true, "samediff", "numbers in conditions count from the current item"},
         {u"[IF:a:A:this:CONDITION:EXISTS:B:this]1[IF:a:END][IF:b:A:this:CONDITION:EXISTS:B:this]2 [IF:c:A:this:"
          u"CONDITION:EXISTS:B:this]3[IF:c:END]",
          5, 0, true, "1[IF:b:A:this:CONDITION:EXISTS:B:this]2 [IF:c:A:this:CONDITION:EXISTS:B:this]3[IF:c:END]",

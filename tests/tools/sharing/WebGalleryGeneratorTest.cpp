@@ -72,8 +72,8 @@ TEST_F(WebGalleryGeneratorTest, WritesPagesImagesThumbnailsCopiesAndTheFlashVide
     WritePicture(Media() / "tom & jerry.jpg", 800, 600, RGB(30, 200, 30));
     Write(Media() / "Song #1.mp3", Mp3("Song One"));
     ASSERT_TRUE(WriteMediaTestVideo(Media() / "clip.ogv", 160, 120, 30));
-    CMediaInfoArray files = Import({Media() / "big.jpg", Media() / "tom & jerry.jpg", Media() / "Song #1.mp3",
-                                    Media() / "clip.ogv"});
+    CMediaInfoArray files = Import(
+        {Media() / "big.jpg", Media() / "tom & jerry.jpg", Media() / "Song #1.mp3", Media() / "clip.ogv"});
     ASSERT_EQ(4, files.GetCount());
     ASSERT_EQ(CWString(u"Video"), files.GetFieldByNameAt(3, u"Media Type"));
     WriteTemplate("slide.htm", "[IMAGE:ORIGINAL]|[IMAGE]|[IMAGE:ORIG]|[Thumb:this]|[DB:this][Name][DB:END]");
@@ -110,8 +110,8 @@ TEST_F(WebGalleryGeneratorTest, WritesPagesImagesThumbnailsCopiesAndTheFlashVide
     const auto stamp = fs::last_write_time(Output() / "image0.jpg");
     std::ofstream(Output() / "thumb1.jpg", std::ios::trunc) << "kept";
     CWebGalleryGenerator again;
-    ASSERT_EQ(1, again.Generate(Folder(Templates()), Folder(Output()), u"Trip", u"Photos", &files, TRUE, FALSE, FALSE,
-                                TRUE));
+    ASSERT_EQ(
+        1, again.Generate(Folder(Templates()), Folder(Output()), u"Trip", u"Photos", &files, TRUE, FALSE, FALSE, TRUE));
     EXPECT_EQ(stamp, fs::last_write_time(Output() / "image0.jpg"));
     EXPECT_EQ("kept", Read(Output() / "thumb1.jpg"));
 }
@@ -125,8 +125,8 @@ TEST_F(WebGalleryGeneratorTest, MissingTemplatesAndOriginalNamesOfOneTitle)
     WriteTemplate("index.htm", "[Constant:UseOriginalFileNames][LOOP:a:START:0:COUNT:ALL:INC:1][IMAGE],[LOOP:a:END]"
                                "[EXPANDFILE:index.htm:NAME:again.html][EXPANDFILE:../x:NAME:x.html]");
     CWebGalleryGenerator generator;
-    ASSERT_EQ(1, generator.Generate(Folder(Templates()), Folder(Output()), u"T", u"D", &files, FALSE, FALSE, FALSE,
-                                    TRUE))
+    ASSERT_EQ(1,
+              generator.Generate(Folder(Templates()), Folder(Output()), u"T", u"D", &files, FALSE, FALSE, FALSE, TRUE))
         << "no slide.htm: no slides, still a gallery";
     EXPECT_EQ("pic.jpg,pic_1.jpg,", Read(Output() / "index.html")) << "two pictures of one title keep their own";
     EXPECT_NE(Read(Output() / "pic.jpg"), Read(Output() / "pic_1.jpg"));

@@ -152,12 +152,23 @@ GalleryText EscapeHtml(GalleryView svText)
     strOut.reserve(svText.size());
     for (const char16_t ch : svText) {
         switch (ch) {
-        case u'&': strOut += u"&amp;"; break;
-        case u'"': strOut += u"&quot;"; break;
-        case u'<': strOut += u"&lt;"; break;
-        case u'>': strOut += u"&gt;"; break;
-        case u'\'': strOut += u"&#39;"; break;
-        default: strOut += ch;
+        case u'&':
+            strOut += u"&amp;";
+            break;
+        case u'"':
+            strOut += u"&quot;";
+            break;
+        case u'<':
+            strOut += u"&lt;";
+            break;
+        case u'>':
+            strOut += u"&gt;";
+            break;
+        case u'\'':
+            strOut += u"&#39;";
+            break;
+        default:
+            strOut += ch;
         }
     }
     return strOut;

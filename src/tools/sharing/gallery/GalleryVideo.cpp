@@ -77,9 +77,9 @@ bool ConvertGalleryVideo(const CWString& strSource, const CWString& strTarget, E
     g_signal_connect(pDecode, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pPad, gpointer pData) {
                          GstPad* pSinkPad = gst_element_get_static_pad(static_cast<GstElement*>(pData), "sink");
                          GstCaps* pCaps = gst_pad_get_current_caps(pPad);
-                         const bool bVideo =
-                             pCaps && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(pCaps, 0)),
-                                                       "video/");
+                         const bool bVideo = pCaps &&
+                                             g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(pCaps, 0)),
+                                                              "video/");
                          if (bVideo && !gst_pad_is_linked(pSinkPad))
                              (void)gst_pad_link(pPad, pSinkPad);
                          if (pCaps)

@@ -11,6 +11,8 @@
 #include "system/files/FileOps.h"
 #include "system/files/FindFile.h"
 #include "system/folders/Folders.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
 #include "system/process/RunProgram.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Dialogs.h"
@@ -38,7 +40,7 @@ constexpr int kSaveLocalId = 2041;
 constexpr int kOpenInBrowserId = 2048;
 constexpr int kPreviewId = 2052;
 
-constexpr int kUploadControls[] = {kLoginId,  kPortId,  kPasswordId, kWebUrlId, kAnonymousId, kRememberPasswordId,
+constexpr int kUploadControls[] = {kLoginId,  kPortId, kPasswordId, kWebUrlId, kAnonymousId, kRememberPasswordId,
                                    kFtpPathId};
 
 CWString GalleryFolder()
@@ -176,6 +178,8 @@ BOOL CHTMLGalleryDlg::OnInitDialog()
     FillTemplateCombo();
     OnUploadFtp();
     OnSaveLocal();
+    CLogScope scope(eLogGeneral, u"CHTMLGalleryDlg::OnInitDialog");
+    scope.Log(u"Web Gallery Creator for %d files", m_pFiles ? m_pFiles->GetCount() : 0);
     return TRUE;
 }
 
@@ -232,11 +236,20 @@ BOOL CHTMLGalleryDlg::OnCmdMsg(UINT nID, int nCode)
     if (nCode != BN_CLICKED)
         return CDialog::OnCmdMsg(nID, nCode);
     switch (static_cast<int>(nID)) {
-    case kBrowseId: OnBrowse(); return TRUE;
-    case kUploadId: OnUploadFtp(); return TRUE;
-    case kSaveLocalId: OnSaveLocal(); return TRUE;
-    case kPreviewId: OnPreview(); return TRUE;
-    default: return CDialog::OnCmdMsg(nID, nCode);
+    case kBrowseId:
+        OnBrowse();
+        return TRUE;
+    case kUploadId:
+        OnUploadFtp();
+        return TRUE;
+    case kSaveLocalId:
+        OnSaveLocal();
+        return TRUE;
+    case kPreviewId:
+        OnPreview();
+        return TRUE;
+    default:
+        return CDialog::OnCmdMsg(nID, nCode);
     }
 }
 
@@ -386,8 +399,8 @@ CWString CHTMLGalleryDlg::BuildGallery(std::atomic<BOOL>* pCancel)
     m_pGenerator = &generator;
     if (pCancel && pCancel->load())
         generator.m_bCancel = TRUE;
-    const bool bOk = generator.Generate(GetTemplateFolder(), GetOutputFolder(), m_strTitle, m_strDescription,
-                                        m_pFiles, m_bCapFiles, FALSE, FALSE, pCancel != nullptr) == 1;
+    const bool bOk = generator.Generate(GetTemplateFolder(), GetOutputFolder(), m_strTitle, m_strDescription, m_pFiles,
+                                        m_bCapFiles, FALSE, FALSE, pCancel != nullptr) == 1;
     m_pGenerator = nullptr;
     return bOk ? generator.GetIndexPath() : CWString();
 }

@@ -171,9 +171,9 @@ int CHTMLGalleryJob::Thread()
     return 1;
 }
 
-int CHTMLGalleryJob::UploadGallery(const CWString& strHost, const CWString& strRemoteFolder,
-                                   const CWString& strLogin, const CWString& strPassword, int bAnonymous,
-                                   const CWString& strPort, const CWString& strLocalFolder)
+int CHTMLGalleryJob::UploadGallery(const CWString& strHost, const CWString& strRemoteFolder, const CWString& strLogin,
+                                   const CWString& strPassword, int bAnonymous, const CWString& strPort,
+                                   const CWString& strLocalFolder)
 {
     m_nUploadedFiles = 0;
     m_spUploader = std::make_unique<CFtpUploader>();

@@ -68,7 +68,7 @@ private:
     std::unique_ptr<CFtpUploader> m_spUploader;
     std::atomic<BOOL> m_bCancel{FALSE};
     std::mutex m_lock;
-    CWString m_strStatus;                  // guarded by m_lock
-    std::vector<CWString> m_astrMessages;  // guarded by m_lock
+    CWString m_strStatus;                 // guarded by m_lock
+    std::vector<CWString> m_astrMessages; // guarded by m_lock
     std::vector<CWString> m_astrShown;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/core/HVCommand.h"
 #include "core/CharCase.h"
 #include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -15,7 +16,6 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"
-#include "app/core/HVCommand.h"
 #include "tools/sharing/gallery/GalleryVideo.h"
 
 namespace {
@@ -166,8 +166,8 @@ void CWebGalleryGenerator::WriteImageTag(GalleryText& strText, GalleryView svTag
     (void)ReplaceAllNoCase(strText, svTag, strName);
 }
 
-GalleryText CWebGalleryGenerator::WriteImageFile(GalleryView svTag, int nItem, const GalleryText& strPrefix,
-                                                 int nWidth, int nHeight)
+GalleryText CWebGalleryGenerator::WriteImageFile(GalleryView svTag, int nItem, const GalleryText& strPrefix, int nWidth,
+                                                 int nHeight)
 {
     if (!IsValidIndex(nItem))
         return GalleryText();
@@ -190,10 +190,10 @@ GalleryText CWebGalleryGenerator::WriteImageFile(GalleryView svTag, int nItem, c
         bOrig = false;
     }
     const bool bCopy =
-        bOrig || (bFull && !bImage && (strType.StartsWith(u"jpg", ECase::Insensitive) ||
-                                       strType.StartsWith(u"jpeg", ECase::Insensitive)));
-    const bool bHighBitrate =
-        bVideo && m_bHighBitrate && ReadGalleryNumber(GetField(nItem, u"Bitrate").View()) > kHighVideoBitrate;
+        bOrig || (bFull && !bImage &&
+                  (strType.StartsWith(u"jpg", ECase::Insensitive) || strType.StartsWith(u"jpeg", ECase::Insensitive)));
+    const bool bHighBitrate = bVideo && m_bHighBitrate &&
+                              ReadGalleryNumber(GetField(nItem, u"Bitrate").View()) > kHighVideoBitrate;
 
     CWString strTarget;
     if (bImage || !bCopy)
@@ -225,7 +225,7 @@ GalleryText CWebGalleryGenerator::WriteImageFile(GalleryView svTag, int nItem, c
     m_mapIndexedValues[strPrefix + strIndex + u"Width"] = GalleryNumber(spImage->GetWidth());
     m_mapIndexedValues[strPrefix + strIndex + u"Height"] = GalleryNumber(spImage->GetHeight());
     return spImage->SaveJpeg(strTarget.View(), kFullImageJpegQuality) ? ToGalleryText(FileNameOf(strTarget))
-                                                                       : GalleryText();
+                                                                      : GalleryText();
 }
 
 std::unique_ptr<CVXImage> CWebGalleryGenerator::LoadItemPicture(int nItem, int nBoxWidth, int nBoxHeight)
@@ -239,8 +239,8 @@ std::unique_ptr<CVXImage> CWebGalleryGenerator::LoadItemPicture(int nItem, int n
         return spImage->LoadFile(GetField(nItem, u"Filename").View(), nBoxWidth, nBoxHeight) ? std::move(spImage)
                                                                                              : nullptr;
     CMediaFile* pFile = m_pFiles->GetFileAt(nItem);
-    const CWString strThumbnail =
-        pFile ? CFileImageHelper(m_pFiles->GetDatabase()).GetImageFile(pFile, eImageFileLarge) : CWString();
+    const CWString strThumbnail = pFile ? CFileImageHelper(m_pFiles->GetDatabase()).GetImageFile(pFile, eImageFileLarge)
+                                        : CWString();
     if (strThumbnail.IsEmpty() || !spImage->LoadFile(strThumbnail.View()))
         (void)spImage->CreateBlank(std::min(nBoxWidth, 320), std::min(nBoxHeight, 240), kPlaceholderColor, 255);
     if (strMediaType != u"Video")

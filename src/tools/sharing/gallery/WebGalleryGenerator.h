@@ -80,8 +80,7 @@ private:
     void ReadGlobals();
     void ReplacePageTags(GalleryText& strText, const SGalleryPageSettings& page, int nItem);
     void ResolveConditions(GalleryText& strText, int nCurrent, int nPageIndex);
-    void ExpandLoops(GalleryText& strText, const SGalleryPageSettings& page, int nCurrent, int nPageIndex,
-                     int nDepth);
+    void ExpandLoops(GalleryText& strText, const SGalleryPageSettings& page, int nCurrent, int nPageIndex, int nDepth);
     void ExpandFiles(GalleryText& strText, int nIndex, int nDepth);
     GalleryText BuildJsonList(const SGalleryPageSettings& page, const GalleryText& strDescription);
     int ResolveIndex(GalleryView svWord, int nCurrent, bool bRelative) const;

@@ -185,8 +185,8 @@ void CWebGalleryGenerator::ReplacePageTags(GalleryText& strText, const SGalleryP
     }
 
     WriteImageTag(strText, u"[IMAGE]", nItem, page.strImagePrefix, page.nImageWidth, page.nImageHeight);
-    for (const GalleryView svTag : {GalleryView(u"[IMAGE:ORIGINAL]"), GalleryView(u"[IMAGE:FULLSIZE]"),
-                                    GalleryView(u"[IMAGE:ORIG]")})
+    for (const GalleryView svTag :
+         {GalleryView(u"[IMAGE:ORIGINAL]"), GalleryView(u"[IMAGE:FULLSIZE]"), GalleryView(u"[IMAGE:ORIG]")})
         WriteImageTag(strText, svTag, nItem, page.strImagePrefix + u"_orig", 20000, 20000);
 
     for (size_t nOpen; (nOpen = GalleryFind(strText, u"[Thumb:")) != kGalleryNotFound;) {
@@ -197,7 +197,7 @@ void CWebGalleryGenerator::ReplacePageTags(GalleryText& strText, const SGalleryP
         const GalleryText strInside = Between(strTag, u":", u"]");
         const int nWhat = GalleryFind(strInside, u":Width") != kGalleryNotFound    ? 1
                           : GalleryFind(strInside, u":Height") != kGalleryNotFound ? 2
-                                                                                  : 0;
+                                                                                   : 0;
         const int nIndex = ResolveIndex(strInside, nItem, false);
         const GalleryText strValue = IsValidIndex(nIndex) ? WriteThumbnail(nIndex, page, nWhat) : GalleryText();
         strText.replace(nOpen, strTag.size(), strValue);
@@ -253,8 +253,8 @@ void CWebGalleryGenerator::ResolveConditions(GalleryText& strText, int nCurrent,
         const GalleryText strBody = strText.substr(nOpenEnd + 1, nClose - nOpenEnd - 1);
         const size_t nElse = GalleryFind(strBody, u"[ELSE:" + strName + u"]");
         const GalleryText strThen = nElse == kGalleryNotFound ? strBody : strBody.substr(0, nElse);
-        const GalleryText strOtherwise =
-            nElse == kGalleryNotFound ? GalleryText() : strBody.substr(nElse + strName.size() + 7);
+        const GalleryText strOtherwise = nElse == kGalleryNotFound ? GalleryText()
+                                                                   : strBody.substr(nElse + strName.size() + 7);
 
         const int nA = ResolveIndex(strA, nCurrent, true);
         const int nB = ResolveIndex(strB, nCurrent, true);
@@ -354,13 +354,12 @@ GalleryText CWebGalleryGenerator::BuildJsonList(const SGalleryPageSettings& page
     for (int i = 0; i < nCount; ++i) {
         const bool bVideo = GetField(i, u"Media Type") == u"Video";
         const GalleryText strIndex = GalleryNumber(i);
-        const GalleryText strImage =
-            WriteImageFile(u"[IMAGE]", i, page.strImagePrefix, page.nImageWidth, page.nImageHeight);
-        const GalleryText strLarge = bVideo && page.bFlash
-                                         ? WriteImageFile(u"[IMAGE]", i, strOrigPrefix, page.nImageWidth,
-                                                          page.nImageHeight)
-                                         : WriteImageFile(u"[IMAGE:ORIG]", i, strOrigPrefix, page.nImageWidth,
-                                                          page.nImageHeight);
+        const GalleryText strImage = WriteImageFile(u"[IMAGE]", i, page.strImagePrefix, page.nImageWidth,
+                                                    page.nImageHeight);
+        const GalleryText strLarge =
+            bVideo && page.bFlash
+                ? WriteImageFile(u"[IMAGE]", i, strOrigPrefix, page.nImageWidth, page.nImageHeight)
+                : WriteImageFile(u"[IMAGE:ORIG]", i, strOrigPrefix, page.nImageWidth, page.nImageHeight);
         GalleryText strVideo;
         if (bVideo)
             strVideo = page.bFlash ? WriteImageFile(u"[IMAGE:FLASH]", i, page.strImagePrefix, 0, 0)
@@ -425,5 +424,6 @@ bool CWebGalleryGenerator::WritePage(const GalleryText& strTemplate, const Galle
         return false;
     const SGalleryPageSettings page = ReadPageTemplate(strText, false);
     ProcessPage(strText, page, nPageIndex, nDepth);
-    return !strText.empty() && SaveTextFile(FromGalleryText(strText), m_strOutputFolder + FromGalleryText(strOutput), eTextFileUtf8);
+    return !strText.empty() &&
+           SaveTextFile(FromGalleryText(strText), m_strOutputFolder + FromGalleryText(strOutput), eTextFileUtf8);
 }

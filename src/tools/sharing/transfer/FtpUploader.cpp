@@ -95,8 +95,8 @@ int CFtpUploader::PutFile(const CWString& strLocalPath, const CWString& strRemot
     const bool bReplaced = bWhole && m_spConnection->Rename(strTemporary, strName);
     if (!bReplaced) {
         CLogScope scope(eLogGeneral, u"CFtpUploader::PutFile");
-        scope.Log(u"Failed after %lld of %lld bytes: %s", static_cast<long long>(nWritten), static_cast<long long>(nSize),
-                  CWString::FromUtf8(m_spConnection->GetLastError()));
+        scope.Log(u"Failed after %lld of %lld bytes: %s", static_cast<long long>(nWritten),
+                  static_cast<long long>(nSize), CWString::FromUtf8(m_spConnection->GetLastError()));
         (void)m_spConnection->DeleteFile(strTemporary);
         SetStatus(Translate(u"Upload Failed"));
         return 0;

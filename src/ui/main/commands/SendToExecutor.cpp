@@ -223,6 +223,14 @@ void SendToExternal(ISendToServices& services, const CMediaInfoArray& files, con
 
 } // namespace
 
+bool IsShareTargetAvailable(const CWString& strName)
+{
+    for (const SShareName& share : kShareTargets)
+        if (strName == share.pszName)
+            return HasShareTargetHandler(share.eTarget);
+    return false;
+}
+
 int SendFilesToTarget(ISendToServices& services, const CMediaInfoArray& files, CSendToInfo& target, bool bRemember,
                       bool bInPlayingNow, int nStartOption)
 {

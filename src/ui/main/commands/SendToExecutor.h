@@ -39,3 +39,6 @@ enum EDoubleClickAction : int {
 // Makes the file lists' double-click and the views' Play reach the executor, and the tools
 // core keep its last destination across runs (start-up).
 void InstallFileCommandExecutor();
+
+// True when the sharing destination of that (untranslated) name has its tool installed.
+bool IsShareTargetAvailable(const CWString& strName);

@@ -246,6 +246,11 @@ void SetShareTargetHandler(EShareTarget eTarget, ShareTargetHandler fnHandler)
         ShareTargetHandlers().erase(eTarget);
 }
 
+bool HasShareTargetHandler(EShareTarget eTarget)
+{
+    return ShareTargetHandlers().count(eTarget) != 0;
+}
+
 ISendToServices& GetProgramSendToServices()
 {
     static CProgramSendToServices s_services;

@@ -107,3 +107,4 @@ ISendToServices& GetProgramSendToServices();
 // (an empty handler removes it). Without one the target logs that it is missing.
 using ShareTargetHandler = std::function<void(const CMediaInfoArray& files)>;
 void SetShareTargetHandler(EShareTarget eTarget, ShareTargetHandler fnHandler);
+bool HasShareTargetHandler(EShareTarget eTarget);

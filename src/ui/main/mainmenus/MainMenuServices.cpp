@@ -318,7 +318,7 @@ public:
     void GetExternalToolNames(CWStringArray& aNames) override { aNames = CExternalToolStore().GetNames(); }
     // Sharing, the voice-over export and the photo program come with later subsystems (the
     // photo program never: it would live in the program folder).
-    bool IsDestinationAvailable(const CWString&) override { return false; }
+    bool IsDestinationAvailable(const CWString& strName) override { return IsShareTargetAvailable(strName); }
     int FindPlaylist(const CWString& strPath) override
     {
         const CPlaylistsExDB* pPlaylists = GetPlaylistsDB();
