@@ -118,9 +118,8 @@ TEST_F(WebGalleryProgramTest, LocalWebGalleryBuildsTheGalleryAndUploadsEveryFile
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()},
-                          {"HALVORA_LOG_MENUS", "1"},
-                          {"HALVORA_PRODUCT_OPTIONS", "19,148"}};
+    start.aEnvironment = {
+        {"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}, {"HALVORA_PRODUCT_OPTIONS", "19,148"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot) &&
@@ -156,8 +155,7 @@ TEST_F(WebGalleryProgramTest, LocalWebGalleryBuildsTheGalleryAndUploadsEveryFile
         fs::copy_file(dialogShot, fs::path(pszKeep) / "creator.png", fs::copy_options::overwrite_existing);
     // OK is the dialog's default button.
     const bool bUploaded = bShot && WriteProgramInput(Input(), Key(VK_RETURN)) &&
-                           WaitForProgramLogAfter(nMark, "Upload of ") &&
-                           WaitForProgramLogAfter(nMark, "files: done");
+                           WaitForProgramLogAfter(nMark, "Upload of ") && WaitForProgramLogAfter(nMark, "files: done");
     const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program listed no photos";

@@ -195,6 +195,7 @@ int CHTMLGalleryJob::UploadFolderTree(const CWString& strLocalFolder, const CWSt
     const CWString strStart = pConnection->GetCurrentDirectory();
     if (!ChangeOrCreateFolderPath(strRemoteFolder))
         return 0;
+    const CWString strHere = pConnection->GetCurrentDirectory();
     const SFolderEntries entries = ReadFolder(strLocalFolder);
     for (const CWString& strName : entries.astrFiles) {
         // Our marker stays at home: it says which local folder may be erased.
@@ -214,8 +215,12 @@ int CHTMLGalleryJob::UploadFolderTree(const CWString& strLocalFolder, const CWSt
         const CWString strSub = strLocalFolder + strName + u"/";
         PostStatus(CWString::FormatNew(Translate(u"Uploading Directory %s").GetString(), strSub));
         // A failing folder does not stop its siblings, but the upload is not complete.
-        if (!UploadFolderTree(strSub, strName))
+        if (!UploadFolderTree(strSub, strName)) {
             bAllFolders = false;
+            // The failed folder left the connection inside it: its siblings go beside it.
+            if (!strHere.IsEmpty())
+                (void)pConnection->ChangeDirectory(strHere);
+        }
         if (IsCancelled())
             return 0;
     }
