@@ -217,6 +217,29 @@ bool CFtpConnection::CreateDirectory(const CWString& strFolder)
     return IsSafeArgument(str) && CommandExpecting("MKD " + str, 2);
 }
 
+bool CFtpConnection::EnterOrCreateFolderPath(const CWString& strPath, CWString& strFailedLevel)
+{
+    if (strPath.IsEmpty() || ChangeDirectory(strPath))
+        return true;
+    CWString strLevels = strPath;
+    (void)strLevels.ReplaceChar(u'\\', u'/');
+    int nFrom = 0;
+    while (nFrom <= strLevels.GetLength()) {
+        int nSlash = strLevels.Find(u'/', nFrom);
+        if (nSlash < 0)
+            nSlash = strLevels.GetLength();
+        const CWString strLevel = strLevels.Mid(nFrom, nSlash - nFrom);
+        nFrom = nSlash + 1;
+        if (strLevel.IsEmpty() || ChangeDirectory(strLevel))
+            continue;
+        if (!CreateDirectory(strLevel) || !ChangeDirectory(strLevel)) {
+            strFailedLevel = strLevel;
+            return false;
+        }
+    }
+    return true;
+}
+
 CWString CFtpConnection::GetCurrentDirectory()
 {
     if (!CommandExpecting("PWD", 2))

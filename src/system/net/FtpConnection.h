@@ -35,6 +35,9 @@ public:
 
     bool ChangeDirectory(const CWString& strFolder);
     bool CreateDirectory(const CWString& strFolder);
+    // Enters the folder path ("/" or "\\" between levels), level by level, making each level
+    // that is missing. False with the level that could be neither entered nor made.
+    bool EnterOrCreateFolderPath(const CWString& strPath, CWString& strFailedLevel);
     // The server's current folder ("/" form); empty on a failure.
     CWString GetCurrentDirectory();
     bool DeleteFile(const CWString& strName);

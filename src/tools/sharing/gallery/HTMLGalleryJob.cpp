@@ -231,29 +231,12 @@ int CHTMLGalleryJob::UploadFolderTree(const CWString& strLocalFolder, const CWSt
 
 int CHTMLGalleryJob::ChangeOrCreateFolderPath(const CWString& strRemoteFolder)
 {
-    CFtpConnection* pConnection = m_spUploader->GetConnection();
-    if (strRemoteFolder.IsEmpty() || pConnection->ChangeDirectory(strRemoteFolder))
+    CWString strFailed;
+    if (m_spUploader->GetConnection()->EnterOrCreateFolderPath(strRemoteFolder, strFailed))
         return 1;
-    CWString strPath = strRemoteFolder;
-    (void)strPath.ReplaceChar(u'\\', u'/');
-    int nFrom = 0;
-    while (nFrom <= strPath.GetLength()) {
-        int nSlash = strPath.Find(u'/', nFrom);
-        if (nSlash < 0)
-            nSlash = strPath.GetLength();
-        const CWString strPart = strPath.Mid(nFrom, nSlash - nFrom);
-        nFrom = nSlash + 1;
-        if (strPart.IsEmpty())
-            continue;
-        if (pConnection->ChangeDirectory(strPart))
-            continue;
-        if (!pConnection->CreateDirectory(strPart) || !pConnection->ChangeDirectory(strPart)) {
-            PostMessageText(CWString::FormatNew(
-                Translate(u"FTP unable to create or change to directory\n%s").GetString(), strPart));
-            return 0;
-        }
-    }
-    return 1;
+    PostMessageText(
+        CWString::FormatNew(Translate(u"FTP unable to create or change to directory\n%s").GetString(), strFailed));
+    return 0;
 }
 
 void CHTMLGalleryJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
