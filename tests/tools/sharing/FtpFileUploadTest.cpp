@@ -70,8 +70,8 @@ TEST_F(FtpFileUploadTest, TheAddressSplitsAndTheServersAreRememberedFiveDeep)
         EXPECT_EQ(CWString(c.pszHost), job.m_strHost) << CWString(c.pszAddress).ToUtf8();
         EXPECT_EQ(CWString(c.pszFolder), job.m_strRemoteFolder) << CWString(c.pszAddress).ToUtf8();
     }
-    for (const char16_t* pszHost : {u"one.example", u"two.example", u"three.example", u"four.example",
-                                    u"five.example", u"two.example", u"six.example"}) {
+    for (const char16_t* pszHost : {u"one.example", u"two.example", u"three.example", u"four.example", u"five.example",
+                                    u"two.example", u"six.example"}) {
         CFtpUploadJob job;
         job.ReadStoredServers(nullptr);
         job.m_strHost = pszHost;
@@ -81,7 +81,7 @@ TEST_F(FtpFileUploadTest, TheAddressSplitsAndTheServersAreRememberedFiveDeep)
     CFtpUploadJob read;
     read.ReadStoredServers(nullptr);
     const std::array<CWString, kFtpStoredServers> aExpected = {u"six.example", u"two.example", u"five.example",
-                                                                u"four.example", u"three.example"};
+                                                               u"four.example", u"three.example"};
     EXPECT_EQ(aExpected, read.m_astrHosts) << "the latest first, none twice, the oldest dropped";
     EXPECT_EQ(CWString(u"me"), read.m_astrLogins[0]);
     EXPECT_TRUE(g_PreferencesKey.ReadString(u"FtpPassword0").IsEmpty());

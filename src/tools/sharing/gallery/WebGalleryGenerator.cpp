@@ -224,8 +224,14 @@ GalleryText CWebGalleryGenerator::WriteImageFile(GalleryView svTag, int nItem, c
         (void)spImage->Resize(nWidth, nHeight, true, false);
     m_mapIndexedValues[strPrefix + strIndex + u"Width"] = GalleryNumber(spImage->GetWidth());
     m_mapIndexedValues[strPrefix + strIndex + u"Height"] = GalleryNumber(spImage->GetHeight());
-    return spImage->SaveJpeg(strTarget.View(), kFullImageJpegQuality) ? ToGalleryText(FileNameOf(strTarget))
-                                                                      : GalleryText();
+    if (!spImage->SaveJpeg(strTarget.View(), kFullImageJpegQuality))
+        return GalleryText();
+    if (bImage) {
+        SWrittenImage& written = m_mapWrittenImages[nItem];
+        if (spImage->GetWidth() > written.nWidth)
+            written = {strTarget, spImage->GetWidth(), spImage->GetHeight()};
+    }
+    return ToGalleryText(FileNameOf(strTarget));
 }
 
 std::unique_ptr<CVXImage> CWebGalleryGenerator::LoadItemPicture(int nItem, int nBoxWidth, int nBoxHeight)
@@ -235,9 +241,14 @@ std::unique_ptr<CVXImage> CWebGalleryGenerator::LoadItemPicture(int nItem, int n
         return nullptr;
     const CWString strMediaType = GetField(nItem, u"Media Type");
     // The picture is decoded straight to the size it is fitted to.
-    if (strMediaType == u"Image")
-        return spImage->LoadFile(GetField(nItem, u"Filename").View(), nBoxWidth, nBoxHeight) ? std::move(spImage)
-                                                                                             : nullptr;
+    if (strMediaType == u"Image") {
+        // A copy that covers the box fits it as the original would.
+        const auto it = m_mapWrittenImages.find(nItem);
+        const bool bFromCopy = it != m_mapWrittenImages.end() &&
+                               (it->second.nWidth >= nBoxWidth || it->second.nHeight >= nBoxHeight);
+        const CWString strSource = bFromCopy ? it->second.strPath : GetField(nItem, u"Filename");
+        return spImage->LoadFile(strSource.View(), nBoxWidth, nBoxHeight) ? std::move(spImage) : nullptr;
+    }
     CMediaFile* pFile = m_pFiles->GetFileAt(nItem);
     const CWString strThumbnail = pFile ? CFileImageHelper(m_pFiles->GetDatabase()).GetImageFile(pFile, eImageFileLarge)
                                         : CWString();

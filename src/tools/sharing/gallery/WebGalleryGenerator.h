@@ -12,6 +12,8 @@
 // - [EXPANDFILE:...] takes bare file names only (no folder, no ".."), at most 8 levels deep.
 // - With original file names, two items of the same title get names of their own ("_1", ...).
 // - A loop increment below 1 counts as 1, so a loop always ends.
+// - A thumbnail of a photo is scaled from the photo's larger copy written in the same run when
+//   there is one, rather than decoding the original again.
 // - Videos convert with GStreamer: Flash with flvmux and avenc_flv, WMV with asfmux and
 //   avenc_wmv2; a missing element makes the conversion fail (an empty name in the page).
 // Thread: Generate runs on one thread; GetStatusText and the cancel flag from any.
@@ -122,6 +124,14 @@ private:
     std::map<GalleryText, GalleryText> m_mapIndexedValues;
     std::map<GalleryText, std::unique_ptr<CExpression>> m_mapExpressions; // lower-case text
     std::map<std::pair<int, bool>, CWString> m_mapOriginalNames;
+    // The largest picture written of each item in this run: smaller ones are made from it
+    // rather than from the original again.
+    struct SWrittenImage {
+        CWString strPath;
+        int nWidth = 0;
+        int nHeight = 0;
+    };
+    std::map<int, SWrittenImage> m_mapWrittenImages;
     std::set<CWString> m_setOriginalNames;
     mutable std::mutex m_statusLock;
     CWString m_strStatus;

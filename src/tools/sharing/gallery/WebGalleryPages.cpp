@@ -64,6 +64,7 @@ void CWebGalleryGenerator::Prepare(const CWString& strTemplateFolder, const CWSt
     m_mapGlobals.clear();
     m_mapOriginalNames.clear();
     m_setOriginalNames.clear();
+    m_mapWrittenImages.clear();
     ReadGlobals();
 }
 

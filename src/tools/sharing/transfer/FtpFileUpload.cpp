@@ -38,7 +38,9 @@ void ShowFtpInformation(const CWString& strText)
 
 } // namespace
 
-ZNFtpUpload::ZNFtpUpload(CWnd* pParentWnd) : CDialog(kFtpUploadDlgId, pParentWnd) {}
+ZNFtpUpload::ZNFtpUpload(CWnd* pParentWnd) : CDialog(kFtpUploadDlgId, pParentWnd)
+{
+}
 
 BOOL ZNFtpUpload::OnInitDialog()
 {
@@ -239,8 +241,8 @@ int CFtpUploadJob::Transfer(const CMediaInfoArray& files)
     m_nAttempted = 0;
     const int nCount = files.GetCount();
     if (EnterRemoteFolder()) {
-        std::unique_ptr<CBusyDisplay> spBusy =
-            CreateBusyDisplay(nullptr, Translate(u"Uploading File(s)..."), 0, kBusyShowCancel);
+        std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Uploading File(s)..."), 0,
+                                                                 kBusyShowCancel);
         CWString strUsedNames = u"*";
         for (int i = 0; i < nCount; ++i) {
             const CWString strLocal = files.GetFieldByNameAt(i, u"Filename");
