@@ -66,8 +66,8 @@ SGalleryFixture& Gallery()
         (void)spImage->FillRect(&rcBand, RGB(250, 200, 40));
         (void)spImage->SaveJpeg(CWString::FromUtf8(path.string()).View(), 85);
         CMediaInfoArray added(pDatabase);
-        if (!pDatabase->GetMFDB()->AddFile(CWString::FromUtf8(path.string()), &added, kSavedInLibrary,
-                                           kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0, false) ||
+        if (!pDatabase->GetMFDB()->AddFile(CWString::FromUtf8(path.string()), &added, kSavedInLibrary, kListModeAppend,
+                                           false, true, kAnalyzeNew, 0, 0, 0, false) ||
             added.GetCount() != 1)
             return s_fixture;
         s_fixture.files.Append(added.GetKeyAt(0));
@@ -123,8 +123,8 @@ void BM_PixbufScalingAlone(benchmark::State& state)
             const std::pair<int, const char*> kSizes[] = {{kSlideWidth, "85"}, {kThumbSize, "75"}};
             for (const auto& [nWidth, pszQuality] : kSizes) {
                 const int nHeight = nWidth == kSlideWidth ? kSlideHeight : kThumbSize;
-                GdkPixbuf* pPixbuf =
-                    gdk_pixbuf_new_from_file_at_scale(fixture.aPhotos[i].c_str(), nWidth, nHeight, TRUE, nullptr);
+                GdkPixbuf* pPixbuf = gdk_pixbuf_new_from_file_at_scale(fixture.aPhotos[i].c_str(), nWidth, nHeight,
+                                                                       TRUE, nullptr);
                 if (!pPixbuf) {
                     state.SkipWithError("GdkPixbuf did not load");
                     return;

@@ -257,7 +257,12 @@ void CHTMLGalleryJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
             m_astrMessages.erase(m_astrMessages.begin());
         }
         m_astrShown.push_back(strText);
+        // The job's end may come while the box is open: the job goes only after the box.
+        ++m_nBoxesShowing;
         ShowMessageBox(strText, Translate(u"Information"));
+        --m_nBoxesShowing;
+        if (m_bFinished && m_nBoxesShowing == 0)
+            RemoveFromTools();
         return;
     }
     if (nCode != kCodeFinished)
@@ -266,6 +271,13 @@ void CHTMLGalleryJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
         m_spBusy->Destroy();
         m_spBusy.reset();
     }
+    m_bFinished = true;
+    if (m_nBoxesShowing == 0)
+        RemoveFromTools();
+}
+
+void CHTMLGalleryJob::RemoveFromTools()
+{
     // The tools core deletes the job once this notification is over.
     CThread* pSelf = this;
     (void)PostToUiThread([pSelf] {

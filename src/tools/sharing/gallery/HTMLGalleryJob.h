@@ -59,6 +59,8 @@ private:
     // From the worker: a status text or a message for the UI thread.
     void PostStatus(const CWString& strText);
     void PostMessageText(const CWString& strText);
+    // Asks the tools core to delete the job (UI thread, once its messages are shown).
+    void RemoveFromTools();
 
     int m_nUploadedFiles = 0;
     std::unique_ptr<CBusyDisplay> m_spBusy;
@@ -71,4 +73,6 @@ private:
     CWString m_strStatus;                 // guarded by m_lock
     std::vector<CWString> m_astrMessages; // guarded by m_lock
     std::vector<CWString> m_astrShown;
+    int m_nBoxesShowing = 0;
+    bool m_bFinished = false;
 };
