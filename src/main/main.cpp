@@ -70,6 +70,7 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/sharing/gallery/GalleryInstall.h"
 #include "tools/sharing/photosites/PhotoSitesInstall.h"
 #include "tools/sharing/transfer/EmailInstall.h"
 #include "tools/sync/LibrarySyncJob.h"
@@ -465,6 +466,8 @@ int main(int argc, char** argv)
     InstallContextMenus();
     // Their Cover Art tools, and the side panel's picture of the selection.
     InstallCoverArtTools();
+    // Send To > Email / Web > Gallery > "Local Web Gallery...": the web gallery and its upload.
+    InstallWebGalleryTools();
     InstallAudioAnalysisTool();
     InstallImportAnalysisStep();
     InstallConvertFilesTool();

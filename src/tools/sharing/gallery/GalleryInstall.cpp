@@ -1,0 +1,13 @@
+#include "tools/sharing/gallery/GalleryInstall.h"
+
+#include "tools/sharing/gallery/HTMLGalleryJob.h"
+#include "tools/sharing/transfer/FtpFileUpload.h"
+#include "ui/main/commands/SendToServices.h"
+
+void InstallWebGalleryTools()
+{
+    SetShareFilesHandler(EShareTarget::LocalWebGallery,
+                         [](const CMediaInfoArray& files, int) { CHTMLGalleryJob::Launch(files); });
+    SetShareFilesHandler(EShareTarget::WebOrFtpServer,
+                         [](const CMediaInfoArray& files, int) { (void)UploadFilesByFtp(files); });
+}
