@@ -96,7 +96,8 @@ void CHHCacheStackBuilder::ChooseFiles(CHHManager& device)
         if (nTop != -1 && nTop != pFile->GetKey())
             continue;
         const CWString strType = pFile->GetString(u"File Type");
-        if (nMode != kAlwaysConvert && (astrSupported.ContainsNoCase(u"*") || astrSupported.ContainsNoCase(strType.View())))
+        if (nMode != kAlwaysConvert &&
+            (astrSupported.ContainsNoCase(u"*") || astrSupported.ContainsNoCase(strType.View())))
             continue;
         const CWString strPath = pFile->GetString(u"Filename");
         scope.Log(u"Checking %s", strPath);

@@ -62,8 +62,9 @@ int CHHManager::FillPropertyRows(VXPropertyList& rows, const CWString& strPrefix
     const int nType = GetDeviceType();
     if (nType == kHHDeviceIpod)
         return 0;
-    const CWString strFormats = Translate(u"M3U (relative paths)|M3U (full paths)|M3U (full paths without drive letter)|") +
-                                Translate(u"ASX (relative paths)|ASX (full paths)|ASX (full paths without drive letter)");
+    const CWString strFormats =
+        Translate(u"M3U (relative paths)|M3U (full paths)|M3U (full paths without drive letter)|") +
+        Translate(u"ASX (relative paths)|ASX (full paths)|ASX (full paths without drive letter)");
     for (const SPathRow& row : kPathRows) {
         const CWString strPath = GetPathRowLabel(strPrefix, row.pszLabel);
         switch (row.eKind) {
@@ -131,7 +132,8 @@ bool ParseSizePair(std::pair<int, int>& size, const CWString& strText, const CWS
         const double dValue = TextToDouble(strPart, &nEnd);
         if (strPart.IsEmpty() || nEnd != strPart.GetLength())
             return false;
-        anValues[i] = static_cast<int>(std::clamp(dValue, static_cast<double>(nMinimum), static_cast<double>(nMaximum)));
+        anValues[i] = static_cast<int>(
+            std::clamp(dValue, static_cast<double>(nMinimum), static_cast<double>(nMaximum)));
     }
     size = {anValues[0], anValues[1]};
     return true;

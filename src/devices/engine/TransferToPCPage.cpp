@@ -88,8 +88,8 @@ bool CTransferToPCPage::GetKeepDuplicates() const
 
 void CTransferToPCPage::InitDialog()
 {
-    m_refIntro = AddLabel(
-        Translate(u"Please fill in the base path and naming template you want to use for naming the files on your PC."));
+    m_refIntro = AddLabel(Translate(
+        u"Please fill in the base path and naming template you want to use for naming the files on your PC."));
     m_refDirectoriesHeading = AddHeadingLabel(Translate(u"Directories"));
     m_refBasePathLabel = AddLabel(Translate(u"Base Path:"));
     m_refBasePath = AddEdit(g_PreferencesKey.ReadString(kTransferToPCBasePathSetting, GetMyMusicFolder()));
@@ -151,10 +151,9 @@ CWString CTransferToPCPage::GetDestinationPath(CMediaFile* pFile)
     const CExpressionEdit* pDirectory = GetDirectoryRuleEdit();
     const CExpressionEdit* pFilename = GetFilenameRuleEdit();
     CWString strPath;
-    (void)BuildFilePathFromRules(GetBasePath(), strPath, pFile->GetString(u"Filename"), pFile,
-                                 pDirectory ? pDirectory->GetText(0) : CWString(),
-                                 pFilename ? pFilename->GetText(0) : CWString(), CWString(), false, true,
-                                 kMaxPathLength, true);
+    (void)BuildFilePathFromRules(
+        GetBasePath(), strPath, pFile->GetString(u"Filename"), pFile, pDirectory ? pDirectory->GetText(0) : CWString(),
+        pFilename ? pFilename->GetText(0) : CWString(), CWString(), false, true, kMaxPathLength, true);
     return strPath;
 }
 

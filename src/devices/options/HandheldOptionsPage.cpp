@@ -359,7 +359,8 @@ void CPropertiesHandheldDlg::AddDeviceRows()
     if (nType != kHHDeviceWMDM)
         aRows.push_back({Translate(kResync), u"ResyncIfDateModified", CWString()});
     if (nType == kHHDeviceIpod) {
-        aRows.push_back({Translate(kAutoEject), u"EjectMode", TranslatedChoices({u"None", u"On close", u"After sync"})});
+        aRows.push_back(
+            {Translate(kAutoEject), u"EjectMode", TranslatedChoices({u"None", u"On close", u"After sync"})});
         aRows.push_back({Translate(kVolume), nullptr, CWString()});
         aRows.push_back({Translate(kIgnoreArticles), u"IgnoreArticlesArtist", CWString()});
     }
@@ -490,7 +491,8 @@ void CPropertiesHandheldDlg::SaveConversionRows(bool bCacheRows)
     (void)rows.GetRowValueText(RowPath({kConversion, kAudio, kEncoder}), strEncoder, 1);
     if (strEncoder.IsNotEmpty())
         device.SetConversionEncoderName(strEncoder);
-    device.GetDescription().SetInt(u"CoverArtTagRule", rows.GetRowValueNumber(RowPath({kConversion, kAudio, kCoverArt})));
+    device.GetDescription().SetInt(u"CoverArtTagRule",
+                                   rows.GetRowValueNumber(RowPath({kConversion, kAudio, kCoverArt})));
     if (GetProductOption(kProductImageConversion))
         device.SetDeviceSettingInt(kImageMode, rows.GetRowValueNumber(RowPath({kConversion, kImage, kMode})));
     if (GetProductOption(kProductVideoConversion)) {
@@ -681,10 +683,9 @@ void CPropertiesHandheldDlg::AskImageSize()
 
 void CPropertiesHandheldDlg::ChooseCacheLocation(bool bCustom)
 {
-    m_strStackLocation =
-        bCustom ? BrowseForFolder(GetHwnd(), Translate(u"Select Base Path"), m_strStackLocation, 1) : CWString();
-    GetRows().SetRowValueText(RowPath({kConversion, kCache, kCacheLocation}), StackLocationText(m_strStackLocation),
-                              1);
+    m_strStackLocation = bCustom ? BrowseForFolder(GetHwnd(), Translate(u"Select Base Path"), m_strStackLocation, 1)
+                                 : CWString();
+    GetRows().SetRowValueText(RowPath({kConversion, kCache, kCacheLocation}), StackLocationText(m_strStackLocation), 1);
 }
 
 void CPropertiesHandheldDlg::ConfigureEncoder()

@@ -55,8 +55,8 @@ void ToggleTag(CWStringArray& astrList, const CWString& strTag, bool bTicked)
 
 CHandheldSyncTree::CHandheldSyncTree(IHandheldSyncTreeOwner* pOwner) : m_pOwner(pOwner)
 {
+    // The list look: the product defines the list's colours, not the tree's.
     SetShowChecks(1);
-    treeLook = 1;
 }
 
 CHandheldSyncTree::~CHandheldSyncTree()
@@ -94,8 +94,8 @@ bool CHandheldSyncTree::HasSelection() const
     return !m_astrMediaTypes.IsEmpty() || !m_anPlaylists.empty() || !m_astrFeeds.IsEmpty();
 }
 
-VXViewItem* CHandheldSyncTree::AddItem(VXViewItem* pParent, const CWString& strText, const CWString& strIcon,
-                                       int nKind, const CWString& strTag, bool bHeader)
+VXViewItem* CHandheldSyncTree::AddItem(VXViewItem* pParent, const CWString& strText, const CWString& strIcon, int nKind,
+                                       const CWString& strTag, bool bHeader)
 {
     m_aItems.push_back(SItemInfo{nKind, strTag, bHeader});
     const int nIcon = strIcon.IsEmpty() ? -1 : GetSmallIconIndex(strIcon);
@@ -120,10 +120,17 @@ int CHandheldSyncTree::FillItems()
         AddPlaylistChildren(*pDB, 0, pPlaylists);
     VXViewItem* pPodcasts = AddItem(nullptr, Translate(u"Podcasts"), CWString(), kSyncKindPodcast, CWString(), true);
     AddPodcastFeeds(pPodcasts);
-    for (VXViewItem* pHeader : {pMedia, pPlaylists, pPodcasts})
-        (void)ExpandItem(pHeader, 1, 0);
     MarkDirty(kDirtyChecks);
     return 1;
+}
+
+int CHandheldSyncTree::Refill()
+{
+    const int nResult = VXReportCtrl::Refill();
+    VXViewItem* pRoot = GetRoot();
+    for (int i = 0; pRoot && i < pRoot->GetChildCount(); ++i)
+        (void)ExpandItem(pRoot->GetChild(i), 1, 0);
+    return nResult;
 }
 
 void CHandheldSyncTree::AddPlaylistChildren(CPlaylistsExDB& playlists, int nParentID, VXViewItem* pParentItem)
@@ -134,8 +141,8 @@ void CHandheldSyncTree::AddPlaylistChildren(CPlaylistsExDB& playlists, int nPare
         const CRefPtr<CPlaylistEx> spPlaylist = playlists.GetPlaylistByID(nID);
         if (!spPlaylist || spPlaylist->GetProperties().GetInt(u"Hidden", 0) != 0)
             continue;
-        VXViewItem* pItem =
-            AddItem(pParentItem, spPlaylist->GetName(), spPlaylist->GetIconName(), kSyncKindPlaylist, IntToText(nID), false);
+        VXViewItem* pItem = AddItem(pParentItem, spPlaylist->GetName(), spPlaylist->GetIconName(), kSyncKindPlaylist,
+                                    IntToText(nID), false);
         if (spPlaylist->GetKind() == PLAYLIST_KIND_GROUP)
             AddPlaylistChildren(playlists, nID, pItem);
     }
@@ -272,6 +279,6 @@ void CHandheldSyncTree::RefillKeepingExpansion()
 {
     CWStringArray astrExpanded;
     GetExpandedPaths(astrExpanded, 1);
-    (void)Refill();
+    (void)VXReportCtrl::Refill();
     SetExpandedPaths(astrExpanded, 1, 0);
 }

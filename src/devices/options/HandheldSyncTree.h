@@ -50,6 +50,8 @@ public:
     // A tick changed by the user (or a header for each child). 1.
     int OnItemCheckChanged(VXViewItem* pItem, bool bTicked);
 
+    // Filled again with the headers expanded.
+    int Refill() override;
     int FillItems() override;
     int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
     int GetItemCheck(VXViewItem* pItem, int& bAggregate) override;
@@ -77,4 +79,3 @@ private:
     std::vector<int> m_anPlaylists;
     CWStringArray m_astrFeeds;
 };
-

@@ -28,17 +28,15 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         (void)CThreadNotificationWindow::EnsureCreated();
         RegisterOwnDevicePlugins();
-        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine, [](CHVToolsCore&, intptr_t) -> CHVTool* {
-            return new CHHDeviceMap();
-        });
+        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine,
+                                     [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHHDeviceMap(); });
         g_pCore.Reset(new CHVCore);
         ASSERT_TRUE(g_pCore->CreateRouter());
         ASSERT_TRUE(g_pCore->CreateTools());
         ASSERT_TRUE(g_pCore->CreateDB());
         std::filesystem::create_directories(HomePath() / "Library");
-        ASSERT_EQ(eLibraryLoaded,
-                  g_pCore->GetDBCore()->LoadLibrary(
-                      u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+        ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(
+                                      u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8());
             SMessageBoxAnswer answer;

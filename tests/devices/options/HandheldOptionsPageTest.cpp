@@ -18,9 +18,9 @@
 #include "devices/engine/HHCacheStackBuilder.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHUploadWorker.h"
+#include "devices/options/DevicePagesTestSupport.h"
 #include "devices/options/HandheldDeviceDialog.h"
 #include "devices/options/HandheldOptionsPage.h"
-#include "devices/options/DevicePagesTestSupport.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -81,7 +81,6 @@ const std::vector<std::string> kIpodRows = {"Auto-eject: None",
                                             "Volume adjustment (-100% to 100%): 0%",
                                             "Conversion",
                                             "Device management"};
-
 
 TEST_F(HandheldOptionsPageTest, RowsFollowTheDeviceTypeAndTheSyncSelection)
 {
@@ -158,9 +157,9 @@ TEST_F(HandheldOptionsPageTest, APageOpenedForOneDeviceHidesRemovingAndRedetecti
 
     // A new name shows in the list at once.
     m_strTyped = "Walkman";
-    ASSERT_EQ(1, m_spPage->OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand,
-                                                  CPropertiesHandheldDlg::RowPath({u"Device management",
-                                                                                   u"Rename device..."})));
+    ASSERT_EQ(
+        1, m_spPage->OnOptionsTreeCtrlEvent(
+               kVXPropertyNoticeCommand, CPropertiesHandheldDlg::RowPath({u"Device management", u"Rename device..."})));
     EXPECT_EQ(CWString(u"Walkman"), pFirst->GetDisplayableName(false));
     EXPECT_TRUE(m_spPage->GetDeviceNames().ContainsNoCase(pFirst->GetDisplayableName(true).View()));
 }
@@ -199,8 +198,8 @@ TEST_F(HandheldOptionsPageTest, TheSyncTreeTicksWholeBranchesOnce)
     CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
     const int nRock = pPlaylists->CreatePlaylistByPath(u"Music\\Rock", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0,
                                                        false);
-    const int nDeep = pPlaylists->CreatePlaylistByPath(u"Music\\Old\\Swing", PLAYLIST_KIND_PLAYLIST, 0, true, false,
-                                                       {}, 0, false);
+    const int nDeep = pPlaylists->CreatePlaylistByPath(u"Music\\Old\\Swing", PLAYLIST_KIND_PLAYLIST, 0, true, false, {},
+                                                       0, false);
     const int nLoose = pPlaylists->CreatePlaylistByPath(u"Loose", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
     ASSERT_GT(nRock, 0);
     ASSERT_GT(nDeep, 0);

@@ -56,7 +56,6 @@ protected:
     VXWndPtr<CTransferToPCPage> m_spPage;
 };
 
-
 TEST_F(TransferToPCPageTest, TheBaseFolderIsOfferedCheckedAndRemembered)
 {
     const CMediaInfoArray files = ImportSong();
