@@ -90,6 +90,7 @@ int CHHManager::SavePropertyRows(const VXPropertyList& rows, const CWString& str
     if (!spKey)
         return 0;
     const int nType = GetDeviceType();
+    bool bChanged = false;
     if (nType != kHHDeviceIpod) {
         for (const SPathRow& row : kPathRows) {
             if (row.eKind == ERowKind::PlaylistFormat && nType == kHHDeviceWMDM)
@@ -101,13 +102,18 @@ int CHHManager::SavePropertyRows(const VXPropertyList& rows, const CWString& str
                 continue;
             if (row.eKind != ERowKind::Edit)
                 strValue = IntToText(static_cast<int>(TextToInt64(strValue)));
-            if (strValue != m_description.GetString(row.pszProperty))
+            if (strValue != m_description.GetString(row.pszProperty)) {
                 m_description.SetString(row.pszProperty, strValue);
+                bChanged = true;
+            }
         }
     }
     m_description.SaveUserSettings(*spKey);
-    m_description.NormalizeBasePaths(true);
-    UpdatePluginDeviceInfo();
+    // The plug-in hears of the description only when it changed: the call waits for its thread.
+    if (bChanged) {
+        m_description.NormalizeBasePaths(true);
+        UpdatePluginDeviceInfo();
+    }
     return 1;
 }
 

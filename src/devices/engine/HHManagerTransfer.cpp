@@ -120,7 +120,8 @@ SHHAudioConversion CHHManager::GetAudioConversion() const
 void CHHManager::SetAudioConversionMode(int nMode)
 {
     CSettingsKey key;
-    if (key.Open(CWString(u"Handheld\\") + GetDeviceUID(), kSettingsCreate))
+    if (key.Open(CWString(u"Handheld\\") + GetDeviceUID(), kSettingsCreate) &&
+        (!key.ValueExists(u"Convert Mode (1)") || key.ReadInt(u"Convert Mode (1)") != nMode))
         (void)key.WriteInt(u"Convert Mode (1)", nMode);
 }
 

@@ -14,6 +14,7 @@
 #include "devices/options/HandheldDeviceDialog.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -278,8 +279,12 @@ void CPropertiesHandheldDlg::SaveDevice()
 {
     if (!m_pDevice || !m_bInitialized)
         return;
-    SaveDeviceRows();
-    (void)m_spTree->SaveToDevice(m_pDevice);
+    {
+        // Some thirty settings: the file is written once for all of them.
+        CSettingsWriteBatch batch;
+        SaveDeviceRows();
+        (void)m_spTree->SaveToDevice(m_pDevice);
+    }
     if (CHHUploadHelper* pHelper = m_pDevice->GetUploadHelper(false, false))
         (void)pHelper->Refresh(true, true);
     LogLine(eLogHandheld, u"CPropertiesHandheldDlg::SaveDevice", u"Stored the options of %s",

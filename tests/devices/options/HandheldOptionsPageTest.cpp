@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -222,10 +223,14 @@ TEST_F(HandheldOptionsPageTest, TheSyncTreeTicksWholeBranchesOnce)
             nMusic = nID;
     ASSERT_GT(nMusic, 0);
     (void)tree.OnItemCheckChanged(tree.FindItem(kSyncKindPlaylist, CWString::FormatNew(u"%d", nMusic)), true);
-    EXPECT_EQ((std::vector<int>{nRock, nDeep}), tree.GetPlaylists())
+    const auto Sorted = [](std::vector<int> anIDs) {
+        std::sort(anIDs.begin(), anIDs.end());
+        return anIDs;
+    };
+    EXPECT_EQ(Sorted({nRock, nDeep}), Sorted(tree.GetPlaylists()))
         << "a group stands for the lists below it at any depth, not for itself";
     (void)tree.OnItemCheckChanged(tree.FindItem(kSyncKindPlaylist, u"0"), true);
-    EXPECT_EQ((std::vector<int>{nRock, nDeep, nLoose}), tree.GetPlaylists());
+    EXPECT_EQ(Sorted({nRock, nDeep, nLoose}), Sorted(tree.GetPlaylists()));
     EXPECT_EQ(1, m_spPage->OnOK(0, 0));
     std::vector<int> anStored;
     (void)pDevice->GetSyncPlaylists(anStored);

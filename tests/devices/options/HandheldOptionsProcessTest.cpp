@@ -78,7 +78,6 @@ protected:
     }
 };
 
-
 TEST_F(HandheldOptionsProcessTest, AudioTickedInTheHandheldPageIsWhatTheNextUploadSends)
 {
     fs::create_directories(Music());
