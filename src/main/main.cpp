@@ -21,6 +21,7 @@
 #include "automation/plugins/RemoteServerHelper.h"
 #include "automation/server/AutomationInstall.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "devices/options/HandheldOptionsPage.h"
 #include "dialogs/about/AboutWnd.h"
 #include "dialogs/access/AccessControlDlg.h"
 #include "dialogs/recorder/RecorderDlg.h"
@@ -436,6 +437,8 @@ int main(int argc, char** argv)
     InstallHandheldPlaces();
     // The device engine behind them: remembered devices, folder devices and device plug-ins.
     InstallHandheldEngine();
+    // Tools > Options > Handheld: the devices' options and what they synchronise.
+    InstallHandheldOptionsPage();
     // Files leaving the library ask how far to go: library, trash or disk.
     InstallDeleteFromLibraryDialog();
     // The commands of no other block: places shown by command, play requests, the drive scan.

@@ -2,12 +2,10 @@
 // audio is decoded and encoded with the device's encoder. Outputs go to the transfer's
 // temporary folder under names reserved on creation, so two conversions never share one.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
+#include "devices/engine/HHCacheSettings.h"
 #include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
 #include "system/files/PathText.h"
@@ -18,24 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxNumberedNames = 10000;
-
 // folder + title (+ " (n)") + "." + extension, created empty so no one else takes it; empty
 // when none could be made.
 CWString ReserveOutputPath(const CWString& strFolder, const CWString& strTitle, const CWString& strExtension)
 {
-    const CWString strBase = strFolder + MakeSafePath(strTitle.IsEmpty() ? CWString(u"file") : strTitle, eSafeName);
-    for (int n = 0; n < kMaxNumberedNames; ++n) {
-        const CWString strPath = (n == 0 ? strBase : CWString::FormatNew(u"%s (%d)", strBase, n)) + u"." + strExtension;
-        const int nFd = ::open(strPath.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (nFd >= 0) {
-            ::close(nFd);
-            return strPath;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return CWString();
+    return ReserveNumberedFile(strFolder + MakeSafePath(strTitle.IsEmpty() ? CWString(u"file") : strTitle, eSafeName),
+                               strExtension);
 }
 
 void RemoveOutputFile(const CWString& strPath)

@@ -269,8 +269,10 @@ void CHHDeviceDescription::LoadUseWMDMSetting(CSettingsKey& key)
 void CHHDeviceDescription::SaveUserSetting(CSettingsKey& key, const CWString& strName)
 {
     const CWString strValue = GetString(strName);
-    if (strValue.IsNotEmpty())
-        (void)key.WriteString(CWString(kHHUserSettingPrefix) + strName, strValue);
+    const CWString strStoredName = CWString(kHHUserSettingPrefix) + strName;
+    // Unchanged values are not written again: each write rewrites the settings file.
+    if (strValue.IsNotEmpty() && (!key.ValueExists(strStoredName) || key.ReadString(strStoredName) != strValue))
+        (void)key.WriteString(strStoredName, strValue);
 }
 
 void CHHDeviceDescription::SaveUserSettings(CSettingsKey& key)

@@ -5,7 +5,9 @@
 #include "core/TextFormat.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHUploadHelper.h"
+#include "devices/engine/TransferToPCPage.h"
 #include "library/root/HVDBCore.h"
+#include "platform/window/Input.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -122,6 +124,11 @@ std::vector<CWString> CHHDeviceServices::GetFolders(const CWString& strKey, cons
         aFolders.push_back(strBase + u"\\" + strRest.Left(nSlash) + u"\\");
     }
     return aFolders;
+}
+
+void CHHDeviceServices::CopyToComputer(const CWString& /*strKey*/, const CMediaInfoArray& files)
+{
+    (void)CopyDeviceFilesToPC(files, ::GetActiveWindow());
 }
 
 void CHHDeviceServices::RemoveDevice(const CWString& strKey, bool)

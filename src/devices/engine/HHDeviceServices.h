@@ -56,7 +56,7 @@ public:
     bool RemoveFromQueue(const CWString& strKey, int nFileKey, bool& bSyncQueued) override;
     void DeleteFilesFromDevice(const CWString& strKey, const std::vector<int>& anFileKeys) override;
     void RestartQueue(const CWString&) override {}
-    void CopyToComputer(const CWString&, const CMediaInfoArray&) override {}
+    void CopyToComputer(const CWString& strKey, const CMediaInfoArray& files) override;
     bool EditDVDRipInfo(const CWString& strKey, CMediaInfoArray& files) override;
 
 private:

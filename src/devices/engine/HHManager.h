@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "app/core/Tool.h"
@@ -37,6 +38,7 @@ class CHHUploadHelper;
 class IHHUploadWorker;
 class CPDTTable;
 class CSettingsKey;
+class VXPropertyList;
 
 // Match key -> file key, keys compared without regard to case.
 using CHHKeyMap = CStringMapNoCase<int>;
@@ -129,6 +131,9 @@ public:
     CHHUploadHelper* GetUploadHelper(bool bCreate, bool bRecalculate);
     void OnUploadComplete();
     SHHAudioConversion GetAudioConversion() const;
+    // "Convert Mode (1)" of the device's encoder settings: 0 never, 1 always, 2 unsupported
+    // formats, 3 also high bitrates.
+    void SetAudioConversionMode(int nMode);
     bool HasRetrievedFiles() const { return m_bRetrieved; }
 
     // ---- Settings (each opens the device key afresh)
@@ -161,6 +166,16 @@ public:
     std::pair<int, int> GetImageConversionCustomSize() const;
     void SetImageConversionCustomSize(int nWidth, int nHeight);
     int GetVideoConversionMode() const;
+
+    // ---- The device's rows on the Handheld options page
+    // Whether the device may go through the MTP path (a drive or WMDM device with a drive path).
+    bool CanUseWMDM() const;
+    // The folder and file-option rows under the prefix group; 0 (none) for an iPod.
+    int FillPropertyRows(VXPropertyList& rows, const CWString& strPrefix);
+    // Stores the changed rows into the description and its settings; 0 without a settings key.
+    int SavePropertyRows(const VXPropertyList& rows, const CWString& strPrefix);
+    // A row's path: the prefix group and the translated label.
+    static CWString GetPathRowLabel(const CWString& strPrefix, const CWString& strLabel);
 
     // ---- The plug-in connection
     CWString InitializePlugin(CWString& strError);
@@ -289,6 +304,13 @@ CWString FormDriveName(const CWString& strVendor, const CWString& strProduct);
 
 // A field of a record read as a whole number (0 for no record or no number).
 int64_t GetFileNumber(CMediaFile* pFile, const CWString& strField);
+
+// "640x480": the first number, the separator and the second.
+CWString FormatSizePair(const std::pair<int, int>& size, const CWString& strSeparator);
+// Exactly two whole numbers around the separator, each clamped to the range: true. Otherwise
+// the defaults and false.
+bool ParseSizePair(std::pair<int, int>& size, const CWString& strText, const CWString& strSeparator, int nMinimum,
+                   int nMaximum, int nFirstDefault, int nSecondDefault);
 
 // "|"-joined lists with "%" and "|" percent-encoded in the entries.
 CWString JoinSettingList(const CWStringArray& astrValues);

@@ -85,15 +85,18 @@ int CHHManager::GetDeviceSettingInt(const CWString& strName, int nDefault) const
     return pKey ? pKey->ReadInt(strName, nDefault) : nDefault;
 }
 
+// A value that is already stored is not written again: each write rewrites the settings file.
 void CHHManager::SetDeviceSetting(const CWString& strName, const CWString& strValue)
 {
-    if (auto spKey = OpenDeviceSettingsKey())
+    auto spKey = OpenDeviceSettingsKey();
+    if (spKey && (!spKey->ValueExists(strName) || spKey->ReadString(strName) != strValue))
         (void)spKey->WriteString(strName, strValue);
 }
 
 void CHHManager::SetDeviceSettingInt(const CWString& strName, int nValue)
 {
-    if (auto spKey = OpenDeviceSettingsKey())
+    auto spKey = OpenDeviceSettingsKey();
+    if (spKey && (!spKey->ValueExists(strName) || spKey->ReadInt(strName) != nValue))
         (void)spKey->WriteInt(strName, nValue);
 }
 

@@ -117,6 +117,14 @@ SHHAudioConversion CHHManager::GetAudioConversion() const
     return conversion;
 }
 
+void CHHManager::SetAudioConversionMode(int nMode)
+{
+    CSettingsKey key;
+    if (key.Open(CWString(u"Handheld\\") + GetDeviceUID(), kSettingsCreate) &&
+        (!key.ValueExists(u"Convert Mode (1)") || key.ReadInt(u"Convert Mode (1)") != nMode))
+        (void)key.WriteInt(u"Convert Mode (1)", nMode);
+}
+
 bool CHHManager::IsReadyToSync(bool bCheckDownloads)
 {
     if (!IsConnected() || !m_bInitialized || !m_spPluginThread)

@@ -76,6 +76,15 @@ const SConversionEncoder* CConversionEncoders::FindEncoder(const CWString& strNa
     return nullptr;
 }
 
+std::vector<CWString> CConversionEncoders::ListInstalledEncoderNames()
+{
+    std::vector<CWString> astrNames;
+    for (const SConversionEncoder& encoder : kEncoders)
+        if (FindEncoder(encoder.pszName) == &encoder)
+            astrNames.emplace_back(encoder.pszName);
+    return astrNames;
+}
+
 int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnProgress, void* pContext,
                      CWString& strOutput, CWString& strError)
 {

@@ -8,6 +8,8 @@
 // encoder's output type).
 // Thread: the UI thread (ConvertAudioFile pumps through its callback).
 
+#include <vector>
+
 #include "core/WString.h"
 
 struct SConversionEncoder {
@@ -37,6 +39,8 @@ public:
 
     // The encoder of that name whose GStreamer elements are installed; null otherwise.
     static const SConversionEncoder* FindEncoder(const CWString& strName);
+    // The names of the encoders whose GStreamer elements are installed, in table order.
+    static std::vector<CWString> ListInstalledEncoderNames();
 
 private:
     CWString m_strSection;

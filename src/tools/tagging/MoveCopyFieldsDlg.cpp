@@ -71,7 +71,7 @@ void MoveCopyFieldsInFile(CMediaFile* pFile, const CWString& strSource, const CW
 {
     // One field is its own source and destination: a move would only empty it.
     if (!pFile || strSource.IsEmpty() || strDestination.IsEmpty() ||
-        strSource.CompareNoCase(strDestination.View()) == 0)
+        strSource.CompareNoCase(strDestination.View()) == 0 || nAction < eMoveCopyCopy || nAction > eMoveCopyFlip)
         return;
     const CWString strSourceValue = pFile->GetString(strSource);
     const CWString strDestinationValue = pFile->GetString(strDestination);

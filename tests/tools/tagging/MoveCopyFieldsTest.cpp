@@ -47,6 +47,7 @@ TEST_F(MoveCopyFieldsTest, ActionsCopyMoveOrSwapTheValues)
         {eMoveCopyMove, kFieldArtist, u"Album", u"", u"Abba", "move clears the source"},
         {eMoveCopyFlip, kFieldArtist, u"Album", u"Gold", u"Abba", "flip-flop swaps"},
         {eMoveCopyMove, kFieldArtist, kFieldArtist, u"Abba", u"Gold", "a move onto itself changes nothing"},
+        {3, kFieldArtist, u"Album", u"Abba", u"Gold", "an unknown action changes nothing"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

@@ -58,6 +58,25 @@ void PropertyListReadCheckEdit(const CWString& strValue, int& bChecked, CWString
     strText = strValue.ReadCountedToken(nPos);
 }
 
+// A label that is a format ("Volume (-100%% to 100%%): %s%%"): the value for "%s" and "%"
+// for "%%", as printf would give it.
+CWString FillLabelPattern(const CWString& strPattern, const CWString& strValue)
+{
+    CWString strText;
+    for (int i = 0; i < strPattern.GetLength(); ++i) {
+        if (strPattern[i] == u'%' && i + 1 < strPattern.GetLength() && strPattern[i + 1] == u's') {
+            strText += strValue;
+            ++i;
+        } else if (strPattern[i] == u'%' && i + 1 < strPattern.GetLength() && strPattern[i + 1] == u'%') {
+            strText += u"%";
+            ++i;
+        } else {
+            strText += CWString(strPattern.View().substr(static_cast<size_t>(i), 1));
+        }
+    }
+    return strText;
+}
+
 // The "OptionsTree" pictures, 16 x 16 each: 0-1 unused, 2-3 check box off/on, 4-5 radio
 // off/on, 6 command, 7 drop-down, 8 edit.
 HIMAGELIST PropertyListMakeImages()
@@ -499,7 +518,7 @@ CWString VXPropertyList::GetDisplayText(VXViewItem* pItem) const
     switch (nKind) {
     case eVXPropertyEdit:
         if (strText.Find(u"%s") >= 0)
-            strText.Replace(u"%s", strValue.View());
+            strText = FillLabelPattern(strText, strValue);
         else
             strText += CWString(u": ") + strValue;
         return strText;
@@ -507,8 +526,7 @@ CWString VXPropertyList::GetDisplayText(VXViewItem* pItem) const
         int bChecked = 0;
         CWString strEdit;
         PropertyListReadCheckEdit(strValue, bChecked, strEdit);
-        strText.Replace(u"%s", strEdit.View());
-        return strText;
+        return FillLabelPattern(strText, strEdit);
     }
     case eVXPropertyChoice: {
         const CWStringArray aChoices = GetChoices(strPath);
