@@ -108,7 +108,7 @@ VXComboBox* Combo(const VXWndRef& ref)
 
 CWString StackLocationText(const CWString& strLocation)
 {
-    return Translate(u"Stack location: ") + (strLocation.IsEmpty() ? Translate(u"With orignal") : strLocation);
+    return Translate(u"Stack location: ") + (strLocation.IsEmpty() ? Translate(u"With original") : strLocation);
 }
 
 } // namespace
