@@ -1,11 +1,13 @@
 #include "media/tv/GuideLists.h"
 
+#include <cmath>
+
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
-#include "library/storage/MediaFileMap.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -83,10 +85,11 @@ STVProgramStatus ActionStatus(const CTVRecordingAction& action, double dStart, d
     if (dActionEnd <= dStart - kToleranceDays || dActionStart >= dEnd + kToleranceDays)
         return {};
     const bool bSubscription = IsSubscription(database, action.nRuleID);
+    // Whole seconds: day fractions would truncate 900 s to 899.
     int nCoveredSeconds = 0;
     bool bFirstPart = false;
     if (dActionEnd <= dEnd - kToleranceDays) {
-        nCoveredSeconds = static_cast<int>((dActionEnd - dStart) * kSecondsPerDay);
+        nCoveredSeconds = static_cast<int>(std::lround((dActionEnd - dStart) * kSecondsPerDay));
         bFirstPart = true;
     } else if (dActionStart < dStart + kToleranceDays) {
         if (action.nRecord == 0)
@@ -95,7 +98,7 @@ STVProgramStatus ActionStatus(const CTVRecordingAction& action, double dStart, d
             return {Translate(u"Scheduled to be recorded as part of a subscription."), u"TVSubscription"};
         return {Translate(u"Scheduled to be recorded."), u"TVRecord"};
     } else {
-        nCoveredSeconds = static_cast<int>((dEnd - dActionStart) * kSecondsPerDay);
+        nCoveredSeconds = static_cast<int>(std::lround((dEnd - dActionStart) * kSecondsPerDay));
     }
     if (action.nRecord != 1 || nCoveredSeconds <= kPartialSeconds)
         return {};

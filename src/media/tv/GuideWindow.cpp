@@ -9,14 +9,14 @@
 #include "media/tv/TVRecords.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/Static.h"
+#include "platform/controls/TabControl.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
-#include "platform/controls/ListView.h"
-#include "platform/controls/TabControl.h"
-#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -45,9 +45,8 @@ constexpr int HVC_NOTIFY_SEARCH_CHANGED = 34060;
 HWND MakeControl(HWND hParent, const char16_t* pszClass, const CWString& strText, DWORD dwStyle, UINT nId)
 {
     RegisterStandardControls();
-    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10,
-                                        10, hParent, reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr,
-                                        nullptr);
+    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10, 10,
+                                        hParent, reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr, nullptr);
     if (hWnd)
         ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return hWnd;

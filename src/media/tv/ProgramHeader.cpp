@@ -19,11 +19,11 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
-#include "platform/dialogs/MessageBox.h"
-#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -54,9 +54,8 @@ constexpr SHeaderButton kButtons[] = {{301, eActionWatch, u"Watch"},
 HWND MakeHeaderControl(HWND hParent, const char16_t* pszClass, const CWString& strText, DWORD dwStyle, int nId)
 {
     RegisterStandardControls();
-    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10,
-                                        10, hParent, reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr,
-                                        nullptr);
+    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10, 10,
+                                        hParent, reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr, nullptr);
     if (hWnd)
         ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return hWnd;
@@ -77,9 +76,8 @@ CWString TimeLine(CMediaFile* pProgram)
     GetTimeOfDayText(end, strEnd);
     const int64_t nSeconds = static_cast<int64_t>((end.GetValue() - start.GetValue()) * kSecondsPerDay + 0.5);
     const CWString strLength = FormatDuration((nSeconds + 30) / 60 * 60, 1);
-    return CWString::FormatNew(u"%s%s,  %s to %s  (%s)",
-                               strChannel.IsEmpty() ? u"" : (strChannel + u":  ").GetString(), strDay.GetString(),
-                               strStart.GetString(), strEnd.GetString(), strLength.GetString());
+    return CWString::FormatNew(u"%s%s,  %s to %s  (%s)", strChannel.IsEmpty() ? u"" : (strChannel + u":  ").GetString(),
+                               strDay.GetString(), strStart.GetString(), strEnd.GetString(), strLength.GetString());
 }
 
 } // namespace

@@ -127,8 +127,7 @@ void DeleteHeaderRecording(const CWString& strPath, const fs::path& base)
             RemoveRecordingFile(companion);
     }
     const fs::path data = ToPath(strData);
-    if (strData.IsEmpty() || !IsStrictlyBelow(data.parent_path(), base) ||
-        GetFileTypeOfPath(strData) != u"zks") {
+    if (strData.IsEmpty() || !IsStrictlyBelow(data.parent_path(), base) || GetFileTypeOfPath(strData) != u"zks") {
         if (strData.IsNotEmpty())
             LogLine(eLogTV, u"DeleteTVRecordingFiles", u"The data %s is not ours to delete", strData);
         return;

@@ -81,7 +81,8 @@ TEST_F(RecordingFilesTest, TwoHeaderRecordingsShareTheDataFolderUntilTheLastGoes
     const fs::path second = m_base / "Second.zkv";
     Write(data, "stream");
     Write(m_base / "Data 1" / "stream.zkr", IndexBytes({first.string(), second.string()}));
-    Write(first, RecordingHeaderBytes((m_base / "First.thumb").string(), (m_base / "First.info").string(), data.string()));
+    Write(first,
+          RecordingHeaderBytes((m_base / "First.thumb").string(), (m_base / "First.info").string(), data.string()));
     Write(m_base / "First.thumb", "t");
     Write(m_base / "First.info", "i");
     Write(second, RecordingHeaderBytes("", "", data.string()));
@@ -147,7 +148,8 @@ TEST_F(RecordingFilesTest, AHeaderNamingFilesElsewhereDeletesNothingThere)
     Write(elsewhere / "data.zks", "data");
     Write(elsewhere / "data.zkr", IndexBytes({recording.string()}));
     Write(elsewhere / "letter.txt", "letter");
-    Write(recording, RecordingHeaderBytes((elsewhere / "letter.txt").string(), elsewhere.string(), (elsewhere / "data.zks").string()));
+    Write(recording, RecordingHeaderBytes((elsewhere / "letter.txt").string(), elsewhere.string(),
+                                          (elsewhere / "data.zks").string()));
 
     Delete(recording);
     EXPECT_FALSE(fs::exists(recording));
