@@ -12,6 +12,7 @@
 namespace {
 
 constexpr uint8_t kRecordingMagic[4] = {'Z', 'K', 'V', 'S'};
+constexpr uint8_t kListMagic[4] = {'Z', 'K', 'V', 'R'};
 constexpr int kRecordingVersion = 1;
 constexpr int kCountOffset = 8;
 
@@ -116,6 +117,15 @@ CWString CTVTextListFile::GetListPath(const CWString& strRecordingPath)
     if (nDot < 0 || nDot < nSlash || nDot == strRecordingPath.GetLength() - 1)
         return CWString();
     return strRecordingPath.Left(strRecordingPath.GetLength() - 1) + u'r';
+}
+
+void CTVTextListFile::Reset()
+{
+    std::memcpy(m_abHeader, kListMagic, sizeof kListMagic);
+    WriteLE<int32_t>(m_abHeader + 4, kRecordingVersion);
+    SetCount(0);
+    m_aTexts.RemoveAll();
+    m_bLoaded = true;
 }
 
 int CTVTextListFile::GetCount() const

@@ -5,7 +5,8 @@
 //   positioned after the header, for the recording that follows it.
 // - The text list of a "zks" recording (the recording's name with the last character of its
 //   extension replaced by "r"): two int32 values written back as loaded, an int32 count and
-//   that many text items.
+//   that many text items. A new list starts with "ZKVR" and version 1: the "K" of the
+//   recording types and their header, chosen once for every side file.
 // A text item is a uint16 little-endian byte count n = 2 * characters + 2, then n bytes of
 // UTF-16LE text with the terminating zero, so a text holds at most 32,766 characters.
 // Thread: one object belongs to one thread.
@@ -65,6 +66,8 @@ public:
     // when the name has no extension.
     static CWString GetListPath(const CWString& strRecordingPath);
 
+    // A new list: "ZKVR", version 1, no texts.
+    void Reset();
     // True when the header and every text were read; the texts read before a failure stay.
     [[nodiscard]] bool Load();
     // Writes the header as loaded with the count of the texts, then the texts, through a

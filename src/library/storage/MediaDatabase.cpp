@@ -1013,11 +1013,27 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
     return bResult;
 }
 
+namespace {
+
+FDeleteTVRecording g_fnDeleteTVRecording = nullptr;
+
+} // namespace
+
+void SetTVRecordingDeleter(FDeleteTVRecording fnDeleter)
+{
+    g_fnDeleteTVRecording = fnDeleter;
+}
+
 bool CMediaDatabase::RemoveFromDisk(const CWString& strPath, int nMode)
 {
     // A file that is gone already needs no work.
     if ((nMode != kRemoveToTrash && nMode != kRemoveDelete) || !FileExists(strPath))
         return true;
+    // A recording shares its data with others: the television tools know which files are its own.
+    if (g_fnDeleteTVRecording && IsTVFileName(strPath)) {
+        g_fnDeleteTVRecording(strPath);
+        return true;
+    }
     CWString strError;
     if (nMode == kRemoveToTrash) {
         const CResult<CWString> trashed = MoveToTrash(strPath);

@@ -33,6 +33,11 @@ inline constexpr int kRemoveKeepEpisode = 1; // a podcast episode falls back to 
 inline constexpr int kRemoveToTrash = 2;
 inline constexpr int kRemoveDelete = 3;
 
+// Deletes a television recording's files from the disk in place of the trash; installed by the
+// television tools (none: such files go as any other).
+using FDeleteTVRecording = void (*)(const CWString& strPath);
+void SetTVRecordingDeleter(FDeleteTVRecording fnDeleter);
+
 // Analysis modes of AddFile.
 inline constexpr int kAnalyzeNew = 0; // only files the library does not know
 inline constexpr int kAnalyzeAlways = 1;

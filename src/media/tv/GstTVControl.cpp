@@ -7,6 +7,7 @@
 
 #include "core/DateTime.h"
 #include "media/tv/ChannelDesc.h"
+#include "media/tv/RecordingFiles.h"
 #include "media/tv/TunerDevices.h"
 #include "media/tv/TVSettings.h"
 #include "platform/media/GstHandles.h"
@@ -95,7 +96,7 @@ public:
         std::error_code error;
         std::filesystem::create_directories(strFolder.ToUtf8(), error);
         const CWString strName = FieldOfTag(strTag, 1);
-        const CWString strFile = strFolder + SafeFileTitle(strName) + GetCurrentTimeText() + u".ts";
+        const CWString strFile = strFolder + SafeFileTitle(strName) + GetCurrentTimeText() + u".zks";
         const std::string strDescription = SourceDescription(strChannel) +
                                            " ! queue ! filesink location=" + QuoteLaunchValue(strFile.ToUtf8());
         m_spRecording = LaunchGstPipeline(strDescription.c_str());
@@ -109,6 +110,8 @@ public:
             return;
         }
         m_strRecordingFile = strFile;
+        if (!WriteNewTVRecordingIndex(strFile))
+            LogLine(eLogTV, u"CGstTVControl::StartRecording", u"No index written beside %s", strFile);
         m_mapProperties[u"LastPlayedChannel"] = strChannel;
         Callback(kTVCallbackRecordingStarted, strChannel);
     }

@@ -1,6 +1,9 @@
 #include "media/tv/RecordingManager.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -12,6 +15,7 @@
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
+#include "media/tv/TVSettings.h"
 #include "media/tv/XMLTV.h"
 #include "platform/window/Paint.h"
 #include "system/log/LogCategories.h"
@@ -23,7 +27,35 @@ namespace {
 
 constexpr UINT kTickMs = 5000;
 
+constexpr double kMsPerDay = 86400000.0;
+constexpr uint64_t kMegabyte = 1048576;
+constexpr uint64_t kMinLowSpace = 200 * kMegabyte;
+constexpr uint64_t kMaxLowSpace = 4096 * kMegabyte;
+
 CTVRecordingManager* g_pTimerOwner = nullptr;
+
+bool ReadDiskSpace(const CWString& strFolder, uint64_t& nFree, uint64_t& nTotal)
+{
+    // The folder may not exist yet: its nearest existing parent tells the file system.
+    std::filesystem::path folder(strFolder.ToUtf8());
+    std::error_code error;
+    while (!folder.empty() && !std::filesystem::exists(folder, error) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    struct statvfs info {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &info) != 0)
+        return false;
+    nFree = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    nTotal = static_cast<uint64_t>(info.f_blocks) * info.f_frsize;
+    return true;
+}
+
+FReadDiskSpace g_fnReadDiskSpace = ReadDiskSpace;
+
+CMediaFile* ChannelOf(const CTVRecordingAction& action)
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase ? pDatabase->GetFileMap()->GetFile(action.nChannelKey) : nullptr;
+}
 
 void CALLBACK OnRecordingTimer(HWND, UINT, UINT_PTR, DWORD)
 {
@@ -46,14 +78,146 @@ CTVRecordingManager::~CTVRecordingManager()
         (void)KillTimer(nullptr, static_cast<UINT_PTR>(m_nTimer));
     if (g_pTimerOwner == this)
         g_pTimerOwner = nullptr;
-    StopAllRecordings();
+    m_bBusy = true;
+    StopPlayersRecording();
 }
 
 void CTVRecordingManager::StopAllRecordings()
 {
-    for (const auto& spPlayer : m_manager.GetPlayers())
-        (void)spPlayer->StopRecording();
-    m_mapRecording.clear();
+    m_bBusy = true;
+    m_manager.CreateTVControlForAllDevices(false);
+    StopPlayersRecording();
+}
+
+void CTVRecordingManager::StopPlayersRecording()
+{
+    for (const auto& spPlayer : m_manager.GetPlayers()) {
+        const int nState = spPlayer->GetStatus().nState;
+        if (nState == eTVRecording || nState == eTVWatchingAndRecording)
+            (void)spPlayer->StopRecording();
+    }
+}
+
+void CTVRecordingManager::SetDiskSpaceReader(FReadDiskSpace fnReader)
+{
+    g_fnReadDiskSpace = fnReader ? fnReader : ReadDiskSpace;
+}
+
+uint64_t GetLowDiskSpaceThreshold(uint64_t nTotal)
+{
+    return std::clamp<uint64_t>(nTotal / 100, kMinLowSpace, kMaxLowSpace);
+}
+
+bool CTVRecordingManager::GetIsDiskSpaceLow()
+{
+    CLogScope scope(eLogTV, u"CTVRecordingManager::GetIsDiskSpaceLow");
+    uint64_t nFree = 0;
+    uint64_t nTotal = 0;
+    if (!g_fnReadDiskSpace(CTVSettings().strRecordingFolder, nFree, nTotal))
+        return false;
+    scope.Log(u"Free %d MB, total %d MB", static_cast<int64_t>(nFree / kMegabyte),
+              static_cast<int64_t>(nTotal / kMegabyte));
+    return nFree <= GetLowDiskSpaceThreshold(nTotal);
+}
+
+const CTVRecordingAction* CTVRecordingManager::FindServedAction(CTVPlayer& player,
+                                                                const std::vector<CTVRecordingAction>& aActions)
+{
+    const CTVStatus status = player.GetStatus();
+    for (const CTVRecordingAction& action : aActions) {
+        CMediaFile* pChannel = ChannelOf(action);
+        if (action.nRecord == 1 && pChannel && action.nRuleID == status.nRecordingRuleID &&
+            pChannel->GetString(u"TV Channel") == status.strChannel &&
+            player.CanServe(pChannel->GetString(u"TV Tuner Input Type"), status.strChannel))
+            return &action;
+    }
+    return nullptr;
+}
+
+bool CTVRecordingManager::StopUnwantedRecordings(const std::vector<CTVRecordingAction>& aActions, bool& bLow)
+{
+    bool bChanged = false;
+    bool bTested = false;
+    for (const auto& spPlayer : m_manager.GetPlayers()) {
+        const CTVStatus status = spPlayer->GetStatus();
+        if (status.nState == eTVRecordingTimedOut) {
+            spPlayer->ClearRecordingError();
+            continue;
+        }
+        if (status.nState != eTVRecording && status.nState != eTVWatchingAndRecording)
+            continue;
+        const bool bServes = FindServedAction(*spPlayer, aActions) != nullptr;
+        if (!bTested) {
+            bLow = GetIsDiskSpaceLow();
+            bTested = true;
+        }
+        if (bServes && !bLow)
+            continue;
+        const int nResult = spPlayer->StopRecording();
+        LogLine(eLogTV, u"CTVRecordingManager::Process", u"StopRecording on channel %s returned %d", status.strChannel,
+                nResult);
+        bChanged = true;
+    }
+    if (!bTested && !aActions.empty())
+        bLow = GetIsDiskSpaceLow();
+    return bChanged;
+}
+
+bool CTVRecordingManager::StartRecording(const CTVRecordingAction& action, CMediaFile* pChannel)
+{
+    const CWString strType = pChannel->GetString(u"TV Tuner Input Type");
+    const CWString strChannel = pChannel->GetString(u"TV Channel");
+    // A recording that should have begun already starts with a negative offset.
+    const int64_t nOffset = std::min<int64_t>(
+        0, static_cast<int64_t>((action.start.GetValue() - GetCurrentTimeAsDate().GetValue()) * kMsPerDay));
+    LogLine(eLogTV, u"CTVRecordingManager::Process", u"Action due: %s on %s", action.strName,
+            pChannel->GetString(u"Name"));
+    // The same channel first, then an idle tuner, then one watching another channel (its
+    // player asks before switching).
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        for (const auto& spPlayer : m_manager.GetPlayers()) {
+            if (!spPlayer->CanServe(strType, strChannel))
+                continue;
+            const CTVStatus status = spPlayer->GetStatus();
+            const bool bTake = nPass == 0   ? status.nState == eTVWatching && status.strChannel == strChannel
+                               : nPass == 1 ? status.nState == eTVIdle
+                                            : status.nState == eTVWatching;
+            if (!bTake)
+                continue;
+            const int nStarted = spPlayer->Record(pChannel->GetKey(), action.strName, action.nRuleID,
+                                                  action.strDescription, nOffset, nPass == 2 ? action.nProgramKey : -1);
+            LogLine(eLogTV, u"CTVRecordingManager::Process", u"Record on channel %s returned %d",
+                    pChannel->GetString(u"Name"), nStarted);
+            if (!nStarted)
+                continue;
+            ITVControl* pControl = spPlayer->GetTVCtrl(false);
+            if (pControl && !pControl->GetRecordingFile().IsEmpty())
+                AddRecordingToLibrary(pControl->GetRecordingFile(), action);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTVRecordingManager::StartDueRecordings(std::vector<CTVRecordingAction>& aActions)
+{
+    bool bChanged = false;
+    std::stable_sort(aActions.begin(), aActions.end(),
+                     [](const auto& a, const auto& b) { return a.nPriority > b.nPriority; });
+    for (const CTVRecordingAction& action : aActions) {
+        CMediaFile* pChannel = ChannelOf(action);
+        if (action.nRecord != 1 || !pChannel)
+            continue;
+        const bool bServed = std::any_of(m_manager.GetPlayers().begin(), m_manager.GetPlayers().end(),
+                                         [&](const auto& spPlayer) {
+                                             const int nState = spPlayer->GetStatus().nState;
+                                             return (nState == eTVRecording || nState == eTVWatchingAndRecording) &&
+                                                    FindServedAction(*spPlayer, {action}) != nullptr;
+                                         });
+        if (!bServed && StartRecording(action, pChannel))
+            bChanged = true;
+    }
+    return bChanged;
 }
 
 void CTVRecordingManager::Process()
@@ -61,59 +225,21 @@ void CTVRecordingManager::Process()
     if (m_bBusy)
         return;
     m_bBusy = true;
-    LoadGuideWhenDue();
-    m_manager.CreateTVControlForAllDevices(false);
-    const auto& aPlayers = m_manager.GetPlayers();
-    const double dNow = GetCurrentTimeAsDate().GetValue();
-    // Recordings whose action has ended stop.
-    for (auto it = m_mapRecording.begin(); it != m_mapRecording.end();) {
-        const bool bGone = it->first >= static_cast<int>(aPlayers.size());
-        if (!bGone && dNow <= it->second.end.GetValue()) {
-            ++it;
-            continue;
-        }
-        if (!bGone)
-            (void)aPlayers[static_cast<size_t>(it->first)]->StopRecording();
-        it = m_mapRecording.erase(it);
-    }
     std::vector<CTVRecordingAction> aActions;
     m_database.GetActions(aActions, true);
-    std::stable_sort(aActions.begin(), aActions.end(),
-                     [](const auto& a, const auto& b) { return a.nPriority > b.nPriority; });
-    HVDB* pDatabase = GetHVDB();
-    for (const CTVRecordingAction& action : aActions) {
-        const bool bRunning = std::any_of(m_mapRecording.begin(), m_mapRecording.end(), [&](const auto& entry) {
-            return entry.second.nRuleID == action.nRuleID && entry.second.nProgramKey == action.nProgramKey;
-        });
-        CMediaFile* pChannel = pDatabase ? pDatabase->GetFileMap()->GetFile(action.nChannelKey) : nullptr;
-        if (!action.nRecord || bRunning || !pChannel)
-            continue;
-        const CWString strType = pChannel->GetString(u"TV Tuner Input Type");
-        const CWString strChannel = pChannel->GetString(u"TV Channel");
-        for (size_t i = 0; i < aPlayers.size(); ++i) {
-            CTVPlayer& player = *aPlayers[i];
-            const int nState = player.GetStatus().nState;
-            if (nState == eTVRecordingTimedOut)
-                player.ClearRecordingError();
-            if ((nState != eTVIdle && nState != eTVWatching) || !player.CanServe(strType, strChannel))
-                continue;
-            const int64_t nOffset = action.start.GetValue() >= dNow
-                                        ? 0
-                                        : -static_cast<int64_t>((dNow - action.start.GetValue()) * kSecondsPerDay *
-                                                                1000);
-            LogLine(eLogTV, u"CTVRecordingManager::Process", u"Action due: %s on %s", action.strName,
-                    pChannel->GetString(u"Name"));
-            if (!player.Record(action.nChannelKey, action.strName, action.nRuleID, action.strDescription, nOffset,
-                               action.nProgramKey))
-                continue;
-            m_mapRecording[static_cast<int>(i)] = action;
-            ITVControl* pControl = player.GetTVCtrl(false);
-            if (pControl && !pControl->GetRecordingFile().IsEmpty())
-                AddRecordingToLibrary(pControl->GetRecordingFile(), action);
-            (void)PostHVCommandArgs(HVC_NOTIFY_TV_SCHEDULE_CHANGED, 0);
-            break;
-        }
+    LoadGuideWhenDue(!aActions.empty());
+    if (aActions.empty() && m_manager.GetPlayers().empty()) {
+        m_bBusy = false;
+        return;
     }
+    CLogScope scope(eLogTV, u"CTVRecordingManager::Process");
+    m_manager.CreateTVControlForAllDevices(false);
+    bool bLow = false;
+    bool bChanged = StopUnwantedRecordings(aActions, bLow);
+    if (!aActions.empty() && !bLow && !m_manager.GetPlayers().empty())
+        bChanged = StartDueRecordings(aActions) || bChanged;
+    if (bChanged)
+        (void)PostHVCommandArgs(HVC_NOTIFY_TV_SCHEDULE_CHANGED, 0);
     m_bBusy = false;
 }
 
@@ -159,18 +285,23 @@ int CTVRecordingManager::LoadGuideFromFile(const CWString& strFile)
     return import.nWritten;
 }
 
-void CTVRecordingManager::LoadGuideWhenDue()
+void CTVRecordingManager::LoadGuideWhenDue(bool bActionsDue)
 {
     CSettingsKey key;
-    if (!key.Open(u"Properties") || key.ReadInt(u"EPG - Load Recurring", 0) != 1 ||
-        key.ReadInt(u"EPG - Load Mode", 0) != 1)
+    if (!key.Open(u"Properties") || key.ReadInt(u"EPG - Load Recurring", 0) == 0)
         return;
-    const CWString strFile = key.ReadString(u"EPG - XMLTV File");
-    const CDateTime last = CDateTime::Parse(key.ReadString(u"EPG - Last Silent Refresh"));
-    const CDateTime now = GetCurrentTimeAsDate();
-    if (strFile.IsEmpty() ||
-        (last.GetValue() != 0 && static_cast<int>(last.GetValue()) == static_cast<int>(now.GetValue())))
+    const double dNow = GetCurrentTimeAsDate().GetValue();
+    const double dLastRefresh = CDateTime::Parse(key.ReadString(u"EPG - Last Refresh")).GetValue();
+    if (dLastRefresh == 0 || dNow - dLastRefresh <= 1.0)
         return;
-    (void)LoadGuideFromFile(strFile);
-    (void)key.WriteString(u"EPG - Last Silent Refresh", FormatDateText(now));
+    // A due recording waits for its tuner before the guide is read.
+    if (bActionsDue && !m_manager.IsAnyTunerActive())
+        return;
+    const double dLastSilent = CDateTime::Parse(key.ReadString(u"EPG - Last Silent Refresh")).GetValue();
+    const double dLastDialog = CDateTime::Parse(key.ReadString(u"EPG - Last User Dialog")).GetValue();
+    if ((dLastSilent != 0 && dNow - dLastSilent <= 1.0 / 3) || (dLastDialog != 0 && dNow - dLastDialog <= 1.0 / 24))
+        return;
+    (void)key.WriteString(u"EPG - Last Silent Refresh", FormatDateText(GetCurrentTimeAsDate()));
+    if (key.ReadInt(u"EPG - Load Mode", 0) == 1 && LoadGuideFromFile(key.ReadString(u"EPG - XMLTV File")) >= 0)
+        (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
 }

@@ -1,17 +1,29 @@
 #pragma once
-// CTVRecordingManager, the shell the TV manager holds: it owns the recording database and,
-// every five seconds, starts the due recordings on free tuners (highest priority first) and
-// stops those whose action has ended; a recording's file enters the library as it starts.
-// Once a day it loads the guide again by the stored XMLTV file when "EPG - Load Recurring"
-// is set.
+// CTVRecordingManager, held by the TV manager: it owns the recording database and, every five
+// seconds, stops the recordings no due action serves any more (or all of them while the
+// recording folder's file system is low on space), and starts the due recordings in order of
+// priority on a tuner watching the channel, else an idle one, else one watching another
+// channel; a recording's file enters the library as it starts. With "EPG - Load Recurring"
+// set it loads the guide again a day after the last load, at most every 8 hours and not
+// within an hour of the user's own load.
+// Ruling: the recurring load reads the stored XMLTV file on the UI thread (the tick's busy flag
+// keeps it from running twice).
 // Thread: the UI thread.
 
-#include <map>
+#include <cstdint>
 
 #include "core/WString.h"
 #include "media/tv/RecordingRules.h"
 
+class CMediaFile;
 class CTVDeviceManager;
+class CTVPlayer;
+struct CTVRecordingAction;
+
+// Free and total bytes of the file system holding the folder; false when it cannot be read.
+using FReadDiskSpace = bool (*)(const CWString& strFolder, uint64_t& nFree, uint64_t& nTotal);
+// 1 % of the total, at least 200 MB and at most 4 GB.
+uint64_t GetLowDiskSpaceThreshold(uint64_t nTotal);
 
 class CTVRecordingManager {
 public:
@@ -21,19 +33,27 @@ public:
     CTVRecordingDatabase& GetDatabase() { return m_database; }
     // One pass of the five-second timer.
     void Process();
+    // Stops every recording; no tick runs afterwards.
     void StopAllRecordings();
+    // The recording folder's file system is at or below its threshold of free space.
+    bool GetIsDiskSpaceLow();
+    static void SetDiskSpaceReader(FReadDiskSpace fnReader);
     // The silent guide load: the stored XMLTV file imported after the 14-day purge. The number
     // of programmes written, -1 when the file is not XMLTV.
     int LoadGuideFromFile(const CWString& strFile);
 
 private:
-    void LoadGuideWhenDue();
+    void StopPlayersRecording();
+    // The due action the player's recording serves; null when none.
+    const CTVRecordingAction* FindServedAction(CTVPlayer& player, const std::vector<CTVRecordingAction>& aActions);
+    bool StopUnwantedRecordings(const std::vector<CTVRecordingAction>& aActions, bool& bLow);
+    bool StartDueRecordings(std::vector<CTVRecordingAction>& aActions);
+    bool StartRecording(const CTVRecordingAction& action, CMediaFile* pChannel);
+    void LoadGuideWhenDue(bool bActionsDue);
     void AddRecordingToLibrary(const CWString& strFile, const CTVRecordingAction& action);
 
     CTVDeviceManager& m_manager;
     CTVRecordingDatabase m_database;
     bool m_bBusy = false;
     unsigned long long m_nTimer = 0;
-    // Player index -> the action it records.
-    std::map<int, CTVRecordingAction> m_mapRecording;
 };

@@ -4,29 +4,34 @@
 #include "app/core/ToolsCore.h"
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaDatabase.h"
+#include "media/tv/GuideWindow.h"
 #include "media/tv/PowerService.h"
+#include "media/tv/RecordingFiles.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
+#include "media/tv/TVSettings.h"
 #include "ui/main/commands/OtherCommandHandler.h"
+#include "ui/main/views/TelevisionView.h"
 
 namespace {
-
-CTVDeviceManager* GetTVDeviceManager()
-{
-    CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? static_cast<CTVDeviceManager*>(pTools->GetTVControl(true)) : nullptr;
-}
 
 bool PlayFirstChannel()
 {
     CMediaInfoArray channels;
     if (!GetTVChannels(channels, true, CWString()))
         return false;
-    CTVDeviceManager* pManager = GetTVDeviceManager();
+    CTVDeviceManager* pManager = GetTVDeviceManager(true);
     return pManager && pManager->PlayTVChannel(channels.GetFileAt(0));
 }
 
 } // namespace
+
+CTVDeviceManager* GetTVDeviceManager(bool bCreate)
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? static_cast<CTVDeviceManager*>(pTools->GetTVControl(bCreate)) : nullptr;
+}
 
 void InstallTelevision()
 {
@@ -34,10 +39,18 @@ void InstallTelevision()
         return new CTVDeviceManager(CreateTunerEnumerator());
     });
     CTVPlayer::SetCancelRecording([](int nRuleID, int nProgramKey) {
-        if (CTVDeviceManager* pManager = GetTVDeviceManager())
+        if (CTVDeviceManager* pManager = GetTVDeviceManager(true))
             pManager->GetRecordingDatabase().CancelRecording(nRuleID, nProgramKey);
     });
     SetPlayTelevisionHandler(PlayFirstChannel);
+    SetProgrammeGuideMaker([](CHVViewInfo&, const VXWndRef& refView) -> VXWndPtr<VXWnd> {
+        auto spGuide = MakeVXWnd<CTVGuideWnd>();
+        if (!spGuide->CreateGuide(refView))
+            return {};
+        return spGuide;
+    });
+    SetTVRecordingDeleter(
+        [](const CWString& strPath) { DeleteTVRecordingFiles(strPath, CTVSettings().strRecordingFolder); });
     // Standby asks only a TV manager that exists.
     SetStandbyHooks({[]() -> int64_t {
                          CHVToolsCore* pTools = GetToolsCore();

@@ -10,6 +10,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/ProgramOrder.h"
+#include "system/files/PathText.h"
 
 namespace {
 
@@ -142,8 +143,11 @@ bool IsTVRecordingFile(CMediaFile* pRecord)
 {
     if (!pRecord || (pRecord->GetSavedFlags() & kLibraryFlag) == 0)
         return false;
-    const CWString strType = pRecord->GetString(u"File Type");
-    return strType.CompareNoCase(u"zts") == 0 || strType.CompareNoCase(u"ztv") == 0;
+    CWString strType = pRecord->GetString(u"File Type");
+    // A record the analyzer gave no type is known by its name.
+    if (strType.IsEmpty())
+        strType = GetFileTypeOfPath(pRecord->GetString(u"Filename"));
+    return strType.CompareNoCase(u"zks") == 0 || strType.CompareNoCase(u"zkv") == 0;
 }
 
 bool AddTVProgram(int nChannelKey, int64_t nSeconds, const CWString& strTitle, const CWString& strDescription,

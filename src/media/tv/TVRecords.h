@@ -1,7 +1,7 @@
 #pragma once
 // Television records of the library: channels ("TV Channel %s (%s).tvlb", the library bit,
 // "Media Type" "TV"), programmes (the programme bit 0x10000, a ".tvgd" name) and recording
-// files ("File Type" "zts"/"ztv"), with the time rules of the guide.
+// files ("File Type" "zks"/"zkv"), with the time rules of the guide.
 // Rulings:
 // - A channel's pseudo-file never exists on disk, so its record is found by name or made
 //   directly in the file map (the library's add-file needs a file on disk).

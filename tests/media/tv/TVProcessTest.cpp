@@ -2,10 +2,13 @@
 // transport stream the test made: the XMLTV guide the settings name is imported, the
 // subscription by name in tvrecording.xml finds its programme, which is on now, and the
 // recording manager records it from the tuner into the recording folder, where the library
-// holds the file; then "Play TV" (30002) shows the channel.
+// holds the file; then "Play TV" (30002) shows the channel. In the TV place's guide a
+// programme is recorded from the header's Record button until it ends, and the recording is
+// deleted from the guide's Recordings with its files.
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +23,15 @@
 #include "support/HalvoraTest.h"
 #include "support/MediaTestVideo.h"
 #include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kTreeRowHeight = 17;
+constexpr const char* kTelevisionItem = "Television";
 
 class TVProcessTest : public CHalvoraTest {
 protected:
@@ -38,6 +45,58 @@ protected:
         char szText[32];
         std::strftime(szText, sizeof(szText), "%Y%m%d%H%M%S +0000", &utc);
         return szText;
+    }
+
+    // The guide settings: the file loads at the first tick, its last load two days ago.
+    static void SetGuideFile(const fs::path& guide)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"EPG - Load Mode", 1));
+        ASSERT_TRUE(key.WriteInt(u"EPG - Load Recurring", 1));
+        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV File", CWString::FromUtf8(guide.string())));
+        ASSERT_TRUE(
+            key.WriteString(u"EPG - Last Refresh", FormatDateText(CDateTime(GetCurrentTimeAsDate().GetValue() - 2))));
+        ASSERT_TRUE(key.Flush());
+    }
+
+    // The text after the last line past the mark that holds the prefix; empty when none.
+    static std::string LastLogText(size_t nMark, const std::string& strPrefix)
+    {
+        const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+        const size_t nAt = strLog.rfind(strPrefix);
+        if (nAt == std::string::npos)
+            return std::string();
+        const size_t nEnd = strLog.find('\n', nAt);
+        return strLog.substr(nAt + strPrefix.size(),
+                             nEnd == std::string::npos ? std::string::npos : nEnd - nAt - strPrefix.size());
+    }
+
+    // "click x y" at the point the header logged for its button.
+    static std::string ClickButton(const std::string& strHeader, const std::string& strButton)
+    {
+        const size_t nAt = strHeader.find(" " + strButton + " ");
+        int x = 0;
+        int y = 0;
+        if (nAt == std::string::npos ||
+            std::sscanf(strHeader.c_str() + nAt + strButton.size() + 2, "%d,%d", &x, &y) != 2)
+            return std::string();
+        return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n';
+    }
+
+    // A click on the TV place's row of the navigation tree, found in the tree's top level.
+    static std::string OpenTelevisionPlace(const fs::path& screenshot)
+    {
+        const std::string strTop = LastLogText(0, "Top level: ");
+        int nRow = 0;
+        size_t nAt = 0;
+        for (size_t nComma; (nComma = strTop.find(", ", nAt)) != std::string::npos &&
+                            strTop.substr(nAt, nComma - nAt) != kTelevisionItem;
+             nAt = nComma + 2)
+            ++nRow;
+        const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
+        return "click " + std::to_string(rcTree.left + 40) + ' ' +
+               std::to_string(rcTree.top + kTreeRowHeight * nRow + kTreeRowHeight / 2) + '\n';
     }
 
     int AddChannel()
@@ -96,14 +155,7 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
                          << XmltvTime(nNow + 4200) << "\"><title>Late Film</title></programme>"
                          << "<programme channel=\"elsewhere\" start=\"" << XmltvTime(nNow) << "\" stop=\""
                          << XmltvTime(nNow + 60) << "\"><title>Evening News</title></programme></tv>";
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
-        ASSERT_TRUE(key.WriteInt(u"EPG - Load Mode", 1));
-        ASSERT_TRUE(key.WriteInt(u"EPG - Load Recurring", 1));
-        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV File", CWString::FromUtf8(guide.string())));
-        ASSERT_TRUE(key.Flush());
-    }
+    SetGuideFile(guide);
     std::ofstream(LibraryFolder() / "tvrecording.xml")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<Rules Version=\"1.2\">"
         << "<Rule ID=\"41\" ParentID=\"0\" Name=\"Evening News\"><Item Name=\"Type\">4</Item>"
@@ -143,6 +195,101 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
     ASSERT_FALSE(strBytes.empty());
     EXPECT_EQ(strBytes[0], '\x47');
     EXPECT_EQ(strBytes, ReadTextFile(stream));
+}
+
+TEST_F(TVProcessTest, AProgrammeRecordedFromTheGuideStopsAtItsEndAndIsDeletedWithItsFiles)
+{
+    const fs::path stream = HomePath() / "broadcast.ts";
+    ASSERT_TRUE(WriteMediaTestTransportStream(stream, 50)) << "no MPEG-4 encoder or transport stream muxer";
+    fs::create_directories(LibraryFolder());
+    ASSERT_GT(AddChannel(), 0);
+    // The news began ten minutes ago (on a whole minute) and ends soon: the guide loads at the
+    // recording manager's first tick, which comes once the place has made the TV manager.
+    const time_t nNow = time(nullptr);
+    const fs::path guide = HomePath() / "guide.xml";
+    std::ofstream(guide) << "<?xml version=\"1.0\"?><tv><channel id=\"one.halvora.test\"><display-name>One"
+                         << "</display-name></channel><programme channel=\"one.halvora.test\" start=\""
+                         << XmltvTime(nNow / 60 * 60 - 600) << "\" stop=\"" << XmltvTime(nNow + 20)
+                         << "\"><title>Evening News</title><desc>Today's news.</desc></programme></tv>";
+    SetGuideFile(guide);
+
+    const fs::path input = HomePath() / "input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    // The guide lists from the half hour programmes running more than 5 minutes in it: a zone
+    // whose half hour began 7 to 28 minutes ago keeps the news listed.
+    const int nHalfHourMinute = static_cast<int>(nNow / 60 % 30);
+    const char* pszZone = nHalfHourMinute >= 7 && nHalfHourMinute <= 28 ? "UTC" : "Asia/Kathmandu";
+    start.aEnvironment = {{"TZ", pszZone},
+                          {"HALVORA_PRODUCT_OPTIONS", "1"},
+                          {"HALVORA_TV_TUNER", stream.string()},
+                          {"HALVORA_DISPLAY", "headless"},
+                          {"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bStarted = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Top level: ");
+    size_t nMark = ProgramLogMark();
+    const bool bGuide = bStarted && WriteProgramInput(input, OpenTelevisionPlace(start.screenshot)) &&
+                        WaitForProgramLogAfter(nMark, "Programmes at ") &&
+                        WaitForProgramLog("1 programmes imported from " + guide.string());
+    // Once the place has painted, its last layout stands.
+    const fs::path place = HomePath() / "guide.png";
+    const bool bPainted = bGuide && WriteProgramInput(input, "snapshot " + place.string() + '\n') &&
+                          WaitForScreenshot(place);
+    int nLeft = 0;
+    int nTop = 0;
+    int nRight = 0;
+    int nBottom = 0;
+    int anTabs[6] = {};
+    const std::string strLayout = LastLogText(nMark, "Programmes at ");
+    const bool bPlaced = bPainted && std::sscanf(strLayout.c_str(), "%d,%d,%d,%d; filters at %d,%d %d,%d %d,%d", &nLeft,
+                                                 &nTop, &nRight, &nBottom, &anTabs[0], &anTabs[1], &anTabs[2],
+                                                 &anTabs[3], &anTabs[4], &anTabs[5]) == 10;
+    // The first row under the list's column titles.
+    const std::string strFirstRow = "click " + std::to_string(nLeft + 120) + ' ' + std::to_string(nTop + 28) + '\n';
+    nMark = ProgramLogMark();
+    const bool bShown = bPlaced && WriteProgramInput(input, strFirstRow) &&
+                        WaitForProgramLogAfter(nMark, "Header of Evening News: Watch");
+    const std::string strRecord = ClickButton(LastLogText(nMark, "Header of Evening News:"), "Record");
+    nMark = ProgramLogMark();
+    const bool bRecording = bShown && !strRecord.empty() && WriteProgramInput(input, strRecord) &&
+                            WaitForProgramLogAfter(nMark, "Action due: Evening News on Halvora One") &&
+                            WaitForProgramLogAfter(nMark, "Recording Evening News is in the library: ");
+    const fs::path file(LastLogText(nMark, "Recording Evening News is in the library: "));
+    // The action ends 30 s after the programme; the next tick stops the recording.
+    const bool bStopped = bRecording &&
+                          WaitForProgramLogAfter(nMark, "StopRecording on channel DTV 7 (7-1) returned 1");
+    const std::string strRecordedBytes = ReadTextFile(file);
+    const std::string strIndex = ReadTextFile(fs::path(file).replace_extension(".zkr"));
+
+    nMark = ProgramLogMark();
+    const std::string strRecordings = "click " + std::to_string(anTabs[4]) + ' ' + std::to_string(anTabs[5]) + '\n';
+    const fs::path recordings = HomePath() / "recordings.png";
+    const bool bListed = bStopped && WriteProgramInput(input, strRecordings) &&
+                         WaitForProgramLogAfter(nMark, "1 rows with filter 2") &&
+                         WriteProgramInput(input, strFirstRow) && WaitForProgramLogAfter(nMark, " Delete ") &&
+                         WriteProgramInput(input, "snapshot " + recordings.string() + '\n') &&
+                         WaitForScreenshot(recordings);
+    const std::string strDelete = ClickButton(LastLogText(nMark, "Header of Evening News:"), "Delete");
+    // Enter answers the question with its first button, Yes.
+    const bool bDeleted = bListed && !strDelete.empty() && WriteProgramInput(input, strDelete + "type 13\n") &&
+                          WaitUntil([&] { return !fs::exists(file); });
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bStarted) << "the program did not show its tree";
+    ASSERT_TRUE(bGuide) << "the TV place did not show the guide";
+    ASSERT_TRUE(bShown) << "a click on the programme did not show it in the header";
+    ASSERT_TRUE(bRecording) << "the Record button did not record the programme";
+    ASSERT_TRUE(bStopped) << "the recording did not stop after the programme's end";
+    EXPECT_EQ(file.parent_path().filename().string(), "TV Recording");
+    ASSERT_FALSE(strRecordedBytes.empty());
+    EXPECT_EQ(strRecordedBytes[0], '\x47');
+    EXPECT_NE(strIndex.find(std::string("N\0e\0w\0s", 7)), std::string::npos) << "the index lists the recording";
+    ASSERT_TRUE(bListed) << "the Recordings filter did not list the recording";
+    ASSERT_TRUE(bDeleted) << "Delete did not delete the recording";
+    EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".zkr")));
+    EXPECT_TRUE(fs::exists(file.parent_path())) << "the recording folder stays";
+    EXPECT_EQ(ReadRecording().nRecords, 0) << "the library still holds the recording";
 }
 
 } // namespace

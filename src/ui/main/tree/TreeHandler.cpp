@@ -718,6 +718,8 @@ int CHVPlayerAppTreeHandler::Populate()
     FillPlaylists(nullptr, nullptr);
     FillHandheldDevices(nullptr);
     FillRemovableDrives(nullptr);
+    if (GetProductOption(kTreeOptionTelevision))
+        AddItem(nullptr, MakeKind(eViewKindTelevision), false);
     std::unique_ptr<CHVViewInfo> spDownloads = MakeKind(eViewKindDownloads);
     if (spDownloads) {
         spDownloads->SetString(kViewInfoDisplayName, Translate(u"Downloads"));

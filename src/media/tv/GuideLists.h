@@ -1,0 +1,68 @@
+#pragma once
+// The guide's two lists: CTVChannelListCtrl (the TV channels, with "All Channels" first in
+// the guide) and CTVProgramListCtrl (the programmes of the selected channels from the guide's
+// chosen time, with their recording status). GetTVProgramStatus is the status rule alone.
+// Rulings:
+// - The status column shows the status text itself; its icon name stays with it for a skin
+//   that draws one.
+// - The programme list covers the 12 hours from the chosen time.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "core/DateTime.h"
+#include "core/WString.h"
+#include "media/tv/RecordingRules.h"
+#include "media/tv/TVPlayer.h"
+#include "ui/framework/lists/ListCtrl.h"
+
+class CMediaFile;
+class CMediaInfoArray;
+class CTVGuideWnd;
+
+struct STVProgramStatus {
+    CWString strText;
+    CWString strIcon;
+};
+
+// The tuners' states in device order, the current recording actions and the time the list is
+// for; bRecordingsFilter: the list shows recordings.
+STVProgramStatus GetTVProgramStatus(CMediaFile* pProgram, bool bRecordingsFilter, const std::vector<CTVStatus>& aTuners,
+                                    const std::vector<CTVRecordingAction>& aActions, CTVRecordingDatabase& database,
+                                    const CDateTime& now);
+
+class CTVChannelListCtrl : public VXListCtrl {
+public:
+    explicit CTVChannelListCtrl(CTVGuideWnd* pGuide) : m_pGuide(pGuide) {}
+    const char* GetTypeName() const override { return "CTVChannelListCtrl"; }
+
+    bool CreateList(const VXWndRef& refParent, UINT nId);
+    void Fill(bool bNotify, bool bKeepSelection);
+    // True when "All Channels" is selected (channels stays empty).
+    bool GetSelectedChannels(std::vector<int>& anChannelKeys);
+    int GetRowCount() const { return static_cast<int>(m_anKeys.size()) + (m_bAllChannels ? 1 : 0); }
+    bool IsFilling() const { return m_bFilling; }
+
+private:
+    CTVGuideWnd* m_pGuide;
+    std::vector<int> m_anKeys;
+    bool m_bFilling = false;
+    bool m_bAllChannels = false;
+};
+
+class CTVProgramListCtrl : public VXListCtrl {
+public:
+    explicit CTVProgramListCtrl(CTVGuideWnd* pGuide) : m_pGuide(pGuide) {}
+    const char* GetTypeName() const override { return "CTVProgramListCtrl"; }
+
+    bool CreateList(const VXWndRef& refParent, UINT nId);
+    void Fill();
+    // The programme of the first selected row; -1 when none.
+    int GetSelectedKey();
+    int GetRowCount() const { return static_cast<int>(m_anKeys.size()); }
+    void PaintEmptyList(HDC hDC, const VXRect& rc) override;
+
+private:
+    CTVGuideWnd* m_pGuide;
+    std::vector<int> m_anKeys;
+};

@@ -1,0 +1,87 @@
+// The guide's rules without its windows: the half hour "Set To Now" chooses and the recording
+// status of a programme from the tuners and the recording actions.
+
+#include "media/tv/GuideLists.h"
+#include "media/tv/GuideWindow.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/tv/TVRecords.h"
+#include "media/tv/TVTestSupport.h"
+
+namespace {
+
+class GuideTest : public CTVLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CTVLibraryTest::SetUp();
+        ASSERT_TRUE(AddTVChannel(u"DTV 7 (7-1)", u"Seven", u"DVB-T"));
+        m_pChannel = FindTVChannelRecord(u"DTV 7 (7-1)", u"DVB-T");
+        ASSERT_TRUE(AddTVProgram(m_pChannel->GetKey(), 3600, u"Film", u"", nullptr, Local(2026, 12, 17, 20, 0)));
+        m_pFilm = GetHVDB()->GetFileMap()->FindFileByFilename(
+            GetTVProgramFileName(m_pChannel->GetKey(), Local(2026, 12, 17, 20, 0)), 0xFFFFFFFF);
+        ASSERT_NE(m_pFilm, nullptr);
+    }
+
+    CTVRecordingAction Action(int nRuleID, int nStartMinute, int nEndMinute, int nRecord = 1) const
+    {
+        CTVRecordingAction action;
+        action.nRuleID = nRuleID;
+        action.nChannelKey = m_pChannel->GetKey();
+        action.start = Local(2026, 12, 17, 20 + nStartMinute / 60, nStartMinute % 60);
+        action.end = Local(2026, 12, 17, 20 + nEndMinute / 60, nEndMinute % 60);
+        action.nRecord = nRecord;
+        return action;
+    }
+
+    CMediaFile* m_pChannel = nullptr;
+    CMediaFile* m_pFilm = nullptr;
+};
+
+TEST_F(GuideTest, SetToNowChoosesTheHalfHourThatHasBegun)
+{
+    EXPECT_EQ(CTVGuideWnd::HalfHourOf(Local(2026, 12, 17, 20, 29, 59)).GetValue(), Local(2026, 12, 17, 20, 0).GetValue());
+    EXPECT_EQ(CTVGuideWnd::HalfHourOf(Local(2026, 12, 17, 20, 30)).GetValue(), Local(2026, 12, 17, 20, 30).GetValue());
+}
+
+TEST_F(GuideTest, TheStatusComesFromTheTunersThenTheActionsThatCoverTheProgramme)
+{
+    CTVRecordingDatabase database;
+    auto spSubscription = std::make_shared<CTVRecordingRule>();
+    spSubscription->SetInt(u"Type", eRuleByName);
+    const int nSubscription = database.AddRule(spSubscription);
+    auto spSingle = std::make_shared<CTVRecordingRule>();
+    spSingle->SetInt(u"Type", eRuleProgram);
+    const int nSingle = database.AddRule(spSingle);
+    const CDateTime now = Local(2026, 12, 17, 20, 10);
+    CTVStatus recording;
+    recording.nState = eTVRecording;
+    recording.strChannel = u"DTV 7 (7-1)";
+    recording.strTunerInputType = u"DVB-T";
+
+    const struct {
+        std::vector<CTVStatus> aTuners;
+        std::vector<CTVRecordingAction> aActions;
+        const char16_t* pszText;
+        const char16_t* pszIcon;
+    } aCases[] = {
+        {{CTVStatus(), recording}, {}, u"Currently recording with tuner 2.", u"TVNowRecording"},
+        {{}, {Action(nSingle, 0, 60)}, u"Scheduled to be recorded.", u"TVRecord"},
+        {{}, {Action(nSubscription, 0, 60)}, u"Scheduled to be recorded as part of a subscription.", u"TVSubscription"},
+        {{}, {Action(nSubscription, 0, 60, 0)}, u"Part of a subscription, but the recording has been cancelled.",
+         u"TVSubscriptionSkip"},
+        {{}, {Action(nSingle, 0, 20)}, u"Scheduled to record the first 20 minutes.", u"TVRecordPartial"},
+        {{}, {Action(nSubscription, 45, 90)}, u"Scheduled to record the last 15 minutes.", u"TVSubscriptionPartial"},
+        // Four minutes are not enough to tell, and an action elsewhere in the day is passed over.
+        {{}, {Action(nSingle, 56, 90), Action(nSingle, 90, 120)}, u"Not scheduled to be recorded.", u""},
+    };
+    for (const auto& testCase : aCases) {
+        const STVProgramStatus status = GetTVProgramStatus(m_pFilm, false, testCase.aTuners, testCase.aActions,
+                                                           database, now);
+        EXPECT_EQ(status.strText, CWString(testCase.pszText));
+        EXPECT_EQ(status.strIcon, CWString(testCase.pszIcon)) << CWString(testCase.pszText).ToUtf8();
+    }
+}
+
+} // namespace
