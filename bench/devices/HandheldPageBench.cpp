@@ -52,14 +52,15 @@ public:
                                                    PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
         auto* pEngine = dynamic_cast<CHHDeviceMap*>(GetToolsCore()->GetHandheldEngine(true));
         for (CHHManager*& pDevice : m_apDevices) {
-            const std::filesystem::path folder = m_home.GetPath() / CWString::FormatNew(u"device%d", m_nMade++).ToUtf8();
+            const std::filesystem::path folder = m_home.GetPath() /
+                                                 CWString::FormatNew(u"device%d", m_nMade++).ToUtf8();
             std::filesystem::create_directories(folder);
             pDevice = pEngine->CreateManager();
             pDevice->GetDescription().SetDrivePath(CWString::FromUtf8(folder.string()));
             pDevice->SaveProxyDevicePath(false);
         }
-        m_bReady = VXWnd::Create(&m_host, 0, u"Halvora Handheld Bench", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                                 0, nullptr, true, true, VXRect(0, 0, 800, 600), VXWndRef()) &&
+        m_bReady = VXWnd::Create(&m_host, 0, u"Halvora Handheld Bench", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                 nullptr, true, true, VXRect(0, 0, 800, 600), VXWndRef()) &&
                    m_apDevices[0]->IsInitialized() && m_apDevices[1]->IsInitialized();
         m_spPage = MakeVXWnd<CPropertiesHandheldDlg>(CWString());
         m_bReady = m_bReady && m_spPage->CreatePage(VXWndRef::FromWnd(&m_host));

@@ -1,11 +1,11 @@
 // The guide's rules without its windows: the half hour "Set To Now" chooses and the recording
 // status of a programme from the tuners and the recording actions.
 
-#include "media/tv/GuideLists.h"
-#include "media/tv/GuideWindow.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/tv/GuideLists.h"
+#include "media/tv/GuideWindow.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
 
@@ -41,7 +41,8 @@ protected:
 
 TEST_F(GuideTest, SetToNowChoosesTheHalfHourThatHasBegun)
 {
-    EXPECT_EQ(CTVGuideWnd::HalfHourOf(Local(2026, 12, 17, 20, 29, 59)).GetValue(), Local(2026, 12, 17, 20, 0).GetValue());
+    EXPECT_EQ(CTVGuideWnd::HalfHourOf(Local(2026, 12, 17, 20, 29, 59)).GetValue(),
+              Local(2026, 12, 17, 20, 0).GetValue());
     EXPECT_EQ(CTVGuideWnd::HalfHourOf(Local(2026, 12, 17, 20, 30)).GetValue(), Local(2026, 12, 17, 20, 30).GetValue());
 }
 
@@ -69,7 +70,9 @@ TEST_F(GuideTest, TheStatusComesFromTheTunersThenTheActionsThatCoverTheProgramme
         {{CTVStatus(), recording}, {}, u"Currently recording with tuner 2.", u"TVNowRecording"},
         {{}, {Action(nSingle, 0, 60)}, u"Scheduled to be recorded.", u"TVRecord"},
         {{}, {Action(nSubscription, 0, 60)}, u"Scheduled to be recorded as part of a subscription.", u"TVSubscription"},
-        {{}, {Action(nSubscription, 0, 60, 0)}, u"Part of a subscription, but the recording has been cancelled.",
+        {{},
+         {Action(nSubscription, 0, 60, 0)},
+         u"Part of a subscription, but the recording has been cancelled.",
          u"TVSubscriptionSkip"},
         {{}, {Action(nSingle, 0, 20)}, u"Scheduled to record the first 20 minutes.", u"TVRecordPartial"},
         {{}, {Action(nSubscription, 45, 90)}, u"Scheduled to record the last 15 minutes.", u"TVSubscriptionPartial"},
