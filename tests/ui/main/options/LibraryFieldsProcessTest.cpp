@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace library_fields_process {
 
 // Places on the 1920 x 1080 headless desktop: the menu bar's "Tools" and its "Options...", the
-// Options dialog's sixth page, "Library & Folders", and that page's "Manage Library Fields..."
+// Options dialog's seventh page, "Library & Folders", and that page's "Manage Library Fields..."
 // row below the "Auto-Import Folders" group with its "Add Folder..." and options; the Manage Library Fields
 // dialog's Cancel and the Options dialog's Cancel.
 constexpr int kToolsX = 169;
@@ -27,7 +27,7 @@ constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
 constexpr int kOptionsItemY = 285;
 constexpr int kLibraryPageX = 601;
-constexpr int kLibraryPageY = 417;
+constexpr int kLibraryPageY = 439;
 constexpr int kManageRowX = 828;
 constexpr int kManageRowY = 439;
 constexpr int kFieldsCancelX = 1259;
