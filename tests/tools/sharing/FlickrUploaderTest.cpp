@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/CoreHooks.h"
+#include "platform/base/ThreadId.h"
 #include "platform/window/Hook.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/filelists/MediaInfoArray.h"
 #include "support/FtpTestServer.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
