@@ -555,7 +555,12 @@ private:
     {
         burn_drive_info* pInfos = nullptr;
         unsigned int nCount = 0;
-        if (burn_drive_scan(&pInfos, &nCount) != 1 || !pInfos)
+        // The scan runs on libburn's own thread and writes its results into these locals when
+        // it ends: it is polled to its end, never left running.
+        int nScan = 0;
+        while ((nScan = burn_drive_scan(&pInfos, &nCount)) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (nScan < 0 || !pInfos)
             return;
         m_pScanned = pInfos;
         for (unsigned int i = 0; i < nCount; ++i) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -315,7 +316,8 @@ std::vector<int> CTextLock::CharEnds(const CTextFont& font, std::u16string_view 
     do {
         PangoRectangle rcChar{};
         pango_layout_iter_get_char_extents(spIter.get(), &rcChar);
-        const int nEnd = PANGO_PIXELS(rcChar.x + rcChar.width);
+        // Pango units are 1/1024 px: the far end of a long line passes INT_MAX before the pixels do.
+        const int nEnd = static_cast<int>((static_cast<int64_t>(rcChar.x) + rcChar.width + 512) >> 10);
         for (size_t n = CharUnits(strText, i); n > 0; --n)
             anEnds[i++] = nEnd;
     } while (i < strText.size() && pango_layout_iter_next_char(spIter.get()));
