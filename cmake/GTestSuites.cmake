@@ -7,7 +7,7 @@
 #   TEST_WORKING_DIR the tests' working folder
 #   RECORDED_FILE    (the threads build) a file of full test names, one a line: a suite then
 #                    runs only its tests that share data between threads, those whose full name
-#                    holds "Thread" and those named in the file
+#                    holds "Thread" and those named in the file, but for the menu walks
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${TEST_WORKING_DIR}"
     OUTPUT_VARIABLE listing
@@ -53,6 +53,12 @@ foreach(line IN LISTS lines)
         endif()
     elseif(DEFINED RECORDED_FILE AND suite AND line MATCHES "^  ([^ #]+)")
         set(name "${suite}.${CMAKE_MATCH_1}")
+        # The menu walks drive the program's menus from one thread; under ThreadSanitizer they
+        # were half the run's time, and the program's threads are raced by the other process tests.
+        string(FIND "${suite}" "MenuWalk" walk)
+        if(walk GREATER -1)
+            continue()
+        endif()
         list(FIND recorded "${name}" index)
         if(name MATCHES "Thread" OR index GREATER -1)
             if(filter)
