@@ -326,8 +326,8 @@ void CPluginManagerDlg::AddRemotePlugins()
 {
     AddCategoryPlugins(u"RemoteControl", u"Remotes", 2, true, 6);
     CSettingsKey key;
-    const CWString strActive =
-        OpenSettingsKey(kRemoteControlKey, key) ? key.ReadString(kActiveRemotePluginSetting) : CWString();
+    const CWString strActive = OpenSettingsKey(kRemoteControlKey, key) ? key.ReadString(kActiveRemotePluginSetting)
+                                                                       : CWString();
     // The recorded plug-in is marked while the host has it selected.
     CRCPluginsZN* pHost = GetRemoteControlHost();
     if (strActive.IsNotEmpty())

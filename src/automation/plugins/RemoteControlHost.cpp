@@ -52,7 +52,9 @@ CComPtr<IConnectionPoint> FindEventPoint(IRemotePlugin* pControl, const GUID& ei
 {
     CComPtr<IConnectionPointContainer> spContainer;
     CComPtr<IConnectionPoint> spPoint;
-    if (SUCCEEDED(pControl->QueryInterface(IID_IConnectionPointContainer, ComOut(spContainer))) && spContainer)
+    // ComOut hands its pointer over when its statement ends.
+    (void)pControl->QueryInterface(IID_IConnectionPointContainer, ComOut(spContainer));
+    if (spContainer)
         (void)spContainer->FindConnectionPoint(eiid, ComOut(spPoint));
     return spPoint;
 }
@@ -152,8 +154,8 @@ void CRemoteControlPluginManager::LoadPluginList()
 void CRemoteControlPluginManager::SaveSelection()
 {
     for (const auto& spPlugin : m_aPlugins) {
-        if (std::unique_ptr<CSettingsKey> spKey =
-                OpenPluginKey(kRemoteControlCategory, spPlugin->strName, kRemotePluginVersion))
+        if (std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(kRemoteControlCategory, spPlugin->strName,
+                                                                kRemotePluginVersion))
             spKey->WriteInt(u"Selected", spPlugin->nSelected);
     }
 }
@@ -368,17 +370,16 @@ void CRemoteControlPluginManager::ReceiveCode(const CWString& strCode, int nElap
 }
 
 CRCPluginsZN::CRCPluginsZN()
-    : m_translator({[this](const CWString& strMapped, const CWString& strCode) {
-                        return MatchCode(strMapped, strCode) != 0;
-                    },
-                    [] {
-                        IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts();
-                        return pShortcuts && pShortcuts->IsModalPopupShowing();
-                    },
-                    [] {
-                        CSettingsKey key;
-                        return OpenSettingsKey(kRemoteControlKey, key) ? key.ReadInt(kAntiRepeatSetting, -1) : -1;
-                    }})
+    : m_translator(
+          {[this](const CWString& strMapped, const CWString& strCode) { return MatchCode(strMapped, strCode) != 0; },
+           [] {
+               IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts();
+               return pShortcuts && pShortcuts->IsModalPopupShowing();
+           },
+           [] {
+               CSettingsKey key;
+               return OpenSettingsKey(kRemoteControlKey, key) ? key.ReadInt(kAntiRepeatSetting, -1) : -1;
+           }})
 {
     LoadSelectedPlugins();
     m_translator.SetMappings(LoadMappings());
@@ -437,7 +438,7 @@ CWString GetRemoteCommandText(int nCommand, int nParameter, bool* pbKnown)
     if (strText.IsEmpty()) {
         if (nCommand == kRemotePressKey)
             strText = iswgraph(static_cast<wint_t>(nParameter)) ? CWString::FormatNew(u"Key '%c'", nParameter)
-                                                                 : CWString::FormatNew(u"Key 0x%x", nParameter);
+                                                                : CWString::FormatNew(u"Key 0x%x", nParameter);
         else {
             strText = CWString::FormatNew(u"%d", nCommand);
             bKnown = false;

@@ -9,8 +9,8 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
-#include "platform/dialogs/Dialog.h"
 #include "platform/controls/Static.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Beep.h"
 #include "platform/window/Message.h"
 #include "playback/zones/PlayerCore.h"
@@ -46,8 +46,8 @@ HWND CRemoteControlOptionsForm::Item(int nId) const
 BOOL CRemoteControlOptionsForm::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (CRCPluginsZN* pHost = GetRemoteControlHost())
-        pHost->GetMappings(m_aTable);
+    if (m_pHost)
+        m_pHost->GetMappings(m_aTable);
     const HWND hList = Item(kRemoteCommandListViewId);
     ::SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     int nColumn = 0;
@@ -88,8 +88,8 @@ void CRemoteControlOptionsForm::ApplyAntiRepeat(int nMs)
     CSettingsKey key;
     if (OpenSettingsKey(kRemoteControlKey, key, kSettingsCreate))
         key.WriteInt(kAntiRepeatSetting, nMs);
-    if (CRCPluginsZN* pHost = GetRemoteControlHost())
-        pHost->SetAntiRepeatTime(nMs);
+    if (m_pHost)
+        m_pHost->SetAntiRepeatTime(nMs);
 }
 
 CWString CRemoteControlOptionsForm::CommandText(const RemoteMapping& mapping) const
@@ -128,9 +128,9 @@ void CRemoteControlOptionsForm::UpdateRow(int nRow)
     LVITEMW item{};
     item.pszText = const_cast<LPWSTR>(strCommand.GetString());
     ::SendMessageW(Item(kRemoteCommandListViewId), LVM_SETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
-    ShowStatus(nRow, mapping.strCode == kNoButton ? CWString(u"?")
-                                                  : CWString::FormatNew(Translate(u"Learned (%s)").GetString(),
-                                                                        mapping.strCode));
+    ShowStatus(nRow, mapping.strCode == kNoButton
+                         ? CWString(u"?")
+                         : CWString::FormatNew(Translate(u"Learned (%s)").GetString(), mapping.strCode));
 }
 
 void CRemoteControlOptionsForm::FillList()
@@ -183,7 +183,7 @@ void CRemoteControlOptionsForm::RefreshPlugins()
     ::EnableWindow(Item(kRemoteConfigureId), FALSE);
     ::EnableWindow(Item(kRemoteStartId), TRUE);
     m_bActive = false;
-    CRCPluginsZN* pHost = GetRemoteControlHost();
+    CRCPluginsZN* pHost = m_pHost;
     const size_t nCount = pHost ? pHost->GetPlugins().size() : 0;
     int nActive = -1;
     int nSelected = -1;
@@ -229,7 +229,7 @@ void CRemoteControlOptionsForm::UpdateLearnButtons()
 
 void CRemoteControlOptionsForm::OnStartStop()
 {
-    CRCPluginsZN* pHost = GetRemoteControlHost();
+    CRCPluginsZN* pHost = m_pHost;
     const int nIndex = static_cast<int>(::SendMessageW(Item(kRemotePluginComboId), CB_GETCURSEL, 0, 0));
     if (!pHost || nIndex < 0 || nIndex >= static_cast<int>(pHost->GetPlugins().size()))
         return;
@@ -251,7 +251,7 @@ void CRemoteControlOptionsForm::OnStartStop()
 
 void CRemoteControlOptionsForm::OnConfigure()
 {
-    CRCPluginsZN* pHost = GetRemoteControlHost();
+    CRCPluginsZN* pHost = m_pHost;
     const int nIndex = static_cast<int>(::SendMessageW(Item(kRemotePluginComboId), CB_GETCURSEL, 0, 0));
     if (pHost && nIndex >= 0 && nIndex < static_cast<int>(pHost->GetPlugins().size()))
         pHost->ConfigurePluginByName(pHost->GetPlugins()[nIndex]->strName);
@@ -326,8 +326,8 @@ void CRemoteControlOptionsForm::OnLearn()
     m_nLearnRow = nRow;
     ShowStatus(nRow, Translate(u"Learning..."));
     ::SendMessageW(Item(kRemoteCommandListViewId), LVM_ENSUREVISIBLE, nRow, FALSE);
-    if (CRCPluginsZN* pHost = GetRemoteControlHost())
-        pHost->SetLearnWindow(m_hWnd);
+    if (m_pHost)
+        m_pHost->SetLearnWindow(m_hWnd);
     ::SetTimer(m_hWnd, kLearnTimer, kLearnTimerMs, nullptr);
     UpdateLearnButtons();
 }
@@ -336,8 +336,8 @@ void CRemoteControlOptionsForm::OnDone()
 {
     if (m_hWnd)
         ::KillTimer(m_hWnd, kLearnTimer);
-    if (CRCPluginsZN* pHost = GetRemoteControlHost(); pHost && pHost->GetLearnWindow() == m_hWnd)
-        pHost->SetLearnWindow(nullptr);
+    if (m_pHost && m_pHost->GetLearnWindow() == m_hWnd)
+        m_pHost->SetLearnWindow(nullptr);
     if (m_nLearnRow >= 0 && m_nLearnRow < static_cast<int>(m_aTable.size()))
         UpdateRow(m_nLearnRow);
     m_nLearnRow = -1;
@@ -365,8 +365,9 @@ bool CRemoteControlOptionsForm::OnIncomingCode(const CWString& strCode)
         if (i == m_nLearnRow || other.strCode == kNoButton || other.strCode != strCode)
             continue;
         const CWString strQuestion =
-            CWString::FormatNew(Translate(u"This button is already assigned to the following command:\n%s\n").GetString(),
-                                CommandText(other)) +
+            CWString::FormatNew(
+                Translate(u"This button is already assigned to the following command:\n%s\n").GetString(),
+                CommandText(other)) +
             Translate(u"Do you want to replace that command?");
         if (AskMessageBox(strQuestion, Translate(u"Confirm Action"), MB_YESNO, IDYES) != IDYES)
             return true;
@@ -396,9 +397,9 @@ void CRemoteControlOptionsForm::OnAutoAdvance()
 
 void CRemoteControlOptionsForm::Save()
 {
-    if (CRCPluginsZN* pHost = GetRemoteControlHost()) {
-        pHost->SetMappings(m_aTable);
-        (void)pHost->SaveMappings(kCurrentMappingSetting);
+    if (m_pHost) {
+        m_pHost->SetMappings(m_aTable);
+        (void)m_pHost->SaveMappings(kCurrentMappingSetting);
     }
 }
 
@@ -423,16 +424,35 @@ BOOL CRemoteControlOptionsForm::OnCmdMsg(UINT nID, int nCode)
     if (nCode != BN_CLICKED)
         return CDialog::OnCmdMsg(nID, nCode);
     switch (nID) {
-    case kRemoteStartId: OnStartStop(); return TRUE;
-    case kRemoteConfigureId: OnConfigure(); return TRUE;
-    case kRemoteAddId: OnAdd(); return TRUE;
-    case kRemoteDeleteId: OnDelete(); return TRUE;
-    case kRemoteModifyId: OnModify(); return TRUE;
-    case kRemoteClearAllId: OnClear(); return TRUE;
-    case kRemoteLearnId: OnLearn(); return TRUE;
-    case kRemoteDoneId: OnDone(); return TRUE;
-    case kRemoteAutoAdvanceId: OnAutoAdvance(); return TRUE;
-    default: return CDialog::OnCmdMsg(nID, nCode);
+    case kRemoteStartId:
+        OnStartStop();
+        return TRUE;
+    case kRemoteConfigureId:
+        OnConfigure();
+        return TRUE;
+    case kRemoteAddId:
+        OnAdd();
+        return TRUE;
+    case kRemoteDeleteId:
+        OnDelete();
+        return TRUE;
+    case kRemoteModifyId:
+        OnModify();
+        return TRUE;
+    case kRemoteClearAllId:
+        OnClear();
+        return TRUE;
+    case kRemoteLearnId:
+        OnLearn();
+        return TRUE;
+    case kRemoteDoneId:
+        OnDone();
+        return TRUE;
+    case kRemoteAutoAdvanceId:
+        OnAutoAdvance();
+        return TRUE;
+    default:
+        return CDialog::OnCmdMsg(nID, nCode);
     }
 }
 
@@ -457,7 +477,7 @@ bool CRemoteControlOptionsForm::OnMessage(UINT nMessage, WPARAM wParam, LPARAM l
 void CPropertiesRemoteControlDlg::OnInitialize()
 {
     CPropertiesPageWnd::OnInitialize();
-    m_spForm = std::make_unique<CRemoteControlOptionsForm>();
+    m_spForm = std::make_unique<CRemoteControlOptionsForm>(GetRemoteControlHost());
     if (!m_spForm->Create(kRemoteControlOptionsId, CWnd::FromHandle(GetHwnd()))) {
         m_spForm.reset();
         return;

@@ -35,6 +35,8 @@ inline constexpr int kAntiRepeatChoices[] = {-1, 25, 50, 100, 200, 300, 400, 500
 // The page's controls and what they do.
 class CRemoteControlOptionsForm final : public CDialog {
 public:
+    // The host it works with; null while remote controls are off.
+    explicit CRemoteControlOptionsForm(CRCPluginsZN* pHost) : m_pHost(pHost) {}
     BOOL OnInitDialog() override;
     BOOL OnCmdMsg(UINT nID, int nCode) override;
     bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
@@ -75,6 +77,7 @@ private:
     void OnLearnTimer();
     bool EditEntry(RemoteMapping& mapping);
 
+    CRCPluginsZN* m_pHost;
     std::vector<RemoteMapping> m_aTable;
     int m_nAutoAdvance = 1;
     int m_nLearnRow = -1;

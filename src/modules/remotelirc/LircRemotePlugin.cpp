@@ -333,7 +333,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer(cons
                        pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "CLSID", kLircClsidText) &&
                        pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "IID", kLircControlIidText) &&
                        pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "EIID", kLircEventsIidText) &&
-                       pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "Path", pRegistrar->pszModulePath) &&
+                       pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "Path",
+                                                pRegistrar->pszModulePath) &&
                        pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "Version", "1.0") &&
                        pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "Company", "Halvora") &&
                        pRegistrar->SetEntryText(pContext, pszCategory, kPluginName, "URL", "https://www.lirc.org/") &&

@@ -16,6 +16,7 @@
 #include "automation/plugins/ComRegistration.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "support/HalvoraTest.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/settings/PluginKeys.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
         (void)CoInitialize(nullptr);
         m_strSocket = (HomePath() / "lircd").string();
         setenv("LIRC_SOCKET_PATH", m_strSocket.c_str(), 1);
@@ -44,6 +46,7 @@ protected:
         }
         unsetenv("LIRC_SOCKET_PATH");
         CoUninitialize();
+        DetachUiThread();
         CloseSettingsRegistry();
         CHalvoraTest::TearDown();
     }
@@ -61,7 +64,10 @@ protected:
         ASSERT_EQ(0, listen(m_nListener, 1));
     }
     void Accept() { m_nClient = accept(m_nListener, nullptr, nullptr); }
-    void Send(const char* pszLines) { ASSERT_EQ(ssize_t(std::strlen(pszLines)), write(m_nClient, pszLines, std::strlen(pszLines))); }
+    void Send(const char* pszLines)
+    {
+        ASSERT_EQ(ssize_t(std::strlen(pszLines)), write(m_nClient, pszLines, std::strlen(pszLines)));
+    }
     static void Pump()
     {
         MSG msg;
@@ -204,9 +210,9 @@ TEST_F(RemoteControlHostTest, ListsOnlyCompleteEntriesAndKeepsOneSelected)
     for (const SCase& test : {SCase{u"25001", 1, 25001, 0}, SCase{u"9999", 0, 0, 0}, SCase{u"Set Mode", 1, 22009, 0},
                               SCase{u"Key '5'", 1, 27000, 0x35}}) {
         int nCommand = -1, nParameter = -1;
-        EXPECT_EQ(test.nResult, ParseRemoteCommandText(test.pszText, nCommand, nParameter)) << test.pszText;
-        EXPECT_EQ(test.nCommand, nCommand) << test.pszText;
-        EXPECT_EQ(test.nParameter, nParameter) << test.pszText;
+        EXPECT_EQ(test.nResult, ParseRemoteCommandText(test.pszText, nCommand, nParameter)) << CWString(test.pszText).ToUtf8();
+        EXPECT_EQ(test.nCommand, nCommand) << CWString(test.pszText).ToUtf8();
+        EXPECT_EQ(test.nParameter, nParameter) << CWString(test.pszText).ToUtf8();
     }
 }
 
