@@ -210,7 +210,8 @@ TEST_F(RemoteControlHostTest, ListsOnlyCompleteEntriesAndKeepsOneSelected)
     for (const SCase& test : {SCase{u"25001", 1, 25001, 0}, SCase{u"9999", 0, 0, 0}, SCase{u"Set Mode", 1, 22009, 0},
                               SCase{u"Key '5'", 1, 27000, 0x35}}) {
         int nCommand = -1, nParameter = -1;
-        EXPECT_EQ(test.nResult, ParseRemoteCommandText(test.pszText, nCommand, nParameter)) << CWString(test.pszText).ToUtf8();
+        EXPECT_EQ(test.nResult, ParseRemoteCommandText(test.pszText, nCommand, nParameter))
+            << CWString(test.pszText).ToUtf8();
         EXPECT_EQ(test.nCommand, nCommand) << CWString(test.pszText).ToUtf8();
         EXPECT_EQ(test.nParameter, nParameter) << CWString(test.pszText).ToUtf8();
     }

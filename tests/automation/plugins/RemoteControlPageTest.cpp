@@ -13,9 +13,9 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/UiThread.h"
 #include "support/HalvoraTest.h"
-#include "ui/framework/HiddenWnd.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/HiddenWnd.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ protected:
     {
         char16_t szText[256] = {};
         const HWND hCombo = ::GetDlgItem(hForm, nId);
-        ::SendMessageW(hCombo, CB_GETLBTEXT, ::SendMessageW(hCombo, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(szText));
+        ::SendMessageW(hCombo, CB_GETLBTEXT, ::SendMessageW(hCombo, CB_GETCURSEL, 0, 0),
+                       reinterpret_cast<LPARAM>(szText));
         return CWString(szText);
     }
 

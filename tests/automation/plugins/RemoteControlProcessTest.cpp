@@ -22,10 +22,10 @@
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "system/modules/ModuleLoader.h"
-#include "ui/main/options/OptionsDlgHelper.h"
 #include "system/settings/PluginKeys.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/main/options/OptionsDlgHelper.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
 constexpr int kOptionsItemY = 285;
 // The Remote Control page's place in the list the Options dialog shows with remote controls on.
-constexpr int kRemoteControlPageIndex = 9;
+constexpr int kRemoteControlPageIndex = 8;
 
 class RemoteControlProcessTest : public CHalvoraTest {
 protected:
@@ -105,9 +105,8 @@ TEST_F(RemoteControlProcessTest, ALircButtonBecomesItsMappedCommand)
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_PRODUCT_OPTIONS", "17"},
-                          {"LIRC_SOCKET_PATH", strSocket},
-                          {"HALVORA_DESKTOP_INPUT", input.string()}};
+    start.aEnvironment = {
+        {"HALVORA_PRODUCT_OPTIONS", "17"}, {"LIRC_SOCKET_PATH", strSocket}, {"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 
