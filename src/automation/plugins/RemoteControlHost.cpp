@@ -119,9 +119,10 @@ CRemoteControlPluginManager::CRemoteControlPluginManager()
 
 CRemoteControlPluginManager::~CRemoteControlPluginManager()
 {
-    m_spSelf.reset();
     SaveSelection();
+    // Stopped plug-ins report nothing more; codes still queued find no host.
     UnloadAllPlugins();
+    m_spSelf.reset();
     m_aPlugins.clear();
     FreeUnusedPluginLibraries();
 }
