@@ -9,6 +9,7 @@
 #include "app/frame/FrameServices.h"
 #include "app/frame/LoaderThread.h"
 #include "automation/plugins/ComRegistration.h"
+#include "automation/plugins/PluginInstall.h"
 #include "automation/plugins/RemoteControlPage.h"
 #include "automation/plugins/RemotePluginAbi.h"
 #include "platform/com/ClassFactory.h"
@@ -68,8 +69,11 @@ void RegisterOwnLircPlugin()
     if (strFolder.IsNotEmpty() && strFolder[strFolder.GetLength() - 1] != u'/')
         strFolder += u"/";
     const CWString strPath = strFolder + kLircPluginModule;
-    if (::access(strPath.ToUtf8().c_str(), R_OK) == 0)
-        (void)RegisterComDll(strPath);
+    CSettingsKey key;
+    // Ours ships with the program: a system plug-in, which Uninstall leaves alone.
+    if (::access(strPath.ToUtf8().c_str(), R_OK) == 0 && RegisterComDll(strPath) == 1 &&
+        OpenSettingsKey(kSystemPluginsKey, key, kSettingsCreate))
+        key.WriteString(kLircPluginName, u"installed");
 }
 
 void OnRemoteLoaderAction(int nAction)
