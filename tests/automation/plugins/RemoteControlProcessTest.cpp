@@ -1,7 +1,8 @@
 // The built program, headless, with remote controls on and our LIRC plug-in selected: at
 // start-up it connects to the test's lircd socket, and a button line from it becomes the
 // command its mapping names. Tools > Options then shows the "Remote Control" page with the
-// plug-in running and the learned button.
+// plug-in running and the learned button, and the Plug-in Manager shows the plug-in's page
+// under "Remotes".
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,6 +37,14 @@ constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
 constexpr int kOptionsItemY = 285;
+// Tools > "Plug-in Manager..." and, in the centred manager, the tree's "Interface" root.
+constexpr int kPluginManagerItemX = 214;
+constexpr int kPluginManagerItemY = 268;
+constexpr int kInterfaceRootX = 734;
+constexpr int kInterfaceRootY = 501;
+constexpr int kVkEscape = 0x1B;
+constexpr int kVkRight = 0x27;
+constexpr int kVkDown = 0x28;
 // The Remote Control page's place in the list the Options dialog shows with remote controls on.
 constexpr int kRemoteControlPageIndex = 8;
 
@@ -78,6 +87,7 @@ protected:
         return bWritten;
     }
     static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y); }
+    static std::string Type(int nKey) { return "type " + std::to_string(nKey); }
     bool Snapshot(const fs::path& input, const char* pszName) const
     {
         const fs::path shot = HomePath() / pszName;
@@ -120,6 +130,13 @@ TEST_F(RemoteControlProcessTest, ALircButtonBecomesItsMappedCommand)
     const bool bPage = bTaken && WaitForScreenshot(start.screenshot) && Input(input, Click(kToolsX, kToolsY)) &&
                        Input(input, Click(kOptionsItemX, kOptionsItemY)) &&
                        WaitForProgramLog("Options page: Remote Control") && Snapshot(input, "remote-control-page.png");
+    // Below "Interface" come "Output" and "Remotes", whose first child is the plug-in.
+    const bool bManager = bPage && Input(input, Type(kVkEscape)) && Input(input, Click(kToolsX, kToolsY)) &&
+                          Input(input, Click(kPluginManagerItemX, kPluginManagerItemY)) &&
+                          WaitForProgramLog("Plug-in Manager shown") &&
+                          Input(input, Click(kInterfaceRootX, kInterfaceRootY)) && Input(input, Type(kVkDown)) &&
+                          Input(input, Type(kVkDown)) && Input(input, Type(kVkRight)) && Input(input, Type(kVkDown)) &&
+                          WaitForProgramLog("Page of Remotes: LIRC") && Snapshot(input, "remote-plugin-page.png");
     EXPECT_EQ(0, EndProgram(nProgram));
     if (nClient >= 0)
         close(nClient);
@@ -127,6 +144,7 @@ TEST_F(RemoteControlProcessTest, ALircButtonBecomesItsMappedCommand)
     EXPECT_GE(nClient, 0) << "the program's LIRC plug-in did not connect to lircd";
     EXPECT_TRUE(bTaken) << "the button did not become its mapped command";
     EXPECT_TRUE(bPage) << "Tools > Options did not show the Remote Control page";
+    EXPECT_TRUE(bManager) << "the Plug-in Manager did not show the plug-in's page under Remotes";
 }
 
 } // namespace
