@@ -18,6 +18,7 @@
 #include "app/startup/MainFrameSteps.h"
 #include "automation/plugins/InterfacePluginHost.h"
 #include "automation/plugins/PluginManagerDlg.h"
+#include "automation/plugins/RemoteControlHost.h"
 #include "automation/plugins/RemoteServerHelper.h"
 #include "automation/server/AutomationInstall.h"
 #include "devices/engine/HHDeviceMap.h"
@@ -543,6 +544,8 @@ int main(int argc, char** argv)
     InstallPluginManager();
     // The remote server helper: the module is the server's maker's, none ships here.
     InstallRemoteServerHelper();
+    // Remote controls: the remote-control plug-ins and their buttons as commands.
+    InstallRemoteControlHost();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();

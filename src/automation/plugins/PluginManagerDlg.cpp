@@ -8,6 +8,7 @@
 #include "automation/plugins/InterfacePluginHost.h"
 #include "automation/plugins/PluginInstall.h"
 #include "automation/plugins/PluginPages.h"
+#include "automation/plugins/RemoteControlHost.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
@@ -116,6 +117,8 @@ std::unique_ptr<CPluginPage> MakePage(const CWString& strCategory)
 {
     if (strCategory == u"Interface")
         return std::make_unique<CPluginsInterfaceDlg>();
+    if (strCategory == u"Remotes")
+        return std::make_unique<CPluginsRemoteDlg>();
     for (const SFamilyPage& page : kFamilyPages) {
         if (strCategory == page.pszCategory)
             return std::make_unique<CPluginsInformationDlg>(page.pszKey, page.nVersion);
@@ -323,11 +326,12 @@ void CPluginManagerDlg::AddRemotePlugins()
 {
     AddCategoryPlugins(u"RemoteControl", u"Remotes", 2, true, 6);
     CSettingsKey key;
-    const CWString strActive = OpenSettingsKey(u"Plugins\\RemoteControl", key) ? key.ReadString(u"Active Plugin")
-                                                                               : CWString();
-    // The remote-control plug-in manager is not built yet: nothing runs, so nothing is marked.
+    const CWString strActive = OpenSettingsKey(kRemoteControlKey, key) ? key.ReadString(kActiveRemotePluginSetting)
+                                                                       : CWString();
+    // The recorded plug-in is marked while the host has it selected.
+    CRCPluginsZN* pHost = GetRemoteControlHost();
     if (strActive.IsNotEmpty())
-        SetActivePluginImages(strActive, false);
+        SetActivePluginImages(strActive, pHost && pHost->IsPluginSelected(strActive));
 }
 
 void CPluginManagerDlg::DestroyPage()

@@ -3,6 +3,9 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "automation/plugins/InterfacePluginHost.h"
+#include "automation/plugins/PluginManagerDlg.h"
+#include "automation/plugins/RemoteControlHost.h"
+#include "automation/plugins/RemotePluginAbi.h"
 #include "platform/controls/Button.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
@@ -117,4 +120,81 @@ BOOL CPluginsInformationDlg::OnInitDialog()
         return FALSE;
     FillFields(*spKey);
     return TRUE;
+}
+
+BOOL CPluginsRemoteDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageGoId), FALSE);
+    std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(kRemoteControlCategory, m_strName, kRemotePluginVersion);
+    if (!spKey)
+        return FALSE;
+    FillFields(*spKey);
+    m_nConfigurable = spKey->ReadInt(u"Configurable", 0);
+    UpdateButtons();
+    if (CRCPluginsZN* pHost = GetRemoteControlHost())
+        (void)pHost->LoadPluginByName(m_strName);
+    return TRUE;
+}
+
+BOOL CPluginsRemoteDlg::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nCode == BN_CLICKED && nID == kPageShowId) {
+        OnStart();
+        return TRUE;
+    }
+    if (nCode == BN_CLICKED && nID == kPageHideId) {
+        OnStop();
+        return TRUE;
+    }
+    if (nCode == BN_CLICKED && nID == kPageConfigureId) {
+        if (CRCPluginsZN* pHost = GetRemoteControlHost())
+            pHost->ConfigurePluginByName(m_strName);
+        return TRUE;
+    }
+    return CPluginPage::OnCmdMsg(nID, nCode);
+}
+
+void CPluginsRemoteDlg::UpdateButtons()
+{
+    CRCPluginsZN* pHost = GetRemoteControlHost();
+    int nFailed = 0;
+    const bool bStarted = pHost && pHost->GetPluginState(m_strName, nFailed) != 0;
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageShowId), pHost && !bStarted);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageHideId), bStarted);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageConfigureId), m_nConfigurable != 0);
+}
+
+void CPluginsRemoteDlg::OnStart()
+{
+    CRCPluginsZN* pHost = GetRemoteControlHost();
+    if (!pHost)
+        return;
+    pHost->StopAllPlugins();
+    auto* pManager = dynamic_cast<CPluginManagerDlg*>(CWnd::FromHandle(::GetParent(m_hWnd)));
+    if (!pHost->SelectPluginByName(m_strName, 1, 1)) {
+        if (pManager)
+            pManager->SetActivePluginImages(m_strName, false);
+        return;
+    }
+    CSettingsKey key;
+    if (OpenSettingsKey(kRemoteControlKey, key, kSettingsCreate))
+        key.WriteString(kActiveRemotePluginSetting, m_strName);
+    if (pManager)
+        pManager->SetActivePluginImages(m_strName, true);
+    UpdateButtons();
+}
+
+void CPluginsRemoteDlg::OnStop()
+{
+    CSettingsKey key;
+    if (OpenSettingsKey(kRemoteControlKey, key, kSettingsCreate))
+        key.WriteString(kActiveRemotePluginSetting, CWString());
+    if (auto* pManager = dynamic_cast<CPluginManagerDlg*>(CWnd::FromHandle(::GetParent(m_hWnd))))
+        pManager->SetActivePluginImages(m_strName, false);
+    if (CRCPluginsZN* pHost = GetRemoteControlHost()) {
+        pHost->StopAllPlugins();
+        (void)pHost->SelectPluginByName(m_strName, 0, 0);
+    }
+    UpdateButtons();
 }

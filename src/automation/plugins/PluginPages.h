@@ -1,6 +1,8 @@
 #pragma once
 // The Plug-in Manager's information pages, child dialogs to the right of its tree: the
-// interface page (what the entry says, its mode, Show and Hide switch the plug-in on and off)
+// interface page (what the entry says, its mode, Show and Hide switch the plug-in on and off),
+// the remote-control page (Start, Stop and Configure through the remote-control host; the
+// plug-in last started here is "Active Plugin" of "Plugins\RemoteControl", which the tree marks)
 // and the page of handheld, output, display, encoder and Divanta plug-ins (what the entry says,
 // Go opens the maker's web page). Each is given its plug-in's name before its window exists.
 // Thread: the UI thread.
@@ -12,6 +14,8 @@
 
 inline constexpr UINT kPluginInformationPageId = 7013;
 inline constexpr UINT kPluginInterfacePageId = 7062;
+inline constexpr UINT kPluginRemotePageId = 7043;
+inline constexpr int kPageConfigureId = 1277;
 inline constexpr int kPageNameId = 1008;
 inline constexpr int kPageVersionId = 1216;
 inline constexpr int kPageCopyrightId = 1056;
@@ -54,6 +58,20 @@ public:
 
 private:
     void UpdateButtons();
+};
+
+class CPluginsRemoteDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginRemotePageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+
+private:
+    void UpdateButtons();
+    void OnStart();
+    void OnStop();
+
+    int m_nConfigurable = 0;
 };
 
 // The family page of one category key and interface version (0: no version test, the user's

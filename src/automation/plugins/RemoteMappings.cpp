@@ -158,14 +158,17 @@ bool SaveMappings(const std::vector<RemoteMapping>& aMappings, const CWString& s
            key.WriteString(strName.IsEmpty() ? CurrentMappingName() : strName, FormatMappings(aMappings));
 }
 
+void CRemoteCommandTranslator::SetAntiRepeatTime(int nMs)
+{
+    m_bBuiltInAntiRepeat = nMs == -1;
+    m_nAntiRepeatMs = m_bBuiltInAntiRepeat ? kBuiltInAntiRepeatMs : nMs;
+}
+
 SRemoteDecision CRemoteCommandTranslator::TakeCommand(const CWString& strCode, int nElapsedMs)
 {
     CLogScope scope(eLogGeneral, u"CRCPluginsZN::TakeCommand");
-    if (m_nAntiRepeatMs == 0) {
-        const int nStored = m_services.fnReadAntiRepeat ? m_services.fnReadAntiRepeat() : -1;
-        m_bBuiltInAntiRepeat = nStored == -1;
-        m_nAntiRepeatMs = m_bBuiltInAntiRepeat ? kBuiltInAntiRepeatMs : nStored;
-    }
+    if (m_nAntiRepeatMs == 0)
+        SetAntiRepeatTime(m_services.fnReadAntiRepeat ? m_services.fnReadAntiRepeat() : -1);
     SRemoteDecision decision;
     if (m_bLearning) {
         if (nElapsedMs > m_nAntiRepeatMs)

@@ -66,6 +66,8 @@ public:
     void SetMappings(std::vector<RemoteMapping> aMappings) { m_aMappings = std::move(aMappings); }
     const std::vector<RemoteMapping>& GetMappings() const { return m_aMappings; }
     void SetLearning(bool bLearning) { m_bLearning = bLearning; }
+    // A time chosen now (-1: the built-in time), in place of the stored one.
+    void SetAntiRepeatTime(int nMs);
 
     SRemoteDecision TakeCommand(const CWString& strCode, int nElapsedMs);
 
