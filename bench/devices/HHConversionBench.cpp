@@ -152,9 +152,21 @@ BENCHMARK(BM_HHConvertAudio)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMilliseco
 void BM_GstLaunchConvertOneFile(benchmark::State& state)
 {
     const fs::path output = Bench().Output(9, 0).string() + ".mp3";
-    std::vector<std::string> aArguments = {"gst-launch-1.0", "-q", "filesrc", "location=" + Bench().Sources()[0].string(),
-                                           "!", "decodebin", "!", "audioconvert", "!", "audioresample", "!",
-                                           "lamemp3enc", "!", "filesink", "location=" + output.string()};
+    std::vector<std::string> aArguments = {"gst-launch-1.0",
+                                           "-q",
+                                           "filesrc",
+                                           "location=" + Bench().Sources()[0].string(),
+                                           "!",
+                                           "decodebin",
+                                           "!",
+                                           "audioconvert",
+                                           "!",
+                                           "audioresample",
+                                           "!",
+                                           "lamemp3enc",
+                                           "!",
+                                           "filesink",
+                                           "location=" + output.string()};
     std::vector<char*> apArguments;
     for (std::string& strArgument : aArguments)
         apArguments.push_back(strArgument.data());

@@ -87,7 +87,8 @@ bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
         return false;
     }
     strOutput = ReserveOutputPath(m_worker.GetTempFolder(), m_job.strTitle, pConversion->pszExtension);
-    if (strOutput.IsEmpty() || !spConverter->Start(m_job.strSource, strOutput, CWString::FromUtf8(pConversion->pszProfile)))
+    if (strOutput.IsEmpty() ||
+        !spConverter->Start(m_job.strSource, strOutput, CWString::FromUtf8(pConversion->pszProfile)))
         return false;
     int nLastPercent = -1;
     while (!spConverter->IsComplete()) {

@@ -8,4 +8,6 @@ constexpr int kWindowsVista = 9;
 
 } // namespace
 
-CDXPlaybackSettings::CDXPlaybackSettings() : m_bUseYUVMixingMode(GetWindowsVersion() < kWindowsVista ? 1 : 0) {}
+CDXPlaybackSettings::CDXPlaybackSettings() : m_bUseYUVMixingMode(GetWindowsVersion() < kWindowsVista ? 1 : 0)
+{
+}

@@ -132,7 +132,8 @@ private:
         std::vector<std::string> astrParts;
         for (size_t nFrom = 0;;) {
             const size_t nColon = strText.find(':', nFrom);
-            astrParts.push_back(strText.substr(nFrom, nColon == std::string::npos ? std::string::npos : nColon - nFrom));
+            astrParts.push_back(
+                strText.substr(nFrom, nColon == std::string::npos ? std::string::npos : nColon - nFrom));
             if (nColon == std::string::npos)
                 break;
             nFrom = nColon + 1;
@@ -145,8 +146,8 @@ private:
             if (!aspCaps[i])
                 return nullptr;
         }
-        GstEncodingContainerProfile* pContainer =
-            gst_encoding_container_profile_new("container", nullptr, aspCaps[0].get(), nullptr);
+        GstEncodingContainerProfile* pContainer = gst_encoding_container_profile_new("container", nullptr,
+                                                                                     aspCaps[0].get(), nullptr);
         (void)gst_encoding_container_profile_add_profile(
             pContainer,
             GST_ENCODING_PROFILE(gst_encoding_video_profile_new(aspCaps[1].get(), nullptr, aspCaps[3].get(), 0)));

@@ -8,6 +8,7 @@
 #include "devices/engine/HHManager.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/ProgramProcess.h"
 #include "system/folders/Folders.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/Preferences.h"

@@ -487,8 +487,11 @@ TEST_F(HHUploadWorkerTest, EachVideoModeWritesItsOwnContainer)
         size_t nOffset;
     };
     const SCase kCases[] = {
-        {1, "wmv", "\x30\x26\xB2\x75", 0}, {2, "3gp", "ftyp3g", 4}, {7, "flv", "FLV", 0},
-        {8, "avi", "AVI ", 8},             {9, "mp4", "ftyp", 4},
+        {1, "wmv", "\x30\x26\xB2\x75", 0},
+        {2, "3gp", "ftyp3g", 4},
+        {7, "flv", "FLV", 0},
+        {8, "avi", "AVI ", 8},
+        {9, "mp4", "ftyp", 4},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.nMode);

@@ -33,7 +33,7 @@ TEST(ItemRollerTest, ItemKeepsItsOwnCopyOfTheEntry)
     entry.m_nFlags = 0;
     entry.m_strText = u"Changed";
 
-    EXPECT_STREQ(u"CDivantaItemRollerItem", std::u16string(item.GetClassName()).c_str());
+    EXPECT_TRUE(std::u16string_view(item.GetClassName()) == u"CDivantaItemRollerItem");
     EXPECT_EQ(0, item.m_nKind);
     EXPECT_EQ(CWString(u"Music"), item.m_strCaption);
     EXPECT_EQ(0, item.m_rect.left + item.m_rect.top + item.m_rect.right + item.m_rect.bottom);

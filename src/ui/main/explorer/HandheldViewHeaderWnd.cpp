@@ -90,8 +90,7 @@ CWString CHandheldViewHeaderWnd::GetDefaultImage()
 {
     IDeviceJobs* pDevices = JobServices().pDevices;
     const CWString strKey = GetViewInfo() ? GetDeviceKey() : CWString();
-    const CWString strPicture =
-        pDevices && strKey.IsNotEmpty() ? pDevices->GetDeviceImageFilename(strKey) : CWString();
+    const CWString strPicture = pDevices && strKey.IsNotEmpty() ? pDevices->GetDeviceImageFilename(strKey) : CWString();
     return strPicture.IsNotEmpty() ? strPicture : CWString(u"image:ViewHeaderHandheld");
 }
 
