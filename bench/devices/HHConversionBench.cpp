@@ -96,7 +96,7 @@ private:
     bool m_bReady = false;
 };
 
-CConversionBench& Bench()
+CConversionBench& ConversionBench()
 {
     static CConversionBench s_bench;
     return s_bench;
@@ -117,8 +117,8 @@ bool ConvertAll(int nThreads)
         aThreads.emplace_back([&, t] {
             for (int i = nNext++; i < kFiles; i = nNext++) {
                 SConvertRequest request;
-                request.strSource = CWString::FromUtf8(Bench().Sources()[static_cast<size_t>(i)].string());
-                request.strOutputBase = CWString::FromUtf8(Bench().Output(t, i).string());
+                request.strSource = CWString::FromUtf8(ConversionBench().Sources()[static_cast<size_t>(i)].string());
+                request.strOutputBase = CWString::FromUtf8(ConversionBench().Output(t, i).string());
                 request.strEncoderName = u"MP3 Encoder";
                 CWString strOutput;
                 CWString strError;
@@ -134,7 +134,7 @@ bool ConvertAll(int nThreads)
 
 void BM_HHConvertAudio(benchmark::State& state)
 {
-    if (!Bench().IsReady()) {
+    if (!ConversionBench().IsReady()) {
         state.SkipWithError("no MP3 encoder");
         return;
     }
@@ -151,11 +151,11 @@ BENCHMARK(BM_HHConvertAudio)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMilliseco
 // The anchor: one file through gst-launch-1.0's own decode and encode pipeline.
 void BM_GstLaunchConvertOneFile(benchmark::State& state)
 {
-    const fs::path output = Bench().Output(9, 0).string() + ".mp3";
+    const fs::path output = ConversionBench().Output(9, 0).string() + ".mp3";
     std::vector<std::string> aArguments = {"gst-launch-1.0",
                                            "-q",
                                            "filesrc",
-                                           "location=" + Bench().Sources()[0].string(),
+                                           "location=" + ConversionBench().Sources()[0].string(),
                                            "!",
                                            "decodebin",
                                            "!",

@@ -538,8 +538,17 @@ TEST_F(HHUploadWorkerTest, VideosAreConvertedForTheDeviceAndAKeptCopyCountsOnlyW
     Sync();
     ASSERT_EQ(1u, DeviceFiles().count("clip.mp4"));
     EXPECT_EQ("ftyp", ReadTextFile(DeviceFiles()["clip.mp4"].string()).substr(4, 4));
-    const fs::path kept = cache / "clip.mp4";
-    ASSERT_TRUE(fs::exists(kept)) << "the conversion is kept in the source's stack";
+    // The kept copy: in the stack folder (under the stack rule's folders), tagged.
+    CMediaFile* pKept = nullptr;
+    for (int nKey = 1; nKey < 64 && !pKept; ++nKey) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->GetFile(nKey);
+        if (pFile && pFile->GetString(u"Filename").ToUtf8().rfind(cache.string(), 0) == 0)
+            pKept = pFile;
+    }
+    ASSERT_NE(nullptr, pKept) << "the conversion is kept in the source's stack";
+    EXPECT_EQ(u"HH Conversion", pKept->GetString(u"Stack Tag"));
+    const fs::path kept = pKept->GetString(u"Filename").ToUtf8();
+    ASSERT_TRUE(fs::exists(kept));
 
     // The kept file is gone: the video is converted again rather than its copy trusted.
     fs::remove(kept);
