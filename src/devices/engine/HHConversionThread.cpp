@@ -1,6 +1,7 @@
 // The conversion of one file for the device, on its own thread: pictures become JPEG files,
-// audio is decoded and encoded with the device's encoder. Outputs go to the transfer's
-// temporary folder under names reserved on creation, so two conversions never share one.
+// videos go through the video converter with the mode's container, audio is decoded and
+// encoded with the device's encoder. Outputs go to the transfer's temporary folder under names
+// reserved on creation, so two conversions never share one.
 
 #include <filesystem>
 #include <system_error>
@@ -8,9 +9,11 @@
 #include "devices/engine/HHCacheSettings.h"
 #include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
+#include "devices/engine/HHVideoConversion.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "tools/convert/AudioConverter.h"
+#include "tools/convert/VideoConversionQueue.h"
 
 namespace fs = std::filesystem;
 
@@ -75,9 +78,33 @@ bool CHHUploadWorkerConversionThread::ConvertImage(CWString& strOutput)
 
 bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
 {
-    // Videos go to the device through the video converter, which this program does not have.
-    strOutput.Empty();
-    return false;
+    const SHHVideoConversion* pConversion = FindHHVideoConversion(m_job.nVideoMode);
+    if (!pConversion)
+        return false;
+    std::unique_ptr<IVideoConverter> spConverter = CreateVideoConverter();
+    if (!spConverter) {
+        LogLine(eLogHandheld, u"CHHUploadWorkerConversionThread::ConvertVideo", u"No video converter");
+        return false;
+    }
+    strOutput = ReserveOutputPath(m_worker.GetTempFolder(), m_job.strTitle, pConversion->pszExtension);
+    if (strOutput.IsEmpty() ||
+        !spConverter->Start(m_job.strSource, strOutput, CWString::FromUtf8(pConversion->pszProfile)))
+        return false;
+    int nLastPercent = -1;
+    while (!spConverter->IsComplete()) {
+        if (ShouldStop()) {
+            spConverter->Cancel();
+            return false;
+        }
+        const int nPercent = static_cast<int>(spConverter->GetProgress() * 100.0);
+        if (nPercent >= 0 && nPercent != nLastPercent) {
+            (void)m_worker.SetFileProgress(m_nIndex, nPercent);
+            nLastPercent = nPercent;
+        }
+        // The converter runs in real time: its poll does not follow the transfer's clock.
+        (void)WaitForWakeOrExit(kVideoConversionPollMs);
+    }
+    return spConverter->Succeeded();
 }
 
 bool CHHUploadWorkerConversionThread::ConvertAudio(CWString& strOutput)

@@ -143,6 +143,12 @@ CWString CHHDeviceServices::GetDisplayName(const CWString& strKey)
     return pManager ? pManager->GetDisplayableName(true) : CWString();
 }
 
+CWString CHHDeviceServices::GetDeviceImageFilename(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager ? pManager->GetDeviceImageFilename() : CWString();
+}
+
 bool CHHDeviceServices::CanEject(const CWString& strKey)
 {
     CHHManager* pManager = Find(strKey);

@@ -14,7 +14,8 @@ constexpr char16_t kDisplayableName[] = u"Displayable Name";
 constexpr char16_t kProxyDevicePath[] = u"Proxy Device Path";
 constexpr char16_t kProxyDeviceIsRemote[] = u"Proxy Device Is Remote";
 
-// Removes a drive label such as "(E:)" at the end of a name, with the blank before it.
+} // namespace
+
 CWString StripDriveSuffix(const CWString& strName)
 {
     CWString strOut = strName;
@@ -26,8 +27,6 @@ CWString StripDriveSuffix(const CWString& strName)
     strOut.TrimRight();
     return strOut;
 }
-
-} // namespace
 
 CHHManager::CHHManager(CHHDeviceMap* pMap, const CWString& strDeviceUID, int nNumber)
     : m_pMap(pMap), m_nNumber(nNumber), m_deviceFiles(GetHVDB())

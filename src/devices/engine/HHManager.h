@@ -172,6 +172,9 @@ public:
     bool CanUseWMDM() const;
     // The folder and file-option rows under the prefix group; 0 (none) for an iPod.
     int FillPropertyRows(VXPropertyList& rows, const CWString& strPrefix);
+    // The path of the device's picture, from the local store or, once a week, fetched from the
+    // pictures' web folder; empty when there is none.
+    CWString GetDeviceImageFilename();
     // Stores the changed rows into the description and its settings; 0 without a settings key.
     int SavePropertyRows(const VXPropertyList& rows, const CWString& strPrefix);
     // A row's path: the prefix group and the translated label.
@@ -301,6 +304,15 @@ private:
 // The name of a drive from its vendor and product texts (udev's ID_VENDOR and ID_MODEL, or
 // sysfs "vendor" and "model"): the product alone when it names the vendor, blanks folded.
 CWString FormDriveName(const CWString& strVendor, const CWString& strProduct);
+
+// A name without a drive label such as "(E:)" at its end, nor the blank before it.
+CWString StripDriveSuffix(const CWString& strName);
+
+// The device pictures' web folder (tests point it at a loopback server); empty: none.
+void SetHandheldArtAddress(const CWString& strAddress);
+// Downloads the address into the file; 1 when it was downloaded, 0 without a network or when
+// the download failed.
+int DownloadFileTo(const CWString& strUrl, const CWString& strLocalPath);
 
 // A field of a record read as a whole number (0 for no record or no number).
 int64_t GetFileNumber(CMediaFile* pFile, const CWString& strField);

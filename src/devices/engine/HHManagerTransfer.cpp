@@ -119,9 +119,13 @@ SHHAudioConversion CHHManager::GetAudioConversion() const
 
 void CHHManager::SetAudioConversionMode(int nMode)
 {
+    const CWString strPath = CWString(u"Handheld\\") + GetDeviceUID();
     CSettingsKey key;
-    if (key.Open(CWString(u"Handheld\\") + GetDeviceUID(), kSettingsCreate) &&
-        (!key.ValueExists(u"Convert Mode (1)") || key.ReadInt(u"Convert Mode (1)") != nMode))
+    // Opening a key to create it counts as a change, and every change rewrites the settings
+    // file: an unchanged mode opens it only to read.
+    if (key.Open(strPath) && key.ValueExists(u"Convert Mode (1)") && key.ReadInt(u"Convert Mode (1)") == nMode)
+        return;
+    if (key.Open(strPath, kSettingsCreate))
         (void)key.WriteInt(u"Convert Mode (1)", nMode);
 }
 

@@ -13,6 +13,7 @@
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
+#include "devices/engine/HHVideoConversion.h"
 #include "devices/engine/TransferStatusChecker.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -259,15 +260,29 @@ int CHHUploadWorker::FindCachedConversion(int nIndex, CWString& strPath) const
 {
     strPath.Empty();
     CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
-    if (!pSource || pSource->GetString(u"Media Type") != u"Audio" || m_manager.GetUseStackFile() == 0)
+    if (!pSource || m_manager.GetUseStackFile() == 0)
         return -1;
-    const SConversionEncoder* pEncoder = CConversionEncoders::FindEncoder(m_manager.GetConversionEncoderName());
-    if (!pEncoder)
+    // Audio: any member of the encoder's type; video: the mode's type, tagged as ours.
+    CWString strType;
+    CWString strTag;
+    const CWString strMediaType = pSource->GetString(u"Media Type");
+    if (strMediaType == u"Audio") {
+        const SConversionEncoder* pEncoder = CConversionEncoders::FindEncoder(m_manager.GetConversionEncoderName());
+        if (!pEncoder)
+            return -1;
+        strType = pEncoder->pszOutputType;
+    } else if (strMediaType == u"Video") {
+        const SHHVideoConversion* pVideo = FindHHVideoConversion(m_manager.GetVideoConversionMode());
+        if (!pVideo)
+            return -1;
+        strType = pVideo->pszExtension;
+        strTag = kHHConversionStackTag;
+    } else {
         return -1;
+    }
     CFileStackHelper stacks(GetHVDB());
-    const int nKey = stacks.FindStackFileOfType(m_manager.GetConversionStackLocation(), pSource,
-                                                pEncoder->pszOutputType, m_manager.GetConversionStackRule(), false,
-                                                CWString());
+    const int nKey = stacks.FindStackFileOfType(m_manager.GetConversionStackLocation(), pSource, strType,
+                                                m_manager.GetConversionStackRule(), false, strTag);
     CMediaFile* pCached = nKey != -1 && GetHVDB() ? GetHVDB()->GetFileMap()->GetFile(nKey) : nullptr;
     // A kept copy counts only while its file is there.
     if (pCached && FileExists(pCached->GetString(u"Filename")))

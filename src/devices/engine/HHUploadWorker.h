@@ -200,8 +200,8 @@ private:
     int Finish();
     void Finishing();
     int GetConvertThreads() const;
-    // The key of the kept conversion of an audio file in its stack (-1: none), and its path
-    // while its file is there.
+    // The key of the kept conversion of an audio or video file in its stack (-1: none), and
+    // its path while its file is there.
     int FindCachedConversion(int nIndex, CWString& strPath) const;
     // A fresh conversion joins its source's stack, tagged, to be found next time.
     void KeepConversion(int nIndex);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
@@ -48,27 +50,28 @@ public:
 
     bool Start(const CWString& strInput, const CWString& strOutput, const CWString& strProfile) override
     {
-        if (!EnsureMediaInitialized() || strProfile != CWString::FromUtf8(kProfileText))
+        if (!EnsureMediaInitialized())
+            return false;
+        GstEncodingProfile* pProfile = MakeProfile(strProfile.ToUtf8());
+        if (!pProfile)
             return false;
         CGstPipelinePtr spPipeline(gst_pipeline_new("video-conversion"));
         GstElement* pDecode = gst_element_factory_make("uridecodebin", nullptr);
         GstElement* pEncode = gst_element_factory_make("encodebin", nullptr);
         GstElement* pSink = gst_element_factory_make("filesink", nullptr);
-        if (!pDecode || !pEncode || !pSink) {
+        gchar* pszUri = gst_filename_to_uri(strInput.ToUtf8().c_str(), nullptr);
+        if (!pDecode || !pEncode || !pSink || !pszUri) {
             for (GstElement* pElement : {pDecode, pEncode, pSink})
                 if (pElement)
                     gst_object_unref(pElement);
-            return false;
-        }
-        gchar* pszUri = gst_filename_to_uri(strInput.ToUtf8().c_str(), nullptr);
-        if (!pszUri) {
-            for (GstElement* pElement : {pDecode, pEncode, pSink})
-                gst_object_unref(pElement);
+            g_free(pszUri);
+            gst_encoding_profile_unref(pProfile);
             return false;
         }
         g_object_set(pDecode, "uri", pszUri, nullptr);
         g_free(pszUri);
-        g_object_set(pEncode, "profile", MakeProfile(), nullptr);
+        g_object_set(pEncode, "profile", pProfile, nullptr);
+        gst_encoding_profile_unref(pProfile);
         g_object_set(pSink, "location", strOutput.ToUtf8().c_str(), nullptr);
         gst_bin_add_many(GST_BIN(spPipeline.get()), pDecode, pEncode, pSink, nullptr);
         if (!gst_element_link(pEncode, pSink))
@@ -94,6 +97,8 @@ public:
                 break;
             m_bComplete = true;
             m_bSucceeded = GST_MESSAGE_TYPE(spMessage.get()) == GST_MESSAGE_EOS;
+            if (!m_bSucceeded)
+                LogError(spMessage.get());
             // The file is whole once the pipeline is down.
             m_spPipeline.reset();
         }
@@ -120,20 +125,45 @@ public:
     }
 
 private:
-    static GstEncodingProfile* MakeProfile()
+    // "container:video:audio", with the raw video's restriction as an optional fourth part;
+    // null when the text is not of that form.
+    static GstEncodingProfile* MakeProfile(const std::string& strText)
     {
-        GstCaps* pOgg = gst_caps_from_string("application/ogg");
-        GstCaps* pTheora = gst_caps_from_string("video/x-theora");
-        GstCaps* pVorbis = gst_caps_from_string("audio/x-vorbis");
-        GstEncodingContainerProfile* pContainer = gst_encoding_container_profile_new("ogg", nullptr, pOgg, nullptr);
+        std::vector<std::string> astrParts;
+        for (size_t nFrom = 0;;) {
+            const size_t nColon = strText.find(':', nFrom);
+            astrParts.push_back(
+                strText.substr(nFrom, nColon == std::string::npos ? std::string::npos : nColon - nFrom));
+            if (nColon == std::string::npos)
+                break;
+            nFrom = nColon + 1;
+        }
+        if (astrParts.size() < 3 || astrParts.size() > 4)
+            return nullptr;
+        CGstCapsPtr aspCaps[4];
+        for (size_t i = 0; i < astrParts.size(); ++i) {
+            aspCaps[i].reset(gst_caps_from_string(astrParts[i].c_str()));
+            if (!aspCaps[i])
+                return nullptr;
+        }
+        GstEncodingContainerProfile* pContainer = gst_encoding_container_profile_new("container", nullptr,
+                                                                                     aspCaps[0].get(), nullptr);
         (void)gst_encoding_container_profile_add_profile(
-            pContainer, GST_ENCODING_PROFILE(gst_encoding_video_profile_new(pTheora, nullptr, nullptr, 0)));
+            pContainer,
+            GST_ENCODING_PROFILE(gst_encoding_video_profile_new(aspCaps[1].get(), nullptr, aspCaps[3].get(), 0)));
         (void)gst_encoding_container_profile_add_profile(
-            pContainer, GST_ENCODING_PROFILE(gst_encoding_audio_profile_new(pVorbis, nullptr, nullptr, 0)));
-        gst_caps_unref(pOgg);
-        gst_caps_unref(pTheora);
-        gst_caps_unref(pVorbis);
+            pContainer, GST_ENCODING_PROFILE(gst_encoding_audio_profile_new(aspCaps[2].get(), nullptr, nullptr, 0)));
         return GST_ENCODING_PROFILE(pContainer);
+    }
+
+    // A missing encoder or muxer for the profile ends up here.
+    static void LogError(GstMessage* pMessage)
+    {
+        GError* pError = nullptr;
+        gst_message_parse_error(pMessage, &pError, nullptr);
+        LogLine(eLogEncoders, u"CGstVideoConverter::IsComplete", u"Video conversion failed: %s",
+                CWString::FromUtf8(pError ? pError->message : "unknown error"));
+        g_clear_error(&pError);
     }
 
     // Each decoded stream asks encodebin for a pad of its caps; streams it has none for stay

@@ -2,7 +2,7 @@
 // device that plays only MP3 files, served by the "Portable Drives" plug-in: a sync sends every
 // file (the recordings converted), the playlists and the device's end; cancelling stops at once
 // and tells the device only once it was sent files; the progress weights; the playlists' names;
-// picture conversion.
+// picture and video conversion.
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
+#include "devices/engine/HHVideoConversion.h"
 #include "devices/engine/TransferStatusChecker.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -24,6 +25,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/MediaTestVideo.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "support/WavFixture.h"
@@ -33,6 +35,7 @@
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 #include "system/window/MessagePump.h"
+#include "tools/convert/VideoConversionQueue.h"
 
 namespace fs = std::filesystem;
 
@@ -468,6 +471,95 @@ TEST_F(HHUploadWorkerTest, PicturesBecomeJpegFilesOfTheDevicesSize)
     EXPECT_FALSE(CHHImageConversionSettings::FromSetting(1, 0, 0).Convert(
         CWString::FromUtf8((HomePath() / "none.png").string()),
         CWString::FromUtf8((HomePath() / "none.jpg").string())));
+}
+
+TEST_F(HHUploadWorkerTest, EachVideoModeWritesItsOwnContainer)
+{
+    const fs::path source = HomePath() / "clip.ogv";
+    ASSERT_TRUE(WriteMediaTestVideo(source, 176, 144, 10));
+    EXPECT_EQ(nullptr, FindHHVideoConversion(0)) << "mode 0 converts nothing";
+    EXPECT_EQ(FindHHVideoConversion(1), FindHHVideoConversion(3));
+    EXPECT_EQ(FindHHVideoConversion(8), FindHHVideoConversion(10));
+    struct SCase {
+        int nMode;
+        const char* pszExtension;
+        std::string strMagic;
+        size_t nOffset;
+    };
+    const SCase kCases[] = {
+        {1, "wmv", "\x30\x26\xB2\x75", 0},
+        {2, "3gp", "ftyp3g", 4},
+        {7, "flv", "FLV", 0},
+        {8, "avi", "AVI ", 8},
+        {9, "mp4", "ftyp", 4},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nMode);
+        const SHHVideoConversion* pConversion = FindHHVideoConversion(c.nMode);
+        ASSERT_NE(nullptr, pConversion);
+        EXPECT_EQ(CWString::FromUtf8(c.pszExtension), CWString(pConversion->pszExtension));
+        std::unique_ptr<IVideoConverter> spConverter = CreateVideoConverter();
+        ASSERT_TRUE(spConverter);
+        const fs::path output = HomePath() / (std::string("clip.") + c.pszExtension);
+        ASSERT_TRUE(spConverter->Start(CWString::FromUtf8(source.string()), CWString::FromUtf8(output.string()),
+                                       CWString::FromUtf8(pConversion->pszProfile)));
+        for (int i = 0; i < 3000 && !spConverter->IsComplete(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(spConverter->Succeeded());
+        EXPECT_EQ(c.strMagic, ReadTextFile(output.string()).substr(c.nOffset, c.strMagic.size()));
+    }
+}
+
+TEST_F(HHUploadWorkerTest, VideosAreConvertedForTheDeviceAndAKeptCopyCountsOnlyWhileItsFileIsThere)
+{
+    fs::create_directories(Music());
+    const fs::path source = Music() / "clip.ogv";
+    ASSERT_TRUE(WriteMediaTestVideo(source, 176, 144, 10));
+    CMediaInfoArray added(GetHVDB());
+    ASSERT_TRUE(GetHVDB()->GetMFDB()->AddFile(CWString::FromUtf8(source.string()), &added, kSavedInLibrary,
+                                              kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0, false));
+    ASSERT_EQ(u"Video", added.GetFileAt(0)->GetString(u"Media Type"));
+    fs::create_directories(Device());
+    CHHManager* pDevice = ConnectDevice();
+    CWStringArray astrTypes;
+    astrTypes.Add(u"Video");
+    pDevice->SetSyncMediaTypes(astrTypes);
+    pDevice->SetDeviceSettingInt(u"Conversion - Video Conversion Mode", 9);
+    const fs::path cache = HomePath() / "Kept";
+    fs::create_directories(cache);
+    pDevice->SetUseStackFile(1);
+    pDevice->SetConversionStackLocation(CWString::FromUtf8(cache.string()));
+    auto Sync = [&] {
+        EXPECT_EQ(1, pDevice->Upload(true, false, false, false));
+        CHHUploadWorker* pWorker = WorkerOf(pDevice);
+        EXPECT_TRUE(pWorker && WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+        pDevice->OnUploadComplete();
+    };
+    Sync();
+    ASSERT_EQ(1u, DeviceFiles().count("clip.mp4"));
+    EXPECT_EQ("ftyp", ReadTextFile(DeviceFiles()["clip.mp4"].string()).substr(4, 4));
+    // The kept copy: in the stack folder (under the stack rule's folders), tagged.
+    CMediaFile* pKept = nullptr;
+    for (int nKey = 1; nKey < 64 && !pKept; ++nKey) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->GetFile(nKey);
+        if (pFile && pFile->GetString(u"Filename").ToUtf8().rfind(cache.string(), 0) == 0)
+            pKept = pFile;
+    }
+    ASSERT_NE(nullptr, pKept) << "the conversion is kept in the source's stack";
+    EXPECT_EQ(u"HH Conversion", pKept->GetString(u"Stack Tag"));
+    const fs::path kept = pKept->GetString(u"Filename").ToUtf8();
+    ASSERT_TRUE(fs::exists(kept));
+
+    // The kept file is gone: the video is converted again rather than its copy trusted.
+    fs::remove(kept);
+    fs::remove_all(Device());
+    fs::create_directories(Device());
+    pDevice->RefreshFilesFromDevice(true);
+    ASSERT_EQ(1, pDevice->ResetUploadQueues());
+    Sync();
+    EXPECT_EQ(0u, CountInLog("has a kept conversion"));
+    EXPECT_EQ(2u, CountInLog("CHHUploadWorkerConversionThread::Thread\tStart"));
+    EXPECT_EQ(1u, DeviceFiles().count("clip.mp4"));
 }
 
 } // namespace

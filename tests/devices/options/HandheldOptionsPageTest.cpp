@@ -1,15 +1,18 @@
 // The Options page "Handheld" over the handheld engine with folder devices: which rows a
 // device of each type shows and how the sync selection brings rows; the shown device's rows and
-// tree stored when another device is chosen; the management rows of a page opened for one
-// device; the conversion rows (threads, video choices, the custom image size); the sync
-// tree's ticks; the folder-device dialog's checks; the conversion cache builder.
+// tree stored when another device is chosen, nothing written when nothing was edited; the
+// management rows of a page opened for one device; the conversion rows (threads, video
+// choices, the custom image size); the sync tree's ticks; the folder-device dialog's checks;
+// the conversion cache builder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +35,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/UiThread.h"
 #include "support/WavFixture.h"
+#include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
@@ -143,6 +147,21 @@ TEST_F(HandheldOptionsPageTest, ChoosingAnotherDeviceStoresTheShownOneFirst)
     m_spPage->SelectDevice(pFirst);
     EXPECT_EQ(3, Value({u"Conversion", u"Simultaneous Conversions"})) << "a stored 4 shows \"4\"";
     EXPECT_EQ(1, tree.GetMediaTypes().GetCount());
+
+    // Switching back and forth with nothing edited leaves the settings files as they are.
+    const auto SettingsFiles = [] {
+        std::map<std::string, ino_t> mapFiles;
+        for (const auto& entry : std::filesystem::directory_iterator(GetSettingsFolder().ToUtf8())) {
+            struct stat st {};
+            if (entry.is_regular_file() && ::stat(entry.path().c_str(), &st) == 0)
+                mapFiles[entry.path().filename().string()] = st.st_ino;
+        }
+        return mapFiles;
+    };
+    const auto before = SettingsFiles();
+    m_spPage->SelectDevice(pSecond);
+    m_spPage->SelectDevice(pFirst);
+    EXPECT_EQ(before, SettingsFiles());
 }
 
 TEST_F(HandheldOptionsPageTest, APageOpenedForOneDeviceHidesRemovingAndRedetecting)

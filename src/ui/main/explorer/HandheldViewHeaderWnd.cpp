@@ -86,6 +86,14 @@ CWString CHandheldViewHeaderWnd::GetDeviceKey() const
     return GetViewInfo() ? GetViewInfo()->GetDeviceUID() : CWString();
 }
 
+CWString CHandheldViewHeaderWnd::GetDefaultImage()
+{
+    IDeviceJobs* pDevices = JobServices().pDevices;
+    const CWString strKey = GetViewInfo() ? GetDeviceKey() : CWString();
+    const CWString strPicture = pDevices && strKey.IsNotEmpty() ? pDevices->GetDeviceImageFilename(strKey) : CWString();
+    return strPicture.IsNotEmpty() ? strPicture : CWString(u"image:ViewHeaderHandheld");
+}
+
 void CHandheldViewHeaderWnd::RemoveButtons()
 {
     for (CSkinButtonItem** ppButton : {&m_pAction, &m_pRecheck, &m_pOptions, &m_pEject}) {

@@ -40,7 +40,8 @@ public:
     int InternalUpdateUI(int nFlag) override;
     int GetButtons(std::vector<VXSkinItem*>& apLeft, std::vector<VXSkinItem*>& apRight) override;
     int UsesViewImage() override { return 0; }
-    CWString GetDefaultImage() override { return u"image:ViewHeaderHandheld"; }
+    // The device's own picture, else the header's.
+    CWString GetDefaultImage() override;
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
     const SHandheldHeaderState& GetState() const { return m_state; }
 

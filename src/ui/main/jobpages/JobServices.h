@@ -138,6 +138,8 @@ public:
     virtual CWString GetDisplayName(const CWString& strKey) = 0;
     // False while the device has no transfer worker.
     virtual bool GetTransfer(const CWString& strKey, SDeviceTransfer& transfer) = 0;
+    // The path of the device's picture; empty when it has none.
+    virtual CWString GetDeviceImageFilename(const CWString& /*strKey*/) { return CWString(); }
     // Whether the device is served by a plug-in that can eject it.
     virtual bool CanEject(const CWString& strKey) = 0;
     virtual void Eject(const CWString& strKey) = 0;
