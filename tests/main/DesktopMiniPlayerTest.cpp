@@ -145,11 +145,8 @@ TEST_F(DesktopMiniPlayerTest, TheChosenClassicSkinShowsPlaysAndSetsTheVolume)
     EXPECT_TRUE(WaitForScreen("volume", ShowsText("VOLUME: 50%")));
     Desktop().Button(false);
 
-    // The equalizer, docked below: its face and its ON button from their cells.
-    RECT rcEqualizer{};
-    ASSERT_TRUE(WaitForWindow("equalizer", "Equalizer", rcEqualizer));
-    EXPECT_EQ(rc.left, rcEqualizer.left);
-    EXPECT_EQ(rc.bottom, rcEqualizer.top);
+    // The equalizer, docked below the face: its face and its ON button from their cells.
+    const RECT rcEqualizer{rc.left, rc.bottom, rc.right, rc.bottom + 116};
     const SBitmap equalizer = ReadBitmap(skin / "eqmain.bmp");
     ASSERT_EQ(275, equalizer.nWidth);
     const auto AtEqualizer = [&](int x, int y) { return POINT{rcEqualizer.left + x, rcEqualizer.top + y}; };

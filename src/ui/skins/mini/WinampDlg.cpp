@@ -118,7 +118,7 @@ bool CWinampDlg::Open()
     CreateGroupWindows();
     ApplyRegionFile(GetSafeHwnd(), m_spSkin->GetFolder() + u"Region.txt", u"Normal");
     SetTimer(kScrollTimer, kWinampScrollMs);
-    m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
+    SetScrolledTitle(BuildTitle());
     m_bOpened = true;
     scope.Log(u"Classic skin shown: %s", m_spSkin->GetFolder());
     return true;
@@ -240,14 +240,19 @@ void CWinampDlg::ScrollTitle()
 {
     if (m_bTransient) {
         m_strDisplayedTitle = m_strTransient;
+        m_strTitleLoop.Empty();
         return;
     }
     if (m_eDrag == eDragTitle)
         return;
     ++m_nScroll;
-    m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
-    if (m_nScroll == 0 && m_strDisplayedTitle.GetLength() > kWinampTitleCells)
-        m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
+    SetScrolledTitle(BuildTitle());
+}
+
+void CWinampDlg::SetScrolledTitle(const CWString& strTitle)
+{
+    m_strDisplayedTitle = ScrolledTitle(strTitle, m_nScroll);
+    m_strTitleLoop = strTitle.GetLength() > kWinampTitleCells ? strTitle + u" *** " : CWString();
 }
 
 void CWinampDlg::ShowTransient(const CWString& strText)
@@ -427,6 +432,7 @@ void CWinampDlg::OnMouseMove(POINT pt)
         while (m_nScroll < 0)
             m_nScroll += nLength;
         m_strDisplayedTitle = strTitle.MidFrom(m_nScroll) + strTitle.Left(m_nScroll);
+        m_strTitleLoop = strTitle;
         break;
     }
     case eDragNone:
@@ -632,7 +638,13 @@ void CWinampDlg::PaintFace(HDC hDC)
         for (int i = 0; i < 4; ++i)
             skin.Blit(hDC, eWinampNumbers, anX[i], 26, 9, 13, 9 * anDigits[i], 0);
     }
-    skin.DrawText(hDC, m_strDisplayedTitle, kWinampTitleCells + 1, kWinampTitleText.left + 1, kWinampTitleText.top + 1);
+    // A scrolling title is its loop turned by the scroll position.
+    if (m_strTitleLoop.GetLength() > kWinampTitleCells)
+        skin.DrawRotatedText(hDC, m_strTitleLoop, m_nScroll, kWinampTitleCells + 1, kWinampTitleText.left + 1,
+                             kWinampTitleText.top + 1);
+    else
+        skin.DrawText(hDC, m_strDisplayedTitle, kWinampTitleCells + 1, kWinampTitleText.left + 1,
+                      kWinampTitleText.top + 1);
 
     skin.Blit(hDC, eWinampShufrep, 164, 89, 46, 15, 29, m_nPressed == ePressedShuffle ? 15 : 0);
     skin.Blit(hDC, eWinampShufrep, 209, 89, 28, 15, 0, m_nPressed == ePressedRepeat ? 15 : 0);

@@ -114,6 +114,8 @@ private:
     bool ReleaseButtons();
     void OnClick(POINT pt);
     void CreateGroupWindows();
+    // The title turned by the scroll position, and the loop it turns (empty when it stands).
+    void SetScrolledTitle(const CWString& strTitle);
     void RepaintEqualizer();
     void StartGroupDrag();
     void DragGroup();
@@ -152,6 +154,7 @@ private:
     int m_nScroll = 0;
     int m_nScrollAtPress = 0;
     CWString m_strDisplayedTitle;
+    CWString m_strTitleLoop;
     bool m_bOpened = false;
     bool m_bInactiveTransparent = false;
 };
