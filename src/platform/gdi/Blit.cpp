@@ -62,6 +62,13 @@ RECT Shifted(const RECT& rc, POINT pt)
     return RECT{rc.left + pt.x, rc.top + pt.y, rc.right + pt.x, rc.bottom + pt.y};
 }
 
+// The common part, possibly empty (right or bottom not past left or top): several per blit.
+RECT Meet(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
 // An unscaled copy between two DCs with surfaces, straight from rows to rows: what DrawPixelImage
 // does for it, without the intermediate image and axis maps that cost more than the pixels of a
 // small cell. Only what the destination's clip lets through and the source can show is written;
@@ -72,17 +79,15 @@ BOOL CopyBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CD
     CGdiSurface& surfaceDest = *dest.m_spSurface;
     const CGdiSurface& surfaceSource = *source.m_spSurface;
     const RECT rcReadable = Shifted(source.m_rgnVisible.Bounds(), source.m_ptOrigin);
-    const RECT rcSource = IntersectRects(
-        SurfaceRect(source, xSrc, ySrc, rcDest.nWidth, rcDest.nHeight),
-        IntersectRects(rcReadable, RECT{0, 0, surfaceSource.Width(), surfaceSource.Height()}));
+    const RECT rcSource = Meet(SurfaceRect(source, xSrc, ySrc, rcDest.nWidth, rcDest.nHeight),
+                               Meet(rcReadable, RECT{0, 0, surfaceSource.Width(), surfaceSource.Height()}));
     const RECT rcTarget = SurfaceRect(dest, rcDest.x, rcDest.y, rcDest.nWidth, rcDest.nHeight);
     // From source surface to destination surface coordinates.
     const int dx = rcTarget.left - (xSrc + source.m_state.ptViewportOrg.x + source.m_ptOrigin.x);
     const int dy = rcTarget.top - (ySrc + source.m_state.ptViewportOrg.y + source.m_ptOrigin.y);
-    const RECT rcLimit = IntersectRects(
-        IntersectRects(rcTarget, RECT{0, 0, surfaceDest.Width(), surfaceDest.Height()}),
-        RECT{rcSource.left + dx, rcSource.top + dy, rcSource.right + dx, rcSource.bottom + dy});
-    if (IsRectEmptyValue(rcLimit))
+    const RECT rcLimit = Meet(Meet(rcTarget, RECT{0, 0, surfaceDest.Width(), surfaceDest.Height()}),
+                              RECT{rcSource.left + dx, rcSource.top + dy, rcSource.right + dx, rcSource.bottom + dy});
+    if (rcLimit.right <= rcLimit.left || rcLimit.bottom <= rcLimit.top)
         return TRUE;
     const bool bSame = &surfaceDest == &surfaceSource;
     std::unique_lock lockDest(surfaceDest.Mutex(), std::defer_lock);
@@ -112,7 +117,7 @@ BOOL CopyBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CD
     };
     // A DC without a clip whose visible part is one rectangle (a memory DC) needs no region.
     if (!dest.m_state.bHasClip && dest.m_rgnVisible.Kind() == SIMPLEREGION) {
-        CopyRows(IntersectRects(Shifted(dest.m_rgnVisible.Bounds(), dest.m_ptOrigin), rcLimit));
+        CopyRows(Meet(Shifted(dest.m_rgnVisible.Bounds(), dest.m_ptOrigin), rcLimit));
     } else {
         CRegion clip = dest.DrawableRegion();
         clip.Offset(dest.m_ptOrigin.x, dest.m_ptOrigin.y);
