@@ -26,7 +26,7 @@ namespace {
 
 const char* const kClassicBitmaps[] = {"Main.bmp",    "CButtons.bmp", "Posbar.bmp",   "Titlebar.bmp", "Text.bmp",
                                        "Shufrep.bmp", "Monoster.bmp", "Playpaus.bmp", "EQMain.bmp",   "PLEdit.bmp",
-                                       "Balance.bmp", "Volume.bmp",   "Numbers.bmp"};
+                                       "Balance.bmp", "Volume.bmp",   "Numbers.bmp",  "EQ_Ex.bmp"};
 
 CWString ClassicSkinFolder()
 {
@@ -63,6 +63,7 @@ public:
         strArtist = u"The Harbour Lights Orchestra";
         strName = u"A Rather Long Song Title That Scrolls";
     }
+    void AppendFiles(const std::vector<CWString>& /*astrPaths*/) override {}
 };
 
 // A memory device context with a bitmap of the face's size.

@@ -250,6 +250,119 @@ void DrawSlider(cairo_t* p, int nWidth)
     Fill(p, kLight, 15, 422, 14, 11);
 }
 
+// The equalizer: its face, title bars, buttons, the slider grooves of 28 levels, thumbs, the
+// curve's area and its colour column at x = 115.
+void DrawEqualizer(cairo_t* p)
+{
+    Fill(p, kBody, 0, 0, 275, 116);
+    Frame(p, kDim, 0, 0, 275, 116);
+    Text(p, kDim, 44, 42, 7, "+20");
+    Text(p, kDim, 44, 71, 7, "0DB");
+    Text(p, kDim, 44, 102, 7, "-20");
+    Text(p, kDim, 16, 112, 7, "PRE");
+    const char* apszBands[] = {"60", "170", "310", "600", "1K", "3K", "6K", "12K", "14K", "16K"};
+    for (int i = 0; i < 10; ++i)
+        Text(p, kDim, 78 + 18 * i, 112, 6, apszBands[i]);
+    for (int nRow = 0; nRow < 2; ++nRow) {
+        Fill(p, nRow == 0 ? kAccent : kDim, 0, 134 + 15 * nRow, 275, 14);
+        Text(p, kPanel, 100, 144 + 15 * nRow, 9, "EQUALIZER", true);
+        Fill(p, kLight, 254, 137 + 15 * nRow, 9, 9);
+        Fill(p, kLight, 264, 137 + 15 * nRow, 9, 9);
+    }
+    const int anOnX[] = {10, 69, 128, 187};
+    for (int i = 0; i < 4; ++i) {
+        Fill(p, i >= 2 ? kPressed : kDim, anOnX[i], 119, 24, 12);
+        Text(p, i % 2 ? kAccent : kLight, anOnX[i] + 4, 128, 8, "ON", true);
+    }
+    Fill(p, kDim, 34, 119, 34, 12);
+    Text(p, kLight, 38, 128, 8, "AUTO");
+    for (int nLevel = 0; nLevel < 28; ++nLevel) {
+        const double d = nLevel / 27.0;
+        const int x = 13 + 15 * ((27 - nLevel) % 14);
+        const int y = nLevel < 14 ? 229 : 164;
+        Fill(p, kPanel, x, y, 14, 63);
+        Fill(p, SColour{0.95 - 0.6 * d, 0.62 - 0.3 * d, 0.18 + 0.4 * d}, x + 5, y + 2, 4, 59);
+    }
+    Fill(p, kLight, 0, 164, 11, 11);
+    Fill(p, kPressed, 0, 176, 11, 11);
+    for (int nPressed = 0; nPressed < 2; ++nPressed) {
+        Fill(p, nPressed ? kPressed : kDim, 224, 164 + 12 * nPressed, 44, 12);
+        Text(p, kLight, 227, 173 + 12 * nPressed, 8, "PRESETS");
+    }
+    Fill(p, kPanel, 0, 294, 113, 19);
+    Frame(p, kDim, 0, 294, 113, 19);
+    Fill(p, kDim, 0, 314, 113, 1);
+    for (int y = 0; y < 19; ++y)
+        Fill(p, SColour{0.95, 0.3 + 0.03 * y, 0.18}, 115, 294 + y, 1, 1);
+}
+
+// The equalizer's shade bar, active and inactive, with the volume and balance grooves, and
+// the three thumbs.
+void DrawEqualizerShade(cairo_t* p)
+{
+    for (int nRow = 0; nRow < 2; ++nRow) {
+        Fill(p, nRow == 0 ? kAccent : kDim, 0, 15 * nRow, 275, 14);
+        Fill(p, kPanel, 61, 15 * nRow + 6, 97, 3);
+        Fill(p, kPanel, 164, 15 * nRow + 6, 42, 3);
+        Text(p, kPanel, 8, 15 * nRow + 10, 8, "EQ", true);
+        Fill(p, kLight, 254, 15 * nRow + 3, 9, 9);
+        Fill(p, kLight, 264, 15 * nRow + 3, 9, 9);
+    }
+    for (int i = 0; i < 3; ++i)
+        Fill(p, SColour{0.86, 0.89 - 0.25 * i, 0.93 - 0.35 * i}, 1 + 3 * i, 30, 3, 7);
+}
+
+// The playlist editor's frame: title corners, title and filler in both states, the sides with
+// the scroll track, pressed close and shade buttons, the thumb, the shade bar and the bottom
+// bar with its buttons, transport cells, page buttons and resize grip.
+void DrawPlaylistFrame(cairo_t* p)
+{
+    for (int nRow = 0; nRow < 2; ++nRow) {
+        const SColour& title = nRow == 0 ? kAccent : kDim;
+        const int y = 21 * nRow;
+        Fill(p, title, 0, y, 25, 20);
+        Fill(p, title, 26, y, 100, 20);
+        Text(p, kPanel, 40, y + 14, 9, "PLAYLIST", true);
+        Fill(p, title, 127, y, 25, 20);
+        Fill(p, kBody, 127, y + 16, 25, 4);
+        Fill(p, title, 153, y, 25, 20);
+        Fill(p, kLight, 153 + 4, y + 3, 9, 9);
+        Fill(p, kLight, 153 + 14, y + 3, 9, 9);
+    }
+    Fill(p, kBody, 0, 42, 25, 29);
+    Fill(p, kBody, 26, 42, 25, 29);
+    Fill(p, kPanel, 26 + 10, 42, 8, 29);
+    Fill(p, kPressed, 52, 42, 9, 9);
+    Fill(p, kPressed, 62, 42, 9, 9);
+    Fill(p, kLight, 52, 53, 8, 18);
+    Fill(p, kPressed, 61, 53, 8, 18);
+    Fill(p, kAccent, 72, 42, 25, 14);
+    Fill(p, kAccent, 99, 42, 50, 14);
+    Fill(p, kDim, 99, 57, 50, 14);
+    Fill(p, kAccent, 72, 57, 25, 14);
+    for (int nRow = 0; nRow < 2; ++nRow) {
+        Fill(p, kLight, 99 + 29, 42 + 15 * nRow + 3, 9, 9);
+        Fill(p, kLight, 99 + 39, 42 + 15 * nRow + 3, 9, 9);
+    }
+    Fill(p, kBody, 0, 72, 125, 38);
+    const char* apszButtons[] = {"ADD", "REM", "SEL", "MSC"};
+    for (int i = 0; i < 4; ++i) {
+        Fill(p, kDim, 14 + 29 * i, 72 + 8, 22, 18);
+        Text(p, kLight, 15 + 29 * i, 72 + 20, 7, apszButtons[i]);
+    }
+    Fill(p, kBody, 126, 72, 150, 38);
+    Fill(p, kPanel, 126 + 5, 72 + 22, 45, 6);
+    for (int i = 0; i < 6; ++i)
+        Fill(p, kDim, 126 + 6 + 9 * i, 72 + 23, 7, 4);
+    Fill(p, kDim, 126 + 52, 72 + 22, 9, 6);
+    Fill(p, kDim, 126 + 134, 72 + 2, 10, 5);
+    Fill(p, kDim, 126 + 134, 72 + 8, 10, 5);
+    Fill(p, kLight, 126 + 140, 72 + 28, 8, 8);
+    Fill(p, kBody, 179, 0, 25, 38);
+    Fill(p, kBody, 205, 0, 75, 38);
+    Text(p, kDim, 212, 24, 8, "HALVORA");
+}
+
 struct SFile {
     const char* pszName;
     int nWidth;
@@ -285,8 +398,9 @@ int main(int argc, char** argv)
         {"Shufrep.bmp", 92, 85, DrawShufrep},
         {"Monoster.bmp", 58, 24, DrawMonoster},
         {"Playpaus.bmp", 42, 9, DrawPlaypaus},
-        {"EQMain.bmp", 275, 315, [](cairo_t* p) { Frame(p, kDim, 0, 0, 275, 116); }},
-        {"PLEdit.bmp", 280, 186, [](cairo_t* p) { Fill(p, kDim, 0, 0, 280, 20); }},
+        {"EQMain.bmp", 275, 315, DrawEqualizer},
+        {"EQ_Ex.bmp", 275, 37, DrawEqualizerShade},
+        {"PLEdit.bmp", 280, 186, DrawPlaylistFrame},
         {"Volume.bmp", 68, 433, [](cairo_t* p) { DrawSlider(p, 68); }},
         {"Balance.bmp", 47, 433, [](cairo_t* p) { DrawSlider(p, 47); }},
     };
@@ -298,7 +412,9 @@ int main(int argc, char** argv)
     }
     std::ofstream(strFolder + Named("Region.txt", bLowerCase))
         << "[Normal]\r\nNumPoints=4\r\nPointList=0,0 275,0 275,116 0,116\r\n"
-           "[WindowShade]\r\nNumPoints=4\r\nPointList=0,0 275,0 275,14 0,14\r\n";
+           "[WindowShade]\r\nNumPoints=4\r\nPointList=0,0 275,0 275,14 0,14\r\n"
+           "[Equalizer]\r\nNumPoints=4\r\nPointList=0,0 275,0 275,116 0,116\r\n"
+           "[EqualizerWS]\r\nNumPoints=4\r\nPointList=0,0 275,0 275,14 0,14\r\n";
     std::ofstream(strFolder + Named("PLEdit.txt", bLowerCase))
         << "[Text]\r\nNormal=#F29E2E\r\nCurrent=#FFFFFF\r\nNormalBG=#0D1219\r\nSelectedBG=#2A3545\r\n";
     // Font caches go before exit, so a leak checker sees nothing left behind.

@@ -1,7 +1,9 @@
 // The mini player as a user meets it: a classic player skin of our own is chosen as the mini
 // skin and the program starts in the mini view with a tone in its playlist. The classic face
 // shows where its layout puts it, a click on the play button's cell plays the tone, and a
-// drag of the volume slider to its middle shows "VOLUME: 50%" in the title display.
+// drag of the volume slider to its middle shows "VOLUME: 50%" in the title display. The
+// equalizer window opens docked below the face; dragging its first band to the top shows the
+// band's level in the title display and moves the band's thumb there.
 
 #include <cstdint>
 #include <filesystem>
@@ -122,27 +124,46 @@ TEST_F(DesktopMiniPlayerTest, TheChosenClassicSkinShowsPlaysAndSetsTheVolume)
     Desktop().MovePointer(ptFace.x + 107 + 3, ptFace.y + 63);
     Desktop().Button(true);
     Desktop().MovePointer(ptFace.x + 107 + 7 + 26, ptFace.y + 63);
-    const std::string strText = "VOLUME: 50%";
-    const auto ShowsText = [&](const SScreenImage& screen) {
-        const std::string strCells = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        for (size_t i = 0; i < strText.size(); ++i) {
-            const char ch = strText[i];
-            POINT ptCell{145, 0};
-            if (ch >= 'A' && ch <= 'Z')
-                ptCell = POINT{5 * (ch - 'A'), 0};
-            else if (ch >= '0' && ch <= '9')
-                ptCell = POINT{5 * (ch - '0'), 6};
-            else if (ch == ':')
-                ptCell = POINT{60, 6};
-            else if (ch == '%')
-                ptCell = POINT{130, 6};
-            if (!ShowsBlock(screen, At(110 + 5 * static_cast<int>(i), 27), glyphs, ptCell.x, ptCell.y, 5, 6))
-                return false;
-        }
-        return true;
+    const auto ShowsText = [&](const std::string& strText) {
+        return [&, strText](const SScreenImage& screen) {
+            const std::string strSigns = "~.:()-'!_+\\/[]^&%";
+            for (size_t i = 0; i < strText.size(); ++i) {
+                const char ch = strText[i];
+                POINT ptCell{145, 0};
+                if (ch >= 'A' && ch <= 'Z')
+                    ptCell = POINT{5 * (ch - 'A'), 0};
+                else if (ch >= '0' && ch <= '9')
+                    ptCell = POINT{5 * (ch - '0'), 6};
+                else if (strSigns.find(ch) != std::string::npos)
+                    ptCell = POINT{5 * (10 + static_cast<int>(strSigns.find(ch))), 6};
+                if (!ShowsBlock(screen, At(110 + 5 * static_cast<int>(i), 27), glyphs, ptCell.x, ptCell.y, 5, 6))
+                    return false;
+            }
+            return true;
+        };
     };
-    EXPECT_TRUE(WaitForScreen("volume", ShowsText));
+    EXPECT_TRUE(WaitForScreen("volume", ShowsText("VOLUME: 50%")));
     Desktop().Button(false);
+
+    // The equalizer, docked below the face: its face and its ON button from their cells.
+    const RECT rcEqualizer{rc.left, rc.bottom, rc.right, rc.bottom + 116};
+    const SBitmap equalizer = ReadBitmap(skin / "eqmain.bmp");
+    ASSERT_EQ(275, equalizer.nWidth);
+    const auto AtEqualizer = [&](int x, int y) { return POINT{rcEqualizer.left + x, rcEqualizer.top + y}; };
+    EXPECT_TRUE(WaitForScreen("equalizer-face", [&](const SScreenImage& screen) {
+        return ShowsBlock(screen, AtEqualizer(14, 18), equalizer, 10, 119, 24, 12) &&
+               ShowsBlock(screen, AtEqualizer(2, 40), equalizer, 2, 40, 10, 40);
+    }));
+
+    // The first band dragged to the top: its level in the title, its thumb at the top.
+    Desktop().MovePointer(rcEqualizer.left + 78 + 5, rcEqualizer.top + 80);
+    Desktop().Button(true);
+    Desktop().MovePointer(rcEqualizer.left + 78 + 5, rcEqualizer.top + 36);
+    EXPECT_TRUE(WaitForScreen("band-level", ShowsText("EQ: 60HZ: +20.0 DB")));
+    Desktop().Button(false);
+    EXPECT_TRUE(WaitForScreen("band-at-top", [&](const SScreenImage& screen) {
+        return ShowsBlock(screen, AtEqualizer(79, 38), equalizer, 0, 164, 11, 11);
+    }));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
+#include "platform/base/Rect.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DcObject.h"
 #include "platform/gdi/DeviceContext.h"
@@ -52,13 +55,97 @@ bool IsSmooth(HDC hdc)
     return GetStretchBltMode(hdc) == HALFTONE;
 }
 
+constexpr int kMaxDirectSide = 1 << 20;
+
+RECT Shifted(const RECT& rc, POINT pt)
+{
+    return RECT{rc.left + pt.x, rc.top + pt.y, rc.right + pt.x, rc.bottom + pt.y};
+}
+
+// The common part, possibly empty (right or bottom not past left or top): several per blit.
+RECT Meet(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// An unscaled copy between two DCs with surfaces, straight from rows to rows: what DrawPixelImage
+// does for it, without the intermediate image and axis maps that cost more than the pixels of a
+// small cell. Only what the destination's clip lets through and the source can show is written;
+// both surfaces are locked together (std::lock orders the two).
+BOOL CopyBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CDeviceContext& source, int xSrc,
+                         int ySrc)
+{
+    CGdiSurface& surfaceDest = *dest.m_spSurface;
+    const CGdiSurface& surfaceSource = *source.m_spSurface;
+    const RECT rcReadable = Shifted(source.m_rgnVisible.Bounds(), source.m_ptOrigin);
+    const RECT rcSource = Meet(SurfaceRect(source, xSrc, ySrc, rcDest.nWidth, rcDest.nHeight),
+                               Meet(rcReadable, RECT{0, 0, surfaceSource.Width(), surfaceSource.Height()}));
+    const RECT rcTarget = SurfaceRect(dest, rcDest.x, rcDest.y, rcDest.nWidth, rcDest.nHeight);
+    // From source surface to destination surface coordinates.
+    const int dx = rcTarget.left - (xSrc + source.m_state.ptViewportOrg.x + source.m_ptOrigin.x);
+    const int dy = rcTarget.top - (ySrc + source.m_state.ptViewportOrg.y + source.m_ptOrigin.y);
+    const RECT rcLimit = Meet(Meet(rcTarget, RECT{0, 0, surfaceDest.Width(), surfaceDest.Height()}),
+                              RECT{rcSource.left + dx, rcSource.top + dy, rcSource.right + dx, rcSource.bottom + dy});
+    if (rcLimit.right <= rcLimit.left || rcLimit.bottom <= rcLimit.top)
+        return TRUE;
+    const bool bSame = &surfaceDest == &surfaceSource;
+    std::unique_lock lockDest(surfaceDest.Mutex(), std::defer_lock);
+    std::unique_lock lockSource(surfaceSource.Mutex(), std::defer_lock);
+    if (bSame)
+        lockDest.lock();
+    else
+        std::lock(lockDest, lockSource);
+    surfaceSource.Flush();
+    surfaceDest.Flush();
+    // Within one surface a block moved down is copied from its bottom row up.
+    const bool bBottomUp = bSame && dy > 0;
+    // Row addresses from the first row and the strides: asking the surface per row costs a call.
+    auto* const pDestTop = reinterpret_cast<unsigned char*>(surfaceDest.Row(0));
+    const auto* const pSourceTop = reinterpret_cast<const unsigned char*>(surfaceSource.Row(0));
+    const ptrdiff_t nDestStride = surfaceDest.Stride();
+    const ptrdiff_t nSourceStride = surfaceSource.Stride();
+    const auto CopyRows = [&](const RECT& rc) {
+        if (rc.right <= rc.left || rc.bottom <= rc.top)
+            return;
+        const size_t nBytes = static_cast<size_t>(rc.right - rc.left) * 4;
+        for (int i = 0; i < rc.bottom - rc.top; ++i) {
+            const int y = bBottomUp ? rc.bottom - 1 - i : rc.top + i;
+            std::memmove(pDestTop + y * nDestStride + ptrdiff_t{rc.left} * 4,
+                         pSourceTop + (y - dy) * nSourceStride + ptrdiff_t{rc.left - dx} * 4, nBytes);
+        }
+    };
+    // A DC without a clip whose visible part is one rectangle (a memory DC) needs no region.
+    if (!dest.m_state.bHasClip && dest.m_rgnVisible.Kind() == SIMPLEREGION) {
+        CopyRows(Meet(Shifted(dest.m_rgnVisible.Bounds(), dest.m_ptOrigin), rcLimit));
+    } else {
+        CRegion clip = dest.DrawableRegion();
+        clip.Offset(dest.m_ptOrigin.x, dest.m_ptOrigin.y);
+        clip.Intersect(rcLimit);
+        for (const RECT& rc : clip.Rects())
+            CopyRows(rc);
+    }
+    surfaceDest.MarkDirty();
+    return TRUE;
+}
+
 BOOL BlitFromDc(HDC hdcDest, const SBlitRect& rcDest, HDC hdcSrc, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
                 const SBlitOp& op, bool bSmooth)
 {
-    if (!CDeviceContext::Find(hdcDest))
+    auto spDest = CDeviceContext::Find(hdcDest);
+    if (!spDest)
         return FALSE;
     if (rcDest.nWidth == 0 || rcDest.nHeight == 0 || nSrcWidth == 0 || nSrcHeight == 0)
         return TRUE;
+    if (op.eOp == EBlitOp::Copy && rcDest.nWidth > 0 && rcDest.nHeight > 0 && nSrcWidth == rcDest.nWidth &&
+        nSrcHeight == rcDest.nHeight && rcDest.nWidth <= kMaxDirectSide && rcDest.nHeight <= kMaxDirectSide &&
+        std::abs(rcDest.x) <= kMaxDirectSide && std::abs(rcDest.y) <= kMaxDirectSide &&
+        std::abs(xSrc) <= kMaxDirectSide && std::abs(ySrc) <= kMaxDirectSide && spDest->m_spSurface) {
+        auto spSource = CDeviceContext::Find(hdcSrc);
+        if (!spSource || !spSource->m_spSurface)
+            return FALSE;
+        return CopyBetweenSurfaces(*spDest, rcDest, *spSource, xSrc, ySrc);
+    }
     SPixelImage image;
     SBlitRect rcSource;
     if (!CopySource(hdcSrc, xSrc, ySrc, nSrcWidth, nSrcHeight, image, rcSource))

@@ -58,7 +58,7 @@ bool DeleteSurfaceDC(HDC hdc)
     return CGdiObjectTable::Remove(hdc);
 }
 
-CDcDrawScope::CDcDrawScope(HDC hdc) : m_spDc(CDeviceContext::Find(hdc))
+CDcDrawScope::CDcDrawScope(HDC hdc, EUse eUse) : m_spDc(CDeviceContext::Find(hdc))
 {
     if (!m_spDc || !m_spDc->m_spSurface)
         return;
@@ -70,6 +70,9 @@ CDcDrawScope::CDcDrawScope(HDC hdc) : m_spDc(CDeviceContext::Find(hdc))
     m_rgnClip.Offset(-ptViewport.x, -ptViewport.y);
 
     m_lock = std::unique_lock(m_spDc->m_spSurface->Mutex());
+    m_bValid = true;
+    if (eUse == EUse::PixelsOnly)
+        return;
     m_pCairo = cairo_create(m_spDc->m_spSurface->Cairo());
     cairo_translate(m_pCairo, m_spDc->m_ptOrigin.x + ptViewport.x, m_spDc->m_ptOrigin.y + ptViewport.y);
     AppendRegionPath(m_pCairo, m_rgnClip);

@@ -83,12 +83,15 @@ bool DeleteSurfaceDC(HDC hdc);
 // nothing to draw) when hdc is not a DC, or the DC has nothing visible.
 class CDcDrawScope {
 public:
-    explicit CDcDrawScope(HDC hdc);
+    // An operation that writes pixels itself (a blit) asks for no cairo context: making one,
+    // with its clip path, costs more than copying a glyph cell.
+    enum class EUse { Cairo, PixelsOnly };
+    explicit CDcDrawScope(HDC hdc, EUse eUse = EUse::Cairo);
     ~CDcDrawScope();
     CDcDrawScope(const CDcDrawScope&) = delete;
     CDcDrawScope& operator=(const CDcDrawScope&) = delete;
 
-    bool IsValid() const { return m_pCairo != nullptr; }
+    bool IsValid() const { return m_bValid; }
     CDeviceContext& Dc() const { return *m_spDc; }
     CGdiSurface& Surface() const { return *m_spDc->m_spSurface; }
     _cairo* Cairo() const { return m_pCairo; }
@@ -101,5 +104,6 @@ private:
     std::shared_ptr<CDeviceContext> m_spDc;
     std::unique_lock<std::mutex> m_lock;
     _cairo* m_pCairo = nullptr;
+    bool m_bValid = false;
     CRegion m_rgnClip;
 };

@@ -321,7 +321,7 @@ BOOL DrawPixelImage(HDC hdc, const SBlitRect& rcDest, const SPixelImage& image, 
     if (dst.nWidth == 0 || dst.nHeight == 0 || src.nWidth == 0 || src.nHeight == 0 || image.IsEmpty())
         return TRUE;
 
-    CDcDrawScope scope(hdc);
+    CDcDrawScope scope(hdc, CDcDrawScope::EUse::PixelsOnly);
     if (!scope.IsValid())
         return TRUE;
     CGdiSurface& surface = scope.Surface();

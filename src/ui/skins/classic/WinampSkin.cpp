@@ -184,6 +184,7 @@ int CWinampSkin::Load()
 
 void CWinampSkin::Unload()
 {
+    FreeStrip();
     for (int i = 0; i < kWinampBitmapCount; ++i) {
         if (m_ahSourceDC[i]) {
             SelectObject(m_ahSourceDC[i], m_ahOldBitmap[i]);
@@ -217,6 +218,58 @@ void CWinampSkin::DrawText(HDC hDC, const CWString& strText, int nCells, int x, 
             Blit(hDC, eWinampText, x + kWinampGlyphWidth * i, y, kWinampGlyphWidth, kWinampGlyphHeight, ptCell.x,
                  ptCell.y);
     }
+}
+
+void CWinampSkin::DrawRotatedText(HDC hDC, const CWString& strText, int nOffset, int nCells, int x, int y) const
+{
+    const int nLength = strText.GetLength();
+    if (nLength < nCells || nOffset < 0 || nOffset >= nLength || !PrepareStrip(hDC, strText)) {
+        const int nTurn = nLength > 0 ? std::clamp(nOffset, 0, nLength) : 0;
+        DrawText(hDC, strText.MidFrom(nTurn) + strText.Left(nTurn), nCells, x, y);
+        return;
+    }
+    const int nFirst = std::min(nCells, nLength - nOffset);
+    BitBlt(hDC, x, y, nFirst * kWinampGlyphWidth, kWinampGlyphHeight, m_hStripDC, nOffset * kWinampGlyphWidth, 0,
+           SRCCOPY);
+    if (nFirst < nCells)
+        BitBlt(hDC, x + nFirst * kWinampGlyphWidth, y, (nCells - nFirst) * kWinampGlyphWidth, kWinampGlyphHeight,
+               m_hStripDC, 0, 0, SRCCOPY);
+}
+
+bool CWinampSkin::PrepareStrip(HDC hDC, const CWString& strText) const
+{
+    if (!m_bLoaded)
+        return false;
+    if (m_hStripDC && m_strStrip == strText)
+        return true;
+    FreeStrip();
+    m_hStripDC = CreateCompatibleDC(hDC);
+    m_hStripBitmap = m_hStripDC
+                         ? CreateCompatibleBitmap(hDC, strText.GetLength() * kWinampGlyphWidth, kWinampGlyphHeight)
+                         : nullptr;
+    if (!m_hStripBitmap) {
+        FreeStrip();
+        return false;
+    }
+    m_hStripOld = SelectObject(m_hStripDC, m_hStripBitmap);
+    DrawText(m_hStripDC, strText, strText.GetLength(), 0, 0);
+    m_strStrip = strText;
+    return true;
+}
+
+void CWinampSkin::FreeStrip() const
+{
+    if (m_hStripDC) {
+        if (m_hStripOld)
+            SelectObject(m_hStripDC, m_hStripOld);
+        DeleteDC(m_hStripDC);
+    }
+    if (m_hStripBitmap)
+        DeleteObject(m_hStripBitmap);
+    m_hStripDC = nullptr;
+    m_hStripBitmap = nullptr;
+    m_hStripOld = nullptr;
+    m_strStrip.Empty();
 }
 
 bool CWinampSkin::Blit(HDC hDC, EWinampBitmap eBitmap, int x, int y, int cx, int cy, int xSource, int ySource) const

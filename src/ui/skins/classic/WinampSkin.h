@@ -55,6 +55,9 @@ public:
     // Text in nCells cells of 5 x 6 pixels from (x, y); past the text's end spaces; a character
     // without a glyph draws the space's.
     void DrawText(HDC hDC, const CWString& strText, int nCells, int x, int y) const;
+    // The same for the text turned left by nOffset characters (a scrolling title): the whole
+    // text is drawn once into a strip, and each step copies its cells from there.
+    void DrawRotatedText(HDC hDC, const CWString& strText, int nOffset, int nCells, int x, int y) const;
     // Copies cx x cy pixels of the bitmap from (xSource, ySource) to (x, y); false when the
     // bitmap is missing.
     bool Blit(HDC hDC, EWinampBitmap eBitmap, int x, int y, int cx, int cy, int xSource, int ySource) const;
@@ -64,6 +67,8 @@ public:
 
 private:
     void BuildGlyphMap();
+    bool PrepareStrip(HDC hDC, const CWString& strText) const;
+    void FreeStrip() const;
     bool LoadBitmaps(const CWString& strFolder);
     bool LoadBitmap(EWinampBitmap eBitmap, const char16_t* pszFile);
 
@@ -72,6 +77,11 @@ private:
     // dozens of small blocks and text cells per repaint.
     mutable HDC m_ahSourceDC[kWinampBitmapCount] = {};
     mutable HGDIOBJ m_ahOldBitmap[kWinampBitmapCount] = {};
+    // The text last drawn rotated, in a memory DC of its cells.
+    mutable CWString m_strStrip;
+    mutable HDC m_hStripDC = nullptr;
+    mutable HBITMAP m_hStripBitmap = nullptr;
+    mutable HGDIOBJ m_hStripOld = nullptr;
     int m_bLoaded = 0;
     CWString m_strFolder;
     std::unordered_map<int, uint32_t> m_mapGlyphs;

@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Layered.h"
+#include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
@@ -10,6 +16,7 @@
 
 namespace {
 
+constexpr char16_t kClassName[] = u"HalvoraClassicMiniView";
 constexpr BYTE kTranslucentAlpha = 100;
 constexpr int kDefaultWidth = 275;
 constexpr int kDefaultHeight = 116;
@@ -154,4 +161,87 @@ void SetWindowTranslucent(HWND hWnd, bool bTranslucent)
     SetWindowLongPtrW(hWnd, GWL_EXSTYLE, nStyle | WS_EX_LAYERED);
     SetLayeredWindowAttributes(hWnd, 0, bTranslucent ? kTranslucentAlpha : 255, LWA_ALPHA);
     RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+const char16_t* ClassicWindowClass()
+{
+    WNDCLASSEXW windowClass{};
+    if (!GetClassInfoExW(nullptr, kClassName, &windowClass)) {
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = kClassName;
+        RegisterClassExW(&windowClass);
+    }
+    return kClassName;
+}
+
+POINT ClassicPointOf(LPARAM lParam)
+{
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+bool ClassicHolds(const RECT& rc, POINT pt)
+{
+    return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
+}
+
+void PaintClassicWindow(HWND hWnd, SIZE size, const std::function<void(HDC)>& fnPaint)
+{
+    PAINTSTRUCT paint{};
+    HDC hDC = ::BeginPaint(hWnd, &paint);
+    if (!hDC)
+        return;
+    HDC hBufferDC = CreateCompatibleDC(hDC);
+    HBITMAP hBuffer = hBufferDC && size.cx > 0 && size.cy > 0 ? CreateCompatibleBitmap(hDC, size.cx, size.cy) : nullptr;
+    if (hBuffer) {
+        const HGDIOBJ hOld = SelectObject(hBufferDC, hBuffer);
+        fnPaint(hBufferDC);
+        BitBlt(hDC, 0, 0, size.cx, size.cy, hBufferDC, 0, 0, SRCCOPY);
+        SelectObject(hBufferDC, hOld);
+        DeleteObject(hBuffer);
+    }
+    if (hBufferDC)
+        DeleteDC(hBufferDC);
+    ::EndPaint(hWnd, &paint);
+}
+
+void MoveSnapped(HWND hWnd, POINT ptProposed, std::initializer_list<HWND> ahOthers)
+{
+    RECT rcWindow{};
+    GetWindowRect(hWnd, &rcWindow);
+    const SIZE size{rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
+    RECT rcWorkArea{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWorkArea, 0))
+        SnapToWorkArea(ptProposed, size, rcWorkArea);
+    for (HWND hOther : ahOthers) {
+        RECT rcOther{};
+        if (hOther && IsWindow(hOther) && GetWindowRect(hOther, &rcOther))
+            SnapToWindow(ptProposed, size, &rcOther);
+    }
+    SetWindowPos(hWnd, nullptr, ptProposed.x, ptProposed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveDockedNeighbours(const RECT& rcOld, const RECT& rcNew, HWND hP, HWND hQ)
+{
+    const int nDelta = rcNew.bottom - rcOld.bottom;
+    RECT rcP{};
+    RECT rcQ{};
+    const bool bP = hP && IsWindow(hP) && GetWindowRect(hP, &rcP);
+    const bool bQ = hQ && IsWindow(hQ) && GetWindowRect(hQ, &rcQ);
+    const auto MoveBy = [nDelta](HWND hWnd, const RECT& rc) {
+        SetWindowPos(hWnd, nullptr, rc.left, rc.top + nDelta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hWnd, nullptr, FALSE);
+    };
+    if (bP && rcP.top == rcOld.bottom) {
+        MoveBy(hP, rcP);
+        if (IsWindowVisible(hP) && bQ && rcQ.top == rcP.bottom)
+            MoveBy(hQ, rcQ);
+    }
+    if (bQ && rcQ.top == rcOld.bottom) {
+        MoveBy(hQ, rcQ);
+        if (IsWindowVisible(hQ) && bP && rcP.top == rcQ.bottom)
+            MoveBy(hP, rcP);
+    }
 }

@@ -4,8 +4,12 @@
 // under "Mini View\Winamp", translucency while the program is inactive, and the player keys.
 // Thread: the UI thread.
 
+#include <functional>
+#include <initializer_list>
+
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/WinGdi.h"
 
 inline constexpr char16_t kClassicSettingsKey[] = u"Mini View\\Winamp";
 inline constexpr int kClassicSnapDistance = 9;
@@ -27,3 +31,19 @@ void LoadWindowPlacement(const CWString& strName, int& nShade, int nShowCmd, HWN
 void SaveWindowPlacement(const CWString& strName, int nShade, HWND hWnd);
 // Alpha 100 while translucent, 255 when not.
 void SetWindowTranslucent(HWND hWnd, bool bTranslucent);
+
+// The window class of the three borderless windows (double clicks, arrow cursor).
+const char16_t* ClassicWindowClass();
+// A mouse message's client point.
+POINT ClassicPointOf(LPARAM lParam);
+// Right and bottom edges exclusive.
+bool ClassicHolds(const RECT& rc, POINT pt);
+// Answers WM_PAINT: composes the window's cx x cy face off screen with fnPaint, then copies it
+// in one block, so the window never shows half a face.
+void PaintClassicWindow(HWND hWnd, SIZE size, const std::function<void(HDC)>& fnPaint);
+// Moves the window to its proposed top-left corner, snapped to the work area and then to the
+// other windows (null ones are skipped).
+void MoveSnapped(HWND hWnd, POINT ptProposed, std::initializer_list<HWND> ahOthers);
+// After a window changed height from rcOld to rcNew: the neighbours P and Q (in the owner's
+// order) that sat right below it move by the change, and one below them too.
+void MoveDockedNeighbours(const RECT& rcOld, const RECT& rcNew, HWND hP, HWND hQ);

@@ -5,8 +5,14 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/TextFormat.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "system/modules/IPlaybackEngine.h"
 
 namespace {
@@ -132,4 +138,18 @@ void CCurrentZoneMiniPlayer::GetTitleParts(int& nEntry, CWString& strArtist, CWS
     nEntry = std::max(state.playlistPosition, -1) + 1;
     strArtist = state.GetArtist();
     strName = state.GetTitle();
+}
+
+void CCurrentZoneMiniPlayer::AppendFiles(const std::vector<CWString>& astrPaths)
+{
+    CPlayerZone* pZone = CurrentZone();
+    HVDB* pLibrary = GetHVDB();
+    if (!pZone || !pLibrary || astrPaths.empty())
+        return;
+    CMediaInfoArray files(pLibrary);
+    for (const CWString& strPath : astrPaths)
+        (void)pLibrary->GetMFDB()->AddFile(strPath, &files, kSavedTemporary, kListModeAppend, true, true, kAnalyzeNew,
+                                           0, 0, 0, false);
+    CPlayRequest request(files, kInsertAppend);
+    pZone->PlayFiles(request);
 }

@@ -4,6 +4,8 @@
 // current zone; tests hand the player a fake.
 // Thread: the UI thread.
 
+#include <vector>
+
 #include "ui/skins/engine/TessarkItems.h"
 
 class IMiniPlayerZone {
@@ -36,6 +38,8 @@ public:
     virtual void GetStreamInfo(int& nBitRate, int& nSampleRate, int& nChannels) = 0;
     // The current entry's number (from 1, 0 without one), artist and name.
     virtual void GetTitleParts(int& nEntry, CWString& strArtist, CWString& strName) = 0;
+    // Adds the files to the library as they come and appends them to the zone's playlist.
+    virtual void AppendFiles(const std::vector<CWString>& astrPaths) = 0;
 };
 
 // The program's player: the player core's current zone, looked up on every call.
@@ -58,6 +62,7 @@ public:
     int GetPlayState() override;
     void GetStreamInfo(int& nBitRate, int& nSampleRate, int& nChannels) override;
     void GetTitleParts(int& nEntry, CWString& strArtist, CWString& strName) override;
+    void AppendFiles(const std::vector<CWString>& astrPaths) override;
 
 private:
     // The engine has no balance or equalizer stage yet: the skin keeps what was set.

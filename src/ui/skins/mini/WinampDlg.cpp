@@ -6,65 +6,37 @@
 
 #include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
+#include "platform/base/Rect.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/skins/classic/WinampSkin.h"
 #include "ui/skins/mini/ClassicWindowGroup.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
+#include "ui/skins/mini/WinampEQDlg.h"
+#include "ui/skins/mini/WinampPLDlg.h"
 
 namespace {
 
-constexpr char16_t kClassName[] = u"HalvoraClassicMiniView";
 constexpr UINT_PTR kScrollTimer = 1;
 constexpr int kPlayCommand = 10001;
 constexpr int kOpenFileCommand = 20000;
 constexpr int kShuffleCommand = 10005;
 constexpr int kRepeatCommand = 10006;
 constexpr int kExitCommand = 0xE141;
-
-POINT PointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
-
-bool Holds(const RECT& rc, POINT pt)
-{
-    return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
-}
-
-int Width(const RECT& rc)
-{
-    return rc.right - rc.left;
-}
-
-int Height(const RECT& rc)
-{
-    return rc.bottom - rc.top;
-}
-
-void RegisterClassicClass()
-{
-    WNDCLASSEXW windowClass{};
-    if (GetClassInfoExW(nullptr, kClassName, &windowClass))
-        return;
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassExW(&windowClass);
-}
+constexpr int kEqualizerChanged = 0x10;
 
 CWString ProductName()
 {
@@ -102,8 +74,13 @@ CWString ScrolledTitle(const CWString& strTitle, int& nScroll)
     return strLoop.MidFrom(nScroll) + strLoop.Left(nScroll);
 }
 
-CWinampDlg::CWinampDlg(IMiniPlayerZone& zone) : m_zone(zone)
+CWinampDlg::CWinampDlg(IMiniPlayerZone& zone)
+    : m_zone(zone),
+      m_spEqualizer(std::make_unique<CWinampEQDlg>(*this, zone)),
+      m_spPlaylist(std::make_unique<CWinampPLDlg>(*this, zone))
 {
+    m_spEqualizer->SetPlaylistWindow(m_spPlaylist.get());
+    m_spPlaylist->SetEqualizerWindow(m_spEqualizer.get());
 }
 
 CWinampDlg::~CWinampDlg()
@@ -121,12 +98,11 @@ bool CWinampDlg::Open()
         m_spSkin.reset();
         return false;
     }
-    RegisterClassicClass();
     const int x = (GetSystemMetrics(SM_CXSCREEN) - kWinampWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - kWinampHeight) / 2;
     const RECT rc{x, y, x + kWinampWidth, y + kWinampHeight};
     const CWString strTitle = ProductName() + u" Mini View";
-    if (!CreateEx(0, kClassName, strTitle.GetString(), WS_POPUP | WS_CLIPCHILDREN, rc, nullptr, 0))
+    if (!CreateEx(0, ClassicWindowClass(), strTitle.GetString(), WS_POPUP | WS_CLIPCHILDREN, rc, nullptr, 0))
         return false;
     const CSettingsHelper settings;
     m_bInactiveTransparent = settings.GetInt(kInactiveTransparentSetting) != 0;
@@ -139,12 +115,57 @@ bool CWinampDlg::Open()
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ReleaseButtons();
     ReadPlayerValues();
+    CreateGroupWindows();
     ApplyRegionFile(GetSafeHwnd(), m_spSkin->GetFolder() + u"Region.txt", u"Normal");
     SetTimer(kScrollTimer, kWinampScrollMs);
-    m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
+    SetScrolledTitle(BuildTitle());
     m_bOpened = true;
     scope.Log(u"Classic skin shown: %s", m_spSkin->GetFolder());
     return true;
+}
+
+void CWinampDlg::CreateGroupWindows()
+{
+    RECT rcMain{};
+    GetWindowRect(&rcMain);
+    // Without stored places the three open stacked under each other.
+    const int nHeight = rcMain.bottom - rcMain.top;
+    m_spEqualizer->Create(m_spSkin.get(), this, POINT{rcMain.left, rcMain.top + nHeight});
+    m_spPlaylist->Create(m_spSkin.get(), this, POINT{rcMain.left, rcMain.top + 2 * nHeight});
+    CSettingsKey key;
+    const bool bOpen = OpenSettingsKey(kClassicSettingsKey, key);
+    m_bEqualizerShown = !bOpen || key.ReadInt(u"EQ Visible", 1) != 0;
+    m_bPlaylistShown = !bOpen || key.ReadInt(u"PL Visible", 1) != 0;
+    m_spEqualizer->ApplyRegion();
+    m_spPlaylist->LoadColors();
+}
+
+void CWinampDlg::ShowEqualizer(bool bShow)
+{
+    m_bEqualizerShown = bShow;
+    if (::IsWindow(m_spEqualizer->GetSafeHwnd()))
+        m_spEqualizer->ShowWindow(bShow && IsVisible() ? SW_SHOWNA : SW_HIDE);
+    Repaint();
+}
+
+void CWinampDlg::ShowPlaylist(bool bShow)
+{
+    m_bPlaylistShown = bShow;
+    if (::IsWindow(m_spPlaylist->GetSafeHwnd()))
+        m_spPlaylist->ShowWindow(bShow && IsVisible() ? SW_SHOWNA : SW_HIDE);
+    Repaint();
+}
+
+void CWinampDlg::SaveSettings()
+{
+    CSettingsKey key;
+    if (OpenSettingsKey(kClassicSettingsKey, key, kSettingsCreate)) {
+        (void)key.WriteInt(u"EQ Visible", m_bEqualizerShown ? 1 : 0);
+        (void)key.WriteInt(u"PL Visible", m_bPlaylistShown ? 1 : 0);
+    }
+    SaveWindowPlacement(u"Main", 0, GetSafeHwnd());
+    m_spEqualizer->SavePlacement();
+    m_spPlaylist->SavePlacement();
 }
 
 void CWinampDlg::Show(bool bShow)
@@ -152,6 +173,9 @@ void CWinampDlg::Show(bool bShow)
     if (!::IsWindow(GetSafeHwnd()))
         return;
     ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    ShowEqualizer(m_bEqualizerShown);
+    ShowPlaylist(m_bPlaylistShown);
+
     if (bShow)
         ForceForegroundWindow(GetSafeHwnd());
 }
@@ -161,11 +185,15 @@ bool CWinampDlg::IsVisible() const
     return ::IsWindow(GetSafeHwnd()) && ::IsWindowVisible(GetSafeHwnd());
 }
 
-void CWinampDlg::OnPlayerNotify(int /*nFlags*/)
+void CWinampDlg::OnPlayerNotify(int nFlags)
 {
     if (!m_bOpened)
         return;
     ReadPlayerValues();
+    if ((nFlags & kEqualizerChanged) && ::IsWindow(m_spEqualizer->GetSafeHwnd())) {
+        m_spEqualizer->ReadBands();
+        m_spEqualizer->Invalidate(FALSE);
+    }
     Repaint();
 }
 
@@ -212,14 +240,19 @@ void CWinampDlg::ScrollTitle()
 {
     if (m_bTransient) {
         m_strDisplayedTitle = m_strTransient;
+        m_strTitleLoop.Empty();
         return;
     }
     if (m_eDrag == eDragTitle)
         return;
     ++m_nScroll;
-    m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
-    if (m_nScroll == 0 && m_strDisplayedTitle.GetLength() > kWinampTitleCells)
-        m_strDisplayedTitle = ScrolledTitle(BuildTitle(), m_nScroll);
+    SetScrolledTitle(BuildTitle());
+}
+
+void CWinampDlg::SetScrolledTitle(const CWString& strTitle)
+{
+    m_strDisplayedTitle = ScrolledTitle(strTitle, m_nScroll);
+    m_strTitleLoop = strTitle.GetLength() > kWinampTitleCells ? strTitle + u" *** " : CWString();
 }
 
 void CWinampDlg::ShowTransient(const CWString& strText)
@@ -258,24 +291,44 @@ void CWinampDlg::ShowMessage(const CWString& strText, bool bClear)
     Repaint();
 }
 
+void CWinampDlg::SetVolume(double dVolume)
+{
+    m_dVolume = std::clamp(dVolume, 0.0, 1.0);
+    m_zone.SetVolume(m_dVolume);
+    RepaintEqualizer();
+    ShowVolumeText();
+    Repaint();
+}
+
+void CWinampDlg::SetBalance(double dBalance, bool bSnapToCentre)
+{
+    m_dBalance = std::clamp(dBalance, -1.0, 1.0);
+    const int b = static_cast<int>((m_dBalance + 1.0) * 50.0);
+    if (bSnapToCentre && b >= 41 && b <= 59)
+        m_dBalance = 0.0;
+    m_zone.SetBalance(m_dBalance);
+    RepaintEqualizer();
+    ShowBalanceText();
+    Repaint();
+}
+
+void CWinampDlg::RepaintEqualizer()
+{
+    if (m_bEqualizerShown && ::IsWindow(m_spEqualizer->GetSafeHwnd()))
+        m_spEqualizer->Invalidate(FALSE);
+}
+
 void CWinampDlg::SetVolumeAt(int x)
 {
     const RECT& rc = kWinampVolumeSlider;
-    m_dVolume = std::clamp(static_cast<double>(x - rc.left - 7) / (Width(rc) - 14), 0.0, 1.0);
-    m_zone.SetVolume(m_dVolume);
-    ShowVolumeText();
+    SetVolume(static_cast<double>(x - rc.left - 7) / (RectWidth(rc) - 14));
 }
 
 void CWinampDlg::SetBalanceAt(int x)
 {
     const RECT& rc = kWinampBalanceSlider;
-    const int a = std::clamp((x - static_cast<int>(rc.left) - 7) * 65535 / (Width(rc) - 14), 0, 65535);
-    m_dBalance = (a - 32767) / 32767.0;
-    const int b = static_cast<int>((m_dBalance + 1.0) * 50.0);
-    if (b >= 41 && b <= 59)
-        m_dBalance = 0.0;
-    m_zone.SetBalance(m_dBalance);
-    ShowBalanceText();
+    const int a = std::clamp((x - static_cast<int>(rc.left) - 7) * 65535 / (RectWidth(rc) - 14), 0, 65535);
+    SetBalance((a - 32767) / 32767.0, true);
 }
 
 void CWinampDlg::SetPositionAt(int x, bool bCommit)
@@ -283,7 +336,7 @@ void CWinampDlg::SetPositionAt(int x, bool bCommit)
     if (!IsZoneActive())
         return;
     const RECT& rc = kWinampPositionBar;
-    m_nPosition = std::clamp((x - static_cast<int>(rc.left) - 15) * m_nLength / (Width(rc) - 30), 0, m_nLength);
+    m_nPosition = std::clamp((x - static_cast<int>(rc.left) - 15) * m_nLength / (RectWidth(rc) - 30), 0, m_nLength);
     ShowSeekText();
     if (bCommit)
         m_zone.SeekTo(m_nPosition * 1000);
@@ -313,33 +366,34 @@ void CWinampDlg::HitTest(bool bStart, POINT pt)
         {kWinampEjectButton, ePressedEject},         {kWinampPlaylistButton, ePressedPlaylist},
         {kWinampEqualizerButton, ePressedEqualizer},
     };
-    if (Holds(kWinampControlButtons, pt)) {
+    if (ClassicHolds(kWinampControlButtons, pt)) {
         m_nPressed = std::min((pt.x - static_cast<int>(kWinampControlButtons.left)) / 23, 4);
     } else {
         for (const auto& hit : kHits) {
-            if (Holds(hit.rc, pt)) {
+            if (ClassicHolds(hit.rc, pt)) {
                 m_nPressed = hit.nPressed;
                 break;
             }
         }
     }
     if (bStart) {
-        if (Holds(kWinampVolumeSlider, pt)) {
+        if (ClassicHolds(kWinampVolumeSlider, pt)) {
             m_eDrag = eDragVolume;
             m_bTransient = true;
             ShowVolumeText();
-        } else if (Holds(kWinampBalanceSlider, pt)) {
+        } else if (ClassicHolds(kWinampBalanceSlider, pt)) {
             m_eDrag = eDragBalance;
             m_bTransient = true;
             ShowBalanceText();
         } else if (pt.x >= 19 && pt.x <= 239 && pt.y < 14) {
             m_eDrag = eDragWindow;
             m_ptGrab = pt;
-        } else if (Holds(kWinampPositionBar, pt)) {
+            StartGroupDrag();
+        } else if (ClassicHolds(kWinampPositionBar, pt)) {
             m_eDrag = eDragSeek;
             m_bTransient = true;
             ShowSeekText();
-        } else if (Holds(kWinampTitleText, pt)) {
+        } else if (ClassicHolds(kWinampTitleText, pt)) {
             m_eDrag = eDragTitle;
             m_nScrollAtPress = m_nScroll;
         }
@@ -357,16 +411,9 @@ void CWinampDlg::OnLeftButtonDown(POINT pt)
 void CWinampDlg::OnMouseMove(POINT pt)
 {
     switch (m_eDrag) {
-    case eDragWindow: {
-        POINT ptScreen{};
-        GetCursorPos(&ptScreen);
-        POINT ptProposed{ptScreen.x - m_ptGrab.x, ptScreen.y - m_ptGrab.y};
-        RECT rcWorkArea{};
-        if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWorkArea, 0))
-            SnapToWorkArea(ptProposed, SIZE{kWinampWidth, kWinampHeight}, rcWorkArea);
-        SetWindowPos(nullptr, ptProposed.x, ptProposed.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    case eDragWindow:
+        DragGroup();
         return;
-    }
     case eDragVolume:
         SetVolumeAt(pt.x);
         break;
@@ -385,6 +432,7 @@ void CWinampDlg::OnMouseMove(POINT pt)
         while (m_nScroll < 0)
             m_nScroll += nLength;
         m_strDisplayedTitle = strTitle.MidFrom(m_nScroll) + strTitle.Left(m_nScroll);
+        m_strTitleLoop = strTitle;
         break;
     }
     case eDragNone:
@@ -427,26 +475,98 @@ void CWinampDlg::OnClick(POINT pt)
     }
     const int nPressed = m_nPressed;
     const HWND hFrame = GetCommandFrameWindow();
-    if (nPressed == ePressedClose && Holds(kWinampCloseButton, pt)) {
+    if (nPressed == ePressedClose && ClassicHolds(kWinampCloseButton, pt)) {
         ShowWindow(SW_HIDE);
         if (hFrame)
             PostMessageW(hFrame, WM_COMMAND, kExitCommand, 0);
         return;
     }
-    if (nPressed == ePressedMinimize && Holds(kWinampMinimizeButton, pt)) {
+    if (nPressed == ePressedMinimize && ClassicHolds(kWinampMinimizeButton, pt)) {
         ShowWindow(SW_HIDE);
         return;
     }
-    if (Holds(kWinampControlButtons, pt) && nPressed >= 0 && nPressed <= 4) {
+    if (ClassicHolds(kWinampControlButtons, pt) && nPressed >= 0 && nPressed <= 4) {
         ButtonCommand(std::min((pt.x - static_cast<int>(kWinampControlButtons.left)) / 23, 4));
-    } else if (Holds(kWinampRepeatButton, pt)) {
+    } else if (ClassicHolds(kWinampRepeatButton, pt)) {
         m_zone.PostZoneCommand(kRepeatCommand);
-    } else if (Holds(kWinampShuffleButton, pt)) {
+    } else if (ClassicHolds(kWinampShuffleButton, pt)) {
         m_zone.PostZoneCommand(kShuffleCommand);
-    } else if (Holds(kWinampEjectButton, pt)) {
+    } else if (ClassicHolds(kWinampEjectButton, pt)) {
         ButtonCommand(5);
+    } else if (ClassicHolds(kWinampEqualizerButton, pt)) {
+        ShowEqualizer(!m_bEqualizerShown);
+    } else if (ClassicHolds(kWinampPlaylistButton, pt)) {
+        ShowPlaylist(!m_bPlaylistShown);
     }
     Repaint();
+}
+
+void CWinampDlg::StartGroupDrag()
+{
+    const HWND hMain = GetSafeHwnd();
+    const HWND hEqualizer = m_spEqualizer->GetSafeHwnd();
+    const HWND hPlaylist = m_spPlaylist->GetSafeHwnd();
+    RECT rcMain{};
+    RECT rcEqualizer{};
+    RECT rcPlaylist{};
+    ::GetWindowRect(hMain, &rcMain);
+    const bool bEqualizer = ::IsWindow(hEqualizer) && ::GetWindowRect(hEqualizer, &rcEqualizer);
+    const bool bPlaylist = ::IsWindow(hPlaylist) && ::GetWindowRect(hPlaylist, &rcPlaylist);
+    // Windows docked to the main window, or docked to one that is, move with it.
+    const bool d = m_bEqualizerShown && m_bPlaylistShown && bEqualizer && bPlaylist &&
+                   AreWindowsDocked(rcPlaylist, rcEqualizer);
+    const bool e = bEqualizer && AreWindowsDocked(rcMain, rcEqualizer);
+    const bool f = bPlaylist && AreWindowsDocked(rcMain, rcPlaylist);
+    m_ahMoving = {hMain};
+    m_ahOthers.clear();
+    if (bEqualizer)
+        (e || (f && d) ? m_ahMoving : m_ahOthers).push_back(hEqualizer);
+    if (bPlaylist)
+        (f || (e && d) ? m_ahMoving : m_ahOthers).push_back(hPlaylist);
+}
+
+void CWinampDlg::DragGroup()
+{
+    POINT ptCursor{};
+    GetCursorPos(&ptCursor);
+    POINT p{ptCursor.x - m_ptGrab.x, ptCursor.y - m_ptGrab.y};
+    RECT rcMain{};
+    GetWindowRect(&rcMain);
+    RECT rcWorkArea{};
+    const bool bWorkArea = SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWorkArea, 0);
+    for (HWND hWnd : m_ahMoving) {
+        RECT rc{};
+        if (!::IsWindowVisible(hWnd) || !::GetWindowRect(hWnd, &rc))
+            continue;
+        const POINT o{rc.left - rcMain.left, rc.top - rcMain.top};
+        POINT q{p.x + o.x, p.y + o.y};
+        const SIZE size{rc.right - rc.left, rc.bottom - rc.top};
+        if (bWorkArea)
+            SnapToWorkArea(q, size, rcWorkArea);
+        for (HWND hOther : m_ahOthers) {
+            RECT rcOther{};
+            if (::GetWindowRect(hOther, &rcOther))
+                SnapToWindow(q, size, &rcOther);
+        }
+        p = POINT{q.x - o.x, q.y - o.y};
+    }
+    const POINT ptBy{p.x - rcMain.left, p.y - rcMain.top};
+    for (HWND hWnd : m_ahMoving) {
+        RECT rc{};
+        if (::GetWindowRect(hWnd, &rc))
+            ::SetWindowPos(hWnd, nullptr, rc.left + ptBy.x, rc.top + ptBy.y, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+bool CWinampDlg::OnClassicKey(UINT nVirtualKey)
+{
+    if (const int nButton = ClassicSkinKeyButton(nVirtualKey); nButton >= 0) {
+        ButtonCommand(nButton);
+        return true;
+    }
+    // The windows never close on Enter or Escape.
+    return nVirtualKey == VK_RETURN || nVirtualKey == VK_ESCAPE;
 }
 
 void CWinampDlg::ButtonCommand(int nIndex)
@@ -477,10 +597,10 @@ void CWinampDlg::PaintFace(HDC hDC)
     const RECT& rcVolume = kWinampVolumeSlider;
     const int nVolumeFrame = std::clamp(static_cast<int>(m_dVolume * 28), 0, 27);
     const int nVolumeHeight = skin.GetBitmapHeight(eWinampVolume);
-    skin.Blit(hDC, eWinampVolume, rcVolume.left, rcVolume.top, Width(rcVolume), Height(rcVolume), 0,
+    skin.Blit(hDC, eWinampVolume, rcVolume.left, rcVolume.top, RectWidth(rcVolume), RectHeight(rcVolume), 0,
               std::min(nVolumeFrame * 15, std::max((nVolumeHeight - 15) / 15, 0) * 15));
-    skin.Blit(hDC, eWinampVolume, rcVolume.left + static_cast<int>((Width(rcVolume) - 14) * m_dVolume),
-              rcVolume.top + 1, 14, Height(rcVolume), m_eDrag == eDragVolume ? 0 : 15, 422);
+    skin.Blit(hDC, eWinampVolume, rcVolume.left + static_cast<int>((RectWidth(rcVolume) - 14) * m_dVolume),
+              rcVolume.top + 1, 14, RectHeight(rcVolume), m_eDrag == eDragVolume ? 0 : 15, 422);
 
     // Balance, from the volume's picture when the skin has none of its own.
     const EWinampBitmap eBalance = skin.HasBitmap(eWinampBalance) ? eWinampBalance : eWinampVolume;
@@ -488,18 +608,18 @@ void CWinampDlg::PaintFace(HDC hDC)
     const int b = static_cast<int>((m_dBalance + 1.0) * 50.0);
     const int nBalanceFrame = std::min(28 * std::abs(b - 50) / 50, 27);
     const int nBalanceHeight = skin.GetBitmapHeight(eBalance);
-    skin.Blit(hDC, eBalance, rcBalance.left, rcBalance.top, Width(rcBalance), Height(rcBalance), 9,
+    skin.Blit(hDC, eBalance, rcBalance.left, rcBalance.top, RectWidth(rcBalance), RectHeight(rcBalance), 9,
               std::min(nBalanceFrame * 15, std::max((nBalanceHeight - 15) / 15, 0) * 15));
-    skin.Blit(hDC, eBalance, rcBalance.left + (Width(rcBalance) - 14) * b / 100, rcBalance.top + 1, 14,
-              Height(rcBalance), m_eDrag == eDragBalance ? 0 : 15, 422);
+    skin.Blit(hDC, eBalance, rcBalance.left + (RectWidth(rcBalance) - 14) * b / 100, rcBalance.top + 1, 14,
+              RectHeight(rcBalance), m_eDrag == eDragBalance ? 0 : 15, 422);
 
     for (int i = 0; i < 5; ++i)
         skin.Blit(hDC, eWinampCButtons, 16 + 23 * i, 88, i == 4 ? 22 : 23, 18, 23 * i, m_nPressed == i ? 18 : 0);
-    skin.Blit(hDC, eWinampCButtons, kWinampEjectButton.left, kWinampEjectButton.top, Width(kWinampEjectButton),
-              Height(kWinampEjectButton), 114, m_nPressed == ePressedEject ? 16 : 0);
+    skin.Blit(hDC, eWinampCButtons, kWinampEjectButton.left, kWinampEjectButton.top, RectWidth(kWinampEjectButton),
+              RectHeight(kWinampEjectButton), 114, m_nPressed == ePressedEject ? 16 : 0);
 
-    skin.Blit(hDC, eWinampPosbar, kWinampPositionBar.left, kWinampPositionBar.top, Width(kWinampPositionBar),
-              Height(kWinampPositionBar), 0, 0);
+    skin.Blit(hDC, eWinampPosbar, kWinampPositionBar.left, kWinampPositionBar.top, RectWidth(kWinampPositionBar),
+              RectHeight(kWinampPositionBar), 0, 0);
     if (m_nLength > 0)
         skin.Blit(hDC, eWinampPosbar, 16 + m_nPosition * 219 / m_nLength, 72, 29, 10, m_eDrag == eDragSeek ? 278 : 248,
                   0);
@@ -518,12 +638,20 @@ void CWinampDlg::PaintFace(HDC hDC)
         for (int i = 0; i < 4; ++i)
             skin.Blit(hDC, eWinampNumbers, anX[i], 26, 9, 13, 9 * anDigits[i], 0);
     }
-    skin.DrawText(hDC, m_strDisplayedTitle, kWinampTitleCells + 1, kWinampTitleText.left + 1, kWinampTitleText.top + 1);
+    // A scrolling title is its loop turned by the scroll position.
+    if (m_strTitleLoop.GetLength() > kWinampTitleCells)
+        skin.DrawRotatedText(hDC, m_strTitleLoop, m_nScroll, kWinampTitleCells + 1, kWinampTitleText.left + 1,
+                             kWinampTitleText.top + 1);
+    else
+        skin.DrawText(hDC, m_strDisplayedTitle, kWinampTitleCells + 1, kWinampTitleText.left + 1,
+                      kWinampTitleText.top + 1);
 
     skin.Blit(hDC, eWinampShufrep, 164, 89, 46, 15, 29, m_nPressed == ePressedShuffle ? 15 : 0);
     skin.Blit(hDC, eWinampShufrep, 209, 89, 28, 15, 0, m_nPressed == ePressedRepeat ? 15 : 0);
-    skin.Blit(hDC, eWinampShufrep, 219, 58, 23, 12, m_nPressed == ePressedEqualizer ? 46 : 0, 61);
-    skin.Blit(hDC, eWinampShufrep, 242, 58, 23, 12, m_nPressed == ePressedPlaylist ? 69 : 23, 61);
+    skin.Blit(hDC, eWinampShufrep, 219, 58, 23, 12, m_nPressed == ePressedEqualizer ? 46 : 0,
+              m_bEqualizerShown ? 73 : 61);
+    skin.Blit(hDC, eWinampShufrep, 242, 58, 23, 12, m_nPressed == ePressedPlaylist ? 69 : 23,
+              m_bPlaylistShown ? 73 : 61);
 
     if (IsZoneActive()) {
         const CWString strBitRate = m_nBitRate < 1000 ? CWString::FormatNew(u"%d", m_nBitRate)
@@ -577,31 +705,37 @@ bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&
         return true;
     case WM_LBUTTONDOWN:
         nResult = Default();
-        OnLeftButtonDown(PointOf(lParam));
+        OnLeftButtonDown(ClassicPointOf(lParam));
         return true;
     case WM_MOUSEMOVE:
         nResult = Default();
         if (wParam & MK_LBUTTON)
-            OnMouseMove(PointOf(lParam));
+            OnMouseMove(ClassicPointOf(lParam));
         return true;
     case WM_LBUTTONUP:
         nResult = Default();
-        OnLeftButtonUp(PointOf(lParam));
+        OnLeftButtonUp(ClassicPointOf(lParam));
         return true;
     case WM_KEYDOWN:
-        if (const int nButton = ClassicSkinKeyButton(static_cast<UINT>(wParam)); nButton >= 0) {
-            ButtonCommand(nButton);
+        if (OnClassicKey(static_cast<UINT>(wParam))) {
             nResult = 0;
             return true;
         }
         return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
     case WM_ACTIVATEAPP:
-        if (m_bInactiveTransparent)
-            SetWindowTranslucent(GetSafeHwnd(), wParam == 0);
+        if (m_bInactiveTransparent) {
+            for (HWND hWnd : {GetSafeHwnd(), m_spEqualizer->GetSafeHwnd(), m_spPlaylist->GetSafeHwnd()})
+                SetWindowTranslucent(hWnd, wParam == 0);
+        }
         nResult = Default();
         return true;
     case WM_DESTROY:
-        SaveWindowPlacement(u"Main", 0, GetSafeHwnd());
+        SaveSettings();
+        if (::IsWindow(m_spEqualizer->GetSafeHwnd()))
+            m_spEqualizer->DestroyWindow();
+        if (::IsWindow(m_spPlaylist->GetSafeHwnd()))
+            m_spPlaylist->DestroyWindow();
+
         KillTimer(kScrollTimer);
         m_bOpened = false;
         nResult = Default();

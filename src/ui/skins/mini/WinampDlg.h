@@ -5,11 +5,14 @@
 // Thread: the UI thread.
 
 #include <memory>
+#include <vector>
 
 #include "core/WString.h"
 #include "platform/afx/Wnd.h"
 #include "ui/skins/mini/SkinnedPlayerWnd.h"
 
+class CWinampEQDlg;
+class CWinampPLDlg;
 class CWinampSkin;
 class IMiniPlayerZone;
 
@@ -56,6 +59,25 @@ public:
     void PaintFace(HDC hDC);
     void ShowMessage(const CWString& strText, bool bClear);
 
+    // The equalizer's and the playlist's window: shown or hidden, remembered, the face repainted.
+    void ShowEqualizer(bool bShow);
+    void ShowPlaylist(bool bShow);
+    bool IsEqualizerShown() const { return m_bEqualizerShown; }
+    bool IsPlaylistShown() const { return m_bPlaylistShown; }
+    CWinampEQDlg* GetEqualizerWindow() const { return m_spEqualizer.get(); }
+    CWinampPLDlg* GetPlaylistWindow() const { return m_spPlaylist.get(); }
+
+    // A slider of another window of the group is dragged: its texts show in the title.
+    void BeginTransientText() { m_bTransient = true; }
+    // The zone's volume (0..1) and balance (-1..1), with their texts; the balance snaps to the
+    // centre near it when asked.
+    void SetVolume(double dVolume);
+    void SetBalance(double dBalance, bool bSnapToCentre);
+    // The player keys of the group's windows; true when the key was consumed.
+    bool OnClassicKey(UINT nVirtualKey);
+    // The control buttons 0..5 (previous, play, pause, stop, next, eject).
+    void ButtonCommand(int nIndex);
+
     // Slider values from a mouse x (client coordinates), as a drag sets them.
     void SetVolumeAt(int x);
     void SetBalanceAt(int x);
@@ -91,7 +113,13 @@ private:
     void HitTest(bool bStart, POINT pt);
     bool ReleaseButtons();
     void OnClick(POINT pt);
-    void ButtonCommand(int nIndex);
+    void CreateGroupWindows();
+    // The title turned by the scroll position, and the loop it turns (empty when it stands).
+    void SetScrolledTitle(const CWString& strTitle);
+    void RepaintEqualizer();
+    void StartGroupDrag();
+    void DragGroup();
+    void SaveSettings();
     void ShowVolumeText();
     void ShowBalanceText();
     void ShowSeekText();
@@ -102,6 +130,13 @@ private:
 
     IMiniPlayerZone& m_zone;
     std::unique_ptr<CWinampSkin> m_spSkin;
+    std::unique_ptr<CWinampEQDlg> m_spEqualizer;
+    std::unique_ptr<CWinampPLDlg> m_spPlaylist;
+    bool m_bEqualizerShown = true;
+    bool m_bPlaylistShown = true;
+    // The windows that move with the main window while it is dragged, and the others.
+    std::vector<HWND> m_ahMoving;
+    std::vector<HWND> m_ahOthers;
     CWString m_strTransient;
     bool m_bTransient = false;
     double m_dVolume = 0.0;
@@ -119,6 +154,7 @@ private:
     int m_nScroll = 0;
     int m_nScrollAtPress = 0;
     CWString m_strDisplayedTitle;
+    CWString m_strTitleLoop;
     bool m_bOpened = false;
     bool m_bInactiveTransparent = false;
 };

@@ -48,6 +48,7 @@ public:
         strArtist = m_strArtist;
         strName = m_strName;
     }
+    void AppendFiles(const std::vector<CWString>& /*astrPaths*/) override {}
 
     std::vector<int> m_anCommands;
     std::vector<int> m_anSeeks;

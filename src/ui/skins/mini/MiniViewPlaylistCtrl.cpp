@@ -1,0 +1,108 @@
+#include "ui/skins/mini/MiniViewPlaylistCtrl.h"
+
+#include <algorithm>
+
+#include "library/expressions/FileColumn.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SortInfo.h"
+#include "platform/controls/ListView.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Paint.h"
+#include "ui/framework/filelist/ListOptions.h"
+#include "ui/framework/filelist/ViewListCtrl.h"
+#include "ui/framework/WndRef.h"
+#include "ui/skins/classic/WinampSkin.h"
+
+namespace {
+
+constexpr int kListLeft = 12;
+constexpr int kListTop = 20;
+constexpr int kLengthColumnWidth = 49;
+constexpr int kFontHeight = -8;
+constexpr int kNoScrollBar = 3;
+constexpr const char16_t* kTrackExpression = u"CustomData(#). Clean([Artist] - [Name])";
+constexpr const char16_t* kLengthExpression = u"If(IsEqual([Duration, 0], 0, 4), Live, [Duration])";
+
+} // namespace
+
+CMiniViewPlaylistCtrl::CMiniViewPlaylistCtrl() : CZNPlaylistFileListCtrl(GetHVDB(), kPlaylistListPlayingNow, CWString())
+{
+}
+
+CMiniViewPlaylistCtrl::~CMiniViewPlaylistCtrl()
+{
+    if (m_hFont)
+        DeleteObject(m_hFont);
+}
+
+bool CMiniViewPlaylistCtrl::Setup(HWND hParent, const RECT& rc)
+{
+    if (!Create(VXWndRef::FromHwnd(hParent), VXRect(rc.left, rc.top, rc.right, rc.bottom)))
+        return false;
+    LOGFONTW font{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
+    font.lfHeight = kFontHeight;
+    font.lfWidth = 0;
+    font.lfWeight = FW_NORMAL;
+    font.lfItalic = FALSE;
+    m_hFont = CreateFontIndirectW(&font);
+    if (m_hFont)
+        SetFont(m_hFont, false);
+    SetListStyle(GetListStyle() | LVS_REPORT | LVS_NOCOLUMNHEADER);
+    // The window's own thumb, page buttons and wheel scroll the list; the track numbers come
+    // with the track column.
+    horizontalBarMode = kNoScrollBar;
+    verticalBarMode = kNoScrollBar;
+    CListOptions options = GetListOptions();
+    options.m_bSequenceColumnOff = true;
+    SetListOptions(options);
+    AttachView(this);
+    LoadFiles(0);
+    return true;
+}
+
+bool CMiniViewPlaylistCtrl::GetColumns(CFileColumnArray& columns, const CWString& /*strKey*/)
+{
+    columns.RemoveAllColumns();
+    columns.InsertColumn(-1, std::make_unique<CFormulaColumn>(columns.GetDatabase(), kTrackExpression, u"Track"),
+                         false);
+    columns.InsertColumn(-1, std::make_unique<CFormulaColumn>(columns.GetDatabase(), kLengthExpression, u"Length"),
+                         false);
+    return true;
+}
+
+void CMiniViewPlaylistCtrl::Reposition(int cx, int cy)
+{
+    SetWindowPosRect(VXWndRef(), VXRect(kListLeft, kListTop, kListLeft + std::max(cx, 0), kListTop + std::max(cy, 0)),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (GetFileColumnCount() >= 2) {
+        SetColumnWidth(0, std::max(cx - kLengthColumnWidth - 1, 0));
+        SetColumnWidth(1, kLengthColumnWidth);
+    }
+    if (GetHwnd())
+        ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
+
+void CMiniViewPlaylistCtrl::ScrollBy(int dx, int dy)
+{
+    SetScrollPosition(GetScrollX() + dx, GetScrollY() + dy);
+}
+
+void CMiniViewPlaylistCtrl::ScrollPageDown()
+{
+    ScrollBy(0, 7 * GetClientRect().Height() / 8);
+}
+
+void CMiniViewPlaylistCtrl::ScrollPageUp()
+{
+    ScrollBy(0, -(7 * GetClientRect().Height() / 8));
+}
+
+void CMiniViewPlaylistCtrl::SetSkinColors(const SPlaylistColors& colors)
+{
+    SetReportColors(*this, colors.crNormal, colors.crCurrent, colors.crCurrent, colors.crCurrent,
+                    colors.crNormalBackground, colors.crSelectedBackground, colors.crNormalBackground);
+    if (GetHwnd())
+        ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
