@@ -27,6 +27,7 @@ constexpr std::array<SOptionsPageEntry, kOptionsPageEntryCount> kPages = {{
     {u"Converter", kOptionsPageConverter, 373, 1, -1},
     {u"CD & DVD", kOptionsPageDisc, 16, 0, -1},
     {u"Encoding", kOptionsPageEncoding, 256, 2, -1},
+    {u"File Associations", kOptionsPageFileAssociations, kOptionsPageFileAssociations, 3, -1},
     {u"File Location", kOptionsPageFileLocation, 32, 1, -1},
     {u"File Types", kOptionsPageFileTypes, 65536, 3, -1},
     {u"General", kOptionsPageGeneral, 1, 4, -1},
