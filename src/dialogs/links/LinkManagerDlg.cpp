@@ -115,8 +115,9 @@ void CLinkManagerDlg::LayoutFrame(VXLayoutRect& area)
     if (m_spSearchUrl)
         MoveChild(VXWndRef::FromWnd(m_spSearchUrl.get()), VXRect(rc.left + kLabelWidth, y, rc.right, y + kRowHeight));
     y += kRowHeight + 2;
-    m_refNote.SetRect(VXRect(rc.left + kLabelWidth, y, rc.right, y + 2 * kRowHeight));
-    y += 2 * kRowHeight + kRowGap;
+    // The note is one long line: it takes the whole width.
+    m_refNote.SetRect(VXRect(rc.left, y, rc.right, y + kRowHeight));
+    y += kRowHeight + kRowGap;
     row(eLabelAction, m_refAction, kRowHeight);
     m_aLabels[eLabelShowFor].SetRect(VXRect(rc.left, y + 3, rc.right, y + kRowHeight));
     y += kRowHeight;

@@ -14,8 +14,8 @@ class CExpressionEdit;
 
 class CLinkManagerDlg final : public VXFrameDlg, public VXListEditorHandler {
 public:
-    static constexpr int c_nIdealWidth = 560;
-    static constexpr int c_nIdealHeight = 420;
+    static constexpr int c_nIdealWidth = 680;
+    static constexpr int c_nIdealHeight = 470;
 
     CLinkManagerDlg();
     ~CLinkManagerDlg() override;

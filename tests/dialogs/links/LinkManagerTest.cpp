@@ -191,7 +191,7 @@ TEST_F(LinkManagerTest, TheEditorRenamesInPlaceMovesPastesAndSavesOnlyOnOK)
 {
     WriteLinksFile("<Links Version=\"1.1\"></Links>");
     auto spDialog = MakeVXWnd<CLinkManagerDlg>();
-    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(560, 420)));
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(680, 470)));
     VXListEditor* pEditor = spDialog->GetListEditor();
     ASSERT_NE(nullptr, pEditor);
     EXPECT_EQ(0, spDialog->GetCount(pEditor));
@@ -248,7 +248,7 @@ TEST_F(LinkManagerTest, TheEditorRenamesInPlaceMovesPastesAndSavesOnlyOnOK)
 TEST_F(LinkManagerTest, AFailedSaveIsReportedAndTheDialogStaysOpen)
 {
     auto spDialog = MakeVXWnd<CLinkManagerDlg>();
-    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(560, 420)));
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(680, 470)));
     fs::create_directories(LinksFile()); // a folder where the file should go
     spDialog->OnOK();
     ASSERT_EQ(1U, m_aBoxes.size());

@@ -1,5 +1,7 @@
 #include "ui/main/options/FileAssociationsPage.h"
 
+#include <algorithm>
+
 #include "platform/window/Paint.h"
 #include "system/associations/FileAssociations.h"
 #include "system/log/LogScope.h"
@@ -69,7 +71,8 @@ void CPropertiesFileAssocDlg::LayoutChildren(VXLayoutRect& area)
     m_refSelection.SetRect(VXRect(x, y, rc.right, y + kRowHeight));
     y += kRowHeight + kGap;
     if (m_spTree->GetHwnd())
-        VXWndRef::FromWnd(m_spTree.get()).SetRect(VXRect(rc.left, y, rc.right, rc.bottom));
+        m_spTree->SetWindowPos(VXWndRef(), rc.left, y, rc.Width(), std::max(0, rc.bottom - y),
+                               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CPropertiesFileAssocDlg::OnDestroy()

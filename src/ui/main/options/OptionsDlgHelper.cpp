@@ -27,7 +27,6 @@ constexpr std::array<SOptionsPageEntry, kOptionsPageEntryCount> kPages = {{
     {u"Converter", kOptionsPageConverter, 373, 1, -1},
     {u"CD & DVD", kOptionsPageDisc, 16, 0, -1},
     {u"Encoding", kOptionsPageEncoding, 256, 2, -1},
-    {u"File Associations", kOptionsPageFileAssociations, kOptionsPageFileAssociations, 3, -1},
     {u"File Location", kOptionsPageFileLocation, 32, 1, -1},
     {u"File Types", kOptionsPageFileTypes, 65536, 3, -1},
     {u"General", kOptionsPageGeneral, 1, 4, -1},
@@ -40,6 +39,8 @@ constexpr std::array<SOptionsPageEntry, kOptionsPageEntryCount> kPages = {{
     {u"Startup", kOptionsPageStartup, 2, 6, -1},
     {u"Divanta", kOptionsPageDivanta, 16384, 11, 11},
     {u"Tree & View", kOptionsPageTreeView, 8, 8, -1},
+    // Last, so that the rows above keep their places.
+    {u"File Associations", kOptionsPageFileAssociations, kOptionsPageFileAssociations, 3, -1},
 }};
 
 std::map<int, OptionsPageMaker>& PageMakers()
