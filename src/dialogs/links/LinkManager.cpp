@@ -25,6 +25,7 @@ namespace {
 constexpr double kLinksVersion = 1.1;
 constexpr char16_t kLinkElementStart[] = u"<Link";
 constexpr char16_t kLinkElementEnd[] = u"</Link>";
+constexpr int kFirstSearchPart = 256;
 
 FShowLinkView& LinkViewShower()
 {
@@ -63,6 +64,23 @@ CWString GetSearchText(CMediaFile& file)
     if (file.GetString(u"Media Type").CompareNoCase(u"Audio") == 0)
         return file.GetString(u"Artist");
     return file.GetString(u"Name");
+}
+
+// Whether the search matches at least one of the files. A large selection is searched in two
+// parts: a match among its first files (the usual case) spares the search of the rest.
+bool AnyFileMatches(const CWString& strFilter, const CMediaInfoArray& files)
+{
+    const auto matches = [&](const CMediaInfoArray& source) {
+        CMediaInfoArray result(files.GetDatabase());
+        return GetSearchResults(files.GetDatabase(), strFilter, &result, false, &source, true, 1, nullptr) > 0;
+    };
+    if (files.GetCount() <= kFirstSearchPart)
+        return matches(files);
+    CMediaInfoArray first(files.GetDatabase());
+    CMediaInfoArray rest(files.GetDatabase());
+    for (int i = 0; i < files.GetCount(); ++i)
+        (i < kFirstSearchPart ? first : rest).CopyEntry(files, i);
+    return matches(first) || matches(rest);
 }
 
 void AddDefaultLink(CLinkArray& aLinks, const char16_t* pszName, const char16_t* pszHost, const CWString& strPath,
@@ -227,9 +245,7 @@ void CLinkManager::GetLinksForFiles(const CMediaInfoArray& files, std::vector<in
             if (aFilters[j].CompareNoCase(strFilter.View()) == 0)
                 nKnown = j;
         if (nKnown < 0) {
-            CMediaInfoArray result(files.GetDatabase());
-            const bool bMatched = GetSearchResults(files.GetDatabase(), strFilter, &result, false, &files, true, 1,
-                                                   nullptr) > 0;
+            const bool bMatched = AnyFileMatches(strFilter, files);
             aFilters.Add(strFilter);
             abMatched.push_back(bMatched);
             nKnown = aFilters.GetCount() - 1;

@@ -104,6 +104,12 @@ TEST_F(LinkManagerTest, TheDefaultsAreOfferedByMediaTypeAndBuildTheAddressOfTheC
     EXPECT_EQ("Google,Images,Wiki,YouTube", Offered(audio));
     EXPECT_EQ("Google,IMDB,Rotten Tomatoes", Offered(video));
     EXPECT_EQ("", Offered(image));
+    // A large selection whose only audio file comes last.
+    CMediaInfoArray many(GetHVDB());
+    for (int i = 0; i < 300; ++i)
+        many.Append(image.GetKeyAt(0));
+    many.Append(audio.GetKeyAt(0));
+    EXPECT_EQ("Google,Images,Wiki,YouTube", Offered(many));
     EXPECT_FALSE(fs::exists(LinksFile())) << "the defaults reach the file only through the editor";
 
     const CLinkManager manager;
