@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/SysColors.h"
 #include "platform/window/Paint.h"
 #include "system/associations/FileAssociations.h"
 #include "system/log/LogScope.h"
@@ -24,6 +25,22 @@ constexpr int kButtonWidth = 150;
 constexpr char16_t kSelectedTypesSetting[] = u"File Associations - Selected Media Types";
 constexpr char16_t kSetSetting[] = u"File Associations - Set";
 constexpr const char16_t* kButtonTexts[] = {u"Select All Types", u"Unselect All Types", u"Select Default Types"};
+
+// The desktop's window colours: the product defines no list colours for this tree.
+void UseWindowColours(VXFileTypeTree& tree)
+{
+    VXListColours& colours = tree.colours;
+    colours.back = GetSysColor(COLOR_WINDOW);
+    colours.alternateRow = colours.back;
+    colours.hotRow = colours.back;
+    colours.unused = colours.back;
+    colours.text = GetSysColor(COLOR_WINDOWTEXT);
+    colours.hotText = colours.text;
+    colours.emphasisedText = colours.text;
+    colours.selection = GetSysColor(COLOR_HIGHLIGHT);
+    colours.selectedText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    colours.emphasisedSelectedText = colours.selectedText;
+}
 
 } // namespace
 
@@ -52,8 +69,10 @@ void CPropertiesFileAssocDlg::OnInitialize()
     AddCommandHandler(m_aButtons[2], [this] { SelectDefaultTypes(); });
     // Ticks show what the desktop opens with the program now.
     m_spTree->m_bAssociationMode = 1;
-    if (m_spTree->Create(VXWndRef::FromWnd(this), VXRect(), kTreeId))
+    if (m_spTree->Create(VXWndRef::FromWnd(this), VXRect(), kTreeId)) {
+        UseWindowColours(*m_spTree);
         (void)m_spTree->Refill();
+    }
 }
 
 void CPropertiesFileAssocDlg::LayoutChildren(VXLayoutRect& area)
