@@ -25,11 +25,13 @@
 #include "devices/options/HandheldOptionsPage.h"
 #include "dialogs/about/AboutWnd.h"
 #include "dialogs/access/AccessControlDlg.h"
+#include "dialogs/links/LinkManagerDlg.h"
 #include "dialogs/recorder/RecorderDlg.h"
 #include "dialogs/scheduler/TaskScheduler.h"
 #include "dialogs/streamrecorder/RecordStreamTaskAction.h"
 #include "dialogs/sysinfo/DebugLoggingDlg.h"
 #include "dialogs/sysinfo/TextEditorDlg.h"
+#include "dialogs/updates/UpdateCheck.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/DiscLookup.h"
@@ -122,6 +124,7 @@
 #include "ui/main/mainmenus/ContextMenus.h"
 #include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainparts/StatusBarWnd.h"
+#include "ui/main/options/FileAssociationsPage.h"
 #include "ui/main/options/OptionsDlgHelper.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
@@ -501,6 +504,12 @@ int main(int argc, char** argv)
     InstallDebugLogging();
     // Help > "About...".
     InstallAboutBox();
+    // The file lists' web links and "Manage Links...".
+    InstallWebLinks();
+    // Options > "File Associations".
+    InstallFileAssociationsPage();
+    // The loader's check for updates.
+    InstallUpdateCheck();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
         CTaskScheduler* pScheduler = GetTaskScheduler();
         return pScheduler && pScheduler->AddRecordStreamTask(nMinutes, strLink, strName, strPlay) == 1;

@@ -13,6 +13,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/sharing/transfer/EmailJob.h"
 #include "ui/framework/controls/HyperLink.h"
 #include "ui/main/commands/DialogTexts.h"
 #include "ui/main/handlers/HandlerServices.h"
@@ -194,4 +195,10 @@ void InstallDebugLogging()
         (void)dialog.DoModal();
         return true;
     });
+    // The logs go as plain attachments: they never become records of the library.
+    if (!LogFileMailer())
+        SetLogFileMailer([](const CWString& strCurrentLog, const CWString& strPreviousLog, const CWString& strText) {
+            CEmailJob::LaunchWithFiles({strCurrentLog, strPreviousLog}, strText, CWString());
+            return true;
+        });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // CDebugLoggingDlg: Help > "Debug Logging...": the debug log's categories, its file and debug
 // output, a fresh log file, and a look at the current and the previous log. OK saves the three
-// settings; resetting acts at once. Mailing the logs needs the e-mail job: without one the
-// link says so in the log and does nothing.
+// settings; resetting acts at once. Mailing hands both logs, as plain attachments that never
+// become library records, and the system report to the e-mail job (InstallDebugLogging).
 // Thread: the UI thread.
 
 #include <functional>

@@ -381,6 +381,23 @@ bool IsMimeTypeAssociated(const CWString& strMimeTypeOrProtocol)
     return CAssociationCheck().IsMimeTypeAssociated(strMimeTypeOrProtocol);
 }
 
+bool SetAssociatedExtensions(const CWStringArray& aExtensions)
+{
+    auto spTable = GetFileAssociationTable();
+    const CAssociationCheck check;
+    BeginFileAssociationChanges();
+    bool bOk = true;
+    for (const SFileTypeEntry& entry : spTable->GetEntries()) {
+        bool bWanted = false;
+        for (const CWString& strExtension : entry.m_aExtensions)
+            bWanted = bWanted || aExtensions.ContainsNoCase(strExtension.View());
+        for (const CWString& strMime : entry.m_aMimeTypes)
+            if (bWanted || check.IsMimeTypeAssociated(strMime))
+                bOk = RegisterProtocolHandlers(strMime, bWanted) && bOk;
+    }
+    return FinishFileAssociationChanges() && bOk;
+}
+
 bool IsExtensionAssociated(const CWString& strExtension)
 {
     return CAssociationCheck().IsExtensionAssociated(strExtension);

@@ -33,6 +33,11 @@ void BeginFileAssociationChanges();
 // False when a file could not be written.
 bool FinishFileAssociationChanges();
 
+// Makes the program the default of exactly the MIME types of the table's entries that list
+// one of the extensions, and gives up those of the other entries that are ours now; one batch.
+// False when a file could not be written.
+bool SetAssociatedExtensions(const CWStringArray& aExtensions);
+
 // True when mimeapps.list names our desktop file as the default of the MIME type or protocol.
 bool IsMimeTypeAssociated(const CWString& strMimeTypeOrProtocol);
 // True when any MIME type of the extension's table entry is ours.

@@ -22,6 +22,7 @@
 #include "platform/base/Wait.h"
 #include "platform/base/Waitable.h"
 #include "platform/shell/ProgramLaunch.h"
+#include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/process/CommandLine.h"
 
@@ -299,6 +300,17 @@ bool RunProgramWithOptions(const CWString& strProgram, const CWString& strParame
     const bool bOk = RunProgram(run);
     options = run;
     return bOk;
+}
+
+bool RunPackageInstaller(const CWString& strParameters, bool bWait, int* pnExitCode)
+{
+    SRunOptions options;
+    options.m_bWait = bWait;
+    if (!RunProgramWithOptions(GetInstallFolder() + kPackageInstallerName, strParameters, options))
+        return false;
+    if (pnExitCode && bWait)
+        *pnExitCode = options.m_nExitCode;
+    return true;
 }
 
 bool OpenUrl(const CWString& strUrlOrDocument)

@@ -64,6 +64,12 @@ struct SRunProgram : SRunOptions {
 [[nodiscard]] bool RunProgramWithOptions(const CWString& strProgram, const CWString& strParameters,
                                          SRunOptions& options);
 
+// The installer helper "PackageInstaller" of the program's folder with the parameters; with
+// bWait its exit code goes to *pnExitCode. False when it could not be started (or, waiting,
+// did not end by itself).
+inline constexpr char16_t kPackageInstallerName[] = u"PackageInstaller";
+bool RunPackageInstaller(const CWString& strParameters, bool bWait, int* pnExitCode = nullptr);
+
 // Opens an address in the user's browser, or a document with its default program, without
 // waiting. True when it was started.
 bool OpenUrl(const CWString& strUrlOrDocument);

@@ -131,3 +131,26 @@ TEST_F(EmailJobTest, NoFilesIsRefusedAndTheEstimateHasSixtyFourBits)
 }
 
 } // namespace
+
+namespace {
+
+// The logs of Help > "Debug Logging..." go as they are: no library record is made for them,
+// and a log that is missing or empty is left out.
+TEST_F(EmailJobTest, PlainFilesAreAttachedWithoutBecomingLibraryRecords)
+{
+    (void)ImportSongs(1);
+    const int nRecords = FileMap()->GetCount();
+    const fs::path log = HomePath() / "Log.txt";
+    std::ofstream(log) << "Starting logging\n";
+    std::ofstream(HomePath() / "Empty.txt");
+    CEmailJob job({CWString::FromUtf8(log.string()), CWString::FromUtf8((HomePath() / "Empty.txt").string()),
+                   CWString::FromUtf8((HomePath() / "Previous Log.txt").string())},
+                  u"System Information:", CWString());
+    Run(job);
+    const std::vector<std::string> aExpected = {
+        "--utf8", "--subject", "Emailing: Log.txt", "--body", "System Information:", "--attach", log.string()};
+    EXPECT_EQ(aExpected, RecordedArguments());
+    EXPECT_EQ(nRecords, FileMap()->GetCount());
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "tools/sharing/transfer/EmailJob.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,24 @@ CEmailJob::CEmailJob(const CMediaInfoArray& files, const CWString& strBody, cons
     m_bPrepared = Prepare(files, strBody, strSubject, bZip, bAllowNoFiles) == 1;
 }
 
+CEmailJob::CEmailJob(const std::vector<CWString>& astrPaths, const CWString& strBody, const CWString& strSubject)
+{
+    m_strSubject = strSubject.IsEmpty() ? Translate(u"Emailing: %s") : strSubject;
+    m_strBody = strBody;
+    CWString strNames;
+    for (const CWString& strPath : astrPaths) {
+        struct stat info {};
+        if (strPath.IsEmpty() || stat(strPath.ToUtf8().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_size == 0)
+            continue;
+        m_astrAttachments.push_back(strPath);
+        m_astrOriginals.push_back(strPath);
+        strNames += (strNames.IsEmpty() ? CWString() : CWString(u"; ")) + PathFileName(strPath);
+    }
+    SetSubjectNames(strNames);
+    m_bPrepared = true;
+}
+
 CEmailJob::~CEmailJob()
 {
     Stop(kStopTimeoutMs);
@@ -196,7 +215,17 @@ CEmailJob::~CEmailJob()
 void CEmailJob::Launch(const CMediaInfoArray& files, const CWString& strBody, const CWString& strSubject, bool bZip,
                        bool bAllowNoFiles)
 {
-    auto spJob = std::make_unique<CEmailJob>(files, strBody, strSubject, bZip, bAllowNoFiles);
+    StartJob(std::make_unique<CEmailJob>(files, strBody, strSubject, bZip, bAllowNoFiles));
+}
+
+void CEmailJob::LaunchWithFiles(const std::vector<CWString>& astrPaths, const CWString& strBody,
+                                const CWString& strSubject)
+{
+    StartJob(std::make_unique<CEmailJob>(astrPaths, strBody, strSubject));
+}
+
+void CEmailJob::StartJob(std::unique_ptr<CEmailJob> spJob)
+{
     if (!spJob->IsPrepared() || !spJob->Start())
         return;
     CHVToolsCore* pTools = GetToolsCore();
@@ -306,11 +335,16 @@ int CEmailJob::Prepare(const CMediaInfoArray& files, const CWString& strBody, co
             strNames += u"; ";
         strNames += PathFileName(strPath);
     }
-    // The subject's "%s" takes the names; any other "%" stays text as the user typed it.
+    SetSubjectNames(strNames);
+    return bAllowNoFiles || !m_astrAttachments.empty() ? 1 : 0;
+}
+
+// The subject's "%s" takes the names; any other "%" stays text as the user typed it.
+void CEmailJob::SetSubjectNames(const CWString& strNames)
+{
     const char16_t* apszFind[] = {u"%s"};
     const char16_t* apszReplace[] = {strNames.GetString()};
     (void)m_strSubject.ReplaceMulti(apszFind, apszReplace, 1, ECase::Sensitive);
-    return bAllowNoFiles || !m_astrAttachments.empty() ? 1 : 0;
 }
 
 void CEmailJob::RemoveTemporaryCopies()

@@ -10,6 +10,7 @@
 // Thread: made on the UI thread; the body on its own.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/WString.h"
@@ -48,11 +49,16 @@ class CEmailJob final : public CThread {
 public:
     CEmailJob(const CMediaInfoArray& files, const CWString& strBody, const CWString& strSubject, bool bZip,
               bool bAllowNoFiles);
+    // A message with these files attached as they are, not as library records (the program's
+    // own files, such as its logs); a missing or empty file is left out.
+    CEmailJob(const std::vector<CWString>& astrPaths, const CWString& strBody, const CWString& strSubject);
     ~CEmailJob() override;
 
     // Makes the job and, when there is something to send, runs it as the tools core's "Email".
     static void Launch(const CMediaInfoArray& files, const CWString& strBody, const CWString& strSubject, bool bZip,
                        bool bAllowNoFiles);
+    static void LaunchWithFiles(const std::vector<CWString>& astrPaths, const CWString& strBody,
+                                const CWString& strSubject);
 
     // 1 when there is something to send.
     int Prepare(const CMediaInfoArray& files, const CWString& strBody, const CWString& strSubject, bool bZip,
@@ -68,6 +74,8 @@ protected:
     int Thread() override;
 
 private:
+    static void StartJob(std::unique_ptr<CEmailJob> spJob);
+    void SetSubjectNames(const CWString& strNames);
     void RemoveTemporaryCopies();
 
     std::vector<CWString> m_astrAttachments;

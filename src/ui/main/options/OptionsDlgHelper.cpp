@@ -39,6 +39,8 @@ constexpr std::array<SOptionsPageEntry, kOptionsPageEntryCount> kPages = {{
     {u"Startup", kOptionsPageStartup, 2, 6, -1},
     {u"Divanta", kOptionsPageDivanta, 16384, 11, 11},
     {u"Tree & View", kOptionsPageTreeView, 8, 8, -1},
+    // Last, so that the rows above keep their places.
+    {u"File Associations", kOptionsPageFileAssociations, kOptionsPageFileAssociations, 3, -1},
 }};
 
 std::map<int, OptionsPageMaker>& PageMakers()

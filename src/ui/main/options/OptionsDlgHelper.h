@@ -28,7 +28,7 @@ struct SOptionsPageEntry {
     // The product option the page needs; -1 for none.
     int nProductOption;
 };
-inline constexpr int kOptionsPageEntryCount = 16;
+inline constexpr int kOptionsPageEntryCount = 17;
 const SOptionsPageEntry* GetOptionsPageEntries();
 
 inline constexpr char16_t kSelectedOptionsPageSetting[] = u"Selected Options Page";

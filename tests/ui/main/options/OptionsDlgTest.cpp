@@ -130,7 +130,7 @@ TEST_F(OptionsDlgTest, TheMaskAndTheProductChooseThePagesInListOrder)
         {kOptionsPageConverter | kOptionsPageEncoding, {"Converter", "Encoding"}},
         {kOptionsMainMask,
          {"CD & DVD", "Encoding", "File Location", "File Types", "General", "Handheld", "Library & Folders", "Playback",
-          "Startup", "Divanta", "Tree & View"}},
+          "Startup", "Divanta", "Tree & View", "File Associations"}},
         {kOptionsPageBurning | kOptionsPagePodcast | kOptionsPageRemoteControl, {}},
     };
     for (const SCase& testCase : aCases) {
@@ -292,7 +292,7 @@ TEST_F(OptionsDlgTest, TheSearchHidesPagesThatDoNotMatchAndMovesOffAHiddenPage)
     EXPECT_EQ(strAfterMatch, "Tree & View");
     EXPECT_EQ(nHiddenAfterClear, 0);
     // The search made every page.
-    EXPECT_EQ(m_nMade, 11);
+    EXPECT_EQ(m_nMade, 12);
 }
 
 TEST_F(OptionsDlgTest, TheDialogShowsItsButtonsBelowTheListAndThePage)

@@ -1,0 +1,302 @@
+#include "dialogs/updates/UpdateCheck.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <utility>
+
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "app/frame/LoaderThread.h"
+#include "core/NumberText.h"
+#include "platform/window/UiThread.h"
+#include "system/files/TextFile.h"
+#include "system/folders/Folders.h"
+#include "system/folders/VersionInfo.h"
+#include "system/log/LogScope.h"
+#include "system/net/DownloadJob.h"
+#include "system/process/RunProgram.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+constexpr int kStopTimeoutMs = 5000;
+constexpr int kProductNameText = 5;
+constexpr int kUpdateAddressString = 3;
+constexpr char16_t kPluginsKey[] = u"Plugins";
+constexpr int kCheckForNewVersionSetting = 0;
+constexpr int kLoaderUpdateCheckAction = 17;
+// Our companion modules, which carry the program's own version.
+constexpr const char16_t* kModuleNames[] = {u"VXTools", u"VXReader", u"VXImage", u"VXPlayer"};
+
+bool FileExists(const CWString& strPath)
+{
+    struct stat info {};
+    return stat(strPath.ToUtf8().c_str(), &info) == 0;
+}
+
+// The text between the markers, trimmed; empty when either is missing.
+CWString GetMarkedBlock(const CWString& strText, const char16_t* pszBegin, const char16_t* pszEnd)
+{
+    const int nBegin = strText.Find(pszBegin);
+    if (nBegin < 0)
+        return CWString();
+    const int nStart = nBegin + static_cast<int>(std::char_traits<char16_t>::length(pszBegin));
+    const int nEnd = strText.Find(pszEnd, nStart);
+    if (nEnd < 0)
+        return CWString();
+    CWString strBlock = strText.Mid(nStart, nEnd - nStart);
+    strBlock.Trim();
+    return strBlock;
+}
+
+void AddDataFileEntry(CUpdateInfo& info, const CWString& strBlock, const CWString& strName,
+                      const CWString& strDescription)
+{
+    CUpdateEntry entry;
+    entry.strName = strName;
+    entry.strDescription = strDescription;
+    entry.strSize = IntToText(2 * strBlock.GetLength() / 1024) + u"KB";
+    entry.strContent = strBlock;
+    entry.bNeeded = 1;
+    info.aEntries.push_back(entry);
+    info.aOffered.push_back(entry);
+}
+
+int ReadIntAttribute(const CXmlElementView& element, std::string_view svName)
+{
+    return ParseLeadingInt(element.GetAttribute(svName).View());
+}
+
+CUpdateEntry ReadEntry(const CXmlElementView& element, const CWString& strGroup)
+{
+    CUpdateEntry entry;
+    entry.strName = element.GetAttribute("Name");
+    entry.nVersion = ParseVersionNumber(element.GetAttribute("Version"));
+    entry.nMinVersion = ParseVersionNumber(element.GetAttribute("MinVersion"));
+    entry.bSingleUpdate = ReadIntAttribute(element, "SingleUpdate");
+    entry.bRequired = ReadIntAttribute(element, "Required");
+    entry.bSilent = ReadIntAttribute(element, "Silent");
+    entry.bSpecialHandling = ReadIntAttribute(element, "SpecialHandling");
+    entry.strDescription = element.FirstChild("Description").GetData();
+    if (entry.strDescription.IsEmpty())
+        entry.strDescription = Translate(u"New version.");
+    entry.strInfoUrl = element.FirstChild("InfoURL").GetData();
+    entry.strSize = element.GetAttribute("Size") + u"KB";
+    entry.strType = element.GetAttribute("Type");
+    entry.strUrl = element.FirstChild("URL").GetData();
+    entry.strGroup = strGroup;
+    return entry;
+}
+
+void ReadUpdateXml(CUpdateInfo& info, const CWString& strXml, const CWString& strGroupFilter)
+{
+    CXmlDocument document;
+    if (!document.Parse(strXml))
+        return;
+    const CXmlElementView root = document.GetRootView();
+    if (!root.NameIs("ZNUpdateInfo")) // names compare ignoring case
+        return;
+    int nEnd = 0;
+    const CWString strVersion = root.GetAttribute("version");
+    if (TextToDouble(strVersion, &nEnd) != 1.0 || nEnd == 0)
+        return;
+    root.ForEachChild([&](const CXmlElementView& group) {
+        const CWString strGroup = group.GetName();
+        if (!strGroupFilter.IsEmpty() && strGroup.CompareNoCase(strGroupFilter.View()) != 0)
+            return;
+        for (CXmlElementView entry = group.FirstChild("Entry"); entry; entry = entry.NextSibling("Entry"))
+            info.aEntries.push_back(ReadEntry(entry, strGroup));
+    });
+}
+
+} // namespace
+
+bool IsUpdateAddressAllowed(const CWString& strUrl)
+{
+    if (strUrl.StartsWith(u"https://", ECase::Insensitive))
+        return true;
+    for (const char16_t* pszLoopback : {u"http://127.0.0.1:", u"http://127.0.0.1/", u"http://localhost:"})
+        if (strUrl.StartsWith(pszLoopback, ECase::Insensitive))
+            return true;
+    return false;
+}
+
+double GetXmlRootVersion(const CWString& strText, const CWString& strRoot)
+{
+    CXmlDocument document;
+    if (!document.Parse(strText) || !document.FindElement(strRoot))
+        return 0.0;
+    return TextToDouble(document.GetAttribute(u"version"));
+}
+
+bool IsEmbeddedFileNewer(const CWString& strBlock, const CWString& strRoot, const CWString& strFileName)
+{
+    if (strBlock.IsEmpty())
+        return false;
+    CWString strPath = FindDataFile(strFileName);
+    if (strPath.IsEmpty())
+        strPath = GetInstallFolder() + u"Data/Default Resources/" + strFileName;
+    const CWString strInstalled = LoadTextFromFileOrUrl(strPath);
+    return static_cast<float>(GetXmlRootVersion(strInstalled, strRoot)) <
+           static_cast<float>(GetXmlRootVersion(strBlock, strRoot));
+}
+
+int ReadInstalledVersions(CUpdateInfo& info)
+{
+    info.nOwnVersion = CVersionInfo::GetOwnVersion();
+    if (info.nOwnVersion == 0)
+        return 1;
+    CSettingsKey key;
+    if (!key.Open(kPluginsKey, kSettingsCreate))
+        return 1;
+    const CWString strVersion = FormatVersionNumber(info.nOwnVersion);
+    (void)key.WriteString(GetProductText(kProductNameText, false), strVersion);
+    for (const char16_t* pszModule : kModuleNames)
+        if (FileExists(GetInstallFolder() + pszModule + u".so"))
+            (void)key.WriteString(pszModule, strVersion);
+    return 1;
+}
+
+void MarkNeededUpdates(CUpdateInfo& info)
+{
+    CSettingsKey key;
+    if (!key.Open(kPluginsKey))
+        return;
+    for (const CWString& strName : key.GetValueNames()) {
+        const uint64_t nInstalled = ParseVersionNumber(key.ReadString(strName));
+        for (CUpdateEntry& entry : info.aEntries)
+            if (!entry.bSpecialHandling && entry.strName.CompareNoCase(strName.View()) == 0 &&
+                nInstalled < entry.nVersion && entry.nMinVersion <= info.nOwnVersion)
+                entry.bNeeded = 1;
+    }
+}
+
+int ParseUpdateInformation(CUpdateInfo& info, const CWString& strText, const CWString& strGroupFilter)
+{
+    (void)ReadInstalledVersions(info);
+    if (info.nOwnVersion == 0)
+        return 0;
+    CWString strAll = strText;
+    if (strAll.Find(u'\r') < 0)
+        (void)strAll.Replace(u"\n", u"\r\n");
+    info.aEntries.clear();
+    info.aOffered.clear();
+
+    const CWString strPdt = GetMarkedBlock(strAll, u"<!-- begin PDT -->", u"<!-- end PDT -->");
+    if (IsEmbeddedFileNewer(strPdt, u"PDT", u"PDT.xml"))
+        AddDataFileEntry(info, strPdt, u"PDT", Translate(u"Latest portable device information."));
+    const CWString strTypes = GetMarkedBlock(strAll, u"<!-- begin file associations -->",
+                                             u"<!-- end file associations -->");
+    if (IsEmbeddedFileNewer(strTypes, u"FileAssociations", u"FileAssociations.xml"))
+        AddDataFileEntry(info, strTypes, Translate(u"Supported file types"),
+                         Translate(u"Latest information about supported file types."));
+
+    const size_t nDataFiles = info.aEntries.size();
+    const CWString strXml = GetMarkedBlock(strAll, u"<!-- begin update information -->",
+                                           u"<!-- end update information -->");
+    ReadUpdateXml(info, strXml.IsEmpty() ? strAll : strXml, strGroupFilter);
+    MarkNeededUpdates(info);
+    for (size_t i = nDataFiles; i < info.aEntries.size(); ++i)
+        if (info.aEntries[i].bNeeded)
+            info.aOffered.push_back(info.aEntries[i]);
+    for (const CUpdateEntry& entry : info.aOffered)
+        if (entry.bSingleUpdate) {
+            const CUpdateEntry single = entry;
+            info.aOffered = {single};
+            break;
+        }
+    return 1;
+}
+
+// ---- CUpdateCheckThread
+
+CUpdateCheckThread::CUpdateCheckThread(const CWString& strUrl, FSpecialUpdateEntry fnSpecial)
+    : m_strUrl(strUrl), m_fnSpecial(std::move(fnSpecial))
+{
+    m_nStopTimeout = kStopTimeoutMs;
+    (void)Start(THREAD_PRIORITY_LOWEST);
+}
+
+CUpdateCheckThread::~CUpdateCheckThread()
+{
+    Stop(kStopTimeoutMs);
+}
+
+void CUpdateCheckThread::SetStopFlag(BOOL bStop)
+{
+    m_nCancel.store(bStop ? 1 : 0);
+    CThread::SetStopFlag(bStop);
+}
+
+int CUpdateCheckThread::Thread()
+{
+    CLogScope scope(eLogGeneral, u"CUpdateCheckThread::Thread");
+    if (!FileExists(GetInstallFolder() + kPackageInstallerName))
+        return 0;
+    const CWString strUrl = m_strUrl.IsEmpty() ? GetProductString(kUpdateAddressString) : m_strUrl;
+    if (!IsUpdateAddressAllowed(strUrl)) {
+        scope.Log(u"Not fetched: the update address is not https");
+        return 0;
+    }
+    CWString strText;
+    CDownloadJob job(&m_nCancel);
+    if (job.DownloadText(strUrl, strText, 2) != 0 || IsStopRequested())
+        return 0;
+    CUpdateInfo info;
+    if (!ParseUpdateInformation(info, strText, CWString()) || IsStopRequested())
+        return 0;
+    if (!info.aOffered.empty()) {
+        const CWString strPath = GetTempFolder() + kUpdateFileName;
+        scope.Log(u"%d updates offered", static_cast<int>(info.aOffered.size()));
+        if (SaveTextFile(strText, strPath, eTextFileUtf8))
+            (void)RunPackageInstaller(u"/Q /Update \"" + strPath + u"\"", false);
+    } else if (m_fnSpecial) {
+        for (const CUpdateEntry& entry : info.aEntries)
+            if (entry.bSpecialHandling)
+                m_fnSpecial(entry);
+    }
+    m_nResult.store(1);
+    return 1;
+}
+
+// ---- Start-up
+
+void CheckForUpdatesIfDue()
+{
+    // "Startup - Check For New Version": counted tokens, whether to check and the interval in days.
+    CWString strSetting = GetSettingsHelper().GetString(kCheckForNewVersionSetting);
+    if (strSetting.ReadCountedInt(ETokenRead::Remove) != 1)
+        return;
+    const int nDays = strSetting.ReadCountedInt(ETokenRead::Remove);
+    if (!CheckIntervalElapsed(u"UpdatedCheckForUpdates", nDays, true))
+        return;
+    CWString strUrl;
+    {
+        CSettingsKey key;
+        if (key.Open(kPreferencesKeyName))
+            strUrl = key.ReadString(kUpdateAddressSetting, GetProductString(kUpdateAddressString));
+    }
+    if (strUrl.IsEmpty())
+        return;
+    // The tools core keeps the check with its other workers and stops it at shutdown.
+    (void)PostToUiThread([strUrl] {
+        auto* pCheck = new CUpdateCheckThread(strUrl, nullptr);
+        CHVToolsCore* pTools = GetToolsCore();
+        if (!pTools || !pTools->AddWorkerThread(pCheck, u"Update Check"))
+            CThread::StopAndDelete(std::unique_ptr<CThread>(pCheck));
+    });
+}
+
+void InstallUpdateCheck()
+{
+    AddLoaderActionHook([](int nAction) {
+        if (nAction == kLoaderUpdateCheckAction)
+            CheckForUpdatesIfDue();
+    });
+}

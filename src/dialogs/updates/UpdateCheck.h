@@ -1,0 +1,91 @@
+#pragma once
+// The update check: a worker thread fetches the update information (the setting "Update
+// Check - Address", by default the product's update address), reads which versions of the
+// program, its modules and its packages are installed (settings key "Plugins"), decides which
+// offered entries are newer and, when one is, saves the text as "Update.xml" in the temporary
+// folder and starts the installer helper with "/Q /Update <file>". Entries that ask for special
+// handling go to a handler instead, when nothing else is offered.
+// The update information may be a web page carrying its parts between marker comments: the
+// update XML (root "ZNUpdateInfo", version 1, groups of "Entry" elements), a new "PDT.xml" and
+// a new "FileAssociations.xml".
+// Rulings:
+// - The information is fetched only over https (plain http only from this machine's loopback
+//   address, for tests); any other address is not fetched.
+// - Our modules carry the program's own version, so the component rows read it for each.
+// Thread: the parse functions on any thread; the check on its own.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/WString.h"
+#include "system/threads/Thread.h"
+
+inline constexpr char16_t kUpdateAddressSetting[] = u"Update Check - Address";
+inline constexpr char16_t kUpdateFileName[] = u"Update.xml";
+
+struct CUpdateEntry {
+    CWString strName;
+    uint64_t nVersion = 0;
+    uint64_t nMinVersion = 0;
+    int bSingleUpdate = 0;
+    int bRequired = 0;
+    int bSilent = 0;
+    int bSpecialHandling = 0;
+    CWString strDescription;
+    CWString strInfoUrl;
+    CWString strSize;
+    CWString strType;
+    CWString strUrl;
+    CWString strGroup;
+    CWString strContent;
+    int bNeeded = 0;
+};
+
+struct CUpdateInfo {
+    uint64_t nOwnVersion = 0;
+    std::vector<CUpdateEntry> aEntries;
+    std::vector<CUpdateEntry> aOffered;
+};
+
+// 1 when the text was read (also when it offers nothing); 0 when the program's version is 0.
+int ParseUpdateInformation(CUpdateInfo& info, const CWString& strText, const CWString& strGroupFilter);
+int ReadInstalledVersions(CUpdateInfo& info);
+void MarkNeededUpdates(CUpdateInfo& info);
+// The block's root version above the installed data file's.
+bool IsEmbeddedFileNewer(const CWString& strBlock, const CWString& strRoot, const CWString& strFileName);
+// The "version" attribute of the named root as a number ("." or "," as the decimal point); 0
+// when missing.
+double GetXmlRootVersion(const CWString& strText, const CWString& strRoot);
+// True for an address the check may fetch.
+bool IsUpdateAddressAllowed(const CWString& strUrl);
+
+using FSpecialUpdateEntry = std::function<void(const CUpdateEntry& entry)>;
+
+class CUpdateCheckThread : public CThread {
+public:
+    // Starts at once at the lowest priority.
+    CUpdateCheckThread(const CWString& strUrl, FSpecialUpdateEntry fnSpecial);
+    ~CUpdateCheckThread() override;
+
+    void SetStopFlag(BOOL bStop = TRUE) override;
+    // The body's result once it ended: 1 processed, 0 stopped early.
+    int GetResult() const { return m_nResult.load(); }
+
+protected:
+    int Thread() override;
+
+private:
+    CWString m_strUrl;
+    FSpecialUpdateEntry m_fnSpecial;
+    std::atomic<int> m_nCancel{0};
+    std::atomic<int> m_nResult{0};
+};
+
+// The loader's step: starts the check when "Check for updates every" is on and its interval
+// has passed.
+void CheckForUpdatesIfDue();
+// Start-up: the loader checks for updates when the interval of "Check for updates every" has
+// passed.
+void InstallUpdateCheck();
