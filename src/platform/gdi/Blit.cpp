@@ -45,7 +45,7 @@ bool CopySource(HDC hdcSrc, int x, int y, int nWidth, int nHeight, SPixelImage& 
     CRegion readable = spDc->m_rgnVisible;
     readable.Offset(spDc->m_ptOrigin.x, spDc->m_ptOrigin.y);
     const RECT rcReadable = readable.Bounds();
-    image = CopySurfaceArea(*spDc->m_spSurface, SurfaceRect(*spDc, x, y, nWidth, nHeight), rcReadable);
+    CopySurfaceAreaInto(*spDc->m_spSurface, SurfaceRect(*spDc, x, y, nWidth, nHeight), rcReadable, image);
     rcSource = SBlitRect{nWidth < 0 ? -nWidth : 0, nHeight < 0 ? -nHeight : 0, nWidth, nHeight};
     return true;
 }
@@ -111,8 +111,14 @@ BOOL CopyBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CD
         const size_t nBytes = static_cast<size_t>(rc.right - rc.left) * 4;
         for (int i = 0; i < rc.bottom - rc.top; ++i) {
             const int y = bBottomUp ? rc.bottom - 1 - i : rc.top + i;
-            std::memmove(pDestTop + y * nDestStride + ptrdiff_t{rc.left} * 4,
-                         pSourceTop + (y - dy) * nSourceStride + ptrdiff_t{rc.left - dx} * 4, nBytes);
+            unsigned char* pTo = pDestTop + y * nDestStride + ptrdiff_t{rc.left} * 4;
+            const unsigned char* pFrom = pSourceTop + (y - dy) * nSourceStride + ptrdiff_t{rc.left - dx} * 4;
+            // Rows of two surfaces never overlap; memcpy is also much the faster under the
+            // address checker, whose memmove goes byte by byte.
+            if (bSame)
+                std::memmove(pTo, pFrom, nBytes);
+            else
+                std::memcpy(pTo, pFrom, nBytes);
         }
     };
     // A DC without a clip whose visible part is one rectangle (a memory DC) needs no region.
@@ -127,6 +133,14 @@ BOOL CopyBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CD
     }
     surfaceDest.MarkDirty();
     return TRUE;
+}
+
+BOOL CopyAndDraw(HDC hdcDest, const SBlitRect& rcDest, HDC hdcSrc, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
+                 const SBlitOp& op, bool bSmooth, SPixelImage& image)
+{
+    SBlitRect rcSource;
+    return CopySource(hdcSrc, xSrc, ySrc, nSrcWidth, nSrcHeight, image, rcSource) &&
+           DrawPixelImage(hdcDest, rcDest, image, rcSource, op, bSmooth);
 }
 
 BOOL BlitFromDc(HDC hdcDest, const SBlitRect& rcDest, HDC hdcSrc, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
@@ -146,11 +160,22 @@ BOOL BlitFromDc(HDC hdcDest, const SBlitRect& rcDest, HDC hdcSrc, int xSrc, int 
             return FALSE;
         return CopyBetweenSurfaces(*spDest, rcDest, *spSource, xSrc, ySrc);
     }
-    SPixelImage image;
-    SBlitRect rcSource;
-    if (!CopySource(hdcSrc, xSrc, ySrc, nSrcWidth, nSrcHeight, image, rcSource))
-        return FALSE;
-    return DrawPixelImage(hdcDest, rcDest, image, rcSource, op, bSmooth);
+    // The other blits go through a copy of the source: the thread keeps its buffer for the next
+    // one instead of allocating and clearing one each time (a blit drawn while another is under
+    // way, or a large picture's, gets a buffer of its own).
+    constexpr size_t kKeptPixels = 8 * 1024 * 1024;
+    thread_local SPixelImage s_scratch;
+    thread_local bool s_bScratchInUse = false;
+    if (s_bScratchInUse) {
+        SPixelImage image;
+        return CopyAndDraw(hdcDest, rcDest, hdcSrc, xSrc, ySrc, nSrcWidth, nSrcHeight, op, bSmooth, image);
+    }
+    s_bScratchInUse = true;
+    const BOOL bDrawn = CopyAndDraw(hdcDest, rcDest, hdcSrc, xSrc, ySrc, nSrcWidth, nSrcHeight, op, bSmooth, s_scratch);
+    s_bScratchInUse = false;
+    if (s_scratch.anPixels.capacity() > kKeptPixels)
+        s_scratch = SPixelImage{};
+    return bDrawn;
 }
 
 // The DIB's pixels, and a source rectangle given from the bottom-left corner of a bottom-up

@@ -186,38 +186,42 @@ bool IsImageSizeValid(int64_t nWidth, int64_t nHeight)
            nWidth * nHeight <= kMaxImagePixels;
 }
 
-SPixelImage CopySurfaceArea(const CGdiSurface& surface, const RECT& rcArea, const RECT& rcReadable)
+void CopySurfaceAreaInto(const CGdiSurface& surface, const RECT& rcArea, const RECT& rcReadable, SPixelImage& image)
 {
     const int nWidth = rcArea.right - rcArea.left;
     const int nHeight = rcArea.bottom - rcArea.top;
     const RECT rcCopy = IntersectRects(IntersectRects(rcArea, rcReadable),
                                        RECT{0, 0, surface.Width(), surface.Height()});
-    const bool bWhole = IsImageSizeValid(nWidth, nHeight) && rcCopy.left == rcArea.left && rcCopy.top == rcArea.top &&
+    const bool bValidSize = IsImageSizeValid(nWidth, nHeight);
+    const bool bWhole = bValidSize && rcCopy.left == rcArea.left && rcCopy.top == rcArea.top &&
                         rcCopy.right == rcArea.right && rcCopy.bottom == rcArea.bottom;
-    // An area read whole is not cleared first: every pixel is copied (windows paint through
-    // here many times a second).
-    SPixelImage image;
-    if (bWhole) {
-        image.nWidth = nWidth;
-        image.nHeight = nHeight;
-        image.anPixels.reserve(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
-    } else {
-        image = SPixelImage::Blank(nWidth, nHeight);
+    image.nWidth = bValidSize ? nWidth : 0;
+    image.nHeight = bValidSize ? nHeight : 0;
+    image.rcValid = RECT{};
+    if (image.IsEmpty()) {
+        image.anPixels.clear();
+        return;
     }
-    if (image.IsEmpty())
-        return image;
+    // An area read whole is not cleared first: every pixel is copied (windows paint through
+    // here many times a second, into a buffer that keeps its capacity).
+    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    if (bWhole)
+        image.anPixels.resize(nPixels);
+    else
+        image.anPixels.assign(nPixels, 0);
     image.rcValid = RECT{rcCopy.left - rcArea.left, rcCopy.top - rcArea.top, rcCopy.right - rcArea.left,
                          rcCopy.bottom - rcArea.top};
     std::lock_guard lock(surface.Mutex());
     surface.Flush();
-    for (int y = rcCopy.top; y < rcCopy.bottom; ++y) {
-        const uint32_t* pRow = surface.Row(y) + rcCopy.left;
-        if (bWhole)
-            image.anPixels.insert(image.anPixels.end(), pRow, pRow + nWidth);
-        else
-            std::memcpy(image.Row(y - rcArea.top) + image.rcValid.left, pRow,
-                        static_cast<size_t>(rcCopy.right - rcCopy.left) * 4);
-    }
+    for (int y = rcCopy.top; y < rcCopy.bottom; ++y)
+        std::memcpy(image.Row(y - rcArea.top) + image.rcValid.left, surface.Row(y) + rcCopy.left,
+                    static_cast<size_t>(rcCopy.right - rcCopy.left) * 4);
+}
+
+SPixelImage CopySurfaceArea(const CGdiSurface& surface, const RECT& rcArea, const RECT& rcReadable)
+{
+    SPixelImage image;
+    CopySurfaceAreaInto(surface, rcArea, rcReadable, image);
     return image;
 }
 
@@ -321,7 +325,7 @@ BOOL DrawPixelImage(HDC hdc, const SBlitRect& rcDest, const SPixelImage& image, 
     if (dst.nWidth == 0 || dst.nHeight == 0 || src.nWidth == 0 || src.nHeight == 0 || image.IsEmpty())
         return TRUE;
 
-    CDcDrawScope scope(hdc, CDcDrawScope::EUse::PixelsOnly);
+    CDcDrawScope scope(hdc);
     if (!scope.IsValid())
         return TRUE;
     CGdiSurface& surface = scope.Surface();

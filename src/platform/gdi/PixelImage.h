@@ -32,6 +32,8 @@ bool IsImageSizeValid(int64_t nWidth, int64_t nHeight);
 // Copies rcArea of the surface (surface coordinates; parts outside rcReadable or the surface
 // are left invalid). Locks the surface.
 SPixelImage CopySurfaceArea(const CGdiSurface& surface, const RECT& rcArea, const RECT& rcReadable);
+// The same into an image whose buffer is reused.
+void CopySurfaceAreaInto(const CGdiSurface& surface, const RECT& rcArea, const RECT& rcReadable, SPixelImage& image);
 SPixelImage CopySurface(const CGdiSurface& surface);
 // The pixels of a bitmap; empty when the handle is not one.
 SPixelImage CopyBitmapImage(HBITMAP hBitmap);

@@ -116,7 +116,11 @@ TEST_F(PodcastPlacesProcessTest, MyWebMediaOpensUnderAudioAsTheWebMediaView)
                          WaitForProgramLog("Showing Audio") &&
                          WriteProgramInput(input, "type " + std::to_string(kVkRight) + '\n') &&
                          WaitForProgramLog("Children of Audio: ");
-    const int nIndex = bOpened ? LoggedChildIndex("Audio", "My Web Media") : -1;
+    // The click goes where the expanded rows show, as a user's would: after they are drawn.
+    const fs::path expanded = HomePath() / "expanded.png";
+    const bool bDrawn = bOpened && WriteProgramInput(input, "snapshot " + expanded.string() + '\n') &&
+                        WaitForScreenshot(expanded);
+    const int nIndex = bDrawn ? LoggedChildIndex("Audio", "My Web Media") : -1;
     const bool bShown = nIndex >= 0 && WriteProgramInput(input, ClickRow(rcTree, kAudioRow + 1 + nIndex)) &&
                         WaitForProgramLog("Showing My Web Media") &&
                         WaitForProgramLog("WebMedia View - List: 0 files, header 1") &&
