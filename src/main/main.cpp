@@ -96,6 +96,7 @@
 #include "ui/main/actionwindow/CartStores.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 #include "ui/main/actionwindow/TagPagesInstall.h"
+#include "ui/main/actionwindow/WebCartStore.h"
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
@@ -561,6 +562,8 @@ int main(int argc, char** argv)
         StartMenuWalkLog();
         StartDesktopInput();
         StartScriptedJobs();
+        // The store's cart service of the preferences, when one is set.
+        InstallWebCartStore();
         StartScriptedCart();
         StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",

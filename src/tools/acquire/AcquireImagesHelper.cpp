@@ -33,7 +33,9 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "tools/acquire/AcquireDrives.h"
+#include "tools/acquire/AcquireImagesOptionsDlg.h"
 #include "tools/acquire/AcquireSupport.h"
+#include "tools/acquire/ScannerChoice.h"
 #include "tools/coverart/CoverArtTools.h"
 
 namespace {
@@ -386,6 +388,7 @@ CAcquireImagesHelper::SAcquireRun CAcquireImagesHelper::PrepareRun()
     run.strFileName = m_strFileName;
     run.nSizeIndex = m_nSizeIndex;
     run.nQualityIndex = m_nQualityIndex;
+    run.strScanner = g_PreferencesKey.ReadString(kAcquireScannerSetting);
     return run;
 }
 
@@ -551,6 +554,6 @@ void CAcquireImagesHelper::ShowAcquiredFiles()
 
 void CAcquireImagesHelper::ShowOptions(HWND hParent)
 {
-    if (JobServices().fnShowOptions)
-        JobServices().fnShowOptions(hParent, u"Acquire Images", CWString());
+    auto spDialog = MakeVXWnd<CAcquireImagesOptionsDlg>(*this);
+    (void)spDialog->DoModal(VXWndRef::FromHwnd(hParent));
 }

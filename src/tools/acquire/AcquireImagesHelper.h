@@ -129,6 +129,7 @@ private:
         CWString strWebAddress; // the page to scan, or the search's address
         int nSizeIndex = 0;
         int nQualityIndex = 1;
+        CWString strScanner; // the one chosen with "Select Scanner"
     };
     SAcquireRun PrepareRun();
     // Lists a source (a name already listed is not listed twice).

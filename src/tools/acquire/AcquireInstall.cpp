@@ -1,5 +1,6 @@
-// Start-up of the image acquisition: the tools core makes the helper on first use, and the
-// action window's acquire pages reach it through the job services.
+// Start-up of the image acquisition: the tools core makes the helper on first use, the action
+// window's acquire pages reach it through the job services, and the Cover Art menu's scanner
+// choice is its scanner chooser.
 
 #include <cstdlib>
 
@@ -7,6 +8,8 @@
 #include "app/core/ToolsCore.h"
 #include "tools/acquire/AcquireDrives.h"
 #include "tools/acquire/AcquireImagesHelper.h"
+#include "tools/acquire/ScannerChoice.h"
+#include "tools/coverart/CoverArtTools.h"
 #include "ui/main/jobpages/JobServices.h"
 
 namespace {
@@ -78,6 +81,10 @@ void InstallAcquireImages()
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CAcquireImagesHelper; });
     static CToolsCoreAcquisitions s_acquisitions;
     JobServices().pAcquisitions = &s_acquisitions;
+    // The Cover Art menu's "Select Scanner..." is the acquisition's scanner chooser.
+    SCoverArtToolServices services = GetCoverArtToolServices();
+    services.fnSelectScanner = [] { (void)ChooseScanner(VXWndRef()); };
+    SetCoverArtToolServices(std::move(services));
     if (const char* pszDrive = std::getenv("HALVORA_ACQUIRE_DRIVE"); pszDrive && *pszDrive) {
         const CWString strDrive = CWString::FromUtf8(pszDrive);
         (void)InstallAcquireDriveLister([strDrive] {

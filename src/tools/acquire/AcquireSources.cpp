@@ -25,6 +25,7 @@
 #include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/acquire/AcquireSupport.h"
 #include "tools/acquire/AcquireWeb.h"
+#include "tools/acquire/ScannerChoice.h"
 
 namespace {
 
@@ -111,8 +112,9 @@ int CAcquireImagesHelper::AcquireFromScanner(HWND hReport, const SAcquireRun& ru
         SetError(Translate(u"No scanner was found."));
         return 0;
     }
-    LogLine(eLogGeneral, kAcquireLogCategory, u"Scanning with '%s'", aScanners.front().strName);
-    std::unique_ptr<IScannerSession> spSession = scanners.Open(aScanners.front().strName);
+    const CWString strScanner = PickScanner(aScanners, run.strScanner);
+    LogLine(eLogGeneral, kAcquireLogCategory, u"Scanning with '%s'", strScanner);
+    std::unique_ptr<IScannerSession> spSession = scanners.Open(strScanner);
     SScanImage scan;
     if (!spSession || !ReadScan(*spSession, scan, &m_bCancel)) {
         LogLine(eLogGeneral, kAcquireLogCategory, u"The scan failed");

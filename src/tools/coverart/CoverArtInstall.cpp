@@ -1,7 +1,10 @@
-// Start-up of the cover-art tools: the file lists' Cover Art menu runs them, and the side
-// panel's Image and Format pages show the selection's picture and format.
+// Start-up of the cover-art tools: the file lists' Cover Art menu runs them (the chooser window
+// and the submission among them), and the side panel's Image and Format pages show the
+// selection's picture and format.
 
 #include "library/filelists/MediaInfoArray.h"
+#include "tools/coverart/CoverArtDlg.h"
+#include "tools/coverart/CoverArtSubmitter.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/coverart/SelectionImage.h"
 #include "tools/library/LibraryBatch.h"
@@ -75,6 +78,12 @@ void InstallCoverArtTools()
 {
     static CCoverArtContextMenuServices s_services(GetContextMenuServices());
     SetContextMenuServices(&s_services);
+    SCoverArtToolServices services = GetCoverArtToolServices();
+    services.fnOpenChooser = [](const CMediaInfoArray& files) { (void)CCoverArtWindow::Open(files, VXWndRef()); };
+    services.fnStartSubmitTask = [](const CMediaInfoArray& files, bool bAutomatic) {
+        CSubmitCoverArtThread::Launch(files, bAutomatic);
+    };
+    SetCoverArtToolServices(std::move(services));
     SetFileImageLoader(&LoadSelectionImage);
     SetFileFormatService(&DescribeSelectionFormat);
 }

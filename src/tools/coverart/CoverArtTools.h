@@ -3,8 +3,8 @@
 // submit, scanner, paste, copy, save to the external location and remove. Each takes the
 // selection as a CLibraryToolContext. The chooser window, the lookup and submission tasks
 // and the scanner belong to other parts of the program; they come in through
-// SCoverArtToolServices. Until the chooser window exists, "Get From Internet..." runs the
-// lookup task, which proposes and stores the best result per album.
+// SCoverArtToolServices; without a chooser, "Get From Internet..." runs the lookup task,
+// which proposes and stores the best result per album.
 // Thread: the UI thread.
 
 #include <functional>

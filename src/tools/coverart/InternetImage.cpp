@@ -97,11 +97,11 @@ void SetInternetImageFactory(std::function<std::unique_ptr<CGetInternetImage>()>
     Factory() = std::move(fnFactory);
 }
 
-CWString GetKordexCgiBase()
+CWString GetKordexCgiBase(bool bNeverTest)
 {
     const CWString strServer = ReadSetting(kKordexSettingsKey, kKordexServerSetting, kKordexDefaultServer);
     CSettingsKey key;
-    const bool bTest = key.Open(kKordexSettingsKey) && key.ReadInt(kKordexTestUrlsSetting, 0) != 0;
+    const bool bTest = !bNeverTest && key.Open(kKordexSettingsKey) && key.ReadInt(kKordexTestUrlsSetting, 0) != 0;
     if (bTest)
         return ServerWithPort(strServer, 8888) + u"/cgi-bin/test/";
     return ServerWithPort(strServer, 0) + u"/cgi-bin/";

@@ -40,5 +40,6 @@ std::unique_ptr<CGetInternetImage> CreateGetInternetImage();
 void SetInternetImageFactory(std::function<std::unique_ptr<CGetInternetImage>()> fnFactory);
 
 // The Kordex base address from the settings, with the test server's port and path when
-// "Test URLs" is set: "http://host/cgi-bin/" or "http://host:8888/cgi-bin/test/".
-CWString GetKordexCgiBase();
+// "Test URLs" is set (and bNeverTest is not): "http://host/cgi-bin/" or
+// "http://host:8888/cgi-bin/test/".
+CWString GetKordexCgiBase(bool bNeverTest = false);

@@ -11,17 +11,24 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/controls/ComboBox.h"
 #include "platform/imaging/Cameras.h"
 #include "platform/imaging/Scanners.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
 #include "tools/acquire/AcquireDrives.h"
 #include "tools/acquire/AcquireImagesHelper.h"
+#include "tools/acquire/AcquireImagesOptionsDlg.h"
+#include "tools/acquire/ScannerChoice.h"
 #include "tools/import/ImportTestSupport.h"
+#include "ui/main/editors/SmartlistRuleRows.h"
 
 namespace {
 
@@ -542,6 +549,103 @@ TEST_F(AcquireFromTheWebTest, AnImageSearchAsksTheServiceAtTheSettingsAddress)
     EXPECT_EQ(std::vector<CWString>{u"Search Term: What search term would you like to use?"}, m_astrAsked);
     EXPECT_EQ(2, spHelper->GetAcquiredFiles().GetCount());
     EXPECT_TRUE(fs::exists(Pictures() / "2009-04-05" / "Image 2.png"));
+}
+
+// "Acquire Images Options" for the kind of each source: which settings it shows, the help
+// text of today's date, OK saving and Cancel leaving every setting as it was.
+class AcquireImagesOptionsTest : public AcquireFromTheWebTest {
+protected:
+    void SetUp() override
+    {
+        AcquireFromTheWebTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+    }
+    void TearDown() override
+    {
+        DetachUiThread();
+        AcquireFromTheWebTest::TearDown();
+    }
+    // The dialog made for the source; the test closes it.
+    VXWndPtr<CAcquireImagesOptionsDlg> Open(CAcquireImagesHelper& helper, const CWString& strSource)
+    {
+        helper.SelectSource(strSource);
+        auto spDialog = MakeVXWnd<CAcquireImagesOptionsDlg>(helper);
+        EXPECT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(0, 0)));
+        return spDialog;
+    }
+};
+
+TEST_F(AcquireImagesOptionsTest, EachKindOfSourceShowsItsOwnSettings)
+{
+    PlugCamera();
+    auto spHelper = MakeHelper();
+    const std::vector<CWString> aNames = spHelper->ListDevices();
+    ASSERT_FALSE(aNames.empty());
+    const std::vector<int> anAll = {kAcquireOptionsSourceId, kAcquireOptionsTypesId,  kAcquireOptionsDeleteId,
+                                    kAcquireOptionsSkipId,   kAcquireOptionsNameId,   kAcquireOptionsQualityId,
+                                    kAcquireOptionsSizeId,   kAcquireOptionsScannerId};
+    struct SCase {
+        CWString strSource;
+        std::vector<int> anShown;
+    };
+    const SCase kCases[] = {
+        {aNames.front(),
+         {kAcquireOptionsSourceId, kAcquireOptionsTypesId, kAcquireOptionsDeleteId, kAcquireOptionsSkipId}},
+        {u"Generic Scanner",
+         {kAcquireOptionsNameId, kAcquireOptionsQualityId, kAcquireOptionsSizeId, kAcquireOptionsScannerId}},
+        {u"Copy From Clipboard", {kAcquireOptionsNameId, kAcquireOptionsQualityId, kAcquireOptionsSizeId}},
+        {u"Webpage", {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.strSource.ToUtf8());
+        auto spDialog = Open(*spHelper, c.strSource);
+        for (const int nId : anAll) {
+            const bool bWanted = std::find(c.anShown.begin(), c.anShown.end(), nId) != c.anShown.end();
+            EXPECT_EQ(bWanted, spDialog->Control(nId) != nullptr) << "control " << nId;
+        }
+        EXPECT_EQ(Utf(Pictures()) + u"/[Date]/", GetControlText(spDialog->Control(kAcquireOptionsFolderId)))
+            << "the keywords stay unexpanded";
+        EXPECT_NE(-1, GetControlText(spDialog->Control(kAcquireOptionsHelpId)).Find(u"(i.e. 2009-04-05)"));
+        spDialog->OnCancel();
+    }
+}
+
+TEST_F(AcquireImagesOptionsTest, OkSavesTheValuesAndCancelKeepsEverySetting)
+{
+    auto spHelper = MakeHelper();
+    (void)spHelper->ListDevices();
+    spHelper->SaveSettings();
+    const auto fnStored = [] {
+        return std::make_tuple(g_PreferencesKey.ReadString(u"Acquire Image - File"),
+                               g_PreferencesKey.ReadInt(u"Acquire Image - Quality", -1),
+                               g_PreferencesKey.ReadInt(u"Acquire Image - Size", -1),
+                               g_PreferencesKey.ReadString(u"Acquire Image - Folder"));
+    };
+    const auto before = fnStored();
+    {
+        auto spDialog = Open(*spHelper, u"Generic Scanner");
+        ::SetWindowTextW(spDialog->Control(kAcquireOptionsNameId), u"Scan.jpg");
+        ::SendMessageW(spDialog->Control(kAcquireOptionsSizeId), CB_SETCURSEL, 3, 0);
+        spDialog->OnCancel();
+    }
+    EXPECT_EQ(before, fnStored());
+    EXPECT_EQ(CWString(u"New Picture.jpg"), spHelper->m_strFileName);
+
+    auto spDialog = Open(*spHelper, u"Generic Scanner");
+    ::SetWindowTextW(spDialog->Control(kAcquireOptionsNameId), u"Scan.jpg");
+    ::SendMessageW(spDialog->Control(kAcquireOptionsSizeId), CB_SETCURSEL, 3, 0);
+    ::SendMessageW(spDialog->Control(kAcquireOptionsQualityId), CB_SETCURSEL, 2, 0);
+    ::SetWindowTextW(spDialog->Control(kAcquireOptionsFolderId), u"/pictures/[Year]/");
+    spDialog->OnOK();
+    EXPECT_EQ(std::make_tuple(CWString(u"Scan.jpg"), 2, 3, CWString(u"/pictures/[Year]/")), fnStored());
+}
+
+TEST_F(AcquireImagesOptionsTest, TheChosenScannerIsTheOneScannedWith)
+{
+    EXPECT_EQ(CWString(), PickScanner({}, u"fake:1"));
+    const std::vector<SScannerInfo> aScanners = {{u"fake:0", u"Acme", u"Flatbed"}, {u"fake:1", u"Acme", u"Sheet"}};
+    EXPECT_EQ(CWString(u"fake:1"), PickScanner(aScanners, u"fake:1"));
+    EXPECT_EQ(CWString(u"fake:0"), PickScanner(aScanners, u"gone:9")) << "a scanner no longer there";
 }
 
 } // namespace

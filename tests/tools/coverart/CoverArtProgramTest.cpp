@@ -1,7 +1,7 @@
 // The built program on a library of generated tagged MP3 and FLAC files: an album selected in
 // the file list gets its cover from Cover Art > "Get From Internet..." against a loopback
-// service, and TagLib reads the picture back from both files; the other album's file keeps
-// none.
+// service through the chooser window's save button, and TagLib reads the picture back from
+// both files; the other album's file keeps none.
 
 #include <sys/stat.h>
 
@@ -104,8 +104,18 @@ TEST_F(CoverArtProgramTest, GetFromInternetOnASelectedAlbumPutsItsPictureIntoThe
     const fs::path menuShot = HomePath() / "menu.png";
     const bool bShot = bCoverArt && Send("snapshot " + menuShot.string() + '\n') && WaitForScreenshot(menuShot);
     KeepShot(menuShot, "menu.png");
-    const bool bLookedUp = bShot && Send("click " + At(x + kGetOnlineX, ySecond + kGetOnlineY) + '\n') &&
-                           WaitForProgramLog("Stored cover art for 2 of 2 files");
+    // The chooser opens and looks the album up; its save button stores the proposed cover.
+    const bool bChooser = bShot && Send("click " + At(x + kGetOnlineX, ySecond + kGetOnlineY) + '\n') &&
+                          WaitForProgramLog("Looked up albums 1 to 1 of 1");
+    const fs::path chooserShot = HomePath() / "chooser.png";
+    const bool bChooserShot = bChooser && Send("snapshot " + chooserShot.string() + '\n') &&
+                              WaitForScreenshot(chooserShot);
+    KeepShot(chooserShot, "chooser.png");
+    const RECT rcSave = bChooserShot ? ReadScreenshotLayout(chooserShot)["Get Cover Art - Save"] : RECT{};
+    const bool bLookedUp = rcSave.right > rcSave.left &&
+                           Send("click " + At((rcSave.left + rcSave.right) / 2, (rcSave.top + rcSave.bottom) / 2) +
+                                '\n') &&
+                           WaitForProgramLog("Saved 2 files, 0 albums to submit");
     const auto fnHasCover = [&](const fs::path& path) {
         const std::vector<std::string> aPictures = ReadTagLibPictures(path);
         return aPictures.size() == 1 && aPictures[0] == strCover;
@@ -117,11 +127,13 @@ TEST_F(CoverArtProgramTest, GetFromInternetOnASelectedAlbumPutsItsPictureIntoThe
     ASSERT_TRUE(bShown) << "the program listed no songs";
     ASSERT_TRUE(bMenu) << "a right click on the selected album opened no file-list menu";
     ASSERT_TRUE(bShot);
-    ASSERT_TRUE(bLookedUp) << "Get From Internet... stored no cover for the album's two files";
+    ASSERT_TRUE(bChooser) << "Get From Internet... opened no chooser that looked the album up";
+    ASSERT_TRUE(bLookedUp) << "the chooser's save stored no cover for the album's two files";
     EXPECT_TRUE(bTagged) << "TagLib reads " << ReadTagLibPictures(mp3).size() << " and "
                          << ReadTagLibPictures(flac).size() << " pictures, not the served cover";
     EXPECT_TRUE(ReadTagLibPictures(other).empty()) << "the other album got a picture";
-    EXPECT_EQ(2, server.GetRequestCount()) << "one search and one download for the album";
+    EXPECT_EQ(3, server.GetRequestCount()) << "one search and one download for the album, and the server told of "
+                                              "the chosen picture";
 }
 
 } // namespace

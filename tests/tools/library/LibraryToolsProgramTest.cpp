@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup/AppCommandLineActions.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"

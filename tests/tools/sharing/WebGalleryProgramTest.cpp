@@ -29,9 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPhotoCount = 12;
-constexpr int kNameHeaderX = 100;
-constexpr int kHeaderY = 10;
-constexpr int kFirstRowY = 30;
+constexpr int kGalleryNameHeaderX = 100;
+constexpr int kGalleryHeaderY = 10;
+constexpr int kGalleryFirstRowY = 30;
 // The creator opens at the desktop's top left: its upload choice and the FTP path's field.
 constexpr int kUploadRadioX = 80;
 constexpr int kUploadRadioY = 306;
@@ -130,12 +130,14 @@ TEST_F(WebGalleryProgramTest, LocalWebGalleryBuildsTheGalleryAndUploadsEveryFile
     const int x = rcView.left + 120;
     // Every photo selected: the first row, then Shift+End; a right click opens the file-list menu.
     size_t nMark = ProgramLogMark();
-    const bool bMenu =
-        bShown && WriteProgramInput(Input(), "click " + fnAt(rcView.left + kNameHeaderX, rcView.top + kHeaderY)) &&
-        WriteProgramInput(Input(), "click " + fnAt(x, rcView.top + kFirstRowY) + "press " + std::to_string(VK_SHIFT) +
-                                       '\n' + Key(VK_END) + "release " + std::to_string(VK_SHIFT) + '\n') &&
-        GoToMenuItem("rclick " + fnAt(x, rcView.top + kFirstRowY), "Send To", 0) &&
-        WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kPhotoCount) + " files");
+    const bool bMenu = bShown &&
+                       WriteProgramInput(
+                           Input(), "click " + fnAt(rcView.left + kGalleryNameHeaderX, rcView.top + kGalleryHeaderY)) &&
+                       WriteProgramInput(Input(), "click " + fnAt(x, rcView.top + kGalleryFirstRowY) + "press " +
+                                                      std::to_string(VK_SHIFT) + '\n' + Key(VK_END) + "release " +
+                                                      std::to_string(VK_SHIFT) + '\n') &&
+                       GoToMenuItem("rclick " + fnAt(x, rcView.top + kGalleryFirstRowY), "Send To", 0) &&
+                       WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kPhotoCount) + " files");
     nMark = ProgramLogMark();
     const bool bChosen = bMenu && GoToMenuItem(Key(VK_RIGHT), "Email / Web", 1) &&
                          GoToMenuItem(Key(VK_RIGHT), "Gallery", 2) &&
