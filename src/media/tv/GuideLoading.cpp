@@ -119,8 +119,8 @@ CWString CLoadProgramGuideWizard::GetMc2xmlDataFile()
 
 CWString CLoadProgramGuideWizard::GetMc2xmlParameters(const CWString& strOutputFile, const CWString& strDataFile) const
 {
-    CWString strParameters = u"-c " + Quoted(country) + u" -g " + Quoted(postalCode) + u" -o " +
-                             Quoted(strOutputFile) + u" -D " + Quoted(strDataFile) + u" -U";
+    CWString strParameters = u"-c " + Quoted(country) + u" -g " + Quoted(postalCode) + u" -o " + Quoted(strOutputFile) +
+                             u" -D " + Quoted(strDataFile) + u" -U";
     if (dataSource == 1)
         strParameters += u" -t";
     return strParameters;

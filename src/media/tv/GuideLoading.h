@@ -15,8 +15,8 @@
 #include <map>
 
 #include "core/WString.h"
-#include "system/xml/XmlDocument.h"
 #include "media/tv/TVWizardPage.h"
+#include "system/xml/XmlDocument.h"
 
 enum ETVGuideLoadMode {
     eGuideLoadOverTheAir = 0,

@@ -23,6 +23,7 @@ namespace {
 constexpr int kLoadRowHeight = 22;
 constexpr int kLoadButtonWidth = 80;
 constexpr int kLoadIndent = 20;
+constexpr int kLoadLongLabelWidth = 300;
 constexpr int kLoadMethodFirstId = 200;
 constexpr int kLoadXMLTVLinkId = 210;
 constexpr int kLoadMc2xmlLinkId = 211;
@@ -145,6 +146,7 @@ public:
 
     void OnCreateChildren() override
     {
+        SetLabelWidth(kLoadLongLabelWidth);
         AddRow(AddControl(u"Button", Translate(u"Run an executable to retrieve XMLTV data"),
                           WS_TABSTOP | BS_AUTOCHECKBOX, kLoadRunCheckId),
                kLoadRowHeight);
@@ -152,7 +154,8 @@ public:
         AddEditRow(kLoadArgumentsId, u"Pass these command line arguments to the executable:", kLoadIndent, 0);
         AddEditRow(kLoadFileId, u"Load XMLTV results from this file:", 0, kLoadFileBrowseId);
         AddEditRow(kLoadMc2xmlId, u"Location of mc2xml.exe:", 0, kLoadMc2xmlBrowseId);
-        const HWND hCountry = AddControl(u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kLoadCountryId);
+        const HWND hCountry = AddControl(u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                         kLoadCountryId);
         const auto& aCountries = GetMc2xmlCountries();
         for (size_t i = 0; i < aCountries.size(); ++i)
             AddComboItem(hCountry, Translate(aCountries[i].pszName), static_cast<intptr_t>(i));
@@ -187,8 +190,8 @@ public:
             if (m_settings.country == aCountries[i].pszCode)
                 SelectComboData(Control(kLoadCountryId), static_cast<intptr_t>(i));
         ::SetWindowTextW(Control(kLoadPostalCodeId), m_settings.postalCode.GetString());
-        ::SendMessageW(Control(kLoadDataSourceId), CB_SETCURSEL, static_cast<WPARAM>(m_settings.dataSource == 1 ? 1 : 0),
-                       0);
+        ::SendMessageW(Control(kLoadDataSourceId), CB_SETCURSEL,
+                       static_cast<WPARAM>(m_settings.dataSource == 1 ? 1 : 0), 0);
         SetChecked(Control(kLoadResetId), false);
         UpdateExecutableRows();
         return true;
@@ -250,8 +253,8 @@ private:
     }
     void Browse(int nEditId, const char16_t* pszFilter)
     {
-        const CWString strChosen =
-            RunFileDialog(EFileDialogMode::Open, GetText(Control(nEditId)), Translate(pszFilter), CWString());
+        const CWString strChosen = RunFileDialog(EFileDialogMode::Open, GetText(Control(nEditId)), Translate(pszFilter),
+                                                 CWString());
         if (!strChosen.IsEmpty())
             ::SetWindowTextW(Control(nEditId), strChosen.GetString());
     }
@@ -351,8 +354,9 @@ private:
     void ShowChoiceOfSelected()
     {
         const int nRow = SelectedRow();
-        const CWString strId =
-            nRow >= 0 && nRow < m_channels.GetCount() ? m_channels.GetFileAt(nRow)->GetString(u"TV XMLTV ID") : CWString();
+        const CWString strId = nRow >= 0 && nRow < m_channels.GetCount()
+                                   ? m_channels.GetFileAt(nRow)->GetString(u"TV XMLTV ID")
+                                   : CWString();
         for (size_t i = 0; i < m_aChoices.size(); ++i)
             if (m_aChoices[i].second == strId)
                 ::SendMessageW(Control(kLoadXMLTVChoiceId), CB_SETCURSEL, static_cast<WPARAM>(i), 0);
@@ -383,8 +387,9 @@ public:
         AddRow(AddControl(u"Static", Translate(u"You have successfully configured how to load program guide data."),
                           SS_LEFT | SS_NOPREFIX, -1),
                kLoadRowHeight);
-        AddRow(AddControl(u"Button", Translate(u"Automatically load the program guide this way once a day in the "
-                                               u"background"),
+        AddRow(AddControl(u"Button",
+                          Translate(u"Automatically load the program guide this way once a day in the "
+                                    u"background"),
                           WS_TABSTOP | BS_AUTOCHECKBOX, kLoadRecurringId),
                kLoadRowHeight);
         AddRow(AddControl(u"Static", Translate(u"Click 'Finish' to complete loading the program guide."),
@@ -410,13 +415,13 @@ public:
 const std::vector<SMc2xmlCountry>& GetMc2xmlCountries()
 {
     static const std::vector<SMc2xmlCountry> aCountries = {
-        {u"AT", u"Austria"},       {u"BE", u"Belgium"},     {u"CA", u"Canada"},         {u"DK", u"Denmark"},
-        {u"FI", u"Finland"},       {u"FR", u"France"},      {u"DE", u"Germany"},        {u"IN", u"India"},
-        {u"IE", u"Ireland"},       {u"IL", u"Israel"},      {u"IT", u"Italy"},          {u"JP", u"Japan"},
-        {u"KR", u"Korea"},         {u"MX", u"Mexico"},      {u"NL", u"Netherlands"},    {u"NO", u"Norway"},
-        {u"PL", u"Poland"},        {u"PT", u"Portugal"},    {u"RU", u"Russia"},         {u"SK", u"Slovakia"},
-        {u"ES", u"Spain"},         {u"SE", u"Sweden"},      {u"CH", u"Switzerland"},    {u"TW", u"Taiwan"},
-        {u"TR", u"Turkey"},        {u"UK", u"United Kingdom"}, {u"US", u"United States"},
+        {u"AT", u"Austria"}, {u"BE", u"Belgium"},        {u"CA", u"Canada"},        {u"DK", u"Denmark"},
+        {u"FI", u"Finland"}, {u"FR", u"France"},         {u"DE", u"Germany"},       {u"IN", u"India"},
+        {u"IE", u"Ireland"}, {u"IL", u"Israel"},         {u"IT", u"Italy"},         {u"JP", u"Japan"},
+        {u"KR", u"Korea"},   {u"MX", u"Mexico"},         {u"NL", u"Netherlands"},   {u"NO", u"Norway"},
+        {u"PL", u"Poland"},  {u"PT", u"Portugal"},       {u"RU", u"Russia"},        {u"SK", u"Slovakia"},
+        {u"ES", u"Spain"},   {u"SE", u"Sweden"},         {u"CH", u"Switzerland"},   {u"TW", u"Taiwan"},
+        {u"TR", u"Turkey"},  {u"UK", u"United Kingdom"}, {u"US", u"United States"},
     };
     return aCountries;
 }

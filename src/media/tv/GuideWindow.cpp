@@ -98,9 +98,11 @@ bool CTVGuideWnd::OnCreate(CREATESTRUCTW* pCreate)
         !m_spPrograms->CreateList(refThis, kProgramListId))
         return false;
     m_hDateLabel = MakeControl(GetHwnd(), u"Static", Translate(u"Date:"), SS_LEFT | SS_NOPREFIX, 0);
-    m_hDateBox = MakeControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kDateBoxId);
+    m_hDateBox = MakeControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                             kDateBoxId);
     m_hTimeLabel = MakeControl(GetHwnd(), u"Static", Translate(u"Time:"), SS_LEFT | SS_NOPREFIX, 0);
-    m_hTimeBox = MakeControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kTimeBoxId);
+    m_hTimeBox = MakeControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                             kTimeBoxId);
     m_hSetToNow = MakeControl(GetHwnd(), u"Button", Translate(u"Set To Now"), WS_TABSTOP, kSetToNowId);
     m_hConfigure = MakeControl(GetHwnd(), u"Button", Translate(u"Configure..."), WS_TABSTOP, kConfigureId);
     m_hStatus = MakeControl(GetHwnd(), u"Static", CWString(), SS_LEFT | SS_NOPREFIX, kStatusId);
@@ -176,7 +178,8 @@ void CTVGuideWnd::FillDateTimeBoxes()
         const CDateTime day(today.GetValue() + nDay);
         CWString strText;
         (void)day.FormatLocale(strText, u"dddd, MMMM d, yyyy", CWString(), CWString(), false);
-        const LRESULT nIndex = ::SendMessageW(m_hDateBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString()));
+        const LRESULT nIndex = ::SendMessageW(m_hDateBox, CB_ADDSTRING, 0,
+                                              reinterpret_cast<LPARAM>(strText.GetString()));
         ::SendMessageW(m_hDateBox, CB_SETITEMDATA, static_cast<WPARAM>(nIndex),
                        static_cast<LPARAM>(static_cast<int64_t>(day.GetValue())));
         if (day.GetYear() == m_chosen.GetYear() && day.GetMonth() == m_chosen.GetMonth() &&

@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kRecordRowHeight = 22;
 constexpr int kRecordIndent = 20;
+constexpr int kRecordLongLabelWidth = 250;
 constexpr double kRecordMsPerDay = 86400000.0;
 constexpr int kRecordMsPerMinute = 60000;
 constexpr int kRecordChoiceFirstId = 200;
@@ -118,8 +119,8 @@ CWString SelectedListData(HWND hList)
             continue;
         if (!strValues.IsEmpty())
             strValues += u";";
-        strValues += CWString::FormatNew(u"%d", static_cast<int>(::SendMessageW(hList, LB_GETITEMDATA,
-                                                                                 static_cast<WPARAM>(i), 0)));
+        strValues += CWString::FormatNew(
+            u"%d", static_cast<int>(::SendMessageW(hList, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
     }
     return strValues;
 }
@@ -202,9 +203,9 @@ private:
     }
     std::vector<SChoiceItem> GetItems(CWString& strHeading) const
     {
-        const CWString strCancelSubscription =
-            Translate(u"Cancel this program's subscription.  This will cancel this recording and all future "
-                      u"recordings of the program.");
+        const CWString strCancelSubscription = Translate(
+            u"Cancel this program's subscription.  This will cancel this recording and all future "
+            u"recordings of the program.");
         const CTVRecordingRulePtr& spExisting = m_wizard.existingRule;
         const CTVRecordingRulePtr spSubscription = m_wizard.GetSubscription();
         if (!spExisting) {
@@ -256,11 +257,13 @@ public:
 
     void OnCreateChildren() override
     {
-        AddRow(AddControl(u"Button", Translate(u"By name"), WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP, kRecordByNameId),
-               kRecordRowHeight);
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordQueryId), kRecordRowHeight,
-               Translate(u"Name:"), kRecordIndent);
-        AddRow(AddControl(u"Button", Translate(u"Require an exact name match"), WS_TABSTOP | BS_AUTOCHECKBOX, kRecordExactId),
+        AddRow(
+            AddControl(u"Button", Translate(u"By name"), WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP, kRecordByNameId),
+            kRecordRowHeight);
+        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordQueryId),
+               kRecordRowHeight, Translate(u"Name:"), kRecordIndent);
+        AddRow(AddControl(u"Button", Translate(u"Require an exact name match"), WS_TABSTOP | BS_AUTOCHECKBOX,
+                          kRecordExactId),
                kRecordRowHeight, CWString(), kRecordIndent);
         AddRow(AddControl(u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_MULTIPLESEL | LBS_NOTIFY,
                           kRecordChannelsId),
@@ -269,10 +272,10 @@ public:
                Translate(u"When:"), kRecordIndent);
         AddRow(AddControl(u"Button", Translate(u"By time only"), WS_TABSTOP | BS_AUTORADIOBUTTON, kRecordByTimeId),
                kRecordRowHeight);
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordStartTimeId), kRecordRowHeight,
-               Translate(u"Start Time:"), kRecordIndent);
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordDurationId), kRecordRowHeight,
-               Translate(u"Duration:"), kRecordIndent);
+        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordStartTimeId),
+               kRecordRowHeight, Translate(u"Start Time:"), kRecordIndent);
+        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordDurationId),
+               kRecordRowHeight, Translate(u"Duration:"), kRecordIndent);
         AddToRowEnd(AddControl(u"Static", Translate(u"minutes"), SS_LEFT | SS_NOPREFIX, -1), 60);
         AddRow(AddControl(u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_MULTIPLESEL | LBS_NOTIFY,
                           kRecordDaysId),
@@ -285,8 +288,8 @@ public:
         (void)sunday.SetParts(2023, 1, 1);
         for (int nDay = 1; nDay <= 7; ++nDay) {
             const CWString strDay = CDateTime(sunday.GetValue() + nDay - 1).Format(u"%A");
-            const LRESULT nIndex =
-                ::SendMessageW(Control(kRecordDaysId), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strDay.GetString()));
+            const LRESULT nIndex = ::SendMessageW(Control(kRecordDaysId), LB_ADDSTRING, 0,
+                                                  reinterpret_cast<LPARAM>(strDay.GetString()));
             ::SendMessageW(Control(kRecordDaysId), LB_SETITEMDATA, static_cast<WPARAM>(nIndex), nDay);
         }
     }
@@ -304,9 +307,10 @@ public:
         FillWhen(rule);
         ::SetWindowTextW(Control(kRecordStartTimeId),
                          TimeOfDayText(rule.GetDouble(u"Subscription Time Start Time", 0)).GetString());
-        const int64_t nMinutes =
-            (rule.GetInt(u"Subscription Time Duration Milliseconds", 0) + kRecordMsPerMinute / 2) / kRecordMsPerMinute;
-        ::SetWindowTextW(Control(kRecordDurationId), CWString::FormatNew(u"%lld", static_cast<long long>(nMinutes)).GetString());
+        const int64_t nMinutes = (rule.GetInt(u"Subscription Time Duration Milliseconds", 0) + kRecordMsPerMinute / 2) /
+                                 kRecordMsPerMinute;
+        ::SetWindowTextW(Control(kRecordDurationId),
+                         CWString::FormatNew(u"%lld", static_cast<long long>(nMinutes)).GetString());
         SelectListData(Control(kRecordDaysId), rule.GetString(u"Subscription Time Days"));
         SelectComboData(Control(kRecordChannelId), ReadNumber(rule.GetString(u"Subscription Channels")));
         UpdateEnabled();
@@ -333,7 +337,8 @@ public:
         }
         rule.SetInt(u"Type", eRuleTimeSlot);
         rule.SetDate(u"Subscription Time Start Time", start.GetValue() - std::floor(start.GetValue()));
-        rule.SetInt(u"Subscription Time Duration Milliseconds", ReadNumber(GetText(Control(kRecordDurationId))) * kRecordMsPerMinute);
+        rule.SetInt(u"Subscription Time Duration Milliseconds",
+                    ReadNumber(GetText(Control(kRecordDurationId))) * kRecordMsPerMinute);
         rule.Set(u"Subscription Time Days", SelectedListData(Control(kRecordDaysId)));
         rule.SetInt(u"Subscription Channels", GetComboData(Control(kRecordChannelId), -1));
         return true;
@@ -383,16 +388,17 @@ public:
 
     void OnCreateChildren() override
     {
+        SetLabelWidth(kRecordLongLabelWidth);
         const HWND hPriority = AddControl(u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST, kRecordPriorityId);
         AddComboItem(hPriority, Translate(u"Low"), 25);
         AddComboItem(hPriority, Translate(u"Medium"), 50);
         AddComboItem(hPriority, Translate(u"High"), 75);
         AddRow(hPriority, kRecordRowHeight, Translate(u"Priority:"));
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordBeforeId), kRecordRowHeight,
-               Translate(u"Start recording early by:"));
+        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordBeforeId),
+               kRecordRowHeight, Translate(u"Start recording early by:"));
         AddToRowEnd(AddControl(u"Static", Translate(u"minutes"), SS_LEFT | SS_NOPREFIX, -1), 60);
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordAfterId), kRecordRowHeight,
-               Translate(u"Keep recording after the program ends by:"));
+        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kRecordAfterId),
+               kRecordRowHeight, Translate(u"Keep recording after the program ends by:"));
         AddToRowEnd(AddControl(u"Static", Translate(u"minutes"), SS_LEFT | SS_NOPREFIX, -1), 60);
         AddRow(AddControl(u"Button", Translate(u"Keep forever"), WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP,
                           kRecordKeepForeverId),
@@ -400,8 +406,9 @@ public:
         AddRow(AddControl(u"Button", Translate(u"Keep for this many days"), WS_TABSTOP | BS_AUTORADIOBUTTON,
                           kRecordKeepDaysId),
                kRecordRowHeight, Translate(u" "));
-        AddRow(AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_NUMBER, kRecordCleanupDaysId),
-               kRecordRowHeight, Translate(u" "));
+        AddRow(
+            AddControl(u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_NUMBER, kRecordCleanupDaysId),
+            kRecordRowHeight, Translate(u" "));
         AddToRowEnd(AddControl(u"Static", Translate(u"days"), SS_LEFT | SS_NOPREFIX, -1), 60);
     }
 
@@ -417,7 +424,8 @@ public:
         SetChecked(Control(kRecordKeepForeverId), !bDays);
         SetChecked(Control(kRecordKeepDaysId), bDays);
         const int64_t nDays = std::clamp<int64_t>(rule.GetInt(u"Cleanup Days", 8), 1, 14);
-        ::SetWindowTextW(Control(kRecordCleanupDaysId), CWString::FormatNew(u"%d", static_cast<int>(nDays)).GetString());
+        ::SetWindowTextW(Control(kRecordCleanupDaysId),
+                         CWString::FormatNew(u"%d", static_cast<int>(nDays)).GetString());
         UpdateEnabled();
         return true;
     }
@@ -447,8 +455,9 @@ protected:
 private:
     void SetMinutes(int nId, int64_t nMilliseconds)
     {
-        ::SetWindowTextW(Control(nId),
-                         CWString::FormatNew(u"%lld", static_cast<long long>(nMilliseconds / kRecordMsPerMinute)).GetString());
+        ::SetWindowTextW(
+            Control(nId),
+            CWString::FormatNew(u"%lld", static_cast<long long>(nMilliseconds / kRecordMsPerMinute)).GetString());
     }
     void UpdateEnabled() { ::EnableWindow(Control(kRecordCleanupDaysId), IsChecked(Control(kRecordKeepDaysId))); }
 };
@@ -521,8 +530,8 @@ void CTVRecordWizard::MakeWorkingRule()
                         std::llround((end.GetValue() - start.GetValue()) * kRecordMsPerDay));
         }
         if (spSubscription) {
-            for (const char16_t* pszName : {u"Priority", u"Cleanup Mode", u"Cleanup Days", u"Extend Before Milliseconds",
-                                            u"Extend After Milliseconds"})
+            for (const char16_t* pszName : {u"Priority", u"Cleanup Mode", u"Cleanup Days",
+                                            u"Extend Before Milliseconds", u"Extend After Milliseconds"})
                 if (spSubscription->Has(pszName))
                     rule.Set(pszName, spSubscription->GetString(pszName));
             rule.nParentID = spSubscription->nID;

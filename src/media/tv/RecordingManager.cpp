@@ -280,8 +280,7 @@ int CTVRecordingManager::ImportGuide(const CXmlDocument& document, int nKeepDays
     (void)PurgeGuide(nKeepDays);
     const SXMLTVImport import = ImportXMLTVPrograms(document);
     m_database.MarkActionsStale();
-    LogLine(eLogTV, u"CTVRecordingManager::ImportGuide", u"%d programmes imported from %s", import.nWritten,
-            strSource);
+    LogLine(eLogTV, u"CTVRecordingManager::ImportGuide", u"%d programmes imported from %s", import.nWritten, strSource);
     return import.nWritten;
 }
 

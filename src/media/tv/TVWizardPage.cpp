@@ -29,8 +29,8 @@ CWString ScreenCentre(HWND hWnd)
 HWND CTVWizardPage::AddControl(const char16_t* pszClass, const CWString& strText, DWORD dwStyle, int nId)
 {
     RegisterStandardControls();
-    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10,
-                                        10, GetHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr,
+    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10, 10,
+                                        GetHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr,
                                         nullptr);
     if (hWnd)
         ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);

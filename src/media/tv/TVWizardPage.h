@@ -22,6 +22,7 @@ public:
     void AddToRowEnd(HWND hControl, int nWidth);
     void ShowRow(HWND hControl, bool bShow);
     HWND Control(int nId) const;
+    void SetLabelWidth(int nWidth) { m_nLabelWidth = nWidth; }
 
     static CWString GetText(HWND hWnd);
     static bool IsChecked(HWND hWnd);

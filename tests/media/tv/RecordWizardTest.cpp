@@ -2,11 +2,11 @@
 // choice page leaves in the working rule and what Finish stores in tvrecording.xml, and the
 // toggle's question.
 
+#include "media/tv/RecordWizard.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/ProgramActions.h"
-#include "media/tv/RecordWizard.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
 #include "system/tools/MessageBox.h"

@@ -261,10 +261,10 @@ TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAn
     int anTabs[6] = {};
     int anConfigure[2] = {};
     const std::string strLayout = LastLogText(nMark, "Programmes at ");
-    const bool bPlaced =
-        bPainted && std::sscanf(strLayout.c_str(), "%d,%d,%d,%d; filters at %d,%d %d,%d %d,%d; configure at %d,%d",
-                                &nLeft, &nTop, &nRight, &nBottom, &anTabs[0], &anTabs[1], &anTabs[2], &anTabs[3],
-                                &anTabs[4], &anTabs[5], &anConfigure[0], &anConfigure[1]) == 12;
+    const bool bPlaced = bPainted &&
+                         std::sscanf(strLayout.c_str(), "%d,%d,%d,%d; filters at %d,%d %d,%d %d,%d; configure at %d,%d",
+                                     &nLeft, &nTop, &nRight, &nBottom, &anTabs[0], &anTabs[1], &anTabs[2], &anTabs[3],
+                                     &anTabs[4], &anTabs[5], &anConfigure[0], &anConfigure[1]) == 12;
 
     // Configure... > Load Program Guide...: XMLTV with the stored file, the channel already
     // connected, then Finish.
