@@ -5,7 +5,10 @@
 // - the recording actions rebuilt for 50 name subscriptions over those programmes (goal: under
 //   200 ms);
 // - the programme order's sorter on 100,000 entries against std::sort with the same comparator
-//   (goal: at most 1.5x).
+//   (goal: at most 1.5x);
+// - the guide's programme list filled with each programme's recording status from 200 actions,
+//   for the imported 200 channels over their ten days, against the same fill without status
+//   (goal: within 2x, under 100 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -21,10 +24,12 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/tv/GuideLists.h"
 #include "media/tv/ProgramOrder.h"
 #include "media/tv/RecordingRules.h"
 #include "media/tv/TVRecords.h"
@@ -207,5 +212,62 @@ void BM_StdSortSameComparator(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StdSortSameComparator)->Unit(benchmark::kMillisecond);
+
+// The rows of the guide's programme list: name and start time, and with bStatus the status.
+void FillGuideRows(benchmark::State& state, bool bStatus)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    CMediaInfoArray programmes;
+    (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false);
+    // 200 actions, one per channel, an hour each at a different time of the guide's days.
+    std::vector<CTVRecordingAction> aActions;
+    CMediaInfoArray channels;
+    (void)GetTVChannels(channels, false, CWString());
+    for (int i = 0; i < channels.GetCount() && i < kTVChannels; ++i) {
+        CTVRecordingAction action;
+        action.nRuleID = i + 1;
+        action.nChannelKey = channels.GetFileAt(i)->GetKey();
+        action.start = CDateTime(46357.0 + (i % 10) + (i % 48) / 48.0);
+        action.end = CDateTime(action.start.GetValue() + 1.0 / 24);
+        aActions.push_back(action);
+    }
+    CTVRecordingDatabase database;
+    const std::vector<CTVStatus> aTuners(2);
+    const CDateTime now(46359.5);
+    size_t nScheduled = 0;
+    for (auto _ : state) {
+        nScheduled = 0;
+        for (int i = 0; i < programmes.GetCount(); ++i) {
+            CMediaFile* pProgram = programmes.GetFileAt(i);
+            CDateTime start;
+            CDateTime end;
+            (void)GetTVProgramTimes(pProgram, start, end);
+            CWString strTime;
+            GetTimeOfDayText(start, strTime);
+            benchmark::DoNotOptimize(pProgram->GetString(u"Name"));
+            if (bStatus)
+                nScheduled += GetTVProgramStatus(pProgram, false, aTuners, aActions, database, now).strIcon.IsEmpty()
+                                  ? 0
+                                  : 1;
+        }
+    }
+    state.counters["rows"] = static_cast<double>(programmes.GetCount());
+    state.counters["scheduled"] = static_cast<double>(nScheduled);
+}
+
+void BM_GuideFillWithStatus(benchmark::State& state)
+{
+    FillGuideRows(state, true);
+}
+BENCHMARK(BM_GuideFillWithStatus)->Unit(benchmark::kMillisecond);
+
+void BM_GuideFillWithoutStatus(benchmark::State& state)
+{
+    FillGuideRows(state, false);
+}
+BENCHMARK(BM_GuideFillWithoutStatus)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
+#include "media/tv/GuideLoading.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Static.h"
@@ -22,6 +24,7 @@
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/kit/Menu.h"
 
 namespace {
 
@@ -31,6 +34,15 @@ constexpr UINT kProgramListId = 102;
 constexpr UINT kSetToNowId = 103;
 constexpr UINT kStatusId = 104;
 constexpr UINT kFiltersId = 105;
+constexpr UINT kDateBoxId = 106;
+constexpr UINT kTimeBoxId = 107;
+constexpr UINT kConfigureId = 108;
+constexpr int kConfigureLoadGuide = 1001;
+constexpr int kDateBoxWidth = 220;
+constexpr int kTimeBoxWidth = 110;
+constexpr int kBoxLabelWidth = 40;
+constexpr int kDaysBefore = 2;
+constexpr int kDaysAfter = 6;
 // Three rows of tabs in the narrow column, plus the gap under them.
 constexpr int kFiltersHeight = 3 * 22 + 12;
 constexpr UINT_PTR kSelectionTimer = 1;
@@ -85,7 +97,14 @@ bool CTVGuideWnd::OnCreate(CREATESTRUCTW* pCreate)
     if (!m_spHeader->CreateHeader(refThis) || !m_spChannels->CreateList(refThis, kChannelListId) ||
         !m_spPrograms->CreateList(refThis, kProgramListId))
         return false;
+    m_hDateLabel = MakeControl(GetHwnd(), u"Static", Translate(u"Date:"), SS_LEFT | SS_NOPREFIX, 0);
+    m_hDateBox = MakeControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                             kDateBoxId);
+    m_hTimeLabel = MakeControl(GetHwnd(), u"Static", Translate(u"Time:"), SS_LEFT | SS_NOPREFIX, 0);
+    m_hTimeBox = MakeControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                             kTimeBoxId);
     m_hSetToNow = MakeControl(GetHwnd(), u"Button", Translate(u"Set To Now"), WS_TABSTOP, kSetToNowId);
+    m_hConfigure = MakeControl(GetHwnd(), u"Button", Translate(u"Configure..."), WS_TABSTOP, kConfigureId);
     m_hStatus = MakeControl(GetHwnd(), u"Static", CWString(), SS_LEFT | SS_NOPREFIX, kStatusId);
     RegisterTabControl();
     m_hFilters = MakeControl(GetHwnd(), WC_TABCONTROLW, CWString(), TCS_MULTILINE, kFiltersId);
@@ -135,7 +154,75 @@ CDateTime CTVGuideWnd::HalfHourOf(const CDateTime& time)
 void CTVGuideWnd::SetToNow()
 {
     m_chosen = HalfHourOf(GetCurrentTimeAsDate());
+    FillDateTimeBoxes();
     RefreshPrograms();
+}
+
+void CTVGuideWnd::SetChosenTime(const CDateTime& time)
+{
+    m_chosen = HalfHourOf(time);
+    FillDateTimeBoxes();
+    RefreshPrograms();
+}
+
+void CTVGuideWnd::FillDateTimeBoxes()
+{
+    if (!m_hDateBox || !m_hTimeBox)
+        return;
+    m_bFilling = true;
+    ::SendMessageW(m_hDateBox, CB_RESETCONTENT, 0, 0);
+    const CDateTime now = GetCurrentTimeAsDate();
+    CDateTime today;
+    (void)today.SetParts(now.GetYear(), now.GetMonth(), now.GetDay());
+    for (int nDay = -kDaysBefore; nDay <= kDaysAfter; ++nDay) {
+        const CDateTime day(today.GetValue() + nDay);
+        CWString strText;
+        (void)day.FormatLocale(strText, u"dddd, MMMM d, yyyy", CWString(), CWString(), false);
+        const LRESULT nIndex = ::SendMessageW(m_hDateBox, CB_ADDSTRING, 0,
+                                              reinterpret_cast<LPARAM>(strText.GetString()));
+        ::SendMessageW(m_hDateBox, CB_SETITEMDATA, static_cast<WPARAM>(nIndex),
+                       static_cast<LPARAM>(static_cast<int64_t>(day.GetValue())));
+        if (day.GetYear() == m_chosen.GetYear() && day.GetMonth() == m_chosen.GetMonth() &&
+            day.GetDay() == m_chosen.GetDay())
+            ::SendMessageW(m_hDateBox, CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+    }
+    ::SendMessageW(m_hTimeBox, CB_RESETCONTENT, 0, 0);
+    for (int nSlot = 0; nSlot < 48; ++nSlot) {
+        CDateTime slot;
+        (void)slot.SetParts(today.GetYear(), today.GetMonth(), today.GetDay(), nSlot / 2, nSlot % 2 * 30);
+        const CWString strText = GetFriendlyTimeOfDayText(slot);
+        ::SendMessageW(m_hTimeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strText.GetString()));
+    }
+    const int nChosenSlot = m_chosen.GetHour() * 2 + (m_chosen.GetMinute() >= 30 ? 1 : 0);
+    ::SendMessageW(m_hTimeBox, CB_SETCURSEL, static_cast<WPARAM>(nChosenSlot), 0);
+    m_bFilling = false;
+}
+
+void CTVGuideWnd::OnDateOrTimeChanged()
+{
+    if (m_bFilling)
+        return;
+    const LRESULT nDate = ::SendMessageW(m_hDateBox, CB_GETCURSEL, 0, 0);
+    const LRESULT nSlot = ::SendMessageW(m_hTimeBox, CB_GETCURSEL, 0, 0);
+    if (nDate < 0 || nSlot < 0)
+        return;
+    const auto nDay = static_cast<int64_t>(::SendMessageW(m_hDateBox, CB_GETITEMDATA, static_cast<WPARAM>(nDate), 0));
+    SetChosenTime(CDateTime(static_cast<double>(nDay) + static_cast<double>(nSlot) / 48.0));
+}
+
+void CTVGuideWnd::ShowConfigureMenu()
+{
+    RECT rcButton{};
+    ::GetWindowRect(m_hConfigure, &rcButton);
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(GetHwnd()), nullptr);
+    pRoot->AddItem(kConfigureLoadGuide, Translate(u"Load Program Guide..."));
+    VXMenuResult result;
+    menu.Track(result, VXRect(rcButton.left, rcButton.top, rcButton.right, rcButton.bottom));
+    if (result.m_nId == kConfigureLoadGuide) {
+        SetProgramGuideWizardOwner(VXWndRef::FromHwnd(::GetAncestor(GetHwnd(), GA_ROOT)));
+        (void)LoadProgramGuide(true, false);
+    }
 }
 
 CWString CTVGuideWnd::GetStatusText() const
@@ -188,12 +275,23 @@ void CTVGuideWnd::Layout()
     Place(m_spHeader->GetHwnd(), rc.left, rc.top, rc.Width(), nHeader);
     m_spHeader->Layout();
     int y = rc.top + nHeader + kMargin;
+    int x = rc.left;
+    Place(m_hTimeLabel, x, y + 4, kBoxLabelWidth, kRowHeight - 4);
+    x += kBoxLabelWidth;
+    Place(m_hTimeBox, x, y, kTimeBoxWidth, kRowHeight * 8);
+    x += kTimeBoxWidth + kMargin;
+    Place(m_hDateLabel, x, y + 4, kBoxLabelWidth, kRowHeight - 4);
+    x += kBoxLabelWidth;
+    Place(m_hDateBox, x, y, std::max(std::min(kDateBoxWidth, rc.right - kSetToNowWidth - kMargin - x), 40),
+          kRowHeight * 10);
     Place(m_hSetToNow, rc.right - kSetToNowWidth, y, kSetToNowWidth, kRowHeight);
     y += kRowHeight + kMargin;
     const int nBottom = rc.bottom - kRowHeight - kMargin;
     Place(m_hStatus, rc.left, rc.bottom - kRowHeight, rc.Width(), kRowHeight);
     Place(m_hFilters, rc.left, y, kChannelColumnWidth, kFiltersHeight);
-    const int yChannels = y + kFiltersHeight + kMargin;
+    const int yConfigure = y + kFiltersHeight;
+    Place(m_hConfigure, rc.left, yConfigure, kChannelColumnWidth, kRowHeight);
+    const int yChannels = yConfigure + kRowHeight + kMargin;
     Place(m_spChannels->GetHwnd(), rc.left, yChannels, kChannelColumnWidth, nBottom - yChannels);
     const int xPrograms = rc.left + kChannelColumnWidth + kMargin;
     Place(m_spPrograms->GetHwnd(), xPrograms, y, rc.right - xPrograms, nBottom - y);
@@ -212,9 +310,13 @@ void CTVGuideWnd::LogLayout()
         ::ClientToScreen(m_hFilters, &ptCentre);
         strTabs += CWString::FormatNew(u" %d,%d", static_cast<int>(ptCentre.x), static_cast<int>(ptCentre.y));
     }
-    LogLine(eLogTV, u"CTVGuideWnd::Layout", u"Programmes at %d,%d,%d,%d; filters at%s", static_cast<int>(rcList.left),
-            static_cast<int>(rcList.top), static_cast<int>(rcList.right), static_cast<int>(rcList.bottom),
-            strTabs.GetString());
+    RECT rcConfigure{};
+    ::GetWindowRect(m_hConfigure, &rcConfigure);
+    LogLine(eLogTV, u"CTVGuideWnd::Layout", u"Programmes at %d,%d,%d,%d; filters at%s; configure at %d,%d",
+            static_cast<int>(rcList.left), static_cast<int>(rcList.top), static_cast<int>(rcList.right),
+            static_cast<int>(rcList.bottom), strTabs.GetString(),
+            static_cast<int>((rcConfigure.left + rcConfigure.right) / 2),
+            static_cast<int>((rcConfigure.top + rcConfigure.bottom) / 2));
 }
 
 void CTVGuideWnd::OnSize(UINT nType, int cx, int cy)
@@ -278,6 +380,15 @@ LRESULT CTVGuideWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     if (nMessage == WM_COMMAND && LOWORD(wParam) == kSetToNowId && HIWORD(wParam) == BN_CLICKED) {
         SetToNow();
+        return 0;
+    }
+    if (nMessage == WM_COMMAND && LOWORD(wParam) == kConfigureId && HIWORD(wParam) == BN_CLICKED) {
+        ShowConfigureMenu();
+        return 0;
+    }
+    if (nMessage == WM_COMMAND && (LOWORD(wParam) == kDateBoxId || LOWORD(wParam) == kTimeBoxId) &&
+        HIWORD(wParam) == CBN_SELCHANGE) {
+        OnDateOrTimeChanged();
         return 0;
     }
     return VXWnd::WindowProc(nMessage, wParam, lParam);

@@ -3,9 +3,10 @@
 // list, the programme list from the chosen half hour and the status line with the time the
 // guide was last loaded. It follows the schedule, guide and channel notifications and a
 // player's track change.
-// Each layout logs where the programme list and the filter tabs are, in screen coordinates.
-// Ruling: the date and time boxes and "Configure..." wait for the guide loading wizard and the
-// channel dialogs.
+// The date and time boxes choose the half hour the programme list starts at; "Configure..."
+// offers loading the guide.
+// Each layout logs where the programme list, the filter tabs and "Configure..." are, in screen
+// coordinates.
 // Thread: the UI thread.
 
 #include <memory>
@@ -23,6 +24,11 @@ public:
 
     bool CreateGuide(const VXWndRef& refParent);
     void SetToNow();
+    // The half hour of the time becomes the chosen one.
+    void SetChosenTime(const CDateTime& time);
+    void FillDateTimeBoxes();
+    void OnDateOrTimeChanged();
+    void ShowConfigureMenu();
     // The chosen time rounded down to the half hour.
     static CDateTime HalfHourOf(const CDateTime& time);
     const CDateTime& GetChosenTime() const { return m_chosen; }
@@ -56,6 +62,12 @@ private:
     VXWndPtr<CTVProgramHeaderWnd> m_spHeader;
     HWND m_hFilters = nullptr;
     HWND m_hSetToNow = nullptr;
+    HWND m_hDateLabel = nullptr;
+    HWND m_hDateBox = nullptr;
+    HWND m_hTimeLabel = nullptr;
+    HWND m_hTimeBox = nullptr;
+    HWND m_hConfigure = nullptr;
+    bool m_bFilling = false;
     HWND m_hStatus = nullptr;
     CDateTime m_chosen;
     // A guide window without a TV manager keeps its own rules.

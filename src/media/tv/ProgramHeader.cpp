@@ -11,6 +11,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/ProgramActions.h"
+#include "media/tv/RecordWizard.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -27,6 +28,7 @@
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -48,6 +50,7 @@ struct SHeaderButton {
 
 constexpr SHeaderButton kButtons[] = {{301, eActionWatch, u"Watch"},
                                       {302, eActionRecord, u"Record"},
+                                      {303, eActionConfigure, u"Configure Recording"},
                                       {304, eActionCancel, u"Cancel Recording"},
                                       {305, eActionDelete, u"Delete"}};
 
@@ -172,29 +175,33 @@ void CTVProgramHeaderWnd::DeleteRecording(CMediaFile* pProgram)
     (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
 }
 
+void CTVProgramHeaderWnd::RunRecordWizard(CMediaFile* pProgram, int nAction)
+{
+    CTVRecordingDatabase& database = m_pGuide->GetRecordingDatabase();
+    CDateTime start;
+    CDateTime end;
+    if (GetTVProgramTimes(pProgram, start, end) && GetCurrentTimeAsDate().GetValue() > end.GetValue() &&
+        !database.FindRuleForProgram(pProgram->GetKey())) {
+        ShowMessageBox(Translate(u"This program has already finished."), Translate(u"Information"));
+        return;
+    }
+    (void)RunTVProgramRecordWizard(database, pProgram, nAction, VXWndRef::FromHwnd(::GetAncestor(GetHwnd(), GA_ROOT)));
+}
+
 void CTVProgramHeaderWnd::OnButton(int nId)
 {
     CMediaFile* pProgram = ShownProgram();
     if (!pProgram)
         return;
-    CTVRecordingDatabase& database = m_pGuide->GetRecordingDatabase();
     switch (nId) {
     case 301:
         if (CTVDeviceManager* pManager = GetTVDeviceManager(true))
             (void)pManager->PlayTVChannel(GetTVProgramChannel(pProgram));
         break;
     case 302:
-        if (RecordTVProgram(database, pProgram, nullptr))
-            (void)PostHVCommandArgs(HVC_NOTIFY_TV_SCHEDULE_CHANGED, 0);
-        break;
+    case 303:
     case 304:
-        if (const CTVRecordingRulePtr spRule = database.FindRuleForProgram(pProgram->GetKey())) {
-            if (spRule->GetType() == eRuleProgram && spRule->nParentID == 0)
-                (void)database.RemoveRule(spRule->nID, true);
-            else
-                database.CancelRecording(spRule->nID, pProgram->GetKey());
-            (void)PostHVCommandArgs(HVC_NOTIFY_TV_SCHEDULE_CHANGED, 0);
-        }
+        RunRecordWizard(pProgram, nId == 302 ? eActionRecord : nId == 303 ? eActionConfigure : eActionCancel);
         break;
     case 305:
         DeleteRecording(pProgram);

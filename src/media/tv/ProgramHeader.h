@@ -1,10 +1,11 @@
 #pragma once
 // CTVProgramHeaderWnd: the guide's header pane: the shown programme's title, its channel and
 // times, its description and the buttons of what can be done with it (Watch, Record, Cancel
-// Recording, Delete), each shown only when it applies.
+// Recording, Delete), each shown only when it applies. Record, Configure Recording and Cancel
+// Recording open the record wizard for the shown programme.
 // Rulings:
-// - Record records the shown programme at once (a programme rule); Configure Recording, the
-//   image and the channel form of Record wait for the record wizard and the cover-art tools.
+// - The image and the channel form of Record wait for the cover-art tools and the wizard's
+//   channel pages.
 // - Each layout logs where its buttons are, in screen coordinates.
 // Thread: the UI thread.
 
@@ -31,6 +32,7 @@ public:
 private:
     CMediaFile* ShownProgram() const;
     void OnButton(int nId);
+    void RunRecordWizard(CMediaFile* pProgram, int nAction);
     void DeleteRecording(CMediaFile* pProgram);
 
     CTVGuideWnd* m_pGuide;

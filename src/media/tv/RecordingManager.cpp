@@ -12,6 +12,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/tv/GuideLoading.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
@@ -263,25 +264,23 @@ void CTVRecordingManager::AddRecordingToLibrary(const CWString& strFile, const C
             action.strName, strFile);
 }
 
-int CTVRecordingManager::LoadGuideFromFile(const CWString& strFile)
+int CTVRecordingManager::PurgeGuide(int nDays)
 {
-    CLogScope scope(eLogTV, u"CTVRecordingManager::LoadGuideFromFile");
-    CXmlDocument document;
-    std::map<CWString, CWString> mapChannels;
-    if (!ReadXMLTVChannels(strFile, document, mapChannels)) {
-        LogLine(eLogTV, u"CTVRecordingManager::LoadGuideFromFile", u"%s is no XMLTV guide; nothing imported", strFile);
-        return -1;
-    }
-    (void)PurgeTVPrograms(14, [this](int nKey) {
+    return PurgeTVPrograms(nDays, [this](int nKey) {
         for (const CTVRecordingRulePtr& spRule : m_database.GetAll())
             if (spRule->GetInt(u"Program Database Key", -1) == nKey)
                 return true;
         return false;
     });
+}
+
+int CTVRecordingManager::ImportGuide(const CXmlDocument& document, int nKeepDays, const CWString& strSource)
+{
+    CLogScope scope(eLogTV, u"CTVRecordingManager::ImportGuide");
+    (void)PurgeGuide(nKeepDays);
     const SXMLTVImport import = ImportXMLTVPrograms(document);
     m_database.MarkActionsStale();
-    LogLine(eLogTV, u"CTVRecordingManager::LoadGuideFromFile", u"%d programmes imported from %s", import.nWritten,
-            strFile);
+    LogLine(eLogTV, u"CTVRecordingManager::ImportGuide", u"%d programmes imported from %s", import.nWritten, strSource);
     return import.nWritten;
 }
 
@@ -302,6 +301,6 @@ void CTVRecordingManager::LoadGuideWhenDue(bool bActionsDue)
     if ((dLastSilent != 0 && dNow - dLastSilent <= 1.0 / 3) || (dLastDialog != 0 && dNow - dLastDialog <= 1.0 / 24))
         return;
     (void)key.WriteString(u"EPG - Last Silent Refresh", FormatDateText(GetCurrentTimeAsDate()));
-    if (key.ReadInt(u"EPG - Load Mode", 0) == 1 && LoadGuideFromFile(key.ReadString(u"EPG - XMLTV File")) >= 0)
-        (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
+    (void)LoadProgramGuide(false, true);
+    (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
 }

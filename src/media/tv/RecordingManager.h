@@ -6,8 +6,8 @@
 // channel; a recording's file enters the library as it starts. With "EPG - Load Recurring"
 // set it loads the guide again a day after the last load, at most every 8 hours and not
 // within an hour of the user's own load.
-// Ruling: the recurring load reads the stored XMLTV file on the UI thread (the tick's busy flag
-// keeps it from running twice).
+// Ruling: the recurring load runs LoadProgramGuide silently on the UI thread (the tick's busy
+// flag keeps it from running twice).
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "media/tv/RecordingRules.h"
 
 class CMediaFile;
+class CXmlDocument;
 class CTVDeviceManager;
 class CTVPlayer;
 struct CTVRecordingAction;
@@ -38,9 +39,11 @@ public:
     // The recording folder's file system is at or below its threshold of free space.
     bool GetIsDiskSpaceLow();
     static void SetDiskSpaceReader(FReadDiskSpace fnReader);
-    // The silent guide load: the stored XMLTV file imported after the 14-day purge. The number
-    // of programmes written, -1 when the file is not XMLTV.
-    int LoadGuideFromFile(const CWString& strFile);
+    // The guide of an XMLTV document after the purge of programmes nKeepDays old; the number
+    // of programmes written.
+    int ImportGuide(const CXmlDocument& document, int nKeepDays, const CWString& strSource);
+    // Programme records nDays old (-1: all) lose their place in the guide; the rules' keep theirs.
+    int PurgeGuide(int nDays);
 
 private:
     void StopPlayersRecording();

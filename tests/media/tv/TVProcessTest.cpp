@@ -2,9 +2,10 @@
 // transport stream the test made: the XMLTV guide the settings name is imported, the
 // subscription by name in tvrecording.xml finds its programme, which is on now, and the
 // recording manager records it from the tuner into the recording folder, where the library
-// holds the file; then "Play TV" (30002) shows the channel. In the TV place's guide a
-// programme is recorded from the header's Record button until it ends, and the recording is
-// deleted from the guide's Recordings with its files.
+// holds the file; then "Play TV" (30002) shows the channel. In the TV place the guide is loaded
+// through the loading wizard from "Configure...", a programme is recorded through the record
+// wizard from the header's Record button until it ends, and the recording is deleted from the
+// guide's Recordings with its files.
 
 #include <sys/stat.h>
 
@@ -80,6 +81,17 @@ protected:
         int y = 0;
         if (nAt == std::string::npos ||
             std::sscanf(strHeader.c_str() + nAt + strButton.size() + 2, "%d,%d", &x, &y) != 2)
+            return std::string();
+        return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n';
+    }
+
+    // "click x y" at the point that follows the label in a logged line.
+    static std::string ClickAt(const std::string& strLine, const std::string& strLabel)
+    {
+        const size_t nAt = strLine.find(strLabel);
+        int x = 0;
+        int y = 0;
+        if (nAt == std::string::npos || std::sscanf(strLine.c_str() + nAt + strLabel.size(), "%d,%d", &x, &y) != 2)
             return std::string();
         return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n';
     }
@@ -197,14 +209,14 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
     EXPECT_EQ(strBytes, ReadTextFile(stream));
 }
 
-TEST_F(TVProcessTest, AProgrammeRecordedFromTheGuideStopsAtItsEndAndIsDeletedWithItsFiles)
+TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAndTheRecordingIsDeleted)
 {
     const fs::path stream = HomePath() / "broadcast.ts";
     ASSERT_TRUE(WriteMediaTestTransportStream(stream, 50)) << "no MPEG-4 encoder or transport stream muxer";
     fs::create_directories(LibraryFolder());
     ASSERT_GT(AddChannel(), 0);
-    // The news began ten minutes ago (on a whole minute) and ends soon: the guide loads at the
-    // recording manager's first tick, which comes once the place has made the TV manager.
+    // The news began ten minutes ago (on a whole minute) and ends soon; the wizard offers the
+    // XMLTV file the settings name, and nothing loads the guide by itself.
     const time_t nNow = time(nullptr);
     const fs::path guide = HomePath() / "guide.xml";
     std::ofstream(guide) << "<?xml version=\"1.0\"?><tv><channel id=\"one.halvora.test\"><display-name>One"
@@ -212,6 +224,12 @@ TEST_F(TVProcessTest, AProgrammeRecordedFromTheGuideStopsAtItsEndAndIsDeletedWit
                          << XmltvTime(nNow / 60 * 60 - 600) << "\" stop=\"" << XmltvTime(nNow + 20)
                          << "\"><title>Evening News</title><desc>Today's news.</desc></programme></tv>";
     SetGuideFile(guide);
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"EPG - Load Recurring", 0));
+        ASSERT_TRUE(key.Flush());
+    }
 
     const fs::path input = HomePath() / "input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -231,8 +249,7 @@ TEST_F(TVProcessTest, AProgrammeRecordedFromTheGuideStopsAtItsEndAndIsDeletedWit
     const bool bStarted = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Top level: ");
     size_t nMark = ProgramLogMark();
     const bool bGuide = bStarted && WriteProgramInput(input, OpenTelevisionPlace(start.screenshot)) &&
-                        WaitForProgramLogAfter(nMark, "Programmes at ") &&
-                        WaitForProgramLog("1 programmes imported from " + guide.string());
+                        WaitForProgramLogAfter(nMark, "Programmes at ");
     // Once the place has painted, its last layout stands.
     const fs::path place = HomePath() / "guide.png";
     const bool bPainted = bGuide && WriteProgramInput(input, "snapshot " + place.string() + '\n') &&
@@ -242,22 +259,55 @@ TEST_F(TVProcessTest, AProgrammeRecordedFromTheGuideStopsAtItsEndAndIsDeletedWit
     int nRight = 0;
     int nBottom = 0;
     int anTabs[6] = {};
+    int anConfigure[2] = {};
     const std::string strLayout = LastLogText(nMark, "Programmes at ");
-    const bool bPlaced = bPainted && std::sscanf(strLayout.c_str(), "%d,%d,%d,%d; filters at %d,%d %d,%d %d,%d", &nLeft,
-                                                 &nTop, &nRight, &nBottom, &anTabs[0], &anTabs[1], &anTabs[2],
-                                                 &anTabs[3], &anTabs[4], &anTabs[5]) == 10;
+    const bool bPlaced = bPainted &&
+                         std::sscanf(strLayout.c_str(), "%d,%d,%d,%d; filters at %d,%d %d,%d %d,%d; configure at %d,%d",
+                                     &nLeft, &nTop, &nRight, &nBottom, &anTabs[0], &anTabs[1], &anTabs[2], &anTabs[3],
+                                     &anTabs[4], &anTabs[5], &anConfigure[0], &anConfigure[1]) == 12;
+
+    // Configure... > Load Program Guide...: XMLTV with the stored file, the channel already
+    // connected, then Finish.
+    nMark = ProgramLogMark();
+    bool bLoaded = bPlaced &&
+                   WriteProgramInput(input, "click " + std::to_string(anConfigure[0]) + ' ' +
+                                                std::to_string(anConfigure[1]) + "\ntype 40\ntype 13\n") &&
+                   WaitForProgramLogAfter(nMark, "Wizard Load Program Guide, Choose the method");
+    const std::string strNext = ClickAt(LastLogText(nMark, "Wizard Load Program Guide, Choose the method"), "Next at ");
+    for (const char* pszPage : {"Configure the settings", "Connect channels", "Click finish"}) {
+        nMark = ProgramLogMark();
+        bLoaded = bLoaded && !strNext.empty() && WriteProgramInput(input, strNext) &&
+                  WaitForProgramLogAfter(nMark, std::string("Wizard Load Program Guide, ") + pszPage);
+    }
+    nMark = ProgramLogMark();
+    bLoaded = bLoaded && WriteProgramInput(input, strNext) &&
+              WaitForProgramLogAfter(nMark, "1 programmes imported from " + guide.string());
+
     // The first row under the list's column titles.
     const std::string strFirstRow = "click " + std::to_string(nLeft + 120) + ' ' + std::to_string(nTop + 28) + '\n';
     nMark = ProgramLogMark();
-    const bool bShown = bPlaced && WriteProgramInput(input, strFirstRow) &&
+    const bool bShown = bLoaded && WriteProgramInput(input, strFirstRow) &&
                         WaitForProgramLogAfter(nMark, "Header of Evening News: Watch");
     const std::string strRecord = ClickButton(LastLogText(nMark, "Header of Evening News:"), "Record");
+    // The record wizard: Record only this program, then its options without time after the end.
     nMark = ProgramLogMark();
-    const bool bRecording = bShown && !strRecord.empty() && WriteProgramInput(input, strRecord) &&
-                            WaitForProgramLogAfter(nMark, "Action due: Evening News on Halvora One") &&
+    bool bScheduled = bShown && !strRecord.empty() && WriteProgramInput(input, strRecord) &&
+                      WaitForProgramLogAfter(nMark, "Wizard Record, Evening News: Next at ");
+    const std::string strRecordNext = ClickAt(LastLogText(nMark, "Wizard Record, Evening News: "), "Next at ");
+    nMark = ProgramLogMark();
+    bScheduled = bScheduled && !strRecordNext.empty() && WriteProgramInput(input, strRecordNext) &&
+                 WaitForProgramLogAfter(nMark, "Page Recording Options:");
+    const std::string strAfter = ClickAt(LastLogText(nMark, "Page Recording Options:"), " 402=");
+    const fs::path options = HomePath() / "options.png";
+    nMark = ProgramLogMark();
+    bScheduled = bScheduled && !strAfter.empty() &&
+                 WriteProgramInput(input, strAfter + "type 35\ntype 8\ntext 0\nsnapshot " + options.string() + '\n') &&
+                 WaitForScreenshot(options) && WriteProgramInput(input, strRecordNext) &&
+                 WaitForProgramLogAfter(nMark, "Choice 1 for Evening News: saved 1");
+    const bool bRecording = bScheduled && WaitForProgramLogAfter(nMark, "Action due: Evening News on Halvora One") &&
                             WaitForProgramLogAfter(nMark, "Recording Evening News is in the library: ");
     const fs::path file(LastLogText(nMark, "Recording Evening News is in the library: "));
-    // The action ends 30 s after the programme; the next tick stops the recording.
+    // The action ends with the programme; the next tick stops the recording.
     const bool bStopped = bRecording &&
                           WaitForProgramLogAfter(nMark, "StopRecording on channel DTV 7 (7-1) returned 1");
     const std::string strRecordedBytes = ReadTextFile(file);
@@ -278,8 +328,11 @@ TEST_F(TVProcessTest, AProgrammeRecordedFromTheGuideStopsAtItsEndAndIsDeletedWit
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bStarted) << "the program did not show its tree";
     ASSERT_TRUE(bGuide) << "the TV place did not show the guide";
+    ASSERT_TRUE(bPlaced) << "the guide's layout was not logged";
+    ASSERT_TRUE(bLoaded) << "the loading wizard did not load the XMLTV guide";
     ASSERT_TRUE(bShown) << "a click on the programme did not show it in the header";
-    ASSERT_TRUE(bRecording) << "the Record button did not record the programme";
+    ASSERT_TRUE(bScheduled) << "the record wizard did not schedule the programme";
+    ASSERT_TRUE(bRecording) << "the scheduled programme was not recorded";
     ASSERT_TRUE(bStopped) << "the recording did not stop after the programme's end";
     EXPECT_EQ(file.parent_path().filename().string(), "TV Recording");
     ASSERT_FALSE(strRecordedBytes.empty());
@@ -290,6 +343,11 @@ TEST_F(TVProcessTest, AProgrammeRecordedFromTheGuideStopsAtItsEndAndIsDeletedWit
     EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".zkr")));
     EXPECT_TRUE(fs::exists(file.parent_path())) << "the recording folder stays";
     EXPECT_EQ(ReadRecording().nRecords, 0) << "the library still holds the recording";
+
+    // What the wizard stored: the programme's own rule, recorded up to its end.
+    const std::string strRules = ReadTextFile(LibraryFolder() / "tvrecording.xml");
+    EXPECT_NE(strRules.find("<Item Name=\"Extend After Milliseconds\">0</Item>"), std::string::npos) << strRules;
+    EXPECT_NE(strRules.find("<Item Name=\"Type\">1</Item>"), std::string::npos) << strRules;
 }
 
 } // namespace

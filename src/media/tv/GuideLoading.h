@@ -1,0 +1,71 @@
+#pragma once
+// Loading the programme guide: the load modes and their settings ("EPG - ..." under
+// "Properties"), getting the XMLTV data (a producing program run first, or mc2xml), and
+// LoadProgramGuide, which either asks through the "Load Program Guide" wizard or silently
+// repeats the stored method. The wizard window and the settings are one object,
+// CLoadProgramGuideWizard; its pages are in GuideLoadingPages.h.
+// Rulings:
+// - Programs run from an argument vector, never a shell; a silent run is killed after 10
+//   minutes and the file is read only once the program has ended. mc2xml's country and postal
+//   code are passed as single arguments.
+// - The over-the-air method needs a tuner scan for guide data, which our TV control does not
+//   offer: it reports that the scan could not be started.
+// Thread: the UI thread; the silent load also from the recording manager's tick.
+
+#include <map>
+
+#include "core/WString.h"
+#include "media/tv/TVWizardPage.h"
+#include "system/xml/XmlDocument.h"
+
+enum ETVGuideLoadMode {
+    eGuideLoadOverTheAir = 0,
+    eGuideLoadXMLTV = 1,
+    eGuideLoadMc2xml = 2,
+    eGuideLoadReset = 3,
+};
+
+class CLoadProgramGuideWizard : public CTVWizard {
+public:
+    CLoadProgramGuideWizard();
+    ~CLoadProgramGuideWizard() override;
+    const char* GetTypeName() const override { return "CLoadProgramGuideWizard"; }
+
+    void LoadSettings();
+    void SaveSettings();
+    // 1 when the document and its channels were read (or nothing was to be read), else 0.
+    int AcquireXMLTVData(bool bSilent);
+    // mc2xml's command line for the output file and its settings file.
+    CWString GetMc2xmlParameters(const CWString& strOutputFile, const CWString& strDataFile) const;
+    // The settings file mc2xml keeps its configuration in.
+    static CWString GetMc2xmlDataFile();
+
+    void OnFinish() override;
+    VXSize GetPageSize() override { return VXSize(600, 400); }
+
+    int loadMode = eGuideLoadOverTheAir;
+    int recurring = 0;
+    int runExecutable = 0;
+    CWString executable;
+    CWString arguments;
+    CWString xmltvFile;
+    // The file the last acquisition read.
+    CWString sourceFile;
+    CWString mc2xmlExecutable;
+    CWString country;
+    CWString postalCode;
+    int dataSource = 0;
+    int resetMc2xml = 0;
+    CXmlDocument document;
+    std::map<CWString, CWString> channelMap;
+
+private:
+    bool RunProducer(const CWString& strProgram, const CWString& strParameters, bool bSilent);
+};
+
+// Stops a running over-the-air scan (bStopIfRunning) or loads the guide: through the wizard,
+// or silently by the stored method. Always 1.
+int LoadProgramGuide(bool bStopIfRunning, bool bSilent);
+
+// Tests: the owner of the wizard's messages and of the wizard itself.
+void SetProgramGuideWizardOwner(const VXWndRef& refOwner);
