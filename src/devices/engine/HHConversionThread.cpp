@@ -1,5 +1,6 @@
 // The conversion of one file for the device, on its own thread: pictures become JPEG files,
-// audio is decoded and encoded with the device's encoder. Outputs go to the transfer's
+// audio is decoded and encoded with the device's encoder, and a DVD gives the title chosen for
+// it (its longest by default) as one MPEG program stream. Outputs go to the transfer's
 // temporary folder under names reserved on creation, so two conversions never share one.
 
 #include <filesystem>
@@ -8,6 +9,10 @@
 #include "devices/engine/HHCacheSettings.h"
 #include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
+#include "disc/dvd/DVDCopyThread.h"
+#include "disc/dvd/DVDRipInfo.h"
+#include "platform/base/Time.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "tools/convert/AudioConverter.h"
@@ -29,6 +34,25 @@ void RemoveOutputFile(const CWString& strPath)
     std::error_code error;
     fs::remove(fs::path(strPath.ToUtf8()), error);
 }
+
+// The title copy's reports, from its own thread: its share of the sectors becomes the file's
+// conversion percent.
+class CTitleCopyProgress final : public IDVDCopyCallback {
+public:
+    CTitleCopyProgress(CHHUploadWorker& worker, int nIndex) : m_worker(worker), m_nIndex(nIndex) {}
+    void SetStatusCode(int /*nCode*/) override {}
+    void OnProgress(float fFraction) override
+    {
+        (void)m_worker.SetFileProgress(m_nIndex, static_cast<int>(fFraction * 100.0f));
+    }
+    void OnFinished(int /*nError*/) override {}
+
+private:
+    CHHUploadWorker& m_worker;
+    int m_nIndex;
+};
+
+constexpr int kTitleCopyPollMs = 50;
 
 } // namespace
 
@@ -75,9 +99,37 @@ bool CHHUploadWorkerConversionThread::ConvertImage(CWString& strOutput)
 
 bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
 {
-    // Videos go to the device through the video converter, which this program does not have.
+    // Other videos go to the device through the video converter, which this program does not
+    // have.
     strOutput.Empty();
-    return false;
+    return IsDVDFilename(m_job.strSource) && CopyDVDTitle(strOutput);
+}
+
+bool CHHUploadWorkerConversionThread::CopyDVDTitle(CWString& strOutput)
+{
+    const CWString strVmgIfo = GetDVDIfoFilename(GetDVDPathFromFilename(m_job.strSource));
+    if (strVmgIfo.IsEmpty())
+        return false;
+    CDVDRipInfo info;
+    if (!info.Load(m_job.strDVDRipInfo) || info.Titles.empty())
+        (void)info.ScanDisc(strVmgIfo);
+    strOutput = ReserveOutputPath(m_worker.GetTempFolder(), m_job.strTitle, u"mpg");
+    SDVDTitleJob title;
+    if (strOutput.IsEmpty() || !MakeDVDTitleJob(info, strVmgIfo, strOutput, title))
+        return false;
+    CTitleCopyProgress progress(m_worker, m_nIndex);
+    CDVDCopyThread copy(progress, m_job.strTitle, CWString());
+    if (!copy.AddTitleJob(title))
+        return false;
+    while (copy.IsRunning()) {
+        if (ShouldStop())
+            copy.Stop(false);
+        Sleep(kTitleCopyPollMs);
+    }
+    copy.Stop(true);
+    if (copy.GetCopyResult() != kDVDCopySuccess)
+        LogLine(eLogHandheld, u"CHHUploadWorkerConversionThread::CopyDVDTitle", u"%s", copy.GetErrorText());
+    return copy.GetCopyResult() == kDVDCopySuccess;
 }
 
 bool CHHUploadWorkerConversionThread::ConvertAudio(CWString& strOutput)
