@@ -68,8 +68,8 @@ double GetReplayGainHeadroom(CMediaInfoArray& list, int nMode)
         if (fPeak == 0.0 && (!fields.GetRecord() || fields.IsUnanalysed()))
             fPeak = 1.0;
         const double fPeakHeadroom = fPeak < kReplayGainSilentPeak ? kReplayGainSilentHeadroom
-                                     : fPeak >= 1.0      ? 0.0
-                                                         : -20.0 * std::log10(fPeak);
+                                     : fPeak >= 1.0                ? 0.0
+                                                                   : -20.0 * std::log10(fPeak);
         fHeadroom = std::min(fHeadroom, fPeakHeadroom - (fGain != 0.0 ? fGain : fAverage));
     }
     return fHeadroom;

@@ -56,7 +56,8 @@ std::vector<SVideoCDTitle> ListVideoCDTitles(const CWString& strRoot)
         const auto nSize = static_cast<int64_t>(fs::file_size(file, error));
         if (error)
             continue;
-        const int64_t nBytesPerSecond = (bSuperVcd ? kSuperVideoCDSectorBytes : kVideoCDRawSectorBytes) * kVideoCDSectorsPerSecond;
+        const int64_t nBytesPerSecond = (bSuperVcd ? kSuperVideoCDSectorBytes : kVideoCDRawSectorBytes) *
+                                        kVideoCDSectorsPerSecond;
         const int64_t nPayload = bSuperVcd ? nSize : std::max<int64_t>(0, nSize - kVideoCDRiffHeaderBytes);
         aTitles.push_back({CWString::FromUtf8(file.string()), static_cast<int>(nPayload / nBytesPerSecond)});
     }
