@@ -4,8 +4,8 @@
 // drive's own clock: a second of audio is ready 1/8 s after the one before, or once the
 // pipeline has taken that one, whichever is later, and taking it costs the real time it
 // took, so the 9-minute disc runs in the seconds the pipeline needs. Unthrottled, the whole
-// rip against libFLAC encoding the same PCM from memory in the same run (goal: at least 0.85
-// of its rate).
+// rip against libFLAC encoding the same PCM from memory, in turns within each iteration and
+// each encoding on one thread of its own (goal: at least 0.85 of its rate).
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/ToolsCore.h"
@@ -205,29 +208,15 @@ void BM_SecureRipAtEightTimes(benchmark::State& state)
     }
 }
 
-void BM_SecureRipUnthrottled(benchmark::State& state)
+// The anchor: libFLAC at the plug-in's settings on the same audio, held in memory, into files,
+// one track after another on a thread of its own as the rip's reader encodes on its own; the
+// seconds it took.
+double EncodeWithLibFlacFromMemory(const std::filesystem::path& folder)
 {
-    for (auto _ : state) {
-        SReadTimes times;
-        double dSeconds = 0;
-        if (!RipDisc(0, times, dSeconds)) {
-            state.SkipWithError("the rip failed");
-            return;
-        }
-        state.SetIterationTime(dSeconds);
-        state.counters["audio_MBps"] = static_cast<double>(times.nBytes) / dSeconds / 1e6;
-    }
-    state.SetBytesProcessed(state.iterations() * TrackCount() * TrackSeconds() * kBytesPerSecond);
-}
-
-// The anchor: libFLAC at the plug-in's settings on the same audio, held in memory, into a file.
-void BM_LibFlacFromMemory(benchmark::State& state)
-{
-    CBenchFolder folder("halvora-bench-flac");
     const std::vector<int16_t>& second = SecondOfAudio();
-    std::vector<FLAC__int32> samples(second.begin(), second.end());
-    const int64_t nSeconds = static_cast<int64_t>(TrackCount()) * TrackSeconds();
-    for (auto _ : state) {
+    const std::vector<FLAC__int32> samples(second.begin(), second.end());
+    double dSeconds = 0;
+    std::thread encoder([&] {
         const Clock::time_point start = Clock::now();
         for (int t = 0; t < TrackCount(); ++t) {
             FLAC__StreamEncoder* pEncoder = FLAC__stream_encoder_new();
@@ -235,22 +224,44 @@ void BM_LibFlacFromMemory(benchmark::State& state)
             FLAC__stream_encoder_set_bits_per_sample(pEncoder, 16);
             FLAC__stream_encoder_set_sample_rate(pEncoder, 44100);
             FLAC__stream_encoder_set_compression_level(pEncoder, 5);
-            const std::string strFile = (folder.GetPath() / ("track" + std::to_string(t) + ".flac")).string();
+            const std::string strFile = (folder / ("track" + std::to_string(t) + ".flac")).string();
             (void)FLAC__stream_encoder_init_file(pEncoder, strFile.c_str(), nullptr, nullptr);
             for (int s = 0; s < TrackSeconds(); ++s)
                 (void)FLAC__stream_encoder_process_interleaved(pEncoder, samples.data(), 44100);
             (void)FLAC__stream_encoder_finish(pEncoder);
             FLAC__stream_encoder_delete(pEncoder);
         }
-        const double dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    encoder.join();
+    return dSeconds;
+}
+
+// Unthrottled, the whole rip and its anchor in turns within each iteration, so both see the
+// same load: the rip's rate against libFLAC's.
+void BM_SecureRipUnthrottledVsLibFlac(benchmark::State& state)
+{
+    CBenchFolder folder("halvora-bench-flac");
+    double dRips = 0, dAnchors = 0;
+    int64_t nBytes = 0;
+    for (auto _ : state) {
+        dAnchors += EncodeWithLibFlacFromMemory(folder.GetPath());
+        SReadTimes times;
+        double dSeconds = 0;
+        if (!RipDisc(0, times, dSeconds)) {
+            state.SkipWithError("the rip failed");
+            return;
+        }
+        dRips += dSeconds;
+        nBytes += times.nBytes;
         state.SetIterationTime(dSeconds);
-        state.counters["audio_MBps"] = static_cast<double>(nSeconds * kBytesPerSecond) / dSeconds / 1e6;
     }
-    state.SetBytesProcessed(state.iterations() * nSeconds * kBytesPerSecond);
+    state.counters["rip_rate_vs_libflac"] = dRips > 0 ? dAnchors / dRips : 0;
+    state.counters["audio_MBps"] = dRips > 0 ? static_cast<double>(nBytes) / dRips / 1e6 : 0;
+    state.SetBytesProcessed(nBytes);
 }
 
 } // namespace
 
 BENCHMARK(BM_SecureRipAtEightTimes)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_LibFlacFromMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_SecureRipUnthrottled)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SecureRipUnthrottledVsLibFlac)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -7,11 +7,14 @@
 
 #include "disc/burn/BurnDialogs.h"
 #include "disc/burn/CDWriterDriveList.h"
+#include "disc/burn/DiscNaming.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/Trackbar.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
+#include "platform/window/ScrollBar.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCoreSettings.h"
@@ -117,6 +120,31 @@ TEST_F(BurnDialogsTest, IsoOptionsKeepExactlyTheCurrentLevelChecked)
     Answer(u"Advanced ISO & Joliet Options", {kIsoLevelIds[2], IDCANCEL});
     EXPECT_FALSE(ShowAdvancedISOOptions(nLevel));
     EXPECT_EQ(nLevel, 2);
+}
+
+TEST_F(BurnDialogsTest, TooLongNamesAreListedAndScrollSidewaysWhenWiderThanTheList)
+{
+    CWStringArray astrNames;
+    astrNames.Add(u"short.mp3");
+    astrNames.Add(CWString(std::u16string(150, u'w')) + u".mp3");
+    int nExtent = 0;
+    int nWidth = 0;
+    int nScrolled = 0;
+    WhenShown(u"Files or Folders Renamed on new CD", [&](HWND hDialog) {
+        const HWND hList = ::GetDlgItem(hDialog, kFileRenameListId);
+        nExtent = static_cast<int>(::SendMessageW(hList, LB_GETHORIZONTALEXTENT, 0, 0));
+        RECT rc{};
+        ::GetClientRect(hList, &rc);
+        nWidth = rc.right;
+        ::SendMessageW(hList, WM_HSCROLL, SB_RIGHT, 0);
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+        ::GetScrollInfo(hList, SB_HORZ, &si);
+        nScrolled = si.nPos;
+        Click(hDialog, IDOK);
+    });
+    EXPECT_TRUE(ShowFileRenameForBurning(astrNames, 64));
+    EXPECT_GT(nExtent, nWidth) << "the long name is wider than the list";
+    EXPECT_EQ(nScrolled, nExtent - nWidth) << "scrolled to its end";
 }
 
 TEST_F(BurnDialogsTest, OverflowConfirmedAtOnceSpansDiscs)

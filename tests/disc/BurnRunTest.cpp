@@ -26,6 +26,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -451,6 +452,53 @@ TEST_F(BurnRunTest, AnAudioBurnHandsOverThePcmOfItsTracks)
     EXPECT_TRUE(m_pWriter->m_astrPcm[1] == second.second) << m_pWriter->m_astrPcm[1].size();
     EXPECT_EQ(m_pWriter->m_strCDTextTitle, "Same");
     EXPECT_EQ(m_pWriter->m_strCDTextArtist, "Various");
+}
+
+TEST_F(BurnRunTest, AnAudioBurnWithThePlaybackSettingsCarriesTheirReplayGain)
+{
+    // Gains (track, album) and peaks of three tracks; the third has no track gain of its own.
+    struct SCase {
+        int nPlaybackMode;
+        std::vector<int> anGains;
+        int nHeadroom;
+    };
+    const SCase kCases[] = {
+        // Replay gain off in playback: track gains, the average (-4.875 dB) for the third, whose
+        // unanalysed peak counts as 1 and leaves the least headroom.
+        {0, {-3500, -6250, -4875}, 4875},
+        // Album gains; the second track's peak of 0.9 (0.915 dB) leaves the least headroom.
+        {2, {-2000, -2000, -2000}, 2915},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nPlaybackMode);
+        CSettingsKey playback;
+        ASSERT_TRUE(playback.Open(kPlaybackEngineKeyName, kSettingsCreate));
+        ASSERT_TRUE(playback.WriteInt(u"Replay Gain Mode", c.nPlaybackMode));
+        g_PreferencesKey.WriteInt(u"Burning - Use Playback Settings", 1);
+        CCDWriterDlg& burner = Burner(0);
+        std::vector<CMediaFile*> apFiles = {File("a.wav", 10), File("b.wav", 10), File("c.wav", 10)};
+        const double afTrack[] = {-3.5, -6.25, 0.0};
+        const double afPeak[] = {0.5, 0.9, 0.0};
+        for (size_t i = 0; i < apFiles.size(); ++i) {
+            (void)apFiles[i]->SetNumber(u"Replay Gain", afTrack[i], 4, false);
+            (void)apFiles[i]->SetNumber(u"Album Gain", c.nPlaybackMode == 2 ? -2.0 : 0.0, 4, false);
+            (void)apFiles[i]->SetNumber(u"Peak Level", afPeak[i], 5, false);
+        }
+        // With album gains, the third track was analysed for its tempo only: nothing asks for an
+        // analysis.
+        if (c.nPlaybackMode == 2)
+            (void)apFiles[2]->SetNumber(u"BPM", 120, 0, false);
+        Queue(apFiles);
+        ASSERT_TRUE(burner.StartBurn());
+        std::vector<int> anGains;
+        for (const SCdWriterTrack& track : m_pWriter->m_aLayout)
+            anGains.push_back(track.nGainMilliDb);
+        EXPECT_EQ(anGains, c.anGains);
+        EXPECT_EQ(m_pWriter->m_nHeadroomMilliDb, c.nHeadroom);
+        burner.OnFinishedCdwriterctrl(0);
+        CBurnQueue& queue = *m_spManager->GetQueue(kDrive, true);
+        queue.RemoveFolder(queue.GetRootFolder(), true);
+    }
 }
 
 TEST_F(BurnRunTest, DiscNamesFollowTheTemplatesAndRenamingMovesFilesBetweenFolders)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/Factory.h"
@@ -21,6 +22,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/controls/Button.h"
@@ -51,7 +53,7 @@ public:
         return m_bOpen ? 0 : 1;
     }
     bool IsMediaPresent() override { return m_bOpen && !toc.anTrackStart.empty(); }
-    bool IsAudioDisc() override { return IsMediaPresent(); }
+    bool IsAudioDisc() override { return IsMediaPresent() && bAudio; }
     int GetTrackCount() override { return IsMediaPresent() ? toc.GetTrackCount() : 0; }
     bool GetToc(SCdToc& out) override
     {
@@ -67,6 +69,7 @@ public:
 
     bool bDrive = true;
     bool bTocReadable = true;
+    bool bAudio = true;
     SCdToc toc;
     int m_nOpens = 0;
     int m_nCloses = 0;
@@ -234,6 +237,39 @@ TEST_F(CDAnalyzerTest, AMountedDataSessionMakesTheDiscMixed)
     m_volumes.SetOpticalDisc(kDrive, CWString::FromUtf8((HomePath() / "mount").string()), 0x0C000603, u"MIXED");
     EXPECT_EQ(Analyze().size(), 3u);
     EXPECT_EQ(m_nLastType, kDiskTypeMixed);
+}
+
+TEST_F(CDAnalyzerTest, AVideoCDIsListedByItsTitlesInTrackOrder)
+{
+    m_cd.bAudio = false;
+    const fs::path mount = HomePath() / "vcd";
+    const fs::path tracks = mount / "MPEGAV";
+    fs::create_directories(tracks);
+    // Whole raw sectors after the RIFF header: 3 and 2 seconds; a lower-case name is found too.
+    std::ofstream(tracks / "avseq02.dat", std::ios::binary) << std::string(44 + 2352 * 75 * 2, 'v');
+    std::ofstream(tracks / "AVSEQ01.DAT", std::ios::binary) << std::string(44 + 2352 * 75 * 3, 'v');
+    std::ofstream(tracks / "NOTES.TXT") << "not a track";
+    m_volumes.SetOpticalDisc(kDrive, CWString::FromUtf8(mount.string()), 0x0C000603, u"HOLIDAY");
+    const std::string strRoot = mount.string() + "/HOLIDAY.vcd;";
+    const std::vector<std::string> astrExpected = {strRoot + "1 Title 1 / HOLIDAY / vcd",
+                                                   strRoot + "2 Title 2 / HOLIDAY / vcd"};
+    EXPECT_EQ(Analyze(), astrExpected);
+    EXPECT_EQ(m_nLastType, kDiskTypeVideoCD);
+    EXPECT_EQ(Analyze(), astrExpected) << "the titles are made once";
+    for (const auto& [nTitle, strSeconds] : {std::pair{1, "3"}, std::pair{2, "2"}}) {
+        CMediaFile* pTitle = GetHVDB()->GetMFDB()->FindFile(CWString::FromUtf8(strRoot + std::to_string(nTitle)),
+                                                            kSavedCD);
+        ASSERT_NE(pTitle, nullptr);
+        EXPECT_EQ(pTitle->GetString(u"Duration").ToUtf8(), strSeconds);
+        EXPECT_EQ(pTitle->GetString(u"Media Type").ToUtf8(), "Video");
+    }
+    EXPECT_TRUE(m_astrBoxes.empty());
+    // A Video CD without tracks lists nothing and says so.
+    fs::remove_all(tracks);
+    fs::create_directories(mount / "mpegav");
+    EXPECT_TRUE(Analyze().empty());
+    ASSERT_EQ(m_astrBoxes.size(), 1u);
+    EXPECT_EQ(m_astrBoxes[0].rfind("The Video CD cannot be accessed.", 0), 0u) << m_astrBoxes[0];
 }
 
 // Two albums for the disc: the user picks one and each track takes its own candidate of it; a

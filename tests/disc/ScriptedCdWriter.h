@@ -76,7 +76,7 @@ public:
     void AddTrack(const SCdWriterTrack& track) override { m_aLayout.push_back(track); }
     void SetCDTextTitle(const std::string& strTitle) override { m_strCDTextTitle = strTitle; }
     void SetCDTextArtist(const std::string& strArtist) override { m_strCDTextArtist = strArtist; }
-    void SetReplayGainHeadroom(int) override {}
+    void SetReplayGainHeadroom(int nMilliDb) override { m_nHeadroomMilliDb = nMilliDb; }
     bool StartWrite(std::string& strError) override
     {
         ++m_nWrites;
@@ -120,6 +120,7 @@ public:
     std::string m_strCDTextTitle;
     std::string m_strCDTextArtist;
     std::vector<SCdWriterTrack> m_aLayout;
+    int m_nHeadroomMilliDb = 0;
     std::vector<std::vector<SCdWriterTrack>> m_aWrittenLayouts;
     std::vector<std::string> m_astrPcm;
     int m_nWrites = 0;

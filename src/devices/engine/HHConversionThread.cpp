@@ -1,7 +1,8 @@
 // The conversion of one file for the device, on its own thread: pictures become JPEG files,
 // videos go through the video converter with the mode's container, audio is decoded and
-// encoded with the device's encoder. Outputs go to the transfer's temporary folder under names
-// reserved on creation, so two conversions never share one.
+// encoded with the device's encoder, and a DVD gives the title chosen for it (its longest by
+// default) as one MPEG program stream. Outputs go to the transfer's temporary folder under
+// names reserved on creation, so two conversions never share one.
 
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,10 @@
 #include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
 #include "devices/engine/HHVideoConversion.h"
+#include "disc/dvd/DVDCopyThread.h"
+#include "disc/dvd/DVDRipInfo.h"
+#include "platform/base/Time.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "tools/convert/AudioConverter.h"
@@ -32,6 +37,25 @@ void RemoveOutputFile(const CWString& strPath)
     std::error_code error;
     fs::remove(fs::path(strPath.ToUtf8()), error);
 }
+
+// The title copy's reports, from its own thread: its share of the sectors becomes the file's
+// conversion percent.
+class CTitleCopyProgress final : public IDVDCopyCallback {
+public:
+    CTitleCopyProgress(CHHUploadWorker& worker, int nIndex) : m_worker(worker), m_nIndex(nIndex) {}
+    void SetStatusCode(int /*nCode*/) override {}
+    void OnProgress(float fFraction) override
+    {
+        (void)m_worker.SetFileProgress(m_nIndex, static_cast<int>(fFraction * 100.0f));
+    }
+    void OnFinished(int /*nError*/) override {}
+
+private:
+    CHHUploadWorker& m_worker;
+    int m_nIndex;
+};
+
+constexpr int kTitleCopyPollMs = 50;
 
 } // namespace
 
@@ -78,6 +102,9 @@ bool CHHUploadWorkerConversionThread::ConvertImage(CWString& strOutput)
 
 bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
 {
+    // A DVD gives its chosen title; other videos go through the video converter.
+    if (IsDVDFilename(m_job.strSource))
+        return CopyDVDTitle(strOutput);
     const SHHVideoConversion* pConversion = FindHHVideoConversion(m_job.nVideoMode);
     if (!pConversion)
         return false;
@@ -105,6 +132,33 @@ bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
         (void)WaitForWakeOrExit(kVideoConversionPollMs);
     }
     return spConverter->Succeeded();
+}
+
+bool CHHUploadWorkerConversionThread::CopyDVDTitle(CWString& strOutput)
+{
+    const CWString strVmgIfo = GetDVDIfoFilename(GetDVDPathFromFilename(m_job.strSource));
+    if (strVmgIfo.IsEmpty())
+        return false;
+    CDVDRipInfo info;
+    if (!info.Load(m_job.strDVDRipInfo) || info.Titles.empty())
+        (void)info.ScanDisc(strVmgIfo);
+    strOutput = ReserveOutputPath(m_worker.GetTempFolder(), m_job.strTitle, u"mpg");
+    SDVDTitleJob title;
+    if (strOutput.IsEmpty() || !MakeDVDTitleJob(info, strVmgIfo, strOutput, title))
+        return false;
+    CTitleCopyProgress progress(m_worker, m_nIndex);
+    CDVDCopyThread copy(progress, m_job.strTitle, CWString());
+    if (!copy.AddTitleJob(title))
+        return false;
+    while (copy.IsRunning()) {
+        if (ShouldStop())
+            copy.Stop(false);
+        Sleep(kTitleCopyPollMs);
+    }
+    copy.Stop(true);
+    if (copy.GetCopyResult() != kDVDCopySuccess)
+        LogLine(eLogHandheld, u"CHHUploadWorkerConversionThread::CopyDVDTitle", u"%s", copy.GetErrorText());
+    return copy.GetCopyResult() == kDVDCopySuccess;
 }
 
 bool CHHUploadWorkerConversionThread::ConvertAudio(CWString& strOutput)

@@ -8,6 +8,8 @@
 
 #include "core/NumberText.h"
 #include "devices/engine/HHDeviceServices.h"
+#include "devices/engine/HHManager.h"
+#include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/PDTTable.h"
 #include "devices/engine/WMDMThread.h"
 #include "platform/base/Guid.h"
@@ -17,6 +19,7 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/main/commands/SendToServices.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ CHHDeviceMap::~CHHDeviceMap()
             SetHandheldDevices(nullptr);
         if (JobServices().pDevices == m_spServices.get())
             JobServices().pDevices = nullptr;
+        SetDeviceSendTo({});
     }
     SaveIgnoredDevices();
     // Managers close their devices as they go, the last made first.
@@ -57,6 +61,12 @@ void CHHDeviceMap::InstallServices()
     m_spServices = std::make_unique<CHHDeviceServices>(*this);
     SetHandheldDevices(m_spServices.get());
     JobServices().pDevices = m_spServices.get();
+    SDeviceSendTo sendTo;
+    sendTo.fnListDevices = [this](CWStringArray& aKeys, CWStringArray& aNames) { GetConnectedDevices(aKeys, aNames); };
+    sendTo.fnSendFiles = [this](const CWString& strKey, const CMediaInfoArray& files, int nPlaylistId) {
+        return AddTransferFiles(strKey, files, nPlaylistId);
+    };
+    SetDeviceSendTo(std::move(sendTo));
 }
 
 void CHHDeviceMap::Init()
@@ -409,6 +419,29 @@ CWString CHHDeviceMap::GetInfoReport()
     for (CHHManager* pManager : aDevices)
         strReport += CWString(u"\r\n") + pManager->GetDeviceInfoDump();
     return strReport;
+}
+
+void CHHDeviceMap::GetConnectedDevices(CWStringArray& astrKeys, CWStringArray& astrNames)
+{
+    astrKeys.RemoveAll();
+    astrNames.RemoveAll();
+    std::vector<CHHManager*> aDevices;
+    (void)GetDeviceList(aDevices, true, true);
+    for (CHHManager* pManager : aDevices)
+        for (const auto& [strKey, spManager] : m_aManagers)
+            if (spManager.get() == pManager) {
+                astrKeys.Add(strKey);
+                astrNames.Add(pManager->GetDisplayableName(true));
+            }
+}
+
+int CHHDeviceMap::AddTransferFiles(const CWString& strDeviceKey, const CMediaInfoArray& files, int nSourcePlaylistId)
+{
+    CWString strKey = strDeviceKey;
+    CHHManager* pManager = GetManager(strKey);
+    CHHUploadHelper* pHelper = pManager && pManager->Initialize(false) ? pManager->GetUploadHelper(true, false)
+                                                                       : nullptr;
+    return pHelper ? pHelper->AddFromTransferData(files, nSourcePlaylistId) : 0;
 }
 
 int CHHDeviceMap::RunDeviceCommand(int nCode, intptr_t nParam)

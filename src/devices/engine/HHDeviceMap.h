@@ -54,6 +54,9 @@ public:
     CHHManager* FindManagerByNumber(int nNumber);
     int GetDeviceList(std::vector<CHHManager*>& aDevices, bool bConnectedOnly, bool bSortByName);
     int GetConnectedDeviceKeys(CWStringArray& astrKeys) const;
+    // Send To's devices: the connected ones by name; files sent to one join its transfer list.
+    void GetConnectedDevices(CWStringArray& astrKeys, CWStringArray& astrNames);
+    int AddTransferFiles(const CWString& strDeviceKey, const CMediaInfoArray& files, int nSourcePlaylistId);
     bool IsAnyDeviceBusy() const;
     // A manager for a new folder device under a new GUID.
     CHHManager* CreateManager();

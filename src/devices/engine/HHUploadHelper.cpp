@@ -8,6 +8,7 @@
 
 #include "app/core/HVCommand.h"
 #include "devices/engine/TransferStatusChecker.h"
+#include "disc/dvd/DVDRipInfo.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -16,6 +17,7 @@
 #include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Dialogs.h"
@@ -162,6 +164,35 @@ int CHHUploadHelper::Add(const CMediaInfoArray* pFiles, const std::vector<int>* 
     if (spBusy)
         spBusy->Destroy();
     return nResult;
+}
+
+int CHHUploadHelper::AddFromTransferData(const CMediaInfoArray& files, int nSourcePlaylistId)
+{
+    std::vector<int> anPlaylistIDs;
+    if (nSourcePlaylistId > 0)
+        anPlaylistIDs.push_back(nSourcePlaylistId);
+    CMediaInfoArray list(GetHVDB());
+    if (anPlaylistIDs.empty() && files.GetCount() > 0) {
+        list = files;
+        AttachDVDTitleInfo(list);
+    }
+    return Add(&list, &anPlaylistIDs, false, true, true, false);
+}
+
+void CHHUploadHelper::AttachDVDTitleInfo(const CMediaInfoArray& list)
+{
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CMediaFile* pFile = list.GetFileAt(i);
+        if (!pFile || !IsDVDPath(pFile->GetString(u"File Type")))
+            continue;
+        const CWString strFolder = GetDVDPathFromFilename(pFile->GetString(u"Filename"));
+        if (strFolder.IsEmpty())
+            continue;
+        CDVDRipInfo info;
+        info.Name = pFile->GetString(u"Name");
+        if (info.ScanDisc(GetDVDIfoFilename(strFolder)) && info.SelectLongestTitle())
+            pFile->CPropertyObject::SetString(kDVDRipInfoField, info.Save());
+    }
 }
 
 void CHHUploadHelper::SearchSyncFiles(CMediaInfoArray& out)

@@ -41,6 +41,10 @@ public:
     // for the next one.
     int Add(const CMediaInfoArray* pFiles, const std::vector<int>* pPlaylistIDs, bool bClearManual,
             bool bAnnounceAlreadyOnDevice, bool bNotify, bool bForce);
+    // Files sent to the device: a DVD among them carries its longest title as the one to
+    // transfer (its "DVD Title Rip Info (!$#@)"); a source playlist above 0 joins as one.
+    int AddFromTransferData(const CMediaInfoArray& files, int nSourcePlaylistId);
+    static void AttachDVDTitleInfo(const CMediaInfoArray& list);
     int Refresh(bool bNotify, bool bClearPlaylistCache);
     int SetTransferFiles(CMediaInfoArray& list, const CMediaInfoArray& manual, bool bAnnounceAlreadyOnDevice,
                          bool bNotify);

@@ -23,6 +23,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
@@ -342,6 +343,10 @@ int CHHUploadWorker::StartNextConversion()
     else if (nImageSetting == 4)
         std::tie(job.nImageWidth, job.nImageHeight) = m_manager.GetImageConversionCustomSize();
     job.nVideoMode = m_manager.GetVideoConversionMode();
+    if (CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex); pSource && IsDVDFilename(job.strSource)) {
+        job.strDVDRipInfo = pSource->CPropertyObject::GetString(kDVDRipInfoField);
+        job.strTitle = pSource->GetString(u"Name");
+    }
     m_aConversionThreads.push_back(std::make_unique<CHHUploadWorkerConversionThread>(*this, nIndex, std::move(job)));
     return 1;
 }

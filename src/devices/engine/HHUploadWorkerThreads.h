@@ -108,6 +108,8 @@ struct SHHConversionJob {
     int nImageWidth = 0;
     int nImageHeight = 0;
     int nVideoMode = 0;
+    // A DVD's "DVD Title Rip Info (!$#@)": the title, audio stream and clip to transfer.
+    CWString strDVDRipInfo;
 };
 
 class CHHUploadWorkerConversionThread final : public CHHUploadStageThread {
@@ -123,6 +125,7 @@ private:
     bool ConvertAudio(CWString& strOutput);
     bool ConvertImage(CWString& strOutput);
     bool ConvertVideo(CWString& strOutput);
+    bool CopyDVDTitle(CWString& strOutput);
 
     int m_nIndex;
     SHHConversionJob m_job;

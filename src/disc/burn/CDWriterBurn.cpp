@@ -12,6 +12,7 @@
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnPhaseTimer.h"
 #include "disc/burn/BurnQueue.h"
+#include "disc/burn/BurnReplayGain.h"
 #include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/CdPcmDecoder.h"
 #include "disc/burn/CDWriterDlg.h"
@@ -22,6 +23,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/afx/WinThread.h"
 #include "platform/base/Time.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
@@ -31,6 +33,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/analysis/ReplayGainDlg.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/options/FileLocationPage.h"
 
@@ -187,7 +190,28 @@ bool CCDWriterDlg::StartBurn()
         if (astrLong.GetCount() > 0 && !ShowFileRenameForBurning(astrLong, nLimit))
             return false;
     }
+    if (m_nCDType == 0 && drives.m_nUsePlaybackSettings != 0) {
+        CheckReplayGain();
+        if (m_spControl)
+            m_spControl->SetReplayGainHeadroom(
+                static_cast<int>(std::lround(GetReplayGainHeadroom(m_burnList, m_nReplayGainMode) * 1000.0)));
+    }
     return StartWriting();
+}
+
+void CCDWriterDlg::CheckReplayGain()
+{
+    m_nReplayGainMode = 0;
+    if (!GetPlaybackReplayGainMode(m_nReplayGainMode) || !NeedsReplayGainAnalysis(m_burnList, m_nReplayGainMode))
+        return;
+    CReplayGainDlg dialog(m_burnList);
+    dialog.SetIntroTexts(Translate(u"Replay Gain needs to be calculated prior to burning.\n") +
+                             Translate(u"Please click the Analyze button or click Exit if you want to skip this step."),
+                         Translate(u"If you skip this step, your audio tracks may have differing volume levels.\n") +
+                             Translate(u"Uncheck the Replay Gain DSP option to turn this off permanently."));
+    dialog.SetCloseWhenFinished(true);
+    if (dialog.CreateModeless(AfxGetMainWnd()))
+        (void)dialog.RunModalLoop();
 }
 
 bool CCDWriterDlg::StartWriting()
@@ -234,8 +258,12 @@ bool CCDWriterDlg::StartWriting()
         if (m_spTranscoder->GetAudioFormat() == 0)
             m_spTranscoder.reset();
     }
+    // Audio discs burned with the playback's settings carry its replay gain.
+    const bool bGains = m_nCDType == 0 && drives.m_nUsePlaybackSettings != 0;
+    const double fAverageGain = bGains ? GetAverageReplayGain(m_burnList, m_nReplayGainMode) : 0.0;
     for (int i = 0; i < m_burnList.GetCount(); ++i)
-        (void)AddTrackToLayout(i, 0.0F);
+        (void)AddTrackToLayout(
+            i, bGains ? static_cast<float>(GetReplayGainAt(m_burnList, i, m_nReplayGainMode, fAverageGain)) : 0.0F);
     m_spControl->SetTrackTranscoder(
         m_spTranscoder ? CreateBurnTrackTranscoder(m_spTranscoder->GetTargetExtension(),
                                                    std::atoi(Utf8(m_spTranscoder->GetTargetSettings()).c_str()))

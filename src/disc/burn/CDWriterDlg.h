@@ -113,6 +113,8 @@ public:
     void SetCDText(const CWString& strTitle, const CWString& strArtist);
     bool EditCDText();
     bool HasTempSpace(const CWString& strFolder, int64_t& nFree, int64_t& nNeeded);
+    // With the playback's replay gain on, offers the analysis of a burn list that lacks gains.
+    void CheckReplayGain();
     const CWString& GetTempPlaylistPath() const { return m_strTempPlaylistPath; }
 
     // ---- Names on a data disc

@@ -1,6 +1,9 @@
 #include "disc/burn/DiscNaming.h"
 
+#include <algorithm>
+
 #include "platform/controls/Button.h"
+#include "platform/controls/ControlFontDC.h"
 #include "platform/controls/ListBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -110,8 +113,14 @@ BOOL CFileRenameForBurningDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CWnd* pList = GetDlgItem(kFileRenameListId);
-    for (int i = 0; i < m_astrNames.GetCount(); ++i)
+    // Long names scroll sideways: the widest one in the list's font, and a little room.
+    const CControlFontDC font(reinterpret_cast<HFONT>(pList->SendMessage(WM_GETFONT)));
+    int nExtent = static_cast<int>(pList->SendMessage(LB_GETHORIZONTALEXTENT));
+    for (int i = 0; i < m_astrNames.GetCount(); ++i) {
         (void)pList->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_astrNames[i].GetString()));
+        nExtent = std::max(nExtent, font.TextWidth(m_astrNames[i].View()) + kFileRenameExtentMargin);
+    }
+    (void)pList->SendMessage(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(nExtent));
     SetDlgItemText(kFileRenameTextId,
                    CWString::FormatNew(Translate(u"The following files or folders will be renamed on the new CD to "
                                                  u"make them compatible with the CD file system. They will be "

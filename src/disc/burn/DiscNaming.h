@@ -64,6 +64,7 @@ private:
 inline constexpr UINT kFileRenameForBurningDlgId = 685;
 inline constexpr int kFileRenameTextId = 1889;
 inline constexpr int kFileRenameListId = 1639;
+inline constexpr int kFileRenameExtentMargin = 5;
 
 class CFileRenameForBurningDlg : public CDialog {
 public:

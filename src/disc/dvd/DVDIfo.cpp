@@ -36,18 +36,15 @@ uint32_t Be32(const uint8_t* p)
 // Frames are counted in 1/150 s, which both rates divide.
 constexpr int kTicksPerSecond = 150;
 
-// Ticks of each byte value of a cell's playback time (BCD hh mm ss, then the frames with the
-// rate in the top two bits: a frame is 6 ticks at 25 fps, 5 at 30), made once: a cell's time
-// is then four look-ups, which matters for titles of thousands of chapters.
+// The value of each BCD byte of a cell's playback time (hh mm ss), and the ticks of each
+// frames byte (the rate in its top two bits: a frame is 6 ticks at 25 fps, 5 at 30), made
+// once: a cell's time is then four look-ups, which matters for titles of thousands of chapters.
 struct STimeTicks {
-    int32_t aHours[256], aMinutes[256], aSeconds[256], aFrames[256];
+    int32_t aValues[256], aFrames[256];
     STimeTicks()
     {
         for (int n = 0; n < 256; ++n) {
-            const int nValue = FromBcd(static_cast<uint8_t>(n));
-            aHours[n] = nValue * 3600 * kTicksPerSecond;
-            aMinutes[n] = nValue * 60 * kTicksPerSecond;
-            aSeconds[n] = nValue * kTicksPerSecond;
+            aValues[n] = FromBcd(static_cast<uint8_t>(n));
             aFrames[n] = (((n >> 4) & 3) * 10 + (n & 0x0F)) * ((n >> 6) == 1 ? 6 : 5);
         }
     }
@@ -233,13 +230,15 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
     std::vector<SPgcTables> aTables(static_cast<size_t>(titleSet.GetPgcCount()));
     const uint32_t nPgcs = static_cast<uint32_t>(titleSet.GetPgcCount());
     // One pass does all: chapters of one chain follow each other, so its tables are looked up
-    // once per run of them.
-    const SPgcTables* pTables = nullptr;
+    // once per run of them, and held in locals the loop keeps in registers.
+    const uint8_t* pMap = nullptr;
+    const uint8_t* pCellTable = nullptr;
+    uint32_t nPrograms = 0, nCells = 0;
     uint32_t nTablesPgc = 0;
     const STimeTicks& ticks = TimeTicks();
-    // Sums in locals, the open range too: the loop then keeps them in registers.
+    // Sums in locals, the open range too.
     int nCount = 0;
-    int64_t nTicks = 0;
+    int64_t nSeconds = 0, nFrameTicks = 0;
     uint64_t nRangeFirst = 0, nRangeSectors = 0;
     for (int64_t k = 0; k < nChapters; ++k) {
         const uint8_t* pPair = pPairs + 4 * k;
@@ -248,22 +247,28 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
         if (nPgc != nTablesPgc) {
             if (nPgc < 1 || nPgc > nPgcs)
                 continue;
-            pTables = &PgcTables(titleSet, aTables[nPgc - 1], nPgc);
+            const SPgcTables& tables = PgcTables(titleSet, aTables[nPgc - 1], nPgc);
+            pMap = tables.pMap;
+            pCellTable = tables.pCells;
+            nPrograms = tables.nPrograms;
+            nCells = tables.nCells;
             nTablesPgc = nPgc;
         }
-        if (nProgram < 1 || nProgram > pTables->nPrograms)
+        // Unsigned: a number 0 wraps past the count.
+        if (nProgram - 1 >= nPrograms)
             continue;
-        const uint32_t nCell = pTables->pMap[nProgram - 1];
-        if (nCell < 1 || nCell > pTables->nCells)
+        const uint32_t nCell = pMap[nProgram - 1];
+        if (nCell - 1 >= nCells)
             continue;
-        const uint8_t* pEntry = pTables->pCells + kCellEntryBytes * (nCell - 1);
+        const uint8_t* pEntry = pCellTable + kCellEntryBytes * (nCell - 1);
         const uint32_t nFirstSector = Be32(pEntry + 8);
         const uint32_t nLastSector = Be32(pEntry + 20);
         if (nLastSector < nFirstSector)
             continue;
         const uint32_t nSectors = nLastSector - nFirstSector + 1;
-        nTicks += ticks.aHours[pEntry[4]] + ticks.aMinutes[pEntry[5]] + ticks.aSeconds[pEntry[6]] +
-                  ticks.aFrames[pEntry[7]];
+        // Whole seconds and frame ticks are summed apart: one multiplication at the end.
+        nSeconds += ticks.aValues[pEntry[4]] * 3600 + ticks.aValues[pEntry[5]] * 60 + ticks.aValues[pEntry[6]];
+        nFrameTicks += ticks.aFrames[pEntry[7]];
         if (nCount > 0 && nRangeFirst + nRangeSectors == nFirstSector) {
             nRangeSectors += nSectors;
         } else {
@@ -288,7 +293,7 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
     if (nCount > 0)
         sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst), static_cast<uint32_t>(nRangeSectors));
     sums.nChapters = nCount;
-    sums.nTicks = nTicks;
+    sums.nTicks = nSeconds * kTicksPerSecond + nFrameTicks;
     return sums;
 }
 

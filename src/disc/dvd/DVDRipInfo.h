@@ -9,8 +9,8 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "system/files/DVDPaths.h"
 
-inline constexpr char16_t kDVDRipInfoField[] = u"DVD Title Rip Info (!$#@)";
 // The setting of the key "Properties" that holds the clip length in seconds.
 inline constexpr char16_t kDVDClipLengthSetting[] = u"Transfer DVD - Clip Length";
 inline constexpr char16_t kDVDClipLengthKey[] = u"Properties";

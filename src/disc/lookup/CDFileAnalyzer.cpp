@@ -9,6 +9,7 @@
 #include "disc/lookup/CdManager.h"
 #include "disc/lookup/Kordex.h"
 #include "disc/lookup/KordexMatchDlg.h"
+#include "disc/lookup/VideoCDTitles.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -144,6 +145,8 @@ int CCDFileAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath, 
             m_DiskType);
     if (m_bAddDiscTracks)
         AddTracksFromCD(strDrive, files, bDriveIsOpen);
+    if (m_DiskType == kDiskTypeVideoCD && m_strPath.IsEmpty())
+        ImportVideoDisc(strDrive, files);
     if (bDriveIsOpen)
         m_cd.Close();
     m_bAnalyzed = 1;
@@ -176,11 +179,52 @@ int CCDFileAnalyzer::DetermineDiskType(const CWString& strDrive, bool bKeepOpen,
     const CWString strRoot = pVolume->m_strMountPoint + u"/";
     if (FileExists(strRoot + u"VIDEO_TS/VIDEO_TS.IFO"))
         m_DiskType = kDiskTypeDVD;
-    else if (FolderExists(strRoot + u"MPEGAV") || FolderExists(strRoot + u"MPEG2"))
+    else if (IsVideoCDRoot(strRoot))
         m_DiskType = kDiskTypeVideoCD;
     else if (m_DiskType == kDiskTypeAudio)
         m_DiskType = kDiskTypeMixed;
     return m_DiskType;
+}
+
+void CCDFileAnalyzer::ImportVideoDisc(const CWString& strDrive, CMediaInfoArray& files)
+{
+    CLogScope scope(eLogGeneral, u"CCDFileAnalyzer::ImportVideoDisc");
+    HVDB* pLibrary = GetHVDB();
+    const std::vector<SVolumeInfo> aVolumes = GetVolumeProvider().GetVolumes();
+    const SVolumeInfo* pVolume = FindVolume(aVolumes, strDrive);
+    if (!pLibrary || !pVolume || pVolume->m_strMountPoint.IsEmpty())
+        return;
+    const CWString strRoot = pVolume->m_strMountPoint + u"/";
+    const CWString strVolume = pVolume->m_strLabel.IsNotEmpty() ? pVolume->m_strLabel : Translate(u"Video Volume");
+    const std::vector<SVideoCDTitle> aTitles = ListVideoCDTitles(strRoot);
+    CScopedLock lock(pLibrary->GetLock());
+    for (size_t i = 0; i < aTitles.size(); ++i) {
+        const int nTitle = static_cast<int>(i) + 1;
+        const CWString strName = MakeVideoCDTitleName(strRoot, strVolume, nTitle);
+        CMediaFile* pTitle = pLibrary->GetMFDB()->FindFile(strName, kSavedCD);
+        if (!pTitle) {
+            pTitle = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedCD);
+            if (!pTitle)
+                continue;
+            (void)pTitle->SetString(kFieldFilename, strName, false);
+            (void)pTitle->SetString(kFieldFileType, u"vcd", false);
+            (void)pTitle->SetString(kFieldMediaType, u"Video", false);
+            (void)pTitle->SetInt64(kFieldTrackNumber, nTitle, false);
+            (void)pTitle->SetString(kFieldName, CWString::FormatNew(u"%s %d", Translate(u"Title"), nTitle), false);
+            (void)pTitle->SetString(kFieldAlbum, strVolume, false);
+        }
+        (void)pTitle->SetString(kFieldDuration, CWString::FormatNew(u"%d", aTitles[i].nSeconds), false);
+        files.Append(pTitle->GetKey());
+    }
+    scope.Log(u"%d titles on %s", static_cast<int>(aTitles.size()), strVolume);
+    if (aTitles.empty())
+        ShowMessageBox(
+            CWString::FormatNew((Translate(u"The %s cannot be accessed.\r\n") +
+                                 Translate(u"Either your system is missing some components for playing %s video,\r\n") +
+                                 Translate(u"or another application is currently using those components."))
+                                    .GetString(),
+                                Translate(u"Video CD"), Translate(u"Video CD")),
+            Translate(u"Error"));
 }
 
 void CCDFileAnalyzer::AddTracksFromCD(const CWString& strDrive, CMediaInfoArray& files, bool& bDriveIsOpen)
@@ -444,9 +488,16 @@ int CCDDiscAnalyzer::GetDiscType(const CWString& strDrive)
     return m_pPrevious ? m_pPrevious->GetDiscType(strDrive) : kDiscContentNone;
 }
 
+bool CCDDiscAnalyzer::IsVideoCDDrive(const CWString& strDrive)
+{
+    const std::vector<SVolumeInfo> aVolumes = GetVolumeProvider().GetVolumes();
+    const SVolumeInfo* pVolume = FindVolume(aVolumes, strDrive);
+    return pVolume && pVolume->m_strMountPoint.IsNotEmpty() && IsVideoCDRoot(pVolume->m_strMountPoint + u"/");
+}
+
 bool CCDDiscAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files)
 {
-    if (!IsAudioCDDrive(strDrive))
+    if (!IsAudioCDDrive(strDrive) && !(strPath.IsEmpty() && IsVideoCDDrive(strDrive)))
         return m_pPrevious && m_pPrevious->Analyze(strDrive, strPath, files);
     CCDFileAnalyzer analyzer(GetCDManager());
     return analyzer.Analyze(strDrive, strPath, files) == 1;

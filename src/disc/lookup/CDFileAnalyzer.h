@@ -2,8 +2,9 @@
 // CCDFileAnalyzer: what an optical drive holds, as library records. It classifies the disc
 // (m_DiskType), lists an audio CD's tracks as "cda" records (the volume id is the disc's
 // serial, the disc id of its table of contents), looks a new disc up at Kordex and names its
-// tracks, and edits the disc's information in the CD Information dialog. Data discs and DVDs
-// are listed by the volume layer's analyser, which CCDDiscAnalyzer falls back to.
+// tracks, lists a Video CD's titles as "vcd" records, and edits the disc's information in the CD
+// Information dialog. Data discs and DVDs are listed by the volume layer's and the DVD
+// analysers, which CCDDiscAnalyzer falls back to.
 // Rulings:
 // - Analyze returns 1; the list holds what was found (nothing for an empty drive, which is
 //   closed again).
@@ -70,6 +71,8 @@ public:
 
 private:
     void AddTracksFromCD(const CWString& strDrive, CMediaInfoArray& files, bool& bDriveIsOpen);
+    // A Video CD's titles, one record each (made when missing), in track order.
+    void ImportVideoDisc(const CWString& strDrive, CMediaInfoArray& files);
     void FillInAudioCDInfo(const CWString& strDrive, CMediaInfoArray& files);
     // The disc's track records (made when missing), in track order.
     void MakeTrackRecords(const CWString& strDrive, CMediaInfoArray& tracks);
@@ -92,6 +95,7 @@ public:
 
 private:
     bool IsAudioCDDrive(const CWString& strDrive);
+    bool IsVideoCDDrive(const CWString& strDrive);
 
     IDiscAnalyzer* m_pPrevious;
 };

@@ -137,6 +137,9 @@ LRESULT CListBoxControl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL:
         OnScroll(LOWORD(wParam));
         return 0;
+    case WM_HSCROLL:
+        OnHScroll(LOWORD(wParam));
+        return 0;
     case WM_MOUSEWHEEL:
         ScrollTo(m_nTop - static_cast<short>(HIWORD(wParam)) * kListBoxWheelLines / WHEEL_DELTA);
         return 0;
@@ -221,6 +224,13 @@ LRESULT CListBoxControl::OnListMessage(UINT nMessage, WPARAM wParam, LPARAM lPar
         if (!bValid && !(nIndex == 0 && Count() == 0))
             return LB_ERR;
         ScrollTo(nIndex);
+        return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return m_nHorizontalExtent;
+    case LB_SETHORIZONTALEXTENT:
+        m_nHorizontalExtent = std::max(0, static_cast<int>(wParam));
+        UpdateScrollBar();
+        ScrollLeftTo(m_nLeft);
         return 0;
     case LB_GETITEMHEIGHT:
         return m_nItemHeight;
@@ -384,6 +394,16 @@ int CListBoxControl::VisibleCount() const
 
 void CListBoxControl::UpdateScrollBar()
 {
+    if (Style() & WS_HSCROLL) {
+        SCROLLINFO si{sizeof(SCROLLINFO),
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      std::max(0, m_nHorizontalExtent - 1),
+                      static_cast<UINT>(ClientWidth()),
+                      m_nLeft,
+                      0};
+        SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+    }
     if (!(Style() & WS_VSCROLL))
         return;
     SCROLLINFO si{sizeof(SCROLLINFO),
@@ -406,6 +426,57 @@ void CListBoxControl::ScrollTo(int nTop)
     m_nTop = nTop;
     UpdateScrollBar();
     InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+int CListBoxControl::ClientWidth() const
+{
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    return std::max(1, static_cast<int>(rc.right));
+}
+
+void CListBoxControl::ScrollLeftTo(int nLeft)
+{
+    nLeft = std::clamp(nLeft, 0, std::max(0, m_nHorizontalExtent - ClientWidth()));
+    if (nLeft == m_nLeft)
+        return;
+    m_nLeft = nLeft;
+    UpdateScrollBar();
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CListBoxControl::OnHScroll(int nCode)
+{
+    const int nLine = CControlFontDC(GetFont()).AverageCharWidth();
+    switch (nCode) {
+    case SB_LINELEFT:
+        ScrollLeftTo(m_nLeft - nLine);
+        break;
+    case SB_LINERIGHT:
+        ScrollLeftTo(m_nLeft + nLine);
+        break;
+    case SB_PAGELEFT:
+        ScrollLeftTo(m_nLeft - ClientWidth());
+        break;
+    case SB_PAGERIGHT:
+        ScrollLeftTo(m_nLeft + ClientWidth());
+        break;
+    case SB_LEFT:
+        ScrollLeftTo(0);
+        break;
+    case SB_RIGHT:
+        ScrollLeftTo(m_nHorizontalExtent);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(m_hWnd, SB_HORZ, &si);
+        ScrollLeftTo(si.nTrackPos);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void CListBoxControl::EnsureVisible(int nIndex)

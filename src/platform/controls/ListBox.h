@@ -2,7 +2,8 @@
 // The "ListBox" control: a scrolling list of strings (or owner-drawn items) with an item
 // datum each; single, multiple (LBS_MULTIPLESEL) or extended (LBS_EXTENDEDSEL) selection;
 // sorting without regard to case (LBS_SORT); keyboard movement and type-ahead by the
-// first letters of the items. Owner-drawn lists (LBS_OWNERDRAWFIXED) ask the parent for
+// first letters of the items. With WS_HSCROLL, rows wider than the list (LB_SETHORIZONTALEXTENT,
+// in pixels) scroll sideways. Owner-drawn lists (LBS_OWNERDRAWFIXED) ask the parent for
 // the item height (WM_MEASUREITEM) and have it draw each item (WM_DRAWITEM).
 //
 // Notices to the parent (WM_COMMAND): LBN_SELCHANGE, LBN_DBLCLK and LBN_SELCANCEL with
@@ -49,6 +50,8 @@ inline constexpr UINT LB_GETTOPINDEX = 0x018E;
 inline constexpr UINT LB_FINDSTRING = 0x018F;
 inline constexpr UINT LB_GETSELCOUNT = 0x0190;
 inline constexpr UINT LB_GETSELITEMS = 0x0191;
+inline constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+inline constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
 inline constexpr UINT LB_SETTOPINDEX = 0x0197;
 inline constexpr UINT LB_GETITEMRECT = 0x0198;
 inline constexpr UINT LB_GETITEMDATA = 0x0199;

@@ -52,6 +52,8 @@ protected:
     int m_nCaret = -1;  // the focus item
     int m_nAnchor = -1; // extended selection's fixed end
     int m_nTop = 0;
+    int m_nLeft = 0;             // pixels scrolled sideways
+    int m_nHorizontalExtent = 0; // the rows' scrollable width
     int m_nItemHeight = 16;
     bool m_bFocused = false;
     bool m_bTracking = false;
@@ -71,6 +73,9 @@ private:
     void SelectRange(int nFrom, int nTo, bool bClearOthers);
     void ScrollTo(int nTop);
     void OnScroll(int nCode);
+    void ScrollLeftTo(int nLeft);
+    void OnHScroll(int nCode);
+    int ClientWidth() const;
     void UpdateScrollBar();
     int VisibleCount() const;
     bool HasStrings() const;

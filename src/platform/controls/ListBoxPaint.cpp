@@ -28,7 +28,8 @@ void CListBoxControl::OnPaint()
     const int nLast = std::min(Count(), m_nTop + nRows);
     for (int nIndex = m_nTop; nIndex < nLast; ++nIndex) {
         const int nTop = (nIndex - m_nTop) * m_nItemHeight;
-        DrawItem(hdc, nIndex, RECT{0, nTop, rcClient.right, nTop + m_nItemHeight}, crText);
+        const int nRight = std::max(static_cast<int>(rcClient.right), m_nHorizontalExtent) - m_nLeft;
+        DrawItem(hdc, nIndex, RECT{-m_nLeft, nTop, nRight, nTop + m_nItemHeight}, crText);
     }
     SelectObject(hdc, hOldFont);
     EndPaint(m_hWnd, &ps);

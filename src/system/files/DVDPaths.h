@@ -14,6 +14,10 @@
 
 #include "core/WString.h"
 
+// A DVD entry's choice of title, audio track and clip for a device (CDVDRipInfo's XML), kept
+// with its record and never saved.
+inline constexpr char16_t kDVDRipInfoField[] = u"DVD Title Rip Info (!$#@)";
+
 // True for "dvd" (any case), or a text of four or more characters whose fourth is ";" and
 // whose first three are "dvd" (any case): a file type or type text.
 bool IsDVDPath(const CWString& strType);

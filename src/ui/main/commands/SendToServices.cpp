@@ -23,6 +23,7 @@
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/SendToInfo.h"
 #include "ui/main/editors/AutomaticPlaylistDlg.h"
+#include "ui/main/transfer/TransferData.h"
 
 #include <map>
 
@@ -65,6 +66,12 @@ CPlaylistsExDB* GetPlaylists()
 std::map<EShareTarget, FShareFilesHandler>& ShareHandlers()
 {
     static std::map<EShareTarget, FShareFilesHandler> s_handlers;
+    return s_handlers;
+}
+
+SDeviceSendTo& DeviceSendTo()
+{
+    static SDeviceSendTo s_handlers;
     return s_handlers;
 }
 
@@ -200,9 +207,15 @@ public:
     {
         return GetDeviceState(strDeviceKey) == EDeviceState::Ready ? strDeviceKey : CWString();
     }
-    void HandleDeviceDrop(const CWString& /*strDeviceKey*/, CTransferData& /*data*/) override
+    void HandleDeviceDrop(const CWString& strDeviceKey, CTransferData& data) override
     {
-        LogSendToMissing(u"handheld transfers");
+        CMediaInfoArray files(GetHVDB());
+        if (const CMediaInfoArray* pFiles = data.GetFiles())
+            files = *pFiles;
+        const auto& fnSend = GetDeviceSendTo().fnSendFiles;
+        const int nTaken = fnSend ? fnSend(strDeviceKey, files, data.m_nSourcePlaylistID) : 0;
+        LogLine(eLogGeneral, u"SendFilesToTarget", u"%d files sent to device %s: %s", files.GetCount(), strDeviceKey,
+                CWString(nTaken ? u"taken" : u"refused"));
     }
 
     void StartProgram(const CWString& strProgram, const std::vector<CWString>& aArguments) override
@@ -245,6 +258,16 @@ void SetShareFilesHandler(EShareTarget eTarget, FShareFilesHandler fnHandler)
         ShareHandlers()[eTarget] = std::move(fnHandler);
     else
         ShareHandlers().erase(eTarget);
+}
+
+void SetDeviceSendTo(SDeviceSendTo handlers)
+{
+    DeviceSendTo() = std::move(handlers);
+}
+
+const SDeviceSendTo& GetDeviceSendTo()
+{
+    return DeviceSendTo();
 }
 
 bool IsShareDestinationAvailable(const CWString& strName)

@@ -12,6 +12,7 @@
 
 #include "app/core/HVCommand.h"
 #include "core/WString.h"
+#include "core/WStringArray.h"
 
 class CMediaInfoArray;
 class CSendToInfo;
@@ -109,3 +110,12 @@ using FShareFilesHandler = std::function<void(const CMediaInfoArray& files, int 
 void SetShareFilesHandler(EShareTarget eTarget, FShareFilesHandler fnHandler);
 // Whether a destination's untranslated name ("Flickr...") is a sharing target with a handler.
 bool IsShareDestinationAvailable(const CWString& strName);
+
+// The device engine's side of Send To, registered when it starts (empty ones remove it): the
+// connected devices' keys and names, and the files sent to one (1 when it took them).
+struct SDeviceSendTo {
+    std::function<void(CWStringArray& aKeys, CWStringArray& aNames)> fnListDevices;
+    std::function<int(const CWString& strDeviceKey, const CMediaInfoArray& files, int nSourcePlaylistId)> fnSendFiles;
+};
+void SetDeviceSendTo(SDeviceSendTo handlers);
+const SDeviceSendTo& GetDeviceSendTo();

@@ -12,6 +12,7 @@
 
 #include "core/RefCounted.h"
 #include "library/organise/Playlist.h"
+#include "system/files/DVDPaths.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 
@@ -24,7 +25,6 @@ inline constexpr int kDeviceMenuDVDRipInfo = 1034;
 inline constexpr int kDeviceMenuSelectAll = 2000;
 inline constexpr int kDeviceMenuTransferToPC = 3000;
 inline constexpr char16_t kHandheldStatusField[] = u"Handheld Status (!$#@)";
-inline constexpr char16_t kDVDRipInfoField[] = u"DVD Title Rip Info (!$#@)";
 
 struct SDeviceMenuItem {
     int nId = 0; // 0: a separator

@@ -314,7 +314,11 @@ public:
     }
     bool HasBurner() override { return GetProgramSendToServices().HasBurner(); }
     // Portable devices come with the devices subsystem; until then none is connected.
-    void GetDevices(CWStringArray&, CWStringArray&) override {}
+    void GetDevices(CWStringArray& aKeys, CWStringArray& aNames) override
+    {
+        if (const auto& fnList = GetDeviceSendTo().fnListDevices)
+            fnList(aKeys, aNames);
+    }
     void GetExternalToolNames(CWStringArray& aNames) override { aNames = CExternalToolStore().GetNames(); }
     // The voice-over export and the photo program come with later subsystems (the photo
     // program never: it would live in the program folder); sharing targets as their tools
