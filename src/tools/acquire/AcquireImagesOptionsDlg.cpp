@@ -25,8 +25,8 @@ constexpr int kOptionsHelpHeight = 48;
 
 const char16_t* const kOptionsQualityTexts[] = {u"Low", u"Normal (recommended)", u"High"};
 const char16_t* const kOptionsSizeTexts[] = {u"Keep the original size", u"Small (fits in a 640 by 480 window)",
-                                      u"Medium (fits in a 800 by 600 window)",
-                                      u"Large (fits in a 1024 by 768 window)"};
+                                             u"Medium (fits in a 800 by 600 window)",
+                                             u"Large (fits in a 1024 by 768 window)"};
 
 bool HasFileOptions(int nKind)
 {
@@ -91,10 +91,10 @@ void CAcquireImagesOptionsDlg::InitDialog()
     AddRow(CWString(), Add(u"Static", FormatHelpText(now.wYear, now.wMonth, now.wDay), SS_LEFT, kAcquireOptionsHelpId),
            nullptr, kOptionsHelpHeight);
     if (m_nKind == kAcquireKindCamera)
-        AddRow(Translate(u"Source path"),
-               Add(u"Edit", m_helper.GetSourceFolder(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
-                   kAcquireOptionsSourceId),
-               Add(u"Button", Translate(u"Browse..."), WS_TABSTOP, kAcquireOptionsSourceBrowseId));
+        AddRow(
+            Translate(u"Source path"),
+            Add(u"Edit", m_helper.GetSourceFolder(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kAcquireOptionsSourceId),
+            Add(u"Button", Translate(u"Browse..."), WS_TABSTOP, kAcquireOptionsSourceBrowseId));
     if (m_nKind >= kAcquireKindWia && m_nKind <= kAcquireKindClipboard)
         AddRow(CWString(), Add(u"Static", Translate(u"Options"), SS_LEFT, -1));
     if (HasFileOptions(m_nKind)) {

@@ -4,8 +4,8 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
-#include "ui/framework/LayoutRect.h"
 #include "ui/framework/kit/FrameDlg.h"
+#include "ui/framework/LayoutRect.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 
 namespace {
@@ -30,10 +30,12 @@ public:
     CWString GetTitle() override { return Translate(u"Select Scanner"); }
     void InitDialog() override
     {
-        m_hList = MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST, kChoiceScannerListId);
+        m_hList = MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST,
+                                 kChoiceScannerListId);
         int nSelected = 0;
         for (size_t i = 0; i < m_aScanners.size(); ++i) {
-            ::SendMessageW(m_hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ScannerLabel(m_aScanners[i]).GetString()));
+            ::SendMessageW(m_hList, CB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(ScannerLabel(m_aScanners[i]).GetString()));
             if (m_aScanners[i].strName == m_strChosen)
                 nSelected = static_cast<int>(i);
         }
@@ -79,8 +81,8 @@ bool ChooseScanner(const VXWndRef& refOwner)
         ShowMessageBox(Translate(u"No scanner was found."), Translate(u"Information"));
         return false;
     }
-    auto spDialog =
-        MakeVXWnd<CScannerChoiceDlg>(std::move(aScanners), g_PreferencesKey.ReadString(kAcquireScannerSetting));
+    auto spDialog = MakeVXWnd<CScannerChoiceDlg>(std::move(aScanners),
+                                                 g_PreferencesKey.ReadString(kAcquireScannerSetting));
     if (spDialog->DoModal(refOwner) != IDOK)
         return false;
     (void)g_PreferencesKey.WriteString(kAcquireScannerSetting, spDialog->GetChosen());

@@ -22,8 +22,8 @@
 #include "tools/coverart/CoverArtResults.h"
 #include "tools/coverart/CoverArtSubmitter.h"
 #include "tools/coverart/GetCoverArtWorker.h"
-#include "ui/framework/LayoutRect.h"
 #include "ui/framework/kit/KitChildren.h"
+#include "ui/framework/LayoutRect.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 #include "ui/main/uicore/MainUIServices.h"
 
@@ -237,7 +237,8 @@ void CCoverArtDlg::ShowNextPage()
         (void)m_spAlbums->DeleteAllItems();
         for (int i = m_nPageStart; i < m_nPageEnd; ++i) {
             CMediaFile* pFile = m_albums.GetFileAt(i);
-            const CWString strName = pFile ? pFile->GetAlbumArtist() + u" - " + pFile->GetString(kFieldAlbum) : CWString();
+            const CWString strName = pFile ? pFile->GetAlbumArtist() + u" - " + pFile->GetString(kFieldAlbum)
+                                           : CWString();
             (void)m_spAlbums->InsertItemWithText(nullptr, strName, -1, static_cast<VXItemData>(i));
         }
     }
@@ -389,9 +390,9 @@ void CCoverArtDlg::SaveChoices()
     CMediaInfoArray toSubmit(m_albums.GetDatabase());
     for (int i = m_nPageStart; i < m_nPageEnd && i < m_nLookedUp; ++i) {
         if (spBusy)
-            spBusy->SetText(
-                CWString::FormatNew(Translate(u"Updating server for album %d of %d").GetString(), i + 1, GetAlbumCount())
-                    .View());
+            spBusy->SetText(CWString::FormatNew(Translate(u"Updating server for album %d of %d").GetString(), i + 1,
+                                                GetAlbumCount())
+                                .View());
         const CCoverArtResults* pResults = m_spWorker->GetResults(m_albums.GetFileAt(i));
         const CCoverArtCandidate* pChosen = pResults ? pResults->GetSelectedCandidate() : nullptr;
         if (!pChosen || pChosen->GetArea() <= 0)
@@ -454,7 +455,9 @@ void CCoverArtDlg::OnDestroy()
 
 // ---- CCoverArtWindow
 
-CCoverArtWindow::CCoverArtWindow(const CMediaInfoArray& files) : m_spDialog(MakeVXWnd<CCoverArtDlg>(files)) {}
+CCoverArtWindow::CCoverArtWindow(const CMediaInfoArray& files) : m_spDialog(MakeVXWnd<CCoverArtDlg>(files))
+{
+}
 
 CCoverArtWindow::~CCoverArtWindow()
 {

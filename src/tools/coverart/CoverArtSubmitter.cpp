@@ -151,8 +151,7 @@ void CCoverArtSubmitter::SubmitPicture(CMediaFile* pFile, const CWString& strPic
     const bool bTV = IsTVGuideEntry(pFile);
     const CWString strArtist = bTV ? CWString(kTelevisionProgramArtist) : pFile->GetAlbumArtist();
     const CWString strAlbum = pFile->GetString(bTV ? kFieldName : kFieldAlbum);
-    const CWString strChecksum =
-        ChecksumQuery(CCrc64Table::Shared().Compute(bytes.GetData(), bytes.GetLength()));
+    const CWString strChecksum = ChecksumQuery(CCrc64Table::Shared().Compute(bytes.GetData(), bytes.GetLength()));
     const CWString strBase = GetKordexCgiBase();
 
     const CWString strExists = Ask(m_query, strBase + u"CoverArtExists.cgi?" + strChecksum);

@@ -15,7 +15,9 @@ bool IsWebAddress(const CWString& strAddress)
 
 } // namespace
 
-CWebCartStore::CWebCartStore(const CWString& strAddress) : m_strAddress(strAddress), m_cart(this) {}
+CWebCartStore::CWebCartStore(const CWString& strAddress) : m_strAddress(strAddress), m_cart(this)
+{
+}
 
 CWString CWebCartStore::Fetch(const CWString& strUrl)
 {
