@@ -89,8 +89,11 @@ CWString CTVRecordingDatabase::BuildNameSearch(const CTVRecordingRule& rule)
 void CTVRecordingDatabase::AddNameSubscriptionActions(const CTVRecordingRule& rule, const CMediaInfoArray& programmes,
                                                       const CDateTime& windowStart, const CDateTime& windowEnd)
 {
-    CMediaInfoArray showings(programmes);
-    showings.FilterBySearch(BuildNameSearch(rule), -1, nullptr);
+    // The search reads the programme list as its source: no copy of it per rule.
+    CMediaInfoArray showings(programmes.GetDatabase());
+    if (programmes.GetCount() > 0)
+        (void)GetSearchResults(programmes.GetDatabase(), BuildNameSearch(rule), &showings, false, &programmes, true, -1,
+                               nullptr);
     std::vector<std::pair<double, int>> aShowings; // start, index
     for (int i = 0; i < showings.GetCount(); ++i) {
         CDateTime start;
