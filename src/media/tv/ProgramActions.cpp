@@ -7,6 +7,7 @@
 #include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "media/tv/RecordingRules.h"
 #include "media/tv/TVCommands.h"
@@ -60,7 +61,7 @@ bool DeleteRecordedProgram(CMediaFile* pRecord)
         Translate(u"Are you sure you want to continue?");
     if (AskMessageBox(strText, Translate(u"Confirm Delete Program"), MB_YESNO, IDYES) != IDYES)
         return false;
-    CMediaInfoArray files;
+    CMediaInfoArray files(GetHVDB());
     files.Append(pRecord->GetKey());
     CHVToolsCore* pTools = GetToolsCore();
     if (pTools)
@@ -85,9 +86,12 @@ bool GetTVGuideList(CTVRecordingDatabase& database, CMediaInfoArray& list, const
         windowEnd = CDateTime(windowStart.GetValue() + dHours / 24.0);
         (void)GetTVPrograms(pChannels, list, windowStart, windowEnd, true);
     } else {
+        HVDB* pDatabase = list.GetDatabase() ? list.GetDatabase() : GetHVDB();
+        if (!pDatabase)
+            return true;
         const CWString strField = u"Genre";
         const CWString strGenre = u"TV Recordings";
-        CMediaInfoArray::FillFromFileMap(list, list.GetDatabase()->GetFileMap(), kLibraryFlag, &strField, &strGenre);
+        CMediaInfoArray::FillFromFileMap(list, pDatabase->GetFileMap(), kLibraryFlag, &strField, &strGenre);
         for (int i = list.GetCount() - 1; i >= 0; --i) {
             CMediaFile* pRecord = list.GetFileAt(i);
             if (!pRecord || pRecord->GetString(u"Media Type").CompareNoCase(u"Video") != 0)
@@ -96,7 +100,7 @@ bool GetTVGuideList(CTVRecordingDatabase& database, CMediaInfoArray& list, const
         const CDateTime now = GetCurrentTimeAsDate();
         if (windowStart.GetValue() < now.GetValue())
             windowStart = now;
-        CMediaInfoArray programmes(list.GetDatabase());
+        CMediaInfoArray programmes(pDatabase);
         (void)GetTVPrograms(pChannels, programmes, windowStart, CDateTime(windowStart.GetValue() + 1.0 / 3.0), true);
         for (int i = 0; i < programmes.GetCount(); ++i) {
             CMediaFile* pProgram = programmes.GetFileAt(i);
@@ -147,7 +151,7 @@ bool DoTVProgramAction(CTVRecordingDatabase& database, CMediaFile* pRecord, int 
             CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
             if (!pZone)
                 return false;
-            CMediaInfoArray files;
+            CMediaInfoArray files(GetHVDB());
             files.Append(pRecord->GetKey());
             PlayFilesInZone(pZone, files, kInsertReplace, false, true, true, pRecord->GetKey());
             return true;

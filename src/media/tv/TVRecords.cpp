@@ -1,8 +1,11 @@
 #include "media/tv/TVRecords.h"
 
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -52,8 +55,18 @@ CWString GetTVProgramFileName(int nChannelKey, const CDateTime& start)
 {
     int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0, nSecond = 0;
     (void)start.GetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond);
-    return CWString::FormatNew(u"%d %d-%d-%d, %d:%d:%d.tvgd", nChannelKey, nYear, nMonth, nDay, nHour, nMinute,
-                               nSecond);
+    // Built by hand: a guide import names every programme this way.
+    char16_t aName[96];
+    int nPos = 0;
+    const std::pair<int, const char16_t*> aParts[] = {{nChannelKey, u" "}, {nYear, u"-"}, {nMonth, u"-"},
+                                                      {nDay, u", "},       {nHour, u":"}, {nMinute, u":"},
+                                                      {nSecond, u".tvgd"}};
+    for (const auto& [nValue, pszAfter] : aParts) {
+        (void)Int64ToText(aName, static_cast<int>(std::size(aName)), nPos, nValue);
+        for (const char16_t* p = pszAfter; *p; ++p)
+            aName[nPos++] = *p;
+    }
+    return CWString(aName, nPos);
 }
 
 bool AddTVChannel(const CWString& strChannel, const CWString& strName, const CWString& strInputType, HVDB* pDatabase)
