@@ -2,13 +2,26 @@
 
 #include <cmath>
 
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "media/tv/RecordingRules.h"
+#include "media/tv/TVCommands.h"
+#include "media/tv/TVInstall.h"
+#include "media/tv/TVManager.h"
 #include "media/tv/TVPlayer.h"
 #include "media/tv/TVRecords.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -27,7 +40,139 @@ void SaveRules(CTVRecordingDatabase& database)
         LogLine(eLogTV, u"SaveRules", u"The recording rules could not be saved to %s", database.GetFilePath());
 }
 
+FRunTVRecordingWizard g_fnRunWizard;
+
+constexpr double kHalfHourDays = 30.0 / 1440.0;
+
+// Over and not covered by any rule: nothing is left to do with it.
+bool IsOverWithoutRule(CTVRecordingDatabase& database, CMediaFile* pRecord)
+{
+    CDateTime start;
+    CDateTime end;
+    (void)GetTVProgramTimes(pRecord, start, end);
+    return GetCurrentTimeAsDate().GetValue() > end.GetValue() && !CoveringRule(database, pRecord);
+}
+
+bool DeleteRecordedProgram(CMediaFile* pRecord)
+{
+    const CWString strText =
+        CWString::FormatNew(Translate(u"This will permanently delete the program '%s' from disk.\r\n\r\n").GetString(),
+                            pRecord->GetString(u"Name").GetString()) +
+        Translate(u"Are you sure you want to continue?");
+    if (AskMessageBox(strText, Translate(u"Confirm Delete Program"), MB_YESNO, IDYES) != IDYES)
+        return false;
+    CMediaInfoArray files(GetHVDB());
+    files.Append(pRecord->GetKey());
+    CHVToolsCore* pTools = GetToolsCore();
+    if (pTools)
+        (void)pTools->DeleteFiles(files, nullptr, true, false, false, CWString(), kDeleteFilesFromDisk);
+    (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
+    return true;
+}
+
 } // namespace
+
+bool GetTVGuideList(CTVRecordingDatabase& database, CMediaInfoArray& list, const CMediaInfoArray* pChannels,
+                    bool bWholeWeek, bool bRecordings, const CWString& strSearch, CDateTime& windowEnd,
+                    bool bNewestFirst, CDateTime windowStart)
+{
+    list.Clear();
+    if (windowStart.GetValue() == 0) {
+        const double dNow = GetCurrentTimeAsDate().GetValue();
+        windowStart = CDateTime(std::floor(dNow / kHalfHourDays + 1e-9) * kHalfHourDays);
+    }
+    const double dHours = (bWholeWeek || bRecordings || !strSearch.IsEmpty()) ? 168.0 : 12.0;
+    if (!bRecordings) {
+        windowEnd = CDateTime(windowStart.GetValue() + dHours / 24.0);
+        (void)GetTVPrograms(pChannels, list, windowStart, windowEnd, true);
+    } else {
+        HVDB* pDatabase = list.GetDatabase() ? list.GetDatabase() : GetHVDB();
+        if (!pDatabase)
+            return true;
+        const CWString strField = u"Genre";
+        const CWString strGenre = u"TV Recordings";
+        CMediaInfoArray::FillFromFileMap(list, pDatabase->GetFileMap(), kLibraryFlag, &strField, &strGenre);
+        for (int i = list.GetCount() - 1; i >= 0; --i) {
+            CMediaFile* pRecord = list.GetFileAt(i);
+            if (!pRecord || pRecord->GetString(u"Media Type").CompareNoCase(u"Video") != 0)
+                (void)list.RemoveAt(i);
+        }
+        const CDateTime now = GetCurrentTimeAsDate();
+        if (windowStart.GetValue() < now.GetValue())
+            windowStart = now;
+        CMediaInfoArray programmes(pDatabase);
+        (void)GetTVPrograms(pChannels, programmes, windowStart, CDateTime(windowStart.GetValue() + 1.0 / 3.0), true);
+        for (int i = 0; i < programmes.GetCount(); ++i) {
+            CMediaFile* pProgram = programmes.GetFileAt(i);
+            if (IsTVProgramShowing(pProgram, now) && IsTVProgramScheduled(database, pProgram))
+                list.Append(pProgram->GetKey());
+        }
+        list.SortByText(bNewestFirst ? u"[Date]-d,[Name]" : u"[Date],[Name]", false);
+    }
+    if (!strSearch.IsEmpty())
+        list.FilterBySearch(strSearch, -1, nullptr);
+    return true;
+}
+
+int GetTVProgramDefaultAction(CTVRecordingDatabase& database, CMediaFile* pRecord)
+{
+    if (!pRecord)
+        return eActionNone;
+    if (IsTVRecordingFile(pRecord))
+        return eActionWatch;
+    if (IsOverWithoutRule(database, pRecord))
+        return eActionNone;
+    if (IsTVProgramShowing(pRecord, GetCurrentTimeAsDate()))
+        return eActionWatch;
+    return CoveringRule(database, pRecord) ? eActionConfigure : eActionRecord;
+}
+
+void SetTVRecordingWizardRunner(FRunTVRecordingWizard fnRun)
+{
+    g_fnRunWizard = std::move(fnRun);
+}
+
+int RunTVRecordingWizard(CMediaFile* pChannel, int nAction)
+{
+    return g_fnRunWizard ? g_fnRunWizard(nullptr, pChannel, nAction) : 0;
+}
+
+bool DoTVProgramAction(CTVRecordingDatabase& database, CMediaFile* pRecord, int nAction)
+{
+    if (!pRecord)
+        return false;
+    if (nAction == -1)
+        nAction = GetTVProgramDefaultAction(database, pRecord);
+    switch (nAction) {
+    case eActionWatch: {
+        CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        if (IsTVRecordingFile(pRecord)) {
+            CHVPlayerCore* pPlayer = GetPlayerCore();
+            CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+            if (!pZone)
+                return false;
+            CMediaInfoArray files(GetHVDB());
+            files.Append(pRecord->GetKey());
+            PlayFilesInZone(pZone, files, kInsertReplace, false, true, true, pRecord->GetKey());
+            return true;
+        }
+        return pManager && pManager->PlayTVChannel(GetTVProgramChannel(pRecord));
+    }
+    case eActionRecord:
+    case eActionConfigure:
+    case eActionCancel:
+    case eActionToggle:
+        if (IsOverWithoutRule(database, pRecord)) {
+            ShowMessageBox(Translate(u"This program has already finished."), Translate(u"Information"));
+            return false;
+        }
+        return g_fnRunWizard && g_fnRunWizard(pRecord, nullptr, nAction) != 0;
+    case eActionDelete:
+        return DeleteRecordedProgram(pRecord);
+    default:
+        return false;
+    }
+}
 
 bool IsTVProgramScheduled(CTVRecordingDatabase& database, CMediaFile* pProgram)
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "core/Clock.h"
 #include "core/WStringArray.h"
@@ -41,6 +42,35 @@ double DistanceOf(double p, double r, bool bWeekly)
     return std::min({std::fabs(p - r), std::fabs(p - (r + 1)), std::fabs(p + 1 - r)});
 }
 
+// Trims two actions of one channel where they meet; with bCurrentOnly drops the one that is over.
+void TrimMeetingActions(std::vector<CTVRecordingAction>& aActions, std::vector<bool>& abDropped, size_t i, size_t j,
+                        bool bCurrentOnly, double dNow)
+{
+    CTVRecordingAction& a = aActions[i];
+    CTVRecordingAction& b = aActions[j];
+    if (i == j)
+        return;
+    const STimeRangeRelation relation = CompareTimeRanges(a.start, a.end, b.start, b.end, 0);
+    bool bTouching = false;
+    if (relation.nRelation == 4) {
+        if (relation.dOverlapSeconds < 180) {
+            const double dHalf = relation.dOverlapSeconds / 2 / kSecondsPerDay;
+            a.end = CDateTime(a.end.GetValue() - dHalf);
+            b.start = CDateTime(b.start.GetValue() + dHalf);
+            bTouching = true;
+        }
+    } else {
+        bTouching = a.end.GetValue() <= b.start.GetValue() &&
+                    b.start.GetValue() < a.end.GetValue() + 5 / kSecondsPerDay;
+    }
+    if (bCurrentOnly && bTouching && b.start.GetValue() <= a.end.GetValue() + 1e-9) {
+        if (dNow < a.end.GetValue())
+            abDropped[j] = true;
+        else
+            abDropped[i] = true;
+    }
+}
+
 } // namespace
 
 CWString CTVRecordingDatabase::BuildNameSearch(const CTVRecordingRule& rule)
@@ -59,8 +89,11 @@ CWString CTVRecordingDatabase::BuildNameSearch(const CTVRecordingRule& rule)
 void CTVRecordingDatabase::AddNameSubscriptionActions(const CTVRecordingRule& rule, const CMediaInfoArray& programmes,
                                                       const CDateTime& windowStart, const CDateTime& windowEnd)
 {
-    CMediaInfoArray showings(programmes);
-    showings.FilterBySearch(BuildNameSearch(rule), -1, nullptr);
+    // The search reads the programme list as its source: no copy of it per rule.
+    CMediaInfoArray showings(programmes.GetDatabase());
+    if (programmes.GetCount() > 0)
+        (void)GetSearchResults(programmes.GetDatabase(), BuildNameSearch(rule), &showings, false, &programmes, true, -1,
+                               nullptr);
     std::vector<std::pair<double, int>> aShowings; // start, index
     for (int i = 0; i < showings.GetCount(); ++i) {
         CDateTime start;
@@ -215,31 +248,15 @@ void CTVRecordingDatabase::GetActions(std::vector<CTVRecordingAction>& aActions,
     }
     LogLine(eLogTV, u"CTVRecordingDatabase::GetActions", u"%d actions", static_cast<int>(aActions.size()));
     std::vector<bool> abDropped(aActions.size(), false);
-    for (size_t i = 0; i < aActions.size(); ++i) {
-        for (size_t j = 0; j < aActions.size(); ++j) {
-            CTVRecordingAction& a = aActions[i];
-            CTVRecordingAction& b = aActions[j];
-            if (i == j || a.nChannelKey != b.nChannelKey)
-                continue;
-            const STimeRangeRelation relation = CompareTimeRanges(a.start, a.end, b.start, b.end, 0);
-            bool bTouching = false;
-            if (relation.nRelation == 4) {
-                if (relation.dOverlapSeconds < 180) {
-                    const double dHalf = relation.dOverlapSeconds / 2 / kSecondsPerDay;
-                    a.end = CDateTime(a.end.GetValue() - dHalf);
-                    b.start = CDateTime(b.start.GetValue() + dHalf);
-                    bTouching = true;
-                }
-            } else {
-                bTouching = a.end.GetValue() <= b.start.GetValue() &&
-                            b.start.GetValue() < a.end.GetValue() + 5 / kSecondsPerDay;
-            }
-            if (bCurrentOnly && bTouching && b.start.GetValue() <= a.end.GetValue() + 1e-9) {
-                if (dNow < a.end.GetValue())
-                    abDropped[j] = true;
-                else
-                    abDropped[i] = true;
-            }
+    // Only actions of one channel meet: each channel's actions are paired among themselves, in
+    // their order, which makes the same changes as pairing all of them.
+    std::unordered_map<int, std::vector<size_t>> mapChannels;
+    for (size_t i = 0; i < aActions.size(); ++i)
+        mapChannels[aActions[i].nChannelKey].push_back(i);
+    for (const auto& [nChannel, anIndexes] : mapChannels) {
+        for (const size_t i : anIndexes) {
+            for (const size_t j : anIndexes)
+                TrimMeetingActions(aActions, abDropped, i, j, bCurrentOnly, dNow);
         }
     }
     for (size_t i = aActions.size(); i-- > 0;)

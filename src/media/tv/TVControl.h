@@ -42,6 +42,12 @@ public:
     virtual void TurnOffTV() = 0;
     // Shows the channel ("<TV Channel>|<Name>"): the watching the TV engine asks of the tuner.
     virtual bool Watch(const CWString& strChannel) = 0;
+    // The window that shows the picture (0: parked on the main frame, zero-sized and hidden).
+    virtual void SetVideoWindow(intptr_t hWindow, bool bShown)
+    {
+        (void)hWindow;
+        (void)bShown;
+    }
     // The file the running recording writes; empty when none.
     virtual CWString GetRecordingFile() const = 0;
 };

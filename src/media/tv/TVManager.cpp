@@ -133,6 +133,14 @@ CTVPlayer* CTVDeviceManager::FindTVPlayer(int nZone, int nDigital, const CWStrin
     return nullptr;
 }
 
+CTVPlayer* CTVDeviceManager::FindPlayerById(int nId) const
+{
+    for (const auto& spPlayer : m_aPlayers)
+        if (spPlayer->GetId() == nId)
+            return spPlayer.get();
+    return nullptr;
+}
+
 CTVPlayer* CTVDeviceManager::GetTVPlayer(int nZone)
 {
     if (nZone == -1) {

@@ -27,6 +27,8 @@ public:
     CTVPlayer* FindTVPlayer(int nZone, int nDigital, const CWString& strInputType, const CWString& strChannel,
                             int nState);
     CTVPlayer* GetTVPlayer(int nZone);
+    // The player of that id among this manager's; null for any other number.
+    CTVPlayer* FindPlayerById(int nId) const;
     bool IsAnyTunerActive() const;
     // -1 when nothing is to be recorded; else at least 20,000 and at most 365 days.
     int64_t GetMillisecondsToNextWake();

@@ -70,6 +70,8 @@ CWString GetTVStateName(int nState)
 
 CTVPlayer::CTVPlayer(const STunerDevice& device) : m_device(device)
 {
+    static int s_nLastId = 0;
+    m_nId = ++s_nLastId;
 }
 
 CTVPlayer::~CTVPlayer()
@@ -119,6 +121,7 @@ void CTVPlayer::DestroyTVCtrl()
         m_spControl->TurnOffTV();
         m_spControl.reset();
     }
+    m_pListener = nullptr;
     m_nRefCount = 0;
     std::lock_guard lock(m_lock);
     m_status = CTVStatus();
@@ -150,6 +153,38 @@ int CTVPlayer::Release()
         return m_nRefCount;
     DestroyTVCtrl();
     return 0;
+}
+
+bool CTVPlayer::AttachToWindow(intptr_t hWindow, ITVEventListener* pListener)
+{
+    if (!m_spControl)
+        return false;
+    m_spControl->SetVideoWindow(hWindow, true);
+    m_pListener = pListener;
+    return true;
+}
+
+bool CTVPlayer::DetachFromWindow()
+{
+    if (!m_spControl)
+        return false;
+    m_spControl->SetVideoWindow(0, false);
+    m_pListener = nullptr;
+    return true;
+}
+
+void CTVPlayer::HideTVCtrl()
+{
+    if (m_spControl)
+        m_spControl->SetVideoWindow(0, false);
+}
+
+bool CTVPlayer::InvokeOwnerWindow(intptr_t hWindow)
+{
+    if (!CreateTVCtrl())
+        return false;
+    (void)m_spControl->SetOwnerWindow(hWindow);
+    return true;
 }
 
 void CTVPlayer::SetZone(int nZone)
@@ -298,6 +333,8 @@ bool CTVPlayer::Watch(int nChannelKey)
 
 void CTVPlayer::OnGenericCallback(int nType, const CWString& strValue)
 {
+    if (m_pListener && m_pListener->OnGenericCallback(nType, strValue))
+        return;
     LogLine(eLogTV, u"CTVPlayer::OnGenericCallback", u"Type: %d, value %s", nType, strValue);
     if (nType == kTVCallbackRecordingStarted) {
         LogLine(eLogTV, u"CTVPlayer::OnGenericCallback", u"scheduled recording successfully started");

@@ -33,6 +33,16 @@ struct CTVStatus {
 
 CWString GetTVStateName(int nState);
 
+// A window that shows or drives a tuner; it sees the control's events before the player. Each
+// answers true when it consumed the event.
+class ITVEventListener {
+public:
+    virtual ~ITVEventListener() = default;
+    virtual bool OnTVEvent1(int nValue) = 0;
+    virtual bool OnTVEvent2() = 0;
+    virtual bool OnGenericCallback(int nType, const CWString& strValue) = 0;
+};
+
 class CTVPlayer final : public ITVControlEvents {
 public:
     // The conflict prompt: true to switch channels and record.
@@ -44,6 +54,8 @@ public:
     ~CTVPlayer() override;
 
     const STunerDevice& GetDevice() const { return m_device; }
+    // A number no other player of this run has; requests name their player by it.
+    int GetId() const { return m_nId; }
     bool IsDigital() const { return m_device.bDigital; }
     int GetZone() const { return m_nZone; }
 
@@ -51,6 +63,14 @@ public:
     int Release();
     ITVControl* GetTVCtrl(bool bCreate);
     bool IsTVCtrlCreated() const { return m_spControl != nullptr; }
+    // The control shows its picture in the window and the listener sees its events; false
+    // without a control.
+    bool AttachToWindow(intptr_t hWindow, ITVEventListener* pListener);
+    // Parks the control again and forgets the listener; false without a control.
+    bool DetachFromWindow();
+    void HideTVCtrl();
+    // Creates the control when needed and makes the window the owner of its prompts.
+    bool InvokeOwnerWindow(intptr_t hWindow);
     void SetZone(int nZone);
     CTVStatus GetStatus();
     // 1 when the recording started.
@@ -86,4 +106,6 @@ private:
     int m_nTimeOutCount = 0;
     bool m_bTimedOut = false;
     bool m_bHoldsStayAwake = false;
+    ITVEventListener* m_pListener = nullptr;
+    int m_nId = 0;
 };

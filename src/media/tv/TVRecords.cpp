@@ -1,9 +1,13 @@
 #include "media/tv/TVRecords.h"
 
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
+#include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -11,6 +15,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/ProgramOrder.h"
 #include "system/files/PathText.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -50,8 +55,18 @@ CWString GetTVProgramFileName(int nChannelKey, const CDateTime& start)
 {
     int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0, nSecond = 0;
     (void)start.GetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond);
-    return CWString::FormatNew(u"%d %d-%d-%d, %d:%d:%d.tvgd", nChannelKey, nYear, nMonth, nDay, nHour, nMinute,
-                               nSecond);
+    // Built by hand: a guide import names every programme this way.
+    char16_t aName[96];
+    int nPos = 0;
+    const std::pair<int, const char16_t*> aParts[] = {{nChannelKey, u" "}, {nYear, u"-"}, {nMonth, u"-"},
+                                                      {nDay, u", "},       {nHour, u":"}, {nMinute, u":"},
+                                                      {nSecond, u".tvgd"}};
+    for (const auto& [nValue, pszAfter] : aParts) {
+        (void)Int64ToText(aName, static_cast<int>(std::size(aName)), nPos, nValue);
+        for (const char16_t* p = pszAfter; *p; ++p)
+            aName[nPos++] = *p;
+    }
+    return CWString(aName, nPos);
 }
 
 bool AddTVChannel(const CWString& strChannel, const CWString& strName, const CWString& strInputType, HVDB* pDatabase)
@@ -127,6 +142,41 @@ CMediaFile* FindTVChannelRecord(const CWString& strChannel, const CWString& strI
             return pRecord;
     }
     return nullptr;
+}
+
+bool FindTVChannelByName(const CWString& strName, CWString& strChannel, CWString& strInputType, HVDB* pDatabase)
+{
+    CMediaInfoArray list(pDatabase);
+    (void)GetTVChannels(list, false, CWString(), pDatabase);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CMediaFile* pRecord = list.GetFileAt(i);
+        if (pRecord->GetString(u"Name").CompareNoCase(strName) != 0)
+            continue;
+        const CWString strType = pRecord->GetString(u"TV Tuner Input Type");
+        if (!strInputType.IsEmpty() && strType.CompareNoCase(strInputType) != 0)
+            continue;
+        strChannel = pRecord->GetString(u"TV Channel");
+        strInputType = strType;
+        return true;
+    }
+    return false;
+}
+
+bool HasTVRecordings(HVDB* pDatabase)
+{
+    pDatabase = DatabaseOr(pDatabase);
+    if (!pDatabase)
+        return false;
+    CMediaInfoArray list(pDatabase);
+    const CWString strField = u"Genre";
+    const CWString strGenre = u"TV Recordings";
+    CMediaInfoArray::FillFromFileMap(list, pDatabase->GetFileMap(), kLibraryFlag, &strField, &strGenre);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CMediaFile* pRecord = list.GetFileAt(i);
+        if (pRecord && pRecord->GetString(u"Media Type").CompareNoCase(u"Video") == 0)
+            return true;
+    }
+    return false;
 }
 
 bool IsTVChannelOrProgram(CMediaFile* pRecord)
@@ -210,6 +260,78 @@ bool IsTVProgramShowing(CMediaFile* pRecord, const CDateTime& now)
     return pRecord && start.GetValue() - dTolerance < now.GetValue() && now.GetValue() < end.GetValue() + dTolerance;
 }
 
+bool GetTVProgramShowing(CMediaFile* pRecord, CDateTime& start, CDateTime& end, bool& bShowing)
+{
+    (void)GetTVProgramTimes(pRecord, start, end);
+    bShowing = IsTVProgramShowing(pRecord, GetCurrentTimeAsDate());
+    return true;
+}
+
+bool IsTVProgramStartingWithin(CMediaFile* pRecord, double dMinutes)
+{
+    CDateTime start;
+    CDateTime end;
+    (void)GetTVProgramTimes(pRecord, start, end);
+    const double dNow = GetCurrentTimeAsDate().GetValue();
+    return dNow < start.GetValue() && (start.GetValue() - dNow) * 1440.0 < dMinutes;
+}
+
+CMediaFile* FindNearestTVProgram(const CMediaInfoArray& list, bool bByWeek, double dLimitHours, const CDateTime& time)
+{
+    const auto position = [bByWeek](const CDateTime& date) {
+        const double dFraction = date.GetValue() - std::floor(date.GetValue());
+        return bByWeek ? (date.GetDayOfWeek() - 1) + dFraction : dFraction;
+    };
+    const double dReference = position(time);
+    CMediaFile* pNearest = nullptr;
+    double dNearest = 0;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CMediaFile* pRecord = list.GetFileAt(i);
+        if (!pRecord)
+            continue;
+        CDateTime start;
+        CDateTime end;
+        (void)GetTVProgramTimes(pRecord, start, end);
+        const double dPosition = position(start);
+        double dDistance = std::fabs(dPosition - dReference);
+        // By day, midnight wraps around.
+        if (!bByWeek)
+            dDistance = std::min(
+                {dDistance, std::fabs(dPosition - (dReference + 1)), std::fabs((dPosition + 1) - dReference)});
+        if (!pNearest || dDistance < dNearest) {
+            pNearest = pRecord;
+            dNearest = dDistance;
+        }
+    }
+    if (pNearest && dLimitHours >= 0 && dNearest > dLimitHours / 24.0)
+        return nullptr;
+    return pNearest;
+}
+
+CWString GetTVProgramTimeText(CMediaFile* pRecord)
+{
+    if (IsTVProgramShowing(pRecord, GetCurrentTimeAsDate()))
+        return Translate(u"Showing");
+    CDateTime start;
+    CDateTime end;
+    (void)GetTVProgramTimes(pRecord, start, end);
+    CWString strTime;
+    GetTimeOfDayText(start, strTime);
+    return strTime;
+}
+
+CWString GetTVItemDetailText(CMediaFile* pRecord)
+{
+    const bool bRecording = IsTVRecordingFile(pRecord);
+    if (!bRecording && !IsTVProgram(pRecord))
+        return CWString();
+    CWString strText = FormatDuration(static_cast<int64_t>(std::trunc(pRecord->GetNumber(u"Duration"))));
+    if (!bRecording)
+        return strText;
+    const int64_t nBytes = static_cast<int64_t>(pRecord->GetNumber(u"File Size"));
+    return strText + u" (" + (nBytes > 0 ? FormatByteSize(nBytes) : Translate(u"missing")) + u")";
+}
+
 CMediaFile* GetTVProgramChannel(CMediaFile* pProgram, HVDB* pDatabase)
 {
     pDatabase = DatabaseOr(pDatabase);
@@ -276,4 +398,10 @@ bool GetTVPrograms(const CMediaInfoArray* pChannels, CMediaInfoArray& list, cons
     if (bOrder)
         SortByProgramOrder(list, windowStart);
     return true;
+}
+
+CWString GetTVProgramChannelName(CMediaFile* pProgram, HVDB* pDatabase)
+{
+    CMediaFile* pChannel = GetTVProgramChannel(pProgram, pDatabase);
+    return pChannel ? pChannel->GetString(u"Name") : CWString();
 }

@@ -33,6 +33,12 @@ bool AddTVChannel(const CWString& strChannel, const CWString& strName, const CWS
 // The channel records: broken and duplicate records leave the library when unfiltered.
 bool GetTVChannels(CMediaInfoArray& list, bool bSortByName, const CWString& strFilter, HVDB* pDatabase = nullptr);
 CMediaFile* FindTVChannelRecord(const CWString& strChannel, const CWString& strInputType, HVDB* pDatabase = nullptr);
+// The first channel of that "Name" (and input type, when given); strChannel and strInputType
+// receive its "TV Channel" and "TV Tuner Input Type".
+bool FindTVChannelByName(const CWString& strName, CWString& strChannel, CWString& strInputType,
+                         HVDB* pDatabase = nullptr);
+// A library video of the genre "TV Recordings" exists.
+bool HasTVRecordings(HVDB* pDatabase = nullptr);
 
 bool IsTVChannelOrProgram(CMediaFile* pRecord);
 bool IsTVProgram(CMediaFile* pRecord);
@@ -51,7 +57,19 @@ bool GetTVProgramTimes(CMediaFile* pRecord, CDateTime& start, CDateTime& end);
 // The start rounding alone.
 CDateTime RoundProgramStart(const CDateTime& date);
 bool IsTVProgramShowing(CMediaFile* pRecord, const CDateTime& now);
+// Times and the showing flag against the television's clock.
+bool GetTVProgramShowing(CMediaFile* pRecord, CDateTime& start, CDateTime& end, bool& bShowing);
+// The programme starts later, within that many minutes.
+bool IsTVProgramStartingWithin(CMediaFile* pRecord, double dMinutes);
 CMediaFile* GetTVProgramChannel(CMediaFile* pProgram, HVDB* pDatabase = nullptr);
+CWString GetTVProgramChannelName(CMediaFile* pProgram, HVDB* pDatabase = nullptr);
+// The programme whose start lies nearest the time of day (by week: day and time of the week);
+// null for an empty list or, with a limit of 0 or more hours, when the nearest lies further.
+CMediaFile* FindNearestTVProgram(const CMediaInfoArray& list, bool bByWeek, double dLimitHours, const CDateTime& time);
+// "Showing" or the start's time of day.
+CWString GetTVProgramTimeText(CMediaFile* pRecord);
+// The duration of a programme or recording; a recording adds its size or "missing".
+CWString GetTVItemDetailText(CMediaFile* pRecord);
 
 // How range B lies against range A with a tolerance (seconds): 1 before, 2 after, 3 began
 // before and ends inside, 4 runs past A's end, 5 inside; the overlap in seconds for 3-5.

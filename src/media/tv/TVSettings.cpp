@@ -9,6 +9,12 @@
 namespace {
 
 constexpr const char16_t* kInputTypeNames[] = {u"Cable", u"Antenna", u"AuxIn", u"ATSC", u"DVB-T", u"DVB-S", u"DVB-C"};
+constexpr const char16_t* kAspectRatioModes[] = {u"Source Aspect Ratio", u"Stretch", u"Crop"};
+constexpr const char16_t* kFixedAspectRatios[] = {u"4:3", u"16:9", u"44:30", u"11:9"};
+constexpr const char16_t* kSaveTimeShiftingChoices[] = {
+    u"Do not save",           u"Always save", u"Save when worth saving", u"Always ask",
+    u"Ask when worth saving", u"Always warn", u"Warn when worth saving"};
+constexpr int kFixedAspectRatioMode = 3;
 
 } // namespace
 
@@ -68,6 +74,55 @@ bool CTVSettings::Save() const
         bWritten = key.WriteInt(u"Country Code", nCountryCode) && bWritten;
     bWritten = key.WriteInt(u"Use Favorite Channels", nUseFavoriteChannels) && bWritten;
     return key.Flush() && bWritten;
+}
+
+CWString CTVSettings::GetAspectRatioChoices(CWStringArray& astrChoices) const
+{
+    astrChoices.RemoveAll();
+    for (const char16_t* pszMode : kAspectRatioModes)
+        astrChoices.Add(Translate(pszMode));
+    for (const char16_t* pszRatio : kFixedAspectRatios)
+        astrChoices.Add(pszRatio);
+    if (nAspectRatioMode >= 0 && nAspectRatioMode < kFixedAspectRatioMode)
+        return Translate(kAspectRatioModes[nAspectRatioMode]);
+    return strFixedAspectRatio;
+}
+
+void CTVSettings::SetAspectRatioFromText(const CWString& strText)
+{
+    for (int nMode = 0; nMode < kFixedAspectRatioMode; ++nMode) {
+        if (strText == Translate(kAspectRatioModes[nMode])) {
+            nAspectRatioMode = nMode;
+            return;
+        }
+    }
+    nAspectRatioMode = kFixedAspectRatioMode;
+    strFixedAspectRatio = strText;
+}
+
+CWString GetSaveTimeShiftingChoiceName(int nValue)
+{
+    if (nValue < 0 || nValue >= static_cast<int>(std::size(kSaveTimeShiftingChoices)))
+        return CWString();
+    return Translate(kSaveTimeShiftingChoices[nValue]);
+}
+
+bool SetFavoriteTVChannel(int nChannelKey, bool bOn)
+{
+    CSettingsKey key;
+    if (!key.Open(kTVFavoritesKey, kSettingsCreate))
+        return false;
+    const CWString strName = CWString::FormatNew(u"%d", nChannelKey);
+    const bool bDone = bOn ? key.WriteInt(strName, nChannelKey) : key.DeleteValue(strName);
+    return key.Flush() && bDone;
+}
+
+bool IsFavoriteTVChannel(int nChannelKey)
+{
+    CSettingsKey key;
+    // -1 never names a channel, so a missing value cannot match.
+    return key.Open(kTVFavoritesKey) && key.ReadInt(CWString::FormatNew(u"%d", nChannelKey), -1) == nChannelKey &&
+           nChannelKey != -1;
 }
 
 CWString GetTunerInputTypeStoredName(int nType)

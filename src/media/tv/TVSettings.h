@@ -11,9 +11,11 @@
 // Thread: any; one object belongs to one thread.
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 
 inline constexpr char16_t kTVSettingsKey[] = u"TV Settings";
 inline constexpr char16_t kTVSharedKey[] = u"TV Settings\\Shared";
+inline constexpr char16_t kTVFavoritesKey[] = u"TV Settings\\Shared\\Favorite Channels";
 inline constexpr int kTVSettingsVersion = 2;
 
 enum ETunerInputType { eInputCable, eInputAntenna, eInputAuxIn, eInputATSC, eInputDVBT, eInputDVBS, eInputDVBC };
@@ -40,7 +42,16 @@ public:
     void Load();
     // False when the key could not be opened or written.
     [[nodiscard]] bool Save() const;
+
+    // The seven aspect ratio texts (three modes translated, then the four fixed ratios) and the
+    // text of the current setting.
+    CWString GetAspectRatioChoices(CWStringArray& astrChoices) const;
+    // A mode's translated name chooses that mode; any other text is a fixed ratio.
+    void SetAspectRatioFromText(const CWString& strText);
 };
+
+// The translated name of a "SaveTimeShiftingOnStop" choice (0..6); empty for another value.
+CWString GetSaveTimeShiftingChoiceName(int nValue);
 
 // The user's video folder (else "Video/" of the data folder) + "Vantrel/TV Recording/".
 CWString GetDefaultRecordingFolder();
@@ -53,5 +64,8 @@ CWString GetTVDeviceSettingsKey(const CWString& strSerializedName);
 // The configured input type name of a device: "NetworkType" (digital, default ATSC) or
 // "TV Tuner Input Type" (analog, default Cable) of its key.
 CWString GetConfiguredTunerInputType(const CWString& strSerializedName, bool bDigital);
+// A favourite channel is a value named by its library key, holding that key.
+bool SetFavoriteTVChannel(int nChannelKey, bool bOn);
+bool IsFavoriteTVChannel(int nChannelKey);
 // Stores the type the device reports as its configured one when none is set.
 void SetDefaultTunerInputType(const CWString& strSerializedName, bool bDigital, int nType);

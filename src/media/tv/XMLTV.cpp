@@ -1,12 +1,14 @@
 #include "media/tv/XMLTV.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <unordered_map>
 #include <vector>
 
 #include "app/core/HVCommand.h"
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -94,6 +96,18 @@ void PostGuideChanged()
     (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
 }
 
+// The date as the shortest text that reads back as the same number.
+CWString ShortestDateText(double dValue)
+{
+    char szText[32];
+    const auto result = std::to_chars(szText, szText + sizeof(szText), dValue);
+    char16_t aText[32];
+    int nLength = 0;
+    for (const char* p = szText; p < result.ptr; ++p)
+        aText[nLength++] = static_cast<char16_t>(*p);
+    return CWString(aText, nLength);
+}
+
 // Programme records made in one batch: a programme whose record exists is rewritten at once
 // (AddTVProgram); a new one waits for Create, a later one of the same channel and start
 // replacing its values.
@@ -131,12 +145,18 @@ public:
         CWString* pRow = &m_aValues[nRow * m_apFields.size()];
         pRow[0] = strFileName;
         pRow[1] = u"TV";
-        pRow[2] = CWString::FormatNew(u"%d", nChannelKey);
-        pRow[3] = CWString::FormatNew(u"%.17g", start.GetValue());
-        pRow[4] = CWString::FormatNew(u"%lld", static_cast<long long>(nSeconds));
+        pRow[2] = Int64ToText(nChannelKey);
+        pRow[3] = ShortestDateText(start.GetValue());
+        pRow[4] = Int64ToText(nSeconds);
         pRow[5] = strTitle;
         pRow[6] = strDescription;
         return true;
+    }
+
+    void Reserve(size_t nProgrammes)
+    {
+        m_aValues.reserve(nProgrammes * m_apFields.size());
+        m_mapPending.reserve(nProgrammes);
     }
 
     void Create()
@@ -236,6 +256,7 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
     });
     // New programmes enter the library in one batch; those already there are rewritten.
     CNewProgrammes fresh(channels.GetDatabase());
+    fresh.Reserve(aProgrammes.size());
     for (const CXmlElementView& programme : aProgrammes) {
         CWString strId = programme.GetAttribute("channel");
         strId.MakeLower();

@@ -2,6 +2,7 @@
 // and the rules that recording a programme or a time slot makes.
 
 #include "media/tv/ProgramActions.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -108,6 +109,48 @@ TEST_F(ProgramActionsTest, RecordingAProgrammeOrATimeSlotMakesItsRule)
     CTVRecordingDatabase reread;
     ASSERT_TRUE(reread.Load());
     EXPECT_EQ(reread.GetAll().size(), 2u) << "both rules were saved";
+}
+
+TEST_F(ProgramActionsTest, DefaultActionsNearestProgrammeAndTheGuideWindow)
+{
+    CTVRecordingDatabase database;
+    CMediaFile* pJustEnded = Programme(Local(2026, 12, 17, 19, 15, 0), 3583, u"Ended"); // ended 59 s ago
+    CMediaFile* pLater = Programme(Local(2026, 12, 17, 23, 50, 0), 1800, u"Late");
+    CMediaFile* pOther = Programme(Local(2026, 12, 17, 21, 0, 0), 3600, u"Nine");
+    EXPECT_EQ(GetTVProgramDefaultAction(database, pJustEnded), eActionNone) << "over and no rule";
+    EXPECT_EQ(GetTVProgramDefaultAction(database, pOther), eActionRecord);
+    (void)RecordTVProgram(database, pJustEnded, nullptr);
+    (void)RecordTVProgram(database, pOther, nullptr);
+    EXPECT_EQ(GetTVProgramDefaultAction(database, pJustEnded), eActionWatch) << "still showing within the minute";
+    EXPECT_EQ(GetTVProgramDefaultAction(database, pOther), eActionConfigure);
+    EXPECT_EQ(GetTVProgramDefaultAction(database, nullptr), eActionNone);
+    EXPECT_TRUE(IsTVProgramStartingWithin(pOther, 46.0));
+    EXPECT_FALSE(IsTVProgramStartingWithin(pOther, 44.0));
+    EXPECT_EQ(GetTVProgramChannelName(pOther), u"Seven");
+
+    CMediaInfoArray list(GetHVDB());
+    list.Append(pLater->GetKey());
+    list.Append(pOther->GetKey());
+    EXPECT_EQ(FindNearestTVProgram(list, false, -1, Local(2026, 12, 18, 0, 5, 0)), pLater)
+        << "by day, midnight wraps: 23:50 is 15 minutes from 00:05";
+    EXPECT_EQ(FindNearestTVProgram(list, false, 0.2, Local(2026, 12, 18, 0, 5, 0)), nullptr)
+        << "15 minutes lie beyond a limit of 12 minutes";
+    EXPECT_EQ(FindNearestTVProgram(CMediaInfoArray(GetHVDB()), false, -1, Local(2026, 12, 18, 0, 5, 0)), nullptr);
+
+    CWString strChannel;
+    CWString strType;
+    ASSERT_TRUE(FindTVChannelByName(u"Seven", strChannel, strType));
+    EXPECT_EQ(strChannel, u"DTV 7 (7-1)");
+    EXPECT_EQ(strType, u"DVB-T");
+    strType = u"ATSC";
+    EXPECT_FALSE(FindTVChannelByName(u"Seven", strChannel, strType)) << "the input type must match when given";
+
+    // 14:47 with no start covers 14:30 to 02:30.
+    SetLocalNow(2026, 12, 17, 14, 47, 0);
+    CDateTime end;
+    ASSERT_TRUE(GetTVGuideList(database, list, nullptr, false, false, CWString(), end, false, CDateTime()));
+    EXPECT_NEAR(end.GetValue(), Local(2026, 12, 18, 2, 30, 0).GetValue(), 1e-7);
+    EXPECT_EQ(list.GetCount(), 3) << "every programme of the evening lies in the window";
 }
 
 } // namespace

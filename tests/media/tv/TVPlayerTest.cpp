@@ -118,4 +118,30 @@ TEST_F(TVPlayerTest, TheMachineStaysAwakeUntilTheLastRecordingStops)
     EXPECT_EQ(first.GetStatus().nState, eTVIdle) << "the last release turns the control off";
 }
 
+TEST_F(TVPlayerTest, AnAttachedWindowSeesTheEventsFirstUntilDetached)
+{
+    struct SListener final : ITVEventListener {
+        bool OnTVEvent1(int) override { return false; }
+        bool OnTVEvent2() override { return false; }
+        bool OnGenericCallback(int nType, const CWString&) override
+        {
+            ++nSeen;
+            return nType == kTVCallbackRecordingTimedOut;
+        }
+        int nSeen = 0;
+    } listener;
+    CTVPlayer player(Device(u"/dev/dvb/adapter0/frontend0"));
+    EXPECT_FALSE(player.AttachToWindow(42, &listener)) << "no control yet";
+    EXPECT_FALSE(player.DetachFromWindow());
+    ASSERT_TRUE(player.InvokeOwnerWindow(42));
+    ASSERT_TRUE(player.AttachToWindow(42, &listener));
+    g_pLastControl->Callback(kTVCallbackRecordingTimedOut);
+    EXPECT_EQ(listener.nSeen, 1);
+    EXPECT_EQ(player.GetStatus().nState, eTVIdle) << "the window consumed the time-out";
+    ASSERT_TRUE(player.DetachFromWindow());
+    g_pLastControl->Callback(kTVCallbackRecordingTimedOut);
+    EXPECT_EQ(listener.nSeen, 1);
+    EXPECT_EQ(player.GetStatus().nState, eTVRecordingTimedOut) << "the player takes it once detached";
+}
+
 } // namespace

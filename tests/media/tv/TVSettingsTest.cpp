@@ -2,6 +2,8 @@
 // separator, values that are never written, device keys, device order and the wake delay.
 
 #include "media/tv/TVSettings.h"
+#include "core/NumberText.h"
+#include "media/tv/TVCountries.h"
 #include "media/tv/TVManager.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
@@ -77,6 +79,50 @@ TEST_F(TVSettingsTest, TheWakeDelayIsThirtySecondsEarlyWithinItsBounds)
         SCOPED_TRACE(c.szWhy);
         EXPECT_EQ(ClampWakeDelay(c.dMilliseconds), c.nExpected);
     }
+}
+
+TEST_F(TVSettingsTest, ChoiceListsFavouritesAndCountries)
+{
+    CTVSettings settings;
+    CWStringArray astrChoices;
+    EXPECT_EQ(settings.GetAspectRatioChoices(astrChoices), u"Source Aspect Ratio");
+    ASSERT_EQ(astrChoices.GetCount(), 7);
+    EXPECT_EQ(astrChoices[2], u"Crop");
+    EXPECT_EQ(astrChoices[6], u"11:9");
+    settings.SetAspectRatioFromText(u"Stretch");
+    EXPECT_EQ(settings.nAspectRatioMode, 1);
+    settings.SetAspectRatioFromText(u"2.35:1");
+    EXPECT_EQ(settings.nAspectRatioMode, 3) << "any other text is a fixed ratio, kept as it stands";
+    EXPECT_EQ(settings.GetAspectRatioChoices(astrChoices), u"2.35:1");
+
+    EXPECT_EQ(GetSaveTimeShiftingChoiceName(4), u"Ask when worth saving");
+    EXPECT_EQ(GetSaveTimeShiftingChoiceName(7), u"");
+
+    EXPECT_FALSE(IsFavoriteTVChannel(12));
+    ASSERT_TRUE(SetFavoriteTVChannel(12, true));
+    EXPECT_TRUE(IsFavoriteTVChannel(12));
+    EXPECT_FALSE(IsFavoriteTVChannel(13));
+    ASSERT_TRUE(SetFavoriteTVChannel(12, false));
+    EXPECT_FALSE(IsFavoriteTVChannel(12));
+
+    ASSERT_EQ(GetTVCountries().size(), 216u);
+    CWStringArray astrNames;
+    CWStringArray astrIndexes;
+    GetTVCountryList(astrNames, astrIndexes);
+    ASSERT_EQ(astrNames.GetCount(), 216);
+    ASSERT_EQ(astrIndexes.GetCount(), 216);
+    EXPECT_EQ(astrNames[0], u"Afghanistan");
+    int nAustria = -1;
+    for (int i = 0; i < astrNames.GetCount(); ++i) {
+        const STVCountry& row = GetTVCountries()[static_cast<size_t>(ParseLeadingInt(astrIndexes[i].GetString()))];
+        EXPECT_EQ(astrNames[i], row.pszName) << "each index names its own row";
+        if (astrNames[i] == u"Austria")
+            nAustria = ParseLeadingInt(astrIndexes[i].GetString());
+    }
+    ASSERT_GE(nAustria, 0);
+    EXPECT_EQ(GetTVCountries()[static_cast<size_t>(nAustria)].nCode, 43);
+    EXPECT_EQ(GetTVCountries()[static_cast<size_t>(nAustria)].nVideoStandard, 0x10u);
+    EXPECT_EQ(GetTVCountries()[0].nCode, 1) << "the table starts with the NTSC_M countries";
 }
 
 } // namespace

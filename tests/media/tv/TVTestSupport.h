@@ -30,11 +30,17 @@ public:
         if (strName == u"TVState")
             return m_bRecording ? (m_bWatching ? u"WatchingAndRecording" : u"Recording")
                                 : (m_bWatching ? u"Watching" : u"Idle");
+        if (strName == u"LastPlayedChannel")
+            return m_strLastPlayed;
         return strName == u"TunerInputTypeNoAux" ? CWString(u"DVB-T") : CWString();
     }
     void SetProperty(const CWString&, const CWString&) override {}
     void TurnOffTV() override { m_bRecording = m_bWatching = false; }
-    bool Watch(const CWString&) override { return m_bWatching = true; }
+    bool Watch(const CWString& strChannel) override
+    {
+        m_strLastPlayed = strChannel;
+        return m_bWatching = true;
+    }
     CWString GetRecordingFile() const override { return CWString(); }
 
     void Callback(int nType) { m_pSink->OnGenericCallback(nType, u"7"); }
@@ -44,6 +50,7 @@ public:
     bool m_bWatching = false;
     CWString m_strChannel;
     CWString m_strTag;
+    CWString m_strLastPlayed;
 };
 
 inline CScriptedControl* g_pLastControl = nullptr;
