@@ -7,10 +7,13 @@
 #include "library/storage/MediaDatabase.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/PowerService.h"
+#include "media/tv/ProgramActions.h"
 #include "media/tv/RecordingFiles.h"
+#include "media/tv/RecordWizard.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
+#include "platform/window/Input.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/views/TelevisionView.h"
 
@@ -48,6 +51,14 @@ void InstallTelevision()
         if (!spGuide->CreateGuide(refView))
             return {};
         return spGuide;
+    });
+    // A programme's record, configure and cancel actions go through the record wizard.
+    SetTVRecordingWizardRunner([](CMediaFile* pProgram, CMediaFile*, int nAction) {
+        CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        if (!pManager || !pProgram)
+            return 0;
+        return RunTVProgramRecordWizard(pManager->GetRecordingDatabase(), pProgram, nAction,
+                                        VXWndRef::FromHwnd(::GetActiveWindow()));
     });
     SetTVRecordingDeleter(
         [](const CWString& strPath) { DeleteTVRecordingFiles(strPath, CTVSettings().strRecordingFolder); });
