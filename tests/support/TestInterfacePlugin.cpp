@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "automation/plugins/ComPluginAbi.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
+#include "system/modules/ComPluginAbi.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "automation/plugins/ComPluginAbi.h"
 #include "automation/plugins/PluginControlShell.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Variant.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
+#include "system/modules/ComPluginAbi.h"
 #include "system/modules/LibraryHandle.h"
 #include "system/process/RunProgram.h"
 #include "system/settings/PluginKeys.h"

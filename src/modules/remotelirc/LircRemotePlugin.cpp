@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "automation/plugins/ComPluginAbi.h"
-#include "automation/plugins/RemotePluginAbi.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ConnectionPoint.h"
+#include "system/modules/ComPluginAbi.h"
+#include "system/modules/RemotePluginAbi.h"
 
 namespace {
 
