@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <functional>
+#include <mutex>
 
 #include "core/CharCase.h"
 #include "core/WString.h"
@@ -149,7 +150,9 @@ void ForEachItem(CXmlDocument& doc, CXmlDocument::Pos posRoot, const char16_t* p
 } // namespace
 
 struct CProductDefinition::CImpl {
-    // The definition-path walk moves the cursor, even for const reads.
+    // The definition-path walk moves the cursor and grows the document's position table, even
+    // for const reads: one walk at a time, whatever thread asks.
+    mutable std::mutex m_docMutex;
     mutable CXmlDocument m_doc;
     CXmlDocument::Pos m_posRoot = 0;
     std::map<int, bool> m_mapOptions;
@@ -240,6 +243,7 @@ bool CProductDefinition::LoadParsed(std::unique_ptr<CImpl> spImpl)
 
 std::u16string CProductDefinition::General(const char* pszName) const
 {
+    std::lock_guard lock(m_spImpl->m_docMutex);
     CXmlDocument& doc = m_spImpl->m_doc;
     const CXmlDocument::Pos posGeneral = doc.FindNextMatch(0, m_spImpl->m_posRoot, CWString(u"General"));
     if (!posGeneral || !doc.FindNextMatch(0, posGeneral, Text(pszName)))
@@ -285,6 +289,7 @@ bool CProductDefinition::GetDefinitionText(std::u16string_view svPath, std::u16s
 {
     if (svPath.substr(0, 3) != u"/*/")
         return false;
+    std::lock_guard lock(m_spImpl->m_docMutex);
     CXmlDocument& doc = m_spImpl->m_doc;
     CXmlDocument::Pos pos = m_spImpl->m_posRoot;
     std::u16string_view svRest = svPath.substr(3);

@@ -1,6 +1,6 @@
 #pragma once
 // The product definition read from our XML file, with a built-in default. Tables are built
-// at load; afterwards every query only reads, so any thread may ask.
+// at load; afterwards any thread may ask (walks of the document take turns).
 
 #include <map>
 #include <memory>

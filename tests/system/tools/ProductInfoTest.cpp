@@ -1,4 +1,9 @@
 #include "system/tools/ProductInfo.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Translation.h"
 #include "ToolsTestSupport.h"
@@ -125,6 +130,25 @@ TEST_F(ProductInfoTest, DefaultSettingsOverrideReachesTheSettingsHelper)
     EXPECT_EQ(1, CSettingsHelper().GetDefaultInt(nEmptyLastId));
     ASSERT_TRUE(m_pInfo->LoadText(kCustom));
     EXPECT_EQ(0, CSettingsHelper().GetDefaultInt(nEmptyLastId));
+}
+
+// Names and definition paths are asked from the import's and the window's threads at once.
+TEST_F(ProductInfoTest, ThreadsAskNamesAndDefinitionPathsTogether)
+{
+    ASSERT_TRUE(m_pInfo->LoadText(kCustom));
+    std::vector<std::thread> aThreads;
+    std::atomic<int> nWrong{0};
+    for (int nThread = 0; nThread < 4; ++nThread)
+        aThreads.emplace_back([&, nThread] {
+            for (int i = 0; i < 500; ++i) {
+                if (nThread % 2 == 0 ? m_pInfo->GetProductName() != u"Halvora Pro"
+                                     : m_pInfo->GetDefinitionValue(u"/*/General/DefaultShuffleMode", -1) != 2)
+                    ++nWrong;
+            }
+        });
+    for (std::thread& thread : aThreads)
+        thread.join();
+    EXPECT_EQ(0, nWrong.load());
 }
 
 } // namespace
