@@ -96,9 +96,12 @@ protected:
     bool GoToMenuItem(const std::string& strOpen, const std::string& strItem, int nDepth)
     {
         const size_t nMark = ProgramLogMark();
+        // A mark written once the level shows is logged after all of its items.
+        const std::string strMark = "menu level " + std::to_string(nDepth) + " at " + std::to_string(nMark);
         if (!WriteProgramInput(Input(), strOpen) ||
             !WaitForProgramLogAfter(nMark, "Menu shown at depth " + std::to_string(nDepth)) ||
-            !WaitForProgramLogAfter(nMark, "Menu item: "))
+            !WriteProgramInput(Input(), "mark " + strMark + '\n') ||
+            !WaitForProgramLogAfter(nMark, "Desktop mark " + strMark))
             return false;
         const std::string strKeys = KeysTo(LastMenuAfter(nMark), strItem);
         EXPECT_FALSE(strKeys.empty()) << strItem << " is not an enabled item";
