@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/BenchSupport.h"
+#include "support/WavFixture.h"
 #include "tools/convert/AudioConverter.h"
 
 extern char** environ;
@@ -27,41 +28,21 @@ namespace {
 
 constexpr int kFiles = 4;
 constexpr int kSeconds = 30;
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-
-void WriteLittleEndian(std::ofstream& out, uint32_t nValue, int nBytes)
-{
-    for (int i = 0; i < nBytes; ++i)
-        out.put(static_cast<char>((nValue >> (8 * i)) & 0xFF));
-}
 
 // A sweep, so the encoder has something to work on.
 void WriteToneWav(const fs::path& path, int nIndex)
 {
-    const uint32_t nFrames = static_cast<uint32_t>(kRate) * kSeconds;
-    const uint32_t nDataBytes = nFrames * kChannels * 2;
+    const uint32_t nFrames = static_cast<uint32_t>(kTestWavSampleRate) * kSeconds;
     std::ofstream out(path, std::ios::binary);
-    out.write("RIFF", 4);
-    WriteLittleEndian(out, 36 + nDataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    WriteLittleEndian(out, 16, 4);
-    WriteLittleEndian(out, 1, 2);
-    WriteLittleEndian(out, kChannels, 2);
-    WriteLittleEndian(out, kRate, 4);
-    WriteLittleEndian(out, kRate * kChannels * 2, 4);
-    WriteLittleEndian(out, kChannels * 2, 2);
-    WriteLittleEndian(out, 16, 2);
-    out.write("data", 4);
-    WriteLittleEndian(out, nDataBytes, 4);
+    WriteTestWavHeader(out, nFrames);
     std::vector<char> aBuffer;
-    aBuffer.reserve(static_cast<size_t>(kRate) * kChannels * 2);
+    aBuffer.reserve(static_cast<size_t>(kTestWavSampleRate) * kTestWavChannels * 2);
     uint32_t nState = 12345u + static_cast<uint32_t>(nIndex);
     for (uint32_t nFrame = 0; nFrame < nFrames; ++nFrame) {
         nState = nState * 1664525u + 1013904223u;
         const auto nSample = static_cast<int16_t>(static_cast<int32_t>((nFrame * (200 + nIndex * 40)) % 16000) - 8000 +
                                                   static_cast<int32_t>(nState >> 24));
-        for (int c = 0; c < kChannels; ++c) {
+        for (int c = 0; c < kTestWavChannels; ++c) {
             aBuffer.push_back(static_cast<char>(nSample & 0xFF));
             aBuffer.push_back(static_cast<char>((nSample >> 8) & 0xFF));
         }

@@ -16,11 +16,10 @@ inline void PutTestWavValue(std::ofstream& out, uint32_t nValue, int nBytes)
         out.put(static_cast<char>((nValue >> (8 * i)) & 0xFF));
 }
 
-// nFrames frames: half a second by default.
-inline void WriteTestWav(const std::filesystem::path& path, int nFrames = kTestWavSampleRate / 2)
+// The 44-byte header of nFrames frames of 16-bit stereo at 44100 Hz.
+inline void WriteTestWavHeader(std::ofstream& out, uint32_t nFrames)
 {
-    std::ofstream out(path, std::ios::binary);
-    const uint32_t nDataBytes = static_cast<uint32_t>(nFrames) * kTestWavChannels * 2;
+    const uint32_t nDataBytes = nFrames * kTestWavChannels * 2;
     out.write("RIFF", 4);
     PutTestWavValue(out, 36 + nDataBytes, 4);
     out.write("WAVEfmt ", 8);
@@ -33,6 +32,13 @@ inline void WriteTestWav(const std::filesystem::path& path, int nFrames = kTestW
     PutTestWavValue(out, 16, 2);
     out.write("data", 4);
     PutTestWavValue(out, nDataBytes, 4);
+}
+
+// nFrames frames: half a second by default.
+inline void WriteTestWav(const std::filesystem::path& path, int nFrames = kTestWavSampleRate / 2)
+{
+    std::ofstream out(path, std::ios::binary);
+    WriteTestWavHeader(out, static_cast<uint32_t>(nFrames));
     for (int n = 0; n < nFrames * kTestWavChannels; ++n)
         PutTestWavValue(out, (n / 200) % 2 ? 0x2000 : 0xE000, 2);
 }
