@@ -117,6 +117,11 @@ bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
         ADD_FAILURE() << "the main window's first frame never reached the screen";
         return false;
     }
+    // The user's keys reach the program once the window manager has given it the keyboard.
+    if (!WaitUntil([&] { return m_desktop.HasFocusIn("Halvora"); })) {
+        ADD_FAILURE() << "the main window never had the keyboard's focus";
+        return false;
+    }
     std::printf("From start to the first painted frame on the screen: %lld ms\n",
                 static_cast<long long>(m_msFirstFrame.count()));
     return true;
@@ -180,7 +185,11 @@ bool CDesktopTest::WaitForScreen(const std::string& strName, const std::function
 
 bool CDesktopTest::WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc)
 {
-    const auto fnShown = [&](const SScreenImage&) { return m_desktop.FindWindow(strTitle, rc); };
+    // A user types into a window once it has the keyboard: until the window manager gives it
+    // the focus, keys go to the window that had it.
+    const auto fnShown = [&](const SScreenImage&) {
+        return m_desktop.FindWindow(strTitle, rc) && m_desktop.HasFocusIn(strTitle);
+    };
     if (!WaitForScreen(strName, fnShown))
         return false;
     SettledScreen();

@@ -62,9 +62,10 @@ protected:
     // machine is slow to map windows); a pass returns as soon as the screen shows it.
     bool WaitForScreen(const std::string& strName, const std::function<bool(const SScreenImage&)>& fnShown,
                        std::chrono::seconds patience = std::chrono::seconds(20));
-    // Waits for a top-level window with that title to show and the screen to hold still (the
-    // window manager frames a new window, and the program puts it back where it placed it);
-    // its client area then goes to rc, and the screen with it is kept as for WaitForScreen.
+    // Waits for a top-level window with that title to show with the keyboard's focus and the
+    // screen to hold still (the window manager frames a new window, and the program puts it
+    // back where it placed it); its client area then goes to rc, and the screen with it is
+    // kept as for WaitForScreen.
     bool WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc);
 
 private:

@@ -173,6 +173,7 @@ void CXDesktop::Disconnect()
     if (m_pDisplay)
         XCloseDisplay(m_pDisplay);
     m_pDisplay = nullptr;
+    m_nProbe = 0;
 }
 
 bool CXDesktop::Connect(std::string& strWhy)
@@ -202,6 +203,7 @@ void CXDesktop::Click(int x, int y, unsigned nButton)
     MovePointer(x, y);
     XTestFakeButtonEvent(m_pDisplay, nButton, True, CurrentTime);
     XSync(m_pDisplay, False);
+    AwaitWindowManager();
     std::this_thread::sleep_for(kInputGap);
     XTestFakeButtonEvent(m_pDisplay, nButton, False, CurrentTime);
     XSync(m_pDisplay, False);
@@ -212,7 +214,39 @@ void CXDesktop::Button(bool bDown, unsigned nButton)
 {
     XTestFakeButtonEvent(m_pDisplay, nButton, bDown ? True : False, CurrentTime);
     XSync(m_pDisplay, False);
+    if (bDown)
+        AwaitWindowManager();
     std::this_thread::sleep_for(kInputGap);
+}
+
+void CXDesktop::AwaitWindowManager()
+{
+    const Window nRoot = DefaultRootWindow(m_pDisplay);
+    if (!SupportingWindow(m_pDisplay))
+        return;
+    if (!m_nProbe) {
+        m_nProbe = XCreateWindow(m_pDisplay, nRoot, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, nullptr, 0, nullptr);
+        XSelectInput(m_pDisplay, m_nProbe, PropertyChangeMask);
+    }
+    // A window manager answers a frame extents request by setting the property on the window;
+    // it reads its events in turn, so the answer comes after it has dealt with the click.
+    const Atom nExtents = XInternAtom(m_pDisplay, "_NET_FRAME_EXTENTS", False);
+    XDeleteProperty(m_pDisplay, m_nProbe, nExtents);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = m_nProbe;
+    request.xclient.message_type = XInternAtom(m_pDisplay, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(m_pDisplay, nRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(m_pDisplay, False);
+    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    XEvent event{};
+    while (std::chrono::steady_clock::now() < tmEnd) {
+        if (XCheckTypedWindowEvent(m_pDisplay, m_nProbe, PropertyNotify, &event) && event.xproperty.atom == nExtents &&
+            event.xproperty.state == PropertyNewValue)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void CXDesktop::Key(unsigned long nKeysym, bool bDown)
@@ -309,4 +343,27 @@ bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
     if (pData)
         XFree(pData);
     return bFound;
+}
+
+bool CXDesktop::HasFocusIn(const std::string& strTitle)
+{
+    Window nFocus = 0;
+    int nRevert = 0;
+    XGetInputFocus(m_pDisplay, &nFocus, &nRevert);
+    const Window nRoot = DefaultRootWindow(m_pDisplay);
+    const CWindowGoneGuard guard(m_pDisplay);
+    // From the focus window up to the root: the program's window or one of its children.
+    for (Window nWindow = nFocus; nWindow != 0 && nWindow != nRoot && nWindow != PointerRoot;) {
+        if (WindowTitle(m_pDisplay, nWindow) == strTitle)
+            return true;
+        Window nRootOut = 0, nParent = 0;
+        Window* pChildren = nullptr;
+        unsigned nChildren = 0;
+        if (!XQueryTree(m_pDisplay, nWindow, &nRootOut, &nParent, &pChildren, &nChildren))
+            return false;
+        if (pChildren)
+            XFree(pChildren);
+        nWindow = nParent;
+    }
+    return false;
 }

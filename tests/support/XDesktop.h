@@ -75,10 +75,19 @@ public:
     // The screen rectangle of the client area of the mapped top-level window with that title
     // (the window manager's or not); false when there is none.
     bool FindWindow(const std::string& strTitle, RECT& rc);
+    // True when the keyboard's input focus is in the top-level window with that title: keys
+    // typed now reach it, not the window the window manager has yet to take the focus from.
+    bool HasFocusIn(const std::string& strTitle);
 
 private:
+    // Returns once the window manager has taken every event sent before: it holds a click on
+    // a window (to give that window the focus) until it lets the click go on, and keys sent
+    // meanwhile would reach the program before the click.
+    void AwaitWindowManager();
     void Key(unsigned long nKeysym, bool bDown);
     void KeyByCode(unsigned nCode, bool bDown);
 
     _XDisplay* m_pDisplay = nullptr;
+    // An unmapped window of ours that the window manager answers about.
+    unsigned long m_nProbe = 0;
 };
