@@ -162,6 +162,13 @@ void CInputLayer::OnMessageRetrieved(const MSG& msg)
     ApplyKeyToTable(ThreadInputLocked(*spQueue).abKeys, nKey, bDown, bRight);
 }
 
+HWND CInputLayer::KeyTargetLocked(CThreadQueue& queue)
+{
+    HWND hTarget = KeyboardTargetLocked(nullptr);
+    const CWindowObject* pTarget = InputManager().FindLocked(hTarget);
+    return pTarget && pTarget->m_spQueue.get() == &queue ? hTarget : nullptr;
+}
+
 bool CInputLayer::DefWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
 {
     switch (nMessage) {

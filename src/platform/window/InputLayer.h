@@ -16,6 +16,7 @@ public:
     void OnWindowDestroying(HWND hWnd) override;
     void OnWindowEnabled(HWND hWnd, bool bEnabled) override;
     void OnMessageRetrieved(const MSG& msg) override;
+    HWND KeyTargetLocked(CThreadQueue& queue) override;
     bool DefWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult) override;
     POINT GetCursorPos() override;
     WCHAR CharForKey(WPARAM nVirtualKey, LPARAM lKeyData) override;

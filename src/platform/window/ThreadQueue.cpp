@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "platform/base/ThreadId.h"
 #include "platform/window/WindowInternal.h"
+#include "platform/window/WindowManager.h"
 
 namespace {
 
@@ -191,15 +192,25 @@ bool CThreadQueue::TakePostedLocked(const SMessageFilter& filter, bool bRemove, 
 {
     for (auto* paQueue : {&m_aPosted, &m_aInput}) {
         for (auto it = paQueue->begin(); it != paQueue->end(); ++it) {
-            if (!MatchesWindow(filter, it->hwnd) || !filter.MatchesMessage(it->message))
+            const HWND hWnd = paQueue == &m_aInput ? InputTargetLocked(*it) : it->hwnd;
+            if (!MatchesWindow(filter, hWnd) || !filter.MatchesMessage(it->message))
                 continue;
             msg = *it;
+            msg.hwnd = hWnd;
             if (bRemove)
                 paQueue->erase(it);
             return true;
         }
     }
     return false;
+}
+
+HWND CThreadQueue::InputTargetLocked(const MSG& msg)
+{
+    const bool bKey = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+                      msg.message == WM_SYSKEYUP || msg.message == WM_CHAR;
+    HWND hTarget = bKey ? CWindowManager::Get().InputHooks().KeyTargetLocked(*this) : nullptr;
+    return hTarget ? hTarget : msg.hwnd;
 }
 
 bool CThreadQueue::TakeQuitLocked(bool bRemove, MSG& msg)

@@ -97,7 +97,8 @@ public:
     // The wake mask of the coming wait; clears what the owner has already seen.
     void PrepareWaitLocked(UINT nWakeMask);
 
-    // Takes the first posted (then input) message matching the filter; false when none.
+    // Takes the first posted (then input) message matching the filter; false when none. A key
+    // from the input queue goes to the window that has the keyboard when it is taken.
     bool TakePostedLocked(const SMessageFilter& filter, bool bRemove, MSG& msg);
     bool TakeQuitLocked(bool bRemove, MSG& msg);
     // A due timer matching the filter; on removal it is rescheduled from now.
@@ -132,6 +133,8 @@ public:
     bool IsSignalledLocked() const override;
 
 private:
+    HWND InputTargetLocked(const MSG& msg);
+
     const DWORD m_dwThreadId;
     std::deque<MSG> m_aPosted;
     std::deque<MSG> m_aInput;

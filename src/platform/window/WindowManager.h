@@ -49,6 +49,15 @@ public:
     virtual void OnWindowEnabled(HWND hWnd, bool bEnabled) { (void)hWnd, (void)bEnabled; }
     // A message was just retrieved with removal (key state follows retrieved input).
     virtual void OnMessageRetrieved(const MSG& msg) { (void)msg; }
+    // Where a key taken from this thread's input queue goes: the thread's focus (or active
+    // window) as it is when the key is taken, since input before it (a click) may have moved
+    // it; null leaves the key where it was routed. The one call made with CWaitLock held: it
+    // reads the input layer's state and calls nothing.
+    virtual HWND KeyTargetLocked(CThreadQueue& queue)
+    {
+        (void)queue;
+        return nullptr;
+    }
     // Defaults of the input messages (WM_SETCURSOR, WM_MOUSEACTIVATE, WM_ACTIVATE, ...).
     // True when handled, with the result in lResult.
     virtual bool DefWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult)

@@ -84,6 +84,35 @@ TEST_F(KeyboardTest, KeysReachTheFocusWindowWithRepeatAndTransitionBits)
     CInputInjector::Key(VK_LEFT, EKeyAction::Release);
 }
 
+// A control that takes the focus when clicked, as an edit box does.
+LRESULT FocusOnClickProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_LBUTTONDOWN)
+        SetFocus(hWnd);
+    return RecordingProc(hWnd, nMessage, wParam, lParam);
+}
+
+// The user clicks into a box and types at once, before the program has taken the click: the
+// keys go where the click put the focus, not to the window that had it.
+TEST_F(KeyboardTest, KeysTypedRightAfterAClickReachTheWindowTheClickFocused)
+{
+    MakeFocusedChild();
+    const HWND hBox = MakeChild(m_hTop, RECT{100, 100, 150, 150});
+    SetWindowLongPtrW(hBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FocusOnClickProc));
+    LogOnly({WM_KEYDOWN, WM_KEYUP, WM_CHAR});
+
+    CInputInjector::Click(120, 120);
+    CInputInjector::TypeKey('A');
+    CInputInjector::Character(u'a');
+    Pump();
+
+    // The press, its character, the release and the typed character.
+    ASSERT_EQ(Log().size(), 4u);
+    for (const SLogged& logged : Log())
+        EXPECT_EQ(logged.hWnd, hBox) << logged.nMessage;
+    EXPECT_EQ(GetFocus(), hBox);
+}
+
 TEST_F(KeyboardTest, SystemKeysForAltF10AndForAnActiveWindowWithoutFocus)
 {
     struct SCase {
