@@ -256,10 +256,9 @@ void CMainUIWnd::LockRedraw()
 {
     if (++m_nRedrawLock != 1 || !GetHwnd())
         return;
-    // Hiding takes the focus from a child; the outermost unlock gives it back.
-    const HWND hFocus = ::GetFocus();
-    m_hFocusBeforeLock = hFocus && ::IsChild(GetHwnd(), hFocus) ? hFocus : nullptr;
-    ::ShowWindow(GetHwnd(), SW_HIDE);
+    // Drawing stops without hiding: a hidden window would take the focus from the child that
+    // has it, and an edit in progress there would end half-typed.
+    ::SendMessageW(GetHwnd(), WM_SETREDRAW, FALSE, 0);
 }
 
 void CMainUIWnd::UnlockRedraw()
@@ -275,10 +274,8 @@ void CMainUIWnd::UnlockRedraw()
     }
     if (!GetHwnd())
         return;
-    ::ShowWindow(GetHwnd(), SW_SHOW);
-    const HWND hFocus = std::exchange(m_hFocusBeforeLock, nullptr);
-    if (hFocus && ::IsWindow(hFocus) && ::GetFocus() != hFocus && ::IsChild(GetHwnd(), hFocus))
-        ::SetFocus(hFocus);
+    ::SendMessageW(GetHwnd(), WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 int CMainUIWnd::UpdateLayout()

@@ -208,7 +208,6 @@ private:
     bool m_bInLayout = false;
     bool m_bInResize = false;
     int m_nRedrawLock = 0;
-    HWND m_hFocusBeforeLock = nullptr;
     bool m_bDestroyed = false;
     bool m_bFirstViewShown = false;
     bool m_bRegistered = false;

@@ -10,12 +10,10 @@
 #include <taglib/tag.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
@@ -42,8 +40,6 @@ constexpr char kTypedAlbum[] = "Joined";
 // left corner): the middle of the Album column and of the first row.
 constexpr int kAlbumColumnX = 361;
 constexpr int kFirstRowY = 30;
-// How long the program may take to handle a click before the next input is written.
-constexpr auto kClickSettling = std::chrono::milliseconds(500);
 
 class FieldEditProcessTest : public CHalvoraTest {
 protected:
@@ -149,13 +145,10 @@ TEST_F(FieldEditProcessTest, AnArtistsAlbumEditedInTheFileListReachesTheLibraryA
     const bool bShown = WaitForScreenshot(start.screenshot);
     const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
 
-    // Row 0 clicked in the Album column; once the list has taken the click (the input script hands
-    // each line over at once, so a key written with it would still go to the window that had the
-    // focus before), Shift+Down to row 3 and F2 open the editor over the selection; the album is
-    // typed into it, the later snapshot shows it, and Enter confirms.
+    // Row 0 clicked in the Album column, Shift+Down to row 3 and F2 open the editor over the
+    // selection; the album is typed into it, the later snapshot shows it, and Enter confirms.
     const bool bClicked = bShown &&
                           WriteProgramInput(input, Click(rcView.left + kAlbumColumnX, rcView.top + kFirstRowY));
-    std::this_thread::sleep_for(kClickSettling);
     const bool bOpened = bClicked &&
                          WriteProgramInput(input, Key(VK_SHIFT, "press") + Key(VK_DOWN) + Key(VK_DOWN) + Key(VK_DOWN) +
                                                       Key(VK_SHIFT, "release") + Key(kF2)) &&

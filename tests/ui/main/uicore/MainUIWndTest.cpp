@@ -165,6 +165,29 @@ TEST_F(MainUIWndTest, RequestsUnderTheRedrawLockRunOnceAtTheOutermostUnlock)
     EXPECT_EQ(1, m_nLayouts) << "an unlock without a request lays nothing out";
 }
 
+int g_nKillFocus = 0;
+
+LRESULT CountKillFocusProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    g_nKillFocus += nMessage == WM_KILLFOCUS ? 1 : 0;
+    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+// An in-place editor keeps the keyboard through a layout that a background notice asks for:
+// losing it would end the user's edit half-typed.
+TEST_F(MainUIWndTest, ALayoutLeavesTheFocusOnTheChildThatHasIt)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    const HWND hEditor = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
+    SetWindowLongPtrW(hEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountKillFocusProc));
+    SetFocus(hEditor);
+    g_nKillFocus = 0;
+    EXPECT_EQ(1, mainUI.UpdateLayout());
+    EXPECT_EQ(hEditor, GetFocus());
+    EXPECT_EQ(0, g_nKillFocus);
+    EXPECT_TRUE(IsWindowVisible(mainUI.GetHwnd()));
+}
+
 TEST_F(MainUIWndTest, ARequestFromInsideARunningLayoutIsDropped)
 {
     CMainUIWnd& mainUI = MakeMainUI();
