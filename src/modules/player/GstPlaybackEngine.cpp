@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/WStringArray.h"
@@ -1102,10 +1103,13 @@ GValueArray* CGstPlaybackEngine::CImpl::OnAutoplugSort(GstElement* /*pBin*/, Gst
     if (aPreferred.empty() || !pFactories)
         return nullptr;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    // Parsers keep their place ahead: a decoder tried before the parser gets an unframed stream.
     auto rankOf = [&aPreferred](const GValue* pValue) {
         auto* pFactory = static_cast<GstElementFactory*>(g_value_get_object(pValue));
+        const char* pszClass = gst_element_factory_get_metadata(pFactory, GST_ELEMENT_METADATA_KLASS);
+        const bool bParser = pszClass && std::string_view(pszClass).find("Parser") != std::string_view::npos;
         const auto it = std::find(aPreferred.begin(), aPreferred.end(), GST_OBJECT_NAME(pFactory));
-        return static_cast<size_t>(it - aPreferred.begin());
+        return std::make_pair(bParser ? 0 : 1, static_cast<size_t>(it - aPreferred.begin()));
     };
     std::vector<const GValue*> aValues;
     for (guint i = 0; i < pFactories->n_values; ++i)

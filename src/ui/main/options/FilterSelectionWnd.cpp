@@ -5,8 +5,8 @@
 
 #include "app/core/HVCore.h"
 #include "platform/media/MediaDevices.h"
-#include "playback/directshow/DShowZoneFilters.h"
 #include "playback/directshow/DeviceList.h"
+#include "playback/directshow/DShowZoneFilters.h"
 #include "playback/directshow/FilterOperations.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/ZoneServices.h"
@@ -351,8 +351,8 @@ void CFileTypeSettingsDirectShowDetailsWnd::OnChanged(const VXWndRef& refCombo)
     if (refCombo == m_refSource) {
         VXComboBox* pSource = GetSourceCombo();
         const CMediaMonikerPtr* pFilter = pSource ? FindFilter(*m_spSourceList, pSource->GetSelectedValue()) : nullptr;
-        m_bSourceHasPages =
-            pFilter && DisplayFilterPropertyPages(*pFilter, GetHwnd(), true, pSource->GetSelectionText()) == 1;
+        m_bSourceHasPages = pFilter &&
+                            DisplayFilterPropertyPages(*pFilter, GetHwnd(), true, pSource->GetSelectionText()) == 1;
     } else if (refCombo == m_refOther) {
         FindConfigurableFilters();
     }
@@ -436,7 +436,9 @@ void CFileTypeSettingsDirectShowDetailsWnd::LayoutChildren(VXLayoutRect& area)
 
 // ---- CChooseFiltersDlg
 
-CChooseFiltersDlg::CChooseFiltersDlg(const CWStringArray& aFileTypes) : m_aFileTypes(aFileTypes) {}
+CChooseFiltersDlg::CChooseFiltersDlg(const CWStringArray& aFileTypes) : m_aFileTypes(aFileTypes)
+{
+}
 
 CChooseFiltersDlg::~CChooseFiltersDlg() = default;
 
@@ -485,8 +487,8 @@ void RunChooseFilters(const CWStringArray& aFileTypes, const VXWndRef& refOwner)
 // The source element first, then the other elements, in the order chosen.
 CWString GetZonePreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
 {
-    const std::unique_ptr<CFileTypeSettings> spType =
-        GetFileTypeSettingsArray()->GetSettingsForFile(fileName.GetPackedName());
+    const std::unique_ptr<CFileTypeSettings> spType = GetFileTypeSettingsArray()->GetSettingsForFile(
+        fileName.GetPackedName());
     const int nMethod = spType ? spType->GetInt(u"Playback Type") : 0;
     if (nMethod != kFilterAudioMethod && nMethod != kFilterVideoMethod)
         return CWString();

@@ -25,7 +25,8 @@ class CFileName;
 class IMediaDeviceSource;
 class VXComboBox;
 
-inline constexpr char16_t kBadFilterPagesKey[] = u"Playback Engine\\DirectX Playback\\Filters\\Bad Filters - PropertyPages";
+inline constexpr char16_t kBadFilterPagesKey[] =
+    u"Playback Engine\\DirectX Playback\\Filters\\Bad Filters - PropertyPages";
 inline constexpr char16_t kBitrateMonitorName[] = u"Vantrel Bitrate Monitor filter";
 // The category under which a device source lists the source elements.
 inline constexpr char16_t kFilterSelectionSourceCategory[] = u"Source/File";

@@ -1,8 +1,8 @@
 #include "ui/main/options/VMRSettingsDlg.h"
 
 #include "system/tools/Translation.h"
-#include "ui/framework/LayoutRect.h"
 #include "ui/framework/controls/Button.h"
+#include "ui/framework/LayoutRect.h"
 
 namespace {
 
