@@ -390,7 +390,7 @@ int CFileTypeSettingsDirectShowDetailsWnd::DisplayFilterPropertyPages(const CMed
                                                                       bool bTest, const CWString& strCaption)
 {
     CLogScope scope(eLogPlayback, u"CFileTypeSettingsDirectShowDetailsWnd::DisplayFilterPropertyPages");
-    if (!spFilter)
+    if (!spFilter || !g_pFilterPages)
         return 0;
     CSettingsKey key;
     if (!OpenSettingsKey(kBadFilterPagesKey, key, kSettingsCreate))
@@ -402,11 +402,9 @@ int CFileTypeSettingsDirectShowDetailsWnd::DisplayFilterPropertyPages(const CMed
     key.WriteString(strId, strCaption.IsEmpty() ? strId : strCaption);
     int nResult = 0;
     try {
-        if (g_pFilterPages) {
-            scope.Log(u"Showing Properties of %s", strCaption);
-            if (g_pFilterPages->ShowPages(spFilter, hOwner, bTest, strCaption))
-                nResult = 1;
-        }
+        scope.Log(u"Showing Properties of %s", strCaption);
+        if (g_pFilterPages->ShowPages(spFilter, hOwner, bTest, strCaption))
+            nResult = 1;
         key.DeleteValue(strId);
     } catch (...) {
         scope.Log(u"Unknown exception caught with filter %s", strCaption);

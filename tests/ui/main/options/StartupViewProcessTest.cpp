@@ -40,8 +40,7 @@ protected:
         const pid_t nProgram = StartProgram({}, start);
         if (nProgram <= 0)
             return false;
-        const bool bShown = WaitForScreenshot(start.screenshot) &&
-                            WaitForProgramLog("View info name: " + strViewName);
+        const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("View info name: " + strViewName);
         return EndProgram(nProgram) == 0 && bShown;
     }
 };
