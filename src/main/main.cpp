@@ -127,6 +127,7 @@
 #include "ui/main/mainparts/StatusBarWnd.h"
 #include "ui/main/options/FileAssociationsPage.h"
 #include "ui/main/options/OptionsDlgHelper.h"
+#include "ui/main/options/StartupPage.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
@@ -547,6 +548,8 @@ int main(int argc, char** argv)
     InstallLibraryManager();
     // Every "Options" command opens the Options dialog with its General and File Location pages.
     InstallOptionsDialog();
+    // Each view tab starts in the view the Startup options choose.
+    InstallStartupViews();
     // Other programs reach the running program through the automation root.
     InstallAutomation();
     // Interface plug-ins, and Tools > "Plug-in Manager..." that installs and removes plug-ins.

@@ -23,6 +23,8 @@ public:
     virtual ~IHVViewTabPart() = default;
     // The tab's view goes (its window and the view information it shows); the history stays.
     virtual void ReleaseView() = 0;
+    // The text form of the view information the tab shows; empty while it shows none.
+    virtual CWString GetViewKey() const { return CWString(); }
 };
 
 // One tab of the main window's view area.

@@ -14,7 +14,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/WStringArray.h"
 #include "modules/player/PlayerGstHandles.h"
 #include "modules/player/ReplayGain.h"
 #include "modules/player/VisualizationTap.h"
@@ -268,6 +272,11 @@ private:
     static GstBusSyncReply OnBusMessage(GstBus* pBus, GstMessage* pMessage, gpointer pData);
     static void OnAboutToFinish(GstElement* pPlaybin, gpointer pData);
     static void OnElementSetup(GstElement* pPlaybin, GstElement* pElement, gpointer pData);
+    // Puts the zone's preferred elements first among the ones decoding may use.
+    static void OnDecodingSetup(GstElement* pPlaybin, GstElement* pElement, gpointer pData);
+    static GValueArray* OnAutoplugSort(GstElement* pBin, GstPad* pPad, GstCaps* pCaps, GValueArray* pFactories,
+                                       gpointer pData);
+    void SetPreferredElements(const CFileName& fileName);
     static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnVisualizationBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
@@ -327,6 +336,10 @@ private:
     bool m_bEosSeen = false;
     EPlayerNext m_eNext = EPlayerNext::eIdle;
     std::string m_strNextUri;
+    // The element factories the file being opened prefers, and the decoders it got.
+    std::mutex m_elementsMutex;
+    std::vector<std::string> m_aPreferredElements;
+    std::vector<std::string> m_aDecoders;
     std::optional<SPlayerStreamGain> m_nextGain;
     std::deque<SPlayerStreamGain> m_aPendingGains; // one per stream not yet started in the filter
     SPlayerStreamGain m_streamGain;                // the stream in the filter now
@@ -360,6 +373,7 @@ void CGstPlaybackEngine::CImpl::Build()
     }
     g_signal_connect(pPlaybin, "about-to-finish", G_CALLBACK(&CImpl::OnAboutToFinish), this);
     g_signal_connect(pPlaybin, "element-setup", G_CALLBACK(&CImpl::OnElementSetup), nullptr);
+    g_signal_connect(pPlaybin, "element-setup", G_CALLBACK(&CImpl::OnDecodingSetup), this);
     GstBus* pBus = gst_element_get_bus(pPlaybin);
     gst_bus_set_sync_handler(pBus, &CImpl::OnBusMessage, this, nullptr);
     gst_object_unref(pBus);
@@ -462,6 +476,7 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
 
     const SPlaybackEngineSettings settings = m_pHost->GetEngineSettings(m_nZoneIndex);
     SPlayerStreamGain gain{settings, ReadReplayGainItems(fileName)};
+    SetPreferredElements(fileName);
     SPlayerStream stream;
     stream.bBookmark = fileName.HasItem(u"Bookmark");
     stream.nPartStartMs = m_nPendingPartStartMs;
@@ -756,6 +771,13 @@ CWString CGstPlaybackEngine::CImpl::GetInfo(int nCode)
         return m_strStreamArtist;
     case eEngineInfoStreamAlbum:
         return m_strStreamAlbum;
+    case eEngineInfoFilters: {
+        std::lock_guard<std::mutex> lock(m_elementsMutex);
+        CWStringArray aEntries;
+        for (const std::string& strDecoder : m_aDecoders)
+            aEntries.Add(u"01" + CWString::FromUtf8(strDecoder));
+        return aEntries.Join(u"|");
+    }
     case eEngineInfoSkipsSeek:
         return u"1";
     case eEngineInfoOption: {
@@ -1044,6 +1066,62 @@ void CGstPlaybackEngine::CImpl::OnElementSetup(GstElement* /*pPlaybin*/, GstElem
 {
     if (GST_IS_AUDIO_DECODER(pElement))
         g_object_set(pElement, "min-latency", kPlayerDecoderChunkNs, nullptr);
+}
+
+void CGstPlaybackEngine::CImpl::SetPreferredElements(const CFileName& fileName)
+{
+    CWStringArray aNames;
+    (void)aNames.Split(fileName.GetItem(kPreferredElementsItem).View(), u";", true, ESplitEmpty::DropAll);
+    std::lock_guard<std::mutex> lock(m_elementsMutex);
+    m_aPreferredElements.clear();
+    for (const CWString& strName : aNames)
+        m_aPreferredElements.push_back(strName.ToUtf8());
+}
+
+void CGstPlaybackEngine::CImpl::OnDecodingSetup(GstElement* /*pPlaybin*/, GstElement* pElement, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    GstElementFactory* pFactory = gst_element_get_factory(pElement);
+    const char* pszFactory = pFactory ? GST_OBJECT_NAME(pFactory) : "";
+    if (std::string_view(pszFactory) == "decodebin") {
+        g_signal_connect(pElement, "autoplug-sort", G_CALLBACK(&CImpl::OnAutoplugSort), pThis);
+    } else if (GST_IS_AUDIO_DECODER(pElement)) {
+        std::lock_guard<std::mutex> lock(pThis->m_elementsMutex);
+        pThis->m_aDecoders = {pszFactory};
+    }
+}
+
+GValueArray* CGstPlaybackEngine::CImpl::OnAutoplugSort(GstElement* /*pBin*/, GstPad* /*pPad*/, GstCaps* /*pCaps*/,
+                                                       GValueArray* pFactories, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    std::vector<std::string> aPreferred;
+    {
+        std::lock_guard<std::mutex> lock(pThis->m_elementsMutex);
+        aPreferred = pThis->m_aPreferredElements;
+    }
+    if (aPreferred.empty() || !pFactories)
+        return nullptr;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    // Parsers keep their place ahead: a decoder tried before the parser gets an unframed stream.
+    auto rankOf = [&aPreferred](const GValue* pValue) {
+        auto* pFactory = static_cast<GstElementFactory*>(g_value_get_object(pValue));
+        const char* pszClass = gst_element_factory_get_metadata(pFactory, GST_ELEMENT_METADATA_KLASS);
+        const bool bParser = pszClass && std::string_view(pszClass).find("Parser") != std::string_view::npos;
+        const auto it = std::find(aPreferred.begin(), aPreferred.end(), GST_OBJECT_NAME(pFactory));
+        return std::make_pair(bParser ? 0 : 1, static_cast<size_t>(it - aPreferred.begin()));
+    };
+    std::vector<const GValue*> aValues;
+    for (guint i = 0; i < pFactories->n_values; ++i)
+        aValues.push_back(g_value_array_get_nth(pFactories, i));
+    // The preferred in their order, then the others in the order decoding gave.
+    std::stable_sort(aValues.begin(), aValues.end(),
+                     [&rankOf](const GValue* a, const GValue* b) { return rankOf(a) < rankOf(b); });
+    GValueArray* pSorted = g_value_array_new(pFactories->n_values);
+    for (const GValue* pValue : aValues)
+        g_value_array_append(pSorted, pValue);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return pSorted;
 }
 
 // Each stream's gain takes effect with its first data: the stream-start event reaches the

@@ -108,7 +108,24 @@ void KeepZoneServiceDefault(TFunction& fnTarget, TFunction& fnSource)
         fnTarget = std::move(fnSource);
 }
 
+FPreferredElements& PreferredElementsSource()
+{
+    static FPreferredElements s_fnSource;
+    return s_fnSource;
+}
+
 } // namespace
+
+void SetPreferredElementsSource(FPreferredElements fnSource)
+{
+    PreferredElementsSource() = std::move(fnSource);
+}
+
+CWString GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
+{
+    const FPreferredElements& fnSource = PreferredElementsSource();
+    return fnSource ? fnSource(fileName, strFileType, nZone) : CWString();
+}
 
 void InstallPlayerZoneServices(SPlayerZoneServices services)
 {

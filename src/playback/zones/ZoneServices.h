@@ -92,3 +92,10 @@ void InstallPlayerZoneServices(SPlayerZoneServices services);
 void ResetPlayerZoneServices();
 // The services with every default filled in.
 const SPlayerZoneServices& GetPlayerZoneServices();
+
+// The element factories that a zone's filter choice for a file's type puts first when the
+// engine plays it, joined with ";" (the engine reads them as the file's "Preferred Elements"
+// item); empty: the engine's own choice. Without a source (the default) none.
+using FPreferredElements = std::function<CWString(const CFileName& fileName, const CWString& strFileType, int nZone)>;
+void SetPreferredElementsSource(FPreferredElements fnSource);
+CWString GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone);

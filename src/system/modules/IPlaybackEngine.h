@@ -38,6 +38,10 @@
 struct IDispatch;
 class VXPlaybackEngine;
 
+// An item of Play's packed file name: element factory names joined with ";" that decoding tries
+// before the others it could use for the file (the zone's filter choice for its type).
+inline constexpr char16_t kPreferredElementsItem[] = u"Preferred Elements";
+
 // GetValue codes.
 enum EEngineValue : int {
     eEngineValuePosition = 0, // ms
@@ -92,6 +96,7 @@ enum EEngineInfo : int {
     eEngineInfoSkipsSeek = 30,   // non-zero: the zone skips by seeking
     eEngineInfoUiMode = 34,      // SetInfo
     eEngineInfoStopRefused = 35, // non-zero while no stop may be sent
+    eEngineInfoFilters = 36,     // the current file's decoders, "|"-joined, each after "01"
 };
 
 // Where the engine's sound goes.

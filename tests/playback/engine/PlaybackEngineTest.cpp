@@ -23,6 +23,7 @@
 #include "playback/engine/EngineWavTestSupport.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "system/files/FileName.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -309,6 +310,32 @@ TEST_F(CPlaybackEngineTest, CompressedFilesJoinSampleExactWithTheSamplesOfBoth)
         aJoined.insert(aJoined.end(), aDecoded[1].begin(), aDecoded[1].end());
         ASSERT_EQ(aJoined.size(), aOut->size()) << "no gap and no overlap";
         EXPECT_TRUE(aJoined == *aOut) << "bit-exact against the files decoded alone";
+    }
+}
+
+TEST_F(CPlaybackEngineTest, TheZonesPreferredElementsDecodeTheFile)
+{
+    WriteEngineWav(Path("tone.wav"), EngineTone(44100, 440));
+    ASSERT_TRUE(EngineConvert("lame --quiet -b 128 '{in}' '{out}'", Path("tone.wav"), Path("tone.mp3")));
+    SetOutput(u"fakesink");
+    struct SCase {
+        const char16_t* pszPreferred;
+        const char16_t* pszDecoder;
+    };
+    const SCase kCases[] = {
+        {u"", u"01mpg123audiodec"},
+        {u"avdec_mp3", u"01avdec_mp3"},
+        {u"no-such-element;avdec_mp3", u"01avdec_mp3"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszPreferred).ToUtf8());
+        CFileName file(Text(Path("tone.mp3")));
+        if (*c.pszPreferred)
+            file.SetItem(kPreferredElementsItem, c.pszPreferred);
+        ASSERT_EQ(1, Engine().Play(file.GetPackedName(), CWString()));
+        ASSERT_TRUE(PumpEngineReportsUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
+        EXPECT_EQ(CWString(c.pszDecoder), Engine().GetInfo(eEngineInfoFilters));
+        Engine().Stop(0);
     }
 }
 

@@ -6,9 +6,12 @@
 // services, a row page for each page not built here) and searched once, which makes every
 // page, against the same with only the first three pages (General, File Location, Library &
 // Folders) in the same run. Goal: at most 3x the three pages and under 200 ms.
+// And the same three with the playing and viewing pages (Playback, File Types, Startup, Tree &
+// View), against the three. Goal: at most 2x the three pages and well under 200 ms.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -154,18 +157,19 @@ public:
     bool SaveSettings() override { return true; }
 };
 
-void RunOpenAndSearch(benchmark::State& state, bool bAllPages)
+// The pages a run keeps; every page of the list (over fake services) when empty.
+void RunOpenAndSearch(benchmark::State& state, std::initializer_list<int> anKeptPages)
 {
     COptionsBenchSetup setup;
-    if (bAllPages) {
+    if (anKeptPages.size() == 0) {
         SetOptionsEncoderSectionMaker([](const CWString&) { return std::make_unique<CBenchEncoders>(); });
         SetOptionsWriterListMaker([] { return std::make_unique<CBenchWriters>(); });
     } else {
-        // Only the first three: the others made by the setup go again.
+        // The others made by the setup go again.
         const SOptionsPageEntry* pEntries = GetOptionsPageEntries();
         for (int i = 0; i < kOptionsPageEntryCount; ++i) {
             const int nPageId = pEntries[i].nPageId;
-            if (nPageId != kOptionsPageGeneral && nPageId != kOptionsPageFileLocation && nPageId != kOptionsPageLibrary)
+            if (std::find(anKeptPages.begin(), anKeptPages.end(), nPageId) == anKeptPages.end())
                 RegisterOptionsPage(pEntries[i].nCreateId, nullptr);
         }
     }
@@ -188,14 +192,21 @@ void RunOpenAndSearch(benchmark::State& state, bool bAllPages)
 
 void BM_OptionsOpenAndSearchThreePages(benchmark::State& state)
 {
-    RunOpenAndSearch(state, false);
+    RunOpenAndSearch(state, {kOptionsPageGeneral, kOptionsPageFileLocation, kOptionsPageLibrary});
 }
 BENCHMARK(BM_OptionsOpenAndSearchThreePages)->Unit(benchmark::kMillisecond);
 
 void BM_OptionsOpenAndSearchAllPages(benchmark::State& state)
 {
-    RunOpenAndSearch(state, true);
+    RunOpenAndSearch(state, {});
 }
 BENCHMARK(BM_OptionsOpenAndSearchAllPages)->Unit(benchmark::kMillisecond);
+
+void BM_OptionsOpenAndSearchPlayingAndViewingPages(benchmark::State& state)
+{
+    RunOpenAndSearch(state, {kOptionsPageGeneral, kOptionsPageFileLocation, kOptionsPageLibrary, kOptionsPagePlayback,
+                             kOptionsPageFileTypes, kOptionsPageStartup, kOptionsPageTreeView});
+}
+BENCHMARK(BM_OptionsOpenAndSearchPlayingAndViewingPages)->Unit(benchmark::kMillisecond);
 
 } // namespace

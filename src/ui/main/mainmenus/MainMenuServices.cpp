@@ -39,6 +39,8 @@
 
 namespace {
 
+FRunFilterSelection g_fnRunFilterSelection;
+
 // The menus' options this program offers beyond the product definition's own: the parts are
 // here, or their items show greyed until the subsystems that carry them out exist.
 constexpr int kOfferedMenuOptions[] = {3,  12,  13,  18,  19,  22,  27,  31,  51,  88,  93,  94,  95, 96,
@@ -162,7 +164,13 @@ public:
     int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
     bool HasEngineSettings() override { return false; }
     void RunEngineSettings(int, int) override { LogMissing(u"the engine's settings dialogs"); }
-    void RunFilterSelection(int, const CWStringArray&) override { LogMissing(u"the filter selection"); }
+    void RunFilterSelection(int, const CWStringArray& aFileTypes) override
+    {
+        if (g_fnRunFilterSelection)
+            g_fnRunFilterSelection(aFileTypes);
+        else
+            LogMissing(u"the filter selection");
+    }
     void ShowTVOptions(int) override { LogMissing(u"television options"); }
     int GetVolumeMode() override
     {
@@ -359,6 +367,11 @@ IMainMenuServices& GetMainMenuServices()
 {
     IMainMenuServices* pServices = InstalledServices();
     return pServices ? *pServices : GetProgramMainMenuServices();
+}
+
+void SetFilterSelectionRunner(FRunFilterSelection fnRun)
+{
+    g_fnRunFilterSelection = std::move(fnRun);
 }
 
 void SetMainMenuServices(IMainMenuServices* pServices)

@@ -7,6 +7,7 @@
 // answer that nothing is there, so their items show greyed or empty. Tests install their own.
 // Thread: the UI thread.
 
+#include <functional>
 #include <vector>
 
 #include "core/WString.h"
@@ -132,3 +133,6 @@ IMainMenuServices& GetProgramMainMenuServices();
 // The installed services, else the program's; null puts the program's back (tests).
 IMainMenuServices& GetMainMenuServices();
 void SetMainMenuServices(IMainMenuServices* pServices);
+// The program's "Select Filters..." (the Options dialog installs its filter choice); empty: none.
+using FRunFilterSelection = std::function<void(const CWStringArray& aFileTypes)>;
+void SetFilterSelectionRunner(FRunFilterSelection fnRun);

@@ -13,6 +13,7 @@
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/main/editors/ExpressionEdit.h"
+#include "ui/main/options/FilterSelectionWnd.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr int kPaneRowGap = 6;
 constexpr int kPaneExplanationHeight = 30;
 constexpr int kPaneArgumentsId = 1203;
 constexpr int kPaneCheckIndeterminate = 2;
+constexpr int kPaneAudioFilterMethod = 2;
+constexpr int kPaneVideoFilterMethod = 3;
 
 VXRect PanePlaceRow(const VXWndRef& refLabel, const VXRect& rc, int& y, int nHeight)
 {
@@ -99,6 +102,8 @@ void CFileTypeSettingsWnd::OnCreateChildren()
 
 void CFileTypeSettingsWnd::OnDestroy()
 {
+    if (m_spFilters && m_spFilters->GetHwnd())
+        m_spFilters->Destroy();
     if (m_spArguments && m_spArguments->GetHwnd())
         m_spArguments->Destroy();
     VXContainerWnd::OnDestroy();
@@ -112,6 +117,32 @@ int CFileTypeSettingsWnd::FirstMethod() const
 bool CFileTypeSettingsWnd::ShowsProgramRows() const
 {
     return FirstMethod() == kPlaybackMethodCustomProgram;
+}
+
+bool CFileTypeSettingsWnd::ShowsFilterSelection() const
+{
+    const int nMethod = FirstMethod();
+    return nMethod == kPaneAudioFilterMethod || nMethod == kPaneVideoFilterMethod;
+}
+
+void CFileTypeSettingsWnd::LoadFilterSelection()
+{
+    if (!ShowsFilterSelection() || !GetHwnd())
+        return;
+    if (!m_spFilters) {
+        auto spFilters = MakeVXWnd<CFileTypeSettingsDirectShowDetailsWnd>();
+        if (!spFilters->Create(VXWndRef::FromWnd(this)))
+            return;
+        m_spFilters = std::move(spFilters);
+    }
+    CWStringArray aExtensions;
+    for (const CFileTypeSettings* pType : m_aSelection) {
+        CWStringArray aOfType;
+        (void)aOfType.Split(pType->GetString(u"Extensions").View(), u";", false, ESplitEmpty::DropAll);
+        for (const CWString& strExtension : aOfType)
+            aExtensions.Add(strExtension);
+    }
+    m_spFilters->Load(aExtensions);
 }
 
 void CFileTypeSettingsWnd::ShowSelection(const std::vector<CFileTypeSettings*>& aSelection)
@@ -137,6 +168,7 @@ void CFileTypeSettingsWnd::ShowSelection(const std::vector<CFileTypeSettings*>& 
         ::SendMessageW(hBox, BM_SETCHECK, static_cast<WPARAM>(nCheck), 0);
 
     FillMethodChoice();
+    LoadFilterSelection();
     if (!m_aSelection.empty()) {
         if (auto* pBrowse = dynamic_cast<VXBrowseCtrl*>(m_refProgram.GetRegisteredWnd()))
             pBrowse->SetPath(m_aSelection.front()->GetString(kPaneExecutableName));
@@ -197,7 +229,9 @@ void CFileTypeSettingsWnd::OnMethodChosen()
 {
     if (m_bUpdating)
         return;
-    ApplyEdits(true);
+    ApplyEdits(false);
+    LoadFilterSelection();
+    RecalcLayout(true);
     InvalidateRect(nullptr, true);
 }
 
@@ -220,6 +254,13 @@ void CFileTypeSettingsWnd::LayoutChildren(VXLayoutRect& area)
     m_refExplanation.SetRect(VXRect(rc.left + 2 * kPaneIndent, y, rc.right, y + kPaneExplanationHeight));
     y += kPaneExplanationHeight + kPaneRowGap;
     m_refMethod.SetRect(PanePlaceRow(m_refMethodLabel, rc, y, kPaneRowHeight));
+
+    const bool bFilters = ShowsFilterSelection() && m_spFilters && m_spFilters->GetHwnd();
+    if (m_spFilters && m_spFilters->GetHwnd())
+        ::ShowWindow(m_spFilters->GetHwnd(), bFilters ? SW_SHOW : SW_HIDE);
+    if (bFilters)
+        VXWndRef::FromWnd(m_spFilters.get())
+            .SetRect(VXRect(rc.left + kPaneIndent, y, rc.right, std::max(y, rc.bottom)));
 
     const bool bProgram = ShowsProgramRows();
     for (const VXWndRef& ref : {m_refProgramLabel, m_refProgram, m_refArgumentsLabel})

@@ -2,8 +2,9 @@
 // CFileTypeSettingsWnd: the pane under the File Types page's list. It shows the selected types
 // at once: their names, their association (a third state when they differ), the playback
 // methods the first of them allows and, for the custom external program, its program and
-// arguments. Edits are written into every selected type as they are made; the page hands the
-// types back on OK.
+// arguments, and for the DirectShow methods the filter choice of all their extensions (saved
+// as it is made). Edits are written into every selected type as they are made; the page hands
+// the types back on OK.
 // Thread: the UI thread.
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 class CExpressionEdit;
 class CFileTypeSettings;
+class CFileTypeSettingsDirectShowDetailsWnd;
 
 inline constexpr int kFileTypePaneHeight = 250;
 inline constexpr int kPlaybackMethodCount = 9;
@@ -43,6 +45,9 @@ public:
     CWString GetSelectedNamesText() const { return m_refNames.GetText(); }
     // The "Program:" and "Arguments:" rows are shown.
     bool ShowsProgramRows() const;
+    // The filter choice is shown (the first type plays through a DirectShow method).
+    bool ShowsFilterSelection() const;
+    CFileTypeSettingsDirectShowDetailsWnd* GetFilterWnd() const { return m_spFilters.get(); }
 
     void OnCreateChildren() override;
     void LayoutChildren(VXLayoutRect& area) override;
@@ -55,6 +60,8 @@ private:
     void FillMethodChoice();
     void OnMethodChosen();
     void OnEdited();
+    // Shows the filter choice of the selection's extensions when a DirectShow method is chosen.
+    void LoadFilterSelection();
 
     std::vector<CFileTypeSettings*> m_aSelection;
     std::vector<int> m_anAllowedMethods;
@@ -71,4 +78,5 @@ private:
     VXWndRef m_refProgram;
     VXWndRef m_refArgumentsLabel;
     VXWndPtr<CExpressionEdit> m_spArguments;
+    VXWndPtr<CFileTypeSettingsDirectShowDetailsWnd> m_spFilters;
 };

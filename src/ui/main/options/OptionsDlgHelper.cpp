@@ -14,6 +14,7 @@
 #include "ui/main/options/EncodingPage.h"
 #include "ui/main/options/FileLocationPage.h"
 #include "ui/main/options/FileTypesPage.h"
+#include "ui/main/options/FilterSelectionWnd.h"
 #include "ui/main/options/GeneralPage.h"
 #include "ui/main/options/LibraryFoldersPage.h"
 #include "ui/main/options/PlaybackPage.h"
@@ -221,4 +222,5 @@ void InstallOptionsDialog()
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesLibraryFoldersDlg>().release());
     });
     SetOptionsDialogRunner(&RunOptionsRequest, &OptionsMaskHasPages);
+    InstallFilterSelection();
 }

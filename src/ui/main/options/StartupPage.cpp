@@ -6,15 +6,26 @@
 #include <cerrno>
 #include <fstream>
 
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
+#include "library/root/BrowserDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "platform/shell/KnownFolders.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/UIModes.h"
+#include "ui/main/views/PlayingNowViewInfo.h"
+#include "ui/main/views/PlaylistViewInfo.h"
+#include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
 
@@ -23,6 +34,11 @@ constexpr char16_t kStartupActionsGroup[] = u"Startup Actions";
 constexpr char16_t kStartupVolumeGroup[] = u"Startup Volume";
 constexpr char16_t kStartupSessionGroup[] = u"Windows Startup";
 constexpr int kStartupModeSetting = 11;
+constexpr int kStartupLocationSetting = 12;
+constexpr int kStartupLocationOption = 59;
+constexpr int kStartupDisplayText = 6;
+constexpr int kStartupDiscText = 11;
+constexpr int kStartupPlaylistText = 12;
 constexpr int kStartupSplashSetting = 13;
 constexpr int kStartupCheckVersionSetting = 0;
 constexpr int kStartupStartPlaybackSetting = 14;
@@ -71,7 +87,125 @@ CWString StartupProgramPath()
     return nLength > 0 ? CWString::FromUtf8(std::string(szPath, static_cast<size_t>(nLength))) : CWString();
 }
 
+std::unique_ptr<CHVViewInfo> StartupDefaultViewInfo()
+{
+    CHVFactory* pFactory = GetFactory();
+    return std::unique_ptr<CHVViewInfo>(pFactory ? pFactory->CreateDefaultViewInfo() : nullptr);
+}
+
+// The library's own scheme of the media type (0 audio, 1 images, 2 video); null without one.
+std::unique_ptr<CHVViewInfo> StartupSchemeViewInfo(int nMediaType)
+{
+    HVDB* pDatabase = GetHVDB();
+    CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
+    const int nSchemeID = pSchemes ? pSchemes->GetMediaTypeSchemeID(false, nMediaType) : 0;
+    if (nSchemeID == 0)
+        return nullptr;
+    return std::make_unique<CHVLibraryViewInfo>(nSchemeID);
+}
+
+std::unique_ptr<CHVViewInfo> StartupLastViewInfo(int nTabId)
+{
+    CSettingsKey key;
+    CWString strText;
+    if (OpenSettingsKey(u"Properties\\Views", key, 0))
+        strText = key.ReadString(CPropertiesStartupDlg::GetLastViewValueName(nTabId), CWString());
+    CHVFactory* pFactory = GetFactory();
+    if (strText.IsEmpty() || !pFactory)
+        return nullptr;
+    return std::unique_ptr<CHVViewInfo>(pFactory->CreateViewInfo(strText));
+}
+
+// A start-up view for the main UI window, which owns it while it makes the view.
+class CStartupMainUIView final : public IMainUIViewInfo {
+public:
+    explicit CStartupMainUIView(std::unique_ptr<CHVViewInfo> spViewInfo) : m_spViewInfo(std::move(spViewInfo)) {}
+    CWString GetName() const override { return m_spViewInfo->GetDisplayName(); }
+    HWND CreateView(HWND hParent, int nTabId) override
+    {
+        return CViewInfoMainUIView(*m_spViewInfo).CreateView(hParent, nTabId);
+    }
+
+private:
+    std::unique_ptr<CHVViewInfo> m_spViewInfo;
+};
+
 } // namespace
+
+void InstallStartupViews()
+{
+    SetMainUIStartupView([](int nTabId) -> std::unique_ptr<IMainUIViewInfo> {
+        std::unique_ptr<CHVViewInfo> spViewInfo = CPropertiesStartupDlg().CreateStartupViewInfo(nTabId);
+        if (!spViewInfo)
+            return nullptr;
+        return std::make_unique<CStartupMainUIView>(std::move(spViewInfo));
+    });
+}
+
+CWString CPropertiesStartupDlg::GetLastViewValueName(int nTabId)
+{
+    return CWString::FormatNew(u"Last View (%d)", nTabId);
+}
+
+CWStringArray CPropertiesStartupDlg::GetLocationNames() const
+{
+    CWStringArray aNames;
+    const std::unique_ptr<CHVViewInfo> spDefault = StartupDefaultViewInfo();
+    aNames.Add(spDefault ? spDefault->GetDisplayName() : CWString());
+    aNames.Add(GetProductText(kStartupDisplayText));
+    for (const char16_t* pszScheme : {u"Audio", u"Images", u"Video"})
+        aNames.Add(Translate(pszScheme));
+    aNames.Add(GetProductText(kStartupPlaylistText));
+    aNames.Add(GetProductText(kStartupDiscText));
+    aNames.Add(Translate(u"Last Location"));
+    return aNames;
+}
+
+int CPropertiesStartupDlg::GetStartupLocation() const
+{
+    if (!GetProductOption(kStartupLocationOption))
+        return -1;
+    // A page without a window has no rows: it reads the stored choice.
+    const CWString strPath = Path(kStartupInterfaceGroup, Translate(u"Location"));
+    const int nIndex = GetRows().FindRowByPath(strPath) ? GetRows().GetRowValueNumber(strPath)
+                                                        : GetSettingsHelper().GetInt(kStartupLocationSetting);
+    return nIndex >= eStartupLocationDefault && nIndex <= eStartupLocationLast ? nIndex : -1;
+}
+
+CWString CPropertiesStartupDlg::GetStartupLocationText() const
+{
+    const int nIndex = GetStartupLocation();
+    return nIndex < 0 ? CWString() : GetLocationNames()[nIndex];
+}
+
+// The entry is taken by its place in the list: product texts may be empty or alike, which
+// would make two entries one by their texts.
+std::unique_ptr<CHVViewInfo> CPropertiesStartupDlg::CreateStartupViewInfo(int nTabId) const
+{
+    std::unique_ptr<CHVViewInfo> spViewInfo;
+    switch (GetStartupLocation()) {
+    case eStartupLocationLast:
+        spViewInfo = StartupLastViewInfo(nTabId);
+        break;
+    case eStartupLocationDisplay:
+        spViewInfo = std::make_unique<CHVPlayingNowViewInfo>();
+        break;
+    case eStartupLocationAudio:
+    case eStartupLocationImages:
+    case eStartupLocationVideo:
+        spViewInfo = StartupSchemeViewInfo(GetStartupLocation() - eStartupLocationAudio);
+        break;
+    case eStartupLocationPlaylist:
+        spViewInfo = std::make_unique<CHVPlaylistViewInfo>(0);
+        break;
+    case eStartupLocationDisc:
+        spViewInfo = MakeViewInfoOfKind(eViewKindDisc);
+        break;
+    default:
+        break;
+    }
+    return spViewInfo ? std::move(spViewInfo) : StartupDefaultViewInfo();
+}
 
 CWString CPropertiesStartupDlg::Path(const char16_t* pszGroup, const CWString& strLabel)
 {
@@ -129,6 +263,9 @@ void CPropertiesStartupDlg::LoadOptions()
         (void)rows.AddNumberRow(Path(kStartupInterfaceGroup, Translate(u"Mode")), nIndex, m_astrModeNames.Join(u"|"),
                                 nullptr, 1);
     }
+    if (GetProductOption(kStartupLocationOption))
+        (void)rows.AddChoiceSettingRow(Path(kStartupInterfaceGroup, Translate(u"Location")), kStartupLocationSetting,
+                                       GetLocationNames().Join(u"|"));
     if (GetProductOption(kStartupSplashOptionA) && GetProductOption(kStartupSplashOptionB))
         (void)rows.AddChoiceSettingRow(Path(kStartupInterfaceGroup, Translate(u"Show splash screen")),
                                        kStartupSplashSetting, CWString());

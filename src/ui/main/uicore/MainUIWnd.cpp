@@ -68,6 +68,7 @@ private:
 };
 
 FMainUIDefaultView g_fnDefaultView;
+FMainUIStartupView g_fnStartupView;
 FTabSearchSync g_fnTabSearchSync;
 
 int g_nMainUICreations = 0;
@@ -93,6 +94,11 @@ CMainUICreation::~CMainUICreation()
 void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView)
 {
     g_fnDefaultView = std::move(fnDefaultView);
+}
+
+void SetMainUIStartupView(FMainUIStartupView fnStartupView)
+{
+    g_fnStartupView = std::move(fnStartupView);
 }
 
 void SetTabSearchSync(FTabSearchSync fnSync)
@@ -190,8 +196,16 @@ void CMainUIWnd::LoadSplitViews()
     for (const int nTabId : anTabIds) {
         const CHVViewTab* pTab = pUICore->FindViewTab(nTabId);
         if (pTab && !pTab->GetCurrentViewWindow())
-            ShowDefaultView(nTabId);
+            ShowStartupView(nTabId);
     }
+}
+
+int CMainUIWnd::ShowStartupView(int nTabId)
+{
+    std::unique_ptr<IMainUIViewInfo> spStartup = g_fnStartupView ? g_fnStartupView(nTabId) : nullptr;
+    if (!spStartup)
+        return ShowDefaultView(nTabId);
+    return SetHVView(spStartup.get(), nTabId, false);
 }
 
 int CMainUIWnd::ShowDefaultView(int nTabId)
@@ -221,6 +235,9 @@ void CMainUIWnd::Destroy(bool bDestroyWindow)
         }
         m_spLayout.reset();
         if (CHVUICore* pUICore = GetUICore()) {
+            // Each tab's last view, for a start in the "Last Location".
+            for (const auto& spTab : pUICore->GetViewTabs())
+                (void)CHVViewTabs(*pUICore).SaveTabLastView(spTab->GetId(), nullptr);
             for (const auto& spTab : pUICore->GetViewTabs()) {
                 if (IHVViewTabPart* pPart = spTab->GetPart())
                     pPart->ReleaseView();

@@ -41,6 +41,10 @@ public:
 // stand-in view.
 using FMainUIDefaultView = std::function<std::unique_ptr<IMainUIViewInfo>()>;
 void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView);
+// The view a tab starts in when the main UI window makes its tabs or the split views grow (the
+// Startup options install it); without it, or when it gives nothing, the default view.
+using FMainUIStartupView = std::function<std::unique_ptr<IMainUIViewInfo>(int nTabId)>;
+void SetMainUIStartupView(FMainUIStartupView fnStartupView);
 
 // Brings the search box and a tab's view information into line (-1: the active tab): the view
 // information keeps the search it has and, for the active tab, the box shows its search
@@ -115,6 +119,8 @@ public:
     int SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAll);
     // SetHVView with the default view.
     int ShowDefaultView(int nTabId);
+    // SetHVView with the tab's start-up view.
+    int ShowStartupView(int nTabId);
     // The current view of each split group and every tab's view; each tab is its own group,
     // side by side, while the UI core has no split groups.
     SMainUISplitViews GetSplitViews() const;

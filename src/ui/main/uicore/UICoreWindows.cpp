@@ -64,9 +64,20 @@ public:
     bool ShowStartViewInTab(int nTabId) override
     {
         CMainUIWnd* pWnd = GetMainUIWnd();
-        return pWnd && pWnd->ShowDefaultView(nTabId) != 0;
+        return pWnd && pWnd->ShowStartupView(nTabId) != 0;
     }
-    void ShowHomeViewInTab(int nTabId) override { (void)ShowStartViewInTab(nTabId); }
+    void ShowHomeViewInTab(int nTabId) override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            (void)pWnd->ShowDefaultView(nTabId);
+    }
+    CWString GetTabViewKey(int nTabId) override
+    {
+        CHVUICore* pUICore = GetUICore();
+        const CHVViewTab* pTab = pUICore ? pUICore->FindViewTab(nTabId) : nullptr;
+        const IHVViewTabPart* pPart = pTab ? pTab->GetPart() : nullptr;
+        return pPart ? pPart->GetViewKey() : CWString();
+    }
     void SetStatusText(const CWString& strText) override
     {
         const CMainUIWnd* pWnd = GetMainUIWnd();

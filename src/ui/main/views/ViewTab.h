@@ -34,6 +34,11 @@ public:
     CHVViewTab& GetTab() const { return m_tab; }
     CHVViewContent* GetContent() const { return m_spContent.get(); }
     CHVViewInfo* GetViewInfo() const { return m_spContent ? m_spContent->GetViewInfo() : nullptr; }
+    CWString GetViewKey() const override
+    {
+        const CHVViewInfo* pViewInfo = GetViewInfo();
+        return pViewInfo ? pViewInfo->SaveToText() : CWString();
+    }
     HWND GetViewWindow() const;
 
     // Shows the view information in this tab (or, with bNewTab, in a new tab of this tab's

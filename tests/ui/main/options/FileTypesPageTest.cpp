@@ -1,6 +1,7 @@
 // The File Types page over an array of six types in three groups: the grouped list, the pane's
 // view of a selection (names, association, methods, program rows), edits written into every
-// selected type, OK handing the types back and Cancel leaving the array's types untouched.
+// selected type, OK handing the types back and Cancel leaving the array's types untouched, and
+// the filter choice of the DirectShow methods for all the selection's extensions.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
+#include "platform/media/MediaDevices.h"
+#include "playback/directshow/DShowZoneFilters.h"
 #include "system/associations/FileTypeSettings.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -17,6 +20,7 @@
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/main/editors/ExpressionEdit.h"
 #include "ui/main/options/FileTypesPage.h"
+#include "ui/main/options/FilterSelectionWnd.h"
 
 namespace {
 
@@ -36,12 +40,26 @@ const SFakeType kFakeTypes[] = {
     {u"Gamma Audio", u"gamma", 1, 1, 7, u"/opt/gamma"}, {u"Echo Video", u"avi", 3, 1, 0, u""},
 };
 
+// One source element and no others, in place of the system's.
+class CFileTypesFilterDevices : public IMediaDeviceSource {
+public:
+    std::vector<CMediaMonikerPtr> EnumCategory(const CWString& strCategory) override
+    {
+        if (strCategory != kFilterSelectionSourceCategory)
+            return {};
+        return {std::make_shared<const CMediaMoniker>(u"filesrc", CWString(),
+                                                      CMediaMoniker::CProperties{{u"FriendlyName", u"File Source"}})};
+    }
+    std::vector<CMediaMonikerPtr> EnumTransformFilters(bool) override { return {}; }
+};
+
 class FileTypesPageTest : public kit_test::CKitTest {
 protected:
     void SetUp() override
     {
         CKitTest::SetUp();
         ASSERT_TRUE(OpenPreferencesKey());
+        SetFilterSelectionDevices(&m_devices);
         for (const SFakeType& fake : kFakeTypes) {
             auto spType = std::make_unique<CFileTypeSettings>(
                 u"File Types\\" + CWString(fake.pszExtensions).SpanExcluding(u";"), fake.nMediaType);
@@ -72,6 +90,7 @@ protected:
         m_spParent.reset();
         Pump();
         SetMessageBoxResponder(nullptr);
+        SetFilterSelectionDevices(nullptr);
         ClosePreferencesKey();
         CKitTest::TearDown();
     }
@@ -109,6 +128,7 @@ protected:
 
     CFileTypeSettingsArray m_array;
     VXWndPtr<kit_test::CRecordingWnd> m_spParent;
+    CFileTypesFilterDevices m_devices;
     VXWndPtr<CPropertiesFileTypesDlg> m_spPage;
     std::vector<std::string> m_astrMessages;
 };
@@ -164,6 +184,27 @@ TEST_F(FileTypesPageTest, PaneShowsTheSelectionAndTheFirstTypesMethods)
     m_spPage->GetTypesWnd()->SelectNone();
     Pump();
     EXPECT_TRUE(Pane().GetSelection().empty());
+}
+
+TEST_F(FileTypesPageTest, TheDirectShowMethodsShowTheFilterChoiceOfEverySelectedExtension)
+{
+    Select({0});
+    EXPECT_FALSE(Pane().ShowsFilterSelection());
+    Select({1, 5});
+    ASSERT_TRUE(Pane().ShowsFilterSelection());
+    CFileTypeSettingsDirectShowDetailsWnd* pFilters = Pane().GetFilterWnd();
+    ASSERT_NE(nullptr, pFilters);
+    EXPECT_TRUE(::IsWindowVisible(pFilters->GetHwnd()));
+    ASSERT_TRUE(pFilters->GetSourceCombo()->SelectValue(u"@gst:filesrc"));
+    Pump();
+    for (const char16_t* pszExtension : {u"mkv", u"mp4", u"avi"}) {
+        SCOPED_TRACE(CWString(pszExtension).ToUtf8());
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(CDShowZoneFilters::GetKeyName(0, pszExtension), key));
+        EXPECT_EQ(CWString(u"@gst:filesrc"), key.ReadString(u"SourceFilter"));
+    }
+    Select({0});
+    EXPECT_FALSE(::IsWindowVisible(pFilters->GetHwnd()));
 }
 
 TEST_F(FileTypesPageTest, AChosenMethodGoesToEverySelectedTypeAndAThirdStateKeepsTheirAssociations)
