@@ -298,7 +298,9 @@ void CSkinnedPlayerWnd::PublishTracklistPosition()
     int nRange = m_spTracklist->GetRowCount() - m_spTracklist->GetRowsPerPage();
     if (nRange < 2)
         nRange = 1;
-    SetSkinSlider(u"TracklistPosition", 1.0 - static_cast<double>(m_spTracklist->GetTopRow()) / nRange);
+    // An empty list has no top row (-1): it stands at its start.
+    const int nTop = std::max(m_spTracklist->GetTopRow(), 0);
+    SetSkinSlider(u"TracklistPosition", 1.0 - static_cast<double>(nTop) / nRange);
 }
 
 void CSkinnedPlayerWnd::ExecuteButton(const CWString& strCommand)
