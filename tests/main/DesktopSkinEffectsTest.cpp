@@ -57,9 +57,12 @@ TEST_F(DesktopSkinEffectsTest, ANegativeEffectTurnsTheSkinsPicturesOver)
         Desktop().PressKey("Tab");
     for (int i = 0; i < kNegativeEffect; ++i)
         Desktop().PressKey("Down");
-    EXPECT_TRUE(WaitForScreen("negative", [&](const SScreenImage& now) {
-        return IsNear(now.At(ptDisplay.x, ptDisplay.y) & 0xFFFFFF, ~nDisplayBefore & 0xFFFFFF);
-    })) << "the display's colour " << std::hex << nDisplayBefore << " turned over";
+    EXPECT_TRUE(WaitForScreen("negative",
+                              [&](const SScreenImage& now) {
+                                  return IsNear(now.At(ptDisplay.x, ptDisplay.y) & 0xFFFFFF,
+                                                ~nDisplayBefore & 0xFFFFFF);
+                              }))
+        << "the display's colour " << std::hex << nDisplayBefore << " turned over";
     Desktop().PressKey("Escape");
 }
 
