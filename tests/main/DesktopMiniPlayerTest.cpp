@@ -3,7 +3,9 @@
 // shows where its layout puts it, a click on the play button's cell plays the tone, and a
 // drag of the volume slider to its middle shows "VOLUME: 50%" in the title display. The
 // equalizer window opens docked below the face; dragging its first band to the top shows the
-// band's level in the title display and moves the band's thumb there.
+// band's level in the title display and moves the band's thumb there. The face's shade button
+// shrinks it to its bar, the docked equalizer following; the options button opens its menu, and a
+// double click on the bar's left end opens the face again.
 
 #include <cstdint>
 #include <filesystem>
@@ -164,6 +166,58 @@ TEST_F(DesktopMiniPlayerTest, TheChosenClassicSkinShowsPlaysAndSetsTheVolume)
     EXPECT_TRUE(WaitForScreen("band-at-top", [&](const SScreenImage& screen) {
         return ShowsBlock(screen, AtEqualizer(79, 38), equalizer, 0, 164, 11, 11);
     }));
+}
+
+TEST_F(DesktopMiniPlayerTest, TheClassicFaceShadesToItsBarAndOpensItsOptionsMenu)
+{
+    const fs::path skin = HomePath() / "Harbor";
+    ASSERT_TRUE(MakeClassicSkin(skin));
+    WriteSetting(kPreferencesKeyName, u"Mini View Skin", CWString::FromUtf8(skin.string() + "/"));
+    WriteSetting(kPreferencesKeyName, CSettingsHelper::GetName(kStartupModeSetting), kMiniViewMode);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    CloseSettingsRegistry();
+
+    ASSERT_TRUE(LaunchOnDesktop({}));
+    RECT rc{};
+    ASSERT_TRUE(WaitForWindow("mini-view", "Halvora Mini View", rc)) << ReadTextFile(HomePath() / "errors.txt");
+    const auto At = [&](int x, int y) { return POINT{rc.left + x, rc.top + y}; };
+    const SBitmap main = ReadBitmap(skin / "Main.bmp");
+    const SBitmap titlebar = ReadBitmap(skin / "Titlebar.bmp");
+    const SBitmap equalizer = ReadBitmap(skin / "EQMain.bmp");
+    ASSERT_EQ(275, main.nWidth);
+    ASSERT_FALSE(titlebar.anPixels.empty());
+    // The shaded bar's background, active or not, between the options button and the display.
+    const auto ShowsBar = [&](const SScreenImage& screen) {
+        return ShowsBlock(screen, At(20, 0), titlebar, 27 + 20, 29, 50, 14) ||
+               ShowsBlock(screen, At(20, 0), titlebar, 27 + 20, 42, 50, 14);
+    };
+    const auto ShowsEqualizerAt = [&](int y) {
+        return [&, y](const SScreenImage& screen) {
+            return ShowsBlock(screen, POINT{rc.left + 2, rc.top + y + 40}, equalizer, 2, 40, 10, 40);
+        };
+    };
+    EXPECT_TRUE(WaitForScreen("face", [&](const SScreenImage& screen) {
+        return ShowsBlock(screen, At(24, 42), main, 24, 42, 70, 14) && ShowsEqualizerAt(116)(screen);
+    }));
+
+    Desktop().Click(rc.left + 258, rc.top + 7);
+    EXPECT_TRUE(WaitForScreen("shaded", [&](const SScreenImage& screen) {
+        return ShowsBar(screen) && ShowsEqualizerAt(14)(screen);
+    })) << "the bar, and the equalizer moved up under it";
+
+    const SScreenImage before = SettledScreen();
+    Desktop().Click(rc.left + 8, rc.top + 7);
+    RECT rcMenu{};
+    EXPECT_TRUE(WaitForScreen("options-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, RECT{rc.left, rc.top, rc.left + 400, rc.top + 400}, kMenuSize, &rcMenu);
+    })) << "the options menu did not show";
+    Desktop().PressKey("Escape");
+
+    Desktop().Click(rc.left + 50, rc.top + 7);
+    Desktop().Click(rc.left + 50, rc.top + 7);
+    EXPECT_TRUE(WaitForScreen("face-again", [&](const SScreenImage& screen) {
+        return ShowsBlock(screen, At(24, 42), main, 24, 42, 70, 14) && ShowsEqualizerAt(116)(screen);
+    })) << "a double click on the bar's left end opens the face";
 }
 
 } // namespace

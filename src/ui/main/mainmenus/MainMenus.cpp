@@ -97,6 +97,7 @@ void InstallMainMenus()
     makers.fnViewFiles = [](CHVViewInfo& source) {
         return std::make_unique<CSendToMenuSection>(nullptr, &source, false, eSendToMenuBoth);
     };
+    makers.fnMiniPlayer = [] { return std::make_unique<CMiniPlayerMenuSection>(); };
     InstallMenuSectionMakers(std::move(makers));
     InstallDisplayMenu();
     SetFileListMenuMaker(

@@ -5,12 +5,15 @@
 #include <system_error>
 
 #include "app/core/HVCommand.h"
+#include "platform/afx/Wnd.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/MenuItems.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/skins/engine/StandardSkin.h"
+#include "ui/skins/manager/SkinEffectsDlg.h"
 
 namespace {
 
@@ -39,8 +42,9 @@ CWStringArray ListStandardSkins()
 
 int CSkinsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
-    if (AddCommandItem(menu, pPopup, kCodeSkinManager, 0, u"HVC"))
-        pPopup->AddSeparator();
+    (void)AddCommandItem(menu, pPopup, kCodeSkinManager, 0, u"HVC");
+    pPopup->AddItem(kSkinMenuEffects, Translate(u"Skin Effects..."), 0, 0, CWString());
+    pPopup->AddSeparator();
     const CWStringArray aSkins = ListStandardSkins();
     LogLine(eLogGeneral, u"ContextMenus", u"Skins menu with %d skins", aSkins.GetCount());
     // One skin is no choice.
@@ -57,6 +61,11 @@ int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
 {
     if (chosen.m_strDataText == u"HVC")
         return ExecuteItem(chosen, menu);
+    if (chosen.m_nId == kSkinMenuEffects) {
+        CSkinEffectsDlg dialog(CWnd::FromHandle(GetCommandFrameWindow()));
+        (void)dialog.DoModal();
+        return 1;
+    }
     if (chosen.m_nId != kSkinMenuStandardSkin)
         return 0;
     const CWString strName = chosen.m_strDataText;

@@ -47,6 +47,11 @@ std::unique_ptr<VXCommandHandler> MakeTraySection()
     return Makers().fnTray ? Makers().fnTray() : nullptr;
 }
 
+std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection()
+{
+    return Makers().fnMiniPlayer ? Makers().fnMiniPlayer() : nullptr;
+}
+
 std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme)
 {
     return Makers().fnSchemeTree ? Makers().fnSchemeTree(nCurrentScheme) : nullptr;

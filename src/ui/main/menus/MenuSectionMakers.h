@@ -22,6 +22,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
     std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
     std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source)> fnViewFiles;
+    std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -35,6 +36,8 @@ std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewI
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
 // The tray icon's menu.
 std::unique_ptr<VXCommandHandler> MakeTraySection();
+// The skinned mini player's menu.
+std::unique_ptr<VXCommandHandler> MakeMiniPlayerSection();
 // Every view scheme by its top level, the given one checked (the view-scheme title).
 std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
 // Play, "Add to", "More Play Options" and "Send To" for the files of a place (a tree item's

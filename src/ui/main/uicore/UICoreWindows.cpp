@@ -6,20 +6,53 @@
 #include "app/core/HVCore.h"
 #include "app/frame/FramePlacement.h"
 #include "app/frame/MainFrame.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "ui/framework/WndRef.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/skins/engine/TessarkItems.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
 #include "ui/skins/mini/SkinnedPlayerWnd.h"
 
 namespace {
 
+// The mini player whose skin asks for its menu: the mini player's menu section in the skin's
+// menu colours and font.
+class CMainSkinnedPlayerWnd final : public CSkinnedPlayerWnd {
+public:
+    using CSkinnedPlayerWnd::CSkinnedPlayerWnd;
+
+protected:
+    void ShowSkinMenu(POINT ptScreen, const CTessarkStyle* pStyle) override
+    {
+        CHVMenu menu(1, 1, VXWndRef());
+        if (!menu.AddSection(CWString(), MakeMiniPlayerSection()))
+            return;
+        HFONT hFont = nullptr;
+        if (pStyle) {
+            const auto Color = [pStyle](int nIndex) { return static_cast<COLORREF>(pStyle->m_anColors[nIndex]); };
+            menu.GetKitMenu().SetColors(Color(eTessarkText), Color(eTessarkBackground),
+                                        Color(eTessarkHighlightBackground), Color(eTessarkHighlightText),
+                                        Color(eTessarkDisabled), Color(eTessarkFrame), Color(eTessarkFrame));
+            hFont = CreateTessarkStyleFont(*pStyle);
+            if (hFont)
+                menu.GetKitMenu().SetFont(hFont);
+        }
+        (void)menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
+        if (hFont)
+            DeleteObject(hFont);
+    }
+};
+
 // The skinned mini player of the skin-player mode, with the zone it plays in.
 struct SSkinPlayer {
     CCurrentZoneMiniPlayer zone;
-    CSkinnedPlayerWnd player{zone};
+    CMainSkinnedPlayerWnd player{zone};
 };
 std::unique_ptr<SSkinPlayer> g_spSkinPlayer;
 

@@ -99,6 +99,24 @@ const std::vector<uint32_t>& CTessarkImage::GetPixels() const
     return m_anPixels;
 }
 
+bool CTessarkImage::SetPixels(const std::vector<uint32_t>& anPixels)
+{
+    if (!m_hBitmap || anPixels.size() != static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight))
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_nWidth;
+    info.bmiHeader.biHeight = -m_nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    if (SetDIBits(nullptr, m_hBitmap, 0, static_cast<UINT>(m_nHeight), anPixels.data(), &info, DIB_RGB_COLORS) !=
+        m_nHeight)
+        return false;
+    m_anPixels = anPixels;
+    return true;
+}
+
 namespace {
 
 // The entry of the folder whose name equals the part ignoring case; empty when none.

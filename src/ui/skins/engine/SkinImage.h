@@ -30,6 +30,8 @@ public:
     void Draw(HDC hDC, const RECT& rcDest, int xSource, int ySource) const;
     // The premultiplied 0xAARRGGBB pixels, top row first; read once.
     const std::vector<uint32_t>& GetPixels() const;
+    // Replaces the picture's pixels (premultiplied, as GetPixels gives them, same size).
+    bool SetPixels(const std::vector<uint32_t>& anPixels);
     // Draws a bitmap made from this picture's pixels at the destination as Draw would.
     void DrawDerived(HDC hDC, const RECT& rcDest, HBITMAP hDerived) const;
 

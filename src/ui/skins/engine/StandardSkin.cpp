@@ -14,6 +14,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Skinning.h"
 #include "system/xml/XmlDocument.h"
+#include "ui/skins/engine/SkinEffects.h"
 #include "ui/skins/engine/TessarkReader.h"
 
 namespace {
@@ -47,6 +48,16 @@ RECT ParseRect(const CWString& strRect)
         svRest.remove_prefix(nComma + 1);
     }
     return RECT{anValues[0], anValues[1], anValues[2], anValues[3]};
+}
+
+// A COLORREF of the skin file (-1: none) as the effects show it.
+int EffectColor(const CSkinEffects& effects, int nColor)
+{
+    if (nColor < 0 || effects.IsIdentity())
+        return nColor;
+    const uint32_t nRgb = (nColor & 0xFF) << 16 | (nColor & 0xFF00) | (nColor >> 16 & 0xFF);
+    const uint32_t nOut = effects.ApplyToColor(nRgb);
+    return static_cast<int>((nOut & 0xFF) << 16 | (nOut & 0xFF00) | (nOut >> 16 & 0xFF));
 }
 
 } // namespace
@@ -95,6 +106,7 @@ bool CStandardSkinning::Load(const CWString& strFolder, CWString& strError)
     m_values.clear();
     m_rects.clear();
     m_items.clear();
+    const CSkinEffects effects = CSkinEffects::Load();
     CXmlDocument doc;
     const CWString strFile = strFolder + u"/skin.xml";
     const CXmlDocument::Pos posRoot = doc.LoadFile(strFile) ? doc.FindNextMatch(0, 0, u"Skin") : 0;
@@ -115,7 +127,7 @@ bool CStandardSkinning::Load(const CWString& strFolder, CWString& strError)
                 continue;
             }
             const CWString strColor = doc.GetAttribute(u"Color");
-            const int nValue = strColor.IsNotEmpty() ? ParseHexColor(strColor)
+            const int nValue = strColor.IsNotEmpty() ? EffectColor(effects, ParseHexColor(strColor))
                                                      : TessarkTextToInt(doc.GetAttribute(u"Int"));
             m_values[KeyOf(strSection.View(), doc.GetAttribute(u"Key").View())] = nValue;
         }
@@ -129,6 +141,11 @@ bool CStandardSkinning::Load(const CWString& strFolder, CWString& strError)
                 m_values.clear();
                 m_items.clear();
                 return false;
+            }
+            if (!effects.IsIdentity()) {
+                std::vector<uint32_t> anPixels = spImage->GetPixels();
+                effects.ApplyToPixels(anPixels);
+                spImage->SetPixels(anPixels);
             }
             const int nStates = std::max(1, TessarkTextToInt(doc.GetAttribute(u"States")));
             const bool bStretch = TessarkTextToInt(doc.GetAttribute(u"Stretch")) != 0;

@@ -40,6 +40,8 @@ public:
     virtual void GetTitleParts(int& nEntry, CWString& strArtist, CWString& strName) = 0;
     // Adds the files to the library as they come and appends them to the zone's playlist.
     virtual void AppendFiles(const std::vector<CWString>& astrPaths) = 0;
+    // The playback engine's display window (video or visualisation); null without one.
+    virtual HWND GetDisplayWindow() { return nullptr; }
 };
 
 // The program's player: the player core's current zone, looked up on every call.

@@ -106,3 +106,21 @@ void CMiniViewPlaylistCtrl::SetSkinColors(const SPlaylistColors& colors)
     if (GetHwnd())
         ::InvalidateRect(GetHwnd(), nullptr, TRUE);
 }
+
+void CMiniViewPlaylistCtrl::SetListColors(COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5, COLORREF c6,
+                                          COLORREF c7)
+{
+    SetReportColors(*this, c1, c2, c3, c4, c5, c6, c7);
+    if (GetHwnd())
+        ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
+
+void CMiniViewPlaylistCtrl::SetStyleFont(HFONT hFont)
+{
+    if (!hFont)
+        return;
+    if (m_hFont)
+        DeleteObject(m_hFont);
+    m_hFont = hFont;
+    SetFont(m_hFont, false);
+}

@@ -27,6 +27,11 @@ public:
     void ScrollPageDown();
     void ScrollPageUp();
     void SetSkinColors(const SPlaylistColors& colors);
+    // The seven list colours (-1 keeps one): text, selected text, the current row's text and
+    // its selected text, background, selection, alternate rows.
+    void SetListColors(COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5, COLORREF c6, COLORREF c7);
+    // The list takes the font over (null keeps its own).
+    void SetStyleFont(HFONT hFont);
     int GetRowCount() { return GetItemCount(); }
     int GetTopRow() { return GetTopIndex(); }
     int GetRowsPerPage() { return GetPageRows(); }

@@ -1,15 +1,21 @@
 #include "ui/skins/mini/SkinnedPlayerWnd.h"
 
+#include <algorithm>
+
 #include "app/core/HVCommand.h"
+#include "platform/gdi/Region.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowRegion.h"
 #include "system/files/DVDPaths.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 #include "ui/skins/engine/TessarkEngine.h"
 #include "ui/skins/engine/TessarkItems.h"
+#include "ui/skins/engine/TessarkReader.h"
 #include "ui/skins/engine/TessarkWnd.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
+#include "ui/skins/mini/MiniViewPlaylistCtrl.h"
 #include "ui/skins/mini/WinampDlg.h"
 #include "ui/skins/selection/SkinSelection.h"
 
@@ -18,6 +24,25 @@ namespace {
 constexpr int kSwitchToStandardViewCommand = 22009;
 constexpr UINT kFrameCommandMessage = WM_APP + 1000;
 constexpr int kEqualizerBandCount = 11;
+constexpr int kPlaceholderCreate = 0;
+constexpr int kPlaceholderDisplayWindow = 6;
+constexpr int kHostContextMenu = 3;
+constexpr int kHostTranslucent = 5;
+// Asks a display window whether it will show in the window of wParam.
+constexpr UINT kDisplayQueryShowIn = WM_USER + 3;
+
+// A copy of the item's region (item coordinates) for a window at its place; null without one.
+HRGN CopyRegion(HRGN hRegion)
+{
+    if (!hRegion)
+        return nullptr;
+    HRGN hCopy = CreateRectRgn(0, 0, 0, 0);
+    if (hCopy && CombineRgn(hCopy, hRegion, nullptr, RGN_COPY) == ERROR) {
+        DeleteObject(hCopy);
+        return nullptr;
+    }
+    return hCopy;
+}
 
 bool StartsWithNoCase(const CWString& str, std::u16string_view svPrefix)
 {
@@ -121,6 +146,12 @@ std::unique_ptr<IClassicSkinView> CSkinnedPlayerWnd::MakeClassicView()
 void CSkinnedPlayerWnd::CloseSkin()
 {
     if (m_bTessarkSkin) {
+        if (m_hAttachedDisplay) {
+            if (const HWND hDisplay = m_zone.GetDisplayWindow())
+                (void)SetWindowRgn(hDisplay, nullptr, FALSE);
+            m_hAttachedDisplay = nullptr;
+        }
+        DestroyTracklist();
         TessarkUnloadSkin(g_TessarkEngine);
         g_TessarkEngine.m_fnHost = nullptr;
     }
@@ -148,15 +179,128 @@ void CSkinnedPlayerWnd::RestoreSkin()
     TessarkShowSkin(g_TessarkEngine, false);
 }
 
-intptr_t CSkinnedPlayerWnd::ExecuteSkinCommand(int nKind, CTessarkWnd* /*pWnd*/, int /*nCode*/, CTessarkItem* pItem)
+intptr_t CSkinnedPlayerWnd::ExecuteSkinCommand(int nKind, CTessarkWnd* pWnd, int nCode, CTessarkItem* pItem)
 {
+    if (nKind == -1 && nCode == kHostTranslucent) {
+        // The skin turned translucent (item 1) or opaque: the display window cannot follow.
+        if (const HWND hDisplay = m_zone.GetDisplayWindow(); hDisplay && m_hAttachedDisplay)
+            ::ShowWindow(hDisplay, pItem ? SW_HIDE : SW_SHOWNA);
+        return 0;
+    }
     if (!pItem || reinterpret_cast<intptr_t>(pItem) == 1)
         return 0;
-    if (nKind == 0)
+    switch (nKind) {
+    case -1:
+        if (nCode == kHostContextMenu)
+            ShowSkinMenu(POINT{pItem->m_rect.left, pItem->m_rect.top},
+                         g_TessarkSkin ? &g_TessarkSkin->m_menuStyle : nullptr);
+        return 0;
+    case 0:
         ExecuteButton(pItem->m_strName);
-    else if (nKind == 2)
-        MoveSlider(pItem->m_strName, static_cast<CTessarkSlider*>(pItem)->GetPosition());
+        return 0;
+    case 1:
+        if (pItem->m_nKind != eTessarkPlaceholder)
+            return 0;
+        return CreatePlaceholder(pWnd, nCode, static_cast<CTessarkPlaceholder&>(*pItem));
+    case 2:
+        if (pItem->m_strName.CompareNoCase(u"TracklistPosition") == 0)
+            ScrollTracklistTo(static_cast<const CTessarkSlider&>(*pItem));
+        else
+            MoveSlider(pItem->m_strName, static_cast<CTessarkSlider*>(pItem)->GetPosition());
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+intptr_t CSkinnedPlayerWnd::CreatePlaceholder(CTessarkWnd* pWnd, int nCode, CTessarkPlaceholder& placeholder)
+{
+    if (nCode == kPlaceholderDisplayWindow)
+        return reinterpret_cast<intptr_t>(m_zone.GetDisplayWindow());
+    if (nCode != kPlaceholderCreate || !pWnd)
+        return 0;
+    if (placeholder.m_clsid == TessarkVisualizationClsid())
+        AttachDisplay(pWnd, placeholder);
+    else if (placeholder.m_clsid == TessarkTracklistClsid())
+        CreateTracklist(pWnd, placeholder);
     return 0;
+}
+
+void CSkinnedPlayerWnd::AttachDisplay(CTessarkWnd* pWnd, const CTessarkPlaceholder& placeholder)
+{
+    const HWND hDisplay = m_zone.GetDisplayWindow();
+    // The first "Visualization" placeholder keeps the display.
+    if (!hDisplay || m_hAttachedDisplay)
+        return;
+    m_hAttachedDisplay = pWnd->GetSafeHwnd();
+    if (!::SendMessageW(hDisplay, kDisplayQueryShowIn, reinterpret_cast<WPARAM>(m_hAttachedDisplay), 0))
+        return;
+    const RECT& rc = placeholder.m_rect;
+    ::SetWindowPos(hDisplay, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (HRGN hRegion = CopyRegion(placeholder.m_hRegion))
+        (void)SetWindowRgn(hDisplay, hRegion, TRUE);
+}
+
+void CSkinnedPlayerWnd::CreateTracklist(CTessarkWnd* pWnd, CTessarkPlaceholder& placeholder)
+{
+    if (m_spTracklist)
+        return;
+    auto spList = std::make_unique<CMiniViewPlaylistCtrl>();
+    if (!spList->Setup(pWnd->GetSafeHwnd(), placeholder.m_rect))
+        return;
+    const HWND hList = spList->GetHwnd();
+    placeholder.m_hControl = hList;
+    if (HRGN hRegion = CopyRegion(placeholder.m_hRegion))
+        (void)SetWindowRgn(hList, hRegion, FALSE);
+    const int* anColors = placeholder.m_style.m_anColors;
+    const auto Color = [anColors](int nIndex) { return static_cast<COLORREF>(anColors[nIndex]); };
+    spList->SetListColors(Color(eTessarkText), Color(eTessarkHighlightText), Color(eTessarkSelected),
+                          Color(eTessarkSelected), Color(eTessarkBackground), Color(eTessarkHighlightBackground),
+                          Color(eTessarkBackground));
+    if (placeholder.m_style.m_bHasFont)
+        spList->SetStyleFont(CreateTessarkStyleFont(placeholder.m_style));
+    ::ShowWindow(hList, SW_SHOWNA);
+    m_spTracklist = std::move(spList);
+}
+
+void CSkinnedPlayerWnd::DestroyTracklist()
+{
+    if (!m_spTracklist)
+        return;
+    // Taken out first: destroying the window may call back into the player.
+    std::unique_ptr<CMiniViewPlaylistCtrl> spList = std::move(m_spTracklist);
+    if (::IsWindow(spList->GetHwnd()))
+        ::DestroyWindow(spList->GetHwnd());
+}
+
+void CSkinnedPlayerWnd::ScrollTracklistTo(const CTessarkSlider& slider)
+{
+    if (!m_spTracklist || m_spTracklist->GetRowCount() <= 0)
+        return;
+    const int nRange = m_spTracklist->GetRowCount() - m_spTracklist->GetRowsPerPage();
+    const int nOffset = slider.m_thumb.m_rect.top - slider.m_rect.top;
+    const int nTravel = (slider.m_rect.bottom - slider.m_rect.top) -
+                        (slider.m_thumb.m_rect.bottom - slider.m_thumb.m_rect.top);
+    // A thumb as tall as its track has nowhere to go: the list stays.
+    if (nTravel <= 0 || nRange <= 0)
+        return;
+    const int nTop = std::clamp(nRange * nOffset / nTravel, 0, nRange);
+    const int nCurrent = m_spTracklist->GetTopRow();
+    if (nTop != nCurrent)
+        m_spTracklist->ScrollBy(0, (nTop - nCurrent) * m_spTracklist->GetRowHeight());
+}
+
+void CSkinnedPlayerWnd::PublishTracklistPosition()
+{
+    if (!m_spTracklist)
+        return;
+    int nRange = m_spTracklist->GetRowCount() - m_spTracklist->GetRowsPerPage();
+    if (nRange < 2)
+        nRange = 1;
+    // An empty list has no top row (-1): it stands at its start.
+    const int nTop = std::max(m_spTracklist->GetTopRow(), 0);
+    SetSkinSlider(u"TracklistPosition", 1.0 - static_cast<double>(nTop) / nRange);
 }
 
 void CSkinnedPlayerWnd::ExecuteButton(const CWString& strCommand)
@@ -194,6 +338,16 @@ void CSkinnedPlayerWnd::ExecuteButton(const CWString& strCommand)
         m_zone.SetEqualizerOn(true);
     } else if (strCommand.CompareNoCase(u"EqOff") == 0) {
         m_zone.SetEqualizerOn(false);
+    } else if (strCommand.CompareNoCase(u"TracklistScrollUp") == 0) {
+        if (m_spTracklist) {
+            m_spTracklist->ScrollPageUp();
+            PublishTracklistPosition();
+        }
+    } else if (strCommand.CompareNoCase(u"TracklistScrollDown") == 0) {
+        if (m_spTracklist) {
+            m_spTracklist->ScrollPageDown();
+            PublishTracklistPosition();
+        }
     }
 }
 

@@ -10,9 +10,14 @@
 
 #include "app/core/UICore.h"
 #include "core/WString.h"
+#include "platform/base/WinTypes.h"
 
+class CMiniViewPlaylistCtrl;
 class CTessarkWnd;
 class CTessarkItem;
+class CTessarkPlaceholder;
+class CTessarkSlider;
+struct CTessarkStyle;
 class IMiniPlayerZone;
 class IClassicSkinView;
 
@@ -53,6 +58,10 @@ public:
     intptr_t ExecuteSkinCommand(int nKind, CTessarkWnd* pWnd, int nCode, CTessarkItem* pItem);
     void UpdateSkinState(int nFlags);
     void ApplyAlwaysOnTop();
+    // The tracklist scrolled: the "TracklistPosition" slider follows it.
+    void PublishTracklistPosition();
+    CMiniViewPlaylistCtrl* GetTracklist() const { return m_spTracklist.get(); }
+    HWND GetAttachedDisplay() const { return m_hAttachedDisplay; }
     void OnPlayerNotify(intptr_t nParam) override { UpdateSkinState(static_cast<int>(nParam)); }
     void LeaveSkinMode() override { ShowOrHide(false); }
 
@@ -64,6 +73,9 @@ protected:
     virtual void SetSkinSlider(const CWString& strName, double dPosition);
     virtual void PostSkinEvent(const CWString& strEvent);
     virtual std::unique_ptr<IClassicSkinView> MakeClassicView();
+    // The mini player's menu at the screen point, in the skin's menu style; the program's
+    // user interface shows it (nothing here).
+    virtual void ShowSkinMenu(POINT /*ptScreen*/, const CTessarkStyle* /*pStyle*/) {}
 
 private:
     int OpenSkinAttempt(bool bFallback);
@@ -72,11 +84,20 @@ private:
     void ExecuteButton(const CWString& strCommand);
     void MoveSlider(const CWString& strName, double dPosition);
     void RestoreSkin();
+    intptr_t CreatePlaceholder(CTessarkWnd* pWnd, int nCode, CTessarkPlaceholder& placeholder);
+    void AttachDisplay(CTessarkWnd* pWnd, const CTessarkPlaceholder& placeholder);
+    void CreateTracklist(CTessarkWnd* pWnd, CTessarkPlaceholder& placeholder);
+    void ScrollTracklistTo(const CTessarkSlider& slider);
+    void DestroyTracklist();
 
     IMiniPlayerZone& m_zone;
     bool m_bTessarkSkin = false;
     std::unique_ptr<IClassicSkinView> m_spClassicView;
     CWString m_strCurrentSkinFolder;
+    // The list of a "Tracklist" placeholder and the skin window that shows the engine's
+    // display (the first "Visualization" placeholder takes it).
+    std::unique_ptr<CMiniViewPlaylistCtrl> m_spTracklist;
+    HWND m_hAttachedDisplay = nullptr;
 };
 
 // The equalizer band a slider's name sets: the number after "EqSlider", 2 for "BassSlider...",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
@@ -21,7 +22,11 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/framework/MenuResult.h"
+#include "ui/framework/WndRef.h"
 #include "ui/skins/classic/WinampSkin.h"
 #include "ui/skins/mini/ClassicWindowGroup.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
@@ -37,6 +42,13 @@ constexpr int kShuffleCommand = 10005;
 constexpr int kRepeatCommand = 10006;
 constexpr int kExitCommand = 0xE141;
 constexpr int kEqualizerChanged = 0x10;
+constexpr int kOpenStreamCommand = 20001;
+constexpr int kSkinManagerCommand = 23010;
+constexpr int kSetUIModeCommand = 22000;
+constexpr int kWheelVolumeUpCommand = 10018;
+constexpr int kWheelVolumeDownCommand = 10019;
+constexpr UINT kMainFrameCommandMessage = WM_APP + 1000;
+constexpr int kStandardModeText = 0;
 
 CWString ProductName()
 {
@@ -110,13 +122,16 @@ bool CWinampDlg::Open()
         SetWindowTranslucent(GetSafeHwnd(), false);
     int nShade = 0;
     LoadWindowPlacement(u"Main", nShade, SW_HIDE, GetSafeHwnd());
-    const bool bAlwaysOnTop = settings.GetInt(kAlwaysOnTopSetting) != 0;
-    ::SetWindowPos(GetSafeHwnd(), bAlwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+    m_bShade = nShade != 0;
+    const SIZE size = GetLayout().size;
+    ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_bAlwaysOnTop = settings.GetInt(kAlwaysOnTopSetting) != 0;
+    ::SetWindowPos(GetSafeHwnd(), m_bAlwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ReleaseButtons();
     ReadPlayerValues();
     CreateGroupWindows();
-    ApplyRegionFile(GetSafeHwnd(), m_spSkin->GetFolder() + u"Region.txt", u"Normal");
+    ApplyRegion();
     SetTimer(kScrollTimer, kWinampScrollMs);
     SetScrolledTitle(BuildTitle());
     m_bOpened = true;
@@ -124,12 +139,35 @@ bool CWinampDlg::Open()
     return true;
 }
 
+void CWinampDlg::ApplyRegion()
+{
+    ApplyRegionFile(GetSafeHwnd(), m_spSkin->GetFolder() + u"Region.txt", m_bShade ? u"WindowShade" : u"Normal");
+}
+
+void CWinampDlg::SetShade(bool bOn)
+{
+    if (bOn == m_bShade || !::IsWindow(GetSafeHwnd()))
+        return;
+    m_bShade = bOn;
+    RECT rcOld{};
+    GetWindowRect(&rcOld);
+    const SIZE size = GetLayout().size;
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT rcNew{};
+    GetWindowRect(&rcNew);
+    ApplyRegion();
+    const HWND hEqualizer = m_bEqualizerShown ? m_spEqualizer->GetSafeHwnd() : nullptr;
+    const HWND hPlaylist = m_bPlaylistShown ? m_spPlaylist->GetSafeHwnd() : nullptr;
+    MoveDockedNeighbours(rcOld, rcNew, hEqualizer, hPlaylist);
+    Repaint();
+}
+
 void CWinampDlg::CreateGroupWindows()
 {
     RECT rcMain{};
     GetWindowRect(&rcMain);
-    // Without stored places the three open stacked under each other.
-    const int nHeight = rcMain.bottom - rcMain.top;
+    // Without stored places the three open stacked under each other, a face's height apart.
+    const int nHeight = kWinampHeight;
     m_spEqualizer->Create(m_spSkin.get(), this, POINT{rcMain.left, rcMain.top + nHeight});
     m_spPlaylist->Create(m_spSkin.get(), this, POINT{rcMain.left, rcMain.top + 2 * nHeight});
     CSettingsKey key;
@@ -163,7 +201,7 @@ void CWinampDlg::SaveSettings()
         (void)key.WriteInt(u"EQ Visible", m_bEqualizerShown ? 1 : 0);
         (void)key.WriteInt(u"PL Visible", m_bPlaylistShown ? 1 : 0);
     }
-    SaveWindowPlacement(u"Main", 0, GetSafeHwnd());
+    SaveWindowPlacement(u"Main", m_bShade ? 1 : 0, GetSafeHwnd());
     m_spEqualizer->SavePlacement();
     m_spPlaylist->SavePlacement();
 }
@@ -335,8 +373,11 @@ void CWinampDlg::SetPositionAt(int x, bool bCommit)
 {
     if (!IsZoneActive())
         return;
-    const RECT& rc = kWinampPositionBar;
-    m_nPosition = std::clamp((x - static_cast<int>(rc.left) - 15) * m_nLength / (RectWidth(rc) - 30), 0, m_nLength);
+    const RECT& rc = GetLayout().rcPositionBar;
+    const int nLeft = static_cast<int>(rc.left);
+    const int nAlong = m_bShade ? (x - nLeft - 1) * m_nLength / (RectWidth(rc) - 3)
+                                : (x - nLeft - 15) * m_nLength / (RectWidth(rc) - 30);
+    m_nPosition = std::clamp(nAlong, 0, m_nLength);
     ShowSeekText();
     if (bCommit)
         m_zone.SeekTo(m_nPosition * 1000);
@@ -359,24 +400,37 @@ void CWinampDlg::HitTest(bool bStart, POINT pt)
         const RECT& rc;
         int nPressed;
     };
+    const SWinampLayout& layout = GetLayout();
     const SHit kHits[] = {
         {kWinampCloseButton, ePressedClose},         {kWinampShadeButton, ePressedShade},
         {kWinampOptionsHitArea, ePressedOptions},    {kWinampMinimizeButton, ePressedMinimize},
-        {kWinampShuffleButton, ePressedShuffle},     {kWinampRepeatButton, ePressedRepeat},
-        {kWinampEjectButton, ePressedEject},         {kWinampPlaylistButton, ePressedPlaylist},
+        {layout.rcEjectButton, ePressedEject},       {kWinampShuffleButton, ePressedShuffle},
+        {kWinampRepeatButton, ePressedRepeat},       {kWinampPlaylistButton, ePressedPlaylist},
         {kWinampEqualizerButton, ePressedEqualizer},
     };
-    if (ClassicHolds(kWinampControlButtons, pt)) {
-        m_nPressed = std::min((pt.x - static_cast<int>(kWinampControlButtons.left)) / 23, 4);
+    // The shaded bar has the title bar's buttons, the control buttons and eject only.
+    const size_t nHits = m_bShade ? 5 : std::size(kHits);
+    if (ClassicHolds(layout.rcControlButtons, pt)) {
+        m_nPressed = std::min((pt.x - static_cast<int>(layout.rcControlButtons.left)) / layout.nButtonWidth, 4);
     } else {
-        for (const auto& hit : kHits) {
-            if (ClassicHolds(hit.rc, pt)) {
-                m_nPressed = hit.nPressed;
+        for (size_t i = 0; i < nHits; ++i) {
+            if (ClassicHolds(kHits[i].rc, pt)) {
+                m_nPressed = kHits[i].nPressed;
                 break;
             }
         }
     }
-    if (bStart) {
+    if (bStart && m_bShade) {
+        if (pt.x >= 19 && pt.x <= 74) {
+            m_eDrag = eDragWindow;
+            m_ptGrab = pt;
+            StartGroupDrag();
+        } else if (ClassicHolds(layout.rcPositionBar, pt)) {
+            m_eDrag = eDragSeek;
+            m_bTransient = true;
+            ShowSeekText();
+        }
+    } else if (bStart) {
         if (ClassicHolds(kWinampVolumeSlider, pt)) {
             m_eDrag = eDragVolume;
             m_bTransient = true;
@@ -476,6 +530,7 @@ void CWinampDlg::OnClick(POINT pt)
     const int nPressed = m_nPressed;
     const HWND hFrame = GetCommandFrameWindow();
     if (nPressed == ePressedClose && ClassicHolds(kWinampCloseButton, pt)) {
+        SaveSettings();
         ShowWindow(SW_HIDE);
         if (hFrame)
             PostMessageW(hFrame, WM_COMMAND, kExitCommand, 0);
@@ -485,20 +540,128 @@ void CWinampDlg::OnClick(POINT pt)
         ShowWindow(SW_HIDE);
         return;
     }
-    if (ClassicHolds(kWinampControlButtons, pt) && nPressed >= 0 && nPressed <= 4) {
-        ButtonCommand(std::min((pt.x - static_cast<int>(kWinampControlButtons.left)) / 23, 4));
+    if (nPressed == ePressedShade && ClassicHolds(kWinampShadeButton, pt)) {
+        SetShade(!m_bShade);
+        return;
+    }
+    if (nPressed == ePressedOptions && ClassicHolds(kWinampOptionsHitArea, pt)) {
+        ShowMenu();
+        return;
+    }
+    if (!m_bShade && ClassicHolds(kWinampLogoCorner, pt)) {
+        SendToFrame(kSkinManagerCommand);
+        return;
+    }
+    const SWinampLayout& layout = GetLayout();
+    if (ClassicHolds(layout.rcControlButtons, pt) && nPressed >= 0 && nPressed <= 4) {
+        ButtonCommand(std::min((pt.x - static_cast<int>(layout.rcControlButtons.left)) / layout.nButtonWidth, 4));
+    } else if (ClassicHolds(layout.rcEjectButton, pt)) {
+        ButtonCommand(5);
+    } else if (m_bShade) {
+        // The shaded bar has no other buttons.
     } else if (ClassicHolds(kWinampRepeatButton, pt)) {
         m_zone.PostZoneCommand(kRepeatCommand);
     } else if (ClassicHolds(kWinampShuffleButton, pt)) {
         m_zone.PostZoneCommand(kShuffleCommand);
-    } else if (ClassicHolds(kWinampEjectButton, pt)) {
-        ButtonCommand(5);
     } else if (ClassicHolds(kWinampEqualizerButton, pt)) {
         ShowEqualizer(!m_bEqualizerShown);
     } else if (ClassicHolds(kWinampPlaylistButton, pt)) {
         ShowPlaylist(!m_bPlaylistShown);
     }
     Repaint();
+}
+
+void CWinampDlg::OnDoubleClick(POINT pt)
+{
+    if (!ClassicHolds(kWinampTitleBar, pt))
+        return;
+    if (m_bShade) {
+        // Only the bar's left end, before the display, opens the face again.
+        if (pt.x < kWinampShadeLayout.rcDisplay.left)
+            SetShade(false);
+        return;
+    }
+    SaveSettings();
+    (void)PostHVCommandArgs(kSetUIModeCommand, 1);
+}
+
+void CWinampDlg::OnWheel(int nDelta)
+{
+    (void)SendHVCommandArgs(nDelta > 0 ? kWheelVolumeUpCommand : kWheelVolumeDownCommand, 1);
+    RepaintEqualizer();
+}
+
+void CWinampDlg::SendToFrame(int nCode, intptr_t nParam)
+{
+    if (const HWND hFrame = GetCommandFrameWindow())
+        (void)SendMessageW(hFrame, kMainFrameCommandMessage, static_cast<WPARAM>(nCode), nParam);
+}
+
+void CWinampDlg::ShowMenu()
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(GetSafeHwnd()), nullptr);
+    if (!pRoot)
+        return;
+    pRoot->AddItem(eWinampMenuOpenFile, Translate(u"Open Media File..."));
+    pRoot->AddItem(eWinampMenuOpenStream, Translate(u"Open Streaming File..."));
+    pRoot->AddSeparator();
+    pRoot->AddItem(eWinampMenuSkinManager, Translate(u"Skin Manager..."));
+    pRoot->AddSeparator();
+    pRoot->AddItem(eWinampMenuPlaylist, Translate(u"Playlist Editor"), m_bPlaylistShown ? kVXMenuChecked : 0);
+    pRoot->AddItem(eWinampMenuEqualizer, Translate(u"Equalizer"), m_bEqualizerShown ? kVXMenuChecked : 0);
+    pRoot->AddSeparator();
+    pRoot->AddItem(eWinampMenuAlwaysOnTop, Translate(u"Always on Top"), m_bAlwaysOnTop ? kVXMenuChecked : 0);
+    pRoot->AddSeparator();
+    pRoot->AddItem(eWinampMenuReturn, Translate(u"Return to ") + GetProductText(kStandardModeText, true));
+    pRoot->AddItem(eWinampMenuExit, Translate(u"Exit"));
+    POINT ptCursor{};
+    GetCursorPos(&ptCursor);
+    VXMenuResult result;
+    bool bDestroyed = false;
+    menu.Track(result, VXRect(ptCursor.x, ptCursor.y, ptCursor.x, ptCursor.y), &bDestroyed);
+    if (!bDestroyed && ::IsWindow(GetSafeHwnd()))
+        RunMenuItem(result.m_nId);
+}
+
+void CWinampDlg::RunMenuItem(int nId)
+{
+    switch (nId) {
+    case eWinampMenuOpenFile:
+        SendToFrame(kOpenFileCommand);
+        break;
+    case eWinampMenuOpenStream:
+        SendToFrame(kOpenStreamCommand);
+        break;
+    case eWinampMenuSkinManager:
+        SendToFrame(kSkinManagerCommand);
+        break;
+    case eWinampMenuPlaylist:
+        ShowPlaylist(!m_bPlaylistShown);
+        break;
+    case eWinampMenuEqualizer:
+        ShowEqualizer(!m_bEqualizerShown);
+        break;
+    case eWinampMenuAlwaysOnTop: {
+        m_bAlwaysOnTop = !m_bAlwaysOnTop;
+        CSettingsHelper settings;
+        settings.SetInt(kAlwaysOnTopSetting, m_bAlwaysOnTop ? 1 : 0);
+        ::SetWindowPos(GetSafeHwnd(), m_bAlwaysOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        break;
+    }
+    case eWinampMenuReturn:
+        SaveSettings();
+        (void)PostHVCommandArgs(kSetUIModeCommand, 1);
+        break;
+    case eWinampMenuExit:
+        SaveSettings();
+        if (const HWND hFrame = GetCommandFrameWindow())
+            PostMessageW(hFrame, WM_COMMAND, kExitCommand, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void CWinampDlg::StartGroupDrag()
@@ -588,8 +751,43 @@ void CWinampDlg::Repaint()
         Invalidate(FALSE);
 }
 
+void CWinampDlg::PaintTitleBarButtons(HDC hDC)
+{
+    const CWinampSkin& skin = *m_spSkin;
+    skin.Blit(hDC, eWinampTitlebar, 6, 3, 9, 9, 0, m_nPressed == ePressedOptions ? 9 : 0);
+    skin.Blit(hDC, eWinampTitlebar, 244, 3, 9, 9, 9, m_nPressed == ePressedMinimize ? 9 : 0);
+    skin.Blit(hDC, eWinampTitlebar, 264, 3, 9, 9, 18, m_nPressed == ePressedClose ? 9 : 0);
+    skin.Blit(hDC, eWinampTitlebar, 254, 3, 9, 9, m_nPressed == ePressedShade ? 9 : 0, m_bShade ? 27 : 18);
+}
+
+void CWinampDlg::PaintShade(HDC hDC)
+{
+    const CWinampSkin& skin = *m_spSkin;
+    const bool bActive = ::GetActiveWindow() == GetSafeHwnd();
+    skin.Blit(hDC, eWinampTitlebar, 0, 0, kWinampWidth, kWinampShadeHeight, 27, bActive ? 29 : 42);
+    PaintTitleBarButtons(hDC);
+    if (IsZoneActive()) {
+        const int s = m_nPosition;
+        const int anDigits[] = {s / 600, (s % 600) / 60, (s % 60) / 10, s % 10};
+        const int anX[] = {133, 138, 147, 152};
+        // Each digit's first character, in the small font.
+        for (int i = 0; i < 4; ++i)
+            skin.DrawText(hDC, CWString::FormatNew(u"%d", anDigits[i]).Left(1), 1, anX[i], 4);
+        if (bActive)
+            skin.Blit(hDC, eWinampTitlebar, 226, 4, 17, 7, 0, 36);
+    }
+    if (m_nLength > 0) {
+        const int k = std::min(3 * m_nPosition / m_nLength, 2);
+        skin.Blit(hDC, eWinampTitlebar, 226 + m_nPosition * 14 / m_nLength, 4, 3, 7, 17 + 3 * k, 36);
+    }
+}
+
 void CWinampDlg::PaintFace(HDC hDC)
 {
+    if (m_bShade) {
+        PaintShade(hDC);
+        return;
+    }
     const CWinampSkin& skin = *m_spSkin;
     skin.Blit(hDC, eWinampMain, 0, 0, kWinampWidth, kWinampHeight, 0, 0);
 
@@ -626,10 +824,7 @@ void CWinampDlg::PaintFace(HDC hDC)
 
     const bool bActive = ::GetActiveWindow() == GetSafeHwnd();
     skin.Blit(hDC, eWinampTitlebar, 0, 0, kWinampWidth, 14, 27, bActive ? 0 : 15);
-    skin.Blit(hDC, eWinampTitlebar, 6, 3, 9, 9, 0, m_nPressed == ePressedOptions ? 9 : 0);
-    skin.Blit(hDC, eWinampTitlebar, 244, 3, 9, 9, 9, m_nPressed == ePressedMinimize ? 9 : 0);
-    skin.Blit(hDC, eWinampTitlebar, 264, 3, 9, 9, 18, m_nPressed == ePressedClose ? 9 : 0);
-    skin.Blit(hDC, eWinampTitlebar, 254, 3, 9, 9, m_nPressed == ePressedShade ? 9 : 0, 18);
+    PaintTitleBarButtons(hDC);
 
     if (IsZoneActive()) {
         const int s = m_nPosition;
@@ -673,11 +868,12 @@ void CWinampDlg::OnPaint()
         return;
     // Drawn off screen first, so the window never shows half a face.
     HDC hBufferDC = CreateCompatibleDC(hDC);
-    HBITMAP hBuffer = hBufferDC ? CreateCompatibleBitmap(hDC, kWinampWidth, kWinampHeight) : nullptr;
+    const SIZE size = GetLayout().size;
+    HBITMAP hBuffer = hBufferDC ? CreateCompatibleBitmap(hDC, size.cx, size.cy) : nullptr;
     if (hBuffer) {
         const HGDIOBJ hOld = SelectObject(hBufferDC, hBuffer);
         PaintFace(hBufferDC);
-        BitBlt(hDC, 0, 0, kWinampWidth, kWinampHeight, hBufferDC, 0, 0, SRCCOPY);
+        BitBlt(hDC, 0, 0, size.cx, size.cy, hBufferDC, 0, 0, SRCCOPY);
         SelectObject(hBufferDC, hOld);
         DeleteObject(hBuffer);
     }
@@ -715,6 +911,14 @@ bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&
     case WM_LBUTTONUP:
         nResult = Default();
         OnLeftButtonUp(ClassicPointOf(lParam));
+        return true;
+    case WM_LBUTTONDBLCLK:
+        nResult = Default();
+        OnDoubleClick(ClassicPointOf(lParam));
+        return true;
+    case WM_MOUSEWHEEL:
+        OnWheel(static_cast<short>(HIWORD(wParam)));
+        nResult = 0;
         return true;
     case WM_KEYDOWN:
         if (OnClassicKey(static_cast<UINT>(wParam))) {

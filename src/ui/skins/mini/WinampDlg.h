@@ -34,6 +34,36 @@ inline constexpr RECT kWinampCloseButton{264, 3, 273, 12};
 inline constexpr RECT kWinampMinimizeButton{244, 3, 253, 12};
 inline constexpr RECT kWinampShadeButton{254, 3, 263, 12};
 inline constexpr RECT kWinampOptionsHitArea{0, 0, 14, 14};
+// The skin's logo corner: a click opens the skin manager.
+inline constexpr RECT kWinampLogoCorner{249, 89, 267, 107};
+inline constexpr int kWinampShadeHeight = 14;
+
+// The parts that window-shade mode moves.
+struct SWinampLayout {
+    SIZE size;
+    RECT rcDisplay;
+    RECT rcPositionBar;
+    RECT rcControlButtons;
+    RECT rcEjectButton;
+    // The width of one control button's cell.
+    int nButtonWidth;
+};
+inline constexpr SWinampLayout kWinampNormalLayout{
+    {kWinampWidth, kWinampHeight}, {24, 42, 100, 58}, {16, 72, 264, 82}, {16, 88, 130, 106}, {136, 89, 157, 105}, 23};
+inline constexpr SWinampLayout kWinampShadeLayout{
+    {kWinampWidth, kWinampShadeHeight}, {79, 4, 117, 11}, {226, 4, 243, 11}, {168, 0, 213, 14}, {214, 0, 225, 14}, 9};
+
+// The options menu's items.
+enum EWinampMenuItem : int {
+    eWinampMenuOpenFile = 1000,
+    eWinampMenuOpenStream = 1001,
+    eWinampMenuSkinManager = 1002,
+    eWinampMenuPlaylist = 1100,
+    eWinampMenuEqualizer = 1101,
+    eWinampMenuAlwaysOnTop = 1500,
+    eWinampMenuReturn = 2000,
+    eWinampMenuExit = 2001,
+};
 // Titles up to this many characters stand still; longer ones scroll.
 inline constexpr int kWinampTitleCells = 30;
 inline constexpr unsigned kWinampScrollMs = 160;
@@ -55,8 +85,15 @@ public:
     CWString BuildTitle();
     // One step of the title's scrolling (the 160 ms timer).
     void ScrollTitle();
-    // Draws the whole face into the DC.
+    // Draws the whole face into the DC (the shaded bar in window-shade mode).
     void PaintFace(HDC hDC);
+    // Window-shade mode: the face shrinks to its title bar, the docked windows below follow.
+    void SetShade(bool bOn);
+    bool IsShaded() const { return m_bShade; }
+    const SWinampLayout& GetLayout() const { return m_bShade ? kWinampShadeLayout : kWinampNormalLayout; }
+    // Runs an item of the options menu.
+    void RunMenuItem(int nId);
+    bool IsAlwaysOnTop() const { return m_bAlwaysOnTop; }
     void ShowMessage(const CWString& strText, bool bClear);
 
     // The equalizer's and the playlist's window: shown or hidden, remembered, the face repainted.
@@ -89,6 +126,8 @@ public:
     void OnLeftButtonDown(POINT pt);
     void OnMouseMove(POINT pt);
     void OnLeftButtonUp(POINT pt);
+    void OnDoubleClick(POINT pt);
+    void OnWheel(int nDelta);
 
 protected:
     bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
@@ -125,6 +164,11 @@ private:
     void ShowSeekText();
     void ShowTransient(const CWString& strText);
     void OnPaint();
+    void PaintShade(HDC hDC);
+    void PaintTitleBarButtons(HDC hDC);
+    void ShowMenu();
+    void SendToFrame(int nCode, intptr_t nParam = 0);
+    void ApplyRegion();
     void Repaint();
     bool IsZoneActive();
 
@@ -157,6 +201,8 @@ private:
     CWString m_strTitleLoop;
     bool m_bOpened = false;
     bool m_bInactiveTransparent = false;
+    bool m_bShade = false;
+    bool m_bAlwaysOnTop = false;
 };
 
 // The classic window's texts while a slider is dragged.

@@ -29,13 +29,13 @@ constexpr int kOverviewY = 30;
 constexpr int kEntryX = 31;
 constexpr auto kMenuSettling = std::chrono::milliseconds(700);
 // On the 1920 x 1080 headless desktop with the default skin: the menu bar's "View", its
-// "Skins" and that submenu's third skin, "Orvelle Slate".
+// "Skins" and that submenu's third skin, "Orvelle Slate", below "Skin Effects...".
 constexpr int kViewX = 82;
 constexpr int kViewY = 13;
 constexpr int kSkinsX = 94;
 constexpr int kSkinsY = 121;
 constexpr int kSlateX = 257;
-constexpr int kSlateY = 186;
+constexpr int kSlateY = 204;
 
 class ContextMenusProcessTest : public CHalvoraTest {
 protected:

@@ -12,8 +12,10 @@
 #include "system/tools/MessageBox.h"
 #include "ui/skins/engine/TessarkEngine.h"
 #include "ui/skins/engine/TessarkItems.h"
+#include "ui/skins/engine/TessarkReader.h"
 #include "ui/skins/engine/TessarkWnd.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
+#include "ui/skins/mini/MiniViewPlaylistCtrl.h"
 #include "ui/skins/selection/SkinSelection.h"
 
 namespace {
@@ -48,8 +50,10 @@ public:
         strName = m_strName;
     }
     void AppendFiles(const std::vector<CWString>& /*astrPaths*/) override {}
+    HWND GetDisplayWindow() override { return m_hDisplay; }
 
     std::vector<int> m_anCommands;
+    HWND m_hDisplay = nullptr;
     std::vector<int> m_anSeeks;
     std::map<int, int> m_mapBands;
     double m_dVolume = 0.25;
@@ -78,6 +82,15 @@ protected:
         m_mapSliders[strName.ToUtf8()] = dPosition;
     }
     void PostSkinEvent(const CWString& strEvent) override { m_aEvents.push_back(strEvent.ToUtf8()); }
+    void ShowSkinMenu(POINT ptScreen, const CTessarkStyle* pStyle) override
+    {
+        m_aptMenus.push_back(ptScreen);
+        m_bMenuStyled = pStyle != nullptr;
+    }
+
+public:
+    std::vector<POINT> m_aptMenus;
+    bool m_bMenuStyled = false;
 };
 
 class CSkinnedPlayerWndTest : public kit_test::CKitTest {
@@ -198,6 +211,94 @@ TEST_F(CSkinnedPlayerWndTest, TheChosenTessarkSkinOpensAndFollowsThePlayer)
     EXPECT_EQ(GetInstallFolder() + u"MiniSkins/Default/", GetCurrentSkinPath(eSkinKindMini));
     EXPECT_TRUE(m_player.IsTessarkSkinOpen()) << "the previous skin is back";
     EXPECT_FALSE(m_astrBoxes.empty()) << "the failing skin said why";
+}
+
+} // namespace
+
+namespace {
+
+// A playback display that agrees to show in any window.
+LRESULT DisplayProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_USER + 3)
+        return 1;
+    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+TEST_F(CSkinnedPlayerWndTest, PlaceholdersGetTheTracklistAndTheDisplayAndARightClickAsksForTheMenu)
+{
+    SetCurrentSkinPath(eSkinKindMini, GetInstallFolder() + u"MiniSkins/Default/");
+    ASSERT_EQ(1, m_player.OpenSkin());
+    CTessarkWnd* pWnd = g_TessarkEngine.m_pMainWnd;
+    ASSERT_NE(nullptr, pWnd);
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DisplayProc;
+    wc.lpszClassName = u"Halvora Test Display";
+    RegisterClassW(&wc);
+    m_zone.m_hDisplay = CreateWindowExW(0, wc.lpszClassName, u"", WS_CHILD, 0, 0, 10, 10, pWnd->GetSafeHwnd(), nullptr,
+                                        nullptr, nullptr);
+    CTessarkPlaceholder visualization;
+    visualization.m_clsid = TessarkVisualizationClsid();
+    visualization.m_rect = RECT{20, 10, 120, 60};
+    EXPECT_EQ(reinterpret_cast<intptr_t>(m_zone.m_hDisplay), m_player.ExecuteSkinCommand(1, pWnd, 6, &visualization));
+    m_player.ExecuteSkinCommand(1, pWnd, 0, &visualization);
+    EXPECT_EQ(pWnd->GetSafeHwnd(), m_player.GetAttachedDisplay());
+    RECT rc{};
+    GetWindowRect(m_zone.m_hDisplay, &rc);
+    EXPECT_EQ(100, rc.right - rc.left);
+    EXPECT_EQ(50, rc.bottom - rc.top);
+    EXPECT_TRUE(IsWindowVisible(m_zone.m_hDisplay));
+    // A second one finds the display taken.
+    CTessarkPlaceholder second;
+    second.m_clsid = TessarkVisualizationClsid();
+    second.m_rect = RECT{0, 0, 30, 30};
+    m_player.ExecuteSkinCommand(1, pWnd, 0, &second);
+    GetWindowRect(m_zone.m_hDisplay, &rc);
+    EXPECT_EQ(100, rc.right - rc.left) << "the first placeholder keeps it";
+    // Translucent skins hide the display, opaque ones show it again.
+    m_player.ExecuteSkinCommand(-1, nullptr, 5, reinterpret_cast<CTessarkItem*>(1));
+    EXPECT_FALSE(IsWindowVisible(m_zone.m_hDisplay));
+    m_player.ExecuteSkinCommand(-1, nullptr, 5, nullptr);
+    EXPECT_TRUE(IsWindowVisible(m_zone.m_hDisplay));
+
+    CTessarkPlaceholder tracklist;
+    tracklist.m_clsid = TessarkTracklistClsid();
+    tracklist.m_rect = RECT{10, 70, 210, 150};
+    tracklist.m_style.m_anColors[eTessarkText] = RGB(1, 2, 3);
+    tracklist.m_style.m_anColors[eTessarkBackground] = RGB(4, 5, 6);
+    m_player.ExecuteSkinCommand(1, pWnd, 0, &tracklist);
+    CMiniViewPlaylistCtrl* pList = m_player.GetTracklist();
+    ASSERT_NE(nullptr, pList);
+    EXPECT_EQ(tracklist.m_hControl, pList->GetHwnd());
+    EXPECT_EQ(pWnd->GetSafeHwnd(), GetParent(pList->GetHwnd()));
+    EXPECT_TRUE(IsWindowVisible(pList->GetHwnd()));
+    EXPECT_EQ(RGB(1, 2, 3), pList->colours.text);
+    EXPECT_EQ(RGB(4, 5, 6), pList->colours.back);
+    EXPECT_EQ(RGB(4, 5, 6), pList->colours.alternateRow);
+    // An empty list publishes the whole range as the top.
+    m_player.PublishTracklistPosition();
+    EXPECT_DOUBLE_EQ(1.0, m_player.m_mapSliders["TracklistPosition"]);
+    // A thumb as tall as its track moves nothing.
+    CTessarkSlider slider;
+    slider.m_strName = u"TracklistPosition";
+    slider.m_rect = RECT{0, 0, 10, 40};
+    slider.m_thumb.m_rect = RECT{0, 0, 10, 40};
+    m_player.ExecuteSkinCommand(2, pWnd, 2, &slider);
+
+    CTessarkItem menuAt(eTessarkButton);
+    menuAt.m_rect = RECT{300, 200, 300, 200};
+    m_player.ExecuteSkinCommand(-1, nullptr, 3, &menuAt);
+    ASSERT_EQ(1u, m_player.m_aptMenus.size());
+    EXPECT_EQ(300, m_player.m_aptMenus[0].x);
+    EXPECT_EQ(200, m_player.m_aptMenus[0].y);
+    EXPECT_TRUE(m_player.m_bMenuStyled) << "in the skin's menu style";
+
+    m_player.CloseSkin();
+    EXPECT_EQ(nullptr, m_player.GetTracklist());
+    EXPECT_EQ(nullptr, m_player.GetAttachedDisplay());
+    DestroyWindow(m_zone.m_hDisplay);
+    UnregisterClassW(wc.lpszClassName, nullptr);
 }
 
 } // namespace

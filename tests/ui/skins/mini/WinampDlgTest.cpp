@@ -10,9 +10,11 @@
 #include "platform/window/Compositor.h"
 #include "platform/window/InputInjector.h"
 #include "support/ClassicSkinFixture.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "ui/skins/engine/SkinImage.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
+#include "ui/skins/mini/WinampEQDlg.h"
 #include "ui/skins/selection/SkinSelection.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +232,73 @@ TEST_F(CWinampDlgTest, KeysPlayAndThePlacementSurvivesAReopen)
     EXPECT_EQ(60, rc.top);
     EXPECT_EQ(kWinampWidth, rc.right - rc.left);
     again.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CWinampDlgTest, ShadingShrinksToTheBarMovesTheDockedWindowsAndABarDoubleClickOpensItAgain)
+{
+    const HWND hMain = m_dlg.GetSafeHwnd();
+    const HWND hEqualizer = m_dlg.GetEqualizerWindow()->GetSafeHwnd();
+    const auto RectOf = [](HWND hWnd) {
+        RECT rc{};
+        GetWindowRect(hWnd, &rc);
+        return rc;
+    };
+    ASSERT_EQ(m_ptOrigin.y + kWinampHeight, RectOf(hEqualizer).top) << "docked below the face";
+
+    Click(POINT{258, 7});
+    ASSERT_TRUE(m_dlg.IsShaded());
+    EXPECT_EQ(kWinampShadeHeight, RectOf(hMain).bottom - RectOf(hMain).top);
+    EXPECT_EQ(m_ptOrigin.y + kWinampShadeHeight, RectOf(hEqualizer).top) << "the docked equalizer follows";
+
+    // The bar's play button, and a seek on its position bar at the release.
+    Click(POINT{168 + 9 + 4, 7});
+    EXPECT_EQ((std::vector<int>{10001}), m_zone.m_anCommands);
+    m_zone.m_nPlayState = 2;
+    m_zone.m_nLengthMs = 140000;
+    m_dlg.OnPlayerNotify(0x04);
+    Click(POINT{234, 7});
+    ASSERT_EQ(1u, m_zone.m_anSeeks.size());
+    EXPECT_EQ((234 - 226 - 1) * 140 / (17 - 3) * 1000, m_zone.m_anSeeks[0]);
+
+    // A double click right of the display leaves the bar; left of it the face opens.
+    Click(POINT{100, 7});
+    Click(POINT{100, 7});
+    EXPECT_TRUE(m_dlg.IsShaded());
+    Click(POINT{50, 7});
+    Click(POINT{50, 7});
+    EXPECT_FALSE(m_dlg.IsShaded());
+    EXPECT_EQ(kWinampHeight, RectOf(hMain).bottom - RectOf(hMain).top);
+    EXPECT_EQ(m_ptOrigin.y + kWinampHeight, RectOf(hEqualizer).top);
+
+    // The shade flag is kept for the next opening.
+    m_dlg.SetShade(true);
+    m_dlg.DestroyWindow();
+    Pump();
+    CWinampDlg again(m_zone);
+    ASSERT_TRUE(again.Open());
+    EXPECT_TRUE(again.IsShaded());
+    EXPECT_EQ(kWinampShadeHeight, RectOf(again.GetSafeHwnd()).bottom - RectOf(again.GetSafeHwnd()).top);
+    again.DestroyWindow();
+}
+
+TEST_F(CWinampDlgTest, TheOptionsMenuTogglesTheGroupsWindowsAndStaysOnTop)
+{
+    ASSERT_TRUE(m_dlg.IsEqualizerShown());
+    m_dlg.RunMenuItem(eWinampMenuEqualizer);
+    EXPECT_FALSE(m_dlg.IsEqualizerShown());
+    EXPECT_FALSE(IsWindowVisible(m_dlg.GetEqualizerWindow()->GetSafeHwnd()));
+    m_dlg.RunMenuItem(eWinampMenuPlaylist);
+    EXPECT_FALSE(m_dlg.IsPlaylistShown());
+
+    const bool bOnTop = m_dlg.IsAlwaysOnTop();
+    m_dlg.RunMenuItem(eWinampMenuAlwaysOnTop);
+    EXPECT_NE(bOnTop, m_dlg.IsAlwaysOnTop());
+    EXPECT_EQ(!bOnTop, (GetWindowLongW(m_dlg.GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+    EXPECT_EQ(!bOnTop, CSettingsHelper().GetInt(kAlwaysOnTopSetting) != 0) << "stored";
 }
 
 } // namespace
