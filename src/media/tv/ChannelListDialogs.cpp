@@ -15,6 +15,7 @@
 #include "media/tv/TVSettings.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
@@ -62,6 +63,7 @@ constexpr int kAddAudioPid = 6;
 
 HWND AddDialogControl(HWND hParent, const char16_t* pszClass, const CWString& strText, DWORD dwStyle, int nId)
 {
+    RegisterStandardControls();
     const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10,
                                         10, hParent, reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr,
                                         nullptr);
