@@ -64,9 +64,8 @@ constexpr int kAddAudioPid = 6;
 HWND AddDialogControl(HWND hParent, const char16_t* pszClass, const CWString& strText, DWORD dwStyle, int nId)
 {
     RegisterStandardControls();
-    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10,
-                                        10, hParent, reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr,
-                                        nullptr);
+    const HWND hWnd = ::CreateWindowExW(0, pszClass, strText.GetString(), WS_CHILD | WS_VISIBLE | dwStyle, 0, 0, 10, 10,
+                                        hParent, reinterpret_cast<HMENU>(static_cast<intptr_t>(nId)), nullptr, nullptr);
     if (hWnd)
         ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return hWnd;
@@ -139,9 +138,9 @@ void CTVEditChannelListDlg::InitDialog()
     AddDialogControl(hDialog, u"Static", Translate(u"Details"), SS_LEFT | SS_NOPREFIX, kEditHeadingId + 7);
     AddDialogControl(hDialog, u"Static", Translate(u"Type:"), SS_LEFT | SS_NOPREFIX, kEditHeadingId + 8);
     AddDialogControl(hDialog, u"Static", Translate(u"ATSC"), SS_LEFT | SS_NOPREFIX, kEditTypeId);
-    const char16_t* const apszDetails[kEditDetailCount] = {
-        u"Major Channel: ", u"Minor Channel: ", u"Physical Channel:", u"Frequency: ",
-        u"Bandwidth: ",     u"Original NID:",   u"Audio PID: ",       u"Is AC3 Audio: "};
+    const char16_t* const apszDetails[kEditDetailCount] = {u"Major Channel: ", u"Minor Channel: ", u"Physical Channel:",
+                                                           u"Frequency: ",     u"Bandwidth: ",     u"Original NID:",
+                                                           u"Audio PID: ",     u"Is AC3 Audio: "};
     for (int i = 0; i < kEditDetailCount; ++i)
         AddDialogControl(hDialog, u"Static", Translate(apszDetails[i]), SS_LEFT | SS_NOPREFIX, kEditFirstDetailId + i);
     VXFrameDlg::InitDialog();
@@ -179,8 +178,8 @@ void CTVEditChannelListDlg::LayoutFrame(VXLayoutRect& area)
     PlaceDialogControl(control(kEditTypeId), x + kChannelLabelWidth, y, cx - kChannelLabelWidth, kChannelRowHeight);
     y += nStep;
     for (int i = 0; i < kEditDetailCount; ++i)
-        PlaceDialogControl(control(kEditFirstDetailId + i), x, y + (i / 2) * nStep,
-                           i % 2 == 0 ? cx / 2 : cx - cx / 2, kChannelRowHeight);
+        PlaceDialogControl(control(kEditFirstDetailId + i), x, y + (i / 2) * nStep, i % 2 == 0 ? cx / 2 : cx - cx / 2,
+                           kChannelRowHeight);
     for (int i = 1; i < kEditDetailCount; i += 2)
         PlaceDialogControl(control(kEditFirstDetailId + i), x + cx / 2, y + (i / 2) * nStep, cx - cx / 2,
                            kChannelRowHeight);
@@ -339,7 +338,9 @@ void ShowTVChannelListDialog(const VXWndRef& refOwner)
 
 // ---- Add Channel
 
-CTVAddChannelDlg::CTVAddChannelDlg(int nInitialType) : m_nInitialType(nInitialType) {}
+CTVAddChannelDlg::CTVAddChannelDlg(int nInitialType) : m_nInitialType(nInitialType)
+{
+}
 
 CWString CTVAddChannelDlg::GetTitle()
 {
@@ -412,8 +413,9 @@ void CTVAddChannelDlg::ArrangeRows()
     const HWND hDialog = GetHwnd();
     const HWND hType = ::GetDlgItem(hDialog, kAddTypeId);
     const LRESULT nIndex = ::SendMessageW(hType, CB_GETCURSEL, 0, 0);
-    const int nType = nIndex < 0 ? -1
-                                 : static_cast<int>(::SendMessageW(hType, CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
+    const int nType = nIndex < 0
+                          ? -1
+                          : static_cast<int>(::SendMessageW(hType, CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
     int nRows = 0;
     const char16_t* apszLabels[3] = {u"Major Channel:", u"Minor Channel:", u"Physical Channel:"};
     if (nType == eInputATSC) {
@@ -441,7 +443,9 @@ void CTVAddChannelDlg::ArrangeRows()
 bool CTVAddChannelDlg::AddChannel()
 {
     const HWND hDialog = GetHwnd();
-    const auto number = [hDialog](int nRow) { return ReadDialogNumber(::GetDlgItem(hDialog, kAddFirstNumberId + nRow)); };
+    const auto number = [hDialog](int nRow) {
+        return ReadDialogNumber(::GetDlgItem(hDialog, kAddFirstNumberId + nRow));
+    };
     const auto refuse = [](const char16_t* pszText) {
         ShowMessageBox(Translate(pszText), Translate(u"Information"));
         return false;
@@ -451,8 +455,9 @@ bool CTVAddChannelDlg::AddChannel()
         return refuse(u"Please enter a channel name");
     const HWND hType = ::GetDlgItem(hDialog, kAddTypeId);
     const LRESULT nIndex = ::SendMessageW(hType, CB_GETCURSEL, 0, 0);
-    const int nType = nIndex < 0 ? -1
-                                 : static_cast<int>(::SendMessageW(hType, CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
+    const int nType = nIndex < 0
+                          ? -1
+                          : static_cast<int>(::SendMessageW(hType, CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
     CWString strChannel;
     if (nType == eInputATSC) {
         CDigitalChannelDesc desc;

@@ -74,8 +74,8 @@ public:
                           Translate(u"Digital television channels are broadcast in a high-quality, digital format."),
                           SS_LEFT | SS_NOPREFIX, -1),
                2 * kScanRowHeight, CWString(), kScanIndent);
-        const HWND hAnalog = AddControl(u"Button", Translate(u"Scan for analog channels"),
-                                        WS_TABSTOP | BS_AUTOCHECKBOX, kScanAnalogId);
+        const HWND hAnalog = AddControl(u"Button", Translate(u"Scan for analog channels"), WS_TABSTOP | BS_AUTOCHECKBOX,
+                                        kScanAnalogId);
         SetChecked(hAnalog, m_wizard.scanAnalog);
         AddRow(hAnalog, kScanRowHeight);
         AddRow(AddControl(u"Static",
@@ -106,12 +106,11 @@ public:
         AddRow(AddControl(u"Static", Translate(m_bDigital ? u"Digital scanning type" : u"Analog scanning type"),
                           SS_LEFT | SS_NOPREFIX, -1),
                kScanRowHeight);
-        const HWND hFirst = AddControl(
-            u"Button", Translate(m_bDigital ? u"ATSC (North America, South Korea, etc.)" : u"Cable"),
-            WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP, kScanFirstTypeId);
-        const HWND hSecond = AddControl(
-            u"Button", Translate(m_bDigital ? u"DVB-T (most other countries)" : u"Antenna"),
-            WS_TABSTOP | BS_AUTORADIOBUTTON, kScanSecondTypeId);
+        const HWND hFirst = AddControl(u"Button",
+                                       Translate(m_bDigital ? u"ATSC (North America, South Korea, etc.)" : u"Cable"),
+                                       WS_TABSTOP | BS_AUTORADIOBUTTON | WS_GROUP, kScanFirstTypeId);
+        const HWND hSecond = AddControl(u"Button", Translate(m_bDigital ? u"DVB-T (most other countries)" : u"Antenna"),
+                                        WS_TABSTOP | BS_AUTORADIOBUTTON, kScanSecondTypeId);
         SetChecked(hFirst, Type() == 0);
         SetChecked(hSecond, Type() != 0);
         AddRow(hFirst, kScanRowHeight, CWString(), kScanIndent);
@@ -295,8 +294,7 @@ private:
         if (!pPlayer && m_wizard.scanAnalog)
             pPlayer = m_wizard.GetPlayer(m_wizard.analogDevice);
         if (!pPlayer) {
-            ShowMessageBox(Translate(u"No television devices could be found for scanning."),
-                           Translate(u"Information"));
+            ShowMessageBox(Translate(u"No television devices could be found for scanning."), Translate(u"Information"));
             MoveOn();
             return;
         }
@@ -355,8 +353,8 @@ private:
             return;
         SetProgress(nDone, nTotal);
         const CWString strKind = !m_pPlayer ? CWString() : CWString(m_pPlayer->IsDigital() ? u"digital " : u"analog ");
-        SetStatus(CWString::FormatNew(u"Scanning for %schannels.  %d of %d complete...", strKind.GetString(), nDone,
-                                      nTotal));
+        SetStatus(
+            CWString::FormatNew(u"Scanning for %schannels.  %d of %d complete...", strKind.GetString(), nDone, nTotal));
     }
 
     void ReadProgressFile(const CWString& strFile)
@@ -374,7 +372,8 @@ private:
             SetProgress(nDone, nTotal);
             const CWString strName = item.GetAttribute("Name");
             (void)AddTVChannel(item.GetAttribute("Channel"), strName, item.GetAttribute("TunerInputType"));
-            const LRESULT nIndex = ::SendMessageW(hFound, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strName.GetString()));
+            const LRESULT nIndex = ::SendMessageW(hFound, LB_ADDSTRING, 0,
+                                                  reinterpret_cast<LPARAM>(strName.GetString()));
             ::SendMessageW(hFound, LB_SETTOPINDEX, static_cast<WPARAM>(nIndex), 0);
             LogLine(eLogTV, u"CTVScanPerformScanPageWnd::ReadProgressFile", u"Channel found: %s", strName);
         }
@@ -418,8 +417,7 @@ CWString CTVScanWizardWnd::GetTitle()
 
 CTVPlayer* CTVScanWizardWnd::GetPlayer(int nIndex) const
 {
-    return nIndex >= 0 && static_cast<size_t>(nIndex) < players.size() ? players[static_cast<size_t>(nIndex)]
-                                                                        : nullptr;
+    return nIndex >= 0 && static_cast<size_t>(nIndex) < players.size() ? players[static_cast<size_t>(nIndex)] : nullptr;
 }
 
 void CTVScanWizardWnd::OnFinish()

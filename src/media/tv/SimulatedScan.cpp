@@ -50,8 +50,8 @@ void Report(ITVControlEvents* pSink, int nType, const CXmlDocument& document, co
 bool IsTVScanFile(const CWString& strPath)
 {
     const CWString strTemp = GetTempFolder();
-    return !strTemp.IsEmpty() && strPath.Left(strTemp.GetLength()) == strTemp &&
-           strPath.Find(u"/..") < 0 && strPath.MidFrom(strTemp.GetLength()).Find(u'/') < 0;
+    return !strTemp.IsEmpty() && strPath.Left(strTemp.GetLength()) == strTemp && strPath.Find(u"/..") < 0 &&
+           strPath.MidFrom(strTemp.GetLength()).Find(u'/') < 0;
 }
 
 bool RunSimulatedChannelScan(const CWString& strStreamFile, int nInputType, ITVControlEvents* pSink)

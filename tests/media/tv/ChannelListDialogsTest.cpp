@@ -55,7 +55,7 @@ TEST_F(ChannelListDialogsTest, AddChannelChecksTheNumbersOfItsTypeAndWritesTheCh
         int nType;
         const char16_t* pszName;
         std::vector<const char16_t*> apszNumbers; // rows A, B, C, frequency, bandwidth, ONID, audio PID
-        const char16_t* pszMessage;                // empty: written
+        const char16_t* pszMessage;               // empty: written
         const char16_t* pszChannel;
     };
     const SCase aCases[] = {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TransportStreamBuilder.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "media/tv/ChannelScanWizard.h"
@@ -21,6 +20,7 @@
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"
 #include "system/tools/MessageBox.h"
+#include "TransportStreamBuilder.h"
 
 namespace {
 

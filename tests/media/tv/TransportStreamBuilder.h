@@ -78,8 +78,8 @@ inline std::string Eit(int nService, int nStream, int nNetwork, const std::vecto
     int nEventId = 1;
     for (const SEvent& event : aEvents) {
         const std::string strDescriptor = std::string("\x4D") +
-                                          static_cast<char>(5 + event.strTitle.size() + event.strText.size()) +
-                                          "eng" + static_cast<char>(event.strTitle.size()) + event.strTitle +
+                                          static_cast<char>(5 + event.strTitle.size() + event.strText.size()) + "eng" +
+                                          static_cast<char>(event.strTitle.size()) + event.strTitle +
                                           static_cast<char>(event.strText.size()) + event.strText;
         const int64_t nDay = event.nStart / 86400;
         const int nSecond = static_cast<int>(event.nStart % 86400);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TransportStreamBuilder.h"
 #include "media/tv/TransportStreamInfo.h"
+#include "TransportStreamBuilder.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(TransportStreamInfoTest, ServicesTakeTheirNamesFromTheSdtAndEventsAreReadOn
     const std::vector<SEvent> aEvents = {{1797537600, 5400, "Evening Film", "A film."},
                                          {1797543000, 1800, "Late News", ""}};
     const std::string strEit = Eit(1, 5, 8468, aEvents);
-    const std::string strStream = std::string(7, 'x') + Pat(5, {1, 2}) + Sdt(5, 8468, {{1, "Halvora One"}}) +
-                                  strEit + Pat(5, {1, 2}) + strEit;
+    const std::string strStream = std::string(7, 'x') + Pat(5, {1, 2}) + Sdt(5, 8468, {{1, "Halvora One"}}) + strEit +
+                                  Pat(5, {1, 2}) + strEit;
     const STSInfo info = ParseTransportStream(strStream);
 
     ASSERT_EQ(info.aServices.size(), 2u);
