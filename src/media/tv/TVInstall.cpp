@@ -5,6 +5,7 @@
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
+#include "media/tv/GuideScanner.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/PowerService.h"
 #include "media/tv/ProgramActions.h"
@@ -40,6 +41,10 @@ void InstallTelevision()
 {
     CHVToolsCore::SetToolCreator(EHVTool::TVControl, [](CHVToolsCore&, intptr_t) -> CHVTool* {
         return new CTVDeviceManager(CreateTunerEnumerator());
+    });
+    CHVToolsCore::SetToolCreator(EHVTool::TVGuideScanner, [](CHVToolsCore&, intptr_t) -> CHVTool* {
+        CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        return pManager ? new CTVGuideScanner(*pManager) : nullptr;
     });
     CTVPlayer::SetCancelRecording([](int nRuleID, int nProgramKey) {
         if (CTVDeviceManager* pManager = GetTVDeviceManager(true))
