@@ -33,7 +33,9 @@ CWString AtscName()
 
 } // namespace
 
-CTVGuideScanner::CTVGuideScanner(CTVDeviceManager& manager) : m_manager(manager) {}
+CTVGuideScanner::CTVGuideScanner(CTVDeviceManager& manager) : m_manager(manager)
+{
+}
 
 CTVGuideScanner::~CTVGuideScanner()
 {
@@ -60,7 +62,7 @@ bool CTVGuideScanner::AskToStop(CTVPlayer& tuner)
     CMediaFile* pChannel = FindTVChannelRecord(status.strChannel, status.strTunerInputType);
     const CWString strLabel = pChannel ? pChannel->GetString(u"Name") : status.strChannel;
     const CWString strDoing = Translate(status.nState == eTVWatching ? u"watching the channel"
-                                                                      : u"recording the channel");
+                                                                     : u"recording the channel");
     const CWString strText = CWString::FormatNew(
         Translate(u"You are currently %s %s. Stop it and start scanning for TV guide data?").GetString(),
         strDoing.GetString(), strLabel.GetString());

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TransportStreamBuilder.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "media/tv/GuideScanner.h"
@@ -19,6 +18,7 @@
 #include "system/folders/Folders.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "TransportStreamBuilder.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ TEST_F(GuideScannerTest, WithoutAnAtscChannelTheScanDoesNotStartAndLetsTheTunerG
     ASSERT_TRUE(AddTVChannel(u"DTV 5 (8468-1)506000, 8, 8468, 0, 4, 0", u"Halvora One", u"DVB-T"));
     CTVGuideScanner scanner(*m_spManager);
     EXPECT_EQ(scanner.StartScan(0, false), 0);
-    EXPECT_EQ(m_astrMessages,
-              (std::vector<std::u16string>{u"You have no ATSC channel in the database.  Please scan for channels first."}));
+    EXPECT_EQ(m_astrMessages, (std::vector<std::u16string>{
+                                  u"You have no ATSC channel in the database.  Please scan for channels first."}));
     EXPECT_FALSE(scanner.IsRunning());
     EXPECT_FALSE(m_spManager->GetPlayers().front()->IsTVCtrlCreated());
     EXPECT_TRUE(ProgramNames().empty());
