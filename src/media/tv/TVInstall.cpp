@@ -58,8 +58,11 @@ void InstallTelevision()
         return spGuide;
     });
     // A programme's record, configure and cancel actions go through the record wizard.
-    SetTVRecordingWizardRunner([](CMediaFile* pProgram, CMediaFile*, int nAction) {
+    SetTVRecordingWizardRunner([](CMediaFile* pProgram, CMediaFile* pChannel, int nAction) {
         CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        if (pManager && !pProgram && pChannel)
+            return RunTVChannelRecordWizard(pManager->GetRecordingDatabase(), pChannel, nAction,
+                                            VXWndRef::FromHwnd(::GetActiveWindow()));
         if (!pManager || !pProgram)
             return 0;
         return RunTVProgramRecordWizard(pManager->GetRecordingDatabase(), pProgram, nAction,
