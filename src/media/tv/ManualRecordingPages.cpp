@@ -81,10 +81,10 @@ public:
         GetTimeOfDayText(now, strTime);
         AddRow(AddControl(u"Edit", strDate, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kManualDateId), kManualRowHeight,
                Translate(u"Date:"));
-        AddRow(AddControl(u"Edit", strTime, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kManualStartId),
-               kManualRowHeight, Translate(u"Start Time:"));
-        AddRow(AddControl(u"Edit", u"60", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kManualDurationId),
-               kManualRowHeight, Translate(u"Duration:"));
+        AddRow(AddControl(u"Edit", strTime, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kManualStartId), kManualRowHeight,
+               Translate(u"Start Time:"));
+        AddRow(AddControl(u"Edit", u"60", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kManualDurationId), kManualRowHeight,
+               Translate(u"Duration:"));
         AddToRowEnd(AddControl(u"Static", Translate(u"minutes"), SS_LEFT | SS_NOPREFIX, -1), 60);
     }
 
@@ -143,9 +143,9 @@ public:
             m_spList->SetItemText(pItem, 1, strStart);
             m_spList->SetItemText(
                 pItem, 2,
-                CWString::FormatNew(u"%lld", static_cast<long long>(
-                                                 rule.GetInt(u"Subscription Time Duration Milliseconds", 0) /
-                                                 kManualMsPerMinute)));
+                CWString::FormatNew(u"%lld",
+                                    static_cast<long long>(rule.GetInt(u"Subscription Time Duration Milliseconds", 0) /
+                                                           kManualMsPerMinute)));
         }
         AddRow(m_spList->GetHwnd(), -1);
     }
