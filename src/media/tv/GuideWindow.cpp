@@ -6,6 +6,7 @@
 #include "media/tv/ChannelListDialogs.h"
 #include "media/tv/ChannelScanWizard.h"
 #include "media/tv/GuideLoading.h"
+#include "media/tv/GuideScanner.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -220,7 +221,9 @@ void CTVGuideWnd::ShowConfigureMenu()
     ::GetWindowRect(m_hConfigure, &rcButton);
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(GetHwnd()), nullptr);
-    pRoot->AddItem(kConfigureLoadGuide, Translate(u"Load Program Guide..."));
+    const CTVGuideScanner* pScanner = GetTVGuideScanner(false);
+    pRoot->AddItem(kConfigureLoadGuide, Translate(pScanner && pScanner->IsRunning() ? u"Cancel Loading Program Guide"
+                                                                                    : u"Load Program Guide..."));
     pRoot->AddSeparator();
     pRoot->AddItem(kConfigureScanChannels, Translate(u"Scan for Channels..."));
     pRoot->AddItem(kConfigureEditChannels, Translate(u"Edit Channel List..."));
