@@ -8,7 +8,10 @@
 //   (goal: at most 1.5x);
 // - the guide's programme list filled with each programme's recording status from 200 actions,
 //   for the imported 200 channels over their ten days, against the same fill without status
-//   (goal: within 2x, under 100 ms).
+//   (goal: within 2x, under 100 ms);
+// - the over-the-air guide scan's result file of 50,000 events on 200 ATSC channels turned into
+//   programmes, against writing the same number of programmes straight from their numbers
+//   (goal: under 1 s, at most 2x).
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,11 +34,14 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/GuideLists.h"
+#include "media/tv/GuideScanner.h"
 #include "media/tv/ProgramOrder.h"
 #include "media/tv/RecordingRules.h"
+#include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/XMLTV.h"
 #include "support/BenchSupport.h"
+#include "system/folders/Folders.h"
 #include "system/xml/XmlDocument.h"
 
 namespace {
@@ -269,5 +276,79 @@ void BM_GuideFillWithoutStatus(benchmark::State& state)
     FillGuideRows(state, false);
 }
 BENCHMARK(BM_GuideFillWithoutStatus)->Unit(benchmark::kMillisecond);
+
+constexpr int kOtaEvents = 50000;
+
+// The library's ATSC channels for the scan, "DTV <n> (<n>-1)", made once.
+std::vector<int> AtscChannels()
+{
+    static std::vector<int> s_anKeys;
+    if (!s_anKeys.empty())
+        return s_anKeys;
+    for (int c = 0; c < kTVChannels; ++c) {
+        const CWString strChannel = CWString::FormatNew(u"DTV %d (%d-1)", c + 2, c + 2);
+        (void)AddTVChannel(strChannel, CWString::FormatNew(u"Air %d", c), u"ATSC");
+        s_anKeys.push_back(FindTVChannelRecord(strChannel, u"ATSC")->GetKey());
+    }
+    return s_anKeys;
+}
+
+// Half-hour events from a Unix time on, in turn over the channels.
+int64_t OtaStart(int64_t nFirst, int i)
+{
+    return nFirst + static_cast<int64_t>(i / kTVChannels) * 1800;
+}
+
+void BM_OverTheAirScanResultFile(benchmark::State& state)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    (void)AtscChannels();
+    const int64_t nFirst = 1800000000;
+    std::string strText = "<TVEPGEvents version=\"1.0\" AlreadyScanned=\"200\" TotalNumberToBeScanned=\"200\">";
+    for (int i = 0; i < kOtaEvents; ++i) {
+        const int c = i % kTVChannels + 2;
+        strText += "<Event Channel=\"DTV " + std::to_string(c) + " (" + std::to_string(c) + "-1)\" Start=\"" +
+                   std::to_string(OtaStart(nFirst, i)) + "\" Duration=\"1800\" Title=\"Show " +
+                   std::to_string(i % 400) + "\" Description=\"An episode.\"/>";
+    }
+    strText += "</TVEPGEvents>";
+    const std::filesystem::path file = std::filesystem::path(GetTempFolder().ToUtf8()) / "ota-bench.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << strText;
+    CTVDeviceManager manager(std::make_unique<CSimulatedTunerEnumerator>(CWString()));
+    CTVGuideScanner scanner(manager);
+    for (auto _ : state)
+        scanner.OnScanData(CWString::FromUtf8(file.string()));
+    if (scanner.GetPrograms().GetCount() != kOtaEvents)
+        state.SkipWithError("not every event became a programme");
+}
+BENCHMARK(BM_OverTheAirScanResultFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WriteProgrammesFromNumbers(benchmark::State& state)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    const std::vector<int> anChannels = AtscChannels();
+    const int64_t nFirst = 1900000000;
+    int nWritten = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kOtaEvents; ++i) {
+            CDateTime start(static_cast<double>(OtaStart(nFirst, i)) / 86400.0 + 25569.0);
+            start.UtcToLocal();
+            nWritten += AddTVProgram(anChannels[static_cast<size_t>(i % kTVChannels)], 1800,
+                                     CWString::FormatNew(u"Show %d", i % 400), u"An episode.", nullptr, start)
+                            ? 1
+                            : 0;
+        }
+    }
+    if (nWritten != kOtaEvents)
+        state.SkipWithError("not every programme was written");
+}
+BENCHMARK(BM_WriteProgrammesFromNumbers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

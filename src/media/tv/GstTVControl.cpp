@@ -8,6 +8,7 @@
 #include "core/DateTime.h"
 #include "media/tv/ChannelDesc.h"
 #include "media/tv/RecordingFiles.h"
+#include "media/tv/SimulatedScan.h"
 #include "media/tv/TunerDevices.h"
 #include "media/tv/TVSettings.h"
 #include "platform/media/GstHandles.h"
@@ -129,7 +130,20 @@ public:
 
     void SetProperty(const CWString& strName, const CWString& strValue) override
     {
+        if (strName == u"EPGScan") {
+            ScanGuide(strValue);
+            return;
+        }
         m_mapProperties[strName] = strValue;
+    }
+
+    // Only a simulated device can scan: a real one would need the country's frequency table.
+    bool ScanChannels(int nKind, int nInputType, bool bThorough) override
+    {
+        LogLine(eLogTV, u"CGstTVControl::ScanChannels", u"Kind %d, input type %d, thorough %d on %s", nKind, nInputType,
+                bThorough ? 1 : 0, m_device.strFriendlyName);
+        return !m_device.strStreamFile.IsEmpty() &&
+               RunSimulatedChannelScan(m_device.strStreamFile, nInputType, m_pSink);
     }
 
     void TurnOffTV() override
@@ -159,6 +173,17 @@ public:
     CWString GetRecordingFile() const override { return m_strRecordingFile; }
 
 private:
+    // A device without guide data ends the scan at once.
+    void ScanGuide(const CWString& strChannelFile)
+    {
+        LogLine(eLogTV, u"CGstTVControl::ScanGuide", u"Guide scan of %s on %s", strChannelFile,
+                m_device.strFriendlyName);
+        if (!m_device.strStreamFile.IsEmpty())
+            (void)RunSimulatedGuideScan(m_device.strStreamFile, strChannelFile, m_pSink);
+        else
+            Callback(0, CWString());
+    }
+
     static CWString FieldOfTag(const CWString& strTag, int nIndex)
     {
         int nStart = 0;

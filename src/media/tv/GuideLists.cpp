@@ -8,10 +8,12 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/tv/ChannelListDialogs.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
+#include "media/tv/TVSettings.h"
 #include "platform/controls/ListView.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Message.h"
@@ -144,7 +146,33 @@ STVProgramStatus GetTVProgramStatus(CMediaFile* pProgram, bool bRecordingsFilter
 
 bool CTVChannelListCtrl::CreateList(const VXWndRef& refParent, UINT nId)
 {
-    return CreateWithStyle(refParent, kListStyle | LVS_SINGLESEL, VXRect(0, 0, 0, 0), nId);
+    if (!CreateWithStyle(refParent, kListStyle | LVS_SINGLESEL, VXRect(0, 0, 0, 0), nId))
+        return false;
+    if (m_pDialog)
+        SetShowChecks(1);
+    return true;
+}
+
+void CTVChannelListCtrl::SaveFavoriteChannels()
+{
+    for (size_t i = 0; i < m_anKeys.size(); ++i) {
+        VXViewItem* pItem = GetItemByIndex(static_cast<int>(i));
+        if (pItem)
+            (void)SetFavoriteTVChannel(m_anKeys[i], pItem->GetCheckBits() == 1);
+    }
+}
+
+int CTVChannelListCtrl::OnSelectionChanged()
+{
+    const int nResult = VXListCtrl::OnSelectionChanged();
+    if (!m_pDialog || m_bFilling)
+        return nResult;
+    std::vector<int> anKeys;
+    (void)GetSelectedChannels(anKeys);
+    HVDB* pDatabase = GetHVDB();
+    m_pDialog->OnSelectionChanged(pDatabase && !anKeys.empty() ? pDatabase->GetFileMap()->GetFile(anKeys.front())
+                                                               : nullptr);
+    return nResult;
 }
 
 void CTVChannelListCtrl::Fill(bool bNotify, bool bKeepSelection)
@@ -173,7 +201,9 @@ void CTVChannelListCtrl::Fill(bool bNotify, bool bKeepSelection)
         if (!pChannel)
             continue;
         m_anKeys.push_back(pChannel->GetKey());
-        (void)InsertTextItem(nRow++, pChannel->GetString(u"Name"));
+        VXViewItem* pItem = InsertTextItem(nRow++, pChannel->GetString(u"Name"));
+        if (m_pDialog && pItem)
+            (void)SetCheck(pItem, IsFavoriteTVChannel(pChannel->GetKey()) ? 1 : 0);
     }
     if (nSelected < nRow)
         (void)SetItemState(nSelected, LVIS_SELECTED, LVIS_SELECTED);
@@ -182,6 +212,8 @@ void CTVChannelListCtrl::Fill(bool bNotify, bool bKeepSelection)
     m_bFilling = false;
     if (bNotify && m_pGuide)
         m_pGuide->OnChannelSelectionChanged();
+    if (bNotify && m_pDialog)
+        (void)OnSelectionChanged();
 }
 
 bool CTVChannelListCtrl::GetSelectedChannels(std::vector<int>& anChannelKeys)

@@ -18,6 +18,7 @@
 
 class CMediaFile;
 class CMediaInfoArray;
+class CTVEditChannelListDlg;
 class CTVGuideWnd;
 
 struct STVProgramStatus {
@@ -34,6 +35,8 @@ STVProgramStatus GetTVProgramStatus(CMediaFile* pProgram, bool bRecordingsFilter
 class CTVChannelListCtrl : public VXListCtrl {
 public:
     explicit CTVChannelListCtrl(CTVGuideWnd* pGuide) : m_pGuide(pGuide) {}
+    // The dialog form: a check box per channel for its favourite flag, no "All Channels".
+    explicit CTVChannelListCtrl(CTVEditChannelListDlg* pDialog) : m_pGuide(nullptr), m_pDialog(pDialog) {}
     const char* GetTypeName() const override { return "CTVChannelListCtrl"; }
 
     bool CreateList(const VXWndRef& refParent, UINT nId);
@@ -42,9 +45,13 @@ public:
     bool GetSelectedChannels(std::vector<int>& anChannelKeys);
     int GetRowCount() const { return static_cast<int>(m_anKeys.size()) + (m_bAllChannels ? 1 : 0); }
     bool IsFilling() const { return m_bFilling; }
+    // Every row's check state becomes its channel's favourite flag.
+    void SaveFavoriteChannels();
+    int OnSelectionChanged() override;
 
 private:
     CTVGuideWnd* m_pGuide;
+    CTVEditChannelListDlg* m_pDialog = nullptr;
     std::vector<int> m_anKeys;
     bool m_bFilling = false;
     bool m_bAllChannels = false;

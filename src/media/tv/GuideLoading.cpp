@@ -5,6 +5,7 @@
 #include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "media/tv/GuideLoadingPages.h"
+#include "media/tv/GuideScanner.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -54,10 +55,19 @@ int ImportAcquiredGuide(CLoadProgramGuideWizard& settings)
 
 void StartOverTheAirScan(bool bSilent)
 {
-    LogLine(eLogTV, u"LoadProgramGuide", u"No tuner of ours scans for guide data");
+    std::unique_ptr<CBusyDisplay> spBusy;
     if (!bSilent)
-        ShowGuideInformation(u"Over the air scan could not be started.\r\n\r\nPlease ensure that you have a valid "
-                             u"television tuner and that it is not in use.");
+        spBusy = CreateBusyDisplay(nullptr, Translate(u"Starting over the air scan..."));
+    CTVGuideScanner* pScanner = GetTVGuideScanner(true);
+    if (CTVDeviceManager* pManager = GetTVDeviceManager(true))
+        (void)pManager->GetRecordingManager().PurgeGuide(14);
+    if (!pScanner || !pScanner->StartScan(0, bSilent)) {
+        LogLine(eLogTV, u"LoadProgramGuide", u"The over the air scan could not be started");
+        spBusy.reset();
+        if (!bSilent)
+            ShowGuideInformation(u"Over the air scan could not be started.\r\n\r\nPlease ensure that you have a "
+                                 u"valid television tuner and that it is not in use.");
+    }
     (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
 }
 
@@ -189,7 +199,15 @@ void SetProgramGuideWizardOwner(const VXWndRef& refOwner)
 int LoadProgramGuide(bool bStopIfRunning, bool bSilent)
 {
     CLogScope scope(eLogTV, u"LoadProgramGuide");
-    (void)bStopIfRunning; // no over-the-air scan of ours can be running
+    if (CTVGuideScanner* pScanner = GetTVGuideScanner(false); pScanner && pScanner->IsRunning()) {
+        if (bStopIfRunning) {
+            (void)pScanner->StopScan();
+            (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
+        } else if (!bSilent) {
+            ShowGuideInformation(u"There is an over the air scan already in progress.");
+        }
+        return 1;
+    }
     CLoadProgramGuideWizard wizard;
     if (bSilent) {
         if (!wizard.AcquireXMLTVData(true))

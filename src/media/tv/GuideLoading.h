@@ -8,8 +8,6 @@
 // - Programs run from an argument vector, never a shell; a silent run is killed after 10
 //   minutes and the file is read only once the program has ended. mc2xml's country and postal
 //   code are passed as single arguments.
-// - The over-the-air method needs a tuner scan for guide data, which our TV control does not
-//   offer: it reports that the scan could not be started.
 // Thread: the UI thread; the silent load also from the recording manager's tick.
 
 #include <map>

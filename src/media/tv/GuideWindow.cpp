@@ -3,7 +3,10 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
+#include "media/tv/ChannelListDialogs.h"
+#include "media/tv/ChannelScanWizard.h"
 #include "media/tv/GuideLoading.h"
+#include "media/tv/GuideScanner.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -38,6 +41,8 @@ constexpr UINT kDateBoxId = 106;
 constexpr UINT kTimeBoxId = 107;
 constexpr UINT kConfigureId = 108;
 constexpr int kConfigureLoadGuide = 1001;
+constexpr int kConfigureScanChannels = 1002;
+constexpr int kConfigureEditChannels = 1003;
 constexpr int kDateBoxWidth = 220;
 constexpr int kTimeBoxWidth = 110;
 constexpr int kBoxLabelWidth = 40;
@@ -216,13 +221,22 @@ void CTVGuideWnd::ShowConfigureMenu()
     ::GetWindowRect(m_hConfigure, &rcButton);
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(GetHwnd()), nullptr);
-    pRoot->AddItem(kConfigureLoadGuide, Translate(u"Load Program Guide..."));
+    const CTVGuideScanner* pScanner = GetTVGuideScanner(false);
+    pRoot->AddItem(kConfigureLoadGuide, Translate(pScanner && pScanner->IsRunning() ? u"Cancel Loading Program Guide"
+                                                                                    : u"Load Program Guide..."));
+    pRoot->AddSeparator();
+    pRoot->AddItem(kConfigureScanChannels, Translate(u"Scan for Channels..."));
+    pRoot->AddItem(kConfigureEditChannels, Translate(u"Edit Channel List..."));
     VXMenuResult result;
     menu.Track(result, VXRect(rcButton.left, rcButton.top, rcButton.right, rcButton.bottom));
     if (result.m_nId == kConfigureLoadGuide) {
         SetProgramGuideWizardOwner(VXWndRef::FromHwnd(::GetAncestor(GetHwnd(), GA_ROOT)));
         (void)LoadProgramGuide(true, false);
     }
+    if (result.m_nId == kConfigureScanChannels)
+        OpenTVChannelScan();
+    if (result.m_nId == kConfigureEditChannels)
+        ShowTVChannelListDialog(VXWndRef::FromHwnd(::GetAncestor(GetHwnd(), GA_ROOT)));
 }
 
 CWString CTVGuideWnd::GetStatusText() const

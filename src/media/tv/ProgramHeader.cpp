@@ -138,11 +138,19 @@ void CTVProgramHeaderWnd::Layout()
     }
     CMediaFile* pProgram = ShownProgram();
     CTVRecordingDatabase& database = m_pGuide->GetRecordingDatabase();
+    // Without a programme, Record and Cancel Recording act on the one selected channel.
+    std::vector<int> anChannels;
+    const bool bOneChannel = !pProgram && !m_pGuide->GetChannelList().GetSelectedChannels(anChannels) &&
+                             anChannels.size() == 1;
     int x = rc.left;
     CWString strPlaces;
     for (const SHeaderButton& button : kButtons) {
         const HWND hButton = ::GetDlgItem(GetHwnd(), button.nId);
-        const bool bShown = pProgram && IsTVProgramActionAvailable(database, pProgram, button.nAction);
+        bool bShown = pProgram && IsTVProgramActionAvailable(database, pProgram, button.nAction);
+        if (bOneChannel && button.nAction == eActionRecord)
+            bShown = true;
+        if (bOneChannel && button.nAction == eActionCancel)
+            bShown = !database.GetManualRulesOnChannel(anChannels.front()).empty();
         ::SetWindowPos(hButton, nullptr, x, rc.bottom - kButtonHeight, kButtonWidth, kButtonHeight,
                        SWP_NOZORDER | SWP_NOACTIVATE | (bShown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
         if (!bShown)
@@ -191,6 +199,14 @@ void CTVProgramHeaderWnd::RunRecordWizard(CMediaFile* pProgram, int nAction)
 void CTVProgramHeaderWnd::OnButton(int nId)
 {
     CMediaFile* pProgram = ShownProgram();
+    if (!pProgram && (nId == 302 || nId == 304)) {
+        std::vector<int> anChannels;
+        HVDB* pDatabase = GetHVDB();
+        if (pDatabase && !m_pGuide->GetChannelList().GetSelectedChannels(anChannels) && !anChannels.empty())
+            (void)RunTVRecordingWizard(pDatabase->GetFileMap()->GetFile(anChannels.front()),
+                                       nId == 302 ? eActionRecord : eActionCancel);
+        return;
+    }
     if (!pProgram)
         return;
     switch (nId) {

@@ -9,6 +9,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/tv/ManualRecordingPages.h"
 #include "media/tv/ProgramActions.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVRecords.h"
@@ -193,6 +194,8 @@ private:
                     return true;
             return false;
         };
+        if (m_wizard.action == eActionCancel && has(eChoiceCancelManual))
+            return eChoiceCancelManual;
         if (m_wizard.action == eActionCancel)
             return has(eChoiceCancelRecording) ? eChoiceCancelRecording : eChoiceCancelSubscription;
         if (m_wizard.action == eActionConfigure && has(eChoiceRecordingOptions))
@@ -208,6 +211,11 @@ private:
             u"recordings of the program.");
         const CTVRecordingRulePtr& spExisting = m_wizard.existingRule;
         const CTVRecordingRulePtr spSubscription = m_wizard.GetSubscription();
+        if (m_wizard.programKey < 0 && m_wizard.channelKey >= 0) {
+            strHeading = Translate(u"Please select how you would like to schedule recording on this channel.");
+            return {{Translate(u"Record"), eChoiceManualRecord, Translate(u"Schedule a one time recording.")},
+                    {Translate(u"Cancel Recording"), eChoiceCancelManual, Translate(u"Cancel an existing recording.")}};
+        }
         if (!spExisting) {
             strHeading = Translate(u"Please select one.");
             return {{Translate(u"Record"), eChoiceRecord, Translate(u"Record only this program.")},
@@ -464,12 +472,17 @@ private:
 
 } // namespace
 
-CTVRecordWizard::CTVRecordWizard(CTVRecordingDatabase& recordings, CMediaFile* pProgram, int nAction)
-    : database(recordings), programKey(pProgram ? pProgram->GetKey() : -1), action(nAction)
+CTVRecordWizard::CTVRecordWizard(CTVRecordingDatabase& recordings, CMediaFile* pProgram, int nAction,
+                                 CMediaFile* pChannel)
+    : database(recordings),
+      programKey(pProgram ? pProgram->GetKey() : -1),
+      channelKey(pChannel && !pProgram ? pChannel->GetKey() : -1),
+      action(nAction)
 {
     AddPage(new CTVRecordChoicePage(*this), true);
     AddPage(new CTVSubscriptionPage(*this), true);
     AddPage(new CTVRecordingOptionsPage(*this), true);
+    AddTVManualRecordingPages(*this);
 }
 
 CTVRecordWizard::~CTVRecordWizard() = default;
@@ -593,6 +606,13 @@ bool CTVRecordWizard::Apply()
         if (spSubscription)
             (void)database.RemoveRule(spSubscription->nID, false);
         break;
+    case eChoiceManualRecord:
+        (void)database.AddRule(workingRule);
+        break;
+    case eChoiceCancelManual:
+        for (const int nID : cancelledRuleIDs)
+            (void)database.RemoveRule(nID, false);
+        break;
     default:
         break;
     }
@@ -631,5 +651,12 @@ int RunTVProgramRecordWizard(CTVRecordingDatabase& database, CMediaFile* pProgra
                              const VXWndRef& refOwner)
 {
     CTVRecordWizard wizard(database, pProgram, nAction);
+    return wizard.Run(refOwner);
+}
+
+int RunTVChannelRecordWizard(CTVRecordingDatabase& database, CMediaFile* pChannel, int nAction,
+                             const VXWndRef& refOwner)
+{
+    CTVRecordWizard wizard(database, nullptr, nAction, pChannel);
     return wizard.Run(refOwner);
 }

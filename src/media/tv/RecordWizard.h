@@ -1,14 +1,15 @@
 #pragma once
 // CTVRecordWizard: where the user records a programme, subscribes to it, changes the
 // recording options of a showing or a subscription, cancels or re-enables a showing, or
-// cancels a subscription. The choice page offers what fits the rule that covers the
+// cancels a subscription; for a channel, where a one-time recording at a chosen time is
+// scheduled or such recordings are cancelled. The choice page offers what fits the rule that covers the
 // programme; the subscription and options pages edit a working copy; Finish applies the
 // choice to the recording database, saves it and announces the schedule change. The toggle
 // action asks a question instead of opening the wizard.
 // Rulings:
 // - A start time that does not parse keeps the user on the subscription page with a message.
 // - A save that fails is reported.
-// - The channel form (a one-time recording at a chosen time, cancelling those) is not offered.
+// - A one-time recording's start that does not parse keeps the user on its page with a message.
 // Thread: the UI thread.
 
 #include "media/tv/RecordingRules.h"
@@ -24,11 +25,14 @@ enum ETVRecordChoice {
     eChoiceCancelRecording = 5,
     eChoiceReenable = 6,
     eChoiceCancelSubscription = 7,
+    eChoiceManualRecord = 8,
+    eChoiceCancelManual = 9,
 };
 
 class CTVRecordWizard : public CTVWizard {
 public:
-    CTVRecordWizard(CTVRecordingDatabase& database, CMediaFile* pProgram, int nAction);
+    // With pChannel (and no programme) the wizard is for the channel.
+    CTVRecordWizard(CTVRecordingDatabase& database, CMediaFile* pProgram, int nAction, CMediaFile* pChannel = nullptr);
     ~CTVRecordWizard() override;
     const char* GetTypeName() const override { return "CTVRecordWizard"; }
 
@@ -50,14 +54,20 @@ public:
 
     CTVRecordingDatabase& database;
     int programKey = -1;
+    int channelKey = -1;
     int action = 0;
     int choice = 0;
     CTVRecordingRulePtr existingRule;
     CTVRecordingRulePtr workingRule;
     CWString programName;
     bool finished = false;
+    // The one-time recordings the cancel page's ticks name.
+    std::vector<int> cancelledRuleIDs;
 };
 
 // Runs the wizard for the programme and action; its result.
 int RunTVProgramRecordWizard(CTVRecordingDatabase& database, CMediaFile* pProgram, int nAction,
+                             const VXWndRef& refOwner);
+// Runs the wizard for the channel and action (record, cancel); its result.
+int RunTVChannelRecordWizard(CTVRecordingDatabase& database, CMediaFile* pChannel, int nAction,
                              const VXWndRef& refOwner);

@@ -355,3 +355,12 @@ void CTVRecordingDatabase::MarkActionsStale()
     m_bActionsValid = false;
     m_aActions.clear();
 }
+
+std::vector<CTVRecordingRulePtr> CTVRecordingDatabase::GetManualRulesOnChannel(int nChannelKey) const
+{
+    std::vector<CTVRecordingRulePtr> aRules;
+    for (const auto& [nID, spRule] : m_mapRules)
+        if (spRule->GetType() == eRuleManual && spRule->GetInt(u"Subscription Channels", -1) == nChannelKey)
+            aRules.push_back(spRule);
+    return aRules;
+}

@@ -86,6 +86,8 @@ public:
     void MarkActionsStale();
     void GetActions(std::vector<CTVRecordingAction>& aActions, bool bCurrentOnly);
     CTVRecordingRulePtr FindRuleForProgram(int nProgramKey);
+    // The one-time recordings (type 2) of the channel, by ID.
+    std::vector<CTVRecordingRulePtr> GetManualRulesOnChannel(int nChannelKey) const;
 
     // The search text of a name subscription.
     static CWString BuildNameSearch(const CTVRecordingRule& rule);

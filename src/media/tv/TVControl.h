@@ -3,8 +3,10 @@
 // devices. It keeps the calls the players make of it (the numbers are the dispatch ids the
 // automation side knows), its named properties ("Zone", "DigitalTVDevice"/"AnalogTVDevice",
 // "DigitalTVDevicePath"/"AnalogTVDevicePath", "TVState", "TunerInputTypeNoAux",
-// "LastPlayedChannel") and its generic callback (type 5: a recording did not start in time,
-// 6: a scheduled recording started).
+// "LastPlayedChannel"; setting "EPGScan" to a channel file starts a guide scan, setting
+// "StopButtonPressed" stops it) and its generic callback (type 0: guide scan data, 1: a channel
+// scan's progress file, empty at its end, 2: a status text, 3: "done|total", 5: a recording did
+// not start in time, 6: a scheduled recording started).
 // Thread: the UI thread; callbacks arrive on it.
 
 #include <cstdint>
@@ -47,6 +49,15 @@ public:
     {
         (void)hWindow;
         (void)bShown;
+    }
+    // 2: scans for channels of the kind (1 digital, 2 analog) and input type (ETunerInputType);
+    // false when the device cannot scan.
+    virtual bool ScanChannels(int nKind, int nInputType, bool bThorough)
+    {
+        (void)nKind;
+        (void)nInputType;
+        (void)bThorough;
+        return false;
     }
     // The file the running recording writes; empty when none.
     virtual CWString GetRecordingFile() const = 0;

@@ -5,6 +5,7 @@
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
+#include "media/tv/GuideScanner.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/PowerService.h"
 #include "media/tv/ProgramActions.h"
@@ -41,6 +42,10 @@ void InstallTelevision()
     CHVToolsCore::SetToolCreator(EHVTool::TVControl, [](CHVToolsCore&, intptr_t) -> CHVTool* {
         return new CTVDeviceManager(CreateTunerEnumerator());
     });
+    CHVToolsCore::SetToolCreator(EHVTool::TVGuideScanner, [](CHVToolsCore&, intptr_t) -> CHVTool* {
+        CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        return pManager ? new CTVGuideScanner(*pManager) : nullptr;
+    });
     CTVPlayer::SetCancelRecording([](int nRuleID, int nProgramKey) {
         if (CTVDeviceManager* pManager = GetTVDeviceManager(true))
             pManager->GetRecordingDatabase().CancelRecording(nRuleID, nProgramKey);
@@ -53,8 +58,11 @@ void InstallTelevision()
         return spGuide;
     });
     // A programme's record, configure and cancel actions go through the record wizard.
-    SetTVRecordingWizardRunner([](CMediaFile* pProgram, CMediaFile*, int nAction) {
+    SetTVRecordingWizardRunner([](CMediaFile* pProgram, CMediaFile* pChannel, int nAction) {
         CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        if (pManager && !pProgram && pChannel)
+            return RunTVChannelRecordWizard(pManager->GetRecordingDatabase(), pChannel, nAction,
+                                            VXWndRef::FromHwnd(::GetActiveWindow()));
         if (!pManager || !pProgram)
             return 0;
         return RunTVProgramRecordWizard(pManager->GetRecordingDatabase(), pProgram, nAction,

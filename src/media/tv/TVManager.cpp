@@ -5,6 +5,7 @@
 
 #include "app/core/PlayerAccess.h"
 #include "library/storage/MediaFile.h"
+#include "media/tv/ChannelScanWizard.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
 #include "system/log/LogCategories.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int kMissingDevicePosition = 1000000;
-
-CWString DisplayName(const CTVPlayer& player)
-{
-    return player.GetDevice().strFriendlyName + Translate(player.IsDigital() ? u" (digital)" : u" (analog)");
-}
 
 } // namespace
 
@@ -44,6 +40,9 @@ CTVDeviceManager::CTVDeviceManager(std::unique_ptr<ITunerEnumerator> spEnumerato
 
 CTVDeviceManager::~CTVDeviceManager()
 {
+    // An open scan wizard lets its tuner go before the players do.
+    if (VXWndPtr<CTVScanWizardWnd> spWizard = std::move(m_spScanWizard))
+        spWizard->Destroy();
     m_spRecordingManager.reset();
     m_aPlayers.clear();
 }
@@ -91,7 +90,7 @@ void CTVDeviceManager::CreateTVControlForAllDevices(bool bRefresh)
             m_aPlayers.push_back(std::make_unique<CTVPlayer>(device));
             LogLine(eLogTV, u"CTVManager::CreateTVControlForAllDevices",
                     device.bDigital ? u"Digital Device Friendly name: %s" : u"Analog Device Friendly name: %s",
-                    DisplayName(*m_aPlayers.back()));
+                    GetTVDeviceDisplayName(*m_aPlayers.back()));
             LogLine(eLogTV, u"CTVManager::CreateTVControlForAllDevices", u"Serialized Name: %s",
                     device.strSerializedName);
             bAdded = true;
@@ -178,7 +177,7 @@ void CTVDeviceManager::DumpStatus(CWStringArray& astrLines)
     for (size_t i = 0; i < m_aPlayers.size(); ++i) {
         const CTVStatus status = m_aPlayers[i]->GetStatus();
         astrLines.Add(CWString::FormatNew(Translate(u"Device %d: %s").GetString(), static_cast<int>(i),
-                                          DisplayName(*m_aPlayers[i]).GetString()));
+                                          GetTVDeviceDisplayName(*m_aPlayers[i]).GetString()));
         astrLines.Add(
             CWString::FormatNew(Translate(u"State: %s").GetString(), GetTVStateName(status.nState).GetString()));
         if (status.nState != eTVIdle) {
@@ -223,4 +222,25 @@ bool CTVDeviceManager::PlayTVChannel(CMediaFile* pChannel)
     LogLine(eLogTV, u"CTVManager::PlayTVChannel", u"Channel %s (%s) %s", pChannel->GetString(u"Name"), strType,
             CWString(bWatching ? u"playing" : u"not playing: no tuner could show it"));
     return bWatching;
+}
+
+CWString GetTVDeviceDisplayName(const CTVPlayer& player)
+{
+    return player.GetDevice().strFriendlyName + Translate(player.IsDigital() ? u" (digital)" : u" (analog)");
+}
+
+CTVScanWizardWnd* CTVDeviceManager::GetChannelScanWindow(bool bCreate)
+{
+    if (m_spScanWizard || !bCreate)
+        return m_spScanWizard.get();
+    m_spScanWizard = MakeVXWnd<CTVScanWizardWnd>(*this);
+    if (!m_spScanWizard->Create(true, VXWndRef(), VXSize(0, 0)))
+        m_spScanWizard.reset();
+    return m_spScanWizard.get();
+}
+
+void CTVDeviceManager::ReleaseChannelScanWindow(CTVScanWizardWnd* pWizard)
+{
+    if (m_spScanWizard.get() == pWizard)
+        m_spScanWizard.reset();
 }

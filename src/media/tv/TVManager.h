@@ -12,8 +12,10 @@
 #include "media/tv/RecordingManager.h"
 #include "media/tv/TunerDevices.h"
 #include "media/tv/TVPlayer.h"
+#include "ui/framework/MessageWnd.h"
 
 class CMediaFile;
+class CTVScanWizardWnd;
 
 class CTVDeviceManager final : public CTVManager {
 public:
@@ -40,6 +42,11 @@ public:
     // Watches the channel record on a tuner that can; false when none could.
     bool PlayTVChannel(CMediaFile* pChannel);
 
+    // The open "Scan Channels" wizard; with bCreate opened (no owner) when there is none.
+    CTVScanWizardWnd* GetChannelScanWindow(bool bCreate);
+    // The wizard has closed: the manager lets it go.
+    void ReleaseChannelScanWindow(CTVScanWizardWnd* pWizard);
+
 private:
     void SortByDeviceOrder();
 
@@ -48,7 +55,11 @@ private:
     std::vector<STunerDevice> m_aAnalog;
     std::vector<std::unique_ptr<CTVPlayer>> m_aPlayers;
     std::unique_ptr<CTVRecordingManager> m_spRecordingManager;
+    VXWndPtr<CTVScanWizardWnd> m_spScanWizard;
 };
+
+// The device's name as the lists show it: its friendly name with " (digital)" or " (analog)".
+CWString GetTVDeviceDisplayName(const CTVPlayer& player);
 
 // The position of each device in "Devices - Order" (an XMLPH bag); 1,000,000 when missing.
 int GetDeviceOrderPosition(const CWString& strOrderBag, const CWString& strSerializedName);

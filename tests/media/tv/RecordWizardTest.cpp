@@ -9,6 +9,10 @@
 #include "media/tv/ProgramActions.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
+#include "platform/controls/ListView.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "system/tools/MessageBox.h"
 
 namespace {
@@ -132,6 +136,59 @@ TEST_F(RecordWizardTest, TheToggleRecordsAnUncoveredProgrammeAndReenablesACancel
     nAnswer = IDYES;
     EXPECT_EQ(reenable.Run(VXWndRef()), 1);
     EXPECT_EQ(StoredRules(), (std::vector<std::pair<int, int>>{{eRuleByName, 0}}));
+}
+
+TEST_F(RecordWizardTest, AChannelGetsAOneTimeRecordingAtAChosenTimeAndItsTickedOnesAreCancelled)
+{
+    CTVRecordingDatabase database;
+    std::vector<std::u16string> astrMessages;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrMessages.push_back(request.m_strText);
+        return SMessageBoxAnswer{};
+    });
+    {
+        CTVRecordWizard wizard(database, nullptr, eActionRecord, m_pChannel);
+        wizard.Prepare();
+        ASSERT_TRUE(wizard.Create(false, VXWndRef(), VXSize(520, 360)));
+        wizard.GoNext();
+        ASSERT_EQ(wizard.GetPage(-1)->GetDescription(), u"Record at specified time");
+        const HWND hPage = wizard.GetPage(-1)->GetHwnd();
+        ::SetWindowTextW(::GetDlgItem(hPage, 501), u"Match");
+        ::SetWindowTextW(::GetDlgItem(hPage, 502), u"2026-12-24");
+        ::SetWindowTextW(::GetDlgItem(hPage, 503), u"not a time");
+        wizard.GoNext();
+        EXPECT_EQ(astrMessages, (std::vector<std::u16string>{u"Please enter a valid start time."}));
+        EXPECT_FALSE(wizard.finished) << "the user stays on the page";
+        ::SetWindowTextW(::GetDlgItem(hPage, 503), u"19:45");
+        ::SetWindowTextW(::GetDlgItem(hPage, 504), u"95");
+        wizard.GoNext();
+        EXPECT_TRUE(wizard.finished);
+    }
+    CTVRecordingDatabase stored;
+    ASSERT_TRUE(stored.Load());
+    const auto aRules = stored.GetManualRulesOnChannel(m_pChannel->GetKey());
+    ASSERT_EQ(aRules.size(), 1u);
+    EXPECT_EQ(aRules[0]->strName, u"Match");
+    EXPECT_DOUBLE_EQ(aRules[0]->GetDouble(u"Subscription Time Start Time", 0), Local(2026, 12, 24, 19, 45).GetValue());
+    EXPECT_EQ(aRules[0]->GetInt(u"Subscription Time Days", 0), 5) << "a Thursday";
+    EXPECT_EQ(aRules[0]->GetInt(u"Subscription Time Duration Milliseconds", 0), 95 * 60000);
+
+    CTVRecordWizard cancel(stored, nullptr, eActionCancel, m_pChannel);
+    cancel.Prepare();
+    ASSERT_TRUE(cancel.Create(false, VXWndRef(), VXSize(520, 360)));
+    cancel.GoNext();
+    ASSERT_EQ(cancel.GetPage(-1)->GetTitle(), u"Cancel Previously Scheduled Recordings")
+        << "Cancel chose the channel's";
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    ::SendMessageW(::GetDlgItem(cancel.GetPage(-1)->GetHwnd(), 511), LVM_SETITEMSTATE, 0,
+                   reinterpret_cast<LPARAM>(&item));
+    cancel.GoNext();
+    EXPECT_TRUE(cancel.finished);
+    CTVRecordingDatabase after;
+    ASSERT_TRUE(after.Load());
+    EXPECT_TRUE(after.GetAll().empty());
 }
 
 } // namespace

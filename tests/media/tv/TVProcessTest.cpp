@@ -5,7 +5,8 @@
 // holds the file; then "Play TV" (30002) shows the channel. In the TV place the guide is loaded
 // through the loading wizard from "Configure...", a programme is recorded through the record
 // wizard from the header's Record button until it ends, and the recording is deleted from the
-// guide's Recordings with its files.
+// guide's Recordings with its files. "Scan for Channels..." of "Configure..." finds the
+// tuner's channel and puts it in the library.
 
 #include <sys/stat.h>
 
@@ -348,6 +349,65 @@ TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAn
     const std::string strRules = ReadTextFile(LibraryFolder() / "tvrecording.xml");
     EXPECT_NE(strRules.find("<Item Name=\"Extend After Milliseconds\">0</Item>"), std::string::npos) << strRules;
     EXPECT_NE(strRules.find("<Item Name=\"Type\">1</Item>"), std::string::npos) << strRules;
+}
+
+TEST_F(TVProcessTest, ScanForChannelsFromTheGuideAddsTheTunersChannelToTheLibrary)
+{
+    const fs::path stream = HomePath() / "broadcast.ts";
+    ASSERT_TRUE(WriteMediaTestTransportStream(stream, 5)) << "no MPEG-4 encoder or transport stream muxer";
+    fs::create_directories(LibraryFolder());
+    const fs::path input = HomePath() / "input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_PRODUCT_OPTIONS", "1"},
+                          {"HALVORA_TV_TUNER", stream.string()},
+                          {"HALVORA_DISPLAY", "headless"},
+                          {"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bStarted = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Top level: ");
+    size_t nMark = ProgramLogMark();
+    const bool bGuide = bStarted && WriteProgramInput(input, OpenTelevisionPlace(start.screenshot)) &&
+                        WaitForProgramLogAfter(nMark, "Programmes at ");
+    const fs::path place = HomePath() / "guide.png";
+    const bool bPainted = bGuide && WriteProgramInput(input, "snapshot " + place.string() + '\n') &&
+                          WaitForScreenshot(place);
+    const std::string strConfigure = ClickAt(LastLogText(nMark, "Programmes at "), "configure at ");
+
+    // Configure... > Scan for Channels... (past "Load Program Guide..." and a separator).
+    nMark = ProgramLogMark();
+    const char* pszFirst = "Wizard Choose the types of channels to scan, : ";
+    bool bScanned = bPainted && !strConfigure.empty() &&
+                    WriteProgramInput(input, strConfigure + "type 40\ntype 40\ntype 13\n") &&
+                    WaitForProgramLogAfter(nMark, pszFirst);
+    const std::string strNext = ClickAt(LastLogText(nMark, pszFirst), "Next at ");
+    nMark = ProgramLogMark();
+    bScanned = bScanned && !strNext.empty() && WriteProgramInput(input, strNext) &&
+               WaitForProgramLogAfter(nMark, "Wizard Configure digital scanning");
+    const fs::path digital = HomePath() / "digital.png";
+
+    bScanned = bScanned && WriteProgramInput(input, "snapshot " + digital.string() + '\n') &&
+               WaitForScreenshot(digital);
+    nMark = ProgramLogMark();
+    bScanned = bScanned && WriteProgramInput(input, strNext) &&
+               WaitForProgramLogAfter(nMark, "Channel found: Service 1") &&
+               WaitForProgramLogAfter(nMark, "Wizard Channel scanning is complete");
+    const bool bFinished = bScanned && WriteProgramInput(input, strNext) &&
+                           WaitForProgramLogAfter(nMark, "Scan Channels closed with 1");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bStarted) << "the program did not show its tree";
+    ASSERT_TRUE(bGuide) << "the TV place did not show the guide";
+    ASSERT_TRUE(bScanned) << "the scan wizard did not scan the tuner";
+    ASSERT_TRUE(bFinished) << "Finish did not close the wizard";
+
+    HVDB library(u"Library", CWString::FromUtf8(LibraryFolder().string() + "/"));
+    ASSERT_TRUE(library.Load());
+    CWString strChannel;
+    CWString strType;
+    ASSERT_TRUE(FindTVChannelByName(u"Service 1", strChannel, strType, &library));
+    EXPECT_EQ(strType, u"ATSC");
+    EXPECT_EQ(strChannel.Left(4), u"DTV ");
 }
 
 } // namespace
