@@ -1,17 +1,23 @@
 // The built program as a user starts it, headless, with a generated VIDEO_TS folder standing
 // as a DVD in a drive: the drive's view shows the DVD's one entry with its titles, "Rip Disc"
 // and the Rip page's button copy the disc under the File Location DVD rule's folder, and the
-// copy is byte-identical to the source under upper-case names.
+// copy is byte-identical to the source under upper-case names. Sent to a folder device that
+// converts videos, the DVD's longest title reaches the device as one MPEG file.
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "disc/DVDFixtures.h"
+#include "platform/window/Keyboard.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
+#include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
@@ -23,6 +29,8 @@ namespace {
 // Playlists.
 constexpr int kDVDTreeRowHeight = 17;
 constexpr int kDVDTreeRow = 6;
+// The DVD's row in the drive's view, below the disc header and the list's column header.
+constexpr int kDVDListRowY = 167;
 
 class DVDProgramTest : public CHalvoraTest {
 protected:
@@ -43,6 +51,61 @@ protected:
         POINT pt{-1, -1};
         return WaitUntil([&] { return (pt = LoggedPoint(strText)).x >= 0; }) &&
                WriteProgramInput(input, "click " + std::to_string(pt.x) + ' ' + std::to_string(pt.y) + '\n');
+    }
+    // nRow: the drive's row of the tree.
+    bool ClickDriveRow(const fs::path& input, const fs::path& screenshot, int nRow)
+    {
+        const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
+        return WriteProgramInput(
+            input, "click " + std::to_string(rcTree.left + 40) + ' ' +
+                       std::to_string(rcTree.top + kDVDTreeRowHeight * nRow + kDVDTreeRowHeight / 2) + '\n');
+    }
+    static std::string Key(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
+    // The items (selectable, text) of the menu level shown last after the mark.
+    static std::vector<std::pair<bool, std::string>> LastMenuAfter(size_t nMark)
+    {
+        std::vector<std::pair<bool, std::string>> aItems;
+        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
+        for (std::string strLine; std::getline(in, strLine);) {
+            if (strLine.find("Menu shown at depth") != std::string::npos)
+                aItems.clear();
+            const size_t nItem = strLine.find("Menu item: ");
+            if (nItem == std::string::npos)
+                continue;
+            const std::string strItem = strLine.substr(nItem + 11);
+            const size_t nBar = strItem.find('|');
+            std::string strText = strItem.substr(nBar + 1);
+            std::erase(strText, '&');
+            const std::string strState = strItem.substr(0, nBar);
+            aItems.emplace_back(strState == "enabled" || strState == "toggle" || strState == "submenu", strText);
+        }
+        return aItems;
+    }
+    // Opens a menu level with the input and walks down to the item (Home, then Down over the
+    // selectable items); false when the level or the enabled item did not come.
+    bool GoToMenuItem(const fs::path& input, const std::string& strOpen, const std::string& strItem, int nDepth)
+    {
+        const size_t nMark = ProgramLogMark();
+        if (!WriteProgramInput(input, strOpen) ||
+            !WaitForProgramLogAfter(nMark, "Menu shown at depth " + std::to_string(nDepth)) ||
+            !WaitForProgramLogAfter(nMark, "Menu item: "))
+            return false;
+        std::string strKeys = Key(VK_HOME);
+        bool bFirst = true;
+        for (const auto& [bSelectable, strText] : LastMenuAfter(nMark)) {
+            if (bSelectable && strText == strItem)
+                return WriteProgramInput(input, strKeys);
+            if (!bSelectable && bFirst)
+                strKeys += Key(VK_DOWN);
+            if (bSelectable)
+                strKeys += Key(VK_DOWN);
+            bFirst = false;
+        }
+        std::string strItems;
+        for (const auto& [bSelectable, strText] : LastMenuAfter(nMark))
+            strItems += (bSelectable ? " [" : " (") + strText + (bSelectable ? "]" : ")");
+        ADD_FAILURE() << strItem << " is not an enabled item of menu level " << nDepth << ":" << strItems;
+        return false;
     }
 };
 
@@ -105,6 +168,66 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
     EXPECT_EQ(ProgramExitCode(nExport), 0);
     const std::string strLibrary = ReadTextFile(exported);
     EXPECT_NE(strLibrary.find("DVD Movies/MYFILM/VIDEO_TS/VIDEO_TS.IFO"), std::string::npos);
+}
+
+TEST_F(DVDProgramTest, SendToADeviceTransfersTheDVDsLongestTitle)
+{
+    // Title 2, of the second set, is the longest: its 16 sectors are the whole VTS_02_1.VOB.
+    ASSERT_TRUE(dvdtest::WriteDVDFolder(Disc(), {{40, 24}, {16}}));
+    const fs::path device = HomePath() / "pocket";
+    fs::create_directories(device);
+    {
+        const CWString strDevice = u"Portable Devices\\Detected Devices\\{6D2E8B14-3F5A-4C07-9E21-7A4B0C93D8F6}";
+        CSettingsKey devices;
+        ASSERT_TRUE(devices.Open(u"Portable Devices\\Detected Devices", kSettingsCreate));
+        ASSERT_TRUE(devices.WriteInt(u"Version", 1));
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(strDevice, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Proxy Device Path", CWString::FromUtf8(device.string())));
+        ASSERT_TRUE(key.WriteString(u"Displayable Name", u"Pocket"));
+        ASSERT_TRUE(key.WriteInt(u"Conversion - Video Conversion Mode", 1));
+        devices.Close();
+        key.Close();
+        CloseSettingsRegistry();
+    }
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
+                          {"HALVORA_FOLDER_DISC", Disc().string()},
+                          {"HALVORA_LOG_MENUS", "1"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog("(/dev/halvora-folder-disc)") &&
+                         WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t0 files");
+    const bool bDiscShown = bListed && ClickDriveRow(input, start.screenshot, kDVDTreeRow + 1) &&
+                            WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
+    const RECT rcView = bDiscShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
+    const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDVDListRowY) +
+                               '\n';
+    // The "&" of "Drives & Devices" marks an access key, so the item reads without it.
+    const bool bSent = bDiscShown && WriteProgramInput(input, "click " + strRow) &&
+                       GoToMenuItem(input, "rclick " + strRow, "Send To", 0) &&
+                       GoToMenuItem(input, Key(VK_RIGHT), "Drives  Devices", 1) &&
+                       GoToMenuItem(input, Key(VK_RIGHT), "Pocket", 2) && WriteProgramInput(input, Key(VK_RETURN)) &&
+                       WaitForProgramLog("1 files sent to device");
+    const bool bUploaded = bSent && WriteProgramInput(input, "command 23015 1\n") &&
+                           WaitForProgramLog("CHHUploadHelper::OnUploadComplete\tTransfer ended");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bListed) << "the drive or the device was not listed";
+    ASSERT_TRUE(bDiscShown) << "the drive's view did not show the DVD's entry";
+    ASSERT_TRUE(bSent) << "Send To > Devices > Pocket did not take the DVD";
+    ASSERT_TRUE(bUploaded) << "the transfer never ended";
+
+    std::vector<fs::path> aOnDevice;
+    for (const auto& entry : fs::recursive_directory_iterator(device))
+        if (entry.is_regular_file())
+            aOnDevice.push_back(entry.path());
+    ASSERT_EQ(aOnDevice.size(), 1u);
+    EXPECT_EQ(aOnDevice[0].extension(), ".mpg");
+    EXPECT_TRUE(dvdtest::ReadBytes(aOnDevice[0]) == dvdtest::ReadBytes(Disc() / "VIDEO_TS" / "VTS_02_1.VOB"))
+        << "the device holds the longest title's sectors";
 }
 
 } // namespace

@@ -150,7 +150,8 @@ bool CHHUploadWorkerConversionThread::CopyDVDTitle(CWString& strOutput)
     CDVDCopyThread copy(progress, m_job.strTitle, CWString());
     if (!copy.AddTitleJob(title))
         return false;
-    while (copy.IsRunning()) {
+    // The copy's run stays registered until it is stopped: its state tells when the body ended.
+    while (copy.GetThreadState() > 0) {
         if (ShouldStop())
             copy.Stop(false);
         Sleep(kTitleCopyPollMs);

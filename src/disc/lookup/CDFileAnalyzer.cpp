@@ -69,12 +69,11 @@ CRemovableDB* Removable()
     return pLibrary ? pLibrary->GetRMDB() : nullptr;
 }
 
-const SVolumeInfo* FindVolume(const std::vector<SVolumeInfo>& aVolumes, const CWString& strDrive)
+// The drive's own volume, read alone: listing every volume of the machine asks udev about
+// each device, which costs an analysis more than all of its tracks.
+bool ReadMountedDisc(const CWString& strDrive, SVolumeInfo& volume)
 {
-    for (const SVolumeInfo& volume : aVolumes)
-        if (volume.m_strDevice == strDrive)
-            return &volume;
-    return nullptr;
+    return GetVolumeProvider().ReadVolume(strDrive, volume) && volume.m_strMountPoint.IsNotEmpty();
 }
 
 bool IsUnknownAlbum(const CWString& strAlbum)
@@ -172,11 +171,10 @@ int CCDFileAnalyzer::DetermineDiskType(const CWString& strDrive, bool bKeepOpen,
         return m_DiskType;
     // A disc's file system is mounted: a DVD or Video CD by its folders; an audio CD with a
     // data session (whose first entry is no ".cda" track) is mixed.
-    const std::vector<SVolumeInfo> aVolumes = GetVolumeProvider().GetVolumes();
-    const SVolumeInfo* pVolume = FindVolume(aVolumes, strDrive);
-    if (!pVolume || pVolume->m_strMountPoint.IsEmpty())
+    SVolumeInfo volume;
+    if (!ReadMountedDisc(strDrive, volume))
         return m_DiskType;
-    const CWString strRoot = pVolume->m_strMountPoint + u"/";
+    const CWString strRoot = volume.m_strMountPoint + u"/";
     if (FileExists(strRoot + u"VIDEO_TS/VIDEO_TS.IFO"))
         m_DiskType = kDiskTypeDVD;
     else if (IsVideoCDRoot(strRoot))
@@ -190,12 +188,11 @@ void CCDFileAnalyzer::ImportVideoDisc(const CWString& strDrive, CMediaInfoArray&
 {
     CLogScope scope(eLogGeneral, u"CCDFileAnalyzer::ImportVideoDisc");
     HVDB* pLibrary = GetHVDB();
-    const std::vector<SVolumeInfo> aVolumes = GetVolumeProvider().GetVolumes();
-    const SVolumeInfo* pVolume = FindVolume(aVolumes, strDrive);
-    if (!pLibrary || !pVolume || pVolume->m_strMountPoint.IsEmpty())
+    SVolumeInfo volume;
+    if (!pLibrary || !ReadMountedDisc(strDrive, volume))
         return;
-    const CWString strRoot = pVolume->m_strMountPoint + u"/";
-    const CWString strVolume = pVolume->m_strLabel.IsNotEmpty() ? pVolume->m_strLabel : Translate(u"Video Volume");
+    const CWString strRoot = volume.m_strMountPoint + u"/";
+    const CWString strVolume = volume.m_strLabel.IsNotEmpty() ? volume.m_strLabel : Translate(u"Video Volume");
     const std::vector<SVideoCDTitle> aTitles = ListVideoCDTitles(strRoot);
     CScopedLock lock(pLibrary->GetLock());
     for (size_t i = 0; i < aTitles.size(); ++i) {
@@ -490,9 +487,8 @@ int CCDDiscAnalyzer::GetDiscType(const CWString& strDrive)
 
 bool CCDDiscAnalyzer::IsVideoCDDrive(const CWString& strDrive)
 {
-    const std::vector<SVolumeInfo> aVolumes = GetVolumeProvider().GetVolumes();
-    const SVolumeInfo* pVolume = FindVolume(aVolumes, strDrive);
-    return pVolume && pVolume->m_strMountPoint.IsNotEmpty() && IsVideoCDRoot(pVolume->m_strMountPoint + u"/");
+    SVolumeInfo volume;
+    return ReadMountedDisc(strDrive, volume) && IsVideoCDRoot(volume.m_strMountPoint + u"/");
 }
 
 bool CCDDiscAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath, CMediaInfoArray& files)
