@@ -57,8 +57,8 @@ bool CopyFileOver(const fs::path& source, const fs::path& target)
     temporary += ".installing";
     if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error))
         return false;
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                   fs::perms::others_read,
+    fs::permissions(temporary,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::add, error);
     fs::rename(temporary, target, error);
     if (error) {
@@ -211,7 +211,8 @@ int CPackageInstaller::CopyIntoFolder(CWString& strCurrent, CWString& strFolder,
     CWString strTarget = strBase;
     for (const SCopyTarget& target : kCopyTargets)
         if (strCommand == target.pszCommand)
-            strTarget = strBase + target.pszFolder + (target.bPackageFolder ? MakeSafePath(m_strName, eSafeName) : CWString());
+            strTarget = strBase + target.pszFolder +
+                        (target.bPackageFolder ? MakeSafePath(m_strName, eSafeName) : CWString());
     if (strCommand == u"COPY_SYSDIR")
         strTarget = GetSystemFolder();
     else if (strCommand == u"COPY_WINDIR")
@@ -317,8 +318,8 @@ void CPackageInstaller::RunMainProgramAction(const CWString& strCommand) const
     }
     if (strCommand == u"START_HV" && !IsMainProgramRunning()) {
         CProductInfo* pProduct = GetProductInfo();
-        const CWString strProgram =
-            GetInstallFolder() + (pProduct ? CWString(pProduct->GetProgramFileName()) : CWString(u"halvora"));
+        const CWString strProgram = GetInstallFolder() +
+                                    (pProduct ? CWString(pProduct->GetProgramFileName()) : CWString(u"halvora"));
         SRunOptions options;
         (void)RunProgramWithOptions(strProgram, CWString(), options);
     }

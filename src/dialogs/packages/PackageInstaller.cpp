@@ -194,8 +194,8 @@ int CPackageInstaller::InstallPackage()
     }
     m_strUrlFileName = strLastSegment;
     const int nLength = m_strUrlFileName.GetLength();
-    const CWString strExtension =
-        nLength >= 4 && m_strUrlFileName[nLength - 4] == u'.' ? m_strUrlFileName.Right(3) : CWString(u"tmp");
+    const CWString strExtension = nLength >= 4 && m_strUrlFileName[nLength - 4] == u'.' ? m_strUrlFileName.Right(3)
+                                                                                        : CWString(u"tmp");
     MakeUniqueFileName(m_strPackageFile, u"InstallPackage", strExtension, false, true, m_strTempFolder);
 
     if (m_nConfirmBeforeDownload) {
@@ -207,8 +207,8 @@ int CPackageInstaller::InstallPackage()
             m_nConfirmBeforeDownload = ReadIniValue(u"Action", u"File1").IsNotEmpty() ? 1 : 0;
     }
     if (m_nConfirmBeforeDownload) {
-        const CWString strQuestion =
-            GetProductDisplayName() + Translate(u" is about to install a component.  Do you wish to continue?");
+        const CWString strQuestion = GetProductDisplayName() +
+                                     Translate(u" is about to install a component.  Do you wish to continue?");
         if (AskMessageBox(strQuestion, Translate(u"Confirm Action"), MB_YESNO, IDNO) != IDYES)
             return 0;
     }

@@ -101,8 +101,8 @@ protected:
     fs::path Data() const { return HomePath() / "data"; }
     fs::path Packages() const { return HomePath() / "packages"; }
 
-    static std::string Description(const std::string& strActions, const std::string& strName,
-                                   const std::string& strUrl, const std::vector<SPackageFileEntry>& aEntries,
+    static std::string Description(const std::string& strActions, const std::string& strName, const std::string& strUrl,
+                                   const std::vector<SPackageFileEntry>& aEntries,
                                    const std::string& strExtra = std::string(), const char* pszVersion = "2.0")
     {
         std::string strXml = std::string("<ZNPF version=\"") + pszVersion + "\"><Package><Name>" + strName +
@@ -176,8 +176,8 @@ TEST_F(PackageInstallerTest, DescriptionsAreReadFromXmlOrIni)
          true, "Alpha"},
         {"<ZNPF version=\"2\"><Package><Name>Beta</Name><URL>b.zip</URL><Action>NONE</Action></Package></ZNPF>", true,
          "Beta"},
-        {"<ZNPF version=\"3\"><Package><Name>Gamma</Name><URL>c.zip</URL><Action>NONE</Action></Package></ZNPF>",
-         false, ""},
+        {"<ZNPF version=\"3\"><Package><Name>Gamma</Name><URL>c.zip</URL><Action>NONE</Action></Package></ZNPF>", false,
+         ""},
         {"<ZNPF version=\"2.0.1\"><Package><Name>Delta</Name><URL>d.zip</URL><Action>NONE</Action></Package></ZNPF>",
          false, ""},
         {"<ZNPF version=\"2.0\"><Package><Name>NoUrl</Name><Action>NONE</Action></Package></ZNPF>", false, "NoUrl"},
@@ -250,7 +250,9 @@ TEST_F(PackageInstallerTest, APackageThatReachesOutsideItsFoldersIsRefused)
         std::vector<SPackageFileEntry> aEntries;
         const char* pszMoreInfo;
     } aCases[] = {
-        {"zip entry with ..", {{"ok.so", "ok"}, {"../../../escaped.so", "bad"}}, {{"ok.so", {{"COPY_PLUGINDIR", ""}}}},
+        {"zip entry with ..",
+         {{"ok.so", "ok"}, {"../../../escaped.so", "bad"}},
+         {{"ok.so", {{"COPY_PLUGINDIR", ""}}}},
          "Failed to unzip file"},
         {"zip entry absolute", {{"/tmp/escaped-abs.so", "bad"}}, {}, "Failed to unzip file"},
         {"DELETE_DIRECTORY ../..", {{"ok.so", "ok"}}, {{"ok.so", {{"DELETE_DIRECTORY", "../.."}}}}, "outside"},
@@ -264,8 +266,8 @@ TEST_F(PackageInstallerTest, APackageThatReachesOutsideItsFoldersIsRefused)
     for (const auto& c : aCases) {
         m_astrBoxes.clear();
         WritePackage("bad.zip", PackageZipBytes(c.aZip));
-        const CWString strDescription = WriteDescription(Description("UNZIPDIR|SAVE_DIR_STRUCT", "Bad", "bad.zip",
-                                                                     c.aEntries, "<Version>1.0</Version>"));
+        const CWString strDescription = WriteDescription(
+            Description("UNZIPDIR|SAVE_DIR_STRUCT", "Bad", "bad.zip", c.aEntries, "<Version>1.0</Version>"));
         CPackageInstaller installer;
         EXPECT_EQ(0, Install(strDescription, installer)) << c.pszCase;
         EXPECT_NE(std::string::npos, installer.GetMoreInfo().ToUtf8().find(c.pszMoreInfo)) << c.pszCase;
@@ -304,12 +306,14 @@ TEST_F(PackageInstallerTest, FileActionsGoOnOrStopAsTheirCommandSays)
          {{"notes.txt", {{"COPY_PLUGINDIR", ""}}}, {"blocker.txt", {{"COPY_HELPDIR", ""}}}},
          0,
          "Destination file is in use.\r\n"},
-        {"classic plug-in registration is not available", {{"notes.txt", {{"REG_WA_IN", ""}}}}, 0,
+        {"classic plug-in registration is not available",
+         {{"notes.txt", {{"REG_WA_IN", ""}}}},
+         0,
          "Failed to register object."},
     };
     for (const auto& c : aCases) {
-        const CWString strDescription =
-            WriteDescription(Description("NONE", "Notes", "unused.zip", c.aEntries, "<Version>3.1</Version>"));
+        const CWString strDescription = WriteDescription(
+            Description("NONE", "Notes", "unused.zip", c.aEntries, "<Version>3.1</Version>"));
         CPackageInstaller installer;
         installer.SetLeaveMainProgramAlone(1);
         installer.SetShowErrorBox(0);
@@ -352,7 +356,8 @@ TEST_F(PackageInstallerTest, ADownloadedPackageIsActedOnOnlyWhenItsHashMatches)
     } aCases[] = {
         {"no hash", "/files/c.zip", "", "UNZIPDIR", 0, nullptr},
         {"wrong hash", "/files/c.zip", PackageSha256("other"), "UNZIPDIR", 0, nullptr},
-        {"partial package", "/files/partial.zip", PackageSha256(strZip.substr(0, strZip.size() / 2)), "UNZIPDIR", 0, nullptr},
+        {"partial package", "/files/partial.zip", PackageSha256(strZip.substr(0, strZip.size() / 2)), "UNZIPDIR", 0,
+         nullptr},
         {"kept download", "/files/c.zip", PackageSha256(strZip), "UNZIPDIR|DONT_CLEANUP", 1, "InstallPackage.zip"},
         {"no extension", "/files/noext", PackageSha256(strZip), "UNZIPDIR|DONT_CLEANUP", 1, "InstallPackage.tmp"},
     };
@@ -360,8 +365,9 @@ TEST_F(PackageInstallerTest, ADownloadedPackageIsActedOnOnlyWhenItsHashMatches)
         m_astrBoxes.clear();
         fs::remove_all(Data() / "Plugins");
         fs::remove_all(Data() / "Temp");
-        const CWString strDescription = WriteDescription(Description(
-            c.pszActions, "Gamma", server.Url(c.strPath), aEntries, c.strHash.empty() ? "" : "<SHA256>" + c.strHash + "</SHA256>"));
+        const CWString strDescription = WriteDescription(
+            Description(c.pszActions, "Gamma", server.Url(c.strPath), aEntries,
+                        c.strHash.empty() ? "" : "<SHA256>" + c.strHash + "</SHA256>"));
         CPackageInstaller installer;
         EXPECT_EQ(c.nResult, Install(strDescription, installer)) << c.pszCase;
         EXPECT_EQ(c.nResult == 1, fs::exists(Data() / "Plugins" / "c.so")) << c.pszCase;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -106,7 +107,8 @@ bool PrintOnCups(const CWString& strPrinter, const CWString& strTitle, const CWS
     if (strLp.empty())
         return false;
     pid_t nPid = 0;
-    if (SpawnProgram(strLp, {"lp", "-d", strPrinter.ToUtf8(), "-t", strTitle.ToUtf8(), "--", strPdfPath.ToUtf8()}, nPid) != 0)
+    if (SpawnProgram(strLp, {"lp", "-d", strPrinter.ToUtf8(), "-t", strTitle.ToUtf8(), "--", strPdfPath.ToUtf8()},
+                     nPid) != 0)
         return false;
     const int nStatus = ReapProgram(nPid);
     return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
@@ -147,12 +149,13 @@ bool ChooseSetup(const std::vector<CWString>& aPrinters, CWString& strPrinter, i
 }
 
 // Paper is white and opaque before anything is drawn on it.
+constexpr uint32_t kWhitePixel = 0xFFFFFFFFu;
+
 void FillWhite(VXPaintImage& image)
 {
     GdiFlush();
-    uint32_t* pBits = image.GetBits();
-    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i)
-        pBits[i] = 0xFFFFFFFFu;
+    std::fill(image.GetBits(), image.GetBits() + static_cast<size_t>(image.GetWidth()) * image.GetHeight(),
+              kWhitePixel);
 }
 
 int HalfAway(double dValue)
@@ -287,12 +290,25 @@ bool CPrintJob::RenderSheet(VXPaintImage& image, int nPage)
     const int nHeight = MulDivRound(m_geometry.nPaperHeight, c_nRenderResolution, m_geometry.nDpiY);
     if (!image.SetSize(nWidth, nHeight))
         return false;
-    FillWhite(image);
     VXPaintImage page;
-    if (RenderPage(nPage, page))
-        (void)page.CopyRectTo(image.GetDC(), VXRect(0, 0, page.GetWidth(), page.GetHeight()),
-                              MulDivRound(m_geometry.nOffsetX, c_nRenderResolution, m_geometry.nDpiX),
-                              MulDivRound(m_geometry.nOffsetY, c_nRenderResolution, m_geometry.nDpiY));
+    const bool bPage = RenderPage(nPage, page);
+    GdiFlush();
+    // Row by row: white paper around the page, the page's rows at the printable offset.
+    const int nLeft = std::min(nWidth, MulDivRound(m_geometry.nOffsetX, c_nRenderResolution, m_geometry.nDpiX));
+    const int nTop = MulDivRound(m_geometry.nOffsetY, c_nRenderResolution, m_geometry.nDpiY);
+    const int nCopy = bPage ? std::min(page.GetWidth(), nWidth - nLeft) : 0;
+    for (int y = 0; y < nHeight; ++y) {
+        uint32_t* pRow = image.GetBits() + static_cast<size_t>(y) * nWidth;
+        const int nPageRow = y - nTop;
+        if (nCopy <= 0 || nPageRow < 0 || nPageRow >= page.GetHeight()) {
+            std::fill(pRow, pRow + nWidth, kWhitePixel);
+            continue;
+        }
+        const uint32_t* pPageRow = page.GetBits() + static_cast<size_t>(nPageRow) * page.GetWidth();
+        std::fill(pRow, pRow + nLeft, kWhitePixel);
+        std::copy(pPageRow, pPageRow + nCopy, pRow + nLeft);
+        std::fill(pRow + nLeft + nCopy, pRow + nWidth, kWhitePixel);
+    }
     return true;
 }
 

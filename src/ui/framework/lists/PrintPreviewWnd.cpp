@@ -4,8 +4,8 @@
 
 #include "system/tools/Translation.h"
 #include "ui/framework/LayoutRect.h"
-#include "ui/framework/SkinMetrics.h"
 #include "ui/framework/lists/PrintJob.h"
+#include "ui/framework/SkinMetrics.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ int IdealWidth(const VXWndRef& ref)
 
 } // namespace
 
-CPrintPreviewWnd::CPrintPreviewWnd(CPrintJob* pJob) : m_pJob(pJob) {}
+CPrintPreviewWnd::CPrintPreviewWnd(CPrintJob* pJob) : m_pJob(pJob)
+{
+}
 
 CPrintPreviewWnd::~CPrintPreviewWnd() = default;
 

@@ -16,8 +16,8 @@
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
-#include "ui/framework/DrawContext.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/lists/PrintPreviewWnd.h"
 
 namespace {
