@@ -26,6 +26,7 @@
 #include "dialogs/about/AboutWnd.h"
 #include "dialogs/access/AccessControlDlg.h"
 #include "dialogs/links/LinkManagerDlg.h"
+#include "dialogs/packages/PackageInstaller.h"
 #include "dialogs/recorder/RecorderDlg.h"
 #include "dialogs/scheduler/TaskScheduler.h"
 #include "dialogs/streamrecorder/RecordStreamTaskAction.h"
@@ -512,6 +513,8 @@ int main(int argc, char** argv)
     InstallFileAssociationsPage();
     // The loader's check for updates.
     InstallUpdateCheck();
+    // The skin manager installs skin packages through the package installer.
+    InstallPackageInstaller();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
         CTaskScheduler* pScheduler = GetTaskScheduler();
         return pScheduler && pScheduler->AddRecordStreamTask(nMinutes, strLink, strName, strPlay) == 1;

@@ -63,18 +63,20 @@ public:
 class CGdiBitmap final : public CGdiObject {
 public:
     CGdiBitmap() : CGdiObject(EGdiKind::Bitmap) {}
-    // Every bitmap is drawn as a 32-bit surface; m_nBitsPixel is what callers asked for
-    // (1 for masks, 32 otherwise) and what GetObject reports.
-    std::shared_ptr<CGdiSurface> m_spSurface;
-    int m_nBitsPixel = 32;
-    // DIB sections: the caller-visible bits (the surface lies over them).
-    bool m_bDibSection = false;
-    bool m_bBottomUp = false;
     // Zeroed, as the system's DIB sections are: calloc gives fresh pages without writing them.
     struct SFreeBits {
         void operator()(uint32_t* p) const { std::free(p); }
     };
+    // DIB sections: the caller-visible bits (the surface lies over them). Declared before the
+    // surface so that they outlive it: a PDF page that showed the surface copies its pixels
+    // when the surface goes.
     std::unique_ptr<uint32_t[], SFreeBits> m_apBits;
+    // Every bitmap is drawn as a 32-bit surface; m_nBitsPixel is what callers asked for
+    // (1 for masks, 32 otherwise) and what GetObject reports.
+    std::shared_ptr<CGdiSurface> m_spSurface;
+    int m_nBitsPixel = 32;
+    bool m_bDibSection = false;
+    bool m_bBottomUp = false;
     // The memory DC the bitmap is selected into (one at a time), under the table lock.
     HDC m_hSelectedInto = nullptr;
 };

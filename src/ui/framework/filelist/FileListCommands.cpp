@@ -18,7 +18,7 @@
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/framework/kit/Menu.h"
-#include "ui/framework/lists/ListPageRenderer.h"
+#include "ui/framework/lists/PrintJob.h"
 
 namespace {
 
@@ -380,7 +380,7 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
             CollectFiles(*pLibraryList, static_cast<int>(nArgument & 0xFFFF), nullptr, true);
         return 1;
     case kFileCmdPrint:
-        PrintList(this, m_pViewInfo ? m_pViewInfo->GetName() : CWString());
+        (void)PrintWithPreview(this, m_pViewInfo ? m_pViewInfo->GetName() : CWString());
         return 1;
     case kFileCmdExport: {
         CWString strName = nArgument ? GetFileListOpsServices().GetPlaylistPath(static_cast<int>(nArgument))

@@ -12,7 +12,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditClipboard.h"
-#include "ui/framework/lists/ListPageRenderer.h"
+#include "ui/framework/lists/PrintJob.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
@@ -186,7 +186,7 @@ bool CActionWindowPageStats::CopySelectedRows()
 void CActionWindowPageStats::PrintReport(const CWString& strTitle)
 {
     if (m_spList)
-        PrintList(m_spList.get(), strTitle);
+        (void)PrintWithPreview(m_spList.get(), strTitle);
 }
 
 void CActionWindowPageStats::LayoutChildren(VXLayoutRect& area)

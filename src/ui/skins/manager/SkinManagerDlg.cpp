@@ -174,9 +174,10 @@ void CSkinManagerDlg::DeleteSelected()
 
 void CSkinManagerDlg::InstallPackage(const CWString& strPackage)
 {
-    const SSkinInstall install = InstallSkinPackage(strPackage);
+    const SSkinInstall install = InstallChosenSkinPackage(strPackage);
     if (!install.bInstalled) {
-        ShowMessageBox(Translate(install.strError), Translate(u"Information"));
+        if (install.strError.IsNotEmpty())
+            ShowMessageBox(Translate(install.strError), Translate(u"Information"));
         return;
     }
     const CWString strQuestion = Translate(u"Successfully installed new skin.") + u"\r\n\r\n" +

@@ -161,7 +161,7 @@ ESkinDelete DeleteSkinFolder(int nKind, const CWString& strFolder)
     return error ? ESkinDelete::Failed : ESkinDelete::Deleted;
 }
 
-SSkinInstall InstallSkinPackage(const CWString& strPackage)
+SSkinInstall InstallSkinPackage(const CWString& strPackage, const CWString& strFolderName)
 {
     SSkinInstall result;
     std::error_code error;
@@ -180,7 +180,8 @@ SSkinInstall InstallSkinPackage(const CWString& strPackage)
         return result;
     }
     const fs::path skins = PathOf(GetSkinsFolder(result.nKind));
-    const CWString strName = CleanFolderName(PathOf(strPackage));
+    const CWString strName = CleanFolderName(strFolderName.IsEmpty() ? PathOf(strPackage)
+                                                                     : PathOf(strFolderName + u".zip"));
     fs::path target = skins / strName.ToUtf8();
     for (int n = 2; fs::exists(target, error); ++n)
         target = skins / (strName.ToUtf8() + " (" + std::to_string(n) + ")");
@@ -199,4 +200,25 @@ SSkinInstall InstallSkinPackage(const CWString& strPackage)
     result.bInstalled = true;
     result.strFolder = NormalizeSkinPath(CWString::FromUtf8(target.string()));
     return result;
+}
+
+namespace {
+
+FSkinPackageInstaller& SkinPackageInstaller()
+{
+    static FSkinPackageInstaller s_fnInstall;
+    return s_fnInstall;
+}
+
+} // namespace
+
+void SetSkinPackageInstaller(FSkinPackageInstaller fnInstall)
+{
+    SkinPackageInstaller() = std::move(fnInstall);
+}
+
+SSkinInstall InstallChosenSkinPackage(const CWString& strPackage)
+{
+    const FSkinPackageInstaller& fnInstall = SkinPackageInstaller();
+    return fnInstall ? fnInstall(strPackage) : InstallSkinPackage(strPackage);
 }

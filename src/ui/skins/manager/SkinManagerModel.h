@@ -6,6 +6,7 @@
 // built-in skin nor the one in use.
 // Thread: the UI thread.
 
+#include <functional>
 #include <vector>
 
 #include "core/WString.h"
@@ -50,6 +51,12 @@ struct SSkinInstall {
 };
 // Unpacks the package into a new folder of the skins folder of its kind (a mini skin when it
 // holds a Tessark skin file of root "ZNS" or a classic skin's "main.bmp", else a standard
-// skin); the folder is named after the package. A package that holds no skin, or whose entries
-// would leave the folder, installs nothing.
-SSkinInstall InstallSkinPackage(const CWString& strPackage);
+// skin); the folder is named strName, or after the package when it is empty. A package that
+// holds no skin, or whose entries would leave the folder, installs nothing.
+SSkinInstall InstallSkinPackage(const CWString& strPackage, const CWString& strName = CWString());
+
+// What the skin manager's "Browse" installs a chosen package with: InstallSkinPackage until the
+// program sets the package installer. A failure without an error text was already reported.
+using FSkinPackageInstaller = std::function<SSkinInstall(const CWString& strPackage)>;
+void SetSkinPackageInstaller(FSkinPackageInstaller fnInstall);
+SSkinInstall InstallChosenSkinPackage(const CWString& strPackage);

@@ -11,7 +11,7 @@
 #include "platform/window/Paint.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/kit/Menu.h"
-#include "ui/framework/lists/ListPageRenderer.h"
+#include "ui/framework/lists/PrintJob.h"
 
 namespace {
 
@@ -88,24 +88,26 @@ protected:
     {
         CFileOpsListFixture::SetUp();
         SetFileListOpsServices(&m_menuServices);
-        // The printer takes the list's PDF; what it held is read before the file goes.
-        VXPrintSystem printer;
-        printer.fnPrint = [this](const CWString& strPdfPath) {
+        // The preview prints at once; the printer takes the list's PDF, read before the file goes.
+        SPrinterSystem printer;
+        printer.fnDefaultPrinter = [] { return CWString(u"Fake"); };
+        printer.fnPreview = [](CPrintJob& job) { return job.Paginate() && job.Print() ? 1 : 2; };
+        printer.fnPrintOn = [this](const CWString&, const CWString&, const CWString& strPdfPath) {
             std::ifstream pdf(strPdfPath.ToUtf8(), std::ios::binary);
             m_strPrinted.assign(std::istreambuf_iterator<char>(pdf), std::istreambuf_iterator<char>());
             return true;
         };
-        m_previousPrinter = SetPrintSystem(printer);
+        m_previousPrinter = SetPrinterSystem(printer);
     }
     void TearDown() override
     {
-        SetPrintSystem(m_previousPrinter);
+        SetPrinterSystem(m_previousPrinter);
         CFileOpsListFixture::TearDown();
     }
     int ColumnOf(const char16_t* pszName) { return m_spList->FindColumn(pszName); }
 
     CMenuPrintEditServices m_menuServices;
-    VXPrintSystem m_previousPrinter;
+    SPrinterSystem m_previousPrinter;
     std::string m_strPrinted;
 };
 
