@@ -4,6 +4,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "media/tv/GuideLoading.h"
+#include "media/tv/TelevisionOptionsPage.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -38,6 +39,7 @@ constexpr UINT kDateBoxId = 106;
 constexpr UINT kTimeBoxId = 107;
 constexpr UINT kConfigureId = 108;
 constexpr int kConfigureLoadGuide = 1001;
+constexpr int kConfigureSettings = 1000;
 constexpr int kDateBoxWidth = 220;
 constexpr int kTimeBoxWidth = 110;
 constexpr int kBoxLabelWidth = 40;
@@ -216,9 +218,13 @@ void CTVGuideWnd::ShowConfigureMenu()
     ::GetWindowRect(m_hConfigure, &rcButton);
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(GetHwnd()), nullptr);
+    pRoot->AddItem(kConfigureSettings, Translate(u"Settings..."));
+    pRoot->AddSeparator();
     pRoot->AddItem(kConfigureLoadGuide, Translate(u"Load Program Guide..."));
     VXMenuResult result;
     menu.Track(result, VXRect(rcButton.left, rcButton.top, rcButton.right, rcButton.bottom));
+    if (result.m_nId == kConfigureSettings)
+        (void)ShowTelevisionOptions();
     if (result.m_nId == kConfigureLoadGuide) {
         SetProgramGuideWizardOwner(VXWndRef::FromHwnd(::GetAncestor(GetHwnd(), GA_ROOT)));
         (void)LoadProgramGuide(true, false);

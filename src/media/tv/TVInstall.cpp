@@ -10,10 +10,14 @@
 #include "media/tv/ProgramActions.h"
 #include "media/tv/RecordingFiles.h"
 #include "media/tv/RecordWizard.h"
+#include "media/tv/TuneTVDialog.h"
+#include "media/tv/TVEngine.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
+#include "media/tv/TVStation.h"
 #include "platform/window/Input.h"
+#include "ui/main/commands/OpenUrl.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/views/TelevisionView.h"
 
@@ -46,6 +50,15 @@ void InstallTelevision()
             pManager->GetRecordingDatabase().CancelRecording(nRuleID, nProgramKey);
     });
     SetPlayTelevisionHandler(PlayFirstChannel);
+    SetTuneTelevisionHandler(ShowTuneTVDialog);
+    SetTelevisionStationLoader([](const CWString& strLocation, auto& aShows) {
+        CTVStation station(strLocation);
+        if (station.LoadEPG() == 0)
+            return false;
+        aShows = MakeTVStationShowEntries(station, kTVStationChannelName);
+        return true;
+    });
+    InstallTVPlaybackEngine();
     SetProgrammeGuideMaker([](CHVViewInfo&, const VXWndRef& refView) -> VXWndPtr<VXWnd> {
         auto spGuide = MakeVXWnd<CTVGuideWnd>();
         if (!spGuide->CreateGuide(refView))

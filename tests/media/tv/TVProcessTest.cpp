@@ -271,7 +271,7 @@ TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAn
     nMark = ProgramLogMark();
     bool bLoaded = bPlaced &&
                    WriteProgramInput(input, "click " + std::to_string(anConfigure[0]) + ' ' +
-                                                std::to_string(anConfigure[1]) + "\ntype 40\ntype 13\n") &&
+                                                std::to_string(anConfigure[1]) + "\ntype 40\ntype 40\ntype 13\n") &&
                    WaitForProgramLogAfter(nMark, "Wizard Load Program Guide, Choose the method");
     const std::string strNext = ClickAt(LastLogText(nMark, "Wizard Load Program Guide, Choose the method"), "Next at ");
     for (const char* pszPage : {"Configure the settings", "Connect channels", "Click finish"}) {
