@@ -10,6 +10,8 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/window/Window.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlPropertyHolder.h"
@@ -135,6 +137,8 @@ BOOL CPropertiesTelevisionDlg::OnInitDialog()
     SetChecked(kTVOptionsStartShiftingId, m_settings.nStartInTimeShifting);
     SetChecked(kTVOptionsCaptionsId, m_settings.nClosedCaptions);
     SetChecked(kTVOptionsCropId, m_settings.nCropEdges);
+    LogLine(eLogTV, u"CPropertiesTelevisionDlg::OnInitDialog", u"%d devices, recording into %s",
+            static_cast<int>(m_aDevices.size()), m_settings.strRecordingFolder);
     return TRUE;
 }
 

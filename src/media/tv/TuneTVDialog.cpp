@@ -394,6 +394,7 @@ BOOL CTuneTVHolderDlg::OnInitDialog()
     ::MoveWindow(m_spPad->GetSafeHwnd(), kHolderMargin, kHolderMargin, rcClient.right - 2 * kHolderMargin,
                  rcClient.bottom - 2 * kHolderMargin, TRUE);
     m_spPad->ShowWindow(SW_SHOW);
+    LogKeys();
     return TRUE;
 }
 
@@ -411,13 +412,15 @@ void CTuneTVHolderDlg::LogKeys() const
     };
     const POINT ptOne = centre(kTuneTVFirstDigitId);
     const POINT ptEnter = centre(kTuneTVEnterId);
-    LogLine(eLogTV, u"CTuneTVHolderDlg", u"Keys: 1 at %d,%d, Enter at %d,%d", static_cast<int>(ptOne.x),
-            static_cast<int>(ptOne.y), static_cast<int>(ptEnter.x), static_cast<int>(ptEnter.y));
+    const POINT ptOptions = centre(kTuneTVOptionsId);
+    LogLine(eLogTV, u"CTuneTVHolderDlg", u"Keys: 1 at %d,%d, Enter at %d,%d, Options at %d,%d",
+            static_cast<int>(ptOne.x), static_cast<int>(ptOne.y), static_cast<int>(ptEnter.x),
+            static_cast<int>(ptEnter.y), static_cast<int>(ptOptions.x), static_cast<int>(ptOptions.y));
 }
 
 bool CTuneTVHolderDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
 {
-    if (nMessage == WM_WINDOWPOSCHANGED && m_spPad && m_spPad->GetSafeHwnd() && ::IsWindowVisible(m_hWnd))
+    if (nMessage == WM_WINDOWPOSCHANGED && m_spPad && m_spPad->GetSafeHwnd())
         LogKeys();
     if (nMessage == WM_TIMER && wParam == kTuneTVHolderTimer) {
         (void)KillTimer(kTuneTVHolderTimer);
@@ -436,5 +439,6 @@ bool CTuneTVHolderDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LR
 void ShowTuneTVDialog()
 {
     CTuneTVHolderDlg dialog;
-    (void)dialog.DoModal();
+    const INT_PTR nResult = dialog.DoModal();
+    LogLine(eLogTV, u"ShowTuneTVDialog", u"Closed: %d", static_cast<int>(nResult));
 }

@@ -4,7 +4,7 @@
 // "Options". Tuning fills the current zone's playlist with the channels' pseudo-files and plays
 // the chosen one; the number display shows its place in that list.
 // A typed number waits 3 s for the next digit, then the display shows what it showed before.
-// The window logs where its keys 1 and Enter are, in screen coordinates, whenever it moves.
+// The window logs where its keys 1, Enter and Options are, in screen coordinates, whenever it moves.
 // Thread: the UI thread.
 
 #include <memory>
@@ -74,7 +74,7 @@ public:
     CTuneTVDlg* GetPad() const { return m_spPad.get(); }
 
 private:
-    // Where the keys 1 and Enter are on the screen, once the window shows.
+    // Where the keys 1, Enter and Options are on the screen.
     void LogKeys() const;
 
     std::unique_ptr<CTuneTVDlg> m_spPad;

@@ -1,6 +1,7 @@
 // "Tune TV" (30006) in the built program with a simulated tuner: the keypad's 1 and Enter put
 // the channels into the current zone's playlist and play the second one, which the tuner shows;
-// the display then shows its number.
+// the display then shows its number. Before that, the pad's Options open Television Options
+// through an engine made for the action.
 
 #include <sys/stat.h>
 
@@ -66,20 +67,26 @@ TEST_F(TuneTVProcessTest, TheKeypadPlaysTheChannelOfTheTypedNumberOnTheTuner)
                        WaitForProgramLogAfter(nMark, "Keys: 1 at ");
     const std::string strOne = ClickAfter(nMark, "Keys: ", "1 at ");
     const std::string strEnter = ClickAfter(nMark, "Keys: ", "Enter at ");
-    const fs::path pad = HomePath() / "tune.png";
+    const std::string strOptions = ClickAfter(nMark, "Keys: ", "Options at ");
+    // Options before anything plays: an engine made for the action opens Television Options.
+    const fs::path options = HomePath() / "options.png";
     nMark = ProgramLogMark();
-    const bool bTuned = bOpen && !strOne.empty() && !strEnter.empty() && WriteProgramInput(input, strOne + strEnter) &&
+    const bool bOptions = bOpen && !strOptions.empty() && WriteProgramInput(input, strOptions) &&
+                          WaitForProgramLogAfter(nMark, "1 devices, recording into ") &&
+                          WriteProgramInput(input, "snapshot " + options.string() + "\ntype 27\n") &&
+                          WaitForScreenshot(options);
+    nMark = ProgramLogMark();
+    const bool bTuned = bOptions && !strOne.empty() && !strEnter.empty() &&
+                        WriteProgramInput(input, strOne + strEnter) &&
                         WaitForProgramLogAfter(nMark, "Position 1: playing, the display shows \"1\"");
     const bool bWatching = bTuned && WaitForProgramLogAfter(
                                          nMark, "Watching DTV 8 (8-1)|Halvora Two on Simulated DVB-T Tuner: started");
-    const bool bShot = bWatching && WriteProgramInput(input, "snapshot " + pad.string() + "\ntype 27\n") &&
-                       WaitForScreenshot(pad);
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bStarted) << "the program did not start";
     ASSERT_TRUE(bOpen) << "Tune TV did not open";
+    ASSERT_TRUE(bOptions) << "the pad's Options did not open Television Options";
     ASSERT_TRUE(bTuned) << "the keypad did not play the second channel";
     EXPECT_TRUE(bWatching) << "the tuner did not show the channel";
-    EXPECT_TRUE(bShot);
 }
 
 } // namespace
