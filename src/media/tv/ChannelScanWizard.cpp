@@ -44,7 +44,6 @@ constexpr UINT_PTR kScanEndTimer = 1;
 constexpr UINT kScanEndDelayMs = 1000;
 // Posted to the scan page: the scan is done, move on.
 constexpr UINT kScanMoveOnMessage = WM_APP + 1;
-constexpr const char16_t* kDefaultCountry = u"United States of America";
 
 int ScanInteger(const CWString& strText)
 {
@@ -162,7 +161,7 @@ private:
         CWStringArray astrIndexes;
         GetTVCountryList(astrNames, astrIndexes);
         const CTVSettings settings;
-        const CWString strChosen = settings.strCountryName.IsEmpty() ? CWString(kDefaultCountry)
+        const CWString strChosen = settings.strCountryName.IsEmpty() ? CWString(kTVDefaultCountry)
                                                                      : settings.strCountryName;
         for (int i = 0; i < astrNames.GetCount(); ++i) {
             const int nIndex = ScanInteger(astrIndexes[i]);

@@ -7,6 +7,7 @@
 #include "media/tv/ChannelScanWizard.h"
 #include "media/tv/GuideLoading.h"
 #include "media/tv/GuideScanner.h"
+#include "media/tv/TelevisionOptionsPage.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -41,6 +42,7 @@ constexpr UINT kDateBoxId = 106;
 constexpr UINT kTimeBoxId = 107;
 constexpr UINT kConfigureId = 108;
 constexpr int kConfigureLoadGuide = 1001;
+constexpr int kConfigureSettings = 1000;
 constexpr int kConfigureScanChannels = 1002;
 constexpr int kConfigureEditChannels = 1003;
 constexpr int kDateBoxWidth = 220;
@@ -221,6 +223,8 @@ void CTVGuideWnd::ShowConfigureMenu()
     ::GetWindowRect(m_hConfigure, &rcButton);
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(GetHwnd()), nullptr);
+    pRoot->AddItem(kConfigureSettings, Translate(u"Settings..."));
+    pRoot->AddSeparator();
     const CTVGuideScanner* pScanner = GetTVGuideScanner(false);
     pRoot->AddItem(kConfigureLoadGuide, Translate(pScanner && pScanner->IsRunning() ? u"Cancel Loading Program Guide"
                                                                                     : u"Load Program Guide..."));
@@ -229,6 +233,8 @@ void CTVGuideWnd::ShowConfigureMenu()
     pRoot->AddItem(kConfigureEditChannels, Translate(u"Edit Channel List..."));
     VXMenuResult result;
     menu.Track(result, VXRect(rcButton.left, rcButton.top, rcButton.right, rcButton.bottom));
+    if (result.m_nId == kConfigureSettings)
+        (void)ShowTelevisionOptions();
     if (result.m_nId == kConfigureLoadGuide) {
         SetProgramGuideWizardOwner(VXWndRef::FromHwnd(::GetAncestor(GetHwnd(), GA_ROOT)));
         (void)LoadProgramGuide(true, false);

@@ -15,6 +15,9 @@ struct STVCountry {
     const char16_t* pszName;
 };
 
+// The country a new installation is in until the user chooses one.
+inline constexpr const char16_t* kTVDefaultCountry = u"United States of America";
+
 std::span<const STVCountry> GetTVCountries();
 // Every row sorted by name: astrNames the names, astrIndexes the row indexes in decimal.
 void GetTVCountryList(CWStringArray& astrNames, CWStringArray& astrIndexes);

@@ -5,16 +5,21 @@
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
+#include "media/tv/ChannelScanWizard.h"
 #include "media/tv/GuideScanner.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/PowerService.h"
 #include "media/tv/ProgramActions.h"
 #include "media/tv/RecordingFiles.h"
 #include "media/tv/RecordWizard.h"
+#include "media/tv/TuneTVDialog.h"
+#include "media/tv/TVEngine.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
+#include "media/tv/TVStation.h"
 #include "platform/window/Input.h"
+#include "ui/main/commands/OpenUrl.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/views/TelevisionView.h"
 
@@ -51,6 +56,20 @@ void InstallTelevision()
             pManager->GetRecordingDatabase().CancelRecording(nRuleID, nProgramKey);
     });
     SetPlayTelevisionHandler(PlayFirstChannel);
+    SetTuneTelevisionHandler(ShowTuneTVDialog);
+    SetTelevisionStationLoader([](const CWString& strLocation, auto& aShows) {
+        CTVStation station(strLocation);
+        if (station.LoadEPG() == 0)
+            return false;
+        aShows = MakeTVStationShowEntries(station, kTVStationChannelName);
+        return true;
+    });
+    InstallTVPlaybackEngine();
+    // The TV engine's "scan" action opens the scan wizard that the guide's menu opens.
+    SetTVChannelScanOpener([] {
+        OpenTVChannelScan();
+        return true;
+    });
     SetProgrammeGuideMaker([](CHVViewInfo&, const VXWndRef& refView) -> VXWndPtr<VXWnd> {
         auto spGuide = MakeVXWnd<CTVGuideWnd>();
         if (!spGuide->CreateGuide(refView))

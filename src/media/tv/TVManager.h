@@ -32,6 +32,8 @@ public:
     // The player of that id among this manager's; null for any other number.
     CTVPlayer* FindPlayerById(int nId) const;
     bool IsAnyTunerActive() const;
+    // The players in the order "Devices - Order" gives now.
+    void SortPlayersByDeviceOrder() { SortByDeviceOrder(); }
     // -1 when nothing is to be recorded; else at least 20,000 and at most 365 days.
     int64_t GetMillisecondsToNextWake();
     void DumpStatus(CWStringArray& astrLines);

@@ -2,9 +2,14 @@
 
 #include <memory>
 
+#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
+#include "core/ScopedLock.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "media/tv/TVControl.h"
 #include "media/tv/TVInstall.h"
 #include "media/tv/TVManager.h"
@@ -14,8 +19,10 @@
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -23,6 +30,7 @@ constexpr int kEngineModeValue = 10;
 constexpr int kEngineTVMode = 11;
 constexpr int kEngineChannelNumberInfo = 33;
 constexpr int kTemporaryEngineZone = 1002;
+constexpr int kStopKeepingBookmarkCommand = 10039;
 
 CPlayerZone* FindZone(int nZone)
 {
@@ -99,6 +107,49 @@ CFileName MakeTVChannelFile(CMediaFile* pChannel, CTVPlayer* pPlayer)
     if (pPlayer)
         file.SetItemInt(kTVPlayerItem, pPlayer->GetId());
     return file;
+}
+
+CMediaFile* GetTVPseudoFileRecord(const CFileName& file)
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return nullptr;
+    const CWString strPacked = file.GetPackedName();
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    if (CMediaFile* pRecord = pMap->FindFileByFilename(strPacked, 0xFFFFFFFF))
+        return pRecord;
+    CMediaFile* pRecord = nullptr;
+    {
+        CScopedLock lock(pDatabase->GetLock());
+        pRecord = pMap->CreateFile(kSourceLibrary, 0);
+    }
+    if (!pRecord)
+        return nullptr;
+    (void)pRecord->SetString(u"Filename", strPacked, false);
+    (void)pRecord->SetString(u"Name", Translate(u"TV Channel"), true);
+    (void)pRecord->SetString(u"Media Type", u"TV", true);
+    (void)pRecord->SetString(u"File Type", u"tvlb", true);
+    return pRecord;
+}
+
+void StartTVChannelScanPlayback()
+{
+    CTVDeviceManager* pManager = GetTVDeviceManager(true);
+    CTVPlayer* pPlayer = pManager ? pManager->GetTVPlayer(-1) : nullptr;
+    const CFileName file = MakeTVActionFile(kTVScanFile, u"scan", pPlayer);
+    CPlayerZone* pZone = FindZone(-1);
+    CMediaFile* pRecord = GetTVPseudoFileRecord(file);
+    if (!pZone || !pRecord)
+        return;
+    CMediaInfoArray files(GetHVDB());
+    files.Append(pRecord->GetKey());
+    CPlayRequest request(files, kInsertReplace);
+    request.NoShuffle = 1;
+    pZone->PlayFiles(request);
+    HVCommand command;
+    command.code = kStopKeepingBookmarkCommand;
+    command.param = 0;
+    (void)SendHVCommand(command);
 }
 
 CTVPlayer* GetTVPseudoFilePlayer(CTVDeviceManager& manager, const CFileName& file)

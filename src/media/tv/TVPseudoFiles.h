@@ -32,6 +32,12 @@ void SetTVControlProperty(ITVControl* pControl, const CWString& strName, const C
 CFileName MakeTVActionFile(const CWString& strPath, const CWString& strAction, CTVPlayer* pPlayer);
 // A channel record's pseudo-file with the items the zone adds when it plays one.
 CFileName MakeTVChannelFile(CMediaFile* pChannel, CTVPlayer* pPlayer);
+// The record that stands for a pseudo-file in playlists (not in the library), made the first
+// time it is asked for; null without a library.
+CMediaFile* GetTVPseudoFileRecord(const CFileName& file);
+// Plays "Scanning TV Channels.tvlb" in the current zone (for the current zone's tuner), then
+// stops the zone keeping its bookmark.
+void StartTVChannelScanPlayback();
 // The player a pseudo-file names; null when it names none of the manager's players.
 CTVPlayer* GetTVPseudoFilePlayer(CTVDeviceManager& manager, const CFileName& file);
 

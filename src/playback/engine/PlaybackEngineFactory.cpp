@@ -69,6 +69,12 @@ EEngineOutput ResolveAutoEngineOutput()
     return eEngineOutputNone;
 }
 
+PlaybackEngineWrapper& EngineWrapper()
+{
+    static PlaybackEngineWrapper s_fnWrapper;
+    return s_fnWrapper;
+}
+
 std::jthread& PreparingThread()
 {
     static std::jthread s_thread;
@@ -115,10 +121,18 @@ std::unique_ptr<VXPlaybackEngine> CreateVXPlaybackEngine(HWND hZoneWnd, VXPlayba
 {
     using TEntry = VXPlaybackEngine* (*)(int, HWND, VXPlaybackEngineSink*, IPlaybackEngineHost*);
     void* pSymbol = CModuleLoader::GetEntryPoint(HALVORA_PLAYER_MODULE, HALVORA_PLAYBACK_ENGINE_ENTRY);
-    if (!pSymbol || !pSink)
-        return nullptr;
-    return std::unique_ptr<VXPlaybackEngine>(reinterpret_cast<TEntry>(pSymbol)(
-        VXPlaybackEngine::c_nInterfaceVersion, hZoneWnd, pSink, &GetPlaybackEngineHost()));
+    std::unique_ptr<VXPlaybackEngine> spEngine;
+    if (pSymbol && pSink)
+        spEngine.reset(reinterpret_cast<TEntry>(pSymbol)(VXPlaybackEngine::c_nInterfaceVersion, hZoneWnd, pSink,
+                                                         &GetPlaybackEngineHost()));
+    if (EngineWrapper())
+        return EngineWrapper()(std::move(spEngine), pSink);
+    return spEngine;
+}
+
+void SetPlaybackEngineWrapper(PlaybackEngineWrapper fnWrapper)
+{
+    EngineWrapper() = std::move(fnWrapper);
 }
 
 bool PreparePlaybackEngines()

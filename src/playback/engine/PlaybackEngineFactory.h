@@ -15,6 +15,7 @@
 //   "Replay Gain Prevent Clipping"  1 (default) or 0
 // Thread: the UI thread.
 
+#include <functional>
 #include <memory>
 
 #include "platform/base/WinTypes.h"
@@ -25,6 +26,12 @@ inline constexpr char16_t kPlaybackEngineKeyName[] = u"Playback Engine";
 // A new engine of the player module for a zone's window and sink; null when the module or its
 // entry point is missing, or GStreamer cannot play.
 std::unique_ptr<VXPlaybackEngine> CreateVXPlaybackEngine(HWND hZoneWnd, VXPlaybackEngineSink* pSink);
+
+// Puts an engine of its own around each engine of the player module (the inner one may be
+// null without the module); an empty wrapper leaves them as they are.
+using PlaybackEngineWrapper = std::function<std::unique_ptr<VXPlaybackEngine>(std::unique_ptr<VXPlaybackEngine> spInner,
+                                                                              VXPlaybackEngineSink* pSink)>;
+void SetPlaybackEngineWrapper(PlaybackEngineWrapper fnWrapper);
 
 // Readies the player module and its media framework, whose first start on a machine can take a
 // second, so that making an engine later is quick; false without the module. Any thread.

@@ -272,7 +272,7 @@ TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAn
     nMark = ProgramLogMark();
     bool bLoaded = bPlaced &&
                    WriteProgramInput(input, "click " + std::to_string(anConfigure[0]) + ' ' +
-                                                std::to_string(anConfigure[1]) + "\ntype 40\ntype 13\n") &&
+                                                std::to_string(anConfigure[1]) + "\ntype 40\ntype 40\ntype 13\n") &&
                    WaitForProgramLogAfter(nMark, "Wizard Load Program Guide, Choose the method");
     const std::string strNext = ClickAt(LastLogText(nMark, "Wizard Load Program Guide, Choose the method"), "Next at ");
     for (const char* pszPage : {"Configure the settings", "Connect channels", "Click finish"}) {
@@ -375,11 +375,12 @@ TEST_F(TVProcessTest, ScanForChannelsFromTheGuideAddsTheTunersChannelToTheLibrar
                           WaitForScreenshot(place);
     const std::string strConfigure = ClickAt(LastLogText(nMark, "Programmes at "), "configure at ");
 
-    // Configure... > Scan for Channels... (past "Load Program Guide..." and a separator).
+    // Configure... > Scan for Channels... (past "Settings...", "Load Program Guide..." and the
+    // separators).
     nMark = ProgramLogMark();
     const char* pszFirst = "Wizard Choose the types of channels to scan, : ";
     bool bScanned = bPainted && !strConfigure.empty() &&
-                    WriteProgramInput(input, strConfigure + "type 40\ntype 40\ntype 13\n") &&
+                    WriteProgramInput(input, strConfigure + "type 40\ntype 40\ntype 40\ntype 13\n") &&
                     WaitForProgramLogAfter(nMark, pszFirst);
     const std::string strNext = ClickAt(LastLogText(nMark, pszFirst), "Next at ");
     nMark = ProgramLogMark();

@@ -217,11 +217,17 @@ LRESULT CHVFileCommandHandler::OpenURL()
         m_services.ShowMessage(Translate(u"File saved at:\r\n") + strPath, Translate(u"Information"));
         return 1;
     }
-    case EOpenUrlAction::Television:
-        // No programme-guide reader is in this program: no station loads.
-        scope.Log(u"No station guide loaded from %s", url.strArgument);
-        m_services.ShowMessage(Translate(u"Failed to load station"), Translate(u"Information"));
-        return 1;
+    case EOpenUrlAction::Television: {
+        std::vector<std::vector<std::pair<CWString, CWString>>> aShows;
+        if (!GetTelevisionStationLoader() || !GetTelevisionStationLoader()(url.strArgument, aShows)) {
+            scope.Log(u"No station guide loaded from %s", url.strArgument);
+            m_services.ShowMessage(Translate(u"Failed to load station"), Translate(u"Information"));
+            return 1;
+        }
+        for (const auto& aValues : aShows)
+            m_services.AddRecordToList(aValues, files);
+        break;
+    }
     }
     scope.Log(u"Opening %d entries", files.GetCount());
     if (files.GetCount() > 0)

@@ -16,6 +16,12 @@ constexpr SPrefix kPrefixes[] = {
     {u"-tv ", EOpenUrlAction::Television},
 };
 
+TelevisionStationLoader& StationLoader()
+{
+    static TelevisionStationLoader s_fnLoader;
+    return s_fnLoader;
+}
+
 } // namespace
 
 SOpenUrlText ParseOpenUrlText(const CWString& strText)
@@ -27,6 +33,16 @@ SOpenUrlText ParseOpenUrlText(const CWString& strText)
         }
     }
     return {EOpenUrlAction::Play, strText};
+}
+
+void SetTelevisionStationLoader(TelevisionStationLoader fnLoader)
+{
+    StationLoader() = std::move(fnLoader);
+}
+
+const TelevisionStationLoader& GetTelevisionStationLoader()
+{
+    return StationLoader();
 }
 
 CWString PowerDvdFileName(const CWString& strArgument)

@@ -78,6 +78,12 @@ std::function<bool()>& PlayTelevisionHandler()
     return s_fnHandler;
 }
 
+std::function<void()>& TuneTelevisionHandler()
+{
+    static std::function<void()> s_fnHandler;
+    return s_fnHandler;
+}
+
 // The files the active view shows: a file view's own list, else what the place saved of it, else
 // all the place's files.
 CMediaInfoArray CurrentViewFiles()
@@ -160,6 +166,10 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     case kFrameRestoreWindowCommand:
         return RestoreWindow(nParam);
     case HVC_TUNE_TV:
+        if (TuneTelevisionHandler()) {
+            TuneTelevisionHandler()();
+            return 1;
+        }
         ShowMessageBox(Translate(kNotAvailable), Translate(u"Information"));
         return 1;
     case HVC_SHOW_OPTIONS: {
@@ -225,6 +235,11 @@ void PostDiscVolumeError(const CWString& strDrive)
     auto spDrive = std::make_unique<CWString>(strDrive);
     if (PostHVCommandArgs(HVC_DISC_VOLUME_ERROR, reinterpret_cast<intptr_t>(spDrive.get())))
         (void)spDrive.release();
+}
+
+void SetTuneTelevisionHandler(std::function<void()> fnHandler)
+{
+    TuneTelevisionHandler() = std::move(fnHandler);
 }
 
 void SetPlayTelevisionHandler(std::function<bool()> fnHandler)

@@ -94,6 +94,10 @@ public:
 // What 30002 runs: true when a channel plays (the television installs it at start-up).
 void SetPlayTelevisionHandler(std::function<bool()> fnHandler);
 
+// What 30006 "Tune TV" runs (the television installs it at start-up); without one the user is
+// told the tool is not in this version.
+void SetTuneTelevisionHandler(std::function<void()> fnHandler);
+
 // The view options dialog behind "view options" (25001) in the pane and tree menus; start-up
 // puts it, which also makes the command available while there is a current view.
 void SetViewOptionsRunner(std::function<int()> fnRunner);
