@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "core/DateTime.h"
-#include "platform/dialogs/CommonDialogs.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiSurface.h"
-#include "platform/gdi/PdfWriter.h"
 #include "platform/gdi/Text.h"
-#include "platform/shell/ProgramLaunch.h"
-#include "system/process/RunProgram.h"
 #include "system/tools/Image.h"
 #include "ui/framework/lists/HeaderListCtrl.h"
 #include "ui/framework/lists/ListCell.h"
@@ -95,67 +89,6 @@ RECT ListPrintTakeTop(RECT& rc, int nHeight)
     rcStrip.bottom = std::min(rc.bottom, rc.top + nHeight);
     rc.top = rcStrip.bottom;
     return rcStrip;
-}
-
-// Quotes one argument so that the program launcher's command-line splitting gives it back
-// unchanged.
-CWString ListPrintQuoteArgument(const CWString& strArgument)
-{
-    CWString strOut(u"\"");
-    int nBackslashes = 0;
-    for (int i = 0; i < strArgument.GetLength(); ++i) {
-        const char16_t ch = strArgument[i];
-        if (ch == u'\\') {
-            ++nBackslashes;
-            continue;
-        }
-        const int nCopies = ch == u'"' ? nBackslashes * 2 + 1 : nBackslashes;
-        for (int n = 0; n < nCopies; ++n)
-            strOut += u'\\';
-        strOut += ch;
-        nBackslashes = 0;
-    }
-    for (int n = 0; n < nBackslashes * 2; ++n)
-        strOut += u'\\';
-    strOut += u'"';
-    return strOut;
-}
-
-bool ListPrintWithLp(const CWString& strPdfPath)
-{
-    if (FindProgramOnPath("lp").empty())
-        return false;
-    SRunOptions options;
-    options.m_bWait = true;
-    options.m_nTimeoutMs = 60000;
-    return RunProgramWithOptions(CWString(u"lp"), ListPrintQuoteArgument(strPdfPath), options) &&
-           options.m_nExitCode == 0;
-}
-
-CWString ListPrintChooseSavePath(HWND hOwner, const CWString& strTitle)
-{
-    std::u16string strBuffer(4096, u'\0');
-    CWString strName = strTitle.IsEmpty() ? CWString(u"List") : strTitle;
-    strName.ReplaceChar(u'/', u'_');
-    strName += u".pdf";
-    std::copy_n(strName.GetString(), std::min<int>(strName.GetLength(), 4000), strBuffer.begin());
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = hOwner;
-    ofn.lpstrFilter = u"PDF (*.pdf)\0*.pdf\0\0";
-    ofn.lpstrFile = strBuffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(strBuffer.size());
-    ofn.lpstrDefExt = u"pdf";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&ofn))
-        return CWString();
-    return CWString(strBuffer.c_str());
-}
-
-VXPrintSystem& ListPrintSystem()
-{
-    static VXPrintSystem s_system;
-    return s_system;
 }
 
 } // namespace
@@ -330,88 +263,4 @@ int VXListPrinter::RenderPage(const VXPageContext& context, int nHorizontalPage,
     GetLocalTimeAsDate().FormatLocale(strDate, CWString(), CWString(), CWString(), true);
     ListPrintText(hDC, m_hBodyFont, strDate, rcFooterText, kListPrintBlack, DT_RIGHT | DT_VCENTER);
     return 1;
-}
-
-bool WriteListPdf(VXListPrinter& printer, const VXPageContext& context, const CWString& strPath)
-{
-    int nHorizontalPages = 0;
-    int nVerticalPages = 0;
-    printer.Paginate(context, nHorizontalPages, nVerticalPages);
-    const double dPoints = 72.0 / context.nPixelsPerInch;
-    const double dMargin = kListPrintMargin * 72.0;
-    std::unique_ptr<CPdfWriter> spPdf = CPdfWriter::Create(strPath.ToUtf8(),
-                                                           context.nPrintableWidth * dPoints + 2 * dMargin,
-                                                           context.nPrintableHeight * dPoints + 2 * dMargin);
-    if (!spPdf)
-        return false;
-    const std::shared_ptr<CGdiSurface> spPage = CGdiSurface::Create(context.nPrintableWidth, context.nPrintableHeight);
-    const HBITMAP hBitmap = spPage ? CreateBitmapFromSurface(spPage) : nullptr;
-    if (!hBitmap)
-        return false;
-    const HDC hDC = CreateCompatibleDC(nullptr);
-    const HGDIOBJ hOld = SelectObject(hDC, hBitmap);
-    bool bDrawn = true;
-    for (int v = 0; v < nVerticalPages && bDrawn; ++v) {
-        for (int h = 0; h < nHorizontalPages && bDrawn; ++h) {
-            bDrawn = printer.RenderPage(context, h, v, hDC) != 0;
-            GdiFlush();
-            {
-                // The page is opaque whatever the drawing left in the alpha channel.
-                const std::lock_guard lock(spPage->Mutex());
-                spPage->Flush();
-                for (int y = 0; y < spPage->Height(); ++y) {
-                    uint32_t* pRow = spPage->Row(y);
-                    for (int x = 0; x < spPage->Width(); ++x)
-                        pRow[x] |= 0xFF000000u;
-                }
-                spPage->MarkDirty();
-            }
-            bDrawn = bDrawn && spPdf->AddPage(hBitmap, dMargin, dMargin, dPoints);
-        }
-    }
-    SelectObject(hDC, hOld);
-    DeleteDC(hDC);
-    DeleteObject(hBitmap);
-    return spPdf->Finish() && bDrawn;
-}
-
-VXPrintSystem SetPrintSystem(VXPrintSystem system)
-{
-    VXPrintSystem previous = std::move(ListPrintSystem());
-    ListPrintSystem() = std::move(system);
-    return previous;
-}
-
-int PrintList(VXHeaderListCtrl* pList, const CWString& strTitle)
-{
-    const VXPrintSystem& system = ListPrintSystem();
-    const VXPageContext context = MakeDefaultPageContext(strTitle);
-    VXListPrinter printer(pList);
-
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    std::string strTemplate = (error ? std::string("/tmp") : folder.string()) + "/halvora-print-XXXXXX.pdf";
-    const int nFile = mkstemps(strTemplate.data(), 4);
-    if (nFile < 0)
-        return 0;
-    close(nFile);
-    const CWString strTemporary = CWString::FromUtf8(strTemplate);
-    int nResult = 0;
-    if (WriteListPdf(printer, context, strTemporary)) {
-        const bool bPrinted = system.fnPrint ? system.fnPrint(strTemporary) : ListPrintWithLp(strTemporary);
-        if (bPrinted) {
-            nResult = 1;
-        } else {
-            const HWND hOwner = VXBasicWnd::GetSafeHwnd(pList);
-            const CWString strTarget = system.fnChooseSavePath ? system.fnChooseSavePath(hOwner, strTitle)
-                                                               : ListPrintChooseSavePath(hOwner, strTitle);
-            if (strTarget.IsNotEmpty()) {
-                std::filesystem::copy_file(strTemplate, strTarget.ToUtf8(),
-                                           std::filesystem::copy_options::overwrite_existing, error);
-                nResult = error ? 0 : 1;
-            }
-        }
-    }
-    std::filesystem::remove(strTemplate, error);
-    return nResult;
 }

@@ -5,9 +5,7 @@
 // vertical page a title band. Every size is a fraction of an inch of the page's resolution,
 // so any resolution gives the same layout.
 //
-// PrintList draws the pages into a PDF (cairo, through the drawing layer) and hands it to the
-// desktop's print system (CUPS: `lp` with the file as its one argument, never a shell); where
-// no printer takes it, the user chooses where the PDF is saved.
+// CPrintJob (PrintJob.h) prints and previews them.
 //
 // Rulings:
 // - A column with no text in any row is left out of every page, its title included.
@@ -16,8 +14,6 @@
 // - The page is A4 at 150 pixels per inch with half an inch of margin on every side.
 // Thread: the UI thread.
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "core/WString.h"
@@ -73,23 +69,3 @@ private:
     std::vector<int> m_anColumnWidths;
     std::vector<int> m_anColumnPrinted;
 };
-
-// Writes every page of the list to a PDF file at strPath, one PDF page per page of the grid
-// (vertical pages outer, horizontal pages inner); false when the file cannot be written.
-bool WriteListPdf(VXListPrinter& printer, const VXPageContext& context, const CWString& strPath);
-
-// How a finished PDF leaves the program. Each member may be replaced (tests do).
-struct VXPrintSystem {
-    // Prints the PDF; false when no printer took it. Default: `lp <file>`.
-    std::function<bool(const CWString& strPdfPath)> fnPrint;
-    // The path the user chooses to save the PDF at; empty when cancelled. Default: the save
-    // dialog over the owner window.
-    std::function<CWString(HWND hOwner, const CWString& strTitle)> fnChooseSavePath;
-};
-
-// Replaces the print system; returns the previous one. Empty members use the defaults.
-VXPrintSystem SetPrintSystem(VXPrintSystem system);
-
-// Prints the list with the title: 1 when the pages were printed or saved, 0 when the user
-// cancelled the saving or the PDF could not be written.
-int PrintList(VXHeaderListCtrl* pList, const CWString& strTitle);

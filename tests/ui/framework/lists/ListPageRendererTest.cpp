@@ -1,8 +1,5 @@
 #include "ui/framework/lists/ListPageRenderer.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "ListCtrlTestSupport.h"
@@ -12,21 +9,6 @@
 #include "platform/gdi/GdiSurface.h"
 
 namespace {
-
-// The pages of a PDF: its page objects, "/Type /Page" but not "/Type /Pages".
-int ListPageRendererPdfPages(const std::string& strPath)
-{
-    std::ifstream file(strPath, std::ios::binary);
-    std::stringstream data;
-    data << file.rdbuf();
-    const std::string strData = data.str();
-    if (strData.rfind("%PDF-", 0) != 0)
-        return -1;
-    int nPages = 0;
-    for (size_t n = strData.find("/Type /Page"); n != std::string::npos; n = strData.find("/Type /Page", n + 1))
-        nPages += strData.compare(n, 12, "/Type /Pages") != 0 ? 1 : 0;
-    return nPages;
-}
 
 class ListPageRendererTest : public listctrl_test::CListCtrlTestFixture<VXListCtrl> {
 protected:
@@ -95,7 +77,7 @@ TEST_F(ListPageRendererTest, RowsSplitOverPagesWithTheTitleBandOnlyOnTheFirst)
     EXPECT_GT(nFirst, 10);
 }
 
-TEST_F(ListPageRendererTest, PdfHoldsOnePagePerGridPageAndTheLabelNamesVerticalThenHorizontal)
+TEST_F(ListPageRendererTest, AWideListMakesAGridOfPagesAndTheLabelNamesVerticalThenHorizontal)
 {
     EXPECT_EQ(CWString(u"<b>Page 2.3</b>"), VXListPrinter::FormatPageLabel(2, 1));
 
@@ -106,10 +88,7 @@ TEST_F(ListPageRendererTest, PdfHoldsOnePagePerGridPageAndTheLabelNamesVerticalT
     int nVertical = 0;
     printer.Paginate(m_context, nHorizontal, nVertical);
     ASSERT_EQ(3, nHorizontal);
-    ASSERT_GE(nVertical, 2);
-    const std::string strPath = (HomePath() / "list.pdf").string();
-    ASSERT_TRUE(WriteListPdf(printer, m_context, CWString::FromUtf8(strPath)));
-    EXPECT_EQ(nHorizontal * nVertical, ListPageRendererPdfPages(strPath));
+    EXPECT_GE(nVertical, 2);
 }
 
 TEST_F(ListPageRendererTest, AnEmptyListPrintsOnePageWithTitleHeaderAndFooter)
@@ -142,83 +121,6 @@ TEST_F(ListPageRendererTest, AnEmptyListPrintsOnePageWithTitleHeaderAndFooter)
     SelectObject(hDC, hOld);
     DeleteDC(hDC);
     DeleteObject(hBitmap);
-}
-
-TEST_F(ListPageRendererTest, PrintListPrintsOrSavesWhereTheUserChooses)
-{
-    Fill(1, 5, [](int nRow, int) { return CWString::FormatNew(u"Song %d", nRow); });
-    const std::string strSaved = (HomePath() / "saved.pdf").string();
-    struct SCase {
-        bool bPrinterTakes;
-        CWString strChosen;
-        int nResult;
-        bool bSaved;
-        const char* szWhy;
-    };
-    const SCase kCases[] = {
-        {true, CWString(), 1, false, "a printer takes it: nothing to save"},
-        {false, CWString::FromUtf8(strSaved), 1, true, "no printer: saved where chosen"},
-        {false, CWString(), 0, false, "no printer and the save cancelled"},
-    };
-    for (const SCase& c : kCases) {
-        SCOPED_TRACE(c.szWhy);
-        std::filesystem::remove(strSaved);
-        int nPrintedPages = -1;
-        int nAsked = 0;
-        VXPrintSystem system;
-        system.fnPrint = [&](const CWString& strPdf) {
-            nPrintedPages = ListPageRendererPdfPages(strPdf.ToUtf8());
-            return c.bPrinterTakes;
-        };
-        system.fnChooseSavePath = [&](HWND, const CWString& strTitle) {
-            ++nAsked;
-            EXPECT_EQ(CWString(u"Songs"), strTitle);
-            return c.strChosen;
-        };
-        const VXPrintSystem previous = SetPrintSystem(system);
-        EXPECT_EQ(c.nResult, PrintList(m_spList.get(), CWString(u"Songs")));
-        SetPrintSystem(previous);
-        EXPECT_EQ(1, nPrintedPages);
-        EXPECT_EQ(c.bPrinterTakes ? 0 : 1, nAsked);
-        if (c.bSaved)
-            EXPECT_EQ(1, ListPageRendererPdfPages(strSaved));
-        else
-            EXPECT_FALSE(std::filesystem::exists(strSaved));
-    }
-}
-
-TEST_F(ListPageRendererTest, ThePrintSystemGetsThePdfAsOneArgumentOfLp)
-{
-    Fill(1, 3, [](int nRow, int) { return CWString::FormatNew(u"Song %d", nRow); });
-    // A stand-in for CUPS: keeps a copy of the file it is given and records its arguments.
-    const std::filesystem::path folder = HomePath() / "bin";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path copy = HomePath() / "printed.pdf";
-    const std::filesystem::path arguments = HomePath() / "arguments.txt";
-    {
-        std::ofstream script(folder / "lp");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << arguments.string() << "'\ncp \"$1\" '"
-               << copy.string() << "'\n";
-    }
-    std::filesystem::permissions(folder / "lp", std::filesystem::perms::owner_all);
-    const std::string strOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (folder.string() + ":" + strOldPath).c_str(), 1);
-    VXPrintSystem system;
-    system.fnChooseSavePath = [](HWND, const CWString&) {
-        ADD_FAILURE() << "a printer took it: nothing to save";
-        return CWString();
-    };
-    const VXPrintSystem previous = SetPrintSystem(system);
-    const int nResult = PrintList(m_spList.get(), CWString(u"Songs"));
-    SetPrintSystem(previous);
-    setenv("PATH", strOldPath.c_str(), 1);
-
-    EXPECT_EQ(1, nResult);
-    EXPECT_EQ(1, ListPageRendererPdfPages(copy.string()));
-    std::ifstream file(arguments);
-    std::string strCount;
-    std::getline(file, strCount);
-    EXPECT_EQ("1", strCount) << "the file is the one argument";
 }
 
 } // namespace
