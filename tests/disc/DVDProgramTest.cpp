@@ -74,8 +74,7 @@ protected:
                 continue;
             const std::string strItem = strLine.substr(nItem + 11);
             const size_t nBar = strItem.find('|');
-            std::string strText = strItem.substr(nBar + 1);
-            std::erase(strText, '&');
+            const std::string strText = strItem.substr(nBar + 1);
             const std::string strState = strItem.substr(0, nBar);
             aItems.emplace_back(strState == "enabled" || strState == "toggle" || strState == "submenu", strText);
         }
@@ -206,10 +205,9 @@ TEST_F(DVDProgramTest, SendToADeviceTransfersTheDVDsLongestTitle)
     const RECT rcView = bDiscShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
     const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDVDListRowY) +
                                '\n';
-    // The "&" of "Drives & Devices" marks an access key, so the item reads without it.
     const bool bSent = bDiscShown && WriteProgramInput(input, "click " + strRow) &&
                        GoToMenuItem(input, "rclick " + strRow, "Send To", 0) &&
-                       GoToMenuItem(input, Key(VK_RIGHT), "Drives  Devices", 1) &&
+                       GoToMenuItem(input, Key(VK_RIGHT), "Drives & Devices", 1) &&
                        GoToMenuItem(input, Key(VK_RIGHT), "Pocket", 2) && WriteProgramInput(input, Key(VK_RETURN)) &&
                        WaitForProgramLog("1 files sent to device");
     const bool bUploaded = bSent && WriteProgramInput(input, "command 23015 1\n") &&

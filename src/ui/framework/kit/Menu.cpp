@@ -298,8 +298,9 @@ void LogShownLevel(const VXMenuLevel& level)
         ++nDepth;
     LogLine(eLogGeneral, u"VXMenu", u"Menu shown at depth %d with %d items", nDepth, level.GetCount());
     for (const auto& spItem : level.items) {
-        CWString strText = spItem->text;
-        strText.Remove(u'&');
+        // As the menu shows it: access-key markers gone, "&&" a single "&".
+        CWString strText = VXMenuWnd::StripMnemonicMarkers(spItem->text);
+        strText.Replace(u"&&", u"&");
         LogLine(eLogGeneral, u"VXMenu", u"Menu item: %s|%s", MenuItemState(*spItem), strText);
     }
 }

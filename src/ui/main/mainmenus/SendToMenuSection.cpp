@@ -39,6 +39,15 @@ void AddNamedItem(VXMenuLevel* pPopup, IMainMenuServices& services, const char16
                     services.IsDestinationAvailable(CWString(pszName)) ? 0 : kVXMenuDisabled);
 }
 
+// The devices submenu's text: the product's term with its "&" shown as itself, not taken for an
+// access key.
+CWString DevicesMenuText(IMainMenuServices& services)
+{
+    CWString strText = services.GetProductTerm(kTermDevices);
+    strText.Replace(u"&", u"&&");
+    return strText;
+}
+
 } // namespace
 
 void AddPlayOptionItems(VXMenuLevel* pPopup, bool bSingle, bool bHideRadio)
@@ -131,7 +140,7 @@ int CSendToMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     AddPlayOptionItems(pTarget, false, false);
     AddPlaylists(pTarget, services);
     // Filled when it opens: device detection is waited for only then.
-    pTarget->AddSubmenu(services.GetProductTerm(kTermDevices));
+    pTarget->AddSubmenu(DevicesMenuText(services));
     AddEmailWeb(pTarget, services);
     AddExternal(pTarget, services);
     return 1;
@@ -186,7 +195,7 @@ void CSendToMenuSection::AddExternal(VXMenuLevel* pTarget, IMainMenuServices& se
 int CSendToMenuSection::OnSubmenuOpening(VXMenuResult& record, CHVMenu& /*menu*/)
 {
     IMainMenuServices& services = GetMainMenuServices();
-    if (record.m_strText != services.GetProductTerm(kTermDevices))
+    if (record.m_strText != DevicesMenuText(services))
         return 0;
     auto* pPopup = static_cast<VXMenuLevel*>(record.m_pLevel);
     if (services.IsOption(kOptionBurner)) {

@@ -111,9 +111,9 @@ TEST_F(SendToMenuSectionTest, WithoutFilesOnlyTheNoticeIsOffered)
 TEST_F(SendToMenuSectionTest, TheDevicesSubmenuIsFilledOnceWithTheGreyedBurner)
 {
     VXMenuLevel* pRoot = Fill(eSendToMenuDestinations);
-    VXMenuLevel* pDevices = OpenSubmenu(pRoot, u"Drives & Devices");
+    VXMenuLevel* pDevices = OpenSubmenu(pRoot, u"Drives && Devices");
     ASSERT_NE(pDevices, nullptr);
-    (void)OpenSubmenu(pRoot, u"Drives & Devices");
+    (void)OpenSubmenu(pRoot, u"Drives && Devices");
     EXPECT_EQ(m_services.m_nDeviceQueries, 1);
     EXPECT_EQ(Texts(pDevices), (std::vector<CWString>{u"Burner", u"-", u"Pocket Player (E:)"}));
     EXPECT_TRUE(pDevices->GetItem(0)->flags & kVXMenuDisabled);
