@@ -61,7 +61,7 @@ protected:
         SetDiscOverflowAsker({});
         SetCdWriterMaker({});
         SetMessageBoxResponder(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

@@ -95,7 +95,7 @@ protected:
         SetBurnFileChecker({});
         SetCdWriterMaker({});
         SetMessageBoxResponder(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

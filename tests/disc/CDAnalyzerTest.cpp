@@ -137,7 +137,7 @@ protected:
         SetMessageBoxResponder(nullptr);
         DetachUiThread();
         ResetDiscStates();
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxResponder(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

@@ -116,7 +116,7 @@ protected:
     {
         SetCdRipperFactory(nullptr);
         SetMessageBoxResponder(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

@@ -16,6 +16,13 @@
 
 COwnedPtr<CHVCore> g_pCore;
 
+void DestroyHVCore()
+{
+    if (g_pCore)
+        g_pCore->Destroy();
+    g_pCore.Reset();
+}
+
 CHVCore::CHVCore() : m_nCreatorThreadId(GetCurrentThreadId())
 {
 }

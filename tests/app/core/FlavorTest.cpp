@@ -101,7 +101,7 @@ protected:
     {
         SetFlavorUI(nullptr);
         SetPlayerAccess(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         CHVToolsCore::SetToolCreator(EHVTool::StoreManager, {});
         SetMessageBoxResponder({});
         ClosePreferencesKey();

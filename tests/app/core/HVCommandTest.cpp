@@ -69,7 +69,7 @@ TEST_F(HVCommandBusTest, CommandsAreDroppedWithoutAFrameOrCoreAndPostsOnceShutdo
     EXPECT_EQ(0, SendHVCommandArgs(23001));
     SetCommandFrameWindow(m_hFrame);
 
-    g_pCore.Reset();
+    DestroyHVCore();
     EXPECT_FALSE(PostHVCommandArgs(23001));
     EXPECT_EQ(0, SendHVCommandArgs(23001));
     Pump();
@@ -80,7 +80,7 @@ TEST_F(HVCommandBusTest, APostedRecordIsFreedWhenTheCoreWentFirst)
 {
     MakeWindow(1);
     EXPECT_TRUE(PostHVCommandArgs(23001));
-    g_pCore.Reset();
+    DestroyHVCore();
     m_log.clear();
     Pump(); // the leak checker fails the run when the record stays
     EXPECT_TRUE(m_log.empty());

@@ -75,7 +75,7 @@ void CRouterTest::TearDown()
 {
     SetCommandFrameWindow(nullptr);
     SetShutdownStarted(false);
-    g_pCore.Reset();
+    DestroyHVCore();
     for (auto it = m_ahWindows.rbegin(); it != m_ahWindows.rend(); ++it)
         DestroyWindow(*it);
     DestroyWindow(m_hFrame);

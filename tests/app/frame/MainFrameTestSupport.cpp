@@ -74,7 +74,7 @@ void CMainFrameTest::TearDown()
     SetMainFrameDevicePollInterval(2000);
     if (g_pCore) {
         g_pCore->Destroy();
-        g_pCore.Reset();
+        DestroyHVCore();
     }
     g_pMainFrameTestCommands = nullptr;
     SetShutdownStarted(false);

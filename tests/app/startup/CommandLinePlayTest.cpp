@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetPlayerZoneServices();
         Pump();
         ClosePreferencesKey();

@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         SetCommandFrameWindow(nullptr);
         ResetShutdownForTests();
         SetShutdownTerminatorForTests({});

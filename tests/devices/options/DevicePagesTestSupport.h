@@ -53,7 +53,7 @@ protected:
         m_spParent.reset();
         Pump();
         SetMessageBoxResponder(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine, {});
         Pump();
         ClosePreferencesKey();

@@ -56,7 +56,7 @@ protected:
     {
         SetLinkViewShower(nullptr);
         SetMessageBoxResponder(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         kit_test::CKitTest::TearDown();

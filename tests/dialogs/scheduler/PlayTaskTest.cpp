@@ -82,7 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetPlayerZoneServices();
         MSG msg;
         for (int nGuard = 0; nGuard < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++nGuard)

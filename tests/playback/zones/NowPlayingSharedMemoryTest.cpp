@@ -185,7 +185,7 @@ TEST_F(NowPlayingSharedMemoryTest, ASecondInstanceNeverWritesOverTheOwnersProces
     EXPECT_EQ(u"/m/a.wav", std::u16string(ReadProcessBlock().fileName));
 
     // When the owner ends, the next instance takes over with a fresh block.
-    g_pCore.Reset();
+    DestroyHVCore();
     bool bNewOwner = false;
     CSharedMemory* pBlock = second.GetOwnedBlock(&bNewOwner);
     ASSERT_NE(nullptr, pBlock);

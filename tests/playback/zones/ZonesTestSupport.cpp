@@ -52,7 +52,7 @@ void CZonesTest::SetUp()
 
 void CZonesTest::TearDown()
 {
-    g_pCore.Reset();
+    DestroyHVCore();
     ResetPlayerZoneServices();
     Pump();
     ClosePreferencesKey();

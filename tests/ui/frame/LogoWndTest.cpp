@@ -95,7 +95,7 @@ protected:
         SetCommandFrameWindow(nullptr);
         DestroyWindow(m_hFrame);
         UnregisterClassW(u"Halvora Logo Test Frame", nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         SetSkinningForTests(m_pOldSkinning);
         kit_test::CKitTest::TearDown();
     }

@@ -70,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         SetFileListOpsServices(nullptr);
         SetFileListCellServices(nullptr);

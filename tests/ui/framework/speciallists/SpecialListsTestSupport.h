@@ -146,7 +146,7 @@ protected:
         SetSpecialListServices(nullptr);
         SetFileListOpsServices(nullptr);
         SetFileListServices(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         Pump();
         ClosePreferencesKey();
         DetachUiThread();

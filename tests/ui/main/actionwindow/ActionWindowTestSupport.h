@@ -106,7 +106,7 @@ protected:
         NavigationHistory().clear();
         m_parent.Destroy();
         Pump();
-        g_pCore.Reset();
+        DestroyHVCore();
         CToolsModule::ResetForTests();
         ClosePreferencesKey();
         CKitTest::TearDown();

@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

@@ -120,7 +120,7 @@ protected:
     void TearDown() override
     {
         m_target.Destroy();
-        g_pCore.Reset();
+        DestroyHVCore();
         CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
         CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         ResetPlayerZoneServices();

@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         SetStockSearchPicker(nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         Pump();
         ClosePreferencesKey();
         DetachUiThread();

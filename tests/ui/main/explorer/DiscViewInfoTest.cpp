@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         ResetViewInfoKinds();
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

@@ -63,7 +63,7 @@ protected:
         SetMessageBoxResponder({});
         SetExplorerMode(0);
         ResetViewInfoKinds();
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         SetFileListOpsServices(nullptr);
         SetFileListCellServices(nullptr);

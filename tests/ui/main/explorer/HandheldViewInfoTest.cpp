@@ -59,7 +59,7 @@ protected:
         JobServices().pDevices = nullptr;
         SetHandheldDevices(nullptr);
         ResetViewInfoKinds();
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();

@@ -63,7 +63,7 @@ void CSkinnedFrameTest::TearDown()
     SetSkinningForTests(m_pOldSkinning);
     if (g_pCore) {
         g_pCore->Destroy();
-        g_pCore.Reset();
+        DestroyHVCore();
     }
     CKitTest::TearDown();
     CWindowManager::Get().InstallBackend(nullptr);

@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();
     }

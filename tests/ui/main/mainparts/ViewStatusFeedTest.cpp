@@ -26,7 +26,7 @@ class ViewStatusFeedTest : public CHalvoraTest {
 protected:
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         ClosePreferencesKey();
         CHalvoraTest::TearDown();
     }

@@ -78,7 +78,7 @@ void CPlayerBarTest::SetUp()
 
 void CPlayerBarTest::TearDown()
 {
-    g_pCore.Reset();
+    DestroyHVCore();
     ResetPlayerZoneServices();
     Pump();
     ClosePreferencesKey();

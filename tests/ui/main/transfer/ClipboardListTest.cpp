@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pCore.Reset();
+        DestroyHVCore();
         CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
         CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         fileops_test::CFileOpsListFixture::TearDown();

@@ -121,7 +121,7 @@ protected:
         SetTreePlaylistKind({});
         ResetViewInfoKinds();
         ResetViewInfoWindowMakers();
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         SetFileListOpsServices(nullptr);
         SetFileListCellServices(nullptr);

@@ -45,7 +45,7 @@ protected:
     {
         m_spTree.reset();
         Pump();
-        g_pCore.Reset();
+        DestroyHVCore();
         CKitTest::TearDown();
     }
     POINT CentreOf(VXViewItem* pItem)

@@ -59,7 +59,7 @@ protected:
         DestroyWindow(m_hFrame);
         Pump();
         UnregisterClassW(u"ZNFrame", nullptr);
-        g_pCore.Reset();
+        DestroyHVCore();
         kit_test::CKitTest::TearDown();
     }
     CMainUIWnd& MakeMainUI()

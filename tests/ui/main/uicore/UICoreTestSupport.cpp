@@ -100,7 +100,7 @@ void CUICoreTest::TearDown()
     SetMainUIWindowHost(nullptr);
     SetUIModeWindows(nullptr);
     SetCommandFrameWindow(nullptr);
-    g_pCore.Reset();
+    DestroyHVCore();
     for (auto it = m_ahWindows.rbegin(); it != m_ahWindows.rend(); ++it)
         DestroyWindow(*it);
     DestroyWindow(m_hFrame);

@@ -46,7 +46,7 @@ protected:
     {
         ResetViewInfoKinds();
         ResetViewInfoWindowMakers();
-        g_pCore.Reset();
+        DestroyHVCore();
         ResetFactoryMakers();
         SetFileListOpsServices(nullptr);
         SetFileListCellServices(nullptr);
