@@ -18,8 +18,8 @@ COwnedPtr<CHVCore> g_pCore;
 
 void DestroyHVCore()
 {
-    if (g_pCore)
-        g_pCore->Destroy();
+    if (CHVToolsCore* pTools = GetToolsCore())
+        (void)pTools->Destroy();
     g_pCore.Reset();
 }
 

@@ -82,8 +82,8 @@ public:
 // The running program's core; null before start-up makes it and after shutdown deletes it.
 extern COwnedPtr<CHVCore> g_pCore;
 
-// Deletes the core. Its parts go first, while g_pCore still points at it: the worker
-// threads they stop reach the core through it until they end.
+// Deletes the core as the shutdown does: the tools' worker threads stop first, while
+// g_pCore still points at the core they read.
 void DestroyHVCore();
 
 // The core's parts, or null without a core.

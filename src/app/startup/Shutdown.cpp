@@ -183,7 +183,7 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     }
 
     spScope->Log(u"Deleting HV core");
-    DestroyHVCore();
+    g_pCore.Reset();
 
     spScope->Log(u"Updating running flags");
     if (g_shutdownNeighbours.bRunCounted)

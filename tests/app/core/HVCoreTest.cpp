@@ -26,7 +26,7 @@ class HVCoreTest : public CHalvoraTest {
 protected:
     void TearDown() override
     {
-        DestroyHVCore();
+        g_pCore.Reset();
         CDebugLog::Instance().Stop();
         CHalvoraTest::TearDown();
     }
@@ -72,7 +72,7 @@ TEST_F(HVCoreTest, PartsAreCreatedAndDeletedInTheirOrdersAndAccessorsAnswerNullO
                 GetFlavor());
     g_pCore->Destroy();
     EXPECT_TRUE(AllAccessorsNull());
-    DestroyHVCore();
+    g_pCore.Reset();
     EXPECT_TRUE(AllAccessorsNull());
     CDebugLog::Instance().Stop();
 
@@ -94,7 +94,7 @@ TEST_F(HVCoreTest, AShutdownDestroysTheToolsOnce)
     ASSERT_NE(GetToolsCore()->GetMediaModeHelper(), nullptr);
     // The shutdown destroys the tools, then deletes the core with its empty tools core.
     EXPECT_TRUE(GetToolsCore()->Destroy());
-    DestroyHVCore();
+    g_pCore.Reset();
     CDebugLog::Instance().Stop();
 
     std::ifstream file(GetLogFilePath().ToUtf8());
