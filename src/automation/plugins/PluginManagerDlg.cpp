@@ -4,7 +4,9 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/ToolsCore.h"
+#include "automation/plugins/ClassicPlugins.h"
 #include "automation/plugins/ComRegistration.h"
+#include "automation/plugins/GirderHost.h"
 #include "automation/plugins/InterfacePluginHost.h"
 #include "automation/plugins/PluginInstall.h"
 #include "automation/plugins/PluginPages.h"
@@ -113,12 +115,25 @@ CInterfacePluginHost* ManagerInterfaceHost()
     return pTools ? static_cast<CInterfacePluginHost*>(pTools->GetInterfacePlugins()) : nullptr;
 }
 
+// Only a product with remote controls takes Girder libraries; the library is freed at once.
+bool InstallGirderPlugin(const CWString& strPath)
+{
+    if (!GetProductOption(kRemotePluginsOption))
+        return false;
+    GirderLibrary library;
+    return RegisterGirderPlugin(library, strPath) == 1;
+}
+
 std::unique_ptr<CPluginPage> MakePage(const CWString& strCategory)
 {
     if (strCategory == u"Interface")
         return std::make_unique<CPluginsInterfaceDlg>();
     if (strCategory == u"Remotes")
         return std::make_unique<CPluginsRemoteDlg>();
+    if (strCategory == u"Input")
+        return std::make_unique<CPluginsInputDlg>();
+    if (strCategory == u"DSP")
+        return std::make_unique<CPluginsDSPDlg>();
     for (const SFamilyPage& page : kFamilyPages) {
         if (strCategory == page.pszCategory)
             return std::make_unique<CPluginsInformationDlg>(page.pszKey, page.nVersion);
@@ -480,8 +495,11 @@ void CPluginManagerDlg::OnAddPlugin()
         return;
     const int nSlash = strPath.ReverseFind(u'/');
     g_PreferencesKey.WriteString(kLastPluginFolderSetting, nSlash < 0 ? CWString() : strPath.Left(nSlash + 1));
-    // The installers in order; the classic-player and Girder installers are not built yet.
-    if (RegisterComDll(strPath) == 1) {
+    // The installers in order: the library's own registration, the input and DSP plug-ins',
+    // the Girder host's.
+    ClassicPluginInstaller installer;
+    if (RegisterComDll(strPath) == 1 || RegisterClassicPlugin(installer, strPath, 1) != 0 ||
+        InstallGirderPlugin(strPath)) {
         scope.Log(u"Installed plug-in %s", strPath);
         FillTree();
         return;
