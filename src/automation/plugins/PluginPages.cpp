@@ -36,12 +36,11 @@ CWString InstalledPluginVersion(const CWString& strName)
 // What a plug-in's dialog run came to: 128 and above, the plug-in crashed the helper.
 void ReportPluginDialog(int nResult, const CWString& strName, const char16_t* pszNoDialog)
 {
+    LogLine(eLogGeneral, u"ReportPluginDialog", u"%s: %d", strName, nResult);
     if (nResult >= 128)
         ShowInformationBox(u"'%s' plug-in performed illegal operation.", strName);
     else if (nResult == kPluginDialogNone && pszNoDialog)
         ShowInformationBox(pszNoDialog, strName);
-    else if (nResult != kPluginDialogShown)
-        LogLine(eLogGeneral, u"ReportPluginDialog", u"%s: %d", strName, nResult);
 }
 
 } // namespace
