@@ -11,6 +11,7 @@
 #include "core/NumberText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/process/CommandLine.h"
 #include "system/process/RunProgram.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -31,28 +32,6 @@ CWString& WorkerOverride()
 CWString WorkerProgram()
 {
     return WorkerOverride().IsEmpty() ? GetInstallFolder() + u"VXWorker" : WorkerOverride();
-}
-
-// One argument as the Windows command-line rules read it back unchanged.
-CWString QuoteArgument(const CWString& strArgument)
-{
-    CWString strQuoted = u"\"";
-    int nBackslashes = 0;
-    for (int i = 0; i < strArgument.GetLength(); ++i) {
-        const char16_t ch = strArgument[i];
-        if (ch == u'\\') {
-            ++nBackslashes;
-            continue;
-        }
-        const int nCopies = ch == u'"' ? 2 * nBackslashes + 1 : nBackslashes;
-        for (int n = 0; n < nCopies; ++n)
-            strQuoted += u"\\";
-        strQuoted += CWString(ch);
-        nBackslashes = 0;
-    }
-    for (int n = 0; n < 2 * nBackslashes; ++n)
-        strQuoted += u"\\";
-    return strQuoted + u"\"";
 }
 
 std::string Unescape(std::string_view sv)
@@ -141,8 +120,8 @@ bool ProbePluginLibrary(const CWString& strPath, SPluginProbe& probe)
     options.m_bWait = true;
     options.m_nTimeoutMs = kProbeTimeoutMs;
     const bool bRan = RunProgramWithOptions(WorkerProgram(),
-                                            u"/ProbePlugin " + QuoteArgument(strPath) + u" " +
-                                                QuoteArgument(CWString::FromUtf8(szOutput)),
+                                            u"/ProbePlugin " + QuoteCommandLineArgument(strPath) + u" " +
+                                                QuoteCommandLineArgument(CWString::FromUtf8(szOutput)),
                                             options) &&
                       options.m_nExitCode == 0;
     if (bRan) {
@@ -163,7 +142,8 @@ int RunPluginDialog(const CWString& strPath, const char16_t* pszAction)
 {
     SRunOptions options;
     options.m_bWait = true;
-    if (!RunProgramWithOptions(WorkerProgram(), u"/PluginDialog " + QuoteArgument(strPath) + u" " + pszAction, options))
+    if (!RunProgramWithOptions(WorkerProgram(),
+                               u"/PluginDialog " + QuoteCommandLineArgument(strPath) + u" " + pszAction, options))
         return options.m_nExitCode > 0 ? options.m_nExitCode : -1;
     return options.m_nExitCode;
 }

@@ -110,8 +110,10 @@ int32_t GirderSendEvent(const char* pszEvent)
     const DWORD nLast = g_nLastEventTick.exchange(nNow);
     const bool bHadEvent = g_bHadEvent.exchange(true);
     const int nElapsed = bHadEvent ? static_cast<int>(nNow - nLast) : 0;
+    // No window: a null target would make it a message of the library's own thread.
+    const HWND hWindow = g_hEventWindow.load();
     auto* pCopy = new std::string(pszEvent ? pszEvent : "");
-    if (!PostMessageW(g_hEventWindow.load(), GetRemoteCommandCodeMessage(), reinterpret_cast<WPARAM>(pCopy), nElapsed))
+    if (!hWindow || !PostMessageW(hWindow, GetRemoteCommandCodeMessage(), reinterpret_cast<WPARAM>(pCopy), nElapsed))
         delete pCopy;
     return 1;
 }
