@@ -7,6 +7,7 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/RecentCommands.h"
+#include "app/core/ServerHelper.h"
 #include "app/core/ToolHelpers.h"
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"
@@ -406,9 +407,9 @@ CHHManagerMap* CHVToolsCore::GetHandheldEngine(bool bCreate)
     return pEngine;
 }
 
-CHVTool* CHVToolsCore::GetServerHelper()
+CServerHelper* CHVToolsCore::GetServerHelper()
 {
-    return LockGetTool(EHVTool::ServerHelper, true);
+    return LockGet<CServerHelper>(EHVTool::ServerHelper, true);
 }
 
 CMediaModeHelper* CHVToolsCore::GetMediaModeHelper()

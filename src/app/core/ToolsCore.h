@@ -22,6 +22,7 @@
 #include "platform/base/WinTypes.h"
 
 class CCDManager;
+class CServerHelper;
 class CLogScope;
 class CMediaFile;
 class CMediaInfoArray;
@@ -143,7 +144,7 @@ public:
     CDVDRipHelper* GetDVDRipHelper();
     // Made engines are initialised at once.
     CHHManagerMap* GetHandheldEngine(bool bCreate);
-    CHVTool* GetServerHelper();
+    CServerHelper* GetServerHelper();
     CMediaModeHelper* GetMediaModeHelper();
     // Null while the product does not allow remote plug-ins (option 17).
     CHVTool* GetRemotePlugins();

@@ -57,6 +57,15 @@ void DeleteMachineKey(const CWString& strPath)
         spParent->DeleteSubKey(strPath.MidFrom(nSlash + 1));
 }
 
+// Our installers write into the user's settings, where the key of a K record lives too.
+void DeleteSettingsKey(const CWString& strPath)
+{
+    const int nSlash = strPath.ReverseFind(u'\\');
+    CSettingsKey parent;
+    if (nSlash > 0 && OpenSettingsKey(strPath.Left(nSlash), parent))
+        parent.DeleteSubKey(strPath.MidFrom(nSlash + 1));
+}
+
 void DeleteMachineValue(const CWString& strPath)
 {
     const int nSlash = strPath.ReverseFind(u'\\');
@@ -122,9 +131,10 @@ CWStringArray RunUninstallRecords(const CWString& strName)
         const char16_t chAction = strRecord[0];
         const CWString strArgument = strRecord.MidFrom(1);
         scope.Log(u"%s", strRecord);
-        if (chAction == u'K')
+        if (chAction == u'K') {
             DeleteMachineKey(strArgument);
-        else if (chAction == u'V')
+            DeleteSettingsKey(strArgument);
+        } else if (chAction == u'V')
             DeleteMachineValue(strArgument);
         else if ((chAction == u'F' || chAction == u'D') && !TrashPluginPath(strArgument, chAction == u'D'))
             aFailed.Add(strArgument);

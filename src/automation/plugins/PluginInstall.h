@@ -1,7 +1,8 @@
 #pragma once
 // Removing plug-ins: which plug-ins are the system's own, deleting a plug-in's registration
 // entries and carrying out its uninstall record ("Plugins\Uninstall\<name>", values whose first
-// character is the action: K deletes a machine-wide key, V a machine-wide value, F a file, D a
+// character is the action: K deletes a key (machine-wide and in the user's settings, where our
+// installers write), V a machine-wide value, F a file, D a
 // folder). Files and folders are deleted only inside the plug-in folders (the install folder's
 // and the data folder's "Plugins"), through the trash; what was refused or failed is reported.
 // Thread: the UI thread.

@@ -1,14 +1,19 @@
 #include "automation/plugins/PluginManagerDlg.h"
 
+#include <algorithm>
+
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/ToolsCore.h"
+#include "automation/plugins/ClassicPlugins.h"
 #include "automation/plugins/ComRegistration.h"
+#include "automation/plugins/GirderHost.h"
 #include "automation/plugins/InterfacePluginHost.h"
 #include "automation/plugins/PluginInstall.h"
 #include "automation/plugins/PluginPages.h"
 #include "automation/plugins/RemoteControlHost.h"
+#include "core/CharCase.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
@@ -113,12 +118,25 @@ CInterfacePluginHost* ManagerInterfaceHost()
     return pTools ? static_cast<CInterfacePluginHost*>(pTools->GetInterfacePlugins()) : nullptr;
 }
 
+// Only a product with remote controls takes Girder libraries; the library is freed at once.
+bool InstallGirderPlugin(const CWString& strPath)
+{
+    if (!GetProductOption(kRemotePluginsOption))
+        return false;
+    GirderLibrary library;
+    return RegisterGirderPlugin(library, strPath) == 1;
+}
+
 std::unique_ptr<CPluginPage> MakePage(const CWString& strCategory)
 {
     if (strCategory == u"Interface")
         return std::make_unique<CPluginsInterfaceDlg>();
     if (strCategory == u"Remotes")
         return std::make_unique<CPluginsRemoteDlg>();
+    if (strCategory == u"Input")
+        return std::make_unique<CPluginsInputDlg>();
+    if (strCategory == u"DSP")
+        return std::make_unique<CPluginsDSPDlg>();
     for (const SFamilyPage& page : kFamilyPages) {
         if (strCategory == page.pszCategory)
             return std::make_unique<CPluginsInformationDlg>(page.pszKey, page.nVersion);
@@ -172,11 +190,11 @@ BOOL CPluginManagerDlg::OnInitDialog()
     return TRUE;
 }
 
-HTREEITEM CPluginManagerDlg::InsertItem(HTREEITEM hParent, const CWString& strText, int nImage)
+HTREEITEM CPluginManagerDlg::InsertItem(HTREEITEM hParent, const CWString& strText, int nImage, HTREEITEM hAfter)
 {
     TVINSERTSTRUCTW insert{};
     insert.hParent = hParent;
-    insert.hInsertAfter = TVI_SORT;
+    insert.hInsertAfter = hAfter;
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     insert.item.pszText = const_cast<LPWSTR>(strText.GetString());
     insert.item.iImage = nImage;
@@ -221,15 +239,33 @@ void CPluginManagerDlg::AddPluginItem(const CWString& strName, const CWString& s
 {
     if (strName.IsEmpty())
         return;
-    const HTREEITEM hRoot = FindChildItem(nullptr, strCategory);
-    if (!hRoot)
+    CWString strRoot = strCategory;
+    strRoot.MakeLower();
+    const auto itRoot = m_mapRoots.find(strRoot);
+    if (itRoot == m_mapRoots.end())
         return;
+    const HTREEITEM hRoot = itRoot->second;
     // The names added under each root in this fill, any case: no scan of the tree per name.
     CWString strKey = strName;
     strKey.MakeLower();
     if (!m_mapAdded[hRoot].insert(strKey).second)
         return;
-    (void)InsertItem(hRoot, strName, nImage);
+    m_mapPending[hRoot].emplace_back(strName, nImage);
+}
+
+void CPluginManagerDlg::InsertPendingItems()
+{
+    const HWND hTree = Tree();
+    for (auto& [hRoot, aItems] : m_mapPending) {
+        // In the order sorted insertion gives; a root that has children already sorts each in.
+        const bool bEmpty = ::SendMessageW(hTree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(hRoot)) == 0;
+        std::stable_sort(aItems.begin(), aItems.end(), [](const auto& a, const auto& b) {
+            return CompareNoCaseUnits(a.first.View(), b.first.View()) < 0;
+        });
+        for (const auto& [strName, nImage] : aItems)
+            (void)InsertItem(hRoot, strName, nImage, bEmpty ? TVI_LAST : TVI_SORT);
+    }
+    m_mapPending.clear();
 }
 
 void CPluginManagerDlg::SetActivePluginImages(const CWString& strActive, bool bActive)
@@ -257,21 +293,29 @@ void CPluginManagerDlg::FillTree()
     ::SendMessageW(hTree, TVM_SELECTITEM, TVGN_CARET, 0);
     ::SendMessageW(hTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     m_mapAdded.clear();
+    m_mapRoots.clear();
+    m_mapPending.clear();
     const bool bInterface = GetProductOption(kInterfacePluginsOption);
     const bool bRemotes = GetProductOption(kRemotePluginsOption);
     const bool bDivanta = GetProductOption(kDivantaOption);
+    const auto insertRoot = [this](const char16_t* pszText, int nImage) {
+        CWString strKey = pszText;
+        strKey.MakeLower();
+        if (const HTREEITEM hRoot = InsertItem(TVI_ROOT, pszText, nImage))
+            m_mapRoots.emplace(strKey, hRoot);
+    };
     if (bInterface)
-        (void)InsertItem(TVI_ROOT, u"Interface", 8);
-    (void)InsertItem(TVI_ROOT, u"Input", 1);
-    (void)InsertItem(TVI_ROOT, u"Output", 1);
-    (void)InsertItem(TVI_ROOT, u"Display", 4);
-    (void)InsertItem(TVI_ROOT, u"Handheld", 0);
-    (void)InsertItem(TVI_ROOT, u"Encoder", 5);
+        insertRoot(u"Interface", 8);
+    insertRoot(u"Input", 1);
+    insertRoot(u"Output", 1);
+    insertRoot(u"Display", 4);
+    insertRoot(u"Handheld", 0);
+    insertRoot(u"Encoder", 5);
     if (bRemotes)
-        (void)InsertItem(TVI_ROOT, u"Remotes", 6);
-    (void)InsertItem(TVI_ROOT, u"DSP", 2);
+        insertRoot(u"Remotes", 6);
+    insertRoot(u"DSP", 2);
     if (bDivanta)
-        (void)InsertItem(TVI_ROOT, u"Divanta", 1);
+        insertRoot(u"Divanta", 1);
     // No store manager exists yet, so there is no "Store" root.
 
     if (bInterface)
@@ -286,6 +330,7 @@ void CPluginManagerDlg::FillTree()
         AddRemotePlugins();
     if (bDivanta)
         AddCategoryPlugins(u"Divanta", u"Divanta", 26, false, 1);
+    InsertPendingItems();
     ::SendMessageW(hTree, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(hTree, nullptr, TRUE);
 }
@@ -329,6 +374,7 @@ void CPluginManagerDlg::AddRemotePlugins()
     const CWString strActive = OpenSettingsKey(kRemoteControlKey, key) ? key.ReadString(kActiveRemotePluginSetting)
                                                                        : CWString();
     // The recorded plug-in is marked while the host has it selected.
+    InsertPendingItems();
     CRCPluginsZN* pHost = GetRemoteControlHost();
     if (strActive.IsNotEmpty())
         SetActivePluginImages(strActive, pHost && pHost->IsPluginSelected(strActive));
@@ -480,8 +526,11 @@ void CPluginManagerDlg::OnAddPlugin()
         return;
     const int nSlash = strPath.ReverseFind(u'/');
     g_PreferencesKey.WriteString(kLastPluginFolderSetting, nSlash < 0 ? CWString() : strPath.Left(nSlash + 1));
-    // The installers in order; the classic-player and Girder installers are not built yet.
-    if (RegisterComDll(strPath) == 1) {
+    // The installers in order: the library's own registration, the input and DSP plug-ins',
+    // the Girder host's.
+    ClassicPluginInstaller installer;
+    if (RegisterComDll(strPath) == 1 || RegisterClassicPlugin(installer, strPath, 1) != 0 ||
+        InstallGirderPlugin(strPath)) {
         scope.Log(u"Installed plug-in %s", strPath);
         FillTree();
         return;

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/core/Tools.h"
 #include "core/WString.h"
@@ -61,7 +63,8 @@ protected:
 
 private:
     HWND Tree() const;
-    HTREEITEM InsertItem(HTREEITEM hParent, const CWString& strText, int nImage);
+    HTREEITEM InsertItem(HTREEITEM hParent, const CWString& strText, int nImage, HTREEITEM hAfter = TVI_SORT);
+    void InsertPendingItems();
     void AddCategoryPlugins(const CWString& strKey, const CWString& strRoot, int nVersion, bool bMerge, int nImage);
     void AddInputPlugins();
     void AddInterfacePlugins();
@@ -71,6 +74,10 @@ private:
     void ShowCategoryPanel(const CWString& strCategory, const RECT& rcTree);
 
     std::map<HTREEITEM, std::set<CWString>> m_mapAdded;
+    // The roots of this fill by their lower-case text: no scan of the roots per plug-in.
+    std::map<CWString, HTREEITEM> m_mapRoots;
+    // The plug-ins of a fill wait here, and go in sorted once: no sorted insertion per item.
+    std::map<HTREEITEM, std::vector<std::pair<CWString, int>>> m_mapPending;
     std::unique_ptr<CPluginPage> m_spPage;
     HWND m_hPanel = nullptr;
     bool m_bClosing = false;

@@ -2,6 +2,7 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "automation/plugins/ClassicPlugins.h"
 #include "automation/plugins/InterfacePluginHost.h"
 #include "automation/plugins/PluginManagerDlg.h"
 #include "automation/plugins/RemoteControlHost.h"
@@ -9,10 +10,12 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/modules/RemotePluginAbi.h"
 #include "system/process/RunProgram.h"
 #include "system/settings/PluginKeys.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -21,6 +24,23 @@ CInterfacePluginHost* PageInterfaceHost()
 {
     CHVToolsCore* pTools = GetToolsCore();
     return pTools ? static_cast<CInterfacePluginHost*>(pTools->GetInterfacePlugins()) : nullptr;
+}
+
+// The version the package installer recorded for the plug-in.
+CWString InstalledPluginVersion(const CWString& strName)
+{
+    CSettingsKey key;
+    return OpenSettingsKey(kPluginsKeyName, key) ? key.ReadString(strName) : CWString();
+}
+
+// What a plug-in's dialog run came to: 128 and above, the plug-in crashed the helper.
+void ReportPluginDialog(int nResult, const CWString& strName, const char16_t* pszNoDialog)
+{
+    LogLine(eLogGeneral, u"ReportPluginDialog", u"%s: %d", strName, nResult);
+    if (nResult >= 128)
+        ShowInformationBox(u"'%s' plug-in performed illegal operation.", strName);
+    else if (nResult == kPluginDialogNone && pszNoDialog)
+        ShowInformationBox(pszNoDialog, strName);
 }
 
 } // namespace
@@ -197,4 +217,99 @@ void CPluginsRemoteDlg::OnStop()
         (void)pHost->SelectPluginByName(m_strName, 0, 0);
     }
     UpdateButtons();
+}
+
+BOOL CPluginsInputDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageAboutId), FALSE);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageConfigureId), FALSE);
+    CWString strName, strVersion, strDescription, strTypes;
+    CSettingsKey input;
+    if (OpenSettingsKey(u"Plugins\\Input", input)) {
+        const CWStringArray aKeys = input.GetSubKeyNames();
+        for (int i = 0; i < aKeys.GetCount(); ++i) {
+            CSettingsKey entry;
+            if (!OpenSettingsKey(CWString(u"Plugins\\Input\\") + aKeys[i], entry) ||
+                entry.ReadString(u"Name") != m_strName)
+                continue;
+            strName = m_strName;
+            strDescription = entry.ReadString(u"PlugIn Description");
+            m_strPath = entry.ReadString(u"Path");
+            strVersion = InstalledPluginVersion(m_strName);
+            break;
+        }
+    }
+    SPluginProbe probe;
+    const bool bProbed = m_strPath.IsNotEmpty() && ProbePluginLibrary(m_strPath, probe) && probe.bLoaded;
+    m_nKind = bProbed ? GetClassicPluginKind(probe) : -1;
+    if (!bProbed) {
+        ShowInformationBox(u"Cannot find input plug-in '%s'.", m_strName);
+    } else if (m_nKind == 0 && probe.bSource) {
+        ::EnableWindow(::GetDlgItem(m_hWnd, kPageAboutId), probe.bAbout);
+        ::EnableWindow(::GetDlgItem(m_hWnd, kPageConfigureId), probe.bConfig);
+        strTypes = GetInputSourceText(probe, 4, CWString());
+        strDescription = GetInputSourceText(probe, 2, CWString());
+    } else if (m_nKind == 1) {
+        ::EnableWindow(::GetDlgItem(m_hWnd, kPageAboutId), TRUE);
+        ::EnableWindow(::GetDlgItem(m_hWnd, kPageConfigureId), TRUE);
+    }
+    SetDlgItemText(kPageNameId, strName.GetString());
+    SetDlgItemText(kPageVersionId, strVersion.GetString());
+    SetDlgItemText(kPageFileTypesId, strTypes.GetString());
+    SetDlgItemText(kPageDescriptionId, strDescription.GetString());
+    SetDlgItemText(kPagePathId, m_strPath.GetString());
+    return TRUE;
+}
+
+BOOL CPluginsInputDlg::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nCode == BN_CLICKED && nID == kPageAboutId) {
+        RunDialog(u"about", u"'%s' plug-in doesn't have 'About' information.");
+        return TRUE;
+    }
+    if (nCode == BN_CLICKED && nID == kPageConfigureId) {
+        RunDialog(u"configure", u"'%s' plug-in doesn't have any configuration.");
+        return TRUE;
+    }
+    return CPluginPage::OnCmdMsg(nID, nCode);
+}
+
+void CPluginsInputDlg::RunDialog(const char16_t* pszAction, const char16_t* pszNoDialog)
+{
+    if (m_nKind < 0)
+        return;
+    // Only our own sources say that they have no such dialog.
+    ReportPluginDialog(RunPluginDialog(m_strPath, pszAction), m_strName, m_nKind == 0 ? pszNoDialog : nullptr);
+}
+
+BOOL CPluginsDSPDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(u"DSP", m_strName, 1);
+    if (!spKey)
+        return FALSE;
+    m_strPath = spKey->ReadString(u"Path");
+    SetDlgItemText(kPageDescriptionId, spKey->ReadString(u"Description").GetString());
+    SetDlgItemText(kPagePathId, m_strPath.GetString());
+    SetDlgItemText(kPageNameId, m_strName.GetString());
+    SetDlgItemText(kPageVersionId, InstalledPluginVersion(m_strName).GetString());
+    SPluginProbe probe;
+    const bool bLoaded = m_strPath.IsNotEmpty() && ProbePluginLibrary(m_strPath, probe) && probe.bLoaded;
+    // Our own DSP plug-ins have no configuration of this kind.
+    m_bClassicConfig = bLoaded && !probe.bGetDsp && probe.bDsp;
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageConfigureId), bLoaded && !probe.bGetDsp);
+    if (!bLoaded)
+        ShowInformationBox(u"Cannot find DSP plug-in '%s'.", m_strName);
+    return TRUE;
+}
+
+BOOL CPluginsDSPDlg::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nCode == BN_CLICKED && nID == kPageConfigureId) {
+        if (m_bClassicConfig)
+            ReportPluginDialog(RunPluginDialog(m_strPath, u"dspconfigure"), m_strName, nullptr);
+        return TRUE;
+    }
+    return CPluginPage::OnCmdMsg(nID, nCode);
 }

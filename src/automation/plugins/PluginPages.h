@@ -2,8 +2,10 @@
 // The Plug-in Manager's information pages, child dialogs to the right of its tree: the
 // interface page (what the entry says, its mode, Show and Hide switch the plug-in on and off),
 // the remote-control page (Start, Stop and Configure through the remote-control host; the
-// plug-in last started here is "Active Plugin" of "Plugins\RemoteControl", which the tree marks)
-// and the page of handheld, output, display, encoder and Divanta plug-ins (what the entry says,
+// plug-in last started here is "Active Plugin" of "Plugins\RemoteControl", which the tree marks),
+// the input and DSP pages (what the entry and the plug-in say; the plug-in's own About and
+// Configure, run by the helper program so a crashing plug-in only shows a message) and the page
+// of handheld, output, display, encoder and Divanta plug-ins (what the entry says,
 // Go opens the maker's web page). Each is given its plug-in's name before its window exists.
 // Thread: the UI thread.
 
@@ -15,6 +17,12 @@
 inline constexpr UINT kPluginInformationPageId = 7013;
 inline constexpr UINT kPluginInterfacePageId = 7062;
 inline constexpr UINT kPluginRemotePageId = 7043;
+inline constexpr UINT kPluginInputPageId = 7014;
+inline constexpr UINT kPluginDspPageId = 7015;
+inline constexpr int kPageFileTypesId = 1127;
+inline constexpr int kPageDescriptionId = 1126;
+inline constexpr int kPagePathId = 1065;
+inline constexpr int kPageAboutId = 1278;
 inline constexpr int kPageConfigureId = 1277;
 inline constexpr int kPageNameId = 1008;
 inline constexpr int kPageVersionId = 1216;
@@ -72,6 +80,30 @@ private:
     void OnStop();
 
     int m_nConfigurable = 0;
+};
+
+class CPluginsInputDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginInputPageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+
+private:
+    void RunDialog(const char16_t* pszAction, const char16_t* pszNoDialog);
+
+    CWString m_strPath;
+    int m_nKind = -1;
+};
+
+class CPluginsDSPDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginDspPageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+
+private:
+    CWString m_strPath;
+    bool m_bClassicConfig = false;
 };
 
 // The family page of one category key and interface version (0: no version test, the user's

@@ -150,9 +150,13 @@ void CRemoteControlPluginManager::LoadPluginList()
         spPlugin->iid = ReadGuid(*spKey, u"IID");
         spPlugin->eiid = ReadGuid(*spKey, u"EIID");
         spPlugin->strPath = spKey->ReadString(u"Path");
-        // Girder plug-ins are Windows libraries: only COM plug-ins of our ABI are listed.
-        if (!IsZero(spPlugin->clsid) && !IsZero(spPlugin->iid) && !IsZero(spPlugin->eiid))
+        if (!IsZero(spPlugin->clsid) && !IsZero(spPlugin->iid) && !IsZero(spPlugin->eiid)) {
             m_aPlugins.push_back(std::move(spPlugin));
+        } else if (spKey->ReadInt(u"GirderPlugin", 0) != 0) {
+            spPlugin->nGirder = 1;
+            spPlugin->strGirderFile = spKey->ReadString(u"Filename");
+            m_aPlugins.push_back(std::move(spPlugin));
+        }
     }
 }
 
@@ -179,6 +183,8 @@ int CRemoteControlPluginManager::LoadPlugin(int nIndex)
     if (nIndex < 0 || nIndex >= static_cast<int>(m_aPlugins.size()))
         return 0;
     RemotePlugin& plugin = *m_aPlugins[nIndex];
+    if (plugin.nGirder)
+        return LoadGirderPlugin(plugin.girder, plugin.strGirderFile, GetHwnd());
     if (plugin.pControl)
         return 1;
     CLogScope scope(eLogGeneral, u"CRemoteControlPluginManager::LoadPlugin");
@@ -220,6 +226,10 @@ void CRemoteControlPluginManager::StartRecord(RemotePlugin& plugin)
     plugin.nFailed = 1;
     plugin.nErrorCode = 0;
     plugin.strError.Empty();
+    if (plugin.nGirder) {
+        plugin.nFailed = StartGirderPlugin(plugin.girder, plugin.nErrorCode, plugin.strError) ? 0 : 1;
+        return;
+    }
     if (!plugin.pControl) {
         plugin.nErrorCode = -1;
         plugin.strError = Translate(u"Plugin not found.");
@@ -288,7 +298,9 @@ void CRemoteControlPluginManager::StopAllPlugins()
 {
     CancelRetry();
     for (const auto& spPlugin : m_aPlugins) {
-        if (spPlugin->nStarted && spPlugin->pControl)
+        if (spPlugin->nStarted && spPlugin->nGirder)
+            StopGirderPlugin(spPlugin->girder);
+        else if (spPlugin->nStarted && spPlugin->pControl)
             (void)spPlugin->pControl->Stop();
         spPlugin->nStarted = 0;
         spPlugin->nFailed = 0;
@@ -352,17 +364,31 @@ int CRemoteControlPluginManager::GetPluginState(const CWString& strName, int& nF
 void CRemoteControlPluginManager::ConfigurePluginByName(const CWString& strName)
 {
     const int nIndex = FindPlugin(strName);
-    if (nIndex >= 0 && m_aPlugins[nIndex]->pControl)
+    if (nIndex >= 0 && m_aPlugins[nIndex]->nGirder)
+        ConfigureGirderPlugin(m_aPlugins[nIndex]->girder);
+    else if (nIndex >= 0 && m_aPlugins[nIndex]->pControl)
         (void)m_aPlugins[nIndex]->pControl->Configure();
 }
 
 int CRemoteControlPluginManager::MatchCode(const CWString& strMapped, const CWString& strCode) const
 {
     for (const auto& spPlugin : m_aPlugins) {
+        if (spPlugin->nStarted && spPlugin->nGirder)
+            return GirderCompareCodes(spPlugin->girder, strMapped, strCode);
         if (spPlugin->nStarted)
             return strMapped == strCode ? 1 : 0;
     }
     return 0;
+}
+
+LRESULT CRemoteControlPluginManager::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage != GetRemoteCommandCodeMessage() || nMessage == 0)
+        return VXHiddenWnd::WindowProc(nMessage, wParam, lParam);
+    const std::unique_ptr<std::string> spCode(reinterpret_cast<std::string*>(wParam));
+    if (spCode)
+        TakeCommand(CWString::FromUtf8(*spCode), static_cast<int>(lParam));
+    return 1;
 }
 
 void CRemoteControlPluginManager::ReceiveCode(const CWString& strCode, int nElapsedMs)

@@ -1,7 +1,8 @@
 #pragma once
 // Remote controls. CRemoteControlPluginManager lists the remote-control plug-ins registered
 // under "Plugins\RemoteControl" (interface version 2; COM plug-ins of RemotePluginAbi.h), loads
-// the selected one (its object made through the class table, its events connected), starts,
+// the selected one (its object made through the class table, its events connected, or a
+// Girder library of GirderHost.h, whose events arrive as "RC Command Code"), starts,
 // stops and configures it; a start that fails with an error code is tried again 12 s later.
 // Only one plug-in is selected at a time; "Selected" is stored in each entry.
 // CRCPluginsZN completes it: every code a plug-in reports goes through the transmitter mapping
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/core/Tool.h"
+#include "automation/plugins/GirderHost.h"
 #include "automation/plugins/RemoteMappings.h"
 #include "core/WString.h"
 #include "platform/base/Guid.h"
@@ -49,6 +51,9 @@ struct RemotePlugin {
     CWString strError;
     IRemotePlugin* pControl = nullptr;
     CRemoteEventSink* pSink = nullptr;
+    int nGirder = 0;
+    CWString strGirderFile;
+    GirderLibrary girder;
 };
 
 class CRemoteControlPluginManager : public VXHiddenWnd {
@@ -87,6 +92,7 @@ public:
 
 protected:
     void OnTimer(UINT_PTR nId) override;
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void StartRecord(RemotePlugin& plugin);

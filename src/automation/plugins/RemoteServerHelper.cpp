@@ -84,7 +84,7 @@ int CRemoteServerHelper::Start()
     return 0;
 }
 
-int CRemoteServerHelper::Configure(bool bEnable, int nPort, bool bAutoStart)
+int CRemoteServerHelper::Apply(bool bEnable, int nPort, bool bAutoStart)
 {
     if (bEnable != m_bRunning || nPort != m_nPort) {
         m_nPort = ToRemoteServerPort(nPort);

@@ -8,30 +8,26 @@
 
 #include <memory>
 
-#include "app/core/Tool.h"
+#include "app/core/ServerHelper.h"
 #include "core/WString.h"
 #include "system/modules/LibraryHandle.h"
 
 class IRemoteServer;
 
-inline constexpr char16_t kRemoteServerPortSetting[] = u"Remote Server - Port";
-inline constexpr char16_t kRemoteServerAutoStartSetting[] = u"Remote Server - Auto Start";
 inline constexpr int kRemoteServerDefaultPort = 80;
 
 // The port a stored value stands for: 80 for anything outside 1..65535.
 int ToRemoteServerPort(int nValue);
 
-class CRemoteServerHelper final : public CHVTool {
+class CRemoteServerHelper final : public CServerHelper {
 public:
     CRemoteServerHelper();
     ~CRemoteServerHelper() override;
 
     int Start();
-    // Starts or stops when the state or port changes, then stores the two settings. The
-    // running state.
-    int Configure(bool bEnable, int nPort, bool bAutoStart);
-    bool IsRunning() const { return m_bRunning; }
-    int GetPort() const { return m_nPort; }
+    int Apply(bool bEnable, int nPort, bool bAutoStart) override;
+    bool IsRunning() const override { return m_bRunning; }
+    int GetPort() const override { return m_nPort; }
 
     // Tests: the folder the module is loaded from (empty: the program's folder).
     static void SetModuleFolderForTests(const CWString& strFolder);

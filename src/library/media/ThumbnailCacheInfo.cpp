@@ -21,6 +21,7 @@
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/net/DownloadJob.h"
+#include "system/process/CommandLine.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/xml/PropertyObjectXml.h"
@@ -52,33 +53,6 @@ CWString GetGrabberProgram(int& nTimeoutMs)
     std::lock_guard<std::mutex> lock(g_mutexGrabber);
     nTimeoutMs = g_nGrabberTimeoutMs;
     return g_strGrabberProgram.IsEmpty() ? GetInstallFolder() + u"VXWorker" : g_strGrabberProgram;
-}
-
-void AppendBackslashes(CWString& strOut, int nCount)
-{
-    for (int i = 0; i < nCount; ++i)
-        strOut += u'\\';
-}
-
-// One argument in double quotes that the Windows splitting rules give back unchanged, even
-// for names holding quotes or ending in backslashes.
-CWString QuoteArgument(const CWString& strArgument)
-{
-    CWString strOut = u"\"";
-    int nBackslashes = 0;
-    for (int i = 0; i < strArgument.GetLength(); ++i) {
-        const char16_t ch = strArgument[i];
-        if (ch == u'\\') {
-            ++nBackslashes;
-            continue;
-        }
-        AppendBackslashes(strOut, ch == u'"' ? nBackslashes * 2 + 1 : nBackslashes);
-        strOut += ch;
-        nBackslashes = 0;
-    }
-    AppendBackslashes(strOut, nBackslashes * 2);
-    strOut += u'"';
-    return strOut;
 }
 
 void UnlinkQuietly(const CWString& strPath)
@@ -244,8 +218,9 @@ int CThumbnailCacheInfo::CreateThumbnailUsingCommandLineGrabber()
     UnlinkQuietly(strPicturePath);
     UnlinkQuietly(strMetadataPath);
 
-    const CWString strParameters = u"/Thumbnail " + QuoteArgument(strMediaPath) + u" " + QuoteArgument(strPicturePath) +
-                                   u" " + QuoteArgument(strMetadataPath);
+    const CWString strParameters = u"/Thumbnail " + QuoteCommandLineArgument(strMediaPath) + u" " +
+                                   QuoteCommandLineArgument(strPicturePath) + u" " +
+                                   QuoteCommandLineArgument(strMetadataPath);
     log.Log(u"Command line: %s", strParameters);
 
     SRunOptions options;

@@ -45,7 +45,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Option id="142" value="1"/><Option id="143" value="1"/>
     <Option id="144" value="1"/><Option id="152" value="1"/><Option id="158" value="1"/>
     <Option id="11" value="1"/><Option id="19" value="1"/><Option id="20" value="1"/>
-    <Option id="35" value="1"/><Option id="66" value="1"/>
+    <Option id="17" value="1"/><Option id="35" value="1"/><Option id="66" value="1"/>
   </Options>
   <Integers>
     <Integer id="0" value="0x00000000"/><Integer id="1" value="0x00F0F0F0"/>

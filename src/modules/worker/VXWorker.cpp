@@ -7,11 +7,13 @@
 // writes the media graph's source filters to <output> as a "SourceFiltersXML" file, version
 // 1.0: one "DisplayName" element per filter, its text the moniker's display name and its
 // "DeviceName" attribute the filter's name.
+// Plug-in libraries: PluginProbe.h.
 // Exit code 0 on success, 1 for a bad command line, 2 when the video gave no frame, 3 when a
 // file could not be written.
 
 // Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
 #include "modules/worker/DeviceAnalysis.h"
+#include "modules/worker/PluginProbe.h"
 #include "platform/base/WinTypes.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -212,6 +214,10 @@ int main(int argc, char** argv)
         fnWork = [](char** argv) { return WriteSourceFilters(argv[2]); };
     else if (argc == 4 && IsSwitch(argv[1], "analyzedevices"))
         return AnalyzeDevices(argv[2], argv[3]);
+    else if (argc == 4 && IsSwitch(argv[1], "probeplugin"))
+        return ProbePlugin(argv[2], argv[3]);
+    else if (argc == 4 && IsSwitch(argv[1], "plugindialog"))
+        return ShowPluginDialog(argv[2], argv[3]);
     if (!fnWork)
         return Usage();
     gst_init(nullptr, nullptr);

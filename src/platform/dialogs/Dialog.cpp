@@ -4,7 +4,9 @@
 #include "platform/dialogs/Dialog.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
@@ -26,7 +28,30 @@ namespace {
 constexpr char16_t kDialogAverageText[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // Base units of hFont: the rounded average width of kDialogAverageText, and the height.
+SIZE MeasureDialogFontUncached(HFONT hFont);
+
+// A font's base units depend only on its description, and measuring lays out text: once per
+// description.
 SIZE MeasureDialogFont(HFONT hFont)
+{
+    LOGFONTW font{};
+    if (GetObjectW(hFont, sizeof(font), &font) != static_cast<int>(sizeof(font)))
+        return MeasureDialogFontUncached(hFont);
+    const std::string strKey(reinterpret_cast<const char*>(&font), sizeof(font));
+    static std::mutex s_lock;
+    static std::map<std::string, SIZE> s_mapUnits;
+    {
+        std::lock_guard lock(s_lock);
+        if (const auto it = s_mapUnits.find(strKey); it != s_mapUnits.end())
+            return it->second;
+    }
+    const SIZE units = MeasureDialogFontUncached(hFont);
+    std::lock_guard lock(s_lock);
+    s_mapUnits.emplace(strKey, units);
+    return units;
+}
+
+SIZE MeasureDialogFontUncached(HFONT hFont)
 {
     SIZE units{0, 0};
     HDC hdc = CreateCompatibleDC(nullptr);

@@ -7,6 +7,12 @@ bool IsSeparator(char16_t ch)
     return ch == u' ' || ch == u'\t';
 }
 
+void AppendBackslashes(CWString& strOut, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        strOut += u'\\';
+}
+
 } // namespace
 
 std::vector<CWString> SplitCommandLine(const CWString& strParameters)
@@ -61,4 +67,23 @@ std::vector<CWString> SplitCommandLine(const CWString& strParameters)
     if (bInArgument)
         aArguments.emplace_back(strCurrent);
     return aArguments;
+}
+
+CWString QuoteCommandLineArgument(const CWString& strArgument)
+{
+    CWString strOut = u"\"";
+    int nBackslashes = 0;
+    for (int i = 0; i < strArgument.GetLength(); ++i) {
+        const char16_t ch = strArgument[i];
+        if (ch == u'\\') {
+            ++nBackslashes;
+            continue;
+        }
+        AppendBackslashes(strOut, ch == u'"' ? nBackslashes * 2 + 1 : nBackslashes);
+        strOut += ch;
+        nBackslashes = 0;
+    }
+    AppendBackslashes(strOut, nBackslashes * 2);
+    strOut += u'"';
+    return strOut;
 }

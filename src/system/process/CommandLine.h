@@ -15,3 +15,7 @@
 #include "core/WString.h"
 
 std::vector<CWString> SplitCommandLine(const CWString& strParameters);
+
+// One argument in double quotes that SplitCommandLine gives back unchanged, even for texts
+// holding quotes or ending in backslashes.
+CWString QuoteCommandLineArgument(const CWString& strArgument);

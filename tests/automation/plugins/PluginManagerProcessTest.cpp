@@ -2,6 +2,8 @@
 // chooser's pick, the test's interface plug-in library. The plug-in registers itself and
 // shows under "Interface"; its page's "Show" switches it on, and its Init asks the automation
 // root for the version by dispatch and writes the answer to a file. At exit its Terminate runs.
+// A classic-player input plug-in added the same way shows under "Input"; its About crashes the
+// helper that runs it, and the program only shows a message.
 
 #include <sys/stat.h>
 
@@ -31,6 +33,10 @@ constexpr int kInterfaceRootX = 734;
 constexpr int kInterfaceRootY = 501;
 constexpr int kShowX = 1069;
 constexpr int kShowY = 608;
+// The input page's "About".
+constexpr int kAboutX = 1080;
+constexpr int kAboutY = 606;
+constexpr int kVkUp = 0x26;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
 constexpr auto kSettling = std::chrono::milliseconds(700);
@@ -98,6 +104,39 @@ TEST_F(PluginManagerProcessTest, AnAddedInterfacePluginIsSwitchedOnAndReachesThe
     EXPECT_EQ(std::string::npos, strLog.find("no version object")) << strLog;
     EXPECT_NE(std::string::npos, strLog.find("\nTerminate\n"))
         << "the plug-in's Terminate did not run at exit: " << strLog;
+}
+
+TEST_F(PluginManagerProcessTest, AnAddedInputPluginThatCrashesInItsAboutLeavesTheProgramRunning)
+{
+    const fs::path plugin = HomePath() / "plug-ins" / "ClassicInput.so";
+    fs::create_directories(plugin.parent_path());
+    fs::copy_file(HALVORA_TEST_PLUGIN_CLASSIC_INPUT, plugin);
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+
+    const bool bInstalled = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'") &&
+                            Input(input, Click(kToolsX, kToolsY)) &&
+                            Input(input, Click(kPluginManagerItemX, kPluginManagerItemY)) &&
+                            WaitForProgramLog("Plug-in Manager shown") &&
+                            Input(input, "choose " + plugin.string() + '\n') &&
+                            Input(input, Click(kAddPluginX, kAddPluginY)) &&
+                            WaitForProgramLog("Installed plug-in " + plugin.string());
+    // "Input" sorts just above "Interface".
+    const bool bPage = bInstalled && Input(input, Click(kInterfaceRootX, kInterfaceRootY)) &&
+                       Input(input, Type(kVkUp) + Type(kVkRight) + Type(kVkDown)) &&
+                       WaitForProgramLog("Page of Input: Classic Test Input") && Snapshot(input, "input-page.png");
+    const bool bCrashed = bPage && Input(input, Click(kAboutX, kAboutY)) &&
+                          WaitForProgramLog("ReportPluginDialog\tClassic Test Input: 134") &&
+                          Snapshot(input, "input-plugin-crashed.png");
+    EXPECT_EQ(0, EndProgram(nProgram)) << "the program went down with the plug-in";
+    EXPECT_TRUE(bInstalled) << "the input plug-in was not installed";
+    EXPECT_TRUE(bPage) << "the plug-in was not listed under Input with its page";
+    EXPECT_TRUE(bCrashed) << "About did not run the plug-in in the helper";
 }
 
 } // namespace plugin_manager_process

@@ -1,6 +1,6 @@
-// The built program, headless, with remote controls on and our LIRC plug-in selected: at
-// start-up it connects to the test's lircd socket, and a button line from it becomes the
-// command its mapping names. Tools > Options then shows the "Remote Control" page with the
+// The built program, headless, as the product comes (remote controls on), with our LIRC
+// plug-in selected: at start-up it connects to the test's lircd socket, and a button line
+// from it becomes the command its mapping names. Tools > Options then shows the "Remote Control" page with the
 // plug-in running and the learned button, and the Plug-in Manager shows the plug-in's page
 // under "Remotes".
 
@@ -115,8 +115,7 @@ TEST_F(RemoteControlProcessTest, ALircButtonBecomesItsMappedCommand)
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {
-        {"HALVORA_PRODUCT_OPTIONS", "17"}, {"LIRC_SOCKET_PATH", strSocket}, {"HALVORA_DESKTOP_INPUT", input.string()}};
+    start.aEnvironment = {{"LIRC_SOCKET_PATH", strSocket}, {"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 

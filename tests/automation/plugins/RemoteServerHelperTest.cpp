@@ -77,12 +77,12 @@ TEST_F(RemoteServerHelperTest, AFailedStartTurnsAutoStartOffAndSaysSoOnce)
 TEST_F(RemoteServerHelperTest, ConfiguringTheSameStateStoresTheSettingsWithoutARestart)
 {
     CRemoteServerHelper helper;
-    ASSERT_EQ(1, helper.Configure(true, 8080, false));
-    ASSERT_EQ(1, helper.Configure(true, 8080, true));
+    ASSERT_EQ(1, helper.Apply(true, 8080, false));
+    ASSERT_EQ(1, helper.Apply(true, 8080, true));
     EXPECT_EQ("start 8080\n", ReadTextFile(m_log));
     EXPECT_EQ(1, g_PreferencesKey.ReadInt(kRemoteServerAutoStartSetting, 0));
     EXPECT_EQ(8080, g_PreferencesKey.ReadInt(kRemoteServerPortSetting, 0));
-    EXPECT_EQ(0, helper.Configure(false, 8080, false));
+    EXPECT_EQ(0, helper.Apply(false, 8080, false));
 }
 
 } // namespace

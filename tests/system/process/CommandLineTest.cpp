@@ -37,3 +37,15 @@ TEST(CommandLineTest, SplitsByTheWindowsRules)
         EXPECT_EQ(c.aOut, aActual);
     }
 }
+
+TEST(CommandLineTest, AQuotedArgumentSplitsBackUnchanged)
+{
+    for (const char16_t* pszArgument : {u"", u"plain", u"two words", u"say \"hi\"", u"C:\\dir\\", u"a\\\"b",
+                                        u"/tmp/x y/\"quoted\" \\\\", u"--flag=\"a b\""}) {
+        const std::vector<CWString> aSplit = SplitCommandLine(u"/Switch " + QuoteCommandLineArgument(pszArgument) +
+                                                              u" tail");
+        ASSERT_EQ(3u, aSplit.size()) << CWString(pszArgument).ToUtf8();
+        EXPECT_EQ(CWString(pszArgument), aSplit[1]);
+        EXPECT_EQ(u"tail", aSplit[2]);
+    }
+}

@@ -8,6 +8,9 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "app/core/ServerHelper.h"
+#include "app/core/ToolsCore.h"
+#include "core/NumberText.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -16,6 +19,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
@@ -49,7 +53,15 @@ constexpr int kStartupModeOption = 58;
 constexpr int kStartupSplashOptionA = 61;
 constexpr int kStartupSplashOptionB = 60;
 constexpr int kStartupServerOption = 27;
+constexpr int kStartupRemoteServerOption = 41;
 constexpr int kStartupBaseModeCount = 4;
+constexpr char16_t kStartupRemoteServerRow[] = u"Run Remote Server on port: %s";
+
+CServerHelper* StartupServerHelper()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? pTools->GetServerHelper() : nullptr;
+}
 
 // A product name as one file name: no folder separators, never "." or "..".
 CWString StartupAutostartTitle(const CWString& strName)
@@ -269,6 +281,15 @@ void CPropertiesStartupDlg::LoadOptions()
     if (GetProductOption(kStartupSplashOptionA) && GetProductOption(kStartupSplashOptionB))
         (void)rows.AddChoiceSettingRow(Path(kStartupInterfaceGroup, Translate(u"Show splash screen")),
                                        kStartupSplashSetting, CWString());
+    if (GetProductOption(kStartupRemoteServerOption)) {
+        int bAutoStart = 0;
+        CWString strPort;
+        if (const CServerHelper* pServer = StartupServerHelper()) {
+            bAutoStart = g_PreferencesKey.ReadInt(kRemoteServerAutoStartSetting, 0) != 0 ? 1 : 0;
+            strPort = CWString::FormatNew(u"%d", pServer->GetPort());
+        }
+        (void)rows.AddCheckEditRow(Path(kStartupActionsGroup, Translate(kStartupRemoteServerRow)), bAutoStart, strPort);
+    }
     (void)rows.AddCheckEditSettingRow(Path(kStartupActionsGroup, Translate(u"Check for updates every: %s days")),
                                       kStartupCheckVersionSetting, 1);
     (void)rows.AddChoiceSettingRow(Path(kStartupActionsGroup, Translate(u"Start playing current playlist")),
@@ -301,6 +322,15 @@ int CPropertiesStartupDlg::OnOK(WPARAM /*wParam*/, LPARAM /*lParam*/)
         const bool bListed = nIndex >= 0 && nIndex < static_cast<int>(m_anModeValues.size());
         (void)GetSettingsHelper().SetInt(kStartupModeSetting,
                                          bListed ? m_anModeValues[static_cast<size_t>(nIndex)] : 0);
+    }
+    const CWString strServerPath = Path(kStartupActionsGroup, Translate(kStartupRemoteServerRow));
+    if (GetHwnd() && GetProductOption(kStartupRemoteServerOption) && rows.FindRowByPath(strServerPath)) {
+        if (CServerHelper* pServer = StartupServerHelper()) {
+            int bChecked = 0;
+            CWString strPort;
+            (void)rows.GetCheckEditValue(strServerPath, bChecked, strPort);
+            (void)pServer->Apply(bChecked != 0, ParseLeadingInt(strPort.View()), bChecked != 0);
+        }
     }
     WriteAutostart(rows.GetRowValueNumber(Path(kStartupSessionGroup, Translate(u"Run on Windows startup"))));
     return 1;

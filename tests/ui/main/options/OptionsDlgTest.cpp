@@ -124,14 +124,14 @@ TEST_F(OptionsDlgTest, TheMaskAndTheProductChooseThePagesInListOrder)
         int nMask;
         std::vector<std::string> aExpected;
     };
-    // The built-in product has option 11 (Divanta) on and 31, 2, 17 (Burning, Podcast, Remote
-    // Control) off.
+    // The built-in product has options 11 and 17 (Divanta, Remote Control) on and 31, 2 (Burning,
+    // Podcast) off.
     const SCase aCases[] = {
         {kOptionsPageConverter | kOptionsPageEncoding, {"Converter", "Encoding"}},
         {kOptionsMainMask,
          {"CD & DVD", "Encoding", "File Location", "File Types", "General", "Handheld", "Library & Folders", "Playback",
-          "Startup", "Divanta", "Tree & View", "File Associations"}},
-        {kOptionsPageBurning | kOptionsPagePodcast | kOptionsPageRemoteControl, {}},
+          "Remote Control", "Startup", "Divanta", "Tree & View", "File Associations"}},
+        {kOptionsPageBurning | kOptionsPagePodcast | kOptionsPageRemoteControl, {"Remote Control"}},
     };
     for (const SCase& testCase : aCases) {
         COptionsDlgHelper helper(nullptr, testCase.nMask, u"Options", 0);
@@ -292,7 +292,7 @@ TEST_F(OptionsDlgTest, TheSearchHidesPagesThatDoNotMatchAndMovesOffAHiddenPage)
     EXPECT_EQ(strAfterMatch, "Tree & View");
     EXPECT_EQ(nHiddenAfterClear, 0);
     // The search made every page.
-    EXPECT_EQ(m_nMade, 12);
+    EXPECT_EQ(m_nMade, 13);
 }
 
 TEST_F(OptionsDlgTest, TheDialogShowsItsButtonsBelowTheListAndThePage)

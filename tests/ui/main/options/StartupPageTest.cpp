@@ -10,6 +10,9 @@
 #include <string>
 
 #include "../../framework/KitTestSupport.h"
+#include "app/core/HVCore.h"
+#include "app/core/ServerHelper.h"
+#include "app/core/ToolsCore.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/ProductInfo.h"
@@ -22,6 +25,29 @@ namespace {
 
 constexpr int kModeSetting = 11;
 constexpr int kRunModeSetting = 21;
+
+// A remote server that records what the page asks of it.
+class CFakeServerHelper final : public CServerHelper {
+public:
+    explicit CFakeServerHelper(std::vector<std::string>& astrCalls) : m_astrCalls(astrCalls) {}
+    bool IsRunning() const override { return m_bRunning; }
+    int GetPort() const override { return 8080; }
+    int Apply(bool bEnable, int nPort, bool bAutoStart) override
+    {
+        m_astrCalls.push_back(std::to_string(bEnable) + " " + std::to_string(nPort) + " " + std::to_string(bAutoStart));
+        m_bRunning = bEnable;
+        return m_bRunning ? 1 : 0;
+    }
+
+private:
+    std::vector<std::string>& m_astrCalls;
+    bool m_bRunning = false;
+};
+
+class CStartupTestCore final : public CHVCore {
+public:
+    bool Create() override { return CreateTools(); }
+};
 
 class StartupPageTest : public kit_test::CKitTest {
 protected:
@@ -74,6 +100,10 @@ protected:
         return text.str();
     }
     static CWString RunPath() { return CPropertiesStartupDlg::Path(u"Windows Startup", u"Run on Windows startup"); }
+    static CWString ServerPath()
+    {
+        return CPropertiesStartupDlg::Path(u"Startup Actions", u"Run Remote Server on port: %s");
+    }
 
     VXWndPtr<kit_test::CRecordingWnd> m_spParent;
     VXWndPtr<CPropertiesStartupDlg> m_spPage;
@@ -126,6 +156,44 @@ TEST_F(StartupPageTest, TheModeRowShowsTheStoredModeAndIsStoredOnlyWhenTheProduc
     ASSERT_TRUE(GetSettingsHelper().SetInt(kModeSetting, 2));
     ShowPage();
     EXPECT_EQ(3, m_spPage->GetRows().GetRowValueNumber(strMode));
+}
+
+TEST_F(StartupPageTest, TheRemoteServerRowShowsTheRunningPortAndAppliesTheCheckAndPortOnOk)
+{
+    UseOptions({});
+    ShowPage();
+    EXPECT_FALSE(m_spPage->GetRows().FindRowByPath(ServerPath())) << "without the product's remote server";
+    m_spPage.reset();
+
+    UseOptions({41});
+    ShowPage();
+    int bChecked = 1;
+    CWString strPort = u"x";
+    ASSERT_TRUE(m_spPage->GetRows().FindRowByPath(ServerPath()));
+    (void)m_spPage->GetRows().GetCheckEditValue(ServerPath(), bChecked, strPort);
+    EXPECT_EQ(0, bChecked);
+    EXPECT_EQ(u"", strPort) << "without the server object both are empty";
+    m_spPage.reset();
+
+    std::vector<std::string> astrCalls;
+    CHVToolsCore::SetToolCreator(EHVTool::ServerHelper,
+                                 [&](CHVToolsCore&, intptr_t) -> CHVTool* { return new CFakeServerHelper(astrCalls); });
+    g_pCore.Reset(new CStartupTestCore);
+    ASSERT_TRUE(g_pCore->Create());
+    g_PreferencesKey.WriteInt(kRemoteServerAutoStartSetting, 1);
+    ShowPage();
+    (void)m_spPage->GetRows().GetCheckEditValue(ServerPath(), bChecked, strPort);
+    EXPECT_EQ(1, bChecked);
+    EXPECT_EQ(u"8080", strPort) << "the running port";
+    CWString strUnchecked;
+    strUnchecked.AppendCountedInt(0);
+    strUnchecked.AppendCountedToken(u"9090");
+    m_spPage->GetRows().SetRowValueText(ServerPath(), strUnchecked, 0);
+    ASSERT_EQ(1, m_spPage->OnOK(0, 0));
+    m_spPage.reset();
+    DestroyHVCore();
+    CHVToolsCore::SetToolCreator(EHVTool::ServerHelper, {});
+    EXPECT_EQ((std::vector<std::string>{"0 9090 0"}), astrCalls);
 }
 
 } // namespace
