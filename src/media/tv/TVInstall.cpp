@@ -12,15 +12,18 @@
 #include "media/tv/ProgramActions.h"
 #include "media/tv/RecordingFiles.h"
 #include "media/tv/RecordWizard.h"
+#include "media/tv/TelevisionOptionsPage.h"
 #include "media/tv/TuneTVDialog.h"
 #include "media/tv/TVEngine.h"
 #include "media/tv/TVManager.h"
+#include "media/tv/TVPseudoFiles.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
 #include "media/tv/TVStation.h"
 #include "platform/window/Input.h"
 #include "ui/main/commands/OpenUrl.h"
 #include "ui/main/commands/OtherCommandHandler.h"
+#include "ui/main/options/PlaybackPage.h"
 #include "ui/main/views/TelevisionView.h"
 
 namespace {
@@ -65,6 +68,13 @@ void InstallTelevision()
         return true;
     });
     InstallTVPlaybackEngine();
+    // The Playback options page's "TV Tuner" rows.
+    CPropertiesPlaybackDlg::SetTelevisionCommands(
+        {[] {
+             (void)GetTVDeviceManager(true);
+             (void)ShowTelevisionOptions();
+         },
+         [](HWND hWindow, int nZone) { (void)ResetTVEngine(hWindow, nZone); }});
     // The TV engine's "scan" action opens the scan wizard that the guide's menu opens.
     SetTVChannelScanOpener([] {
         OpenTVChannelScan();
