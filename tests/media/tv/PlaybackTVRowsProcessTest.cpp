@@ -63,8 +63,7 @@ TEST_F(PlaybackTVRowsProcessTest, TheTVTunerRowsOpenTelevisionOptionsAndResetThe
     const bool bOptions = bPage && WriteProgramInput(input, Click(kRowX, kSettingsRowY)) &&
                           WaitForProgramLogAfter(nMark, "TV settings for zone 0") &&
                           WaitForProgramLogAfter(nMark, "1 devices, recording into ") &&
-                          WriteProgramInput(input, "snapshot " + options.string() + '\n') &&
-                          WaitForScreenshot(options);
+                          WriteProgramInput(input, "snapshot " + options.string() + '\n') && WaitForScreenshot(options);
     nMark = ProgramLogMark();
     const bool bClosed = bOptions && WriteProgramInput(input, "type 27\n") &&
                          WaitForProgramLogAfter(nMark, "Television Options closed with 2");
