@@ -2,6 +2,7 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
@@ -27,6 +28,9 @@
 #include "ui/main/views/TelevisionView.h"
 
 namespace {
+
+// The display view's base UI mode.
+constexpr int kDisplayBaseMode = 2;
 
 bool PlayFirstChannel()
 {
@@ -60,6 +64,23 @@ void InstallTelevision()
     });
     SetPlayTelevisionHandler(PlayFirstChannel);
     SetTuneTelevisionHandler(ShowTuneTVDialog);
+    // "Watch TV" in the display view while the current zone shows television records what it
+    // shows, or stops that recording.
+    SetWatchTelevisionRecorder([] {
+        CHVUICore* pUI = GetUICore();
+        if (!pUI || NormalizeUIMode(pUI->GetMode()) != kDisplayBaseMode || !GetZoneTVEngine(-1))
+            return false;
+        CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        CTVPlayer* pPlayer = pManager ? pManager->GetTVPlayer(-1) : nullptr;
+        if (!pPlayer)
+            return true;
+        const int nState = pPlayer->GetStatus().nState;
+        if (nState == eTVRecording || nState == eTVWatchingAndRecording)
+            (void)pPlayer->StopRecording();
+        else
+            (void)pPlayer->RecordWatched(0, pManager->GetRecordingDatabase());
+        return true;
+    });
     SetTelevisionStationLoader([](const CWString& strLocation, auto& aShows) {
         CTVStation station(strLocation);
         if (station.LoadEPG() == 0)

@@ -2,7 +2,7 @@
 // the channels into the current zone's playlist and play the second one, which the tuner shows;
 // the display then shows its number. Before that, the pad's Options open Television Options
 // through an engine made for the action. The channel's picture fills the main window and the
-// pad stays above it.
+// pad stays above it; there "Watch TV" starts and stops recording the channel.
 
 #include <sys/stat.h>
 
@@ -87,6 +87,13 @@ TEST_F(TuneTVProcessTest, TheKeypadPlaysTheChannelOfTheTypedNumberOnTheTuner)
     const fs::path watching = HomePath() / "watching.png";
     const bool bShot = bWatching && WriteProgramInput(input, "snapshot " + watching.string() + '\n') &&
                        WaitForScreenshot(watching);
+    // "Watch TV" in the display view records what the tuner shows, and again stops it.
+    nMark = ProgramLogMark();
+    const bool bRecording = bShot && WriteProgramInput(input, "command 23023\n") &&
+                            WaitForProgramLogAfter(nMark, "Recording channel DTV 8 (8-1), name Halvora Two ");
+    nMark = ProgramLogMark();
+    const bool bStopped = bRecording && WriteProgramInput(input, "command 23023\n") &&
+                          WaitForProgramLogAfter(nMark, "Stop recording DTV 8 (8-1)");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bStarted) << "the program did not start";
     ASSERT_TRUE(bOpen) << "Tune TV did not open";
@@ -102,6 +109,8 @@ TEST_F(TuneTVProcessTest, TheKeypadPlaysTheChannelOfTheTypedNumberOnTheTuner)
     ASSERT_GT(rcDisplay.bottom, y);
     EXPECT_NE(PngPixel(watching, x, y), PngPixel(watching, rcDisplay.right - 2, rcDisplay.bottom - 2))
         << "the display covers the pad's keys";
+    EXPECT_TRUE(bRecording) << "Watch TV did not record the channel shown";
+    EXPECT_TRUE(bStopped) << "Watch TV again did not stop the recording";
 }
 
 } // namespace
