@@ -245,8 +245,18 @@ void CTVGuideWnd::ShowConfigureMenu()
         ShowTVChannelListDialog(VXWndRef::FromHwnd(::GetAncestor(GetHwnd(), GA_ROOT)));
 }
 
+CWString CTVGuideWnd::ScanStatusText(int nScanned, int nTotal)
+{
+    CWString strLoading = Translate(u"Loading program guide... (may take several minutes)");
+    if (nTotal > 0)
+        strLoading += CWString::FormatNew(Translate(u" (%d of %d complete)").GetString(), nScanned, nTotal);
+    return strLoading;
+}
+
 CWString CTVGuideWnd::GetStatusText() const
 {
+    if (const CTVGuideScanner* pScanner = GetTVGuideScanner(false); pScanner && pScanner->IsRunning())
+        return ScanStatusText(pScanner->GetAlreadyScanned(), pScanner->GetTotal());
     CSettingsKey key;
     const CWString strLast = key.Open(u"Properties") ? key.ReadString(u"EPG - Last Refresh") : CWString();
     const CDateTime last = CDateTime::Parse(strLast);

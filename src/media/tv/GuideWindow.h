@@ -32,7 +32,9 @@ public:
     // The chosen time rounded down to the half hour.
     static CDateTime HalfHourOf(const CDateTime& time);
     const CDateTime& GetChosenTime() const { return m_chosen; }
+    // While the over-the-air scan runs, how far it has come; else when the guide was loaded.
     CWString GetStatusText() const;
+    static CWString ScanStatusText(int nScanned, int nTotal);
     void UpdateStatusText();
 
     // 0 All Programs, 1 To Be Recorded, 2 Recordings.

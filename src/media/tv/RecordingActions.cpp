@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "core/Clock.h"
@@ -73,12 +75,62 @@ void TrimMeetingActions(std::vector<CTVRecordingAction>& aActions, std::vector<b
 
 } // namespace
 
-CWString CTVRecordingDatabase::BuildNameSearch(const CTVRecordingRule& rule)
+// The guide's programmes grouped by their exact name, one record of each name standing for it:
+// a subscription's name test depends on the name alone, so it runs over the names, and the
+// whole search only over the programmes that bear a name it matched.
+struct STVProgrammeNames {
+    explicit STVProgrammeNames(const CMediaInfoArray& programmes)
+        : m_programmes(programmes), m_representatives(programmes.GetDatabase())
+    {
+        std::unordered_map<std::u16string, size_t> mapNames;
+        for (int i = 0; i < programmes.GetCount(); ++i) {
+            CMediaFile* pProgram = programmes.GetFileAt(i);
+            if (!pProgram)
+                continue;
+            const auto [it, bNew] = mapNames.emplace(pProgram->GetString(u"Name").GetString(), m_aanIndexes.size());
+            if (bNew) {
+                m_representatives.Append(programmes.GetKeyAt(i));
+                m_mapGroups.emplace(programmes.GetKeyAt(i), m_aanIndexes.size());
+                m_aanIndexes.emplace_back();
+            }
+            m_aanIndexes[it->second].push_back(i);
+        }
+    }
+
+    // The programmes, in the guide's order, whose name the search matches.
+    void GetCandidates(const CWString& strNameSearch, CMediaInfoArray& candidates) const
+    {
+        CMediaInfoArray matched(m_programmes.GetDatabase());
+        if (m_representatives.GetCount() == 0 || GetSearchResults(m_programmes.GetDatabase(), strNameSearch, &matched,
+                                                                  false, &m_representatives, true, -1, nullptr) == 0)
+            return;
+        std::vector<int> anIndexes;
+        for (int i = 0; i < matched.GetCount(); ++i) {
+            const auto it = m_mapGroups.find(matched.GetKeyAt(i));
+            if (it != m_mapGroups.end())
+                anIndexes.insert(anIndexes.end(), m_aanIndexes[it->second].begin(), m_aanIndexes[it->second].end());
+        }
+        std::sort(anIndexes.begin(), anIndexes.end());
+        anIndexes.erase(std::unique(anIndexes.begin(), anIndexes.end()), anIndexes.end());
+        for (const int nIndex : anIndexes)
+            candidates.Append(m_programmes.GetKeyAt(nIndex));
+    }
+
+    const CMediaInfoArray& m_programmes;
+    CMediaInfoArray m_representatives;
+    // A representative's key -> its name's group of programme indexes.
+    std::unordered_map<int, size_t> m_mapGroups;
+    std::vector<std::vector<int>> m_aanIndexes;
+};
+
+CWString CTVRecordingDatabase::BuildNameSearch(const CTVRecordingRule& rule, bool bNameOnly)
 {
     CWString strQuery = rule.GetString(u"Subscription Search Query");
     CZNSearchHelper::EscapeSearchText(strQuery);
     const bool bExact = rule.GetInt(u"Subscription Search Exact Match", 0) != 0;
     const CWString strName = bExact ? u"[Name]=[" + strQuery + u"]" : u"[Name]=\"" + strQuery + u"\"";
+    if (bNameOnly)
+        return strName;
     CWStringArray astrChannels;
     (void)astrChannels.Split(rule.GetString(u"Subscription Channels").View(), u";", true, ESplitEmpty::DropAll);
     const CWString strChannels = BuildFieldSearchForValues(u"TV Channel", astrChannels);
@@ -86,13 +138,14 @@ CWString CTVRecordingDatabase::BuildNameSearch(const CTVRecordingRule& rule)
     return astrChannels.GetCount() > 0 ? wrap(strName) + u" " + wrap(strChannels) : strName;
 }
 
-void CTVRecordingDatabase::AddNameSubscriptionActions(const CTVRecordingRule& rule, const CMediaInfoArray& programmes,
+void CTVRecordingDatabase::AddNameSubscriptionActions(const CTVRecordingRule& rule, const STVProgrammeNames& names,
                                                       const CDateTime& windowStart, const CDateTime& windowEnd)
 {
-    // The search reads the programme list as its source: no copy of it per rule.
-    CMediaInfoArray showings(programmes.GetDatabase());
-    if (programmes.GetCount() > 0)
-        (void)GetSearchResults(programmes.GetDatabase(), BuildNameSearch(rule), &showings, false, &programmes, true, -1,
+    CMediaInfoArray candidates(names.m_programmes.GetDatabase());
+    names.GetCandidates(BuildNameSearch(rule, true), candidates);
+    CMediaInfoArray showings(names.m_programmes.GetDatabase());
+    if (candidates.GetCount() > 0)
+        (void)GetSearchResults(candidates.GetDatabase(), BuildNameSearch(rule), &showings, false, &candidates, true, -1,
                                nullptr);
     std::vector<std::pair<double, int>> aShowings; // start, index
     for (int i = 0; i < showings.GetCount(); ++i) {
@@ -181,6 +234,7 @@ void CTVRecordingDatabase::RebuildActions()
     (void)GetTVChannels(channels, true, CWString(), Database());
     CMediaInfoArray programmes(Database());
     (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false, Database());
+    std::unique_ptr<STVProgrammeNames> spNames;
     for (const int nID : GetChildIDs(0)) {
         const CTVRecordingRule& rule = *GetRule(nID);
         const int nType = rule.GetType();
@@ -224,7 +278,9 @@ void CTVRecordingDatabase::RebuildActions()
             if (action.start.GetValue() >= windowStart.GetValue() && action.end.GetValue() <= windowEnd.GetValue())
                 m_aActions.push_back(action);
         } else if (nType == eRuleByName) {
-            AddNameSubscriptionActions(rule, programmes, windowStart, windowEnd);
+            if (!spNames)
+                spNames = std::make_unique<STVProgrammeNames>(programmes);
+            AddNameSubscriptionActions(rule, *spNames, windowStart, windowEnd);
         }
     }
     m_bActionsValid = true;

@@ -89,8 +89,8 @@ public:
     // The one-time recordings (type 2) of the channel, by ID.
     std::vector<CTVRecordingRulePtr> GetManualRulesOnChannel(int nChannelKey) const;
 
-    // The search text of a name subscription.
-    static CWString BuildNameSearch(const CTVRecordingRule& rule);
+    // The search text of a name subscription; bNameOnly leaves its channels out.
+    static CWString BuildNameSearch(const CTVRecordingRule& rule, bool bNameOnly = false);
 
 private:
     int FreshID();
@@ -98,7 +98,7 @@ private:
     std::vector<int> GetChildIDs(int nParentID) const;
     bool CleanUp();
     void RebuildActions();
-    void AddNameSubscriptionActions(const CTVRecordingRule& rule, const class CMediaInfoArray& programmes,
+    void AddNameSubscriptionActions(const CTVRecordingRule& rule, const struct STVProgrammeNames& names,
                                     const CDateTime& windowStart, const CDateTime& windowEnd);
 
     HVDB* Database() const;

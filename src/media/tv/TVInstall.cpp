@@ -2,6 +2,7 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
@@ -12,18 +13,24 @@
 #include "media/tv/ProgramActions.h"
 #include "media/tv/RecordingFiles.h"
 #include "media/tv/RecordWizard.h"
+#include "media/tv/TelevisionOptionsPage.h"
 #include "media/tv/TuneTVDialog.h"
 #include "media/tv/TVEngine.h"
 #include "media/tv/TVManager.h"
+#include "media/tv/TVPseudoFiles.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
 #include "media/tv/TVStation.h"
 #include "platform/window/Input.h"
 #include "ui/main/commands/OpenUrl.h"
 #include "ui/main/commands/OtherCommandHandler.h"
+#include "ui/main/options/PlaybackPage.h"
 #include "ui/main/views/TelevisionView.h"
 
 namespace {
+
+// The display view's base UI mode.
+constexpr int kDisplayBaseMode = 2;
 
 bool PlayFirstChannel()
 {
@@ -57,6 +64,23 @@ void InstallTelevision()
     });
     SetPlayTelevisionHandler(PlayFirstChannel);
     SetTuneTelevisionHandler(ShowTuneTVDialog);
+    // "Watch TV" in the display view while the current zone shows television records what it
+    // shows, or stops that recording.
+    SetWatchTelevisionRecorder([] {
+        CHVUICore* pUI = GetUICore();
+        if (!pUI || NormalizeUIMode(pUI->GetMode()) != kDisplayBaseMode || !GetZoneTVEngine(-1))
+            return false;
+        CTVDeviceManager* pManager = GetTVDeviceManager(true);
+        CTVPlayer* pPlayer = pManager ? pManager->GetTVPlayer(-1) : nullptr;
+        if (!pPlayer)
+            return true;
+        const int nState = pPlayer->GetStatus().nState;
+        if (nState == eTVRecording || nState == eTVWatchingAndRecording)
+            (void)pPlayer->StopRecording();
+        else
+            (void)pPlayer->RecordWatched(0, pManager->GetRecordingDatabase());
+        return true;
+    });
     SetTelevisionStationLoader([](const CWString& strLocation, auto& aShows) {
         CTVStation station(strLocation);
         if (station.LoadEPG() == 0)
@@ -65,6 +89,13 @@ void InstallTelevision()
         return true;
     });
     InstallTVPlaybackEngine();
+    // The Playback options page's "TV Tuner" rows.
+    CPropertiesPlaybackDlg::SetTelevisionCommands(
+        {[] {
+             (void)GetTVDeviceManager(true);
+             (void)ShowTelevisionOptions();
+         },
+         [](HWND hWindow, int nZone) { (void)ResetTVEngine(hWindow, nZone); }});
     // The TV engine's "scan" action opens the scan wizard that the guide's menu opens.
     SetTVChannelScanOpener([] {
         OpenTVChannelScan();

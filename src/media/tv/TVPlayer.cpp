@@ -2,11 +2,13 @@
 
 #include "app/core/HVCommand.h"
 #include "core/Clock.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/PowerService.h"
+#include "media/tv/ProgramActions.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
@@ -329,6 +331,34 @@ bool CTVPlayer::Watch(int nChannelKey)
     std::lock_guard lock(m_lock);
     m_status.strChannel = strChannel;
     return true;
+}
+
+int CTVPlayer::RecordWatched(int nMode, CTVRecordingDatabase& database)
+{
+    const CTVStatus status = GetStatus();
+    // Channel records keep the input type's untranslated name.
+    const CWString strInputType = status.strChannel.Left(12) == u"Input Source" ? CWString(u"AuxIn")
+                                                                                : status.strTunerInputType;
+    CMediaFile* pChannel = FindTVChannelRecord(status.strChannel, strInputType);
+    if (!pChannel || !IsTVCtrlCreated() || status.nState == eTVRecording || status.nState == eTVWatchingAndRecording)
+        return 0;
+    if (nMode == 0 || nMode == 1) {
+        CMediaInfoArray channels(pChannel->GetDatabase());
+        channels.Append(pChannel->GetKey());
+        CMediaInfoArray programmes(pChannel->GetDatabase());
+        CDateTime windowEnd;
+        (void)GetTVGuideList(database, programmes, &channels, false, false, CWString(), windowEnd, false, CDateTime());
+        const double dNow = GetCurrentTimeAsDate().GetValue();
+        for (int i = 0; i < programmes.GetCount(); ++i) {
+            CDateTime start;
+            CDateTime end;
+            (void)GetTVProgramTimes(programmes.GetFileAt(i), start, end);
+            if (start.GetValue() < dNow && dNow < end.GetValue())
+                return RecordTVProgram(database, programmes.GetFileAt(i), this);
+        }
+        nMode = 2;
+    }
+    return RecordTVChannelTimeSlot(database, pChannel, nMode, this);
 }
 
 void CTVPlayer::OnGenericCallback(int nType, const CWString& strValue)

@@ -81,6 +81,10 @@ public:
     bool CanServe(const CWString& strInputType, const CWString& strChannel);
     // Shows the channel record's channel; false when the control could not.
     bool Watch(int nChannelKey);
+    // Records what the tuner shows: modes 0 and 1 the programme showing now, when the guide has
+    // one, else (and in the other modes) a time slot of the channel from now. 1 when a rule
+    // was made; 0 while it records already or without a channel record.
+    int RecordWatched(int nMode, class CTVRecordingDatabase& database);
 
     void OnGenericCallback(int nType, const CWString& strValue) override;
 

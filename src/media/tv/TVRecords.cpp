@@ -51,22 +51,27 @@ CWString GetTVChannelFileName(const CWString& strChannel, const CWString& strInp
     return CWString::FormatNew(u"TV Channel %s (%s).tvlb", strChannel.GetString(), strInputType.GetString());
 }
 
-CWString GetTVProgramFileName(int nChannelKey, const CDateTime& start)
+CWString GetTVProgramFileNameTail(const CDateTime& start)
 {
     int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0, nSecond = 0;
     (void)start.GetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond);
     // Built by hand: a guide import names every programme this way.
     char16_t aName[96];
     int nPos = 0;
-    const std::pair<int, const char16_t*> aParts[] = {{nChannelKey, u" "}, {nYear, u"-"}, {nMonth, u"-"},
-                                                      {nDay, u", "},       {nHour, u":"}, {nMinute, u":"},
-                                                      {nSecond, u".tvgd"}};
+    aName[nPos++] = u' ';
+    const std::pair<int, const char16_t*> aParts[] = {{nYear, u"-"}, {nMonth, u"-"},  {nDay, u", "},
+                                                      {nHour, u":"}, {nMinute, u":"}, {nSecond, u".tvgd"}};
     for (const auto& [nValue, pszAfter] : aParts) {
         (void)Int64ToText(aName, static_cast<int>(std::size(aName)), nPos, nValue);
         for (const char16_t* p = pszAfter; *p; ++p)
             aName[nPos++] = *p;
     }
     return CWString(aName, nPos);
+}
+
+CWString GetTVProgramFileName(int nChannelKey, const CDateTime& start)
+{
+    return Int64ToText(nChannelKey) + GetTVProgramFileNameTail(start);
 }
 
 bool AddTVChannel(const CWString& strChannel, const CWString& strName, const CWString& strInputType, HVDB* pDatabase)

@@ -27,6 +27,8 @@ inline constexpr double kSecondsPerDay = 86400.0;
 CWString GetTVChannelFileName(const CWString& strChannel, const CWString& strInputType);
 // "<channel key> <y>-<m>-<d>, <h>:<m>:<s>.tvgd" without leading zeros.
 CWString GetTVProgramFileName(int nChannelKey, const CDateTime& start);
+// The part of the programme's file name after its channel key.
+CWString GetTVProgramFileNameTail(const CDateTime& start);
 
 bool AddTVChannel(const CWString& strChannel, const CWString& strName, const CWString& strInputType,
                   HVDB* pDatabase = nullptr);

@@ -274,6 +274,7 @@ BOOL CPropertiesTelevisionDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 int ShowTelevisionOptions()
 {
     CPropertiesTelevisionDlg dialog;
-    (void)dialog.DoModal();
+    const INT_PTR nResult = dialog.DoModal();
+    LogLine(eLogTV, u"ShowTelevisionOptions", u"Television Options closed with %d", static_cast<int>(nResult));
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/HVCommand.h"
+#include "app/frame/MainFrame.h"
 #include "core/NumberText.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -438,7 +439,9 @@ bool CTuneTVHolderDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LR
 
 void ShowTuneTVDialog()
 {
-    CTuneTVHolderDlg dialog;
+    // Owned by the main window: the pad stays above it when the channel's picture fills it.
+    CMainFrame* pFrame = GetMainFrame();
+    CTuneTVHolderDlg dialog(pFrame ? CWnd::FromHandle(pFrame->GetSafeHwnd()) : nullptr);
     const INT_PTR nResult = dialog.DoModal();
     LogLine(eLogTV, u"ShowTuneTVDialog", u"Closed: %d", static_cast<int>(nResult));
 }

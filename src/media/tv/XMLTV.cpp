@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -108,6 +109,42 @@ CWString ShortestDateText(double dValue)
     return CWString(aText, nLength);
 }
 
+// A start or stop text of the guide, read once however many programmes share it; a start
+// also keeps its file-name tail and date text.
+struct SGuideTime {
+    CDateTime date;
+    CWString strNameTail;
+    CWString strDateText;
+};
+
+CDateTime ParseGuideTime(std::string_view svText);
+
+class CGuideTimes {
+public:
+    const SGuideTime& Stop(std::string_view svText) { return Find(svText); }
+    const SGuideTime& Start(std::string_view svText)
+    {
+        SGuideTime& time = Find(svText);
+        if (time.date.GetValue() != 0 && time.strNameTail.IsEmpty()) {
+            time.strNameTail = GetTVProgramFileNameTail(time.date);
+            time.strDateText = ShortestDateText(time.date.GetValue());
+        }
+        return time;
+    }
+
+private:
+    SGuideTime& Find(std::string_view svText)
+    {
+        auto it = m_mapTimes.find(svText);
+        if (it == m_mapTimes.end())
+            it = m_mapTimes.emplace(svText, SGuideTime{ParseGuideTime(svText), CWString(), CWString()}).first;
+        return it->second;
+    }
+
+    // The texts stay in the parsed document while the import runs.
+    std::unordered_map<std::string_view, SGuideTime> m_mapTimes;
+};
+
 // Programme records made in one batch: a programme whose record exists is rewritten at once
 // (AddTVProgram); a new one waits for Create, a later one of the same channel and start
 // replacing its values.
@@ -119,22 +156,22 @@ public:
                                                       u"Duration", u"Name",       u"Description"};
         for (const char16_t* szField : kFields)
             m_apFields.push_back(m_pDatabase ? m_pDatabase->GetFieldArray()->FindField(szField) : nullptr);
+        m_bBatch = std::all_of(m_apFields.begin(), m_apFields.end(), [](auto* p) { return p != nullptr; });
     }
 
-    bool Add(int nChannelKey, int64_t nSeconds, const CWString& strTitle, const CWString& strDescription,
-             const CDateTime& start)
+    bool Add(int nChannelKey, const CWString& strChannelKey, int64_t nSeconds, const CWString& strTitle,
+             const CWString& strDescription, const SGuideTime& start)
     {
-        const bool bBatch = std::all_of(m_apFields.begin(), m_apFields.end(), [](auto* p) { return p != nullptr; });
-        if (nChannelKey == -1 || start.GetValue() == 0 || !m_pDatabase)
+        if (nChannelKey == -1 || start.date.GetValue() == 0 || !m_pDatabase)
             return false;
-        const CWString strFileName = GetTVProgramFileName(nChannelKey, start);
+        const CWString strFileName = strChannelKey + start.strNameTail;
         // The name's identity: the channel and the start's second.
         const uint64_t nIdentity = (static_cast<uint64_t>(static_cast<uint32_t>(nChannelKey)) << 40) ^
-                                   static_cast<uint64_t>(std::llround(start.GetValue() * 86400.0));
+                                   static_cast<uint64_t>(std::llround(start.date.GetValue() * 86400.0));
         const auto itPending = m_mapPending.find(nIdentity);
-        if (!bBatch ||
+        if (!m_bBatch ||
             (itPending == m_mapPending.end() && m_pDatabase->GetFileMap()->FindFileByFilename(strFileName, 0xFFFFFFFF)))
-            return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start, m_pDatabase);
+            return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start.date, m_pDatabase);
         size_t nRow = m_aValues.size() / m_apFields.size();
         if (itPending != m_mapPending.end())
             nRow = itPending->second;
@@ -145,8 +182,8 @@ public:
         CWString* pRow = &m_aValues[nRow * m_apFields.size()];
         pRow[0] = strFileName;
         pRow[1] = u"TV";
-        pRow[2] = Int64ToText(nChannelKey);
-        pRow[3] = ShortestDateText(start.GetValue());
+        pRow[2] = strChannelKey;
+        pRow[3] = start.strDateText;
         pRow[4] = Int64ToText(nSeconds);
         pRow[5] = strTitle;
         pRow[6] = strDescription;
@@ -170,9 +207,22 @@ public:
 private:
     HVDB* m_pDatabase;
     std::vector<CLibraryField*> m_apFields;
+    bool m_bBatch = false;
     std::vector<CWString> m_aValues;
     std::unordered_map<uint64_t, size_t> m_mapPending;
 };
+
+// A programme's channel attribute as the guide writes it: its channel's key (-1 when the
+// library has none) and that key as text, looked up once per distinct text.
+struct SGuideChannel {
+    int nKey = -1;
+    CWString strKey;
+};
+
+CDateTime ParseGuideTime(std::string_view svText)
+{
+    return ParseXMLTVTime(svText.empty() ? CWString() : CWString::FromUtf8(svText));
+}
 
 } // namespace
 
@@ -257,21 +307,31 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
     // New programmes enter the library in one batch; those already there are rewritten.
     CNewProgrammes fresh(channels.GetDatabase());
     fresh.Reserve(aProgrammes.size());
+    CGuideTimes times;
+    std::unordered_map<std::string_view, SGuideChannel> mapGuideChannels;
     for (const CXmlElementView& programme : aProgrammes) {
-        CWString strId = programme.GetAttribute("channel");
-        strId.MakeLower();
-        const auto it = mapIds.find(std::u16string(strId.GetString()));
-        if (it == mapIds.end())
+        const std::string_view svId = programme.GetAttributeUtf8("channel");
+        auto itChannel = mapGuideChannels.find(svId);
+        if (itChannel == mapGuideChannels.end()) {
+            CWString strId = svId.empty() ? CWString() : CWString::FromUtf8(svId);
+            strId.MakeLower();
+            const auto it = mapIds.find(std::u16string(strId.GetString()));
+            SGuideChannel channel;
+            if (it != mapIds.end())
+                channel = {it->second, Int64ToText(it->second)};
+            itChannel = mapGuideChannels.emplace(svId, std::move(channel)).first;
+        }
+        if (itChannel->second.nKey == -1)
             continue;
-        const CDateTime start = ParseXMLTVTime(programme.GetAttribute("start"));
-        const CDateTime stop = ParseXMLTVTime(programme.GetAttribute("stop"));
+        const SGuideTime& start = times.Start(programme.GetAttributeUtf8("start"));
+        const CDateTime stop = times.Stop(programme.GetAttributeUtf8("stop")).date;
         const CXmlElementView title = programme.FirstChild("title");
         const CXmlElementView desc = programme.FirstChild("desc");
-        const int64_t nSeconds = stop.GetValue() == 0 || start.GetValue() == 0
+        const int64_t nSeconds = stop.GetValue() == 0 || start.date.GetValue() == 0
                                      ? 0
-                                     : std::llround((stop.GetValue() - start.GetValue()) * 86400.0);
-        if (fresh.Add(it->second, nSeconds, title ? title.GetData() : CWString(), desc ? desc.GetData() : CWString(),
-                      start))
+                                     : std::llround((stop.GetValue() - start.date.GetValue()) * 86400.0);
+        if (fresh.Add(itChannel->second.nKey, itChannel->second.strKey, nSeconds, title ? title.GetData() : CWString(),
+                      desc ? desc.GetData() : CWString(), start))
             ++result.nWritten;
     }
     fresh.Create();

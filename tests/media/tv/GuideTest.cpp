@@ -1,4 +1,4 @@
-// The guide's rules without its windows: the half hour "Set To Now" chooses and the recording
+// The guide's rules without its windows: the half hour "Set To Now" chooses, the status line and the recording
 // status of a programme from the tuners and the recording actions.
 
 #include "library/root/HVDB.h"
@@ -44,6 +44,15 @@ TEST_F(GuideTest, SetToNowChoosesTheHalfHourThatHasBegun)
     EXPECT_EQ(CTVGuideWnd::HalfHourOf(Local(2026, 12, 17, 20, 29, 59)).GetValue(),
               Local(2026, 12, 17, 20, 0).GetValue());
     EXPECT_EQ(CTVGuideWnd::HalfHourOf(Local(2026, 12, 17, 20, 30)).GetValue(), Local(2026, 12, 17, 20, 30).GetValue());
+}
+
+TEST_F(GuideTest, TheStatusLineTellsTheScansProgressOrTheLastLoad)
+{
+    EXPECT_EQ(CTVGuideWnd::ScanStatusText(3, 10),
+              u"Loading program guide... (may take several minutes) (3 of 10 complete)");
+    EXPECT_EQ(CTVGuideWnd::ScanStatusText(0, 0), u"Loading program guide... (may take several minutes)")
+        << "before the first result file there is no count";
+    EXPECT_EQ(CTVGuideWnd().GetStatusText(), u"Program guide last refreshed: Never refreshed");
 }
 
 TEST_F(GuideTest, TheStatusComesFromTheTunersThenTheActionsThatCoverTheProgramme)

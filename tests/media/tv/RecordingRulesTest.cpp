@@ -1,10 +1,14 @@
 // The recording rules in tvrecording.xml and the actions made of them and the guide.
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "core/NumberText.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/search/SearchHelper.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/RecordingRules.h"
@@ -160,6 +164,46 @@ TEST_F(RecordingRulesTest, AQueryMatchesOnlyItsOwnNameWhateverItHolds)
         database.GetActions(aActions, false);
         ASSERT_EQ(aActions.size(), 1u);
         EXPECT_EQ(GetHVDB()->GetFileMap()->GetFile(aActions[0].nProgramKey)->GetString(u"Name"), CWString(szName));
+    }
+}
+
+// Whatever the names the guide repeats, a subscription's actions are the showings its whole
+// search finds among all programmes.
+TEST_F(RecordingRulesTest, ASubscriptionRecordsWhatItsWholeSearchFinds)
+{
+    ASSERT_TRUE(AddTVChannel(u"DTV 8 (8-1)", u"Eight", u"DVB-T"));
+    const int nEight = FindTVChannelRecord(u"DTV 8 (8-1)", u"DVB-T")->GetKey();
+    const struct {
+        const char16_t* szName;
+        bool bEight;
+    } kShows[] = {{u"News", false},   {u"news", false}, {u"Late News", false}, {u"News", true},
+                  {u"Sports", false}, {u"News", false}, {u"NEWS", true},       {u"News at Ten", true}};
+    for (int i = 0; i < static_cast<int>(std::size(kShows)); ++i)
+        ASSERT_TRUE(AddTVProgram(kShows[i].bEight ? nEight : m_nSeven, 1800, kShows[i].szName, u"", nullptr,
+                                 Local(2026, 12, 18, 8 + i, 0)));
+    CMediaInfoArray programmes;
+    (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false);
+    for (const bool bExact : {true, false}) {
+        for (const CWString& strChannels : {CWString(), Int64ToText(m_nSeven)}) {
+            SCOPED_TRACE(testing::Message() << "exact " << bExact << ", channels " << strChannels.ToUtf8());
+            CTVRecordingDatabase database;
+            const CTVRecordingRulePtr spRule = AddNameRule(database, u"News");
+            spRule->SetInt(u"Subscription Search Exact Match", bExact ? 1 : 0);
+            spRule->Set(u"Subscription Channels", strChannels);
+            std::vector<CTVRecordingAction> aActions;
+            database.GetActions(aActions, false);
+            std::set<int> setActions;
+            for (const CTVRecordingAction& action : aActions)
+                setActions.insert(action.nProgramKey);
+            CMediaInfoArray found;
+            (void)GetSearchResults(GetHVDB(), CTVRecordingDatabase::BuildNameSearch(*spRule), &found, false,
+                                   &programmes, true, -1, nullptr);
+            std::set<int> setFound;
+            for (int i = 0; i < found.GetCount(); ++i)
+                setFound.insert(found.GetKeyAt(i));
+            EXPECT_EQ(setActions, setFound);
+            EXPECT_GE(setFound.size(), strChannels.IsEmpty() ? 3u : 2u);
+        }
     }
 }
 

@@ -1,9 +1,14 @@
 // The tuner's player on a scripted control: recording time-outs and the 30-minute error,
-// a missing channel, the conflict prompt, and the power service held while any tuner records.
+// a missing channel, the conflict prompt, the power service held while any tuner records, and
+// recording what the tuner shows.
 
 #include <vector>
 
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "media/tv/PowerService.h"
+#include "media/tv/RecordingRules.h"
 #include "media/tv/TVPlayer.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
@@ -48,6 +53,12 @@ protected:
     {
         EXPECT_TRUE(AddTVChannel(strChannel, strName, u"DVB-T"));
         CMediaFile* pRecord = FindTVChannelRecord(strChannel, u"DVB-T");
+        return pRecord ? pRecord->GetKey() : -1;
+    }
+    static int FindTVProgramKey(int nChannel, const CDateTime& start)
+    {
+        CMediaFile* pRecord = GetHVDB()->GetFileMap()->FindFileByFilename(GetTVProgramFileName(nChannel, start),
+                                                                          0xFFFFFFFF);
         return pRecord ? pRecord->GetKey() : -1;
     }
     static STunerDevice Device(const char16_t* szNode) { return {u"Tuner", szNode, true, CWString(), eInputDVBT}; }
@@ -116,6 +127,36 @@ TEST_F(TVPlayerTest, TheMachineStaysAwakeUntilTheLastRecordingStops)
     EXPECT_EQ(m_power.m_abCalls, std::vector<bool>({true, false}));
     EXPECT_EQ(CTVPlayer::GetStayAwakeCount(), 0);
     EXPECT_EQ(first.GetStatus().nState, eTVIdle) << "the last release turns the control off";
+}
+
+TEST_F(TVPlayerTest, RecordingWhatIsWatchedTakesTheProgrammeOnNowElseATimeSlot)
+{
+    SetLocalNow(2026, 12, 17, 20, 10);
+    const int nSeven = Channel(u"DTV 7 (7-1)", u"Seven");
+    const int nNine = Channel(u"DTV 9 (9-1)", u"Nine");
+    ASSERT_TRUE(AddTVProgram(nSeven, 3600, u"News", u"", nullptr, Local(2026, 12, 17, 20, 0)));
+    const int nNews = FindTVProgramKey(nSeven, Local(2026, 12, 17, 20, 0));
+    CTVRecordingDatabase database;
+    CTVPlayer player(Device(u"/dev/dvb/adapter0/frontend0"));
+    EXPECT_EQ(player.RecordWatched(0, database), 0) << "nothing is watched";
+
+    ASSERT_TRUE(player.Watch(nSeven));
+    EXPECT_EQ(player.RecordWatched(0, database), 1);
+    const CTVRecordingRulePtr spRule = database.FindRuleForProgram(nNews);
+    ASSERT_NE(spRule, nullptr);
+    EXPECT_EQ(spRule->GetType(), eRuleProgram);
+    EXPECT_EQ(player.GetStatus().nState, eTVWatchingAndRecording);
+    EXPECT_EQ(g_pLastControl->m_strChannel, u"DTV 7 (7-1)|Seven");
+    EXPECT_EQ(player.RecordWatched(0, database), 0) << "it records already";
+    (void)player.StopRecording();
+
+    // Without a programme on now: three hours of the channel in mode 4.
+    ASSERT_TRUE(player.Watch(nNine));
+    EXPECT_EQ(player.RecordWatched(4, database), 1);
+    const std::vector<CTVRecordingRulePtr> aSlots = database.GetManualRulesOnChannel(nNine);
+    ASSERT_EQ(aSlots.size(), 1u);
+    EXPECT_EQ(aSlots[0]->GetInt(u"Subscription Time Duration Milliseconds", 0), 10800000 + 30000);
+    EXPECT_EQ(g_pLastControl->m_strChannel, u"DTV 9 (9-1)|Nine");
 }
 
 TEST_F(TVPlayerTest, AnAttachedWindowSeesTheEventsFirstUntilDetached)

@@ -1,7 +1,8 @@
 // "Tune TV" (30006) in the built program with a simulated tuner: the keypad's 1 and Enter put
 // the channels into the current zone's playlist and play the second one, which the tuner shows;
 // the display then shows its number. Before that, the pad's Options open Television Options
-// through an engine made for the action.
+// through an engine made for the action. The channel's picture fills the main window and the
+// pad stays above it; there "Watch TV" starts and stops recording the channel.
 
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "media/tv/TVRecords.h"
 #include "support/HalvoraTest.h"
 #include "support/MediaTestVideo.h"
+#include "support/PngPixel.h"
 #include "support/ProgramProcess.h"
 #include "system/log/DebugLog.h"
 
@@ -81,12 +83,34 @@ TEST_F(TuneTVProcessTest, TheKeypadPlaysTheChannelOfTheTypedNumberOnTheTuner)
                         WaitForProgramLogAfter(nMark, "Position 1: playing, the display shows \"1\"");
     const bool bWatching = bTuned && WaitForProgramLogAfter(
                                          nMark, "Watching DTV 8 (8-1)|Halvora Two on Simulated DVB-T Tuner: started");
+    // The picture fills the main window; the pad stays above it.
+    const fs::path watching = HomePath() / "watching.png";
+    const bool bShot = bWatching && WriteProgramInput(input, "snapshot " + watching.string() + '\n') &&
+                       WaitForScreenshot(watching);
+    // "Watch TV" in the display view records what the tuner shows, and again stops it.
+    nMark = ProgramLogMark();
+    const bool bRecording = bShot && WriteProgramInput(input, "command 23023\n") &&
+                            WaitForProgramLogAfter(nMark, "Recording channel DTV 8 (8-1), name Halvora Two ");
+    nMark = ProgramLogMark();
+    const bool bStopped = bRecording && WriteProgramInput(input, "command 23023\n") &&
+                          WaitForProgramLogAfter(nMark, "Stop recording DTV 8 (8-1)");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bStarted) << "the program did not start";
     ASSERT_TRUE(bOpen) << "Tune TV did not open";
     ASSERT_TRUE(bOptions) << "the pad's Options did not open Television Options";
     ASSERT_TRUE(bTuned) << "the keypad did not play the second channel";
-    EXPECT_TRUE(bWatching) << "the tuner did not show the channel";
+    ASSERT_TRUE(bWatching) << "the tuner did not show the channel";
+    ASSERT_TRUE(bShot);
+    int x = 0;
+    int y = 0;
+    ASSERT_EQ(std::sscanf(strOne.c_str(), "click %d %d", &x, &y), 2);
+    const RECT rcDisplay = ReadScreenshotLayout(watching)["Main Frame - Playback Display"];
+    ASSERT_LT(rcDisplay.left, x) << "the display view fills the main window";
+    ASSERT_GT(rcDisplay.bottom, y);
+    EXPECT_NE(PngPixel(watching, x, y), PngPixel(watching, rcDisplay.right - 2, rcDisplay.bottom - 2))
+        << "the display covers the pad's keys";
+    EXPECT_TRUE(bRecording) << "Watch TV did not record the channel shown";
+    EXPECT_TRUE(bStopped) << "Watch TV again did not stop the recording";
 }
 
 } // namespace

@@ -237,6 +237,22 @@ void PostDiscVolumeError(const CWString& strDrive)
         (void)spDrive.release();
 }
 
+std::function<bool()>& WatchTelevisionRecorder()
+{
+    static std::function<bool()> s_fnRecorder;
+    return s_fnRecorder;
+}
+
+void SetWatchTelevisionRecorder(std::function<bool()> fnRecorder)
+{
+    WatchTelevisionRecorder() = std::move(fnRecorder);
+}
+
+bool RunWatchTelevisionRecorder()
+{
+    return WatchTelevisionRecorder() && WatchTelevisionRecorder()();
+}
+
 void SetTuneTelevisionHandler(std::function<void()> fnHandler)
 {
     TuneTelevisionHandler() = std::move(fnHandler);

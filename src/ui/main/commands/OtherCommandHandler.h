@@ -98,6 +98,11 @@ void SetPlayTelevisionHandler(std::function<bool()> fnHandler);
 // told the tool is not in this version.
 void SetTuneTelevisionHandler(std::function<void()> fnHandler);
 
+// What "Watch TV" (23023) runs first (the television installs it at start-up): true when it
+// took the command, as it does in the display view while the current zone shows television.
+void SetWatchTelevisionRecorder(std::function<bool()> fnRecorder);
+bool RunWatchTelevisionRecorder();
+
 // The view options dialog behind "view options" (25001) in the pane and tree menus; start-up
 // puts it, which also makes the command available while there is a current view.
 void SetViewOptionsRunner(std::function<int()> fnRunner);

@@ -37,6 +37,9 @@ constexpr char16_t kPlaybackVideo[] = u"Video";
 constexpr char16_t kPlaybackVideoSettings[] = u"DirectShow video playback settings...";
 constexpr char16_t kPlaybackDvdSettings[] = u"DVD playback settings...";
 constexpr char16_t kPlaybackDisplaySettings[] = u"Display settings...";
+constexpr char16_t kPlaybackTVTuner[] = u"TV Tuner";
+constexpr char16_t kPlaybackTVSettings[] = u"TV settings...";
+constexpr char16_t kPlaybackTVReset[] = u"Reset TV settings...";
 constexpr char16_t kPlaybackShippedOutputName[] = u"ZN Output";
 constexpr char16_t kPlaybackImages[] = u"Images";
 constexpr char16_t kPlaybackRaw[] = u"RAW Image Settings";
@@ -51,6 +54,7 @@ constexpr int kPlaybackRawCacheOption = 149;
 constexpr int kPlaybackDefaultRawLimitMb = 256;
 constexpr int kPlaybackImagePage = 1;
 constexpr int kPlaybackVideoOption = 20;
+constexpr int kPlaybackTelevisionOption = 1;
 constexpr int kPlaybackDefaultPrebufferMs = 6000;
 constexpr int kPlaybackDefaultPrebufferIndex = 2;
 constexpr int kPlaybackNoteHeight = 20;
@@ -63,6 +67,12 @@ std::function<void(int, int)>& PlaybackEngineSettingsOpener()
 {
     static std::function<void(int, int)> s_fnOpener;
     return s_fnOpener;
+}
+
+CPropertiesPlaybackDlg::STelevisionCommands& PlaybackTelevisionCommands()
+{
+    static CPropertiesPlaybackDlg::STelevisionCommands s_commands;
+    return s_commands;
 }
 
 // A plug-in object that destroys itself through its first slot.
@@ -142,6 +152,11 @@ CWString CPropertiesPlaybackDlg::Path(std::initializer_list<const char16_t*> aps
 void CPropertiesPlaybackDlg::SetEngineSettingsOpener(std::function<void(int nZone, int nPage)> fnOpener)
 {
     PlaybackEngineSettingsOpener() = std::move(fnOpener);
+}
+
+void CPropertiesPlaybackDlg::SetTelevisionCommands(STelevisionCommands commands)
+{
+    PlaybackTelevisionCommands() = std::move(commands);
 }
 
 CPropertiesPlaybackDlg::CPropertiesPlaybackDlg(int nZone)
@@ -282,6 +297,10 @@ void CPropertiesPlaybackDlg::AddRows()
         (void)rows.AddCommandRow(Path({kPlaybackVideo, kPlaybackVideoSettings}));
         (void)rows.AddCommandRow(Path({kPlaybackVideo, kPlaybackDvdSettings}));
     }
+    if (GetProductOption(kPlaybackTelevisionOption)) {
+        (void)rows.AddCommandRow(Path({kPlaybackTVTuner, kPlaybackTVSettings}));
+        (void)rows.AddCommandRow(Path({kPlaybackTVTuner, kPlaybackTVReset}));
+    }
     (void)rows.AddCommandRow(Path({kPlaybackDisplaySettings}));
 }
 
@@ -360,7 +379,26 @@ int CPropertiesPlaybackDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& s
         CRawImageCacheHelper().ClearCache();
     else if (matches({kPlaybackImages, kPlaybackRaw, kPlaybackRawDirectory}))
         ChooseRawCacheDirectory();
+    else if (matches({kPlaybackTVTuner, kPlaybackTVSettings}))
+        RunTelevisionCommand(false);
+    else if (matches({kPlaybackTVTuner, kPlaybackTVReset}))
+        RunTelevisionCommand(true);
     return 1;
+}
+
+void CPropertiesPlaybackDlg::RunTelevisionCommand(bool bReset)
+{
+    const STelevisionCommands& commands = PlaybackTelevisionCommands();
+    const bool bInstalled = bReset ? static_cast<bool>(commands.fnReset) : static_cast<bool>(commands.fnShowOptions);
+    LogLine(eLogGeneral, u"CPropertiesPlaybackDlg::RunTelevisionCommand", u"%s for zone %d%s",
+            CWString(bReset ? u"Reset TV settings" : u"TV settings"), m_nZone,
+            CWString(bInstalled ? u"" : u": no television installed"));
+    if (!bInstalled)
+        return;
+    if (bReset)
+        commands.fnReset(GetHwnd(), m_nZone);
+    else
+        commands.fnShowOptions();
 }
 
 void CPropertiesPlaybackDlg::ShowEngineSettings(int nPage)

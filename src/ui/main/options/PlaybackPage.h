@@ -56,6 +56,12 @@ public:
     // What "Display settings..." asks of the current zone's engine (settings page 0); tests
     // record it. Empty: the engine's own.
     static void SetEngineSettingsOpener(std::function<void(int nZone, int nPage)> fnOpener);
+    // What the "TV Tuner" rows run: television installs them; without them the rows do nothing.
+    struct STelevisionCommands {
+        std::function<void()> fnShowOptions;
+        std::function<void(HWND hWindow, int nZone)> fnReset;
+    };
+    static void SetTelevisionCommands(STelevisionCommands commands);
 
 private:
     void AddRows();
@@ -66,6 +72,7 @@ private:
     void ChooseRawCacheDirectory();
     void ShowOutputPluginSettings();
     void ShowEngineSettings(int nPage);
+    void RunTelevisionCommand(bool bReset);
     // The choice of a "Switch tracks" row into its mode and milliseconds (kept without a choice).
     void ReadTrackChange(const CWString& strPath, int& nMode, int& nMs) const;
 

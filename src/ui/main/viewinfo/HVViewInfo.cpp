@@ -254,7 +254,7 @@ CWString CHVViewInfo::GetTooltip() const
 {
     switch (m_nKind) {
     case eViewKindTelevision:
-        return u"Watch broruveru and cable TV stations";
+        return u"Watch broadcast and cable TV stations";
     case eViewKindWebMedia:
         return u"Find and save Internet media stations";
     case eViewKindInterfacePlugin:

@@ -31,7 +31,7 @@ CWString CHVTVViewInfo::GetDisplayName() const
 
 CWString CHVTVViewInfo::GetTooltip() const
 {
-    return Translate(u"Watch broruveru and cable TV stations");
+    return Translate(u"Watch broadcast and cable TV stations");
 }
 
 std::unique_ptr<CHVViewContent> CHVTVViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)

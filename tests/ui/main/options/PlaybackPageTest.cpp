@@ -214,6 +214,28 @@ TEST_F(PlaybackPageTest, VideoRowsComeWithTheProductsVideoOption)
     EXPECT_EQ((std::vector<int>{0, 2, 3}), anPages);
 }
 
+TEST_F(PlaybackPageTest, TVTunerRowsComeWithTheTelevisionOptionAndRunWhatTelevisionInstalled)
+{
+    const CWString strSettings = CPropertiesPlaybackDlg::Path({u"TV Tuner", u"TV settings..."});
+    UseOptions({});
+    ShowPage();
+    EXPECT_EQ(nullptr, m_spPage->GetRows().FindRowByPath(strSettings));
+    m_spPage.reset();
+    UseOptions({1});
+    ShowPage();
+    EXPECT_NE(nullptr, m_spPage->GetRows().FindRowByPath(strSettings));
+
+    // Nothing installed: the row does nothing.
+    RunCommand({u"TV Tuner", u"TV settings..."});
+    std::vector<int> anCalls;
+    CPropertiesPlaybackDlg::SetTelevisionCommands(
+        {[&] { anCalls.push_back(-1); }, [&](HWND, int nZone) { anCalls.push_back(nZone); }});
+    RunCommand({u"TV Tuner", u"TV settings..."});
+    RunCommand({u"TV Tuner", u"Reset TV settings..."});
+    CPropertiesPlaybackDlg::SetTelevisionCommands({});
+    EXPECT_EQ((std::vector<int>{-1, kZone}), anCalls) << "the reset names the page's zone";
+}
+
 TEST_F(PlaybackPageTest, OutputPluginsOfTheRegisteredModulesAreListedAndPreselectedByPath)
 {
     RegisterModule(u"First", HALVORA_TEST_OUTPUT_FIRST);

@@ -196,7 +196,7 @@ TEST_F(CViewInfoTest, PerKindAnswers)
 
 TEST_F(CViewInfoTest, SharedTextsOfTheSimpleKinds)
 {
-    EXPECT_EQ(CHVViewInfo(6).GetTooltip(), u"Watch broruveru and cable TV stations");
+    EXPECT_EQ(CHVViewInfo(6).GetTooltip(), u"Watch broadcast and cable TV stations");
     EXPECT_EQ(CHVViewInfo(8).GetTooltip(), u"Find and save Internet media stations");
     CHVViewInfo plugin(9);
     EXPECT_EQ(plugin.GetTooltip(), u"");
