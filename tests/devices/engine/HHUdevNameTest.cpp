@@ -81,11 +81,11 @@ protected:
     {
         struct stat info {};
         ASSERT_EQ(0, stat(folder.c_str(), &info));
-        const std::string strDevice = "P: /devices/usb1/1-1/host6/block/sdz\nN: sdz\nE: DEVNAME=/dev/sdz\nE: SUBSYSTEM=block\n"
-                                      "E: DEVTYPE=disk\nE: ID_BUS=usb\nE: ID_VENDOR=" +
-                                      std::string(pszVendor) + "\nE: ID_MODEL_ENC=" + pszModelEncoded +
-                                      "\nA: dev=" + std::to_string(major(info.st_dev)) + ":" +
-                                      std::to_string(minor(info.st_dev)) + "\n";
+        const std::string strDevice =
+            "P: /devices/usb1/1-1/host6/block/sdz\nN: sdz\nE: DEVNAME=/dev/sdz\nE: SUBSYSTEM=block\n"
+            "E: DEVTYPE=disk\nE: ID_BUS=usb\nE: ID_VENDOR=" +
+            std::string(pszVendor) + "\nE: ID_MODEL_ENC=" + pszModelEncoded +
+            "\nA: dev=" + std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)) + "\n";
         GError* pError = nullptr;
         EXPECT_TRUE(umockdev_testbed_add_from_string(m_pBed, strDevice.c_str(), &pError))
             << (pError ? pError->message : "");
@@ -117,9 +117,9 @@ TEST_F(HHUdevNameTest, NamesComeFromTheDrivesVendorAndModelTheUsbDeviceAndARefre
     EXPECT_TRUE(pDevice->GetDisplayNameFromDevice(CWString()).IsEmpty());
     EXPECT_TRUE(pDevice->GetDisplayNameFromDevice(u"/nowhere/at/all").IsEmpty());
 
-    char* pszUsb = umockdev_testbed_add_device(m_pBed, "usb", "1-4", nullptr, "idVendor", "0781", "idProduct",
-                                               "7400", "manufacturer", "SanDisk", "product", "SanDisk  Clip  Zip",
-                                               nullptr, "DEVTYPE", "usb_device", nullptr);
+    char* pszUsb = umockdev_testbed_add_device(m_pBed, "usb", "1-4", nullptr, "idVendor", "0781", "idProduct", "7400",
+                                               "manufacturer", "SanDisk", "product", "SanDisk  Clip  Zip", nullptr,
+                                               "DEVTYPE", "usb_device", nullptr);
     ASSERT_NE(nullptr, pszUsb);
     g_free(pszUsb);
     pDevice->GetDescription().SetInt(u"VendorID", 0x0781);
