@@ -153,6 +153,11 @@ int CHVFlavor::AskAboutNewDevices()
     return 0;
 }
 
+int CHVFlavor::OfferNewDeviceOptions()
+{
+    return 0;
+}
+
 int CHVFlavor::ShowDeviceArtwork()
 {
     return 1;

@@ -116,6 +116,8 @@ public:
     virtual CWString GetNewDeviceQuestionText();
     virtual int UseNewDeviceOptions();
     virtual int AskAboutNewDevices();
+    // Whether a newly found device opens its options (this product: no).
+    virtual int OfferNewDeviceOptions();
     virtual int ShowDeviceArtwork();
     virtual int SkipPlayingNowStatistics();
     virtual int ShowTreeIcons();

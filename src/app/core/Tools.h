@@ -274,6 +274,11 @@ public:
     // The store of exactly that name; null when none has it.
     virtual CStore* FindStore(const CWString& strName) = 0;
     virtual void OnEvent(int nEvent) = 0;
+    // A device was found: every store hears of it (no store of ours acts on it).
+    virtual void OnDeviceDetected(int /*nDeviceType*/, const CWString& /*strVendorName*/,
+                                  const CWString& /*strDeviceUID*/)
+    {
+    }
 };
 
 class CTVManager : public CHVTool {

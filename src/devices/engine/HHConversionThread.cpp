@@ -108,6 +108,12 @@ bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
     const SHHVideoConversion* pConversion = FindHHVideoConversion(m_job.nVideoMode);
     if (!pConversion)
         return false;
+    // A mode this machine cannot write is the file's error, with what it lacks.
+    if (const CWString strMissing = FindMissingHHVideoElements(*pConversion); strMissing.IsNotEmpty()) {
+        LogLine(eLogHandheld, u"CHHUploadWorkerConversionThread::ConvertVideo",
+                u"Video conversion mode %d cannot be written here: no %s", m_job.nVideoMode, strMissing);
+        return false;
+    }
     std::unique_ptr<IVideoConverter> spConverter = CreateVideoConverter();
     if (!spConverter) {
         LogLine(eLogHandheld, u"CHHUploadWorkerConversionThread::ConvertVideo", u"No video converter");

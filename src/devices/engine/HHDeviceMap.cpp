@@ -369,6 +369,7 @@ void CHHDeviceMap::ConnectEnumeratedDevices()
         if (strKey.IsEmpty())
             continue;
         CHHManager* pManager = FindManager(strKey);
+        bool bNew = false;
         if (!pManager) {
             CWString strName = description.GetWMDMName();
             if (ConfirmNewDevice(description.GetWMDMName(), strName, description.GetInt(u"IsIpod", 0) != 0))
@@ -377,10 +378,14 @@ void CHHDeviceMap::ConnectEnumeratedDevices()
             if (!pManager)
                 continue;
             pManager->SetDisplayableName(strName, true);
+            bNew = true;
         }
         pManager->SetDeviceInfo(description);
         pManager->SetConnected(true);
         pManager->UpdateWMDMDevice(*m_spPDTTable);
+        CHVFlavor* pFlavor = GetFlavor();
+        if (bNew && pFlavor && pFlavor->OfferNewDeviceOptions() != 0)
+            pManager->GetOptionsForNewDevice();
     }
 }
 

@@ -1,7 +1,5 @@
 #include "devices/engine/HHDeviceServices.h"
 
-#include <set>
-
 #include "core/TextFormat.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHUploadHelper.h"
@@ -87,42 +85,16 @@ double CHHDeviceServices::GetLastSyncTimestamp(const CWString& strKey)
 void CHHDeviceServices::GetFiles(const CWString& strKey, const CWString& strPath, CMediaInfoArray& files)
 {
     files.Clear();
-    CHHManager* pManager = Find(strKey);
-    if (!pManager)
-        return;
-    const CMediaInfoArray onDevice = pManager->GetDeviceFiles();
-    const CWString strFolder = DiskFolder(*pManager, strPath);
-    if (strFolder.IsEmpty())
-        return;
-    for (int i = 0; i < onDevice.GetCount(); ++i) {
-        if (onDevice.GetFieldByNameAt(i, u"Filename").StartsWith(strFolder.View(), ECase::Sensitive))
-            files.CopyEntry(onDevice, i);
-    }
+    if (CHHManager* pManager = Find(strKey))
+        pManager->GetFilesFromDevicePath(strPath, files);
 }
 
 std::vector<CWString> CHHDeviceServices::GetFolders(const CWString& strKey, const CWString& strPath)
 {
     std::vector<CWString> aFolders;
-    CHHManager* pManager = Find(strKey);
-    if (!pManager)
-        return aFolders;
-    const CWString strFolder = DiskFolder(*pManager, strPath);
-    if (strFolder.IsEmpty())
-        return aFolders;
-    CWString strBase = strPath;
-    strBase.TrimRightSet(u"\\");
-    std::set<CWString> setSeen;
-    const CMediaInfoArray onDevice = pManager->GetDeviceFiles();
-    for (int i = 0; i < onDevice.GetCount(); ++i) {
-        const CWString strFile = onDevice.GetFieldByNameAt(i, u"Filename");
-        if (!strFile.StartsWith(strFolder.View(), ECase::Sensitive))
-            continue;
-        const CWString strRest = strFile.MidFrom(strFolder.GetLength());
-        const int nSlash = strRest.Find(u'/');
-        if (nSlash <= 0 || !setSeen.insert(strRest.Left(nSlash)).second)
-            continue;
-        aFolders.push_back(strBase + u"\\" + strRest.Left(nSlash) + u"\\");
-    }
+    std::vector<int> anHasChildren;
+    if (CHHManager* pManager = Find(strKey))
+        (void)pManager->GetTreeItems(strPath, aFolders, anHasChildren);
     return aFolders;
 }
 

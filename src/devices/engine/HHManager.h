@@ -29,6 +29,7 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "devices/engine/HHDeviceDescription.h"
+#include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHPluginThread.h"
 #include "library/filelists/MediaInfoArray.h"
 
@@ -102,6 +103,13 @@ public:
     void MakeDisplayableNameUnique();
     // Names the device, finds its device-table entry and loads its stored settings over it.
     void UpdateWMDMDevice(const CPDTTable& table);
+    // The drive's name from udev's vendor and model of the block device that holds the folder
+    // (the device analysis's texts when udev has none); the vendor becomes "VendorName" when
+    // that is empty. Empty without a product text.
+    CWString GetDisplayNameFromDevice(const CWString& strDrivePath);
+    // The name of the first USB device of the description's "VendorID" and "ProductID": its own
+    // manufacturer and product texts, else the USB id database's; empty when none is connected.
+    CWString GetDisplayNameFromUSB();
     CWString GetPDTName();
     void SetPDTName(const CWString& strName);
     bool LoadProxyDevicePath();
@@ -166,6 +174,8 @@ public:
     std::pair<int, int> GetImageConversionCustomSize() const;
     void SetImageConversionCustomSize(int nWidth, int nHeight);
     int GetVideoConversionMode() const;
+    // How the device's pictures go, from "Conversion - Image Conversion Mode".
+    CHHImageConversionSettings CreateImageConversion() const;
 
     // ---- The device's rows on the Handheld options page
     // Whether the device may go through the MTP path (a drive or WMDM device with a drive path).
@@ -219,6 +229,11 @@ public:
     // 1 when a library file changed.
     int MergePlayStatsFromDevice();
     void AddDeviceFiles(const CMediaInfoArray& files);
+    // The device's files under a device path ("<device>\Music\"), from its file list.
+    void GetFilesFromDevicePath(const CWString& strPath, CMediaInfoArray& files);
+    // The folders under a device path that hold files, sorted, as device paths ending in "\",
+    // each with 1 when folders lie below it; 0 for a path that leaves the device.
+    int GetTreeItems(const CWString& strParentPath, std::vector<CWString>& astrItems, std::vector<int>& anHasChildren);
     CMediaInfoArray GetDeviceFiles() const;
     void SetFilesFromDeviceThreadSafe(const CMediaInfoArray& files);
     void NotifyStoreFileInfoFinished();
@@ -229,7 +244,10 @@ public:
     void ReportProgress(int64_t nCurrent, int64_t nTotal, int* pStop) override;
     void RequestEject() override;
     void RequestReenumeration() override;
+    // The Options dialog with the Handheld page alone, this device chosen.
     void ShowOptions(int nFlag) override;
+    // A newly found device: its options, then the stores hear of it.
+    void GetOptionsForNewDevice();
 
     // ---- IHHPluginThreadOwner
     IPortableDriveHost* GetPluginHost() override { return this; }

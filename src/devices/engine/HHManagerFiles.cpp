@@ -3,10 +3,12 @@
 // device brings back.
 
 #include <cstdlib>
+#include <map>
 
 #include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
+#include "devices/engine/HHDeviceServices.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "library/expressions/Expression.h"
@@ -313,4 +315,50 @@ void CHHManager::SaveSeenPlays()
 int64_t GetFileNumber(CMediaFile* pFile, const CWString& strField)
 {
     return pFile ? static_cast<int64_t>(TextToDouble(pFile->GetString(strField))) : 0;
+}
+
+void CHHManager::GetFilesFromDevicePath(const CWString& strPath, CMediaInfoArray& files)
+{
+    CLogScope scope(eLogHandheld, u"CHHManager::GetFilesFromDevicePath");
+    scope.Log(u"DevicePath: '%s'", strPath);
+    files.Clear();
+    const CWString strFolder = DevicePathToDiskFolder(GetDrivePath(), strPath);
+    if (strFolder.IsEmpty())
+        return;
+    const CMediaInfoArray onDevice = GetDeviceFiles();
+    for (int i = 0; i < onDevice.GetCount(); ++i) {
+        if (onDevice.GetFieldByNameAt(i, u"Filename").StartsWith(strFolder.View(), ECase::Sensitive))
+            files.CopyEntry(onDevice, i);
+    }
+}
+
+int CHHManager::GetTreeItems(const CWString& strParentPath, std::vector<CWString>& astrItems,
+                             std::vector<int>& anHasChildren)
+{
+    astrItems.clear();
+    anHasChildren.clear();
+    const CWString strFolder = DevicePathToDiskFolder(GetDrivePath(), strParentPath);
+    if (strFolder.IsEmpty())
+        return 0;
+    // Each folder under the parent that holds a file, and whether a folder lies below it.
+    std::map<CWString, bool> mapChildren;
+    const CMediaInfoArray onDevice = GetDeviceFiles();
+    for (int i = 0; i < onDevice.GetCount(); ++i) {
+        const CWString strFile = onDevice.GetFieldByNameAt(i, u"Filename");
+        if (!strFile.StartsWith(strFolder.View(), ECase::Sensitive))
+            continue;
+        const CWString strRest = strFile.MidFrom(strFolder.GetLength());
+        const int nSlash = strRest.Find(u'/');
+        if (nSlash <= 0)
+            continue;
+        bool& bHasChildren = mapChildren[strRest.Left(nSlash)];
+        bHasChildren = bHasChildren || strRest.Find(u'/', nSlash + 1) > nSlash;
+    }
+    CWString strBase = strParentPath;
+    strBase.TrimRightSet(u"\\");
+    for (const auto& [strName, bHasChildren] : mapChildren) {
+        astrItems.push_back(strBase + u"\\" + strName + u"\\");
+        anHasChildren.push_back(bHasChildren ? 1 : 0);
+    }
+    return 1;
 }

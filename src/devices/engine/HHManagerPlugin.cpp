@@ -5,11 +5,14 @@
 #include <thread>
 
 #include "app/core/HVCommand.h"
+#include "app/core/OptionsDialogRunner.h"
+#include "app/core/ToolsCore.h"
 #include "devices/engine/HHDeviceFiles.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadWorker.h"
 #include "library/root/HVDBCore.h"
 #include "platform/base/ThreadId.h"
+#include "platform/window/Input.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
@@ -285,7 +288,21 @@ void CHHManager::RequestReenumeration()
 
 void CHHManager::ShowOptions(int)
 {
-    LogLine(eLogHandheld, u"CHHManager::ShowOptions", u"The device's options have no page yet");
+    SOptionsRequest request;
+    request.hParent = ::GetActiveWindow();
+    request.nPageMask = kOptionsPageHandheld;
+    request.nStartPage = kOptionsPageHandheld;
+    request.strHandheldText = GetDeviceUID();
+    (void)RunOptionsDialog(request);
+}
+
+void CHHManager::GetOptionsForNewDevice()
+{
+    ShowOptions(0);
+    CHVToolsCore* pTools = GetToolsCore();
+    if (VXStoreManager* pStores = pTools ? pTools->GetStoreManager(false) : nullptr)
+        pStores->OnDeviceDetected(m_description.GetInt(u"DeviceType", -1), m_description.GetVendorName(),
+                                  GetDeviceUID());
 }
 
 // ---- What the plug-in thread asks

@@ -254,3 +254,10 @@ int CHHManager::GetVideoConversionMode() const
     const int nDefault = pFlavor ? pFlavor->GetVideoConversionDefault(1, 0) : 0;
     return GetDeviceSettingInt(kVideoMode, nDefault);
 }
+
+CHHImageConversionSettings CHHManager::CreateImageConversion() const
+{
+    const int nSetting = GetDeviceSettingInt(u"Conversion - Image Conversion Mode", 0);
+    const auto [nWidth, nHeight] = nSetting == 4 ? GetImageConversionCustomSize() : std::pair{0, 0};
+    return CHHImageConversionSettings::FromSetting(nSetting, nWidth, nHeight);
+}

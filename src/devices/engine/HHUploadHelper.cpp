@@ -15,6 +15,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
 #include "library/search/SearchTextUtilities.h"
+#include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "system/files/DVDPaths.h"
@@ -293,6 +294,9 @@ int CHHUploadHelper::SetTransferFiles(CMediaInfoArray& list, const CMediaInfoArr
     CLogScope scope(eLogHandheld, u"CHHUploadHelper::SetTransferFiles");
     scope.Log(u"Cropping duplicates");
     RemoveRepeatedKeys(list);
+    // A stack is one file for the device: its top when listed, else the first member met.
+    if (HVDB* pDatabase = list.GetDatabase())
+        (void)CFileStackHelper(pDatabase).CollapseListToStacks(list);
     scope.Log(u"Building key map");
     CHHKeyMap keyMap(list.GetCount());
     std::vector<int> anDuplicates;

@@ -334,14 +334,10 @@ int CHHUploadWorker::StartNextConversion()
     job.strTitle = fs::path(job.strSource.ToUtf8()).stem().u16string();
     job.strMediaType = m_transferRecords.GetFieldByNameAt(nIndex, u"Media Type");
     job.strEncoderName = m_manager.GetConversionEncoderName();
-    const int nImageSetting = m_manager.GetDeviceSettingInt(u"Conversion - Image Conversion Mode", 0);
-    job.nImageMode = nImageSetting == 1 ? 1 : (nImageSetting >= 2 && nImageSetting <= 4 ? 2 : 0);
-    if (nImageSetting == 2)
-        job.nImageWidth = 640, job.nImageHeight = 480;
-    else if (nImageSetting == 3)
-        job.nImageWidth = 320, job.nImageHeight = 240;
-    else if (nImageSetting == 4)
-        std::tie(job.nImageWidth, job.nImageHeight) = m_manager.GetImageConversionCustomSize();
+    const CHHImageConversionSettings image = m_manager.CreateImageConversion();
+    job.nImageMode = image.GetMode();
+    job.nImageWidth = image.GetWidth();
+    job.nImageHeight = image.GetHeight();
     job.nVideoMode = m_manager.GetVideoConversionMode();
     if (CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex); pSource && IsDVDFilename(job.strSource)) {
         job.strDVDRipInfo = pSource->CPropertyObject::GetString(kDVDRipInfoField);

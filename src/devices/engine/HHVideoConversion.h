@@ -13,3 +13,6 @@ struct SHHVideoConversion {
 
 // Null for mode 0, which converts nothing.
 const SHHVideoConversion* FindHHVideoConversion(int nMode);
+// What the mode's profile needs that GStreamer has no element for ("muxer for video/x-flv",
+// "video encoder for ...", joined by "; "); empty when every part has one.
+CWString FindMissingHHVideoElements(const SHHVideoConversion& conversion);

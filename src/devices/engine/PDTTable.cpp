@@ -194,8 +194,34 @@ bool CPDTTable::FindNameByVendorProduct(int nVendorID, int nProductID, CWString&
     return false;
 }
 
-bool CPDTTable::FindNameByHardwareKey(CWString&) const
+bool CPDTTable::FindNameByHardwareKey(int nVendorID, int nProductID, CWString& strName) const
 {
+    if (nVendorID <= 0 || nProductID <= 0)
+        return false;
+    // The device's own key, as a USB device is named in hardware keys; one connected device
+    // never lends its name to another.
+    const CWString strKey = CWString::FormatNew(u"usb\\vid_%04x&pid_%04x\\", nVendorID, nProductID);
+    return MatchHardwareKey(strKey, u"usb\\", strName) || MatchHardwareKey(strKey, u"1394\\", strName);
+}
+
+bool CPDTTable::MatchHardwareKey(const CWString& strKey, const CWString& strPrefix, CWString& strName) const
+{
+    CWString strLower = strKey;
+    strLower.MakeLower();
+    const int nPrefix = strLower.Find(strPrefix.View());
+    if (nPrefix < 0)
+        return false;
+    const int nFrom = nPrefix + strPrefix.GetLength();
+    const int nEnd = strLower.Find(u'\\', nFrom);
+    const CWString strID = nEnd < 0 ? strLower.MidFrom(nFrom) : strLower.Mid(nFrom, nEnd - nFrom);
+    if (strID.IsEmpty())
+        return false;
+    for (const SPDTEntry& entry : m_aEntries) {
+        if (EntryText(entry, u"DeviceID").CompareNoCase(strID.View()) == 0) {
+            strName = entry.astrNames.IsEmpty() ? CWString() : entry.astrNames[0];
+            return true;
+        }
+    }
     return false;
 }
 
@@ -216,7 +242,7 @@ bool CPDTTable::ResolveName(const CWString& strDeviceName, int nVendorID, int nP
     if (StripDriveLabel(strTableName) && FindName(strTableName, true))
         return true;
     strTableName = strPrimary;
-    if (FindNameByHardwareKey(strTableName))
+    if (FindNameByHardwareKey(nVendorID, nProductID, strTableName))
         return true;
     strTableName = strFallback;
     if (FindName(strTableName, false))

@@ -7,7 +7,8 @@
 // - The file is read once: every look-up, LoadPDTInfo included, works on the entries read then.
 // - A file that is missing, does not parse or has no root "PDT" gives an empty table (logged).
 // - A "*" in a pattern only lifts the equal-length rule; it matches a literal "*".
-// - The hardware-key look-up reads a registry branch only old Windows had: it never finds a name.
+// - The hardware-key look-up matches the device's own USB id against the entries' "DeviceID",
+//   never the id of whatever other device happens to be connected.
 // Thread: the UI thread; the enumeration thread reads the ignored names, which never change after
 // loading.
 
@@ -43,7 +44,11 @@ public:
     // in, the pieces that occur in the name, and "?" patterns. The name becomes the table's form.
     bool FindName(CWString& strName, bool bExactOnly) const;
     bool FindNameByVendorProduct(int nVendorID, int nProductID, CWString& strName) const;
-    bool FindNameByHardwareKey(CWString& strName) const;
+    // The entry whose "DeviceID" ("vid_0781&pid_7400") is the device's USB id.
+    bool FindNameByHardwareKey(int nVendorID, int nProductID, CWString& strName) const;
+    // The id of a hardware key after the prefix ("usb\\vid_0781&pid_7400\\..."), up to the next
+    // "\\": the first entry of that "DeviceID" (any case) gives its first name.
+    bool MatchHardwareKey(const CWString& strKey, const CWString& strPrefix, CWString& strName) const;
     // The whole chain of look-ups; the table name is empty when nothing matched.
     bool ResolveName(const CWString& strDeviceName, int nVendorID, int nProductID, const CWString& strDisplayName,
                      CWString& strTableName) const;

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <string>
 
+#include "app/core/OptionsDialogRunner.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
@@ -220,6 +221,26 @@ TEST_F(HHDeviceMapTest, UploadProgressIsAPercentClampedTo100)
         SCOPED_TRACE(std::to_string(c.nCurrent) + "/" + std::to_string(c.nTotal));
         EXPECT_EQ(c.nPercent, CHHManager::ProgressPercent(c.nCurrent, c.nTotal));
     }
+}
+
+TEST_F(HHDeviceMapTest, ANewDevicesOptionsOpenOnTheHandheldPageWithTheDeviceChosen)
+{
+    std::vector<SOptionsRequest> aRequests;
+    SetOptionsDialogRunner(
+        [&aRequests](const SOptionsRequest& request) {
+            aRequests.push_back(request);
+            return true;
+        },
+        [](int) { return true; });
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pDevice = map.CreateManager();
+    pDevice->GetOptionsForNewDevice();
+    SetOptionsDialogRunner(nullptr, nullptr);
+    ASSERT_EQ(1u, aRequests.size());
+    EXPECT_EQ(kOptionsPageHandheld, aRequests[0].nPageMask) << "the Handheld page alone";
+    EXPECT_EQ(kOptionsPageHandheld, aRequests[0].nStartPage);
+    EXPECT_EQ(pDevice->GetDeviceUID(), aRequests[0].strHandheldText);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "devices/engine/TransferStatusChecker.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "support/HalvoraTest.h"
@@ -184,6 +185,56 @@ TEST_F(HHUploadHelperTest, SyncListsTheLibraryFilesNotOnTheDeviceAndHandsThemToT
     EXPECT_EQ(12, pHelper->GetTransferFiles().GetCount());
     EXPECT_TRUE(pHelper->InternalVerifyTransferContinue()) << "every file can go and fits";
     EXPECT_TRUE(m_aBoxes.empty());
+}
+
+TEST_F(HHUploadHelperTest, AStackGoesAsOneFileItsTopWhenListed)
+{
+    MakeLibraryAndDevice();
+    // Songs 20-22 stacked under 22; songs 24-25 under song 5, which is on the device already.
+    const auto Stack = [this](std::initializer_list<int> anSongs, int nTop) {
+        CMediaInfoArray members(GetHVDB());
+        for (int i : anSongs)
+            members.Append(m_library.GetKeyAt(i));
+        ASSERT_EQ(1, CFileStackHelper(GetHVDB()).StackFiles(members, m_library.GetKeyAt(nTop)));
+    };
+    Stack({20, 21, 22}, 22);
+    Stack({5, 24, 25}, 5);
+    CHHManager* pDevice = ConnectDevice();
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    std::vector<std::string> aExpected = SongNames(kOnDevice, kLibrarySize);
+    std::erase_if(aExpected, [](const std::string& strName) {
+        return strName == SongName(20) || strName == SongName(21) || strName == SongName(24) || strName == SongName(25);
+    });
+    EXPECT_EQ(aExpected, Names(pHelper->GetTransferFiles()))
+        << "the listed top stands for its stack; a stack whose top is on the device sends nothing more";
+}
+
+TEST_F(HHUploadHelperTest, TheDevicesFoldersAndFilesByDevicePath)
+{
+    MakeLibraryAndDevice(2);
+    fs::create_directories(Device() / "Music" / "b");
+    fs::create_directories(Device() / "Music" / "a" / "deep");
+    fs::copy_file(Device() / "Music" / SongName(0), Device() / "Music" / "b" / "x.mp3");
+    fs::copy_file(Device() / "Music" / SongName(0), Device() / "Music" / "a" / "deep" / "y.mp3");
+    fs::create_directories(Device() / "Empty");
+    CHHManager* pDevice = ConnectDevice();
+    std::vector<CWString> astrItems;
+    std::vector<int> anHasChildren;
+    ASSERT_EQ(1, pDevice->GetTreeItems(u"Pocket\\", astrItems, anHasChildren));
+    EXPECT_EQ((std::vector<CWString>{u"Pocket\\Music\\"}), astrItems) << "only folders that hold files";
+    EXPECT_EQ((std::vector<int>{1}), anHasChildren);
+    ASSERT_EQ(1, pDevice->GetTreeItems(u"Pocket\\Music\\", astrItems, anHasChildren));
+    EXPECT_EQ((std::vector<CWString>{u"Pocket\\Music\\a\\", u"Pocket\\Music\\b\\"}), astrItems) << "sorted";
+    EXPECT_EQ((std::vector<int>{1, 0}), anHasChildren);
+    EXPECT_EQ(0, pDevice->GetTreeItems(u"Pocket\\..\\", astrItems, anHasChildren)) << "never above the device";
+    EXPECT_TRUE(astrItems.empty());
+
+    CMediaInfoArray files(GetHVDB());
+    pDevice->GetFilesFromDevicePath(u"Pocket\\Music\\b\\", files);
+    EXPECT_EQ((std::vector<std::string>{"x.mp3"}), Names(files));
+    pDevice->GetFilesFromDevicePath(u"Pocket\\Music\\", files);
+    EXPECT_EQ(4, files.GetCount()) << "everything below the folder";
 }
 
 TEST_F(HHUploadHelperTest, MoreThanFitsDropsFilesFromTheEndOfTheList)

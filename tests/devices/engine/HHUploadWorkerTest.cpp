@@ -498,6 +498,7 @@ TEST_F(HHUploadWorkerTest, EachVideoModeWritesItsOwnContainer)
         const SHHVideoConversion* pConversion = FindHHVideoConversion(c.nMode);
         ASSERT_NE(nullptr, pConversion);
         EXPECT_EQ(CWString::FromUtf8(c.pszExtension), CWString(pConversion->pszExtension));
+        EXPECT_TRUE(FindMissingHHVideoElements(*pConversion).IsEmpty()) << "the test machine writes every mode";
         std::unique_ptr<IVideoConverter> spConverter = CreateVideoConverter();
         ASSERT_TRUE(spConverter);
         const fs::path output = HomePath() / (std::string("clip.") + c.pszExtension);
@@ -508,6 +509,11 @@ TEST_F(HHUploadWorkerTest, EachVideoModeWritesItsOwnContainer)
         ASSERT_TRUE(spConverter->Succeeded());
         EXPECT_EQ(c.strMagic, ReadTextFile(output.string()).substr(c.nOffset, c.strMagic.size()));
     }
+    // A profile nothing here can write names each part it lacks.
+    const SHHVideoConversion unknown{u"xyz",
+                                     "video/x-halvora-none:video/x-halvora-none2:audio/mpeg,mpegversion=1,layer=3"};
+    EXPECT_EQ(CWString(u"muxer for video/x-halvora-none; video encoder for video/x-halvora-none2"),
+              FindMissingHHVideoElements(unknown));
 }
 
 TEST_F(HHUploadWorkerTest, VideosAreConvertedForTheDeviceAndAKeptCopyCountsOnlyWhileItsFileIsThere)

@@ -87,6 +87,31 @@ TEST_F(PDTTableTest, TheChainTriesIdsNamesDriveLabelsAndTheDisplayName)
     EXPECT_EQ(CWString(kPDTUseDisplayName), strName) << "at last the table's own entry";
     EXPECT_FALSE(m_spTable->ResolveName(u"Unknown", 0, 0, u"Mystery", strName));
     EXPECT_TRUE(strName.IsEmpty());
+    EXPECT_TRUE(m_spTable->ResolveName(u"Unknown", 0x1234, 1, u"Mystery", strName));
+    EXPECT_EQ(CWString(u"Player A"), strName) << "the device's USB id as the entry's \"DeviceID\"";
+}
+
+TEST_F(PDTTableTest, AHardwareKeyMatchesTheIdAfterItsPrefix)
+{
+    struct SCase {
+        const char16_t* szKey;
+        const char16_t* szPrefix;
+        const char16_t* szExpected;
+    };
+    const SCase kCases[] = {
+        {u"USB\\Vid_1234&Pid_0001\\5&1A2B", u"usb\\", u"Player A"},
+        {u"usb\\vid_1234&pid_0001", u"usb\\", u"Player A"},
+        {u"1394\\vid_1234&pid_0001\\x", u"1394\\", u"Player A"},
+        {u"usb\\vid_1234&pid_0001\\x", u"1394\\", u"<none>"},
+        {u"usb\\vid_1234&pid_00012\\x", u"usb\\", u"<none>"},
+        {u"usb\\\\x", u"usb\\", u"<none>"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.szKey).ToUtf8());
+        CWString strName;
+        EXPECT_EQ(CWString(c.szExpected),
+                  m_spTable->MatchHardwareKey(c.szKey, c.szPrefix, strName) ? strName : CWString(u"<none>"));
+    }
 }
 
 TEST_F(PDTTableTest, ADamagedOrMissingTableIsEmpty)

@@ -49,9 +49,24 @@ protected:
     }
 };
 
+// The current zone, whose display windows are the main window's.
+class CMainZoneMiniPlayer final : public CCurrentZoneMiniPlayer {
+public:
+    void AttachDisplayWindow(HWND hWindow) override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->AttachDisplayWindow(hWindow, nullptr, false);
+    }
+    void DetachDisplayWindow(HWND hWindow) override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->DetachDisplayWindow(hWindow);
+    }
+};
+
 // The skinned mini player of the skin-player mode, with the zone it plays in.
 struct SSkinPlayer {
-    CCurrentZoneMiniPlayer zone;
+    CMainZoneMiniPlayer zone;
     CMainSkinnedPlayerWnd player{zone};
 };
 std::unique_ptr<SSkinPlayer> g_spSkinPlayer;

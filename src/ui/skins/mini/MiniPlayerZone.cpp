@@ -153,3 +153,9 @@ void CCurrentZoneMiniPlayer::AppendFiles(const std::vector<CWString>& astrPaths)
     CPlayRequest request(files, kInsertAppend);
     pZone->PlayFiles(request);
 }
+
+void CCurrentZoneMiniPlayer::ShowNowPlayingProperties()
+{
+    if (CHVPlayerCore* pPlayer = GetPlayerCore())
+        pPlayer->ShowNowPlayingFileProperties();
+}

@@ -6,7 +6,11 @@
 
 #include <vector>
 
+#include "platform/window/WinUser.h"
 #include "ui/skins/engine/TessarkItems.h"
+
+// Asks the engine's display window whether it shows in the window given (non-zero: yes).
+inline constexpr UINT kMiniDisplayQueryShowIn = WM_USER + 3;
 
 class IMiniPlayerZone {
 public:
@@ -42,10 +46,16 @@ public:
     virtual void AppendFiles(const std::vector<CWString>& astrPaths) = 0;
     // The playback engine's display window (video or visualisation); null without one.
     virtual HWND GetDisplayWindow() { return nullptr; }
+    // A window that shows the engine's display joins the main window's display windows, and
+    // leaves them when it goes.
+    virtual void AttachDisplayWindow(HWND /*hWindow*/) {}
+    virtual void DetachDisplayWindow(HWND /*hWindow*/) {}
+    // The properties of the file now playing (nothing when the library does not know it).
+    virtual void ShowNowPlayingProperties() {}
 };
 
 // The program's player: the player core's current zone, looked up on every call.
-class CCurrentZoneMiniPlayer final : public IMiniPlayerZone {
+class CCurrentZoneMiniPlayer : public IMiniPlayerZone {
 public:
     void PostZoneCommand(int nCode) override;
     double GetVolume() override;
@@ -65,6 +75,7 @@ public:
     void GetStreamInfo(int& nBitRate, int& nSampleRate, int& nChannels) override;
     void GetTitleParts(int& nEntry, CWString& strArtist, CWString& strName) override;
     void AppendFiles(const std::vector<CWString>& astrPaths) override;
+    void ShowNowPlayingProperties() override;
 
 private:
     // The engine has no balance or equalizer stage yet: the skin keeps what was set.

@@ -28,8 +28,6 @@ constexpr int kPlaceholderCreate = 0;
 constexpr int kPlaceholderDisplayWindow = 6;
 constexpr int kHostContextMenu = 3;
 constexpr int kHostTranslucent = 5;
-// Asks a display window whether it will show in the window of wParam.
-constexpr UINT kDisplayQueryShowIn = WM_USER + 3;
 
 // A copy of the item's region (item coordinates) for a window at its place; null without one.
 HRGN CopyRegion(HRGN hRegion)
@@ -149,6 +147,7 @@ void CSkinnedPlayerWnd::CloseSkin()
         if (m_hAttachedDisplay) {
             if (const HWND hDisplay = m_zone.GetDisplayWindow())
                 (void)SetWindowRgn(hDisplay, nullptr, FALSE);
+            m_zone.DetachDisplayWindow(m_hAttachedDisplay);
             m_hAttachedDisplay = nullptr;
         }
         DestroyTracklist();
@@ -233,7 +232,8 @@ void CSkinnedPlayerWnd::AttachDisplay(CTessarkWnd* pWnd, const CTessarkPlacehold
     if (!hDisplay || m_hAttachedDisplay)
         return;
     m_hAttachedDisplay = pWnd->GetSafeHwnd();
-    if (!::SendMessageW(hDisplay, kDisplayQueryShowIn, reinterpret_cast<WPARAM>(m_hAttachedDisplay), 0))
+    m_zone.AttachDisplayWindow(m_hAttachedDisplay);
+    if (!::SendMessageW(hDisplay, kMiniDisplayQueryShowIn, reinterpret_cast<WPARAM>(m_hAttachedDisplay), 0))
         return;
     const RECT& rc = placeholder.m_rect;
     ::SetWindowPos(hDisplay, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,

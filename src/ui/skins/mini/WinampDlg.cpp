@@ -1,6 +1,7 @@
 #include "ui/skins/mini/WinampDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -99,12 +100,28 @@ CWinampDlg::~CWinampDlg()
 {
     if (::IsWindow(GetSafeHwnd()))
         DestroyWindow();
+    FreeFaceCache();
+}
+
+void CWinampDlg::FreeFaceCache()
+{
+    if (m_hFaceDC) {
+        SelectObject(m_hFaceDC, m_hFaceOld);
+        DeleteDC(m_hFaceDC);
+    }
+    if (m_hFaceBitmap)
+        DeleteObject(m_hFaceBitmap);
+    m_hFaceDC = nullptr;
+    m_hFaceBitmap = nullptr;
+    m_hFaceOld = nullptr;
+    m_bFaceValid = false;
 }
 
 bool CWinampDlg::Open()
 {
     CLogScope scope(eLogSkinning, u"CWinampDlg::Open");
     m_bTransient = false;
+    FreeFaceCache();
     m_spSkin = std::make_unique<CWinampSkin>();
     if (!m_spSkin->Load()) {
         m_spSkin.reset();
@@ -130,6 +147,8 @@ bool CWinampDlg::Open()
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ReleaseButtons();
     ReadPlayerValues();
+    m_zone.AttachDisplayWindow(GetSafeHwnd());
+    PlaceDisplay();
     CreateGroupWindows();
     ApplyRegion();
     SetTimer(kScrollTimer, kWinampScrollMs);
@@ -156,6 +175,7 @@ void CWinampDlg::SetShade(bool bOn)
     RECT rcNew{};
     GetWindowRect(&rcNew);
     ApplyRegion();
+    PlaceDisplay();
     const HWND hEqualizer = m_bEqualizerShown ? m_spEqualizer->GetSafeHwnd() : nullptr;
     const HWND hPlaylist = m_bPlaylistShown ? m_spPlaylist->GetSafeHwnd() : nullptr;
     MoveDockedNeighbours(rcOld, rcNew, hEqualizer, hPlaylist);
@@ -571,8 +591,25 @@ void CWinampDlg::OnClick(POINT pt)
     Repaint();
 }
 
+void CWinampDlg::PlaceDisplay()
+{
+    // The engine's display (video or visualisation) shows in the face's display area when
+    // the engine takes this window as its place.
+    const HWND hDisplay = m_zone.GetDisplayWindow();
+    if (!hDisplay || !::SendMessageW(hDisplay, kMiniDisplayQueryShowIn, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0))
+        return;
+    const RECT& rc = GetLayout().rcDisplay;
+    ::SetWindowPos(hDisplay, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 void CWinampDlg::OnDoubleClick(POINT pt)
 {
+    if (!m_bShade && ClassicHolds(kWinampTitleText, pt)) {
+        if (m_zone.GetPlayState() != 0)
+            m_zone.ShowNowPlayingProperties();
+        return;
+    }
     if (!ClassicHolds(kWinampTitleBar, pt))
         return;
     if (m_bShade) {
@@ -788,6 +825,51 @@ void CWinampDlg::PaintFace(HDC hDC)
         PaintShade(hDC);
         return;
     }
+    // The title scrolls every 160 ms while the rest mostly stands: the face without the title
+    // is kept and composed again only when what it shows changed.
+    const bool bActive = ::GetActiveWindow() == GetSafeHwnd();
+    const std::array<int, 13> anState{static_cast<int>(m_dVolume * 1000000.0),
+                                      static_cast<int>(m_dBalance * 1000000.0),
+                                      m_eDrag,
+                                      m_nPressed,
+                                      m_nLength,
+                                      m_nPosition,
+                                      bActive ? 1 : 0,
+                                      m_nBitRate,
+                                      m_nSampleRate,
+                                      m_nChannels,
+                                      m_nPlayState,
+                                      m_bEqualizerShown ? 1 : 0,
+                                      m_bPlaylistShown ? 1 : 0};
+    if (!m_hFaceDC) {
+        m_hFaceDC = CreateCompatibleDC(hDC);
+        m_hFaceBitmap = m_hFaceDC ? CreateCompatibleBitmap(hDC, kWinampWidth, kWinampHeight) : nullptr;
+        if (m_hFaceBitmap)
+            m_hFaceOld = SelectObject(m_hFaceDC, m_hFaceBitmap);
+        m_bFaceValid = false;
+    }
+    if (!m_hFaceBitmap) {
+        PaintFaceParts(hDC, bActive);
+    } else {
+        if (!m_bFaceValid || anState != m_anFaceState) {
+            PaintFaceParts(m_hFaceDC, bActive);
+            m_anFaceState = anState;
+            m_bFaceValid = true;
+        }
+        BitBlt(hDC, 0, 0, kWinampWidth, kWinampHeight, m_hFaceDC, 0, 0, SRCCOPY);
+    }
+    // A scrolling title is its loop turned by the scroll position.
+    const CWinampSkin& skin = *m_spSkin;
+    if (m_strTitleLoop.GetLength() > kWinampTitleCells)
+        skin.DrawRotatedText(hDC, m_strTitleLoop, m_nScroll, kWinampTitleCells + 1, kWinampTitleText.left + 1,
+                             kWinampTitleText.top + 1);
+    else
+        skin.DrawText(hDC, m_strDisplayedTitle, kWinampTitleCells + 1, kWinampTitleText.left + 1,
+                      kWinampTitleText.top + 1);
+}
+
+void CWinampDlg::PaintFaceParts(HDC hDC, bool bActive)
+{
     const CWinampSkin& skin = *m_spSkin;
     skin.Blit(hDC, eWinampMain, 0, 0, kWinampWidth, kWinampHeight, 0, 0);
 
@@ -822,7 +904,6 @@ void CWinampDlg::PaintFace(HDC hDC)
         skin.Blit(hDC, eWinampPosbar, 16 + m_nPosition * 219 / m_nLength, 72, 29, 10, m_eDrag == eDragSeek ? 278 : 248,
                   0);
 
-    const bool bActive = ::GetActiveWindow() == GetSafeHwnd();
     skin.Blit(hDC, eWinampTitlebar, 0, 0, kWinampWidth, 14, 27, bActive ? 0 : 15);
     PaintTitleBarButtons(hDC);
 
@@ -833,14 +914,6 @@ void CWinampDlg::PaintFace(HDC hDC)
         for (int i = 0; i < 4; ++i)
             skin.Blit(hDC, eWinampNumbers, anX[i], 26, 9, 13, 9 * anDigits[i], 0);
     }
-    // A scrolling title is its loop turned by the scroll position.
-    if (m_strTitleLoop.GetLength() > kWinampTitleCells)
-        skin.DrawRotatedText(hDC, m_strTitleLoop, m_nScroll, kWinampTitleCells + 1, kWinampTitleText.left + 1,
-                             kWinampTitleText.top + 1);
-    else
-        skin.DrawText(hDC, m_strDisplayedTitle, kWinampTitleCells + 1, kWinampTitleText.left + 1,
-                      kWinampTitleText.top + 1);
-
     skin.Blit(hDC, eWinampShufrep, 164, 89, 46, 15, 29, m_nPressed == ePressedShuffle ? 15 : 0);
     skin.Blit(hDC, eWinampShufrep, 209, 89, 28, 15, 0, m_nPressed == ePressedRepeat ? 15 : 0);
     skin.Blit(hDC, eWinampShufrep, 219, 58, 23, 12, m_nPressed == ePressedEqualizer ? 46 : 0,
@@ -935,6 +1008,7 @@ bool CWinampDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&
         return true;
     case WM_DESTROY:
         SaveSettings();
+        m_zone.DetachDisplayWindow(GetSafeHwnd());
         if (::IsWindow(m_spEqualizer->GetSafeHwnd()))
             m_spEqualizer->DestroyWindow();
         if (::IsWindow(m_spPlaylist->GetSafeHwnd()))

@@ -4,6 +4,7 @@
 // turns clicks and drags into player commands of the current zone.
 // Thread: the UI thread.
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -165,10 +166,14 @@ private:
     void ShowTransient(const CWString& strText);
     void OnPaint();
     void PaintShade(HDC hDC);
+    // Everything of the face but the title.
+    void PaintFaceParts(HDC hDC, bool bActive);
+    void FreeFaceCache();
     void PaintTitleBarButtons(HDC hDC);
     void ShowMenu();
     void SendToFrame(int nCode, intptr_t nParam = 0);
     void ApplyRegion();
+    void PlaceDisplay();
     void Repaint();
     bool IsZoneActive();
 
@@ -200,6 +205,12 @@ private:
     CWString m_strDisplayedTitle;
     CWString m_strTitleLoop;
     bool m_bOpened = false;
+    // The face without its title, and what it showed when it was composed.
+    HDC m_hFaceDC = nullptr;
+    HBITMAP m_hFaceBitmap = nullptr;
+    HGDIOBJ m_hFaceOld = nullptr;
+    std::array<int, 13> m_anFaceState{};
+    bool m_bFaceValid = false;
     bool m_bInactiveTransparent = false;
     bool m_bShade = false;
     bool m_bAlwaysOnTop = false;

@@ -51,7 +51,10 @@ public:
     }
     void AppendFiles(const std::vector<CWString>& /*astrPaths*/) override {}
     HWND GetDisplayWindow() override { return m_hDisplay; }
+    void AttachDisplayWindow(HWND hWindow) override { m_ahDisplayWindows.push_back(hWindow); }
+    void DetachDisplayWindow(HWND hWindow) override { std::erase(m_ahDisplayWindows, hWindow); }
 
+    std::vector<HWND> m_ahDisplayWindows;
     std::vector<int> m_anCommands;
     HWND m_hDisplay = nullptr;
     std::vector<int> m_anSeeks;
@@ -244,6 +247,7 @@ TEST_F(CSkinnedPlayerWndTest, PlaceholdersGetTheTracklistAndTheDisplayAndARightC
     EXPECT_EQ(reinterpret_cast<intptr_t>(m_zone.m_hDisplay), m_player.ExecuteSkinCommand(1, pWnd, 6, &visualization));
     m_player.ExecuteSkinCommand(1, pWnd, 0, &visualization);
     EXPECT_EQ(pWnd->GetSafeHwnd(), m_player.GetAttachedDisplay());
+    EXPECT_EQ(std::vector<HWND>{pWnd->GetSafeHwnd()}, m_zone.m_ahDisplayWindows) << "a main window's display";
     RECT rc{};
     GetWindowRect(m_zone.m_hDisplay, &rc);
     EXPECT_EQ(100, rc.right - rc.left);
@@ -297,6 +301,7 @@ TEST_F(CSkinnedPlayerWndTest, PlaceholdersGetTheTracklistAndTheDisplayAndARightC
     m_player.CloseSkin();
     EXPECT_EQ(nullptr, m_player.GetTracklist());
     EXPECT_EQ(nullptr, m_player.GetAttachedDisplay());
+    EXPECT_TRUE(m_zone.m_ahDisplayWindows.empty());
     DestroyWindow(m_zone.m_hDisplay);
     UnregisterClassW(wc.lpszClassName, nullptr);
 }

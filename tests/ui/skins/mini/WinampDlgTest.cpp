@@ -51,7 +51,14 @@ public:
         strName = m_strName;
     }
     void AppendFiles(const std::vector<CWString>& /*astrPaths*/) override {}
+    HWND GetDisplayWindow() override { return m_hDisplay; }
+    void AttachDisplayWindow(HWND hWindow) override { m_ahDisplayWindows.push_back(hWindow); }
+    void DetachDisplayWindow(HWND hWindow) override { std::erase(m_ahDisplayWindows, hWindow); }
+    void ShowNowPlayingProperties() override { ++m_nPropertiesShown; }
 
+    std::vector<HWND> m_ahDisplayWindows;
+    HWND m_hDisplay = nullptr;
+    int m_nPropertiesShown = 0;
     std::vector<int> m_anCommands;
     std::vector<int> m_anSeeks;
     double m_dVolume = 0.8;
@@ -299,6 +306,47 @@ TEST_F(CWinampDlgTest, TheOptionsMenuTogglesTheGroupsWindowsAndStaysOnTop)
     EXPECT_NE(bOnTop, m_dlg.IsAlwaysOnTop());
     EXPECT_EQ(!bOnTop, (GetWindowLongW(m_dlg.GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
     EXPECT_EQ(!bOnTop, CSettingsHelper().GetInt(kAlwaysOnTopSetting) != 0) << "stored";
+}
+
+TEST_F(CWinampDlgTest, TheFaceHoldsTheDisplayAndATitleDoubleClickShowsThePlayingFilesProperties)
+{
+    const HWND hMain = m_dlg.GetSafeHwnd();
+    EXPECT_EQ(std::vector<HWND>{hMain}, m_zone.m_ahDisplayWindows) << "a display window of the main window";
+
+    // Stopped: nothing plays, so there is nothing to show; playing: the properties of its file.
+    const POINT ptTitle{kWinampTitleText.left + 20, kWinampTitleText.top + 3};
+    m_dlg.OnDoubleClick(ptTitle);
+    EXPECT_EQ(0, m_zone.m_nPropertiesShown);
+    m_zone.m_nPlayState = 2;
+    Click(ptTitle);
+    Click(ptTitle);
+    EXPECT_EQ(1, m_zone.m_nPropertiesShown) << "a double click of the title text";
+    EXPECT_TRUE(IsWindowVisible(hMain)) << "the face stays the interface";
+
+    // The engine's display shows in the face's display area, the shaded bar's too.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        return nMessage == WM_USER + 3 ? 1 : DefWindowProcW(hWnd, nMessage, wParam, lParam);
+    };
+    wc.lpszClassName = u"Halvora Classic Test Display";
+    RegisterClassW(&wc);
+    m_zone.m_hDisplay = CreateWindowExW(0, wc.lpszClassName, u"", WS_CHILD, 0, 0, 5, 5, hMain, nullptr, nullptr,
+                                        nullptr);
+    m_dlg.SetShade(true);
+    RECT rc{};
+    GetWindowRect(m_zone.m_hDisplay, &rc);
+    const RECT& rcBar = kWinampShadeLayout.rcDisplay;
+    EXPECT_EQ(m_ptOrigin.x + rcBar.left, rc.left);
+    EXPECT_EQ(m_ptOrigin.y + rcBar.top, rc.top);
+    EXPECT_EQ(rcBar.right - rcBar.left, rc.right - rc.left);
+    EXPECT_EQ(rcBar.bottom - rcBar.top, rc.bottom - rc.top);
+    EXPECT_TRUE(IsWindowVisible(m_zone.m_hDisplay));
+
+    m_dlg.DestroyWindow();
+    Pump();
+    EXPECT_TRUE(m_zone.m_ahDisplayWindows.empty()) << "a closed face leaves the display windows";
+    m_zone.m_hDisplay = nullptr;
+    UnregisterClassW(wc.lpszClassName, nullptr);
 }
 
 } // namespace
