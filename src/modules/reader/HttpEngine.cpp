@@ -63,6 +63,12 @@ size_t OnWrite(char* pData, size_t nSize, size_t nCount, void* pContext)
     return CURL_WRITEFUNC_ERROR;
 }
 
+size_t OnReadBody(char* pBuffer, size_t nSize, size_t nCount, void* pContext)
+{
+    const std::ptrdiff_t nRead = static_cast<IHttpBodySource*>(pContext)->Read(pBuffer, nSize * nCount);
+    return nRead < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(nRead);
+}
+
 size_t OnHeader(char* pData, size_t nSize, size_t nCount, void* pContext)
 {
     auto& transfer = *static_cast<STransfer*>(pContext);
@@ -135,7 +141,12 @@ void SetOptions(CURL* pEasy, const SHttpTransferDesc& desc, STransfer& transfer,
     if (strMethod == "POST" || strMethod == "PUT") {
         curl_easy_setopt(pEasy, CURLOPT_POST, 1L);
         curl_easy_setopt(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(desc.nBodySize));
-        curl_easy_setopt(pEasy, CURLOPT_POSTFIELDS, desc.pBody ? desc.pBody : "");
+        if (desc.pBodySource) {
+            curl_easy_setopt(pEasy, CURLOPT_READFUNCTION, OnReadBody);
+            curl_easy_setopt(pEasy, CURLOPT_READDATA, desc.pBodySource);
+        } else {
+            curl_easy_setopt(pEasy, CURLOPT_POSTFIELDS, desc.pBody ? desc.pBody : "");
+        }
         if (strMethod == "PUT")
             curl_easy_setopt(pEasy, CURLOPT_CUSTOMREQUEST, "PUT");
     }
