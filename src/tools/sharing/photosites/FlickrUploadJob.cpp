@@ -27,28 +27,17 @@
 #include "system/xml/XmlPropertyHolder.h"
 #include "tools/sharing/photosites/FlickrSettingsDlg.h"
 #include "tools/sharing/photosites/FlickrUploader.h"
+#include "tools/sharing/photosites/ServiceFiles.h"
 #include "ui/framework/WndRef.h"
 
 namespace {
 
-constexpr int kCodeFinished = 1;
-constexpr int kStopTimeoutMs = 10000;
-constexpr int kProgressDelayMs = 250;
-constexpr int kNoLimit = 10000;
-constexpr int kJpegQuality = 85;
+constexpr int kFlickrCodeFinished = 1;
+constexpr int kFlickrStopTimeoutMs = 10000;
+constexpr int kFlickrProgressDelayMs = 250;
+constexpr int kFlickrNoLimit = 10000;
+constexpr int kFlickrJpegQuality = 85;
 constexpr int kUniquePlaylist = 1;
-
-CWString FileTitle(const CWString& strPath)
-{
-    CWString strName = strPath.MidFrom(strPath.ReverseFind(u'/') + 1);
-    const int nDot = strName.ReverseFind(u'.');
-    return nDot > 0 ? strName.Left(nDot) : strName;
-}
-
-CWString FileNameOf(const CWString& strPath)
-{
-    return strPath.MidFrom(strPath.ReverseFind(u'/') + 1);
-}
 
 // Only web pages are opened: a reply's address could name anything else.
 bool IsWebAddress(const CWString& strUrl)
@@ -56,10 +45,10 @@ bool IsWebAddress(const CWString& strUrl)
     return strUrl.StartsWith(u"http://", ECase::Insensitive) || strUrl.StartsWith(u"https://", ECase::Insensitive);
 }
 
-int ParseLimit(const CWString& strText)
+int FlickrLimit(const CWString& strText)
 {
     const int nValue = static_cast<int>(TextToInt64(strText));
-    return nValue > 0 ? nValue : kNoLimit;
+    return nValue > 0 ? nValue : kFlickrNoLimit;
 }
 
 } // namespace
@@ -80,7 +69,7 @@ CFlickrUploadJob::CFlickrUploadJob(const CMediaInfoArray& files) : m_spFiles(std
 
 CFlickrUploadJob::~CFlickrUploadJob()
 {
-    Stop(kStopTimeoutMs);
+    Stop(kFlickrStopTimeoutMs);
 }
 
 void CFlickrUploadJob::Launch(const CMediaInfoArray& files)
@@ -134,8 +123,8 @@ CWString CFlickrUploadJob::PrepareFile(CMediaFile* pFile, bool& bCopy)
     const bool bReencode = pFile->GetString(kFieldEditInfo).IsNotEmpty() || pFile->GetInt(kFieldRotation) != 0;
     const CWString strType = pFile->GetString(kFieldFileType);
     const bool bJpeg = strType.CompareNoCase(u"jpg") == 0 || strType.CompareNoCase(u"jpeg") == 0;
-    const int nMaxWidth = options.bResize ? ParseLimit(options.strMaxWidth) : kNoLimit;
-    const int nMaxHeight = options.bResize ? ParseLimit(options.strMaxHeight) : kNoLimit;
+    const int nMaxWidth = options.bResize ? FlickrLimit(options.strMaxWidth) : kFlickrNoLimit;
+    const int nMaxHeight = options.bResize ? FlickrLimit(options.strMaxHeight) : kFlickrNoLimit;
 
     std::unique_ptr<CVXImage> spImage = CreateVXImage();
     if (!spImage || !spImage->LoadFile(strPath.View()))
@@ -144,14 +133,14 @@ CWString CFlickrUploadJob::PrepareFile(CMediaFile* pFile, bool& bCopy)
     if (bResize) {
         if (m_spProgress)
             m_spProgress->SetText(
-                CWString::FormatNew(Translate(u"Resizing %s").GetString(), FileNameOf(strPath)).View());
+                CWString::FormatNew(Translate(u"Resizing %s").GetString(), ServiceFileName(strPath)).View());
         (void)spImage->Resize(nMaxWidth, nMaxHeight, true, false);
     }
     if (!bResize && !bReencode && bJpeg)
         return strPath;
     CWString strCopy;
-    MakeUniqueFileName(strCopy, FileTitle(strPath), u"jpg", false, true, GetTempFolder());
-    if (!spImage->SaveJpeg(strCopy.View(), kJpegQuality))
+    MakeUniqueFileName(strCopy, ServiceFileTitle(strPath), u"jpg", false, true, GetTempFolder());
+    if (!spImage->SaveJpeg(strCopy.View(), kFlickrJpegQuality))
         return strPath;
     (void)pFile->WriteTagsToFile(strCopy, 0, nullptr);
     bCopy = true;
@@ -169,7 +158,7 @@ bool CFlickrUploadJob::UploadFiles(std::vector<CWString>& astrPhotoIds)
         const CWString strPath = PrepareFile(pFile, bCopy);
         if (m_spProgress)
             m_spProgress->SetText(
-                CWString::FormatNew(Translate(u"Uploading %s").GetString(), FileNameOf(strPath)).View());
+                CWString::FormatNew(Translate(u"Uploading %s").GetString(), ServiceFileName(strPath)).View());
         const CWString strPhotoId = m_spUploader->UploadPhoto(EvaluateExpression(options.strTitleField, pFile), strPath,
                                                               EvaluateExpression(options.strCaptionField, pFile),
                                                               BuildTags(pFile), options.bPublic, options.bFriend,
@@ -249,7 +238,7 @@ int CFlickrUploadJob::Thread()
 {
     CLogScope scope(eLogGeneral, u"CFlickrUploadJob::Thread");
     if (m_bConfirmed) {
-        m_spProgress = CreateBusyDisplay(nullptr, Translate(u"Uploading..."), kProgressDelayMs, kBusyShowCancel);
+        m_spProgress = CreateBusyDisplay(nullptr, Translate(u"Uploading..."), kFlickrProgressDelayMs, kBusyShowCancel);
         std::vector<CWString> astrPhotoIds;
         bool bGood = UploadFiles(astrPhotoIds);
         CWString strSetUrl;
@@ -267,13 +256,13 @@ int CFlickrUploadJob::Thread()
                 (void)OpenUrl(strPage);
         }
     }
-    CThreadNotificationWindow::Post(this, kCodeFinished, 0);
+    CThreadNotificationWindow::Post(this, kFlickrCodeFinished, 0);
     return 1;
 }
 
 void CFlickrUploadJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
 {
-    if (nCode != kCodeFinished)
+    if (nCode != kFlickrCodeFinished)
         return;
     CThread* pSelf = this;
     (void)PostToUiThread([pSelf] {

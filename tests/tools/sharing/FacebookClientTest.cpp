@@ -1,0 +1,174 @@
+// The social network's client against a loopback stand-in: signatures, the login flow through
+// the login page, albums, album creation and uploads, and the network's refusals.
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/CoreHooks.h"
+#include "platform/window/Hook.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
+#include "system/net/HttpRequest.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "tools/sharing/FacebookFake.h"
+#include "tools/sharing/photosites/FacebookClient.h"
+
+namespace {
+
+// The user closes the login page as soon as it shows.
+LRESULT CALLBACK CloseLoginWhenShown(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_ACTIVATE) {
+        const HWND hWnd = reinterpret_cast<HWND>(wParam);
+        WCHAR szCaption[32] = {};
+        (void)GetWindowTextW(hWnd, szCaption, 32);
+        if (CWString(szCaption) == u"Login")
+            PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+class FacebookClientTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        m_oldHooks = GetCoreHooks();
+        InstallHttpUrlLoader();
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(kFacebookApiHostSetting, CWString::FromUtf8(m_fake.Host())));
+        ASSERT_TRUE(key.WriteString(kFacebookLoginHostSetting, CWString::FromUtf8(m_fake.Host())));
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
+                                  CWString(request.m_strText.c_str()).ToUtf8());
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDOK;
+            return answer;
+        });
+        m_hHook = SetWindowsHookExW(WH_CBT, CloseLoginWhenShown, nullptr, GetCurrentThreadId());
+    }
+    void TearDown() override
+    {
+        (void)UnhookWindowsHookEx(m_hHook);
+        SetMessageBoxResponder(nullptr);
+        InstallCoreHooks(m_oldHooks);
+        CHalvoraTest::TearDown();
+    }
+
+    CWString Picture(const std::string& strName, const std::string& strBytes)
+    {
+        const std::filesystem::path path = HomePath() / strName;
+        std::ofstream(path, std::ios::binary) << strBytes;
+        return CWString::FromUtf8(path.string());
+    }
+
+    CFacebookFake m_fake;
+    SCoreHooks m_oldHooks;
+    HHOOK m_hHook = nullptr;
+    std::vector<std::string> m_astrBoxes;
+};
+
+TEST_F(FacebookClientTest, CallsAreSignedOverTheirSortedUtf8TextsAndTheSecret)
+{
+    CFacebookClient client;
+    CStringToStringMap parameters;
+    client.SetCommonParameters(parameters, u"facebook.auth.createToken", true);
+    EXPECT_EQ(u"10000001", parameters.GetValue(u"call_id"));
+    EXPECT_FALSE(parameters.Find(u"session_key")) << "no session yet";
+    CStringToStringMap next;
+    client.SetCommonParameters(next, u"facebook.auth.createToken", false);
+    EXPECT_EQ(u"10000002", next.GetValue(u"call_id"));
+
+    const struct {
+        std::vector<CWString> aTexts;
+        const char16_t* pszSignature;
+    } aCases[] = {
+        {{u"method=facebook.auth.createToken", u"api_key=a4c7e1f9b2d83065c1e7a9f4d2b60837", u"v=1.0",
+          u"call_id=10000001"},
+         u"0feeb00fbcb47bc64829d8e376c2d205"},
+        // A title in any script signs over the bytes that travel.
+        {{u"v=1.0", u"name=Grüße"}, u"f7b072d629818496d8aa18a796ad55a9"},
+    };
+    for (const auto& test : aCases) {
+        CWStringArray astrTexts;
+        for (const CWString& strText : test.aTexts)
+            astrTexts.Add(strText);
+        EXPECT_EQ(CWString(test.pszSignature), client.Sign(astrTexts));
+        EXPECT_TRUE(std::is_sorted(astrTexts.begin(), astrTexts.end()));
+    }
+}
+
+TEST_F(FacebookClientTest, LogsInThroughTheLoginPageThenListsCreatesAndUploads)
+{
+    CFacebookClient client;
+    const CWStringArray astrNames = client.GetAlbumNames();
+    ASSERT_EQ(1, client.IsLoggedIn());
+    ASSERT_NE(nullptr, client.GetPopup());
+    EXPECT_EQ(CWString::FromUtf8(m_fake.Host() + "/login.php?api_key=" + CFacebookFake::c_pszApiKey +
+                                 "&v=1.0&auth_token=" + m_fake.strToken + "&popup"),
+              client.GetLoginUrl());
+    EXPECT_EQ((std::vector<CWString>{u"Zoo", u"Beach"}), std::vector<CWString>(astrNames.begin(), astrNames.end()));
+
+    CWString strName = u"Sea & Sun?";
+    EXPECT_EQ(1, client.CreateAlbum(strName, u"Kiel", CWString()));
+    EXPECT_EQ(u"Sea  Sun", strName);
+    EXPECT_EQ((std::vector<std::string>{"Information: Some invalid characters ? and & removed from name."}),
+              m_astrBoxes);
+    const CFacebookFake::SCall create = m_fake.CallsOf("facebook.photos.createAlbum").at(0);
+    EXPECT_EQ("Sea  Sun", create.parameters.at("name"));
+    EXPECT_EQ("Kiel", create.parameters.at("location"));
+    EXPECT_EQ(0u, create.parameters.count("description")) << "an empty description is not sent";
+    EXPECT_EQ(3u, client.GetAlbumList().size()) << "the list was read again";
+
+    const std::string strBytes = "\xFF\xD8 a picture \xFF\xD9";
+    EXPECT_EQ(0, client.UploadToAlbum(Picture("x.jpg", strBytes), u"beach", u"c")) << "names match with case";
+    EXPECT_EQ(1, client.UploadToAlbum(Picture("x.jpg", strBytes), u"Beach", u"Grüße & more"));
+    const std::vector<CFacebookFake::SCall> aUploads = m_fake.CallsOf("facebook.photos.upload");
+    ASSERT_EQ(1u, aUploads.size());
+    EXPECT_EQ("aid-1", aUploads[0].parameters.at("aid"));
+    EXPECT_EQ("Grüße & more", aUploads[0].parameters.at("caption"));
+    EXPECT_EQ(strBytes, aUploads[0].strFileBytes);
+    EXPECT_NE(std::string::npos, aUploads[0].strFileHeaders.find("filename=\"x.jpg\"")) << "only the base name";
+
+    // Every call was signed: the first two with the application's secret, the rest the session's.
+    for (const CFacebookFake::SCall& call : m_fake.Calls())
+        EXPECT_TRUE(call.bSignatureGood) << call.strMethod;
+    // A value holding "&" stays one value: encoded after signing.
+    EXPECT_EQ(m_fake.Calls().size(), m_fake.CallsOf("facebook.auth.createToken").size() +
+                                         m_fake.CallsOf("facebook.auth.getSession").size() +
+                                         m_fake.CallsOf("facebook.photos.getAlbums").size() +
+                                         m_fake.CallsOf("facebook.photos.createAlbum").size() + aUploads.size());
+}
+
+TEST_F(FacebookClientTest, RefusalsAreReportedAndNotTakenForSuccess)
+{
+    m_fake.bGrantSession = false;
+    CFacebookClient refused;
+    EXPECT_EQ(0, refused.Login());
+    EXPECT_EQ(0, refused.IsLoggedIn());
+
+    m_fake.bGrantSession = true;
+    CFacebookClient client;
+    ASSERT_EQ(1, client.Login());
+    m_fake.nCreateAlbumError = 200;
+    CWString strName = u"New";
+    EXPECT_EQ(0, client.CreateAlbum(strName, CWString(), CWString())) << "a refused album is not reported made";
+    m_fake.nUploadError = 321;
+    EXPECT_EQ(0, client.UploadPhoto(Picture("y.jpg", "y"), u"aid-1", CWString()));
+    EXPECT_EQ(0, client.UploadPhoto(Picture("y.jpg", "y") + u".missing", u"aid-1", CWString()));
+    EXPECT_EQ((std::vector<std::string>{"Error Creating Album!: Facebook Error Code: 200",
+                                        "Error Uploading Photo!: Facebook Error Code: 321"}),
+              m_astrBoxes);
+
+    // An answer that is not the network's: no albums, no message.
+    CStringToStringMap parameters;
+    m_astrBoxes.clear();
+    const CWString strGarbage = client.Call(parameters, CWString::FromUtf8(m_fake.Host() + "/nothing?"));
+    EXPECT_TRUE(strGarbage.IsEmpty());
+}
+
+} // namespace
