@@ -27,13 +27,14 @@ bool IsSignatureGood(const std::map<std::string, std::string>& parameters, const
 
 std::string Xml(const std::string& strRoot, const std::string& strInner)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + strRoot +
-           " xmlns=\"http://api.facebook.com/1.0/\">" + strInner + "</" + strRoot + ">";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + strRoot + " xmlns=\"http://api.facebook.com/1.0/\">" +
+           strInner + "</" + strRoot + ">";
 }
 
 std::string Error(int nCode)
 {
-    return Xml("error_response", "<error_code>" + std::to_string(nCode) + "</error_code><error_msg>refused</error_msg>");
+    return Xml("error_response",
+               "<error_code>" + std::to_string(nCode) + "</error_code><error_msg>refused</error_msg>");
 }
 
 } // namespace
@@ -101,8 +102,10 @@ std::string CFacebookFake::Answer(const SCall& call)
         if (!bGrantSession || call.parameters.count("auth_token") == 0 || call.parameters.at("auth_token") != strToken)
             return Error(100);
         m_bSession = true;
-        return Xml("auth_getSession_response", "<session_key>" + strSessionKey + "</session_key><uid>4711</uid>"
-                                                   "<expires>0</expires><secret>" + strSessionSecret + "</secret>");
+        return Xml("auth_getSession_response", "<session_key>" + strSessionKey +
+                                                   "</session_key><uid>4711</uid>"
+                                                   "<expires>0</expires><secret>" +
+                                                   strSessionSecret + "</secret>");
     }
     const auto itSession = call.parameters.find("session_key");
     if (itSession == call.parameters.end() || itSession->second != strSessionKey)
@@ -118,7 +121,8 @@ std::string CFacebookFake::Answer(const SCall& call)
             return Error(nCreateAlbumError);
         const std::string strAid = "aid-" + std::to_string(m_nNextAlbum++);
         aAlbums.emplace_back(strAid, call.parameters.at("name"));
-        return Xml("photos_createAlbum_response", "<aid>" + strAid + "</aid><name>" + call.parameters.at("name") + "</name>");
+        return Xml("photos_createAlbum_response",
+                   "<aid>" + strAid + "</aid><name>" + call.parameters.at("name") + "</name>");
     }
     if (call.strMethod == "facebook.photos.upload") {
         if (nUploadError)

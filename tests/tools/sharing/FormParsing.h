@@ -9,8 +9,8 @@
 #include "support/HttpTestServer.h"
 
 struct SFormPart {
-    std::string strHeaders; // the part's header lines
-    std::string strName;    // name="..."; empty without one
+    std::string strHeaders;  // the part's header lines
+    std::string strName;     // name="..."; empty without one
     std::string strFileName; // filename="..."; empty for a field
     bool bFile = false;
     std::string strBytes;

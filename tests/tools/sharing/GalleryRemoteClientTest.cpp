@@ -6,11 +6,11 @@
 
 #include "core/CoreHooks.h"
 #include "support/HalvoraTest.h"
-#include "system/net/HttpRequest.h"
-#include "system/tools/MessageBox.h"
 #include "system/associations/FileAssociations.h"
+#include "system/net/HttpRequest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 #include "tools/sharing/GalleryFake.h"
 #include "tools/sharing/photosites/GalleryRemoteClient.h"
 #include "tools/sharing/photosites/GalleryUploadDlg.h"
@@ -88,8 +88,9 @@ TEST_F(GalleryRemoteClientTest, AlbumListsKeepOnlyWritableAlbums)
         std::vector<CWString> aNames;
         std::vector<CWString> aTitles;
     } aCases[] = {
-        {"writable and not", u"album.name.1=a\r\nalbum.title.1=A\nalbum.perms.write.1=true\nalbum.name.2=b\n"
-                             u"album.perms.write.2=false\n",
+        {"writable and not",
+         u"album.name.1=a\r\nalbum.title.1=A\nalbum.perms.write.1=true\nalbum.name.2=b\n"
+         u"album.perms.write.2=false\n",
          {u"a"},
          {u"A"}},
         {"an album without a title has the one before",
@@ -97,8 +98,13 @@ TEST_F(GalleryRemoteClientTest, AlbumListsKeepOnlyWritableAlbums)
          {u"a", u"b"},
          {u"A", u"A"}},
         {"a permission before its album is not its own",
-         u"album.perms.write.1=true\nalbum.name.1=a\nalbum.title.1=A\n", {}, {}},
-        {"the count is the client's own", u"album.name.7=a\nalbum.title.7=A\nALBUM.PERMS.WRITE.1=TRUE\n", {u"a"}, {u"A"}},
+         u"album.perms.write.1=true\nalbum.name.1=a\nalbum.title.1=A\n",
+         {},
+         {}},
+        {"the count is the client's own",
+         u"album.name.7=a\nalbum.title.7=A\nALBUM.PERMS.WRITE.1=TRUE\n",
+         {u"a"},
+         {u"A"}},
         {"nothing", u"", {}, {}},
     };
     for (const auto& test : aCases) {
@@ -154,7 +160,8 @@ TEST_P(GalleryRemoteClientTest, LogsInListsAlbumsAndAddsPictures)
     const CGalleryFake::SCall login = m_fake.CallsOf("login").back();
     EXPECT_EQ(strScript, login.strScript);
     EXPECT_EQ("2.0", login.form.at("protocol_version"));
-    EXPECT_EQ(bVersion2 ? "remote.GalleryRemote" : "", login.form.count("g2_controller") ? login.form.at("g2_controller") : "");
+    EXPECT_EQ(bVersion2 ? "remote.GalleryRemote" : "",
+              login.form.count("g2_controller") ? login.form.at("g2_controller") : "");
     EXPECT_EQ(bVersion2 != 0, login.strQuery.find("g2_form%5Bcmd%5D=login") != std::string::npos ||
                                   login.strQuery.find("g2_form[cmd]=login") != std::string::npos);
 
@@ -185,7 +192,8 @@ TEST_P(GalleryRemoteClientTest, LogsInListsAlbumsAndAddsPictures)
     EXPECT_EQ(GetMimeTypeOfFileType(u"jpg").ToUtf8(), aAdds[0].strFileType);
     EXPECT_EQ(0u, aAdds[1].form.count("caption")) << "an empty caption sends no field";
     EXPECT_EQ(bVersion2 ? "g2_controller=remote.GalleryRemote&g2_authToken=" + m_fake.strToken : "",
-              aAdds[0].strQuery.empty() || aAdds[0].strQuery[0] != '?' ? aAdds[0].strQuery : aAdds[0].strQuery.substr(1));
+              aAdds[0].strQuery.empty() || aAdds[0].strQuery[0] != '?' ? aAdds[0].strQuery
+                                                                       : aAdds[0].strQuery.substr(1));
 
     m_fake.bFailUploads = true;
     EXPECT_EQ(0, client.AddItem(Picture("d.jpg", "d"), u"trips", u"c"));
