@@ -13,6 +13,7 @@ namespace {
 
 constexpr int c_nPollMs = 20;
 constexpr long c_nMaxRedirects = 10;
+constexpr long c_nUploadBufferBytes = 512L * 1024;
 
 void InitCurlOnce()
 {
@@ -144,6 +145,8 @@ void SetOptions(CURL* pEasy, const SHttpTransferDesc& desc, STransfer& transfer,
         if (desc.pBodySource) {
             curl_easy_setopt(pEasy, CURLOPT_READFUNCTION, OnReadBody);
             curl_easy_setopt(pEasy, CURLOPT_READDATA, desc.pBodySource);
+            // Larger pieces: fewer trips through the read callback and the poll loop.
+            curl_easy_setopt(pEasy, CURLOPT_UPLOAD_BUFFERSIZE, c_nUploadBufferBytes);
         } else {
             curl_easy_setopt(pEasy, CURLOPT_POSTFIELDS, desc.pBody ? desc.pBody : "");
         }
