@@ -125,8 +125,7 @@ TEST_F(GalleryUploadTest, OnlyAWidthLimitShrinksWiderPicturesAndTheRestGoAsTheyA
     m_aTyped.emplace_back(1951, u"400");
     UploadToGallery(ImportSelection());
     using R = std::tuple<std::string, int, int>;
-    EXPECT_EQ((std::vector<R>{R("wide.jpg", 400, 150), R("tall.png", 400, 900), R("exact.jpg", 400, 300)}),
-              Received());
+    EXPECT_EQ((std::vector<R>{R("wide.jpg", 400, 150), R("tall.png", 400, 900), R("exact.jpg", 400, 300)}), Received());
     EXPECT_EQ((std::vector<std::string>{"Information: Upload Success."}), m_astrBoxes);
     for (const CGalleryFake::SCall& add : m_fake.CallsOf("add-item"))
         EXPECT_EQ("gallery_remote2.php", add.strScript);
@@ -152,8 +151,7 @@ TEST_F(GalleryUploadTest, ConversionMakesJpegsAndFailuresAreReportedPerPicture)
     m_fake.bFailUploads = true;
     UploadToGallery(ImportSelection());
     using R = std::tuple<std::string, int, int>;
-    EXPECT_EQ((std::vector<R>{R("wide.jpg", 800, 300), R("tall.jpg", 400, 900), R("exact.jpg", 400, 300)}),
-              Received());
+    EXPECT_EQ((std::vector<R>{R("wide.jpg", 800, 300), R("tall.jpg", 400, 900), R("exact.jpg", 400, 300)}), Received());
     ASSERT_EQ(3u, m_astrBoxes.size()) << "one message per picture, no success";
     EXPECT_EQ("Information: Failed to upload tall.jpg to gallery.\nMake sure the URL, username/password and album "
               "are correct.\nurl:" +

@@ -43,20 +43,19 @@ pid_t CSendToProgramTest::StartWithPicturesSelected(size_t nPictures,
     const pid_t nProgram = StartProgram({}, start);
     if (nProgram <= 0)
         return 0;
-    const bool bShown =
-        WaitForScreenshot(Screenshot()) &&
-        WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(nPictures) + " files");
+    const bool bShown = WaitForScreenshot(Screenshot()) &&
+                        WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(nPictures) + " files");
     EXPECT_TRUE(bShown) << "the start view did not list the pictures";
     const RECT rcView = bShown ? ReadScreenshotLayout(Screenshot())["Main Frame - HV View 1"] : RECT{};
     m_ptRow = {rcView.left + 60, rcView.top + 30};
     // A click on the "Name" header sorts them by name; the first row, then Shift+End: all.
-    const bool bSelected =
-        bShown &&
-        WriteProgramInput(Input(), "click " + std::to_string(rcView.left + 100) + ' ' +
-                                       std::to_string(rcView.top + 10) + '\n') &&
-        WriteProgramInput(Input(), "click " + std::to_string(m_ptRow.x) + ' ' + std::to_string(m_ptRow.y) +
-                                       "\npress " + std::to_string(VK_SHIFT) + "\ntype " + std::to_string(VK_END) +
-                                       "\nrelease " + std::to_string(VK_SHIFT) + '\n');
+    const bool bSelected = bShown &&
+                           WriteProgramInput(Input(), "click " + std::to_string(rcView.left + 100) + ' ' +
+                                                          std::to_string(rcView.top + 10) + '\n') &&
+                           WriteProgramInput(
+                               Input(), "click " + std::to_string(m_ptRow.x) + ' ' + std::to_string(m_ptRow.y) +
+                                            "\npress " + std::to_string(VK_SHIFT) + "\ntype " + std::to_string(VK_END) +
+                                            "\nrelease " + std::to_string(VK_SHIFT) + '\n');
     EXPECT_TRUE(bSelected) << "the pictures could not be selected";
     return nProgram;
 }

@@ -15,8 +15,8 @@
 #include "system/settings/SettingsKey.h"
 #include "tools/sharing/FacebookFake.h"
 #include "tools/sharing/GalleryFake.h"
-#include "tools/sharing/SendToProgramTest.h"
 #include "tools/sharing/photosites/FacebookClient.h"
+#include "tools/sharing/SendToProgramTest.h"
 
 namespace {
 
@@ -49,15 +49,14 @@ TEST_F(ServiceUploadProgramTest, SendToMenaltoGalleryAddsTheSelectedPicturesToTh
     CGalleryFake fake;
     ASSERT_TRUE(MakeAndImportPictures(m_aNames));
     {
-        // The server, login and album from an earlier run; the password is typed.
+        // The server and login from an earlier run; the password is typed, the album found.
         const std::string strUrl = fake.Url();
         CSettingsKey key;
         ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Gallery Upload - Address",
-                                    CWString::FromUtf8(strUrl.substr(0, strUrl.rfind('/')))));
+        ASSERT_TRUE(
+            key.WriteString(u"Gallery Upload - Address", CWString::FromUtf8(strUrl.substr(0, strUrl.rfind('/')))));
         ASSERT_TRUE(key.WriteString(u"Gallery Upload - Path", u"gallery"));
         ASSERT_TRUE(key.WriteString(u"Gallery Upload - Login", CWString::FromUtf8(fake.strUser)));
-        ASSERT_TRUE(key.WriteString(u"Gallery Upload - Album", u"trips"));
         ASSERT_TRUE(key.WriteInt(u"Gallery Upload - Version 2", 1));
         ASSERT_TRUE(key.Flush());
     }
@@ -65,19 +64,29 @@ TEST_F(ServiceUploadProgramTest, SendToMenaltoGalleryAddsTheSelectedPicturesToTh
     ASSERT_GT(nProgram, 0);
     const size_t nMark = ProgramLogMark();
     const bool bChosen = ChooseFromFileListMenu({"Send To", "Email / Web", "Gallery", "Menalto Gallery..."});
-    // Address, Path, Login, then the password; Enter is OK.
+    // Address, Path, Login, then the password; "Gallery Version 2", "Find Albums" (Space), the
+    // album list (Down picks its first row); Enter is OK.
     const bool bDialog = bChosen && WaitForProgramLogAfter(nMark, "\"Gallery Upload\"") && TypeKey(VK_TAB) &&
-                         TypeKey(VK_TAB) && TypeKey(VK_TAB) && TypeText(fake.strPassword) && TypeKey(VK_RETURN);
-    const bool bUploaded = bDialog && WaitUntil([&] { return fake.CallsOf("add-item").size() == m_aNames.size(); });
+                         TypeKey(VK_TAB) && TypeKey(VK_TAB) && TypeText(fake.strPassword) && TypeKey(VK_TAB) &&
+                         TypeKey(VK_TAB) && TypeKey(VK_SPACE);
+    const bool bFound = bDialog && WaitForProgramLogAfter(nMark, "Gallery\tSuccess") && TypeKey(VK_TAB) &&
+                        TypeKey(VK_DOWN) && TypeKey(VK_RETURN);
+    const bool bUploaded = bFound && WaitUntil([&] { return fake.CallsOf("add-item").size() == m_aNames.size(); });
     const bool bReported = bUploaded && WaitForProgramLogAfter(nMark, "Upload finished");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bChosen) << "Send To > Menalto Gallery... could not be chosen";
     ASSERT_TRUE(bDialog) << "the upload dialog did not open";
+    ASSERT_TRUE(bFound) << "Find Albums did not list the albums";
     ASSERT_TRUE(bUploaded) << fake.CallsOf("add-item").size() << " pictures arrived";
     EXPECT_TRUE(bReported);
 
-    ASSERT_EQ(1u, fake.CallsOf("login").size());
+    // One login for "Find Albums", one for the upload.
+    ASSERT_EQ(2u, fake.CallsOf("login").size());
     EXPECT_EQ("main.php", fake.CallsOf("login")[0].strScript);
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(kPreferencesKeyName));
+    EXPECT_EQ(u"trips", key.ReadString(u"Gallery Upload - Album Names")) << "the writable albums are remembered";
+    EXPECT_EQ(u"trips", key.ReadString(u"Gallery Upload - Album"));
     std::vector<std::string> aSent;
     for (const CGalleryFake::SCall& add : fake.CallsOf("add-item")) {
         EXPECT_EQ("trips", add.form.at("set_albumName"));
@@ -109,8 +118,8 @@ TEST_F(ServiceUploadProgramTest, SendToFacebookLogsInAndUploadsIntoTheChosenAlbu
     // takes the album the sorted list selects first.
     const bool bPage = bChosen && WaitForProgramLogAfter(nMark, "\"Login\"") && AltF4();
     const bool bDialog = bPage && WaitForProgramLogAfter(nMark, "\"Facebook Uploader\"") && TypeKey(VK_RETURN);
-    const bool bUploaded =
-        bDialog && WaitUntil([&] { return fake.CallsOf("facebook.photos.upload").size() == m_aNames.size(); });
+    const bool bUploaded = bDialog &&
+                           WaitUntil([&] { return fake.CallsOf("facebook.photos.upload").size() == m_aNames.size(); });
     const bool bDone = bUploaded && WaitForProgramLogAfter(nMark, "3 photos uploaded");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bChosen) << "Send To > Facebook... could not be chosen";
