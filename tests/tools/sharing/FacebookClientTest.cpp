@@ -1,33 +1,22 @@
 // The social network's client against a loopback stand-in: signatures, the login flow through
 // the login page, albums, album creation and uploads, and the network's refusals.
 
-#include <filesystem>
-#include <fstream>
-
-#include "core/CoreHooks.h"
-#include "platform/window/Hook.h"
+#include "tools/sharing/photosites/FacebookClient.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
-#include "system/net/HttpRequest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
-#include "system/tools/MessageBox.h"
 #include "tools/sharing/FacebookFake.h"
-#include "tools/sharing/photosites/FacebookClient.h"
+#include "tools/sharing/ServiceTestSupport.h"
 
 namespace {
 
 // The user closes the login page as soon as it shows.
 LRESULT CALLBACK CloseLoginWhenShown(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    if (nCode == HCBT_ACTIVATE) {
-        const HWND hWnd = reinterpret_cast<HWND>(wParam);
-        WCHAR szCaption[32] = {};
-        (void)GetWindowTextW(hWnd, szCaption, 32);
-        if (CWString(szCaption) == u"Login")
-            PostMessageW(hWnd, WM_CLOSE, 0, 0);
-    }
+    if (nCode == HCBT_ACTIVATE && ActivatedCaption(wParam) == u"Login")
+        PostMessageW(reinterpret_cast<HWND>(wParam), WM_CLOSE, 0, 0);
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
@@ -36,40 +25,26 @@ protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
-        m_oldHooks = GetCoreHooks();
-        InstallHttpUrlLoader();
+        m_spHooks = std::make_unique<CServiceTestHooks>(m_astrBoxes, CloseLoginWhenShown);
         CSettingsKey key;
         ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
         ASSERT_TRUE(key.WriteString(kFacebookApiHostSetting, CWString::FromUtf8(m_fake.Host())));
         ASSERT_TRUE(key.WriteString(kFacebookLoginHostSetting, CWString::FromUtf8(m_fake.Host())));
-        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
-            m_astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
-                                  CWString(request.m_strText.c_str()).ToUtf8());
-            SMessageBoxAnswer answer;
-            answer.m_nResult = IDOK;
-            return answer;
-        });
-        m_hHook = SetWindowsHookExW(WH_CBT, CloseLoginWhenShown, nullptr, GetCurrentThreadId());
     }
     void TearDown() override
     {
-        (void)UnhookWindowsHookEx(m_hHook);
-        SetMessageBoxResponder(nullptr);
-        InstallCoreHooks(m_oldHooks);
+        m_spHooks.reset();
         CHalvoraTest::TearDown();
     }
 
     CWString Picture(const std::string& strName, const std::string& strBytes)
     {
-        const std::filesystem::path path = HomePath() / strName;
-        std::ofstream(path, std::ios::binary) << strBytes;
-        return CWString::FromUtf8(path.string());
+        return WriteServiceTestFile(HomePath() / strName, strBytes);
     }
 
     CFacebookFake m_fake;
-    SCoreHooks m_oldHooks;
-    HHOOK m_hHook = nullptr;
     std::vector<std::string> m_astrBoxes;
+    std::unique_ptr<CServiceTestHooks> m_spHooks;
 };
 
 TEST_F(FacebookClientTest, CallsAreSignedOverTheirSortedUtf8TextsAndTheSecret)

@@ -3,24 +3,20 @@
 // copies made for the upload are gone afterwards.
 
 #include <filesystem>
-#include <fstream>
 
-#include "core/CoreHooks.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/controls/Button.h"
-#include "platform/window/Hook.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"
-#include "system/net/HttpRequest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Image.h"
-#include "system/tools/MessageBox.h"
 #include "tools/import/ImportTestSupport.h"
 #include "tools/sharing/FacebookFake.h"
 #include "tools/sharing/photosites/FacebookClient.h"
 #include "tools/sharing/photosites/FacebookUploadJob.h"
+#include "tools/sharing/ServiceTestSupport.h"
 
 namespace {
 
@@ -42,11 +38,10 @@ LRESULT CALLBACK ActAsUser(int nCode, WPARAM wParam, LPARAM lParam)
 {
     if (nCode == HCBT_ACTIVATE && g_pUser) {
         const HWND hWnd = reinterpret_cast<HWND>(wParam);
-        WCHAR szCaption[64] = {};
-        (void)GetWindowTextW(hWnd, szCaption, 64);
-        if (CWString(szCaption) == u"Login") {
+        const CWString strCaption = ActivatedCaption(wParam);
+        if (strCaption == u"Login") {
             PostMessageW(hWnd, WM_CLOSE, 0, 0);
-        } else if (CWString(szCaption) == u"Facebook Uploader" && !g_pUser->bSeen) {
+        } else if (strCaption == u"Facebook Uploader" && !g_pUser->bSeen) {
             g_pUser->bSeen = true;
             g_pUser->bExistingChecked = SendMessageW(GetDlgItem(hWnd, 2105), BM_GETCHECK, 0, 0) == BST_CHECKED;
             g_pUser->bNewChecked = SendMessageW(GetDlgItem(hWnd, 2107), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -67,28 +62,17 @@ protected:
     void SetUp() override
     {
         CImportTest::SetUp();
-        m_oldHooks = GetCoreHooks();
-        InstallHttpUrlLoader();
+        g_pUser = &m_user;
+        m_spHooks = std::make_unique<CServiceTestHooks>(m_astrBoxes, ActAsUser);
         CSettingsKey key;
         ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
         ASSERT_TRUE(key.WriteString(kFacebookApiHostSetting, CWString::FromUtf8(m_fake.Host())));
         ASSERT_TRUE(key.WriteString(kFacebookLoginHostSetting, CWString::FromUtf8(m_fake.Host())));
-        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
-            m_astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
-                                  CWString(request.m_strText.c_str()).ToUtf8());
-            SMessageBoxAnswer answer;
-            answer.m_nResult = IDOK;
-            return answer;
-        });
-        g_pUser = &m_user;
-        m_hHook = SetWindowsHookExW(WH_CBT, ActAsUser, nullptr, GetCurrentThreadId());
     }
     void TearDown() override
     {
-        (void)UnhookWindowsHookEx(m_hHook);
+        m_spHooks.reset();
         g_pUser = nullptr;
-        SetMessageBoxResponder(nullptr);
-        InstallCoreHooks(m_oldHooks);
         CImportTest::TearDown();
     }
 
@@ -131,10 +115,9 @@ protected:
     }
 
     CFacebookFake m_fake;
-    SCoreHooks m_oldHooks;
-    HHOOK m_hHook = nullptr;
     SDialogUser m_user;
     std::vector<std::string> m_astrBoxes;
+    std::unique_ptr<CServiceTestHooks> m_spHooks;
 };
 
 TEST_F(FacebookUploadJobTest, ImagesGoAsJpegsWithin600IntoTheChosenAlbumAndTheCopiesGo)

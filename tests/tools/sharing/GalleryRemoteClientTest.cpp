@@ -1,19 +1,14 @@
 // The Gallery remote protocol client and the upload dialog's address rules, against a loopback
 // Gallery server of both dialects.
 
-#include <filesystem>
-#include <fstream>
-
-#include "core/CoreHooks.h"
+#include "tools/sharing/photosites/GalleryRemoteClient.h"
 #include "support/HalvoraTest.h"
 #include "system/associations/FileAssociations.h"
-#include "system/net/HttpRequest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
-#include "system/tools/MessageBox.h"
 #include "tools/sharing/GalleryFake.h"
-#include "tools/sharing/photosites/GalleryRemoteClient.h"
 #include "tools/sharing/photosites/GalleryUploadDlg.h"
+#include "tools/sharing/ServiceTestSupport.h"
 
 namespace {
 
@@ -22,31 +17,22 @@ protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
-        // The server's answers are read over HTTP, as the program reads them.
-        m_oldHooks = GetCoreHooks();
-        InstallHttpUrlLoader();
-        SetMessageBoxResponder([](const SMessageBoxRequest&) {
-            SMessageBoxAnswer answer;
-            answer.m_nResult = IDOK;
-            return answer;
-        });
+        m_spHooks = std::make_unique<CServiceTestHooks>(m_astrBoxes);
     }
     void TearDown() override
     {
-        SetMessageBoxResponder(nullptr);
-        InstallCoreHooks(m_oldHooks);
+        m_spHooks.reset();
         CHalvoraTest::TearDown();
     }
 
     CWString Picture(const std::string& strName, const std::string& strBytes)
     {
-        const std::filesystem::path path = HomePath() / strName;
-        std::ofstream(path, std::ios::binary) << strBytes;
-        return CWString::FromUtf8(path.string());
+        return WriteServiceTestFile(HomePath() / strName, strBytes);
     }
 
     CGalleryFake m_fake;
-    SCoreHooks m_oldHooks;
+    std::vector<std::string> m_astrBoxes;
+    std::unique_ptr<CServiceTestHooks> m_spHooks;
 };
 
 TEST_F(GalleryRemoteClientTest, AddressesNameTheDialectsScript)

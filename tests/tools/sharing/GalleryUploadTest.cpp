@@ -3,23 +3,19 @@
 // refused login, and the password kept out of the settings.
 
 #include <filesystem>
-#include <fstream>
 
-#include "core/CoreHooks.h"
 #include "library/filelists/MediaInfoArray.h"
-#include "platform/window/Hook.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"
-#include "system/net/HttpRequest.h"
 #include "system/secrets/SecretStore.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Image.h"
-#include "system/tools/MessageBox.h"
 #include "tools/import/ImportTestSupport.h"
 #include "tools/sharing/GalleryFake.h"
 #include "tools/sharing/photosites/GalleryUploadDlg.h"
+#include "tools/sharing/ServiceTestSupport.h"
 
 namespace {
 
@@ -32,9 +28,7 @@ LRESULT CALLBACK AnswerGalleryDialog(int nCode, WPARAM wParam, LPARAM lParam)
 {
     if (nCode == HCBT_ACTIVATE && g_pTyped) {
         const HWND hWnd = reinterpret_cast<HWND>(wParam);
-        WCHAR szCaption[64] = {};
-        (void)GetWindowTextW(hWnd, szCaption, 64);
-        if (CWString(szCaption) == u"Gallery Upload") {
+        if (ActivatedCaption(wParam) == u"Gallery Upload") {
             for (const auto& [nId, strText] : *g_pTyped)
                 (void)SetWindowTextW(GetDlgItem(hWnd, nId), strText.c_str());
             PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
@@ -48,32 +42,21 @@ protected:
     void SetUp() override
     {
         CImportTest::SetUp();
-        m_oldHooks = GetCoreHooks();
-        InstallHttpUrlLoader();
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Gallery Upload - Album", u"trips"));
-        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
-            m_astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
-                                  CWString(request.m_strText.c_str()).ToUtf8());
-            SMessageBoxAnswer answer;
-            answer.m_nResult = IDOK;
-            return answer;
-        });
         const std::string strUrl = m_fake.Url();
         m_aTyped = {{2019, CWString::FromUtf8(strUrl.substr(0, strUrl.rfind('/'))).GetString()},
                     {2015, u"/gallery/"},
                     {2016, CWString::FromUtf8(m_fake.strUser).GetString()},
                     {2017, CWString::FromUtf8(m_fake.strPassword).GetString()}};
         g_pTyped = &m_aTyped;
-        m_hHook = SetWindowsHookExW(WH_CBT, AnswerGalleryDialog, nullptr, GetCurrentThreadId());
+        m_spHooks = std::make_unique<CServiceTestHooks>(m_astrBoxes, AnswerGalleryDialog);
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Gallery Upload - Album", u"trips"));
     }
     void TearDown() override
     {
-        (void)UnhookWindowsHookEx(m_hHook);
+        m_spHooks.reset();
         g_pTyped = nullptr;
-        SetMessageBoxResponder(nullptr);
-        InstallCoreHooks(m_oldHooks);
         CImportTest::TearDown();
     }
 
@@ -114,10 +97,9 @@ protected:
     }
 
     CGalleryFake m_fake;
-    SCoreHooks m_oldHooks;
-    HHOOK m_hHook = nullptr;
     std::vector<std::pair<int, std::u16string>> m_aTyped;
     std::vector<std::string> m_astrBoxes;
+    std::unique_ptr<CServiceTestHooks> m_spHooks;
 };
 
 TEST_F(GalleryUploadTest, OnlyAWidthLimitShrinksWiderPicturesAndTheRestGoAsTheyAre)

@@ -23,8 +23,7 @@ SIZE WindowSize(HWND hWnd)
 TEST_F(ServicePopupWindowTest, ARequestedClientSizeIsTheClientAreaAndTheCaptionIsTheTitle)
 {
     CHttpTestServer server;
-    server.SetAnswer("/services/auth/", "<html><body>Authorize Halvora?</body></html>",
-                     "Content-Type: text/html\r\n");
+    server.SetAnswer("/services/auth/", "<html><body>Authorize Halvora?</body></html>", "Content-Type: text/html\r\n");
     const CWString strPage = CWString::FromUtf8(server.Url("/services/auth/?frob=1"));
     CServicePopupWindow popup;
     popup.SetUrl(strPage);

@@ -94,12 +94,11 @@ CFacebookClient::~CFacebookClient() = default;
 
 CWString CFacebookClient::GetLoginUrl() const
 {
-    return m_strLoginHost + u"/login.php?api_key=" + UrlEncodeUtf8(m_strApiKey) +
-           u"&v=1.0&auth_token=" + UrlEncodeUtf8(m_strAuthToken) + u"&popup";
+    return m_strLoginHost + u"/login.php?api_key=" + UrlEncodeUtf8(m_strApiKey) + u"&v=1.0&auth_token=" +
+           UrlEncodeUtf8(m_strAuthToken) + u"&popup";
 }
 
-void CFacebookClient::SetCommonParameters(CStringToStringMap& parameters, const CWString& strMethod,
-                                          bool bWithSession)
+void CFacebookClient::SetCommonParameters(CStringToStringMap& parameters, const CWString& strMethod, bool bWithSession)
 {
     parameters.RemoveAll();
     parameters.SetValue(u"method", strMethod);

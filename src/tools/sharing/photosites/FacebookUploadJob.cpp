@@ -2,23 +2,17 @@
 
 #include <unistd.h>
 
-#include "app/core/HVCore.h"
-#include "app/core/ToolsCore.h"
-#include "library/expressions/Expression.h"
-#include "library/root/HVDBCore.h"
 #include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaFile.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
-#include "platform/window/UiThread.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
-#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
@@ -34,7 +28,6 @@ constexpr int kNewAlbumId = 2107;
 constexpr int kAlbumNameId = 2106;
 constexpr int kDescriptionId = 1947;
 constexpr int kLocationId = 2108;
-constexpr int kFacebookCodeFinished = 1;
 constexpr int kFacebookStopTimeoutMs = 10000;
 constexpr int kFacebookProgressDelayMs = 250;
 constexpr int kFacebookJpegQuality = 85;
@@ -90,10 +83,10 @@ void CFacebookDlg::FillAlbumList()
     (void)pList->SendMessage(CB_RESETCONTENT);
     for (const CWString& strName : m_astrAlbumNames)
         (void)pList->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strName.GetString()));
-    const LRESULT nRow =
-        m_strTargetAlbum.IsEmpty() ? CB_ERR
-                                   : pList->SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                        reinterpret_cast<LPARAM>(m_strTargetAlbum.GetString()));
+    const LRESULT nRow = m_strTargetAlbum.IsEmpty()
+                             ? CB_ERR
+                             : pList->SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(m_strTargetAlbum.GetString()));
     (void)pList->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nRow == CB_ERR ? 0 : nRow));
     if (nRow == CB_ERR && m_astrAlbumNames.GetCount() > 0)
         m_strTargetAlbum = pList->GetWindowText();
@@ -208,32 +201,7 @@ CFacebookUploadJob::~CFacebookUploadJob()
 
 void CFacebookUploadJob::Launch(const CMediaInfoArray& files)
 {
-    auto spJob = std::make_unique<CFacebookUploadJob>(files);
-    if (!spJob->Start())
-        return;
-    CHVToolsCore* pTools = GetToolsCore();
-    if (!pTools) {
-        spJob->WaitForExit();
-        return;
-    }
-    (void)pTools->AddWorkerThread(spJob.release(), u"Facebook");
-}
-
-CWString CFacebookUploadJob::EvaluateExpression(const CWString& strExpression, CMediaFile* pFile)
-{
-    if (!pFile || strExpression.IsEmpty())
-        return CWString();
-    CExpression* pExpression = nullptr;
-    if (auto* pNode = m_expressions.Find(strExpression)) {
-        pExpression = pNode->m_value;
-    } else {
-        pExpression = new CExpression(GetHVDB(), strExpression);
-        pExpression->m_bUseEmptyText = false;
-        pExpression->m_bPathSafeValues = true;
-        pExpression->BindFields();
-        (void)m_expressions.SetAt(strExpression, pExpression);
-    }
-    return pExpression->Evaluate(pFile);
+    CServiceUploadJob::Launch(std::make_unique<CFacebookUploadJob>(files), u"Facebook");
 }
 
 CWString CFacebookUploadJob::PrepareFile(CMediaFile* pFile)
@@ -257,8 +225,8 @@ int CFacebookUploadJob::Thread()
 {
     CLogScope scope(eLogGeneral, u"CFacebookUploadJob::Thread");
     if (m_bConfirmed) {
-        m_spProgress =
-            CreateBusyDisplay(nullptr, Translate(u"Uploading Images..."), kFacebookProgressDelayMs, kBusyShowCancel);
+        m_spProgress = CreateBusyDisplay(nullptr, Translate(u"Uploading Images..."), kFacebookProgressDelayMs,
+                                         kBusyShowCancel);
         bool bGood = true;
         int nSent = 0;
         for (int i = 0; i < m_spFiles->GetCount() && bGood; ++i) {
@@ -293,17 +261,6 @@ int CFacebookUploadJob::Thread()
         ShowMessageBox(Translate(u"Upload Failed"), Translate(u"Information"));
     }
     m_spFiles->RemoveAll();
-    CThreadNotificationWindow::Post(this, kFacebookCodeFinished, 0);
+    FinishJob();
     return 1;
-}
-
-void CFacebookUploadJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
-{
-    if (nCode != kFacebookCodeFinished)
-        return;
-    CThread* pSelf = this;
-    (void)PostToUiThread([pSelf] {
-        if (CHVToolsCore* pTools = GetToolsCore())
-            (void)pTools->RemoveWorkerThread(pSelf);
-    });
 }

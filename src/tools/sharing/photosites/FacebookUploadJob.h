@@ -8,15 +8,13 @@
 
 #include <memory>
 
-#include "core/StringMaps.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/afx/Dialog.h"
-#include "system/threads/Thread.h"
+#include "tools/sharing/photosites/ServiceUploadJob.h"
 
 class CBusyDisplay;
-class CExpression;
 class CFacebookClient;
 class CMediaFile;
 
@@ -53,7 +51,7 @@ private:
     std::unique_ptr<CFacebookClient> m_spClient;
 };
 
-class CFacebookUploadJob final : public CThread {
+class CFacebookUploadJob final : public CServiceUploadJob {
 public:
     explicit CFacebookUploadJob(const CMediaInfoArray& files);
     ~CFacebookUploadJob() override;
@@ -61,10 +59,8 @@ public:
     // Makes the job and hands it to the tools core (the file command's "Facebook...").
     static void Launch(const CMediaInfoArray& files);
 
-    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
     bool IsConfirmed() const { return m_bConfirmed; }
     CFacebookDlg* GetDialog() const { return m_spDialog.get(); }
-    CWString EvaluateExpression(const CWString& strExpression, CMediaFile* pFile);
 
 protected:
     int Thread() override;
@@ -76,6 +72,5 @@ private:
     std::unique_ptr<CBusyDisplay> m_spProgress;
     std::unique_ptr<CMediaInfoArray> m_spFiles;
     std::unique_ptr<CFacebookDlg> m_spDialog;
-    CStringToObjectMapNoCase<CExpression> m_expressions;
     bool m_bConfirmed = false;
 };

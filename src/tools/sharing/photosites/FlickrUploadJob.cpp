@@ -3,23 +3,19 @@
 #include <unistd.h>
 
 #include "app/core/HVCore.h"
-#include "app/core/ToolsCore.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
-#include "library/expressions/Expression.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaFile.h"
-#include "platform/window/UiThread.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/process/RunProgram.h"
-#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
@@ -32,7 +28,6 @@
 
 namespace {
 
-constexpr int kFlickrCodeFinished = 1;
 constexpr int kFlickrStopTimeoutMs = 10000;
 constexpr int kFlickrProgressDelayMs = 250;
 constexpr int kFlickrNoLimit = 10000;
@@ -74,32 +69,7 @@ CFlickrUploadJob::~CFlickrUploadJob()
 
 void CFlickrUploadJob::Launch(const CMediaInfoArray& files)
 {
-    auto spJob = std::make_unique<CFlickrUploadJob>(files);
-    if (!spJob->Start())
-        return;
-    CHVToolsCore* pTools = GetToolsCore();
-    if (!pTools) {
-        spJob->WaitForExit();
-        return;
-    }
-    (void)pTools->AddWorkerThread(spJob.release(), u"Flickr");
-}
-
-CWString CFlickrUploadJob::EvaluateExpression(const CWString& strExpression, CMediaFile* pFile)
-{
-    if (!pFile || strExpression.IsEmpty())
-        return CWString();
-    CExpression* pExpression = nullptr;
-    if (auto* pNode = m_expressions.Find(strExpression)) {
-        pExpression = pNode->m_value;
-    } else {
-        pExpression = new CExpression(GetHVDB(), strExpression);
-        pExpression->m_bUseEmptyText = false;
-        pExpression->m_bPathSafeValues = true;
-        pExpression->BindFields();
-        (void)m_expressions.SetAt(strExpression, pExpression);
-    }
-    return pExpression->Evaluate(pFile);
+    CServiceUploadJob::Launch(std::make_unique<CFlickrUploadJob>(files), u"Flickr");
 }
 
 CWString CFlickrUploadJob::BuildTags(CMediaFile* pFile)
@@ -256,17 +226,6 @@ int CFlickrUploadJob::Thread()
                 (void)OpenUrl(strPage);
         }
     }
-    CThreadNotificationWindow::Post(this, kFlickrCodeFinished, 0);
+    FinishJob();
     return 1;
-}
-
-void CFlickrUploadJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
-{
-    if (nCode != kFlickrCodeFinished)
-        return;
-    CThread* pSelf = this;
-    (void)PostToUiThread([pSelf] {
-        if (CHVToolsCore* pTools = GetToolsCore())
-            (void)pTools->RemoveWorkerThread(pSelf);
-    });
 }

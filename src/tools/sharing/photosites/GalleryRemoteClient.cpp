@@ -81,8 +81,7 @@ int CGalleryRemoteClient::Login(const CWString& strBaseUrl, const CWString& strU
     return m_bLoggedIn;
 }
 
-void CGalleryRemoteClient::ParseAlbums(const CWString& strResponse, CWStringArray& astrNames,
-                                       CWStringArray& astrTitles)
+void CGalleryRemoteClient::ParseAlbums(const CWString& strResponse, CWStringArray& astrNames, CWStringArray& astrTitles)
 {
     int nAlbums = 0;
     CWString strName;
@@ -117,9 +116,9 @@ int CGalleryRemoteClient::FetchAlbums(CWStringArray& astrNames, CWStringArray& a
     if (!m_bLoggedIn)
         return 0;
     ShowGalleryStatus(u"Fetching Gallery Albums.");
-    const CWString strUrl =
-        m_strScriptUrl + (m_bVersion2 ? CWString(kRemoteController) + u"&" : CWString(u"?")) + Key(u"cmd") +
-        u"=fetch-albums-prune&" + Key(u"protocol_version") + u"=2.2&" + Key(u"check_writeable") + u"=yes";
+    const CWString strUrl = m_strScriptUrl + (m_bVersion2 ? CWString(kRemoteController) + u"&" : CWString(u"?")) +
+                            Key(u"cmd") + u"=fetch-albums-prune&" + Key(u"protocol_version") + u"=2.2&" +
+                            Key(u"check_writeable") + u"=yes";
     const CWString strResponse = LoadTextFromFileOrUrl(strUrl);
     // Only an answer that reports success is read: an error page or no answer lists nothing.
     const int nResult = Contains(strResponse, u"status=0") ? 1 : 0;

@@ -296,8 +296,8 @@ void UploadToGallery(const CMediaInfoArray& files)
                 continue;
             const CWString strCaption = caption.Evaluate(pFile);
             const CWString strPath = pFile->GetString(kFieldFilename);
-            const CWString strCopy =
-                MakeUploadCopy(spImage.get(), strPath, bResize, nMaxWidth, nMaxHeight, dialog.m_bConvert != 0);
+            const CWString strCopy = MakeUploadCopy(spImage.get(), strPath, bResize, nMaxWidth, nMaxHeight,
+                                                    dialog.m_bConvert != 0);
             const CWString strSent = strCopy.IsNotEmpty() ? strCopy : strPath;
             const int bAdded = client.AddItem(strSent, dialog.m_strAlbumName, strCaption);
             // The copy was only made for the upload.
@@ -307,8 +307,7 @@ void UploadToGallery(const CMediaInfoArray& files)
                 bFailed = true;
                 ShowGalleryInformation(CWString::FormatNew(u"Failed to upload %s to gallery.\nMake sure the URL, "
                                                            u"username/password and album are correct.\nurl:%s\n",
-                                                           ServiceFileName(strSent),
-                                                           strGalleryUrl));
+                                                           ServiceFileName(strSent), strGalleryUrl));
             }
         }
         scope.Log(u"Upload finished%s", CWString(bFailed ? u" with failures" : u""));
