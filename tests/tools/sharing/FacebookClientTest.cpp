@@ -89,14 +89,14 @@ TEST_F(FacebookClientTest, LogsInThroughTheLoginPageThenListsCreatesAndUploads)
     EXPECT_EQ((std::vector<CWString>{u"Zoo", u"Beach"}), std::vector<CWString>(astrNames.begin(), astrNames.end()));
 
     CWString strName = u"Sea & Sun?";
-    EXPECT_EQ(1, client.CreateAlbum(strName, u"Kiel", CWString()));
+    EXPECT_EQ(1, client.CreateAlbum(strName, u"Kiel?", u"Sand & sea"));
     EXPECT_EQ(u"Sea  Sun", strName);
     EXPECT_EQ((std::vector<std::string>{"Information: Some invalid characters ? and & removed from name."}),
               m_astrBoxes);
     const CFacebookFake::SCall create = m_fake.CallsOf("facebook.photos.createAlbum").at(0);
     EXPECT_EQ("Sea  Sun", create.parameters.at("name"));
     EXPECT_EQ("Kiel", create.parameters.at("location"));
-    EXPECT_EQ(0u, create.parameters.count("description")) << "an empty description is not sent";
+    EXPECT_EQ("Sand  sea", create.parameters.at("description"));
     EXPECT_EQ(3u, client.GetAlbumList().size()) << "the list was read again";
 
     const std::string strBytes = "\xFF\xD8 a picture \xFF\xD9";
@@ -132,6 +132,8 @@ TEST_F(FacebookClientTest, RefusalsAreReportedAndNotTakenForSuccess)
     m_fake.nCreateAlbumError = 200;
     CWString strName = u"New";
     EXPECT_EQ(0, client.CreateAlbum(strName, CWString(), CWString())) << "a refused album is not reported made";
+    EXPECT_EQ(0u, m_fake.CallsOf("facebook.photos.createAlbum").back().parameters.count("description"))
+        << "an empty description is not sent";
     m_fake.nUploadError = 321;
     EXPECT_EQ(0, client.UploadPhoto(Picture("y.jpg", "y"), u"aid-1", CWString()));
     EXPECT_EQ(0, client.UploadPhoto(Picture("y.jpg", "y") + u".missing", u"aid-1", CWString()));

@@ -7,8 +7,7 @@
 #include "system/net/HttpRequest.h"
 #include "system/tools/MessageBox.h"
 
-CServiceTestHooks::CServiceTestHooks(std::vector<std::string>& astrBoxes, HOOKPROC pfnUser)
-    : m_oldHooks(GetCoreHooks())
+CServiceTestHooks::CServiceTestHooks(std::vector<std::string>& astrBoxes, HOOKPROC pfnUser) : m_oldHooks(GetCoreHooks())
 {
     InstallHttpUrlLoader();
     SetMessageBoxResponder([&astrBoxes](const SMessageBoxRequest& request) {

@@ -251,8 +251,10 @@ CWStringArray CFacebookClient::GetAlbumNames()
 
 int CFacebookClient::CreateAlbum(CWString& strName, CWString strLocation, CWString strDescription)
 {
-    const bool bRemoved = RemoveQueryCharacters(strName);
-    if ((RemoveQueryCharacters(strLocation) || RemoveQueryCharacters(strDescription)) || bRemoved)
+    bool bRemoved = RemoveQueryCharacters(strName);
+    bRemoved = RemoveQueryCharacters(strLocation) || bRemoved;
+    bRemoved = RemoveQueryCharacters(strDescription) || bRemoved;
+    if (bRemoved)
         ShowMessageBox(Translate(u"Some invalid characters ? and & removed from name."), Translate(u"Information"));
     if (strName.IsEmpty())
         return 0;
