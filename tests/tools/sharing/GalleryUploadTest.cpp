@@ -105,6 +105,8 @@ protected:
 TEST_F(GalleryUploadTest, OnlyAWidthLimitShrinksWiderPicturesAndTheRestGoAsTheyAre)
 {
     m_aTyped.emplace_back(1951, u"400");
+    // A height that is no size is no limit (rather than a limit of 0).
+    m_aTyped.emplace_back(1952, u"tall");
     UploadToGallery(ImportSelection());
     using R = std::tuple<std::string, int, int>;
     EXPECT_EQ((std::vector<R>{R("wide.jpg", 400, 150), R("tall.png", 400, 900), R("exact.jpg", 400, 300)}), Received());

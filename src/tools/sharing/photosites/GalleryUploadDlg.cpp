@@ -66,9 +66,11 @@ CWStringArray SplitBars(const CWString& strText)
     return astrParts;
 }
 
+// An empty field is no limit; so is one that holds no size (a picture cannot shrink to 0).
 int GalleryLimit(const CWString& strText)
 {
-    return strText.IsEmpty() ? kGalleryNoLimit : static_cast<int>(TextToInt64(strText));
+    const int64_t nLimit = TextToInt64(strText);
+    return nLimit > 0 && nLimit < kGalleryNoLimit ? static_cast<int>(nLimit) : kGalleryNoLimit;
 }
 
 bool IsJpegPath(const CWString& strPath)
@@ -83,12 +85,11 @@ bool IsJpegPath(const CWString& strPath)
 CWString MakeUploadCopy(CVXImage* pImage, const CWString& strPath, bool bResize, int nMaxWidth, int nMaxHeight,
                         bool bConvert)
 {
-    if (!pImage || (!bResize && !(bConvert && !IsJpegPath(strPath))))
-        return CWString();
-    if (!pImage->LoadFile(strPath.View()))
+    const bool bToJpeg = bConvert && !IsJpegPath(strPath);
+    if (!pImage || (!bResize && !bToJpeg) || !pImage->LoadFile(strPath.View()))
         return CWString();
     const bool bLarger = bResize && (pImage->GetWidth() > nMaxWidth || pImage->GetHeight() > nMaxHeight);
-    if (!bLarger && !(bConvert && !IsJpegPath(strPath)))
+    if (!bLarger && !bToJpeg)
         return CWString();
     if (bLarger && !pImage->Resize(nMaxWidth, nMaxHeight, true, false))
         return CWString();
