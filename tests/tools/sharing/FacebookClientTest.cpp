@@ -1,13 +1,19 @@
 // The social network's client against a loopback stand-in: signatures, the login flow through
 // the login page, albums, album creation and uploads, and the network's refusals.
 
-#include "tools/sharing/photosites/FacebookClient.h"
+#include <atomic>
+#include <thread>
+
 #include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/window/MessagePump.h"
 #include "tools/sharing/FacebookFake.h"
+#include "tools/sharing/photosites/FacebookClient.h"
 #include "tools/sharing/ServiceTestSupport.h"
 
 namespace {
@@ -146,6 +152,24 @@ TEST_F(FacebookClientTest, RefusalsAreReportedAndNotTakenForSuccess)
     m_astrBoxes.clear();
     const CWString strGarbage = client.Call(parameters, CWString::FromUtf8(m_fake.Host() + "/nothing?"));
     EXPECT_TRUE(strGarbage.IsEmpty());
+}
+
+// An upload on the job's worker thread that needs a session has the UI thread open the login
+// page (only this thread's windows are closed by the user's hook here).
+TEST_F(FacebookClientTest, ALoginAskedForOnAWorkerShowsTheLoginPageOnTheUiThread)
+{
+    ASSERT_TRUE(AttachUiThread());
+    CFacebookClient client;
+    std::atomic<int> nLoggedIn{-1};
+    std::thread worker([&] { nLoggedIn = client.Login(); });
+    const bool bDone = WaitUntil([&] {
+        PumpWindowMessages();
+        return nLoggedIn != -1;
+    });
+    worker.join();
+    DetachUiThread();
+    ASSERT_TRUE(bDone);
+    EXPECT_EQ(1, nLoggedIn.load());
 }
 
 } // namespace

@@ -207,7 +207,12 @@ int CFacebookClient::Login()
     std::future<int> result = spResult->get_future();
     if (!PostToUiThread([this, spResult] { spResult->set_value(LoginOnUiThread()); }))
         return 0;
-    return result.get();
+    // A UI thread that goes before it ran the login drops the task: no login then.
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
+        return 0;
+    }
 }
 
 int CFacebookClient::GetAlbums()
