@@ -539,7 +539,7 @@ int main(int argc, char** argv)
     InstallPaneTaggingDialogs();
     // The image tools' Resize Images.
     InstallResizeImages();
-    // Send To > "Flickr..." and "Mail Recipient...".
+    // Send To > "Flickr...", "Facebook...", "Menalto Gallery..." and "Mail Recipient...".
     InstallPhotoSiteSharing();
     InstallEmailSharing();
     // Tools > Skin Manager.

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int c_nPollMs = 20;
 constexpr long c_nMaxRedirects = 10;
+constexpr long c_nUploadBufferBytes = 512L * 1024;
 
 void InitCurlOnce()
 {
@@ -61,6 +62,12 @@ size_t OnWrite(char* pData, size_t nSize, size_t nCount, void* pContext)
     }
     transfer.bSinkFailed = true;
     return CURL_WRITEFUNC_ERROR;
+}
+
+size_t OnReadBody(char* pBuffer, size_t nSize, size_t nCount, void* pContext)
+{
+    const std::ptrdiff_t nRead = static_cast<IHttpBodySource*>(pContext)->Read(pBuffer, nSize * nCount);
+    return nRead < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(nRead);
 }
 
 size_t OnHeader(char* pData, size_t nSize, size_t nCount, void* pContext)
@@ -135,7 +142,14 @@ void SetOptions(CURL* pEasy, const SHttpTransferDesc& desc, STransfer& transfer,
     if (strMethod == "POST" || strMethod == "PUT") {
         curl_easy_setopt(pEasy, CURLOPT_POST, 1L);
         curl_easy_setopt(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(desc.nBodySize));
-        curl_easy_setopt(pEasy, CURLOPT_POSTFIELDS, desc.pBody ? desc.pBody : "");
+        if (desc.pBodySource) {
+            curl_easy_setopt(pEasy, CURLOPT_READFUNCTION, OnReadBody);
+            curl_easy_setopt(pEasy, CURLOPT_READDATA, desc.pBodySource);
+            // Larger pieces: fewer trips through the read callback and the poll loop.
+            curl_easy_setopt(pEasy, CURLOPT_UPLOAD_BUFFERSIZE, c_nUploadBufferBytes);
+        } else {
+            curl_easy_setopt(pEasy, CURLOPT_POSTFIELDS, desc.pBody ? desc.pBody : "");
+        }
         if (strMethod == "PUT")
             curl_easy_setopt(pEasy, CURLOPT_CUSTOMREQUEST, "PUT");
     }

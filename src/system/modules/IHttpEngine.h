@@ -10,12 +10,25 @@
 #define HALVORA_READER_MODULE "VXReader.so"
 #define HALVORA_HTTP_ENGINE_ENTRY "CreateHttpEngine"
 
+// A request body read piece by piece while it is sent, so a large upload never sits in memory.
+class IHttpBodySource {
+public:
+    // Copies up to nSize next bytes into pBuffer: their count, 0 at the end, -1 on failure
+    // (which fails the transfer).
+    virtual std::ptrdiff_t Read(void* pBuffer, size_t nSize) = 0;
+
+protected:
+    ~IHttpBodySource() = default;
+};
+
 struct SHttpTransferDesc {
     const char* pszUrl = nullptr;
     const char* pszMethod = "GET";    // "GET", "POST" or "PUT"
     const char* pszHeaders = nullptr; // extra header lines, separated by "\r\n" or "\n"
     const void* pBody = nullptr;      // POST and PUT
     size_t nBodySize = 0;
+    // Instead of pBody: nBodySize bytes are read from here as they are sent.
+    IHttpBodySource* pBodySource = nullptr;
     int nTimeoutMs = 60000;  // connecting, and the longest wait without data
     int64_t nResumeFrom = 0; // > 0 asks for the bytes from there on (Range)
     // A response without an HTTP status line (radio servers answer "ICY 200 OK") is taken

@@ -198,6 +198,7 @@ void CHttpRequest::SetContentCheck(const CWString& strMarker, int nCheckSize, bo
 
 void CHttpRequest::PreparePut(const void* pBody, size_t nLength)
 {
+    m_pBodySource = nullptr;
     m_strMethod = "PUT";
     m_body.assign(static_cast<const char*>(pBody ? pBody : ""), pBody ? nLength : 0);
     m_strHeaders = u"Content-Type: text/xml\r\nAccept-Encoding: gzip";
@@ -205,6 +206,7 @@ void CHttpRequest::PreparePut(const void* pBody, size_t nLength)
 
 void CHttpRequest::PreparePost(const CPropertyObject& options, const void* pBody, size_t nLength)
 {
+    m_pBodySource = nullptr;
     const CWString strType = options.GetString(u"HTTPREQUEST_TYPE", u"POST");
     m_strMethod = strType.CompareNoCase(u"PUT") == 0 ? "PUT" : "POST";
     m_body.assign(static_cast<const char*>(pBody ? pBody : ""), pBody ? nLength : 0);
@@ -214,8 +216,16 @@ void CHttpRequest::PreparePost(const CPropertyObject& options, const void* pBody
         m_strHeaders = u"Content-Type: text/xml\r\nAccept-Encoding: gzip";
 }
 
+void CHttpRequest::PreparePostStream(const CPropertyObject& options, IHttpBodySource* pSource, int64_t nLength)
+{
+    PreparePost(options, nullptr, 0);
+    m_pBodySource = pSource;
+    m_nBodySourceLength = pSource ? nLength : 0;
+}
+
 void CHttpRequest::PrepareGet()
 {
+    m_pBodySource = nullptr;
     m_strMethod = "GET";
     m_body.clear();
 }
@@ -264,7 +274,8 @@ bool CHttpRequest::Perform(const CWString& strUrl, CSink& sink, int64_t nResumeF
     desc.pszMethod = m_strMethod.c_str();
     desc.pszHeaders = strHeaders8.c_str();
     desc.pBody = m_body.data();
-    desc.nBodySize = m_body.size();
+    desc.nBodySize = m_pBodySource ? static_cast<size_t>(m_nBodySourceLength) : m_body.size();
+    desc.pBodySource = m_pBodySource;
     desc.nTimeoutMs = m_nTimeoutMs;
     desc.nResumeFrom = nResumeFrom;
     const SHttpTransferResult result = m_spEngine->Perform(desc, sink);

@@ -58,6 +58,9 @@ public:
     // Method from "HTTPREQUEST_TYPE" (POST or PUT, default POST) and header lines from
     // "INFO_HEADERS"; without INFO_HEADERS the two headers of PreparePut are added.
     void PreparePost(const CPropertyObject& options, const void* pBody, size_t nLength);
+    // As PreparePost, with a body of nLength bytes read from the source while it is sent; the
+    // source must outlive the transfer.
+    void PreparePostStream(const CPropertyObject& options, IHttpBodySource* pSource, int64_t nLength);
     // Back to a plain GET without a body.
     void PrepareGet();
 
@@ -100,6 +103,8 @@ private:
     CWString m_strHeaders;
     std::string m_strMethod = "GET";
     std::string m_body;
+    IHttpBodySource* m_pBodySource = nullptr;
+    int64_t m_nBodySourceLength = 0;
     std::string m_strMarker8;
     std::u16string m_strMarker16;
     int m_nCheckSize = 0;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -431,6 +432,40 @@ TEST_F(HttpRequestTest, UploadMultipartPostsTheClosedBody)
 
     CMultipartBody failed;
     EXPECT_TRUE(UploadMultipart(Url("/status/500"), failed, 5000).IsEmpty());
+}
+
+// A file part given by its path goes out byte for byte as the same part held in memory would.
+TEST_F(HttpRequestTest, UploadMultipartStreamsFilePartsFromDisk)
+{
+    std::string strPicture(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < strPicture.size(); ++i)
+        strPicture[i] = static_cast<char>((i * 131) >> 3);
+    const std::filesystem::path file = HomePath() / "big.jpg";
+    std::ofstream(file, std::ios::binary) << strPicture;
+    const CWString strFile = CWString::FromUtf8(file.string());
+
+    CMultipartBody inMemory;
+    inMemory.AddField(u"name=\"a\"", u"1");
+    inMemory.AddFile(strPicture.data(), strPicture.size(), u"name=\"f\"; filename=\"big.jpg\"", u"image/jpeg");
+    inMemory.Close();
+    CMultipartBody streamed;
+    streamed.AddField(u"name=\"a\"", u"1");
+    ASSERT_TRUE(streamed.AddFileFromPath(strFile, u"name=\"f\"; filename=\"big.jpg\"", u"image/jpeg"));
+    EXPECT_FALSE(streamed.AddFileFromPath(strFile + u".missing", u"name=\"g\"", CWString()));
+    EXPECT_FALSE(streamed.AddFileFromPath(CWString::FromUtf8(HomePath().string()), u"name=\"g\"", CWString()));
+    EXPECT_EQ(inMemory.GetLength() - static_cast<int64_t>(std::strlen(CMultipartBody::c_pszBoundary)) - 4,
+              streamed.GetLength());
+
+    EXPECT_FALSE(UploadMultipart(Url("/echo"), streamed, 20000).IsEmpty());
+    const CHttpTestServer::SRequest sent = m_server.GetLastRequest();
+    EXPECT_TRUE(sent.strBody == inMemory.GetBytes()) << "the streamed body differs from the in-memory one";
+    EXPECT_EQ(sent.headers.at("content-length"), std::to_string(sent.strBody.size()));
+
+    // A file that shrinks after it was added fails the upload instead of sending a short body.
+    CMultipartBody shrinking;
+    ASSERT_TRUE(shrinking.AddFileFromPath(strFile, u"name=\"f\"", CWString()));
+    std::filesystem::resize_file(file, 10);
+    EXPECT_TRUE(UploadMultipart(Url("/echo"), shrinking, 20000).IsEmpty());
 }
 
 TEST(NetworkInfoTest, MacAddressesAreLowerCaseHexPairs)

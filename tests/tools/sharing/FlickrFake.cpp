@@ -3,72 +3,20 @@
 #include <algorithm>
 
 #include "core/Md5.h"
+#include "tools/sharing/FormParsing.h"
 
 namespace {
-
-std::string PercentDecode(const std::string& strText)
-{
-    std::string strOut;
-    for (size_t i = 0; i < strText.size(); ++i) {
-        if (strText[i] == '%' && i + 2 < strText.size()) {
-            strOut += static_cast<char>(std::stoi(strText.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            strOut += strText[i] == '+' ? ' ' : strText[i];
-        }
-    }
-    return strOut;
-}
-
-std::map<std::string, std::string> ParseQuery(const std::string& strQuery)
-{
-    std::map<std::string, std::string> parameters;
-    size_t nStart = strQuery.empty() || strQuery[0] != '?' ? 0 : 1;
-    while (nStart < strQuery.size()) {
-        size_t nEnd = strQuery.find('&', nStart);
-        if (nEnd == std::string::npos)
-            nEnd = strQuery.size();
-        const std::string strPair = strQuery.substr(nStart, nEnd - nStart);
-        const size_t nEqual = strPair.find('=');
-        if (nEqual != std::string::npos)
-            parameters[strPair.substr(0, nEqual)] = PercentDecode(strPair.substr(nEqual + 1));
-        nStart = nEnd + 1;
-    }
-    return parameters;
-}
 
 // The fields of a multipart body; the file part's name and bytes separately.
 void ParseMultipart(const CHttpTestServer::SRequest& request, CFlickrFake::SCall& call)
 {
-    const auto itType = request.headers.find("content-type");
-    if (itType == request.headers.end())
-        return;
-    const size_t nBoundary = itType->second.find("boundary=");
-    if (nBoundary == std::string::npos)
-        return;
-    const std::string strDelimiter = "--" + itType->second.substr(nBoundary + 9);
-    const std::string& strBody = request.strBody;
-    size_t nPart = strBody.find(strDelimiter);
-    while (nPart != std::string::npos) {
-        const size_t nHeaders = nPart + strDelimiter.size() + 2;
-        const size_t nNext = strBody.find(strDelimiter, nHeaders);
-        if (nNext == std::string::npos)
-            break;
-        const size_t nContent = strBody.find("\r\n\r\n", nHeaders);
-        if (nContent == std::string::npos || nContent > nNext)
-            break;
-        const std::string strHeaders = strBody.substr(nHeaders, nContent - nHeaders);
-        const std::string strValue = strBody.substr(nContent + 4, nNext - nContent - 4 - 2);
-        const size_t nName = strHeaders.find("name=\"");
-        const std::string strName = strHeaders.substr(nName + 6, strHeaders.find('"', nName + 6) - nName - 6);
-        const size_t nFile = strHeaders.find("filename=\"");
-        if (nFile != std::string::npos) {
-            call.strFileName = strHeaders.substr(nFile + 10, strHeaders.find('"', nFile + 10) - nFile - 10);
-            call.strFileBytes = strValue;
+    for (const SFormPart& part : ParseFormParts(request)) {
+        if (part.bFile) {
+            call.strFileName = part.strFileName;
+            call.strFileBytes = part.strBytes;
         } else {
-            call.parameters[strName] = strValue;
+            call.parameters[part.strName] = part.strBytes;
         }
-        nPart = nNext;
     }
 }
 
@@ -135,13 +83,13 @@ bool CFlickrFake::Handle(const CHttpTestServer::SRequest& request, std::string& 
     SCall call;
     if (request.strPath == "/services/auth/") {
         call.strMethod = "auth";
-        call.parameters = ParseQuery(request.strQuery);
+        call.parameters = ParseFormQuery(request.strQuery);
         strBody = "<html><body><p>Grant access?</p></body></html>";
     } else if (request.strPath == "/services/upload/" || request.strPath == "/services/rest/") {
         if (request.strMethod == "POST")
             ParseMultipart(request, call);
         else
-            call.parameters = ParseQuery(request.strQuery);
+            call.parameters = ParseFormQuery(request.strQuery);
         call.strMethod = request.strPath == "/services/upload/" ? "upload" : call.parameters["method"];
     } else {
         return false;

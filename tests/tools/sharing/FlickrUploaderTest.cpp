@@ -21,6 +21,7 @@
 #include "system/tools/MessageBox.h"
 #include "tools/sharing/FlickrFake.h"
 #include "tools/sharing/photosites/FlickrUploader.h"
+#include "tools/sharing/ServiceTestSupport.h"
 #include "tools/sharing/transfer/ServicePopupWindow.h"
 #include "ui/main/webviews/SimpleWebBrowser.h"
 
@@ -33,24 +34,14 @@ protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
-        // The site's answers are read over HTTP, as the program reads them.
-        m_oldHooks = GetCoreHooks();
-        InstallHttpUrlLoader();
+        m_spHooks = std::make_unique<CServiceTestHooks>(m_astrBoxes);
         CSettingsKey key;
         ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
         ASSERT_TRUE(key.WriteString(kFlickrApiHostSetting, CWString::FromUtf8(m_fake.Host())));
-        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
-            m_astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
-                                  CWString(request.m_strText.c_str()).ToUtf8());
-            SMessageBoxAnswer answer;
-            answer.m_nResult = IDOK;
-            return answer;
-        });
     }
     void TearDown() override
     {
-        SetMessageBoxResponder(nullptr);
-        InstallCoreHooks(m_oldHooks);
+        m_spHooks.reset();
         CHalvoraTest::TearDown();
     }
 
@@ -74,7 +65,7 @@ protected:
 
     CFlickrFake m_fake;
     std::vector<std::string> m_astrBoxes;
-    SCoreHooks m_oldHooks;
+    std::unique_ptr<CServiceTestHooks> m_spHooks;
 };
 
 TEST_F(FlickrUploaderTest, SignaturesAreTheMd5OfTheSecretAndTheSortedPairsInUtf8)

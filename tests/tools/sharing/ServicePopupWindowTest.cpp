@@ -5,6 +5,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "ui/framework/WndRef.h"
 #include "ui/main/webviews/SimpleWebBrowser.h"
 
@@ -21,8 +22,11 @@ SIZE WindowSize(HWND hWnd)
 
 TEST_F(ServicePopupWindowTest, ARequestedClientSizeIsTheClientAreaAndTheCaptionIsTheTitle)
 {
+    CHttpTestServer server;
+    server.SetAnswer("/services/auth/", "<html><body>Authorize Halvora?</body></html>", "Content-Type: text/html\r\n");
+    const CWString strPage = CWString::FromUtf8(server.Url("/services/auth/?frob=1"));
     CServicePopupWindow popup;
-    popup.SetUrl(u"http://127.0.0.1:1/services/auth/");
+    popup.SetUrl(strPage);
     popup.SetTitle(u"Authorize");
     popup.m_nClientWidth = 640;
     popup.m_nClientHeight = 480;
@@ -35,6 +39,7 @@ TEST_F(ServicePopupWindowTest, ARequestedClientSizeIsTheClientAreaAndTheCaptionI
     EXPECT_EQ(CWString(u"Authorize"), popup.GetWindowText());
     EXPECT_TRUE(IsWindowVisible(popup.m_hWnd));
     ASSERT_NE(nullptr, popup.GetBrowser());
+    EXPECT_EQ(strPage, popup.GetBrowser()->GetStartAddress()) << "the page is the service's";
     RECT rcBrowser = {};
     GetWindowRect(popup.GetBrowser()->GetHwnd(), &rcBrowser);
     EXPECT_EQ(640, rcBrowser.right - rcBrowser.left) << "the page fills the client area";

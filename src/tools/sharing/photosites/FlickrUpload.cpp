@@ -2,23 +2,17 @@
 
 #include <thread>
 
-#include "core/ByteBuffer.h"
 #include "system/log/LogScope.h"
 #include "system/net/MultipartBody.h"
 #include "system/tools/MessageBox.h"
 #include "system/xml/XmlDocument.h"
 #include "tools/sharing/photosites/FlickrUploader.h"
+#include "tools/sharing/photosites/ServiceFiles.h"
 
 namespace {
 
-constexpr int kUploadTimeoutMs = 240000;
-constexpr int kTicketAttempts = 360;
-
-// The part after the last "/": the site never needs to learn where the file lies.
-CWString BaseName(const CWString& strPath)
-{
-    return strPath.MidFrom(strPath.ReverseFind(u'/') + 1);
-}
+constexpr int kFlickrUploadTimeoutMs = 240000;
+constexpr int kFlickrTicketAttempts = 360;
 
 CWString ContentTypeOf(const CWString& strPath)
 {
@@ -78,18 +72,14 @@ CWString FlickrUploader::UploadPhoto(const CWString& strTitle, const CWString& s
 
     CMultipartBody body;
     AddFields(body, parameters);
-    {
-        CByteBuffer file;
-        if (!file.LoadFromFileOrUrl(strPath)) {
-            scope.Log(u"The file could not be read");
-            return CWString();
-        }
-        body.AddFile(file.GetData(), file.GetLength(),
-                     CWString::FormatNew(u"name=\"photo\"; filename=\"%s\"", BaseName(strPath)),
-                     ContentTypeOf(strPath));
+    if (!body.AddFileFromPath(strPath,
+                              CWString::FormatNew(u"name=\"photo\"; filename=\"%s\"", ServiceFileName(strPath)),
+                              ContentTypeOf(strPath))) {
+        scope.Log(u"The file could not be read");
+        return CWString();
     }
     scope.Log(u"Starting Upload");
-    const CWString strResponse = UploadMultipart(GetUploadUrl(), body, kUploadTimeoutMs);
+    const CWString strResponse = UploadMultipart(GetUploadUrl(), body, kFlickrUploadTimeoutMs);
     scope.Log(u"Upload Photo Flickr Response - %s", strResponse);
 
     CWString strPhotoId;
@@ -112,7 +102,7 @@ CWString FlickrUploader::UploadPhoto(const CWString& strTitle, const CWString& s
 CWString FlickrUploader::FlickrPhotosUploadCheckTickets(const CWString& strTicketId)
 {
     CLogScope scope(eLogGeneral, u"FlickrUploader::FlickrPhotosUploadCheckTickets");
-    for (int nAttempt = 0; nAttempt < kTicketAttempts; ++nAttempt) {
+    for (int nAttempt = 0; nAttempt < kFlickrTicketAttempts; ++nAttempt) {
         CStringToStringMap parameters;
         SetMethodAndKey(parameters, u"flickr.photos.upload.checkTickets", GetApiKey());
         parameters.SetValue(u"tickets", strTicketId);
@@ -182,7 +172,7 @@ void FlickrUploader::CreatePhotoset(const CWString& strTitle, const CWString& st
         parameters.SetValue(u"api_sig", strSignature);
     CMultipartBody body;
     AddFields(body, parameters);
-    const CWString strResponse = UploadMultipart(GetRestUrl(), body, kUploadTimeoutMs);
+    const CWString strResponse = UploadMultipart(GetRestUrl(), body, kFlickrUploadTimeoutMs);
     CXmlDocument document;
     CXmlElementView root;
     if (!ParseFlickrResponse(strResponse, document, root)) {

@@ -3,23 +3,19 @@
 #include <unistd.h>
 
 #include "app/core/HVCore.h"
-#include "app/core/ToolsCore.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
-#include "library/expressions/Expression.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaFile.h"
-#include "platform/window/UiThread.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/process/RunProgram.h"
-#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
@@ -27,28 +23,16 @@
 #include "system/xml/XmlPropertyHolder.h"
 #include "tools/sharing/photosites/FlickrSettingsDlg.h"
 #include "tools/sharing/photosites/FlickrUploader.h"
+#include "tools/sharing/photosites/ServiceFiles.h"
 #include "ui/framework/WndRef.h"
 
 namespace {
 
-constexpr int kCodeFinished = 1;
-constexpr int kStopTimeoutMs = 10000;
-constexpr int kProgressDelayMs = 250;
-constexpr int kNoLimit = 10000;
-constexpr int kJpegQuality = 85;
+constexpr int kFlickrStopTimeoutMs = 10000;
+constexpr int kFlickrProgressDelayMs = 250;
+constexpr int kFlickrNoLimit = 10000;
+constexpr int kFlickrJpegQuality = 85;
 constexpr int kUniquePlaylist = 1;
-
-CWString FileTitle(const CWString& strPath)
-{
-    CWString strName = strPath.MidFrom(strPath.ReverseFind(u'/') + 1);
-    const int nDot = strName.ReverseFind(u'.');
-    return nDot > 0 ? strName.Left(nDot) : strName;
-}
-
-CWString FileNameOf(const CWString& strPath)
-{
-    return strPath.MidFrom(strPath.ReverseFind(u'/') + 1);
-}
 
 // Only web pages are opened: a reply's address could name anything else.
 bool IsWebAddress(const CWString& strUrl)
@@ -56,10 +40,10 @@ bool IsWebAddress(const CWString& strUrl)
     return strUrl.StartsWith(u"http://", ECase::Insensitive) || strUrl.StartsWith(u"https://", ECase::Insensitive);
 }
 
-int ParseLimit(const CWString& strText)
+int FlickrLimit(const CWString& strText)
 {
     const int nValue = static_cast<int>(TextToInt64(strText));
-    return nValue > 0 ? nValue : kNoLimit;
+    return nValue > 0 ? nValue : kFlickrNoLimit;
 }
 
 } // namespace
@@ -80,37 +64,12 @@ CFlickrUploadJob::CFlickrUploadJob(const CMediaInfoArray& files) : m_spFiles(std
 
 CFlickrUploadJob::~CFlickrUploadJob()
 {
-    Stop(kStopTimeoutMs);
+    Stop(kFlickrStopTimeoutMs);
 }
 
 void CFlickrUploadJob::Launch(const CMediaInfoArray& files)
 {
-    auto spJob = std::make_unique<CFlickrUploadJob>(files);
-    if (!spJob->Start())
-        return;
-    CHVToolsCore* pTools = GetToolsCore();
-    if (!pTools) {
-        spJob->WaitForExit();
-        return;
-    }
-    (void)pTools->AddWorkerThread(spJob.release(), u"Flickr");
-}
-
-CWString CFlickrUploadJob::EvaluateExpression(const CWString& strExpression, CMediaFile* pFile)
-{
-    if (!pFile || strExpression.IsEmpty())
-        return CWString();
-    CExpression* pExpression = nullptr;
-    if (auto* pNode = m_expressions.Find(strExpression)) {
-        pExpression = pNode->m_value;
-    } else {
-        pExpression = new CExpression(GetHVDB(), strExpression);
-        pExpression->m_bUseEmptyText = false;
-        pExpression->m_bPathSafeValues = true;
-        pExpression->BindFields();
-        (void)m_expressions.SetAt(strExpression, pExpression);
-    }
-    return pExpression->Evaluate(pFile);
+    CServiceUploadJob::Launch(std::make_unique<CFlickrUploadJob>(files), u"Flickr");
 }
 
 CWString CFlickrUploadJob::BuildTags(CMediaFile* pFile)
@@ -134,8 +93,8 @@ CWString CFlickrUploadJob::PrepareFile(CMediaFile* pFile, bool& bCopy)
     const bool bReencode = pFile->GetString(kFieldEditInfo).IsNotEmpty() || pFile->GetInt(kFieldRotation) != 0;
     const CWString strType = pFile->GetString(kFieldFileType);
     const bool bJpeg = strType.CompareNoCase(u"jpg") == 0 || strType.CompareNoCase(u"jpeg") == 0;
-    const int nMaxWidth = options.bResize ? ParseLimit(options.strMaxWidth) : kNoLimit;
-    const int nMaxHeight = options.bResize ? ParseLimit(options.strMaxHeight) : kNoLimit;
+    const int nMaxWidth = options.bResize ? FlickrLimit(options.strMaxWidth) : kFlickrNoLimit;
+    const int nMaxHeight = options.bResize ? FlickrLimit(options.strMaxHeight) : kFlickrNoLimit;
 
     std::unique_ptr<CVXImage> spImage = CreateVXImage();
     if (!spImage || !spImage->LoadFile(strPath.View()))
@@ -144,14 +103,14 @@ CWString CFlickrUploadJob::PrepareFile(CMediaFile* pFile, bool& bCopy)
     if (bResize) {
         if (m_spProgress)
             m_spProgress->SetText(
-                CWString::FormatNew(Translate(u"Resizing %s").GetString(), FileNameOf(strPath)).View());
+                CWString::FormatNew(Translate(u"Resizing %s").GetString(), ServiceFileName(strPath)).View());
         (void)spImage->Resize(nMaxWidth, nMaxHeight, true, false);
     }
     if (!bResize && !bReencode && bJpeg)
         return strPath;
     CWString strCopy;
-    MakeUniqueFileName(strCopy, FileTitle(strPath), u"jpg", false, true, GetTempFolder());
-    if (!spImage->SaveJpeg(strCopy.View(), kJpegQuality))
+    MakeUniqueFileName(strCopy, ServiceFileTitle(strPath), u"jpg", false, true, GetTempFolder());
+    if (!spImage->SaveJpeg(strCopy.View(), kFlickrJpegQuality))
         return strPath;
     (void)pFile->WriteTagsToFile(strCopy, 0, nullptr);
     bCopy = true;
@@ -169,7 +128,7 @@ bool CFlickrUploadJob::UploadFiles(std::vector<CWString>& astrPhotoIds)
         const CWString strPath = PrepareFile(pFile, bCopy);
         if (m_spProgress)
             m_spProgress->SetText(
-                CWString::FormatNew(Translate(u"Uploading %s").GetString(), FileNameOf(strPath)).View());
+                CWString::FormatNew(Translate(u"Uploading %s").GetString(), ServiceFileName(strPath)).View());
         const CWString strPhotoId = m_spUploader->UploadPhoto(EvaluateExpression(options.strTitleField, pFile), strPath,
                                                               EvaluateExpression(options.strCaptionField, pFile),
                                                               BuildTags(pFile), options.bPublic, options.bFriend,
@@ -249,7 +208,7 @@ int CFlickrUploadJob::Thread()
 {
     CLogScope scope(eLogGeneral, u"CFlickrUploadJob::Thread");
     if (m_bConfirmed) {
-        m_spProgress = CreateBusyDisplay(nullptr, Translate(u"Uploading..."), kProgressDelayMs, kBusyShowCancel);
+        m_spProgress = CreateBusyDisplay(nullptr, Translate(u"Uploading..."), kFlickrProgressDelayMs, kBusyShowCancel);
         std::vector<CWString> astrPhotoIds;
         bool bGood = UploadFiles(astrPhotoIds);
         CWString strSetUrl;
@@ -267,17 +226,6 @@ int CFlickrUploadJob::Thread()
                 (void)OpenUrl(strPage);
         }
     }
-    CThreadNotificationWindow::Post(this, kCodeFinished, 0);
+    FinishJob();
     return 1;
-}
-
-void CFlickrUploadJob::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
-{
-    if (nCode != kCodeFinished)
-        return;
-    CThread* pSelf = this;
-    (void)PostToUiThread([pSelf] {
-        if (CHVToolsCore* pTools = GetToolsCore())
-            (void)pTools->RemoveWorkerThread(pSelf);
-    });
 }

@@ -13,15 +13,14 @@
 
 #include "core/StringMaps.h"
 #include "library/filelists/MediaInfoArray.h"
-#include "system/threads/Thread.h"
+#include "tools/sharing/photosites/ServiceUploadJob.h"
 
 class CBusyDisplay;
-class CExpression;
 class CFlickrSettingsDlg;
 class CMediaFile;
 class FlickrUploader;
 
-class CFlickrUploadJob final : public CThread {
+class CFlickrUploadJob final : public CServiceUploadJob {
 public:
     explicit CFlickrUploadJob(const CMediaInfoArray& files);
     ~CFlickrUploadJob() override;
@@ -29,12 +28,10 @@ public:
     // Makes the job and hands it to the tools core (the file command's "Flickr...").
     static void Launch(const CMediaInfoArray& files);
 
-    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
     bool IsConfirmed() const { return m_bConfirmed; }
     const CMediaInfoArray& GetFiles() const { return *m_spFiles; }
     FlickrUploader* GetUploader() const { return m_spUploader.get(); }
 
-    CWString EvaluateExpression(const CWString& strExpression, CMediaFile* pFile);
     CWString BuildTags(CMediaFile* pFile);
 
 protected:
@@ -55,6 +52,5 @@ private:
     std::unique_ptr<CMediaInfoArray> m_spFiles;
     std::unique_ptr<CFlickrSettingsDlg> m_spDialog;
     std::unique_ptr<FlickrUploader> m_spUploader;
-    CStringToObjectMapNoCase<CExpression> m_expressions;
     bool m_bConfirmed = false;
 };

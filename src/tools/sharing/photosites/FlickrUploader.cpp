@@ -14,23 +14,15 @@
 #include "system/tools/Translation.h"
 #include "system/window/MessagePump.h"
 #include "system/xml/XmlDocument.h"
+#include "tools/sharing/photosites/ServiceFiles.h"
 #include "tools/sharing/transfer/ServicePopupWindow.h"
 
 namespace {
 
-constexpr int kPopupClientWidth = 640;
-constexpr int kPopupClientHeight = 480;
+constexpr int kAuthorizeClientWidth = 640;
+constexpr int kAuthorizeClientHeight = 480;
 // The authorisation page is waited for until its window goes.
-constexpr int kNever = 0;
-
-CWString ReadPreference(const char16_t* pszName, const char16_t* pszDefault)
-{
-    CSettingsKey key;
-    if (!key.Open(kPreferencesKeyName))
-        return CWString(pszDefault);
-    CWString strValue = key.ReadString(pszName, pszDefault);
-    return strValue.IsEmpty() ? CWString(pszDefault) : strValue;
-}
+constexpr int kAuthorizeNever = 0;
 
 // "lots" means as many as one likes.
 int ReadCount(const CWString& strText)
@@ -56,9 +48,9 @@ bool ParseFlickrResponse(const CWString& strResponse, CXmlDocument& document, CX
 }
 
 FlickrUploader::FlickrUploader()
-    : m_strApiKey(ReadPreference(kFlickrApiKeySetting, kFlickrDefaultApiKey)),
-      m_strSharedSecret(ReadPreference(kFlickrSharedSecretSetting, kFlickrDefaultSharedSecret)),
-      m_strApiHost(ReadPreference(kFlickrApiHostSetting, kFlickrDefaultApiHost))
+    : m_strApiKey(ReadServiceSetting(kFlickrApiKeySetting, kFlickrDefaultApiKey)),
+      m_strSharedSecret(ReadServiceSetting(kFlickrSharedSecretSetting, kFlickrDefaultSharedSecret)),
+      m_strApiHost(ReadServiceSetting(kFlickrApiHostSetting, kFlickrDefaultApiHost))
 {
     m_strToken = LoadSecret(kFlickrTokenSecret);
     if (m_strToken.IsNotEmpty())
@@ -327,11 +319,11 @@ int FlickrUploader::Authorize()
     m_spPopup = std::make_unique<CServicePopupWindow>();
     m_spPopup->SetUrl(strUrl);
     m_spPopup->SetTitle(u"Authorize");
-    m_spPopup->m_nClientWidth = kPopupClientWidth;
-    m_spPopup->m_nClientHeight = kPopupClientHeight;
+    m_spPopup->m_nClientWidth = kAuthorizeClientWidth;
+    m_spPopup->m_nClientHeight = kAuthorizeClientHeight;
     m_spPopup->m_bResizable = 1;
     if (m_spPopup->Show())
-        (void)PumpMessagesUntil(m_spPopup->m_hWnd, &kNever);
+        (void)PumpMessagesUntil(m_spPopup->m_hWnd, &kAuthorizeNever);
 
     if (GetToken().IsEmpty())
         return 0;

@@ -1,7 +1,10 @@
-// Start-up of the photo-site sharing: Send To > "Flickr..." runs the upload job.
+// Start-up of the photo-site sharing: Send To > "Flickr...", "Facebook..." and
+// "Menalto Gallery..." run their uploads.
 
 #include "tools/sharing/photosites/PhotoSitesInstall.h"
+#include "tools/sharing/photosites/FacebookUploadJob.h"
 #include "tools/sharing/photosites/FlickrUploadJob.h"
+#include "tools/sharing/photosites/GalleryUploadDlg.h"
 #include "ui/main/commands/SendToServices.h"
 
 void InstallPhotoSiteSharing()
@@ -9,4 +12,9 @@ void InstallPhotoSiteSharing()
     SetShareFilesHandler(EShareTarget::Flickr, [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) {
         CFlickrUploadJob::Launch(files);
     });
+    SetShareFilesHandler(EShareTarget::Facebook, [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) {
+        CFacebookUploadJob::Launch(files);
+    });
+    SetShareFilesHandler(EShareTarget::MenaltoGallery,
+                         [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) { UploadToGallery(files); });
 }
