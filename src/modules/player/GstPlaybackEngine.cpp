@@ -163,6 +163,7 @@ struct SPlayerStreamGain {
 // What the UI side knows of a file it handed to GStreamer.
 struct SPlayerStream {
     bool bBookmark = false; // played with a "Bookmark" item: GetInfo(20) reports the position
+    bool bFilterGraph = false; // its type plays through the filter methods: GetInfo(10) reports 3
     int nPartStartMs = -1;
     int nPartEndMs = 0;
 };
@@ -479,6 +480,7 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
     SetPreferredElements(fileName);
     SPlayerStream stream;
     stream.bBookmark = fileName.HasItem(u"Bookmark");
+    stream.bFilterGraph = fileName.HasItem(kFilterGraphItem);
     stream.nPartStartMs = m_nPendingPartStartMs;
     stream.nPartEndMs = m_nPendingPartEndMs;
     const int nBookmarkMs = PlayerParseInt(fileName.GetItem(u"Bookmark"), 0);
@@ -754,6 +756,7 @@ CWString CGstPlaybackEngine::CImpl::GetInfo(int nCode)
     case eEngineInfoDuration:
         return PlayerIntText(IsUsable() ? QueryDurationMs() : 0);
     case eEngineInfoKind:
+        return m_current.bFilterGraph ? u"3" : u"0";
     case eEngineInfoChapterCount:
     case eEngineInfoStopRefused:
         return u"0";

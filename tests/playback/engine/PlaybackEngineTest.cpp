@@ -318,23 +318,31 @@ TEST_F(CPlaybackEngineTest, TheZonesPreferredElementsDecodeTheFile)
     WriteEngineWav(Path("tone.wav"), EngineTone(44100, 440));
     ASSERT_TRUE(EngineConvert("lame --quiet -b 128 '{in}' '{out}'", Path("tone.wav"), Path("tone.mp3")));
     SetOutput(u"fakesink");
+    // A file of a type that plays through the filter methods makes the engine a filter graph
+    // (kind 3), whose menu offers the filter choice.
     struct SCase {
         const char16_t* pszPreferred;
+        bool bFilterGraph;
         const char16_t* pszDecoder;
+        const char16_t* pszKind;
     };
     const SCase kCases[] = {
-        {u"", u"01mpg123audiodec"},
-        {u"avdec_mp3", u"01avdec_mp3"},
-        {u"no-such-element;avdec_mp3", u"01avdec_mp3"},
+        {u"", false, u"01mpg123audiodec", u"0"},
+        {u"", true, u"01mpg123audiodec", u"3"},
+        {u"avdec_mp3", true, u"01avdec_mp3", u"3"},
+        {u"no-such-element;avdec_mp3", true, u"01avdec_mp3", u"3"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(CWString(c.pszPreferred).ToUtf8());
         CFileName file(Text(Path("tone.mp3")));
         if (*c.pszPreferred)
             file.SetItem(kPreferredElementsItem, c.pszPreferred);
+        if (c.bFilterGraph)
+            file.SetItem(kFilterGraphItem, u"1");
         ASSERT_EQ(1, Engine().Play(file.GetPackedName(), CWString()));
         ASSERT_TRUE(PumpEngineReportsUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
         EXPECT_EQ(CWString(c.pszDecoder), Engine().GetInfo(eEngineInfoFilters));
+        EXPECT_EQ(CWString(c.pszKind), Engine().GetInfo(eEngineInfoKind));
         Engine().Stop(0);
     }
 }
