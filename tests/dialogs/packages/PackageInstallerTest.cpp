@@ -2,23 +2,30 @@
 // description or fetched from a loopback server (checked against their SHA-256), unpacked and
 // carried out file action by file action, with the version and the uninstall list recorded
 // last step first; and every way a package could reach outside its folders refused.
+// The built program, headless: Tools > "Skin Manager...", "Browse..." on a skin package the user
+// picks installs it through the installer into the user's skins folder, and the list shows it.
 
 #include <openssl/evp.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "dialogs/packages/PackageInstaller.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/ProgramProcess.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "ui/skins/selection/SkinSelection.h"
@@ -413,6 +420,58 @@ TEST_F(PackageInstallerTest, SkinsGoToTheFolderOfTheirKind)
         EXPECT_TRUE(fs::exists(folder / c.pszFile)) << c.pszFolder;
     }
     EXPECT_TRUE(fs::exists(Packages() / "skin.zip")) << "a local package is never deleted";
+}
+
+// The skin manager (260 x 200 dialog units, centred on the main window of the 1920 x 1080
+// headless desktop): its "Browse..." button.
+constexpr int kSkinManagerCommand = 23010;
+constexpr int kBrowseButtonX = 1000;
+constexpr int kBrowseButtonY = 600;
+constexpr int kEnterKey = 0x0D;
+constexpr int kEscapeKey = 0x1B;
+
+class SkinPackageProcessTest : public CHalvoraTest {
+protected:
+    static bool Input(const fs::path& input, const std::string& strLines)
+    {
+        const bool bWritten = WriteProgramInput(input, strLines);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return bWritten;
+    }
+};
+
+TEST_F(SkinPackageProcessTest, BrowseInstallsTheChosenSkinPackageIntoTheUsersSkinsFolder)
+{
+    const fs::path package = HomePath() / "Harbour.zip";
+    {
+        std::ofstream file(package, std::ios::binary);
+        file << PackageZipBytes({{"Harbour/skin.xml", "<Skin Name=\"Harbour Lights\"/>"}});
+    }
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "start.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const fs::path installed = HomePath() / "data" / "MegaSkins" / "Harbour" / "skin.xml";
+    const fs::path manager = HomePath() / "manager.png";
+    const fs::path listed = HomePath() / "listed.png";
+    const bool bOpened = WaitForScreenshot(start.screenshot) && Input(input, "choose " + package.string() + '\n') &&
+                         Input(input, "command " + std::to_string(kSkinManagerCommand) + '\n') &&
+                         Input(input, "snapshot " + manager.string() + '\n') && WaitForScreenshot(manager);
+    // "Do you want to apply it now?": No, the default.
+    const bool bInstalled =
+        bOpened &&
+        Input(input, "click " + std::to_string(kBrowseButtonX) + ' ' + std::to_string(kBrowseButtonY) + '\n') &&
+        WaitUntil([&] { return fs::exists(installed); }, std::chrono::seconds(30)) &&
+        Input(input, "type " + std::to_string(kEnterKey) + '\n') &&
+        Input(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed) &&
+        Input(input, "type " + std::to_string(kEscapeKey) + '\n');
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bOpened) << "the skin manager did not open";
+    ASSERT_TRUE(bInstalled) << "Browse did not install the package into " << installed;
+    EXPECT_EQ(PackageReadFile(installed), "<Skin Name=\"Harbour Lights\"/>");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -345,6 +346,31 @@ TEST_F(CPlaybackEngineTest, TheZonesPreferredElementsDecodeTheFile)
         EXPECT_EQ(CWString(c.pszKind), Engine().GetInfo(eEngineInfoKind));
         Engine().Stop(0);
     }
+}
+
+// A chosen audio effect is heard: the karaoke effect takes out what both channels share, so a
+// tone the same on both is nearly gone, while the same file without it plays bit-exact.
+TEST_F(CPlaybackEngineTest, AChosenEffectElementShapesWhatIsHeard)
+{
+    const CEngineSamples aTone = EngineTone(kEngineRate / 2, 1000);
+    WriteEngineWav(Path("tone.wav"), aTone);
+    auto peakOf = [](const CEngineSamples& aSamples) {
+        int nPeak = 0;
+        for (const int16_t n : aSamples)
+            nPeak = std::max(nPeak, std::abs(static_cast<int>(n)));
+        return nPeak;
+    };
+    CFileName file(Text(Path("tone.wav")));
+    file.SetItem(kFilterGraphItem, u"1");
+    file.SetItem(kPreferredElementsItem, u"audiokaraoke");
+    const std::optional<CEngineSamples> aEffected = PlayToWav(file.GetPackedName());
+    ASSERT_TRUE(aEffected);
+    ASSERT_FALSE(aEffected->empty());
+    EXPECT_LT(peakOf(*aEffected), peakOf(aTone) / 4);
+
+    const std::optional<CEngineSamples> aPlain = PlayToWav(Text(Path("tone.wav")));
+    ASSERT_TRUE(aPlain);
+    EXPECT_TRUE(aTone == *aPlain) << "without the effect the output has no effect chain";
 }
 
 TEST_F(CPlaybackEngineTest, SeekingToThirtySecondsReportsThirtySecondsAtOnce)
