@@ -9,6 +9,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "platform/afx/Wnd.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -41,6 +42,10 @@ constexpr int kProductBackgroundColor = 52;
 constexpr int kInactiveDimWeight = 63;
 constexpr int kSeparatorWeight = 25;
 
+constexpr int kLinksBarOption = 158;
+constexpr int kCollectAllFiles = 3;
+constexpr int kLinksBarMinimumSpace = 128;
+constexpr int kLinksBarGap = 8;
 constexpr int kTopRowExtra = 4;
 constexpr int kContentExtra = 20;
 constexpr int kTitleGap = 4;
@@ -161,6 +166,11 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
 
     m_spTitleBar = std::make_unique<CHVBarWnd>();
     m_spTitleBar->CreateBar(VXWndRef::FromWnd(this), this);
+    if (WantsWebLinksBar()) {
+        m_spWebLinksBar = std::make_unique<CHVBarWnd>();
+        if (!GetHwnd() || !m_spWebLinksBar->CreateBar(VXWndRef::FromWnd(this), this))
+            m_spWebLinksBar.reset();
+    }
 
     if (pListWnd) {
         m_pSlider = new CThumbnailSizeSlider(this, GetSkinning(false), pListWnd);
@@ -273,6 +283,8 @@ void CViewHeaderWnd::ApplyColorsToParts()
 {
     if (m_spTitleBar)
         m_spTitleBar->SetColors(m_crText, m_crHighlight);
+    if (m_spWebLinksBar)
+        m_spWebLinksBar->SetColors(m_crText, m_crHighlight);
     if (m_pTextItem) {
         m_pTextItem->SetInt(u"Text Color", static_cast<int>(m_crText));
         m_pTextItem->SetInt(u"Text Hilight Color", static_cast<int>(m_crHighlight));
@@ -439,7 +451,31 @@ int CViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
             row.InsetRight(kSliderMinimumSpace);
         }
     }
+    if (m_spWebLinksBar) {
+        const VXRect& rcRow = row.GetArea(1);
+        VXRect rcBar;
+        if (m_spWebLinksBar->GetItemCount() > 0 && rcRow.Width() > kLinksBarMinimumSpace) {
+            const VXSize ideal = m_spWebLinksBar->GetIdealSize();
+            const int nWidth = ideal.cx < 0 ? rcRow.Width() : std::min(ideal.cx, rcRow.Width());
+            rcBar = VXRect(rcRow.right - nWidth, rcRow.top, rcRow.right, rcRow.bottom);
+            row.InsetRight(nWidth + kLinksBarGap);
+        }
+        VXWndRef::FromWnd(m_spWebLinksBar.get()).SetRect(rcBar);
+    }
     return 1;
+}
+
+int CViewHeaderWnd::WantsWebLinksBar()
+{
+    return GetProductOption(kLinksBarOption) ? 1 : 0;
+}
+
+bool CViewHeaderWnd::CollectLinkFiles(CMediaInfoArray& files)
+{
+    if (!m_pListWnd)
+        return false;
+    (void)m_pListWnd->CollectFiles(files, kCollectAllFiles, nullptr, false);
+    return files.GetCount() > 0;
 }
 
 int CViewHeaderWnd::LayoutContent(VXLayoutRect& area)
