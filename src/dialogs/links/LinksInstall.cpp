@@ -94,8 +94,8 @@ void InstallWebLinks()
         const CLinkManager manager;
         for (int i = 0; i < manager.GetLinks().GetCount(); ++i) {
             const CLink& candidate = *manager.GetLinks().GetLink(i);
-            const CWString strAddress =
-                candidate.GetSearchUrl().IsEmpty() ? candidate.GetBaseUrl() : candidate.GetSearchUrl();
+            const CWString strAddress = candidate.GetSearchUrl().IsEmpty() ? candidate.GetBaseUrl()
+                                                                           : candidate.GetSearchUrl();
             if (candidate.GetName() == link.strName && strAddress == link.strAddress)
                 return manager.RunLink(candidate, files, bNewTab ? 1 : 0) == 1;
         }

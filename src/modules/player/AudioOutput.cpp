@@ -136,4 +136,3 @@ GstElement* AddEffectsBeforeOutput(GstElement* pOutput, const std::vector<std::s
     gst_element_add_pad(pBin, gst_ghost_pad_new("sink", spSink.get()));
     return pBin;
 }
-

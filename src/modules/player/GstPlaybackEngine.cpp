@@ -162,7 +162,7 @@ struct SPlayerStreamGain {
 
 // What the UI side knows of a file it handed to GStreamer.
 struct SPlayerStream {
-    bool bBookmark = false; // played with a "Bookmark" item: GetInfo(20) reports the position
+    bool bBookmark = false;    // played with a "Bookmark" item: GetInfo(20) reports the position
     bool bFilterGraph = false; // its type plays through the filter methods: GetInfo(10) reports 3
     int nPartStartMs = -1;
     int nPartEndMs = 0;

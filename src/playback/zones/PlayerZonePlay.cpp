@@ -123,8 +123,8 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         nIndex = std::clamp(nIndex + nDirection, 0, std::max(list.GetCount() - 1, 0));
     } else if (actualFileName.GetPath().IsNotEmpty()) {
         actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
-        if (const std::optional<CWString> strElements =
-                GetPreferredElements(actualFileName, strFileType, m_nZoneIndex)) {
+        if (const std::optional<CWString> strElements = GetPreferredElements(actualFileName, strFileType,
+                                                                             m_nZoneIndex)) {
             actualFileName.SetItem(kFilterGraphItem, u"1");
             if (strElements->IsNotEmpty())
                 actualFileName.SetItem(kPreferredElementsItem, *strElements);

@@ -214,7 +214,8 @@ TEST_F(AccessControlProcessTest, PartyModeSwitchesInAndOutWithTheLibraryViewOpen
         bEntered = Input(input, strCommand) &&
                    Input(input, std::string("text ") + kPassword + '\n' + Key(kTab) + "text " + kPassword + '\n') &&
                    Input(input, "snapshot " + (HomePath() / "party-password.png").string() + '\n' + Key(kEnter)) &&
-                   WaitForProgramLogAfter(nMark, "CDatabaseRights::SwitchToCopy") && WaitForProgramLogAfter(nMark, strAllFiles);
+                   WaitForProgramLogAfter(nMark, "CDatabaseRights::SwitchToCopy") &&
+                   WaitForProgramLogAfter(nMark, strAllFiles);
         // A wrong password keeps party mode.
         nMark = ProgramLogMark();
         bWrongRefused = bEntered && Input(input, strCommand) && Input(input, "text wrong\n" + Key(kEnter)) &&

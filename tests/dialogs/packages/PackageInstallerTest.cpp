@@ -461,13 +461,13 @@ TEST_F(SkinPackageProcessTest, BrowseInstallsTheChosenSkinPackageIntoTheUsersSki
                          Input(input, "command " + std::to_string(kSkinManagerCommand) + '\n') &&
                          Input(input, "snapshot " + manager.string() + '\n') && WaitForScreenshot(manager);
     // "Do you want to apply it now?": No, the default.
-    const bool bInstalled =
-        bOpened &&
-        Input(input, "click " + std::to_string(kBrowseButtonX) + ' ' + std::to_string(kBrowseButtonY) + '\n') &&
-        WaitUntil([&] { return fs::exists(installed); }, std::chrono::seconds(30)) &&
-        Input(input, "type " + std::to_string(kEnterKey) + '\n') &&
-        Input(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed) &&
-        Input(input, "type " + std::to_string(kEscapeKey) + '\n');
+    const bool bInstalled = bOpened &&
+                            Input(input, "click " + std::to_string(kBrowseButtonX) + ' ' +
+                                             std::to_string(kBrowseButtonY) + '\n') &&
+                            WaitUntil([&] { return fs::exists(installed); }, std::chrono::seconds(30)) &&
+                            Input(input, "type " + std::to_string(kEnterKey) + '\n') &&
+                            Input(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed) &&
+                            Input(input, "type " + std::to_string(kEscapeKey) + '\n');
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bOpened) << "the skin manager did not open";
     ASSERT_TRUE(bInstalled) << "Browse did not install the package into " << installed;

@@ -136,8 +136,7 @@ int CViewHeaderWnd::OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, in
     const int nIndex = ParseLeadingInt(strItem.View());
     const SHeaderLinkServices& services = HeaderLinkServices();
     CMediaInfoArray files;
-    if (!services.fnRunLink || nIndex < 0 || nIndex >= static_cast<int>(m_aWebLinks.size()) ||
-        !CollectLinkFiles(files))
+    if (!services.fnRunLink || nIndex < 0 || nIndex >= static_cast<int>(m_aWebLinks.size()) || !CollectLinkFiles(files))
         return 0;
     const bool bNewTab = (nFlags & 1) != 0 || (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     LogLine(eLogGeneral, u"CViewHeaderWnd", u"Link %s for %d files", m_aWebLinks[static_cast<size_t>(nIndex)].strName,
