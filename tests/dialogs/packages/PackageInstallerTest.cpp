@@ -424,11 +424,11 @@ TEST_F(PackageInstallerTest, SkinsGoToTheFolderOfTheirKind)
 
 // The skin manager (260 x 200 dialog units, centred on the main window of the 1920 x 1080
 // headless desktop): its "Browse..." button.
-constexpr int kSkinManagerCommand = 23010;
-constexpr int kBrowseButtonX = 1000;
-constexpr int kBrowseButtonY = 600;
-constexpr int kEnterKey = 0x0D;
-constexpr int kEscapeKey = 0x1B;
+constexpr int kSkinPackageManagerCommand = 23010;
+constexpr int kSkinBrowseX = 1000;
+constexpr int kSkinBrowseY = 600;
+constexpr int kSkinEnterKey = 0x0D;
+constexpr int kSkinEscapeKey = 0x1B;
 
 class SkinPackageProcessTest : public CHalvoraTest {
 protected:
@@ -458,16 +458,15 @@ TEST_F(SkinPackageProcessTest, BrowseInstallsTheChosenSkinPackageIntoTheUsersSki
     const fs::path manager = HomePath() / "manager.png";
     const fs::path listed = HomePath() / "listed.png";
     const bool bOpened = WaitForScreenshot(start.screenshot) && Input(input, "choose " + package.string() + '\n') &&
-                         Input(input, "command " + std::to_string(kSkinManagerCommand) + '\n') &&
+                         Input(input, "command " + std::to_string(kSkinPackageManagerCommand) + '\n') &&
                          Input(input, "snapshot " + manager.string() + '\n') && WaitForScreenshot(manager);
     // "Do you want to apply it now?": No, the default.
-    const bool bInstalled = bOpened &&
-                            Input(input, "click " + std::to_string(kBrowseButtonX) + ' ' +
-                                             std::to_string(kBrowseButtonY) + '\n') &&
-                            WaitUntil([&] { return fs::exists(installed); }, std::chrono::seconds(30)) &&
-                            Input(input, "type " + std::to_string(kEnterKey) + '\n') &&
-                            Input(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed) &&
-                            Input(input, "type " + std::to_string(kEscapeKey) + '\n');
+    const bool bInstalled =
+        bOpened && Input(input, "click " + std::to_string(kSkinBrowseX) + ' ' + std::to_string(kSkinBrowseY) + '\n') &&
+        WaitUntil([&] { return fs::exists(installed); }, std::chrono::seconds(30)) &&
+        Input(input, "type " + std::to_string(kSkinEnterKey) + '\n') &&
+        Input(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed) &&
+        Input(input, "type " + std::to_string(kSkinEscapeKey) + '\n');
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bOpened) << "the skin manager did not open";
     ASSERT_TRUE(bInstalled) << "Browse did not install the package into " << installed;

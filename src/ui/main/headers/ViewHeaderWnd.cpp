@@ -42,10 +42,10 @@ constexpr int kProductBackgroundColor = 52;
 constexpr int kInactiveDimWeight = 63;
 constexpr int kSeparatorWeight = 25;
 
-constexpr int kLinksBarOption = 158;
+constexpr int kWebLinksBarOption = 158;
 constexpr int kCollectAllFiles = 3;
-constexpr int kLinksBarMinimumSpace = 128;
-constexpr int kLinksBarGap = 8;
+constexpr int kWebLinksBarMinimumSpace = 128;
+constexpr int kWebLinksBarGap = 8;
 constexpr int kTopRowExtra = 4;
 constexpr int kContentExtra = 20;
 constexpr int kTitleGap = 4;
@@ -454,11 +454,11 @@ int CViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
     if (m_spWebLinksBar) {
         const VXRect& rcRow = row.GetArea(1);
         VXRect rcBar;
-        if (m_spWebLinksBar->GetItemCount() > 0 && rcRow.Width() > kLinksBarMinimumSpace) {
+        if (m_spWebLinksBar->GetItemCount() > 0 && rcRow.Width() > kWebLinksBarMinimumSpace) {
             const VXSize ideal = m_spWebLinksBar->GetIdealSize();
             const int nWidth = ideal.cx < 0 ? rcRow.Width() : std::min(ideal.cx, rcRow.Width());
             rcBar = VXRect(rcRow.right - nWidth, rcRow.top, rcRow.right, rcRow.bottom);
-            row.InsetRight(nWidth + kLinksBarGap);
+            row.InsetRight(nWidth + kWebLinksBarGap);
         }
         VXWndRef::FromWnd(m_spWebLinksBar.get()).SetRect(rcBar);
     }
@@ -467,7 +467,7 @@ int CViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
 
 int CViewHeaderWnd::WantsWebLinksBar()
 {
-    return GetProductOption(kLinksBarOption) ? 1 : 0;
+    return GetProductOption(kWebLinksBarOption) ? 1 : 0;
 }
 
 bool CViewHeaderWnd::CollectLinkFiles(CMediaInfoArray& files)

@@ -23,13 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTracks = 3;
+constexpr int kPrintTracks = 3;
 constexpr int kPrintListCommand = 33001;
 // The preview (800 x 600, centred on the main window of the 1920 x 1080 headless desktop): its
 // "Print" button in the bar at the bottom.
 constexpr int kPrintButtonX = 1228;
 constexpr int kPrintButtonY = 815;
-constexpr auto kInputSettling = std::chrono::milliseconds(400);
+constexpr auto kPrintSettling = std::chrono::milliseconds(400);
 
 class PrintListProcessTest : public CHalvoraTest {
 protected:
@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(pMediaType && pName && pFilename);
         {
             CScopedLock lock(library.GetLock());
-            for (int i = 0; i < kTracks; ++i) {
+            for (int i = 0; i < kPrintTracks; ++i) {
                 CMediaFile* pFile = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
                 pFile->SetFieldValue(pMediaType, u"Audio", false);
                 pFile->SetFieldValue(pName, CWString::FormatNew(u"Printed Track %d", i), false);
@@ -56,7 +56,7 @@ protected:
     static bool Input(const fs::path& input, const std::string& strLines)
     {
         const bool bWritten = WriteProgramInput(input, strLines);
-        std::this_thread::sleep_for(kInputSettling);
+        std::this_thread::sleep_for(kPrintSettling);
         return bWritten;
     }
     static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
@@ -74,7 +74,7 @@ TEST_F(PrintListProcessTest, TheAudioViewsListPrintsToAOnePagePdf)
     ASSERT_GT(nProgram, 0);
     const fs::path log = HomePath() / "data" / "Log.txt";
     const fs::path pdf = HomePath() / "printed list.pdf";
-    const std::string strListed = "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kTracks) + " files";
+    const std::string strListed = "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kPrintTracks) + " files";
     bool bShown = false;
     if (WaitForScreenshot(start.screenshot)) {
         const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
@@ -101,7 +101,7 @@ TEST_F(PrintListProcessTest, TheAudioViewsListPrintsToAOnePagePdf)
                    WaitForProgramLogAfter(nMark, "1 pages on Print to PDF: 1");
     }
     EXPECT_EQ(0, EndProgram(nProgram));
-    ASSERT_TRUE(bShown) << "no click on the tree showed the Audio view with its " << kTracks << " tracks";
+    ASSERT_TRUE(bShown) << "no click on the tree showed the Audio view with its " << kPrintTracks << " tracks";
     ASSERT_TRUE(bPrinted) << "the preview's Print did not save the list as a PDF";
     std::ifstream file(pdf, std::ios::binary);
     const std::string strPdf{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
