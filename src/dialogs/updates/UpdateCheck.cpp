@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -22,6 +23,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
+#include "ui/main/handlers/HandlerServices.h"
 
 namespace {
 
@@ -276,6 +278,11 @@ void CheckForUpdatesIfDue()
     const int nDays = strSetting.ReadCountedInt(ETokenRead::Remove);
     if (!CheckIntervalElapsed(u"UpdatedCheckForUpdates", nDays, true))
         return;
+    CheckForUpdatesNow();
+}
+
+void CheckForUpdatesNow()
+{
     CWString strUrl;
     {
         CSettingsKey key;
@@ -295,6 +302,11 @@ void CheckForUpdatesIfDue()
 
 void InstallUpdateCheck()
 {
+    // Help > "Check for Updates...": at once, whatever the interval.
+    SetHandlerToolOpener(EHandlerTool::UpdateCheck, [](const std::vector<SHandlerFile>&) {
+        CheckForUpdatesNow();
+        return true;
+    });
     AddLoaderActionHook([](int nAction) {
         if (nAction == kLoaderUpdateCheckAction)
             CheckForUpdatesIfDue();
