@@ -289,8 +289,11 @@ void CheckForUpdatesNow()
         if (key.Open(kPreferencesKeyName))
             strUrl = key.ReadString(kUpdateAddressSetting, GetProductString(kUpdateAddressString));
     }
-    if (strUrl.IsEmpty())
+    if (strUrl.IsEmpty()) {
+        LogLine(eLogGeneral, u"CheckForUpdatesNow", u"No update address: nothing to check");
         return;
+    }
+    LogLine(eLogGeneral, u"CheckForUpdatesNow", u"Checking %s", strUrl);
     // The tools core keeps the check with its other workers and stops it at shutdown.
     (void)PostToUiThread([strUrl] {
         auto* pCheck = new CUpdateCheckThread(strUrl, nullptr);
