@@ -293,7 +293,7 @@ void CheckForUpdatesNow()
         LogLine(eLogGeneral, u"CheckForUpdatesNow", u"No update address: nothing to check");
         return;
     }
-    LogLine(eLogGeneral, u"CheckForUpdatesNow", u"Checking %s", strUrl);
+    LogLine(eLogGeneral, u"CheckForUpdatesNow", u"Checking for updates");
     // The tools core keeps the check with its other workers and stops it at shutdown.
     (void)PostToUiThread([strUrl] {
         auto* pCheck = new CUpdateCheckThread(strUrl, nullptr);
