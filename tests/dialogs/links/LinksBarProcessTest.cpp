@@ -71,8 +71,9 @@ protected:
     {
         const fs::path bin = HomePath() / "bin";
         fs::create_directories(bin);
-        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << (HomePath() / "opened.txt").string()
-                                        << ".part' && mv '" << (HomePath() / "opened.txt").string() << ".part' '"
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '"
+                                        << (HomePath() / "opened.txt").string() << ".part' && mv '"
+                                        << (HomePath() / "opened.txt").string() << ".part' '"
                                         << (HomePath() / "opened.txt").string() << "'\n";
         fs::permissions(bin / "xdg-open", fs::perms::owner_all);
         return bin;

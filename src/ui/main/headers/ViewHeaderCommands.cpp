@@ -118,6 +118,7 @@ int CViewHeaderWnd::FillWebLinksBar()
         return 0;
     m_spWebLinksBar->ClearItems();
     m_aWebLinks.clear();
+    m_nWebLinksFillCount = m_pListWnd ? m_pListWnd->GetFillCount() : 0;
     CMediaInfoArray files;
     const SHeaderLinkServices& services = HeaderLinkServices();
     if (services.fnGetLinks && CollectLinkFiles(files))

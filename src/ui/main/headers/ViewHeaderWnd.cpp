@@ -46,6 +46,10 @@ constexpr int kWebLinksBarOption = 158;
 constexpr int kCollectAllFiles = 3;
 constexpr int kWebLinksBarMinimumSpace = 128;
 constexpr int kWebLinksBarGap = 8;
+// The list fills after the header is made, and again with each search: the links bar follows
+// its files.
+constexpr UINT_PTR kWebLinksFillTimer = 0x4C4B;
+constexpr UINT kWebLinksFillCheckMs = 400;
 constexpr int kTopRowExtra = 4;
 constexpr int kContentExtra = 20;
 constexpr int kTitleGap = 4;
@@ -170,6 +174,8 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
         m_spWebLinksBar = std::make_unique<CHVBarWnd>();
         if (!GetHwnd() || !m_spWebLinksBar->CreateBar(VXWndRef::FromWnd(this), this))
             m_spWebLinksBar.reset();
+        else if (pListWnd)
+            ::SetTimer(GetHwnd(), kWebLinksFillTimer, kWebLinksFillCheckMs, nullptr);
     }
 
     if (pListWnd) {
@@ -225,6 +231,8 @@ VXSkinItem* CViewHeaderWnd::GetCollapseItem() const
 
 void CViewHeaderWnd::OnDestroy()
 {
+    if (m_spWebLinksBar && GetHwnd())
+        ::KillTimer(GetHwnd(), kWebLinksFillTimer);
     if (m_spToolbar && m_spToolbar->IsWindow())
         m_spToolbar->Destroy();
     m_spToolbar = nullptr;
@@ -239,6 +247,14 @@ void CViewHeaderWnd::OnDestroy()
 
 LRESULT CViewHeaderWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    if (nMessage == WM_TIMER && wParam == kWebLinksFillTimer) {
+        if (m_spWebLinksBar && m_pListWnd && m_pListWnd->GetFillCount() != m_nWebLinksFillCount) {
+            (void)FillWebLinksBar();
+            RecalcLayout(true);
+            InvalidateRect(nullptr, false);
+        }
+        return 0;
+    }
     const bool bColourNotice = nMessage == WM_CTLCOLOREDIT || nMessage == WM_CTLCOLORSTATIC;
     if (bColourNotice && m_spDescription && reinterpret_cast<HWND>(lParam) == m_spDescription->GetSafeHwnd()) {
         LRESULT nResult = 0;

@@ -254,6 +254,7 @@ private:
     std::unique_ptr<CHVBarWnd> m_spTitleBar;
     std::unique_ptr<CHVBarWnd> m_spWebLinksBar;
     std::vector<SHeaderLink> m_aWebLinks;
+    int m_nWebLinksFillCount = -1;
     VXWndPtr<CHVToolbarWnd> m_spToolbar;
     CSkinTextItem* m_pTextItem = nullptr;
     std::unique_ptr<CEditCtrlEx> m_spDescription;
