@@ -124,7 +124,10 @@ TEST_F(LinksBarProcessTest, TheHeadersLinkOpensItsSearchForTheShownFiles)
     const fs::path opened = HomePath() / "opened.txt";
     const fs::path shot = HomePath() / "links-bar.png";
     const bool bOpened = bShown && Input(input, "snapshot " + shot.string() + '\n') && WaitForScreenshot(shot) &&
+                         Input(input, "move " + std::to_string(rcView.right - kLinksBarFromRight) + ' ' +
+                                          std::to_string(rcView.top + kLinksBarFromTop) + '\n') &&
                          Input(input, Click(rcView.right - kLinksBarFromRight, rcView.top + kLinksBarFromTop)) &&
+                         Input(input, "snapshot " + (HomePath() / "after-links.png").string() + '\n') &&
                          WaitUntil([&] { return fs::exists(opened); }, std::chrono::seconds(30));
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "no click on the tree showed the Audio view with its " << kLinksBarTracks << " tracks";

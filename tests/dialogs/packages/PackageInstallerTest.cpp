@@ -422,11 +422,11 @@ TEST_F(PackageInstallerTest, SkinsGoToTheFolderOfTheirKind)
     EXPECT_TRUE(fs::exists(Packages() / "skin.zip")) << "a local package is never deleted";
 }
 
-// The skin manager (260 x 200 dialog units, centred on the main window of the 1920 x 1080
-// headless desktop): its "Browse..." button.
+// The skin manager (at the top left of the 1920 x 1080 headless desktop): its "Browse..."
+// button.
 constexpr int kSkinPackageManagerCommand = 23010;
-constexpr int kSkinBrowseX = 1000;
-constexpr int kSkinBrowseY = 600;
+constexpr int kSkinBrowseX = 284;
+constexpr int kSkinBrowseY = 278;
 constexpr int kSkinEnterKey = 0x0D;
 constexpr int kSkinEscapeKey = 0x1B;
 
@@ -457,12 +457,15 @@ TEST_F(SkinPackageProcessTest, BrowseInstallsTheChosenSkinPackageIntoTheUsersSki
     const fs::path installed = HomePath() / "data" / "MegaSkins" / "Harbour" / "skin.xml";
     const fs::path manager = HomePath() / "manager.png";
     const fs::path listed = HomePath() / "listed.png";
-    const bool bOpened = WaitForScreenshot(start.screenshot) && Input(input, "choose " + package.string() + '\n') &&
+    const bool bOpened = WaitForScreenshot(start.screenshot) &&
                          Input(input, "command " + std::to_string(kSkinPackageManagerCommand) + '\n') &&
                          Input(input, "snapshot " + manager.string() + '\n') && WaitForScreenshot(manager);
     // "Do you want to apply it now?": No, the default.
     const bool bInstalled =
-        bOpened && Input(input, "click " + std::to_string(kSkinBrowseX) + ' ' + std::to_string(kSkinBrowseY) + '\n') &&
+        bOpened && Input(input, "move " + std::to_string(kSkinBrowseX) + ' ' + std::to_string(kSkinBrowseY) + '\n') &&
+        Input(input, "click " + std::to_string(kSkinBrowseX) + ' ' + std::to_string(kSkinBrowseY) + '\n') &&
+        Input(input, "snapshot " + (HomePath() / "chooser.png").string() + '\n') &&
+        Input(input, "text " + package.string() + "\ntype " + std::to_string(kSkinEnterKey) + '\n') &&
         WaitUntil([&] { return fs::exists(installed); }, std::chrono::seconds(30)) &&
         Input(input, "type " + std::to_string(kSkinEnterKey) + '\n') &&
         Input(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed) &&

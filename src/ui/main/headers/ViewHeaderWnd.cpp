@@ -171,7 +171,8 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
     m_spTitleBar = std::make_unique<CHVBarWnd>();
     m_spTitleBar->CreateBar(VXWndRef::FromWnd(this), this);
     if (WantsWebLinksBar()) {
-        m_spWebLinksBar = std::make_unique<CHVBarWnd>();
+        // Side by side, each a link.
+        m_spWebLinksBar = std::make_unique<CHVBarWnd>(false);
         if (!GetHwnd() || !m_spWebLinksBar->CreateBar(VXWndRef::FromWnd(this), this))
             m_spWebLinksBar.reset();
         else if (pListWnd)
