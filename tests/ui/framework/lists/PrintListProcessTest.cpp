@@ -27,8 +27,8 @@ constexpr int kPrintTracks = 3;
 constexpr int kPrintListCommand = 33001;
 // The preview (800 x 600, centred on the main window of the 1920 x 1080 headless desktop): its
 // "Print" button in the bar at the bottom.
-constexpr int kPrintButtonX = 1228;
-constexpr int kPrintButtonY = 815;
+constexpr int kPrintButtonX = 1226;
+constexpr int kPrintButtonY = 795;
 constexpr auto kPrintSettling = std::chrono::milliseconds(400);
 
 class PrintListProcessTest : public CHalvoraTest {
