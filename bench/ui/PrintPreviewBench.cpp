@@ -74,10 +74,10 @@ void BM_PreviewSheets(benchmark::State& state)
     const SPrinterSystem previous = SetPrinterSystem(system);
     (void)job.Paginate();
     for (auto _ : state) {
-        for (int nPage = 0; nPage < kPages; ++nPage) {
-            VXPaintImage sheet;
+        // As the preview pages through them: one sheet image for every page.
+        VXPaintImage sheet;
+        for (int nPage = 0; nPage < kPages; ++nPage)
             benchmark::DoNotOptimize(job.RenderSheet(sheet, nPage));
-        }
     }
     (void)SetPrinterSystem(previous);
     ReportPeakMemory(state);

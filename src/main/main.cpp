@@ -12,6 +12,7 @@
 #include "app/core/HVCommand.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainUIHelper.h"
+#include "app/startup/AppCommandLineActions.h"
 #include "app/startup/AppStartup.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
@@ -25,6 +26,7 @@
 #include "devices/options/HandheldOptionsPage.h"
 #include "dialogs/about/AboutWnd.h"
 #include "dialogs/access/AccessControlDlg.h"
+#include "dialogs/access/PasswordDlg.h"
 #include "dialogs/links/LinkManagerDlg.h"
 #include "dialogs/packages/PackageInstaller.h"
 #include "dialogs/recorder/RecorderDlg.h"
@@ -101,6 +103,7 @@
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/commands/RecentCommands.h"
@@ -501,6 +504,15 @@ int main(int argc, char** argv)
     InstallSoundRecorder();
     // Tools > "Access Control...": its password, then the library-wide filter.
     InstallAccessControl();
+    // Party mode: its password, then the library loaded again in the new mode.
+    SPartyModeHooks partyMode;
+    partyMode.fnAskPassword = CheckPartyModePassword;
+    partyMode.fnReloadLibrary = [](bool bPartyMode) { (void)LoadDefaultLibrary(false, bPartyMode ? 1 : 0); };
+    partyMode.fnRefreshFrameTitle = [] {
+        if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->UpdateTitle();
+    };
+    SetProgramPartyMode(std::move(partyMode));
     // Help > "System Information...".
     InstallSystemInformation();
     // Help > "Debug Logging...".

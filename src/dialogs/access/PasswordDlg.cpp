@@ -14,6 +14,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/DialogTexts.h"
+#include "ui/main/commands/GeneralCommandServices.h"
 
 namespace {
 
@@ -175,6 +176,19 @@ bool CheckAccessControlPassword(bool bChange)
     if (!bChange && HasStoredPassword(setup.strValueName) &&
         VerifyPassword(g_PreferencesKey.ReadString(setup.strValueName), CWString()))
         return true;
+    CPasswordDlg dialog(std::move(setup));
+    return dialog.DoModal() == IDOK;
+}
+
+bool CheckPartyModePassword(const SPartyModePrompt& prompt)
+{
+    SPasswordDlgSetup setup;
+    setup.strCaption = prompt.strCaption;
+    setup.strNewPasswordPrompt = prompt.strDescription;
+    setup.strPasswordPrompt = prompt.strPrompt;
+    setup.strValueName = prompt.strPasswordSetting;
+    setup.nHelpTopic = kPartyModeHelpTopic;
+    setup.bResetAllowed = true;
     CPasswordDlg dialog(std::move(setup));
     return dialog.DoModal() == IDOK;
 }

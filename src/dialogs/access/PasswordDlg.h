@@ -73,3 +73,8 @@ bool StorePassword(const CWString& strValueName, const CWString& strPassword);
 // after the dialog ended with OK (a new password set when none was stored); with bChange, the
 // dialog asks for a new password twice and true means it was stored.
 bool CheckAccessControlPassword(bool bChange);
+
+struct SPartyModePrompt;
+// The party-mode password, asked (or set, when none is stored) before the mode switches: true
+// after the dialog ended with OK.
+bool CheckPartyModePassword(const SPartyModePrompt& prompt);

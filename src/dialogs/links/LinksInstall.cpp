@@ -1,9 +1,13 @@
 // Start-up of the web links: the file lists' link menu lists the user's links that fit the
 // selection, runs the chosen one and opens the link editor.
 
+#include <utility>
+#include <vector>
+
 #include "dialogs/links/LinkManager.h"
 #include "dialogs/links/LinkManagerDlg.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/mainmenus/ContextMenuServices.h"
 
 namespace {
@@ -76,4 +80,27 @@ void InstallWebLinks()
 {
     static CLinksContextMenuServices s_services(GetContextMenuServices());
     SetContextMenuServices(&s_services);
+    // The view headers' links bar: the same links, run in a new tab when asked.
+    SHeaderLinkServices header;
+    header.fnGetLinks = [](const CMediaInfoArray& files) {
+        std::vector<SMenuLink> aMenuLinks;
+        s_services.GetLinks(files, aMenuLinks);
+        std::vector<SHeaderLink> aLinks;
+        for (const SMenuLink& link : aMenuLinks)
+            aLinks.push_back({link.strName, link.strAddress});
+        return aLinks;
+    };
+    header.fnRunLink = [](const SHeaderLink& link, CMediaInfoArray& files, bool bNewTab) {
+        const CLinkManager manager;
+        for (int i = 0; i < manager.GetLinks().GetCount(); ++i) {
+            const CLink& candidate = *manager.GetLinks().GetLink(i);
+            const CWString strAddress = candidate.GetSearchUrl().IsEmpty() ? candidate.GetBaseUrl()
+                                                                           : candidate.GetSearchUrl();
+            if (candidate.GetName() == link.strName && strAddress == link.strAddress)
+                return manager.RunLink(candidate, files, bNewTab ? 1 : 0) == 1;
+        }
+        return false;
+    };
+    header.fnCustomize = [] { (void)RunLinkManagerDialog(VXWndRef::NoWindow()); };
+    SetHeaderLinkServices(std::move(header));
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -22,6 +23,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
+#include "ui/main/handlers/HandlerServices.h"
 
 namespace {
 
@@ -276,14 +278,22 @@ void CheckForUpdatesIfDue()
     const int nDays = strSetting.ReadCountedInt(ETokenRead::Remove);
     if (!CheckIntervalElapsed(u"UpdatedCheckForUpdates", nDays, true))
         return;
+    CheckForUpdatesNow();
+}
+
+void CheckForUpdatesNow()
+{
     CWString strUrl;
     {
         CSettingsKey key;
         if (key.Open(kPreferencesKeyName))
             strUrl = key.ReadString(kUpdateAddressSetting, GetProductString(kUpdateAddressString));
     }
-    if (strUrl.IsEmpty())
+    if (strUrl.IsEmpty()) {
+        LogLine(eLogGeneral, u"CheckForUpdatesNow", u"No update address: nothing to check");
         return;
+    }
+    LogLine(eLogGeneral, u"CheckForUpdatesNow", u"Checking for updates");
     // The tools core keeps the check with its other workers and stops it at shutdown.
     (void)PostToUiThread([strUrl] {
         auto* pCheck = new CUpdateCheckThread(strUrl, nullptr);
@@ -295,6 +305,11 @@ void CheckForUpdatesIfDue()
 
 void InstallUpdateCheck()
 {
+    // Help > "Check for Updates...": at once, whatever the interval.
+    SetHandlerToolOpener(EHandlerTool::UpdateCheck, [](const std::vector<SHandlerFile>&) {
+        CheckForUpdatesNow();
+        return true;
+    });
     AddLoaderActionHook([](int nAction) {
         if (nAction == kLoaderUpdateCheckAction)
             CheckForUpdatesIfDue();

@@ -86,6 +86,8 @@ private:
 // The loader's step: starts the check when "Check for updates every" is on and its interval
 // has passed.
 void CheckForUpdatesIfDue();
+// Help > "Check for Updates...": the check at once.
+void CheckForUpdatesNow();
 // Start-up: the loader checks for updates when the interval of "Check for updates every" has
 // passed.
 void InstallUpdateCheck();

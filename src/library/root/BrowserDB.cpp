@@ -186,6 +186,14 @@ bool CBrowserDB::SaveFile(const CWString& strPath)
     return true;
 }
 
+void CBrowserDB::Clear()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    ReleaseAll();
+    m_bDirty = false;
+    m_strUnreadFile.Empty();
+}
+
 void CBrowserDB::ReleaseAll()
 {
     CScopedLock lock(m_pDatabase->GetLock());

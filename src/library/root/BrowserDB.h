@@ -47,6 +47,8 @@ public:
     bool SaveFile(const CWString& strPath);
     // Drops every scheme.
     void ReleaseAll();
+    // Drops every scheme and what the last file load noted: as new, for the next library.
+    void Clear();
 
     // The first top-level scheme in sibling order; made with the categories "Artist" and
     // "Album" when there is none.

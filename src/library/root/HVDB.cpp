@@ -619,7 +619,10 @@ void HVDB::DropDatabasesLocked()
     // Unloaded first: nothing is written while the records go.
     m_bLoaded = false;
     m_spVSDB.reset();
-    m_spBSDB.reset();
+    // Views, their history and the tree keep the view-scheme database by its address, also
+    // while another library (or the party copy) loads: it stays, emptied.
+    if (m_spBSDB)
+        m_spBSDB->Clear();
     m_spPLDB.reset();
     m_aCPLDBs.RemoveAll();
     m_spRMDB.reset();

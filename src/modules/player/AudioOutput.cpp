@@ -87,3 +87,52 @@ GstElement* MakeReplayGainFilter()
     return PlayerMakeChain("replaygain", {PlayerMakeExactConverter(), gst_element_factory_make("volume", "gain"),
                                           PlayerMakeExactConverter(), pLimiter, PlayerMakeExactConverter()});
 }
+
+bool IsAudioEffectFactory(const std::string& strFactory)
+{
+    GstElementFactory* pFactory = gst_element_factory_find(strFactory.c_str());
+    if (!pFactory)
+        return false;
+    const char* pszClass = gst_element_factory_get_metadata(pFactory, GST_ELEMENT_METADATA_KLASS);
+    const std::string_view strClass = pszClass ? pszClass : "";
+    const bool bEffect = strClass.find("Effect") != std::string_view::npos &&
+                         strClass.find("Audio") != std::string_view::npos;
+    gst_object_unref(pFactory);
+    return bEffect;
+}
+
+GstElement* AddEffectsBeforeOutput(GstElement* pOutput, const std::vector<std::string>& aEffects)
+{
+    if (!pOutput || aEffects.empty())
+        return pOutput;
+    GstElement* pBin = gst_bin_new("effects");
+    std::vector<GstElement*> aChain;
+    for (const std::string& strEffect : aEffects) {
+        GstElement* pEffect = gst_element_factory_make(strEffect.c_str(), nullptr);
+        if (!pEffect)
+            continue;
+        aChain.push_back(gst_element_factory_make("audioconvert", nullptr));
+        aChain.push_back(pEffect);
+    }
+    aChain.push_back(PlayerMakeExactConverter());
+    aChain.push_back(pOutput);
+    GstElement* pPrevious = nullptr;
+    bool bComplete = true;
+    for (GstElement* pElement : aChain) {
+        if (!pElement) {
+            bComplete = false;
+            continue;
+        }
+        gst_bin_add(GST_BIN(pBin), pElement);
+        if (pPrevious && !gst_element_link(pPrevious, pElement))
+            bComplete = false;
+        pPrevious = pElement;
+    }
+    if (!bComplete || !aChain.front()) {
+        gst_object_unref(gst_object_ref_sink(pBin));
+        return nullptr;
+    }
+    CGstPadPtr spSink(gst_element_get_static_pad(aChain.front(), "sink"));
+    gst_element_add_pad(pBin, gst_ghost_pad_new("sink", spSink.get()));
+    return pBin;
+}

@@ -162,7 +162,8 @@ struct SPlayerStreamGain {
 
 // What the UI side knows of a file it handed to GStreamer.
 struct SPlayerStream {
-    bool bBookmark = false; // played with a "Bookmark" item: GetInfo(20) reports the position
+    bool bBookmark = false;    // played with a "Bookmark" item: GetInfo(20) reports the position
+    bool bFilterGraph = false; // its type plays through the filter methods: GetInfo(10) reports 3
     int nPartStartMs = -1;
     int nPartEndMs = 0;
 };
@@ -340,6 +341,9 @@ private:
     std::mutex m_elementsMutex;
     std::vector<std::string> m_aPreferredElements;
     std::vector<std::string> m_aDecoders;
+    // The audio effects the file being opened chose, and those the output has now (UI thread).
+    std::vector<std::string> m_aEffects;
+    std::vector<std::string> m_aAppliedEffects;
     std::optional<SPlayerStreamGain> m_nextGain;
     std::deque<SPlayerStreamGain> m_aPendingGains; // one per stream not yet started in the filter
     SPlayerStreamGain m_streamGain;                // the stream in the filter now
@@ -381,7 +385,8 @@ void CGstPlaybackEngine::CImpl::Build()
 
 void CGstPlaybackEngine::CImpl::ApplyOutput(const SPlaybackEngineSettings& settings)
 {
-    if (m_bHaveOutput && settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile)
+    if (m_bHaveOutput && settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile &&
+        m_aEffects == m_aAppliedEffects)
         return;
     GstElement* pOutput = MakeAudioOutput(settings.eOutput, settings.strOutputFile);
     if (!pOutput)
@@ -395,7 +400,13 @@ void CGstPlaybackEngine::CImpl::ApplyOutput(const SPlaybackEngineSettings& setti
         gst_pad_add_probe(pSinkPad, GST_PAD_PROBE_TYPE_BUFFER, &CImpl::OnVisualizationBuffer, this, nullptr);
         gst_object_unref(pSinkPad);
     }
-    g_object_set(m_spPlaybin.get(), "audio-sink", pOutput, nullptr);
+    GstElement* pSink = AddEffectsBeforeOutput(pOutput, m_aEffects);
+    if (!pSink) {
+        m_bHaveOutput = false;
+        return;
+    }
+    m_aAppliedEffects = m_aEffects;
+    g_object_set(m_spPlaybin.get(), "audio-sink", pSink, nullptr);
 }
 
 void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
@@ -479,6 +490,7 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
     SetPreferredElements(fileName);
     SPlayerStream stream;
     stream.bBookmark = fileName.HasItem(u"Bookmark");
+    stream.bFilterGraph = fileName.HasItem(kFilterGraphItem);
     stream.nPartStartMs = m_nPendingPartStartMs;
     stream.nPartEndMs = m_nPendingPartEndMs;
     const int nBookmarkMs = PlayerParseInt(fileName.GetItem(u"Bookmark"), 0);
@@ -486,7 +498,8 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
 
     // The zone's next file while the current one ends: join it without a gap. A file that
     // starts part-way in cannot be joined.
-    const bool bSameOutput = settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile;
+    const bool bSameOutput = settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile &&
+                             m_aEffects == m_aAppliedEffects;
     if (nStartMs <= 0 && stream.nPartEndMs <= 0 && bSameOutput) {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_eNext == EPlayerNext::eAsking) {
@@ -754,6 +767,7 @@ CWString CGstPlaybackEngine::CImpl::GetInfo(int nCode)
     case eEngineInfoDuration:
         return PlayerIntText(IsUsable() ? QueryDurationMs() : 0);
     case eEngineInfoKind:
+        return m_current.bFilterGraph ? u"3" : u"0";
     case eEngineInfoChapterCount:
     case eEngineInfoStopRefused:
         return u"0";
@@ -1074,8 +1088,11 @@ void CGstPlaybackEngine::CImpl::SetPreferredElements(const CFileName& fileName)
     (void)aNames.Split(fileName.GetItem(kPreferredElementsItem).View(), u";", true, ESplitEmpty::DropAll);
     std::lock_guard<std::mutex> lock(m_elementsMutex);
     m_aPreferredElements.clear();
-    for (const CWString& strName : aNames)
-        m_aPreferredElements.push_back(strName.ToUtf8());
+    m_aEffects.clear();
+    for (const CWString& strName : aNames) {
+        std::string strFactory = strName.ToUtf8();
+        (IsAudioEffectFactory(strFactory) ? m_aEffects : m_aPreferredElements).push_back(std::move(strFactory));
+    }
 }
 
 void CGstPlaybackEngine::CImpl::OnDecodingSetup(GstElement* /*pPlaybin*/, GstElement* pElement, gpointer pData)

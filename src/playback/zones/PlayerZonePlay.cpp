@@ -123,9 +123,12 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         nIndex = std::clamp(nIndex + nDirection, 0, std::max(list.GetCount() - 1, 0));
     } else if (actualFileName.GetPath().IsNotEmpty()) {
         actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
-        if (const CWString strElements = GetPreferredElements(actualFileName, strFileType, m_nZoneIndex);
-            strElements.IsNotEmpty())
-            actualFileName.SetItem(kPreferredElementsItem, strElements);
+        if (const std::optional<CWString> strElements = GetPreferredElements(actualFileName, strFileType,
+                                                                             m_nZoneIndex)) {
+            actualFileName.SetItem(kFilterGraphItem, u"1");
+            if (strElements->IsNotEmpty())
+                actualFileName.SetItem(kPreferredElementsItem, *strElements);
+        }
         const CWString strPacked = actualFileName.GetPackedName();
         scope.Log(u"Playing: %s / %s", strPacked, strOptions);
         if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true)) {

@@ -121,10 +121,10 @@ void SetPreferredElementsSource(FPreferredElements fnSource)
     PreferredElementsSource() = std::move(fnSource);
 }
 
-CWString GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
+std::optional<CWString> GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
 {
     const FPreferredElements& fnSource = PreferredElementsSource();
-    return fnSource ? fnSource(fileName, strFileType, nZone) : CWString();
+    return fnSource ? fnSource(fileName, strFileType, nZone) : std::nullopt;
 }
 
 void InstallPlayerZoneServices(SPlayerZoneServices services)

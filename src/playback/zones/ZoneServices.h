@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
@@ -95,7 +96,9 @@ const SPlayerZoneServices& GetPlayerZoneServices();
 
 // The element factories that a zone's filter choice for a file's type puts first when the
 // engine plays it, joined with ";" (the engine reads them as the file's "Preferred Elements"
-// item); empty: the engine's own choice. Without a source (the default) none.
-using FPreferredElements = std::function<CWString(const CFileName& fileName, const CWString& strFileType, int nZone)>;
+// item); empty: the engine's own choice. No value: the type does not play through the filter
+// methods. Without a source (the default) none.
+using FPreferredElements =
+    std::function<std::optional<CWString>(const CFileName& fileName, const CWString& strFileType, int nZone)>;
 void SetPreferredElementsSource(FPreferredElements fnSource);
-CWString GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone);
+std::optional<CWString> GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone);

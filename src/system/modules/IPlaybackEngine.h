@@ -41,6 +41,10 @@ class VXPlaybackEngine;
 // An item of Play's packed file name: element factory names joined with ";" that decoding tries
 // before the others it could use for the file (the zone's filter choice for its type).
 inline constexpr char16_t kPreferredElementsItem[] = u"Preferred Elements";
+// An item of Play's packed file name: present when the file's type plays through the filter
+// methods; the engine then reports kind 3 while it plays the file, so that the zone menu offers
+// the filter choice.
+inline constexpr char16_t kFilterGraphItem[] = u"Filter Graph";
 
 // GetValue codes.
 enum EEngineValue : int {

@@ -48,27 +48,44 @@ void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr)
     DeleteObject(hBrush);
 }
 
-HIMAGELIST MakeDrawnImageList(int nSize, int nCount, const std::function<void(HDC hDC)>& fnDraw)
+namespace {
+
+constexpr COLORREF kDrawnStripKey = RGB(255, 0, 255);
+
+} // namespace
+
+HBITMAP MakeDrawnStrip(int nSize, int nCount, const std::function<void(HDC hDC)>& fnDraw)
 {
-    constexpr COLORREF crKey = RGB(255, 0, 255);
-    const HDC hScreen = ::GetDC(nullptr);
-    const HDC hDC = CreateCompatibleDC(hScreen);
-    const HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, nSize * nCount, nSize);
-    ::ReleaseDC(nullptr, hScreen);
-    HIMAGELIST hList = nullptr;
-    if (hDC && hBitmap) {
+    // A memory DC of its own: the screen's would compose the whole desktop for a few pictures.
+    const HDC hDC = CreateCompatibleDC(nullptr);
+    HBITMAP hBitmap = hDC ? CreateCompatibleBitmap(hDC, nSize * nCount, nSize) : nullptr;
+    if (hBitmap) {
         const HGDIOBJ hOldBitmap = SelectObject(hDC, hBitmap);
-        FillSolidRect(hDC, VXRect(0, 0, nSize * nCount, nSize), crKey);
+        FillSolidRect(hDC, VXRect(0, 0, nSize * nCount, nSize), kDrawnStripKey);
         fnDraw(hDC);
         SelectObject(hDC, hOldBitmap);
-        hList = ImageList_Create(nSize, nSize, ILC_COLOR32 | ILC_MASK, nCount, 0);
-        if (hList)
-            ImageList_AddMasked(hList, hBitmap, crKey);
     }
-    if (hBitmap)
-        DeleteObject(hBitmap);
     if (hDC)
         DeleteDC(hDC);
+    return hBitmap;
+}
+
+HIMAGELIST MakeImageListFromStrip(int nSize, int nCount, HBITMAP hStrip)
+{
+    if (!hStrip)
+        return nullptr;
+    const HIMAGELIST hList = ImageList_Create(nSize, nSize, ILC_COLOR32 | ILC_MASK, nCount, 0);
+    if (hList)
+        ImageList_AddMasked(hList, hStrip, kDrawnStripKey);
+    return hList;
+}
+
+HIMAGELIST MakeDrawnImageList(int nSize, int nCount, const std::function<void(HDC hDC)>& fnDraw)
+{
+    const HBITMAP hStrip = MakeDrawnStrip(nSize, nCount, fnDraw);
+    const HIMAGELIST hList = MakeImageListFromStrip(nSize, nCount, hStrip);
+    if (hStrip)
+        DeleteObject(hStrip);
     return hList;
 }
 

@@ -27,6 +27,11 @@ void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
 // An image list of nCount pictures of nSize x nSize that fnDraw paints side by side into a
 // strip whose magenta (255, 0, 255) stays transparent; null when it could not be made.
 HIMAGELIST MakeDrawnImageList(int nSize, int nCount, const std::function<void(HDC hDC)>& fnDraw);
+// The strip fnDraw paints (magenta where it paints nothing); null when it could not be made.
+HBITMAP MakeDrawnStrip(int nSize, int nCount, const std::function<void(HDC hDC)>& fnDraw);
+// An image list of the strip's nCount squares with magenta transparent; the strip stays the
+// caller's, unchanged, so that one strip can serve many lists.
+HIMAGELIST MakeImageListFromStrip(int nSize, int nCount, HBITMAP hStrip);
 // One line of text in the rectangle, placed by the skin text flags (other bits are ignored);
 // a null font is the kit's default font.
 void DrawSkinText(HDC hDC, std::u16string_view strText, const VXRect& rc, unsigned nFlags, HFONT hFont, COLORREF cr);

@@ -3,6 +3,8 @@
 // enables access control with the preset that also hides PG-13 and confirms. After a restart
 // the Audio view lists only the tracks the preset lets through, the settings hold no trace of
 // the password's text, and a wrong password leaves the filter on.
+// Party mode over the same library: the view open on the library lists it again after each
+// switch, in and out, and the program ends cleanly.
 
 #include <sys/stat.h>
 
@@ -33,6 +35,7 @@ const char16_t* const kAccessRatings[] = {u"G", u"PG", u"PG-13", u"R", u"NC-17"}
 constexpr int kAllowedTracks = 4;
 constexpr char kPassword[] = "Swordfish7";
 constexpr int kAccessControlCommand = 22016;
+constexpr int kPartyModeCommand = 22002;
 constexpr int kTab = 0x09;
 constexpr int kEnter = 0x0D;
 constexpr int kEscape = 0x1B;
@@ -190,6 +193,51 @@ TEST_F(AccessControlProcessTest, APresetSetBehindANewPasswordFiltersTheLibraryAf
     EXPECT_EQ(key.ReadString(u"Global Filter").ToUtf8(), "-[Access Rating]=[PG-13],[R],[NC-17],[Adult]");
     key.Close();
     CloseSettingsRegistry();
+}
+
+TEST_F(AccessControlProcessTest, PartyModeSwitchesInAndOutWithTheLibraryViewOpen)
+{
+    WriteLibrary();
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    const pid_t nProgram = StartOnAudioView(input, kTracks, "party.png");
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = m_bAudioShown;
+    const std::string strAllFiles = "CFileViewListCtrl::ReloadFiles\t" + std::to_string(kTracks) + " files";
+    const std::string strCommand = "command " + std::to_string(kPartyModeCommand) + '\n';
+    bool bEntered = false;
+    bool bLeft = false;
+    bool bWrongRefused = false;
+    if (bShown) {
+        // In: a new password, typed twice; the library is the party copy, listed in the view.
+        size_t nMark = ProgramLogMark();
+        bEntered = Input(input, strCommand) &&
+                   Input(input, std::string("text ") + kPassword + '\n' + Key(kTab) + "text " + kPassword + '\n') &&
+                   Input(input, "snapshot " + (HomePath() / "party-password.png").string() + '\n' + Key(kEnter)) &&
+                   WaitForProgramLogAfter(nMark, "CDatabaseRights::SwitchToCopy") &&
+                   WaitForProgramLogAfter(nMark, strAllFiles);
+        // A wrong password keeps party mode.
+        nMark = ProgramLogMark();
+        bWrongRefused = bEntered && Input(input, strCommand) && Input(input, "text wrong\n" + Key(kEnter)) &&
+                        WaitForProgramLogAfter(nMark, "Wrong password (1 tries)") && Input(input, Key(kEnter)) &&
+                        Input(input, Key(kEscape));
+        // Out: the owner's library again.
+        nMark = ProgramLogMark();
+        bLeft = bWrongRefused && Input(input, strCommand) &&
+                Input(input, std::string("text ") + kPassword + '\n' + Key(kEnter)) &&
+                WaitForProgramLogAfter(nMark, "CHVDBCore::LoadLibrary") && WaitForProgramLogAfter(nMark, strAllFiles);
+        if (bLeft)
+            bLeft = ReadTextFileFrom(HomePath() / "data" / "Log.txt", nMark).find("CDatabaseRights::SwitchToCopy") ==
+                    std::string::npos;
+    }
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "no click on the tree showed the Audio view with its " << kTracks << " tracks";
+    EXPECT_TRUE(bEntered) << "party mode did not load the party copy of the library into the open view";
+    EXPECT_TRUE(bWrongRefused) << "a wrong password was not refused";
+    EXPECT_TRUE(bLeft) << "leaving party mode did not load the owner's library into the open view";
+    const std::string strSettings = SettingsBytes();
+    EXPECT_EQ(strSettings.find(kPassword), std::string::npos);
+    EXPECT_EQ(strSettings.find(Utf16(kPassword)), std::string::npos);
 }
 
 } // namespace

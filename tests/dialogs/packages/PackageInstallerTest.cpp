@@ -2,23 +2,30 @@
 // description or fetched from a loopback server (checked against their SHA-256), unpacked and
 // carried out file action by file action, with the version and the uninstall list recorded
 // last step first; and every way a package could reach outside its folders refused.
+// The built program, headless: Tools > "Skin Manager...", "Browse..." on a skin package the user
+// picks installs it through the installer into the user's skins folder, and the list shows it.
 
 #include <openssl/evp.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "dialogs/packages/PackageInstaller.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/ProgramProcess.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "ui/skins/selection/SkinSelection.h"
@@ -413,6 +420,60 @@ TEST_F(PackageInstallerTest, SkinsGoToTheFolderOfTheirKind)
         EXPECT_TRUE(fs::exists(folder / c.pszFile)) << c.pszFolder;
     }
     EXPECT_TRUE(fs::exists(Packages() / "skin.zip")) << "a local package is never deleted";
+}
+
+// The skin manager (at the top left of the 1920 x 1080 headless desktop): its "Browse..."
+// button.
+constexpr int kSkinPackageManagerCommand = 23010;
+constexpr int kSkinBrowseX = 284;
+constexpr int kSkinBrowseY = 278;
+constexpr int kSkinEnterKey = 0x0D;
+constexpr int kSkinEscapeKey = 0x1B;
+
+class SkinPackageProcessTest : public CHalvoraTest {
+protected:
+    static bool Input(const fs::path& input, const std::string& strLines)
+    {
+        const bool bWritten = WriteProgramInput(input, strLines);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return bWritten;
+    }
+};
+
+TEST_F(SkinPackageProcessTest, BrowseInstallsTheChosenSkinPackageIntoTheUsersSkinsFolder)
+{
+    const fs::path package = HomePath() / "Harbour.zip";
+    {
+        std::ofstream file(package, std::ios::binary);
+        file << PackageZipBytes({{"Harbour/skin.xml", "<Skin Name=\"Harbour Lights\"/>"}});
+    }
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "start.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const fs::path installed = HomePath() / "data" / "MegaSkins" / "Harbour" / "skin.xml";
+    const fs::path manager = HomePath() / "manager.png";
+    const fs::path listed = HomePath() / "listed.png";
+    const bool bOpened = WaitForScreenshot(start.screenshot) &&
+                         Input(input, "command " + std::to_string(kSkinPackageManagerCommand) + '\n') &&
+                         Input(input, "snapshot " + manager.string() + '\n') && WaitForScreenshot(manager);
+    // "Do you want to apply it now?": No, the default.
+    const bool bInstalled =
+        bOpened && Input(input, "move " + std::to_string(kSkinBrowseX) + ' ' + std::to_string(kSkinBrowseY) + '\n') &&
+        Input(input, "click " + std::to_string(kSkinBrowseX) + ' ' + std::to_string(kSkinBrowseY) + '\n') &&
+        Input(input, "snapshot " + (HomePath() / "chooser.png").string() + '\n') &&
+        Input(input, "text " + package.string() + "\ntype " + std::to_string(kSkinEnterKey) + '\n') &&
+        WaitUntil([&] { return fs::exists(installed); }, std::chrono::seconds(30)) &&
+        Input(input, "type " + std::to_string(kSkinEnterKey) + '\n') &&
+        Input(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed) &&
+        Input(input, "type " + std::to_string(kSkinEscapeKey) + '\n');
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bOpened) << "the skin manager did not open";
+    ASSERT_TRUE(bInstalled) << "Browse did not install the package into " << installed;
+    EXPECT_EQ(PackageReadFile(installed), "<Skin Name=\"Harbour Lights\"/>");
 }
 
 } // namespace

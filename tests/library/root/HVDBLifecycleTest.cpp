@@ -6,6 +6,9 @@
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserPath.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
@@ -77,6 +80,27 @@ TEST_F(CHVDBLifecycleTest, SecondOpenIsReadOnlyAndChangesNothing)
     ASSERT_TRUE(third.Load());
     EXPECT_FALSE(third.GetDatabaseRights()->IsReadOnly());
     EXPECT_EQ(third.GetLibraryFolder(), LibraryFolder());
+}
+
+// A view open on the library keeps its path while the library loads again (party mode loads
+// its copy, leaving loads the owner's): the path finds its scheme in what was loaded.
+TEST_F(CHVDBLifecycleTest, AnOpenViewsPathFindsItsSchemeAfterTheLibraryLoadsAgain)
+{
+    AddCommonFields();
+    ASSERT_TRUE(Db().Load());
+    CBrowserDB* pSchemes = Db().GetBSDB();
+    const int nAudio = pSchemes->GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_AUDIO);
+    ASSERT_NE(nAudio, 0);
+    CBrowserPath path(&Db(), nAudio, 0);
+    ASSERT_TRUE(Db().Save(false, true));
+
+    Db().Unload(false);
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(Db().GetBSDB(), pSchemes);
+    const CRefPtr<CBrowserScheme> spScheme = path.GetSchemeNode();
+    ASSERT_TRUE(spScheme);
+    EXPECT_EQ(spScheme->GetID(), nAudio);
+    EXPECT_EQ(spScheme.Get(), pSchemes->GetScheme(nAudio).Get()) << "the scheme loaded now, not the one before";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -318,25 +319,58 @@ TEST_F(CPlaybackEngineTest, TheZonesPreferredElementsDecodeTheFile)
     WriteEngineWav(Path("tone.wav"), EngineTone(44100, 440));
     ASSERT_TRUE(EngineConvert("lame --quiet -b 128 '{in}' '{out}'", Path("tone.wav"), Path("tone.mp3")));
     SetOutput(u"fakesink");
+    // A file of a type that plays through the filter methods makes the engine a filter graph
+    // (kind 3), whose menu offers the filter choice.
     struct SCase {
         const char16_t* pszPreferred;
+        bool bFilterGraph;
         const char16_t* pszDecoder;
+        const char16_t* pszKind;
     };
     const SCase kCases[] = {
-        {u"", u"01mpg123audiodec"},
-        {u"avdec_mp3", u"01avdec_mp3"},
-        {u"no-such-element;avdec_mp3", u"01avdec_mp3"},
+        {u"", false, u"01mpg123audiodec", u"0"},
+        {u"", true, u"01mpg123audiodec", u"3"},
+        {u"avdec_mp3", true, u"01avdec_mp3", u"3"},
+        {u"no-such-element;avdec_mp3", true, u"01avdec_mp3", u"3"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(CWString(c.pszPreferred).ToUtf8());
         CFileName file(Text(Path("tone.mp3")));
         if (*c.pszPreferred)
             file.SetItem(kPreferredElementsItem, c.pszPreferred);
+        if (c.bFilterGraph)
+            file.SetItem(kFilterGraphItem, u"1");
         ASSERT_EQ(1, Engine().Play(file.GetPackedName(), CWString()));
         ASSERT_TRUE(PumpEngineReportsUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
         EXPECT_EQ(CWString(c.pszDecoder), Engine().GetInfo(eEngineInfoFilters));
+        EXPECT_EQ(CWString(c.pszKind), Engine().GetInfo(eEngineInfoKind));
         Engine().Stop(0);
     }
+}
+
+// A chosen audio effect is heard: the karaoke effect takes out what both channels share, so a
+// tone the same on both is nearly gone, while the same file without it plays bit-exact.
+TEST_F(CPlaybackEngineTest, AChosenEffectElementShapesWhatIsHeard)
+{
+    const CEngineSamples aTone = EngineTone(kEngineRate / 2, 1000);
+    WriteEngineWav(Path("tone.wav"), aTone);
+    auto peakOf = [](const CEngineSamples& aSamples) {
+        int nPeak = 0;
+        for (const int16_t n : aSamples)
+            nPeak = std::max(nPeak, std::abs(static_cast<int>(n)));
+        return nPeak;
+    };
+    CFileName file(Text(Path("tone.wav")));
+    file.SetItem(kFilterGraphItem, u"1");
+    file.SetItem(kPreferredElementsItem, u"audiokaraoke");
+    const std::optional<CEngineSamples> aEffected = PlayToWav(file.GetPackedName());
+    ASSERT_TRUE(aEffected);
+    ASSERT_FALSE(aEffected->empty());
+    EXPECT_LT(peakOf(*aEffected), peakOf(aTone) / 4);
+
+    const std::optional<CEngineSamples> aPlain = PlayToWav(Text(Path("tone.wav")));
+    ASSERT_TRUE(aPlain);
+    EXPECT_TRUE(aTone == *aPlain) << "without the effect the output has no effect chain";
 }
 
 TEST_F(CPlaybackEngineTest, SeekingToThirtySecondsReportsThirtySecondsAtOnce)

@@ -1,6 +1,10 @@
 #include "ui/framework/lists/ListWnd.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
@@ -107,6 +111,41 @@ void VXListWnd::LoadSkin()
     m_bBackgroundSkin = pSkinning && pSkinning->GetItem(u"Tree", u"Background");
 }
 
+namespace {
+
+struct SListFontMetrics {
+    int nLineHeight = 0;
+    int nAlphabetWidth = 0;
+};
+
+// A font measures the same every time: each list asks once per font, not once per list (lists
+// are made by the dozen, in the Options dialog's pages for one).
+SListFontMetrics MeasureListFont(HFONT hFont)
+{
+    static std::mutex s_mutex;
+    static std::vector<std::pair<LOGFONTW, SListFontMetrics>> s_aKnown;
+    LOGFONTW logFont{};
+    const bool bDescribed = hFont && GetObjectW(hFont, sizeof(logFont), &logFont) > 0;
+    if (bDescribed) {
+        std::lock_guard lock(s_mutex);
+        for (const auto& [known, metrics] : s_aKnown) {
+            if (std::memcmp(&known, &logFont, sizeof(logFont)) == 0)
+                return metrics;
+        }
+    }
+    SListFontMetrics metrics;
+    metrics.nLineHeight = MeasureWindowText(u"AyWI", hFont, 0, kMeasureUnlimited).cy;
+    static constexpr std::u16string_view kAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    metrics.nAlphabetWidth = MeasureWindowText(kAlphabet, hFont, 0, kMeasureUnlimited).cx;
+    if (bDescribed && metrics.nLineHeight > 0) {
+        std::lock_guard lock(s_mutex);
+        s_aKnown.emplace_back(logFont, metrics);
+    }
+    return metrics;
+}
+
+} // namespace
+
 void VXListWnd::SetListFont(HFONT hFont, bool bRelease)
 {
     if (m_hFont)
@@ -120,13 +159,11 @@ void VXListWnd::SetListFont(HFONT hFont, bool bRelease)
         DeleteObject(hFont);
     if (const HWND hWnd = GetHwnd())
         ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
-    const VXSize size = MeasureWindowText(u"AyWI", m_hFont, 0, kMeasureUnlimited);
-    if (size.cy > 0)
-        lineHeight = size.cy;
-    static constexpr std::u16string_view kAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    const VXSize alphabet = MeasureWindowText(kAlphabet, m_hFont, 0, kMeasureUnlimited);
-    if (alphabet.cx > 0)
-        averageCharWidth = (alphabet.cx / 26 + 1) / 2;
+    const SListFontMetrics metrics = MeasureListFont(m_hFont);
+    if (metrics.nLineHeight > 0)
+        lineHeight = metrics.nLineHeight;
+    if (metrics.nAlphabetWidth > 0)
+        averageCharWidth = (metrics.nAlphabetWidth / 26 + 1) / 2;
 }
 
 void VXListWnd::SetFont(HFONT hFont, bool bRedraw)

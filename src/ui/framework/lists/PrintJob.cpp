@@ -290,9 +290,16 @@ bool CPrintJob::RenderSheet(VXPaintImage& image, int nPage)
     const int nHeight = MulDivRound(m_geometry.nPaperHeight, c_nRenderResolution, m_geometry.nDpiY);
     if (!image.SetSize(nWidth, nHeight))
         return false;
-    VXPaintImage page;
+    if (!m_spSheetPage)
+        m_spSheetPage = std::make_unique<VXPaintImage>();
+    VXPaintImage& page = *m_spSheetPage;
+    // The renderer finds the page's drawing context as new, whatever the page before left in it.
+    const HDC hKept = page.GetDC();
+    const int nSaved = hKept ? SaveDC(hKept) : 0;
     const bool bPage = RenderPage(nPage, page);
     GdiFlush();
+    if (nSaved != 0 && page.GetDC() == hKept)
+        (void)RestoreDC(hKept, nSaved);
     // Row by row: white paper around the page, the page's rows at the printable offset.
     const int nLeft = std::min(nWidth, MulDivRound(m_geometry.nOffsetX, c_nRenderResolution, m_geometry.nDpiX));
     const int nTop = MulDivRound(m_geometry.nOffsetY, c_nRenderResolution, m_geometry.nDpiY);

@@ -97,6 +97,7 @@ public:
     int PrinterSetup();
     bool RenderPage(int nPage, VXPaintImage& image);
     // The whole paper at the render resolution, white, with the page at the printable offset.
+    // An image of the paper's size already is drawn over without a new allocation.
     bool RenderSheet(VXPaintImage& image, int nPage);
     // Inches to render pixels, halves away from zero.
     int ScaleToDevice(double dInches) const;
@@ -122,6 +123,9 @@ private:
     int m_nPageImageHeight = 0;
     int m_nPagesAcross = 0;
     int m_nPagesDown = 0;
+    // The page a sheet is drawn from, kept for the next sheet: paging through the preview
+    // allocates no page image of its own.
+    std::unique_ptr<VXPaintImage> m_spSheetPage;
 };
 
 // Prints the list through the preview with the title; 1 when it was printed.

@@ -107,11 +107,14 @@ void CPrintPreviewWnd::UpdatePage(bool bPaginate)
         (void)m_pJob->Paginate();
     const int nCount = m_pJob->GetPageCount();
     m_nPage = nCount == 0 ? 0 : std::clamp(m_nPage, 0, nCount - 1);
-    m_spSheet.reset();
-    if (nCount > 0) {
-        auto spSheet = std::make_unique<VXPaintImage>();
-        if (m_pJob->RenderSheet(*spSheet, m_nPage))
-            m_spSheet = std::move(spSheet);
+    // One sheet image serves every page while the paper stays the same.
+    if (nCount == 0) {
+        m_spSheet.reset();
+    } else {
+        if (!m_spSheet)
+            m_spSheet = std::make_unique<VXPaintImage>();
+        if (!m_pJob->RenderSheet(*m_spSheet, m_nPage))
+            m_spSheet.reset();
     }
     if (VXBasicWnd* pLabel = m_refLabel.GetRegisteredWnd())
         pLabel->SetWindowText(GetPageLabel());

@@ -83,7 +83,8 @@ HIMAGELIST PropertyListMakeImages()
 {
     constexpr int kSize = 16;
     constexpr int kCount = 9;
-    return MakeDrawnImageList(kSize, kCount, [](HDC hDC) {
+    // Every row list shows the same pictures: drawn once, each list gets its own image list.
+    static const HBITMAP s_hStrip = MakeDrawnStrip(kSize, kCount, [](HDC hDC) {
         const HPEN hPen = CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
         const HBRUSH hWhite = CreateSolidBrush(RGB(255, 255, 255));
         const HBRUSH hDark = CreateSolidBrush(RGB(64, 64, 64));
@@ -117,6 +118,7 @@ HIMAGELIST PropertyListMakeImages()
         DeleteObject(hDark);
         DeleteObject(hPen);
     });
+    return MakeImageListFromStrip(kSize, kCount, s_hStrip);
 }
 
 } // namespace

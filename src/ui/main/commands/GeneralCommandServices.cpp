@@ -19,6 +19,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -35,6 +36,12 @@ std::function<void()>& InstalledAccessControl()
 {
     static std::function<void()> s_fnShow;
     return s_fnShow;
+}
+
+SPartyModeHooks& InstalledPartyMode()
+{
+    static SPartyModeHooks s_hooks;
+    return s_hooks;
 }
 
 ISecondInstanceHost*& InstalledSecondInstanceHost()
@@ -169,17 +176,35 @@ public:
         HVDB* pDatabase = GetHVDB();
         return pDatabase && pDatabase->IsPartyMode();
     }
-    // No password dialog exists yet: the command is offered greyed.
-    bool CanSwitchPartyMode() override { return false; }
-    bool AskPartyModePassword(const SPartyModePrompt&) override
+    bool CanSwitchPartyMode() override
     {
+        return InstalledPartyMode().fnAskPassword && InstalledPartyMode().fnReloadLibrary;
+    }
+    bool AskPartyModePassword(const SPartyModePrompt& prompt) override
+    {
+        if (InstalledPartyMode().fnAskPassword)
+            return InstalledPartyMode().fnAskPassword(prompt);
         LogMissing(u"party-mode password dialog");
         return false;
     }
-    void ReloadLibrary(bool) override { LogMissing(u"library reload for party mode"); }
+    void ReloadLibrary(bool bPartyMode) override
+    {
+        if (InstalledPartyMode().fnReloadLibrary) {
+            InstalledPartyMode().fnReloadLibrary(bPartyMode);
+            // At once: the open views' lists still point at the records of the library before.
+            HVCommand refresh;
+            refresh.code = HVC_REFRESH;
+            (void)SendHVCommand(refresh);
+        } else
+            LogMissing(u"library reload for party mode");
+    }
     void SetStatusText(const CWString&) override {}
     void RelayoutMainUI() override {}
-    void RefreshFrameTitle() override {}
+    void RefreshFrameTitle() override
+    {
+        if (InstalledPartyMode().fnRefreshFrameTitle)
+            InstalledPartyMode().fnRefreshFrameTitle();
+    }
     bool ShowLocationView(int nLocation) override
     {
         LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view for location %d", nLocation);
@@ -294,4 +319,9 @@ void SetProgramSecondInstanceHost(ISecondInstanceHost* pHost)
 void SetProgramAccessControl(std::function<void()> fnShow)
 {
     InstalledAccessControl() = std::move(fnShow);
+}
+
+void SetProgramPartyMode(SPartyModeHooks hooks)
+{
+    InstalledPartyMode() = std::move(hooks);
 }

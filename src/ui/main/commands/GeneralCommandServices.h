@@ -130,3 +130,11 @@ IHVGeneralCommandServices& GetProgramGeneralCommandServices();
 void SetProgramSecondInstanceHost(ISecondInstanceHost* pHost);
 // Tools > "Access Control..." (its password and dialog); empty: the command is offered greyed.
 void SetProgramAccessControl(std::function<void()> fnShow);
+// Party mode: the password check and the library's load again in the new mode; without both the
+// command is offered greyed.
+struct SPartyModeHooks {
+    std::function<bool(const SPartyModePrompt&)> fnAskPassword;
+    std::function<void(bool bPartyMode)> fnReloadLibrary;
+    std::function<void()> fnRefreshFrameTitle;
+};
+void SetProgramPartyMode(SPartyModeHooks hooks);

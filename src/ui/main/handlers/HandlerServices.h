@@ -43,6 +43,7 @@ enum class EHandlerTool {
     About,
     DebugLogging,
     Options,
+    UpdateCheck,
 };
 
 // Opens a tool of another area on the files; false when it did not open.

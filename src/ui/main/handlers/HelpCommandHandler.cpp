@@ -27,11 +27,6 @@ const char16_t* GetHelpTopicPage(int nHelpCode)
                                                                               : nullptr;
 }
 
-bool IsHelpCommandWithheld(int nCode)
-{
-    return nCode == HVC_CHECK_FOR_UPDATES;
-}
-
 CHVHelpCommandHandler::CHVHelpCommandHandler(IHVHandlerServices* pServices)
     : m_services(pServices ? *pServices : GetProgramHandlerServices())
 {
@@ -39,12 +34,10 @@ CHVHelpCommandHandler::CHVHelpCommandHandler(IHVHandlerServices* pServices)
 
 LRESULT CHVHelpCommandHandler::HandleCommand(int nCode, intptr_t)
 {
-    // Withheld commands and topics without a page are offered greyed; the others answer as the
+    // Tools not installed and topics without a page are offered greyed; the others answer as the
     // router's default.
     if (nCode >= 0)
         return 0;
-    if (IsHelpCommandWithheld(-nCode))
-        return kHVQueryDisabled;
     // The system report, the About box and the logging dialog are tools of their own.
     const auto Offer = [this](EHandlerTool eTool) { return m_services.HasTool(eTool) ? 0 : kHVQueryDisabled; };
     switch (-nCode) {
@@ -54,6 +47,8 @@ LRESULT CHVHelpCommandHandler::HandleCommand(int nCode, intptr_t)
         return Offer(EHandlerTool::About);
     case HVC_DEBUG_LOGGING:
         return Offer(EHandlerTool::DebugLogging);
+    case HVC_CHECK_FOR_UPDATES:
+        return Offer(EHandlerTool::UpdateCheck);
     default:
         break;
     }
@@ -89,13 +84,15 @@ LRESULT CHVHelpCommandHandler::HandleHelpCommand(int nHelpCode)
     case HVC_DEBUG_LOGGING:
         ShowDebugLogging();
         break;
+    case HVC_CHECK_FOR_UPDATES:
+        (void)m_services.OpenTool(EHandlerTool::UpdateCheck, {});
+        break;
     case HVC_LICENSE_AGREEMENT:
         ShowLicenseText();
         // The windows are offered the command too.
         return 0;
     default:
-        // 24010, 24021 (the flavour's hook, empty in both flavours) and the withheld update
-        // check change nothing.
+        // 24010 and 24021 (the flavour's hook, empty in both flavours) change nothing.
         break;
     }
     return 1;

@@ -2,8 +2,8 @@
 // CHVHelpCommandHandler: the help commands (24000-24022): help topics, the links to the
 // product's web pages, system information, the about box, debug logging and the licence
 // agreement. The router hands it the command's number within the block (0 to 22). The update
-// check (24011) is withheld: updates come from the system's packages, and a downloaded
-// installer is never run.
+// check (24011) runs the program's own check at once (a tool of the updates area), which
+// hands what it found to our installer helper; nothing downloaded is run.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -46,5 +46,3 @@ private:
     CThreadChecker m_threadChecker;
     IHVHandlerServices& m_services;
 };
-
-bool IsHelpCommandWithheld(int nCode);

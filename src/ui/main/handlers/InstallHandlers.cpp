@@ -14,8 +14,7 @@ class CWithholdingMenuServices final : public IHVMenuServices {
 public:
     bool IsCommandOffered(int nCode, intptr_t nParam) override
     {
-        return !IsToolsCommandWithheld(nCode) && !IsHelpCommandWithheld(nCode) &&
-               GetDefaultMenuServices().IsCommandOffered(nCode, nParam);
+        return !IsToolsCommandWithheld(nCode) && GetDefaultMenuServices().IsCommandOffered(nCode, nParam);
     }
     LRESULT SendCommand(const HVCommand& command) override { return GetDefaultMenuServices().SendCommand(command); }
     BOOL PostCommand(const HVCommand& command) override { return GetDefaultMenuServices().PostCommand(command); }

@@ -36,6 +36,12 @@ int CLinkFilesViewHeaderWnd::SetTitleText(const CWString& strText)
     return 1;
 }
 
+bool CLinkFilesViewHeaderWnd::CollectLinkFiles(CMediaInfoArray& files)
+{
+    files = m_linkFiles;
+    return files.GetCount() > 0;
+}
+
 int CLinkFilesViewHeaderWnd::InternalUpdateUI(int)
 {
     if (CHVBarWnd* pTitleBar = GetTitleBar(); pTitleBar && pTitleBar->GetItemCount() > 0)

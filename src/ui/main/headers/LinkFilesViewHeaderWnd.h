@@ -22,6 +22,7 @@ public:
     int InternalUpdateUI(int nFlag) override;
     const CWString& GetTitleText() const { return m_strTitle; }
     const CMediaInfoArray& GetLinkFiles() const { return m_linkFiles; }
+    bool CollectLinkFiles(CMediaInfoArray& files) override;
 
     // What SetTitleText keeps of a title.
     static CWString ShortenTitle(const CWString& strText);

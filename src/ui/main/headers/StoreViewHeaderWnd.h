@@ -30,6 +30,8 @@ public:
     int GetTopRowHeight() override;
     int IsUpdateNotification(int nCode, intptr_t nParam) override;
     int IsRightAreaFirst() override { return 1; }
+    // Its own links bar carries the store's links in place of the web links.
+    int WantsWebLinksBar() override { return 0; }
     CWString GetDefaultImage() override { return u"image:ViewHeaderDownload"; }
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
     int OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags) override;

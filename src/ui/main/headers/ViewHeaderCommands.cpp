@@ -3,17 +3,21 @@
 #include "ui/main/headers/ViewHeaderWnd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
+#include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Paint.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/filelist/ThumbnailSlider.h"
@@ -41,7 +45,18 @@ void PostPlayFileList(std::unique_ptr<CPlayRequest> spRequest)
         (void)spRequest.release();
 }
 
+SHeaderLinkServices& HeaderLinkServices()
+{
+    static SHeaderLinkServices s_services;
+    return s_services;
+}
+
 } // namespace
+
+void SetHeaderLinkServices(SHeaderLinkServices services)
+{
+    HeaderLinkServices() = std::move(services);
+}
 
 int CViewHeaderWnd::IsUpdateNotification(int nCode, intptr_t)
 {
@@ -66,6 +81,7 @@ void CViewHeaderWnd::UpdateUI()
         m_spTitleBar->AddItem(CWString(u"Title"), PlaceHeaderText(m_pViewInfo), 0, PlaceHasMenu(m_pViewInfo));
         m_spTitleBar->MarkForLayout();
     }
+    (void)FillWebLinksBar();
     InternalUpdateUI(1);
     if (GetHwnd()) {
         RecalcLayout(true);
@@ -96,14 +112,54 @@ int CViewHeaderWnd::OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, cons
     return 1;
 }
 
-int CViewHeaderWnd::OnBarItemChosen(CHVBarWnd*, const CWString&, int)
+int CViewHeaderWnd::FillWebLinksBar()
 {
-    // The title's only item opens the menu; a bar without links has nothing to choose.
-    return 0;
+    if (!m_spWebLinksBar)
+        return 0;
+    m_spWebLinksBar->ClearItems();
+    m_aWebLinks.clear();
+    m_nWebLinksFillCount = m_pListWnd ? m_pListWnd->GetFillCount() : 0;
+    CMediaInfoArray files;
+    const SHeaderLinkServices& services = HeaderLinkServices();
+    if (services.fnGetLinks && CollectLinkFiles(files))
+        m_aWebLinks = services.fnGetLinks(files);
+    for (size_t i = 0; i < m_aWebLinks.size(); ++i)
+        m_spWebLinksBar->AddItem(CWString::FormatNew(u"%d", static_cast<int>(i)), m_aWebLinks[i].strName, 0, false);
+    m_spWebLinksBar->MarkForLayout();
+    return 1;
 }
 
-void CViewHeaderWnd::OnBarContextMenu(CHVBarWnd*, VXPoint ptScreen)
+int CViewHeaderWnd::OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags)
 {
+    // The title's only item opens the menu: only the links bar has something to choose.
+    if (!pBar || pBar != m_spWebLinksBar.get())
+        return 0;
+    const int nIndex = ParseLeadingInt(strItem.View());
+    const SHeaderLinkServices& services = HeaderLinkServices();
+    CMediaInfoArray files;
+    if (!services.fnRunLink || nIndex < 0 || nIndex >= static_cast<int>(m_aWebLinks.size()) || !CollectLinkFiles(files))
+        return 0;
+    const bool bNewTab = (nFlags & 1) != 0 || (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    LogLine(eLogGeneral, u"CViewHeaderWnd", u"Link %s for %d files", m_aWebLinks[static_cast<size_t>(nIndex)].strName,
+            files.GetCount());
+    return services.fnRunLink(m_aWebLinks[static_cast<size_t>(nIndex)], files, bNewTab) ? 1 : 0;
+}
+
+void CViewHeaderWnd::OnBarContextMenu(CHVBarWnd* pBar, VXPoint ptScreen)
+{
+    if (pBar && pBar == m_spWebLinksBar.get()) {
+        const SHeaderLinkServices& services = HeaderLinkServices();
+        CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
+        VXMenuLevel* pRoot = menu.GetRootPopup();
+        if (!pRoot || !services.fnCustomize)
+            return;
+        constexpr int kCustomizeItem = 1;
+        pRoot->AddItem(kCustomizeItem, Translate(u"Customize Links..."), 0);
+        menu.TrackAtPoint(0, ptScreen.x, ptScreen.y);
+        if (menu.GetChosen().m_nId == kCustomizeItem)
+            services.fnCustomize();
+        return;
+    }
     // The title stands in the active tab's cell: its right-click is the header's.
     ShowPlaceMenu(VXRect(ptScreen.x, ptScreen.y, ptScreen.x, ptScreen.y));
 }

@@ -9,6 +9,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "platform/afx/Wnd.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -41,6 +42,14 @@ constexpr int kProductBackgroundColor = 52;
 constexpr int kInactiveDimWeight = 63;
 constexpr int kSeparatorWeight = 25;
 
+constexpr int kWebLinksBarOption = 158;
+constexpr int kCollectAllFiles = 3;
+constexpr int kWebLinksBarMinimumSpace = 128;
+constexpr int kWebLinksBarGap = 8;
+// The list fills after the header is made, and again with each search: the links bar follows
+// its files.
+constexpr UINT_PTR kWebLinksFillTimer = 0x4C4B;
+constexpr UINT kWebLinksFillCheckMs = 400;
 constexpr int kTopRowExtra = 4;
 constexpr int kContentExtra = 20;
 constexpr int kTitleGap = 4;
@@ -161,6 +170,14 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
 
     m_spTitleBar = std::make_unique<CHVBarWnd>();
     m_spTitleBar->CreateBar(VXWndRef::FromWnd(this), this);
+    if (WantsWebLinksBar()) {
+        // Side by side, each a link.
+        m_spWebLinksBar = std::make_unique<CHVBarWnd>(false);
+        if (!GetHwnd() || !m_spWebLinksBar->CreateBar(VXWndRef::FromWnd(this), this))
+            m_spWebLinksBar.reset();
+        else if (pListWnd)
+            ::SetTimer(GetHwnd(), kWebLinksFillTimer, kWebLinksFillCheckMs, nullptr);
+    }
 
     if (pListWnd) {
         m_pSlider = new CThumbnailSizeSlider(this, GetSkinning(false), pListWnd);
@@ -215,6 +232,8 @@ VXSkinItem* CViewHeaderWnd::GetCollapseItem() const
 
 void CViewHeaderWnd::OnDestroy()
 {
+    if (m_spWebLinksBar && GetHwnd())
+        ::KillTimer(GetHwnd(), kWebLinksFillTimer);
     if (m_spToolbar && m_spToolbar->IsWindow())
         m_spToolbar->Destroy();
     m_spToolbar = nullptr;
@@ -229,6 +248,14 @@ void CViewHeaderWnd::OnDestroy()
 
 LRESULT CViewHeaderWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    if (nMessage == WM_TIMER && wParam == kWebLinksFillTimer) {
+        if (m_spWebLinksBar && m_pListWnd && m_pListWnd->GetFillCount() != m_nWebLinksFillCount) {
+            (void)FillWebLinksBar();
+            RecalcLayout(true);
+            InvalidateRect(nullptr, false);
+        }
+        return 0;
+    }
     const bool bColourNotice = nMessage == WM_CTLCOLOREDIT || nMessage == WM_CTLCOLORSTATIC;
     if (bColourNotice && m_spDescription && reinterpret_cast<HWND>(lParam) == m_spDescription->GetSafeHwnd()) {
         LRESULT nResult = 0;
@@ -273,6 +300,8 @@ void CViewHeaderWnd::ApplyColorsToParts()
 {
     if (m_spTitleBar)
         m_spTitleBar->SetColors(m_crText, m_crHighlight);
+    if (m_spWebLinksBar)
+        m_spWebLinksBar->SetColors(m_crText, m_crHighlight);
     if (m_pTextItem) {
         m_pTextItem->SetInt(u"Text Color", static_cast<int>(m_crText));
         m_pTextItem->SetInt(u"Text Hilight Color", static_cast<int>(m_crHighlight));
@@ -439,7 +468,31 @@ int CViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
             row.InsetRight(kSliderMinimumSpace);
         }
     }
+    if (m_spWebLinksBar) {
+        const VXRect& rcRow = row.GetArea(1);
+        VXRect rcBar;
+        if (m_spWebLinksBar->GetItemCount() > 0 && rcRow.Width() > kWebLinksBarMinimumSpace) {
+            const VXSize ideal = m_spWebLinksBar->GetIdealSize();
+            const int nWidth = ideal.cx < 0 ? rcRow.Width() : std::min(ideal.cx, rcRow.Width());
+            rcBar = VXRect(rcRow.right - nWidth, rcRow.top, rcRow.right, rcRow.bottom);
+            row.InsetRight(nWidth + kWebLinksBarGap);
+        }
+        VXWndRef::FromWnd(m_spWebLinksBar.get()).SetRect(rcBar);
+    }
     return 1;
+}
+
+int CViewHeaderWnd::WantsWebLinksBar()
+{
+    return GetProductOption(kWebLinksBarOption) ? 1 : 0;
+}
+
+bool CViewHeaderWnd::CollectLinkFiles(CMediaInfoArray& files)
+{
+    if (!m_pListWnd)
+        return false;
+    (void)m_pListWnd->CollectFiles(files, kCollectAllFiles, nullptr, false);
+    return files.GetCount() > 0;
 }
 
 int CViewHeaderWnd::LayoutContent(VXLayoutRect& area)

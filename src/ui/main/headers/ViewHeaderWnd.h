@@ -44,6 +44,21 @@ class CSkinButtonItem;
 class CThumbnailSizeSlider;
 class CViewHeaderCollapseItem;
 class CZNFileListCtrl;
+class CMediaInfoArray;
+
+// The web links a header's links bar offers for its files, and running one (the links install
+// them; without them the bar stays empty).
+struct SHeaderLink {
+    CWString strName;
+    CWString strAddress;
+};
+struct SHeaderLinkServices {
+    std::function<std::vector<SHeaderLink>(const CMediaInfoArray& files)> fnGetLinks;
+    std::function<bool(const SHeaderLink& link, CMediaInfoArray& files, bool bNewTab)> fnRunLink;
+    // "Customize Links...": the link editor.
+    std::function<void()> fnCustomize;
+};
+void SetHeaderLinkServices(SHeaderLinkServices services);
 class VXBorderRow;
 class VXImageWnd;
 class VXThumbnailImageItem;
@@ -120,10 +135,17 @@ public:
     // The dropped paths at the point (client coordinates); 1 when taken.
     virtual int DropPaths(VXPoint /*pt*/, const std::vector<CWString>& /*aPaths*/) { return 0; }
     virtual int PaintItemBackground(VXDrawContext& dc, const VXRect& rc);
+    // Whether the header shows the web links bar: with the product's links option. A header
+    // with a links bar of its own (the store's) answers 0.
+    virtual int WantsWebLinksBar();
+    // The files the links bar works on: the list window's; false without any.
+    virtual bool CollectLinkFiles(CMediaInfoArray& files);
 
     // ---- Updates, commands and rollup
     // The one full refresh: colours, the title, the subclass's texts, the layout.
     void UpdateUI();
+    // Refills the web links bar with the links that fit the link files; 0 without the bar.
+    int FillWebLinksBar();
     // Posts what the list window shows to be played (30016).
     int PlayHeaderFiles();
     // A drag over a tab of the tab row shows that tab (22023, once per tab entered); the
@@ -151,6 +173,7 @@ public:
     CHVViewInfo* GetViewInfo() const { return m_pViewInfo; }
     CZNFileListCtrl* GetListWnd() const { return m_pListWnd; }
     CHVBarWnd* GetTitleBar() const { return m_spTitleBar.get(); }
+    CHVBarWnd* GetWebLinksBar() const { return m_spWebLinksBar.get(); }
     // The navigation bar; null when the place has none.
     CHVToolbarWnd* GetToolbar() const { return m_spToolbar.get(); }
     VXBorderRow* GetTabRow() const { return m_pTabRow; }
@@ -229,6 +252,9 @@ private:
     VXBorderRow* m_pTabRow = nullptr;
     VXThumbnailImageItem* m_pImageItem = nullptr;
     std::unique_ptr<CHVBarWnd> m_spTitleBar;
+    std::unique_ptr<CHVBarWnd> m_spWebLinksBar;
+    std::vector<SHeaderLink> m_aWebLinks;
+    int m_nWebLinksFillCount = -1;
     VXWndPtr<CHVToolbarWnd> m_spToolbar;
     CSkinTextItem* m_pTextItem = nullptr;
     std::unique_ptr<CEditCtrlEx> m_spDescription;

@@ -483,13 +483,13 @@ void RunChooseFilters(const CWStringArray& aFileTypes, const VXWndRef& refOwner)
 }
 
 // The source element first, then the other elements, in the order chosen.
-CWString GetZonePreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
+std::optional<CWString> GetZonePreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
 {
     const std::unique_ptr<CFileTypeSettings> spType = GetFileTypeSettingsArray()->GetSettingsForFile(
         fileName.GetPackedName());
     const int nMethod = spType ? spType->GetInt(u"Playback Type") : 0;
     if (nMethod != kFilterAudioMethod && nMethod != kFilterVideoMethod)
-        return CWString();
+        return std::nullopt;
     CDShowZoneFilters choice(strFileType, nZone);
     (void)choice.Load();
     CWStringArray aFactories;

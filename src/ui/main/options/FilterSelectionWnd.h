@@ -13,6 +13,7 @@
 // Thread: the UI thread.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/WStringArray.h"
@@ -134,9 +135,9 @@ private:
     VXWndPtr<CFileTypeSettingsDirectShowDetailsWnd> m_spFilters;
 };
 
-// The element factories a zone's choice for the file's type puts first in decoding ("" unless
-// the type plays through a DirectShow method).
-CWString GetZonePreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone);
+// The element factories a zone's choice for the file's type puts first in decoding (a value only
+// when the type plays through a DirectShow method).
+std::optional<CWString> GetZonePreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone);
 // Runs "Choose Filters" modally for the types (the zone menu's "Select Filters...").
 void RunChooseFilters(const CWStringArray& aFileTypes, const VXWndRef& refOwner);
 

@@ -132,13 +132,26 @@ std::vector<SOutputPluginEntry> LoadOutputPlugins(const CWString& strPath, int n
 void RegisterShippedOutputPlugin()
 {
     const CWString strFolder = GetModuleFolder();
+    if (strFolder.IsEmpty())
+        return;
+    const CWString strShippedKey = CWString(kOutputPluginsKey) + u"\\" + kPlaybackShippedOutputName;
+    const CWString strShippedPath = strFolder + u"/" + kPlaybackShippedOutputName;
+    // Written only when it changed: each write saves the settings file, and the page is made
+    // each time the dialog opens.
+    {
+        CSettingsKey plugins;
+        CSettingsKey shipped;
+        if (OpenSettingsKey(kOutputPluginsKey, plugins) && plugins.ReadString(u"Path") == strFolder &&
+            OpenSettingsKey(strShippedKey, shipped) && shipped.ReadString(u"Path") == strShippedPath)
+            return;
+    }
     CSettingsKey plugins;
-    if (strFolder.IsEmpty() || !OpenSettingsKey(kOutputPluginsKey, plugins, kSettingsCreate))
+    if (!OpenSettingsKey(kOutputPluginsKey, plugins, kSettingsCreate))
         return;
     (void)plugins.WriteString(u"Path", strFolder);
     CSettingsKey shipped;
-    if (OpenSettingsKey(CWString(kOutputPluginsKey) + u"\\" + kPlaybackShippedOutputName, shipped, kSettingsCreate))
-        (void)shipped.WriteString(u"Path", strFolder + u"/" + kPlaybackShippedOutputName);
+    if (OpenSettingsKey(strShippedKey, shipped, kSettingsCreate))
+        (void)shipped.WriteString(u"Path", strShippedPath);
 }
 
 CWString CPropertiesPlaybackDlg::Path(std::initializer_list<const char16_t*> apszParts)

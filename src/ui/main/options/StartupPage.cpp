@@ -216,6 +216,11 @@ std::unique_ptr<CHVViewInfo> CPropertiesStartupDlg::CreateStartupViewInfo(int nT
     default:
         break;
     }
+    // A place that shows another in its stead (a scheme that opens its last child) opens that.
+    if (spViewInfo) {
+        if (std::unique_ptr<CHVViewInfo> spReplacement = spViewInfo->GetSelectionTarget(0))
+            spViewInfo = std::move(spReplacement);
+    }
     return spViewInfo ? std::move(spViewInfo) : StartupDefaultViewInfo();
 }
 

@@ -179,7 +179,7 @@ SSkinInstall InstallSkinPackage(const CWString& strPackage, const CWString& strF
         result.strError = u"The package holds no skin.";
         return result;
     }
-    const fs::path skins = PathOf(GetSkinsFolder(result.nKind));
+    const fs::path skins = PathOf(GetInstalledSkinsFolder(result.nKind));
     const CWString strName = CleanFolderName(strFolderName.IsEmpty() ? PathOf(strPackage)
                                                                      : PathOf(strFolderName + u".zip"));
     fs::path target = skins / strName.ToUtf8();

@@ -152,6 +152,18 @@ CWString GetSkinsFolder(int nKind)
     return strRoot + (nKind == eSkinKindStandard ? u"MegaSkins/" : u"MiniSkins/");
 }
 
+CWString GetInstalledSkinsFolder(int nKind)
+{
+    if (!IsKnownKind(nKind) || SkinsRootForTest().IsNotEmpty())
+        return GetSkinsFolder(nKind);
+    CWString strRoot = GetApplicationDataFolder();
+    if (strRoot.IsEmpty())
+        return GetSkinsFolder(nKind);
+    if (strRoot[strRoot.GetLength() - 1] != u'/')
+        strRoot += u"/";
+    return strRoot + (nKind == eSkinKindStandard ? u"MegaSkins/" : u"MiniSkins/");
+}
+
 void SetSkinsRootForTest(const CWString& strRoot)
 {
     SkinsRootForTest() = NormalizeSkinPath(strRoot);
@@ -253,17 +265,22 @@ int EnumerateSkins(int nKind, CWStringArray& aNames, std::map<CWString, CWString
     aNames.RemoveAll();
     mapNameToPath.clear();
     strCurrentName = GetSkinDisplayName(GetCurrentSkinPath(nKind), nKind);
-    const CWString strFolder = GetSkinsFolder(nKind);
-    CFindFile finder;
-    for (bool bMore = strFolder.IsNotEmpty() && finder.FindFirst(strFolder); bMore; bMore = finder.FindNext()) {
-        if (!finder.IsFolder())
-            continue;
-        const CWString strPath = NormalizeSkinPath(finder.GetFilePath());
-        if (!IsValidSkin(nKind, strPath))
-            continue;
-        const CWString strName = GetSkinDisplayName(strPath, nKind);
-        aNames.Add(strName);
-        mapNameToPath[strName] = strPath;
+    // The program's own skins, then the ones the user installed.
+    const CWString astrFolders[] = {GetSkinsFolder(nKind), GetInstalledSkinsFolder(nKind)};
+    for (const CWString& strFolder : astrFolders) {
+        if (&strFolder != astrFolders && strFolder == astrFolders[0])
+            break;
+        CFindFile finder;
+        for (bool bMore = strFolder.IsNotEmpty() && finder.FindFirst(strFolder); bMore; bMore = finder.FindNext()) {
+            if (!finder.IsFolder())
+                continue;
+            const CWString strPath = NormalizeSkinPath(finder.GetFilePath());
+            if (!IsValidSkin(nKind, strPath))
+                continue;
+            const CWString strName = GetSkinDisplayName(strPath, nKind);
+            aNames.Add(strName);
+            mapNameToPath[strName] = strPath;
+        }
     }
     std::vector<CWString> aSorted;
     for (int i = 0; i < aNames.GetCount(); ++i)

@@ -22,6 +22,9 @@ inline constexpr char16_t kSlimSkinName[] = u"Slim";
 
 // Empty for another kind.
 CWString GetSkinsFolder(int nKind);
+// Where installed skin packages go: the user's data folder, since the program's folder is not
+// the user's to write (the test root when one is set).
+CWString GetInstalledSkinsFolder(int nKind);
 // Tests keep their skins folders in a folder of their own (empty: the program's folder).
 void SetSkinsRootForTest(const CWString& strRoot);
 CWString GetSkinRootTag(int nKind);

@@ -139,21 +139,23 @@ TEST(HelpCommandHandlerTest, TopicsLinksAndTheLicenceText)
     EXPECT_EQ(handler.HandleHelpCommand(HVC_PRODUCT_LINK_13 - HVC_HELP_TOPIC), 1);
     ASSERT_EQ(services.aLinks.size(), 1u);
     EXPECT_EQ(services.aLinks[0], u"https://example.invalid/13");
-    // Without effect, but handled; the update check is withheld.
+    // Without effect, but handled.
     EXPECT_EQ(handler.HandleHelpCommand(10), 1);
     EXPECT_EQ(handler.HandleHelpCommand(21), 1);
-    EXPECT_EQ(handler.HandleHelpCommand(11), 1);
     EXPECT_EQ(services.aLinks.size(), 1u);
-    EXPECT_EQ(handler.HandleCommand(-HVC_CHECK_FOR_UPDATES, 0), kHVQueryDisabled);
     EXPECT_EQ(handler.HandleHelpCommand(23), 0);
     // A topic whose page has no address is offered greyed; the others are left to the router.
     services.strMissingHelpPage = u"Playlists";
     EXPECT_EQ(handler.HandleCommand(-(HVC_HELP_TOPIC + 7), 0), kHVQueryDisabled);
     EXPECT_EQ(handler.HandleCommand(-(HVC_HELP_TOPIC + 1), 0), 0);
     services.bHasTools = false;
-    for (const int nCode : {HVC_SYSTEM_INFO, HVC_ABOUT, HVC_DEBUG_LOGGING})
+    for (const int nCode : {HVC_SYSTEM_INFO, HVC_ABOUT, HVC_DEBUG_LOGGING, HVC_CHECK_FOR_UPDATES})
         EXPECT_EQ(handler.HandleCommand(-nCode, 0), kHVQueryDisabled) << nCode;
     services.bHasTools = true;
+    EXPECT_EQ(handler.HandleCommand(-HVC_CHECK_FOR_UPDATES, 0), 0);
+    EXPECT_EQ(handler.HandleHelpCommand(HVC_CHECK_FOR_UPDATES - HVC_HELP_TOPIC), 1);
+    ASSERT_FALSE(services.aToolsOpened.empty());
+    EXPECT_EQ(services.aToolsOpened.back().first, EHandlerTool::UpdateCheck);
 
     // The agreement is shown, then also offered to the windows.
     EXPECT_EQ(handler.HandleHelpCommand(22), 0);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../uicore/UICoreTestSupport.h"
@@ -25,6 +26,7 @@
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/framework/kit/ImageWnd.h"
 #include "ui/framework/SkinButtonItem.h"
+#include "ui/main/headers/HVBarWnd.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -40,6 +42,9 @@ public:
     CTestViewHeader(int nCanRollUp, int nExpanded) : m_nCanRollUp(nCanRollUp) { m_nExpanded = nExpanded; }
     int CanRollUp() override { return m_nCanRollUp; }
     CWString GetDefaultImage() override { return m_strImage; }
+    int WantsWebLinksBar() override { return m_nWebLinks; }
+    // The links bar works on the test's files (none needed: the fake links take any).
+    bool CollectLinkFiles(CMediaInfoArray&) override { return m_nWebLinks != 0; }
     int GetButtons(std::vector<VXSkinItem*>& apLeft, std::vector<VXSkinItem*>& apRight) override
     {
         apLeft = m_apLeft;
@@ -48,6 +53,7 @@ public:
     }
 
     int m_nCanRollUp;
+    int m_nWebLinks = 0;
     CWString m_strImage;
     std::vector<VXSkinItem*> m_apLeft;
     std::vector<VXSkinItem*> m_apRight;
@@ -98,10 +104,11 @@ protected:
         CUICoreTest::TearDown();
     }
     CTestViewHeader& MakeHeader(int nCanRollUp, int nExpanded, int nWidth = 600, CZNFileListCtrl* pList = nullptr,
-                                const CWString& strImage = CWString())
+                                const CWString& strImage = CWString(), int nWebLinks = 0)
     {
         m_spHeader = std::make_unique<CTestViewHeader>(nCanRollUp, nExpanded);
         m_spHeader->m_strImage = strImage;
+        m_spHeader->m_nWebLinks = nWebLinks;
         EXPECT_TRUE(m_spHeader->CreateHeader(VXWndRef::FromHwnd(m_hView), nullptr, pList));
         Place(nWidth);
         return *m_spHeader;
@@ -442,6 +449,45 @@ TEST_F(CViewHeaderTest, PlayingTheHeaderFilesPostsARequestForTheListWithoutFalli
     std::unique_ptr<CPlayRequest> spRequest(reinterpret_cast<CPlayRequest*>(aPlays[0].nParam));
     EXPECT_EQ(0, spRequest->UseViewWhenEmpty);
     EXPECT_EQ(kInsertReplace, spRequest->InsertPosition);
+}
+
+// The links bar lists the links that fit the header's files at the right of the top row and
+// runs the chosen one for them, in a new tab when asked; a header without the bar has none.
+TEST_F(CViewHeaderTest, TheLinksBarOffersTheFittingLinksAndRunsTheChosenOne)
+{
+    std::vector<std::pair<CWString, bool>> aRuns;
+    SHeaderLinkServices services;
+    services.fnGetLinks = [](const CMediaInfoArray&) {
+        return std::vector<SHeaderLink>{{u"Wiki", u"https://wiki.example/[Artist]"},
+                                        {u"Lyrics", u"https://lyrics.example/[Name]"}};
+    };
+    services.fnRunLink = [&aRuns](const SHeaderLink& link, CMediaInfoArray&, bool bNewTab) {
+        aRuns.emplace_back(link.strName, bNewTab);
+        return true;
+    };
+    SetHeaderLinkServices(services);
+    CTestViewHeader& header = MakeHeader(0, 0, 800, nullptr, CWString(), 1);
+    header.UpdateUI();
+    Place(800);
+    CHVBarWnd* pBar = header.GetWebLinksBar();
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_EQ(2, pBar->GetItemCount());
+    RECT rcBar{};
+    GetWindowRect(pBar->GetHwnd(), &rcBar);
+    RECT rcHeader{};
+    GetWindowRect(header.GetHwnd(), &rcHeader);
+    EXPECT_GT(rcBar.right - rcBar.left, 0);
+    EXPECT_GT(rcBar.left, rcHeader.left + (rcHeader.right - rcHeader.left) / 2) << "at the right of the top row";
+
+    EXPECT_EQ(1, header.OnBarItemChosen(pBar, u"1", 1));
+    EXPECT_EQ(0, header.OnBarItemChosen(pBar, u"7", 0)) << "no such link";
+    EXPECT_EQ(0, header.OnBarItemChosen(header.GetTitleBar(), u"0", 0)) << "the title bar runs no link";
+    ASSERT_EQ(1u, aRuns.size());
+    EXPECT_EQ(CWString(u"Lyrics"), aRuns[0].first);
+    EXPECT_TRUE(aRuns[0].second);
+
+    EXPECT_EQ(nullptr, MakeHeader(0, 0, 800).GetWebLinksBar());
+    SetHeaderLinkServices({});
 }
 
 TEST_F(CViewHeaderTest, AnAdvertisementPictureTopsTheTopRowCentred)

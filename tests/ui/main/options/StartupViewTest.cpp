@@ -117,6 +117,24 @@ TEST_F(StartupViewTest, LastLocationReopensTheTabsLastViewAndADamagedOneTheDefau
     EXPECT_EQ(eViewKindStart, spView->GetKind());
 }
 
+// A scheme that cannot be selected itself shows its last selected child instead: the start-up
+// view opens that child.
+TEST_F(StartupViewTest, ASchemeShownThroughItsChildOpensTheChild)
+{
+    const int nAudio = MediaScheme(0);
+    const int nFirst = AddScheme(nAudio, u"By Artist", {u"Artist"});
+    const int nSecond = AddScheme(nAudio, u"By Genre", {u"Genre"});
+    ASSERT_NE(0, nFirst);
+    ASSERT_NE(0, nSecond);
+    SchemeProperties(nAudio).SetInt(u"Allow Tree Select", 0);
+    SchemeProperties(nAudio).SetInt(u"Last Selected Child ID", nSecond);
+    const std::unique_ptr<CHVViewInfo> spView = StartupView(2);
+    ASSERT_NE(nullptr, spView);
+    auto* pPlace = dynamic_cast<CHVLibraryViewInfo*>(spView.get());
+    ASSERT_NE(nullptr, pPlace);
+    EXPECT_EQ(nSecond, pPlace->GetBrowserPath().GetSchemeNodeID());
+}
+
 TEST_F(StartupViewTest, WithoutTheLocationOptionEveryTabStartsInTheDefaultView)
 {
     UseLocationOption(false);
