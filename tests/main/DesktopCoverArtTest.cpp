@@ -5,17 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "DesktopTest.h"
 #include "support/GeneratedTags.h"
-#include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
-#include "system/settings/SettingsKey.h"
-#include "system/tools/Image.h"
-#include "tools/coverart/InternetImage.h"
+#include "tools/coverart/KordexTestCover.h"
 
 namespace fs = std::filesystem;
 
@@ -50,24 +45,12 @@ TEST_F(DesktopCoverArtTest, TheChooserFromTheListMenuSavesTheServersPictureIntoT
     const fs::path flac = music / "Album 0" / "Song 1.flac";
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
 
-    std::unique_ptr<CVXImage> spCover = CreateVXImage();
-    if (!spCover)
+    if (!CreateVXImage())
         GTEST_SKIP() << "the tools module (image objects) is not available";
-    ASSERT_TRUE(spCover->CreateBlank(64, 64, RGB(30, 140, 200), 255));
-    const fs::path coverFile = HomePath() / "cover.jpg";
-    ASSERT_TRUE(spCover->SaveJpeg(CWString::FromUtf8(coverFile.string()).View(), 90));
-    std::ifstream coverIn(coverFile, std::ios::binary);
-    const std::string strCover((std::istreambuf_iterator<char>(coverIn)), {});
     // The Kordex server answers every search with its one picture.
     CHttpTestServer server;
-    server.AddFile("cover.jpg", strCover);
-    server.SetAnswer("/cgi-bin/CoverArtSearch.cgi", server.Url("/files/cover.jpg") + "\r\n");
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(kKordexSettingsKey, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(kKordexServerSetting, CWString::FromUtf8(server.Url(""))));
-    }
-    CloseSettingsRegistry();
+    const std::string strCover = ServeKordexCover(server, HomePath(), 64, 64, RGB(30, 140, 200));
+    ASSERT_FALSE(strCover.empty());
     // The online cover-art items of the list menu.
     setenv("HALVORA_PRODUCT_OPTIONS", "125,139", 1);
 

@@ -13,6 +13,7 @@
 #include "automation/objects/PlaylistsAutomation.h"
 #include "automation/objects/VersionAutomation.h"
 #include "automation/objects/ZNAutomation.h"
+#include "DispatchCalls.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/organise/Playlist.h"
@@ -108,19 +109,13 @@ protected:
         return pFile->GetKey();
     }
 
-    // Calls a member by name; the result.
     static CVariant Call(IDispatch* pObject, const char16_t* pszMember, std::vector<CVariant> aArgs = {},
                          WORD wFlags = DISPATCH_METHOD | DISPATCH_PROPERTYGET)
     {
-        DISPID nId = DISPID_UNKNOWN;
-        EXPECT_EQ(S_OK, GetDispatchId(pObject, pszMember, &nId)) << CWString(pszMember).ToUtf8();
-        CVariant result;
-        EXPECT_EQ(S_OK, InvokeDispatch(pObject, nId, wFlags, aArgs.data(), UINT(aArgs.size()), &result))
-            << CWString(pszMember).ToUtf8();
-        return result;
+        return CallMember(pObject, pszMember, std::move(aArgs), wFlags);
     }
-    static CVariant I4(LONG n) { return CVariant(MakeVariantI4(n)); }
-    static CVariant Text(const CWString& str) { return CVariant(MakeVariantBstr(str)); }
+    static CVariant I4(LONG n) { return I4Arg(n); }
+    static CVariant Text(const CWString& str) { return TextArg(str); }
     static std::string TextOf(const CVariant& var)
     {
         return var.vt == VT_BSTR ? StringFromBstr(var.bstrVal).ToUtf8() : std::string("(not a text)");

@@ -10,6 +10,7 @@
 #include "app/core/UICore.h"
 #include "automation/objects/PlaybackAutomation.h"
 #include "automation/objects/ZNAutomation.h"
+#include "DispatchCalls.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
@@ -34,14 +35,9 @@ protected:
     static CVariant Call(IDispatch* pObject, const char16_t* pszMember, std::vector<CVariant> aArgs = {},
                          WORD wFlags = DISPATCH_METHOD | DISPATCH_PROPERTYGET)
     {
-        DISPID nId = DISPID_UNKNOWN;
-        EXPECT_EQ(S_OK, GetDispatchId(pObject, pszMember, &nId)) << CWString(pszMember).ToUtf8();
-        CVariant result;
-        EXPECT_EQ(S_OK, InvokeDispatch(pObject, nId, wFlags, aArgs.data(), UINT(aArgs.size()), &result))
-            << CWString(pszMember).ToUtf8();
-        return result;
+        return CallMember(pObject, pszMember, std::move(aArgs), wFlags);
     }
-    static CVariant I4(LONG n) { return CVariant(MakeVariantI4(n)); }
+    static CVariant I4(LONG n) { return I4Arg(n); }
 
     CComPtr<IDispatch> m_spRoot;
 };
