@@ -58,9 +58,8 @@ public:
             m_spRemoteFiles = std::make_unique<CMediaInfoArray>(&remote);
             for (int i = 0; i < nFiles; ++i) {
                 CMediaFile* pFile = remote.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-                pFile->SetFieldValue(
-                    apFields[0],
-                    CWString::FormatNew(u"http://127.0.0.1:5555/files/song %d.mp3", i), false);
+                pFile->SetFieldValue(apFields[0], CWString::FormatNew(u"http://127.0.0.1:5555/files/song %d.mp3", i),
+                                     false);
                 pFile->SetFieldValue(apFields[1], CWString::FormatNew(u"Artist %d", i / 120), false);
                 pFile->SetFieldValue(apFields[2], CWString::FormatNew(u"Album %d", i / 12), false);
                 pFile->SetFieldValue(apFields[3], CWString::FormatNew(u"Song %d", i), false);
