@@ -1,16 +1,21 @@
-// The automation objects of the player over zones with fake engines: engine values as the
-// playback and mixer objects give them, zone -1 following the current zone, zones that do not
-// exist, and the exit a hidden program gets when its last factory-made root goes.
+// The automation objects over the program's core with zones on fake engines: engine values as
+// the playback and mixer objects give them, zone -1 following the current zone, zones that do
+// not exist, a file deleted through its object, and the exit a hidden program gets when its
+// last factory-made root goes.
 
 #include <memory>
 #include <vector>
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "automation/objects/PlaybackAutomation.h"
 #include "automation/objects/ZNAutomation.h"
 #include "DispatchCalls.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
@@ -78,6 +83,21 @@ TEST_F(ZoneObjectsTest, PlaybackAndMixerReadTheCurrentZonesEngine)
     EXPECT_EQ(0, Call(spGone.Get(), u"Position").lVal);
     CComPtr<IDispatch> spGoneMixer = CComPtr<IDispatch>::Adopt(new CZNMixerAutomation(7));
     EXPECT_EQ(0, Call(spGoneMixer.Get(), u"GetEQBand", {I4(0)}).lVal);
+}
+
+TEST_F(ZoneObjectsTest, AFileDeletedThroughItsObjectLeavesTheLibraryAndTheObjectHoldsNoKey)
+{
+    ASSERT_TRUE(g_pCore->CreateTools());
+    const int nKey = AddAudio(u"/music/gone.mp3")->GetKey();
+    CVariant file = Call(m_spRoot.Get(), u"GetFileByKey", {I4(nKey)});
+    ASSERT_EQ(nKey, Call(file.pdispVal, u"GetKey").lVal);
+    // Mode 0: from the library only, without a question.
+    EXPECT_TRUE(Call(file.pdispVal, u"DeleteFile", {I4(0)}).boolVal);
+    EXPECT_EQ(-1, Call(file.pdispVal, u"GetKey").lVal);
+    EXPECT_EQ(nullptr, Db().GetMFDB()->FindFile(u"/music/gone.mp3", kSavedInLibrary));
+    // Later members behave as for no file.
+    EXPECT_FALSE(Call(file.pdispVal, u"DeleteFile", {I4(0)}).boolVal);
+    EXPECT_EQ(0, Call(file.pdispVal, u"Filesize").lVal);
 }
 
 // The exit commands waiting for the command window.
