@@ -10,11 +10,14 @@
 #include "automation/objects/PlaylistsAutomation.h"
 #include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/FileImageHelper.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/FileName.h"
+#include "system/tools/AnalyzerHelper.h"
+#include "ui/main/handlers/ToolsCommandHandler.h"
 
 namespace {
 
@@ -215,20 +218,36 @@ HRESULT CZNFileAutomation::GetPlaylists(CDispatchCall& call)
 
 HRESULT CZNFileAutomation::GetImageFile(CDispatchCall& call)
 {
-    // The file's cover art comes with the image helper's automation support.
-    return ReturnString(call, CWString());
+    CMediaFile* pFile = Record();
+    if (!pFile)
+        return ReturnString(call, CWString());
+    return ReturnString(call, CFileImageHelper(pFile->GetDatabase()).GetImageFile(pFile, IntArg(call, 0)));
 }
 
 HRESULT CZNFileAutomation::SetImageFile(CDispatchCall& call)
 {
     const LONG nMode = IntArg(call, 1);
+    if (nMode != 1 && nMode != 2)
+        return ReturnBool(call, true);
     CMediaFile* pFile = Record();
-    if (nMode == 1) {
-        if (!pFile)
-            return ReturnBool(call, false);
-        pFile->SetString(u"Image File", StringArg(call, 0), true);
-    } else if (nMode == 2 && !pFile) {
+    if (!pFile)
         return ReturnBool(call, false);
+    const CWString strImage = StringArg(call, 0);
+    if (nMode == 1) {
+        pFile->SetString(u"Image File", strImage, true);
+        if (CMediaFileMap* pMap = pFile->GetDatabase()->GetFileMap())
+            pMap->UpdateChangedAlbums();
+        return ReturnBool(call, true);
+    }
+    // Into the media file's own tags.
+    CFileName name;
+    pFile->GetFileNameObject(name, 2);
+    if (name.GetPath().IsEmpty())
+        return ReturnBool(call, true);
+    CAnalyzerHelper writer(name.GetPath());
+    if (CAnalyzerInfo* pInfo = writer.Open(false) ? writer.GetInfo() : nullptr) {
+        if (pInfo->SetPicture(strImage))
+            (void)writer.SaveInfo();
     }
     return ReturnBool(call, true);
 }
@@ -301,8 +320,13 @@ HRESULT CZNFileAutomation::GetAlbumFiles(CDispatchCall& call)
     if (!pFile)
         return ReturnObject(call, nullptr);
     auto* pFiles = new CZNFilesAutomation;
-    pFiles->GetList().Append(m_nKey, 0);
-    CMediaInfoArray::ExpandToAlbums(pFiles->GetList(), nullptr);
+    if (pFile->GetSourceKind() == kSourceAggregate) {
+        // An album record of a grouped list: its own files.
+        (void)pFile->GetFiles(pFiles->GetList());
+    } else {
+        pFiles->GetList().Append(m_nKey, 0);
+        CMediaInfoArray::ExpandToAlbums(pFiles->GetList(), nullptr);
+    }
     return ReturnObject(call, pFiles);
 }
 
@@ -337,6 +361,11 @@ HRESULT CZNFileAutomation::SilentDeleteFile(CDispatchCall& call)
 
 HRESULT CZNFileAutomation::RotateImage(CDispatchCall& call)
 {
+    CMediaFile* pFile = Record();
+    CHVToolsCore* pTools = GetToolsCore();
+    auto* pHandler = pTools ? dynamic_cast<CHVToolsCommandHandler*>(pTools->GetToolsCommandHandler()) : nullptr;
+    if (pFile && pHandler)
+        (void)pHandler->RotateImages(IntArg(call, 0), {SHandlerFile{m_nKey, pFile->GetString(u"Filename")}});
     return ReturnBool(call, true);
 }
 
@@ -366,7 +395,8 @@ HRESULT CZNFileAutomation::UpdatePlaybackStats(CDispatchCall& call)
 
 HRESULT CZNFileAutomation::SaveInfoToExternalFile(CDispatchCall& call)
 {
-    return ReturnBool(call, false);
+    CMediaFile* pFile = Record();
+    return ReturnBool(call, pFile && pFile->WriteTagsToFile(StringArg(call, 0), 0, nullptr) > 0);
 }
 
 HRESULT CZNFileAutomation::UpdateFromFile(CDispatchCall& call)

@@ -67,6 +67,12 @@ CWString FixedFolderOf(const CWString& strRule)
 
 bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
 {
+    // Without "." or ".." levels and doubled separators the texts are already normal: the
+    // folder (ending in "/") must lead the path.
+    const auto fnPlain = [](const CWString& str) { return str.Find(u"/.") < 0 && str.Find(u"//") < 0; };
+    if (strFolder.GetLength() > 0 && strFolder[strFolder.GetLength() - 1] == u'/' && fnPlain(strPath) &&
+        fnPlain(strFolder))
+        return strPath.GetLength() > strFolder.GetLength() && strPath.StartsWith(strFolder, ECase::Sensitive);
     const std::filesystem::path path = std::filesystem::path(strPath.ToUtf8()).lexically_normal();
     const std::filesystem::path folder = std::filesystem::path(strFolder.ToUtf8()).lexically_normal();
     const auto [itFolder, itPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
@@ -150,9 +156,16 @@ CWString CLibrarySyncJob::BuildDownloadAddress(const CWString& strRemoteFilename
 
 CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strRule)
 {
-    CWString strRuleCopy = strRule;
-    // A compilation's tracks share the album artist's folder.
-    strRuleCopy.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    // A compilation's tracks share the album artist's folder. A job asks with one rule per
+    // media type, file after file: the last rule's copy is kept.
+    thread_local CWString t_strRule;
+    thread_local CWString t_strRuleCopy;
+    if (t_strRule != strRule || t_strRuleCopy.IsEmpty()) {
+        t_strRule = strRule;
+        t_strRuleCopy = strRule;
+        t_strRuleCopy.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    }
+    const CWString& strRuleCopy = t_strRuleCopy;
     const CWString strSavedName = pRemote->GetString(kFieldFilename);
     (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
     CWString strFolder;

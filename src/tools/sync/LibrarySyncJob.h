@@ -50,6 +50,17 @@ public:
     // "?codec=...&settings=..." with both values URL-encoded.
     static CWString BuildConversionQuery(const CWString& strEncoder, const CWString& strSettings);
 
+    // Where a file of the other library goes, and how it is fetched.
+    struct SMergeFile {
+        int nRemoteKey = -1;
+        CWString strLocalPath;
+        bool bConvert = false;
+        CWString strDownloadParameters;
+    };
+    // The analysis step over the other library's files: each file's local path, sorted into
+    // files already on this PC and new ones, and the key maps between the two libraries.
+    void AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMergeFile>& aExisting, std::vector<SMergeFile>& aNew);
+
     // After the body: whether the other library was loaded, and how many files were merged.
     bool WasLoaded() const { return m_bLoaded; }
     int GetMergedCount() const { return m_nMerged; }
@@ -58,15 +69,7 @@ protected:
     int Thread() override;
 
 private:
-    struct SMergeFile {
-        int nRemoteKey = -1;
-        CWString strLocalPath;
-        bool bConvert = false;
-        CWString strDownloadParameters;
-    };
-
     void ShowText(const CWString& strText);
-    void AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMergeFile>& aExisting, std::vector<SMergeFile>& aNew);
     void BuildOutOfSyncPlaylist();
     void MergeFiles(HVDB& remote, const std::vector<SMergeFile>& aExisting, const std::vector<SMergeFile>& aNew);
     bool MergeFile(CMediaFile* pRemote, const SMergeFile& file, const std::vector<CLibraryField*>& apFields,

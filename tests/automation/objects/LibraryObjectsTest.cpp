@@ -13,6 +13,7 @@
 #include "automation/objects/PlaylistsAutomation.h"
 #include "automation/objects/VersionAutomation.h"
 #include "automation/objects/ZNAutomation.h"
+#include "DispatchCalls.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/organise/Playlist.h"
@@ -23,10 +24,59 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
+#include "system/tools/AnalyzerHelper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the tag analyzer was asked to write, file by file.
+struct SWrittenTags {
+    CWString strFile;
+    CWString strPicture;
+    CWString strArtist;
+};
+
+class CRecordingTagInfo final : public CAnalyzerInfo {
+public:
+    explicit CRecordingTagInfo(const CWString& strFile) { m_written.strFile = strFile; }
+    CWString GetFileName() const override { return m_written.strFile; }
+    CWString GetInfoString(const CWString&) const override { return CWString(); }
+    void SetInfoString(const CWString& strName, const CWString& strValue) override
+    {
+        if (strName == u"Artist")
+            m_written.strArtist = strValue;
+    }
+    CWString ExtractPictureToFile() override { return CWString(); }
+    bool SetPicture(const CWString& strPicturePath) override
+    {
+        m_written.strPicture = strPicturePath;
+        return true;
+    }
+    SWrittenTags m_written;
+};
+
+class CRecordingTagAnalyzer final : public CTagAnalyzer {
+public:
+    CRecordingTagAnalyzer(const CWString& strFile, std::vector<SWrittenTags>& aWritten)
+        : m_strFile(strFile), m_aWritten(aWritten)
+    {
+    }
+    int GetEntryCount() const override { return 1; }
+    std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
+    {
+        return nEntry == 0 ? std::make_unique<CRecordingTagInfo>(m_strFile) : nullptr;
+    }
+    bool SaveInfo(CAnalyzerInfo& info) override
+    {
+        m_aWritten.push_back(static_cast<CRecordingTagInfo&>(info).m_written);
+        return true;
+    }
+
+private:
+    CWString m_strFile;
+    std::vector<SWrittenTags>& m_aWritten;
+};
 
 class LibraryObjectsTest : public CHalvoraTest {
 protected:
@@ -59,19 +109,13 @@ protected:
         return pFile->GetKey();
     }
 
-    // Calls a member by name; the result.
     static CVariant Call(IDispatch* pObject, const char16_t* pszMember, std::vector<CVariant> aArgs = {},
                          WORD wFlags = DISPATCH_METHOD | DISPATCH_PROPERTYGET)
     {
-        DISPID nId = DISPID_UNKNOWN;
-        EXPECT_EQ(S_OK, GetDispatchId(pObject, pszMember, &nId)) << CWString(pszMember).ToUtf8();
-        CVariant result;
-        EXPECT_EQ(S_OK, InvokeDispatch(pObject, nId, wFlags, aArgs.data(), UINT(aArgs.size()), &result))
-            << CWString(pszMember).ToUtf8();
-        return result;
+        return CallMember(pObject, pszMember, std::move(aArgs), wFlags);
     }
-    static CVariant I4(LONG n) { return CVariant(MakeVariantI4(n)); }
-    static CVariant Text(const CWString& str) { return CVariant(MakeVariantBstr(str)); }
+    static CVariant I4(LONG n) { return I4Arg(n); }
+    static CVariant Text(const CWString& str) { return TextArg(str); }
     static std::string TextOf(const CVariant& var)
     {
         return var.vt == VT_BSTR ? StringFromBstr(var.bstrVal).ToUtf8() : std::string("(not a text)");
@@ -150,6 +194,93 @@ TEST_F(LibraryObjectsTest, AFileObjectOfNoRecordAnswersEmptyAndYearPutsWriteTheD
     Call(file.pdispVal, u"UpdatePlaybackStats", {I4(0)});
     EXPECT_EQ(3, Call(file.pdispVal, u"PlayCounter").lVal);
     EXPECT_TRUE(Call(file.pdispVal, u"SetImageFile", {Text(u"/x.jpg"), I4(3)}).boolVal);
+}
+
+TEST_F(LibraryObjectsTest, AFileObjectsPictureGoesIntoTheLibraryOrItsTagsAndItsTagsIntoAnotherFile)
+{
+    std::vector<SWrittenTags> aWritten;
+    SetTagAnalyzerFactory([&](const CWString& strFile, bool) -> std::unique_ptr<CTagAnalyzer> {
+        return std::make_unique<CRecordingTagAnalyzer>(strFile, aWritten);
+    });
+    const CWString strPicture = CWString::FromUtf8((HomePath() / "cover.jpg").string());
+    std::ofstream(strPicture.ToUtf8()) << "jpeg";
+    const int nKey = AddRecord(u"Song", u"A");
+    const CWString strSong = CWString::FromUtf8((HomePath() / "Song.mp3").string());
+    std::ofstream(strSong.ToUtf8()) << "mp3";
+    CVariant file = Call(m_spRoot.Get(), u"GetFileByKey", {I4(nKey)});
+
+    // Mode 1: the library's picture.
+    EXPECT_TRUE(Call(file.pdispVal, u"SetImageFile", {Text(strPicture), I4(1)}).boolVal);
+    EXPECT_EQ(strPicture.ToUtf8(), TextOf(Call(file.pdispVal, u"Get", {Text(u"Image File"), I4(0)})));
+    EXPECT_EQ(strPicture.ToUtf8(), TextOf(Call(file.pdispVal, u"GetImageFile", {I4(1)})));
+    EXPECT_TRUE(aWritten.empty());
+    // Mode 2: into the media file's tags.
+    EXPECT_TRUE(Call(file.pdispVal, u"SetImageFile", {Text(strPicture), I4(2)}).boolVal);
+    ASSERT_EQ(1u, aWritten.size());
+    EXPECT_EQ(strSong, aWritten[0].strFile);
+    EXPECT_EQ(strPicture, aWritten[0].strPicture);
+    // The record's tags into another file.
+    const CWString strCopy = CWString::FromUtf8((HomePath() / "copy.mp3").string());
+    EXPECT_TRUE(Call(file.pdispVal, u"SaveInfoToExternalFile", {Text(strCopy)}).boolVal);
+    ASSERT_EQ(2u, aWritten.size());
+    EXPECT_EQ(strCopy, aWritten[1].strFile);
+    EXPECT_EQ(u"A", aWritten[1].strArtist);
+
+    CVariant missing = Call(m_spRoot.Get(), u"GetFileByKey", {I4(-1)});
+    EXPECT_FALSE(Call(missing.pdispVal, u"SetImageFile", {Text(strPicture), I4(1)}).boolVal);
+    EXPECT_FALSE(Call(missing.pdispVal, u"SetImageFile", {Text(strPicture), I4(2)}).boolVal);
+    EXPECT_FALSE(Call(missing.pdispVal, u"SaveInfoToExternalFile", {Text(strCopy)}).boolVal);
+    EXPECT_EQ("", TextOf(Call(missing.pdispVal, u"GetImageFile", {I4(1)})));
+    EXPECT_EQ(2u, aWritten.size());
+    SetTagAnalyzerFactory({});
+}
+
+TEST_F(LibraryObjectsTest, AlbumGroupMakesOneRecordPerAlbumWithItsTracksInOrder)
+{
+    // Name, album, track, in the order of the list.
+    const struct {
+        const char16_t* pszName;
+        const char16_t* pszAlbum;
+        const char16_t* pszTrack;
+    } kTracks[] = {{u"B2", u"Beta", u"2"}, {u"A1", u"Alpha", u"1"}, {u"B1", u"Beta", u"1"}};
+    CVariant files = Call(m_spRoot.Get(), u"CreateFiles");
+    CVariant betaOnly = Call(m_spRoot.Get(), u"CreateFiles");
+    for (const auto& track : kTracks) {
+        const int nKey = AddRecord(track.pszName, u"Artist");
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->GetFile(nKey);
+        pFile->SetString(u"Album", track.pszAlbum, false);
+        pFile->SetString(u"Track #", track.pszTrack, false);
+        Call(files.pdispVal, u"AddFileByKey", {I4(nKey)});
+        if (CWString(track.pszAlbum) == u"Beta")
+            Call(betaOnly.pdispVal, u"AddFileByKey", {I4(nKey)});
+    }
+    // One album and no force: TRUE, the entries as they were.
+    EXPECT_TRUE(Call(betaOnly.pdispVal, u"AlbumGroup", {I4(0), I4(0)}).boolVal);
+    EXPECT_EQ("B2", TextOf(Call(betaOnly.pdispVal, u"Get", {I4(0), Text(u"Name")})));
+
+    struct SCase {
+        LONG nSort;
+        const char* szFirstAlbum;
+    };
+    for (const SCase& c : {SCase{1, "Alpha"}, SCase{0, "Beta"}}) {
+        SCOPED_TRACE(c.nSort);
+        CVariant grouped = Call(m_spRoot.Get(), u"CreateFiles");
+        for (LONG i = 0; i < 3; ++i)
+            Call(grouped.pdispVal, u"AddExistingFile", {CVariant(files), I4(i), I4(i)});
+        EXPECT_TRUE(Call(grouped.pdispVal, u"AlbumGroup", {I4(c.nSort), I4(1)}).boolVal);
+        ASSERT_EQ(2, Call(grouped.pdispVal, u"GetNumberFiles").lVal);
+        EXPECT_EQ(c.szFirstAlbum, TextOf(Call(grouped.pdispVal, u"Get", {I4(0), Text(u"Name")})));
+        // The album's own files, by track number.
+        CVariant beta = Call(grouped.pdispVal, u"GetFile", {I4(c.nSort == 1 ? 1 : 0)});
+        CVariant tracks = Call(beta.pdispVal, u"GetAlbumFiles");
+        ASSERT_EQ(2, Call(tracks.pdispVal, u"GetNumberFiles").lVal);
+        EXPECT_EQ("B1", TextOf(Call(tracks.pdispVal, u"Get", {I4(0), Text(u"Name")})));
+        EXPECT_EQ("B2", TextOf(Call(tracks.pdispVal, u"Get", {I4(1), Text(u"Name")})));
+        // The album records go with the list that made them.
+        const LONG nAlbumKey = Call(beta.pdispVal, u"GetKey").lVal;
+        grouped = CVariant();
+        EXPECT_EQ(nullptr, GetHVDB()->GetFileMap()->GetFile(nAlbumKey));
+    }
 }
 
 TEST_F(LibraryObjectsTest, PlaylistsAreMadeFoundAndDeletedAndSmartlistsRefuseFiles)

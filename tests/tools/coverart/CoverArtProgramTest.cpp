@@ -19,6 +19,7 @@
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Image.h"
 #include "tools/coverart/InternetImage.h"
+#include "tools/coverart/KordexTestCover.h"
 
 namespace {
 
@@ -61,23 +62,11 @@ TEST_F(CoverArtProgramTest, GetFromInternetOnASelectedAlbumPutsItsPictureIntoThe
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
 
     // The service answers every search with one cover.
-    std::unique_ptr<CVXImage> spCover = CreateVXImage();
-    if (!spCover)
+    if (!CreateVXImage())
         GTEST_SKIP() << "the tools module (image objects) is not available";
-    ASSERT_TRUE(spCover->CreateBlank(48, 32, RGB(200, 120, 40), 255));
-    const fs::path coverFile = HomePath() / "cover.jpg";
-    ASSERT_TRUE(spCover->SaveJpeg(CWString::FromUtf8(coverFile.string()).View(), 90));
-    std::ifstream coverIn(coverFile, std::ios::binary);
-    const std::string strCover((std::istreambuf_iterator<char>(coverIn)), {});
     CHttpTestServer server;
-    server.AddFile("cover.jpg", strCover);
-    server.SetAnswer("/cgi-bin/CoverArtSearch.cgi", server.Url("/files/cover.jpg") + "\r\n");
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(kKordexSettingsKey, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(kKordexServerSetting, CWString::FromUtf8(server.Url(""))));
-    }
-    CloseSettingsRegistry();
+    const std::string strCover = ServeKordexCover(server, HomePath(), 48, 32, RGB(200, 120, 40));
+    ASSERT_FALSE(strCover.empty());
 
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;

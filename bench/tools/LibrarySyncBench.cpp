@@ -1,0 +1,140 @@
+// The library sync's analysis of a served library's records against a local library that holds
+// the same number of records: each remote file's target path from the audio location rule, its
+// stat and its FindFile in the local library with the key maps. Beside it, the local library's
+// own FindFile over the same target paths in the same run. HALVORA_BENCH_RECORDS sets the
+// record count of each library (default 100,000).
+// Goal: the analysis within 2x of the FindFile pass.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
+#include "tools/sync/LibrarySyncJob.h"
+
+namespace {
+
+std::unique_ptr<HVDB> MakeLibrary(const std::filesystem::path& folder, const char16_t* pszName)
+{
+    auto spLibrary = std::make_unique<HVDB>(pszName, CWString::FromUtf8(folder.string() + "/"));
+    if (!spLibrary->Load())
+        std::abort();
+    return spLibrary;
+}
+
+CLibraryField* NeedField(HVDB& library, const char16_t* pszName)
+{
+    CLibraryField* pField = library.GetFieldArray()->FindField(pszName);
+    if (!pField)
+        std::abort();
+    return pField;
+}
+
+class CSyncBenchLibraries {
+    CBenchFolder m_folder{"halvora-sync-bench"};
+
+public:
+    explicit CSyncBenchLibraries(int nFiles)
+    {
+        m_spRemote = MakeLibrary(m_folder.GetPath() / "remote", u"Sync Bench Remote");
+        m_spLocal = MakeLibrary(m_folder.GetPath() / "local", u"Sync Bench Local");
+        m_options.astrLocations[eSyncAudio] = CWString::FromUtf8((m_folder.GetPath() / "Synced").string()) +
+                                              u"/[Artist]/[Album]/";
+        HVDB& remote = *m_spRemote;
+        CLibraryField* apFields[] = {NeedField(remote, u"Filename"), NeedField(remote, u"Artist"),
+                                     NeedField(remote, u"Album"), NeedField(remote, u"Name"),
+                                     NeedField(remote, u"Media Type")};
+        {
+            CScopedLock lock(remote.GetLock());
+            m_spRemoteFiles = std::make_unique<CMediaInfoArray>(&remote);
+            for (int i = 0; i < nFiles; ++i) {
+                CMediaFile* pFile = remote.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+                pFile->SetFieldValue(apFields[0], CWString::FormatNew(u"http://127.0.0.1:5555/files/song %d.mp3", i),
+                                     false);
+                pFile->SetFieldValue(apFields[1], CWString::FormatNew(u"Artist %d", i / 120), false);
+                pFile->SetFieldValue(apFields[2], CWString::FormatNew(u"Album %d", i / 12), false);
+                pFile->SetFieldValue(apFields[3], CWString::FormatNew(u"Song %d", i), false);
+                pFile->SetFieldValue(apFields[4], u"Audio", false);
+                m_spRemoteFiles->Append(pFile->GetKey());
+            }
+        }
+        // The local library holds every file where the analysis puts it, as after an earlier sync.
+        std::vector<CLibrarySyncJob::SMergeFile> aExisting;
+        std::vector<CLibrarySyncJob::SMergeFile> aNew;
+        CLibrarySyncJob job(m_options, m_spLocal.get());
+        job.AnalyzeFiles(*m_spRemoteFiles, aExisting, aNew);
+        if (aNew.size() != static_cast<size_t>(nFiles))
+            std::abort();
+        CLibraryField* pLocalFilename = NeedField(*m_spLocal, u"Filename");
+        CScopedLock lock(m_spLocal->GetLock());
+        for (const auto& file : aNew) {
+            CMediaFile* pFile = m_spLocal->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            pFile->SetFieldValue(pLocalFilename, file.strLocalPath, false);
+            m_astrPaths.push_back(file.strLocalPath);
+        }
+    }
+
+    HVDB& Local() const { return *m_spLocal; }
+    const CMediaInfoArray& RemoteFiles() const { return *m_spRemoteFiles; }
+    const SLibrarySyncOptions& Options() const { return m_options; }
+    const std::vector<CWString>& Paths() const { return m_astrPaths; }
+
+private:
+    std::unique_ptr<HVDB> m_spRemote;
+    std::unique_ptr<HVDB> m_spLocal;
+    std::unique_ptr<CMediaInfoArray> m_spRemoteFiles;
+    SLibrarySyncOptions m_options;
+    std::vector<CWString> m_astrPaths;
+};
+
+CSyncBenchLibraries& BenchLibraries()
+{
+    static CSyncBenchLibraries s_libraries(BenchRecordCount(100000));
+    return s_libraries;
+}
+
+void BM_SyncAnalysis(benchmark::State& state)
+{
+    CSyncBenchLibraries& libraries = BenchLibraries();
+    int nFound = 0;
+    for (auto _ : state) {
+        std::vector<CLibrarySyncJob::SMergeFile> aExisting;
+        std::vector<CLibrarySyncJob::SMergeFile> aNew;
+        CLibrarySyncJob job(libraries.Options(), &libraries.Local());
+        job.AnalyzeFiles(libraries.RemoteFiles(), aExisting, aNew);
+        nFound = static_cast<int>(aExisting.size() + aNew.size());
+        benchmark::DoNotOptimize(nFound);
+    }
+    if (nFound != libraries.RemoteFiles().GetCount())
+        state.SkipWithError("the analysis left files out");
+    state.SetItemsProcessed(state.iterations() * libraries.RemoteFiles().GetCount());
+}
+BENCHMARK(BM_SyncAnalysis)->Unit(benchmark::kMillisecond);
+
+void BM_FindFileAlone(benchmark::State& state)
+{
+    CSyncBenchLibraries& libraries = BenchLibraries();
+    CMediaDatabase* pDatabase = libraries.Local().GetMFDB();
+    int nFound = 0;
+    for (auto _ : state) {
+        nFound = 0;
+        for (const CWString& strPath : libraries.Paths())
+            nFound += pDatabase->FindFile(strPath, kSavedInLibrary) ? 1 : 0;
+        benchmark::DoNotOptimize(nFound);
+    }
+    if (nFound != static_cast<int>(libraries.Paths().size()))
+        state.SkipWithError("FindFile missed paths of the local library");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(libraries.Paths().size()));
+}
+BENCHMARK(BM_FindFileAlone)->Unit(benchmark::kMillisecond);
+
+} // namespace
