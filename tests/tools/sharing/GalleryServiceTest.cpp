@@ -133,7 +133,8 @@ protected:
     CMediaInfoArray List(int nPictures, int nSongs, int nClips) const
     {
         CMediaInfoArray files(m_spCore->GetDatabase());
-        for (const auto& [nCount, nKey] : {std::pair{nPictures, m_anKeys[0]}, {nSongs, m_anKeys[1]}, {nClips, m_anKeys[2]}})
+        for (const auto& [nCount, nKey] :
+             {std::pair{nPictures, m_anKeys[0]}, {nSongs, m_anKeys[1]}, {nClips, m_anKeys[2]}})
             for (int i = 0; i < nCount; ++i)
                 files.Append(nKey);
         return files;

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "app/core/ToolsCore.h"
-#include "library/filelists/MediaInfoArray.h"
 #include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/window/Compositor.h"
 #include "platform/window/UiThread.h"
 #include "support/HttpTestServer.h"
 #include "system/net/HttpRequest.h"
@@ -154,7 +155,7 @@ TEST_F(ShareToWebPageTest, DropsFillTheListOnceWithinTheServiceLimits)
 
     HVDB* pLibrary = GetHVDB();
     const int nPlaylist = pLibrary->GetPLDB()->CreatePlaylistByPath(u"Beach Days", PLAYLIST_KIND_PLAYLIST, 0, true,
-                                                                     false, {}, 0, false);
+                                                                    false, {}, 0, false);
     ASSERT_GT(nPlaylist, 0);
     pLibrary->GetPLDB()->GetPlaylistByID(nPlaylist)->SetProperty(u"Notes", u"Summer at the coast");
     const CMediaInfoArray first = MediaFiles(40, u"Image");
@@ -164,6 +165,10 @@ TEST_F(ShareToWebPageTest, DropsFillTheListOnceWithinTheServiceLimits)
     EXPECT_EQ(CWString(u"Beach Days"), TextOf(pPage->GetControl(CActionWindowPageMyGal::IdTitle)));
     EXPECT_EQ(CWString(u"Summer at the coast"), TextOf(pPage->GetControl(CActionWindowPageMyGal::IdSubtitle)));
     EXPECT_EQ(CWString(u"40 Items"), pPage->GetStatusLine());
+    if (const char* pszKeep = std::getenv("HALVORA_KEEP_SCREENSHOTS")) {
+        ::RedrawWindow(m_spActions->GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        (void)CCompositor::Get().SaveWindowPng(m_parent.GetHwnd(), std::string(pszKeep) + "/share-to-web-page.png");
+    }
 
     m_aBoxes.clear();
     EXPECT_EQ(0, Drop(*pPage, MediaFiles(30, u"Image"))) << "70 files are too many";

@@ -290,7 +290,8 @@ TEST_F(WebGalleryProgramTest, ShareToWebPutsTheGalleryOnTheGalleryService)
     EXPECT_NE(std::string::npos, strZip.find("index.html"));
     std::lock_guard guard(lock);
     ASSERT_FALSE(astrRequests.empty());
-    EXPECT_EQ(0U, astrRequests.back().rfind("/nolk/submitgallery.php?user=ann%40example.com&password=secret&guid=", 0))
+    EXPECT_EQ(0U,
+              astrRequests.back().rfind("/nolk/submitgallery.php?user=ann%40example%2ecom&password=secret&guid=", 0))
         << astrRequests.back();
     EXPECT_NE(std::string::npos, astrRequests.back().find("&galleryname=Holiday&public=1"));
 }

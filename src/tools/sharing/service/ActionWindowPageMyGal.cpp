@@ -82,8 +82,8 @@ HWND CActionWindowPageMyGal::Create(const VXWndRef& refParent)
     m_title = AddStdEdit(m_settings.m_strTitle, false, false, false);
     m_subtitle = AddStdEdit(m_settings.m_strDescription, false, false, false);
     m_makePublic = AddCheckbox(Translate(u"Make Public"), m_settings.m_bMakePublic ? 1 : 0);
-    for (const auto& [pRef, nId] : {std::pair<VXWndRef*, int>{&m_title, IdTitle}, {&m_subtitle, IdSubtitle},
-                                    {&m_makePublic, IdMakePublic}})
+    for (const auto& [pRef, nId] :
+         {std::pair<VXWndRef*, int>{&m_title, IdTitle}, {&m_subtitle, IdSubtitle}, {&m_makePublic, IdMakePublic}})
         if (HWND hControl = pRef->GetHwnd())
             ::SetWindowLongW(hControl, GWL_ID, nId);
     RefreshItems();
@@ -256,9 +256,10 @@ int CActionWindowPageMyGal::Drop(CTransferData& drop)
     }
     if (!m_settings.CountFiles(*pFiles, false)) {
         scope.Log(u"Refused %d files beside %d", pFiles->GetCount(), m_files.GetCount());
-        ShowMessageBox(Translate(u"Each Nolk05 gallery supports up to 60 files\r\nwith a combined maximum of 3 audio or "
-                                 u"video files."),
-                       Translate(u"Unable to process drop"));
+        ShowMessageBox(
+            Translate(u"Each Nolk05 gallery supports up to 60 files\r\nwith a combined maximum of 3 audio or "
+                      u"video files."),
+            Translate(u"Unable to process drop"));
         return 0;
     }
     if (m_files.GetCount() == 0)
@@ -332,10 +333,9 @@ int CActionWindowPageMyGal::CreateGallery()
     GalleryUpload account(m_settings, CWString());
     if (!account.ValidateLogin()) {
         scope.Log(u"The account was refused");
-        ShowMessageBox(
-            CWString::FormatNew(Translate(u"Invalid user name or password for account %s.").GetString(),
-                                m_settings.m_strEmail),
-            Translate(u"Information"));
+        ShowMessageBox(CWString::FormatNew(Translate(u"Invalid user name or password for account %s.").GetString(),
+                                           m_settings.m_strEmail),
+                       Translate(u"Information"));
         m_settings.m_bRememberPassword = 0;
         m_settings.m_strPassword.Empty();
         m_settings.Save();

@@ -62,7 +62,8 @@ void RemoveSchemeRanges(CWString& strText, std::u16string_view svOpen)
 {
     for (;;) {
         const SRange range = strText.FindDelimited(0, svOpen, u"//", ECase::Insensitive, true, true);
-        if (!range.IsFound() || range.m_nEnd <= range.m_nStart || !strText.ReplaceRange(range.m_nStart, range.m_nEnd, u""))
+        if (!range.IsFound() || range.m_nEnd <= range.m_nStart ||
+            !strText.ReplaceRange(range.m_nStart, range.m_nEnd, u""))
             return;
     }
 }
@@ -144,8 +145,11 @@ int AskOnUiThread(const std::function<int()>& fnAsk, const std::atomic<BOOL>& bC
 }
 
 GalleryUpload::GalleryUpload(const CMyGalSettings& settings, const CWString& strOutputFolder)
-    : m_strEmail(settings.m_strEmail), m_strPassword(settings.m_strPassword), m_strOutputFolder(strOutputFolder),
-      m_strTitle(settings.m_strTitle), m_strDescription(settings.m_strDescription),
+    : m_strEmail(settings.m_strEmail),
+      m_strPassword(settings.m_strPassword),
+      m_strOutputFolder(strOutputFolder),
+      m_strTitle(settings.m_strTitle),
+      m_strDescription(settings.m_strDescription),
       m_bMakePublic(settings.m_bMakePublic)
 {
     m_pCancel = &m_bCancel;
@@ -201,8 +205,8 @@ int GalleryUpload::IsGalleryNameFree(const CWString& strName)
 {
     if (!m_bService || m_strEmail.IsEmpty() || m_strPassword.IsEmpty() || strName.IsEmpty())
         return 0;
-    const CWString strReply = Request(m_strBaseAddress + u"getstat.php?" + Credentials() +
-                                      u"&function=2&galleryname=" + UrlEncodeUtf8(strName));
+    const CWString strReply = Request(m_strBaseAddress + u"getstat.php?" + Credentials() + u"&function=2&galleryname=" +
+                                      UrlEncodeUtf8(strName));
     return strReply.FindNoCase(u"Error:") >= 0 ? 1 : 0;
 }
 
@@ -210,8 +214,8 @@ int GalleryUpload::RequestPassword()
 {
     if (!m_bService || m_strEmail.IsEmpty())
         return 0;
-    const CWString strReply =
-        Request(m_strBaseAddress + u"setstat.php?user=" + UrlEncodeUtf8(m_strEmail) + u"&password=&function=1");
+    const CWString strReply = Request(m_strBaseAddress + u"setstat.php?user=" + UrlEncodeUtf8(m_strEmail) +
+                                      u"&password=&function=1");
     return strReply.FindNoCase(u"success:") >= 0 ? 1 : 0;
 }
 

@@ -103,9 +103,8 @@ void MyGalHelper::SetStopFlag(BOOL bStop)
 
 void MyGalHelper::ShowMessage(const CWString& strText, const CWString& strCaption)
 {
-    if (IsUiThread() || GetUiThreadId() == 0 || !PostToUiThread([strText, strCaption] {
-            ShowMessageBox(strText, strCaption);
-        }))
+    if (IsUiThread() || GetUiThreadId() == 0 ||
+        !PostToUiThread([strText, strCaption] { ShowMessageBox(strText, strCaption); }))
         ShowMessageBox(strText, strCaption);
 }
 

@@ -46,9 +46,9 @@ private:
     CMyGalSettings m_settings;
     std::unique_ptr<CMediaInfoArray> m_spFiles;
     mutable std::mutex m_lock;
-    std::unique_ptr<GalleryUpload> m_spUpload;          // guarded by m_lock
+    std::unique_ptr<GalleryUpload> m_spUpload;           // guarded by m_lock
     std::unique_ptr<CWebGalleryGenerator> m_spGenerator; // guarded by m_lock
-    CWString m_strResult;                               // guarded by m_lock
+    CWString m_strResult;                                // guarded by m_lock
     std::atomic<BOOL> m_bCancel{FALSE};
 };
 
