@@ -79,6 +79,7 @@
 #include "tools/mediacheck/NewDiscWatcher.h"
 #include "tools/sharing/gallery/GalleryInstall.h"
 #include "tools/sharing/photosites/PhotoSitesInstall.h"
+#include "tools/sharing/service/ServiceInstall.h"
 #include "tools/sharing/transfer/EmailInstall.h"
 #include "tools/sync/LibrarySyncJob.h"
 #include "tools/tagging/FieldToolDlgs.h"
@@ -481,6 +482,8 @@ int main(int argc, char** argv)
     InstallCoverArtTools();
     // Send To > Email / Web > Gallery > "Local Web Gallery...": the web gallery and its upload.
     InstallWebGalleryTools();
+    // Send To > ... > "Share to Web...": the gallery service's page and its upload worker.
+    InstallGalleryService();
     InstallAudioAnalysisTool();
     InstallImportAnalysisStep();
     InstallConvertFilesTool();

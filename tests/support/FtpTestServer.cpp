@@ -107,6 +107,12 @@ void CFtpTestServer::AddFile(const std::string& strPath, const std::string& strC
     m_files[strPath] = strContent;
 }
 
+void CFtpTestServer::AddFolder(const std::string& strPath)
+{
+    std::lock_guard lock(m_lock);
+    m_folders.insert(strPath);
+}
+
 std::map<std::string, std::string> CFtpTestServer::GetFiles()
 {
     std::lock_guard lock(m_lock);
@@ -245,8 +251,10 @@ bool CFtpTestServer::Handle(SSession& session, const std::string& strVerb, const
         if (session.strRenameFrom.empty()) {
             SendLine(nFd, "503 RNFR first");
         } else {
-            m_files[strPath] = m_files[session.strRenameFrom];
+            // Moved, not copied: a rename of a large upload costs the server nothing.
+            std::string strContent = std::move(m_files[session.strRenameFrom]);
             m_files.erase(session.strRenameFrom);
+            m_files[strPath] = std::move(strContent);
             session.strRenameFrom.clear();
             SendLine(nFd, "250 renamed");
         }
@@ -281,7 +289,7 @@ bool CFtpTestServer::Handle(SSession& session, const std::string& strVerb, const
             return true;
         }
         lock.lock();
-        m_files[strPath] = strData;
+        m_files[strPath] = std::move(strData);
         SendLine(nFd, "226 stored");
     } else {
         SendLine(nFd, "502 not implemented");

@@ -30,6 +30,8 @@ public:
     // A MKD of this full path is refused.
     void FailMakeFolder(const std::string& strPath);
     void AddFile(const std::string& strPath, const std::string& strContent);
+    // A folder ("/a") that is there from the start.
+    void AddFolder(const std::string& strPath);
 
     // Full path -> content.
     std::map<std::string, std::string> GetFiles();

@@ -487,6 +487,12 @@ CHVTool* CHVToolsCore::GetGalleryHelper(bool bCreate)
     return LockGetTool(EHVTool::GalleryHelper, bCreate);
 }
 
+void CHVToolsCore::DeleteGalleryHelper()
+{
+    std::lock_guard lock(m_lock);
+    ResetTool(EHVTool::GalleryHelper);
+}
+
 CHVTool* CHVToolsCore::GetAutoPlay()
 {
     return LockGetTool(EHVTool::AutoPlay, true);

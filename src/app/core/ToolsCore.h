@@ -161,6 +161,8 @@ public:
     CMRUCommandHelper* GetMRUCommandHelper();
     CMRUSendToInfo* GetMRUSendToInfo();
     CHVTool* GetGalleryHelper(bool bCreate);
+    // Deletes the gallery helper (stopping its thread) when there is one.
+    void DeleteGalleryHelper();
     // Shows strErrorText (when not empty) with the caption "Error" when it cannot be made.
     CCDManager* GetCDManager(const CWString& strErrorText);
     CHVTool* GetAutoPlay();

@@ -32,7 +32,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <FullSkin>0</FullSkin>
     <MiniSkin>Slim</MiniSkin>
     <MegaSkin>Default</MegaSkin>
-    <Nolk05Templates></Nolk05Templates>
+    <Nolk05Templates>Slideshow Gray</Nolk05Templates>
   </General>
   <SpecialFeatures>
     <AudioOnly>0</AudioOnly>

@@ -1,15 +1,19 @@
-// The built program on a library of twelve generated photos: the test selects them all and
+// The built program on a library of twelve generated photos. Local Web Gallery: the test selects them all and
 // chooses Send To > Email / Web > Gallery > "Local Web Gallery..."; in the Web Gallery Creator
 // it types the title, chooses the upload and types the address of the test's FTP server (its
 // port and the anonymous login are remembered from an earlier run); OK builds the gallery in
 // the temporary folder and uploads it, and the loopback FTP server holds every file of it, the template's
-// sub-folder included, each byte for byte as written locally.
+// sub-folder included, each byte for byte as written locally. Share to Web: the same selection
+// opens the side panel's "Share to Web" page with the twelve photos; its Create button (the
+// account is remembered) has the gallery made, zipped and put on the gallery service's loopback
+// FTP server, and submitted to its loopback HTTP scripts.
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,8 +22,10 @@
 #include "platform/window/Keyboard.h"
 #include "support/FtpTestServer.h"
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
 #include "system/log/LogScope.h"
+#include "system/secrets/SecretStore.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Image.h"
@@ -89,6 +95,50 @@ protected:
         ADD_FAILURE() << strItem << " is not an enabled item of menu level " << nDepth;
         return false;
     }
+    // Twelve photos, imported by the program.
+    void ImportPhotos()
+    {
+        std::unique_ptr<CVXImage> spImage = CreateVXImage();
+        if (!spImage)
+            GTEST_SKIP() << "the tools module (image objects) is not available";
+        const fs::path photos = HomePath() / "Photos";
+        fs::create_directories(photos);
+        for (int i = 0; i < kPhotoCount; ++i) {
+            ASSERT_TRUE(spImage->CreateBlank(640 + 10 * i, 480, RGB(20 * i, 100, 250 - 20 * i), 255));
+            const fs::path path = photos / ("photo" + std::to_string(10 + i) + ".jpg");
+            ASSERT_TRUE(spImage->SaveJpeg(CWString::FromUtf8(path.string()).View(), 85));
+        }
+        ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", photos.string()})));
+    }
+    static std::string At(int x, int y) { return std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
+    // Once the program lists the photos: all of them selected (the first row, then Shift+End)
+    // and Send To > Email / Web > Gallery > the item chosen. False when a step did not come.
+    bool SendAllTo(const fs::path& screenshot, const std::string& strItem)
+    {
+        const bool bShown = WaitForScreenshot(screenshot) &&
+                            WaitForProgramLog("ReloadFiles\t" + std::to_string(kPhotoCount) + " files") &&
+                            WaitForProgramLog("CLoaderThread::Thread\tFinish");
+        EXPECT_TRUE(bShown) << "the program listed no photos";
+        const RECT rcView = bShown ? ReadScreenshotLayout(screenshot)["Main Frame - HV View 1"] : RECT{};
+        const int x = rcView.left + 120;
+        size_t nMark = ProgramLogMark();
+        const bool bMenu =
+            bShown &&
+            WriteProgramInput(Input(),
+                              "click " + At(rcView.left + kGalleryNameHeaderX, rcView.top + kGalleryHeaderY)) &&
+            WriteProgramInput(Input(), "click " + At(x, rcView.top + kGalleryFirstRowY) + "press " +
+                                           std::to_string(VK_SHIFT) + '\n' + Key(VK_END) + "release " +
+                                           std::to_string(VK_SHIFT) + '\n') &&
+            GoToMenuItem("rclick " + At(x, rcView.top + kGalleryFirstRowY), "Send To", 0) &&
+            WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kPhotoCount) + " files");
+        EXPECT_TRUE(bMenu) << "the file-list menu offered no Send To";
+        nMark = ProgramLogMark();
+        const bool bChosen = bMenu && GoToMenuItem(Key(VK_RIGHT), "Email / Web", 1) &&
+                             GoToMenuItem(Key(VK_RIGHT), "Gallery", 2) && GoToMenuItem(Key(VK_RIGHT), strItem, 3) &&
+                             WriteProgramInput(Input(), Key(VK_RETURN));
+        EXPECT_TRUE(bChosen) << "Send To > Email / Web > Gallery > " << strItem << " could not be chosen";
+        return bChosen;
+    }
     static std::string Read(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -98,17 +148,9 @@ protected:
 
 TEST_F(WebGalleryProgramTest, LocalWebGalleryBuildsTheGalleryAndUploadsEveryFileByFtp)
 {
-    std::unique_ptr<CVXImage> spImage = CreateVXImage();
-    if (!spImage)
-        GTEST_SKIP() << "the tools module (image objects) is not available";
-    const fs::path photos = HomePath() / "Photos";
-    fs::create_directories(photos);
-    for (int i = 0; i < kPhotoCount; ++i) {
-        ASSERT_TRUE(spImage->CreateBlank(640 + 10 * i, 480, RGB(20 * i, 100, 250 - 20 * i), 255));
-        const fs::path path = photos / ("photo" + std::to_string(10 + i) + ".jpg");
-        ASSERT_TRUE(spImage->SaveJpeg(CWString::FromUtf8(path.string()).View(), 85));
-    }
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", photos.string()})));
+    ASSERT_NO_FATAL_FAILURE(ImportPhotos());
+    if (IsSkipped())
+        return;
 
     CFtpTestServer server;
     ASSERT_TRUE(OpenPreferencesKey());
@@ -125,34 +167,15 @@ TEST_F(WebGalleryProgramTest, LocalWebGalleryBuildsTheGalleryAndUploadsEveryFile
         {"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}, {"HALVORA_PRODUCT_OPTIONS", "19,148"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bShown = WaitForScreenshot(start.screenshot) &&
-                        WaitForProgramLog("ReloadFiles\t" + std::to_string(kPhotoCount) + " files") &&
-                        WaitForProgramLog("CLoaderThread::Thread\tFinish");
-    const RECT rcView = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
-    const auto fnAt = [](int x, int y) { return std::to_string(x) + ' ' + std::to_string(y) + '\n'; };
-    const int x = rcView.left + 120;
-    // Every photo selected: the first row, then Shift+End; a right click opens the file-list menu.
-    size_t nMark = ProgramLogMark();
-    const bool bMenu = bShown &&
-                       WriteProgramInput(
-                           Input(), "click " + fnAt(rcView.left + kGalleryNameHeaderX, rcView.top + kGalleryHeaderY)) &&
-                       WriteProgramInput(Input(), "click " + fnAt(x, rcView.top + kGalleryFirstRowY) + "press " +
-                                                      std::to_string(VK_SHIFT) + '\n' + Key(VK_END) + "release " +
-                                                      std::to_string(VK_SHIFT) + '\n') &&
-                       GoToMenuItem("rclick " + fnAt(x, rcView.top + kGalleryFirstRowY), "Send To", 0) &&
-                       WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kPhotoCount) + " files");
-    nMark = ProgramLogMark();
-    const bool bChosen = bMenu && GoToMenuItem(Key(VK_RIGHT), "Email / Web", 1) &&
-                         GoToMenuItem(Key(VK_RIGHT), "Gallery", 2) &&
-                         GoToMenuItem(Key(VK_RIGHT), "Local Web Gallery...", 3) &&
-                         WriteProgramInput(Input(), Key(VK_RETURN)) &&
+    const size_t nMark = ProgramLogMark();
+    const bool bChosen = SendAllTo(start.screenshot, "Local Web Gallery...") &&
                          WaitForProgramLogAfter(nMark, "Web Gallery Creator for " + std::to_string(kPhotoCount));
     const fs::path dialogShot = HomePath() / "creator.png";
     // The title field has the focus with its text selected; then the upload choice and the
     // server's address.
     const bool bFilled = bChosen && WriteProgramInput(Input(), "text Holiday\n") &&
-                         WriteProgramInput(Input(), "click " + fnAt(kUploadRadioX, kUploadRadioY)) &&
-                         WriteProgramInput(Input(), "click " + fnAt(kFtpPathX, kFtpPathY)) &&
+                         WriteProgramInput(Input(), "click " + At(kUploadRadioX, kUploadRadioY)) &&
+                         WriteProgramInput(Input(), "click " + At(kFtpPathX, kFtpPathY)) &&
                          WriteProgramInput(Input(), "text ftp://127.0.0.1/pub/holiday\n");
     const bool bShot = bFilled && WriteProgramInput(Input(), "snapshot " + dialogShot.string() + '\n') &&
                        WaitForScreenshot(dialogShot);
@@ -163,8 +186,6 @@ TEST_F(WebGalleryProgramTest, LocalWebGalleryBuildsTheGalleryAndUploadsEveryFile
                            WaitForProgramLogAfter(nMark, "Upload of ") && WaitForProgramLogAfter(nMark, "files: done");
     const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
     EXPECT_EQ(0, EndProgram(nProgram));
-    ASSERT_TRUE(bShown) << "the program listed no photos";
-    ASSERT_TRUE(bMenu) << "the file-list menu offered no Send To";
     ASSERT_TRUE(bChosen) << "Send To > Email / Web > Gallery > Local Web Gallery... opened no creator";
     ASSERT_TRUE(bUploaded) << strLog;
 
@@ -192,6 +213,87 @@ TEST_F(WebGalleryProgramTest, LocalWebGalleryBuildsTheGalleryAndUploadsEveryFile
     }
     EXPECT_NE(std::string::npos, mapServer["/pub/holiday/index.html"].find("<title>Holiday</title>"));
     EXPECT_EQ(1U, server.GetFolders().count("/pub/holiday")) << "both levels were made";
+}
+
+TEST_F(WebGalleryProgramTest, ShareToWebPutsTheGalleryOnTheGalleryService)
+{
+    ASSERT_NO_FATAL_FAILURE(ImportPhotos());
+    if (IsSkipped())
+        return;
+    CFtpTestServer ftp;
+    ftp.AddFolder("/upload");
+    CHttpTestServer http;
+    std::mutex lock;
+    std::vector<std::string> astrRequests;
+    http.SetHandler([&](const CHttpTestServer::SRequest& request, std::string& strBody) {
+        if (request.strPath.rfind("/nolk/", 0) != 0)
+            return false;
+        std::lock_guard guard(lock);
+        astrRequests.push_back(request.strPath + request.strQuery);
+        const auto fnAsks = [&](const char* pszFunction) {
+            return request.strQuery.find(pszFunction) != std::string::npos;
+        };
+        strBody = fnAsks("function=3")   ? "Success: welcome"
+                  : fnAsks("function=2") ? "Error: no gallery of that name"
+                  : fnAsks("function=4") ? "500000000"
+                                         : "Gallery 7 created";
+        return true;
+    });
+    http.SetAnswer("/configuration", http.Url("/nolk/submitgallery.php?method=1"));
+    http.SetAnswer("/upload-address", "ftp://127.0.0.1:" + std::to_string(ftp.GetPort()) + "/");
+    ASSERT_TRUE(OpenPreferencesKey());
+    for (const auto& [pszName, strValue] : {std::pair{u"MyGal - Service Configuration", http.Url("/configuration")},
+                                            {u"MyGal - Upload Configuration", http.Url("/upload-address")},
+                                            {u"MyGal - Ver", std::string("2")},
+                                            {u"MyGal - Email", std::string("ann@example.com")},
+                                            {u"MyGal - Title", std::string("Holiday")}})
+        (void)g_PreferencesKey.WriteString(pszName, CWString::FromUtf8(strValue));
+    (void)g_PreferencesKey.WriteInt(u"MyGal - RMVXPW", 1);
+    ClosePreferencesKey();
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StoreSecret(u"MyGal - VXPWD", u"secret"));
+
+    ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {
+        {"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}, {"HALVORA_PRODUCT_OPTIONS", "19,113"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const size_t nMark = ProgramLogMark();
+    const fs::path pageShot = HomePath() / "share.png";
+    const bool bOpened = SendAllTo(start.screenshot, "Share to Web...") &&
+                         WaitForProgramLogAfter(nMark, std::to_string(kPhotoCount) + " files for the gallery") &&
+                         WriteProgramInput(Input(), "snapshot " + pageShot.string() + '\n') &&
+                         WaitForScreenshot(pageShot);
+    std::map<std::string, RECT> mapLayout = bOpened ? ReadScreenshotLayout(pageShot) : std::map<std::string, RECT>();
+    if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep && bOpened)
+        fs::copy_file(pageShot, fs::path(pszKeep) / "share-to-web.png", fs::copy_options::overwrite_existing);
+    // Create sits at the page's right, in the row under "Make Public".
+    const RECT rcPage = mapLayout["Share to Web"];
+    const RECT rcCheck = mapLayout["Share to Web - Make Public"];
+    const bool bCreated = bOpened && rcCheck.bottom > 0 &&
+                          WriteProgramInput(Input(), "click " + At(rcPage.right - 30, rcCheck.bottom + 19)) &&
+                          WaitForProgramLogAfter(nMark, "SendSubmit Result = Gallery 7 created");
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bOpened) << "Share to Web... opened no page with the photos";
+    ASSERT_TRUE(bCreated) << strLog;
+    EXPECT_EQ(std::string::npos, strLog.find("secret")) << "the log holds the password";
+
+    const auto files = ftp.GetFiles();
+    ASSERT_EQ(1U, files.size());
+    const std::string& strZip = files.begin()->second;
+    EXPECT_EQ(0U, files.begin()->first.rfind("/upload/", 0));
+    for (int i = 0; i < kPhotoCount; ++i)
+        EXPECT_NE(std::string::npos, strZip.find("slide" + std::to_string(i) + ".html")) << i;
+    EXPECT_NE(std::string::npos, strZip.find("index.html"));
+    std::lock_guard guard(lock);
+    ASSERT_FALSE(astrRequests.empty());
+    EXPECT_EQ(0U,
+              astrRequests.back().rfind("/nolk/submitgallery.php?user=ann%40example%2ecom&password=secret&guid=", 0))
+        << astrRequests.back();
+    EXPECT_NE(std::string::npos, astrRequests.back().find("&galleryname=Holiday&public=1"));
 }
 
 } // namespace

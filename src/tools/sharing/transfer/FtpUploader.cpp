@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/FileDescriptor.h"
@@ -15,8 +16,10 @@
 
 namespace {
 
-// Whole progress steps go out per write, so each block crosses at most one text point.
-constexpr size_t kFtpBlockSize = static_cast<size_t>(kFtpProgressStep);
+// Large blocks keep the system calls few; each text point a block crosses still gets its text.
+constexpr size_t kFtpBlockSize = 16 * static_cast<size_t>(kFtpProgressStep);
+// The progress texts count in the 256-byte blocks of the transfer they describe.
+constexpr int64_t kFtpTextBlock = 256;
 
 CWString FileNameOf(const CWString& strPath)
 {
@@ -60,6 +63,13 @@ int CFtpUploader::Connect(const CWString& strHost, const CWString& strUser, cons
     return 1;
 }
 
+void CFtpUploader::Disconnect()
+{
+    if (m_spConnection)
+        m_spConnection->Close();
+    m_spConnection.reset();
+}
+
 int CFtpUploader::PutFile(const CWString& strLocalPath, const CWString& strRemoteName)
 {
     if (!m_spConnection)
@@ -72,20 +82,23 @@ int CFtpUploader::PutFile(const CWString& strLocalPath, const CWString& strRemot
         return 0;
     const int64_t nSize = info.st_size;
     int64_t nNextText = kFtpProgressStep;
-    const auto fnSource = [&file](char* pBuffer, size_t nMax) -> int64_t {
+    const auto fnSource = [this, &file](char* pBuffer, size_t nMax) -> int64_t {
+        if (m_pCancel && m_pCancel->load() != FALSE)
+            return -1;
         for (;;) {
             const ssize_t nRead = read(file.Get(), pBuffer, nMax);
             if (nRead >= 0 || errno != EINTR)
                 return nRead;
         }
     };
+    const CWString strFormat = Translate(u"Uploading (%s of %s)");
+    const CWString strTotal = FormatByteSize(nSize);
     const auto fnProgress = [&](int64_t nWritten) {
-        if (nWritten <= nNextText)
-            return;
-        while (nNextText < nWritten)
+        while (nNextText < nWritten) {
+            const int64_t nShown = std::min(nNextText + kFtpTextBlock, nWritten);
             nNextText += kFtpProgressStep;
-        SetStatus(CWString::FormatNew(Translate(u"Uploading (%s of %s)").GetString(), FormatByteSize(nWritten),
-                                      FormatByteSize(nSize)));
+            SetStatus(CWString::FormatNew(strFormat.GetString(), FormatByteSize(nShown), strTotal));
+        }
     };
     const CWString strTemporary = MakeFtpTemporaryName(strName);
     int64_t nWritten = 0;

@@ -12,10 +12,12 @@
 //   once the total passes 16 KB, and again each further 16 KB.
 // Thread: the owner's; the callback runs on it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "core/WString.h"
+#include "platform/base/WinTypes.h"
 
 class CFtpConnection;
 
@@ -31,6 +33,8 @@ public:
     // 1 when connected; 0 when already connected or the server could not be reached or
     // refused the login. nPort is the server's port (21 unless a test says otherwise).
     int Connect(const CWString& strHost, const CWString& strUser, const CWString& strPassword, int nPort = 21);
+    // Closes the connection, so that Connect may open a new one.
+    void Disconnect();
     // 1 when the whole file is on the server under the remote name (empty: the local name).
     int PutFile(const CWString& strLocalPath, const CWString& strRemoteName);
 
@@ -40,6 +44,8 @@ public:
 
     ProgressCallback m_pfnCallback = nullptr;
     void* m_pUserData = nullptr;
+    // When set and raised (from any thread), a transfer stops and fails.
+    const std::atomic<BOOL>* m_pCancel = nullptr;
 
 private:
     void SetStatus(const CWString& strText);
