@@ -111,6 +111,51 @@ TEST_F(DVDIfoTest, ATitleGetsItsChaptersRangesDurationAndStreams)
     EXPECT_EQ(title.GetVideoStream().GetDescription(), CWString(u"720x480 NTSC 16:9"));
 }
 
+TEST_F(DVDIfoTest, LongTitlesSumEveryChapterAtItsRateAcrossChainsAndDamage)
+{
+    // 300 chapters over two chains: times of every field and both rates, a gap in the sectors
+    // now and then, and reversed cells that count for nothing; reckoned here cell by cell.
+    STitleSet set = SimpleTitleSet(0, 0, 0);
+    set.pgcs.resize(2);
+    set.titles.assign(1, {});
+    int64_t nTicks = 0;
+    int nChapters = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> aRanges;
+    uint32_t nSector = 0;
+    for (int c = 0; c < 300; ++c) {
+        SPgc& pgc = set.pgcs[c < 170 ? 0 : 1];
+        const int h = c % 3, m = c * 7 % 60, s = c * 13 % 60, f = c % 25;
+        const bool b25 = c % 4 == 1;
+        const bool bReversed = c % 37 == 5;
+        if (c % 29 == 3)
+            nSector += 5;
+        SCell cell{nSector, nSector + 9, b25 ? Time25(h, m, s, f) : Time30(h, m, s, f)};
+        if (bReversed)
+            std::swap(cell.nFirst, cell.nLast);
+        pgc.cells.push_back(cell);
+        pgc.programMap.push_back(static_cast<uint8_t>(pgc.cells.size()));
+        set.titles[0].emplace_back(c < 170 ? 1 : 2, static_cast<uint16_t>(pgc.cells.size()));
+        if (bReversed)
+            continue;
+        ++nChapters;
+        nTicks += ((h * 60 + m) * 60 + s) * 150 + f * (b25 ? 6 : 5);
+        if (!aRanges.empty() && aRanges.back().first + aRanges.back().second == nSector)
+            aRanges.back().second += 10;
+        else
+            aRanges.emplace_back(nSector, 10);
+        nSector += 10;
+    }
+    WriteSet(1, set);
+    WriteVmg(1, {{1, 1}});
+    const CDVDVmgIfo disc(Ifo("VIDEO_TS.IFO"));
+    ASSERT_EQ(disc.GetTitleCount(), 1) << disc.GetError().ToUtf8();
+    const CDVDTitle& title = disc.GetTitle(0);
+    EXPECT_EQ(title.GetChapterCount(), nChapters);
+    EXPECT_EQ(title.GetChapters().size(), static_cast<size_t>(nChapters));
+    EXPECT_EQ(title.GetDuration(), nTicks / 150);
+    EXPECT_EQ(title.GetRanges(), aRanges);
+}
+
 TEST_F(DVDIfoTest, DamagedTablesAndCellsAreSkippedAsThePartsTheyHurt)
 {
     // Cells with a gap form two ranges; a program whose map points to cell 0 or past the cells
