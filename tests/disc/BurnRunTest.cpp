@@ -661,6 +661,54 @@ TEST_F(BurnRunTest, AConvertedTrackReachesTheDataDiscInTheTargetType)
             << "the converted file was left behind";
 }
 
+TEST_F(BurnRunTest, ADataLayoutOfSeveralMegabytesIsReadBackByteForByte)
+{
+    // Files larger than the writer's takes from the layout, one of them not whole sectors.
+    std::vector<SDataDiscFile> aFiles;
+    std::vector<std::string> astrBytes;
+    for (const size_t nSize : {size_t(3 << 20) + 1, size_t(5000)}) {
+        std::string strBytes(nSize, '\0');
+        for (size_t i = 0; i < nSize; ++i)
+            strBytes[i] = static_cast<char>((i * 131 + nSize) % 251);
+        const fs::path file = HomePath() / ("part" + std::to_string(astrBytes.size()) + ".bin");
+        std::ofstream(file, std::ios::binary) << strBytes;
+        aFiles.push_back(SDataDiscFile{file.string(), "Data/part" + std::to_string(astrBytes.size()) + ".bin"});
+        astrBytes.push_back(strBytes);
+    }
+    const fs::path disc = HomePath() / "layout.iso";
+    std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({disc.string()});
+    SCdWriterDeviceInfo info;
+    std::string strError;
+    ASSERT_TRUE(spWriter->InitializeWriter(0) && spWriter->GetDeviceInfo(0, info) &&
+                spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun));
+    ASSERT_TRUE(spWriter->WriteDataDisc(aFiles, "LAYOUT", strError)) << strError;
+    spWriter.reset();
+    IsoDataSource* pSource = nullptr;
+    IsoReadOpts* pOpts = nullptr;
+    IsoImage* pImage = nullptr;
+    ASSERT_GE(iso_data_source_new_from_file(disc.c_str(), &pSource), 0);
+    ASSERT_GE(iso_read_opts_new(&pOpts, 0), 0);
+    ASSERT_GE(iso_image_new("check", &pImage), 0);
+    ASSERT_GE(iso_image_import(pImage, pSource, pOpts, nullptr), 0);
+    for (size_t n = 0; n < aFiles.size(); ++n) {
+        IsoNode* pNode = nullptr;
+        ASSERT_EQ(iso_tree_path_to_node(pImage, ("/" + aFiles[n].strDiscPath).c_str(), &pNode), 1);
+        IsoStream* pStream = iso_file_get_stream(reinterpret_cast<IsoFile*>(pNode));
+        ASSERT_GE(iso_stream_open(pStream), 0);
+        std::string strRead(astrBytes[n].size() + 1, '\0');
+        size_t nDone = 0;
+        int nRead = 0;
+        while ((nRead = iso_stream_read(pStream, strRead.data() + nDone, strRead.size() - nDone)) > 0)
+            nDone += static_cast<size_t>(nRead);
+        (void)iso_stream_close(pStream);
+        strRead.resize(nDone);
+        EXPECT_TRUE(strRead == astrBytes[n]) << aFiles[n].strDiscPath;
+    }
+    iso_image_unref(pImage);
+    iso_read_opts_free(pOpts);
+    iso_data_source_unref(pSource);
+}
+
 TEST(BurnParts, CDPlayerIniSectionsAreReplacedWholeAndGrowWithoutLimit)
 {
     SCDPlayerIniSection section;
