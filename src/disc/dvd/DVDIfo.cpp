@@ -32,55 +32,44 @@ uint32_t Be32(const uint8_t* p)
 constexpr int kTicksPerSecond = 150;
 
 // The playback times of the chapters' cells, summed in batches: the walk only stores each
-// cell's four time bytes, and a batch is added up in a loop the compiler vectorises. Looked up
-// cell by cell, the times cost as much as the rest of the walk on titles of thousands of
-// chapters.
+// cell's four time bytes in a batch of its own (its count then stays in a register), and a
+// batch is added up in a loop the compiler vectorises. Looked up cell by cell, the times cost
+// as much as the rest of the walk on titles of thousands of chapters.
 class CTimeSum {
 public:
     static constexpr size_t kBatch = 64;
 
-    // The time bytes as the cell entry holds them: BCD hours, minutes and seconds, then the
-    // frames with the rate in their top two bits.
-    void Add(const uint8_t* pTime)
-    {
-        std::memcpy(&m_aTimes[m_nCount], pTime, 4);
-        if (++m_nCount == kBatch) [[unlikely]]
-            Flush();
-    }
-    // The sum in 1/150 s.
-    int64_t GetTicks()
-    {
-        Flush();
-        return ((m_nHours * 60 + m_nMinutes) * 60 + m_nSeconds) * kTicksPerSecond + m_nFrameTicks;
-    }
-
-private:
-    void Flush()
+    // Adds a batch of times, each as its cell entry holds it: BCD hours, minutes and seconds,
+    // then the frames with the rate in their top two bits (read in memory order: the hours in
+    // the lowest byte).
+    void Add(const uint32_t* pTimes, size_t nCount)
     {
         // Lane sums stay far inside 32 bits over a batch (165 x 64 at most).
         int32_t nHours = 0, nMinutes = 0, nSeconds = 0, nFrames = 0, nExtra = 0;
-        for (size_t i = 0; i < m_nCount; ++i) {
-            // In memory order: the hours in the lowest byte.
-            const uint32_t t = m_aTimes[i];
+        for (size_t i = 0; i < nCount; ++i) {
+            const uint32_t t = pTimes[i];
             const int32_t nH = static_cast<int32_t>(t & 0xFF), nM = static_cast<int32_t>((t >> 8) & 0xFF);
             const int32_t nS = static_cast<int32_t>((t >> 16) & 0xFF), nF = static_cast<int32_t>(t >> 24);
             nHours += nH - 6 * (nH >> 4);
             nMinutes += nM - 6 * (nM >> 4);
             nSeconds += nS - 6 * (nS >> 4);
             // A frame is 5 ticks at 30 fps and 6 at 25 (rate bits 01).
-            const int32_t nCount = (nF & 0x0F) + 10 * ((nF >> 4) & 3);
-            nFrames += nCount;
-            nExtra += (nF >> 6) == 1 ? nCount : 0;
+            const int32_t nFrameCount = (nF & 0x0F) + 10 * ((nF >> 4) & 3);
+            nFrames += nFrameCount;
+            nExtra += (nF >> 6) == 1 ? nFrameCount : 0;
         }
         m_nHours += nHours;
         m_nMinutes += nMinutes;
         m_nSeconds += nSeconds;
         m_nFrameTicks += 5 * int64_t{nFrames} + nExtra;
-        m_nCount = 0;
+    }
+    // The sum in 1/150 s.
+    int64_t GetTicks() const
+    {
+        return ((m_nHours * 60 + m_nMinutes) * 60 + m_nSeconds) * kTicksPerSecond + m_nFrameTicks;
     }
 
-    uint32_t m_aTimes[kBatch];
-    size_t m_nCount = 0;
+private:
     int64_t m_nHours = 0, m_nMinutes = 0, m_nSeconds = 0, m_nFrameTicks = 0;
 };
 
@@ -261,6 +250,8 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
     // of them with the chain's tables in locals, and leaves the rare cases (a chain change, a
     // damaged entry, a break in the sectors) to branches off its path.
     CTimeSum time;
+    uint32_t aTimes[CTimeSum::kBatch];
+    size_t nTimes = 0;
     int nSkipped = 0;
     // The open range, as first sector and one past its last; none open before the first cell.
     constexpr uint64_t kNoRange = ~uint64_t{0};
@@ -301,7 +292,11 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
                 ++nSkipped;
                 continue;
             }
-            time.Add(pEntry + 4);
+            std::memcpy(&aTimes[nTimes], pEntry + 4, 4);
+            if (++nTimes == CTimeSum::kBatch) [[unlikely]] {
+                time.Add(aTimes, nTimes);
+                nTimes = 0;
+            }
             if (nFirstSector != nRangeEnd) [[unlikely]] {
                 if (nRangeEnd != kNoRange)
                     sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst),
@@ -325,6 +320,7 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
     if (nRangeEnd != kNoRange)
         sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst), static_cast<uint32_t>(nRangeEnd - nRangeFirst));
     sums.nChapters = static_cast<int>(nChapters) - nSkipped;
+    time.Add(aTimes, nTimes);
     sums.nTicks = time.GetTicks();
     return sums;
 }
