@@ -54,7 +54,10 @@ public:
 private:
     static constexpr size_t kChunk = 1 << 20;
 
-    explicit CChunkedSource(burn::burn_source* pInner) : m_pInner(pInner), m_abChunk(kChunk) {}
+    explicit CChunkedSource(burn::burn_source* pInner)
+        : m_pInner(pInner), m_nImageSize(pInner->get_size(pInner)), m_abChunk(kChunk)
+    {
+    }
 
     static CChunkedSource& Of(burn::burn_source* pSource) { return *static_cast<CChunkedSource*>(pSource->data); }
     static int Read(burn::burn_source* pSource, unsigned char* pBuffer, int nSize)
@@ -62,9 +65,9 @@ private:
         CChunkedSource& self = Of(pSource);
         if (self.m_nPosition == self.m_nFilled) {
             // libisofs gives a take that reaches past the image's end as no data at all: the
-            // last take is only what is left.
+            // last take is only what is left of the image's size as it was made.
             burn::burn_source* pInner = self.m_pInner;
-            const off_t nLeft = pInner->get_size(pInner) - self.m_nTaken;
+            const off_t nLeft = self.m_nImageSize - self.m_nTaken;
             const int nWanted = int(std::min<off_t>(off_t(kChunk), nLeft));
             if (nWanted <= 0)
                 return 0;
@@ -98,6 +101,7 @@ private:
     }
 
     burn::burn_source* m_pInner;
+    off_t m_nImageSize;
     std::vector<unsigned char> m_abChunk;
     size_t m_nFilled = 0;
     size_t m_nPosition = 0;
