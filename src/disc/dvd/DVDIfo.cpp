@@ -256,6 +256,29 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
     // The open range, as first sector and one past its last; none open before the first cell.
     constexpr uint64_t kNoRange = ~uint64_t{0};
     uint64_t nRangeFirst = 0, nRangeEnd = kNoRange;
+    // One chapter's entry cell into the sums: false, counted as skipped, when its last sector
+    // lies before its first. A cell that does not continue the open range closes it.
+    const auto TakeCell = [&](const uint8_t* pEntry) {
+        const uint32_t nFirstSector = Be32(pEntry + 8);
+        const uint32_t nLastSector = Be32(pEntry + 20);
+        if (nLastSector < nFirstSector) [[unlikely]] {
+            ++nSkipped;
+            return false;
+        }
+        std::memcpy(&aTimes[nTimes], pEntry + 4, 4);
+        if (++nTimes == CTimeSum::kBatch) [[unlikely]] {
+            time.Add(aTimes, nTimes);
+            nTimes = 0;
+        }
+        if (nFirstSector != nRangeEnd) [[unlikely]] {
+            if (nRangeEnd != kNoRange)
+                sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst),
+                                          static_cast<uint32_t>(nRangeEnd - nRangeFirst));
+            nRangeFirst = nFirstSector;
+        }
+        nRangeEnd = static_cast<uint64_t>(nLastSector) + 1;
+        return true;
+    };
     const uint8_t* p = pPairs;
     const uint8_t* const pEnd = pPairs + 4 * nChapters;
     while (p < pEnd) {
@@ -286,34 +309,37 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
                 continue;
             }
             const uint8_t* pEntry = pCellTable + kCellEntryBytes * (nCell - 1);
-            const uint32_t nFirstSector = Be32(pEntry + 8);
-            const uint32_t nLastSector = Be32(pEntry + 20);
-            if (nLastSector < nFirstSector) [[unlikely]] {
-                ++nSkipped;
-                continue;
-            }
-            std::memcpy(&aTimes[nTimes], pEntry + 4, 4);
-            if (++nTimes == CTimeSum::kBatch) [[unlikely]] {
-                time.Add(aTimes, nTimes);
-                nTimes = 0;
-            }
-            if (nFirstSector != nRangeEnd) [[unlikely]] {
-                if (nRangeEnd != kNoRange)
-                    sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst),
-                                              static_cast<uint32_t>(nRangeEnd - nRangeFirst));
-                nRangeFirst = nFirstSector;
-            }
-            nRangeEnd = static_cast<uint64_t>(nLastSector) + 1;
-            if constexpr (bList) {
+            if constexpr (!bList) {
+                // Authoring tools lay a title out as consecutive programs of consecutive entry
+                // cells: such a stretch walks the cell table in order, without reading a pair
+                // and the map per chapter. Both counts are single bytes: neither number carries
+                // into the byte above it.
+                const size_t nRoom = std::min<size_t>(
+                    {static_cast<size_t>(pEnd - p) / 4, nPrograms - (nProgram - 1), nCells - (nCell - 1)});
+                size_t nRun = 1;
+                while (nRun < nRoom) {
+                    uint32_t nNext = 0;
+                    std::memcpy(&nNext, p + 4 * nRun, 4);
+                    if (nNext != nPair + (static_cast<uint32_t>(nRun) << 24) ||
+                        pMap[nProgram - 1 + nRun] != nCell + nRun)
+                        break;
+                    ++nRun;
+                }
+                for (const uint8_t* const pStop = pEntry + kCellEntryBytes * nRun; pEntry != pStop;
+                     pEntry += kCellEntryBytes)
+                    (void)TakeCell(pEntry);
+                p += 4 * (nRun - 1);
+            } else if (TakeCell(pEntry)) {
                 // Written field by field in the list's own slot: a cell built on the stack and
                 // copied whole stalls on its narrower stores.
                 CDVDChapterCell& cell = pCells->emplace_back();
+                const uint32_t nFirstSector = Be32(pEntry + 8);
                 std::memcpy(cell.aPlaybackTime, pEntry + 4, 4);
                 cell.nPgc = static_cast<int>(nPgc);
                 cell.nProgram = static_cast<int>(nProgram);
                 cell.nChapter = static_cast<int>((p - pPairs) / 4 + 1);
                 cell.nFirstSector = nFirstSector;
-                cell.nSectorCount = nLastSector - nFirstSector + 1;
+                cell.nSectorCount = Be32(pEntry + 20) - nFirstSector + 1;
             }
         }
     }
