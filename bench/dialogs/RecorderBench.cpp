@@ -1,11 +1,12 @@
 // The recorder's normaliser on a 16-bit wave (64 MB; 1 GB with HALVORA_BENCH_RECORDS at
-// 1000000) beside a plain read and write back of the same file (the goal: at least 0.5 of its
-// rate), and one scheduler tick over 1,000 tasks (the goal: under 1 ms).
+// 1000000) against a plain read and write back of the same file, in turns (the goal: at least
+// 0.5 of its rate, rate_vs_plain), and one scheduler tick over 1,000 tasks (the goal: under 1 ms).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -58,30 +59,39 @@ CBenchWave& Wave()
     return s_wave;
 }
 
+// The anchor: the data read and written back as it stands, 128 KiB at a time.
+void PlainReadWriteBack()
+{
+    static std::vector<char> s_buffer(131072);
+    const int fd = ::open(Wave().Path().c_str(), O_RDWR);
+    off_t nOffset = 44;
+    ssize_t nRead = 0;
+    while ((nRead = ::pread(fd, s_buffer.data(), s_buffer.size(), nOffset)) > 0) {
+        benchmark::DoNotOptimize(::pwrite(fd, s_buffer.data(), size_t(nRead), nOffset));
+        nOffset += nRead;
+    }
+    ::close(fd);
+}
+
+// The normaliser and its anchor in turns within each iteration, so both see the same load:
+// the normaliser's rate against the plain pass's.
 void BM_NormalizeWave(benchmark::State& state)
 {
     const CWString strPath = CWString::FromUtf8(Wave().Path().string());
+    double dNormalize = 0, dPlain = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PlainReadWriteBack();
+        const auto middle = std::chrono::steady_clock::now();
         int nPeak = 0;
         // 60 % stays below the threshold, so each run scans and rewrites the whole file.
         benchmark::DoNotOptimize(NormalizeWaveFile(strPath, 60, 92, nPeak, [](int, int) {}));
+        const auto end = std::chrono::steady_clock::now();
+        dPlain += std::chrono::duration<double>(middle - start).count();
+        dNormalize += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
     }
-    state.SetBytesProcessed(state.iterations() * Wave().Bytes());
-}
-
-void BM_PlainReadWriteBack(benchmark::State& state)
-{
-    std::vector<char> buffer(131072);
-    for (auto _ : state) {
-        const int fd = ::open(Wave().Path().c_str(), O_RDWR);
-        off_t nOffset = 44;
-        ssize_t nRead = 0;
-        while ((nRead = ::pread(fd, buffer.data(), buffer.size(), nOffset)) > 0) {
-            benchmark::DoNotOptimize(::pwrite(fd, buffer.data(), size_t(nRead), nOffset));
-            nOffset += nRead;
-        }
-        ::close(fd);
-    }
+    state.counters["rate_vs_plain"] = dNormalize > 0 ? dPlain / dNormalize : 0;
     state.SetBytesProcessed(state.iterations() * Wave().Bytes());
 }
 
@@ -114,6 +124,5 @@ void BM_SchedulerTick1000Tasks(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_NormalizeWave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadWriteBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeWave)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_SchedulerTick1000Tasks)->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,14 @@
 // The burn queue's Update (disc assignment with EstimateSizes) of 1,000 and 10,000 queued
 // files, beside stat() of the same files (the goal: at most 3x); a data layout written by
-// libisofs to a stdio: drive on tmpfs beside a plain copy of the same bytes (the goal: at least
-// 0.8 of the copy's rate); and the whole data burn of that layout from the queue to its finish
-// beside the layout written alone (the goal: at least 0.9).
+// libisofs to a stdio: drive on tmpfs against a plain copy of the same bytes, in turns (the
+// goal: at least 0.8 of the copy's rate, rate_vs_copy); and the whole data burn of that layout from the queue to its
+// finish beside the layout written alone (the goal: at least 0.9).
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,38 +143,53 @@ CBenchLayout& Layout()
     return s_layout;
 }
 
+// The layout written by libisofs through libburn to the stdio: drive; false with the reason.
+bool WriteLayout(const std::string& strDisc, std::string& strError)
+{
+    std::remove(strDisc.c_str());
+    std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({strDisc});
+    SCdWriterDeviceInfo info;
+    return spWriter->InitializeWriter(0) && spWriter->GetDeviceInfo(0, info) &&
+           spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun) &&
+           spWriter->WriteDataDisc(Layout().Files(), "BENCH", strError);
+}
+
+// The anchor: the same bytes copied into one file, a megabyte at a time.
+void PlainCopy(const std::string& strCopy)
+{
+    static std::vector<char> s_buffer(1 << 20);
+    std::ofstream out(strCopy, std::ios::binary | std::ios::trunc);
+    for (const SDataDiscFile& file : Layout().Files()) {
+        std::ifstream in(file.strSource, std::ios::binary);
+        while (in.read(s_buffer.data(), std::streamsize(s_buffer.size())) || in.gcount() > 0)
+            out.write(s_buffer.data(), in.gcount());
+    }
+}
+
+// The layout and the plain copy in turns within each iteration, so both see the same load:
+// the layout's rate against the copy's (rate_vs_copy).
 void BM_DataLayoutToStdioDrive(benchmark::State& state)
 {
     const std::string strDisc = Layout().Target("disc.iso");
+    const std::string strCopy = Layout().Target("copy.bin");
+    double dLayouts = 0, dCopies = 0;
     for (auto _ : state) {
-        std::remove(strDisc.c_str());
-        std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({strDisc});
-        SCdWriterDeviceInfo info;
+        const auto start = std::chrono::steady_clock::now();
+        PlainCopy(strCopy);
+        std::remove(strCopy.c_str());
+        const auto middle = std::chrono::steady_clock::now();
         std::string strError;
-        if (!spWriter->InitializeWriter(0) || !spWriter->GetDeviceInfo(0, info) ||
-            !spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun) ||
-            !spWriter->WriteDataDisc(Layout().Files(), "BENCH", strError)) {
+        if (!WriteLayout(strDisc, strError)) {
             state.SkipWithError(strError.c_str());
             break;
         }
+        const auto end = std::chrono::steady_clock::now();
+        dCopies += std::chrono::duration<double>(middle - start).count();
+        dLayouts += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
     }
     std::remove(strDisc.c_str());
-    state.SetBytesProcessed(state.iterations() * int64_t(kLayoutMegabytes) * 1048576);
-}
-
-void BM_PlainCopyOfTheSameBytes(benchmark::State& state)
-{
-    const std::string strCopy = Layout().Target("copy.bin");
-    std::vector<char> buffer(1 << 20);
-    for (auto _ : state) {
-        std::ofstream out(strCopy, std::ios::binary | std::ios::trunc);
-        for (const SDataDiscFile& file : Layout().Files()) {
-            std::ifstream in(file.strSource, std::ios::binary);
-            while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
-                out.write(buffer.data(), in.gcount());
-        }
-    }
-    std::remove(strCopy.c_str());
+    state.counters["rate_vs_copy"] = dLayouts > 0 ? dCopies / dLayouts : 0;
     state.SetBytesProcessed(state.iterations() * int64_t(kLayoutMegabytes) * 1048576);
 }
 
@@ -250,6 +267,5 @@ void BM_DataBurnFromQueueToComplete(benchmark::State& state)
 BENCHMARK(BM_BurnQueueUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatOfTheSameFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The write runs on libburn's and libisofs's threads: wall time, not this thread's CPU time.
-BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_DataBurnFromQueueToComplete)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -1,15 +1,17 @@
 // DVD copy and title scan. Copying a generated VOB set of 256 MiB (1 GiB with
 // HALVORA_BENCH_RECORDS at 1000000) to disk by sectors beside cp of the same files in the same
 // run (the goal: at least 0.8 of cp's rate); the title scan of a maximal IFO (about 1,000,000
-// bytes: 128 program chains of 255 cells, 32,640 chapters) beside reading that file (the goal:
-// at most 2x).
+// bytes: 128 program chains of 255 cells, 32,640 chapters), with its chapters and duration,
+// against reading that file, in turns (the goal: at most 2x, scan_vs_read).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -141,36 +143,70 @@ void BM_CpVobSet(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * DVD().Bytes());
 }
 
+// The seconds of wall clock and of this thread's processor time.
+struct STimes {
+    double dWall = 0;
+    double dCpu = 0;
+};
+
+STimes TimesNow()
+{
+    timespec cpu{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
+}
+
+void AddSince(STimes& sum, const STimes& start)
+{
+    const STimes now = TimesNow();
+    sum.dWall += now.dWall - start.dWall;
+    sum.dCpu += now.dCpu - start.dCpu;
+}
+
+// The anchor: the IFO read whole into a buffer of its own.
+void ReadMaximalIfo(std::vector<char>& buffer)
+{
+    const int fd = ::open(DVD().MaximalIfo().c_str(), O_RDONLY);
+    size_t nDone = 0;
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer.data() + nDone, buffer.size() - nDone)) > 0)
+        nDone += static_cast<size_t>(n);
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+// The scan and the anchor in turns within each iteration, so both see the same load: the
+// scan's time against the read's, of wall clock and of processor time.
 void BM_DVDTitleScanMaximalIfo(benchmark::State& state)
 {
     size_t nChapters = 0;
+    int nDuration = 0;
     // The files are made before the clock runs.
     (void)DVD();
+    std::vector<char> buffer(static_cast<size_t>(DVD().IfoBytes()));
+    STimes scans, reads;
     for (auto _ : state) {
+        STimes start = TimesNow();
+        ReadMaximalIfo(buffer);
+        AddSince(reads, start);
+        start = TimesNow();
         const CDVDVmgIfo disc(DVD().MaximalVmg());
         if (disc.GetTitleCount() != 1) {
             state.SkipWithError("the maximal IFO gave no title");
             return;
         }
         nChapters = static_cast<size_t>(disc.GetTitle(0).GetChapterCount());
+        nDuration = disc.GetTitle(0).GetDuration();
         benchmark::DoNotOptimize(nChapters);
+        benchmark::DoNotOptimize(nDuration);
+        AddSince(scans, start);
+        state.SetIterationTime(TimesNow().dWall - start.dWall);
     }
     state.counters["chapters"] = static_cast<double>(nChapters);
-    state.SetBytesProcessed(state.iterations() * DVD().IfoBytes());
-}
-
-void BM_ReadMaximalIfo(benchmark::State& state)
-{
-    std::vector<char> buffer(static_cast<size_t>(DVD().IfoBytes()));
-    for (auto _ : state) {
-        const int fd = ::open(DVD().MaximalIfo().c_str(), O_RDONLY);
-        size_t nDone = 0;
-        ssize_t n = 0;
-        while ((n = ::read(fd, buffer.data() + nDone, buffer.size() - nDone)) > 0)
-            nDone += static_cast<size_t>(n);
-        ::close(fd);
-        benchmark::DoNotOptimize(buffer.data());
-    }
+    state.counters["seconds"] = nDuration;
+    state.counters["scan_vs_read_wall"] = reads.dWall > 0 ? scans.dWall / reads.dWall : 0;
+    state.counters["scan_vs_read_cpu"] = reads.dCpu > 0 ? scans.dCpu / reads.dCpu : 0;
     state.SetBytesProcessed(state.iterations() * DVD().IfoBytes());
 }
 
@@ -178,5 +214,4 @@ void BM_ReadMaximalIfo(benchmark::State& state)
 
 BENCHMARK(BM_DVDCopyVobSet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CpVobSet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DVDTitleScanMaximalIfo)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadMaximalIfo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DVDTitleScanMaximalIfo)->Unit(benchmark::kMicrosecond)->UseManualTime();

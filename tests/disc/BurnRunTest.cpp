@@ -41,6 +41,41 @@ namespace burn_run_test {
 
 constexpr char16_t kDrive[] = u"/dev/sr7";
 
+// A disc image read back with libisofs: its files' streams by their paths.
+class CImageReadBack {
+public:
+    explicit CImageReadBack(const fs::path& image)
+    {
+        m_bRead = iso_data_source_new_from_file(image.c_str(), &m_pSource) >= 0 &&
+                  iso_read_opts_new(&m_pOpts, 0) >= 0 && iso_image_new("check", &m_pImage) >= 0 &&
+                  iso_image_import(m_pImage, m_pSource, m_pOpts, nullptr) >= 0;
+    }
+    ~CImageReadBack()
+    {
+        if (m_pImage)
+            iso_image_unref(m_pImage);
+        if (m_pOpts)
+            iso_read_opts_free(m_pOpts);
+        if (m_pSource)
+            iso_data_source_unref(m_pSource);
+    }
+    bool IsRead() const { return m_bRead; }
+    // The file's stream; null when the image has no such file.
+    IsoStream* Stream(const std::string& strPath) const
+    {
+        IsoNode* pNode = nullptr;
+        return m_bRead && iso_tree_path_to_node(m_pImage, strPath.c_str(), &pNode) == 1
+                   ? iso_file_get_stream(reinterpret_cast<IsoFile*>(pNode))
+                   : nullptr;
+    }
+
+private:
+    IsoDataSource* m_pSource = nullptr;
+    IsoReadOpts* m_pOpts = nullptr;
+    IsoImage* m_pImage = nullptr;
+    bool m_bRead = false;
+};
+
 class BurnRunTest : public CHalvoraTest {
 protected:
     void SetUp() override
@@ -636,16 +671,10 @@ TEST_F(BurnRunTest, AConvertedTrackReachesTheDataDiscInTheTargetType)
     ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
     EXPECT_EQ(events.promise.get_future().get(), "finished");
     spWriter.reset();
-    IsoDataSource* pSource = nullptr;
-    IsoReadOpts* pOpts = nullptr;
-    IsoImage* pImage = nullptr;
-    ASSERT_GE(iso_data_source_new_from_file(disc.c_str(), &pSource), 0);
-    ASSERT_GE(iso_read_opts_new(&pOpts, 0), 0);
-    ASSERT_GE(iso_image_new("check", &pImage), 0);
-    ASSERT_GE(iso_image_import(pImage, pSource, pOpts, nullptr), 0);
-    IsoNode* pNode = nullptr;
-    ASSERT_EQ(iso_tree_path_to_node(pImage, "/Music/song.mp3", &pNode), 1);
-    IsoStream* pStream = iso_file_get_stream(reinterpret_cast<IsoFile*>(pNode));
+    const CImageReadBack image(disc);
+    ASSERT_TRUE(image.IsRead());
+    IsoStream* pStream = image.Stream("/Music/song.mp3");
+    ASSERT_NE(pStream, nullptr);
     unsigned char header[4] = {};
     ASSERT_GE(iso_stream_open(pStream), 0);
     EXPECT_EQ(iso_stream_read(pStream, header, sizeof(header)), 4);
@@ -653,12 +682,48 @@ TEST_F(BurnRunTest, AConvertedTrackReachesTheDataDiscInTheTargetType)
     // An MPEG audio frame (or the ID3 tag before one), far smaller than the PCM.
     EXPECT_TRUE((header[0] == 0xff && (header[1] & 0xe0) == 0xe0) || (header[0] == 'I' && header[1] == 'D'));
     EXPECT_LT(iso_stream_get_size(pStream), static_cast<off_t>(strPcm.size() / 4));
-    iso_image_unref(pImage);
-    iso_read_opts_free(pOpts);
-    iso_data_source_unref(pSource);
     for (const auto& entry : fs::directory_iterator(HomePath()))
         EXPECT_EQ(entry.path().filename().string().rfind("halvora-convert-", 0), std::string::npos)
             << "the converted file was left behind";
+}
+
+TEST_F(BurnRunTest, ADataLayoutOfSeveralMegabytesIsReadBackByteForByte)
+{
+    // Files larger than the writer's takes from the layout, one of them not whole sectors.
+    std::vector<SDataDiscFile> aFiles;
+    std::vector<std::string> astrBytes;
+    for (const size_t nSize : {size_t(3 << 20) + 1, size_t(5000)}) {
+        std::string strBytes(nSize, '\0');
+        for (size_t i = 0; i < nSize; ++i)
+            strBytes[i] = static_cast<char>((i * 131 + nSize) % 251);
+        const fs::path file = HomePath() / ("part" + std::to_string(astrBytes.size()) + ".bin");
+        std::ofstream(file, std::ios::binary) << strBytes;
+        aFiles.push_back(SDataDiscFile{file.string(), "Data/part" + std::to_string(astrBytes.size()) + ".bin"});
+        astrBytes.push_back(strBytes);
+    }
+    const fs::path disc = HomePath() / "layout.iso";
+    std::unique_ptr<ICdWriter> spWriter = CreateLibburnCdWriter({disc.string()});
+    SCdWriterDeviceInfo info;
+    std::string strError;
+    ASSERT_TRUE(spWriter->InitializeWriter(0) && spWriter->GetDeviceInfo(0, info) &&
+                spWriter->SelectDevice(info.nAdapter, info.nTarget, info.nLun));
+    ASSERT_TRUE(spWriter->WriteDataDisc(aFiles, "LAYOUT", strError)) << strError;
+    spWriter.reset();
+    const CImageReadBack image(disc);
+    ASSERT_TRUE(image.IsRead());
+    for (size_t n = 0; n < aFiles.size(); ++n) {
+        IsoStream* pStream = image.Stream("/" + aFiles[n].strDiscPath);
+        ASSERT_NE(pStream, nullptr) << aFiles[n].strDiscPath;
+        ASSERT_GE(iso_stream_open(pStream), 0);
+        std::string strRead(astrBytes[n].size() + 1, '\0');
+        size_t nDone = 0;
+        int nRead = 0;
+        while ((nRead = iso_stream_read(pStream, strRead.data() + nDone, strRead.size() - nDone)) > 0)
+            nDone += static_cast<size_t>(nRead);
+        (void)iso_stream_close(pStream);
+        strRead.resize(nDone);
+        EXPECT_TRUE(strRead == astrBytes[n]) << aFiles[n].strDiscPath;
+    }
 }
 
 TEST(BurnParts, CDPlayerIniSectionsAreReplacedWholeAndGrowWithoutLimit)

@@ -111,6 +111,68 @@ TEST_F(DVDIfoTest, ATitleGetsItsChaptersRangesDurationAndStreams)
     EXPECT_EQ(title.GetVideoStream().GetDescription(), CWString(u"720x480 NTSC 16:9"));
 }
 
+TEST_F(DVDIfoTest, LongTitlesSumEveryChapterAtItsRateAcrossChainsAndDamage)
+{
+    // 300 chapters over two chains: times of every field and both rates, a gap in the sectors
+    // now and then, reversed cells that count for nothing, a chapter that repeats the one
+    // before, and in the second chain entry cells with unused cells between them; reckoned
+    // here from the chapters' cells in order.
+    STitleSet set = SimpleTitleSet(0, 0, 0);
+    set.pgcs.resize(2);
+    set.titles.assign(1, {});
+    std::vector<SCell> aChapterCells;
+    uint32_t nSector = 0;
+    for (int c = 0; c < 300; ++c) {
+        const bool bSecond = c >= 200;
+        SPgc& pgc = set.pgcs[bSecond ? 1 : 0];
+        const int h = c % 3, m = c * 7 % 60, s = c * 13 % 60, f = c % 25;
+        if (c % 29 == 3)
+            nSector += 5;
+        SCell cell{nSector, nSector + 9, c % 4 == 1 ? Time25(h, m, s, f) : Time30(h, m, s, f)};
+        if (c % 37 == 5)
+            std::swap(cell.nFirst, cell.nLast);
+        else
+            nSector += 10;
+        if (bSecond)
+            pgc.cells.push_back({900000, 900001, Time30(9, 0, 0)});
+        pgc.cells.push_back(cell);
+        pgc.programMap.push_back(static_cast<uint8_t>(pgc.cells.size()));
+        const auto chapter = std::make_pair<uint16_t, uint16_t>(bSecond ? 2 : 1,
+                                                                static_cast<uint16_t>(pgc.programMap.size()));
+        set.titles[0].push_back(chapter);
+        aChapterCells.push_back(cell);
+        if (c == 50) {
+            set.titles[0].push_back(chapter);
+            aChapterCells.push_back(cell);
+        }
+    }
+    int64_t nTicks = 0;
+    int nChapters = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> aRanges;
+    for (const SCell& cell : aChapterCells) {
+        if (cell.nLast < cell.nFirst)
+            continue;
+        ++nChapters;
+        const auto Bcd = [](uint8_t n) { return (n >> 4) * 10 + (n & 0x0F); };
+        const int nFrames = ((cell.time[3] >> 4) & 3) * 10 + (cell.time[3] & 0x0F);
+        nTicks += ((Bcd(cell.time[0]) * 60 + Bcd(cell.time[1])) * 60 + Bcd(cell.time[2])) * 150 +
+                  nFrames * ((cell.time[3] >> 6) == 1 ? 6 : 5);
+        if (!aRanges.empty() && aRanges.back().first + aRanges.back().second == cell.nFirst)
+            aRanges.back().second += cell.nLast - cell.nFirst + 1;
+        else
+            aRanges.emplace_back(cell.nFirst, cell.nLast - cell.nFirst + 1);
+    }
+    WriteSet(1, set);
+    WriteVmg(1, {{1, 1}});
+    const CDVDVmgIfo disc(Ifo("VIDEO_TS.IFO"));
+    ASSERT_EQ(disc.GetTitleCount(), 1) << disc.GetError().ToUtf8();
+    const CDVDTitle& title = disc.GetTitle(0);
+    EXPECT_EQ(title.GetChapterCount(), nChapters);
+    EXPECT_EQ(title.GetChapters().size(), static_cast<size_t>(nChapters));
+    EXPECT_EQ(title.GetDuration(), nTicks / 150);
+    EXPECT_EQ(title.GetRanges(), aRanges);
+}
+
 TEST_F(DVDIfoTest, DamagedTablesAndCellsAreSkippedAsThePartsTheyHurt)
 {
     // Cells with a gap form two ranges; a program whose map points to cell 0 or past the cells

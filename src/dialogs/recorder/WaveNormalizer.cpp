@@ -1,6 +1,9 @@
 #include "dialogs/recorder/WaveNormalizer.h"
 
 #include <fcntl.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,12 +122,15 @@ HALVORA_SAMPLE_LOOP int BlockPeak(const uint8_t* p, size_t nBytes, int nBytesPer
             nPeak = std::max(nPeak, std::abs(int(p[i]) - 128));
         return nPeak;
     }
+    // Magnitudes in 16 bits (that of -32768 is 32768 unsigned): twice the samples per step.
+    uint16_t nMax = 0;
     for (size_t i = 0; i + 2 <= nBytes; i += 2) {
         int16_t nSample = 0;
         std::memcpy(&nSample, p + i, 2);
-        nPeak = std::max(nPeak, std::abs(int(nSample)));
+        const auto nMagnitude = uint16_t(nSample < 0 ? -int(nSample) : int(nSample));
+        nMax = std::max(nMax, nMagnitude);
     }
-    return nPeak;
+    return nMax;
 }
 
 // 0, or kNormalizeIoFailure.
@@ -183,6 +189,48 @@ HALVORA_SAMPLE_LOOP void ScaleBlock(uint8_t* p, size_t nBytes, int nBytesPerSamp
     }
 }
 
+#if defined(__x86_64__)
+// 16-bit samples in 16-bit lanes, the gain split at its 1/1024 point: the sample times the
+// whole part, plus the sample times the fraction rounded half up, less one for a negative
+// sample (its product rounds the other way); saturating adds clamp as the widened sum does.
+// Equal to it for every sample within the peak, in half the instructions. The whole part must
+// fit 15 bits. Returns the samples done; the rest are left to ScaleBlock.
+__attribute__((target("avx2"))) size_t ScaleSamples16Avx2(uint8_t* p, size_t nSamples, int32_t nGain)
+{
+    const __m256i whole = _mm256_set1_epi16(int16_t(nGain >> 10));
+    const __m256i fraction = _mm256_set1_epi16(int16_t((nGain & 1023) << 5));
+    const __m256i lowest = _mm256_set1_epi16(INT16_MIN);
+    const __m256i zero = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 16 <= nSamples; i += 16) {
+        auto* pLanes = reinterpret_cast<__m256i*>(p + 2 * i);
+        const __m256i samples = _mm256_loadu_si256(pLanes);
+        __m256i low = _mm256_mullo_epi16(samples, whole);
+        // Only a product of exactly +32768 leaves 16 bits (no sample exceeds the peak): its
+        // low half reads -32768 with a high half of 0; it saturates to 32767.
+        const __m256i high = _mm256_mulhi_epi16(samples, whole);
+        low = _mm256_add_epi16(low, _mm256_and_si256(_mm256_cmpeq_epi16(high, zero), _mm256_cmpeq_epi16(low, lowest)));
+        __m256i value = _mm256_adds_epi16(low, _mm256_mulhrs_epi16(samples, fraction));
+        value = _mm256_adds_epi16(value, _mm256_srai_epi16(samples, 15));
+        _mm256_storeu_si256(pLanes, value);
+    }
+    return i;
+}
+#endif
+
+void ScaleSamples(uint8_t* p, size_t nBytes, int nBytesPerSample, int64_t nGain)
+{
+#if defined(__x86_64__)
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+    if (nBytesPerSample == 2 && s_bAvx2 && nGain < (int64_t{1} << 25)) {
+        const size_t nDone = 2 * ScaleSamples16Avx2(p, nBytes / 2, int32_t(nGain));
+        p += nDone;
+        nBytes -= nDone;
+    }
+#endif
+    ScaleBlock(p, nBytes, nBytesPerSample, nGain);
+}
+
 int ApplyWaveGain(const CFile& file, const SWaveFileInfo& info, std::vector<uint8_t>& buffer, int nPeak,
                   int nTargetPercent, const std::function<void(int, int)>& fnProgress)
 {
@@ -198,7 +246,7 @@ int ApplyWaveGain(const CFile& file, const SWaveFileInfo& info, std::vector<uint
             return kNormalizeIoFailure;
         if (nRead == 0)
             break;
-        ScaleBlock(buffer.data(), size_t(nRead), info.nBytesPerSample, nGain);
+        ScaleSamples(buffer.data(), size_t(nRead), info.nBytesPerSample, nGain);
         if (!file.WriteAt(nOffset, buffer.data(), size_t(nRead)))
             return kNormalizeIoFailure;
         if (nBlocks != 0)

@@ -21,40 +21,57 @@ constexpr size_t kTitleEntryBytes = 12;
 constexpr uint32_t kMaxPttTitles = 99;
 constexpr uint32_t kMaxPttEnd = 0x400000;
 
-// BCD as a number; digits above 9 count as they stand.
-int FromBcd(uint8_t n)
-{
-    return (n >> 4) * 10 + (n & 0x0F);
-}
-
 uint32_t Be32(const uint8_t* p)
 {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    uint32_t n = 0;
+    std::memcpy(&n, p, 4);
+    return __builtin_bswap32(n);
 }
 
 // Frames are counted in 1/150 s, which both rates divide.
 constexpr int kTicksPerSecond = 150;
 
-// The value of each BCD byte of a cell's playback time (hh mm ss), and the ticks of each
-// frames byte (the rate in its top two bits: a frame is 6 ticks at 25 fps, 5 at 30), made
-// once: a cell's time is then four look-ups, which matters for titles of thousands of chapters.
-struct STimeTicks {
-    int32_t aValues[256], aFrames[256];
-    STimeTicks()
-    {
-        for (int n = 0; n < 256; ++n) {
-            aValues[n] = FromBcd(static_cast<uint8_t>(n));
-            aFrames[n] = (((n >> 4) & 3) * 10 + (n & 0x0F)) * ((n >> 6) == 1 ? 6 : 5);
-        }
-    }
-};
+// The playback times of the chapters' cells, summed in batches: the walk only stores each
+// cell's four time bytes in a batch of its own (its count then stays in a register), and a
+// batch is added up in a loop the compiler vectorises. Looked up cell by cell, the times cost
+// as much as the rest of the walk on titles of thousands of chapters.
+class CTimeSum {
+public:
+    static constexpr size_t kBatch = 64;
 
-const STimeTicks& TimeTicks()
-{
-    static const STimeTicks s_ticks;
-    return s_ticks;
-}
+    // Adds a batch of times, each as its cell entry holds it: BCD hours, minutes and seconds,
+    // then the frames with the rate in their top two bits (read in memory order: the hours in
+    // the lowest byte).
+    void Add(const uint32_t* pTimes, size_t nCount)
+    {
+        // Lane sums stay far inside 32 bits over a batch (165 x 64 at most).
+        int32_t nHours = 0, nMinutes = 0, nSeconds = 0, nFrames = 0, nExtra = 0;
+        for (size_t i = 0; i < nCount; ++i) {
+            const uint32_t t = pTimes[i];
+            const int32_t nH = static_cast<int32_t>(t & 0xFF), nM = static_cast<int32_t>((t >> 8) & 0xFF);
+            const int32_t nS = static_cast<int32_t>((t >> 16) & 0xFF), nF = static_cast<int32_t>(t >> 24);
+            nHours += nH - 6 * (nH >> 4);
+            nMinutes += nM - 6 * (nM >> 4);
+            nSeconds += nS - 6 * (nS >> 4);
+            // A frame is 5 ticks at 30 fps and 6 at 25 (rate bits 01).
+            const int32_t nFrameCount = (nF & 0x0F) + 10 * ((nF >> 4) & 3);
+            nFrames += nFrameCount;
+            nExtra += (nF >> 6) == 1 ? nFrameCount : 0;
+        }
+        m_nHours += nHours;
+        m_nMinutes += nMinutes;
+        m_nSeconds += nSeconds;
+        m_nFrameTicks += 5 * int64_t{nFrames} + nExtra;
+    }
+    // The sum in 1/150 s.
+    int64_t GetTicks() const
+    {
+        return ((m_nHours * 60 + m_nMinutes) * 60 + m_nSeconds) * kTicksPerSecond + m_nFrameTicks;
+    }
+
+private:
+    int64_t m_nHours = 0, m_nMinutes = 0, m_nSeconds = 0, m_nFrameTicks = 0;
+};
 
 } // namespace
 
@@ -227,73 +244,110 @@ CDVDTitle::SChapterSums CDVDTitle::WalkChapters(const CDVDVtsIfo& titleSet, std:
     const uint8_t* pPairs = titleSet.Bytes(nPairs, 4 * static_cast<size_t>(nChapters));
     if constexpr (bList)
         pCells->reserve(static_cast<size_t>(nChapters));
-    std::vector<SPgcTables> aTables(static_cast<size_t>(titleSet.GetPgcCount()));
     const uint32_t nPgcs = static_cast<uint32_t>(titleSet.GetPgcCount());
-    // One pass does all: chapters of one chain follow each other, so its tables are looked up
-    // once per run of them, and held in locals the loop keeps in registers.
-    const uint8_t* pMap = nullptr;
-    const uint8_t* pCellTable = nullptr;
-    uint32_t nPrograms = 0, nCells = 0;
-    uint32_t nTablesPgc = 0;
-    const STimeTicks& ticks = TimeTicks();
-    // Sums in locals, the open range too.
-    int nCount = 0;
-    int64_t nSeconds = 0, nFrameTicks = 0;
-    uint64_t nRangeFirst = 0, nRangeSectors = 0;
-    for (int64_t k = 0; k < nChapters; ++k) {
-        const uint8_t* pPair = pPairs + 4 * k;
-        const uint32_t nPgc = (static_cast<uint32_t>(pPair[0]) << 8) | pPair[1];
-        const uint32_t nProgram = (static_cast<uint32_t>(pPair[2]) << 8) | pPair[3];
-        if (nPgc != nTablesPgc) {
-            if (nPgc < 1 || nPgc > nPgcs)
-                continue;
-            const SPgcTables& tables = PgcTables(titleSet, aTables[nPgc - 1], nPgc);
-            pMap = tables.pMap;
-            pCellTable = tables.pCells;
-            nPrograms = tables.nPrograms;
-            nCells = tables.nCells;
-            nTablesPgc = nPgc;
-        }
-        // Unsigned: a number 0 wraps past the count.
-        if (nProgram - 1 >= nPrograms)
-            continue;
-        const uint32_t nCell = pMap[nProgram - 1];
-        if (nCell - 1 >= nCells)
-            continue;
-        const uint8_t* pEntry = pCellTable + kCellEntryBytes * (nCell - 1);
+    std::vector<SPgcTables> aTables(nPgcs);
+    // One pass does all. Chapters of one chain follow each other: the inner loop takes a run
+    // of them with the chain's tables in locals, and leaves the rare cases (a chain change, a
+    // damaged entry, a break in the sectors) to branches off its path.
+    CTimeSum time;
+    uint32_t aTimes[CTimeSum::kBatch];
+    size_t nTimes = 0;
+    int nSkipped = 0;
+    // The open range, as first sector and one past its last; none open before the first cell.
+    constexpr uint64_t kNoRange = ~uint64_t{0};
+    uint64_t nRangeFirst = 0, nRangeEnd = kNoRange;
+    // One chapter's entry cell into the sums: false, counted as skipped, when its last sector
+    // lies before its first. A cell that does not continue the open range closes it.
+    const auto TakeCell = [&](const uint8_t* pEntry) {
         const uint32_t nFirstSector = Be32(pEntry + 8);
         const uint32_t nLastSector = Be32(pEntry + 20);
-        if (nLastSector < nFirstSector)
-            continue;
-        const uint32_t nSectors = nLastSector - nFirstSector + 1;
-        // Whole seconds and frame ticks are summed apart: one multiplication at the end.
-        nSeconds += ticks.aValues[pEntry[4]] * 3600 + ticks.aValues[pEntry[5]] * 60 + ticks.aValues[pEntry[6]];
-        nFrameTicks += ticks.aFrames[pEntry[7]];
-        if (nCount > 0 && nRangeFirst + nRangeSectors == nFirstSector) {
-            nRangeSectors += nSectors;
-        } else {
-            if (nCount > 0)
-                sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst), static_cast<uint32_t>(nRangeSectors));
-            nRangeFirst = nFirstSector;
-            nRangeSectors = nSectors;
+        if (nLastSector < nFirstSector) [[unlikely]] {
+            ++nSkipped;
+            return false;
         }
-        ++nCount;
-        if constexpr (!bList)
+        std::memcpy(&aTimes[nTimes], pEntry + 4, 4);
+        if (++nTimes == CTimeSum::kBatch) [[unlikely]] {
+            time.Add(aTimes, nTimes);
+            nTimes = 0;
+        }
+        if (nFirstSector != nRangeEnd) [[unlikely]] {
+            if (nRangeEnd != kNoRange)
+                sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst),
+                                          static_cast<uint32_t>(nRangeEnd - nRangeFirst));
+            nRangeFirst = nFirstSector;
+        }
+        nRangeEnd = static_cast<uint64_t>(nLastSector) + 1;
+        return true;
+    };
+    const uint8_t* p = pPairs;
+    const uint8_t* const pEnd = pPairs + 4 * nChapters;
+    while (p < pEnd) {
+        // The pair's chain number, compared as the two bytes it is stored in.
+        uint16_t nPgcBytes = 0;
+        std::memcpy(&nPgcBytes, p, 2);
+        const uint32_t nPgc = (static_cast<uint32_t>(p[0]) << 8) | p[1];
+        if (nPgc < 1 || nPgc > nPgcs) {
+            ++nSkipped;
+            p += 4;
             continue;
-        // Written field by field in the list's own slot: a cell built on the stack and copied
-        // whole stalls on its narrower stores.
-        CDVDChapterCell& cell = pCells->emplace_back();
-        std::memcpy(cell.aPlaybackTime, pEntry + 4, 4);
-        cell.nPgc = static_cast<int>(nPgc);
-        cell.nProgram = static_cast<int>(nProgram);
-        cell.nChapter = static_cast<int>(k + 1);
-        cell.nFirstSector = nFirstSector;
-        cell.nSectorCount = nSectors;
+        }
+        const SPgcTables& tables = PgcTables(titleSet, aTables[nPgc - 1], nPgc);
+        const uint8_t* const pMap = tables.pMap;
+        const uint8_t* const pCellTable = tables.pCells;
+        const uint32_t nPrograms = tables.nPrograms;
+        const uint32_t nCells = tables.nCells;
+        for (; p < pEnd; p += 4) {
+            uint32_t nPair = 0;
+            std::memcpy(&nPair, p, 4);
+            if (static_cast<uint16_t>(nPair) != nPgcBytes)
+                break;
+            const uint32_t nProgram = (static_cast<uint32_t>(p[2]) << 8) | p[3];
+            // Unsigned: a number 0 wraps past the count.
+            const uint32_t nCell = nProgram - 1 < nPrograms ? pMap[nProgram - 1] : 0;
+            if (nCell - 1 >= nCells) [[unlikely]] {
+                ++nSkipped;
+                continue;
+            }
+            const uint8_t* pEntry = pCellTable + kCellEntryBytes * (nCell - 1);
+            if constexpr (!bList) {
+                // Authoring tools lay a title out as consecutive programs of consecutive entry
+                // cells: such a stretch walks the cell table in order, without reading a pair
+                // and the map per chapter. Both counts are single bytes: neither number carries
+                // into the byte above it.
+                const size_t nRoom = std::min<size_t>(
+                    {static_cast<size_t>(pEnd - p) / 4, nPrograms - (nProgram - 1), nCells - (nCell - 1)});
+                size_t nRun = 1;
+                while (nRun < nRoom) {
+                    uint32_t nNext = 0;
+                    std::memcpy(&nNext, p + 4 * nRun, 4);
+                    if (nNext != nPair + (static_cast<uint32_t>(nRun) << 24) ||
+                        pMap[nProgram - 1 + nRun] != nCell + nRun)
+                        break;
+                    ++nRun;
+                }
+                for (const uint8_t* const pStop = pEntry + kCellEntryBytes * nRun; pEntry != pStop;
+                     pEntry += kCellEntryBytes)
+                    (void)TakeCell(pEntry);
+                p += 4 * (nRun - 1);
+            } else if (TakeCell(pEntry)) {
+                // Written field by field in the list's own slot: a cell built on the stack and
+                // copied whole stalls on its narrower stores.
+                CDVDChapterCell& cell = pCells->emplace_back();
+                const uint32_t nFirstSector = Be32(pEntry + 8);
+                std::memcpy(cell.aPlaybackTime, pEntry + 4, 4);
+                cell.nPgc = static_cast<int>(nPgc);
+                cell.nProgram = static_cast<int>(nProgram);
+                cell.nChapter = static_cast<int>((p - pPairs) / 4 + 1);
+                cell.nFirstSector = nFirstSector;
+                cell.nSectorCount = Be32(pEntry + 20) - nFirstSector + 1;
+            }
+        }
     }
-    if (nCount > 0)
-        sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst), static_cast<uint32_t>(nRangeSectors));
-    sums.nChapters = nCount;
-    sums.nTicks = nSeconds * kTicksPerSecond + nFrameTicks;
+    if (nRangeEnd != kNoRange)
+        sums.aRanges.emplace_back(static_cast<uint32_t>(nRangeFirst), static_cast<uint32_t>(nRangeEnd - nRangeFirst));
+    sums.nChapters = static_cast<int>(nChapters) - nSkipped;
+    time.Add(aTimes, nTimes);
+    sums.nTicks = time.GetTicks();
     return sums;
 }
 

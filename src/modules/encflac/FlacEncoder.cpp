@@ -61,8 +61,14 @@ public:
         const size_t nSamples = size_t(nFrames) * m_format.nChannels;
         m_samples.resize(nSamples);
         const auto* p = static_cast<const unsigned char*>(pData);
-        for (size_t i = 0; i < nSamples; ++i, p += nSampleBytes)
-            m_samples[i] = ReadSample(p, nSampleBytes) >> m_nShift;
+        if (nSampleBytes == 2) {
+            // CD audio, what ripping hands over: a loop the compiler widens.
+            for (size_t i = 0; i < nSamples; ++i)
+                m_samples[i] = static_cast<int16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        } else {
+            for (size_t i = 0; i < nSamples; ++i, p += nSampleBytes)
+                m_samples[i] = ReadSample(p, nSampleBytes) >> m_nShift;
+        }
         if (!FLAC__stream_encoder_process_interleaved(m_pEncoder, m_samples.data(), nFrames))
             return Fail(u"The FLAC encoder refused the samples.");
         return 1;

@@ -6,14 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace burn; // libburn declares itself in a namespace for C++
 
@@ -25,6 +28,85 @@ std::mutex& BurnLock()
     static std::mutex s_lock;
     return s_lock;
 }
+
+// The data image as libburn reads it: a sector per call. Each read of libisofs' own source
+// takes its ring buffer's lock and wakes its writer thread; this source takes a megabyte at a
+// time from it and hands the sectors out on libburn's thread without either.
+class CChunkedSource {
+public:
+    // Takes over the caller's reference to pInner; a new source of one reference.
+    static burn::burn_source* Wrap(burn::burn_source* pInner)
+    {
+        auto* pSource = static_cast<burn::burn_source*>(std::calloc(1, sizeof(burn::burn_source)));
+        if (!pSource)
+            return nullptr;
+        pSource->refcount = 1;
+        pSource->version = 1;
+        pSource->read_xt = &Read;
+        pSource->get_size = &GetSize;
+        pSource->set_size = &SetSize;
+        pSource->free_data = &Free;
+        pSource->cancel = &Cancel;
+        pSource->data = new CChunkedSource(pInner);
+        return pSource;
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 20;
+
+    explicit CChunkedSource(burn::burn_source* pInner)
+        : m_pInner(pInner), m_nImageSize(pInner->get_size(pInner)), m_abChunk(kChunk)
+    {
+    }
+
+    static CChunkedSource& Of(burn::burn_source* pSource) { return *static_cast<CChunkedSource*>(pSource->data); }
+    static int Read(burn::burn_source* pSource, unsigned char* pBuffer, int nSize)
+    {
+        CChunkedSource& self = Of(pSource);
+        if (self.m_nPosition == self.m_nFilled) {
+            // libisofs gives a take that reaches past the image's end as no data at all: the
+            // last take is only what is left of the image's size as it was made.
+            burn::burn_source* pInner = self.m_pInner;
+            const off_t nLeft = self.m_nImageSize - self.m_nTaken;
+            const int nWanted = int(std::min<off_t>(off_t(kChunk), nLeft));
+            if (nWanted <= 0)
+                return 0;
+            const int nRead = pInner->read ? pInner->read(pInner, self.m_abChunk.data(), nWanted)
+                                           : pInner->read_xt(pInner, self.m_abChunk.data(), nWanted);
+            if (nRead <= 0)
+                return nRead;
+            self.m_nTaken += nRead;
+            self.m_nFilled = size_t(nRead);
+            self.m_nPosition = 0;
+        }
+        const size_t nCopied = std::min(size_t(nSize), self.m_nFilled - self.m_nPosition);
+        std::memcpy(pBuffer, self.m_abChunk.data() + self.m_nPosition, nCopied);
+        self.m_nPosition += nCopied;
+        return int(nCopied);
+    }
+    static off_t GetSize(burn::burn_source* pSource) { return Of(pSource).m_pInner->get_size(Of(pSource).m_pInner); }
+    static int SetSize(burn::burn_source* pSource, off_t nSize)
+    {
+        return Of(pSource).m_pInner->set_size(Of(pSource).m_pInner, nSize);
+    }
+    static int Cancel(burn::burn_source* pSource)
+    {
+        burn::burn_source* pInner = Of(pSource).m_pInner;
+        return pInner->read == nullptr && pInner->version >= 1 && pInner->cancel ? pInner->cancel(pInner) : 0;
+    }
+    static void Free(burn::burn_source* pSource)
+    {
+        burn_source_free(Of(pSource).m_pInner);
+        delete &Of(pSource);
+    }
+
+    burn::burn_source* m_pInner;
+    off_t m_nImageSize;
+    std::vector<unsigned char> m_abChunk;
+    size_t m_nFilled = 0;
+    size_t m_nPosition = 0;
+    off_t m_nTaken = 0;
+};
 
 bool StartLibburn()
 {
@@ -467,12 +549,18 @@ private:
         (void)iso_write_opts_set_iso_level(pIsoOpts, nLevel >= 1 && nLevel <= 3 ? nLevel : 3);
         (void)iso_write_opts_set_iso1999(pIsoOpts, nLevel >= 4 ? 1 : 0);
         (void)iso_write_opts_set_joliet(pIsoOpts, 1);
+        // Room for a few of the chunked source's takes.
+        (void)iso_write_opts_set_fifo_size(pIsoOpts, 4096);
         // libisofs declares the same burn_source outside libburn's namespace.
         ::burn_source* pIsoSource = nullptr;
         const int nMade = iso_image_create_burn_source(pImage, pIsoOpts, &pIsoSource);
-        auto* pSource = reinterpret_cast<burn::burn_source*>(pIsoSource);
         iso_write_opts_free(pIsoOpts);
-        if (nMade < 0 || !pSource) {
+        burn::burn_source* pSource = nMade >= 0 && pIsoSource
+                                         ? CChunkedSource::Wrap(reinterpret_cast<burn::burn_source*>(pIsoSource))
+                                         : nullptr;
+        if (!pSource) {
+            if (pIsoSource)
+                burn_source_free(reinterpret_cast<burn::burn_source*>(pIsoSource));
             strError = "The disc layout could not be made.";
             return false;
         }
@@ -480,8 +568,9 @@ private:
         burn_session* pSession = burn_session_create();
         burn_track* pTrack = burn_track_create();
         burn_track_define_data(pTrack, 0, 0, 1, BURN_MODE1);
-        // libisofs fills its own ring buffer on its own thread: libburn reads it directly (a fifo
-        // of libburn's in between made the write wait on its hand-over of 2 KiB chunks).
+        // libisofs fills its own ring buffer on its own thread; libburn reads it through the
+        // chunked source (a fifo of libburn's in between made the write wait on its hand-over of
+        // 2 KiB chunks).
         const bool bSourced = burn_track_set_source(pTrack, pSource) == BURN_SOURCE_OK;
         (void)burn_session_add_track(pSession, pTrack, BURN_POS_END);
         (void)burn_disc_add_session(pDisc, pSession, BURN_POS_END);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -109,6 +111,37 @@ TEST_F(WaveNormalizerTest, SixteenBitGainGivesTheGoldenBytes)
     EXPECT_EQ((std::vector<int>{1100, 2100}), m_anProgress) << "short files report only the ends of the passes";
 }
 
+TEST_F(WaveNormalizerTest, EverySampleWithinThePeakTakesTheGainRoundedHalfAwayFromZero)
+{
+    // Each row's wave holds every sample from -peak to +peak; each comes back as sample x gain
+    // / 1024 rounded half away from zero and held to 16 bits, the gain 2^25 / peak x target.
+    struct SRow {
+        int nPeak;
+        int nTarget;
+    };
+    for (const SRow row : {SRow{1, 100}, SRow{3, 60}, SRow{1000, 98}, SRow{1024, 50}, SRow{12345, 100}, SRow{32767, 99},
+                           SRow{32768, 100}}) {
+        std::vector<int16_t> anSamples;
+        for (int n = -row.nPeak; n <= std::min(row.nPeak, 32767); ++n)
+            anSamples.push_back(int16_t(n));
+        SWaveSpec spec;
+        spec.strData = Samples16(anSamples);
+        const auto path = Write(BuildWave(spec));
+        int nPeak = 0;
+        ASSERT_EQ(0, NormalizeWaveFile(CWString::FromUtf8(path.string()), row.nTarget, 100, nPeak, [](int, int) {}));
+        ASSERT_EQ(nPeak, row.nPeak);
+        const int64_t nGain = (int64_t{33554432} / row.nPeak) * row.nTarget / 100;
+        std::vector<int16_t> anExpected;
+        for (const int16_t n : anSamples) {
+            const int64_t nProduct = n * nGain;
+            anExpected.push_back(
+                int16_t(std::clamp<int64_t>((nProduct + (nProduct < 0 ? -512 : 512)) >> 10, -32768, 32767)));
+        }
+        spec.strData = Samples16(anExpected);
+        EXPECT_TRUE(BuildWave(spec) == Read(path)) << "peak " << row.nPeak << ", target " << row.nTarget;
+    }
+}
+
 TEST_F(WaveNormalizerTest, GainSaturatesAndTheTargetIsClamped)
 {
     SWaveSpec spec;
@@ -172,4 +205,29 @@ TEST_F(WaveNormalizerTest, LongFilesReportProgressPerBlock)
     int nPeak = 0;
     ASSERT_EQ(0, Normalize(path, 50, nPeak));
     EXPECT_EQ((std::vector<int>{1000, 1050, 1100, 1100, 2000, 2050, 2100, 2100}), m_anProgress);
+}
+
+TEST_F(WaveNormalizerTest, AFileCutShortAfterTheScanDoesNotGrowAgain)
+{
+    // The scan holds the data it read; the file is then cut to half its data: the gain pass
+    // writes the half that is left and nothing past it.
+    SWaveSpec spec;
+    std::vector<int16_t> anSamples(65536 * 2 + 10, 1000);
+    spec.strData = Samples16(anSamples);
+    const auto path = Write(BuildWave(spec));
+    const std::string strBefore = Read(path);
+    const auto nCut = std::uintmax_t(strBefore.size() - spec.strData.size() / 2);
+    int nPeak = 0;
+    ASSERT_EQ(0, NormalizeWaveFile(CWString::FromUtf8(path.string()), 50, 92, nPeak, [&](int nPass, int nPercent) {
+                  if (nPass == 1 && nPercent == 100)
+                      std::filesystem::resize_file(path, nCut);
+              }));
+    const std::string strAfter = Read(path);
+    ASSERT_EQ(strAfter.size(), nCut);
+    // The samples left took the gain: 1000 x 16777 / 1024.
+    int16_t nFirst = 0, nLast = 0;
+    std::memcpy(&nFirst, strAfter.data() + (strBefore.size() - spec.strData.size()), 2);
+    std::memcpy(&nLast, strAfter.data() + strAfter.size() - 2, 2);
+    EXPECT_EQ(nFirst, 16384);
+    EXPECT_EQ(nLast, 16384);
 }
