@@ -102,15 +102,14 @@ void CPasswordDlg::OnOK()
     CDialog::OnOK();
 }
 
-// OK and the password edit rest until the pause ends; every wrong try makes it longer.
+// OK rests until the pause ends; every wrong try makes it longer.
 void CPasswordDlg::StartPause()
 {
     const UINT nPauseMs = std::min<UINT>(kPasswordMaxPauseMs,
                                          kPasswordPauseStepMs * static_cast<UINT>(std::max(m_nFailedTries, 1)));
-    for (const int nId : {IDOK, kPasswordEdit}) {
-        if (CWnd* pItem = GetDlgItem(nId))
-            pItem->EnableWindow(FALSE);
-    }
+    // The edit keeps the keyboard, so Escape still cancels while OK rests.
+    if (CWnd* pOK = GetDlgItem(IDOK))
+        pOK->EnableWindow(FALSE);
     SetTimer(kPauseTimer, nPauseMs);
 }
 
@@ -137,10 +136,8 @@ bool CPasswordDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESUL
 {
     if (nMessage == WM_TIMER && wParam == kPauseTimer) {
         KillTimer(kPauseTimer);
-        for (const int nId : {IDOK, kPasswordEdit}) {
-            if (CWnd* pItem = GetDlgItem(nId))
-                pItem->EnableWindow(TRUE);
-        }
+        if (CWnd* pOK = GetDlgItem(IDOK))
+            pOK->EnableWindow(TRUE);
         if (CWnd* pEdit = GetDlgItem(kPasswordEdit))
             GotoDlgCtrl(pEdit);
         nResult = 0;

@@ -123,6 +123,9 @@ TEST_F(PasswordDlgTest, AStoredPasswordIsAskedForWithAGrowingPauseAfterWrongTrie
     EXPECT_FALSE(Shown(kPasswordVerifyEdit));
     EXPECT_FALSE(Shown(kPasswordVerifyLabel));
     EXPECT_EQ(dialog.GetDlgItemText(kPasswordPrompt).ToUtf8(), "prompt");
+    ::SetActiveWindow(dialog.GetSafeHwnd());
+    ::SetFocus(dialog.GetDlgItem(kPasswordEdit)->GetSafeHwnd());
+    ASSERT_EQ(::GetFocus(), dialog.GetDlgItem(kPasswordEdit)->GetSafeHwnd());
 
     for (int nTry = 1; nTry <= 2; ++nTry) {
         Type(u"PW");
@@ -130,6 +133,8 @@ TEST_F(PasswordDlgTest, AStoredPasswordIsAskedForWithAGrowingPauseAfterWrongTrie
         EXPECT_EQ(dialog.GetFailedTries(), nTry);
         EXPECT_EQ(m_astrBoxes.back(), "The password you entered is not valid. Please re-enter.");
         EXPECT_FALSE(Enabled(IDOK));
+        EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(kPasswordEdit)->GetSafeHwnd())
+            << "the edit keeps the keyboard: Escape still cancels";
         ::SendMessageW(dialog.GetSafeHwnd(), WM_COMMAND, IDOK, 0);
         EXPECT_EQ(dialog.GetFailedTries(), nTry) << "OK does nothing during the pause";
         Clock().Advance(nTry * kPasswordPauseStepMs - 1);
