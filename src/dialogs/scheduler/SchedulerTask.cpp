@@ -243,10 +243,10 @@ void CSchedulerTask::Update(bool bPaused, double dNow)
 {
     if (m_bBusy)
         return;
-    m_strStatus.Empty();
+    m_eStatus = EStatus::None;
     const double dNext = GetNextStartTime(dNow);
     if (dNext == 0.0) {
-        m_strStatus = Translate(u"Finished");
+        m_eStatus = EStatus::Finished;
         return;
     }
     const double dEnd = dNext + GetDurationDays();
@@ -267,16 +267,35 @@ void CSchedulerTask::Update(bool bPaused, double dNow)
         m_bStartedInWindow = false;
 
     if (bRunning) {
-        m_strStatus = Translate(u"Running");
+        m_eStatus = EStatus::Running;
     } else if (dNext < dNow) {
-        m_strStatus = Translate(u"Finished");
+        m_eStatus = EStatus::Finished;
     } else if (bPaused) {
-        m_strStatus = Translate(u"Paused");
+        m_eStatus = EStatus::Paused;
     } else {
-        const auto nSeconds = int64_t(std::llround((dNext - dNow) * kSecondsPerDay));
-        CWString strFormat = Translate(u"Waiting (%s)");
-        m_strStatus.Format(strFormat.GetString(), FormatDuration(nSeconds));
+        m_eStatus = EStatus::Waiting;
+        m_nWaitSeconds = int64_t(std::llround((dNext - dNow) * kSecondsPerDay));
     }
+}
+
+CWString CSchedulerTask::GetStatusText() const
+{
+    switch (m_eStatus) {
+    case EStatus::Finished:
+        return Translate(u"Finished");
+    case EStatus::Running:
+        return Translate(u"Running");
+    case EStatus::Paused:
+        return Translate(u"Paused");
+    case EStatus::Waiting: {
+        CWString strStatus;
+        strStatus.Format(Translate(u"Waiting (%s)").GetString(), FormatDuration(m_nWaitSeconds));
+        return strStatus;
+    }
+    case EStatus::None:
+        break;
+    }
+    return CWString();
 }
 
 int CSchedulerTask::Start()

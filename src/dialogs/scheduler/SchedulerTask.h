@@ -80,7 +80,8 @@ public:
     CWString GetStartTimeText() const;
     CWString GetDurationText() const;
     CWString GetOccurrenceText() const;
-    const CWString& GetStatusText() const { return m_strStatus; }
+    // Made when asked: a tick runs for every task, the list shows only some.
+    CWString GetStatusText() const;
 
     // The start of the window that holds now or comes next; 0 when there is none.
     double GetNextStartTime(double dNow) const;
@@ -128,5 +129,7 @@ private:
     mutable std::optional<SSchedule> m_schedule;
     bool m_bStartedInWindow = false;
     bool m_bBusy = false;
-    CWString m_strStatus;
+    enum class EStatus { None, Finished, Running, Paused, Waiting };
+    EStatus m_eStatus = EStatus::None;
+    int64_t m_nWaitSeconds = 0;
 };
