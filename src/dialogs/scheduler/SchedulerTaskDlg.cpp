@@ -192,9 +192,12 @@ public:
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof(ofn);
         ofn.hwndOwner = m_hWnd;
-        ofn.lpstrFilter = u"Program File (*.exe)|*.exe|All Files (*.*)|*.*||";
+        // Names and patterns separated by zeros; the literal's own zero ends the list.
+        ofn.lpstrFilter = u"Program File (*.exe)\0*.exe\0All Files (*.*)\0*.*\0";
         ofn.lpstrFile = szFile;
         ofn.nMaxFile = DWORD(std::size(szFile));
+        // Programs here carry no ".exe": all files are shown first.
+        ofn.nFilterIndex = 2;
         ofn.Flags = OFN_FILEMUSTEXIST;
         if (GetOpenFileNameW(&ofn)) {
             const CWString strPath = szFile;

@@ -207,7 +207,8 @@ BOOL CSkinManagerDlg::OnCmdMsg(UINT nID, int nCode)
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof(ofn);
         ofn.hwndOwner = GetSafeHwnd();
-        ofn.lpstrFilter = u"Skins (*.zns;*.zip;*.wsz)|*.zns;*.zip;*.wsz||";
+        // Names and patterns separated by zeros; the literal's own zero ends the list.
+        ofn.lpstrFilter = u"Skins (*.zns;*.zip;*.wsz)\0*.zns;*.zip;*.wsz\0";
         ofn.lpstrFile = szFile;
         ofn.nMaxFile = static_cast<DWORD>(std::size(szFile));
         ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
