@@ -6,6 +6,7 @@
 
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/controls/Button.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"

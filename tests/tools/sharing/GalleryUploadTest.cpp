@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "library/filelists/MediaInfoArray.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"

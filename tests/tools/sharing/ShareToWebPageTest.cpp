@@ -17,6 +17,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/UiThread.h"
 #include "support/HttpTestServer.h"
