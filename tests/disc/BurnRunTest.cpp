@@ -4,6 +4,8 @@
 // file's status, the progress of building disc names, cdplayer.ini, the disc check between discs
 // and the phase timer.
 
+#include <cstdint>
+
 #include <libisofs/libisofs.h>
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/LoaderThread.h"

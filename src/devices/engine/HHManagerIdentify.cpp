@@ -14,6 +14,7 @@
 #include "devices/engine/HHManager.h"
 #include "devices/engine/PDTTable.h"
 #include "system/log/LogScope.h"
+#include "system/settings/SettingsKey.h"
 
 namespace {
 

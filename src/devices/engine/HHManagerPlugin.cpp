@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
 #include "app/core/ToolsCore.h"
 #include "devices/engine/HHDeviceFiles.h"

@@ -6,6 +6,7 @@
 #include "core/PasswordHash.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/window/Keyboard.h"
 #include "system/log/LogScope.h"

@@ -1,6 +1,5 @@
 #include "ui/framework/CreationHook.h"
 
-#include <mutex>
 #include <utility>
 
 #include "platform/base/ThreadId.h"
@@ -9,22 +8,16 @@
 
 namespace {
 
-// Held across one creation; the same thread re-enters it for windows its handlers create.
-std::recursive_mutex& CreateHookLock()
-{
-    static auto* s_pLock = new std::recursive_mutex;
-    return *s_pLock;
-}
-
-// Only the thread that holds the lock reads or writes these.
-VXWnd* g_pCreateHookPending = nullptr;
-HHOOK g_hCreateHook = nullptr;
+// Per thread: a creation and the hook that binds it run on the creating thread, so threads
+// need not wait for each other (a process-wide lock here, held through the new window's
+// handlers, ordered itself against every lock those handlers take).
+thread_local VXWnd* g_pCreateHookPending = nullptr;
+thread_local HHOOK g_hCreateHook = nullptr;
 
 } // namespace
 
 VXCreateHook::VXCreateHook(VXWnd* pPending, bool bHook)
 {
-    CreateHookLock().lock();
     m_bInstalled = true;
     m_pOuterPending = std::exchange(g_pCreateHookPending, pPending);
     m_hOuterHook = std::exchange(g_hCreateHook, nullptr);
@@ -56,7 +49,6 @@ void VXCreateHook::Remove()
         UnhookWindowsHookEx(g_hCreateHook);
     g_pCreateHookPending = m_pOuterPending;
     g_hCreateHook = m_hOuterHook;
-    CreateHookLock().unlock();
 }
 
 LRESULT VXCreateHook::HookProc(int nCode, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Md5.h"
+#include "core/WString.h"
 #include "tools/sharing/FormParsing.h"
 
 namespace {

@@ -51,7 +51,7 @@ TEST_F(CreationHookTest, AnInnerCreationGivesTheOuterOneItsPendingObjectBack)
     EXPECT_EQ(nullptr, outer.GetHwnd());
 }
 
-TEST_F(CreationHookTest, ACreationLeftByAnExceptionFreesTheLockForOtherThreads)
+TEST_F(CreationHookTest, ACreationLeftByAnExceptionUnhooksAndNoCreationHoldsUpAnotherThread)
 {
     kit_test::CRecordingWnd wnd;
     try {
@@ -59,12 +59,17 @@ TEST_F(CreationHookTest, ACreationLeftByAnExceptionFreesTheLockForOtherThreads)
         throw std::runtime_error("creation failed");
     } catch (const std::runtime_error&) {
     }
+    // A creation under way here leaves another thread's creation free to run.
+    kit_test::CRecordingWnd pending;
+    VXCreateHook current(&pending, false);
     auto other = std::async(std::launch::async, [] {
         VXCreateHook hook(nullptr, false);
         return hook.TakePending();
     });
     ASSERT_EQ(std::future_status::ready, other.wait_for(std::chrono::seconds(30)));
     EXPECT_EQ(nullptr, other.get());
+    EXPECT_EQ(&pending, current.TakePending());
+    current.Remove();
     HWND hPlain = MakePlain();
     m_ahWnd.push_back(hPlain);
     EXPECT_EQ(nullptr, wnd.GetHwnd()) << "the hook went with the exception";

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "library/expressions/Expression.h"
 #include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaFile.h"
 #include "platform/afx/DataExchange.h"

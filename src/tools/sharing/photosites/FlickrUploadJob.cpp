@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
+#include "library/expressions/Expression.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"

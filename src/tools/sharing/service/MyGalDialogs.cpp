@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/afx/DataExchange.h"
+#include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"

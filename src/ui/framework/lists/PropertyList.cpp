@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "core/NumberText.h"
+#include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/ImageList.h"
+#include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowDC.h"
 #include "ui/framework/lists/ItemDrawing.h"

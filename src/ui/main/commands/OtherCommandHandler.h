@@ -27,6 +27,7 @@
 #include <functional>
 
 #include "app/core/CommandHandler.h"
+#include "core/WString.h"
 
 // The query whether the library may be changed: 1 available, 2 read-only.
 inline constexpr int kQueryLibraryWritable = -30001;

@@ -5,6 +5,7 @@
 
 #include "app/core/HVCore.h"
 #include "platform/media/MediaDevices.h"
+#include "platform/window/Window.h"
 #include "playback/directshow/DeviceList.h"
 #include "playback/directshow/DShowZoneFilters.h"
 #include "playback/directshow/FilterOperations.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/HVCommand.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
