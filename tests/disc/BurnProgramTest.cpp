@@ -6,6 +6,8 @@
 // after the burn is answered, and the image read back with libisofs holds the songs under their
 // disc names beside "Playlist.m3u".
 
+#include <cstdint>
+
 #include <libisofs/libisofs.h>
 #include <sys/stat.h>
 

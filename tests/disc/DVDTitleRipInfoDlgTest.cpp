@@ -5,6 +5,7 @@
 #include "disc/dvd/DVDTitleRipInfoDlg.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"

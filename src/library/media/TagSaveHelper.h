@@ -29,6 +29,7 @@
 #include "core/ScopedLock.h"
 #include "core/WString.h"
 #include "library/Forward.h"
+#include "library/storage/MediaFile.h"
 #include "system/Forward.h"
 #include "system/threads/Thread.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/DebugOutput.h"
 #include "platform/window/Input.h"
+#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "RouterTestSupport.h"
 #include "system/log/DebugLog.h"

@@ -16,6 +16,7 @@
 #include "media/tv/TVSettings.h"
 #include "media/tv/TVTestSupport.h"
 #include "platform/controls/Button.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/folders/Folders.h"

@@ -12,6 +12,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/ProgramActions.h"
 #include "media/tv/TVRecords.h"
+#include "media/tv/TVSettings.h"
 #include "media/tv/TVTestSupport.h"
 #include "system/settings/SettingsKey.h"
 

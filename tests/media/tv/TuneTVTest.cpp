@@ -7,6 +7,7 @@
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
 #include "platform/controls/ListView.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/Beep.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"

@@ -1,6 +1,8 @@
 // The CD writer control over libburn: a stdio: pseudo-drive on a file is found as a writer, and
 // its blank "disc" answers with room to write; profiles and speeds map as the burner reads them.
 
+#include <cstdint>
+
 #include <libisofs/libisofs.h>
 
 #include <condition_variable>

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/base/ThreadId.h"
+#include "platform/base/Wait.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "library/storage/MediaFile.h"
+#include "platform/controls/Button.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/GeneratedTags.h"

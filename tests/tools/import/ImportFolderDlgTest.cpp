@@ -8,6 +8,7 @@
 
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"

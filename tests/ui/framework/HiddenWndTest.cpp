@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/window/Paint.h"
 #include "ui/framework/HiddenWnd.h"
 #include "ui/framework/KitTestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "KitTestSupport.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/Cursor.h"
+#include "platform/window/Paint.h"
 #include "ui/framework/ClipboardChain.h"
 #include "ui/framework/SkinItem.h"
 

@@ -9,6 +9,7 @@
 
 #include "platform/window/Keyboard.h"
 #include "support/HalvoraTest.h"
+#include "ui/framework/BasicWnd.h"
 
 namespace {
 

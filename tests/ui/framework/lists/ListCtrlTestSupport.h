@@ -10,6 +10,7 @@
 
 #include "../KitTestSupport.h"
 #include "platform/window/InputInjector.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "ui/framework/lists/ListCtrl.h"
 

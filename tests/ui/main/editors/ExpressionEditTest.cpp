@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/window/Monitors.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/KitTestSupport.h"

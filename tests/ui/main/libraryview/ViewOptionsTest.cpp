@@ -13,6 +13,7 @@
 #include "core/NumberText.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/search/SortInfo.h"
 #include "LibraryViewTestSupport.h"
 #include "platform/com/Bstr.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
+#include "platform/window/Monitors.h"
 
 namespace {
 
