@@ -12,9 +12,9 @@ void CInputInjector::MoveMouse(int x, int y)
     RouteMouseMove(POINT{x, y});
 }
 
-void CInputInjector::MouseButton(EMouseButton eButton, EKeyAction eAction)
+void CInputInjector::MouseButton(EMouseButton eButton, EKeyAction eAction, std::optional<uint64_t> nArrivalTick)
 {
-    RouteMouseButton(eButton, eAction == EKeyAction::Press);
+    RouteMouseButton(eButton, eAction == EKeyAction::Press, nArrivalTick);
 }
 
 void CInputInjector::Click(int x, int y, EMouseButton eButton)

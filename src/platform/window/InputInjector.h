@@ -7,11 +7,16 @@
 // (when its top-level window is inactive) and WM_SETCURSOR before the mouse message is
 // queued. Double-clicks are made for CS_DBLCLKS classes (and always in the non-client
 // area) within GetDoubleClickTime on the program's clock and the SM_CXDOUBLECLK x
-// SM_CYDOUBLECLK rectangle. Wheel messages go to the window under the pointer (the
+// SM_CYDOUBLECLK rectangle; a backend that reads input on a thread of its own passes the time
+// each press arrived, so that a busy UI thread routing the presses late does not split a
+// double-click. Wheel messages go to the window under the pointer (the
 // capture window while there is one; the focus window when the pointer is over none).
 //
 // Thread: any. Routing sends messages to the windows concerned, so when input comes from
 // a thread other than theirs, their threads must be pumping messages.
+
+#include <cstdint>
+#include <optional>
 
 #include "platform/window/WinUser.h"
 
@@ -23,7 +28,8 @@ class CInputInjector {
 public:
     // Screen coordinates.
     static void MoveMouse(int x, int y);
-    static void MouseButton(EMouseButton eButton, EKeyAction eAction);
+    // nArrivalTick: when the press arrived, on the program's clock (routing time when absent).
+    static void MouseButton(EMouseButton eButton, EKeyAction eAction, std::optional<uint64_t> nArrivalTick = {});
     // Moves to (x, y), then presses and releases.
     static void Click(int x, int y, EMouseButton eButton = EMouseButton::Left);
     // nDelta in WHEEL_DELTA steps (120 a notch); positive away from the user / to the right.

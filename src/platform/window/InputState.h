@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/Forward.h"
@@ -132,7 +133,7 @@ HWND KeyboardTargetLocked(bool* pbFocus);
 // ---- Mouse routing (no lock held)
 
 void RouteMouseMove(POINT pt);
-void RouteMouseButton(EMouseButton eButton, bool bDown);
+void RouteMouseButton(EMouseButton eButton, bool bDown, std::optional<uint64_t> nArrivalTick);
 void RouteMouseWheel(int nDelta, EWheelAxis eAxis);
 
 // ---- Keyboard (CWaitLock held where named)

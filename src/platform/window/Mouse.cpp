@@ -137,7 +137,7 @@ bool ActivateOnClick(const SRoute& route, UINT nMouseMessage)
 }
 
 // Records the press; true when it completes a double-click.
-bool TakeDoubleClick(const SRoute& route, UINT nDownMessage, WORD nXButton, POINT pt)
+bool TakeDoubleClick(const SRoute& route, UINT nDownMessage, WORD nXButton, POINT pt, uint64_t nNow)
 {
     CWaitLock lock;
     const CWindowObject* pWnd = InputManager().FindLocked(route.hWnd);
@@ -145,7 +145,6 @@ bool TakeDoubleClick(const SRoute& route, UINT nDownMessage, WORD nXButton, POIN
     // The non-client area always gets double-clicks (a caption double-click maximises).
     const bool bAllowed = !route.IsClient() || bClassAsks;
     const UINT nKind = nDownMessage | (static_cast<UINT>(nXButton) << 16);
-    const uint64_t nNow = CClock::Get().GetTickCount64();
     SLastPress& last = InputGlobalsLocked().lastPress;
     const bool bDouble = bAllowed && last.hWnd == route.hWnd && last.nDownMessage == nKind &&
                          nNow - last.nTick <= kDoubleClickTime && std::abs(pt.x - last.pt.x) <= kCxDoubleClick / 2 &&
@@ -180,7 +179,7 @@ void RouteMouseMove(POINT pt)
         InputManager().PostInputMessage(route.hWnd, WM_NCMOUSEMOVE, static_cast<WPARAM>(route.nHit), PointParam(pt));
 }
 
-void RouteMouseButton(EMouseButton eButton, bool bDown)
+void RouteMouseButton(EMouseButton eButton, bool bDown, std::optional<uint64_t> nArrivalTick)
 {
     const SButtonInfo& info = InfoOf(eButton);
     POINT pt;
@@ -213,7 +212,8 @@ void RouteMouseButton(EMouseButton eButton, bool bDown)
 
     const bool bClient = route.IsClient();
     UINT nMessage = bClient ? nClientMessage : (bDown ? info.nNcDown : info.nNcUp);
-    if (bDown && TakeDoubleClick(route, nMessage, info.nXButton, pt))
+    if (bDown &&
+        TakeDoubleClick(route, nMessage, info.nXButton, pt, nArrivalTick.value_or(CClock::Get().GetTickCount64())))
         nMessage = bClient ? info.nDouble : info.nNcDouble;
     WPARAM wParam = bClient ? nKeys : static_cast<WPARAM>(route.nHit);
     if (info.nXButton)

@@ -153,6 +153,24 @@ TEST_F(InputMouseTest, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance
     }
 }
 
+TEST_F(InputMouseTest, PressesTimedByTheirArrivalPairEvenWhenRoutedLate)
+{
+    HWND hWnd = MakeTop(RECT{0, 0, 200, 200}, WS_POPUP | WS_VISIBLE, 0, kDoubleClickClass);
+    LogOnly(kButtonMessages);
+    const uint64_t nFirst = Clock().GetTickCount64();
+    CInputInjector::MoveMouse(50, 50);
+    CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Press, nFirst);
+    CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Release, nFirst + 50);
+    // The UI thread was busy for two seconds before it routed the second press.
+    Clock().Advance(2000);
+    CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Press, nFirst + 150);
+    CInputInjector::MouseButton(EMouseButton::Left, EKeyAction::Release, nFirst + 200);
+    Pump();
+    ASSERT_EQ(Log().size(), 4u);
+    EXPECT_EQ(Log()[2].nMessage, static_cast<UINT>(WM_LBUTTONDBLCLK));
+    DestroyWindow(hWnd);
+}
+
 TEST_F(InputMouseTest, AThirdQuickClickStartsAgainAndOtherButtonsOrWindowsBreakThePair)
 {
     HWND hWnd = MakeTop(RECT{0, 0, 200, 200}, WS_POPUP | WS_VISIBLE, 0, kDoubleClickClass);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/Clock.h"
 #include "platform/base/Rect.h"
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/ThreadId.h"
@@ -654,9 +655,12 @@ void CSdlDisplay::HandleEvent(const SDL_Event& event)
             const EMouseButton eButton = kButtons[event.button.button - SDL_BUTTON_LEFT];
             const EKeyAction eAction = event.type == SDL_MOUSEBUTTONDOWN ? EKeyAction::Press : EKeyAction::Release;
             const POINT pt = ToScreen(hWnd, event.button.x, event.button.y);
-            Post([pt, eButton, eAction] {
+            // Taken here, not when the UI thread gets to it: a busy UI thread must not turn a
+            // quick double-click into two single clicks.
+            const uint64_t nArrivalTick = CClock::Get().GetTickCount64();
+            Post([pt, eButton, eAction, nArrivalTick] {
                 CInputInjector::MoveMouse(pt.x, pt.y);
-                CInputInjector::MouseButton(eButton, eAction);
+                CInputInjector::MouseButton(eButton, eAction, nArrivalTick);
             });
         }
         break;
