@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -120,7 +121,9 @@ void CurlPutOfTheSameRequests()
 
 // The lookup and its anchor in turns, each iteration: the lookup's rate against curl's. A first
 // round of both is not counted (the module, curl and the library's first use); the order of
-// the two alternates, so neither always runs on the heels of the other's load.
+// the two alternates, so neither always runs on the heels of the other's load. The goal is
+// read on the median of the rounds' ratios: on a shared machine one round of either side can
+// stall behind other work, which the sum of all rounds would carry whole.
 void BM_KordexLookupOf1000FilesVsCurl(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -138,17 +141,25 @@ void BM_KordexLookupOf1000FilesVsCurl(benchmark::State& state)
     (void)lookup();
     (void)curl();
     double dLookup = 0, dCurl = 0;
+    std::vector<double> adRatios;
     bool bLookupFirst = true;
     for (auto _ : state) {
         const double dFirst = bLookupFirst ? lookup() : curl();
         const double dSecond = bLookupFirst ? curl() : lookup();
         const double dThisLookup = bLookupFirst ? dFirst : dSecond;
+        const double dThisCurl = bLookupFirst ? dSecond : dFirst;
         dLookup += dThisLookup;
-        dCurl += bLookupFirst ? dSecond : dFirst;
+        dCurl += dThisCurl;
+        adRatios.push_back(dThisLookup > 0 ? dThisCurl / dThisLookup : 0);
         bLookupFirst = !bLookupFirst;
         state.SetIterationTime(dThisLookup);
     }
-    state.counters["lookup_rate_vs_curl"] = dLookup > 0 ? dCurl / dLookup : 0;
+    std::sort(adRatios.begin(), adRatios.end());
+    const size_t nMiddle = adRatios.size() / 2;
+    state.counters["lookup_rate_vs_curl_median"] =
+        adRatios.empty() ? 0
+                         : (adRatios.size() % 2 ? adRatios[nMiddle] : (adRatios[nMiddle - 1] + adRatios[nMiddle]) / 2);
+    state.counters["lookup_rate_vs_curl_all"] = dLookup > 0 ? dCurl / dLookup : 0;
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -240,6 +251,6 @@ void BM_Adding99RecordsAlone(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KordexLookupOf1000FilesVsCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_KordexLookupOf1000FilesVsCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 BENCHMARK(BM_AnalysisOf99TrackImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Adding99RecordsAlone)->Unit(benchmark::kMillisecond);
