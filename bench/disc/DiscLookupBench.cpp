@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -99,7 +100,7 @@ size_t DiscardBody(char*, size_t nSize, size_t nCount, void*)
     return nSize * nCount;
 }
 
-// The anchor: curl sending the lookup's 100 bodies by itself.
+// The anchor: curl sending the lookup's 100 bodies by itself, each as a request of its own.
 void CurlPutOfTheSameRequests()
 {
     const std::string strUrl = Kordex().Url();
@@ -118,22 +119,47 @@ void CurlPutOfTheSameRequests()
     }
 }
 
-// The lookup and its anchor in turns, each iteration: the lookup's rate against curl's.
+// The lookup and its anchor in turns, each iteration: the lookup's rate against curl's. A first
+// round of both is not counted (the module, curl and the library's first use); the order of
+// the two alternates, so neither always runs on the heels of the other's load. The goal is
+// read on the median of the rounds' ratios: on a shared machine one round of either side can
+// stall behind other work, which the sum of all rounds would carry whole.
 void BM_KordexLookupOf1000FilesVsCurl(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     CKordexTagTools tools([](HWND, const CWString&) { return std::unique_ptr<CBusyDisplay>(); });
-    double dLookup = 0, dCurl = 0;
-    for (auto _ : state) {
+    auto lookup = [&tools] {
         const Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(tools.LookupTagsKordex(&Kordex().Files(), nullptr));
-        const Clock::time_point middle = Clock::now();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto curl = [] {
+        const Clock::time_point start = Clock::now();
         CurlPutOfTheSameRequests();
-        dLookup += std::chrono::duration<double>(middle - start).count();
-        dCurl += std::chrono::duration<double>(Clock::now() - middle).count();
-        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    (void)lookup();
+    (void)curl();
+    double dLookup = 0, dCurl = 0;
+    std::vector<double> adRatios;
+    bool bLookupFirst = true;
+    for (auto _ : state) {
+        const double dFirst = bLookupFirst ? lookup() : curl();
+        const double dSecond = bLookupFirst ? curl() : lookup();
+        const double dThisLookup = bLookupFirst ? dFirst : dSecond;
+        const double dThisCurl = bLookupFirst ? dSecond : dFirst;
+        dLookup += dThisLookup;
+        dCurl += dThisCurl;
+        adRatios.push_back(dThisLookup > 0 ? dThisCurl / dThisLookup : 0);
+        bLookupFirst = !bLookupFirst;
+        state.SetIterationTime(dThisLookup);
     }
-    state.counters["lookup_rate_vs_curl"] = dLookup > 0 ? dCurl / dLookup : 0;
+    std::sort(adRatios.begin(), adRatios.end());
+    const size_t nMiddle = adRatios.size() / 2;
+    state.counters["lookup_rate_vs_curl_median"] =
+        adRatios.empty() ? 0
+                         : (adRatios.size() % 2 ? adRatios[nMiddle] : (adRatios[nMiddle - 1] + adRatios[nMiddle]) / 2);
+    state.counters["lookup_rate_vs_curl_all"] = dLookup > 0 ? dCurl / dLookup : 0;
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
@@ -225,6 +251,6 @@ void BM_Adding99RecordsAlone(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KordexLookupOf1000FilesVsCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_KordexLookupOf1000FilesVsCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 BENCHMARK(BM_AnalysisOf99TrackImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Adding99RecordsAlone)->Unit(benchmark::kMillisecond);

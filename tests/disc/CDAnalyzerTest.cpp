@@ -14,9 +14,11 @@
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "core/DateTime.h"
+#include "disc/DVDFixtures.h"
 #include "disc/lookup/CDFileAnalyzer.h"
 #include "disc/lookup/CDInformationDlg.h"
 #include "disc/lookup/CdManager.h"
+#include "disc/lookup/Kordex.h"
 #include "disc/lookup/KordexMatchDlg.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -270,6 +272,63 @@ TEST_F(CDAnalyzerTest, AVideoCDIsListedByItsTitlesInTrackOrder)
     EXPECT_TRUE(Analyze().empty());
     ASSERT_EQ(m_astrBoxes.size(), 1u);
     EXPECT_EQ(m_astrBoxes[0].rfind("The Video CD cannot be accessed.", 0), 0u) << m_astrBoxes[0];
+}
+
+// A DVD in the drive is listed by its entry, read from the disc; a submission sends its name,
+// artist, year and genre to Kordex as a video "<Track>", and only the DVD entries of a list go.
+TEST_F(CDAnalyzerTest, ADVDIsListedByItsEntryAndSubmittedOnRequest)
+{
+    m_cd.bAudio = false;
+    ASSERT_TRUE(OpenPreferencesKey());
+    ASSERT_TRUE(g_PreferencesKey.WriteInt(u"Ripping - Get Cover Art After Ripping", 0));
+    const fs::path mount = HomePath() / "dvd";
+    ASSERT_TRUE(dvdtest::WriteDVDFolder(mount, {{8}, {4}}));
+    m_volumes.SetOpticalDisc(kDrive, CWString::FromUtf8(mount.string()), 0x0C000603, u"HOLIDAY");
+    m_server.SetAnswer("/cgi-bin/TrackAdd.cgi", "<Kordex version=\"1.0\"/>");
+    const std::vector<std::string> astrEntry = {mount.string() + "/VIDEO_TS.dvd;1 HOLIDAY /  / dvd"};
+    EXPECT_EQ(Analyze(), astrEntry);
+    EXPECT_EQ(m_nLastType, kDiskTypeDVD);
+    EXPECT_EQ(m_server.GetRequestCount(), 0) << "listing a DVD sends nothing";
+    CMediaFile* pEntry = GetHVDB()->GetMFDB()->FindFile(CWString::FromUtf8(mount.string() + "/VIDEO_TS.dvd;1"),
+                                                        kSavedCD);
+    ASSERT_NE(pEntry, nullptr);
+    ASSERT_TRUE(pEntry->SetString(u"Artist", u"Crew & Cast", false));
+    ASSERT_TRUE(pEntry->SetString(u"Genre", u"Travel", false));
+    CCDFileAnalyzer analyzer(m_cd);
+    analyzer.m_bSubmit = 1;
+    analyzer.m_bNotifyViews = 0;
+    CMediaInfoArray files(GetHVDB());
+    ASSERT_EQ(analyzer.Analyze(kDrive, CWString(), files), 1);
+    ASSERT_EQ(m_server.GetRequestCount(), 1);
+    const CHttpTestServer::SRequest request = m_server.GetLastRequest();
+    EXPECT_EQ(request.strPath, "/cgi-bin/TrackAdd.cgi");
+    EXPECT_EQ(CountTracks(request.strBody), 1);
+    EXPECT_NE(request.strBody.find("<Artist>Crew &amp; Cast</Artist><Album></Album><Title>HOLIDAY</Title>"
+                                   "<Genre>Travel</Genre>"),
+              std::string::npos)
+        << request.strBody;
+    EXPECT_TRUE(m_astrBoxes.empty());
+    // A list without a DVD entry sends nothing; a refused submission is no success.
+    CMediaInfoArray tracks(GetHVDB());
+    m_cd.bAudio = true;
+    m_volumes.SetVolume(SVolumeInfo{CWString(), kDrive, CWString(), CWString(), 0x0C000603, true, true});
+    CCDFileAnalyzer cd(m_cd);
+    cd.m_bNotifyViews = 0;
+    ASSERT_EQ(cd.Analyze(kDrive, CWString(), tracks), 1);
+    ASSERT_EQ(tracks.GetCount(), 3);
+    const int nBefore = m_server.GetRequestCount();
+    EXPECT_FALSE(CCDFileAnalyzer::SubmitDVDInformation(tracks));
+    EXPECT_EQ(m_server.GetRequestCount(), nBefore);
+    tracks.Append(pEntry->GetKey());
+    EXPECT_TRUE(CCDFileAnalyzer::SubmitDVDInformation(tracks));
+    EXPECT_EQ(CountTracks(m_server.GetLastRequest().strBody), 1);
+    CHttpTestServer refusing;
+    CSettingsKey kordex;
+    ASSERT_TRUE(kordex.Open(u"Kordex", kSettingsCreate));
+    const std::string strUrl = refusing.Url("/");
+    ASSERT_TRUE(kordex.WriteString(u"Host", CWString::FromUtf8(strUrl.substr(7, strUrl.size() - 8))));
+    EXPECT_FALSE(CCDFileAnalyzer::SubmitDVDInformation(tracks)) << "a refused submission is no success";
+    EXPECT_EQ(refusing.GetRequestCount(), 1);
 }
 
 // Two albums for the disc: the user picks one and each track takes its own candidate of it; a

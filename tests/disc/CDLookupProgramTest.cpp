@@ -1,8 +1,9 @@
 // The built program as a user starts it, headless, with a three-track BIN/CUE image standing as
 // an audio CD in a drive and the Kordex host set to a loopback server: the drive's view lists
-// the three tracks named by the server; "CD Information..." from the drive's menu opens the
-// dialog, the album is renamed and OK writes it to the three tracks; a rip of the drive then
-// gives FLAC files with those names.
+// the three tracks named by the server; "Look Up Disc Information Again" from the drive's menu
+// asks the server once more; "CD Information..." opens the dialog, the album is renamed and OK
+// writes it to the three tracks; leaving the drive's view submits the edited disc to the
+// server; a rip of the drive then gives FLAC files with those names.
 
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@ constexpr int kTrackSectors = 150;
 // The tree's row of the image's drive: after Start, Playing Now, Audio, Images, Video and Playlists.
 constexpr int kTreeRowHeight = 17;
 constexpr int kDriveTreeRow = 6;
+constexpr int kAudioTreeRow = 2;
 constexpr int kKeyHome = 0x24;
 constexpr int kKeyEnd = 0x23;
 constexpr int kKeyDown = 0x28;
@@ -121,6 +123,7 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
 {
     WriteImage();
     m_server.SetAnswer("/cgi-bin/TrackLookup.cgi", KordexAnswer(), "Content-Type: text/xml\r\n");
+    m_server.SetAnswer("/cgi-bin/TrackAdd.cgi", "<Kordex version=\"1.0\"/>", "Content-Type: text/xml\r\n");
     SetRipping();
     SetKordexHost();
     const fs::path input = HomePath() / "desktop-input";
@@ -141,19 +144,29 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
                         WaitForProgramLog("CDiscView::Initialize\t3 tracks on");
     const bool bNamed = bShown && WaitForProgramLog("track=1, name=First Light, album=Server Album") &&
                         WaitForProgramLog("track=3, name=Third Rail, album=Server Album");
-    // The drive's menu: "CD Information..." chosen with the keys.
+    // An item of the drive's menu chosen with the keys.
+    auto chooseFromDriveMenu = [&](const std::string& strItem) {
+        const size_t nMenuMark = ProgramLogMark();
+        int nDowns = -1;
+        if (!WriteProgramInput(input, "rclick " + std::to_string(x) + ' ' + std::to_string(y) + '\n') ||
+            !WaitUntil(
+                [&] { return (nDowns = DownsToMenuItem(HomePath() / "data" / "Log.txt", nMenuMark, strItem)) >= 0; }))
+            return false;
+        std::string strChoose = Key(kKeyHome);
+        for (int i = 0; i < nDowns; ++i)
+            strChoose += Key(kKeyDown);
+        return WriteProgramInput(input, strChoose + Key(kKeyReturn));
+    };
+    // "Look Up Disc Information Again" asks the server once more.
+    const size_t nAgainMark = ProgramLogMark();
+    const bool bAgain = bNamed && chooseFromDriveMenu("Look Up Disc Information Again") &&
+                        WaitForProgramLogAfter(nAgainMark, "lookup again=1, in thread=0") &&
+                        WaitUntil([&] { return m_server.GetRequestCount() == 2; }) &&
+                        WaitForProgramLogAfter(nAgainMark, "CCDFileAnalyzerThread::Run\t3 files on");
+    // "CD Information..." renames the album.
     const size_t nMark = ProgramLogMark();
-    int nDowns = -1;
-    const bool bMenu =
-        bNamed && WriteProgramInput(input, "rclick " + std::to_string(x) + ' ' + std::to_string(y) + '\n') &&
-        WaitUntil([&] {
-            return (nDowns = DownsToMenuItem(HomePath() / "data" / "Log.txt", nMark, "CD Information...")) >= 0;
-        });
-    std::string strChoose = Key(kKeyHome);
-    for (int i = 0; i < nDowns; ++i)
-        strChoose += Key(kKeyDown);
-    strChoose += Key(kKeyReturn);
-    const bool bDialog = bMenu && WriteProgramInput(input, strChoose) &&
+    const bool bMenu = bAgain && chooseFromDriveMenu("CD Information...");
+    const bool bDialog = bMenu &&
                          WaitForProgramLogAfter(nMark, "CCDInformationDlg::OnInitDialog\t3 tracks of Server Album");
     // The Album edit has the focus: its text replaced by "renamed"; then Shift+Tab twice to OK.
     std::string strTyping = Key(kKeyHome) + Key(kKeyShift, "press") + Key(kKeyEnd) + Key(kKeyShift, "release");
@@ -162,13 +175,29 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
     strTyping += Key(kKeyShift, "press") + Key(kKeyTab) + Key(kKeyTab) + Key(kKeyShift, "release") + Key(kKeySpace);
     const bool bWritten = bDialog && WriteProgramInput(input, strTyping) &&
                           WaitForProgramLogAfter(nMark, "track=3, name=Third Rail, album=renamed");
+    // Leaving the drive's view for Audio sends the edited disc to Kordex in the background.
+    const int yAudio = rcTree.top + kTreeRowHeight * kAudioTreeRow + kTreeRowHeight / 2;
+    CHttpTestServer::SRequest submission;
+    const bool bSubmitted =
+        bWritten && WriteProgramInput(input, "click " + std::to_string(x) + ' ' + std::to_string(yAudio) + '\n') &&
+        WaitUntil([&] {
+            for (const CHttpTestServer::SRequest& request : m_server.GetRequests()) {
+                if (request.strPath == "/cgi-bin/TrackAdd.cgi")
+                    submission = request;
+            }
+            return !submission.strPath.empty();
+        });
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the drive's view did not list the image's three tracks";
     ASSERT_TRUE(bNamed) << "the tracks were not named by the Kordex server";
-    EXPECT_EQ(m_server.GetLastRequest().strMethod, "PUT");
+    ASSERT_TRUE(bAgain) << "Look Up Disc Information Again did not look the disc up again";
     ASSERT_TRUE(bMenu) << "the drive's menu offered no CD Information...";
     ASSERT_TRUE(bDialog) << "CD Information did not open on the disc's tracks";
     ASSERT_TRUE(bWritten) << "OK did not write the renamed album to the tracks";
+    ASSERT_TRUE(bSubmitted) << "leaving the edited disc's view sent nothing to Kordex";
+    EXPECT_EQ(submission.strMethod, "PUT");
+    EXPECT_NE(submission.strBody.find("<Album>renamed</Album><Title>Third Rail</Title>"), std::string::npos)
+        << submission.strBody;
     // The drive ripped: its tracks, as the library now names them, become the files.
     SProgramStart rip;
     rip.aEnvironment = {{"HALVORA_CD_IMAGE", (HomePath() / "disc.cue").string()}};

@@ -4,7 +4,10 @@
 #include <mutex>
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "core/ScopedLock.h"
+#include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/CDInformationDlg.h"
 #include "disc/lookup/CdManager.h"
 #include "disc/lookup/Kordex.h"
@@ -19,16 +22,20 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/volumes/VolumeProvider.h"
+#include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/coverart/CoverArtLookupTask.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/jobpages/JobServices.h"
 
@@ -82,6 +89,18 @@ bool IsUnknownAlbum(const CWString& strAlbum)
 }
 
 } // namespace
+
+uint32_t GetDriveVolumeId(ICdManager& cd, const CWString& strDrive)
+{
+    CRemovableDB* pRemovable = Removable();
+    uint32_t nVolumeId = pRemovable ? pRemovable->GetDriveSerial(strDrive) : 0;
+    SCdToc toc;
+    if (nVolumeId == 0 && cd.Open(strDrive) == 0) {
+        nVolumeId = cd.GetToc(toc) ? ComputeCdDiscId(toc) : 0;
+        cd.Close();
+    }
+    return nVolumeId;
+}
 
 CWString UnknownAlbumText()
 {
@@ -144,7 +163,7 @@ int CCDFileAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath, 
             m_DiskType);
     if (m_bAddDiscTracks)
         AddTracksFromCD(strDrive, files, bDriveIsOpen);
-    if (m_DiskType == kDiskTypeVideoCD && m_strPath.IsEmpty())
+    if ((m_DiskType == kDiskTypeVideoCD || m_DiskType == kDiskTypeDVD) && m_strPath.IsEmpty())
         ImportVideoDisc(strDrive, files);
     if (bDriveIsOpen)
         m_cd.Close();
@@ -187,6 +206,51 @@ int CCDFileAnalyzer::DetermineDiskType(const CWString& strDrive, bool bKeepOpen,
 void CCDFileAnalyzer::ImportVideoDisc(const CWString& strDrive, CMediaInfoArray& files)
 {
     CLogScope scope(eLogGeneral, u"CCDFileAnalyzer::ImportVideoDisc");
+    CMediaInfoArray disc(GetHVDB());
+    if (m_DiskType == kDiskTypeVideoCD) {
+        ImportVideoCD(strDrive, disc);
+    } else if (CMediaFile* pEntry = MakeDVDRecord(strDrive)) {
+        // The entry is read from the disc each time: looking it up again needs nothing more.
+        disc.Append(pEntry->GetKey());
+    } else if (IsUiThread()) {
+        const CWString strKind = Translate(u"DVD");
+        ShowMessageBox(
+            CWString::FormatNew((Translate(u"The %s cannot be accessed.\r\n") +
+                                 Translate(u"Either your system is missing some components for playing %s video,\r\n") +
+                                 Translate(u"or another application is currently using those components."))
+                                    .GetString(),
+                                strKind, strKind),
+            Translate(u"Error"));
+    }
+    scope.Log(u"%d entries, submit=%d, lookup again=%d", disc.GetCount(), m_bSubmit, m_bLookupAgain);
+    if (m_bSubmit && disc.GetCount() > 0 && !SubmitDVDInformation(disc) && IsUiThread())
+        ShowMessageBox(Translate(u"Failed to connect to Kordex server."), Translate(u"Information"));
+    CMediaFile* pFirst = disc.GetCount() > 0 ? disc.GetFileAt(0) : nullptr;
+    if (m_DiskType == kDiskTypeDVD && pFirst && pFirst->GetString(u"Image File").IsEmpty() &&
+        ReadPreferenceFlag(u"Ripping - Get Cover Art After Ripping", true))
+        CCoverArtLookupTask::Launch(disc, false, false);
+    files.Append(disc);
+}
+
+bool CCDFileAnalyzer::SubmitDVDInformation(CMediaInfoArray& files)
+{
+    std::vector<CMediaFile*> apEntries;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        if (pFile && IsDVDFilename(pFile->GetString(kFieldFilename)))
+            apEntries.push_back(pFile);
+    }
+    std::vector<int> anSent;
+    const CWString strDocument = BuildKordexVideoRequest(apEntries, anSent);
+    const bool bSent = !anSent.empty() && KordexSubmitRequest(nullptr, strDocument);
+    LogLine(eLogGeneral, u"CCDFileAnalyzer::SubmitDVDInformation", u"%d of %d files sent: %s",
+            static_cast<int>(anSent.size()), files.GetCount(), CWString(bSent ? u"taken" : u"not taken"));
+    return bSent;
+}
+
+void CCDFileAnalyzer::ImportVideoCD(const CWString& strDrive, CMediaInfoArray& files)
+{
+    CLogScope scope(eLogGeneral, u"CCDFileAnalyzer::ImportVideoCD");
     HVDB* pLibrary = GetHVDB();
     SVolumeInfo volume;
     if (!pLibrary || !ReadMountedDisc(strDrive, volume))
@@ -214,7 +278,7 @@ void CCDFileAnalyzer::ImportVideoDisc(const CWString& strDrive, CMediaInfoArray&
         files.Append(pTitle->GetKey());
     }
     scope.Log(u"%d titles on %s", static_cast<int>(aTitles.size()), strVolume);
-    if (aTitles.empty())
+    if (aTitles.empty() && IsUiThread())
         ShowMessageBox(
             CWString::FormatNew((Translate(u"The %s cannot be accessed.\r\n") +
                                  Translate(u"Either your system is missing some components for playing %s video,\r\n") +
@@ -235,7 +299,9 @@ void CCDFileAnalyzer::AddTracksFromCD(const CWString& strDrive, CMediaInfoArray&
     if (!m_cd.IsMediaPresent()) {
         LogLine(eLogGeneral, u"CCDFileAnalyzer::AddTracksFromCD", u"media is NOT present!!");
     } else if ((m_DiskType == kDiskTypeAudio || m_DiskType == kDiskTypeMixed) && m_strPath.IsEmpty()) {
-        std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Working..."), kBusyDelayMs);
+        std::unique_ptr<CBusyDisplay> spBusy = IsUiThread()
+                                                   ? CreateBusyDisplay(nullptr, Translate(u"Working..."), kBusyDelayMs)
+                                                   : nullptr;
         FillInAudioCDInfo(strDrive, files);
         if (spBusy)
             spBusy->Destroy();
@@ -330,7 +396,7 @@ void CCDFileAnalyzer::FillInAudioCDInfo(const CWString& strDrive, CMediaInfoArra
     bool bUniformUnknown = bRetrieved && tracks.GetCount() > 0;
     for (int i = 0; i < tracks.GetCount() && bUniformUnknown; ++i)
         bUniformUnknown = IsUnknownAlbum(tracks.GetFieldByNameAt(i, kFieldAlbum));
-    if (bShowDialog && bUniformUnknown)
+    if (bShowDialog && bUniformUnknown && IsUiThread())
         (void)EditDiscInformation(tracks, false);
     if (m_bSubmit && tracks.GetCount() > 0)
         SubmitDisc(tracks, nVolumeId);
@@ -370,7 +436,7 @@ bool CCDFileAnalyzer::LookupAudioCDInformation(CMediaInfoArray& tracks, uint32_t
     // names nothing and is no failure); otherwise the service's first preference is taken.
     const std::vector<KordexTrackInfo> aAlbums = GetKordexAlbumChoices(matches);
     int nChosen = 0;
-    if ((nOptions & kLookupChooseMatch) != 0 && aAlbums.size() > 1)
+    if ((nOptions & kLookupChooseMatch) != 0 && aAlbums.size() > 1 && IsUiThread())
         nChosen = ChooseKordexMatch(aAlbums);
     const KordexTrackInfo* pAlbum = nChosen >= 0 && static_cast<size_t>(nChosen) < aAlbums.size()
                                         ? &aAlbums[static_cast<size_t>(nChosen)]
@@ -388,7 +454,7 @@ bool CCDFileAnalyzer::LookupAudioCDInformation(CMediaInfoArray& tracks, uint32_t
         if ((nOptions & kLookupLogFailure) != 0)
             LogLine(eLogGeneral, u"CCDFileAnalyzer::LookupAudioCDInformation", u"no disc information from Kordex: %s",
                     strFailure);
-        if ((nOptions & kLookupReportFailure) != 0)
+        if ((nOptions & kLookupReportFailure) != 0 && IsUiThread())
             ShowMessageBox(strFailure, Translate(u"Information"));
     }
     m_bLookupAgain = 0;
@@ -450,13 +516,7 @@ int CCDFileAnalyzer::EditDiscInformation(CMediaInfoArray& files, bool bNotify)
         if (strName.Left(nSlash + 1) == strDrive + u"/" && files.GetFileAt(i))
             disc.Append(files.GetKeyAt(i));
     }
-    CRemovableDB* pRemovable = Removable();
-    uint32_t nVolumeId = pRemovable ? pRemovable->GetDriveSerial(strDrive) : 0;
-    SCdToc toc;
-    if (nVolumeId == 0 && m_cd.Open(strDrive) == 0) {
-        nVolumeId = m_cd.GetToc(toc) ? ComputeCdDiscId(toc) : 0;
-        m_cd.Close();
-    }
+    const uint32_t nVolumeId = GetDriveVolumeId(m_cd, strDrive);
     if (!RunCDInformationDialog(disc))
         return 1;
     for (int i = 0; i < disc.GetCount(); ++i)
@@ -497,4 +557,76 @@ bool CCDDiscAnalyzer::Analyze(const CWString& strDrive, const CWString& strPath,
         return m_pPrevious && m_pPrevious->Analyze(strDrive, strPath, files);
     CCDFileAnalyzer analyzer(GetCDManager());
     return analyzer.Analyze(strDrive, strPath, files) == 1;
+}
+
+namespace {
+
+constexpr int kAnalysisFinished = 1;
+
+} // namespace
+
+CCDFileAnalyzerThread::CCDFileAnalyzerThread(const CWString& strDrive, bool bSubmit, bool bLookupAndMark,
+                                             bool bLookupAgain, bool bInThread)
+    : m_strDrive(strDrive),
+      m_spOwnManager(bInThread ? std::make_unique<CCdioCdManager>() : nullptr),
+      m_analyzer(bInThread ? *m_spOwnManager : GetCDManager())
+{
+    m_analyzer.m_bSubmit = bSubmit ? 1 : 0;
+    m_analyzer.m_bLookupAndMark = bLookupAndMark ? 1 : 0;
+    m_analyzer.m_bLookupAgain = bLookupAgain ? 1 : 0;
+    m_analyzer.m_bNotifyViews = 0;
+    if (!bInThread)
+        Run();
+}
+
+CCDFileAnalyzerThread::~CCDFileAnalyzerThread()
+{
+    Stop();
+}
+
+void CCDFileAnalyzerThread::Run()
+{
+    CLogScope scope(eLogGeneral, u"CCDFileAnalyzerThread::Run");
+    CMediaInfoArray files(GetHVDB());
+    (void)m_analyzer.Analyze(m_strDrive, CWString(), files);
+    scope.Log(u"%d files on %s, disc type %d", files.GetCount(), m_strDrive, m_analyzer.m_DiskType);
+}
+
+int CCDFileAnalyzerThread::Thread()
+{
+    Run();
+    CThreadNotificationWindow::Post(this, kAnalysisFinished, 0);
+    return 0;
+}
+
+void CCDFileAnalyzerThread::ProcessMainThreadMessage(int nCode, LPARAM)
+{
+    if (nCode != kAnalysisFinished)
+        return;
+    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateDiscViews);
+    // The tools core deletes the task once this notification is over.
+    CThread* pSelf = this;
+    (void)PostToUiThread([pSelf] {
+        if (CHVToolsCore* pTools = GetToolsCore())
+            (void)pTools->RemoveWorkerThread(pSelf);
+    });
+}
+
+void StartDiscAction(const CWString& strDrive, bool bSubmit, bool bLookupAndMark, bool bLookupAgain, bool bInThread)
+{
+    LogLine(eLogGeneral, u"StartDiscAction", u"%s: submit=%d, lookup and mark=%d, lookup again=%d, in thread=%d",
+            strDrive, bSubmit ? 1 : 0, bLookupAndMark ? 1 : 0, bLookupAgain ? 1 : 0, bInThread ? 1 : 0);
+    auto spTask = std::make_unique<CCDFileAnalyzerThread>(strDrive, bSubmit, bLookupAndMark, bLookupAgain, bInThread);
+    if (!bInThread) {
+        // The analysis ran: the views show what it found.
+        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateDiscViews);
+    } else if (!spTask->Start()) {
+        return;
+    }
+    CHVToolsCore* pTools = GetToolsCore();
+    if (!pTools) {
+        spTask->WaitForExit();
+        return;
+    }
+    (void)pTools->AddWorkerThread(spTask.release(), u"CD / DVD action");
 }

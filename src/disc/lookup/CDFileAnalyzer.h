@@ -5,17 +5,22 @@
 // tracks, lists a Video CD's titles as "vcd" records, and edits the disc's information in the CD
 // Information dialog. Data discs and DVDs are listed by the volume layer's and the DVD
 // analysers, which CCDDiscAnalyzer falls back to.
+// A DVD is listed by its entry (the DVD analyser's record, refreshed from the disc); its
+// information is submitted on request (SubmitDVDInformation).
 // Rulings:
 // - Analyze returns 1; the list holds what was found (nothing for an empty drive, which is
 //   closed again).
 // - The process-wide analyse and edit states are kept behind one mutex (tasks read them too).
-// - The analyser asks the shared CD manager on the UI thread only.
-// Thread: the UI thread.
+// - The analyser asks the shared CD manager on the UI thread only; an analysis on a task
+//   thread (CCDFileAnalyzerThread) has a manager of its own and shows no window.
+// Thread: the UI thread, or one analysis task's thread.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/WString.h"
+#include "system/threads/Thread.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 
 class CMediaInfoArray;
@@ -42,6 +47,9 @@ bool IsDiscEdited(uint32_t nVolumeId);
 void SetDiscEdited(uint32_t nVolumeId, bool bEdited);
 // Tests: forgets both maps.
 void ResetDiscStates();
+// The volume id of the drive's disc: its serial, else the disc id of its table of contents;
+// 0 when neither can be read.
+uint32_t GetDriveVolumeId(ICdManager& cd, const CWString& strDrive);
 
 class CCDFileAnalyzer {
 public:
@@ -54,6 +62,9 @@ public:
     int GetVolumeID(uint32_t& nId, const CWString& strDrive, int nTracks);
     // 0 for an empty list or a first file without a volume; 1 otherwise.
     int EditDiscInformation(CMediaInfoArray& files, bool bNotify);
+    // Sends the DVD entries of the list (name, artist, year, genre) to Kordex as a submission;
+    // false when there was none to send or the service did not take it.
+    static bool SubmitDVDInformation(CMediaInfoArray& files);
 
     int m_bAnalyzed = 0;
     CWString m_strDrive;
@@ -71,8 +82,10 @@ public:
 
 private:
     void AddTracksFromCD(const CWString& strDrive, CMediaInfoArray& files, bool& bDriveIsOpen);
-    // A Video CD's titles, one record each (made when missing), in track order.
+    // A DVD's entry, or a Video CD's titles, one record each (made when missing), in track
+    // order; submitted on request.
     void ImportVideoDisc(const CWString& strDrive, CMediaInfoArray& files);
+    void ImportVideoCD(const CWString& strDrive, CMediaInfoArray& files);
     void FillInAudioCDInfo(const CWString& strDrive, CMediaInfoArray& files);
     // The disc's track records (made when missing), in track order.
     void MakeTrackRecords(const CWString& strDrive, CMediaInfoArray& tracks);
@@ -102,3 +115,30 @@ private:
 
 // "Unknown Album": the Album field's unknown-value text.
 CWString UnknownAlbumText();
+
+// One disc action on a drive: the requests of commands 25012 (submit), 25019 (look up and mark
+// as edited) and 25011 (look up again). Made with bInThread off, the analysis runs inside the
+// constructor; on, it runs on the task's own thread once started, and at its end the task
+// leaves the tools core and the disc views update.
+class CCDFileAnalyzerThread final : public CThread {
+public:
+    CCDFileAnalyzerThread(const CWString& strDrive, bool bSubmit, bool bLookupAndMark, bool bLookupAgain,
+                          bool bInThread);
+    ~CCDFileAnalyzerThread() override;
+
+    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+
+protected:
+    int Thread() override;
+
+private:
+    void Run();
+
+    CWString m_strDrive;
+    std::unique_ptr<ICdManager> m_spOwnManager;
+    CCDFileAnalyzer m_analyzer;
+};
+
+// Hands a CCDFileAnalyzerThread to the tools core as "CD / DVD action" (started when
+// bInThread is on; else it ran already and the core lets it go at once).
+void StartDiscAction(const CWString& strDrive, bool bSubmit, bool bLookupAndMark, bool bLookupAgain, bool bInThread);

@@ -11,8 +11,15 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/volumes/CdReadSource.h"
+#include "system/log/LogScope.h"
+#include "system/process/ShuttingDown.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/explorer/DiscViewInfo.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
+#include "ui/main/jobpages/DiscTrackList.h"
 
 CCdImageDrive::CCdImageDrive(const CWString& strCuePath, IVolumeProvider& volumes) : m_volumes(volumes)
 {
@@ -65,6 +72,9 @@ bool CCdImageDrive::OpenTray(const CWString& strDevice)
 
 namespace {
 
+// "General - Online Metadata Automatic Cover Art Submit": edited disc information is sent too.
+constexpr int kAutomaticSubmitSetting = 9;
+
 std::unique_ptr<CCdImageDrive> s_spImageDrive;
 std::unique_ptr<CCDDiscAnalyzer> s_spAnalyzer;
 
@@ -77,18 +87,32 @@ void EditDriveInformation(const CWString& strDrive)
     (void)analyzer.EditDiscInformation(files, true);
 }
 
-// A disc action runs its analysis at once; the views then show what it found.
+// A disc action from a command runs its analysis at once; the views then show what it found.
 void RunDiscAction(const CWString& strDrive, const SDiscAction& action)
 {
-    CCDFileAnalyzer analyzer(GetCDManager());
-    analyzer.m_bSubmit = action.bSubmit ? 1 : 0;
-    analyzer.m_bLookupAndMark = action.bLookupAndMark ? 1 : 0;
-    analyzer.m_bLookupAgain = action.bLookupAgain ? 1 : 0;
-    analyzer.m_bNotifyViews = 0;
-    CMediaInfoArray files(GetHVDB());
-    (void)analyzer.Analyze(strDrive, CWString(), files);
-    // The disc views (mask 24) show what it found.
-    (void)PostHVCommandArgs(HVC_UPDATE_VIEW, 24);
+    StartDiscAction(strDrive, action.bSubmit, action.bLookupAndMark, action.bLookupAgain, false);
+}
+
+// A disc whose information the user edited is submitted in the background when its view is
+// left, unless the user turned automatic submission off.
+void SubmitEditedDisc(const CWString& strDrive)
+{
+    const uint32_t nVolumeId = GetDriveVolumeId(GetCDManager(), strDrive);
+    if (nVolumeId == 0 || !IsDiscEdited(nVolumeId))
+        return;
+    SetDiscEdited(nVolumeId, false);
+    const bool bSubmit = GetSettingsHelper().GetById(kAutomaticSubmitSetting) != 0;
+    LogLine(eLogGeneral, u"SubmitEditedDisc", u"%s left edited, submit=%d", strDrive, bSubmit ? 1 : 0);
+    if (bSubmit && !IsShuttingDown())
+        StartDiscAction(strDrive, true, false, false, true);
+}
+
+// A DVD's information is sent from any other view's files (command 25012 of a file list
+// holding a DVD entry).
+void SubmitViewDVDs(CMediaInfoArray& files)
+{
+    if (!CCDFileAnalyzer::SubmitDVDInformation(files))
+        ShowMessageBox(Translate(u"Failed to connect to Kordex server."), Translate(u"Information"));
 }
 
 } // namespace
@@ -104,5 +128,11 @@ void InstallDiscLookup()
     (void)SetDiscAnalyzer(s_spAnalyzer.get());
     SetDiscInformationEditor(&EditDriveInformation);
     SetDiscActionRunner(&RunDiscAction);
+    SetDiscViewLeftHandler(&SubmitEditedDisc);
+    SetDiscTrackEditedHandler([](const CWString& strDrive) {
+        if (const uint32_t nVolumeId = GetDriveVolumeId(GetCDManager(), strDrive))
+            SetDiscEdited(nVolumeId, true);
+    });
+    SetDiscInformationSubmitter(&SubmitViewDVDs);
     InstallKordexTagTools();
 }

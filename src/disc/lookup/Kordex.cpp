@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "core/ByteBuffer.h"
 #include "core/DateTime.h"
 #include "core/Encoding.h"
 #include "core/Hash.h"
 #include "core/TextCleanup.h"
 #include "library/databases/RemovableDB.h"
+#include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -41,13 +43,6 @@ const char16_t* RequestScript(EKordexRequest eRequest)
         break;
     }
     return u"CDLookupByID.cgi";
-}
-
-// The year of the record's "Date" as text; empty without a date.
-CWString YearText(CMediaFile* pFile)
-{
-    const int nYear = CDateTime(pFile->GetDateTime(kFieldDate)).GetYear();
-    return nYear > 0 ? CWString::FormatNew(u"%d", nYear) : CWString();
 }
 
 // As the C library's wide-text-to-integer conversion: blanks, a sign, digits; 0 for none.
@@ -112,17 +107,23 @@ bool ReadAlbumAnswerHead(CXmlDocument& document, const CWString& strAnswer, CWSt
     return false;
 }
 
-bool PutTrackDocument(EKordexRequest eRequest, const CWString& strText, CWString& strAnswer)
+} // namespace
+
+CKordexSession::CKordexSession(EKordexRequest eRequest)
+    : m_strUrl(GetKordexUrl(eRequest)), m_spRequest(std::make_unique<CHttpRequest>())
 {
-    const std::string strBody = strText.ToUtf8();
-    CHttpRequest request;
-    request.SetTimeout(kRequestTimeoutMs);
-    request.PreparePut(strBody.data(), strBody.size());
-    return DownloadText(request, GetKordexUrl(eRequest), 2, strAnswer) && request.GetStatus() >= 200 &&
-           request.GetStatus() < 300;
+    m_spRequest->SetTimeout(kRequestTimeoutMs);
 }
 
-} // namespace
+CKordexSession::~CKordexSession() = default;
+
+bool CKordexSession::Put(const CWString& strDocument, CByteBuffer& answer)
+{
+    const std::string strBody = strDocument.ToUtf8();
+    m_spRequest->PreparePut(strBody.data(), strBody.size());
+    return m_spRequest->GetToBuffer(m_strUrl, answer) && m_spRequest->GetStatus() >= 200 &&
+           m_spRequest->GetStatus() < 300;
+}
 
 bool KordexGetText(const CWString& strUrl, CWString& strText)
 {
@@ -156,15 +157,29 @@ CWString EscapeXmlText(const CWString& strText)
     return strOut;
 }
 
-bool GetTrackIdentityText(CMediaFile* pFile, CWString& strText)
+namespace {
+
+// The fields a track element reads, resolved once per document rather than by name per value.
+struct STrackFields {
+    CFieldRef filename{kFieldFilename};
+    CFieldRef fileType{kFieldFileType};
+    CFieldRef mediaType{kFieldMediaType};
+    CFieldRef duration{kFieldDuration};
+    CFieldRef fileSize{kFieldFileSize};
+    CFieldRef trackNumber{kFieldTrackNumber};
+    CFieldRef artist{kFieldArtist};
+    CFieldRef album{kFieldAlbum};
+    CFieldRef name{kFieldName};
+    CFieldRef genre{kFieldGenre};
+    CFieldRef date{kFieldDate};
+};
+
+bool IdentityText(CMediaFile* pFile, const STrackFields& fields, const CWString& strPath, CWString& strText)
 {
     strText.Empty();
-    if (!pFile)
-        return false;
-    const CWString strPath = pFile->GetString(kFieldFilename);
     if (strPath.IsEmpty())
         return false;
-    const CWString strType = pFile->GetString(kFieldFileType);
+    const CWString strType = pFile->GetString(fields.fileType);
     CWString strSource;
     if (strType.CompareNoCase(u"cda") == 0) {
         HVDB* pLibrary = GetHVDB();
@@ -175,11 +190,24 @@ bool GetTrackIdentityText(CMediaFile* pFile, CWString& strText)
     } else {
         strSource = AfterLastChar(strPath, u'/');
     }
-    const CWString strKey = strType + u"|" + pFile->GetString(kFieldDuration) + u"|" +
-                            pFile->GetString(kFieldFileSize) + u"|" + pFile->GetString(kFieldTrackNumber) + u"|" +
-                            strSource;
+    CWString strKey = strType;
+    for (const CFieldRef* pField : {&fields.duration, &fields.fileSize, &fields.trackNumber}) {
+        strKey += u'|';
+        strKey += pFile->GetString(*pField);
+    }
+    strKey += u'|';
+    strKey += strSource;
     strText = CWString::FormatNew(u"<ID>%016llx</ID>", static_cast<unsigned long long>(HashString64(strKey, true)));
     return true;
+}
+
+} // namespace
+
+bool GetTrackIdentityText(CMediaFile* pFile, CWString& strText)
+{
+    strText.Empty();
+    const STrackFields fields;
+    return pFile && IdentityText(pFile, fields, pFile->GetString(fields.filename), strText);
 }
 
 namespace {
@@ -199,22 +227,25 @@ void AppendElement(CWString& strXml, std::u16string_view svName, const CWString&
     strXml += u'>';
 }
 
-// Appends the file's "<Track>"; the program's text is escaped once by the caller.
-bool AppendTrackXml(CMediaFile* pFile, const CWString& strProgramElement, CWString& strXml)
+// Appends the file's "<Track>"; the program's text is escaped once by the caller. A DVD's
+// entry is sent as a track of its own when asked (the service keeps video in the same form).
+bool AppendTrackXml(CMediaFile* pFile, const STrackFields& fields, const CWString& strProgramElement, CWString& strXml,
+                    bool bVideo)
 {
     CWString strIdentity;
-    if (!pFile || pFile->GetString(kFieldFilename).IsEmpty() || pFile->GetString(kFieldMediaType) != u"Audio" ||
-        !GetTrackIdentityText(pFile, strIdentity))
+    if (!pFile || pFile->GetString(fields.mediaType) != (bVideo ? u"Video" : u"Audio") ||
+        !IdentityText(pFile, fields, pFile->GetString(fields.filename), strIdentity))
         return false;
     strXml += u"<Track>";
     strXml += strIdentity;
-    AppendElement(strXml, u"Artist", pFile->GetString(kFieldArtist));
-    AppendElement(strXml, u"Album", pFile->GetString(kFieldAlbum));
-    AppendElement(strXml, u"Title", pFile->GetString(kFieldName));
-    AppendElement(strXml, u"Genre", pFile->GetString(kFieldGenre));
-    AppendElement(strXml, u"Year", YearText(pFile));
-    AppendElement(strXml, u"Position", pFile->GetString(kFieldTrackNumber));
-    AppendElement(strXml, u"Length", pFile->GetString(kFieldDuration));
+    AppendElement(strXml, u"Artist", pFile->GetString(fields.artist));
+    AppendElement(strXml, u"Album", pFile->GetString(fields.album));
+    AppendElement(strXml, u"Title", pFile->GetString(fields.name));
+    AppendElement(strXml, u"Genre", pFile->GetString(fields.genre));
+    const int nYear = CDateTime(pFile->GetDateTime(fields.date)).GetYear();
+    AppendElement(strXml, u"Year", nYear > 0 ? CWString::FormatNew(u"%d", nYear) : CWString());
+    AppendElement(strXml, u"Position", pFile->GetString(fields.trackNumber));
+    AppendElement(strXml, u"Length", pFile->GetString(fields.duration));
     strXml += strProgramElement;
     strXml += u"</Track>";
     return true;
@@ -227,35 +258,47 @@ CWString ProgramElement()
     return strElement;
 }
 
-} // namespace
-
-bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml)
-{
-    strXml.Empty();
-    return AppendTrackXml(pFile, ProgramElement(), strXml);
-}
-
-CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys)
+CWString BuildRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys, bool bVideo)
 {
     anSentKeys.clear();
     const CWString strProgram = ProgramElement();
+    const STrackFields fields;
     CWString strText = u"<Kordex version=\"1.0\">";
     for (CMediaFile* pFile : apFiles) {
-        if (AppendTrackXml(pFile, strProgram, strText))
+        if (AppendTrackXml(pFile, fields, strProgram, strText, bVideo))
             anSentKeys.push_back(pFile->GetKey());
     }
     strText += u"</Kordex>";
     return strText;
 }
 
+} // namespace
+
+bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml)
+{
+    strXml.Empty();
+    return AppendTrackXml(pFile, STrackFields(), ProgramElement(), strXml, false);
+}
+
+CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys)
+{
+    return BuildRequest(apFiles, anSentKeys, false);
+}
+
+CWString BuildKordexVideoRequest(const std::vector<CMediaFile*>& apEntries, std::vector<int>& anSentKeys)
+{
+    return BuildRequest(apEntries, anSentKeys, true);
+}
+
 bool KordexLookupRequest(CBusyDisplay* pBusy, CWString& strText)
 {
     if (pBusy)
         pBusy->SetText(Translate(u"Looking up info from Kordex...").GetString());
-    CWString strAnswer;
-    if (!PutTrackDocument(EKordexRequest::TrackLookup, strText, strAnswer))
+    CKordexSession session(EKordexRequest::TrackLookup);
+    CByteBuffer answer;
+    if (!session.Put(strText, answer))
         return false;
-    strText = strAnswer;
+    strText = DecodeDownloadedText(answer, 2);
     return true;
 }
 
@@ -263,23 +306,28 @@ bool KordexSubmitRequest(CBusyDisplay* pBusy, const CWString& strText)
 {
     if (pBusy)
         pBusy->SetText(Translate(u"Submitting info to Kordex...").GetString());
-    CWString strAnswer;
-    return PutTrackDocument(EKordexRequest::TrackAdd, strText, strAnswer);
+    CKordexSession session(EKordexRequest::TrackAdd);
+    CByteBuffer answer;
+    return session.Put(strText, answer);
 }
 
-bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches)
+namespace {
+
+// The "Matches" of a parsed answer, each list in the service's order.
+bool ReadTrackMatches(CXmlDocument& document, const std::vector<int>& anSentKeys, KordexMatches& matches)
 {
-    CXmlDocument document;
-    if (!IsOpenRoot(document, strAnswer) || document.GetAttribute(u"version") != u"1.0" || !document.EnterElement())
+    document.SetNameCase(EXmlNameCase::Exact);
+    if (!document.FindElement(u"Kordex") || document.GetAttribute(u"version") != u"1.0" || !document.EnterElement())
         return false;
     const SCleanUpNameOptions cleanOptions = CandidateCleanOptions();
     std::vector<std::vector<KordexTrackInfo>> aLists;
+    aLists.reserve(anSentKeys.size());
     while (document.FindElement(u"Matches")) {
         std::vector<KordexTrackInfo>& aCandidates = aLists.emplace_back();
         if (!document.EnterElement())
             continue;
         while (document.FindElement(u"Track")) {
-            KordexTrackInfo info;
+            KordexTrackInfo& info = aCandidates.emplace_back();
             info.strTitle = document.GetChildData(u"Title");
             info.strArtist = document.GetChildData(u"Artist");
             info.strAlbum = document.GetChildData(u"Album");
@@ -288,7 +336,6 @@ bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& an
             info.nPosition = ReadDecimal(document.GetChildData(u"Position"));
             for (CWString* pText : {&info.strTitle, &info.strArtist, &info.strAlbum, &info.strGenre})
                 CleanUpName(*pText, cleanOptions);
-            aCandidates.push_back(std::move(info));
         }
         (void)document.LeaveElement();
     }
@@ -299,25 +346,41 @@ bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& an
     return true;
 }
 
+} // namespace
+
+bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches)
+{
+    CXmlDocument document;
+    return document.Parse(strAnswer) && ReadTrackMatches(document, anSentKeys, matches);
+}
+
+bool ReadKordexTrackAnswer(std::string_view svAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches)
+{
+    CXmlDocument document;
+    return document.ParseUtf8(svAnswer) && ReadTrackMatches(document, anSentKeys, matches);
+}
+
 void ApplyKordexTrackInfo(const KordexTrackInfo& info, int nKey)
 {
     HVDB* pLibrary = GetHVDB();
     CMediaFile* pFile = pLibrary ? pLibrary->GetFileMap()->GetFile(nKey) : nullptr;
     if (!pFile)
         return;
+    // Resolved once per thread and library: a lookup applies a thousand candidates in a row.
+    thread_local const STrackFields s_fields;
     if (info.strTitle.IsNotEmpty())
-        (void)pFile->SetString(kFieldName, info.strTitle, true);
+        (void)pFile->SetString(s_fields.name, info.strTitle, true);
     if (info.strArtist.IsNotEmpty())
-        (void)pFile->SetString(kFieldArtist, info.strArtist, true);
+        (void)pFile->SetString(s_fields.artist, info.strArtist, true);
     if (info.strAlbum.IsNotEmpty())
-        (void)pFile->SetString(kFieldAlbum, info.strAlbum, true);
+        (void)pFile->SetString(s_fields.album, info.strAlbum, true);
     if (info.strGenre.IsNotEmpty())
-        (void)pFile->SetString(kFieldGenre, info.strGenre, true);
+        (void)pFile->SetString(s_fields.genre, info.strGenre, true);
     CDateTime date;
     if (info.nYear != 0 && date.SetParts(info.nYear, 1, 1))
-        (void)pFile->SetString(kFieldDate, date.ToLibraryText(), true);
+        (void)pFile->SetString(s_fields.date, date.ToLibraryText(), true);
     if (info.nPosition != 0)
-        (void)pFile->SetInt64(kFieldTrackNumber, info.nPosition, true);
+        (void)pFile->SetInt64(s_fields.trackNumber, info.nPosition, true);
 }
 
 CWString BuildKordexAlbumQuery(const CWString& strArtist, bool bUseArtist, const CWString& strTitle, bool bUseTitle,

@@ -14,11 +14,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/WString.h"
 
 class CBusyDisplay;
+class CByteBuffer;
+class CHttpRequest;
 class CMediaFile;
 
 enum class EKordexRequest { TrackLookup, TrackAdd, AlbumSearch, AlbumTracks };
@@ -47,6 +51,27 @@ bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml);
 // The track document of the files (null entries allowed); anSentKeys gets the keys of the files
 // that sent a "<Track>", in order.
 CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys);
+// The same document of DVD entries (media type "Video"), for a DVD's submission.
+CWString BuildKordexVideoRequest(const std::vector<CMediaFile*>& apEntries, std::vector<int>& anSentKeys);
+
+// The PUTs of one run (the tag tools' batches) to one of the two track addresses: the address
+// is read once, and one HTTP request serves them all, so its engine's handles and a kept-alive
+// connection go from batch to batch.
+class CKordexSession {
+public:
+    explicit CKordexSession(EKordexRequest eRequest);
+    ~CKordexSession();
+    CKordexSession(const CKordexSession&) = delete;
+    CKordexSession& operator=(const CKordexSession&) = delete;
+
+    // The document sent as UTF-8; answer gets the reply's bytes. False when the transfer failed
+    // or the service refused it.
+    bool Put(const CWString& strDocument, CByteBuffer& answer);
+
+private:
+    CWString m_strUrl;
+    std::unique_ptr<CHttpRequest> m_spRequest;
+};
 
 // A GET of the address decoded as UTF-8; false when the transfer failed or was refused.
 bool KordexGetText(const CWString& strUrl, CWString& strText);
@@ -59,6 +84,8 @@ bool KordexSubmitRequest(CBusyDisplay* pBusy, const CWString& strText);
 // Reads a track lookup answer into matches for the keys that sent a track; false (nothing read)
 // when it does not parse, has another version than "1.0" or another count of "Matches".
 bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches);
+// The same, read straight from the answer's UTF-8 bytes.
+bool ReadKordexTrackAnswer(std::string_view svAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches);
 // Writes the candidate's non-empty values into the library's file of the key.
 void ApplyKordexTrackInfo(const KordexTrackInfo& info, int nKey);
 

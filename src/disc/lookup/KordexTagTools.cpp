@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ByteBuffer.h"
 #include "disc/lookup/Kordex.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
@@ -74,11 +75,17 @@ int CKordexTagTools::LookupTagsKordex(CMediaInfoArray* pFiles, HWND hOwner)
     std::unique_ptr<CBusyDisplay> spBusy = MakeBusy(hOwner, Translate(u"Looking up file info..."));
     KordexMatches matches;
     int nAnalyzed = 0;
+    CKordexSession session(EKordexRequest::TrackLookup);
+    const CWString strSending = spBusy ? Translate(u"Looking up info from Kordex...") : CWString();
+    CByteBuffer answer;
     const bool bDone = WalkInBatches(*pFiles, spBusy.get(), [&](const std::vector<CMediaFile*>& apBatch) {
         std::vector<int> anSent;
-        CWString strText = BuildKordexTrackRequest(apBatch, anSent);
-        if (KordexLookupRequest(spBusy.get(), strText))
-            (void)ReadKordexTrackAnswer(strText, anSent, matches);
+        const CWString strText = BuildKordexTrackRequest(apBatch, anSent);
+        SetBusyText(spBusy.get(), strSending);
+        // The answer is read from its bytes: no text copy of it is made.
+        if (session.Put(strText, answer))
+            (void)ReadKordexTrackAnswer(
+                std::string_view(reinterpret_cast<const char*>(answer.GetData()), answer.GetLength()), anSent, matches);
         nAnalyzed += static_cast<int>(apBatch.size());
     });
     if (!bDone) {
@@ -113,10 +120,14 @@ int CKordexTagTools::SubmitTagsKordex(CMediaInfoArray* pFiles, HWND hOwner)
     std::unique_ptr<CBusyDisplay> spBusy = MakeBusy(hOwner, Translate(u"Submitting file info..."));
     int nSent = 0;
     int nFailed = 0;
+    CKordexSession session(EKordexRequest::TrackAdd);
+    const CWString strSending = spBusy ? Translate(u"Submitting info to Kordex...") : CWString();
+    CByteBuffer answer;
     (void)WalkInBatches(*pFiles, spBusy.get(), [&](const std::vector<CMediaFile*>& apBatch) {
         std::vector<int> anSent;
         const CWString strText = BuildKordexTrackRequest(apBatch, anSent);
-        if (KordexSubmitRequest(spBusy.get(), strText))
+        SetBusyText(spBusy.get(), strSending);
+        if (session.Put(strText, answer))
             nSent += static_cast<int>(anSent.size());
         else
             nFailed += static_cast<int>(anSent.size());

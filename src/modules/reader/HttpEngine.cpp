@@ -209,9 +209,37 @@ CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeo
 
 } // namespace
 
+// The multi handle holds the connection cache; the easy handle is reset for each transfer.
+struct CCurlHttpEngine::SHandles {
+    // Declared first, so cleaned up last: after the easy handle, which RunTransfer took out of it.
+    CCurlMultiPtr spMulti{curl_multi_init()};
+    CCurlEasyPtr spEasy{curl_easy_init()};
+};
+
 CCurlHttpEngine::CCurlHttpEngine()
 {
     InitCurlOnce();
+}
+
+CCurlHttpEngine::~CCurlHttpEngine() = default;
+
+std::unique_ptr<CCurlHttpEngine::SHandles> CCurlHttpEngine::TakeHandles()
+{
+    {
+        const std::lock_guard lock(m_idleLock);
+        if (m_spIdle) {
+            curl_easy_reset(m_spIdle->spEasy.get());
+            return std::move(m_spIdle);
+        }
+    }
+    return std::make_unique<SHandles>();
+}
+
+void CCurlHttpEngine::KeepHandles(std::unique_ptr<SHandles> spHandles)
+{
+    const std::lock_guard lock(m_idleLock);
+    if (!m_spIdle)
+        m_spIdle = std::move(spHandles);
 }
 
 SHttpTransferResult CCurlHttpEngine::Perform(const SHttpTransferDesc& desc, IHttpTransferSink& sink)
@@ -219,21 +247,22 @@ SHttpTransferResult CCurlHttpEngine::Perform(const SHttpTransferDesc& desc, IHtt
     SHttpTransferResult result;
     if (!desc.pszUrl || !*desc.pszUrl)
         return result;
-    // Declared first, so cleaned up last: after the easy handle, which RunTransfer took out of it.
-    const CCurlMultiPtr spMulti(curl_multi_init());
-    const CCurlEasyPtr spEasy(curl_easy_init());
-    if (!spEasy || !spMulti)
+    std::unique_ptr<SHandles> spHandles = TakeHandles();
+    if (!spHandles->spEasy || !spHandles->spMulti)
         return result;
-    CURL* pEasy = spEasy.get();
+    CURL* pEasy = spHandles->spEasy.get();
     STransfer transfer;
     transfer.pSink = &sink;
     transfer.pEasy = pEasy;
     transfer.lastActivity = std::chrono::steady_clock::now();
     const CCurlSlistPtr spHeaders = BuildHeaderList(desc.pszHeaders);
     SetOptions(pEasy, desc, transfer, spHeaders.get());
-    const CURLcode nCode = RunTransfer(spMulti.get(), pEasy, transfer, desc.nTimeoutMs);
+    const CURLcode nCode = RunTransfer(spHandles->spMulti.get(), pEasy, transfer, desc.nTimeoutMs);
     curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &result.nStatus);
     result.nOutcome = OutcomeOf(nCode, transfer);
+    // The header list and the callbacks' data end with this call: nothing of them stays set.
+    curl_easy_reset(pEasy);
+    KeepHandles(std::move(spHandles));
     // An empty body never reaches the write callback: report the response all the same.
     if (result.nOutcome == eHttpOk && !transfer.bResponseSent && !sink.OnResponse(result.nStatus, 0))
         result.nOutcome = eHttpSinkError;

@@ -141,6 +141,16 @@ TEST_F(HttpRequestTest, SendsHeadersAndBodies)
     EXPECT_EQ(sent.headers["content-type"], "application/x-www-form-urlencoded");
     EXPECT_EQ(sent.headers.count("accept-encoding"), 1u); // ours: the engine asks for any it decodes
     EXPECT_NE(sent.headers["accept-encoding"], "gzip");
+
+    // The engine keeps its handles for the next request: nothing of the POST goes with a GET.
+    request.PrepareGet();
+    request.SetHeaders(CWString());
+    ASSERT_TRUE(request.GetToText(Url("/echo"), strText));
+    sent = m_server.GetLastRequest();
+    EXPECT_EQ(sent.strMethod, "GET");
+    EXPECT_TRUE(sent.strBody.empty());
+    EXPECT_EQ(sent.headers.count("content-type"), 0u);
+    EXPECT_EQ(m_server.GetRequestCount(), 5);
 }
 
 TEST_F(HttpRequestTest, FailuresAreReportedAndLeaveNoFile)

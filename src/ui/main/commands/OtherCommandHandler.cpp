@@ -27,6 +27,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/associations/FileAssociations.h"
+#include "system/files/DVDPaths.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -82,6 +83,21 @@ std::function<void()>& TuneTelevisionHandler()
 {
     static std::function<void()> s_fnHandler;
     return s_fnHandler;
+}
+
+std::function<void(CMediaInfoArray&)>& DiscInformationSubmitter()
+{
+    static std::function<void(CMediaInfoArray&)> s_fnSubmit;
+    return s_fnSubmit;
+}
+
+bool HoldsDVDEntry(const CMediaInfoArray& files)
+{
+    for (int i = 0; i < files.GetCount(); ++i) {
+        if (IsDVDFilename(files.GetFieldByNameAt(i, u"Filename")))
+            return true;
+    }
+    return false;
 }
 
 // The files the active view shows: a file view's own list, else what the place saved of it, else
@@ -202,6 +218,10 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return kAvailable;
     case HVC_DISC_VOLUME_ERROR:
         return ReportVolumeError(nParam);
+    case HVC_DISC_ACTION_1:
+    case HVC_DISC_ACTION_2:
+    case HVC_DISC_ACTION_3:
+        return RunDiscAction(nCode);
     case HVC_FILE_TYPES_CHANGED:
         ReloadFileAssociationTable();
         return 1;
@@ -215,6 +235,21 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+LRESULT CMainFrameOtherHelper::RunDiscAction(int nCode)
+{
+    // A drive's view runs the action on its drive.
+    CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+    if (pViewInfo && pViewInfo->GetKind() == eViewKindDisc)
+        return pViewInfo->HandleCommand(nCode, 0) != 0 ? 1 : 0;
+    // Elsewhere a file list holding a DVD entry submits its DVDs; any other code goes on to the
+    // windows (a drive's item in the tree).
+    CMediaInfoArray files = CurrentViewFiles();
+    if (nCode != HVC_DISC_ACTION_1 || !DiscInformationSubmitter() || !HoldsDVDEntry(files))
+        return 0;
+    DiscInformationSubmitter()(files);
+    return 1;
 }
 
 LRESULT CMainFrameOtherHelper::ReportVolumeError(intptr_t nParam)
@@ -496,4 +531,9 @@ void InstallOtherCommandHandler()
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CMainFrameOtherHelper; });
     CHVToolsCore::SetToolCreator(EHVTool::KeyCommandHelper,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CKeyCommandHelper; });
+}
+
+void SetDiscInformationSubmitter(std::function<void(CMediaInfoArray& files)> fnSubmit)
+{
+    DiscInformationSubmitter() = std::move(fnSubmit);
 }

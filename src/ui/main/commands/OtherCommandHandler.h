@@ -10,15 +10,14 @@
 // the television's handler; without one, or when it plays nothing, the user is told and the
 // television place opens; offered greyed while no handler is set), the main window restored
 // (30004), the Options dialog (30012), a text in the status bar (30013, by the handle of
-// PostStatusText), the disc prompt after a volume error (30021), the file types read again
-// (33011) and the chosen skin applied (33012: 0 loads the standard view's skin when it is of
-// the loaded skin's family, and the windows take it up; a skin of another family is used from
-// the next start, as the user is told; otherwise the mini view opens, which reads its skin as
-// it opens). Tools this version does not have say so (30006 "Tune TV"); jobs of engines it does
-// not have yet end quietly (30018, 30019, 30020 and its query); 30015 asks the handheld engine
-// for a device pass.
-// Every other code answers 0 so that the router passes it on to the registered windows.
-// Rulings:
+// PostStatusText), the disc prompt after a volume error (30021), the disc actions (25011,
+// 25012, 25019: a drive's view runs them on its drive; elsewhere 25012 submits the view's DVDs), the file types read
+// again (33011) and the chosen skin applied (33012: 0 loads the standard view's skin when it is of the loaded skin's
+// family, and the windows take it up; a skin of another family is used from the next start, as the user is told;
+// otherwise the mini view opens, which reads its skin as it opens). Tools this version does not have say so (30006
+// "Tune TV"); jobs of engines it does not have yet end quietly (30018, 30019, 30020 and its query); 30015 asks the
+// handheld engine for a device pass. Every other code answers 0 so that the router passes it on to the registered
+// windows. Rulings:
 // - A volume that arrives refreshes the tree as one that goes does: the computer's folders list
 //   mounted volumes, so a new one must appear.
 // - An owned parameter is freed whatever the outcome, also while the program shuts down.
@@ -28,6 +27,8 @@
 
 #include "app/core/CommandHandler.h"
 #include "core/WString.h"
+
+class CMediaInfoArray;
 
 // The query whether the library may be changed: 1 available, 2 read-only.
 inline constexpr int kQueryLibraryWritable = -30001;
@@ -48,6 +49,11 @@ inline constexpr int HVC_PODCAST_PURGE_FORCED = 30019;
 inline constexpr int HVC_AUDIOBOOK_ACTIVATION = 30020;
 // Its parameter: the drive's text (a CWString the handler takes over), or 0.
 inline constexpr int HVC_DISC_VOLUME_ERROR = 30021;
+// The disc actions: submit the disc's information (1), look it up and mark it as edited (2),
+// look it up again (3).
+inline constexpr int HVC_DISC_ACTION_1 = 25012;
+inline constexpr int HVC_DISC_ACTION_2 = 25019;
+inline constexpr int HVC_DISC_ACTION_3 = 25011;
 inline constexpr int HVC_FILE_TYPES_CHANGED = 33011;
 inline constexpr int HVC_APPLY_SKIN = 33012;
 inline constexpr int HVC_PRESS_KEY = 27000;
@@ -80,6 +86,7 @@ private:
     LRESULT ShowText(intptr_t nParam);
     LRESULT ApplySkin(intptr_t nParam);
     LRESULT ReportVolumeError(intptr_t nParam);
+    LRESULT RunDiscAction(int nCode);
 };
 
 // Posts 30021 for the drive: a new CD whose volume could not be read.
@@ -94,6 +101,10 @@ public:
 
 // What 30002 runs: true when a channel plays (the television installs it at start-up).
 void SetPlayTelevisionHandler(std::function<bool()> fnHandler);
+
+// What 25012 runs on the files of a view other than a drive's when they hold a DVD entry (the
+// CD analyser installs it: their DVDs' information is submitted).
+void SetDiscInformationSubmitter(std::function<void(CMediaInfoArray& files)> fnSubmit);
 
 // What 30006 "Tune TV" runs (the television installs it at start-up); without one the user is
 // told the tool is not in this version.

@@ -33,6 +33,12 @@ std::function<void(const CWString& strDrive, const SDiscAction& action)>& DiscAc
     return s_fnRun;
 }
 
+std::function<void(const CWString& strDrive)>& DiscViewLeftHandler()
+{
+    static std::function<void(const CWString& strDrive)> s_fnLeft;
+    return s_fnLeft;
+}
+
 // The drive's view: the disc's tracks (or files) in the track list under the disc header.
 class CDiscView final : public CHVViewContainerWnd {
 public:
@@ -59,6 +65,9 @@ public:
     int DestroyChildren() override
     {
         m_parts.Destroy();
+        auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
+        if (pPlace && pPlace->IsWholeDrive() && !pPlace->HasNoDrive() && DiscViewLeftHandler())
+            DiscViewLeftHandler()(pPlace->GetDrive());
         return 1;
     }
     // A drive's list analyses its disc itself on the update; a folder is read again here.
@@ -210,13 +219,15 @@ int CHVDiscViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int, const VX
     auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
     addCommand(kDiscCmdEject);
     addCommand(kDiscCmdRip);
-    const bool bAudio = GetDiscType() == kDiscContentAudio;
+    const int nType = GetDiscType();
+    const bool bAudio = nType == kDiscContentAudio;
     if (DiscInformationEditor() && bAudio)
         (void)menu.AddCommand(pPopup, nullptr, Translate(u"CD Information..."), HVCommand{kDiscCmdCDInformation});
     pPopup->AddSeparator();
-    if (DiscActionRunner() && bAudio) {
-        (void)menu.AddCommand(pPopup, nullptr, Translate(u"Look Up Disc Information and Mark as Edited"),
-                              HVCommand{kDiscCmdLookupAndMark});
+    if (DiscActionRunner() && (bAudio || nType == kDiscContentDVDVideo || nType == kDiscContentData)) {
+        if (bAudio)
+            (void)menu.AddCommand(pPopup, nullptr, Translate(u"Look Up Disc Information and Mark as Edited"),
+                                  HVCommand{kDiscCmdLookupAndMark});
         (void)menu.AddCommand(pPopup, nullptr, Translate(u"Look Up Disc Information Again"),
                               HVCommand{kDiscCmdLookupAgain});
         (void)menu.AddCommand(pPopup, nullptr, Translate(u"Submit Disc Information"), HVCommand{kDiscCmdSubmit});
@@ -295,4 +306,9 @@ void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDis
 void SetDiscInformationEditor(std::function<void(const CWString& strDrive)> fnEdit)
 {
     DiscInformationEditor() = std::move(fnEdit);
+}
+
+void SetDiscViewLeftHandler(std::function<void(const CWString& strDrive)> fnLeft)
+{
+    DiscViewLeftHandler() = std::move(fnLeft);
 }

@@ -16,8 +16,8 @@ inline constexpr int kDiscCmdEject = 25020;
 inline constexpr int kDiscCmdRip = 25013;
 // "CD Information...": the album and track names of the drive's audio CD.
 inline constexpr int kDiscCmdCDInformation = 25023;
-// The disc-information actions on an audio CD: submit it, look it up again marking it as
-// edited, look it up again.
+// The disc-information actions on an audio CD (all three) or a DVD or data disc (look up again
+// and submit): submit it, look it up again marking it as edited, look it up again.
 inline constexpr int kDiscCmdSubmit = 25012;
 inline constexpr int kDiscCmdLookupAndMark = 25019;
 inline constexpr int kDiscCmdLookupAgain = 25011;
@@ -65,3 +65,7 @@ struct SDiscAction {
     bool bLookupAgain = false;
 };
 void SetDiscActionRunner(std::function<void(const CWString& strDrive, const SDiscAction& action)> fnRun);
+
+// What a drive's view runs when it is left (the CD analyser installs it: a disc whose
+// information was edited since it was last looked up or submitted is submitted).
+void SetDiscViewLeftHandler(std::function<void(const CWString& strDrive)> fnLeft);

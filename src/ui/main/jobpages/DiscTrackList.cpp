@@ -33,7 +33,18 @@ bool ChangesDiscColumns(int nCommand)
            (nCommand >= kNotifyRipStarted && nCommand <= kNotifyRipEnded);
 }
 
+std::function<void(const CWString& strDrive)>& DiscTrackEditedHandler()
+{
+    static std::function<void(const CWString& strDrive)> s_fnEdited;
+    return s_fnEdited;
+}
+
 } // namespace
+
+void SetDiscTrackEditedHandler(std::function<void(const CWString& strDrive)> fnEdited)
+{
+    DiscTrackEditedHandler() = std::move(fnEdited);
+}
 
 std::vector<SDiscColumn> DiscTrackColumns(bool bWriterBusy, bool bQueueState, bool bRipping, bool bHasAudioTracks)
 {
@@ -132,6 +143,14 @@ void CDiscTrackListCtrl::RebuildDiscColumns()
             spColumn->SetInt(u"Column Disable Save", 1);
         InsertColumnByName(std::move(spColumn), column.nWidth, 0, -1, -1);
     }
+}
+
+int CDiscTrackListCtrl::CommitEdit(const VXItemList& items, int nColumn, const CWString& strText)
+{
+    const int nResult = CZNFileListCtrl::CommitEdit(items, nColumn, strText);
+    if (nResult != 0 && m_eKind == EDiscListKind::Drive && DiscTrackEditedHandler())
+        DiscTrackEditedHandler()(m_strDrive);
+    return nResult;
 }
 
 CWString CDiscTrackListCtrl::GetEmptyListText() const

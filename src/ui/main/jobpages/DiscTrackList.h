@@ -8,6 +8,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -34,6 +35,10 @@ bool ApplyRipSelection(CMediaInfoArray& files, const std::vector<int>& anRows, i
 // The Status column of a disc view's row: the writers' "On Disc" or queue status, then the rip's
 // state of the track, then a burning writer's state of it; a later non-empty text wins.
 CWString GetDiscTrackStatusText(CMediaFile* pFile, int nIndex);
+
+// What a drive's list runs after the user edited one of its tracks (the CD analyser installs it:
+// the disc counts as edited since its last lookup).
+void SetDiscTrackEditedHandler(std::function<void(const CWString& strDrive)> fnEdited);
 
 inline constexpr uint64_t kDiscAnalysisIntervalMs = 250;
 // The queue entry's key of a file in a writer's queue (decimal).
@@ -76,6 +81,8 @@ public:
     // A queue's entries can go while the writer does not burn.
     int CanRemoveFiles() override;
     int DeleteSelected() override;
+    // A track of a drive's disc edited in its cell marks the disc as edited.
+    int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
 
 private:
     // A drive's list (a writer's view lists its queue after the disc's files) and a queue's

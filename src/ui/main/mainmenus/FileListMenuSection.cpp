@@ -34,7 +34,8 @@ constexpr int kCodeImageAction = 31000;
 constexpr int kCodeEditImage = 31005;
 constexpr int kCodeResizeImages = 31004;
 constexpr int kCodePrint = 20015;
-constexpr int kCodePlayDvd = 25012;
+// A file list holding a DVD entry offers to submit its DVDs' information.
+constexpr int kCodeSubmitDiscInfo = 25012;
 constexpr char16_t kShareToWeb[] = u"Share to Web...";
 
 } // namespace
@@ -113,7 +114,7 @@ int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     (void)menu.AddSection(Translate(u"Edit Commands"), std::make_unique<CEditMenuSection>(false), pPopup);
     pPopup->AddSeparator();
     if (bHasDvd) {
-        (void)AddCommandItem(menu, pPopup, kCodePlayDvd, 0, kMenuItemCommand);
+        (void)AddCommandItem(menu, pPopup, kCodeSubmitDiscInfo, 0, kMenuItemCommand);
         pPopup->AddSeparator();
     }
     (void)menu.AddSection(Translate(u"Send To"),
