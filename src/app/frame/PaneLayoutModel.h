@@ -1,6 +1,7 @@
 #pragma once
 // CPaneLayoutModel: the main window's pane layout as data: a tree of splitters whose leaves
-// are windows or sub-layouts, built by the main UI helper and placed into a rectangle. The
+// are windows, sub-layouts or cells that place their own windows (rows and tab sets), built by
+// the main UI helper and placed into a rectangle. The
 // splitter windows that draw bars and let the user drag them belong to the main window's
 // kit; this model holds what they are given and computes where every pane goes.
 //
