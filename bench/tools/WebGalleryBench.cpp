@@ -1,7 +1,8 @@
 // The web gallery and its FTP upload.
 // - A gallery of 4000 x 3000 photos (slides with their image, an index with a thumbnail loop)
 //   against GdkPixbuf scaling the same photos alone to the same sizes and saving them as JPEG.
-//   Goal: the gallery at least 0.8 of GdkPixbuf's rate (photos per second).
+//   Goal: the gallery at least 0.8 of GdkPixbuf's rate (photos per second of wall time: both
+//   work on one thread, and the time the gallery waits counts).
 // - The index loop over 100 and 1,000 items (links, index words, conditions).
 //   Goal: the 1,000-item loop at most 12x the 100-item one.
 // - A 100 MB file put by FTP over loopback against curl's own upload of the same file to the
@@ -105,7 +106,7 @@ void BM_GalleryOfPhotos(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture.aPhotos.size()));
 }
-BENCHMARK(BM_GalleryOfPhotos)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GalleryOfPhotos)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The anchor: each photo decoded by GdkPixbuf straight to the slide's and the thumbnail's size,
 // and both saved as JPEG.
@@ -137,7 +138,7 @@ void BM_PixbufScalingAlone(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fixture.aPhotos.size()));
 }
-BENCHMARK(BM_PixbufScalingAlone)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PixbufScalingAlone)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The index page's loop alone: text work per item, no pictures.
 void BM_GalleryIndexLoop(benchmark::State& state)

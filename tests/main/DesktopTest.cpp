@@ -90,6 +90,7 @@ bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
     start.screenshot = HomePath() / "first-frame.png";
     start.errorFile = HomePath() / "errors.txt";
     start.aEnvironment = {{"HALVORA_DISPLAY", "sdl"}};
+    start.aEnvironment.insert(start.aEnvironment.end(), m_aEnvironment.begin(), m_aEnvironment.end());
     const SScreenImage empty = m_desktop.Capture();
     const auto tmStart = std::chrono::steady_clock::now();
     m_nProgram = StartProgram(aArguments, start);

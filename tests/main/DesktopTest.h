@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/DisplayTestSupport.h"
@@ -35,6 +36,11 @@ protected:
     // The main window's place as an earlier session left it (screen coordinates); before
     // StartOnDesktop.
     void StoreMainWindowPlace(const RECT& rc);
+    // Set in the program's environment by the starts that follow.
+    void SetProgramEnvironment(const std::string& strName, const std::string& strValue)
+    {
+        m_aEnvironment.emplace_back(strName, strValue);
+    }
     // Starts the program with these arguments on the SDL display and waits until its main
     // window is on the screen with its first frame painted; false when it did not come.
     bool StartOnDesktop(const std::vector<std::string>& aArguments = {});
@@ -76,6 +82,7 @@ private:
     RECT m_rcMain{};
     std::map<std::string, RECT> m_mapParts;
     std::chrono::milliseconds m_msFirstFrame{-1};
+    std::vector<std::pair<std::string, std::string>> m_aEnvironment;
 };
 
 // nSongs small tagged songs below the folder, MP3 and FLAC in turn, a hundred to an album:

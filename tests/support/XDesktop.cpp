@@ -219,6 +219,21 @@ void CXDesktop::Button(bool bDown, unsigned nButton)
     std::this_thread::sleep_for(kInputGap);
 }
 
+void CXDesktop::Drag(POINT ptFrom, POINT ptTo, unsigned nButton, const std::vector<std::string>& aHeld)
+{
+    constexpr int kSteps = 8;
+    MovePointer(ptFrom.x, ptFrom.y);
+    for (const std::string& strHeld : aHeld)
+        Key(XStringToKeysym(strHeld.c_str()), true);
+    Button(true, nButton);
+    for (int i = 1; i <= kSteps; ++i)
+        MovePointer(ptFrom.x + (ptTo.x - ptFrom.x) * i / kSteps, ptFrom.y + (ptTo.y - ptFrom.y) * i / kSteps);
+    Button(false, nButton);
+    for (auto it = aHeld.rbegin(); it != aHeld.rend(); ++it)
+        Key(XStringToKeysym(it->c_str()), false);
+    AwaitWindowManager();
+}
+
 void CXDesktop::AwaitWindowManager()
 {
     const Window nRoot = DefaultRootWindow(m_pDisplay);

@@ -64,6 +64,9 @@ public:
     void Click(int x, int y, unsigned nButton = 1);
     // A button pressed or released where the pointer is (a drag moves the pointer between).
     void Button(bool bDown, unsigned nButton = 1);
+    // The button pressed at ptFrom, the pointer moved to ptTo in steps and released there, with
+    // the keys of aHeld ("Alt_L") held down around it (a window manager's resize drag).
+    void Drag(POINT ptFrom, POINT ptTo, unsigned nButton, const std::vector<std::string>& aHeld = {});
     // A key by its X keysym name ("Escape", "Return", "f"), with the keys of aHeld ("Alt_L")
     // held down around it.
     void PressKey(const std::string& strKey, const std::vector<std::string>& aHeld = {});

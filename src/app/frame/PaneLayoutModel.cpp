@@ -19,6 +19,12 @@ const SPaneNode* PaneFindIn(const SPaneNode* pNode, const std::function<bool(con
         if (const SPaneNode* pFound = PaneFindIn(pNode->target.pLayout->GetRoot(), fnMatch))
             return pFound;
     }
+    if (!pNode->bSplitter && pNode->target.pCell) {
+        for (const CPaneLayoutModel* pLayout : pNode->target.pCell->GetCellLayouts()) {
+            if (const SPaneNode* pFound = PaneFindIn(pLayout->GetRoot(), fnMatch))
+                return pFound;
+        }
+    }
     if (const SPaneNode* pFound = PaneFindIn(pNode->spFirst.get(), fnMatch))
         return pFound;
     return PaneFindIn(pNode->spSecond.get(), fnMatch);
@@ -54,6 +60,7 @@ void CPaneLayoutModel::Reset()
 {
     m_spRoot.reset();
     m_aspSubLayouts.clear();
+    m_aspCells.clear();
     m_ahResizeNotify.clear();
 }
 
@@ -125,6 +132,12 @@ CPaneLayoutModel* CPaneLayoutModel::AddSubLayout()
     return m_aspSubLayouts.back().get();
 }
 
+IPaneCell* CPaneLayoutModel::AdoptCell(std::unique_ptr<IPaneCell> spCell)
+{
+    m_aspCells.push_back(std::move(spCell));
+    return m_aspCells.back().get();
+}
+
 void CPaneLayoutModel::AttachBorderPainter(const CWString& strSection, const CWString& strItem)
 {
     if (!m_spRoot)
@@ -162,8 +175,24 @@ const SPaneNode* CPaneLayoutModel::FindPane(const CWString& strName) const
 
 const SPaneNode* CPaneLayoutModel::FindTarget(HWND hWnd) const
 {
-    return PaneFindIn(m_spRoot.get(),
-                      [&](const SPaneNode& node) { return !node.bSplitter && hWnd && node.target.hWnd == hWnd; });
+    // A cell's window belongs to the pane that holds the cell, unless a pane of a layout inside
+    // the cell holds it (that one is searched first).
+    const auto fnHolds = [hWnd](const SPaneNode& node) {
+        if (node.bSplitter || !hWnd)
+            return false;
+        if (node.target.hWnd == hWnd)
+            return true;
+        if (!node.target.pCell)
+            return false;
+        for (const CPaneLayoutModel* pLayout : node.target.pCell->GetCellLayouts()) {
+            if (pLayout->FindTarget(hWnd))
+                return false;
+        }
+        std::vector<HWND> ahWindows;
+        node.target.pCell->GetCellWindows(ahWindows, true);
+        return std::find(ahWindows.begin(), ahWindows.end(), hWnd) != ahWindows.end();
+    };
+    return PaneFindIn(m_spRoot.get(), fnHolds);
 }
 
 int CPaneLayoutModel::BarSize(int nBar) const
@@ -176,28 +205,48 @@ int CPaneLayoutModel::BarSize(int nBar) const
 
 std::vector<std::pair<HWND, RECT>> CPaneLayoutModel::Place(const RECT& rcArea) const
 {
-    std::vector<std::pair<HWND, RECT>> aOut;
-    PlaceNode(m_spRoot.get(), rcArea, aOut);
-    return aOut;
+    SPanePlacement placement;
+    Place(rcArea, placement);
+    return std::move(placement.aPlaced);
+}
+
+void CPaneLayoutModel::Place(const RECT& rcArea, SPanePlacement& placement) const
+{
+    PlaceNode(m_spRoot.get(), rcArea, placement);
 }
 
 std::vector<std::pair<const SPaneNode*, RECT>> CPaneLayoutModel::PlaceBorders(const RECT& rcArea) const
 {
-    std::vector<std::pair<HWND, RECT>> aWindows;
+    SPanePlacement placement;
     std::vector<std::pair<const SPaneNode*, RECT>> aBorders;
-    PlaceNode(m_spRoot.get(), rcArea, aWindows, &aBorders);
+    PlaceNode(m_spRoot.get(), rcArea, placement, &aBorders);
     return aBorders;
 }
 
-std::vector<HWND> CPaneLayoutModel::GetWindows() const
+std::vector<HWND> CPaneLayoutModel::GetWindows(bool bAll) const
 {
     std::vector<HWND> ahWindows;
-    for (const auto& [hWnd, rc] : Place(RECT{}))
-        ahWindows.push_back(hWnd);
+    CollectWindows(m_spRoot.get(), ahWindows, bAll);
     return ahWindows;
 }
 
-void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut,
+void CPaneLayoutModel::CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOut, bool bAll) const
+{
+    if (!pNode)
+        return;
+    if (pNode->bSplitter) {
+        CollectWindows(pNode->spFirst.get(), ahOut, bAll);
+        CollectWindows(pNode->spSecond.get(), ahOut, bAll);
+    } else if (pNode->target.pLayout) {
+        pNode->target.pLayout->CollectWindows(pNode->target.pLayout->m_spRoot.get(), ahOut, bAll);
+    } else if (pNode->target.pCell) {
+        pNode->target.pCell->GetCellWindows(ahOut, bAll);
+    } else if (pNode->target.hWnd) {
+        ahOut.push_back(pNode->target.hWnd);
+    }
+}
+
+void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
                                  std::vector<std::pair<const SPaneNode*, RECT>>* paBorders) const
 {
     if (!pNode)
@@ -207,9 +256,11 @@ void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<st
     rc = PaneInset(rc, pNode->rcBorder);
     if (!pNode->bSplitter) {
         if (pNode->target.pLayout)
-            pNode->target.pLayout->PlaceNode(pNode->target.pLayout->m_spRoot.get(), rc, aOut, paBorders);
+            pNode->target.pLayout->PlaceNode(pNode->target.pLayout->m_spRoot.get(), rc, out, paBorders);
+        else if (pNode->target.pCell)
+            pNode->target.pCell->PlaceCell(rc, out);
         else if (pNode->target.hWnd)
-            aOut.emplace_back(pNode->target.hWnd, rc);
+            out.aPlaced.emplace_back(pNode->target.hWnd, rc);
         return;
     }
     const SPaneSplit& split = pNode->split;
@@ -241,13 +292,15 @@ void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<st
         rcFirst.right = rc.left + nFirst;
         rcSecond.left = rcFirst.right + nBar;
     }
-    PlaceNode(pNode->spFirst.get(), PaneInset(rcFirst, pNode->rcMargin1), aOut, paBorders);
-    PlaceNode(pNode->spSecond.get(), PaneInset(rcSecond, pNode->rcMargin2), aOut, paBorders);
+    PlaceNode(pNode->spFirst.get(), PaneInset(rcFirst, pNode->rcMargin1), out, paBorders);
+    PlaceNode(pNode->spSecond.get(), PaneInset(rcSecond, pNode->rcMargin2), out, paBorders);
 }
 
 void CPaneLayoutModel::Apply(const RECT& rcArea) const
 {
-    for (const auto& [hWnd, rc] : Place(rcArea)) {
+    SPanePlacement placement;
+    Place(rcArea, placement);
+    for (const auto& [hWnd, rc] : placement.aPlaced) {
         if (!IsWindow(hWnd))
             continue;
         RECT rcOld{};
@@ -257,5 +310,14 @@ void CPaneLayoutModel::Apply(const RECT& rcArea) const
         MoveWindow(hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
         if (bSameSize && IsResizeNotified(hWnd))
             SendMessageW(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+    }
+    for (const HWND hWnd : placement.ahShow) {
+        if (IsWindow(hWnd))
+            ShowWindow(hWnd, SW_SHOWNA);
+    }
+    for (const auto& [hWnd, rc] : placement.aHidden) {
+        if (IsWindow(hWnd))
+            SetWindowPos(hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     }
 }

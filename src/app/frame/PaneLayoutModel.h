@@ -1,6 +1,7 @@
 #pragma once
 // CPaneLayoutModel: the main window's pane layout as data: a tree of splitters whose leaves
-// are windows or sub-layouts, built by the main UI helper and placed into a rectangle. The
+// are windows, sub-layouts or cells that place their own windows (rows and tab sets), built by
+// the main UI helper and placed into a rectangle. The
 // splitter windows that draw bars and let the user drag them belong to the main window's
 // kit; this model holds what they are given and computes where every pane goes.
 //
@@ -23,10 +24,31 @@
 
 class CPaneLayoutModel;
 
+// Where one layout pass puts the windows: those it places (and leaves shown or hidden as they
+// are), those its cells show and those its cells hide (placed too).
+struct SPanePlacement {
+    std::vector<std::pair<HWND, RECT>> aPlaced;
+    std::vector<HWND> ahShow;
+    std::vector<std::pair<HWND, RECT>> aHidden;
+};
+
+// A leaf that places its windows itself (a row or a tab set of the main window's kit); the
+// layout keeps it from AdoptCell until it is reset.
+class IPaneCell {
+public:
+    virtual ~IPaneCell() = default;
+    virtual void PlaceCell(const RECT& rc, SPanePlacement& placement) = 0;
+    // The windows the cell shows now (bAll: those it hides too), without placing any.
+    virtual void GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const = 0;
+    // The pane layouts the cell holds: their panes are found by name as this layout's own.
+    virtual std::vector<const CPaneLayoutModel*> GetCellLayouts() const { return {}; }
+};
+
 struct SPaneTarget {
     HWND hWnd = nullptr;
     CPaneLayoutModel* pLayout = nullptr;
-    bool IsEmpty() const { return !hWnd && !pLayout; }
+    IPaneCell* pCell = nullptr;
+    bool IsEmpty() const { return !hWnd && !pLayout && !pCell; }
 };
 
 struct SPaneSplit {
@@ -83,6 +105,8 @@ public:
                  const SPaneSplit& rest = SPaneSplit());
     // An empty layout owned by this one; it becomes content only when added.
     CPaneLayoutModel* AddSubLayout();
+    // The cell is kept until the layout is reset; it becomes content only when added.
+    IPaneCell* AdoptCell(std::unique_ptr<IPaneCell> spCell);
     void AttachBorderPainter(const CWString& strSection, const CWString& strItem);
     void SetResizeNotify(HWND hWnd);
     bool IsResizeNotified(HWND hWnd) const;
@@ -95,13 +119,17 @@ public:
     const SPaneNode* FindPane(const CWString& strName) const;
     const SPaneNode* FindTarget(HWND hWnd) const;
 
-    // The rectangle of every window of the layout (sub-layouts included) in rcArea.
+    // The rectangle of every window of the layout (sub-layouts included) in rcArea that the
+    // layout shows.
     std::vector<std::pair<HWND, RECT>> Place(const RECT& rcArea) const;
+    // The same, with the windows that its cells show and hide.
+    void Place(const RECT& rcArea, SPanePlacement& placement) const;
     // The panes that carry a border painter, each with the rectangle the painter frames.
     std::vector<std::pair<const SPaneNode*, RECT>> PlaceBorders(const RECT& rcArea) const;
-    // Every window of the layout (sub-layouts included), in the order Place gives them.
-    std::vector<HWND> GetWindows() const;
-    // Places and moves the windows.
+    // Every window the layout shows (sub-layouts included; bAll: also those its cells hide), in
+    // the order Place gives them. Nothing is placed.
+    std::vector<HWND> GetWindows(bool bAll = false) const;
+    // Places and moves the windows, showing and hiding those its cells show and hide.
     void Apply(const RECT& rcArea) const;
 
     void SetSkinMetrics(SSkinMetrics metrics) { m_metrics = std::move(metrics); }
@@ -109,12 +137,14 @@ public:
 private:
     int Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
             SPaneTarget target, const SPaneSplit& rest);
-    void PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut,
+    void PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
                    std::vector<std::pair<const SPaneNode*, RECT>>* paBorders = nullptr) const;
+    void CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOut, bool bAll) const;
     int BarSize(int nBar) const;
 
     std::unique_ptr<SPaneNode> m_spRoot;
     std::vector<std::unique_ptr<CPaneLayoutModel>> m_aspSubLayouts;
+    std::vector<std::unique_ptr<IPaneCell>> m_aspCells;
     std::vector<HWND> m_ahResizeNotify;
     SSkinMetrics m_metrics;
 };

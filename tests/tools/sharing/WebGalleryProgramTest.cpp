@@ -4,9 +4,10 @@
 // port and the anonymous login are remembered from an earlier run); OK builds the gallery in
 // the temporary folder and uploads it, and the loopback FTP server holds every file of it, the template's
 // sub-folder included, each byte for byte as written locally. Share to Web: the same selection
-// opens the side panel's "Share to Web" page with the twelve photos; its Create button (the
-// account is remembered) has the gallery made, zipped and put on the gallery service's loopback
-// FTP server, and submitted to its loopback HTTP scripts.
+// opens the side panel's "Share to Web" page with the twelve photos; its "Make Public" box shows
+// and a click clears it (so the program asks whether to make it public after all); its Create
+// button (the account is remembered) has the gallery made, zipped and put on the gallery
+// service's loopback FTP server, and submitted to its loopback HTTP scripts.
 
 #include <sys/stat.h>
 
@@ -269,10 +270,23 @@ TEST_F(WebGalleryProgramTest, ShareToWebPutsTheGalleryOnTheGalleryService)
     std::map<std::string, RECT> mapLayout = bOpened ? ReadScreenshotLayout(pageShot) : std::map<std::string, RECT>();
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep && bOpened)
         fs::copy_file(pageShot, fs::path(pszKeep) / "share-to-web.png", fs::copy_options::overwrite_existing);
-    // Create sits at the page's right, in the row under "Make Public".
+    // "Make Public" shows on the page: its box and its words stand out from the page's face.
     const RECT rcPage = mapLayout["Share to Web"];
     const RECT rcCheck = mapLayout["Share to Web - Make Public"];
+    const int yCheck = (rcCheck.top + rcCheck.bottom) / 2;
+    int nDrawn = 0;
+    std::unique_ptr<CVXImage> spShot = CreateVXImage();
+    if (bOpened && rcCheck.bottom > rcCheck.top && spShot && spShot->LoadFile(pageShot.u16string())) {
+        const uint32_t nFace = spShot->GetPixel(rcPage.right - 4, yCheck);
+        for (int y = rcCheck.top; y < rcCheck.bottom; ++y) {
+            for (int x = rcCheck.left; x < rcCheck.right; ++x)
+                nDrawn += spShot->GetPixel(x, y) != nFace ? 1 : 0;
+        }
+    }
+    EXPECT_GE(nDrawn, 60) << "the Make Public check box is not drawn";
+    // A click on its box clears it; Create sits at the page's right, in the row under it.
     const bool bCreated = bOpened && rcCheck.bottom > 0 &&
+                          WriteProgramInput(Input(), "click " + At(rcCheck.left + 6, yCheck)) &&
                           WriteProgramInput(Input(), "click " + At(rcPage.right - 30, rcCheck.bottom + 19)) &&
                           WaitForProgramLogAfter(nMark, "SendSubmit Result = Gallery 7 created");
     const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
@@ -293,6 +307,9 @@ TEST_F(WebGalleryProgramTest, ShareToWebPutsTheGalleryOnTheGalleryService)
     EXPECT_EQ(0U,
               astrRequests.back().rfind("/nolk/submitgallery.php?user=ann%40example%2ecom&password=secret&guid=", 0))
         << astrRequests.back();
+    // Without "Make Public" the program asks whether the gallery should be public after all,
+    // and the default answer makes it so.
+    EXPECT_NE(std::string::npos, strLog.find("\"Warning\" takes its default answer")) << "the box was not cleared";
     EXPECT_NE(std::string::npos, astrRequests.back().find("&galleryname=Holiday&public=1"));
 }
 

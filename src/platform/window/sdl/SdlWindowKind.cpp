@@ -34,7 +34,9 @@ uint32_t SdlWindowFlags(DWORD dwStyle, DWORD dwExStyle, const CWString& strClass
     Uint32 nFlags = 0;
     if (!bFramed)
         nFlags |= SDL_WINDOW_BORDERLESS;
-    else if (dwStyle & WS_THICKFRAME)
+    // A frame that sizes itself (a skinned main window) can be maximised: the desktop's window
+    // manager sizes it for the user here.
+    if ((bFramed && (dwStyle & WS_THICKFRAME)) || (!bFramed && (dwStyle & WS_MAXIMIZEBOX) && !(dwStyle & WS_CHILD)))
         nFlags |= SDL_WINDOW_RESIZABLE;
     if (dwExStyle & WS_EX_TOPMOST)
         nFlags |= SDL_WINDOW_ALWAYS_ON_TOP;

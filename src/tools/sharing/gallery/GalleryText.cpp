@@ -74,19 +74,29 @@ size_t FindNestedEnd(GalleryView svText, size_t nStart, GalleryView svOpen, Gall
 
 void RemoveRanges(GalleryText& strText, GalleryView svOpen, GalleryView svClose, bool bFirstOnly)
 {
+    // The text is copied once around the ranges: erasing them one by one moved the rest of a
+    // long page (an index with a comment per item) at every range. The search goes on after
+    // each range's end, as it went on at the erased range's place before.
+    GalleryText strOut;
     size_t nFrom = 0;
+    bool bRemoved = false;
     for (;;) {
         const size_t nStart = GalleryFind(strText, svOpen, nFrom);
         if (nStart == kGalleryNotFound)
-            return;
+            break;
         const size_t nEnd = FindNestedEnd(strText, nStart, svOpen, svClose);
         if (nEnd == kGalleryNotFound)
-            return;
-        strText.erase(nStart, nEnd - nStart);
+            break;
+        strOut.append(strText, nFrom, nStart - nFrom);
+        nFrom = nEnd;
+        bRemoved = true;
         if (bFirstOnly)
-            return;
-        nFrom = nStart;
+            break;
     }
+    if (!bRemoved)
+        return;
+    strOut.append(strText, nFrom);
+    strText = std::move(strOut);
 }
 
 int ReplaceAllNoCase(GalleryText& strText, GalleryView svWhat, GalleryView svBy)

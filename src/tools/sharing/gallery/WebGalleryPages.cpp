@@ -1,14 +1,18 @@
 // The gallery template language: globals, page templates and their tags, blocks and lists.
 #include "tools/sharing/gallery/WebGalleryGenerator.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "core/Clock.h"
+#include "core/FileDescriptor.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "system/files/FileOps.h"
+#include "system/files/PathText.h"
 #include "system/files/TextFile.h"
 #include "system/tools/ProductInfo.h"
 
@@ -27,6 +31,28 @@ bool IsBareFileName(const GalleryText& strName)
 }
 
 std::atomic<int> s_nGenerations{0};
+
+// A page goes whole under a name of its own beside the target and is renamed into place, so a
+// reader never sees half a page. It is not flushed to the disk page by page: the gallery is
+// made again from its originals, and waiting on the disk for every page of a large gallery
+// took several times longer than making the pages.
+bool WriteGalleryPage(const GalleryText& strText, const CWString& strPath)
+{
+    // A page in a folder the template names makes the folder, as any text file written here does.
+    if (!IsFolderWritable(GetPathFolder(strPath), false))
+        return false;
+    const std::string strTarget = strPath.ToUtf8();
+    const std::string strBytes = FromGalleryText(strText).ToUtf8();
+    std::string strTemp = strTarget + ".XXXXXX";
+    CFileDescriptor fd(mkstemp(strTemp.data()));
+    if (!fd.IsValid())
+        return false;
+    const bool bWritten = fchmod(fd.Get(), 0644) == 0 && WriteAllToFd(fd.Get(), strBytes.data(), strBytes.size()) &&
+                          fd.Close() == 0 && std::rename(strTemp.c_str(), strTarget.c_str()) == 0;
+    if (!bWritten)
+        unlink(strTemp.c_str());
+    return bWritten;
+}
 
 // The copy of a template that the folder copy put among the output.
 void RemoveOutputCopy(const CWString& strPath)
@@ -404,8 +430,7 @@ bool CWebGalleryGenerator::WriteSlides()
     for (int i = 0; m_pFiles && i < m_pFiles->GetCount(); ++i) {
         GalleryText strText = strTemplateText;
         ProcessSlide(strText, page, i);
-        if (strText.empty() ||
-            !SaveTextFile(FromGalleryText(strText), m_strOutputFolder + FromGalleryText(SlideName(i)), eTextFileUtf8))
+        if (strText.empty() || !WriteGalleryPage(strText, m_strOutputFolder + FromGalleryText(SlideName(i))))
             bOk = false;
         if (m_bCancel.load())
             return false;
@@ -425,6 +450,5 @@ bool CWebGalleryGenerator::WritePage(const GalleryText& strTemplate, const Galle
         return false;
     const SGalleryPageSettings page = ReadPageTemplate(strText, false);
     ProcessPage(strText, page, nPageIndex, nDepth);
-    return !strText.empty() &&
-           SaveTextFile(FromGalleryText(strText), m_strOutputFolder + FromGalleryText(strOutput), eTextFileUtf8);
+    return !strText.empty() && WriteGalleryPage(strText, m_strOutputFolder + FromGalleryText(strOutput));
 }

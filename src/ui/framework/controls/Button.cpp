@@ -2,6 +2,7 @@
 
 #include "platform/controls/Button.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/SysColors.h"
@@ -29,6 +30,46 @@ constexpr int kButtonGroupWalkLimit = 10000;
 constexpr int kButtonFrameColourLight = 2;
 constexpr int kButtonFrameColourDark = 3;
 constexpr int kButtonIndeterminateOpacity = 128;
+// The plain box of a check box or radio button whose skin has no picture for it.
+constexpr int kPlainBoxSize = 13;
+
+// A sunken white box (round for a radio button) with a tick, a dot or, half set, a grey square.
+void DrawPlainBox(HDC hDC, const VXRect& rcBox, bool bRound, int nCheck)
+{
+    RECT rc = rcBox.ToRECT();
+    const HPEN hEdge = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    const HGDIOBJ hOldPen = SelectObject(hDC, hEdge);
+    const HGDIOBJ hOldBrush = SelectObject(hDC, GetSysColorBrush(COLOR_WINDOW));
+    if (bRound)
+        Ellipse(hDC, rc.left, rc.top, rc.right, rc.bottom);
+    else
+        Rectangle(hDC, rc.left, rc.top, rc.right, rc.bottom);
+    const COLORREF crMark = GetSysColor(COLOR_WINDOWTEXT);
+    if (nCheck == 1 && bRound) {
+        const HBRUSH hDot = CreateSolidBrush(crMark);
+        const HPEN hNoEdge = CreatePen(PS_SOLID, 1, crMark);
+        SelectObject(hDC, hDot);
+        SelectObject(hDC, hNoEdge);
+        Ellipse(hDC, rc.left + 4, rc.top + 4, rc.right - 4, rc.bottom - 4);
+        SelectObject(hDC, hEdge);
+        DeleteObject(hNoEdge);
+        SelectObject(hDC, GetSysColorBrush(COLOR_WINDOW));
+        DeleteObject(hDot);
+    } else if (nCheck == 1) {
+        const HPEN hTick = CreatePen(PS_SOLID, 2, crMark);
+        SelectObject(hDC, hTick);
+        const POINT aTick[] = {{rc.left + 3, rc.top + 6}, {rc.left + 5, rc.top + 9}, {rc.left + 10, rc.top + 3}};
+        Polyline(hDC, aTick, 3);
+        SelectObject(hDC, hEdge);
+        DeleteObject(hTick);
+    } else if (nCheck == 2) {
+        const RECT rcHalf{rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3};
+        FillRect(hDC, &rcHalf, GetSysColorBrush(COLOR_BTNSHADOW));
+    }
+    SelectObject(hDC, hOldBrush);
+    SelectObject(hDC, hOldPen);
+    DeleteObject(hEdge);
+}
 
 bool ButtonSkinItemSize(std::u16string_view strWindow, std::u16string_view strItem, SIZE& size)
 {
@@ -268,13 +309,17 @@ void VXCheckbox::SetCheckState(int nState)
 VXRect VXCheckbox::PaintBoxAndText(VXDrawContext& dc, const VXRect& rcClient)
 {
     SIZE size{};
-    if (!ButtonSkinItemSize(u"Frame", GetSkinItemName(), size)) {
-        // Without the item nothing is drawn, but the control still takes clicks.
-        hitRect = rcClient;
-        return VXRect();
-    }
     VXLayoutRect area;
     area.Init(rcClient);
+    if (!ButtonSkinItemSize(u"Frame", GetSkinItemName(), size)) {
+        // A skin without the box's picture still shows a plain box and the text.
+        const VXRect rcBox = area.CutLeftBox(kPlainBoxSize, kPlainBoxSize, kButtonTextGap, true, true, false);
+        DrawPlainBox(dc.GetDC(), rcBox, !HasIndeterminateFrame(), checkState);
+        const VXRect rcText = area.remainingArea;
+        const VXRect rcDrawn = DrawButtonText(false, *this, dc, rcText, GetWindowText(), GetTextSection());
+        hitRect = VXRect(rcClient.left, rcClient.top, rcText.right, rcClient.bottom);
+        return rcDrawn;
+    }
     const VXRect rcBox = size.cx < 0 ? area.CutLeftBox(-1, -1, kButtonTextGap, true, true, false)
                                      : area.CutLeftBox(size.cx, size.cy, kButtonTextGap, true, true, false);
     const int nState = GetStateFrame();

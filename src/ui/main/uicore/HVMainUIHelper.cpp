@@ -1,6 +1,7 @@
 #include "ui/main/uicore/HVMainUIHelper.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/core/UICore.h"
 #include "platform/base/Time.h"
@@ -15,6 +16,7 @@
 #include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
+#include "ui/main/uicore/LayoutRow.h"
 #include "ui/main/uicore/MainLayout.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -355,26 +357,36 @@ CPaneLayoutModel* CHVMainUIHelper::LayoutViews(CPaneLayoutModel& root)
 {
     CPaneLayoutModel* pViews = root.AddSubLayout();
     const SMainUISplitViews views = m_mainUI.GetSplitViews();
-    std::vector<HWND> ahShown;
-    int nGroup = 0;
-    for (const HWND hView : views.ahGroupViews) {
-        ++nGroup;
-        if (!hView)
+    const int nMinimum = std::max(m_mainUI.ReadMUIInt(kMUIMinimumRightViewWidth, 0), 0);
+    auto spRow = std::make_unique<CLayoutRow>(views.bSideBySide, false);
+    std::vector<HWND> ahInRow;
+    for (size_t nGroup = 0; nGroup < views.ahGroupViews.size(); ++nGroup) {
+        if (!views.ahGroupViews[nGroup])
             continue;
-        ShowWindow(hView, SW_SHOW);
-        ahShown.push_back(hView);
-        SMainLayoutOptions options;
-        options.strName = CWString::FormatNew(u"Main Frame - HV View %d", nGroup);
-        options.nKind = 0;
-        const int anValues[9] = {8, -1, -1, 0, 0, 1, 1, 1, 1};
-        std::copy(std::begin(anValues), std::end(anValues), options.anValues);
-        options.content.hWnd = hView;
-        AddMainLayoutPane(*pViews, views.bSideBySide ? EMainLayoutSide::Right : EMainLayoutSide::Below, options);
+        // A group without its tabs' list (a source of its own) shows its current view alone.
+        const bool bHasTabs = nGroup < views.aahGroupTabs.size() && nGroup < views.anGroupCurrent.size();
+        const std::vector<HWND> ahTabs = bHasTabs ? views.aahGroupTabs[nGroup]
+                                                  : std::vector<HWND>{views.ahGroupViews[nGroup]};
+        const int nCurrent = bHasTabs ? views.anGroupCurrent[nGroup] : 0;
+        // Another tab becoming current builds the tree again.
+        auto spTabs = std::make_unique<CLayoutTabSet>([nCurrent] { return nCurrent; });
+        for (const HWND hView : ahTabs) {
+            spTabs->AddCell(SLayoutCell{hView});
+            ahInRow.push_back(hView);
+        }
+        CPaneLayoutModel* pGroup = pViews->AddSubLayout();
+        pGroup->SetContent(CWString::FormatNew(u"Main Frame - HV View %d", static_cast<int>(nGroup) + 1),
+                           SPaneTarget{nullptr, nullptr, pViews->AdoptCell(std::move(spTabs))});
+        // Equal shares: a row fits its cells to the area from there.
+        spRow->AddCell(SLayoutCell{nullptr, pGroup}, nMinimum, nMinimum);
     }
     for (const HWND hView : views.ahAllViews) {
-        if (hView && std::find(ahShown.begin(), ahShown.end(), hView) == ahShown.end() && IsWindow(hView))
+        if (hView && std::find(ahInRow.begin(), ahInRow.end(), hView) == ahInRow.end() && IsWindow(hView))
             ShowWindow(hView, SW_HIDE);
     }
+    if (!ahInRow.empty())
+        pViews->SetContent(u"Main Frame - HV Views",
+                           SPaneTarget{nullptr, nullptr, pViews->AdoptCell(std::move(spRow))});
     return pViews;
 }
 

@@ -28,11 +28,14 @@ class CMainUIWnd;
 RECT FloatingPlayerBarRect(const RECT& rcMonitor, int nHeight);
 
 // The view windows the view area shows: one per split group (its current tab's view), every
-// tab's view window, and whether the groups stand side by side.
+// tab's view window, and whether the groups stand side by side; each group's tabs' views in
+// order with the index of its current one.
 struct SMainUISplitViews {
     std::vector<HWND> ahGroupViews;
     std::vector<HWND> ahAllViews;
     bool bSideBySide = true;
+    std::vector<std::vector<HWND>> aahGroupTabs;
+    std::vector<int> anGroupCurrent;
 };
 
 // The navigation tree ranks above the UI core: its layer installs the maker of its window, a
@@ -114,7 +117,9 @@ public:
     // Borders, status, player and, above the player, the menu bar around the current tree (only
     // the player in the full-screen modes); rcSizes receives the sizes used.
     void LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes);
-    // A sub-layout with the view of each split group; other views are hidden.
+    // A sub-layout with a row of the split groups, each a tab set of its tabs' views that shows
+    // the current one; the groups share the area evenly and keep "HV: Minimum Right View Width"
+    // while the area has room for every group's minimum.
     CPaneLayoutModel* LayoutViews(CPaneLayoutModel& root);
 
     bool IsPlayerBarShown() const { return m_bPlayerBarShown; }

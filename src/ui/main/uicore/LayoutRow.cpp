@@ -18,31 +18,85 @@ int Sum(const std::vector<int>& an)
 
 } // namespace
 
-void LayoutCell(const SLayoutCell& cell, const RECT& rc, HWND hParent, int nFlags)
+void PlaceLayoutCell(const SLayoutCell& cell, const RECT& rc, int nFlags, SPanePlacement& placement)
 {
     if (cell.pRow) {
-        (void)cell.pRow->Layout(rc.left, rc.top, rc.right, rc.bottom, hParent, nFlags);
+        cell.pRow->Place(rc, nFlags, placement);
         return;
     }
     if (cell.pTabSet) {
-        (void)cell.pTabSet->Layout(rc.left, rc.top, rc.right, rc.bottom, hParent, nFlags);
+        cell.pTabSet->Place(rc, nFlags, placement);
         return;
     }
-    if (cell.pLayout) {
-        cell.pLayout->Apply(rc);
-        if (nFlags & (kLayoutCellShow | kLayoutCellHide))
-            ShowCell(cell, (nFlags & kLayoutCellShow) != 0);
+    SPanePlacement own;
+    if (cell.pLayout)
+        cell.pLayout->Place(rc, own);
+    else if (cell.hWnd)
+        own.aPlaced.emplace_back(cell.hWnd, rc);
+    if (nFlags & kLayoutCellHide) {
+        for (auto& placed : own.aPlaced)
+            placement.aHidden.push_back(placed);
+        for (auto& hidden : own.aHidden)
+            placement.aHidden.push_back(hidden);
         return;
     }
-    if (!cell.hWnd)
-        return;
-    UINT nPosFlags = SWP_NOZORDER | SWP_NOACTIVATE;
-    if (nFlags & kLayoutCellShow)
-        nPosFlags |= SWP_SHOWWINDOW;
-    else if (nFlags & kLayoutCellHide)
-        nPosFlags |= SWP_HIDEWINDOW;
-    ::SetWindowPos(cell.hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, nPosFlags);
+    for (const auto& [hWnd, rcPlaced] : own.aPlaced) {
+        placement.aPlaced.emplace_back(hWnd, rcPlaced);
+        if (nFlags & kLayoutCellShow)
+            placement.ahShow.push_back(hWnd);
+    }
+    placement.ahShow.insert(placement.ahShow.end(), own.ahShow.begin(), own.ahShow.end());
+    placement.aHidden.insert(placement.aHidden.end(), own.aHidden.begin(), own.aHidden.end());
 }
+
+void LayoutCell(const SLayoutCell& cell, const RECT& rc, HWND /*hParent*/, int nFlags)
+{
+    SPanePlacement placement;
+    PlaceLayoutCell(cell, rc, nFlags, placement);
+    constexpr UINT kMove = SWP_NOZORDER | SWP_NOACTIVATE;
+    for (const auto& [hWnd, rcPlaced] : placement.aPlaced) {
+        const bool bShow = std::find(placement.ahShow.begin(), placement.ahShow.end(), hWnd) != placement.ahShow.end();
+        ::SetWindowPos(hWnd, nullptr, rcPlaced.left, rcPlaced.top, rcPlaced.right - rcPlaced.left,
+                       rcPlaced.bottom - rcPlaced.top, kMove | (bShow ? SWP_SHOWWINDOW : 0));
+    }
+    for (const auto& [hWnd, rcHidden] : placement.aHidden)
+        ::SetWindowPos(hWnd, nullptr, rcHidden.left, rcHidden.top, rcHidden.right - rcHidden.left,
+                       rcHidden.bottom - rcHidden.top, kMove | SWP_HIDEWINDOW);
+}
+
+namespace {
+
+void CellWindows(const SLayoutCell& cell, std::vector<HWND>& ahOut, bool bAll)
+{
+    if (cell.pRow)
+        cell.pRow->GetCellWindows(ahOut, bAll);
+    else if (cell.pTabSet)
+        cell.pTabSet->GetCellWindows(ahOut, bAll);
+    else if (cell.pLayout) {
+        const std::vector<HWND> ahLayout = cell.pLayout->GetWindows(bAll);
+        ahOut.insert(ahOut.end(), ahLayout.begin(), ahLayout.end());
+    } else if (cell.hWnd) {
+        ahOut.push_back(cell.hWnd);
+    }
+}
+
+std::vector<const CPaneLayoutModel*> CellLayouts(const std::vector<SLayoutCell>& aCells)
+{
+    std::vector<const CPaneLayoutModel*> apLayouts;
+    for (const SLayoutCell& cell : aCells) {
+        std::vector<const CPaneLayoutModel*> apInner;
+        if (cell.pRow)
+            apInner = cell.pRow->GetCellLayouts();
+        else if (cell.pTabSet)
+            apInner = cell.pTabSet->GetCellLayouts();
+        else if (cell.pLayout)
+            apInner.push_back(cell.pLayout);
+        apLayouts.insert(apLayouts.end(), apInner.begin(), apInner.end());
+    }
+    return apLayouts;
+}
+
+} // namespace
 
 void ShowCell(const SLayoutCell& cell, bool bShow)
 {
@@ -70,20 +124,44 @@ int CLayoutRow::Layout(int nLeft, int nTop, int nRight, int nBottom, HWND hParen
 {
     if (m_aCells.empty() || !hParent)
         return 0;
-    m_rc = RECT{nLeft, nTop, nRight, nBottom};
-    const int nExtent = m_bHorizontal ? nRight - nLeft : nBottom - nTop;
+    LayoutCell(SLayoutCell{nullptr, nullptr, this, nullptr}, RECT{nLeft, nTop, nRight, nBottom}, hParent, nFlags);
+    return 1;
+}
+
+void CLayoutRow::PlaceCell(const RECT& rc, SPanePlacement& placement)
+{
+    Place(rc, 0, placement);
+}
+
+void CLayoutRow::Place(const RECT& rc, int nFlags, SPanePlacement& placement)
+{
+    if (m_aCells.empty())
+        return;
+    m_rc = rc;
+    const int nExtent = m_bHorizontal ? rc.right - rc.left : rc.bottom - rc.top;
     if (m_bProportional && nExtent != Sum(m_anSizes))
         (void)VXHeaderListCtrl::DistributeWidths(m_anSizes, m_anDefaults, nExtent, kDistributeCopy, 0, {});
     if (nExtent != Sum(m_anSizes))
         FitSizes(nExtent);
-    int nStart = m_bHorizontal ? nLeft : nTop;
+    int nStart = m_bHorizontal ? rc.left : rc.top;
     for (size_t i = 0; i < m_aCells.size(); ++i) {
         const int nEnd = nStart + m_anSizes[i];
-        const RECT rc = m_bHorizontal ? RECT{nStart, nTop, nEnd, nBottom} : RECT{nLeft, nStart, nRight, nEnd};
-        LayoutCell(m_aCells[i], rc, hParent, nFlags);
+        const RECT rcCell = m_bHorizontal ? RECT{nStart, rc.top, nEnd, rc.bottom}
+                                          : RECT{rc.left, nStart, rc.right, nEnd};
+        PlaceLayoutCell(m_aCells[i], rcCell, nFlags, placement);
         nStart = nEnd;
     }
-    return 1;
+}
+
+void CLayoutRow::GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const
+{
+    for (const SLayoutCell& cell : m_aCells)
+        CellWindows(cell, ahOut, bAll);
+}
+
+std::vector<const CPaneLayoutModel*> CLayoutRow::GetCellLayouts() const
+{
+    return CellLayouts(m_aCells);
 }
 
 void CLayoutRow::FitSizes(int nExtent)
@@ -128,13 +206,37 @@ void CLayoutRow::Show(bool bOn)
 
 int CLayoutTabSet::Layout(int nLeft, int nTop, int nRight, int nBottom, HWND hParent, int nFlags)
 {
-    m_rc = RECT{nLeft, nTop, nRight, nBottom};
+    LayoutCell(SLayoutCell{nullptr, nullptr, nullptr, this}, RECT{nLeft, nTop, nRight, nBottom}, hParent, nFlags);
+    return 1;
+}
+
+void CLayoutTabSet::PlaceCell(const RECT& rc, SPanePlacement& placement)
+{
+    Place(rc, 0, placement);
+}
+
+void CLayoutTabSet::Place(const RECT& rc, int nFlags, SPanePlacement& placement)
+{
+    m_rc = rc;
     const int nActive = m_fnActiveIndex ? m_fnActiveIndex() : 0;
     for (size_t i = 0; i < m_aCells.size(); ++i) {
         const int nShowFlag = static_cast<int>(i) == nActive ? kLayoutCellShow : kLayoutCellHide;
-        LayoutCell(m_aCells[i], m_rc, hParent, (nFlags & ~(kLayoutCellShow | kLayoutCellHide)) | nShowFlag);
+        PlaceLayoutCell(m_aCells[i], m_rc, (nFlags & ~(kLayoutCellShow | kLayoutCellHide)) | nShowFlag, placement);
     }
-    return 1;
+}
+
+void CLayoutTabSet::GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const
+{
+    const int nActive = bAll ? -1 : (m_fnActiveIndex ? m_fnActiveIndex() : 0);
+    for (size_t i = 0; i < m_aCells.size(); ++i) {
+        if (bAll || static_cast<int>(i) == nActive)
+            CellWindows(m_aCells[i], ahOut, bAll);
+    }
+}
+
+std::vector<const CPaneLayoutModel*> CLayoutTabSet::GetCellLayouts() const
+{
+    return CellLayouts(m_aCells);
 }
 
 void CLayoutTabSet::Show(bool bOn)

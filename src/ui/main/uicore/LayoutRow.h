@@ -2,15 +2,17 @@
 // Layout cells of the main window that are not splitters: a row (cells side by side along one
 // axis, each with a default, a minimum and a current size) and a tab set (cells stacked on one
 // rectangle, only the active view's shown). A cell holds a window, a pane layout, a row or a
-// tab set; laying a cell out moves its window, showing or hiding it as the flags ask.
+// tab set; laying a cell out moves its window, showing or hiding it as the flags ask. Both are
+// cells of the main window's pane layout too: placed there, they add their moves to the
+// layout's pass instead of moving windows themselves.
 // Thread: the UI thread.
 
 #include <functional>
 #include <vector>
 
+#include "app/frame/PaneLayoutModel.h"
 #include "platform/base/WinTypes.h"
 
-class CPaneLayoutModel;
 class CLayoutRow;
 class CLayoutTabSet;
 
@@ -27,10 +29,12 @@ struct SLayoutCell {
 
 // Places the cell's content in the rectangle (client coordinates of hParent).
 void LayoutCell(const SLayoutCell& cell, const RECT& rc, HWND hParent, int nFlags);
+// Where laying the cell out would put its windows, added to the placement.
+void PlaceLayoutCell(const SLayoutCell& cell, const RECT& rc, int nFlags, SPanePlacement& placement);
 // Shows or hides every window of the cell.
 void ShowCell(const SLayoutCell& cell, bool bShow);
 
-class CLayoutRow {
+class CLayoutRow : public IPaneCell {
 public:
     // bHorizontal: cells side by side, else stacked; bProportional: a new extent starts again
     // from the default sizes.
@@ -40,6 +44,12 @@ public:
     // 1, or 0 when the row has no cells or no parent.
     int Layout(int nLeft, int nTop, int nRight, int nBottom, HWND hParent, int nFlags);
     void Show(bool bOn);
+    // As a pane of the main window's layout: laid out without flags.
+    void PlaceCell(const RECT& rc, SPanePlacement& placement) override;
+    void GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const override;
+    std::vector<const CPaneLayoutModel*> GetCellLayouts() const override;
+    // Where laying the row out with the flags would put its windows.
+    void Place(const RECT& rc, int nFlags, SPanePlacement& placement);
 
     const std::vector<int>& GetSizes() const { return m_anSizes; }
     void SetSizes(std::vector<int> anSizes) { m_anSizes = std::move(anSizes); }
@@ -57,7 +67,7 @@ private:
     bool m_bProportional;
 };
 
-class CLayoutTabSet {
+class CLayoutTabSet : public IPaneCell {
 public:
     // The index of the active view among the cells, asked at every layout.
     explicit CLayoutTabSet(std::function<int()> fnActiveIndex) : m_fnActiveIndex(std::move(fnActiveIndex)) {}
@@ -67,6 +77,11 @@ public:
     int Layout(int nLeft, int nTop, int nRight, int nBottom, HWND hParent, int nFlags);
     void Show(bool bOn);
     const RECT& GetRect() const { return m_rc; }
+    void PlaceCell(const RECT& rc, SPanePlacement& placement) override;
+    // Without bAll, the active cell's windows only.
+    void GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const override;
+    std::vector<const CPaneLayoutModel*> GetCellLayouts() const override;
+    void Place(const RECT& rc, int nFlags, SPanePlacement& placement);
 
 private:
     std::vector<SLayoutCell> m_aCells;

@@ -123,18 +123,27 @@ int CMainLayout::Layout(const RECT* pArea, CMainLayoutMoves* pMoves, int nFlags)
         nMoveFlags |= SWP_HIDEWINDOW;
     CMainLayoutMoves moves;
     CMainLayoutMoves& target = pMoves ? *pMoves : moves;
-    m_aLastPlacement = m_model.Place(rcArea);
+    SPanePlacement placement;
+    m_model.Place(rcArea, placement);
+    m_aLastPlacement = std::move(placement.aPlaced);
     m_rcLastArea = rcArea;
-    target.reserve(target.size() + m_aLastPlacement.size());
-    for (const auto& [hWnd, rc] : m_aLastPlacement) {
+    target.reserve(target.size() + m_aLastPlacement.size() + placement.aHidden.size());
+    const auto fnAdd = [&](HWND hWnd, const RECT& rc, UINT nFlags) {
         SMainLayoutMove move;
         move.hWnd = hWnd;
         GetClientRect(hWnd, &move.rcOldClient);
         move.rcNew = rc;
-        move.nFlags = nMoveFlags;
+        move.nFlags = nFlags;
         move.bForceSize = m_model.IsResizeNotified(hWnd);
         target.push_back(move);
+    };
+    // A tab set shows its active cell and hides the others, whatever the layout's flags.
+    for (const auto& [hWnd, rc] : m_aLastPlacement) {
+        const bool bShown = std::find(placement.ahShow.begin(), placement.ahShow.end(), hWnd) != placement.ahShow.end();
+        fnAdd(hWnd, rc, bShown ? (nMoveFlags & ~static_cast<UINT>(SWP_HIDEWINDOW)) | SWP_SHOWWINDOW : nMoveFlags);
     }
+    for (const auto& [hWnd, rc] : placement.aHidden)
+        fnAdd(hWnd, rc, (nMoveFlags & ~static_cast<UINT>(SWP_SHOWWINDOW)) | SWP_HIDEWINDOW);
     return pMoves ? 1 : ApplyMoves(moves);
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/ToolsCore.h"
 #include "app/frame/FrameServices.h"
 #include "platform/window/Compositor.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
@@ -101,7 +102,11 @@ bool WriteMainUISnapshot(const std::string& strPngPath)
 {
     CMainUIWnd* pWnd = GetMainUIWnd();
     const CMainLayout* pLayout = pWnd ? pWnd->GetLayoutIfAny() : nullptr;
-    if (!pLayout || !CCompositor::Get().SaveDesktopPng(strPngPath))
+    if (!pLayout)
+        return false;
+    // What waits to be painted is painted first: the snapshot shows the windows as they stand.
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!CCompositor::Get().SaveDesktopPng(strPngPath))
         return false;
     // Written beside and renamed into place, so that a reader never sees half of it.
     const std::string strLayoutPath = strPngPath + ".layout";

@@ -493,6 +493,10 @@ SMainUISplitViews CMainUIWnd::GetSplitViews() const
     const std::vector<CHVSplitGroup>& aGroups = pUICore->GetSplitGroups();
     if (aGroups.empty()) {
         views.ahGroupViews = views.ahAllViews;
+        for (const HWND hView : views.ahAllViews) {
+            views.aahGroupTabs.push_back({hView});
+            views.anGroupCurrent.push_back(0);
+        }
         return views;
     }
     views.bSideBySide = pUICore->GetSplitOrientation() == 1;
@@ -501,6 +505,13 @@ SMainUISplitViews CMainUIWnd::GetSplitViews() const
         const CHVViewTab* pTab = bHasCurrent ? pUICore->FindViewTab(group.aTabIds[static_cast<size_t>(group.nCurrent)])
                                              : nullptr;
         views.ahGroupViews.push_back(pTab ? pTab->GetCurrentViewWindow() : nullptr);
+        std::vector<HWND> ahTabs;
+        for (const int nId : group.aTabIds) {
+            const CHVViewTab* pGroupTab = pUICore->FindViewTab(nId);
+            ahTabs.push_back(pGroupTab ? pGroupTab->GetCurrentViewWindow() : nullptr);
+        }
+        views.aahGroupTabs.push_back(std::move(ahTabs));
+        views.anGroupCurrent.push_back(bHasCurrent ? group.nCurrent : -1);
     }
     return views;
 }

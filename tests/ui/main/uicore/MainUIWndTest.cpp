@@ -4,6 +4,9 @@
 
 #include "ui/main/uicore/MainUIWnd.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "../../framework/KitTestSupport.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
@@ -201,7 +204,7 @@ TEST_F(MainUIWndTest, ARequestFromInsideARunningLayoutIsDropped)
     EXPECT_EQ(2, m_nLayouts) << "without the lock a request lays out at once";
 }
 
-TEST_F(MainUIWndTest, ThreeSplitViewsStandSideBySideOrStackedAndOtherViewsHide)
+TEST_F(MainUIWndTest, ThreeSplitViewsShareTheAreaSideBySideOrStackedAndOtherViewsHide)
 {
     CMainUIWnd& mainUI = MakeMainUI();
     std::vector<HWND> ahViews;
@@ -220,19 +223,60 @@ TEST_F(MainUIWndTest, ThreeSplitViewsStandSideBySideOrStackedAndOtherViewsHide)
             EXPECT_EQ(strName, pNode->strName);
             EXPECT_TRUE(IsWindowVisible(ahViews[i]));
         }
+        // A row of the groups: equal shares one after the other, the last taking the rest.
         const RECT rc1 = RectIn(ahViews[0]), rc2 = RectIn(ahViews[1]), rc3 = RectIn(ahViews[2]);
         if (bSideBySide) {
-            EXPECT_EQ(rc1.right + 8, rc2.left);
-            EXPECT_EQ(rc2.right + 8, rc3.left);
+            EXPECT_EQ(rc1.right, rc2.left);
+            EXPECT_EQ(rc2.right, rc3.left);
             EXPECT_EQ(794, rc3.right);
+            EXPECT_EQ(rc1.right - rc1.left, rc2.right - rc2.left);
+            EXPECT_LE(std::abs((rc3.right - rc3.left) - (rc1.right - rc1.left)), 2);
             EXPECT_EQ(rc1.top, rc3.top);
         } else {
-            EXPECT_EQ(rc1.bottom + 8, rc2.top);
-            EXPECT_EQ(rc2.bottom + 8, rc3.top);
+            EXPECT_EQ(rc1.bottom, rc2.top);
+            EXPECT_EQ(rc2.bottom, rc3.top);
             EXPECT_EQ(576, rc3.bottom);
+            EXPECT_EQ(rc1.bottom - rc1.top, rc2.bottom - rc2.top);
+            EXPECT_LE(std::abs((rc3.bottom - rc3.top) - (rc1.bottom - rc1.top)), 2);
             EXPECT_EQ(rc1.left, rc3.left);
         }
     }
+}
+
+TEST_F(MainUIWndTest, AGroupShowsItsCurrentTabsViewOnTheGroupsRectangleAndHidesItsOtherTabs)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    const HWND hFirstTab = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
+    const HWND hSecondTab = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
+    const HWND hOtherGroup = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
+    int nCurrent = 1;
+    mainUI.SetSplitViewsSource([&] {
+        SMainUISplitViews views;
+        views.aahGroupTabs = {{hFirstTab, hSecondTab}, {hOtherGroup}};
+        views.anGroupCurrent = {nCurrent, 0};
+        views.ahGroupViews = {views.aahGroupTabs[0][static_cast<size_t>(nCurrent)], hOtherGroup};
+        views.ahAllViews = {hFirstTab, hSecondTab, hOtherGroup};
+        return views;
+    });
+    mainUI.UpdateLayout();
+    EXPECT_FALSE(IsWindowVisible(hFirstTab));
+    EXPECT_TRUE(IsWindowVisible(hSecondTab));
+    EXPECT_TRUE(IsWindowVisible(hOtherGroup));
+    EXPECT_TRUE(SameRect(RectIn(hFirstTab), RectIn(hSecondTab))) << "every tab on the group's rectangle";
+    EXPECT_EQ(RectIn(hSecondTab).right, RectIn(hOtherGroup).left);
+    const SPaneNode* pNode = mainUI.GetLayout()->GetModel().FindTarget(hFirstTab);
+    ASSERT_NE(nullptr, pNode);
+    EXPECT_EQ(CWString(u"Main Frame - HV View 1"), pNode->strName);
+    const auto& aPlaced = mainUI.GetLayout()->GetLastPlacement();
+    EXPECT_TRUE(std::none_of(aPlaced.begin(), aPlaced.end(), [&](const auto& placed) {
+        return placed.first == hFirstTab;
+    })) << "a hidden tab is not among the parts shown";
+
+    nCurrent = 0;
+    mainUI.UpdateLayout();
+    EXPECT_TRUE(IsWindowVisible(hFirstTab));
+    EXPECT_FALSE(IsWindowVisible(hSecondTab));
+    mainUI.SetSplitViewsSource(nullptr);
 }
 
 TEST_F(MainUIWndTest, AStoredValueIsWrittenAndLaidOutOnlyWhenItChanges)
