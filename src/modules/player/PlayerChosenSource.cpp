@@ -137,9 +137,8 @@ gboolean ChosenSourceSetUri(GstURIHandler* pHandler, const gchar* pszUri, GError
     }
     gst_bin_add(GST_BIN(pSource), pReader);
     CGstPadPtr spTarget(gst_element_get_static_pad(pReader, "src"));
-    GstPad* pGhost = spTarget ? gst_ghost_pad_new_from_template(
-                                    "src", spTarget.get(), gst_static_pad_template_get(&s_chosenSourcePad))
-                              : nullptr;
+    GstPadTemplate* pTemplate = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(pSource), "src");
+    GstPad* pGhost = spTarget ? gst_ghost_pad_new_from_template("src", spTarget.get(), pTemplate) : nullptr;
     if (!pGhost || !gst_element_add_pad(GST_ELEMENT(pSource), pGhost)) {
         gst_bin_remove(GST_BIN(pSource), pReader);
         g_set_error(ppError, GST_URI_ERROR, GST_URI_ERROR_BAD_URI, "The source element of %s has no output", pszUri);
