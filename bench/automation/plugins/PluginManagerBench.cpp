@@ -1,11 +1,17 @@
 // The Plug-in Manager opened (its tree filled) with 200 registered plug-ins beside reading the
 // same registration keys alone (goal: at most 2 times as long), and a remote-control code
 // turned into its posted command beside posting that command directly (goal: under 1 ms more).
-// Both pairs run in one benchmark each and report their ratio or difference as counters.
+// Both pairs run in one benchmark each and report their ratio or difference as counters; the
+// manager's ratio is of the median wall times and of the processor times (cpu_ratio).
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <vector>
 
 #include "app/core/HVCommand.h"
 #include "automation/plugins/PluginManagerDlg.h"
@@ -18,8 +24,15 @@
 namespace {
 
 constexpr int kPlugins = 200;
-const char16_t* const kCategories[] = {u"DSP", u"Display", u"Encoders", u"Output"};
-const int kVersions[] = {1, 2, 4, 1};
+// The categories the plug-ins register in, each as the manager reads it: its interface version,
+// and whether the machine-wide list is merged in.
+struct SBenchCategory {
+    const char16_t* pszName;
+    int nVersion;
+    bool bMerge;
+};
+const SBenchCategory kCategories[] = {
+    {u"DSP", 1, true}, {u"Display", 2, true}, {u"Encoders", 4, true}, {u"Output", 1, false}};
 
 using BenchClock = std::chrono::steady_clock;
 
@@ -31,10 +44,10 @@ double Seconds(BenchClock::duration duration)
 void RegisterPlugins(int nPlugins)
 {
     for (int i = 0; i < nPlugins; ++i) {
-        const int nCategory = i % 4;
+        const SBenchCategory& category = kCategories[i % 4];
         auto spKey = OpenSettingsKey(
-            CWString(u"Plugins\\") + kCategories[nCategory] + CWString::FormatNew(u"\\Plug-in %d", i), kSettingsCreate);
-        spKey->WriteInt(u"IVersion", kVersions[nCategory]);
+            CWString(u"Plugins\\") + category.pszName + CWString::FormatNew(u"\\Plug-in %d", i), kSettingsCreate);
+        spKey->WriteInt(u"IVersion", category.nVersion);
         spKey->WriteString(u"Company", u"Bench");
     }
 }
@@ -42,39 +55,69 @@ void RegisterPlugins(int nPlugins)
 int ReadPluginKeys()
 {
     int nOpened = 0;
-    for (int nCategory = 0; nCategory < 4; ++nCategory) {
+    for (const SBenchCategory& category : kCategories) {
         CWStringArray aNames;
-        LoadPluginList(kCategories[nCategory], aNames, true);
+        LoadPluginList(category.pszName, aNames, category.bMerge);
         for (int i = 0; i < aNames.GetCount(); ++i)
-            nOpened += OpenPluginKey(kCategories[nCategory], aNames[i], kVersions[nCategory]) ? 1 : 0;
+            nOpened += OpenPluginKey(category.pszName, aNames[i], category.nVersion) ? 1 : 0;
     }
     return nOpened;
+}
+
+// Each phase's per-run times: the wall clock's median stands against the load of a shared
+// machine, this thread's processor time adds up.
+struct SPhaseTimes {
+    std::vector<double> adWall;
+    double dCpu = 0;
+
+    double Median()
+    {
+        if (adWall.empty())
+            return 0;
+        std::nth_element(adWall.begin(), adWall.begin() + static_cast<std::ptrdiff_t>(adWall.size() / 2), adWall.end());
+        return adWall[adWall.size() / 2];
+    }
+};
+
+double ThreadSeconds()
+{
+    timespec cpu{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
 }
 
 void BM_PluginManagerBesideKeyReading(benchmark::State& state)
 {
     CBenchFolder home("halvora-bench-plugins", true);
     RegisterPlugins(static_cast<int>(state.range(0)));
-    double fKeys = 0;
-    double fManager = 0;
+    SPhaseTimes keys;
+    SPhaseTimes manager;
     for (auto _ : state) {
         const auto start = BenchClock::now();
+        const double dCpuStart = ThreadSeconds();
         benchmark::DoNotOptimize(ReadPluginKeys());
         const auto read = BenchClock::now();
-        CPluginManagerDlg manager;
-        benchmark::DoNotOptimize(manager.CreateModeless(nullptr));
+        const double dCpuRead = ThreadSeconds();
+        CPluginManagerDlg dialog;
+        benchmark::DoNotOptimize(dialog.CreateModeless(nullptr));
         const auto opened = BenchClock::now();
-        manager.DestroyWindow();
-        fKeys += Seconds(read - start);
-        fManager += Seconds(opened - read);
+        const double dCpuOpened = ThreadSeconds();
+        dialog.DestroyWindow();
+        keys.adWall.push_back(Seconds(read - start));
+        manager.adWall.push_back(Seconds(opened - read));
+        keys.dCpu += dCpuRead - dCpuStart;
+        manager.dCpu += dCpuOpened - dCpuRead;
     }
-    state.counters["keys_ms"] = fKeys * 1000 / double(state.iterations());
-    state.counters["manager_ms"] = fManager * 1000 / double(state.iterations());
-    state.counters["ratio"] = fKeys > 0 ? fManager / fKeys : 0;
+    const double dKeys = keys.Median();
+    const double dManager = manager.Median();
+    state.counters["keys_ms"] = dKeys * 1000;
+    state.counters["manager_ms"] = dManager * 1000;
+    state.counters["ratio"] = dKeys > 0 ? dManager / dKeys : 0;
+    state.counters["cpu_ratio"] = keys.dCpu > 0 ? manager.dCpu / keys.dCpu : 0;
     CloseSettingsRegistry();
 }
 // With no plug-in the pair shows the window's own cost.
-BENCHMARK(BM_PluginManagerBesideKeyReading)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(kPlugins);
+BENCHMARK(BM_PluginManagerBesideKeyReading)->Unit(benchmark::kMillisecond)->Iterations(50)->Arg(0)->Arg(kPlugins);
 
 void BM_RemoteCodeBesideDirectPost(benchmark::State& state)
 {

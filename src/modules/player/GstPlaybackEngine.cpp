@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/WStringArray.h"
+#include "modules/player/PlayerChosenSource.h"
 #include "modules/player/PlayerGstHandles.h"
 #include "modules/player/ReplayGain.h"
 #include "modules/player/VisualizationTap.h"
@@ -62,6 +63,7 @@ bool PlayerInitGstreamer()
         s_bPlayerGstReady = gst_init_check(nullptr, nullptr, nullptr);
         if (!s_bPlayerGstReady)
             return;
+        RegisterChosenSource();
         // MP3 through mpg123 rather than libav, which GStreamer ranks alike: its plug-in loads
         // in a fraction of the time, so the first MP3 starts as quickly as the next.
         if (GstElementFactory* pFactory = gst_element_factory_find("mpg123audiodec")) {
@@ -273,10 +275,12 @@ private:
     static GstBusSyncReply OnBusMessage(GstBus* pBus, GstMessage* pMessage, gpointer pData);
     static void OnAboutToFinish(GstElement* pPlaybin, gpointer pData);
     static void OnElementSetup(GstElement* pPlaybin, GstElement* pElement, gpointer pData);
+    static void OnSourceSetup(GstElement* pPlaybin, GstElement* pSource, gpointer pData);
     // Puts the zone's preferred elements first among the ones decoding may use.
     static void OnDecodingSetup(GstElement* pPlaybin, GstElement* pElement, gpointer pData);
     static GValueArray* OnAutoplugSort(GstElement* pBin, GstPad* pPad, GstCaps* pCaps, GValueArray* pFactories,
                                        gpointer pData);
+    // Also takes the first source element among them as the file's source.
     void SetPreferredElements(const CFileName& fileName);
     static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
@@ -340,7 +344,10 @@ private:
     // The element factories the file being opened prefers, and the decoders it got.
     std::mutex m_elementsMutex;
     std::vector<std::string> m_aPreferredElements;
+    std::string m_strSource;
     std::vector<std::string> m_aDecoders;
+    // The source element the file being opened chose (UI thread).
+    std::string m_strChosenSource;
     // The audio effects the file being opened chose, and those the output has now (UI thread).
     std::vector<std::string> m_aEffects;
     std::vector<std::string> m_aAppliedEffects;
@@ -377,6 +384,7 @@ void CGstPlaybackEngine::CImpl::Build()
     }
     g_signal_connect(pPlaybin, "about-to-finish", G_CALLBACK(&CImpl::OnAboutToFinish), this);
     g_signal_connect(pPlaybin, "element-setup", G_CALLBACK(&CImpl::OnElementSetup), nullptr);
+    g_signal_connect(pPlaybin, "source-setup", G_CALLBACK(&CImpl::OnSourceSetup), this);
     g_signal_connect(pPlaybin, "element-setup", G_CALLBACK(&CImpl::OnDecodingSetup), this);
     GstBus* pBus = gst_element_get_bus(pPlaybin);
     gst_bus_set_sync_handler(pBus, &CImpl::OnBusMessage, this, nullptr);
@@ -481,13 +489,16 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
         return 0;
     CFileName fileName;
     fileName.ParsePackedName(strPackedFileName);
-    const std::optional<std::string> strUri = PlayerMakeUri(fileName.GetLocalPath());
+    std::optional<std::string> strUri = PlayerMakeUri(fileName.GetLocalPath());
     if (!strUri)
         return 0;
 
     const SPlaybackEngineSettings settings = m_pHost->GetEngineSettings(m_nZoneIndex);
     SPlayerStreamGain gain{settings, ReadReplayGainItems(fileName)};
     SetPreferredElements(fileName);
+    // A source that cannot read the file leaves it to the one its address gets.
+    if (std::optional<std::string> strChosen = MakeChosenSourceUri(m_strChosenSource, *strUri))
+        strUri = std::move(strChosen);
     SPlayerStream stream;
     stream.bBookmark = fileName.HasItem(u"Bookmark");
     stream.bFilterGraph = fileName.HasItem(kFilterGraphItem);
@@ -788,6 +799,8 @@ CWString CGstPlaybackEngine::CImpl::GetInfo(int nCode)
     case eEngineInfoFilters: {
         std::lock_guard<std::mutex> lock(m_elementsMutex);
         CWStringArray aEntries;
+        if (!m_strSource.empty())
+            aEntries.Add(u"01" + CWString::FromUtf8(m_strSource));
         for (const std::string& strDecoder : m_aDecoders)
             aEntries.Add(u"01" + CWString::FromUtf8(strDecoder));
         return aEntries.Join(u"|");
@@ -1089,10 +1102,24 @@ void CGstPlaybackEngine::CImpl::SetPreferredElements(const CFileName& fileName)
     std::lock_guard<std::mutex> lock(m_elementsMutex);
     m_aPreferredElements.clear();
     m_aEffects.clear();
+    m_strChosenSource.clear();
     for (const CWString& strName : aNames) {
         std::string strFactory = strName.ToUtf8();
+        if (IsSourceFactory(strFactory)) {
+            if (m_strChosenSource.empty())
+                m_strChosenSource = std::move(strFactory);
+            continue;
+        }
         (IsAudioEffectFactory(strFactory) ? m_aEffects : m_aPreferredElements).push_back(std::move(strFactory));
     }
+}
+
+void CGstPlaybackEngine::CImpl::OnSourceSetup(GstElement* /*pPlaybin*/, GstElement* pSource, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    std::string strFactory = GetSourceFactoryName(pSource);
+    std::lock_guard<std::mutex> lock(pThis->m_elementsMutex);
+    pThis->m_strSource = std::move(strFactory);
 }
 
 void CGstPlaybackEngine::CImpl::OnDecodingSetup(GstElement* /*pPlaybin*/, GstElement* pElement, gpointer pData)

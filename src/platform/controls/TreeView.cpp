@@ -249,6 +249,7 @@ bool CTreeView::SetItem(const TVITEMW& item)
     if (item.mask & TVIF_TEXT) {
         pNode->bTextCallback = item.pszText == LPSTR_TEXTCALLBACKW;
         pNode->strText = item.pszText && !pNode->bTextCallback ? item.pszText : u"";
+        pNode->nTextWidth = -1;
     }
     if (item.mask & TVIF_IMAGE)
         pNode->iImage = item.iImage;
@@ -455,6 +456,8 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         CStandardControl::WindowProc(nMessage, wParam, lParam);
         m_nFontHeight = 0;
+        for (const STreeNode* pNode : m_setNodes)
+            pNode->nTextWidth = -1;
         VisibleChanged();
         return 0;
     case WM_SETREDRAW:

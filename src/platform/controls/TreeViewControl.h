@@ -21,6 +21,8 @@ struct STreeNode {
     std::vector<std::unique_ptr<STreeNode>> aspChildren;
     std::u16string strText;
     bool bTextCallback = false;
+    // The text's width in the control's font, once measured (-1: not yet, or it changed).
+    mutable int nTextWidth = -1;
     int iImage = 0;
     int iSelectedImage = 0;
     int cChildren = 0;

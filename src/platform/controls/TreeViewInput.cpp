@@ -169,6 +169,7 @@ void CTreeView::FinishLabelEdit(bool bCancel, bool bEditGoing)
         const bool bAccepted = NotifyParent(nm.hdr, TVN_ENDLABELEDITW) != 0;
         if (!bCancel && bAccepted && m_setNodes.count(pNode) && !pNode->bTextCallback) {
             pNode->strText = end.strText;
+            pNode->nTextWidth = -1;
             VisibleChanged();
         }
     }

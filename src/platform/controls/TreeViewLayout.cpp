@@ -123,12 +123,18 @@ RECT CTreeView::LabelRect(const STreeNode* pNode) const
 {
     const RECT rcIcon = IconRect(pNode);
     const int x = rcIcon.right + (rcIcon.right > rcIcon.left ? 2 : 0);
-    HDC hdc = CreateCompatibleDC(nullptr);
-    HGDIOBJ hOld = SelectObject(hdc, GetFont());
-    const int nWidth = ViewTextWidth(hdc, NodeText(pNode).c_str()) + 4;
-    SelectObject(hdc, hOld);
-    DeleteDC(hdc);
-    return RECT{x, rcIcon.top, x + nWidth, rcIcon.bottom};
+    // A text the parent gives on request may change at any time: it is measured each time.
+    int nTextWidth = pNode->bTextCallback ? -1 : pNode->nTextWidth;
+    if (nTextWidth < 0) {
+        HDC hdc = CreateCompatibleDC(nullptr);
+        HGDIOBJ hOld = SelectObject(hdc, GetFont());
+        nTextWidth = ViewTextWidth(hdc, NodeText(pNode).c_str());
+        SelectObject(hdc, hOld);
+        DeleteDC(hdc);
+        if (!pNode->bTextCallback)
+            pNode->nTextWidth = nTextWidth;
+    }
+    return RECT{x, rcIcon.top, x + nTextWidth + 4, rcIcon.bottom};
 }
 
 TVHITTESTINFO CTreeView::HitTest(POINT pt) const

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -63,9 +64,26 @@ public:
     // After fontconfig's application fonts changed.
     void FontsChangedLocked()
     {
+        m_mapBuilt.clear();
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(m_spFontMap.get()));
         pango_context_changed(m_spSmooth.get());
         pango_context_changed(m_spSharp.get());
+    }
+
+    // Fonts built before, by their LOGFONT: a caption or a dialog makes its font anew for each
+    // paint or window, and building one lays out text several times.
+    std::shared_ptr<CTextFont> FindBuiltLocked(const std::string& strKey) const
+    {
+        const auto it = m_mapBuilt.find(strKey);
+        return it == m_mapBuilt.end() ? nullptr : it->second;
+    }
+    void KeepBuiltLocked(const std::string& strKey, std::shared_ptr<CTextFont> spFont)
+    {
+        // Bounded for a program that makes ever new sizes.
+        constexpr size_t kMaxBuilt = 256;
+        if (m_mapBuilt.size() >= kMaxBuilt)
+            m_mapBuilt.clear();
+        m_mapBuilt[strKey] = std::move(spFont);
     }
 
 private:
@@ -85,6 +103,7 @@ private:
     CPangoFontMapPtr m_spFontMap;
     CPangoContextPtr m_spSmooth;
     CPangoContextPtr m_spSharp;
+    std::map<std::string, std::shared_ptr<CTextFont>> m_mapBuilt;
 };
 
 CTextEngine& Engine()
@@ -190,8 +209,24 @@ void FillMetricsLocked(CTextFont& font, const LOGFONTW& lf, int nEm)
     tm.tmCharSet = lf.lfCharSet;
 }
 
+// Everything of the LOGFONT but what follows the face name's end.
+std::string BuiltFontKey(const LOGFONTW& lf)
+{
+    const size_t nFace = static_cast<size_t>(std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0') -
+                                             lf.lfFaceName);
+    std::string strKey(reinterpret_cast<const char*>(&lf), offsetof(LOGFONTW, lfFaceName));
+    strKey.append(reinterpret_cast<const char*>(lf.lfFaceName), nFace * sizeof(char16_t));
+    return strKey;
+}
+
 std::shared_ptr<CTextFont> BuildFont(const LOGFONTW& lf)
 {
+    const std::string strKey = BuiltFontKey(lf);
+    {
+        std::lock_guard lock(Engine().m_mutex);
+        if (std::shared_ptr<CTextFont> spBuilt = Engine().FindBuiltLocked(strKey))
+            return spBuilt;
+    }
     auto spFont = std::make_shared<CTextFont>();
     PangoFontDescription* pDescription = Description(*spFont);
     const std::u16string_view strFace(lf.lfFaceName,
@@ -213,6 +248,7 @@ std::shared_ptr<CTextFont> BuildFont(const LOGFONTW& lf)
         nEm = EmPixelsForCellLocked(*spFont, static_cast<int>(std::min(nHeight, kMaxPixels)));
     SetEmPixels(*spFont, nEm);
     FillMetricsLocked(*spFont, lf, std::max(nEm, 1));
+    Engine().KeepBuiltLocked(strKey, spFont);
     return spFont;
 }
 

@@ -39,7 +39,8 @@ struct IDispatch;
 class VXPlaybackEngine;
 
 // An item of Play's packed file name: element factory names joined with ";" that decoding tries
-// before the others it could use for the file (the zone's filter choice for its type).
+// before the others it could use for the file (the zone's filter choice for its type). The first
+// source element among them reads a local file in place of the one its address would get.
 inline constexpr char16_t kPreferredElementsItem[] = u"Preferred Elements";
 // An item of Play's packed file name: present when the file's type plays through the filter
 // methods; the engine then reports kind 3 while it plays the file, so that the zone menu offers
@@ -100,7 +101,7 @@ enum EEngineInfo : int {
     eEngineInfoSkipsSeek = 30,   // non-zero: the zone skips by seeking
     eEngineInfoUiMode = 34,      // SetInfo
     eEngineInfoStopRefused = 35, // non-zero while no stop may be sent
-    eEngineInfoFilters = 36,     // the current file's decoders, "|"-joined, each after "01"
+    eEngineInfoFilters = 36,     // the current file's source and decoders, "|"-joined, each after "01"
 };
 
 // Where the engine's sound goes.

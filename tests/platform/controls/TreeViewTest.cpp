@@ -4,6 +4,7 @@
 #include "platform/controls/TreeView.h"
 
 #include "platform/gdi/ImageList.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/ScrollBar.h"
 #include "ViewsTestSupport.h"
 
@@ -286,3 +287,32 @@ TEST_F(TreeViewTest, AThumbMessageScrollsToThePositionItCarries)
 }
 
 } // namespace
+
+// A label's rectangle is as wide as its text in the tree's font, after the text or the font
+// changed too.
+TEST_F(TreeViewTest, ALabelFollowsItsTextAndTheFont)
+{
+    HWND hTree = MakeTree(TVS_HASBUTTONS);
+    HTREEITEM hItem = Insert(hTree, TVI_ROOT, u"Short");
+    const auto width = [&] {
+        const RECT rc = LabelRect(hTree, hItem);
+        return rc.right - rc.left;
+    };
+    const LONG nShort = width();
+
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = hItem;
+    item.pszText = const_cast<LPWSTR>(u"A much longer label than before");
+    ASSERT_TRUE(SendMessageW(hTree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const LONG nLong = width();
+    EXPECT_GT(nLong, nShort + 50);
+
+    LOGFONTW lf{};
+    lf.lfHeight = -40;
+    const HFONT hLarge = CreateFontIndirectW(&lf);
+    SendMessageW(hTree, WM_SETFONT, reinterpret_cast<WPARAM>(hLarge), TRUE);
+    EXPECT_GT(width(), nLong * 2);
+    SendMessageW(hTree, WM_SETFONT, 0, TRUE);
+    DeleteObject(hLarge);
+}

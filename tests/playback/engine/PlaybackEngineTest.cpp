@@ -328,10 +328,11 @@ TEST_F(CPlaybackEngineTest, TheZonesPreferredElementsDecodeTheFile)
         const char16_t* pszKind;
     };
     const SCase kCases[] = {
-        {u"", false, u"01mpg123audiodec", u"0"},
-        {u"", true, u"01mpg123audiodec", u"3"},
-        {u"avdec_mp3", true, u"01avdec_mp3", u"3"},
-        {u"no-such-element;avdec_mp3", true, u"01avdec_mp3", u"3"},
+        {u"", false, u"01filesrc|01mpg123audiodec", u"0"},
+        {u"", true, u"01filesrc|01mpg123audiodec", u"3"},
+        {u"avdec_mp3", true, u"01filesrc|01avdec_mp3", u"3"},
+        {u"no-such-element;avdec_mp3", true, u"01filesrc|01avdec_mp3", u"3"},
+        {u"giosrc;avdec_mp3", true, u"01giosrc|01avdec_mp3", u"3"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(CWString(c.pszPreferred).ToUtf8());
@@ -345,6 +346,42 @@ TEST_F(CPlaybackEngineTest, TheZonesPreferredElementsDecodeTheFile)
         EXPECT_EQ(CWString(c.pszDecoder), Engine().GetInfo(eEngineInfoFilters));
         EXPECT_EQ(CWString(c.pszKind), Engine().GetInfo(eEngineInfoKind));
         Engine().Stop(0);
+    }
+}
+
+// The chosen source element reads the file, every sample of it: through the file's address
+// where the element takes that scheme, through its location where not. One that reads no files
+// leaves the file to the usual source.
+TEST_F(CPlaybackEngineTest, TheChosenSourceElementReadsTheFile)
+{
+    const CEngineSamples aTone = EngineTone(kEngineRate / 2, 440);
+    WriteEngineWav(Path("tone.wav"), aTone);
+    struct SCase {
+        const char16_t* pszPreferred;
+        const char16_t* pszFilters;
+    };
+    const SCase kCases[] = {
+        {u"", u"01filesrc"},
+        {u"giosrc", u"01giosrc"},
+        {u"splitfilesrc", u"01splitfilesrc"},
+        {u"souphttpsrc", u"01filesrc"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszPreferred).ToUtf8());
+        CFileName file(Text(Path("tone.wav")));
+        file.SetItem(kFilterGraphItem, u"1");
+        if (*c.pszPreferred)
+            file.SetItem(kPreferredElementsItem, c.pszPreferred);
+        ASSERT_EQ(1, Engine().Play(file.GetPackedName(), CWString()));
+        ASSERT_TRUE(PumpEngineReportsUntil([&] {
+            return m_sink.Count(EEngineEvent::eComplete) > 0 && Engine().GetValue(eEngineValueState) == eEngineStopped;
+        }));
+        EXPECT_EQ(CWString(c.pszFilters), Engine().GetInfo(eEngineInfoFilters));
+        m_spEngine.reset();
+        m_sink.aEvents.clear();
+        const std::optional<CEngineSamples> aOut = ReadEngineWav(Path("out.wav"));
+        ASSERT_TRUE(aOut);
+        EXPECT_TRUE(aTone == *aOut) << "bit-exact through the source";
     }
 }
 

@@ -452,6 +452,7 @@ void VXPropertyList::LoadRows(const CWStringArray* pExpand, const CWStringArray*
 {
     {
         VXItemViewUpdate update(*this);
+        m_bExpandingForLoad = true;
         for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0)) {
             if (p->GetChildCount() == 0)
                 continue;
@@ -470,6 +471,7 @@ void VXPropertyList::LoadRows(const CWStringArray* pExpand, const CWStringArray*
                     ExpandItem(p, 0, 0);
             }
         }
+        m_bExpandingForLoad = false;
         if (!m_hOptionsImages)
             m_hOptionsImages = PropertyListMakeImages();
         listImages = m_hOptionsImages;
@@ -578,7 +580,8 @@ void VXPropertyList::RefreshRows()
 int VXPropertyList::OnItemExpanded(VXViewItem* pItem, int bExpand)
 {
     const int nResult = VXTreeListCtrl::OnItemExpanded(pItem, bExpand);
-    RefreshRows();
+    if (!m_bExpandingForLoad)
+        RefreshRows();
     return nResult;
 }
 

@@ -163,6 +163,8 @@ private:
     std::vector<BSTR> m_abstrSent;
     CWString m_strSeparator{u"\\"};
     int m_bAddingGroups = 0;
+    // While LoadRows expands the groups: it refreshes the rows once at its end.
+    bool m_bExpandingForLoad = false;
     CWStringArray* m_pOpenSelection = nullptr;
     HIMAGELIST m_hOptionsImages = nullptr;
 };
