@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/NumberText.h"
 #include "dialogs/packages/PackageInstaller.h"
 #include "dialogs/packages/PackagePaths.h"
 #include "dialogs/updates/UpdateCheck.h"
-#include "core/NumberText.h"
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
@@ -108,9 +108,9 @@ int InstallOfferedUpdates(const CWString& strUpdateFile)
     const CWString strWorkFolder = GetTempFolder() + u"Update Install/";
     int nResult = eUpdateExitInstalled;
     for (const CUpdateEntry& entry : info.aOffered) {
-        const int nEntry =
-            entry.strUrl.IsEmpty() && entry.strContent.IsNotEmpty() ? InstallDataFile(entry)
-                                                                     : InstallPackageEntry(entry, strWorkFolder);
+        const int nEntry = entry.strUrl.IsEmpty() && entry.strContent.IsNotEmpty()
+                               ? InstallDataFile(entry)
+                               : InstallPackageEntry(entry, strWorkFolder);
         if (nEntry == eUpdateExitInstalled)
             LogLine(eLogGeneral, kLogName, u"\"%s\" %s installed", entry.strName, FormatVersionNumber(entry.nVersion));
         nResult = Worse(nResult, nEntry);

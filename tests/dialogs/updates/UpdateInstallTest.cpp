@@ -107,9 +107,9 @@ TEST_F(UpdateInstallTest, AnOfferedPackageIsInstalledOnlyWhenBothHashesMatch)
          false},
         {"description altered", Offer(m_server.Url("/files/vis.xml"), PackageSha256("another description")),
          eUpdateExitNotVerified, true},
-        {"package altered", Offer(m_server.Url("/files/tampered.xml"), PackageSha256(PackDescription(
-                                                                           m_server.Url("/files/tampered.zip"),
-                                                                           PackageSha256(m_strZip)))),
+        {"package altered",
+         Offer(m_server.Url("/files/tampered.xml"),
+               PackageSha256(PackDescription(m_server.Url("/files/tampered.zip"), PackageSha256(m_strZip)))),
          eUpdateExitNotVerified, true},
         {"description missing", Offer(m_server.Url("/files/gone.xml"), strGoodHash), eUpdateExitNotDownloaded, true},
         {"not https", Offer("http://updates.example.org/vis.xml", strGoodHash), eUpdateExitNotVerified, false},
@@ -160,7 +160,7 @@ TEST_F(UpdateInstallTest, TheBuiltHelperTakesTheUpdateArguments)
 constexpr int kHelpMenuX = 208;
 constexpr int kHelpMenuY = 13;
 constexpr int kCheckForUpdatesX = 240;
-constexpr int kCheckForUpdatesY = 200;
+constexpr int kCheckForUpdatesY = 58;
 constexpr int kEnterKey = 0x0D;
 
 bool Input(const fs::path& input, const std::string& strLines)
@@ -188,18 +188,20 @@ TEST_F(UpdateInstallTest, HelpCheckForUpdatesInstallsTheOfferAndRefusesATampered
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    // The menu walk's log names every window that comes up: the result's box among them.
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 
     const fs::path installedShot = HomePath() / "installed.png";
-    const bool bInstalled =
-        WaitForScreenshot(start.screenshot) && Input(input, At("click", kHelpMenuX, kHelpMenuY)) &&
-        Input(input, "snapshot " + (HomePath() / "help-menu.png").string() + '\n') &&
-        Input(input, At("click", kCheckForUpdatesX, kCheckForUpdatesY)) &&
-        WaitForProgramLog("Installer helper ended with exit code 0: The updates were installed.") &&
-        Input(input, "snapshot " + installedShot.string() + '\n') && WaitForScreenshot(installedShot) &&
-        Input(input, "type " + std::to_string(kEnterKey) + '\n');
+    const bool bInstalled = WaitForScreenshot(start.screenshot) && Input(input, At("click", kHelpMenuX, kHelpMenuY)) &&
+                            Input(input, "snapshot " + (HomePath() / "help-menu.png").string() + '\n') &&
+                            Input(input, At("click", kCheckForUpdatesX, kCheckForUpdatesY)) &&
+                            WaitForProgramLog("Installer helper ended with exit code 0: The updates were installed.") &&
+                            WaitForProgramLog("\"Check for Updates\"") &&
+                            Input(input, "snapshot " + installedShot.string() + '\n') &&
+                            WaitForScreenshot(installedShot) &&
+                            Input(input, "type " + std::to_string(kEnterKey) + '\n');
     const std::string strInstalled = ReadTextFile(Installed());
 
     // The next offer's package is not the one its description names.
@@ -207,13 +209,14 @@ TEST_F(UpdateInstallTest, HelpCheckForUpdatesInstallsTheOfferAndRefusesATampered
     m_server.SetAnswer("/update", Offer(m_server.Url("/files/tampered.xml"), PackageSha256(strTampered), "3.0"));
     const size_t nMark = ProgramLogMark();
     const fs::path refusedShot = HomePath() / "refused.png";
-    const bool bRefused =
-        bInstalled && Input(input, At("click", kHelpMenuX, kHelpMenuY)) &&
-        Input(input, At("click", kCheckForUpdatesX, kCheckForUpdatesY)) &&
-        WaitForProgramLogAfter(nMark, "Installer helper ended with exit code 4: The update was not installed: the "
-                                      "downloaded file does not match") &&
-        Input(input, "snapshot " + refusedShot.string() + '\n') && WaitForScreenshot(refusedShot) &&
-        Input(input, "type " + std::to_string(kEnterKey) + '\n');
+    const bool bRefused = bInstalled && Input(input, At("click", kHelpMenuX, kHelpMenuY)) &&
+                          Input(input, At("click", kCheckForUpdatesX, kCheckForUpdatesY)) &&
+                          WaitForProgramLogAfter(
+                              nMark, "Installer helper ended with exit code 4: The update was not installed: the "
+                                     "downloaded file does not match") &&
+                          WaitForProgramLogAfter(nMark, "\"Check for Updates\"") &&
+                          Input(input, "snapshot " + refusedShot.string() + '\n') && WaitForScreenshot(refusedShot) &&
+                          Input(input, "type " + std::to_string(kEnterKey) + '\n');
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOTS"))
         for (const char* pszShot : {"help-menu.png", "installed.png", "refused.png"}) {
             std::error_code error;
