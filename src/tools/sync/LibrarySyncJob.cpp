@@ -203,12 +203,14 @@ CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& s
     thread_local CWString t_strRuleCopy;
     thread_local HVDB* t_pRuleDatabase = nullptr;
     thread_local bool t_bReadsFilename = true;
+    thread_local CWString t_strBase;
     HVDB* pDatabase = pRemote->GetDatabase();
     if (t_strRule != strRule || t_strRuleCopy.IsEmpty() || t_pRuleDatabase != pDatabase) {
         t_strRule = strRule;
         t_strRuleCopy = strRule;
         t_strRuleCopy.Replace(u"[Artist]", u"[Album Artist (auto)]");
         t_pRuleDatabase = pDatabase;
+        t_strBase = FixedFolderOf(strRule);
         // Compiled as the rules compile a directory rule: "/" levels as "\\", as "/" escapes.
         CWString strCompiled = t_strRuleCopy;
         (void)strCompiled.ReplaceChar(u'/', u'\\');
@@ -236,7 +238,7 @@ CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& s
     if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
         return CWString();
     const CWString strPath = MakeSafePath(strFolder + u"/" + strTitle, eSafePath);
-    const CWString strBase = FixedFolderOf(strRule);
+    const CWString& strBase = t_strBase;
     if (!strPath.StartsWith(u"/", ECase::Sensitive) || strBase.IsEmpty() || !IsUnderFolder(strPath, strBase))
         return CWString();
     return strPath;
@@ -328,6 +330,7 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
     CLogScope scope(eLogDatabase, u"LibrarySync");
     const bool bEncoder = m_options.strEncoderName.IsNotEmpty();
     CLocalPresence presence;
+    CMediaDatabase* pLocalFiles = m_pLocal->GetMFDB();
     for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
         CMediaFile* pRemote = files.GetFileAt(i);
         if (!pRemote)
@@ -362,7 +365,7 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
             file.strLocalPath += u"." + MakeSafePath(strFileType, eSafeName);
         }
         (presence.FileExists(file.strLocalPath) ? aExisting : aNew).push_back(file);
-        CMediaFile* pLocal = m_pLocal->GetMFDB()->FindFile(file.strLocalPath, kSavedInLibrary);
+        CMediaFile* pLocal = pLocalFiles->FindFile(file.strLocalPath, kSavedInLibrary);
         const int nLocalKey = pLocal ? pLocal->GetKey() : -1;
         m_mapRemoteToLocal.SetAt(file.nRemoteKey, nLocalKey);
         if (nLocalKey >= 0)
