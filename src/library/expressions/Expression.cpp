@@ -575,6 +575,25 @@ void CExpression::GetLocalNames(CWStringArray& aNames)
     UnbindFields();
 }
 
+namespace {
+
+// The calls that read the record's file path.
+bool IsFilePathFunction(int nFunction)
+{
+    switch (nFunction) {
+    case eFunctionFilePath:
+    case eFunctionFileName:
+    case eFunctionFileVolume:
+    case eFunctionIsMissing:
+    case eFunctionIsRemovable:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool CExpression::MayReadFilename(int nDepth) const
 {
     // Calculated fields built on calculated fields this deep are taken to read anything.
@@ -601,16 +620,13 @@ bool CExpression::MayReadFilename(int nDepth) const
                 return true;
             break;
         }
-        case eFunctionFilePath:
-        case eFunctionFileName:
-        case eFunctionFileVolume:
-        case eFunctionIsMissing:
-        case eFunctionIsRemovable:
         case eFunctionCustomData:
         case eFunctionTrackNumber:
         case eFunctionTag:
             return true;
         default:
+            if (IsFilePathFunction(token.nFunction))
+                return true;
             break;
         }
     }
@@ -631,20 +647,15 @@ void CExpression::GetReferencedFields(CWStringArray& aNames)
             if (token.pBoundField)
                 aNames.Add(token.pBoundField->m_strName);
             break;
-        case eFunctionFilePath:
-        case eFunctionFileName:
-        case eFunctionFileVolume:
-        case eFunctionIsMissing:
-        case eFunctionIsRemovable:
-            for (const char16_t* pszName : kFileNameFields)
-                aNames.Add(pszName);
-            break;
         case eFunctionAlbumArtist:
         case eFunctionAlbumType:
             for (const char16_t* pszName : kAlbumFields)
                 aNames.Add(pszName);
             break;
         default:
+            if (IsFilePathFunction(token.nFunction))
+                for (const char16_t* pszName : kFileNameFields)
+                    aNames.Add(pszName);
             break;
         }
     }
