@@ -135,8 +135,8 @@ CWString GetUpdateInstallResultText(int nExitCode)
     case eUpdateExitInstalled:
         return Translate(u"The updates were installed.");
     case eUpdateExitNotVerified:
-        return Translate(u"The update was not installed: the downloaded file does not match the SHA-256 of the "
-                         u"update information, so it may have been altered.");
+        return Translate(u"The update was not installed: a downloaded file does not match its SHA-256, so it "
+                         u"may have been altered.");
     case eUpdateExitNotDownloaded:
         return Translate(u"The update was not installed: it could not be downloaded.");
     case eUpdateExitUnreadable:

@@ -1,5 +1,6 @@
 #pragma once
-// Packages made by the tests: zip archives built in memory and their SHA-256.
+// Packages made by the tests: zip archives built in memory and their SHA-256, and the update
+// offer of a package description.
 
 #include <openssl/evp.h>
 #include <zip.h>
@@ -44,4 +45,26 @@ inline std::string PackageSha256(const std::string& strBytes)
         strHex += kHex[digest[i] & 15];
     }
     return strHex;
+}
+
+inline constexpr char kUpdatePackName[] = "Visualizer Pack";
+
+// The offer of kUpdatePackName at that version whose description is at strUrl with the SHA-256 given.
+inline std::string UpdateOffer(const std::string& strUrl, const std::string& strSha256, const char* pszVersion = "2.0")
+{
+    std::string strEntry = std::string("<Entry Name=\"") + kUpdatePackName + "\" Version=\"" + pszVersion +
+                           "\" MinVersion=\"0.0.1\"";
+    if (!strSha256.empty())
+        strEntry += " SHA256=\"" + strSha256 + "\"";
+    return "<ZNUpdateInfo version=\"1\"><Packages>" + strEntry + "><URL>" + strUrl +
+           "</URL></Entry></Packages></ZNUpdateInfo>";
+}
+
+// A description of kUpdatePackName 2.0 that copies "vis.so" into the plug-in folder.
+inline std::string UpdatePackDescription(const std::string& strPackageUrl, const std::string& strSha256)
+{
+    return std::string("<ZNPF version=\"2.0\"><Package><Name>") + kUpdatePackName + "</Name><URL>" + strPackageUrl +
+           "</URL><Version>2.0</Version><Action>UNZIPDIR</Action><SHA256>" + strSha256 +
+           "</SHA256></Package><Actions><FileEntry><File>vis.so</File><Action><Command>COPY_PLUGINDIR</Command>"
+           "<Param/></Action></FileEntry></Actions></ZNPF>";
 }

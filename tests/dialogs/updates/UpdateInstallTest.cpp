@@ -33,28 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kPackName[] = "Visualizer Pack";
-
-// The offer of kPackName at that version whose description is at strUrl with the SHA-256 given.
-std::string Offer(const std::string& strUrl, const std::string& strSha256, const char* pszVersion = "2.0")
-{
-    std::string strEntry = std::string("<Entry Name=\"") + kPackName + "\" Version=\"" + pszVersion +
-                           "\" MinVersion=\"0.0.1\"";
-    if (!strSha256.empty())
-        strEntry += " SHA256=\"" + strSha256 + "\"";
-    return "<ZNUpdateInfo version=\"1\"><Packages>" + strEntry + "><URL>" + strUrl +
-           "</URL></Entry></Packages></ZNUpdateInfo>";
-}
-
-// A description of kPackName 2.0 that copies "vis.so" into the plug-in folder.
-std::string PackDescription(const std::string& strPackageUrl, const std::string& strSha256)
-{
-    return std::string("<ZNPF version=\"2.0\"><Package><Name>") + kPackName + "</Name><URL>" + strPackageUrl +
-           "</URL><Version>2.0</Version><Action>UNZIPDIR</Action><SHA256>" + strSha256 +
-           "</SHA256></Package><Actions><FileEntry><File>vis.so</File><Action><Command>COPY_PLUGINDIR</Command>"
-           "<Param/></Action></FileEntry></Actions></ZNPF>";
-}
-
 class UpdateInstallTest : public CHalvoraTest {
 protected:
     void SetUp() override
@@ -63,12 +41,13 @@ protected:
         m_strZip = PackageZipBytes({{"vis.so", "visualizer 2"}});
         m_server.AddFile("vis.zip", m_strZip);
         m_server.AddFile("tampered.zip", PackageZipBytes({{"vis.so", "something else"}}));
-        m_strDescription = PackDescription(m_server.Url("/files/vis.zip"), PackageSha256(m_strZip));
+        m_strDescription = UpdatePackDescription(m_server.Url("/files/vis.zip"), PackageSha256(m_strZip));
         m_server.AddFile("vis.xml", m_strDescription);
-        m_server.AddFile("tampered.xml", PackDescription(m_server.Url("/files/tampered.zip"), PackageSha256(m_strZip)));
+        m_server.AddFile("tampered.xml",
+                         UpdatePackDescription(m_server.Url("/files/tampered.zip"), PackageSha256(m_strZip)));
         CSettingsKey key;
         ASSERT_TRUE(key.Open(u"Plugins", kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(CWString::FromUtf8(kPackName), u"1.0"));
+        ASSERT_TRUE(key.WriteString(CWString::FromUtf8(kUpdatePackName), u"1.0"));
     }
     void TearDown() override
     {
@@ -79,7 +58,7 @@ protected:
     static std::string InstalledVersion()
     {
         CSettingsKey key;
-        return key.Open(u"Plugins") ? key.ReadString(CWString::FromUtf8(kPackName)).ToUtf8() : std::string();
+        return key.Open(u"Plugins") ? key.ReadString(CWString::FromUtf8(kUpdatePackName)).ToUtf8() : std::string();
     }
     CWString SaveOffer(const std::string& strText) const
     {
@@ -102,18 +81,20 @@ TEST_F(UpdateInstallTest, AnOfferedPackageIsInstalledOnlyWhenBothHashesMatch)
         int nExitCode;
         bool bFetched;
     } aCases[] = {
-        {"no hash in the offer", Offer(m_server.Url("/files/vis.xml"), ""), eUpdateExitNotVerified, false},
-        {"hash not hexadecimal", Offer(m_server.Url("/files/vis.xml"), std::string(64, 'z')), eUpdateExitNotVerified,
-         false},
-        {"description altered", Offer(m_server.Url("/files/vis.xml"), PackageSha256("another description")),
+        {"no hash in the offer", UpdateOffer(m_server.Url("/files/vis.xml"), ""), eUpdateExitNotVerified, false},
+        {"hash not hexadecimal", UpdateOffer(m_server.Url("/files/vis.xml"), std::string(64, 'z')),
+         eUpdateExitNotVerified, false},
+        {"description altered", UpdateOffer(m_server.Url("/files/vis.xml"), PackageSha256("another description")),
          eUpdateExitNotVerified, true},
         {"package altered",
-         Offer(m_server.Url("/files/tampered.xml"),
-               PackageSha256(PackDescription(m_server.Url("/files/tampered.zip"), PackageSha256(m_strZip)))),
+         UpdateOffer(
+             m_server.Url("/files/tampered.xml"),
+             PackageSha256(UpdatePackDescription(m_server.Url("/files/tampered.zip"), PackageSha256(m_strZip)))),
          eUpdateExitNotVerified, true},
-        {"description missing", Offer(m_server.Url("/files/gone.xml"), strGoodHash), eUpdateExitNotDownloaded, true},
-        {"not https", Offer("http://updates.example.org/vis.xml", strGoodHash), eUpdateExitNotVerified, false},
-        {"matching", Offer(m_server.Url("/files/vis.xml"), strGoodHash), eUpdateExitInstalled, true},
+        {"description missing", UpdateOffer(m_server.Url("/files/gone.xml"), strGoodHash), eUpdateExitNotDownloaded,
+         true},
+        {"not https", UpdateOffer("http://updates.example.org/vis.xml", strGoodHash), eUpdateExitNotVerified, false},
+        {"matching", UpdateOffer(m_server.Url("/files/vis.xml"), strGoodHash), eUpdateExitInstalled, true},
     };
     for (const auto& c : aCases) {
         const int nRequests = m_server.GetRequestCount();
@@ -126,8 +107,8 @@ TEST_F(UpdateInstallTest, AnOfferedPackageIsInstalledOnlyWhenBothHashesMatch)
     EXPECT_EQ("visualizer 2", ReadTextFile(Installed()));
     // Installed, it is offered no more; the download folder is gone.
     CUpdateInfo info;
-    ASSERT_EQ(1, ParseUpdateInformation(info, CWString::FromUtf8(Offer(m_server.Url("/files/vis.xml"), strGoodHash)),
-                                        CWString()));
+    ASSERT_EQ(1, ParseUpdateInformation(
+                     info, CWString::FromUtf8(UpdateOffer(m_server.Url("/files/vis.xml"), strGoodHash)), CWString()));
     EXPECT_TRUE(info.aOffered.empty());
     EXPECT_FALSE(fs::exists(HomePath() / "data" / "Temp" / "Update Install"));
     EXPECT_EQ(eUpdateExitUnreadable, InstallOfferedUpdates(CWString::FromUtf8((HomePath() / "none.xml").string())));
@@ -147,7 +128,7 @@ TEST_F(UpdateInstallTest, ANewerDataFileInTheOfferIsWrittenWhereTheProgramLooksF
 TEST_F(UpdateInstallTest, TheBuiltHelperTakesTheUpdateArguments)
 {
     CloseSettingsRegistry();
-    const CWString strOffer = SaveOffer(Offer(m_server.Url("/files/vis.xml"), PackageSha256(m_strDescription)));
+    const CWString strOffer = SaveOffer(UpdateOffer(m_server.Url("/files/vis.xml"), PackageSha256(m_strDescription)));
     int nExitCode = -1;
     ASSERT_TRUE(RunPackageInstaller(u"/Update", true, &nExitCode));
     EXPECT_EQ(eUpdateExitUsage, nExitCode);
@@ -177,11 +158,13 @@ std::string At(const char* pszVerb, int x, int y)
 
 TEST_F(UpdateInstallTest, HelpCheckForUpdatesInstallsTheOfferAndRefusesATamperedOne)
 {
-    m_server.SetAnswer("/update", Offer(m_server.Url("/files/vis.xml"), PackageSha256(m_strDescription)));
+    m_server.SetAnswer("/update", UpdateOffer(m_server.Url("/files/vis.xml"), PackageSha256(m_strDescription)));
     {
         CSettingsKey key;
         ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
         ASSERT_TRUE(key.WriteString(kUpdateAddressSetting, CWString::FromUtf8(m_server.Url("/update"))));
+        // Only the menu checks: the start-up check is off.
+        ASSERT_TRUE(key.WriteString(u"Startup - Check For New Version", u"(1:0)(1:1)"));
     }
     CloseSettingsRegistry();
     const fs::path input = HomePath() / "desktop-input";
@@ -205,15 +188,15 @@ TEST_F(UpdateInstallTest, HelpCheckForUpdatesInstallsTheOfferAndRefusesATampered
     const std::string strInstalled = ReadTextFile(Installed());
 
     // The next offer's package is not the one its description names.
-    const std::string strTampered = PackDescription(m_server.Url("/files/tampered.zip"), PackageSha256(m_strZip));
-    m_server.SetAnswer("/update", Offer(m_server.Url("/files/tampered.xml"), PackageSha256(strTampered), "3.0"));
+    const std::string strTampered = UpdatePackDescription(m_server.Url("/files/tampered.zip"), PackageSha256(m_strZip));
+    m_server.SetAnswer("/update", UpdateOffer(m_server.Url("/files/tampered.xml"), PackageSha256(strTampered), "3.0"));
     const size_t nMark = ProgramLogMark();
     const fs::path refusedShot = HomePath() / "refused.png";
     const bool bRefused = bInstalled && Input(input, At("click", kHelpMenuX, kHelpMenuY)) &&
                           Input(input, At("click", kCheckForUpdatesX, kCheckForUpdatesY)) &&
                           WaitForProgramLogAfter(
-                              nMark, "Installer helper ended with exit code 4: The update was not installed: the "
-                                     "downloaded file does not match") &&
+                              nMark, "Installer helper ended with exit code 4: The update was not installed: a "
+                                     "downloaded file does not match its SHA-256") &&
                           WaitForProgramLogAfter(nMark, "\"Check for Updates\"") &&
                           Input(input, "snapshot " + refusedShot.string() + '\n') && WaitForScreenshot(refusedShot) &&
                           Input(input, "type " + std::to_string(kEnterKey) + '\n');
