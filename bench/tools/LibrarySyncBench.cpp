@@ -3,7 +3,9 @@
 // stat and its FindFile in the local library with the key maps. Beside it, the local library's
 // own FindFile over the same target paths in the same run. HALVORA_BENCH_RECORDS sets the
 // record count of each library (default 100,000).
-// Goal: the analysis within 2x of the FindFile pass.
+// Goal: the analysis within 2x of the FindFile pass. Beside both, the location rule evaluated
+// alone for every remote record (with "[Artist]" read as "[Album Artist (auto)]", as the
+// analysis does), the part of the analysis the library's field reads decide.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "support/BenchSupport.h"
 #include "tools/sync/LibrarySyncJob.h"
+#include "tools/tagging/FilePathRules.h"
 
 namespace {
 
@@ -136,5 +139,24 @@ void BM_FindFileAlone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(libraries.Paths().size()));
 }
 BENCHMARK(BM_FindFileAlone)->Unit(benchmark::kMillisecond);
+
+void BM_LocationRuleAlone(benchmark::State& state)
+{
+    CSyncBenchLibraries& libraries = BenchLibraries();
+    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
+    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CMediaInfoArray& files = libraries.RemoteFiles();
+    int nLength = 0;
+    for (auto _ : state) {
+        CWString strFolder;
+        for (int i = 0; i < files.GetCount(); ++i) {
+            (void)ExpandFileRule(files.GetFileAt(i), strFolder, strRule, false, true, eFileRuleDirectory);
+            nLength += strFolder.GetLength();
+        }
+        benchmark::DoNotOptimize(nLength);
+    }
+    state.SetItemsProcessed(state.iterations() * files.GetCount());
+}
+BENCHMARK(BM_LocationRuleAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,10 @@
 #include "dialogs/packages/PackageInstaller.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "dialogs/packages/PackagePaths.h"
 #include "dialogs/updates/UpdateCheck.h"
@@ -61,31 +58,6 @@ CWString ChildText(const CXmlElementView& parent, std::string_view svName)
 bool IsDownloadAddress(const CWString& strUrl)
 {
     return strUrl.StartsWith(u"http://", ECase::Insensitive) || strUrl.StartsWith(u"https://", ECase::Insensitive);
-}
-
-std::string FileSha256(const CWString& strPath)
-{
-    std::ifstream file(PathOf(strPath), std::ios::binary);
-    if (!file)
-        return {};
-    EVP_MD_CTX* pContext = EVP_MD_CTX_new();
-    if (!pContext)
-        return {};
-    (void)EVP_DigestInit_ex(pContext, EVP_sha256(), nullptr);
-    std::array<char, 65536> buffer{};
-    while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0)
-        (void)EVP_DigestUpdate(pContext, buffer.data(), static_cast<size_t>(file.gcount()));
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int nLength = 0;
-    (void)EVP_DigestFinal_ex(pContext, digest.data(), &nLength);
-    EVP_MD_CTX_free(pContext);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string strHex;
-    for (unsigned int i = 0; i < nLength; ++i) {
-        strHex += kHex[digest[i] >> 4];
-        strHex += kHex[digest[i] & 15];
-    }
-    return strHex;
 }
 
 // Only a process that holds the same block open sees the flag.
@@ -234,10 +206,7 @@ int CPackageInstaller::InstallPackage()
 
 bool CPackageInstaller::IsPackageVerified() const
 {
-    CWString strExpected = m_strSha256;
-    strExpected.Trim();
-    strExpected.MakeLower();
-    return strExpected.GetLength() == 64 && strExpected.ToUtf8() == FileSha256(m_strPackageFile);
+    return IsFileSha256(m_strPackageFile, m_strSha256);
 }
 
 bool CPackageInstaller::HasAction(const char16_t* pszAction) const

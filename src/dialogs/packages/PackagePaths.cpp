@@ -1,5 +1,9 @@
 #include "dialogs/packages/PackagePaths.h"
 
+#include <openssl/evp.h>
+
+#include <array>
+#include <fstream>
 #include <vector>
 
 #include "system/files/TextFile.h"
@@ -123,4 +127,37 @@ CWString ReadDescriptionIniValue(const CWString& strFile, const CWString& strSec
         return strValue.Left(kIniValueLimit);
     }
     return {};
+}
+
+std::string GetFileSha256(const CWString& strPath)
+{
+    std::ifstream file(PathOf(strPath), std::ios::binary);
+    if (!file)
+        return {};
+    EVP_MD_CTX* pContext = EVP_MD_CTX_new();
+    if (!pContext)
+        return {};
+    (void)EVP_DigestInit_ex(pContext, EVP_sha256(), nullptr);
+    std::array<char, 65536> buffer{};
+    while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0)
+        (void)EVP_DigestUpdate(pContext, buffer.data(), static_cast<size_t>(file.gcount()));
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int nLength = 0;
+    (void)EVP_DigestFinal_ex(pContext, digest.data(), &nLength);
+    EVP_MD_CTX_free(pContext);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string strHex;
+    for (unsigned int i = 0; i < nLength; ++i) {
+        strHex += kHex[digest[i] >> 4];
+        strHex += kHex[digest[i] & 15];
+    }
+    return strHex;
+}
+
+bool IsFileSha256(const CWString& strPath, const CWString& strExpected)
+{
+    CWString strHex = strExpected;
+    strHex.Trim();
+    strHex.MakeLower();
+    return strHex.GetLength() == 64 && strHex.ToUtf8() == GetFileSha256(strPath);
 }

@@ -4,6 +4,7 @@
 // Thread: any.
 
 #include <filesystem>
+#include <string>
 
 #include "core/WString.h"
 
@@ -27,3 +28,9 @@ bool DeleteFileAtPath(const CWString& strPath);
 // without regard to case, blanks around the value trimmed, at most 511 characters; empty when
 // missing.
 CWString ReadDescriptionIniValue(const CWString& strFile, const CWString& strSection, const CWString& strKey);
+
+// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
+std::string GetFileSha256(const CWString& strPath);
+// True when the expected text is 64 hexadecimal digits (either case, blanks around ignored)
+// equal to the file's SHA-256.
+bool IsFileSha256(const CWString& strPath, const CWString& strExpected);

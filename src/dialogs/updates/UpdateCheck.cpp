@@ -20,6 +20,7 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
@@ -93,6 +94,7 @@ CUpdateEntry ReadEntry(const CXmlElementView& element, const CWString& strGroup)
     entry.strType = element.GetAttribute("Type");
     entry.strUrl = element.FirstChild("URL").GetData();
     entry.strGroup = strGroup;
+    entry.strSha256 = element.GetAttribute("SHA256");
     return entry;
 }
 
@@ -117,7 +119,33 @@ void ReadUpdateXml(CUpdateInfo& info, const CWString& strXml, const CWString& st
     });
 }
 
+void ReportInstallation(int nExitCode)
+{
+    const CWString strResult = GetUpdateInstallResultText(nExitCode);
+    LogLine(eLogGeneral, u"CUpdateCheckThread::Thread", u"Installer helper ended with exit code %d: %s", nExitCode,
+            strResult);
+    (void)PostToUiThread([strResult] { ShowMessageBox(strResult, Translate(u"Check for Updates")); });
+}
+
 } // namespace
+
+CWString GetUpdateInstallResultText(int nExitCode)
+{
+    switch (nExitCode) {
+    case eUpdateExitInstalled:
+        return Translate(u"The updates were installed.");
+    case eUpdateExitNotVerified:
+        return Translate(u"The update was not installed: a downloaded file does not match its SHA-256, so it "
+                         u"may have been altered.");
+    case eUpdateExitNotDownloaded:
+        return Translate(u"The update was not installed: it could not be downloaded.");
+    case eUpdateExitUnreadable:
+        return Translate(u"The update was not installed: the update information could not be read.");
+    default:
+        return CWString::FormatNew(Translate(u"The update was not installed (installer error %d).").GetString(),
+                                   nExitCode);
+    }
+}
 
 bool IsUpdateAddressAllowed(const CWString& strUrl)
 {
@@ -236,6 +264,18 @@ void CUpdateCheckThread::SetStopFlag(BOOL bStop)
     CThread::SetStopFlag(bStop);
 }
 
+// The helper's exit code; -1 when it could not be started or the check was stopped first.
+int CUpdateCheckThread::RunUpdateInstaller(const CWString& strUpdateFile)
+{
+    SRunOptions options;
+    options.m_bWait = true;
+    options.m_hCancelEvent = GetWakeEvent();
+    if (!RunProgramWithOptions(GetInstallFolder() + kPackageInstallerName, u"/Q /Update \"" + strUpdateFile + u"\"",
+                               options))
+        return -1;
+    return options.m_nExitCode;
+}
+
 int CUpdateCheckThread::Thread()
 {
     CLogScope scope(eLogGeneral, u"CUpdateCheckThread::Thread");
@@ -256,8 +296,13 @@ int CUpdateCheckThread::Thread()
     if (!info.aOffered.empty()) {
         const CWString strPath = GetTempFolder() + kUpdateFileName;
         scope.Log(u"%d updates offered", static_cast<int>(info.aOffered.size()));
-        if (SaveTextFile(strText, strPath, eTextFileUtf8))
-            (void)RunPackageInstaller(u"/Q /Update \"" + strPath + u"\"", false);
+        if (SaveTextFile(strText, strPath, eTextFileUtf8)) {
+            const int nExitCode = RunUpdateInstaller(strPath);
+            if (nExitCode >= 0)
+                ReportInstallation(nExitCode);
+            else if (!IsStopRequested())
+                scope.Log(u"The installer helper could not be started");
+        }
     } else if (m_fnSpecial) {
         for (const CUpdateEntry& entry : info.aEntries)
             if (entry.bSpecialHandling)

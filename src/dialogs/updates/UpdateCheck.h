@@ -3,8 +3,9 @@
 // Check - Address", by default the product's update address), reads which versions of the
 // program, its modules and its packages are installed (settings key "Plugins"), decides which
 // offered entries are newer and, when one is, saves the text as "Update.xml" in the temporary
-// folder and starts the installer helper with "/Q /Update <file>". Entries that ask for special
-// handling go to a handler instead, when nothing else is offered.
+// folder and starts the installer helper with "/Q /Update <file>", waits for it and reports its
+// result. Entries that ask for special handling go to a handler instead, when nothing else is
+// offered.
 // The update information may be a web page carrying its parts between marker comments: the
 // update XML (root "ZNUpdateInfo", version 1, groups of "Entry" elements), a new "PDT.xml" and
 // a new "FileAssociations.xml".
@@ -12,6 +13,11 @@
 // - The information is fetched only over https (plain http only from this machine's loopback
 //   address, for tests); any other address is not fetched.
 // - Our modules carry the program's own version, so the component rows read it for each.
+// - Downloaded code never runs unchecked: an entry names its package description by an https
+//   address (URL) and carries the description's SHA-256 ("SHA256" attribute, 64 hexadecimal
+//   digits); the description carries its package's. The helper installs only what matches.
+// - The check waits for the helper on its own thread and reports the helper's result in a
+//   message box and the log; a stop of the check ends the wait and the helper with it.
 // Thread: the parse functions on any thread; the check on its own.
 
 #include <atomic>
@@ -41,6 +47,7 @@ struct CUpdateEntry {
     CWString strGroup;
     CWString strContent;
     int bNeeded = 0;
+    CWString strSha256;
 };
 
 struct CUpdateInfo {
@@ -61,6 +68,18 @@ double GetXmlRootVersion(const CWString& strText, const CWString& strRoot);
 // True for an address the check may fetch.
 bool IsUpdateAddressAllowed(const CWString& strUrl);
 
+// The installer helper's exit codes for "/Q /Update <file>".
+enum EUpdateInstallExit {
+    eUpdateExitInstalled = 0,
+    eUpdateExitUsage = 1,
+    eUpdateExitUnreadable = 2,
+    eUpdateExitNotVerified = 4,
+    eUpdateExitNotDownloaded = 5,
+    eUpdateExitFailed = 6,
+};
+// What the user is told of the helper's exit code (translated).
+CWString GetUpdateInstallResultText(int nExitCode);
+
 using FSpecialUpdateEntry = std::function<void(const CUpdateEntry& entry)>;
 
 class CUpdateCheckThread : public CThread {
@@ -77,6 +96,8 @@ protected:
     int Thread() override;
 
 private:
+    int RunUpdateInstaller(const CWString& strUpdateFile);
+
     CWString m_strUrl;
     FSpecialUpdateEntry m_fnSpecial;
     std::atomic<int> m_nCancel{0};

@@ -575,6 +575,64 @@ void CExpression::GetLocalNames(CWStringArray& aNames)
     UnbindFields();
 }
 
+namespace {
+
+// The calls that read the record's file path.
+bool IsFilePathFunction(int nFunction)
+{
+    switch (nFunction) {
+    case eFunctionFilePath:
+    case eFunctionFileName:
+    case eFunctionFileVolume:
+    case eFunctionIsMissing:
+    case eFunctionIsRemovable:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CExpression::MayReadFilename(int nDepth) const
+{
+    // Calculated fields built on calculated fields this deep are taken to read anything.
+    constexpr int kMaxDepth = 8;
+    if (nDepth > kMaxDepth)
+        return true;
+    CFieldArray* pFields = m_pDatabase ? m_pDatabase->GetFieldArray() : nullptr;
+    for (const ExpressionToken& token : m_aProgram) {
+        if (token.nKind != ExpressionToken::eCall)
+            continue;
+        switch (token.nFunction) {
+        case eFunctionField: {
+            if (token.strText.IsEmpty())
+                return true;
+            if (m_pLocalValues && m_pLocalValues->Contains(token.strText))
+                break;
+            CLibraryField* pField = pFields ? pFields->FindField(token.strText) : nullptr;
+            if (!pField)
+                break;
+            if (pField->m_strName.CompareNoCase(kFieldFilename) == 0)
+                return true;
+            const CExpression* pCalculated = pField->m_bCalculated ? pField->GetExpression() : nullptr;
+            if (pCalculated && pCalculated->MayReadFilename(nDepth + 1))
+                return true;
+            break;
+        }
+        case eFunctionCustomData:
+        case eFunctionTrackNumber:
+        case eFunctionTag:
+            return true;
+        default:
+            if (IsFilePathFunction(token.nFunction))
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
 void CExpression::GetReferencedFields(CWStringArray& aNames)
 {
     static constexpr const char16_t* kFileNameFields[] = {kFieldFilename, kFieldVolumeName};
@@ -589,20 +647,15 @@ void CExpression::GetReferencedFields(CWStringArray& aNames)
             if (token.pBoundField)
                 aNames.Add(token.pBoundField->m_strName);
             break;
-        case eFunctionFilePath:
-        case eFunctionFileName:
-        case eFunctionFileVolume:
-        case eFunctionIsMissing:
-        case eFunctionIsRemovable:
-            for (const char16_t* pszName : kFileNameFields)
-                aNames.Add(pszName);
-            break;
         case eFunctionAlbumArtist:
         case eFunctionAlbumType:
             for (const char16_t* pszName : kAlbumFields)
                 aNames.Add(pszName);
             break;
         default:
+            if (IsFilePathFunction(token.nFunction))
+                for (const char16_t* pszName : kFileNameFields)
+                    aNames.Add(pszName);
             break;
         }
     }

@@ -141,6 +141,11 @@ public:
     void GetLocalNames(CWStringArray& aNames);
     // Appends the library fields the value depends on, in program order (names may repeat).
     void GetReferencedFields(CWStringArray& aNames);
+    // Whether an evaluation can read the record's "Filename" itself: a field of it, a call that
+    // reads the file (its path, tags or data), a field named at run time, or a calculated
+    // field built on one. Unlike the dependencies above, album values count as the stored
+    // fields they are read from. The caller holds the library lock.
+    bool MayReadFilename(int nDepth = 0) const;
 
     // Writes a value back through the expression: one field reference, or one of the fixed
     // forms of the built-in calculated fields. With bTestOnly, or without a file, only

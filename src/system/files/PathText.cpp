@@ -1,5 +1,7 @@
 #include "system/files/PathText.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include <fstream>
@@ -248,8 +250,32 @@ bool IsIllegalNameChar(char16_t ch)
 
 // Trims blanks and dots at both ends, and at each side of every separator, until none is left.
 // A relative path stays relative: separators bared by the trimming at its start go too.
+bool IsBoundaryChar(char16_t ch)
+{
+    return ch == u' ' || ch == u'.';
+}
+
+// Most paths have nothing to trim: one look at the ends and at each separator's neighbours
+// settles it without building a text.
+bool HasBoundaryToTrim(std::u16string_view svRest, char16_t chSeparator, bool bPathMode)
+{
+    if (svRest.empty())
+        return false;
+    if (IsBoundaryChar(svRest.front()) || IsBoundaryChar(svRest.back()))
+        return true;
+    if (!bPathMode)
+        return false;
+    for (size_t i = 0; i < svRest.size(); ++i)
+        if (svRest[i] == chSeparator &&
+            ((i > 0 && IsBoundaryChar(svRest[i - 1])) || (i + 1 < svRest.size() && IsBoundaryChar(svRest[i + 1]))))
+            return true;
+    return false;
+}
+
 void TrimBoundaries(CWString& strPath, int nKeep, char16_t chSeparator, bool bPathMode)
 {
+    if (!HasBoundaryToTrim(strPath.View().substr(size_t(std::min(nKeep, strPath.GetLength()))), chSeparator, bPathMode))
+        return;
     const CWString strDrive = strPath.Left(nKeep);
     CWString strRest = strPath.MidFrom(nKeep);
     const bool bRooted = strRest.IsNotEmpty() && strRest[0] == chSeparator;
@@ -366,14 +392,19 @@ CWString MakeSafePath(const CWString& strPath, EMakeSafePathMode eMode, char16_t
     // A file drive stays in path mode; an address is not a file path and gets no exception.
     const int nDrive = bPathMode && UrlSchemeLength(strPath) == 0 ? DriveLength(strPath, chSeparator) : 0;
     CWString strResult = strPath;
-    for (int i = nDrive; i < strResult.GetLength(); ++i) {
+    // Most names are safe already: one look over the text settles it.
+    const std::u16string_view svPath = strPath.View();
+    const bool bReplace = std::any_of(
+        svPath.begin() + std::min<ptrdiff_t>(nDrive, ptrdiff_t(svPath.size())), svPath.end(),
+        [&](char16_t ch) { return ch < 0x20 || ((!bPathMode || ch != chSeparator) && IsIllegalNameChar(ch)); });
+    for (int i = nDrive; bReplace && i < strResult.GetLength(); ++i) {
         const char16_t ch = strResult[i];
         if (bPathMode && ch == chSeparator)
             continue;
         if (IsIllegalNameChar(ch))
             strResult.SetAt(i, chReplacement);
     }
-    for (int i = nDrive; i < strResult.GetLength(); ++i) {
+    for (int i = nDrive; bReplace && i < strResult.GetLength(); ++i) {
         if (strResult[i] < 0x20)
             strResult.SetAt(i, u' ');
     }

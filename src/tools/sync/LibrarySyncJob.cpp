@@ -1,13 +1,20 @@
 #include "tools/sync/LibrarySyncJob.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/Encoding.h"
+#include "core/ScopedLock.h"
 #include "core/TextFormat.h"
+#include "library/expressions/Expression.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -88,6 +95,39 @@ CWString RemoteFileName(const CWString& strRemotePath)
     return strRemotePath.MidFrom(nSlash + 1);
 }
 
+// Whether a file is on this PC. A missing folder settles every file below it with one look,
+// so a first sync into an empty location costs a stat per folder, not per file.
+class CLocalPresence {
+public:
+    bool FileExists(const CWString& strPath)
+    {
+        const int nSlash = strPath.ReverseFind(u'/');
+        if (nSlash > 0 && !FolderMayExist(strPath.View().substr(0, size_t(nSlash))))
+            return false;
+        return ::FileExists(strPath);
+    }
+
+private:
+    bool FolderMayExist(std::u16string_view svFolder)
+    {
+        // An album's files come one after another: the last folder answers most.
+        if (m_pLast && m_pLast->first == svFolder)
+            return m_pLast->second;
+        auto it = m_mapFolders.find(std::u16string(svFolder));
+        if (it == m_mapFolders.end()) {
+            struct stat st {};
+            const std::string strFolder = CWString(svFolder.data(), int(svFolder.size())).ToUtf8();
+            const bool bMissing = ::stat(strFolder.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+            it = m_mapFolders.emplace(std::u16string(svFolder), !bMissing).first;
+        }
+        m_pLast = &*it;
+        return it->second;
+    }
+
+    std::unordered_map<std::u16string, bool> m_mapFolders;
+    const std::pair<const std::u16string, bool>* m_pLast = nullptr;
+};
+
 CWString TitleOf(const CWString& strName)
 {
     const int nDot = strName.ReverseFind(u'.');
@@ -158,20 +198,38 @@ CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& s
 {
     // A compilation's tracks share the album artist's folder. A job asks with one rule per
     // media type, file after file: the last rule's copy is kept.
+    // Most rules never read the file name: those are evaluated without setting it and back.
     thread_local CWString t_strRule;
     thread_local CWString t_strRuleCopy;
-    if (t_strRule != strRule || t_strRuleCopy.IsEmpty()) {
+    thread_local HVDB* t_pRuleDatabase = nullptr;
+    thread_local bool t_bReadsFilename = true;
+    thread_local CWString t_strBase;
+    HVDB* pDatabase = pRemote->GetDatabase();
+    if (t_strRule != strRule || t_strRuleCopy.IsEmpty() || t_pRuleDatabase != pDatabase) {
         t_strRule = strRule;
         t_strRuleCopy = strRule;
         t_strRuleCopy.Replace(u"[Artist]", u"[Album Artist (auto)]");
+        t_pRuleDatabase = pDatabase;
+        t_strBase = FixedFolderOf(strRule);
+        // Compiled as the rules compile a directory rule: "/" levels as "\\", as "/" escapes.
+        CWString strCompiled = t_strRuleCopy;
+        (void)strCompiled.ReplaceChar(u'/', u'\\');
+        CScopedLock lock(pDatabase->GetLock());
+        CExpression rule(pDatabase, strCompiled);
+        t_bReadsFilename = rule.MayReadFilename();
     }
     const CWString& strRuleCopy = t_strRuleCopy;
-    const CWString strSavedName = pRemote->GetString(kFieldFilename);
-    (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
     CWString strFolder;
-    (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
-    (void)pRemote->SetString(kFieldFilename, strSavedName, false);
-    strFolder.Replace(u"\\", u"/");
+    if (t_bReadsFilename) {
+        const CWString strSavedName = pRemote->GetString(kFieldFilename);
+        (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
+        (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
+        (void)pRemote->SetString(kFieldFilename, strSavedName, false);
+    } else {
+        (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
+    }
+    if (strFolder.Find(u'\\') >= 0)
+        strFolder.Replace(u"\\", u"/");
     // A value that came out empty leaves no empty level behind.
     while (strFolder.Find(u"//") >= 0)
         strFolder.Replace(u"//", u"/");
@@ -180,7 +238,7 @@ CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& s
     if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
         return CWString();
     const CWString strPath = MakeSafePath(strFolder + u"/" + strTitle, eSafePath);
-    const CWString strBase = FixedFolderOf(strRule);
+    const CWString& strBase = t_strBase;
     if (!strPath.StartsWith(u"/", ECase::Sensitive) || strBase.IsEmpty() || !IsUnderFolder(strPath, strBase))
         return CWString();
     return strPath;
@@ -271,6 +329,8 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
 {
     CLogScope scope(eLogDatabase, u"LibrarySync");
     const bool bEncoder = m_options.strEncoderName.IsNotEmpty();
+    CLocalPresence presence;
+    CMediaDatabase* pLocalFiles = m_pLocal->GetMFDB();
     for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
         CMediaFile* pRemote = files.GetFileAt(i);
         if (!pRemote)
@@ -304,8 +364,8 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
         } else {
             file.strLocalPath += u"." + MakeSafePath(strFileType, eSafeName);
         }
-        (FileExists(file.strLocalPath) ? aExisting : aNew).push_back(file);
-        CMediaFile* pLocal = m_pLocal->GetMFDB()->FindFile(file.strLocalPath, kSavedInLibrary);
+        (presence.FileExists(file.strLocalPath) ? aExisting : aNew).push_back(file);
+        CMediaFile* pLocal = pLocalFiles->FindFile(file.strLocalPath, kSavedInLibrary);
         const int nLocalKey = pLocal ? pLocal->GetKey() : -1;
         m_mapRemoteToLocal.SetAt(file.nRemoteKey, nLocalKey);
         if (nLocalKey >= 0)

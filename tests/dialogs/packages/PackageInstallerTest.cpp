@@ -5,9 +5,6 @@
 // The built program, headless: Tools > "Skin Manager...", "Browse..." on a skin package the user
 // picks installs it through the installer into the user's skins folder, and the list shows it.
 
-#include <openssl/evp.h>
-#include <zip.h>
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/packages/PackageFixtures.h"
 #include "dialogs/packages/PackageInstaller.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
@@ -33,44 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using TPackageEntries = std::vector<std::pair<std::string, std::string>>;
-
-std::string PackageZipBytes(const TPackageEntries& aEntries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* pTarget = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(pTarget);
-    zip_t* pZip = zip_open_from_source(pTarget, ZIP_TRUNCATE, &error);
-    for (const auto& [strName, strData] : aEntries) {
-        zip_source_t* pSource = zip_source_buffer(pZip, strData.data(), strData.size(), 0);
-        (void)zip_file_add(pZip, strName.c_str(), pSource, ZIP_FL_ENC_RAW);
-    }
-    zip_close(pZip);
-    zip_stat_t stat;
-    zip_source_stat(pTarget, &stat);
-    std::string strBytes(stat.size, '\0');
-    zip_source_open(pTarget);
-    zip_source_read(pTarget, strBytes.data(), stat.size);
-    zip_source_close(pTarget);
-    zip_source_free(pTarget);
-    return strBytes;
-}
-
-std::string PackageSha256(const std::string& strBytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int nLength = 0;
-    EVP_Digest(strBytes.data(), strBytes.size(), digest, &nLength, EVP_sha256(), nullptr);
-    std::string strHex;
-    for (unsigned int i = 0; i < nLength; ++i) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        strHex += kHex[digest[i] >> 4];
-        strHex += kHex[digest[i] & 15];
-    }
-    return strHex;
-}
 
 std::string PackageReadFile(const fs::path& path)
 {

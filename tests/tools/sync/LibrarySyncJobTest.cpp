@@ -291,6 +291,33 @@ TEST_F(LibrarySyncJobTest, ConvertedFilesAskTheServerWithAnEncodedQuery)
               aQueries);
 }
 
+TEST_F(LibrarySyncJobTest, ARuleSeesThePathOnTheOtherPCAndTheRecordKeepsItsAddress)
+{
+    Db().SetMergeBuiltInFields(true);
+    ASSERT_TRUE(Db().Load());
+    const CWString strAddress = u"http://127.0.0.1:5555/files/clip.mp4";
+    CMediaFile* pRemote = AddRecord();
+    pRemote->SetString(u"Filename", strAddress, false);
+    pRemote->SetString(u"Artist", u"Tessel", false);
+    // Rules that read the file name directly or through a calculated field, and one that does not;
+    // a value's "/" becomes "_" as in every path rule.
+    const struct {
+        const char16_t* pszRule;
+        const char16_t* pszExpected;
+    } aCases[] = {
+        {u"/s/[Artist]/", u"/s/Tessel/clip"},
+        {u"/s/[Filename (name)]/", u"/s/clip.mp4/clip"},
+        {u"/s/[Filename (path)]/", u"/s/_music_Clips_/clip"},
+        {u"/s/[Filename]/", u"/s/_music_Clips_clip.mp4/clip"},
+    };
+    for (const auto& c : aCases) {
+        EXPECT_EQ(CWString(c.pszExpected),
+                  CLibrarySyncJob::BuildTargetPath(pRemote, u"/music/Clips/clip.mp4", c.pszRule))
+            << CWString(c.pszRule).ToUtf8();
+        EXPECT_EQ(strAddress, pRemote->GetString(u"Filename"));
+    }
+}
+
 TEST(LibrarySyncOptions, MediaTypeSearchAndOkChecks)
 {
     SLibrarySyncOptions options;

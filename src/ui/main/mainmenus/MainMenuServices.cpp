@@ -43,8 +43,8 @@ FRunFilterSelection g_fnRunFilterSelection;
 
 // The menus' options this program offers beyond the product definition's own: the parts are
 // here, or their items show greyed until the subsystems that carry them out exist.
-constexpr int kOfferedMenuOptions[] = {3,  12,  13,  18,  19,  22,  27,  31,  51,  88,  93,  94,  95, 96,
-                                       97, 113, 118, 119, 120, 121, 126, 131, 134, 146, 147, 148, 154};
+constexpr int kOfferedMenuOptions[] = {3,  12,  13,  18,  19,  22,  27,  31,  51,  88,  93,  94,  95,  96,
+                                       97, 113, 118, 119, 120, 121, 126, 130, 131, 134, 146, 147, 148, 154};
 
 constexpr int kEngineInfoFilters = 36;
 constexpr int kEngineVolumeMode = 5;

@@ -1,5 +1,9 @@
 // PackageInstaller: the program's installer helper, run by the program when something must
 // change outside its own settings.
+//   PackageInstaller [/Q] /Update <file>
+// installs what the update information saved in the file offers (see UpdateInstall.h): exit
+// code 0 when everything offered was installed, else an EUpdateInstallExit code. "/Q" asks for
+// no windows; the helper shows none either way, as the program reports the result.
 //   PackageInstaller /RegFileAssociations
 // makes the program the desktop's default for the file types chosen on the File associations
 // page (the setting "File Associations - Selected Media Types", extensions joined with ";")
@@ -13,6 +17,7 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "dialogs/packages/UpdateInstall.h"
 #include "system/associations/DesktopAssociations.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -52,6 +57,12 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && IsSwitch(argv[1], "RegFileAssociations"))
         return RegisterFileAssociations();
-    std::fprintf(stderr, "usage: PackageInstaller /RegFileAssociations\n");
+    int nNext = 1;
+    if (nNext < argc && IsSwitch(argv[nNext], "Q"))
+        ++nNext;
+    if (argc == nNext + 2 && IsSwitch(argv[nNext], "Update"))
+        return InstallOfferedUpdates(CWString::FromUtf8(argv[nNext + 1]));
+    std::fprintf(stderr, "usage: PackageInstaller /RegFileAssociations\n"
+                         "       PackageInstaller [/Q] /Update <update information file>\n");
     return kExitUsage;
 }
