@@ -264,6 +264,26 @@ TEST_F(HHUploadWorkerTest, CancellingStopsAtOnceAndTellsTheDeviceOnlyAfterFilesW
         EXPECT_EQ(std::string::npos, strName.find(".mp3")) << strName;
 }
 
+TEST_F(HHUploadWorkerTest, AFileTheDeviceRefusesTwiceEndsInErrorAndTheOthersGoOn)
+{
+    MakeLibrary(3, 0);
+    BlockFolders({"Artist 1"});
+    CHHManager* pDevice = ConnectDevice();
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return CountInLog("Command = 1025") == 2; }));
+    const uint64_t nFirstTry = Clock().GetTickCount64();
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+    EXPECT_GE(Clock().GetTickCount64() - nFirstTry, 3000u) << "the second try waits 3 s";
+    EXPECT_EQ(4u, CountInLog("Command = 1025")) << "one more try for the refused file";
+    EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(0));
+    EXPECT_EQ(eHHFileError, pWorker->GetFileState(1));
+    EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(2));
+    EXPECT_EQ(1, pWorker->GetResult()) << "the transfer still reached its end";
+    pDevice->OnUploadComplete();
+}
+
 TEST_F(HHUploadWorkerTest, ProgressWeighsTheStagesAndTheFileBeingSent)
 {
     // One file of 10 MB: 1 (analysis) + 1 (its upload) + 10 (device finish) + 2 (reserve).
