@@ -38,7 +38,8 @@ constexpr char kSyncingDeviceUID[] = "{3C1F7A52-90B4-4E1D-8F6A-2B7D9C04E5A1}";
 constexpr int kSongCount = 30;
 constexpr int kSongsOnDevice = 18;
 constexpr int kRecordingCount = 3;
-// Pictures and the JPEG size the device takes them at ("Conversion - Image Conversion Mode" 3).
+// The pictures' sizes; the device takes pictures of at most 320 x 240 ("Conversion - Image Conversion
+// Mode" 3).
 constexpr int kPictureSizes[][2] = {{1600, 1200}, {900, 1200}};
 constexpr int kPictureCount = 2;
 constexpr int kDeviceImageMode = 3;
