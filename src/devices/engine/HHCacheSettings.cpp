@@ -49,7 +49,7 @@ CHHCacheSettings::CHHCacheSettings(const CWString& strExtension) : m_strExtensio
 {
     m_strTempFolder = g_PreferencesKey.ReadString(u"File Location - Temp Location");
     if (m_strTempFolder.IsEmpty())
-        m_strTempFolder = GetTempFolder();
+        m_strTempFolder = ::GetTempFolder();
     m_strTempFolder = WithTrailingSlash(m_strTempFolder);
 }
 

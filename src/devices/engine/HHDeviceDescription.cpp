@@ -271,7 +271,7 @@ void CHHDeviceDescription::SaveUserSetting(CSettingsKey& key, const CWString& st
     const CWString strValue = GetString(strName);
     const CWString strStoredName = CWString(kHHUserSettingPrefix) + strName;
     // Unchanged values are not written again: each write rewrites the settings file.
-    if (strValue.IsNotEmpty() && (!key.ValueExists(strStoredName) || key.ReadString(strStoredName) != strValue))
+    if (strValue.IsNotEmpty() && (key.ValueExists(strStoredName) < 0 || key.ReadString(strStoredName) != strValue))
         (void)key.WriteString(strStoredName, strValue);
 }
 

@@ -189,9 +189,18 @@ void CHHManager::LoadStoredSettings()
     auto spKey = OpenDeviceSettingsKey();
     if (!spKey)
         return;
+    const int nType = GetDeviceType();
+    if (nType == kHHDeviceWMDM || nType == kHHDeviceIpod) {
+        // Older versions kept the play-statistics choice of these players as "Sync To PC".
+        if (spKey->ValueExists(u"Sync To PC") >= 0) {
+            (void)spKey->WriteString(u"User Setting - GetPlayStatsFromDevice", spKey->ReadString(u"Sync To PC", u"0"));
+            (void)spKey->DeleteValue(u"Sync To PC");
+        }
+        m_description.LoadUserSetting(*spKey, u"GetPlayStatsFromDevice",
+                                      u"Forced Setting - Get Play Stats From Device");
+    }
     m_description.LoadUserSettings(*spKey);
     m_description.LoadUseWMDMSetting(*spKey);
-    m_description.LoadUserSetting(*spKey, u"GetPlayStatsFromDevice", u"Forced Setting - Get Play Stats From Device");
     m_description.NormalizeBasePaths(false);
 }
 
@@ -203,11 +212,6 @@ void CHHManager::RemoveStoredSettings()
     }
     if (auto spDevices = OpenSettingsKey(kHHDevicesKey))
         (void)spDevices->DeleteSubKey(GetDeviceUID());
-}
-
-CWString CHHManager::GetDeviceInfoDump() const
-{
-    return m_description.Dump();
 }
 
 bool CHHManager::IsBusy(bool bTransferCounts, bool bRetrievalCounts, bool bCheckCounts) const

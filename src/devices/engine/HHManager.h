@@ -118,8 +118,8 @@ public:
     void LoadStoredSettings();
     // Forgets the device's settings key.
     void RemoveStoredSettings();
-    // The device's description for the report.
-    CWString GetDeviceInfoDump() const;
+    // The device's identifying values for the report, one after another in a fixed order.
+    CWString GetDeviceInfoDump();
     // Busy with a plug-in call; a transfer, a retrieval or a status check counts only when asked.
     bool IsBusy(bool bTransferCounts = false, bool bRetrievalCounts = true, bool bCheckCounts = false) const;
 
@@ -156,6 +156,8 @@ public:
     CWString GetConversionStackRule() const;
     void SetConversionStackRule(const CWString& strRule);
     int GetUseStackFile() const;
+    // Once: the older global conversion cache, where it was in use, becomes the device's.
+    void UpgradeCacheSettings();
     void SetUseStackFile(int nUse);
     int GetSyncPlaylists(std::vector<int>& anPlaylists) const;
     void SetSyncPlaylists(const std::vector<int>& anPlaylists);
@@ -224,6 +226,7 @@ public:
     CWString GetChangeKey(CMediaFile* pFile);
     // The device's record of a library file, or null.
     CMediaFile* FindDeviceFile(CMediaFile* pFile);
+    CMediaFile* FindDeviceFileByKey(const CWString& strMatchKey);
     // -1, 0 or 1; an hour's difference either way counts as equal (a daylight-saving shift).
     int CompareDateModified(CMediaFile* pFirst, CMediaFile* pSecond) const;
     // 1 when a library file changed.

@@ -182,22 +182,25 @@ void CHHManager::BuildKeyMap(CMediaInfoArray& list, CHHKeyMap& map, std::vector<
 
 CMediaFile* CHHManager::FindDeviceFile(CMediaFile* pFile)
 {
-    if (!pFile)
-        return nullptr;
+    return pFile ? FindDeviceFileByKey(GetMatchKey(pFile)) : nullptr;
+}
+
+CMediaFile* CHHManager::FindDeviceFileByKey(const CWString& strMatchKey)
+{
     CMediaInfoArray files(GetHVDB());
     {
         std::lock_guard lock(m_lock);
         if (m_deviceFiles.GetCount() == 0)
             return nullptr;
         if (m_spKeyMap) {
-            const auto* pNode = m_spKeyMap->Find(GetMatchKey(pFile));
+            const auto* pNode = m_spKeyMap->Find(strMatchKey);
             return pNode ? GetHVDB()->GetFileMap()->GetFile(pNode->m_value) : nullptr;
         }
         files.Append(m_deviceFiles);
     }
     auto spMap = std::make_unique<CHHKeyMap>(files.GetCount());
     BuildKeyMap(files, *spMap, nullptr);
-    const auto* pNode = spMap->Find(GetMatchKey(pFile));
+    const auto* pNode = spMap->Find(strMatchKey);
     const int nKey = pNode ? pNode->m_value : -1;
     {
         std::lock_guard lock(m_lock);
@@ -232,11 +235,14 @@ int CHHManager::MergePlayStatsFromDevice()
     bool bChanged = false;
     for (int i = 0; i < library.GetCount(); ++i) {
         CMediaFile* pFile = library.GetFileAt(i);
-        CMediaFile* pDevice = FindDeviceFile(pFile);
-        if (!pFile || !pDevice)
+        if (!pFile)
+            continue;
+        // The device file was found by this key: it is the device file's own (the map ignores case).
+        const CWString strKey = GetMatchKey(pFile);
+        CMediaFile* pDevice = FindDeviceFileByKey(strKey);
+        if (!pDevice)
             continue;
         std::pair<int64_t, int64_t> seen;
-        const CWString strKey = GetMatchKey(pDevice);
         {
             std::lock_guard lock(m_keyLock);
             if (const auto* pNode = m_mapSeenPlays.Find(strKey))

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -184,4 +185,78 @@ CWString CHHManager::GetDisplayNameFromUSB()
             return strName;
     }
     return CWString();
+}
+
+CWString CHHManager::GetDeviceInfoDump()
+{
+    struct SEntry {
+        const char16_t* pszKey;
+        const char16_t* pszCloser;
+    };
+    static constexpr SEntry kEntries[] = {
+        {u"WMDMName", u"\r\n"},
+        {u"DeviceUID", u"\r\n"},
+        {u"CanonicalName", u"\r\n"},
+        {u"VendorName", u"; "},
+        {u"VendorID", u"\r\n"},
+        {u"ProductID", u"; "},
+        {u"FirmwareVersion", u"\r\n"},
+        {u"WMDMSerialNumber", u"\r\n"},
+        {u"WMDMWriteOurOwnPlaylists", u"\r\n"},
+        {u"DeviceType", u"; "},
+        {u"DeviceID", u"; "},
+        {u"DeviceName", u"; "},
+        {u"UnsupportedDevice", u"\r\n"},
+        {u"IsDrive", u"; "},
+        {u"DriveLetter", u"; "},
+        {u"DrivePath", u"; "},
+        {u"MainDriveLetter", u"\r\n"},
+        {u"IsIpod", u";"},
+        {u"iTunesDBVersion", u"\r\n"},
+        {u"SupportsAlbumArt", u"; "},
+        {u"AlbumArtEnabled", u"; "},
+        {u"CoverArtTagRule", u"; "},
+        {u"SaveCoverArtToFolderJPG", u"\r\n"},
+        {u"GetPlayStatsFromDevice", u"; "},
+        {u"SupportsFolders", u"; "},
+        {u"PlaylistFormat", u"; "},
+        {u"EjectMode", u"; "},
+        {u"AlwaysPumpCOMMessages", u"\r\n"},
+        {u"SupportedFileTypes", u"\r\n"},
+        {u"MemoryTypes", u"\r\n"},
+        {u"InstallURL", u"\r\n"},
+        {u"ApplicationName", u"\r\n"},
+        {u"ImageName", u"\r\n"},
+        {u"RootBasePath", u"\r\n"},
+        {u"AudioBasePath", u"\r\n"},
+        {u"ImageBasePath", u"\r\n"},
+        {u"VideoBasePath", u"\r\n"},
+        {u"DataBasePath", u"\r\n"},
+        {u"PlaylistBasePath", u"\r\n"},
+        {u"DatabaseBasePath", u"\r\n"},
+        {u"AudibleBasePath", u"\r\n"},
+        {u"MatchKeyExpression", u"\r\n"},
+        {u"ChangeKeyExpression", u"\r\n"},
+        {u"ResyncIfDateModified", u"\r\n"},
+    };
+    CWString strDump = CWString::FormatNew(u"Device info dump for '%s':\r\n\r\n", GetDisplayableName(true));
+    for (const SEntry& entry : kEntries) {
+        CWString strValue = m_description.GetString(entry.pszKey);
+        if (CWString(entry.pszKey) == u"WMDMSerialNumber") {
+            // The serial's own bytes: after the size and vendor words, as long as its length word says.
+            SWMDMID serial{};
+            (void)m_description.GetWMDMSerialNumber(serial);
+            constexpr size_t kIdAt = 8;
+            constexpr size_t kLengthAt = 136;
+            const uint32_t nLength = std::min<uint32_t>(serial[kLengthAt] | serial[kLengthAt + 1] << 8 |
+                                                            serial[kLengthAt + 2] << 16 |
+                                                            static_cast<uint32_t>(serial[kLengthAt + 3]) << 24,
+                                                        kLengthAt - kIdAt);
+            strValue = nLength == 0 ? CWString(u"NULL") : CWString();
+            for (uint32_t i = 0; i < nLength; ++i)
+                strValue += CWString::FormatNew(u"%02x", static_cast<int>(serial[kIdAt + i]));
+        }
+        strDump += CWString::FormatNew(u"%s: %s", CWString(entry.pszKey), strValue) + entry.pszCloser;
+    }
+    return strDump;
 }

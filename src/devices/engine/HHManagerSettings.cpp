@@ -2,15 +2,19 @@
 // defaults. Numbers are our own "C" text both ways, whatever the user's locale.
 
 #include <cinttypes>
+#include <filesystem>
+#include <system_error>
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
+#include "devices/engine/HHCacheSettings.h"
 #include "devices/engine/HHManager.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
 
 namespace {
 
@@ -28,6 +32,8 @@ constexpr char16_t kVideoMode[] = u"Conversion - Video Conversion Mode";
 
 constexpr char16_t kDefaultStackRule[] = u"[Album Artist (auto)]\\[Album]";
 constexpr char16_t kDefaultEncoder[] = u"MP3 Encoder";
+// The product option of file stacks, where conversions are kept.
+constexpr int kProductOptionFileStacks = 141;
 
 } // namespace
 
@@ -89,14 +95,14 @@ int CHHManager::GetDeviceSettingInt(const CWString& strName, int nDefault) const
 void CHHManager::SetDeviceSetting(const CWString& strName, const CWString& strValue)
 {
     auto spKey = OpenDeviceSettingsKey();
-    if (spKey && (!spKey->ValueExists(strName) || spKey->ReadString(strName) != strValue))
+    if (spKey && (spKey->ValueExists(strName) < 0 || spKey->ReadString(strName) != strValue))
         (void)spKey->WriteString(strName, strValue);
 }
 
 void CHHManager::SetDeviceSettingInt(const CWString& strName, int nValue)
 {
     auto spKey = OpenDeviceSettingsKey();
-    if (spKey && (!spKey->ValueExists(strName) || spKey->ReadInt(strName) != nValue))
+    if (spKey && (spKey->ValueExists(strName) < 0 || spKey->ReadInt(strName) != nValue))
         (void)spKey->WriteInt(strName, nValue);
 }
 
@@ -138,6 +144,27 @@ int CHHManager::GetUseStackFile() const
 void CHHManager::SetUseStackFile(int nUse)
 {
     SetDeviceSettingInt(kUseStackFile, nUse);
+}
+
+void CHHManager::UpgradeCacheSettings()
+{
+    if (!GetProductOption(kProductOptionFileStacks))
+        return;
+    const CHHCacheSettings cache{CWString()};
+    if (cache.IsCacheUpgraded() != 0 || GetUseStackFile() != 0)
+        return;
+    // The older cache's folder, where it still is, becomes the device's place for kept conversions.
+    const CWString strFolder = cache.GetCacheDirectory();
+    std::error_code error;
+    if (strFolder.IsNotEmpty() && std::filesystem::is_directory(std::filesystem::path(strFolder.ToUtf8()), error)) {
+        CWString strRule = cache.GetCacheRule();
+        if (strRule.IsEmpty())
+            strRule = GetConversionStackRule();
+        SetUseStackFile(1);
+        SetConversionStackLocation(strFolder);
+        SetConversionStackRule(strRule);
+    }
+    cache.SetCacheUpgraded();
 }
 
 int CHHManager::GetSyncPlaylists(std::vector<int>& anPlaylists) const

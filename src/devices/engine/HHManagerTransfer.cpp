@@ -63,10 +63,12 @@ int CHHManager::Upload(bool bSync, bool bInteractive, bool bPost, bool bForce)
                 m_bTransfer = true;
             }
             if (HasSyncSettings()) {
-                if (pHelper->HasPendingChanges())
+                if (pHelper->HasPendingChanges()) {
                     nResult = pHelper->UploadFiles() ? 1 : 0;
-                else
+                } else {
+                    scope.Log(u"%s", pHelper->GetStatusText());
                     Tell(u"Fully Synchronized", u"The device '%s' is fully synchronized.");
+                }
             }
         }
         m_bTransfer = bWasTransfer;
@@ -123,7 +125,7 @@ void CHHManager::SetAudioConversionMode(int nMode)
     CSettingsKey key;
     // Opening a key to create it counts as a change, and every change rewrites the settings
     // file: an unchanged mode opens it only to read.
-    if (key.Open(strPath) && key.ValueExists(u"Convert Mode (1)") && key.ReadInt(u"Convert Mode (1)") == nMode)
+    if (key.Open(strPath) && key.ValueExists(u"Convert Mode (1)") >= 0 && key.ReadInt(u"Convert Mode (1)") == nMode)
         return;
     if (key.Open(strPath, kSettingsCreate))
         (void)key.WriteInt(u"Convert Mode (1)", nMode);

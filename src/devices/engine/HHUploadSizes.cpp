@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/StringMaps.h"
+#include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -225,6 +226,7 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
     m_anFileSizes.clear();
     const SHHAudioConversion audio = m_pManager->GetAudioConversion();
     const int nVideoMode = m_pManager->GetVideoConversionMode();
+    const CHHImageConversionSettings image = m_pManager->CreateImageConversion();
     CWStringArray astrSupported;
     (void)m_pManager->GetDescription().GetSupportedFileTypeList(astrSupported);
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -251,6 +253,11 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
             if (bConvert)
                 nEstimate = audio.nEstimatedKbps != 0 ? nDuration * audio.nEstimatedKbps * 1000 / 8
                                                       : GetFileNumber(pFile, u"File Size");
+        } else if (strMediaType == u"Image") {
+            int64_t nImageBytes = -1;
+            (void)image.NeedsConversion(pFile->GetString(u"Filename"), bConvert, nImageBytes);
+            // A picture whose size cannot be read is counted at its own size.
+            nEstimate = nImageBytes >= 0 ? nImageBytes : GetFileNumber(pFile, u"File Size");
         } else if (strMediaType == u"Video" && nVideoMode != 0) {
             int64_t nSeconds = nDuration;
             if (nSeconds == 0)

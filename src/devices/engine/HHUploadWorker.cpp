@@ -261,7 +261,10 @@ int CHHUploadWorker::FindCachedConversion(int nIndex, CWString& strPath) const
 {
     strPath.Empty();
     CMediaFile* pSource = m_transferFiles.GetFileAt(nIndex);
-    if (!pSource || m_manager.GetUseStackFile() == 0)
+    if (!pSource)
+        return -1;
+    m_manager.UpgradeCacheSettings();
+    if (m_manager.GetUseStackFile() == 0)
         return -1;
     // Audio: any member of the encoder's type; video: the mode's type, tagged as ours.
     CWString strType;

@@ -1,6 +1,9 @@
 #include "devices/engine/PDTTable.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 
 #include "core/NumberText.h"
 #include "devices/engine/HHManager.h"
@@ -48,11 +51,11 @@ CWStringArray SplitNames(const CWString& strNames)
     return astrNames;
 }
 
-std::u16string Lower(const CWString& strText)
+std::string Lower(const CWString& strText)
 {
     CWString strLower = strText;
     strLower.MakeLower();
-    return std::u16string(strLower.View());
+    return strLower.ToUtf8();
 }
 
 CWString EntryText(const SPDTEntry& entry, const char16_t* pszName)
@@ -75,16 +78,24 @@ bool StripDriveLabel(CWString& strName)
 
 } // namespace
 
-CPDTTable::SNameParts CPDTTable::NameParts(const CWString& strName)
+void CPDTTable::AddNameParts(const CWString& strName)
 {
+    const auto AddText = [this](const CWString& strText) {
+        const std::string strLower = Lower(strText);
+        m_aLowerTexts.push_back(
+            {static_cast<uint32_t>(m_strLowerBytes.size()), static_cast<uint32_t>(strLower.size())});
+        m_strLowerBytes += strLower;
+    };
     SNameParts parts;
-    parts.strLower = Lower(strName);
+    parts.nFirstText = static_cast<uint32_t>(m_aLowerTexts.size());
+    AddText(strName);
     const CWStringArray astrPieces = SplitNames(strName);
     for (int i = 0; i < astrPieces.GetCount(); ++i) {
-        parts.aPieces.emplace_back(astrPieces[i], Lower(astrPieces[i]));
+        parts.astrPieces.push_back(astrPieces[i]);
         parts.abPattern.push_back(IsWildcardPattern(astrPieces[i]));
+        AddText(astrPieces[i]);
     }
-    return parts;
+    m_aNameParts.push_back(std::move(parts));
 }
 
 bool SPDTEntry::GetChild(const CWString& strName, CWString& strText) const
@@ -118,6 +129,8 @@ void CPDTTable::Load(const CWString& strPath)
     m_mapNames.RemoveAll();
     m_mapEntries.RemoveAll();
     m_aNameParts.clear();
+    m_strLowerBytes.clear();
+    m_aLowerTexts.clear();
     CXmlDocument document;
     if (strPath.IsEmpty() || !document.LoadFile(strPath) || !document.FindElement(u"PDT") || !document.EnterElement()) {
         scope.Log(u"No device table in '%s'", strPath);
@@ -144,7 +157,7 @@ void CPDTTable::Load(const CWString& strPath)
             if (!m_mapEntries.Find(entry.astrNames[i]))
                 m_mapEntries.SetAt(entry.astrNames[i], nEntry);
             m_astrNames.Add(entry.astrNames[i]);
-            m_aNameParts.push_back(NameParts(entry.astrNames[i]));
+            AddNameParts(entry.astrNames[i]);
             if (bIgnored)
                 m_astrIgnored.Add(entry.astrNames[i]);
         }
@@ -161,18 +174,60 @@ bool CPDTTable::FindName(CWString& strName, bool bExactOnly) const
     }
     if (bExactOnly)
         return false;
-    const std::u16string strLower = Lower(strName);
+    const std::string strLower = Lower(strName);
+    if (strLower.empty())
+        return FindPattern(strName);
+    // The name searched in every table name, and every piece in the name: the name's skip table
+    // is made once, and each piece is tried only where its first byte occurs in the name.
+    const std::boyer_moore_horspool_searcher inNames(strLower.begin(), strLower.end());
+    // Each byte's places in the name: its first, and from each place the next of the same byte.
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::array<size_t, 256> anFirst;
+    anFirst.fill(kNone);
+    std::vector<size_t> anNext(strLower.size(), kNone);
+    for (size_t i = strLower.size(); i-- > 0;) {
+        const auto nByte = static_cast<unsigned char>(strLower[i]);
+        anNext[i] = anFirst[nByte];
+        anFirst[nByte] = i;
+    }
+    const auto HoldsPiece = [&](const char* pPiece, size_t nLength) {
+        for (size_t nAt = anFirst[static_cast<unsigned char>(pPiece[0])]; nAt != kNone; nAt = anNext[nAt]) {
+            if (nAt + nLength > strLower.size())
+                return false;
+            // The second byte settles most misses without a call.
+            if ((nLength < 2 || strLower[nAt + 1] == pPiece[1]) &&
+                std::memcmp(strLower.data() + nAt, pPiece, nLength) == 0)
+                return true;
+        }
+        return false;
+    };
+    const char* pBytes = m_strLowerBytes.data();
     for (size_t i = 0; i < m_aNameParts.size(); ++i) {
         const SNameParts& parts = m_aNameParts[i];
-        if (!parts.strLower.empty() && !strLower.empty() && parts.strLower.find(strLower) != std::u16string::npos) {
+        const STextSpan name = m_aLowerTexts[parts.nFirstText];
+        if (name.nLength >= strLower.size() && std::search(pBytes + name.nAt, pBytes + name.nAt + name.nLength,
+                                                           inNames) != pBytes + name.nAt + name.nLength) {
             strName = m_astrNames[static_cast<int>(i)];
             return true;
         }
-        for (size_t j = 0; j < parts.aPieces.size(); ++j) {
-            const auto& [strPiece, strPieceLower] = parts.aPieces[j];
-            if ((!strLower.empty() && !strPieceLower.empty() && strLower.find(strPieceLower) != std::u16string::npos) ||
-                (parts.abPattern[j] && MatchWildcardPattern(strPiece, strName))) {
-                strName = strPiece;
+        for (size_t j = 0; j < parts.astrPieces.size(); ++j) {
+            const STextSpan piece = m_aLowerTexts[parts.nFirstText + 1 + j];
+            if ((piece.nLength > 0 && HoldsPiece(pBytes + piece.nAt, piece.nLength)) ||
+                (parts.abPattern[j] && MatchWildcardPattern(parts.astrPieces[j], strName))) {
+                strName = parts.astrPieces[j];
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CPDTTable::FindPattern(CWString& strName) const
+{
+    for (const SNameParts& parts : m_aNameParts) {
+        for (size_t j = 0; j < parts.astrPieces.size(); ++j) {
+            if (parts.abPattern[j] && MatchWildcardPattern(parts.astrPieces[j], strName)) {
+                strName = parts.astrPieces[j];
                 return true;
             }
         }

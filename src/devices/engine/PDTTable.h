@@ -12,6 +12,7 @@
 // Thread: the UI thread; the enumeration thread reads the ignored names, which never change after
 // loading.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,15 +62,25 @@ private:
     std::vector<SPDTEntry> m_aEntries;
     CWStringArray m_astrNames;
     CWStringArray m_astrIgnored;
-    // Per name: lower-cased, and its ";" pieces (original and lower-cased) with whether each is a
-    // pattern, taken once at loading for the partial search.
+    // Per name: its ";" pieces with whether each is a pattern, taken once at loading for the
+    // partial search. The names and pieces lower-cased lie side by side in one UTF-8 buffer, where
+    // a text occurs in another exactly where its bytes do: one name after another, each followed
+    // by its pieces (m_aLowerTexts holds each name's text, then its pieces' texts).
     struct SNameParts {
-        std::u16string strLower;
-        std::vector<std::pair<CWString, std::u16string>> aPieces;
+        std::vector<CWString> astrPieces;
         std::vector<bool> abPattern;
+        uint32_t nFirstText = 0; // the name's text in m_aLowerTexts; its pieces' follow
+    };
+    struct STextSpan {
+        uint32_t nAt = 0;
+        uint32_t nLength = 0;
     };
     std::vector<SNameParts> m_aNameParts;
-    static SNameParts NameParts(const CWString& strName);
+    std::string m_strLowerBytes;
+    std::vector<STextSpan> m_aLowerTexts;
+    void AddNameParts(const CWString& strName);
+    // The first pattern piece that the name fits (an empty name fits only a pattern).
+    bool FindPattern(CWString& strName) const;
     // Each name's first place in m_astrNames.
     CStringMapNoCase<int> m_mapNames;
     // Each name's entry.

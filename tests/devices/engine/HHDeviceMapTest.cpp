@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/OptionsDialogRunner.h"
+#include "core/Encoding.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
@@ -168,6 +169,45 @@ TEST_F(HHDeviceMapTest, ADriveNameCarriesItsCurrentDrive)
     EXPECT_EQ(CWString(u"Player (F:)"), pDrive->GetDisplayableName(true));
     pDrive->SetDisplayableName(u"Player (F:)", true);
     EXPECT_EQ(CWString(u"Player"), pDrive->GetDeviceSetting(u"Displayable Name", CWString()));
+}
+
+TEST_F(HHDeviceMapTest, TheDumpShowsTheSerialsBytesAndAnOldSyncToPCBecomesAPlayersUserSetting)
+{
+    MarkCurrentForm();
+    for (const char16_t* pszUID : {u"W", u"D"}) {
+        StoreDevice(pszUID, u"Walker");
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(CWString(kHHDevicesKey) + u"\\" + pszUID, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Sync To PC", u"1"));
+    }
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pPlayer = map.FindManager(u"W");
+    pPlayer->GetDescription().SetInt(u"DeviceType", kHHDeviceWMDM);
+    pPlayer->LoadStoredSettings();
+    EXPECT_EQ(1, pPlayer->GetDescription().GetInt(u"GetPlayStatsFromDevice"));
+    EXPECT_EQ(-1, pPlayer->OpenDeviceSettingsKey()->ValueExists(u"Sync To PC")) << "taken over once";
+    CHHManager* pDrive = map.FindManager(u"D");
+    pDrive->GetDescription().SetInt(u"DeviceType", kHHDeviceDrive);
+    pDrive->LoadStoredSettings();
+    EXPECT_EQ(1, pDrive->GetDeviceSettingInt(u"Sync To PC", 0)) << "a drive's is left alone";
+
+    const std::u16string strDump(pPlayer->GetDeviceInfoDump().View());
+    EXPECT_EQ(0u, strDump.find(u"Device info dump for 'Walker':\r\n\r\nWMDMName: \r\nDeviceUID: W\r\n"))
+        << CWString(strDump).ToUtf8();
+    EXPECT_NE(std::u16string::npos, strDump.find(u"\r\nWMDMSerialNumber: NULL\r\n"));
+    EXPECT_NE(std::u16string::npos, strDump.find(u"\r\nDeviceType: 2; DeviceID: ; DeviceName: ; UnsupportedDevice: "));
+    EXPECT_NE(std::u16string::npos, strDump.find(u"\r\nIsIpod: ;iTunesDBVersion: \r\n"));
+    EXPECT_TRUE(strDump.ends_with(u"\r\nResyncIfDateModified: \r\n"));
+    // A serial of three bytes, as the record keeps it: after the size and vendor words.
+    SWMDMID serial{};
+    serial[8] = 0xAB;
+    serial[9] = 0x01;
+    serial[10] = 0xEF;
+    serial[136] = 3;
+    pPlayer->GetDescription().SetString(u"WMDMSerialNumber", EncodeBase64(serial.data(), serial.size()));
+    EXPECT_NE(std::u16string::npos,
+              std::u16string(pPlayer->GetDeviceInfoDump().View()).find(u"\r\nWMDMSerialNumber: ab01ef\r\n"));
 }
 
 TEST_F(HHDeviceMapTest, SettingsKeepTheirDefaultsAndTheCFormUnderADecimalCommaLocale)

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "core/DateTime.h"
+#include "devices/engine/DeviceTestPictures.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/TransferStatusChecker.h"
@@ -15,8 +18,11 @@
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
@@ -104,11 +110,13 @@ protected:
         m_library = added;
     }
     // The folder device, connected, its files retrieved.
-    CHHManager* ConnectDevice()
+    CHHManager* ConnectDevice(const std::function<void(CHHManager&)>& fnBefore = nullptr)
     {
         m_spMap = std::make_unique<CHHDeviceMap>();
         m_spMap->Init();
         CHHManager* pDevice = m_spMap->CreateManager();
+        if (fnBefore)
+            fnBefore(*pDevice);
         CWStringArray astrTypes;
         astrTypes.Add(u"Audio");
         pDevice->SetSyncMediaTypes(astrTypes);
@@ -304,6 +312,84 @@ TEST_F(HHUploadHelperTest, FilesThatCannotGoAreListedFifteenAtMost)
     EXPECT_EQ(29, pHelper->GetTransferFiles().GetCount()) << "the missing file left the transfer";
 }
 
+TEST_F(HHUploadHelperTest, SizesCountWhatTheConversionsWillWrite)
+{
+    MakeLibraryAndDevice(0);
+    const fs::path picture = HomePath() / "Music" / "photo.bmp";
+    WriteBmp(picture, 1600, 1200);
+    CHHManager* pDevice = ConnectDevice();
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    CMediaInfoArray list(GetHVDB());
+    const auto Add = [&](const char16_t* pszMediaType, const std::string& strFile, const char16_t* pszDuration) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        ASSERT_NE(nullptr, pFile);
+        (void)pFile->SetString(u"Filename", CWString::FromUtf8(strFile), false);
+        (void)pFile->SetString(u"Media Type", pszMediaType, false);
+        (void)pFile->SetString(u"Duration", pszDuration, false);
+        (void)pFile->SetString(u"File Size", u"1000", false);
+        list.Append(pFile->GetKey());
+    };
+    Add(u"Image", picture.string(), u"0");
+    Add(u"Video", "/videos/clip.avi", u"0");
+    Add(u"Video", "/videos/film.dvd", u"0");
+    Add(u"Video", "/videos/minute.avi", u"60");
+    struct SCase {
+        int nImageMode;
+        int nVideoMode;
+        std::vector<int> anConvert;
+        std::vector<int64_t> anSizes;
+    };
+    const SCase kCases[] = {
+        {0, 0, {0, 0, 0, 0}, {1000, 1000, 1000, 1000}},
+        // The picture at its own size; videos at 850 kbit/s, 600 s or a DVD's 5,400 s unknown.
+        {1, 1, {1, 1, 1, 1}, {384000, 63750000, 573750000, 6375000}},
+        {3, 0, {1, 0, 0, 0}, {15360, 1000, 1000, 1000}},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nImageMode);
+        pDevice->SetDeviceSettingInt(u"Conversion - Image Conversion Mode", c.nImageMode);
+        pDevice->SetDeviceSettingInt(u"Conversion - Video Conversion Mode", c.nVideoMode);
+        ASSERT_EQ(1, pHelper->AnalyzeSizes(list, 0));
+        EXPECT_EQ(c.anConvert, pHelper->GetNeedsConversion());
+        EXPECT_EQ(c.anSizes, pHelper->GetFileSizes());
+    }
+}
+
+TEST_F(HHUploadHelperTest, TheDeviceRefusesFilesItCannotTakeAndACancelWithoutATransferAsksNothing)
+{
+    MakeLibraryAndDevice(0);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetAudioConversionMode(0);
+    struct SCase {
+        const char16_t* pszSupported;
+        const char16_t* pszFilename;
+        const char16_t* pszFileType;
+        bool bSupported;
+        const char16_t* pszReason;
+    };
+    const SCase kCases[] = {
+        {u"*", u"/cd/Track 01.CDA", u"cda", false, u"CDA not supported"},
+        {u"mp3;wma", u"/music/a.mp3", u"MP3", true, u""},
+        {u"mp3;wma", u"/music/b.ogg", u"ogg", false, u"File not supported"},
+        {u"*", u"/music/b.ogg", u"ogg", true, u""},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszFilename).ToUtf8());
+        pDevice->GetDescription().SetString(u"SupportedFileTypes", c.pszSupported);
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        ASSERT_NE(nullptr, pFile);
+        (void)pFile->SetString(u"Filename", c.pszFilename, false);
+        (void)pFile->SetString(u"File Type", c.pszFileType, false);
+        (void)pFile->SetString(u"Media Type", u"Audio", false);
+        CWString strReason;
+        EXPECT_EQ(c.bSupported, pDevice->IsFileSupported(pFile, strReason));
+        EXPECT_EQ(CWString(c.pszReason), strReason);
+    }
+    EXPECT_EQ(1, pDevice->ConfirmCancel());
+    EXPECT_TRUE(m_aBoxes.empty()) << "nothing runs, nothing to ask";
+}
+
 TEST_F(HHUploadHelperTest, DeletesOnlyDeviceFilesOfSyncedTypesInsideTheirBaseFolder)
 {
     MakeLibraryAndDevice(2);
@@ -364,6 +450,54 @@ TEST_F(HHUploadHelperTest, PlayCountsMergeWhatTheDeviceAddedSinceItWasLastSeen)
     DevicePlays(u"2");
     EXPECT_EQ(0, pDevice->MergePlayStatsFromDevice());
     EXPECT_EQ(11, GetFileNumber(pLibrary, u"Number Plays"));
+}
+
+TEST_F(HHUploadHelperTest, ARatingChangedSinceTheLastSyncStaysAndTheLaterOfTwoLikeFilesIsKept)
+{
+    MakeLibraryAndDevice(1);
+    CHHManager* pDevice = ConnectDevice();
+    CMediaFile* pLibrary = m_library.GetFileAt(0);
+    ASSERT_TRUE(pDevice->GetDeviceFiles().GetFileAt(0)->SetString(u"Rating", u"4", false));
+    ASSERT_TRUE(pLibrary->SetString(u"Rating", u"2", false));
+    ASSERT_TRUE(pLibrary->SetString(u"Date Modified", u"1700000000", false));
+    pDevice->SetLastSyncTimestamp(CDateTime::FromUnixTime(1700000000 - 60).GetValue());
+    (void)pDevice->MergePlayStatsFromDevice();
+    EXPECT_EQ(2, GetFileNumber(pLibrary, u"Rating")) << "rated here after the last sync";
+    pDevice->SetLastSyncTimestamp(CDateTime::FromUnixTime(1700000000 + 60).GetValue());
+    EXPECT_EQ(1, pDevice->MergePlayStatsFromDevice());
+    EXPECT_EQ(4, GetFileNumber(pLibrary, u"Rating"));
+
+    // Song 1 made to look like song 0 to the device: the later one in the list stays.
+    ASSERT_TRUE(m_library.GetFileAt(1)->SetString(u"Name", pLibrary->GetString(u"Name"), false));
+    ASSERT_TRUE(m_library.GetFileAt(1)->SetString(u"Artist", pLibrary->GetString(u"Artist"), false));
+    CMediaInfoArray list(GetHVDB());
+    for (int i = 0; i < 3; ++i)
+        list.Append(m_library.GetKeyAt(i));
+    CHHKeyMap map(4);
+    std::vector<int> anDuplicates;
+    pDevice->BuildKeyMap(list, map, &anDuplicates);
+    EXPECT_EQ((std::vector<std::string>{SongName(1), SongName(2)}), Names(list));
+    EXPECT_EQ(std::vector<int>{m_library.GetKeyAt(0)}, anDuplicates);
+}
+
+TEST_F(HHUploadHelperTest, OnlyTheFirstRetrievalOfAConnectionStartsASyncOnConnect)
+{
+    MakeLibraryAndDevice(2);
+    ASSERT_TRUE(CDebugLog::Instance().Start());
+    CHHManager* pDevice = ConnectDevice(
+        [](CHHManager& device) { device.SetDeviceSetting(CWString(kHHUserSettingPrefix) + u"SyncOnConnect", u"1"); });
+    const auto Count = [](const std::string& strText) {
+        const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
+        size_t nCount = 0;
+        for (size_t nAt = strLog.find(strText); nAt != std::string::npos; nAt = strLog.find(strText, nAt + 1))
+            ++nCount;
+        return nCount;
+    };
+    EXPECT_EQ(1u, Count("CHHManager::NotifyStoreFileInfoFinished\tStarting upload"));
+    (void)pDevice->GetFilesFromDevice(nullptr, true, false);
+    EXPECT_TRUE(WaitUntilPumping([&] { return Count("CHHManager::NotifyStoreFileInfoFinished\t2 files") == 2; }));
+    EXPECT_EQ(1u, Count("CHHManager::NotifyStoreFileInfoFinished\tStarting upload")) << "not again while connected";
+    CDebugLog::Instance().Stop();
 }
 
 TEST_F(HHUploadHelperTest, AnHourEitherWayIsADaylightSavingShift)

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "devices/engine/DeviceTestPictures.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHDeviceServices.h"
 #include "devices/engine/HHImageConversion.h"
@@ -123,9 +124,9 @@ protected:
     // The stages poll on the installed clock: the manual clock moves as the test waits, or a
     // stage that looked a moment before its condition came true would wait for ever.
     template <typename TCondition>
-    bool WaitUntilPumping(TCondition condition)
+    bool WaitUntilPumping(TCondition condition, int nTurns = 15000)
     {
-        for (int i = 0; i < 15000 && !condition(); ++i) {
+        for (int i = 0; i < nTurns && !condition(); ++i) {
             PumpWindowMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             Clock().Advance(2);
@@ -253,9 +254,34 @@ TEST_F(HHUploadWorkerTest, CancellingStopsAtOnceAndTellsTheDeviceOnlyAfterFilesW
     EXPECT_EQ(eHHFileUploading, pWorker->GetFileState(0));
     EXPECT_EQ(eHHFileCancelled, pWorker->GetFileState(1));
     EXPECT_EQ(eHHFileCancelled, pWorker->GetFileState(2));
+    const CMediaInfoArray records = pWorker->GetTransferRecords();
     pDevice->OnUploadComplete();
+    for (int i = 0; i < records.GetCount(); ++i)
+        EXPECT_EQ(nullptr, GetHVDB()->GetFileMap()->GetFile(records.GetKeyAt(i)))
+            << "no record of a file not sent stays";
+    EXPECT_FALSE(fs::exists(fs::path(GetTempFolder().ToUtf8()) / "HHUpload"));
     for (const auto& [strName, path] : DeviceFiles())
         EXPECT_EQ(std::string::npos, strName.find(".mp3")) << strName;
+}
+
+TEST_F(HHUploadWorkerTest, AFileTheDeviceRefusesTwiceEndsInErrorAndTheOthersGoOn)
+{
+    MakeLibrary(3, 0);
+    BlockFolders({"Artist 1"});
+    CHHManager* pDevice = ConnectDevice();
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return CountInLog("Command = 1025") == 2; }));
+    const uint64_t nFirstTry = Clock().GetTickCount64();
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+    EXPECT_GE(Clock().GetTickCount64() - nFirstTry, 3000u) << "the second try waits 3 s";
+    EXPECT_EQ(4u, CountInLog("Command = 1025")) << "one more try for the refused file";
+    EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(0));
+    EXPECT_EQ(eHHFileError, pWorker->GetFileState(1));
+    EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(2));
+    EXPECT_EQ(1, pWorker->GetResult()) << "the transfer still reached its end";
+    pDevice->OnUploadComplete();
 }
 
 TEST_F(HHUploadWorkerTest, ProgressWeighsTheStagesAndTheFileBeingSent)
@@ -300,6 +326,113 @@ TEST_F(HHUploadWorkerTest, ProgressWeighsTheStagesAndTheFileBeingSent)
     pWorker->Cancel(true);
     EXPECT_FALSE(pWorker->ReportUploadProgress(60)) << "a cancelled transfer asks the device to stop";
     pDevice->OnUploadComplete();
+}
+
+TEST_F(HHUploadWorkerTest, AnEmptyTransferMovesOnlyThroughTheFixedWeights)
+{
+    fs::create_directories(Device());
+    CHHManager* pDevice = ConnectDevice();
+    CHHUploadWorker worker(*pDevice, SHHUploadBatch());
+    worker.Start();
+    ASSERT_TRUE(WaitUntilPumping([&] { return worker.GetStage() == eHHStageFinished; }));
+    EXPECT_EQ(1, worker.GetResult());
+    float fDone = 0.0f;
+    float fTotal = 0.0f;
+    worker.GetProgressParts(fDone, fTotal);
+    EXPECT_FLOAT_EQ(13.0f, fTotal) << "the analysis, the device finish and the reserve";
+    EXPECT_FLOAT_EQ(11.0f, fDone);
+}
+
+TEST_F(HHUploadWorkerTest, TwoHundredFilesGoThroughTwoConversionThreads)
+{
+    constexpr int kSongs = 190;
+    constexpr int kRecordings = 10;
+    MakeLibrary(kSongs, kRecordings);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetDeviceSettingInt(u"Conversion - Convert Threads", 2);
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }, 120000));
+    EXPECT_EQ(1, pWorker->GetResult());
+    ASSERT_EQ(kSongs + kRecordings, pWorker->GetFileCount());
+    for (int i = 0; i < pWorker->GetFileCount(); ++i)
+        EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(i)) << i;
+    EXPECT_EQ(kSongs + kRecordings, pWorker->GetTransferredFiles().GetCount());
+    EXPECT_GT(pWorker->GetTransferRate(), -2);
+    pDevice->OnUploadComplete();
+    const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
+    EXPECT_EQ(static_cast<size_t>(kSongs + kRecordings), mapOnDevice.size());
+    for (int i = 0; i < kRecordings; ++i)
+        EXPECT_TRUE(mapOnDevice.contains("take" + std::to_string(i) + ".mp3")) << i;
+}
+
+TEST_F(HHUploadWorkerTest, NoConversionThreadsSetStillConvertsAndTwoLikeNamedSourcesGiveTwoFiles)
+{
+    // Two recordings of one file name in two folders, titled apart in the library.
+    CMediaInfoArray added(GetHVDB());
+    for (const char* pszFolder : {"a", "b"}) {
+        fs::create_directories(Music() / pszFolder);
+        const fs::path take = Music() / pszFolder / "take.wav";
+        WriteTestWav(take, kTestWavSampleRate / 10);
+        ASSERT_TRUE(GetHVDB()->GetMFDB()->AddFile(CWString::FromUtf8(take.string()), &added, kSavedInLibrary,
+                                                  kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0, false));
+        ASSERT_TRUE(added.GetFileAt(added.GetCount() - 1)->SetString(u"Name", CWString::FromUtf8(pszFolder), false));
+    }
+    fs::create_directories(Device());
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetDeviceSettingInt(u"Conversion - Convert Threads", 0);
+    ASSERT_EQ(0, pDevice->GetDeviceSettingInt(u"Conversion - Convert Threads", 2)) << "a 0 is kept, not the default";
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+    EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(0));
+    EXPECT_EQ(eHHFileComplete, pWorker->GetFileState(1));
+    pDevice->OnUploadComplete();
+    std::vector<std::string> aNames;
+    for (const auto& [strName, path] : DeviceFiles()) {
+        aNames.push_back(strName);
+        EXPECT_EQ(".mp3", path.extension().string()) << strName;
+        EXPECT_GT(fs::file_size(path), 0u) << strName;
+    }
+    EXPECT_EQ(2u, aNames.size()) << "one did not take the other's place";
+}
+
+TEST_F(HHUploadWorkerTest, PlaylistsStopAfterThreeFailuresInARowWithMoreLeft)
+{
+    MakeLibrary(2, 0);
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    std::vector<int> anPlaylists;
+    for (int i = 0; i < 5; ++i) {
+        const int nID = pPlaylists->CreatePlaylistByPath(CWString::FromUtf8("List " + std::to_string(i)),
+                                                         PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+        ASSERT_GT(nID, 0);
+        pPlaylists->SetPlaylistFiles(nID, m_library, false);
+        anPlaylists.push_back(nID);
+    }
+    // The playlists' folder is a file: the device takes no playlist.
+    fs::create_directories(Device());
+    std::ofstream(Device() / "Playlists") << "not a folder";
+    CHHManager* pDevice = ConnectDevice();
+    const auto Sync = [&](std::vector<int> anIDs) {
+        pDevice->SetSyncPlaylists(anIDs);
+        (void)pDevice->ResetUploadQueues();
+        EXPECT_EQ(1, pDevice->Upload(true, false, false, true));
+        CHHUploadWorker* pWorker = WorkerOf(pDevice);
+        EXPECT_TRUE(pWorker && WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+        pDevice->OnUploadComplete();
+    };
+    Sync(anPlaylists);
+    EXPECT_EQ(3u, CountInLog("Command = 1026")) << "the fourth is not tried";
+    EXPECT_EQ(1u, CountInLog("bailing out on 3 consecutive errors"));
+    EXPECT_EQ(0, pDevice->GetLastPlaylistsHash()) << "what the device has is not known";
+
+    anPlaylists.resize(3);
+    Sync(anPlaylists);
+    EXPECT_EQ(6u, CountInLog("Command = 1026"));
+    EXPECT_EQ(1u, CountInLog("bailing out on 3 consecutive errors")) << "the last three failing end the loop";
+    EXPECT_NE(0, pDevice->GetLastPlaylistsHash());
 }
 
 TEST_F(HHUploadWorkerTest, ConversionsAreKeptInTheirStackAndSentAgainWithoutConverting)
@@ -395,34 +528,6 @@ TEST(HHPlaylistNamesTest, SharedNamesTakeTheirGroupAndStillTakenOnesANumber)
         for (int i = 0; i < astrNames.GetCount(); ++i)
             EXPECT_EQ(c.aExpected[static_cast<size_t>(i)], astrNames[i].ToUtf8());
     }
-}
-
-// A 24-bit BMP of the size, grey.
-void WriteBmp(const fs::path& file, int nWidth, int nHeight)
-{
-    const int nRow = (nWidth * 3 + 3) & ~3;
-    const uint32_t nData = static_cast<uint32_t>(nRow) * static_cast<uint32_t>(nHeight);
-    std::string str = "BM";
-    auto Put = [&](uint32_t nValue, int nBytes) {
-        for (int i = 0; i < nBytes; ++i)
-            str.push_back(static_cast<char>((nValue >> (8 * i)) & 0xFF));
-    };
-    Put(54 + nData, 4);
-    Put(0, 4);
-    Put(54, 4);
-    Put(40, 4);
-    Put(static_cast<uint32_t>(nWidth), 4);
-    Put(static_cast<uint32_t>(nHeight), 4);
-    Put(1, 2);
-    Put(24, 2);
-    Put(0, 4);
-    Put(nData, 4);
-    Put(2835, 4);
-    Put(2835, 4);
-    Put(0, 4);
-    Put(0, 4);
-    str.append(nData, '\x80');
-    std::ofstream(file, std::ios::binary) << str;
 }
 
 TEST_F(HHUploadWorkerTest, PicturesBecomeJpegFilesOfTheDevicesSize)

@@ -147,6 +147,28 @@ TEST_F(WMDMThreadTest, ABurstOfRequestsMakesOnePassAfterTheQuietTime)
     EXPECT_TRUE(aDevices.empty()) << "the list of the last pass that worked";
 }
 
+TEST_F(WMDMThreadTest, ARequestDuringAPassGivesASecondPassAndOneNotice)
+{
+    WriteResult(CWStringArray());
+    // The stand-in holds its pass until the test opens the gate.
+    const fs::path gate = HomePath() / "gate";
+    std::ofstream(Worker()) << "#!/bin/sh\n"
+                            << "echo \"$1\" >> '" << Runs().string() << "'\n"
+                            << "while [ ! -f '" << gate.string() << "' ]; do sleep 0.05; done\n"
+                            << "cp '" << Result().string() << "' \"$3\"\n";
+    int nDone = 0;
+    CWMDMThread thread([&] { ++nDone; });
+    (void)thread.RequestEnumeration(CWStringArray());
+    ASSERT_TRUE(AdvanceUntil([&] { return RunCount() == 1; }));
+    (void)thread.RequestEnumeration(CWStringArray());
+    std::ofstream(gate) << "open";
+    ASSERT_TRUE(AdvanceUntil([&] { return nDone > 0; }));
+    EXPECT_EQ(2, RunCount()) << "the request made during the pass had its own";
+    Clock().Advance(10000);
+    PumpWindowMessages();
+    EXPECT_EQ(1, nDone) << "one notice, after the second pass";
+}
+
 TEST_F(WMDMThreadTest, AStopEndsARunningHelperAndTellsNothing)
 {
     WriteResult(CWStringArray());

@@ -305,6 +305,16 @@ TEST_F(HandheldOptionsPageTest, TheFolderDeviceDialogRefusesWhatCannotBeADevice)
     ASSERT_NE(nullptr, dialog.GetDevice());
     EXPECT_TRUE(dialog.GetDevice()->IsConnected());
     EXPECT_EQ(CWString(u"My Device"), dialog.GetDevice()->GetDisplayableName(false));
+
+    // A folder that holds only "Thumbs.db" is as good as empty: no question.
+    const fs::path thumbs = HomePath() / "thumbs";
+    fs::create_directories(thumbs);
+    std::ofstream(thumbs / "Thumbs.db") << "x";
+    CHHProxyDeviceConfigureDlg second(nullptr);
+    second.m_strPath = CWString::FromUtf8(thumbs.string());
+    const size_t nBoxes = m_astrBoxes.size();
+    EXPECT_TRUE(second.OnOK(engine));
+    EXPECT_EQ(nBoxes, m_astrBoxes.size());
 }
 
 TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDevice)
