@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -263,10 +264,13 @@ void BM_DVDTitleScanMaximalIfo(benchmark::State& state)
     const std::string strVmg = DVD().MaximalVmg().ToUtf8();
     const std::string strVts = DVD().MaximalIfo().string();
     STimes scans, reads, reused;
+    // The fastest of each, which the machine's other work disturbs least.
+    double dBestScan = 1e9, dBestRead = 1e9;
     for (auto _ : state) {
         STimes start = TimesNow();
         benchmark::DoNotOptimize(ReadFileWhole(strVmg.c_str()) + ReadFileWhole(strVts.c_str()));
         AddSince(reads, start);
+        dBestRead = std::min(dBestRead, TimesNow().dWall - start.dWall);
         start = TimesNow();
         ReadMaximalIfoReused(buffer);
         AddSince(reused, start);
@@ -281,12 +285,14 @@ void BM_DVDTitleScanMaximalIfo(benchmark::State& state)
         benchmark::DoNotOptimize(nChapters);
         benchmark::DoNotOptimize(nDuration);
         AddSince(scans, start);
+        dBestScan = std::min(dBestScan, TimesNow().dWall - start.dWall);
         state.SetIterationTime(TimesNow().dWall - start.dWall);
     }
     state.counters["chapters"] = static_cast<double>(nChapters);
     state.counters["seconds"] = nDuration;
     state.counters["scan_vs_read_wall"] = reads.dWall > 0 ? scans.dWall / reads.dWall : 0;
     state.counters["scan_vs_read_cpu"] = reads.dCpu > 0 ? scans.dCpu / reads.dCpu : 0;
+    state.counters["scan_vs_read_best"] = dBestScan / dBestRead;
     state.counters["scan_vs_read_reused"] = reused.dWall > 0 ? scans.dWall / reused.dWall : 0;
     state.SetBytesProcessed(state.iterations() * DVD().IfoBytes());
 }
