@@ -7,8 +7,9 @@
 // The title scan of a maximal IFO (about 1,000,000 bytes: 128 program chains of 255 cells,
 // 32,640 chapters), with its chapters and duration, against reading the files the scan reads
 // the way it reads them (opened, sized, read whole into a buffer of their own), in turns (the
-// goal: at most 2x, scan_vs_read). scan_vs_read_reused is against the big file alone read into
-// one buffer kept warm across iterations, which no scan can have.
+// goal: at most 2x, scan_vs_read; scan_vs_read_best compares the fastest of each, which the
+// machine's other work disturbs least). scan_vs_read_reused is against the big file alone read
+// into one buffer kept warm across iterations, which no scan can have.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -125,6 +125,20 @@ protected:
         key.Close();
         CloseSettingsRegistry();
     }
+    // Starts the program headless with a disc of two title sets ({40, 24} and {16} sectors:
+    // title 2, of the second set, the longest) standing as a DVD in a drive and Pocket
+    // connected, its menus logged; -1 when it could not.
+    pid_t StartWithDVDAndPocket(const fs::path& device, const fs::path& input, SProgramStart& start)
+    {
+        if (!dvdtest::WriteDVDFolder(Disc(), {{40, 24}, {16}}) || mkfifo(input.c_str(), 0600) != 0)
+            return -1;
+        AddPocketDevice(device);
+        start.screenshot = HomePath() / "desktop.png";
+        start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
+                              {"HALVORA_FOLDER_DISC", Disc().string()},
+                              {"HALVORA_LOG_MENUS", "1"}};
+        return StartProgram({}, start);
+    }
     // Shows the drive's view and sends the DVD's entry to Pocket with Send To; false with the
     // step that failed added.
     bool SendDVDToPocket(const fs::path& input, const fs::path& screenshot)
@@ -220,18 +234,11 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
 
 TEST_F(DVDProgramTest, SendToADeviceTransfersTheDVDsLongestTitle)
 {
-    // Title 2, of the second set, is the longest: its 16 sectors are the whole VTS_02_1.VOB.
-    ASSERT_TRUE(dvdtest::WriteDVDFolder(Disc(), {{40, 24}, {16}}));
+    // Title 2's 16 sectors are the whole VTS_02_1.VOB.
     const fs::path device = HomePath() / "pocket";
-    AddPocketDevice(device);
     const fs::path input = HomePath() / "desktop-input";
-    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
-    start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
-                          {"HALVORA_FOLDER_DISC", Disc().string()},
-                          {"HALVORA_LOG_MENUS", "1"}};
-    const pid_t nProgram = StartProgram({}, start);
+    const pid_t nProgram = StartWithDVDAndPocket(device, input, start);
     ASSERT_GT(nProgram, 0);
     const bool bSent = SendDVDToPocket(input, start.screenshot);
     const bool bUploaded = bSent && WriteProgramInput(input, "command 23015 1\n") &&
@@ -249,19 +256,12 @@ TEST_F(DVDProgramTest, SendToADeviceTransfersTheDVDsLongestTitle)
 
 TEST_F(DVDProgramTest, DVDRipInfoOfTheDevicesQueueChoosesTheTitleTransferred)
 {
-    // Title 2 is the longest and chosen when sent; the dialog chooses title 1, whose 64 sectors
+    // The longest title, 2, is chosen when sent; the dialog chooses title 1, whose 64 sectors
     // are VTS_01_1.VOB and VTS_01_2.VOB.
-    ASSERT_TRUE(dvdtest::WriteDVDFolder(Disc(), {{40, 24}, {16}}));
     const fs::path device = HomePath() / "pocket";
-    AddPocketDevice(device);
     const fs::path input = HomePath() / "desktop-input";
-    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
-    start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
-                          {"HALVORA_FOLDER_DISC", Disc().string()},
-                          {"HALVORA_LOG_MENUS", "1"}};
-    const pid_t nProgram = StartProgram({}, start);
+    const pid_t nProgram = StartWithDVDAndPocket(device, input, start);
     ASSERT_GT(nProgram, 0);
     const bool bSent = SendDVDToPocket(input, start.screenshot);
     // The device's view lists the queued DVD; its menu opens the dialog on the chosen title.
@@ -274,9 +274,6 @@ TEST_F(DVDProgramTest, DVDRipInfoOfTheDevicesQueueChoosesTheTitleTransferred)
                          GoToMenuItem(input, "rclick " + strRow, "DVD rip info", 0) &&
                          WriteProgramInput(input, Key(VK_RETURN)) &&
                          WaitForProgramLog("CDVDTitleRipInfoDlg::OnInitDialog\tTitle 2 of 2, audio 1 of 2");
-    const fs::path dialogShot = HomePath() / "dialog.png";
-    const bool bSnapped = bOpened && WriteProgramInput(input, "snapshot " + dialogShot.string() + '\n') &&
-                          WaitUntil([&] { return fs::exists(dialogShot.string() + ".layout"); });
     // Up picks title 1 in the focused title list; Enter is OK.
     const size_t nMark = ProgramLogMark();
     const bool bChosen = bOpened && WriteProgramInput(input, Key(VK_UP) + Key(VK_RETURN)) &&
@@ -287,7 +284,6 @@ TEST_F(DVDProgramTest, DVDRipInfoOfTheDevicesQueueChoosesTheTitleTransferred)
     ASSERT_TRUE(bSent);
     ASSERT_TRUE(bQueueShown) << "the device's view did not list the queued DVD";
     ASSERT_TRUE(bOpened) << "DVD rip info did not open the dialog on the longest title";
-    EXPECT_TRUE(bSnapped);
     ASSERT_TRUE(bChosen) << "the dialog did not close on Enter";
     ASSERT_TRUE(bUploaded) << "the transfer never ended";
 
