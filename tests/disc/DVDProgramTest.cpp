@@ -31,6 +31,8 @@ constexpr int kDVDTreeRowHeight = 17;
 constexpr int kDVDTreeRow = 6;
 // The DVD's row in the drive's view, below the disc header and the list's column header.
 constexpr int kDVDListRowY = 167;
+// The queued DVD's row in the device's view, below its header and the list's column header.
+constexpr int kDeviceListRowY = 167;
 
 class DVDProgramTest : public CHalvoraTest {
 protected:
@@ -106,6 +108,67 @@ protected:
         ADD_FAILURE() << strItem << " is not an enabled item of menu level " << nDepth << ":" << strItems;
         return false;
     }
+    // A folder standing as the portable device "Pocket", which converts videos.
+    static void AddPocketDevice(const fs::path& device)
+    {
+        fs::create_directories(device);
+        const CWString strDevice = u"Portable Devices\\Detected Devices\\{6D2E8B14-3F5A-4C07-9E21-7A4B0C93D8F6}";
+        CSettingsKey devices;
+        ASSERT_TRUE(devices.Open(u"Portable Devices\\Detected Devices", kSettingsCreate));
+        ASSERT_TRUE(devices.WriteInt(u"Version", 1));
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(strDevice, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Proxy Device Path", CWString::FromUtf8(device.string())));
+        ASSERT_TRUE(key.WriteString(u"Displayable Name", u"Pocket"));
+        ASSERT_TRUE(key.WriteInt(u"Conversion - Video Conversion Mode", 1));
+        devices.Close();
+        key.Close();
+        CloseSettingsRegistry();
+    }
+    // Starts the program headless with a disc of two title sets ({40, 24} and {16} sectors:
+    // title 2, of the second set, the longest) standing as a DVD in a drive and Pocket
+    // connected, its menus logged; -1 when it could not.
+    pid_t StartWithDVDAndPocket(const fs::path& device, const fs::path& input, SProgramStart& start)
+    {
+        if (!dvdtest::WriteDVDFolder(Disc(), {{40, 24}, {16}}) || mkfifo(input.c_str(), 0600) != 0)
+            return -1;
+        AddPocketDevice(device);
+        start.screenshot = HomePath() / "desktop.png";
+        start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
+                              {"HALVORA_FOLDER_DISC", Disc().string()},
+                              {"HALVORA_LOG_MENUS", "1"}};
+        return StartProgram({}, start);
+    }
+    // Shows the drive's view and sends the DVD's entry to Pocket with Send To; false with the
+    // step that failed added.
+    bool SendDVDToPocket(const fs::path& input, const fs::path& screenshot)
+    {
+        const bool bListed = WaitForScreenshot(screenshot) && WaitForProgramLog("(/dev/halvora-folder-disc)") &&
+                             WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t0 files");
+        const bool bDiscShown = bListed && ClickDriveRow(input, screenshot, kDVDTreeRow + 1) &&
+                                WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
+        const RECT rcView = bDiscShown ? ReadScreenshotLayout(screenshot)["Main Frame - HV View 1"] : RECT{};
+        const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDVDListRowY) +
+                                   '\n';
+        const bool bSent = bDiscShown && WriteProgramInput(input, "click " + strRow) &&
+                           GoToMenuItem(input, "rclick " + strRow, "Send To", 0) &&
+                           GoToMenuItem(input, Key(VK_RIGHT), "Drives & Devices", 1) &&
+                           GoToMenuItem(input, Key(VK_RIGHT), "Pocket", 2) &&
+                           WriteProgramInput(input, Key(VK_RETURN)) && WaitForProgramLog("1 files sent to device");
+        EXPECT_TRUE(bListed) << "the drive or the device was not listed";
+        EXPECT_TRUE(bDiscShown) << "the drive's view did not show the DVD's entry";
+        EXPECT_TRUE(bSent) << "Send To > Devices > Pocket did not take the DVD";
+        return bSent;
+    }
+    // The files the device holds.
+    static std::vector<fs::path> FilesOn(const fs::path& device)
+    {
+        std::vector<fs::path> aOnDevice;
+        for (const auto& entry : fs::recursive_directory_iterator(device))
+            if (entry.is_regular_file())
+                aOnDevice.push_back(entry.path());
+        return aOnDevice;
+    }
 };
 
 TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
@@ -171,61 +234,65 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
 
 TEST_F(DVDProgramTest, SendToADeviceTransfersTheDVDsLongestTitle)
 {
-    // Title 2, of the second set, is the longest: its 16 sectors are the whole VTS_02_1.VOB.
-    ASSERT_TRUE(dvdtest::WriteDVDFolder(Disc(), {{40, 24}, {16}}));
+    // Title 2's 16 sectors are the whole VTS_02_1.VOB.
     const fs::path device = HomePath() / "pocket";
-    fs::create_directories(device);
-    {
-        const CWString strDevice = u"Portable Devices\\Detected Devices\\{6D2E8B14-3F5A-4C07-9E21-7A4B0C93D8F6}";
-        CSettingsKey devices;
-        ASSERT_TRUE(devices.Open(u"Portable Devices\\Detected Devices", kSettingsCreate));
-        ASSERT_TRUE(devices.WriteInt(u"Version", 1));
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(strDevice, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Proxy Device Path", CWString::FromUtf8(device.string())));
-        ASSERT_TRUE(key.WriteString(u"Displayable Name", u"Pocket"));
-        ASSERT_TRUE(key.WriteInt(u"Conversion - Video Conversion Mode", 1));
-        devices.Close();
-        key.Close();
-        CloseSettingsRegistry();
-    }
     const fs::path input = HomePath() / "desktop-input";
-    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
-    start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
-                          {"HALVORA_FOLDER_DISC", Disc().string()},
-                          {"HALVORA_LOG_MENUS", "1"}};
-    const pid_t nProgram = StartProgram({}, start);
+    const pid_t nProgram = StartWithDVDAndPocket(device, input, start);
     ASSERT_GT(nProgram, 0);
-    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog("(/dev/halvora-folder-disc)") &&
-                         WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t0 files");
-    const bool bDiscShown = bListed && ClickDriveRow(input, start.screenshot, kDVDTreeRow + 1) &&
-                            WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
-    const RECT rcView = bDiscShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
-    const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDVDListRowY) +
-                               '\n';
-    const bool bSent = bDiscShown && WriteProgramInput(input, "click " + strRow) &&
-                       GoToMenuItem(input, "rclick " + strRow, "Send To", 0) &&
-                       GoToMenuItem(input, Key(VK_RIGHT), "Drives & Devices", 1) &&
-                       GoToMenuItem(input, Key(VK_RIGHT), "Pocket", 2) && WriteProgramInput(input, Key(VK_RETURN)) &&
-                       WaitForProgramLog("1 files sent to device");
+    const bool bSent = SendDVDToPocket(input, start.screenshot);
     const bool bUploaded = bSent && WriteProgramInput(input, "command 23015 1\n") &&
                            WaitForProgramLog("CHHUploadHelper::OnUploadComplete\tTransfer ended");
     EXPECT_EQ(EndProgram(nProgram), 0);
-    ASSERT_TRUE(bListed) << "the drive or the device was not listed";
-    ASSERT_TRUE(bDiscShown) << "the drive's view did not show the DVD's entry";
-    ASSERT_TRUE(bSent) << "Send To > Devices > Pocket did not take the DVD";
+    ASSERT_TRUE(bSent);
     ASSERT_TRUE(bUploaded) << "the transfer never ended";
 
-    std::vector<fs::path> aOnDevice;
-    for (const auto& entry : fs::recursive_directory_iterator(device))
-        if (entry.is_regular_file())
-            aOnDevice.push_back(entry.path());
+    const std::vector<fs::path> aOnDevice = FilesOn(device);
     ASSERT_EQ(aOnDevice.size(), 1u);
     EXPECT_EQ(aOnDevice[0].extension(), ".mpg");
     EXPECT_TRUE(dvdtest::ReadBytes(aOnDevice[0]) == dvdtest::ReadBytes(Disc() / "VIDEO_TS" / "VTS_02_1.VOB"))
         << "the device holds the longest title's sectors";
+}
+
+TEST_F(DVDProgramTest, DVDRipInfoOfTheDevicesQueueChoosesTheTitleTransferred)
+{
+    // The longest title, 2, is chosen when sent; the dialog chooses title 1, whose 64 sectors
+    // are VTS_01_1.VOB and VTS_01_2.VOB.
+    const fs::path device = HomePath() / "pocket";
+    const fs::path input = HomePath() / "desktop-input";
+    SProgramStart start;
+    const pid_t nProgram = StartWithDVDAndPocket(device, input, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bSent = SendDVDToPocket(input, start.screenshot);
+    // The device's view lists the queued DVD; its menu opens the dialog on the chosen title.
+    const bool bQueueShown = bSent && ClickDriveRow(input, start.screenshot, kDVDTreeRow) &&
+                             WaitForProgramLog("CHandheldView::Initialize\t1 files on Pocket");
+    const RECT rcView = bQueueShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
+    const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDeviceListRowY) +
+                               '\n';
+    const bool bOpened = bQueueShown && WriteProgramInput(input, "click " + strRow) &&
+                         GoToMenuItem(input, "rclick " + strRow, "DVD rip info", 0) &&
+                         WriteProgramInput(input, Key(VK_RETURN)) &&
+                         WaitForProgramLog("CDVDTitleRipInfoDlg::OnInitDialog\tTitle 2 of 2, audio 1 of 2");
+    // Up picks title 1 in the focused title list; Enter is OK.
+    const size_t nMark = ProgramLogMark();
+    const bool bChosen = bOpened && WriteProgramInput(input, Key(VK_UP) + Key(VK_RETURN)) &&
+                         WaitForProgramLogAfter(nMark, "MenuWalk\tWindow destroyed: #32770 \"DVD Title Rip Info\"");
+    const bool bUploaded = bChosen && WriteProgramInput(input, "command 23015 1\n") &&
+                           WaitForProgramLog("CHHUploadHelper::OnUploadComplete\tTransfer ended");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bSent);
+    ASSERT_TRUE(bQueueShown) << "the device's view did not list the queued DVD";
+    ASSERT_TRUE(bOpened) << "DVD rip info did not open the dialog on the longest title";
+    ASSERT_TRUE(bChosen) << "the dialog did not close on Enter";
+    ASSERT_TRUE(bUploaded) << "the transfer never ended";
+
+    const std::vector<fs::path> aOnDevice = FilesOn(device);
+    ASSERT_EQ(aOnDevice.size(), 1u);
+    std::vector<uint8_t> title1 = dvdtest::ReadBytes(Disc() / "VIDEO_TS" / "VTS_01_1.VOB");
+    const std::vector<uint8_t> second = dvdtest::ReadBytes(Disc() / "VIDEO_TS" / "VTS_01_2.VOB");
+    title1.insert(title1.end(), second.begin(), second.end());
+    EXPECT_TRUE(dvdtest::ReadBytes(aOnDevice[0]) == title1) << "the device holds the chosen title's sectors";
 }
 
 } // namespace

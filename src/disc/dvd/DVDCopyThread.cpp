@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int kBatchSectors = 512;
+// 128 KiB a batch: the sectors read are still in the processor's cache when they are checked
+// and written (a 1 MiB batch went through memory twice and copied at about half cp's rate).
+constexpr int kBatchSectors = 64;
 constexpr int64_t kReportIntervalMs = 1000;
 
 int64_t NowMs()

@@ -5,6 +5,7 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "system/files/DVDPaths.h"
+#include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/DialogTexts.h"
@@ -40,6 +41,11 @@ BOOL CDVDTitleRipInfoDlg::OnInitDialog()
     FillAudioList();
     m_info.ClipSeconds = CDVDRipInfo::ReadClipSetting();
     (void)DVDItemMessage(*this, kDVDClipBoxId, BM_SETCHECK, m_info.ClipSeconds > 0 ? BST_CHECKED : BST_UNCHECKED);
+    LogLine(eLogGeneral, u"CDVDTitleRipInfoDlg::OnInitDialog", u"Title %d of %d, audio %d of %d",
+            static_cast<int>(DVDItemMessage(*this, kDVDTitleListId, CB_GETCURSEL)) + 1,
+            static_cast<int>(m_info.Titles.size()),
+            static_cast<int>(DVDItemMessage(*this, kDVDAudioListId, CB_GETCURSEL)) + 1,
+            static_cast<int>(DVDItemMessage(*this, kDVDAudioListId, CB_GETCOUNT)));
     return TRUE;
 }
 

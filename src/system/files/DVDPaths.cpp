@@ -82,6 +82,11 @@ CWString FindEntryNoCase(const CWString& strFolder, const CWString& strName, boo
     auto exists = [bFolder](const CWString& strPath) { return bFolder ? FolderExists(strPath) : FileExists(strPath); };
     if (exists(strBase + strName))
         return strBase + strName;
+    // A disc names its files in upper case: looked for so first, the folder is not listed.
+    CWString strUpper = strName;
+    strUpper.MakeUpper();
+    if (strUpper != strName && exists(strBase + strUpper))
+        return strBase + strUpper;
     const std::unique_ptr<DIR, int (*)(DIR*)> spFolder(opendir(strBase.ToUtf8().c_str()), &closedir);
     if (!spFolder)
         return CWString();
