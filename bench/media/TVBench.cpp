@@ -2,6 +2,8 @@
 // - the XMLTV import of 100,000 programmes on 200 channels into a library of 100,000 records
 //   (HALVORA_BENCH_RECORDS=1000000 for the goal's million), against pugixml's bare parse of the
 //   same bytes (goal: at most 3x);
+//   the library's batch path making as many records of the same fields from ready values is
+//   measured beside them, as the part of the import that is the library's;
 // - the recording actions rebuilt for 50 name subscriptions over those programmes (goal: under
 //   200 ms);
 // - the programme order's sorter on 100,000 entries against std::sort with the same comparator
@@ -29,6 +31,7 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -148,6 +151,47 @@ void BM_PugixmlParseGuide(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PugixmlParseGuide)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The library's share of the import alone: as many records of the programmes' seven fields made
+// through the library's batch path, their values ready (temporary records, no programmes).
+void BM_LibraryBatchOfProgrammeRecords(benchmark::State& state)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    HVDB* pDatabase = GetHVDB();
+    std::vector<CLibraryField*> apFields;
+    for (const char16_t* szField :
+         {u"Filename", u"Media Type", u"TV Channel", u"Date", u"Duration", u"Name", u"Description"})
+        apFields.push_back(pDatabase->GetFieldArray()->FindField(szField));
+    int nBatch = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CWString strType = u"TV";
+        const CWString strDuration = u"1800";
+        const CWString strDescription = u"An episode.";
+        std::vector<CWString> aValues;
+        aValues.reserve(static_cast<size_t>(kTVProgrammes) * apFields.size());
+        for (int i = 0; i < kTVProgrammes; ++i) {
+            const int nChannel = i % kTVChannels;
+            aValues.push_back(CWString::FormatNew(u"%d batch %d.tvgd", nBatch, i));
+            aValues.push_back(strType);
+            aValues.push_back(CWString::FormatNew(u"%d", nChannel + 1));
+            aValues.push_back(CWString::FormatNew(u"%.17g", 46357.0 + (i / kTVChannels) / 48.0));
+            aValues.push_back(strDuration);
+            aValues.push_back(CWString::FormatNew(u"Show %d", (nChannel * 7 + i) % 400));
+            aValues.push_back(strDescription);
+        }
+        ++nBatch;
+        CDynArray<CMediaFile*> aCreated;
+        state.ResumeTiming();
+        pDatabase->GetFileMap()->CreateFilesWithValues(kSavedTemporary, apFields, aValues, aCreated);
+        if (aCreated.GetCount() != kTVProgrammes)
+            state.SkipWithError("not every record was made");
+    }
+}
+BENCHMARK(BM_LibraryBatchOfProgrammeRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The guide is the one the import wrote; "now" is within its first week.
 void BM_RebuildActionsFiftySubscriptions(benchmark::State& state)
