@@ -331,7 +331,8 @@ CWString CTVProgramRows::GetText(int nRow, int nColumn)
     }
     if (nColumn == nNameColumn && IsShowing(row, m_options.chosen) &&
         (m_options.chosen.GetValue() - row.start.GetValue()) * kSecondsPerDay > kSecondsShownAsStarted)
-        strText = CWString::FormatNew(m_strStartedAt.GetString(), strText.GetString(), m_times.Get(row.start).GetString());
+        strText = CWString::FormatNew(m_strStartedAt.GetString(), strText.GetString(),
+                                      m_times.Get(row.start).GetString());
     return strText;
 }
 
@@ -353,7 +354,8 @@ const CWString& CTVProgramRows::ChannelName(CMediaFile* pProgram)
     if (it == m_mapChannelNames.end()) {
         CMediaFile* pChannel = m_pDatabase->GetFileMap()->GetFileLocked(nChannelKey);
         it = m_mapChannelNames
-                 .emplace(nChannelKey, pChannel ? m_fields.GetTextLocked(pChannel, m_fields.GetNameField()) : CWString())
+                 .emplace(nChannelKey,
+                          pChannel ? m_fields.GetTextLocked(pChannel, m_fields.GetNameField()) : CWString())
                  .first;
     }
     return it->second;
