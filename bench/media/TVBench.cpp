@@ -2,13 +2,16 @@
 // - the XMLTV import of 100,000 programmes on 200 channels into a library of 100,000 records
 //   (HALVORA_BENCH_RECORDS=1000000 for the goal's million), against pugixml's bare parse of the
 //   same bytes (goal: at most 3x);
+//   the library's batch path making as many records of the same fields from ready values is
+//   measured beside them, as the part of the import that is the library's;
 // - the recording actions rebuilt for 50 name subscriptions over those programmes (goal: under
 //   200 ms);
 // - the programme order's sorter on 100,000 entries against std::sort with the same comparator
 //   (goal: at most 1.5x);
 // - the guide's programme list filled with each programme's recording status from 200 actions,
 //   for the imported 200 channels over their ten days, against the same fill without status
-//   (goal: within 2x, under 100 ms);
+//   (goal: within 2x, under 100 ms); the list is virtual, so a fill makes the texts of one page
+//   of rows; every row's texts are measured beside it;
 // - the over-the-air guide scan's result file of 50,000 events on 200 ATSC channels turned into
 //   programmes, against writing the same number of programmes straight from their numbers
 //   (goal: under 1 s, at most 2x).
@@ -28,12 +31,13 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "media/tv/GuideLists.h"
+#include "media/tv/GuideRows.h"
 #include "media/tv/GuideScanner.h"
 #include "media/tv/ProgramOrder.h"
 #include "media/tv/RecordingRules.h"
@@ -148,6 +152,47 @@ void BM_PugixmlParseGuide(benchmark::State& state)
 }
 BENCHMARK(BM_PugixmlParseGuide)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The library's share of the import alone: as many records of the programmes' seven fields made
+// through the library's batch path, their values ready (temporary records, no programmes).
+void BM_LibraryBatchOfProgrammeRecords(benchmark::State& state)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    HVDB* pDatabase = GetHVDB();
+    std::vector<CLibraryField*> apFields;
+    for (const char16_t* szField :
+         {u"Filename", u"Media Type", u"TV Channel", u"Date", u"Duration", u"Name", u"Description"})
+        apFields.push_back(pDatabase->GetFieldArray()->FindField(szField));
+    int nBatch = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CWString strType = u"TV";
+        const CWString strDuration = u"1800";
+        const CWString strDescription = u"An episode.";
+        std::vector<CWString> aValues;
+        aValues.reserve(static_cast<size_t>(kTVProgrammes) * apFields.size());
+        for (int i = 0; i < kTVProgrammes; ++i) {
+            const int nChannel = i % kTVChannels;
+            aValues.push_back(CWString::FormatNew(u"%d batch %d.tvgd", nBatch, i));
+            aValues.push_back(strType);
+            aValues.push_back(CWString::FormatNew(u"%d", nChannel + 1));
+            aValues.push_back(CWString::FormatNew(u"%.17g", 46357.0 + (i / kTVChannels) / 48.0));
+            aValues.push_back(strDuration);
+            aValues.push_back(CWString::FormatNew(u"Show %d", (nChannel * 7 + i) % 400));
+            aValues.push_back(strDescription);
+        }
+        ++nBatch;
+        CDynArray<CMediaFile*> aCreated;
+        state.ResumeTiming();
+        pDatabase->GetFileMap()->CreateFilesWithValues(kSavedTemporary, apFields, aValues, aCreated);
+        if (aCreated.GetCount() != kTVProgrammes)
+            state.SkipWithError("not every record was made");
+    }
+}
+BENCHMARK(BM_LibraryBatchOfProgrammeRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The guide is the one the import wrote; "now" is within its first week.
 void BM_RebuildActionsFiftySubscriptions(benchmark::State& state)
 {
@@ -220,8 +265,10 @@ void BM_StdSortSameComparator(benchmark::State& state)
 }
 BENCHMARK(BM_StdSortSameComparator)->Unit(benchmark::kMillisecond);
 
-// The rows of the guide's programme list: name and start time, and with bStatus the status.
-void FillGuideRows(benchmark::State& state, bool bStatus)
+// The guide's programme list filled as the guide fills it (its rows, with bStatus each one's
+// status from the actions, as the "To Be Recorded" filter needs), then the texts of a page of
+// rows as a paint asks them, or with bEveryText those of every row.
+void FillGuideRows(benchmark::State& state, bool bStatus, bool bEveryText = false)
 {
     if (!Library().bLoaded) {
         state.SkipWithError("no library");
@@ -243,25 +290,27 @@ void FillGuideRows(benchmark::State& state, bool bStatus)
     }
     CTVRecordingDatabase database;
     const std::vector<CTVStatus> aTuners(2);
-    const CDateTime now(46359.5);
+    CTVProgramRows::SOptions options;
+    options.chosen = CDateTime(46359.5);
+    options.bChannelColumn = true;
+    options.bStatus = bStatus;
+    constexpr int kPageRows = 40;
     size_t nScheduled = 0;
+    int nRows = 0;
     for (auto _ : state) {
+        CTVProgramStatusRules rules(false, aTuners, aActions, database, options.chosen);
+        CTVProgramRows rows;
+        rows.Fill(programmes, options, bStatus ? &rules : nullptr);
+        nRows = rows.GetCount();
+        const int nTextRows = bEveryText ? nRows : std::min(nRows, kPageRows);
+        for (int nRow = 0; nRow < nTextRows; ++nRow)
+            for (int nColumn = 0; nColumn < rows.GetColumnCount(); ++nColumn)
+                benchmark::DoNotOptimize(rows.GetText(nRow, nColumn));
         nScheduled = 0;
-        for (int i = 0; i < programmes.GetCount(); ++i) {
-            CMediaFile* pProgram = programmes.GetFileAt(i);
-            CDateTime start;
-            CDateTime end;
-            (void)GetTVProgramTimes(pProgram, start, end);
-            CWString strTime;
-            GetTimeOfDayText(start, strTime);
-            benchmark::DoNotOptimize(pProgram->GetString(u"Name"));
-            if (bStatus)
-                nScheduled += GetTVProgramStatus(pProgram, false, aTuners, aActions, database, now).strIcon.IsEmpty()
-                                  ? 0
-                                  : 1;
-        }
+        for (int nRow = 0; nRow < nRows; ++nRow)
+            nScheduled += rows.GetRow(nRow).status.HasIcon() ? 1 : 0;
     }
-    state.counters["rows"] = static_cast<double>(programmes.GetCount());
+    state.counters["rows"] = static_cast<double>(nRows);
     state.counters["scheduled"] = static_cast<double>(nScheduled);
 }
 
@@ -276,6 +325,19 @@ void BM_GuideFillWithoutStatus(benchmark::State& state)
     FillGuideRows(state, false);
 }
 BENCHMARK(BM_GuideFillWithoutStatus)->Unit(benchmark::kMillisecond);
+
+// Every row's texts: what scrolling through the whole list asks.
+void BM_GuideEveryRowTextWithStatus(benchmark::State& state)
+{
+    FillGuideRows(state, true, true);
+}
+BENCHMARK(BM_GuideEveryRowTextWithStatus)->Unit(benchmark::kMillisecond);
+
+void BM_GuideEveryRowTextWithoutStatus(benchmark::State& state)
+{
+    FillGuideRows(state, false, true);
+}
+BENCHMARK(BM_GuideEveryRowTextWithoutStatus)->Unit(benchmark::kMillisecond);
 
 constexpr int kOtaEvents = 50000;
 

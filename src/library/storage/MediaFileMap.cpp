@@ -382,6 +382,19 @@ CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint3
     return GetFile(pField->GetDataHolder()->GetLookupMap()->FindFirst(strFilename, nSavedMask));
 }
 
+void CMediaFileMap::FindFilesByFilename(std::span<const CWString> aFilenames, uint32_t nSavedMask,
+                                        std::vector<CMediaFile*>& apFound)
+{
+    apFound.assign(aFilenames.size(), nullptr);
+    CScopedLock lock(m_pDatabase->GetLock());
+    CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
+    if (!pField)
+        return;
+    const CDataHolderLookupMap* pLookup = pField->GetDataHolder()->GetLookupMap();
+    for (size_t i = 0; i < aFilenames.size(); ++i)
+        apFound[i] = GetFileLocked(pLookup->FindFirst(aFilenames[i], nSavedMask));
+}
+
 // The names are read in one hold of the lock, on the process's cores where that is safe, and
 // the lookup is then built from their hashes without it: the main window's steps, which take
 // the lock often, wait for it once and briefly. It is installed only when nothing it was built

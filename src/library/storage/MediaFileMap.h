@@ -85,6 +85,9 @@ public:
     // while it waits (a store loading on a worker thread).
     CMediaFile* GetFileLocked(int nKey) const;
     CMediaFile* FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask);
+    // The same for many names in one hold of the lock: one entry per name, null where none is.
+    void FindFilesByFilename(std::span<const CWString> aFilenames, uint32_t nSavedMask,
+                             std::vector<CMediaFile*>& apFound);
     // Builds the lookup that FindFileByFilename reads, so that its first call is quick. Any
     // thread; it holds the database lock to read the names and to install the lookup.
     void PrepareFindByFilename();

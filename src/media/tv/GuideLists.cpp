@@ -1,6 +1,6 @@
 #include "media/tv/GuideLists.h"
 
-#include <cmath>
+#include "core/ScopedLock.h"
 
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -25,8 +25,6 @@ namespace {
 
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS;
 constexpr double kGuideWindowDays = 0.5;
-constexpr double kToleranceDays = kTVTimeToleranceSeconds / kSecondsPerDay;
-constexpr int kPartialSeconds = 300;
 constexpr int kFilterToBeRecorded = 1;
 constexpr int kFilterRecordings = 2;
 
@@ -44,102 +42,21 @@ void GetRecordingFiles(CMediaInfoArray& files)
             files.CopyEntry(all, i);
 }
 
-// "Duration" as the library shows it, with the file's size or "missing".
-CWString SizeText(CMediaFile* pFile)
-{
-    const int64_t nSize = pFile->GetInt64(u"File Size");
-    const CWString strSize = nSize > 0 ? FormatByteSize(nSize) : Translate(u"missing");
-    return FormatDuration(pFile->GetInt64(u"Duration")) + u" (" + strSize + u")";
-}
-
-bool IsSubscription(CTVRecordingDatabase& database, int nRuleID)
-{
-    const CTVRecordingRulePtr spRule = database.GetRule(nRuleID);
-    if (!spRule)
-        return false;
-    return spRule->GetType() == eRuleByName || spRule->GetType() == eRuleTimeSlot || spRule->nParentID != 0;
-}
-
-// The status a tuner showing the programme's channel gives; empty when none does.
-STVProgramStatus TunerStatus(CMediaFile* pChannel, const std::vector<CTVStatus>& aTuners)
-{
-    for (size_t i = 0; i < aTuners.size(); ++i) {
-        const CTVStatus& status = aTuners[i];
-        if (status.strChannel != pChannel->GetString(u"TV Channel") ||
-            status.strTunerInputType != pChannel->GetString(u"TV Tuner Input Type"))
-            continue;
-        const int nTuner = static_cast<int>(i) + 1;
-        if (status.nState == eTVRecording)
-            return {CWString::FormatNew(Translate(u"Currently recording with tuner %d.").GetString(), nTuner),
-                    u"TVNowRecording"};
-        if (status.nState == eTVWatching || status.nState == eTVWatchingAndRecording)
-            return {CWString::FormatNew(Translate(u"Currently watching with tuner %d.").GetString(), nTuner),
-                    u"TVNowPlaying"};
-    }
-    return {};
-}
-
-STVProgramStatus ActionStatus(const CTVRecordingAction& action, double dStart, double dEnd,
-                              CTVRecordingDatabase& database)
-{
-    const double dActionStart = action.start.GetValue();
-    const double dActionEnd = action.end.GetValue();
-    if (dActionEnd <= dStart - kToleranceDays || dActionStart >= dEnd + kToleranceDays)
-        return {};
-    const bool bSubscription = IsSubscription(database, action.nRuleID);
-    // Whole seconds: day fractions would truncate 900 s to 899.
-    int nCoveredSeconds = 0;
-    bool bFirstPart = false;
-    if (dActionEnd <= dEnd - kToleranceDays) {
-        nCoveredSeconds = static_cast<int>(std::lround((dActionEnd - dStart) * kSecondsPerDay));
-        bFirstPart = true;
-    } else if (dActionStart < dStart + kToleranceDays) {
-        if (action.nRecord == 0)
-            return {Translate(u"Part of a subscription, but the recording has been cancelled."), u"TVSubscriptionSkip"};
-        if (bSubscription)
-            return {Translate(u"Scheduled to be recorded as part of a subscription."), u"TVSubscription"};
-        return {Translate(u"Scheduled to be recorded."), u"TVRecord"};
-    } else {
-        nCoveredSeconds = static_cast<int>(std::lround((dEnd - dActionStart) * kSecondsPerDay));
-    }
-    if (action.nRecord != 1 || nCoveredSeconds <= kPartialSeconds)
-        return {};
-    const char16_t* pszText = bFirstPart ? u"Scheduled to record the first %d minutes."
-                                         : u"Scheduled to record the last %d minutes.";
-    return {CWString::FormatNew(Translate(pszText).GetString(), nCoveredSeconds / 60),
-            bSubscription ? u"TVSubscriptionPartial" : u"TVRecordPartial"};
-}
-
 } // namespace
 
 STVProgramStatus GetTVProgramStatus(CMediaFile* pProgram, bool bRecordingsFilter, const std::vector<CTVStatus>& aTuners,
                                     const std::vector<CTVRecordingAction>& aActions, CTVRecordingDatabase& database,
                                     const CDateTime& now)
 {
-    if (!pProgram)
+    if (!pProgram || !pProgram->GetDatabase())
         return {};
-    if (IsTVRecordingFile(pProgram))
-        return {Translate(u"Recorded to disk."), u"TVRecorded"};
-    STVProgramStatus status{Translate(u"Not scheduled to be recorded."), CWString()};
-    CMediaFile* pChannel = GetTVProgramChannel(pProgram);
-    if (!pChannel)
-        return status;
+    const CTVProgramFields fields(pProgram->GetDatabase());
+    CTVProgramStatusRules rules(bRecordingsFilter, aTuners, aActions, database, now);
+    CScopedLock lock(pProgram->GetDatabase()->GetLock());
     CDateTime start;
     CDateTime end;
-    (void)GetTVProgramTimes(pProgram, start, end);
-    if (!bRecordingsFilter && start.GetValue() < now.GetValue() && now.GetValue() < end.GetValue()) {
-        const STVProgramStatus tuner = TunerStatus(pChannel, aTuners);
-        if (tuner.strText.IsNotEmpty())
-            return tuner;
-    }
-    for (const CTVRecordingAction& action : aActions) {
-        if (action.nChannelKey != pChannel->GetKey())
-            continue;
-        const STVProgramStatus byAction = ActionStatus(action, start.GetValue(), end.GetValue(), database);
-        if (byAction.strText.IsNotEmpty())
-            return byAction;
-    }
-    return status;
+    fields.GetTimesLocked(pProgram, start, end);
+    return CTVProgramStatusRules::GetStatusText(rules.GetStatusLocked(pProgram, fields, start, end));
 }
 
 // ---- Channels
@@ -236,6 +153,7 @@ bool CTVChannelListCtrl::GetSelectedChannels(std::vector<int>& anChannelKeys)
 
 bool CTVProgramListCtrl::CreateList(const VXWndRef& refParent, UINT nId)
 {
+    SetVirtualRows(1);
     return CreateWithStyle(refParent, kListStyle | LVS_SINGLESEL, VXRect(0, 0, 0, 0), nId);
 }
 
@@ -244,29 +162,30 @@ void CTVProgramListCtrl::Fill()
     ::SendMessageW(GetHwnd(), WM_SETREDRAW, FALSE, 0);
     DeleteAllItems();
     DeleteAllColumns();
-    m_anKeys.clear();
     std::vector<int> anChannelKeys;
     (void)m_pGuide->GetChannelList().GetSelectedChannels(anChannelKeys);
     CMediaInfoArray channels;
     for (const int nKey : anChannelKeys)
         channels.Append(nKey);
-    const CDateTime chosen = m_pGuide->GetChosenTime();
+    CTVProgramRows::SOptions options;
+    options.chosen = m_pGuide->GetChosenTime();
     const int nFilter = m_pGuide->GetFilter();
-    const bool bRecordings = nFilter == kFilterRecordings;
+    options.bRecordings = nFilter == kFilterRecordings;
+    options.bOnlyScheduled = nFilter == kFilterToBeRecorded;
     CMediaInfoArray programmes;
-    if (bRecordings)
+    if (options.bRecordings)
         GetRecordingFiles(programmes);
     else
-        (void)GetTVPrograms(&channels, programmes, chosen, CDateTime(chosen.GetValue() + kGuideWindowDays), true);
-    const bool bChannelColumn = anChannelKeys.empty() && !bRecordings;
+        (void)GetTVPrograms(&channels, programmes, options.chosen,
+                            CDateTime(options.chosen.GetValue() + kGuideWindowDays), true);
+    options.bChannelColumn = anChannelKeys.empty() && !options.bRecordings;
     int nColumn = 0;
     InsertColumn(Translate(u"Time").GetString(), nColumn++, 0, 65);
-    if (bChannelColumn)
+    if (options.bChannelColumn)
         InsertColumn(Translate(u"Channel").GetString(), nColumn++, 0, 85);
-    const int nStatusColumn = nColumn;
     InsertColumn(u"", nColumn++, 0, 75);
     InsertColumn(Translate(u"Program").GetString(), nColumn++, 0, 150);
-    if (bRecordings)
+    if (options.bRecordings)
         InsertColumn(Translate(u"Size").GetString(), nColumn++, 0, 100);
     InsertColumn(Translate(u"Description").GetString(), nColumn++, 0, 150);
 
@@ -277,55 +196,26 @@ void CTVProgramListCtrl::Fill()
     CTVRecordingDatabase& database = m_pGuide->GetRecordingDatabase();
     std::vector<CTVRecordingAction> aActions;
     database.GetActions(aActions, false);
-    CWString strPreviousTime;
-    for (int i = 0; i < programmes.GetCount(); ++i) {
-        CMediaFile* pProgram = programmes.GetFileAt(i);
-        if (!pProgram)
-            continue;
-        CDateTime start;
-        CDateTime end;
-        (void)GetTVProgramTimes(pProgram, start, end);
-        const bool bShowing = IsTVProgramShowing(pProgram, chosen);
-        CWString strTime;
-        if (bShowing)
-            strTime = Translate(u"Showing");
-        else
-            GetTimeOfDayText(start, strTime);
-        CWString strStart;
-        GetTimeOfDayText(start, strStart);
-        CWString strName = pProgram->GetString(u"Name");
-        if (bShowing && (chosen.GetValue() - start.GetValue()) * kSecondsPerDay > 300)
-            strName = CWString::FormatNew(Translate(u"%s (started at %s)").GetString(), strName.GetString(),
-                                          strStart.GetString());
-        const STVProgramStatus status = GetTVProgramStatus(pProgram, bRecordings, aTuners, aActions, database, chosen);
-        if (nFilter == kFilterToBeRecorded && status.strIcon.IsEmpty())
-            continue;
-        VXViewItem* pItem = InsertTextItem(GetRowCount(), strTime == strPreviousTime ? CWString() : strTime);
-        strPreviousTime = strTime;
-        if (!pItem)
-            continue;
-        m_anKeys.push_back(pProgram->GetKey());
-        nColumn = 1;
-        if (bChannelColumn) {
-            CMediaFile* pChannel = GetTVProgramChannel(pProgram);
-            SetItemText(pItem, nColumn++, pChannel ? pChannel->GetString(u"Name") : CWString());
-        }
-        SetItemText(pItem, nStatusColumn, status.strText);
-        SetItemText(pItem, nStatusColumn + 1, strName);
-        if (bRecordings)
-            SetItemText(pItem, nStatusColumn + 2, SizeText(pProgram));
-        SetItemText(pItem, nStatusColumn + (bRecordings ? 3 : 2), pProgram->GetString(u"Description"));
-    }
+    CTVProgramStatusRules rules(options.bRecordings, aTuners, aActions, database, options.chosen);
+    m_rows.Fill(programmes, options, &rules);
+    SetItemCount(m_rows.GetCount());
     ::SendMessageW(GetHwnd(), WM_SETREDRAW, TRUE, 0);
     Invalidate();
     LogLine(eLogTV, u"CTVProgramListCtrl::Fill", u"%d rows with filter %d", GetRowCount(), nFilter);
 }
 
+int CTVProgramListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText)
+{
+    if (nRow < 0 || nRow >= m_rows.GetCount())
+        return 0;
+    strText = m_rows.GetText(nRow, nColumn);
+    return 1;
+}
+
 int CTVProgramListCtrl::GetSelectedKey()
 {
     VXListPosition position = GetFirstSelectedPosition();
-    const int nRow = GetNextSelectedIndex(position);
-    return nRow >= 0 && nRow < GetRowCount() ? m_anKeys[static_cast<size_t>(nRow)] : -1;
+    return m_rows.GetKey(GetNextSelectedIndex(position));
 }
 
 void CTVProgramListCtrl::PaintEmptyList(HDC hDC, const VXRect& rc)

@@ -12,6 +12,7 @@
 
 #include "core/DateTime.h"
 #include "core/WString.h"
+#include "media/tv/GuideRows.h"
 #include "media/tv/RecordingRules.h"
 #include "media/tv/TVPlayer.h"
 #include "ui/framework/lists/ListCtrl.h"
@@ -20,11 +21,6 @@ class CMediaFile;
 class CMediaInfoArray;
 class CTVEditChannelListDlg;
 class CTVGuideWnd;
-
-struct STVProgramStatus {
-    CWString strText;
-    CWString strIcon;
-};
 
 // The tuners' states in device order, the current recording actions and the time the list is
 // for; bRecordingsFilter: the list shows recordings.
@@ -66,10 +62,12 @@ public:
     void Fill();
     // The programme of the first selected row; -1 when none.
     int GetSelectedKey();
-    int GetRowCount() const { return static_cast<int>(m_anKeys.size()); }
+    int GetRowCount() const { return m_rows.GetCount(); }
     void PaintEmptyList(HDC hDC, const VXRect& rc) override;
+    int GetCallbackText(int nRow, int nColumn, CWString& strText) override;
 
 private:
     CTVGuideWnd* m_pGuide;
-    std::vector<int> m_anKeys;
+    // The rows are virtual: their texts are made as they are shown.
+    CTVProgramRows m_rows;
 };

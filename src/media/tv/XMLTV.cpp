@@ -145,9 +145,10 @@ private:
     std::unordered_map<std::string_view, SGuideTime> m_mapTimes;
 };
 
-// Programme records made in one batch: a programme whose record exists is rewritten at once
-// (AddTVProgram); a new one waits for Create, a later one of the same channel and start
-// replacing its values.
+// Programme records made in one batch. The guide's programmes are gathered first, a later one
+// of the same channel and start replacing the values of an earlier one; then every name is
+// looked up in one hold of the library's lock: a programme whose record exists is rewritten
+// (AddTVProgram), the new ones enter the library together.
 class CNewProgrammes {
 public:
     explicit CNewProgrammes(HVDB* pDatabase) : m_pDatabase(pDatabase)
@@ -159,45 +160,68 @@ public:
         m_bBatch = std::all_of(m_apFields.begin(), m_apFields.end(), [](auto* p) { return p != nullptr; });
     }
 
-    bool Add(int nChannelKey, const CWString& strChannelKey, int64_t nSeconds, const CWString& strTitle,
-             const CWString& strDescription, const SGuideTime& start)
+    bool Add(int nChannelKey, const CWString& strChannelKey, int64_t nSeconds, CWString strTitle,
+             CWString strDescription, const SGuideTime& start)
     {
         if (nChannelKey == -1 || start.date.GetValue() == 0 || !m_pDatabase)
             return false;
-        const CWString strFileName = strChannelKey + start.strNameTail;
+        if (!m_bBatch)
+            return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start.date, m_pDatabase);
         // The name's identity: the channel and the start's second.
         const uint64_t nIdentity = (static_cast<uint64_t>(static_cast<uint32_t>(nChannelKey)) << 40) ^
                                    static_cast<uint64_t>(std::llround(start.date.GetValue() * 86400.0));
-        const auto itPending = m_mapPending.find(nIdentity);
-        if (!m_bBatch ||
-            (itPending == m_mapPending.end() && m_pDatabase->GetFileMap()->FindFileByFilename(strFileName, 0xFFFFFFFF)))
-            return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start.date, m_pDatabase);
-        size_t nRow = m_aValues.size() / m_apFields.size();
-        if (itPending != m_mapPending.end())
-            nRow = itPending->second;
-        else {
-            m_mapPending.emplace(nIdentity, nRow);
+        const auto [itPending, bNew] = m_mapPending.try_emplace(nIdentity, m_aRows.size());
+        if (bNew) {
+            m_aRows.push_back({nChannelKey, nSeconds, &start});
             m_aValues.resize(m_aValues.size() + m_apFields.size());
+        } else {
+            m_aRows[itPending->second].nSeconds = nSeconds;
         }
-        CWString* pRow = &m_aValues[nRow * m_apFields.size()];
-        pRow[0] = strFileName;
-        pRow[1] = u"TV";
-        pRow[2] = strChannelKey;
-        pRow[3] = start.strDateText;
-        pRow[4] = Int64ToText(nSeconds);
-        pRow[5] = strTitle;
-        pRow[6] = strDescription;
+        CWString* pRow = &m_aValues[itPending->second * m_apFields.size()];
+        if (bNew) {
+            pRow[0] = strChannelKey + start.strNameTail;
+            pRow[1] = m_strMediaType;
+            pRow[2] = strChannelKey;
+            pRow[3] = start.strDateText;
+        }
+        pRow[4] = DurationText(nSeconds);
+        pRow[5] = std::move(strTitle);
+        pRow[6] = std::move(strDescription);
         return true;
     }
 
     void Reserve(size_t nProgrammes)
     {
         m_aValues.reserve(nProgrammes * m_apFields.size());
+        m_aRows.reserve(nProgrammes);
         m_mapPending.reserve(nProgrammes);
     }
 
     void Create()
     {
+        if (m_aRows.empty())
+            return;
+        const size_t nFields = m_apFields.size();
+        std::vector<CWString> aNames(m_aRows.size());
+        for (size_t nRow = 0; nRow < m_aRows.size(); ++nRow)
+            aNames[nRow] = m_aValues[nRow * nFields];
+        std::vector<CMediaFile*> apExisting;
+        m_pDatabase->GetFileMap()->FindFilesByFilename(aNames, 0xFFFFFFFF, apExisting);
+        // Rows of existing records are rewritten and leave the batch; the new rows close up.
+        size_t nKept = 0;
+        for (size_t nRow = 0; nRow < m_aRows.size(); ++nRow) {
+            CWString* pRow = &m_aValues[nRow * nFields];
+            if (apExisting[nRow]) {
+                const SRow& row = m_aRows[nRow];
+                (void)AddTVProgram(row.nChannelKey, row.nSeconds, pRow[5], pRow[6], nullptr, row.pStart->date,
+                                   m_pDatabase);
+                continue;
+            }
+            if (nKept != nRow)
+                std::move(pRow, pRow + nFields, &m_aValues[nKept * nFields]);
+            ++nKept;
+        }
+        m_aValues.resize(nKept * nFields);
         if (m_aValues.empty())
             return;
         CDynArray<CMediaFile*> aCreated;
@@ -205,11 +229,29 @@ public:
     }
 
 private:
+    struct SRow {
+        int nChannelKey;
+        int64_t nSeconds;
+        const SGuideTime* pStart;
+    };
+
+    // Guides repeat a few lengths: each is one shared text.
+    const CWString& DurationText(int64_t nSeconds)
+    {
+        auto it = m_mapDurations.find(nSeconds);
+        if (it == m_mapDurations.end())
+            it = m_mapDurations.emplace(nSeconds, Int64ToText(nSeconds)).first;
+        return it->second;
+    }
+
     HVDB* m_pDatabase;
     std::vector<CLibraryField*> m_apFields;
     bool m_bBatch = false;
+    const CWString m_strMediaType = u"TV";
     std::vector<CWString> m_aValues;
+    std::vector<SRow> m_aRows;
     std::unordered_map<uint64_t, size_t> m_mapPending;
+    std::unordered_map<int64_t, CWString> m_mapDurations;
 };
 
 // A programme's channel attribute as the guide writes it: its channel's key (-1 when the

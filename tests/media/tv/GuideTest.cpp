@@ -1,10 +1,12 @@
 // The guide's rules without its windows: the half hour "Set To Now" chooses, the status line and the recording
 // status of a programme from the tuners and the recording actions.
 
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/GuideLists.h"
+#include "media/tv/GuideRows.h"
 #include "media/tv/GuideWindow.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
@@ -94,6 +96,60 @@ TEST_F(GuideTest, TheStatusComesFromTheTunersThenTheActionsThatCoverTheProgramme
         EXPECT_EQ(status.strText, CWString(testCase.pszText));
         EXPECT_EQ(status.strIcon, CWString(testCase.pszIcon)) << CWString(testCase.pszText).ToUtf8();
     }
+}
+
+// The programme list's rows as the guide shows them: the time left out where it repeats the row above's, "Showing" and
+// the start of a programme already on, the channel, the status from the actions, and the "To Be Recorded" filter.
+TEST_F(GuideTest, TheProgrammeRowsShowTimesChannelsAndStatusAndTheFilterKeepsTheScheduled)
+{
+    ASSERT_TRUE(AddTVChannel(u"DTV 9 (9-1)", u"Nine", u"DVB-T"));
+    CMediaFile* pNine = FindTVChannelRecord(u"DTV 9 (9-1)", u"DVB-T");
+    ASSERT_NE(pNine, nullptr);
+    ASSERT_TRUE(AddTVProgram(m_pChannel->GetKey(), 1800, u"News", u"Today.", nullptr, Local(2026, 12, 17, 21, 0)));
+    ASSERT_TRUE(AddTVProgram(pNine->GetKey(), 3600, u"Quiz", u"", nullptr, Local(2026, 12, 17, 21, 0)));
+    CTVRecordingDatabase database;
+    auto spSingle = std::make_shared<CTVRecordingRule>();
+    spSingle->SetInt(u"Type", eRuleProgram);
+    const std::vector<CTVRecordingAction> aActions{Action(database.AddRule(spSingle), 60, 90)};
+    const std::vector<CTVStatus> aTuners;
+    const CDateTime now = Local(2026, 12, 17, 20, 10);
+    CMediaInfoArray programmes;
+    ASSERT_TRUE(GetTVPrograms(nullptr, programmes, now, CDateTime(now.GetValue() + 0.5), true));
+    CWString strEight;
+    CWString strNine;
+    GetTimeOfDayText(Local(2026, 12, 17, 20, 0), strEight);
+    GetTimeOfDayText(Local(2026, 12, 17, 21, 0), strNine);
+
+    CTVProgramRows::SOptions options;
+    options.chosen = now;
+    options.bChannelColumn = true;
+    CTVProgramStatusRules rules(false, aTuners, aActions, database, now);
+    CTVProgramRows rows;
+    rows.Fill(programmes, options, &rules);
+    ASSERT_EQ(rows.GetCount(), 3);
+    ASSERT_EQ(rows.GetColumnCount(), 5);
+    const std::vector<std::vector<CWString>> aExpected{
+        {u"Showing", u"Seven", u"Not scheduled to be recorded.", u"Film (started at " + strEight + u")", u""},
+        // Programmes of one start in the order of their channels' names.
+        {strNine, u"Nine", u"Not scheduled to be recorded.", u"Quiz", u""},
+        {u"", u"Seven", u"Scheduled to be recorded.", u"News", u"Today."},
+    };
+    for (int nRow = 0; nRow < rows.GetCount(); ++nRow) {
+        SCOPED_TRACE(nRow);
+        for (int nColumn = 0; nColumn < rows.GetColumnCount(); ++nColumn)
+            EXPECT_EQ(rows.GetText(nRow, nColumn), aExpected[static_cast<size_t>(nRow)][static_cast<size_t>(nColumn)])
+                << "column " << nColumn;
+    }
+    EXPECT_EQ(rows.GetKey(0), m_pFilm->GetKey());
+    EXPECT_EQ(rows.GetKey(3), -1);
+
+    options.bOnlyScheduled = true;
+    options.bChannelColumn = false;
+    rows.Fill(programmes, options, &rules);
+    ASSERT_EQ(rows.GetCount(), 1);
+    EXPECT_EQ(rows.GetText(0, 0), strNine);
+    EXPECT_EQ(rows.GetText(0, 1), u"Scheduled to be recorded.");
+    EXPECT_EQ(rows.GetText(0, 2), u"News");
 }
 
 } // namespace

@@ -111,6 +111,54 @@ TEST_F(XMLTVImportTest, ProgrammesBecomeRecordsOnceEach)
     EXPECT_EQ(Import("<guide/>").nWritten, 0);
 }
 
+// The last of the guide's programmes with one channel and start gives the record its values, whether the
+// record is new or already in the library; records of the other programmes are rewritten as well.
+TEST_F(XMLTVImportTest, TheLastProgrammeOfAChannelAndStartGivesTheRecordItsValues)
+{
+    const auto programme = [](const char* pszStart, const char* pszStop, const char* pszTitle) {
+        return std::string("<programme channel=\"seven.test\" start=\"") + pszStart + "\" stop=\"" + pszStop +
+               "\"><title>" + pszTitle + "</title><desc>" + pszTitle + " again.</desc></programme>";
+    };
+    const auto record = [&](int nHour) {
+        return GetHVDB()->GetFileMap()->FindFileByFilename(
+            GetTVProgramFileName(m_pSeven->GetKey(), Local(2009, 4, 7, nHour, 0)), 0xFFFFFFFF);
+    };
+    const std::string strFirst = "<tv><channel id=\"seven.test\"/>" +
+                                 programme("20090407200000", "20090407210000", "Draft") +
+                                 programme("20090407200000", "20090407203000", "Film") +
+                                 programme("20090407210000", "20090407220000", "Late") + "</tv>";
+    EXPECT_EQ(Import(strFirst).nWritten, 3);
+    EXPECT_EQ(CountPrograms(), 2);
+    ASSERT_NE(record(20), nullptr);
+    EXPECT_EQ(record(20)->GetString(u"Name"), u"Film");
+    EXPECT_EQ(record(20)->GetString(u"Description"), u"Film again.");
+    EXPECT_EQ(record(20)->GetInt(u"Duration"), 1800);
+
+    const std::string strSecond = "<tv><channel id=\"seven.test\"/>" +
+                                  programme("20090407210000", "20090407223000", "Later") +
+                                  programme("20090407200000", "20090407213000", "Cut") +
+                                  programme("20090407200000", "20090407214500", "Director's cut") +
+                                  programme("20090407230000", "20090407233000", "News") + "</tv>";
+    EXPECT_EQ(Import(strSecond).nWritten, 4);
+    EXPECT_EQ(CountPrograms(), 3);
+    const struct {
+        int nHour;
+        const char16_t* pszName;
+        int nDuration;
+    } kExpected[] = {{20, u"Director's cut", 6300}, {21, u"Later", 5400}, {23, u"News", 1800}};
+    for (const auto& expected : kExpected) {
+        SCOPED_TRACE(expected.nHour);
+        CMediaFile* pRecord = record(expected.nHour);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->GetString(u"Name"), expected.pszName);
+        EXPECT_EQ(pRecord->GetString(u"Description"), CWString(expected.pszName) + u" again.");
+        EXPECT_EQ(pRecord->GetInt(u"Duration"), expected.nDuration);
+        EXPECT_EQ(pRecord->GetString(u"Media Type"), u"TV");
+        EXPECT_EQ(pRecord->GetInt(u"TV Channel"), m_pSeven->GetKey());
+        EXPECT_EQ(pRecord->GetSavedFlags() & (kProgramFlag | kLibraryFlag), kProgramFlag);
+    }
+}
+
 TEST_F(XMLTVImportTest, ThePurgeRemovesProgrammesFourteenDaysOldUnlessARuleNamesThem)
 {
     SetLocalNow(2026, 12, 17, 12, 0);
