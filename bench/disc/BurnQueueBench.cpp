@@ -1,5 +1,5 @@
 // The burn queue's Update (disc assignment with EstimateSizes) of 1,000 and 10,000 queued
-// files, beside stat() of the same files (the goal: at most 3x); a data layout written by
+// files, beside stat() of the same files in turns (the goal: at most 3x, x_stat); a data layout written by
 // libisofs to a stdio: drive on tmpfs against a plain copy of the same bytes, in turns (the
 // goal: at least 0.8 of the copy's rate, rate_vs_copy); and the whole data burn of that layout from the queue to its
 // finish beside the layout written alone (the goal: at least 0.9).
@@ -90,23 +90,39 @@ CBenchQueue& Queue(int nFiles)
     return *s_pQueue;
 }
 
+void StatAll(const std::vector<std::string>& astrPaths)
+{
+    for (const std::string& strPath : astrPaths) {
+        struct stat st {};
+        benchmark::DoNotOptimize(stat(strPath.c_str(), &st));
+    }
+}
+
+// Each Update is followed by a stat() of every file, so both see the same load: the Update's
+// time against the stats' (x_stat).
 void BM_BurnQueueUpdate(benchmark::State& state)
 {
     CBenchQueue& queue = Queue(static_cast<int>(state.range(0)));
-    for (auto _ : state)
+    double dUpdates = 0, dStats = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         queue.Queue().Update(false, 0);
+        const auto middle = std::chrono::steady_clock::now();
+        StatAll(queue.Paths());
+        const auto end = std::chrono::steady_clock::now();
+        dUpdates += std::chrono::duration<double>(middle - start).count();
+        dStats += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    state.counters["x_stat"] = dStats > 0 ? dUpdates / dStats : 0;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_StatOfTheSameFiles(benchmark::State& state)
 {
     CBenchQueue& queue = Queue(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        for (const std::string& strPath : queue.Paths()) {
-            struct stat st {};
-            benchmark::DoNotOptimize(stat(strPath.c_str(), &st));
-        }
-    }
+    for (auto _ : state)
+        StatAll(queue.Paths());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -264,7 +280,7 @@ void BM_DataBurnFromQueueToComplete(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BurnQueueUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurnQueueUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StatOfTheSameFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The write runs on libburn's and libisofs's threads: wall time, not this thread's CPU time.
 BENCHMARK(BM_DataLayoutToStdioDrive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
