@@ -111,15 +111,15 @@ public:
             m_bStarted = true;
             m_parser.SetResponseHeaders(m_strName, m_strMetaInt);
         }
-        if (!m_parser.Feed(static_cast<const uint8_t*>(pData), nSize))
+        if (m_bWriteFailed || !m_parser.Feed(static_cast<const uint8_t*>(pData), nSize))
             return eFail;
-        if (!m_abPending.empty() && std::chrono::steady_clock::now() - m_tPending > kPendingTime && !Flush())
-            return eFail;
-        return eContinue;
+        FlushIfDue();
+        return m_bWriteFailed ? eFail : eContinue;
     }
     bool IsCancelled() override { return m_bStop.load(); }
     int GetCancelFd() override { return m_nStopFd; }
-    void OnProgress(int64_t, int64_t) override {}
+    // Also while the stream is silent.
+    void OnProgress(int64_t, int64_t) override { FlushIfDue(); }
 
     bool Finish()
     {
@@ -142,6 +142,11 @@ private:
             m_tPending = std::chrono::steady_clock::now();
         m_abPending.insert(m_abPending.end(), pData, pData + nSize);
         return true;
+    }
+    void FlushIfDue()
+    {
+        if (!m_abPending.empty() && std::chrono::steady_clock::now() - m_tPending >= kPendingTime && !Flush())
+            m_bWriteFailed = true;
     }
     bool Flush()
     {
@@ -174,6 +179,7 @@ private:
     std::string m_strMetaInt;
     std::vector<uint8_t> m_abPending;
     std::chrono::steady_clock::time_point m_tPending;
+    bool m_bWriteFailed = false;
 };
 
 } // namespace
