@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -174,10 +175,10 @@ bool WriteLayout(const std::string& strDisc, std::string& strError)
 }
 
 // The anchor: the same bytes copied into one file on the same file system, read and written
-// 64 KiB at a time, the size of the drive's writes.
+// 32 KiB at a time, the size of libburn's writes to a stdio: drive.
 void PlainCopy(const std::string& strCopy)
 {
-    static std::vector<char> s_buffer(64 * 1024);
+    static std::vector<char> s_buffer(32 * 1024);
     const int nOut = ::open(strCopy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     for (const SDataDiscFile& file : Layout().Files()) {
         const int nIn = ::open(file.strSource.c_str(), O_RDONLY | O_CLOEXEC);
@@ -191,26 +192,39 @@ void PlainCopy(const std::string& strCopy)
     ::close(nOut);
 }
 
+// The process's CPU time in seconds, all threads.
+double ProcessCpuSeconds()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
 // The layout and the plain copy in turns within each iteration, so both see the same load:
-// the layout's rate against the copy's (rate_vs_copy).
+// the layout's rate against the copy's (rate_vs_copy), and the CPU time each takes in all
+// threads (cpu_vs_copy), which decides the rate on a machine whose cores are all busy.
 void BM_DataLayoutToStdioDrive(benchmark::State& state)
 {
     const std::string strDisc = Layout().Target("disc.iso");
     const std::string strCopy = Layout().Target("copy.bin");
-    double dLayouts = 0, dCopies = 0;
+    double dLayouts = 0, dCopies = 0, dLayoutCpu = 0, dCopyCpu = 0;
     for (auto _ : state) {
         // Neither is timed taking away the last one's file.
         std::remove(strCopy.c_str());
         std::remove(strDisc.c_str());
+        const double dCpuStart = ProcessCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         PlainCopy(strCopy);
         const auto middle = std::chrono::steady_clock::now();
+        const double dCpuMiddle = ProcessCpuSeconds();
         std::string strError;
         if (!WriteLayout(strDisc, strError)) {
             state.SkipWithError(strError.c_str());
             break;
         }
         const auto end = std::chrono::steady_clock::now();
+        dCopyCpu += dCpuMiddle - dCpuStart;
+        dLayoutCpu += ProcessCpuSeconds() - dCpuMiddle;
         dCopies += std::chrono::duration<double>(middle - start).count();
         dLayouts += std::chrono::duration<double>(end - middle).count();
         state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
@@ -218,6 +232,7 @@ void BM_DataLayoutToStdioDrive(benchmark::State& state)
     std::remove(strCopy.c_str());
     std::remove(strDisc.c_str());
     state.counters["rate_vs_copy"] = dLayouts > 0 ? dCopies / dLayouts : 0;
+    state.counters["cpu_vs_copy"] = dCopyCpu > 0 ? dLayoutCpu / dCopyCpu : 0;
     state.SetBytesProcessed(state.iterations() * int64_t(kLayoutMegabytes) * 1048576);
 }
 

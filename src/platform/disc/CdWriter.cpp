@@ -60,7 +60,7 @@ public:
 
 private:
     static constexpr size_t kChunk = 256 * 1024;
-    static constexpr int kSlots = 4;
+    static constexpr int kSlots = 8;
 
     struct SChunk {
         std::vector<unsigned char> abData = std::vector<unsigned char>(kChunk);
