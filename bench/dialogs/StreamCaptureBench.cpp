@@ -129,8 +129,9 @@ void BM_RecordStreamCpu(benchmark::State& state)
         const double dStart = ProcessCpuSeconds();
         CRecordStreamTaskAction action(&task);
         (void)action.Start();
+        // Seldom: this thread's own waking is counted in the recorder's CPU time.
         while (!action.IsWorkerDone())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         (void)action.Stop();
         state.SetIterationTime(ProcessCpuSeconds() - dStart);
         if (action.GetBytesWritten() <= 0) {

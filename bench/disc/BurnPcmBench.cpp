@@ -1,12 +1,14 @@
 // Preparing an audio CD: 74 minutes of MP3 (20 files of 222 s) decoded to CD PCM through the
-// burner's decoder, beside a bare GStreamer decode of the same files to the same format in the
-// same run. Goal: the burner's rate at least 0.9 of the bare decode's.
+// burner's decoder, beside a bare GStreamer decode of the same files to the same format, in
+// turns within each iteration so both see the same load. Goal: the burner's rate at least 0.9
+// of the bare decode's (rate_vs_bare).
 
 #include <benchmark/benchmark.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,31 +70,28 @@ CBenchSongs& Songs()
     return s_songs;
 }
 
-void BM_PrepareCdPcmOfMp3s(benchmark::State& state)
+// The songs through the burner's decoder: the PCM bytes.
+int64_t PrepareCdPcm(const CdPcmDecoder& fnDecoder)
 {
-    (void)Songs(); // made before the timing
-    const CdPcmDecoder fnDecoder = CreateCdPcmDecoder();
     std::vector<char> buffer(1 << 16);
     int64_t nBytes = 0;
-    for (auto _ : state) {
-        for (const std::string& strFile : Songs().Files()) {
-            SCdWriterTrack track;
-            track.strSource = strFile;
-            track.strRange = ",";
-            std::unique_ptr<ICdPcmSource> spSource = fnDecoder(track);
-            long nRead = 0;
-            while (spSource && (nRead = spSource->Read(buffer.data(), static_cast<long>(buffer.size()))) > 0)
-                nBytes += nRead;
-        }
+    for (const std::string& strFile : Songs().Files()) {
+        SCdWriterTrack track;
+        track.strSource = strFile;
+        track.strRange = ",";
+        std::unique_ptr<ICdPcmSource> spSource = fnDecoder(track);
+        long nRead = 0;
+        while (spSource && (nRead = spSource->Read(buffer.data(), static_cast<long>(buffer.size()))) > 0)
+            nBytes += nRead;
     }
-    state.SetBytesProcessed(nBytes);
+    return nBytes;
 }
 
-void BM_BareGstDecodeOfTheSameMp3s(benchmark::State& state)
+// The songs decoded by a bare GStreamer pipeline to the same format: the PCM bytes.
+int64_t BareGstDecode()
 {
-    (void)Songs();
     int64_t nBytes = 0;
-    for (auto _ : state) {
+    {
         for (const std::string& strFile : Songs().Files()) {
             const std::string strLaunch =
                 "filesrc location=" + strFile +
@@ -110,11 +109,36 @@ void BM_BareGstDecodeOfTheSameMp3s(benchmark::State& state)
             gst_object_unref(pPipeline);
         }
     }
+    return nBytes;
+}
+
+// Decoding runs on GStreamer's threads: wall time, the burner's decode alone.
+void BM_PrepareCdPcmOfMp3s(benchmark::State& state)
+{
+    (void)Songs(); // made before the timing
+    const CdPcmDecoder fnDecoder = CreateCdPcmDecoder();
+    int64_t nBytes = 0;
+    double dPrepared = 0, dBare = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int64_t nBare = BareGstDecode();
+        const auto middle = std::chrono::steady_clock::now();
+        const int64_t nPrepared = PrepareCdPcm(fnDecoder);
+        const auto end = std::chrono::steady_clock::now();
+        if (nPrepared <= 0 || nBare <= 0) {
+            state.SkipWithError("no PCM was decoded");
+            return;
+        }
+        nBytes += nPrepared;
+        dBare += std::chrono::duration<double>(middle - start).count();
+        dPrepared += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+    }
+    state.counters["bare_ms"] = dBare * 1000 / double(state.iterations());
+    state.counters["rate_vs_bare"] = dPrepared > 0 ? dBare / dPrepared : 0;
     state.SetBytesProcessed(nBytes);
 }
 
 } // namespace
 
-// Decoding runs on GStreamer's threads: wall time.
-BENCHMARK(BM_PrepareCdPcmOfMp3s)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_BareGstDecodeOfTheSameMp3s)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PrepareCdPcmOfMp3s)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();

@@ -1,9 +1,11 @@
 #include "dialogs/streamrecorder/RecordStreamTaskAction.h"
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
 
 #include "core/Clock.h"
@@ -78,15 +80,19 @@ std::string HeaderValue(const std::string& strLine, std::string_view svName)
     return strValue;
 }
 
-// Streams the response into the parser; the parser writes the audio into the file.
+// Streams the response into the parser; the parser writes the audio into the file. The audio
+// goes out in pieces of up to 64 KiB, and never later than a second after it arrived: the
+// network hands it over in small pieces cut again around every metadata block.
 class CRecordSink final : public IHttpTransferSink {
 public:
-    CRecordSink(int nFd, const std::atomic<bool>& bStop, std::atomic<int64_t>& nWritten)
+    CRecordSink(int nFd, int nStopFd, const std::atomic<bool>& bStop, std::atomic<int64_t>& nWritten)
         : m_parser([this](const uint8_t* pData, size_t nSize) { return Write(pData, nSize); }),
           m_nFd(nFd),
+          m_nStopFd(nStopFd),
           m_bStop(bStop),
           m_nWritten(nWritten)
     {
+        m_abPending.reserve(kPendingBytes);
     }
 
     // An error page is no audio: it is never recorded.
@@ -105,16 +111,50 @@ public:
             m_bStarted = true;
             m_parser.SetResponseHeaders(m_strName, m_strMetaInt);
         }
-        return m_parser.Feed(static_cast<const uint8_t*>(pData), nSize) ? eContinue : eFail;
+        if (m_bWriteFailed || !m_parser.Feed(static_cast<const uint8_t*>(pData), nSize))
+            return eFail;
+        FlushIfDue();
+        return m_bWriteFailed ? eFail : eContinue;
     }
     bool IsCancelled() override { return m_bStop.load(); }
-    void OnProgress(int64_t, int64_t) override {}
+    int GetCancelFd() override { return m_nStopFd; }
+    // Also while the stream is silent.
+    void OnProgress(int64_t, int64_t) override { FlushIfDue(); }
 
-    bool Finish() { return m_parser.Finish(); }
+    bool Finish()
+    {
+        const bool bFinished = m_parser.Finish();
+        return Flush() && bFinished;
+    }
     const std::string& GetTitle() const { return m_parser.GetTitle(); }
 
 private:
+    static constexpr size_t kPendingBytes = 64 * 1024;
+    static constexpr std::chrono::seconds kPendingTime{1};
+
     bool Write(const uint8_t* pData, size_t nSize)
+    {
+        if (m_abPending.size() + nSize > kPendingBytes && !Flush())
+            return false;
+        if (nSize >= kPendingBytes)
+            return WriteOut(pData, nSize);
+        if (m_abPending.empty())
+            m_tPending = std::chrono::steady_clock::now();
+        m_abPending.insert(m_abPending.end(), pData, pData + nSize);
+        return true;
+    }
+    void FlushIfDue()
+    {
+        if (!m_abPending.empty() && std::chrono::steady_clock::now() - m_tPending >= kPendingTime && !Flush())
+            m_bWriteFailed = true;
+    }
+    bool Flush()
+    {
+        const bool bWritten = WriteOut(m_abPending.data(), m_abPending.size());
+        m_abPending.clear();
+        return bWritten;
+    }
+    bool WriteOut(const uint8_t* pData, size_t nSize)
     {
         while (nSize > 0) {
             const ssize_t nDone = ::write(m_nFd, pData, nSize);
@@ -131,22 +171,27 @@ private:
 
     CIcyStreamParser m_parser;
     int m_nFd;
+    int m_nStopFd;
     const std::atomic<bool>& m_bStop;
     std::atomic<int64_t>& m_nWritten;
     bool m_bStarted = false;
     std::string m_strName;
     std::string m_strMetaInt;
+    std::vector<uint8_t> m_abPending;
+    std::chrono::steady_clock::time_point m_tPending;
+    bool m_bWriteFailed = false;
 };
 
 } // namespace
 
-CRecordStreamTaskAction::CRecordStreamTaskAction(CSchedulerTask* pTask) : CSchedulerTaskAction(pTask)
+CRecordStreamTaskAction::CRecordStreamTaskAction(CSchedulerTask* pTask)
+    : CSchedulerTaskAction(pTask), m_nStopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
 CRecordStreamTaskAction::~CRecordStreamTaskAction()
 {
-    m_bStop = true;
+    RequestStop();
     if (m_worker.joinable())
         m_worker.join();
     if (m_nTimerId) {
@@ -155,6 +200,15 @@ CRecordStreamTaskAction::~CRecordStreamTaskAction()
     }
     if (m_nFd >= 0)
         ::close(m_nFd);
+    if (m_nStopFd >= 0)
+        ::close(m_nStopFd);
+}
+
+void CRecordStreamTaskAction::RequestStop()
+{
+    m_bStop = true;
+    if (m_nStopFd >= 0)
+        (void)::eventfd_write(m_nStopFd, 1);
 }
 
 CWString CRecordStreamTaskAction::GetDefault(const CWString& strName) const
@@ -247,7 +301,7 @@ void CRecordStreamTaskAction::RunWorker(const std::vector<std::string>& astrUrls
     std::unique_ptr<IHttpEngine> spEngine(
         CModuleLoader::CreateInterface<IHttpEngine>(HALVORA_READER_MODULE, HALVORA_HTTP_ENGINE_ENTRY));
     for (size_t i = 0; spEngine && i < astrUrls.size() && m_nBytesWritten.load() == 0 && !m_bStop.load(); ++i) {
-        CRecordSink sink(m_nFd, m_bStop, m_nBytesWritten);
+        CRecordSink sink(m_nFd, m_nStopFd, m_bStop, m_nBytesWritten);
         SHttpTransferDesc desc;
         desc.pszUrl = astrUrls[i].c_str();
         desc.pszHeaders = "Icy-MetaData: 1";
@@ -263,7 +317,7 @@ void CRecordStreamTaskAction::RunWorker(const std::vector<std::string>& astrUrls
 
 int CRecordStreamTaskAction::Stop()
 {
-    m_bStop = true;
+    RequestStop();
     if (m_worker.joinable())
         m_worker.join();
     if (m_nTimerId) {

@@ -10,6 +10,8 @@
 //   recording folder, and the file is made there exclusively, so two recordings never share
 //   a file.
 // - The transfer runs on a worker; Stop ends it and returns as soon as the worker has ended.
+//   The worker sleeps until data or the stop arrives, and writes the audio in pieces of up to
+//   64 KiB, at most a second after it arrived.
 // - The library record is looked at from the UI thread at most every few seconds, not after
 //   every piece of the stream.
 // - A playlist address (M3U, M3U8, PLS) records the first of its streams that sends audio.
@@ -54,11 +56,14 @@ public:
 private:
     bool OpenOutput(const CWString& strName, const CWString& strFileType);
     void RunWorker(const std::vector<std::string>& astrUrls, bool bConvert);
+    // Sets the stop flag and wakes the transfer's wait.
+    void RequestStop();
 
     CWString m_strUrl;
     CWString m_strPlayCommand;
     CWString m_strOutputPath;
     int m_nFd = -1;
+    int m_nStopFd = -1; // readable once stopped
     std::thread m_worker;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bWorkerDone{false};

@@ -1,6 +1,7 @@
 #include "disc/burn/BurnManager.h"
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "core/NumberText.h"
 #include "disc/burn/CDWriterDriveList.h"
@@ -150,11 +151,17 @@ std::vector<CCDWriterDlg*> CHVBurnManager::GetWriterList() const
     return apWriters;
 }
 
+const CWString& BurnQueueDataKey()
+{
+    static const CWString s_strKey(kBurnQueueDataProperty);
+    return s_strKey;
+}
+
 CBurnQueueData* CHVBurnManager::GetBurnQueueDataAt(CMediaInfoArray& list, int nIndex, bool bCreate)
 {
     if (nIndex < 0 || nIndex >= list.GetCount())
         return nullptr;
-    const CWString strId = list.GetFilePropertyAt(nIndex, kBurnQueueDataProperty);
+    const CWString strId = list.GetFilePropertyAt(nIndex, BurnQueueDataKey());
     const int64_t nId = strId.IsEmpty() ? 0 : TextToInt64(strId);
     if (auto it = m_mapBurnData.find(static_cast<int>(nId)); nId > 0 && it != m_mapBurnData.end())
         return it->second.get();
@@ -165,7 +172,7 @@ CBurnQueueData* CHVBurnManager::GetBurnQueueDataAt(CMediaInfoArray& list, int nI
     spData->nFileKey = list.GetKeyAt(nIndex);
     CBurnQueueData* pData = spData.get();
     m_mapBurnData[nNewId] = std::move(spData);
-    list.SetFilePropertyAt(nIndex, kBurnQueueDataProperty, CWString::FormatNew(u"%d", nNewId));
+    list.SetFilePropertyAt(nIndex, BurnQueueDataKey(), CWString::FormatNew(u"%d", nNewId));
     return pData;
 }
 
@@ -177,10 +184,13 @@ CBurnQueueData* CHVBurnManager::FindBurnQueueData(int nId) const
 
 void CHVBurnManager::PruneBurnQueueData()
 {
-    std::set<int> setUsed;
+    std::vector<int> anUsed;
+    anUsed.reserve(m_mapBurnData.size());
     for (const auto& [strKey, spBurner] : m_mapWriters) {
         if (const CBurnQueue* pQueue = spBurner->GetBurnQueue(false))
-            pQueue->CollectBurnDataIds(setUsed);
+            pQueue->CollectBurnDataIds(anUsed);
     }
-    std::erase_if(m_mapBurnData, [&](const auto& entry) { return !setUsed.count(entry.first); });
+    std::sort(anUsed.begin(), anUsed.end());
+    std::erase_if(m_mapBurnData,
+                  [&](const auto& entry) { return !std::binary_search(anUsed.begin(), anUsed.end(), entry.first); });
 }

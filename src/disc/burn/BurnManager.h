@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/Tools.h"
@@ -83,7 +84,7 @@ public:
 
 private:
     std::map<CWString, std::unique_ptr<CCDWriterDlg>> m_mapWriters; // keys upper-cased
-    std::map<int, std::unique_ptr<CBurnQueueData>> m_mapBurnData;
+    std::unordered_map<int, std::unique_ptr<CBurnQueueData>> m_mapBurnData;
     int m_nNextBurnDataId = 1;
     int m_nLastBurnVolumeId = -1;
     std::map<int, CWString> m_mapTexts;

@@ -345,12 +345,16 @@ bool CBurnQueue::HasFolder(const CWString& strFolder) const
 
 void CBurnQueue::DropVanishedFiles()
 {
+    thread_local const CFieldRef s_filename(u"Filename");
     CWStringArray astrGone;
+    CWString strPath;
     for (int nFolder = 0; nFolder < m_folders.GetCount(); ++nFolder) {
         CMediaInfoArray* pList = m_folders.GetList(m_folders.GetFolderName(nFolder));
         for (int i = pList ? pList->GetCount() - 1 : -1; i >= 0; --i) {
             CMediaFile* pFile = pList->GetFileAt(i);
-            const CWString strPath = pFile ? pFile->GetString(u"Filename") : CWString();
+            strPath.Empty();
+            if (pFile)
+                pFile->GetStringInto(s_filename, kValueStored, strPath);
             if (!strPath.StartsWith(u"/", ECase::Sensitive) || FileExists(strPath))
                 continue;
             astrGone.InsertAt(0, strPath);
@@ -370,7 +374,7 @@ void CBurnQueue::Update(bool bNotify, int nParam)
     CMediaInfoArray files(GetHVDB());
     UpdateDiscAssignment(files);
     m_nFileCount = files.GetCount();
-    (void)m_burner.SetBurnList(files, m_nDiscsNeeded);
+    (void)m_burner.SetBurnList(std::move(files), m_nDiscsNeeded);
     m_manager.PruneBurnQueueData();
     if (bNotify)
         SendHVCommandArgs(kNotifyBurnQueueChanged, nParam);
@@ -382,14 +386,14 @@ void CBurnQueue::UpdateDiscAssignment()
     UpdateDiscAssignment(files);
 }
 
-void CBurnQueue::CollectBurnDataIds(std::set<int>& setIds) const
+void CBurnQueue::CollectBurnDataIds(std::vector<int>& anIds) const
 {
     for (int nFolder = 0; nFolder < m_folders.GetCount(); ++nFolder) {
         const CMediaInfoArray* pList = m_folders.GetList(m_folders.GetFolderName(nFolder));
         for (int i = 0; pList && i < pList->GetCount(); ++i) {
-            const CWString strId = pList->GetFilePropertyAt(i, kBurnQueueDataProperty);
+            const CWString strId = pList->GetFilePropertyAt(i, BurnQueueDataKey());
             if (strId.IsNotEmpty())
-                setIds.insert(static_cast<int>(TextToInt64(strId)));
+                anIds.push_back(static_cast<int>(TextToInt64(strId)));
         }
     }
 }
@@ -402,13 +406,14 @@ void CBurnQueue::UpdateDiscAssignment(CMediaInfoArray& files)
         m_burner.SetOverflowChoice(kOverflowNone);
         return;
     }
-    m_burner.EstimateSizes(files);
+    std::vector<CBurnQueueData*> apData;
+    m_burner.EstimateSizes(files, &apData);
     std::vector<int> anRemoved;
     for (;;) {
         int64_t nBytes = -1;
         int nSeconds = -1;
         m_burner.GetDiscCapacity(nBytes, nSeconds, false);
-        m_nDiscsNeeded = AssignDiscs(files, nBytes, nSeconds);
+        m_nDiscsNeeded = AssignDiscs(files, nBytes, nSeconds, &apData);
         int nChoice = m_burner.GetOverflowChoice();
         if (m_nDiscsNeeded == 2) {
             if (nChoice == kOverflowNone)
@@ -423,6 +428,8 @@ void CBurnQueue::UpdateDiscAssignment(CMediaInfoArray& files)
                 anRemoved.push_back(static_cast<int>(
                     TextToInt64(files.GetFilePropertyAt(files.GetCount() - 1, kBurnQueueDataProperty))));
                 (void)files.RemoveAt(files.GetCount() - 1);
+                if (!apData.empty())
+                    apData.pop_back();
             }
         } else {
             nChoice = m_nDiscsNeeded >= 2 ? kOverflowSpan : kOverflowNone;

@@ -28,6 +28,8 @@ class CCDWriterDlg;
 class CMediaFile;
 
 inline constexpr const char16_t* kBurnQueueDataProperty = u"Burn Queue Data (!$#@)";
+// The same name made once, for lookups of every queued file.
+const CWString& BurnQueueDataKey();
 
 struct CBurnQueueData {
     int nFileKey = -1;
@@ -101,8 +103,8 @@ public:
     // Works out the discs of the queued files, which it collects into files.
     void UpdateDiscAssignment(CMediaInfoArray& files);
     void UpdateDiscAssignment();
-    // Adds the burn data ids of every queued entry.
-    void CollectBurnDataIds(std::set<int>& setIds) const;
+    // Appends the burn data ids of every queued entry.
+    void CollectBurnDataIds(std::vector<int>& anIds) const;
     // The queued file's status for the burner's disc type: kBurnFileReady with "In Queue",
     // kBurnFileRefused with the reason it cannot be burned, kBurnFileNotQueued (no text) for
     // a file not in the queue.
@@ -111,7 +113,9 @@ public:
     int GetDiscsNeeded() const { return m_nDiscsNeeded; }
 
     // Disc assignment, number prefixes and folder schemes.
-    int AssignDiscs(CMediaInfoArray& files, int64_t nCapacityBytes, int nCapacitySeconds);
+    // pResolved: the files' burn data by position, as EstimateSizes found them.
+    int AssignDiscs(CMediaInfoArray& files, int64_t nCapacityBytes, int nCapacitySeconds,
+                    const std::vector<CBurnQueueData*>* pResolved = nullptr);
     void ApplyNumberPrefixes(CMediaInfoArray& files);
     // With a file chooser; and by path. True when a scheme was written or read.
     bool SaveFolderScheme();

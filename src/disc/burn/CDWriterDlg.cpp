@@ -195,20 +195,26 @@ SBurnStatus CCDWriterDlg::GetBurnStatus(bool bRefresh)
     return status;
 }
 
-void CCDWriterDlg::EstimateSizes(CMediaInfoArray& files)
+void CCDWriterDlg::EstimateSizes(CMediaInfoArray& files, std::vector<CBurnQueueData*>* pResolved)
 {
+    if (pResolved)
+        pResolved->assign(size_t(files.GetCount()), nullptr);
     // One transcoder for the pass: it loads the encoder plug-ins.
     std::unique_ptr<CBurnTranscoder> spTranscoder;
     if (m_nCDType != 0 && files.GetCount() > 0 && ReadTranscodeFormat() != 0)
         spTranscoder = std::make_unique<CBurnTranscoder>();
     const int nEstimated = spTranscoder ? spTranscoder->GetEstimatedBitrate() : 0;
+    thread_local const CFieldRef s_duration(u"Duration");
+    thread_local const CFieldRef s_fileSize(u"File Size");
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
         CBurnQueueData* pData = m_manager.GetBurnQueueDataAt(files, i, true);
+        if (pResolved)
+            (*pResolved)[size_t(i)] = pData;
         if (!pFile || !pData)
             continue;
-        const int64_t nSeconds = pFile->GetInt64(u"Duration");
-        int64_t nBytes = pFile->GetInt64(u"File Size");
+        const int64_t nSeconds = pFile->GetInt64(s_duration);
+        int64_t nBytes = m_nCDType == 0 ? 0 : pFile->GetInt64(s_fileSize);
         if (m_nCDType == 0)
             nBytes = std::max<int64_t>(1, nSeconds) * kAudioBytesPerSecond;
         else if (spTranscoder && nSeconds > 0 && nEstimated > 0 &&
@@ -223,6 +229,15 @@ bool CCDWriterDlg::SetBurnList(const CMediaInfoArray& files, int nDiscCount)
     if (m_bBusy)
         return false;
     m_burnList = files;
+    m_nDiscCount = nDiscCount;
+    return true;
+}
+
+bool CCDWriterDlg::SetBurnList(CMediaInfoArray&& files, int nDiscCount)
+{
+    if (m_bBusy)
+        return false;
+    m_burnList = std::move(files);
     m_nDiscCount = nDiscCount;
     return true;
 }

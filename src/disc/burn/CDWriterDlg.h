@@ -61,6 +61,8 @@ public:
     void GetDiscCapacity(int64_t& nBytes, int& nSeconds, bool bRefresh);
     SBurnStatus GetBurnStatus(bool bRefresh);
     bool SetBurnList(const CMediaInfoArray& files, int nDiscCount);
+    // The same, taking the list's entries (left empty when taken).
+    bool SetBurnList(CMediaInfoArray&& files, int nDiscCount);
     bool IsBusy(bool bIncludeQueued, int* pAudioBusy);
     void RefreshDrive();
     CBurnQueue* GetBurnQueue(bool bCreate);
@@ -76,7 +78,8 @@ public:
     void SetFileTemplate(const CWString& strTemplate);
     const CWString& GetFolderTemplate() const { return m_strFolderTemplate; }
     // The estimated size of each entry on the disc (its burn data's burnBytes).
-    void EstimateSizes(CMediaInfoArray& files);
+    // pResolved, when given, receives each file's burn data by position.
+    void EstimateSizes(CMediaInfoArray& files, std::vector<CBurnQueueData*>* pResolved = nullptr);
 
     // ---- The burn run
     bool StartBurn();

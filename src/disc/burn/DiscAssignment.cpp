@@ -39,8 +39,13 @@ int NumberPrefixLength(const CWString& strName)
 
 } // namespace
 
-int CBurnQueue::AssignDiscs(CMediaInfoArray& files, int64_t nCapacityBytes, int nCapacitySeconds)
+int CBurnQueue::AssignDiscs(CMediaInfoArray& files, int64_t nCapacityBytes, int nCapacitySeconds,
+                            const std::vector<CBurnQueueData*>* pResolved)
 {
+    const auto Data = [&](int i) {
+        return pResolved && size_t(i) < pResolved->size() && (*pResolved)[size_t(i)] ? (*pResolved)[size_t(i)]
+                                                                                     : DataOf(files, i, true);
+    };
     const bool bData = m_burner.GetCDType() != 0;
     const bool bCapacity = bData ? nCapacityBytes > 0 : nCapacitySeconds > 0;
     // A split advances by the capacity less the overlap: a capacity that small never advances.
@@ -53,15 +58,27 @@ int CBurnQueue::AssignDiscs(CMediaInfoArray& files, int64_t nCapacityBytes, int 
         }
         return 0;
     }
+    thread_local const CFieldRef s_duration(u"Duration");
+    thread_local const CFieldRef s_fileSize(u"File Size");
     int nDiscs = 1;
     int64_t nUsed = 0;
+    // The disc's number as text, made once per disc rather than once per file.
+    CWString strDisc = u"1";
+    int nDiscOfText = 1;
+    const auto DiscText = [&]() -> const CWString& {
+        if (nDiscOfText != nDiscs) {
+            strDisc = CWString::FormatNew(u"%d", nDiscs);
+            nDiscOfText = nDiscs;
+        }
+        return strDisc;
+    };
     for (int i = 0; i < files.GetCount(); ++i) {
-        CBurnQueueData* pData = DataOf(files, i, true);
-        CMediaFile* pFile = files.GetFileAt(i);
+        CBurnQueueData* pData = Data(i);
         if (!pData)
             continue;
-        const int64_t nDuration = pFile ? pFile->GetInt64(u"Duration") : 0;
-        int64_t nSize = pData->nBurnBytes > 0 ? pData->nBurnBytes : (pFile ? pFile->GetInt64(u"File Size") : 0);
+        CMediaFile* pFile = files.GetFileAt(i);
+        const int64_t nDuration = pFile && !bData ? pFile->GetInt64(s_duration) : 0;
+        int64_t nSize = pData->nBurnBytes > 0 ? pData->nBurnBytes : (pFile ? pFile->GetInt64(s_fileSize) : 0);
         pData->strSplitRanges.Empty();
         if (bData) {
             nSize = (nSize + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
@@ -70,14 +87,16 @@ int CBurnQueue::AssignDiscs(CMediaInfoArray& files, int64_t nCapacityBytes, int 
                 nUsed = 0;
             }
             nUsed += nSize;
-            pData->strDiscNumbers = CWString::FormatNew(u"%d", nDiscs);
+            if (pData->strDiscNumbers != DiscText())
+                pData->strDiscNumbers = DiscText();
         } else if (nDuration <= nCapacitySeconds) {
             if (nUsed + nDuration > nCapacitySeconds) {
                 ++nDiscs;
                 nUsed = 0;
             }
             nUsed += nDuration;
-            pData->strDiscNumbers = CWString::FormatNew(u"%d", nDiscs);
+            if (pData->strDiscNumbers != DiscText())
+                pData->strDiscNumbers = DiscText();
         } else {
             if (nUsed > 0)
                 ++nDiscs;

@@ -188,6 +188,24 @@ CMediaInfoArray& CMediaInfoArray::operator=(const CMediaInfoArray& other)
     return *this;
 }
 
+CMediaInfoArray& CMediaInfoArray::operator=(CMediaInfoArray&& other)
+{
+    if (this == &other)
+        return *this;
+    CPropertyObject::operator=(other);
+    m_pDatabase = other.m_pDatabase;
+    m_aEntries = std::move(other.m_aEntries);
+    other.m_aEntries.clear();
+    m_nCurrent = std::exchange(other.m_nCurrent, -1);
+    m_spKeyIndex.reset();
+    other.m_spKeyIndex.reset();
+    m_spSortInfo = std::move(other.m_spSortInfo);
+    m_aSortHistory = other.m_aSortHistory;
+    ++m_nChangeCount;
+    ++other.m_nChangeCount;
+    return *this;
+}
+
 CMediaInfoArray::~CMediaInfoArray() = default;
 
 // ---- Reading

@@ -64,6 +64,9 @@ public:
     explicit CMediaInfoArray(HVDB* pDatabase = nullptr);
     CMediaInfoArray(const CMediaInfoArray& other);
     CMediaInfoArray& operator=(const CMediaInfoArray& other);
+    // Takes the other list's entries without copying their values; the other list is left
+    // empty.
+    CMediaInfoArray& operator=(CMediaInfoArray&& other);
     ~CMediaInfoArray() override;
 
     HVDB* GetDatabase() const { return m_pDatabase; }

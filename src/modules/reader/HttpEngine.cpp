@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr int c_nPollMs = 20;
+// With the sink's cancel descriptor in the poll only the idle time-out needs a look.
+constexpr int c_nCancelFdPollMs = 1000;
 constexpr long c_nMaxRedirects = 10;
 constexpr long c_nUploadBufferBytes = 512L * 1024;
 
@@ -175,10 +179,15 @@ EHttpOutcome OutcomeOf(CURLcode nCode, const STransfer& transfer)
     }
 }
 
-// Runs the transfer in short poll steps: cancel and the idle time-out are checked each step.
+// Runs the transfer in poll steps: cancel and the idle time-out are checked each step. The
+// steps are short unless the sink's cancel descriptor wakes the poll itself.
 CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeoutMs)
 {
     curl_multi_add_handle(pMulti, pEasy);
+    curl_waitfd cancelFd{};
+    cancelFd.fd = transfer.pSink->GetCancelFd();
+    cancelFd.events = CURL_WAIT_POLLIN;
+    const bool bCancelFd = cancelFd.fd >= 0;
     CURLcode nResult = CURLE_OK;
     for (;;) {
         int nRunning = 0;
@@ -201,7 +210,13 @@ CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeo
             nResult = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        curl_multi_poll(pMulti, nullptr, 0, c_nPollMs, nullptr);
+        int nPollMs = c_nPollMs;
+        if (bCancelFd) {
+            const auto nIdleMs = std::chrono::duration_cast<std::chrono::milliseconds>(idle).count();
+            nPollMs = nTimeoutMs > 0 ? int(std::min<int64_t>(c_nCancelFdPollMs, nTimeoutMs - nIdleMs + 1))
+                                     : c_nCancelFdPollMs;
+        }
+        curl_multi_poll(pMulti, bCancelFd ? &cancelFd : nullptr, bCancelFd ? 1 : 0, nPollMs, nullptr);
     }
     curl_multi_remove_handle(pMulti, pEasy);
     return nResult;

@@ -3,13 +3,17 @@
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +34,11 @@ std::mutex& BurnLock()
 }
 
 // The data image as libburn reads it: a sector per call. Each read of libisofs' own source
-// takes its ring buffer's lock and wakes its writer thread; this source takes a megabyte at a
-// time from it and hands the sectors out on libburn's thread without either.
+// takes its ring buffer's lock and wakes its writer thread; this source takes 256 KiB at a
+// time from it on a thread of its own, a few takes ahead, and hands the sectors out on
+// libburn's thread without either. libburn's thread is left only its own copy and the write.
+// A take waits until libisofs' buffer holds it whole: a read waiting on an empty buffer is
+// woken by every 2 KiB libisofs writes, and each of those wakes costs libisofs a system call.
 class CChunkedSource {
 public:
     // Takes over the caller's reference to pInner; a new source of one reference.
@@ -52,36 +59,126 @@ public:
     }
 
 private:
-    static constexpr size_t kChunk = 1 << 20;
+    static constexpr size_t kChunk = 256 * 1024;
+    static constexpr int kSlots = 8;
 
-    explicit CChunkedSource(burn::burn_source* pInner)
-        : m_pInner(pInner), m_nImageSize(pInner->get_size(pInner)), m_abChunk(kChunk)
+    struct SChunk {
+        std::vector<unsigned char> abData = std::vector<unsigned char>(kChunk);
+        size_t nFilled = 0;
+    };
+
+    explicit CChunkedSource(burn::burn_source* pInner) : m_pInner(pInner), m_nImageSize(pInner->get_size(pInner)) {}
+    ~CChunkedSource()
     {
+        {
+            std::lock_guard lock(m_lock);
+            m_bStop = true;
+        }
+        m_emptied.notify_all();
+        if (m_taker.joinable()) {
+            // A take still waiting for libisofs is ended by cancelling it.
+            if (!TakerEnded())
+                CancelInner();
+            m_taker.join();
+        }
+        burn_source_free(m_pInner);
     }
 
     static CChunkedSource& Of(burn::burn_source* pSource) { return *static_cast<CChunkedSource*>(pSource->data); }
+    bool TakerEnded()
+    {
+        std::lock_guard lock(m_lock);
+        return m_bEnded;
+    }
+    int CancelInner()
+    {
+        burn::burn_source* pInner = m_pInner;
+        return pInner->read == nullptr && pInner->version >= 1 && pInner->cancel ? pInner->cancel(pInner) : 0;
+    }
+    // The taker's thread: fills the free slots in turn until the image's end, a failure or the
+    // stop. libisofs gives a take that reaches past the image's end as no data at all: the last
+    // take is only what is left of the image's size as it was made.
+    void Take()
+    {
+        off_t nTaken = 0;
+        for (;;) {
+            SChunk* pChunk = nullptr;
+            {
+                std::unique_lock lock(m_lock);
+                m_emptied.wait(lock, [this] { return m_bStop || m_nReady < kSlots; });
+                if (m_bStop)
+                    break;
+                pChunk = &m_aChunks[size_t((m_nHead + m_nReady) % kSlots)];
+            }
+            const off_t nLeft = m_nImageSize - nTaken;
+            const int nWanted = int(std::min<off_t>(off_t(kChunk), nLeft));
+            WaitForTake(size_t(std::max(nWanted, 0)));
+            int nRead = 0;
+            if (nWanted > 0)
+                nRead = m_pInner->read ? m_pInner->read(m_pInner, pChunk->abData.data(), nWanted)
+                                       : m_pInner->read_xt(m_pInner, pChunk->abData.data(), nWanted);
+            if (nRead <= 0) {
+                std::lock_guard lock(m_lock);
+                m_nEndResult = nWanted > 0 ? nRead : 0;
+                break;
+            }
+            nTaken += nRead;
+            {
+                std::lock_guard lock(m_lock);
+                pChunk->nFilled = size_t(nRead);
+                ++m_nReady;
+            }
+            m_filled.notify_one();
+        }
+        {
+            std::lock_guard lock(m_lock);
+            m_bEnded = true;
+        }
+        m_filled.notify_all();
+    }
+    // Until libisofs' buffer holds nWanted bytes, its input has ended, or the stop.
+    void WaitForTake(size_t nWanted)
+    {
+        auto* pIsoSource = reinterpret_cast<::burn_source*>(m_pInner);
+        for (;;) {
+            size_t nCapacity = 0, nFree = 0;
+            if (iso_ring_buffer_get_status(pIsoSource, &nCapacity, &nFree) != 1 ||
+                nCapacity - std::min(nFree, nCapacity) >= std::min(nWanted, nCapacity))
+                return;
+            std::unique_lock lock(m_lock);
+            if (m_emptied.wait_for(lock, std::chrono::microseconds(500), [this] { return m_bStop; }))
+                return;
+        }
+    }
     static int Read(burn::burn_source* pSource, unsigned char* pBuffer, int nSize)
     {
         CChunkedSource& self = Of(pSource);
-        if (self.m_nPosition == self.m_nFilled) {
-            // libisofs gives a take that reaches past the image's end as no data at all: the
-            // last take is only what is left of the image's size as it was made.
-            burn::burn_source* pInner = self.m_pInner;
-            const off_t nLeft = self.m_nImageSize - self.m_nTaken;
-            const int nWanted = int(std::min<off_t>(off_t(kChunk), nLeft));
-            if (nWanted <= 0)
-                return 0;
-            const int nRead = pInner->read ? pInner->read(pInner, self.m_abChunk.data(), nWanted)
-                                           : pInner->read_xt(pInner, self.m_abChunk.data(), nWanted);
-            if (nRead <= 0)
-                return nRead;
-            self.m_nTaken += nRead;
-            self.m_nFilled = size_t(nRead);
+        if (!self.m_pCurrent) {
+            std::unique_lock lock(self.m_lock);
+            if (!self.m_taker.joinable()) {
+                if (self.m_bStop)
+                    return 0;
+                self.m_taker = std::thread([&self] { self.Take(); });
+            }
+            self.m_filled.wait(lock, [&self] { return self.m_nReady > 0 || self.m_bEnded; });
+            if (self.m_nReady == 0)
+                return self.m_nEndResult;
+            self.m_pCurrent = &self.m_aChunks[size_t(self.m_nHead)];
             self.m_nPosition = 0;
         }
-        const size_t nCopied = std::min(size_t(nSize), self.m_nFilled - self.m_nPosition);
-        std::memcpy(pBuffer, self.m_abChunk.data() + self.m_nPosition, nCopied);
+        SChunk& chunk = *self.m_pCurrent;
+        const size_t nCopied = std::min(size_t(nSize), chunk.nFilled - self.m_nPosition);
+        std::memcpy(pBuffer, chunk.abData.data() + self.m_nPosition, nCopied);
         self.m_nPosition += nCopied;
+        if (self.m_nPosition == chunk.nFilled) {
+            {
+                std::lock_guard lock(self.m_lock);
+                self.m_nHead = (self.m_nHead + 1) % kSlots;
+                --self.m_nReady;
+            }
+            self.m_pCurrent = nullptr;
+            self.m_emptied.notify_one();
+        }
         return int(nCopied);
     }
     static off_t GetSize(burn::burn_source* pSource) { return Of(pSource).m_pInner->get_size(Of(pSource).m_pInner); }
@@ -91,22 +188,155 @@ private:
     }
     static int Cancel(burn::burn_source* pSource)
     {
-        burn::burn_source* pInner = Of(pSource).m_pInner;
-        return pInner->read == nullptr && pInner->version >= 1 && pInner->cancel ? pInner->cancel(pInner) : 0;
+        CChunkedSource& self = Of(pSource);
+        {
+            std::lock_guard lock(self.m_lock);
+            self.m_bStop = true;
+        }
+        self.m_emptied.notify_all();
+        return self.CancelInner();
     }
-    static void Free(burn::burn_source* pSource)
-    {
-        burn_source_free(Of(pSource).m_pInner);
-        delete &Of(pSource);
-    }
+    static void Free(burn::burn_source* pSource) { delete &Of(pSource); }
 
     burn::burn_source* m_pInner;
     off_t m_nImageSize;
-    std::vector<unsigned char> m_abChunk;
-    size_t m_nFilled = 0;
+    std::mutex m_lock;
+    std::condition_variable m_filled;  // a slot was filled, or the taker ended
+    std::condition_variable m_emptied; // a slot was handed back, or the stop
+    std::array<SChunk, kSlots> m_aChunks;
+    int m_nHead = 0;  // the slot read next
+    int m_nReady = 0; // filled slots from the head on
+    bool m_bStop = false;
+    bool m_bEnded = false;
+    int m_nEndResult = 0; // what a read after the last slot answers: 0 at the end, < 0 on failure
+    std::thread m_taker;
+    // libburn's thread only: the slot being handed out and the place in it.
+    SChunk* m_pCurrent = nullptr;
     size_t m_nPosition = 0;
-    off_t m_nTaken = 0;
 };
+
+// A file's content for libisofs, read 256 KiB at a time: libisofs asks for a sector per read,
+// which from its own local files is a system call per 2 KiB. libisofs' struct iso_stream names
+// a member "class", which C++ cannot: SIsoStreamLayout is the same layout.
+class CBufferedFileStream {
+public:
+    // A new stream of one reference, or null.
+    static IsoStream* Create(const std::string& strPath, const struct stat& info)
+    {
+        auto* pStream = static_cast<SIsoStreamLayout*>(std::calloc(1, sizeof(SIsoStreamLayout)));
+        if (!pStream)
+            return nullptr;
+        pStream->pClass = &s_class;
+        pStream->nRefCount = 1;
+        // Every stream its own content: no fs_id or dev_id, a serial number from libisofs' count.
+        pStream->pData = new CBufferedFileStream(strPath, info.st_size, ++serial_id);
+        return reinterpret_cast<IsoStream*>(pStream);
+    }
+
+private:
+    struct SIsoStreamLayout {
+        IsoStreamIface* pClass;
+        int nRefCount;
+        void* pData;
+    };
+    static constexpr size_t kBuffer = 256 * 1024;
+
+    CBufferedFileStream(std::string strPath, off_t nSize, ino_t nSerial)
+        : m_strPath(std::move(strPath)), m_nSize(nSize), m_nSerial(nSerial)
+    {
+    }
+    static CBufferedFileStream& Of(IsoStream* pStream)
+    {
+        return *static_cast<CBufferedFileStream*>(reinterpret_cast<SIsoStreamLayout*>(pStream)->pData);
+    }
+    static int Open(IsoStream* pStream)
+    {
+        CBufferedFileStream& self = Of(pStream);
+        if (self.m_nFd >= 0)
+            return int(ISO_FILE_ALREADY_OPENED);
+        self.m_nFd = ::open(self.m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (self.m_nFd < 0)
+            return int(ISO_FILE_ERROR);
+        self.m_abBuffer.resize(kBuffer);
+        self.m_nStart = self.m_nEnd = 0;
+        return ISO_SUCCESS;
+    }
+    static int Close(IsoStream* pStream)
+    {
+        CBufferedFileStream& self = Of(pStream);
+        if (self.m_nFd < 0)
+            return int(ISO_FILE_NOT_OPENED);
+        ::close(self.m_nFd);
+        self.m_nFd = -1;
+        self.m_abBuffer = {};
+        return ISO_SUCCESS;
+    }
+    static off_t GetSize(IsoStream* pStream) { return Of(pStream).m_nSize; }
+    // The whole count unless the file ends first.
+    static int Read(IsoStream* pStream, void* pBuffer, size_t nCount)
+    {
+        CBufferedFileStream& self = Of(pStream);
+        if (self.m_nFd < 0)
+            return int(ISO_FILE_NOT_OPENED);
+        auto* pOut = static_cast<unsigned char*>(pBuffer);
+        size_t nDone = 0;
+        while (nDone < nCount) {
+            if (self.m_nStart == self.m_nEnd) {
+                const ssize_t nRead = ::read(self.m_nFd, self.m_abBuffer.data(), self.m_abBuffer.size());
+                if (nRead < 0 && errno == EINTR)
+                    continue;
+                if (nRead < 0)
+                    return int(ISO_FILE_READ_ERROR);
+                if (nRead == 0)
+                    break;
+                self.m_nStart = 0;
+                self.m_nEnd = size_t(nRead);
+            }
+            const size_t nCopied = std::min(nCount - nDone, self.m_nEnd - self.m_nStart);
+            std::memcpy(pOut + nDone, self.m_abBuffer.data() + self.m_nStart, nCopied);
+            self.m_nStart += nCopied;
+            nDone += nCopied;
+        }
+        return int(nDone);
+    }
+    static int IsRepeatable(IsoStream*) { return 1; }
+    static void GetId(IsoStream* pStream, unsigned int* pFsId, dev_t* pDevId, ino_t* pInoId)
+    {
+        *pFsId = 0;
+        *pDevId = 0;
+        *pInoId = Of(pStream).m_nSerial;
+    }
+    static void Free(IsoStream* pStream)
+    {
+        CBufferedFileStream& self = Of(pStream);
+        if (self.m_nFd >= 0)
+            ::close(self.m_nFd);
+        delete &self;
+    }
+    static int UpdateSize(IsoStream* pStream)
+    {
+        CBufferedFileStream& self = Of(pStream);
+        struct stat info = {};
+        if (::stat(self.m_strPath.c_str(), &info) != 0)
+            return int(ISO_FILE_ERROR);
+        self.m_nSize = info.st_size;
+        return ISO_SUCCESS;
+    }
+
+    static IsoStreamIface s_class;
+
+    std::string m_strPath;
+    off_t m_nSize;
+    ino_t m_nSerial;
+    int m_nFd = -1;
+    std::vector<unsigned char> m_abBuffer;
+    size_t m_nStart = 0;
+    size_t m_nEnd = 0;
+};
+
+IsoStreamIface CBufferedFileStream::s_class = {
+    1,     {'h', 'v', 'b', 'f'}, &Open,   &Close,  &GetSize, &Read, &IsRepeatable, &GetId,
+    &Free, &UpdateSize,          nullptr, nullptr, nullptr};
 
 bool StartLibburn()
 {
@@ -345,6 +575,28 @@ private:
         }();
         return s_bStarted;
     }
+    // A regular file is read through the buffered stream, with its permissions and times.
+    static bool AddFileNode(IsoImage* pImage, IsoDir* pDir, const std::string& strName, const std::string& strSource)
+    {
+        struct stat info = {};
+        if (::stat(strSource.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return iso_tree_add_new_node(pImage, pDir, strName.c_str(), strSource.c_str(), nullptr) >= 0;
+        IsoStream* pStream = CBufferedFileStream::Create(strSource, info);
+        if (!pStream)
+            return false;
+        IsoFile* pFile = nullptr;
+        // The new file takes over the stream's reference.
+        if (iso_image_add_new_file(pImage, pDir, strName.c_str(), pStream, &pFile) < 0) {
+            iso_stream_unref(pStream);
+            return false;
+        }
+        IsoNode* pNode = reinterpret_cast<IsoNode*>(pFile);
+        iso_node_set_permissions(pNode, info.st_mode & 07777);
+        iso_node_set_mtime(pNode, info.st_mtime);
+        iso_node_set_atime(pNode, info.st_atime);
+        iso_node_set_ctime(pNode, info.st_ctime);
+        return true;
+    }
     // The file under its folders, made as needed; a ".." or "." part is refused.
     static bool AddToImage(IsoImage* pImage, const SDataDiscFile& file)
     {
@@ -359,7 +611,7 @@ private:
                 return false;
             strPath += "/" + strPart;
             if (nEnd == std::string::npos)
-                return iso_tree_add_new_node(pImage, pDir, strPart.c_str(), file.strSource.c_str(), nullptr) >= 0;
+                return AddFileNode(pImage, pDir, strPart, file.strSource);
             IsoNode* pNode = nullptr;
             if (iso_tree_path_to_node(pImage, strPath.c_str(), &pNode) == 1) {
                 if (iso_node_get_type(pNode) != LIBISO_DIR)
@@ -509,14 +761,20 @@ private:
     {
         int nLastPercent = -1;
         burn_progress progress = {};
-        while (burn_drive_get_status(pDrive, &progress) != BURN_DRIVE_IDLE) {
+        burn_drive_status eStatus = BURN_DRIVE_IDLE;
+        while ((eStatus = burn_drive_get_status(pDrive, &progress)) != BURN_DRIVE_IDLE) {
             if (m_job.pSink && pDisc && progress.sectors > 0) {
                 const int nPercent = static_cast<int>(int64_t(progress.sector) * 100 / progress.sectors);
                 if (nPercent != nLastPercent)
                     ReportWriting(progress, nPercent);
                 nLastPercent = nPercent;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // The end is looked for closely, so a fast write is not held up to the next look.
+            const bool bClosing = eStatus == BURN_DRIVE_WRITING_LEADOUT || eStatus == BURN_DRIVE_CLOSING_TRACK ||
+                                  eStatus == BURN_DRIVE_CLOSING_SESSION;
+            const bool bNearEnd = bClosing || (eStatus == BURN_DRIVE_WRITING && progress.sectors > 0 &&
+                                               int64_t(progress.sector) * 50 >= int64_t(progress.sectors) * 49);
+            std::this_thread::sleep_for(std::chrono::milliseconds(bNearEnd ? 2 : 20));
         }
         return !m_bCancel;
     }
@@ -549,8 +807,8 @@ private:
         (void)iso_write_opts_set_iso_level(pIsoOpts, nLevel >= 1 && nLevel <= 3 ? nLevel : 3);
         (void)iso_write_opts_set_iso1999(pIsoOpts, nLevel >= 4 ? 1 : 0);
         (void)iso_write_opts_set_joliet(pIsoOpts, 1);
-        // Room for a few of the chunked source's takes.
-        (void)iso_write_opts_set_fifo_size(pIsoOpts, 4096);
+        // Room for sixteen of the chunked source's takes.
+        (void)iso_write_opts_set_fifo_size(pIsoOpts, 2048);
         // libisofs declares the same burn_source outside libburn's namespace.
         ::burn_source* pIsoSource = nullptr;
         const int nMade = iso_image_create_burn_source(pImage, pIsoOpts, &pIsoSource);

@@ -61,8 +61,12 @@ public:
     virtual void OnHeaderLine(const char* pLine, size_t nSize) = 0;
     // Body bytes; eStopOk ends the transfer as a success with what has arrived.
     virtual EDataAnswer OnData(const void* pData, size_t nSize) = 0;
-    // Asked often (every few tens of milliseconds) while the transfer runs.
+    // Asked often (every few tens of milliseconds) while the transfer runs; with a cancel
+    // descriptor, when data arrives, when it turns readable, and at least once a second.
     virtual bool IsCancelled() = 0;
+    // A descriptor that turns readable when the sink is cancelled, or -1. With one, an idle
+    // transfer sleeps until data, the cancel or its time-out instead of waking to ask.
+    virtual int GetCancelFd() { return -1; }
     // Bytes of the body so far and in total (0 when unknown).
     virtual void OnProgress(int64_t nReceived, int64_t nTotal) = 0;
 

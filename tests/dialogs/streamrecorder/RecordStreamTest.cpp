@@ -28,12 +28,12 @@
 
 namespace {
 
-// Answers one request per connection with a scripted response, then closes; with
-// bOneByteWrites the body goes out a byte at a time.
+// Answers one request per connection with a scripted response, then closes (with bHoldOpen
+// only when the server goes); with bOneByteWrites the body goes out a byte at a time.
 class CIcyTestServer {
 public:
-    CIcyTestServer(std::string strResponse, bool bOneByteWrites)
-        : m_strResponse(std::move(strResponse)), m_bOneByte(bOneByteWrites)
+    CIcyTestServer(std::string strResponse, bool bOneByteWrites, bool bHoldOpen = false)
+        : m_strResponse(std::move(strResponse)), m_bOneByte(bOneByteWrites), m_bHoldOpen(bHoldOpen)
     {
         m_nListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -48,6 +48,7 @@ public:
     }
     ~CIcyTestServer()
     {
+        m_bClosing = true;
         ::shutdown(m_nListen, SHUT_RDWR);
         ::close(m_nListen);
         m_thread.join();
@@ -83,6 +84,8 @@ private:
                 if (::send(nFd, m_strResponse.data() + i, std::min(nStep, m_strResponse.size() - i), MSG_NOSIGNAL) <= 0)
                     break;
             }
+            while (m_bHoldOpen && !m_bClosing.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ::close(nFd);
             if (!m_bServed.load()) {
                 m_strRequest = strRequest;
@@ -93,6 +96,8 @@ private:
 
     std::string m_strResponse;
     bool m_bOneByte;
+    bool m_bHoldOpen;
+    std::atomic<bool> m_bClosing{false};
     int m_nListen = -1;
     int m_nPort = 0;
     std::thread m_thread;
@@ -166,6 +171,29 @@ protected:
 };
 
 } // namespace
+
+// A stream that goes silent but stays open: what arrived reaches the file while it is open,
+// and Stop ends the recording without waiting for the stream.
+TEST_F(RecordStreamTest, AudioReachesTheFileWhileTheStreamIsOpenAndStopEndsASilentStream)
+{
+    const std::string strAudio = Audio(5000, 4);
+    CIcyTestServer server("ICY 200 OK\r\nicy-metaint:8192\r\n\r\n" + strAudio, false, true);
+    m_task.SetProperty(kTaskType, kTaskTypeRecordStream);
+    m_task.SetProperty(kRecordStreamUrl, CWString::FromUtf8(server.Url("/live")));
+    m_task.SetProperty(kRecordStreamName, u"Silent");
+    CRecordStreamTaskAction action(&m_task);
+    ASSERT_EQ(1, action.Start());
+    const std::filesystem::path path(action.GetOutputPath().ToUtf8());
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while (std::filesystem::file_size(path, error) < strAudio.size() && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ExpectSameBytes(strAudio, ReadFile(path));
+    EXPECT_FALSE(action.IsWorkerDone());
+    EXPECT_EQ(1, action.Stop());
+    EXPECT_TRUE(action.IsWorkerDone());
+    ExpectSameBytes(strAudio, ReadFile(path));
+}
 
 TEST_F(RecordStreamTest, MetadataBlocksAreLeftOutAndGiveTheTitle)
 {
