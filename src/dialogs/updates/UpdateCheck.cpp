@@ -278,6 +278,19 @@ int CUpdateCheckThread::RunUpdateInstaller(const CWString& strUpdateFile)
 
 int CUpdateCheckThread::Thread()
 {
+    const int nResult = Check();
+    // A check the tools core holds leaves its running tools when it ends: else the program's
+    // exit would still ask to stop it.
+    CThread* pSelf = this;
+    (void)PostToUiThread([pSelf] {
+        if (CHVToolsCore* pTools = GetToolsCore())
+            (void)pTools->RemoveWorkerThread(pSelf);
+    });
+    return nResult;
+}
+
+int CUpdateCheckThread::Check()
+{
     CLogScope scope(eLogGeneral, u"CUpdateCheckThread::Thread");
     if (!FileExists(GetInstallFolder() + kPackageInstallerName))
         return 0;

@@ -96,6 +96,7 @@ protected:
     int Thread() override;
 
 private:
+    int Check();
     int RunUpdateInstaller(const CWString& strUpdateFile);
 
     CWString m_strUrl;
