@@ -96,19 +96,22 @@ struct STransferListBench {
     }
 };
 
-STransferListBench& ListBench()
+// Null, with the benchmark skipped, when the folder device did not connect.
+STransferListBench* ReadyListBench(benchmark::State& state)
 {
     static STransferListBench s_bench;
-    return s_bench;
+    if (s_bench.bReady)
+        return &s_bench;
+    state.SkipWithError("the folder device did not connect");
+    return nullptr;
 }
 
 void BM_SetTransferFiles50kAgainst20k(benchmark::State& state)
 {
-    STransferListBench& bench = ListBench();
-    if (!bench.bReady) {
-        state.SkipWithError("the folder device did not connect");
+    STransferListBench* pBench = ReadyListBench(state);
+    if (!pBench)
         return;
-    }
+    STransferListBench& bench = *pBench;
     bench.SetDeviceFiles(kTransferDeviceFiles);
     CHHUploadHelper helper(bench.pDevice, false);
     const CMediaInfoArray empty(GetHVDB());
@@ -125,11 +128,10 @@ BENCHMARK(BM_SetTransferFiles50kAgainst20k)->Unit(benchmark::kMillisecond);
 
 void BM_Sort50kMatchKeys(benchmark::State& state)
 {
-    STransferListBench& bench = ListBench();
-    if (!bench.bReady) {
-        state.SkipWithError("the folder device did not connect");
+    STransferListBench* pBench = ReadyListBench(state);
+    if (!pBench)
         return;
-    }
+    STransferListBench& bench = *pBench;
     std::vector<CWString> astrKeys;
     for (int i = 0; i < kSyncFiles; ++i)
         astrKeys.push_back(bench.pDevice->GetMatchKey(bench.library.GetFileAt(i)));
@@ -144,11 +146,10 @@ BENCHMARK(BM_Sort50kMatchKeys)->Unit(benchmark::kMillisecond);
 
 void BM_MergePlayStats100k(benchmark::State& state)
 {
-    STransferListBench& bench = ListBench();
-    if (!bench.bReady) {
-        state.SkipWithError("the folder device did not connect");
+    STransferListBench* pBench = ReadyListBench(state);
+    if (!pBench)
         return;
-    }
+    STransferListBench& bench = *pBench;
     bench.SetDeviceFiles(kMergeFiles);
     // Each merge follows a retrieval: the device shows the same counts every time, so after the
     // first merge nothing is added and the last seen counts are not written again.
@@ -169,11 +170,10 @@ BENCHMARK(BM_MergePlayStats100k)->Unit(benchmark::kMillisecond);
 
 void BM_MatchKeyOfEveryRecord100k(benchmark::State& state)
 {
-    STransferListBench& bench = ListBench();
-    if (!bench.bReady) {
-        state.SkipWithError("the folder device did not connect");
+    STransferListBench* pBench = ReadyListBench(state);
+    if (!pBench)
         return;
-    }
+    STransferListBench& bench = *pBench;
     for (auto _ : state) {
         for (int i = 0; i < kMergeFiles; ++i) {
             benchmark::DoNotOptimize(bench.pDevice->GetMatchKey(bench.library.GetFileAt(i)));
