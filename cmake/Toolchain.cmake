@@ -1,15 +1,9 @@
 # Build speed: ccache and mold when present, unity builds, warnings on everywhere.
 find_program(HALVORA_CCACHE ccache)
 if(HALVORA_CCACHE)
-    # Cache hits across checkouts: paths under the source tree are hashed relative to it, the
-    # working directory is not hashed, and debug information names paths relative to the tree
-    # (the file-prefix map below). Precompiled headers need the sloppiness to stay cacheable.
-    set(CMAKE_CXX_COMPILER_LAUNCHER
-        ${CMAKE_COMMAND} -E env
-        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
-        CCACHE_NOHASHDIR=1
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        ${HALVORA_CCACHE})
+    # Through our launcher, so that another checkout of the tree hits the cache too (CI builds
+    # a fresh clone): see cmake/ccache-launch.
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/ccache-launch ${PROJECT_SOURCE_DIR})
     set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
