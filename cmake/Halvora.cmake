@@ -104,9 +104,17 @@ function(halvora_test_area area)
     halvora_area_libraries(${area} libs)
     add_executable(${area}_tests ${sources})
     target_link_libraries(${area}_tests PRIVATE hv_test_support ${libs} ${ARG_LINK})
-    # Executables are position-independent executables, not PIC: they get a PCH of their own.
-    target_precompile_headers(${area}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
     halvora_test_compile_options(${area}_tests)
+    # Executables are position-independent executables, not PIC: the test programs share a
+    # precompiled header of their own, made by the first of them.
+    get_property(pch_holder GLOBAL PROPERTY HALVORA_TEST_PCH_HOLDER)
+    if(pch_holder)
+        target_precompile_headers(${area}_tests REUSE_FROM ${pch_holder})
+    else()
+        target_precompile_headers(${area}_tests PRIVATE
+            <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
+        set_property(GLOBAL PROPERTY HALVORA_TEST_PCH_HOLDER ${area}_tests)
+    endif()
     # CTest starts a test program once per suite, and a position-independent one relocates
     # its million pointers at every start (0.3 s of CPU under AddressSanitizer): linked at a
     # fixed address, the linker does that once.
