@@ -1,7 +1,8 @@
 // Kordex and the CD analyser: the tag tools' lookup of 1,000 library files (100 requests of
 // 10) against the loopback server, beside libcurl sending the same 100 bodies by itself (the
-// goal: the lookup's rate at least 0.8 of curl's); and the analysis of a 99-track BIN/CUE
-// image into the library beside making the 99 records alone (the goal: at most 2x).
+// goal: the lookup's rate at least 0.8 of curl's), with each side's own CPU time beside the
+// wall time, since a loaded machine stretches wall-time gaps; and the analysis of a 99-track
+// BIN/CUE image into the library beside making the 99 records alone (the goal: at most 2x).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
