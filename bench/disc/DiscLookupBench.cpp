@@ -1,10 +1,12 @@
 // Kordex and the CD analyser: the tag tools' lookup of 1,000 library files (100 requests of
 // 10) against the loopback server, beside libcurl sending the same 100 bodies by itself (the
-// goal: the lookup's rate at least 0.8 of curl's); and the analysis of a 99-track BIN/CUE
-// image into the library beside making the 99 records alone (the goal: at most 2x).
+// goal: the lookup's rate at least 0.8 of curl's), with each side's own CPU time beside the
+// wall time, since a loaded machine stretches wall-time gaps; and the analysis of a 99-track
+// BIN/CUE image into the library beside making the 99 records alone (the goal: at most 2x).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +80,7 @@ public:
     CMediaInfoArray& Files() { return *m_spFiles; }
     const std::vector<std::string>& Bodies() const { return m_astrBodies; }
     std::string Url() const { return m_server.Url("/cgi-bin/TrackLookup.cgi"); }
+    int RequestCount() const { return m_server.GetRequestCount(); }
     const CBenchFolder& Home() const { return m_home; }
 
 private:
@@ -95,28 +98,38 @@ CBenchKordex& Kordex()
     return s_kordex;
 }
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 size_t DiscardBody(char*, size_t nSize, size_t nCount, void*)
 {
     return nSize * nCount;
 }
 
-// The anchor: curl sending the lookup's 100 bodies by itself, each as a request of its own.
+// The anchor: curl sending the lookup's 100 bodies by itself, with the request's headers and
+// one handle kept for the run, as the lookup keeps its request (the server closes each
+// connection, so neither side reuses one).
 void CurlPutOfTheSameRequests()
 {
     const std::string strUrl = Kordex().Url();
+    CURL* pCurl = curl_easy_init();
+    curl_slist* pHeaders = curl_slist_append(nullptr, "Content-Type: text/xml");
+    pHeaders = curl_slist_append(pHeaders, "Accept-Encoding: gzip");
+    curl_easy_setopt(pCurl, CURLOPT_URL, strUrl.c_str());
+    curl_easy_setopt(pCurl, CURLOPT_CUSTOMREQUEST, "PUT");
+    curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, pHeaders);
+    curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, &DiscardBody);
     for (const std::string& strBody : Kordex().Bodies()) {
-        CURL* pCurl = curl_easy_init();
-        curl_slist* pHeaders = curl_slist_append(nullptr, "Content-Type: text/xml");
-        curl_easy_setopt(pCurl, CURLOPT_URL, strUrl.c_str());
-        curl_easy_setopt(pCurl, CURLOPT_CUSTOMREQUEST, "PUT");
         curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, strBody.c_str());
         curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE, long(strBody.size()));
-        curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, pHeaders);
-        curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, &DiscardBody);
         benchmark::DoNotOptimize(curl_easy_perform(pCurl));
-        curl_slist_free_all(pHeaders);
-        curl_easy_cleanup(pCurl);
     }
+    curl_slist_free_all(pHeaders);
+    curl_easy_cleanup(pCurl);
 }
 
 // The lookup and its anchor in turns, each iteration: the lookup's rate against curl's. A first
@@ -128,18 +141,32 @@ void BM_KordexLookupOf1000FilesVsCurl(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     CKordexTagTools tools([](HWND, const CWString&) { return std::unique_ptr<CBusyDisplay>(); });
-    auto lookup = [&tools] {
+    double dLookupCpu = 0, dCurlCpu = 0;
+    auto lookup = [&tools, &dLookupCpu] {
         const Clock::time_point start = Clock::now();
+        const double dCpu = ThreadCpuSeconds();
         benchmark::DoNotOptimize(tools.LookupTagsKordex(&Kordex().Files(), nullptr));
+        dLookupCpu += ThreadCpuSeconds() - dCpu;
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    auto curl = [] {
+    auto curl = [&dCurlCpu] {
         const Clock::time_point start = Clock::now();
+        const double dCpu = ThreadCpuSeconds();
         CurlPutOfTheSameRequests();
+        dCurlCpu += ThreadCpuSeconds() - dCpu;
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
+    // Both sides must reach the server with every batch, and the lookup must name the files.
+    const int nRequestsBefore = Kordex().RequestCount();
     (void)lookup();
+    const bool bLookupReached = Kordex().RequestCount() - nRequestsBefore == kFiles / kKordexBatchSize;
     (void)curl();
+    if (!bLookupReached || Kordex().RequestCount() - nRequestsBefore != 2 * kFiles / kKordexBatchSize ||
+        Kordex().Files().GetFileAt(0)->GetString(u"Name") == u"song 0") {
+        state.SkipWithError("the lookup or curl did not reach the loopback server, or nothing was named");
+        return;
+    }
+    dLookupCpu = dCurlCpu = 0;
     double dLookup = 0, dCurl = 0;
     std::vector<double> adRatios;
     bool bLookupFirst = true;
@@ -160,6 +187,11 @@ void BM_KordexLookupOf1000FilesVsCurl(benchmark::State& state)
         adRatios.empty() ? 0
                          : (adRatios.size() % 2 ? adRatios[nMiddle] : (adRatios[nMiddle - 1] + adRatios[nMiddle]) / 2);
     state.counters["lookup_rate_vs_curl_all"] = dLookup > 0 ? dCurl / dLookup : 0;
+    // The client's own CPU time per run, each side: the server runs on threads of its own.
+    const double dRuns = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["lookup_cpu_ms"] = dLookupCpu * 1000 / dRuns;
+    state.counters["curl_cpu_ms"] = dCurlCpu * 1000 / dRuns;
+    state.counters["lookup_cpu_vs_curl"] = dLookupCpu > 0 ? dCurlCpu / dLookupCpu : 0;
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 

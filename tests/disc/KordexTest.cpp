@@ -190,6 +190,11 @@ TEST_F(KordexTest, AnswersAreReadOnlyWithTheirVersionAndCountAndMapToTheFilesTha
         {"<Kordex version=\"1.0\"><Matches/><Matches/><Matches/></Kordex>", false, "a count over"},
         {"<Kordex version=\"1.0\"><Matches>", false, "does not parse"},
         {"<Other version=\"1.0\"><Matches/><Matches/></Other>", false, "no root"},
+        {"<kordex version=\"1.0\"><Matches/><Matches/></kordex>", false, "the root's name in another case"},
+        {"<Kordex version=\"1.0\"><Matches/><Matches/></Kordex>trailing", false, "text after the root"},
+        {"<Kordex version=\"1.0\"><Matches/><Matches/></Kordex><Kordex/>", false, "two roots"},
+        {"<Kordex version=\"1.0\"><Matches>" + strTrack + "</Matches><matches/><Matches/></Kordex>", true,
+         "an element in another case is not a Matches"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -203,6 +208,35 @@ TEST_F(KordexTest, AnswersAreReadOnlyWithTheirVersionAndCountAndMapToTheFilesTha
             EXPECT_EQ(matches[11][0].nPosition, 4);
             EXPECT_TRUE(matches[13].empty());
         }
+    }
+}
+
+// One reader serves a run's answers: a value repeated from the track before is cleaned once,
+// and a new value is never given the one before it.
+TEST_F(KordexTest, AnAnswerReaderCleansEachValueAndTakesTheFirstElementOfEachName)
+{
+    auto Answer = [](const std::string& strArtist, const std::string& strTitleXml) {
+        return "<Kordex version=\"1.0\"><Matches><Track><Artist>" + strArtist + "</Artist>" + strTitleXml +
+               "<Genre>rock</Genre><Genre>pop</Genre></Track></Matches></Kordex>";
+    };
+    const struct {
+        std::string strAnswer;
+        std::u16string_view svArtist;
+        std::u16string_view svTitle;
+    } kAnswers[] = {
+        {Answer("the  band", "<Title>one</Title>"), u"The Band", u"One"},
+        {Answer("the  band", "<Title>t<!-- note -->wo</Title>"), u"The Band", u"Two"},
+        {Answer("other - ", "<Title><![CDATA[a & b]]></Title><Title>second</Title>"), u"Other", u"A & B"},
+    };
+    CKordexTrackAnswerReader reader;
+    for (const auto& answer : kAnswers) {
+        SCOPED_TRACE(answer.strAnswer);
+        KordexMatches matches;
+        ASSERT_TRUE(reader.Read(answer.strAnswer, {7}, matches));
+        ASSERT_EQ(matches[7].size(), 1u);
+        EXPECT_EQ(matches[7][0].strArtist.View(), answer.svArtist);
+        EXPECT_EQ(matches[7][0].strTitle.View(), answer.svTitle);
+        EXPECT_EQ(matches[7][0].strGenre, u"Rock");
     }
 }
 

@@ -1,5 +1,8 @@
 #include "disc/lookup/Kordex.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <string>
 
 #include "core/ByteBuffer.h"
@@ -7,6 +10,7 @@
 #include "core/Encoding.h"
 #include "core/Hash.h"
 #include "core/TextCleanup.h"
+#include "core/Utf8.h"
 #include "library/databases/RemovableDB.h"
 #include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
@@ -46,9 +50,9 @@ const char16_t* RequestScript(EKordexRequest eRequest)
 }
 
 // As the C library's wide-text-to-integer conversion: blanks, a sign, digits; 0 for none.
-int32_t ReadDecimal(const CWString& strText)
+template <class Char>
+int32_t ReadDecimal(std::basic_string_view<Char> sv)
 {
-    const std::u16string_view sv(strText.GetString(), static_cast<size_t>(strText.GetLength()));
     size_t i = 0;
     while (i < sv.size() && (sv[i] == u' ' || (sv[i] >= u'\t' && sv[i] <= u'\r')))
         ++i;
@@ -62,7 +66,12 @@ int32_t ReadDecimal(const CWString& strText)
     return static_cast<int32_t>(std::clamp<int64_t>(nValue, INT32_MIN, INT32_MAX));
 }
 
-// Read once per answer: a settings read looks at the settings file each time.
+int32_t ReadDecimal(const CWString& strText)
+{
+    return ReadDecimal(strText.View());
+}
+
+// Read once per run: a settings read looks at the settings file each time.
 SCleanUpNameOptions CandidateCleanOptions()
 {
     const int nMode = g_PreferencesKey.ReadInt(u"CD - Online Database Clean Mode", 1);
@@ -117,12 +126,27 @@ CKordexSession::CKordexSession(EKordexRequest eRequest)
 
 CKordexSession::~CKordexSession() = default;
 
-bool CKordexSession::Put(const CWString& strDocument, CByteBuffer& answer)
+bool CKordexSession::Put(const CWString& strDocument, CByteBuffer& answer, const std::function<void()>& fnWhileAwaiting)
 {
-    const std::string strBody = strDocument.ToUtf8();
-    m_spRequest->PreparePut(strBody.data(), strBody.size());
-    return m_spRequest->GetToBuffer(m_strUrl, answer) && m_spRequest->GetStatus() >= 200 &&
-           m_spRequest->GetStatus() < 300;
+    return Put(std::string_view(strDocument.ToUtf8()), answer, fnWhileAwaiting);
+}
+
+bool CKordexSession::Put(std::string_view svDocument, CByteBuffer& answer, const std::function<void()>& fnWhileAwaiting)
+{
+    m_spRequest->PreparePut(svDocument.data(), svDocument.size());
+    bool bWorked = !fnWhileAwaiting;
+    if (fnWhileAwaiting) {
+        m_spRequest->SetWhileAwaiting([&bWorked, &fnWhileAwaiting] {
+            bWorked = true;
+            fnWhileAwaiting();
+        });
+    }
+    const bool bOk = m_spRequest->GetToBuffer(m_strUrl, answer) && m_spRequest->GetStatus() >= 200 &&
+                     m_spRequest->GetStatus() < 300;
+    m_spRequest->SetWhileAwaiting(nullptr);
+    if (!bWorked)
+        fnWhileAwaiting();
+    return bOk;
 }
 
 bool KordexGetText(const CWString& strUrl, CWString& strText)
@@ -174,30 +198,59 @@ struct STrackFields {
     CFieldRef date{kFieldDate};
 };
 
-bool IdentityText(CMediaFile* pFile, const STrackFields& fields, const CWString& strPath, CWString& strText)
+// The values a track element reads, in texts kept from file to file.
+struct STrackTexts {
+    CWString strPath;
+    CWString strType;
+    CWString strDuration;
+    CWString strTrackNumber;
+    CWString strValue;
+    CWString strKey;
+    CWString strIdentity;
+};
+
+void AppendHex64(CWString& strText, uint64_t nValue)
 {
-    strText.Empty();
-    if (strPath.IsEmpty())
+    char16_t achDigits[16];
+    for (int i = 15; i >= 0; --i, nValue >>= 4)
+        achDigits[i] = u"0123456789abcdef"[nValue & 0xF];
+    strText += std::u16string_view(achDigits, 16);
+}
+
+// Reads the path and the identity's fields into texts and appends "<ID>..</ID>"; false (nothing
+// appended) when the file gives no identity.
+bool AppendIdentity(CMediaFile* pFile, const STrackFields& fields, STrackTexts& texts, CWString& strXml)
+{
+    pFile->GetStringInto(fields.filename, kValueStored, texts.strPath);
+    if (texts.strPath.IsEmpty())
         return false;
-    const CWString strType = pFile->GetString(fields.fileType);
-    CWString strSource;
-    if (strType.CompareNoCase(u"cda") == 0) {
+    pFile->GetStringInto(fields.fileType, kValueStored, texts.strType);
+    pFile->GetStringInto(fields.duration, kValueStored, texts.strDuration);
+    pFile->GetStringInto(fields.trackNumber, kValueStored, texts.strTrackNumber);
+    pFile->GetStringInto(fields.fileSize, kValueStored, texts.strValue);
+    CWString& strKey = texts.strKey;
+    strKey = texts.strType;
+    strKey += u'|';
+    strKey += texts.strDuration;
+    strKey += u'|';
+    strKey += texts.strValue;
+    strKey += u'|';
+    strKey += texts.strTrackNumber;
+    strKey += u'|';
+    const std::u16string_view svPath = texts.strPath.View();
+    if (texts.strType.CompareNoCase(u"cda") == 0) {
         HVDB* pLibrary = GetHVDB();
         CRemovableDB* pRemovable = pLibrary ? pLibrary->GetRMDB() : nullptr;
-        const int nSlash = strPath.ReverseFind(u'/');
-        const uint32_t nSerial = pRemovable && nSlash > 0 ? pRemovable->GetDriveSerial(strPath.Left(nSlash)) : 0;
-        strSource = CWString::FormatNew(u"disc %08x", nSerial);
+        const int nSlash = texts.strPath.ReverseFind(u'/');
+        const uint32_t nSerial = pRemovable && nSlash > 0 ? pRemovable->GetDriveSerial(texts.strPath.Left(nSlash)) : 0;
+        strKey += CWString::FormatNew(u"disc %08x", nSerial);
     } else {
-        strSource = AfterLastChar(strPath, u'/');
+        const size_t nSlash = svPath.rfind(u'/');
+        strKey += nSlash == std::u16string_view::npos ? svPath : svPath.substr(nSlash + 1);
     }
-    CWString strKey = strType;
-    for (const CFieldRef* pField : {&fields.duration, &fields.fileSize, &fields.trackNumber}) {
-        strKey += u'|';
-        strKey += pFile->GetString(*pField);
-    }
-    strKey += u'|';
-    strKey += strSource;
-    strText = CWString::FormatNew(u"<ID>%016llx</ID>", static_cast<unsigned long long>(HashString64(strKey, true)));
+    strXml += u"<ID>";
+    AppendHex64(strXml, HashString64(strKey, true));
+    strXml += u"</ID>";
     return true;
 }
 
@@ -207,87 +260,139 @@ bool GetTrackIdentityText(CMediaFile* pFile, CWString& strText)
 {
     strText.Empty();
     const STrackFields fields;
-    return pFile && IdentityText(pFile, fields, pFile->GetString(fields.filename), strText);
+    STrackTexts texts;
+    return pFile && AppendIdentity(pFile, fields, texts, strText);
 }
 
 namespace {
 
-void AppendElement(CWString& strXml, std::u16string_view svName, const CWString& strValue)
+// The text as UTF-8; ASCII, nearly every tag, is copied unit for unit.
+void AppendUtf8(std::string& strOut, std::u16string_view svText)
 {
-    strXml += u'<';
-    strXml += svName;
-    strXml += u'>';
-    // Most values need no entity: they are appended as they are.
-    if (strValue.View().find_first_of(u"&\"<>'") == std::u16string_view::npos)
-        strXml += strValue;
-    else
-        strXml += EscapeXmlText(strValue);
-    strXml += u"</";
-    strXml += svName;
-    strXml += u'>';
+    if (std::all_of(svText.begin(), svText.end(), [](char16_t ch) { return ch < 0x80; })) {
+        for (const char16_t ch : svText)
+            strOut += static_cast<char>(ch);
+        return;
+    }
+    strOut += ToStandardUtf8(svText);
 }
 
-// Appends the file's "<Track>"; the program's text is escaped once by the caller. A DVD's
-// entry is sent as a track of its own when asked (the service keeps video in the same form).
-bool AppendTrackXml(CMediaFile* pFile, const STrackFields& fields, const CWString& strProgramElement, CWString& strXml,
-                    bool bVideo)
+void AppendElement(std::string& strXml, std::string_view svName, const CWString& strValue)
 {
-    CWString strIdentity;
-    if (!pFile || pFile->GetString(fields.mediaType) != (bVideo ? u"Video" : u"Audio") ||
-        !IdentityText(pFile, fields, pFile->GetString(fields.filename), strIdentity))
+    strXml += '<';
+    strXml += svName;
+    strXml += '>';
+    // Most values need no entity: they are appended as they are.
+    if (strValue.View().find_first_of(u"&\"<>'") == std::u16string_view::npos)
+        AppendUtf8(strXml, strValue.View());
+    else
+        AppendUtf8(strXml, EscapeXmlText(strValue).View());
+    strXml += "</";
+    strXml += svName;
+    strXml += '>';
+}
+
+// Appends the file's "<Track>" as UTF-8; the program's element is made once by the caller. A
+// DVD's entry is sent as a track of its own when asked (the service keeps video in the same form).
+bool AppendTrackXml(CMediaFile* pFile, const STrackFields& fields, STrackTexts& texts,
+                    std::string_view svProgramElement, std::string& strXml, bool bVideo)
+{
+    if (!pFile)
         return false;
-    strXml += u"<Track>";
-    strXml += strIdentity;
-    AppendElement(strXml, u"Artist", pFile->GetString(fields.artist));
-    AppendElement(strXml, u"Album", pFile->GetString(fields.album));
-    AppendElement(strXml, u"Title", pFile->GetString(fields.name));
-    AppendElement(strXml, u"Genre", pFile->GetString(fields.genre));
+    pFile->GetStringInto(fields.mediaType, kValueStored, texts.strValue);
+    if (texts.strValue != (bVideo ? u"Video" : u"Audio"))
+        return false;
+    CWString& strIdentity = texts.strIdentity;
+    strIdentity.Empty();
+    if (!AppendIdentity(pFile, fields, texts, strIdentity))
+        return false;
+    strXml += "<Track>";
+    AppendUtf8(strXml, strIdentity.View());
+    pFile->GetStringInto(fields.artist, kValueStored, texts.strValue);
+    AppendElement(strXml, "Artist", texts.strValue);
+    pFile->GetStringInto(fields.album, kValueStored, texts.strValue);
+    AppendElement(strXml, "Album", texts.strValue);
+    pFile->GetStringInto(fields.name, kValueStored, texts.strValue);
+    AppendElement(strXml, "Title", texts.strValue);
+    pFile->GetStringInto(fields.genre, kValueStored, texts.strValue);
+    AppendElement(strXml, "Genre", texts.strValue);
     const int nYear = CDateTime(pFile->GetDateTime(fields.date)).GetYear();
-    AppendElement(strXml, u"Year", nYear > 0 ? CWString::FormatNew(u"%d", nYear) : CWString());
-    AppendElement(strXml, u"Position", pFile->GetString(fields.trackNumber));
-    AppendElement(strXml, u"Length", pFile->GetString(fields.duration));
-    strXml += strProgramElement;
-    strXml += u"</Track>";
+    strXml += "<Year>";
+    if (nYear > 0)
+        strXml += std::to_string(nYear);
+    strXml += "</Year>";
+    AppendElement(strXml, "Position", texts.strTrackNumber);
+    AppendElement(strXml, "Length", texts.strDuration);
+    strXml += svProgramElement;
+    strXml += "</Track>";
     return true;
 }
 
-CWString ProgramElement()
+std::string ProgramElement()
 {
-    CWString strElement;
-    AppendElement(strElement, u"Program", GetProductDisplayName());
+    std::string strElement;
+    AppendElement(strElement, "Program", GetProductDisplayName());
     return strElement;
-}
-
-CWString BuildRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys, bool bVideo)
-{
-    anSentKeys.clear();
-    const CWString strProgram = ProgramElement();
-    const STrackFields fields;
-    CWString strText = u"<Kordex version=\"1.0\">";
-    for (CMediaFile* pFile : apFiles) {
-        if (AppendTrackXml(pFile, fields, strProgram, strText, bVideo))
-            anSentKeys.push_back(pFile->GetKey());
-    }
-    strText += u"</Kordex>";
-    return strText;
 }
 
 } // namespace
 
+struct CKordexTrackRequestBuilder::SState {
+    explicit SState(bool bVideoEntries) : bVideo(bVideoEntries), strProgram(ProgramElement()) {}
+
+    bool bVideo;
+    std::string strProgram;
+    STrackFields fields;
+    STrackTexts texts;
+    std::string strDocument;
+};
+
+CKordexTrackRequestBuilder::CKordexTrackRequestBuilder(bool bVideo) : m_spState(std::make_unique<SState>(bVideo))
+{
+}
+
+CKordexTrackRequestBuilder::~CKordexTrackRequestBuilder() = default;
+
+const std::string& CKordexTrackRequestBuilder::BuildUtf8(const std::vector<CMediaFile*>& apFiles,
+                                                         std::vector<int>& anSentKeys)
+{
+    SState& state = *m_spState;
+    anSentKeys.clear();
+    std::string& strText = state.strDocument;
+    strText = "<Kordex version=\"1.0\">";
+    for (CMediaFile* pFile : apFiles) {
+        if (AppendTrackXml(pFile, state.fields, state.texts, state.strProgram, strText, state.bVideo))
+            anSentKeys.push_back(pFile->GetKey());
+    }
+    strText += "</Kordex>";
+    return strText;
+}
+
+CWString CKordexTrackRequestBuilder::Build(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys)
+{
+    return CWString::FromUtf8(BuildUtf8(apFiles, anSentKeys));
+}
+
 bool BuildKordexTrackXml(CMediaFile* pFile, CWString& strXml)
 {
     strXml.Empty();
-    return AppendTrackXml(pFile, STrackFields(), ProgramElement(), strXml, false);
+    const STrackFields fields;
+    STrackTexts texts;
+    std::string strTrack;
+    if (!AppendTrackXml(pFile, fields, texts, ProgramElement(), strTrack, false))
+        return false;
+    strXml = CWString::FromUtf8(strTrack);
+    return true;
 }
 
 CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys)
 {
-    return BuildRequest(apFiles, anSentKeys, false);
+    return CKordexTrackRequestBuilder(false).Build(apFiles, anSentKeys);
 }
 
 CWString BuildKordexVideoRequest(const std::vector<CMediaFile*>& apEntries, std::vector<int>& anSentKeys)
 {
-    return BuildRequest(apEntries, anSentKeys, true);
+    return CKordexTrackRequestBuilder(true).Build(apEntries, anSentKeys);
 }
 
 bool KordexLookupRequest(CBusyDisplay* pBusy, CWString& strText)
@@ -313,31 +418,104 @@ bool KordexSubmitRequest(CBusyDisplay* pBusy, const CWString& strText)
 
 namespace {
 
-// The "Matches" of a parsed answer, each list in the service's order.
-bool ReadTrackMatches(CXmlDocument& document, const std::vector<int>& anSentKeys, KordexMatches& matches)
+// As the document reader parses: declarations, comments, a blank text alone in its element.
+constexpr unsigned kAnswerParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                         pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+
+// The root of an answer: one element at most and no text outside it.
+pugi::xml_node AnswerRoot(const pugi::xml_document& document)
 {
-    document.SetNameCase(EXmlNameCase::Exact);
-    if (!document.FindElement(u"Kordex") || document.GetAttribute(u"version") != u"1.0" || !document.EnterElement())
+    pugi::xml_node root;
+    for (const pugi::xml_node& node : document.children()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            return pugi::xml_node();
+        if (node.type() == pugi::node_element) {
+            if (root)
+                return pugi::xml_node();
+            root = node;
+        }
+    }
+    return root;
+}
+
+// The text nodes directly inside the element, joined; one text node (the usual) is not copied.
+std::string_view ElementData(const pugi::xml_node& element, std::string& strJoined)
+{
+    const pugi::xml_node first = element.first_child();
+    const auto IsText = [](const pugi::xml_node& node) {
+        return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    };
+    if (!first || (IsText(first) && !first.next_sibling()))
+        return first ? std::string_view(first.value()) : std::string_view();
+    strJoined.clear();
+    for (const pugi::xml_node& child : element.children()) {
+        if (IsText(child))
+            strJoined += child.value();
+    }
+    return strJoined;
+}
+
+} // namespace
+
+CKordexTrackAnswerReader::CKordexTrackAnswerReader() : m_cleanOptions(CandidateCleanOptions())
+{
+}
+
+void CKordexTrackAnswerReader::Clean(int nField, CWString& strText)
+{
+    if (strText == m_astrRaw[nField]) {
+        strText = m_astrCleaned[nField];
+        return;
+    }
+    m_astrRaw[nField] = strText;
+    CleanUpName(strText, m_cleanOptions);
+    m_astrCleaned[nField] = strText;
+}
+
+bool CKordexTrackAnswerReader::Read(std::string_view svAnswer, const std::vector<int>& anSentKeys,
+                                    KordexMatches& matches)
+{
+    if (svAnswer.starts_with("\xEF\xBB\xBF"))
+        svAnswer.remove_prefix(3);
+    pugi::xml_document document;
+    if (!document.load_buffer(svAnswer.data(), svAnswer.size(), kAnswerParseOptions, pugi::encoding_utf8))
         return false;
-    const SCleanUpNameOptions cleanOptions = CandidateCleanOptions();
+    const pugi::xml_node root = AnswerRoot(document);
+    if (!root || std::string_view(root.name()) != "Kordex" ||
+        std::string_view(root.attribute("version").value()) != "1.0")
+        return false;
     std::vector<std::vector<KordexTrackInfo>> aLists;
     aLists.reserve(anSentKeys.size());
-    while (document.FindElement(u"Matches")) {
+    std::string strJoined;
+    for (const pugi::xml_node& matchesNode : root.children("Matches")) {
         std::vector<KordexTrackInfo>& aCandidates = aLists.emplace_back();
-        if (!document.EnterElement())
-            continue;
-        while (document.FindElement(u"Track")) {
+        for (const pugi::xml_node& trackNode : matchesNode.children("Track")) {
             KordexTrackInfo& info = aCandidates.emplace_back();
-            info.strTitle = document.GetChildData(u"Title");
-            info.strArtist = document.GetChildData(u"Artist");
-            info.strAlbum = document.GetChildData(u"Album");
-            info.strGenre = document.GetChildData(u"Genre");
-            info.nYear = ReadDecimal(document.GetChildData(u"Year"));
-            info.nPosition = ReadDecimal(document.GetChildData(u"Position"));
-            for (CWString* pText : {&info.strTitle, &info.strArtist, &info.strAlbum, &info.strGenre})
-                CleanUpName(*pText, cleanOptions);
+            // The first element of each name counts: one walk over the track's children.
+            CWString* apTexts[] = {&info.strTitle, &info.strArtist, &info.strAlbum, &info.strGenre};
+            static constexpr std::string_view kTextNames[] = {"Title", "Artist", "Album", "Genre"};
+            bool abSeen[6] = {};
+            for (const pugi::xml_node& child : trackNode.children()) {
+                if (child.type() != pugi::node_element)
+                    continue;
+                const std::string_view svName = child.name();
+                for (int i = 0; i < 4; ++i) {
+                    if (svName == kTextNames[i] && !abSeen[i]) {
+                        abSeen[i] = true;
+                        *apTexts[i] = CWString::FromUtf8(ElementData(child, strJoined));
+                    }
+                }
+                if (svName == "Year" && !abSeen[4]) {
+                    abSeen[4] = true;
+                    info.nYear = ReadDecimal(ElementData(child, strJoined));
+                } else if (svName == "Position" && !abSeen[5]) {
+                    abSeen[5] = true;
+                    info.nPosition = ReadDecimal(ElementData(child, strJoined));
+                }
+            }
+            for (int i = 0; i < 4; ++i)
+                Clean(i, *apTexts[i]);
         }
-        (void)document.LeaveElement();
     }
     if (aLists.size() != anSentKeys.size())
         return false;
@@ -346,18 +524,17 @@ bool ReadTrackMatches(CXmlDocument& document, const std::vector<int>& anSentKeys
     return true;
 }
 
-} // namespace
-
 bool ReadKordexTrackAnswer(const CWString& strAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches)
 {
-    CXmlDocument document;
-    return document.Parse(strAnswer) && ReadTrackMatches(document, anSentKeys, matches);
+    std::u16string_view sv = strAnswer.View();
+    if (!sv.empty() && sv.front() == u'\uFEFF')
+        sv.remove_prefix(1);
+    return CKordexTrackAnswerReader().Read(CWString(sv).ToUtf8(), anSentKeys, matches);
 }
 
 bool ReadKordexTrackAnswer(std::string_view svAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches)
 {
-    CXmlDocument document;
-    return document.ParseUtf8(svAnswer) && ReadTrackMatches(document, anSentKeys, matches);
+    return CKordexTrackAnswerReader().Read(svAnswer, anSentKeys, matches);
 }
 
 void ApplyKordexTrackInfo(const KordexTrackInfo& info, int nKey)

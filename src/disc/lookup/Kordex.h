@@ -13,11 +13,14 @@
 // Thread: the UI thread (requests are synchronous; callers show a busy display).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/TextCleanup.h"
 #include "core/WString.h"
 
 class CBusyDisplay;
@@ -54,6 +57,42 @@ CWString BuildKordexTrackRequest(const std::vector<CMediaFile*>& apFiles, std::v
 // The same document of DVD entries (media type "Video"), for a DVD's submission.
 CWString BuildKordexVideoRequest(const std::vector<CMediaFile*>& apEntries, std::vector<int>& anSentKeys);
 
+// The track documents of one run (the tag tools' batches): the fields and the program's text are
+// resolved once, and the texts read from the files go through buffers kept for the run.
+class CKordexTrackRequestBuilder {
+public:
+    // bVideo: DVD entries (media type "Video") instead of audio tracks.
+    explicit CKordexTrackRequestBuilder(bool bVideo = false);
+    ~CKordexTrackRequestBuilder();
+    CKordexTrackRequestBuilder(const CKordexTrackRequestBuilder&) = delete;
+    CKordexTrackRequestBuilder& operator=(const CKordexTrackRequestBuilder&) = delete;
+
+    // As BuildKordexTrackRequest.
+    CWString Build(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys);
+    // The same document as UTF-8, valid until the next build.
+    const std::string& BuildUtf8(const std::vector<CMediaFile*>& apFiles, std::vector<int>& anSentKeys);
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_spState;
+};
+
+// The track lookup answers of one run: the clean-up setting is read once, and a value that
+// repeats the one before it in its field (an album's artist, album and genre) is cleaned once.
+class CKordexTrackAnswerReader {
+public:
+    CKordexTrackAnswerReader();
+    // As ReadKordexTrackAnswer, from the answer's UTF-8 bytes.
+    bool Read(std::string_view svAnswer, const std::vector<int>& anSentKeys, KordexMatches& matches);
+
+private:
+    void Clean(int nField, CWString& strText);
+
+    SCleanUpNameOptions m_cleanOptions;
+    CWString m_astrRaw[4];
+    CWString m_astrCleaned[4];
+};
+
 // The PUTs of one run (the tag tools' batches) to one of the two track addresses: the address
 // is read once, and one HTTP request serves them all, so its engine's handles and a kept-alive
 // connection go from batch to batch.
@@ -65,8 +104,10 @@ public:
     CKordexSession& operator=(const CKordexSession&) = delete;
 
     // The document sent as UTF-8; answer gets the reply's bytes. False when the transfer failed
-    // or the service refused it.
-    bool Put(const CWString& strDocument, CByteBuffer& answer);
+    // or the service refused it. fnWhileAwaiting (may be null) runs once: while the server
+    // works on the request, or after a transfer that failed before it went out.
+    bool Put(const CWString& strDocument, CByteBuffer& answer, const std::function<void()>& fnWhileAwaiting = nullptr);
+    bool Put(std::string_view svDocument, CByteBuffer& answer, const std::function<void()>& fnWhileAwaiting = nullptr);
 
 private:
     CWString m_strUrl;

@@ -1,5 +1,6 @@
 #include "disc/lookup/KordexTagTools.h"
 
+#include <string>
 #include <vector>
 
 #include "core/ByteBuffer.h"
@@ -52,6 +53,19 @@ bool WalkInBatches(CMediaInfoArray& files, CBusyDisplay* pBusy,
     return !IsCancelled(pBusy);
 }
 
+// A batch's files, its document and the keys of the files that sent a track in it.
+struct SBatchDocument {
+    void Build(CKordexTrackRequestBuilder& builder, const std::vector<CMediaFile*>& apBatch)
+    {
+        apFiles = apBatch;
+        strText = builder.BuildUtf8(apFiles, anKeys);
+    }
+
+    std::vector<CMediaFile*> apFiles;
+    std::string strText;
+    std::vector<int> anKeys;
+};
+
 } // namespace
 
 CKordexTagTools::CKordexTagTools(BusyMaker fnMakeBusy) : m_fnMakeBusy(std::move(fnMakeBusy))
@@ -75,19 +89,50 @@ int CKordexTagTools::LookupTagsKordex(CMediaInfoArray* pFiles, HWND hOwner)
     std::unique_ptr<CBusyDisplay> spBusy = MakeBusy(hOwner, Translate(u"Looking up file info..."));
     KordexMatches matches;
     int nAnalyzed = 0;
+    // One request, one document builder and one answer reader serve every batch of the run.
+    // While the server works on a batch, the answer before it is read and the next batch's
+    // document built: the run costs little more than its requests. A batch still goes out only
+    // once its files were walked, so a cancel stops the sending where it did.
     CKordexSession session(EKordexRequest::TrackLookup);
+    CKordexTrackRequestBuilder builder;
+    CKordexTrackAnswerReader reader;
     const CWString strSending = spBusy ? Translate(u"Looking up info from Kordex...") : CWString();
+    SBatchDocument current;
+    SBatchDocument next;
     CByteBuffer answer;
+    CByteBuffer answerToRead;
+    std::vector<int> anAnswerKeys;
+    bool bAnswerToRead = false;
+    const auto ReadAnswer = [&] {
+        if (bAnswerToRead)
+            (void)reader.Read(
+                std::string_view(reinterpret_cast<const char*>(answerToRead.GetData()), answerToRead.GetLength()),
+                anAnswerKeys, matches);
+        bAnswerToRead = false;
+    };
     const bool bDone = WalkInBatches(*pFiles, spBusy.get(), [&](const std::vector<CMediaFile*>& apBatch) {
-        std::vector<int> anSent;
-        const CWString strText = BuildKordexTrackRequest(apBatch, anSent);
-        SetBusyText(spBusy.get(), strSending);
-        // The answer is read from its bytes: no text copy of it is made.
-        if (session.Put(strText, answer))
-            (void)ReadKordexTrackAnswer(
-                std::string_view(reinterpret_cast<const char*>(answer.GetData()), answer.GetLength()), anSent, matches);
         nAnalyzed += static_cast<int>(apBatch.size());
+        if (next.apFiles == apBatch)
+            std::swap(current, next);
+        else
+            current.Build(builder, apBatch);
+        next.apFiles.clear();
+        SetBusyText(spBusy.get(), strSending);
+        const bool bAnswered = session.Put(current.strText, answer, [&] {
+            ReadAnswer();
+            std::vector<CMediaFile*> apNext;
+            for (int i = nAnalyzed; i < pFiles->GetCount() && i < nAnalyzed + kKordexBatchSize; ++i)
+                apNext.push_back(pFiles->GetFileAt(i));
+            if (!apNext.empty())
+                next.Build(builder, apNext);
+        });
+        if (bAnswered) {
+            std::swap(answer, answerToRead);
+            anAnswerKeys.swap(current.anKeys);
+            bAnswerToRead = true;
+        }
     });
+    ReadAnswer();
     if (!bDone) {
         if (spBusy)
             spBusy->Destroy(1);
@@ -121,13 +166,14 @@ int CKordexTagTools::SubmitTagsKordex(CMediaInfoArray* pFiles, HWND hOwner)
     int nSent = 0;
     int nFailed = 0;
     CKordexSession session(EKordexRequest::TrackAdd);
+    CKordexTrackRequestBuilder builder;
     const CWString strSending = spBusy ? Translate(u"Submitting info to Kordex...") : CWString();
     CByteBuffer answer;
+    std::vector<int> anSent;
     (void)WalkInBatches(*pFiles, spBusy.get(), [&](const std::vector<CMediaFile*>& apBatch) {
-        std::vector<int> anSent;
-        const CWString strText = BuildKordexTrackRequest(apBatch, anSent);
+        const std::string& strText = builder.BuildUtf8(apBatch, anSent);
         SetBusyText(spBusy.get(), strSending);
-        if (session.Put(strText, answer))
+        if (session.Put(std::string_view(strText), answer))
             nSent += static_cast<int>(anSent.size());
         else
             nFailed += static_cast<int>(anSent.size());

@@ -179,9 +179,19 @@ EHttpOutcome OutcomeOf(CURLcode nCode, const STransfer& transfer)
     }
 }
 
+// Whether the request line, its headers and its whole body have gone out.
+bool IsRequestSent(CURL* pEasy, size_t nBodySize)
+{
+    long nRequestBytes = 0;
+    curl_off_t nBodySent = 0;
+    curl_easy_getinfo(pEasy, CURLINFO_REQUEST_SIZE, &nRequestBytes);
+    curl_easy_getinfo(pEasy, CURLINFO_SIZE_UPLOAD_T, &nBodySent);
+    return nRequestBytes > 0 && nBodySent >= static_cast<curl_off_t>(nBodySize);
+}
+
 // Runs the transfer in poll steps: cancel and the idle time-out are checked each step. The
 // steps are short unless the sink's cancel descriptor wakes the poll itself.
-CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeoutMs)
+CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeoutMs, size_t nBodySize)
 {
     curl_multi_add_handle(pMulti, pEasy);
     curl_waitfd cancelFd{};
@@ -189,6 +199,7 @@ CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeo
     cancelFd.events = CURL_WAIT_POLLIN;
     const bool bCancelFd = cancelFd.fd >= 0;
     CURLcode nResult = CURLE_OK;
+    bool bSentReported = false;
     for (;;) {
         int nRunning = 0;
         if (curl_multi_perform(pMulti, &nRunning) != CURLM_OK) {
@@ -209,6 +220,13 @@ CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeo
         if (nTimeoutMs > 0 && idle > std::chrono::milliseconds(nTimeoutMs)) {
             nResult = CURLE_OPERATION_TIMEDOUT;
             break;
+        }
+        if (!bSentReported && IsRequestSent(pEasy, nBodySize)) {
+            // The sink's work may outlast the server's answer: the next step reads it at once.
+            bSentReported = true;
+            transfer.pSink->OnRequestSent();
+            transfer.lastActivity = std::chrono::steady_clock::now();
+            continue;
         }
         int nPollMs = c_nPollMs;
         if (bCancelFd) {
@@ -272,7 +290,7 @@ SHttpTransferResult CCurlHttpEngine::Perform(const SHttpTransferDesc& desc, IHtt
     transfer.lastActivity = std::chrono::steady_clock::now();
     const CCurlSlistPtr spHeaders = BuildHeaderList(desc.pszHeaders);
     SetOptions(pEasy, desc, transfer, spHeaders.get());
-    const CURLcode nCode = RunTransfer(spHandles->spMulti.get(), pEasy, transfer, desc.nTimeoutMs);
+    const CURLcode nCode = RunTransfer(spHandles->spMulti.get(), pEasy, transfer, desc.nTimeoutMs, desc.nBodySize);
     curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &result.nStatus);
     result.nOutcome = OutcomeOf(nCode, transfer);
     // The header list and the callbacks' data end with this call: nothing of them stays set.

@@ -69,6 +69,9 @@ public:
     virtual int GetCancelFd() { return -1; }
     // Bytes of the body so far and in total (0 when unknown).
     virtual void OnProgress(int64_t nReceived, int64_t nTotal) = 0;
+    // Once per transfer, when the request has gone out whole and its answer is awaited: the
+    // caller's own work can run there, beside the server's, instead of after the answer.
+    virtual void OnRequestSent() {}
 
 protected:
     ~IHttpTransferSink() = default;

@@ -123,6 +123,12 @@ public:
             m_bCancelled = true;
     }
 
+    void OnRequestSent() override
+    {
+        if (m_request.m_fnWhileAwaiting)
+            m_request.m_fnWhileAwaiting();
+    }
+
     void SetResuming() { m_bResuming = true; }
     const std::string& GetHeaders() const { return m_strHeaders; }
 

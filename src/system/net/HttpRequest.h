@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,9 @@ public:
     // flag cancels.
     using ProgressFn = void (*)(void* pContext, double dFraction, bool& bCancel);
     void SetProgress(ProgressFn pfnProgress, void* pContext);
+    // Work run once per transfer while the answer is awaited, once the request has gone out
+    // (a transfer that fails before never runs it); null for none.
+    void SetWhileAwaiting(std::function<void()> fnWork) { m_fnWhileAwaiting = std::move(fnWork); }
 
     // GET (or the prepared method) of the address into the file, the buffer or the text. The
     // file is replaced only on success. Text: nMode 0 detected, 1 ANSI, 2 UTF-8.
@@ -100,6 +104,7 @@ private:
 
     std::unique_ptr<IHttpEngine> m_spEngine;
     int m_nTimeoutMs = c_nDefaultTimeoutMs;
+    std::function<void()> m_fnWhileAwaiting;
     CWString m_strHeaders;
     std::string m_strMethod = "GET";
     std::string m_body;

@@ -1,7 +1,10 @@
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -151,6 +154,42 @@ TEST_F(HttpRequestTest, SendsHeadersAndBodies)
     EXPECT_TRUE(sent.strBody.empty());
     EXPECT_EQ(sent.headers.count("content-type"), 0u);
     EXPECT_EQ(m_server.GetRequestCount(), 5);
+}
+
+// The caller's work runs once per transfer while the server holds the request: the server
+// answers only after the work has run, so work run after the answer would wait out its limit.
+TEST_F(HttpRequestTest, WorkWhileAwaitingRunsOnceBeforeTheAnswer)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int nWorked = 0;
+    int nAnswered = 0;
+    m_server.SetHandler([&](const CHttpTestServer::SRequest&, std::string& strBody) {
+        std::unique_lock guard(lock);
+        const bool bWorked = changed.wait_for(guard, std::chrono::seconds(20), [&] { return nWorked > nAnswered; });
+        ++nAnswered;
+        strBody = bWorked ? "worked first" : "answered first";
+        return true;
+    });
+    CHttpRequest request;
+    request.SetWhileAwaiting([&] {
+        const std::lock_guard guard(lock);
+        ++nWorked;
+        changed.notify_all();
+    });
+    const std::string strXml = "<a>body</a>";
+    for (const bool bPut : {true, false}) {
+        SCOPED_TRACE(bPut ? "PUT" : "GET");
+        if (bPut)
+            request.PreparePut(strXml.data(), strXml.size());
+        else
+            request.PrepareGet();
+        CWString strText;
+        ASSERT_TRUE(request.GetToText(Url("/any"), strText));
+        EXPECT_EQ(strText, u"worked first");
+        EXPECT_EQ(nWorked, nAnswered);
+    }
+    EXPECT_EQ(nWorked, 2);
 }
 
 TEST_F(HttpRequestTest, FailuresAreReportedAndLeaveNoFile)
