@@ -947,20 +947,15 @@ TEST_F(HHUploadWorkerTest, ATrackInsideALargerFileIsConvertedAsItsRangeAlone)
     (void)pTrack->SetString(u"Playback Range", u"1000-2500", false);
     CHHManager* pDevice = ConnectDevice();
     pDevice->SetConversionEncoderName(u"Wave Encoder");
-    SHHUploadBatch batch;
-    batch.transferFiles = CMediaInfoArray(GetHVDB());
-    batch.transferFiles.Append(pTrack->GetKey());
-    batch.anFileSizes = {static_cast<int64_t>(fs::file_size(image))};
-    batch.anNeedsConversion = {1};
-    CHHUploadWorker worker(*pDevice, batch);
-    worker.Start();
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    ASSERT_NE(nullptr, WorkerOf(pDevice));
+    CHHUploadWorker& worker = *WorkerOf(pDevice);
     ASSERT_TRUE(WaitUntilPumping([&] { return worker.GetStage() == eHHStageFinished; }));
-    EXPECT_EQ(eHHFileComplete, worker.GetFileState(0));
+    ASSERT_EQ(eHHFileComplete, worker.GetFileState(0)) << "the track is there when its file is";
     EXPECT_EQ(u"", worker.GetTransferRecords().GetFileAt(0)->GetString(u"Playback Range"))
         << "the device's file is the track alone";
-
     const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
-    ASSERT_EQ(1u, mapOnDevice.count("long (2 - Second).wav")) << "named for the track: " << mapOnDevice.begin()->first;
+    ASSERT_EQ(1u, mapOnDevice.count("long (2 - Second).wav")) << "named for the track";
     const std::string strWav = ReadTextFile(mapOnDevice.at("long (2 - Second).wav").string());
     std::string strSamples;
     for (size_t nAt = 12; nAt + 8 <= strWav.size();) {
