@@ -849,6 +849,7 @@ TEST_F(HHUploadWorkerTest, AFilesProgressIsNoticedAtMostOncePer500Ms)
     }
     pWorker->Cancel(true);
     pDevice->OnUploadComplete();
+    PumpWindowMessages(); // the frame takes what the end posted
     SetCommandFrameWindow(nullptr);
     DestroyWindow(hFrame);
     DestroyHVCore();
