@@ -1,6 +1,7 @@
 #include "tools/convert/AudioConverter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/media/MediaDevices.h"
@@ -28,27 +29,30 @@ bool HasElement(const char* pszName)
 }
 
 // The part of the decoded audio a track covers, cut to the sample and moved to time 0; once
-// past its end, the stream ends there and the decoder is told to stop.
+// past its end, the stream ends there and the decoder is told to stop. Written by the thread
+// that builds the pipeline, read by the streaming thread: atomics, since GStreamer's own
+// ordering of the two is invisible to the sanitizer.
 struct SRangeClip {
-    GstClockTime nStart = 0;
-    GstClockTime nStop = GST_CLOCK_TIME_NONE;
-    bool bEnded = false;
+    std::atomic<GstClockTime> nStart{0};
+    std::atomic<GstClockTime> nStop{GST_CLOCK_TIME_NONE};
+    std::atomic<bool> bEnded{false};
+    // Counted as each look ends, so the thread that frees the state is seen to come after them.
+    std::atomic<unsigned> nLooks{0};
 };
 
-GstPadProbeReturn ClipToRange(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData)
+GstPadProbeReturn ClipBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, SRangeClip* pClip)
 {
-    auto* pClip = static_cast<SRangeClip*>(pData);
+    const GstClockTime nStart = pClip->nStart.load(std::memory_order_acquire);
+    const GstClockTime nStop = pClip->nStop.load(std::memory_order_acquire);
     GstBuffer* pBuffer = GST_PAD_PROBE_INFO_BUFFER(pInfo);
     const auto EndHere = [&] {
-        if (!pClip->bEnded) {
-            pClip->bEnded = true;
+        if (!pClip->bEnded.exchange(true))
             (void)gst_pad_push_event(pPad, gst_event_new_eos());
-        }
         gst_buffer_unref(pBuffer);
         GST_PAD_PROBE_INFO_FLOW_RETURN(pInfo) = GST_FLOW_EOS;
         return GST_PAD_PROBE_HANDLED;
     };
-    if (pClip->bEnded)
+    if (pClip->bEnded.load())
         return EndHere();
     GstAudioInfo info;
     GstCaps* pCaps = gst_pad_get_current_caps(pPad);
@@ -58,12 +62,12 @@ GstPadProbeReturn ClipToRange(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pDa
     if (!bKnown || !GST_BUFFER_PTS_IS_VALID(pBuffer))
         return GST_PAD_PROBE_OK;
     const GstClockTime nPts = GST_BUFFER_PTS(pBuffer);
-    if (GST_CLOCK_TIME_IS_VALID(pClip->nStop) && nPts >= pClip->nStop)
+    if (GST_CLOCK_TIME_IS_VALID(nStop) && nPts >= nStop)
         return EndHere();
     GstSegment segment;
     gst_segment_init(&segment, GST_FORMAT_TIME);
-    segment.start = pClip->nStart;
-    segment.stop = pClip->nStop;
+    segment.start = nStart;
+    segment.stop = nStop;
     // The clip takes a reference of its own: the probe's stays the pad's to drop.
     GstBuffer* pClipped = gst_audio_buffer_clip(gst_buffer_ref(pBuffer), &segment, GST_AUDIO_INFO_RATE(&info),
                                                 GST_AUDIO_INFO_BPF(&info));
@@ -71,10 +75,25 @@ GstPadProbeReturn ClipToRange(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pDa
         return GST_PAD_PROBE_DROP;
     gst_buffer_unref(pBuffer);
     pClipped = gst_buffer_make_writable(pClipped);
-    GST_BUFFER_PTS(pClipped) -= std::min(GST_BUFFER_PTS(pClipped), pClip->nStart);
+    GST_BUFFER_PTS(pClipped) -= std::min(GST_BUFFER_PTS(pClipped), nStart);
     GST_BUFFER_DTS(pClipped) = GST_CLOCK_TIME_NONE;
     GST_PAD_PROBE_INFO_DATA(pInfo) = pClipped;
     return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn ClipToRange(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData)
+{
+    auto* pClip = static_cast<SRangeClip*>(pData);
+    const GstPadProbeReturn eReturn = ClipBuffer(pPad, pInfo, pClip);
+    pClip->nLooks.fetch_add(1, std::memory_order_release);
+    return eReturn;
+}
+
+void FreeRangeClip(gpointer pData)
+{
+    auto* pClip = static_cast<SRangeClip*>(pData);
+    (void)pClip->nLooks.load(std::memory_order_acquire);
+    delete pClip;
 }
 
 } // namespace
@@ -187,10 +206,11 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
             return kConvertFailed;
         }
         // Cut where the audio is interleaved samples the encoder takes; the pad frees the state.
-        auto* pClip = new SRangeClip{nRangeStart, nRangeStop, false};
+        auto* pClip = new SRangeClip;
+        pClip->nStart.store(nRangeStart, std::memory_order_release);
+        pClip->nStop.store(nRangeStop, std::memory_order_release);
         CGstPadPtr spPad(gst_element_get_static_pad(pConvert, "src"));
-        gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_BUFFER, ClipToRange, pClip,
-                          [](gpointer p) { delete static_cast<SRangeClip*>(p); });
+        gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_BUFFER, ClipToRange, pClip, FreeRangeClip);
     }
 
     CWString strTarget = request.strOutputBase + u"." + pEncoder->pszOutputType;
