@@ -5,6 +5,9 @@
 
 #include <cerrno>
 
+#include "library/storage/MediaFile.h"
+#include "playback/zones/PlaybackUsage.h"
+#include "system/files/FileName.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
@@ -45,6 +48,24 @@ CWString ReserveNumberedFile(const CWString& strBase, const CWString& strExtensi
     return CWString();
 }
 
+SHHConversionSource GetHHConversionSource(CMediaFile* pRecord)
+{
+    SHHConversionSource source;
+    if (!pRecord)
+        return source;
+    const CFileName name(pRecord->GetString(u"Filename"));
+    source.strPath = name.GetLocalPath();
+    source.strTitle = GetPathTitle(name.GetPath());
+    if (pRecord->GetString(u"Playback Range").IsEmpty())
+        return source;
+    const SPlaybackRange range = GetPlaybackRange(pRecord, 0, 0);
+    source.nStartMs = range.nStartMs;
+    source.nEndMs = range.nEndMs;
+    if (const CWString strData = name.GetPostExtensionData(); strData.IsNotEmpty())
+        source.strTitle.AppendFormat(u" (%s - %s)", strData.GetString(), pRecord->GetString(u"Name").GetString());
+    return source;
+}
+
 CHHCacheSettings::CHHCacheSettings(const CWString& strExtension) : m_strExtension(strExtension)
 {
     m_strTempFolder = g_PreferencesKey.ReadString(u"File Location - Temp Location");
@@ -55,10 +76,13 @@ CHHCacheSettings::CHHCacheSettings(const CWString& strExtension) : m_strExtensio
 
 CWString CHHCacheSettings::MakeTempFileName(const CWString& strSourcePath) const
 {
-    CWString strTitle = GetPathTitle(strSourcePath);
-    if (strTitle.IsEmpty())
-        strTitle = u"file";
-    return ReserveNumberedFile(m_strTempFolder + MakeSafePath(strTitle, eSafeName), m_strExtension);
+    return ReserveTempFile(GetPathTitle(strSourcePath));
+}
+
+CWString CHHCacheSettings::ReserveTempFile(const CWString& strTitle) const
+{
+    const CWString strName = strTitle.IsEmpty() ? CWString(u"file") : strTitle;
+    return ReserveNumberedFile(m_strTempFolder + MakeSafePath(strName, eSafeName), m_strExtension);
 }
 
 int CHHCacheSettings::IsCachePerDevice() const

@@ -106,7 +106,7 @@ void CHHCacheStackBuilder::ChooseFiles(CHHManager& device)
             scope.Log(u"Stack entry (or suitable file) already exists.");
             continue;
         }
-        m_aJobs.push_back(SJob{pFile->GetKey(), strPath, CWString()});
+        m_aJobs.push_back(SJob{pFile->GetKey(), GetHHConversionSource(pFile), CWString()});
     }
     scope.Log(u"%d files to convert", static_cast<int>(m_aJobs.size()));
 }
@@ -118,12 +118,14 @@ int CHHCacheStackBuilder::Thread()
     for (size_t i = 0; i < m_aJobs.size() && !IsStopRequested(); ++i) {
         SJob& job = m_aJobs[i];
         scope.Log(u"Building cache (%d of %d)", static_cast<int>(i) + 1, static_cast<int>(m_aJobs.size()));
-        const CWString strOutput = names.MakeTempFileName(job.strSource);
+        const CWString strOutput = names.ReserveTempFile(job.source.strTitle);
         if (strOutput.IsEmpty())
             continue;
         scope.Log(u"Creating %s", strOutput);
         SConvertRequest request;
-        request.strSource = job.strSource;
+        request.strSource = job.source.strPath;
+        request.nStartMs = job.source.nStartMs;
+        request.nEndMs = job.source.nEndMs;
         request.strOutputBase = strOutput.Left(strOutput.GetLength() - m_strOutputType.GetLength() - 1);
         request.strEncoderName = m_strEncoderName;
         request.bReservedTarget = true;
@@ -135,7 +137,7 @@ int CHHCacheStackBuilder::Thread()
         CWString strWritten;
         CWString strError;
         if (ConvertAudioFile(request, Progress, this, strWritten, strError) != kConvertSucceeded) {
-            scope.Log(u"Not converted: %s %s", job.strSource, strError);
+            scope.Log(u"Not converted: %s %s", job.source.strPath, strError);
             RemoveTempFile(strOutput);
             continue;
         }
@@ -165,6 +167,8 @@ void CHHCacheStackBuilder::StackConversion(SJob& job)
         (void)pRecord->CopyFieldsFrom(pSource, false, false, false);
         (void)pRecord->SetString(u"Filename", job.strOutput, false);
         (void)pRecord->SetString(u"File Type", m_strOutputType, false);
+        // The converted file is the track alone.
+        (void)pRecord->ClearField(u"Playback Range", false);
         CFileStackHelper stacks(pLibrary);
         int nCopyKey = -1;
         if (stacks.AddCopyToStack(m_strStackLocation, pRecord, pSource, m_strStackRule, nCopyKey) != 0) {

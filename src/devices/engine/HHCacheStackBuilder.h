@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "devices/engine/HHCacheSettings.h"
 #include "system/threads/Thread.h"
 
 class CHHDeviceMap;
@@ -44,7 +45,7 @@ protected:
 private:
     struct SJob {
         int nFileKey;
-        CWString strSource;
+        SHHConversionSource source;
         CWString strOutput; // set by the thread once converted
     };
 

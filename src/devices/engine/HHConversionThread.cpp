@@ -177,7 +177,9 @@ bool CHHUploadWorkerConversionThread::ConvertAudio(CWString& strOutput)
     if (strOutput.IsEmpty())
         return false;
     SConvertRequest request;
-    request.strSource = m_job.strSource;
+    request.strSource = m_job.strAudioPath;
+    request.nStartMs = m_job.nStartMs;
+    request.nEndMs = m_job.nEndMs;
     request.strOutputBase = strOutput.Left(strOutput.GetLength() - CWString(pEncoder->pszOutputType).GetLength() - 1);
     request.strEncoderName = m_job.strEncoderName;
     request.bReservedTarget = true;

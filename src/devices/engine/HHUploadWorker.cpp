@@ -10,6 +10,7 @@
 #include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/TextFormat.h"
+#include "devices/engine/HHCacheSettings.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/HHUploadWorkerThreads.h"
@@ -103,8 +104,12 @@ void CHHUploadWorker::BeginWaitForStatus()
     if (pChecker)
         (void)pChecker->SubmitFiles(m_transferFiles);
     // The checker is the helper's, which outlives its worker.
-    m_spWaitForStatusThread = std::make_unique<CHHUploadWorkerWaitForStatusThread>(
+    auto spThread = std::make_unique<CHHUploadWorkerWaitForStatusThread>(
         *this, [pChecker] { return pChecker && pChecker->IsWorking(); });
+    if (spThread->IsLaunched())
+        m_spWaitForStatusThread = std::move(spThread);
+    else
+        FailStage(u"wait for the file analysis");
 }
 
 int CHHUploadWorker::NotifyWaitForStatusFinished()
@@ -129,7 +134,11 @@ void CHHUploadWorker::BeginStart()
     CreateTransferRecords();
     // Weighed here, before the start thread runs, so the progress read on this thread sees them.
     ComputeWeights();
-    m_spStartThread = std::make_unique<CHHUploadWorkerStartThread>(*this, m_deleteFiles);
+    auto spThread = std::make_unique<CHHUploadWorkerStartThread>(*this, m_deleteFiles);
+    if (spThread->IsLaunched())
+        m_spStartThread = std::move(spThread);
+    else
+        FailStage(u"start");
 }
 
 int CHHUploadWorker::NotifyStartFinished()
@@ -252,8 +261,12 @@ int CHHUploadWorker::StartNextDownload()
         return 0;
     LogLine(eLogHandheld, u"CHHUploadWorker::StartNextDownload", u"Downloading file %d", nIndex);
     SetFileState(nIndex, eHHFileDownloading);
-    m_aDownloadThreads.push_back(std::make_unique<CHHUploadWorkerDownloadThread>(
-        *this, nIndex, m_transferRecords.GetFieldByNameAt(nIndex, u"Filename")));
+    auto spThread = std::make_unique<CHHUploadWorkerDownloadThread>(
+        *this, nIndex, m_transferRecords.GetFieldByNameAt(nIndex, u"Filename"));
+    if (spThread->IsLaunched())
+        m_aDownloadThreads.push_back(std::move(spThread));
+    else
+        FailFile(nIndex, u"download");
     return 1;
 }
 
@@ -326,6 +339,7 @@ int CHHUploadWorker::StartNextConversion()
             (void)pRecord->SetString(u"Filename", strCached, false);
             (void)pRecord->SetString(u"File Type",
                                      CWString(fs::path(strCached.ToUtf8()).extension().u16string()).MidFrom(1), false);
+            (void)pRecord->ClearField(u"Playback Range", false);
         }
         SetFileState(nIndex, eHHFileWaitUpload);
         return 1;
@@ -334,7 +348,15 @@ int CHHUploadWorker::StartNextConversion()
     SetFileState(nIndex, eHHFileConverting);
     SHHConversionJob job;
     job.strSource = m_transferRecords.GetFieldByNameAt(nIndex, u"Filename");
-    job.strTitle = fs::path(job.strSource.ToUtf8()).stem().u16string();
+    // A track inside a larger file converts its range alone, into an output named for it; a
+    // downloaded file converts from its copy.
+    SHHConversionSource source = GetHHConversionSource(m_transferFiles.GetFileAt(nIndex));
+    if (m_aFiles[static_cast<size_t>(nIndex)].bNeedsDownload)
+        source.strPath = job.strSource;
+    job.strTitle = source.strTitle;
+    job.strAudioPath = source.strPath;
+    job.nStartMs = source.nStartMs;
+    job.nEndMs = source.nEndMs;
     job.strMediaType = m_transferRecords.GetFieldByNameAt(nIndex, u"Media Type");
     job.strEncoderName = m_manager.GetConversionEncoderName();
     const CHHImageConversionSettings image = m_manager.CreateImageConversion();
@@ -346,7 +368,11 @@ int CHHUploadWorker::StartNextConversion()
         job.strDVDRipInfo = pSource->CPropertyObject::GetString(kDVDRipInfoField);
         job.strTitle = pSource->GetString(u"Name");
     }
-    m_aConversionThreads.push_back(std::make_unique<CHHUploadWorkerConversionThread>(*this, nIndex, std::move(job)));
+    auto spThread = std::make_unique<CHHUploadWorkerConversionThread>(*this, nIndex, std::move(job));
+    if (spThread->IsLaunched())
+        m_aConversionThreads.push_back(std::move(spThread));
+    else
+        FailFile(nIndex, u"conversion");
     return 1;
 }
 
@@ -358,12 +384,15 @@ int CHHUploadWorker::StartNextUpload()
         return 0;
     }
     // Files before the first unfinished one never change again: the walk starts there.
-    while (m_nDoneScan < static_cast<int>(m_aFiles.size()) &&
-           m_aFiles[static_cast<size_t>(m_nDoneScan)].nState.load() >= eHHFileComplete)
-        ++m_nDoneScan;
+    const auto SkipEndedFiles = [this] {
+        while (m_nDoneScan < static_cast<int>(m_aFiles.size()) &&
+               m_aFiles[static_cast<size_t>(m_nDoneScan)].nState.load() >= eHHFileComplete)
+            ++m_nDoneScan;
+    };
+    SkipEndedFiles();
     int nScan = m_nDoneScan;
-    const int nIndex = FindFirstInState(eHHFileWaitUpload, nScan);
-    if (nIndex >= 0) {
+    for (int nIndex = FindFirstInState(eHHFileWaitUpload, nScan); nIndex >= 0;
+         nIndex = FindFirstInState(eHHFileWaitUpload, nScan)) {
         m_nUploadIndex.store(nIndex);
         scope.Log(u"Uploading file %d", nIndex);
         SetFileState(nIndex, eHHFileUploading);
@@ -372,10 +401,15 @@ int CHHUploadWorker::StartNextUpload()
         const CWString strSource = m_transferRecords.GetFieldByNameAt(nIndex, u"Filename");
         std::error_code error;
         const auto nSize = static_cast<int64_t>(fs::file_size(fs::path(strSource.ToUtf8()), error));
-        m_aUploadThreads.push_back(std::make_unique<CHHUploadWorkerUploadThread>(
-            *this, nIndex, strSource, GetDevicePathFor(nIndex, strSource), error ? 0 : nSize));
-        return 1;
+        auto spThread = std::make_unique<CHHUploadWorkerUploadThread>(
+            *this, nIndex, strSource, GetDevicePathFor(nIndex, strSource), error ? 0 : nSize);
+        if (spThread->IsLaunched()) {
+            m_aUploadThreads.push_back(std::move(spThread));
+            return 1;
+        }
+        FailFile(nIndex, u"upload");
     }
+    SkipEndedFiles();
     if (m_nDoneScan >= static_cast<int>(m_aFiles.size())) {
         scope.Log(u"Done with all uploads -- starting next stage");
         BeginUploadPlaylists();
@@ -492,6 +526,8 @@ int CHHUploadWorker::NotifyConversionFinished(int nIndex, CThread* pThread, bool
             CWString strType = CWString(fs::path(result.strOutput.ToUtf8()).extension().u16string()).MidFrom(1);
             strType.MakeLower();
             (void)pRecord->SetString(u"File Type", strType, false);
+            // The converted file is the track alone.
+            (void)pRecord->ClearField(u"Playback Range", false);
         }
         AddTempFile(nIndex, result.strOutput);
         if (m_aFiles[static_cast<size_t>(nIndex)].nCacheKey == -1)
@@ -568,8 +604,11 @@ void CHHUploadWorker::BeginUploadPlaylists()
         if (CHHUploadHelper* pHelper = GetHelper())
             nHash = pHelper->GetPlaylistsHash(m_anPlaylistIDs);
     }
-    m_spPlaylistsThread = std::make_unique<CHHUploadWorkerUploadPlaylistsThread>(*this, std::move(aPlaylists), bSend,
-                                                                                 nHash);
+    auto spThread = std::make_unique<CHHUploadWorkerUploadPlaylistsThread>(*this, std::move(aPlaylists), bSend, nHash);
+    if (spThread->IsLaunched())
+        m_spPlaylistsThread = std::move(spThread);
+    else
+        FailStage(u"playlists");
 }
 
 int CHHUploadWorker::NotifyUploadPlaylistsFinished()
@@ -585,7 +624,25 @@ int CHHUploadWorker::NotifyUploadPlaylistsFinished()
 void CHHUploadWorker::BeginDeviceFinish()
 {
     SetStage(eHHStageDeviceFinish);
-    m_spDeviceFinishThread = std::make_unique<CHHUploadWorkerDeviceFinishThread>(*this);
+    auto spThread = std::make_unique<CHHUploadWorkerDeviceFinishThread>(*this);
+    if (spThread->IsLaunched())
+        m_spDeviceFinishThread = std::move(spThread);
+    else
+        FailStage(u"device finish");
+}
+
+void CHHUploadWorker::FailStage(const char16_t* pszStage)
+{
+    LogLine(eLogHandheld, u"CHHUploadWorker::FailStage", u"The %s stage could not start: the transfer ends", pszStage);
+    m_bStageFailed = true;
+    (void)Finish();
+}
+
+void CHHUploadWorker::FailFile(int nIndex, const char16_t* pszStage)
+{
+    LogLine(eLogHandheld, u"CHHUploadWorker::FailFile", u"The %s of file %d could not start", pszStage, nIndex);
+    SetFileState(nIndex, eHHFileError);
+    (void)SetFileProgress(nIndex, 0);
 }
 
 int CHHUploadWorker::NotifyDeviceFinishFinished()
@@ -629,7 +686,9 @@ int CHHUploadWorker::Finish()
     std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Finishing transfer..."), 500);
     if (nOldStage >= eHHStageFiles)
         MarkFilesTransferred();
-    if (nOldStage == eHHStageFiles || nOldStage == eHHStagePlaylists)
+    // The device hears the end unless the device-finish thread told it (or nothing was begun).
+    if (nOldStage == eHHStageFiles || nOldStage == eHHStagePlaylists ||
+        (nOldStage == eHHStageDeviceFinish && m_bStageFailed))
         (void)m_manager.ProcessPluginCommand(CWString(), kPortableDriveTransferEnd, 0, 0, 0);
     if (nOldStage >= eHHStageDeviceFinish) {
         m_manager.SetLastSyncTimestamp(GetLocalTimeAsDate().GetValue());

@@ -11,7 +11,10 @@
 // - A stage thread gets a copy of what it works on; what other threads write (per-file progress
 //   and notice times, the rate, the stage, the cancel flag, the transferred files and the
 //   temporary files) is atomic or under the worker's lock.
-// - A notice that cannot be posted ends its stage with an error rather than leaving it waiting.
+// - A stage thread that cannot start (no thread, or no notification window to report through)
+//   ends its stage with an error rather than leaving it waiting: a file's download, conversion
+//   or upload ends that file in error, a stage of the whole transfer ends the transfer (the
+//   device still hears the end once files were begun).
 // - "Conversion - Convert Threads" below 1 counts as 1: files to convert would wait forever.
 // - Ticks are 64-bit; an upload that took no measurable time counts as 1 ms.
 // Thread: the UI thread, except where a member says otherwise.
@@ -199,6 +202,8 @@ private:
     void BeginDeviceFinish();
     int Finish();
     void Finishing();
+    void FailStage(const char16_t* pszStage);
+    void FailFile(int nIndex, const char16_t* pszStage);
     int GetConvertThreads() const;
     // The key of the kept conversion of an audio or video file in its stack (-1: none), and
     // its path while its file is there.
@@ -229,6 +234,7 @@ private:
     int m_nResult = 0;
     bool m_bUserCancelled = false;
     bool m_bFilesMarked = false;
+    bool m_bStageFailed = false;
     std::atomic<int> m_nUploadIndex{-1};
     // Where the scheduler's walks start: no file before them is in the state they look for.
     int m_nDownloadScan = 0;

@@ -23,6 +23,12 @@ namespace {
 constexpr int kPauseStepMs = 100;
 constexpr int kPlaylistFailureLimit = 3;
 
+HHStageThreadStarter& Starter()
+{
+    static HHStageThreadStarter s_fnStarter;
+    return s_fnStarter;
+}
+
 std::atomic<int>& RetryPauseMs()
 {
     static std::atomic<int> s_nPause{3000};
@@ -46,6 +52,11 @@ void DeleteTempFiles(const CWString& strFiles)
 void SetHHUploadRetryPauseMs(int nMilliseconds)
 {
     RetryPauseMs().store(nMilliseconds);
+}
+
+void SetHHStageThreadStarter(HHStageThreadStarter fnStarter)
+{
+    Starter() = std::move(fnStarter);
 }
 
 // ---- CHHPathFileList
@@ -91,8 +102,10 @@ CHHUploadStageThread::CHHUploadStageThread(CHHUploadWorker& worker) : m_worker(w
 
 void CHHUploadStageThread::Launch()
 {
-    (void)CThreadNotificationWindow::EnsureCreated();
-    (void)Start(THREAD_PRIORITY_BELOW_NORMAL);
+    // Start makes sure of the window the end is reported through.
+    m_bLaunched = Starter() ? Starter()(*this) : Start(THREAD_PRIORITY_BELOW_NORMAL) != FALSE;
+    if (!m_bLaunched)
+        LogLine(eLogHandheld, u"CHHUploadStageThread::Launch", u"The stage's thread could not start");
 }
 
 void CHHUploadStageThread::PostEnd(bool bSuccess)

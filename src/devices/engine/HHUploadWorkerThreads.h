@@ -6,6 +6,7 @@
 // Thread: construction, destruction and the handlers on the UI thread; bodies on their own.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ inline constexpr int kStageStopTimeoutMs = 10000;
 
 // The pause before an upload the device refused is tried once more (tests shorten it).
 void SetHHUploadRetryPauseMs(int nMilliseconds);
+
+class CHHUploadStageThread;
+// Starts a stage thread; false when it did not start. Tests put in one that fails; an empty
+// one restores the program's.
+using HHStageThreadStarter = std::function<bool(CHHUploadStageThread& thread)>;
+void SetHHStageThreadStarter(HHStageThreadStarter fnStarter);
 
 // A file list of plain paths for a plug-in command; the plug-in may rename an entry by
 // setting its "Filename".
@@ -42,17 +49,23 @@ private:
 class CHHUploadStageThread : public CThread {
 public:
     explicit CHHUploadStageThread(CHHUploadWorker& worker);
+    // False when the thread did not start: its end will never come.
+    bool IsLaunched() const { return m_bLaunched; }
 
 protected:
     // The derived constructor's last step.
     void Launch();
-    // Posts code 1; logs when it cannot be posted.
+    // Posts code 1. A post fails only once the worker stopped the thread or the UI thread's
+    // queue has closed, when no one waits for the end any more: it is logged.
     void PostEnd(bool bSuccess);
     // Sleeps on the clock; false when the stop flag or the worker's cancel came first.
     bool Pause(int nMilliseconds);
     bool ShouldStop() const;
 
     CHHUploadWorker& m_worker;
+
+private:
+    bool m_bLaunched = false;
 };
 
 class CHHUploadWorkerWaitForStatusThread final : public CHHUploadStageThread {
@@ -110,6 +123,10 @@ struct SHHConversionJob {
     int nVideoMode = 0;
     // A DVD's "DVD Title Rip Info (!$#@)": the title, audio stream and clip to transfer.
     CWString strDVDRipInfo;
+    // Audio: the file on disk, and a track's range inside it (ms; 0 for an open end).
+    CWString strAudioPath;
+    int64_t nStartMs = 0;
+    int64_t nEndMs = 0;
 };
 
 class CHHUploadWorkerConversionThread final : public CHHUploadStageThread {

@@ -9,6 +9,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
+#include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
@@ -344,7 +345,9 @@ int CTransferStatusChecker::EvaluateSupport(CMediaFile* pFile, int nMode, CWStri
 
 bool CTransferStatusChecker::IsFileAvailable(const STransferStatusItem& item)
 {
-    if (IsNotLocal(item.strPath) || IsTVFileName(item.strPath) || FileExists(item.strPath))
+    // A track inside a larger file ("image.flac;2") is there when its file is.
+    if (IsNotLocal(item.strPath) || IsTVFileName(item.strPath) || FileExists(item.strPath) ||
+        CFileName(item.strPath).Exists())
         return true;
     return IsDVDFilename(item.strPath);
 }

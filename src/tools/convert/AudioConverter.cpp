@@ -1,12 +1,16 @@
 #include "tools/convert/AudioConverter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/media/MediaDevices.h"
 #include "system/files/PathText.h"
 #include "system/settings/SettingsKey.h"
 #include "tools/analysis/AudioDecoding.h"
+
+// After the program's headers: GLib's TRUE and FALSE are macros.
+#include <gst/audio/audio.h>
 
 namespace {
 
@@ -22,6 +26,74 @@ constexpr GstClockTime kPollInterval = 50 * GST_MSECOND;
 bool HasElement(const char* pszName)
 {
     return !pszName || MediaFactoryExists(CWString::FromUtf8(pszName));
+}
+
+// The part of the decoded audio a track covers, cut to the sample and moved to time 0; once
+// past its end, the stream ends there and the decoder is told to stop. Written by the thread
+// that builds the pipeline, read by the streaming thread: atomics, since GStreamer's own
+// ordering of the two is invisible to the sanitizer.
+struct SRangeClip {
+    std::atomic<GstClockTime> nStart{0};
+    std::atomic<GstClockTime> nStop{GST_CLOCK_TIME_NONE};
+    std::atomic<bool> bEnded{false};
+    // Counted as each look ends, so the thread that frees the state is seen to come after them.
+    std::atomic<unsigned> nLooks{0};
+};
+
+GstPadProbeReturn ClipBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, SRangeClip* pClip)
+{
+    const GstClockTime nStart = pClip->nStart.load(std::memory_order_acquire);
+    const GstClockTime nStop = pClip->nStop.load(std::memory_order_acquire);
+    GstBuffer* pBuffer = GST_PAD_PROBE_INFO_BUFFER(pInfo);
+    const auto EndHere = [&] {
+        if (!pClip->bEnded.exchange(true))
+            (void)gst_pad_push_event(pPad, gst_event_new_eos());
+        gst_buffer_unref(pBuffer);
+        GST_PAD_PROBE_INFO_FLOW_RETURN(pInfo) = GST_FLOW_EOS;
+        return GST_PAD_PROBE_HANDLED;
+    };
+    if (pClip->bEnded.load())
+        return EndHere();
+    GstAudioInfo info;
+    GstCaps* pCaps = gst_pad_get_current_caps(pPad);
+    const bool bKnown = pCaps && gst_audio_info_from_caps(&info, pCaps);
+    if (pCaps)
+        gst_caps_unref(pCaps);
+    if (!bKnown || !GST_BUFFER_PTS_IS_VALID(pBuffer))
+        return GST_PAD_PROBE_OK;
+    const GstClockTime nPts = GST_BUFFER_PTS(pBuffer);
+    if (GST_CLOCK_TIME_IS_VALID(nStop) && nPts >= nStop)
+        return EndHere();
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    segment.start = nStart;
+    segment.stop = nStop;
+    // The clip takes a reference of its own: the probe's stays the pad's to drop.
+    GstBuffer* pClipped = gst_audio_buffer_clip(gst_buffer_ref(pBuffer), &segment, GST_AUDIO_INFO_RATE(&info),
+                                                GST_AUDIO_INFO_BPF(&info));
+    if (!pClipped)
+        return GST_PAD_PROBE_DROP;
+    gst_buffer_unref(pBuffer);
+    pClipped = gst_buffer_make_writable(pClipped);
+    GST_BUFFER_PTS(pClipped) -= std::min(GST_BUFFER_PTS(pClipped), nStart);
+    GST_BUFFER_DTS(pClipped) = GST_CLOCK_TIME_NONE;
+    GST_PAD_PROBE_INFO_DATA(pInfo) = pClipped;
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn ClipToRange(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData)
+{
+    auto* pClip = static_cast<SRangeClip*>(pData);
+    const GstPadProbeReturn eReturn = ClipBuffer(pPad, pInfo, pClip);
+    pClip->nLooks.fetch_add(1, std::memory_order_release);
+    return eReturn;
+}
+
+void FreeRangeClip(gpointer pData)
+{
+    auto* pClip = static_cast<SRangeClip*>(pData);
+    (void)pClip->nLooks.load(std::memory_order_acquire);
+    delete pClip;
 }
 
 } // namespace
@@ -124,6 +196,23 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
         return kConvertFailed;
     }
 
+    const bool bRange = request.nStartMs > 0 || request.nEndMs > 0;
+    const GstClockTime nRangeStart = static_cast<GstClockTime>(std::max<int64_t>(request.nStartMs, 0)) * GST_MSECOND;
+    const GstClockTime nRangeStop = request.nEndMs > 0 ? static_cast<GstClockTime>(request.nEndMs) * GST_MSECOND
+                                                       : GST_CLOCK_TIME_NONE;
+    if (bRange) {
+        if (GST_CLOCK_TIME_IS_VALID(nRangeStop) && nRangeStop <= nRangeStart) {
+            strError = u"The track's range is empty";
+            return kConvertFailed;
+        }
+        // Cut where the audio is interleaved samples the encoder takes; the pad frees the state.
+        auto* pClip = new SRangeClip;
+        pClip->nStart.store(nRangeStart, std::memory_order_release);
+        pClip->nStop.store(nRangeStop, std::memory_order_release);
+        CGstPadPtr spPad(gst_element_get_static_pad(pConvert, "src"));
+        gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_BUFFER, ClipToRange, pClip, FreeRangeClip);
+    }
+
     CWString strTarget = request.strOutputBase + u"." + pEncoder->pszOutputType;
     if (!request.bReservedTarget)
         MakeFileNameUnique(strTarget);
@@ -155,7 +244,13 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
         gint64 nDuration = 0;
         if (gst_element_query_position(spPipeline.get(), GST_FORMAT_TIME, &nPosition) &&
             gst_element_query_duration(spPipeline.get(), GST_FORMAT_TIME, &nDuration) && nDuration > 0) {
-            const int nPercent = static_cast<int>(std::clamp<gint64>(nPosition * 100 / nDuration, 0, 100));
+            // A track's output starts at 0 and lasts its range.
+            if (bRange)
+                nDuration = (GST_CLOCK_TIME_IS_VALID(nRangeStop) ? static_cast<gint64>(nRangeStop) : nDuration) -
+                            static_cast<gint64>(nRangeStart);
+            const int nPercent = nDuration > 0
+                                     ? static_cast<int>(std::clamp<gint64>(nPosition * 100 / nDuration, 0, 100))
+                                     : 0;
             if (fnProgress(kConvertProgressPercent, nPercent, pContext) == 0) {
                 strError = u"Stopped";
                 return kConvertFailed;

@@ -8,6 +8,7 @@
 // encoder's output type).
 // Thread: the UI thread (ConvertAudioFile pumps through its callback).
 
+#include <cstdint>
 #include <vector>
 
 #include "core/WString.h"
@@ -61,6 +62,10 @@ struct SConvertRequest {
     bool bSameType = false; // the source already has the encoder's type: nothing to do
     // The output path (base + "." + type) was reserved by the caller: it is written as it is.
     bool bReservedTarget = false;
+    // A track inside a larger file: only the audio from the start to the end (ms; an end of 0
+    // runs to the file's end) is written, beginning at time 0.
+    int64_t nStartMs = 0;
+    int64_t nEndMs = 0;
 };
 
 inline constexpr int kConvertSucceeded = 1;

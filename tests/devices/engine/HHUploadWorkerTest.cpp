@@ -1,14 +1,21 @@
 // The transfer worker on a library of 20 files (16 MP3 songs, 4 WAV recordings) and a folder
 // device that plays only MP3 files, served by the "Portable Drives" plug-in: a sync sends every
 // file (the recordings converted), the playlists and the device's end; cancelling stops at once
-// and tells the device only once it was sent files; the progress weights; the playlists' names;
-// picture and video conversion.
+// and tells the device only once it was sent files; the progress weights and notices; the
+// playlists' names and a device that takes none; stage threads that cannot start; picture, video
+// and cue-track conversion.
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "devices/engine/DeviceTestPictures.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHDeviceServices.h"
@@ -24,6 +31,8 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/MediaTestVideo.h"
@@ -78,6 +87,7 @@ protected:
         SetMessageBoxResponder(nullptr);
         SetTransferCheckerPauses(STransferCheckerPauses());
         SetHHUploadRetryPauseMs(3000);
+        SetHHStageThreadStarter(nullptr);
         ClosePreferencesKey();
         CHalvoraTest::TearDown();
     }
@@ -131,6 +141,29 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             Clock().Advance(2);
         }
+        return condition();
+    }
+    // One message at a time, so a stage that the next notice would end is caught while it runs.
+    template <typename TCondition>
+    bool WaitDispatchingOneByOne(TCondition condition, int nTurns = 15000)
+    {
+        for (int i = 0; i < nTurns && !condition(); ++i) {
+            MSG msg;
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchOneMessage(msg);
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Clock().Advance(2);
+        }
+        return condition();
+    }
+    // Waits for a stage thread's own doing without delivering any notice.
+    template <typename TCondition>
+    static bool WaitWithoutDispatching(TCondition condition)
+    {
+        for (int i = 0; i < 15000 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return condition();
     }
     static CHHUploadWorker* WorkerOf(CHHManager* pDevice)
@@ -671,6 +704,281 @@ TEST_F(HHUploadWorkerTest, VideosAreConvertedForTheDeviceAndAKeptCopyCountsOnlyW
     EXPECT_EQ(0u, CountInLog("has a kept conversion"));
     EXPECT_EQ(2u, CountInLog("CHHUploadWorkerConversionThread::Thread\tStart"));
     EXPECT_EQ(1u, DeviceFiles().count("clip.mp4"));
+}
+
+TEST_F(HHUploadWorkerTest, CancellingInTheLaterStagesTellsTheDeviceTheEndOnce)
+{
+    MakeLibrary(2, 0);
+    CHHManager* pDevice = ConnectDevice();
+    struct SCase {
+        int nStage;
+        size_t nEnds;
+        int nResult;
+    };
+    // 3: the device's files being deleted, nothing sent; 5: the playlists; 6: the device's
+    // finish, which told the device itself.
+    const SCase kCases[] = {{eHHStagePrepared, 0, 0}, {eHHStagePlaylists, 1, 0}, {eHHStageDeviceFinish, 1, 1}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nStage);
+        fs::remove_all(Device());
+        fs::create_directories(Device());
+        pDevice->RefreshFilesFromDevice(true);
+        (void)pDevice->ResetUploadQueues();
+        const size_t nEndsBefore = CountInLog("Command = 1028");
+        ASSERT_EQ(1, pDevice->Upload(true, false, false, true));
+        CHHUploadWorker* pWorker = WorkerOf(pDevice);
+        ASSERT_NE(nullptr, pWorker);
+        if (c.nStage == eHHStagePrepared) {
+            // The start thread moves there; its end notice stays undelivered until the cancel.
+            ASSERT_TRUE(WaitDispatchingOneByOne([&] { return pWorker->GetStage() >= eHHStageStarting; }));
+            ASSERT_TRUE(WaitWithoutDispatching([&] { return pWorker->GetStage() == eHHStagePrepared; }));
+        } else {
+            ASSERT_TRUE(WaitDispatchingOneByOne([&] { return pWorker->GetStage() == c.nStage; }));
+        }
+        if (c.nStage == eHHStageDeviceFinish)
+            ASSERT_TRUE(WaitWithoutDispatching([&] { return CountInLog("Command = 1028") == nEndsBefore + 1; }));
+        pWorker->Cancel(true);
+        EXPECT_EQ(eHHStageFinished, pWorker->GetStage());
+        EXPECT_EQ(c.nResult, pWorker->GetResult());
+        pDevice->OnUploadComplete();
+        EXPECT_EQ(nEndsBefore + c.nEnds, CountInLog("Command = 1028"));
+    }
+}
+
+TEST_F(HHUploadWorkerTest, ADeviceThatTakesNoPlaylistsIsSentNone)
+{
+    MakeLibrary(2, 0);
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    const int nID = pPlaylists->CreatePlaylistByPath(u"Road", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+    ASSERT_GT(nID, 0);
+    pPlaylists->SetPlaylistFiles(nID, m_library, false);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetSyncPlaylists({nID});
+    struct SCase {
+        const char16_t* pszBase;
+        bool bSent;
+    };
+    // As the device's description holds them (one trailing "\").
+    const SCase kCases[] = {
+        {u"NO_PLAYLISTS", false},
+        {u"NO_PLAYLISTS_OLD\\", false},
+        {u"", false},
+        {u"Lists\\NO_PLAYLISTS\\", true},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszBase).ToUtf8());
+        pDevice->GetDescription().SetString(u"PlaylistBasePath", c.pszBase);
+        pDevice->SetLastPlaylistsHash(0);
+        const size_t nSentBefore = CountInLog("Command = 1026");
+        (void)pDevice->ResetUploadQueues();
+        ASSERT_EQ(1, pDevice->Upload(true, false, false, true));
+        CHHUploadWorker* pWorker = WorkerOf(pDevice);
+        ASSERT_TRUE(pWorker && WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+        EXPECT_EQ(1, pWorker->GetResult());
+        pDevice->OnUploadComplete();
+        EXPECT_EQ(nSentBefore + (c.bSent ? 1u : 0u), CountInLog("Command = 1026"));
+        EXPECT_EQ(c.bSent, pDevice->GetLastPlaylistsHash() != 0) << "the hash is stored only for what was sent";
+    }
+}
+
+std::vector<intptr_t>& NoticedKeys()
+{
+    static std::vector<intptr_t> s_anKeys;
+    return s_anKeys;
+}
+
+// The frame command posts travel to: it keeps the keys of the file notices.
+LRESULT NoticeFrameProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage != WM_HVCOMMAND_RECORD)
+        return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+    if (const auto* pCommand = reinterpret_cast<const HVCommand*>(wParam);
+        pCommand && pCommand->code == kHVCNotifyFileStatusChanged)
+        NoticedKeys().push_back(pCommand->param);
+    return RunHVCommandRecord(wParam, lParam);
+}
+
+TEST_F(HHUploadWorkerTest, AFilesProgressIsNoticedAtMostOncePer500Ms)
+{
+    g_pCore.Reset(new CHVCore);
+    ASSERT_TRUE(g_pCore->CreateUI());
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = NoticeFrameProc;
+    wc.lpszClassName = u"HH Notice Frame";
+    (void)RegisterClassW(&wc);
+    const HWND hFrame = CreateWindowExW(0, wc.lpszClassName, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                        nullptr);
+    ASSERT_NE(nullptr, hFrame);
+    SetCommandFrameWindow(hFrame);
+
+    // The file's upload waits to be tried again: only the test reports its progress.
+    MakeLibrary(1, 0);
+    CHHManager* pDevice = ConnectDevice();
+    SetHHUploadRetryPauseMs(600000);
+    BlockFolders({"Artist 0"});
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    CHHUploadWorker* pWorker = WorkerOf(pDevice);
+    ASSERT_NE(nullptr, pWorker);
+    ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetFileState(0) == eHHFileUploading; }));
+    const intptr_t nKey = m_library.GetKeyAt(0);
+    struct SStep {
+        int nAdvanceMs;
+        int nPercent;
+        int nNotices;
+    };
+    const SStep kSteps[] = {
+        {0, 0, 1},    // 0 always
+        {501, 50, 1}, // over 500 ms after the last notice
+        {0, 50, 0},   // the same percent
+        {200, 55, 0}, // within 500 ms: kept without a notice
+        {301, 56, 1}, // 501 ms after the last notice
+        {0, 100, 1},  // 100 always
+        {0, 100, 1},  // and again
+        {0, 0, 1},    // and 0
+        {100, 20, 0}, // within 500 ms of that
+    };
+    int nStep = 0;
+    for (const SStep& step : kSteps) {
+        SCOPED_TRACE(nStep++);
+        NoticedKeys().clear();
+        Clock().Advance(static_cast<uint64_t>(step.nAdvanceMs));
+        EXPECT_TRUE(pWorker->ReportUploadProgress(step.nPercent));
+        PumpWindowMessages();
+        EXPECT_EQ(step.nNotices, std::count(NoticedKeys().begin(), NoticedKeys().end(), nKey));
+        EXPECT_EQ(step.nPercent, pWorker->GetFileProgress(0)) << "the percent is kept either way";
+    }
+    pWorker->Cancel(true);
+    pDevice->OnUploadComplete();
+    PumpWindowMessages(); // the frame takes what the end posted
+    SetCommandFrameWindow(nullptr);
+    DestroyWindow(hFrame);
+    DestroyHVCore();
+}
+
+template <typename TThread>
+bool IsStage(CHHUploadStageThread& thread)
+{
+    return dynamic_cast<TThread*>(&thread) != nullptr;
+}
+
+TEST_F(HHUploadWorkerTest, AStageThreadThatCannotStartEndsItsStageWithAnError)
+{
+    MakeLibrary(2, 1);
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    const int nID = pPlaylists->CreatePlaylistByPath(u"Road", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+    ASSERT_GT(nID, 0);
+    pPlaylists->SetPlaylistFiles(nID, m_library, false);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetSyncPlaylists({nID});
+    struct SCase {
+        const char* pszStage;
+        bool (*pfnFails)(CHHUploadStageThread&);
+        int nSongState;
+        int nRecordingState;
+        int nResult;
+        size_t nEnds;
+        size_t nPlaylistsSent;
+    };
+    // A stage of the whole transfer ends it (the device hears the end once files were begun);
+    // a file's stage ends that file in error and the others go on.
+    const SCase kCases[] = {
+        {"status", IsStage<CHHUploadWorkerWaitForStatusThread>, eHHFileNotPrepared, eHHFileNotPrepared, 0, 0, 0},
+        {"start", IsStage<CHHUploadWorkerStartThread>, eHHFileNotPrepared, eHHFileNotPrepared, 0, 0, 0},
+        {"conversion", IsStage<CHHUploadWorkerConversionThread>, eHHFileComplete, eHHFileError, 1, 1, 1},
+        {"upload", IsStage<CHHUploadWorkerUploadThread>, eHHFileError, eHHFileError, 1, 1, 0},
+        {"playlists", IsStage<CHHUploadWorkerUploadPlaylistsThread>, eHHFileComplete, eHHFileComplete, 0, 1, 0},
+        {"device finish", IsStage<CHHUploadWorkerDeviceFinishThread>, eHHFileComplete, eHHFileComplete, 1, 1, 1},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszStage);
+        fs::remove_all(Device());
+        fs::create_directories(Device());
+        pDevice->RefreshFilesFromDevice(true);
+        (void)pDevice->ResetUploadQueues();
+        SetHHStageThreadStarter([&c](CHHUploadStageThread& thread) {
+            return !c.pfnFails(thread) && thread.Start(THREAD_PRIORITY_BELOW_NORMAL) != FALSE;
+        });
+        const size_t nEndsBefore = CountInLog("Command = 1028");
+        const size_t nSentBefore = CountInLog("Command = 1026");
+        ASSERT_EQ(1, pDevice->Upload(true, false, false, true));
+        CHHUploadWorker* pWorker = WorkerOf(pDevice);
+        ASSERT_NE(nullptr, pWorker);
+        ASSERT_TRUE(WaitUntilPumping([&] { return pWorker->GetStage() == eHHStageFinished; }));
+        EXPECT_EQ(c.nResult, pWorker->GetResult());
+        ASSERT_EQ(3, pWorker->GetFileCount());
+        for (int i = 0; i < pWorker->GetFileCount(); ++i) {
+            CMediaFile* pRecord = pWorker->GetTransferRecords().GetFileAt(i);
+            const bool bRecording = pRecord && pRecord->GetString(u"Name").ToUtf8().rfind("take", 0) == 0;
+            EXPECT_EQ(bRecording ? c.nRecordingState : c.nSongState, pWorker->GetFileState(i)) << i;
+        }
+        pDevice->OnUploadComplete();
+        EXPECT_EQ(nEndsBefore + c.nEnds, CountInLog("Command = 1028"));
+        EXPECT_EQ(nSentBefore + c.nPlaylistsSent, CountInLog("Command = 1026"));
+    }
+}
+
+// Frame f of the generated file: the frame's number in both channels (negated in the right one).
+int16_t CountingSample(int nFrame, int nChannel)
+{
+    const int nValue = nFrame % 30000 - 15000;
+    return static_cast<int16_t>(nChannel == 0 ? nValue : -nValue);
+}
+
+TEST_F(HHUploadWorkerTest, ATrackInsideALargerFileIsConvertedAsItsRangeAlone)
+{
+    fs::create_directories(Music());
+    fs::create_directories(Device());
+    const fs::path image = Music() / "long.wav";
+    constexpr int kFrames = 3 * kTestWavSampleRate;
+    {
+        std::ofstream out(image, std::ios::binary);
+        WriteTestWavHeader(out, kFrames);
+        for (int f = 0; f < kFrames; ++f)
+            for (int c = 0; c < kTestWavChannels; ++c)
+                PutTestWavValue(out, static_cast<uint16_t>(CountingSample(f, c)), 2);
+    }
+    // The second track of the file's cue sheet: 1.0 s to 2.5 s.
+    CMediaFile* pTrack = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    ASSERT_NE(nullptr, pTrack);
+    (void)pTrack->SetString(u"Filename", CWString::FromUtf8(image.string() + ";2"), false);
+    (void)pTrack->SetString(u"File Type", u"wav", false);
+    (void)pTrack->SetString(u"Media Type", u"Audio", false);
+    (void)pTrack->SetString(u"Name", u"Second", false);
+    (void)pTrack->SetString(u"Artist", u"Artist", false);
+    (void)pTrack->SetString(u"Playback Range", u"1000-2500", false);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetConversionEncoderName(u"Wave Encoder");
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    ASSERT_NE(nullptr, WorkerOf(pDevice));
+    CHHUploadWorker& worker = *WorkerOf(pDevice);
+    ASSERT_TRUE(WaitUntilPumping([&] { return worker.GetStage() == eHHStageFinished; }));
+    ASSERT_EQ(eHHFileComplete, worker.GetFileState(0)) << "the track is there when its file is";
+    EXPECT_EQ(u"", worker.GetTransferRecords().GetFileAt(0)->GetString(u"Playback Range"))
+        << "the device's file is the track alone";
+    const std::map<std::string, fs::path> mapOnDevice = DeviceFiles();
+    ASSERT_EQ(1u, mapOnDevice.count("long (2 - Second).wav")) << "named for the track";
+    const std::string strWav = ReadTextFile(mapOnDevice.at("long (2 - Second).wav").string());
+    std::string strSamples;
+    for (size_t nAt = 12; nAt + 8 <= strWav.size();) {
+        uint32_t nSize = 0;
+        std::memcpy(&nSize, strWav.data() + nAt + 4, 4);
+        if (strWav.compare(nAt, 4, "data") == 0) {
+            strSamples = strWav.substr(nAt + 8, nSize);
+            break;
+        }
+        nAt += 8 + nSize + (nSize & 1);
+    }
+    const auto SampleAt = [&](size_t nFrame, int nChannel) {
+        int16_t nValue = 0;
+        std::memcpy(&nValue, strSamples.data() + (nFrame * kTestWavChannels + static_cast<size_t>(nChannel)) * 2, 2);
+        return nValue;
+    };
+    constexpr size_t kTrackFrames = kTestWavSampleRate * 3 / 2;
+    ASSERT_EQ(kTrackFrames * kTestWavChannels * 2, strSamples.size()) << "1.5 s to the frame";
+    for (size_t nFrame : {size_t{0}, size_t{1}, kTrackFrames / 2, kTrackFrames - 1})
+        for (int c = 0; c < kTestWavChannels; ++c)
+            EXPECT_EQ(CountingSample(kTestWavSampleRate + static_cast<int>(nFrame), c), SampleAt(nFrame, c))
+                << nFrame << " " << c;
 }
 
 } // namespace

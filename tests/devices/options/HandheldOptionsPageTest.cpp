@@ -328,6 +328,15 @@ TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDev
                                                   kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0,
                                                   false));
     }
+    // A cue track over the first half of take1.wav: its copy is that half, named for the track.
+    CMediaFile* pTrack = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    ASSERT_NE(nullptr, pTrack);
+    for (const auto& [pszField, strValue] :
+         {std::pair{u"Filename", CWString::FromUtf8((music / "take1.wav").string() + ";2")},
+          std::pair{u"File Type", CWString(u"wav")}, std::pair{u"Media Type", CWString(u"Audio")},
+          std::pair{u"Name", CWString(u"Half")}, std::pair{u"Playback Range", CWString(u"0-50")}})
+        (void)pTrack->SetString(pszField, strValue, false);
+    added.Append(pTrack->GetKey());
     CHHManager* pDevice = AddFolderDevice("Pocket");
     pDevice->SetUseStackFile(1);
     pDevice->SetConversionEncoderName(u"MP3 Encoder");
@@ -350,9 +359,9 @@ TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDev
     ASSERT_TRUE(Wait(1));
 
     std::unique_ptr<CHHCacheStackBuilder> spBuilder(new CHHCacheStackBuilder(&Engine(), pDevice->GetDeviceUID()));
-    EXPECT_EQ(2, spBuilder->GetFileCount());
+    EXPECT_EQ(3, spBuilder->GetFileCount());
     ASSERT_TRUE(Wait(2));
-    EXPECT_EQ(2, spBuilder->GetStackedCount());
+    EXPECT_EQ(3, spBuilder->GetStackedCount());
     CFileStackHelper stacks(GetHVDB());
     for (int i = 0; i < added.GetCount(); ++i) {
         const int nKey = stacks.FindStackFileOfType(pDevice->GetConversionStackLocation(), added.GetFileAt(i), u"mp3",
@@ -361,7 +370,16 @@ TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDev
         CMediaFile* pKept = GetHVDB()->GetFileMap()->GetFile(nKey);
         EXPECT_EQ(CWString(kHHConversionStackTag), pKept->GetString(u"Stack Tag"));
         EXPECT_TRUE(fs::exists(pKept->GetString(u"Filename").ToUtf8()));
+        EXPECT_EQ(u"", pKept->GetString(u"Playback Range")) << "a copy is the track alone";
     }
+    const fs::path trackCopy = GetHVDB()
+                                   ->GetFileMap()
+                                   ->GetFile(stacks.FindStackFileOfType(pDevice->GetConversionStackLocation(), pTrack,
+                                                                        u"mp3", pDevice->GetConversionStackRule(),
+                                                                        false, CWString()))
+                                   ->GetString(u"Filename")
+                                   .ToUtf8();
+    EXPECT_EQ("take1 (2 - Half).mp3", trackCopy.filename().string());
     // Built once, the cache is only looked at.
     std::unique_ptr<CHHCacheStackBuilder> spAgain(new CHHCacheStackBuilder(&Engine(), pDevice->GetDeviceUID()));
     EXPECT_EQ(0, spAgain->GetFileCount());
