@@ -107,8 +107,12 @@ struct SCall {
     CFileName& fileName;
 
     bool Has(int nCount) const { return nArgs >= nCount; }
-    // Argument nIndex (from 0); the empty text when it was not given.
-    CWString Arg(int nIndex) const { return nIndex < nArgs ? pArgs[nIndex] : CWString(); }
+    // Argument nIndex (from 0); the empty text when it was not given. Read it before Return.
+    const CWString& Arg(int nIndex) const
+    {
+        static const CWString s_strNone;
+        return nIndex < nArgs ? pArgs[nIndex] : s_strNone;
+    }
     // Argument nIndex, or the default when it was not given.
     CWString ArgOr(int nIndex, const char16_t* pszDefault) const
     {
