@@ -124,7 +124,13 @@ struct SCall {
         if (nArgs < nCount)
             throw CExpressionException(u"Syntax Error");
     }
-    void Return(const CWString& strResult) { pArgs[0] = strResult; }
+    // Copied into the slot, whose buffer the next runs reuse; a result that is the slot's own
+    // text (or shares its buffer) is already there.
+    void Return(const CWString& strResult)
+    {
+        if (strResult.GetString() != pArgs[0].GetString())
+            pArgs[0] = strResult.View();
+    }
 };
 
 // ---- File names
