@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include "app/core/HVCommand.h"
 #include "core/DateTime.h"
@@ -141,9 +142,11 @@ void CHHManager::AddDeviceFiles(const CMediaInfoArray& files)
 namespace {
 
 // Records evaluated per hold of the library's lock: other threads get in between.
-constexpr int kKeysPerLockHold = 16384;
+constexpr int kKeysPerLockHold = 65536;
 // Below this many records per thread the keys are made on the calling thread alone.
 constexpr int kKeysPerThread = 4096;
+// The records one thread takes at a time.
+constexpr int kKeysPerSlice = 512;
 
 // Whether a Field call names its field only at run time: such a program is not bound, so that
 // it reads the same fields as one evaluation at a time does.
@@ -235,29 +238,42 @@ std::vector<CWString> EvaluateForList(CExpression& expression, const CMediaInfoA
         return astrKeys;
     const bool bBind = !HasRunTimeFieldNames(expression);
     const int nThreads = bBind ? std::clamp(list.GetCount() / kKeysPerThread, 1, GetUsableCoreCount()) : 1;
+    // One copy of the expression per thread, taken for each slice: a thread that runs late
+    // leaves its slices to the others.
     std::vector<std::unique_ptr<CExpression>> apCopies;
+    std::vector<CExpression*> apFree;
+    std::mutex freeLock;
     for (int nStart = 0; nStart < list.GetCount(); nStart += kKeysPerLockHold) {
         const int nEnd = std::min(list.GetCount(), nStart + kKeysPerLockHold);
         CScopedLock lock(pDatabase->GetLock());
         CMediaFileMap* pMap = pDatabase->GetFileMap();
         if (bBind)
             expression.BindFields();
-        const bool bWorkers = nThreads > 1 && CanEvaluateOnWorkers(expression);
-        if (!bWorkers) {
+        if (nThreads <= 1 || !CanEvaluateOnWorkers(expression)) {
             EvaluateRange(expression, list, pMap, nStart, nEnd, astrKeys);
         } else {
             while (static_cast<int>(apCopies.size()) < nThreads - 1)
                 apCopies.push_back(std::make_unique<CExpression>(pDatabase, expression.GetText()));
-            for (auto& spCopy : apCopies)
+            apFree.assign(1, &expression);
+            for (auto& spCopy : apCopies) {
                 spCopy->BindFields();
-            const int nChunk = (nEnd - nStart + nThreads - 1) / nThreads;
+                apFree.push_back(spCopy.get());
+            }
+            const int nSlices = (nEnd - nStart + kKeysPerSlice - 1) / kKeysPerSlice;
             CSimpleWorker(nThreads).Run(
                 [&](int nIndex) {
-                    CExpression& own = nIndex == 0 ? expression : *apCopies[static_cast<size_t>(nIndex - 1)];
-                    const int nBegin = nStart + nIndex * nChunk;
-                    EvaluateRange(own, list, pMap, nBegin, std::min(nEnd, nBegin + nChunk), astrKeys);
+                    CExpression* pOwn = nullptr;
+                    {
+                        std::lock_guard take(freeLock);
+                        pOwn = apFree.back();
+                        apFree.pop_back();
+                    }
+                    const int nBegin = nStart + nIndex * kKeysPerSlice;
+                    EvaluateRange(*pOwn, list, pMap, nBegin, std::min(nEnd, nBegin + kKeysPerSlice), astrKeys);
+                    std::lock_guard give(freeLock);
+                    apFree.push_back(pOwn);
                 },
-                nThreads - 1);
+                nSlices - 1);
             for (auto& spCopy : apCopies)
                 spCopy->UnbindFields();
         }

@@ -12,6 +12,7 @@
 #include "library/storage/MediaFile.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -22,6 +23,8 @@ constexpr int64_t kMaxReserve = 1073741824;
 constexpr int64_t kVideoKbps = 850;
 constexpr int64_t kDefaultVideoSeconds = 600;
 constexpr int64_t kDefaultDVDSeconds = 5400;
+// Below this many device files per thread their keys are looked up on the calling thread alone.
+constexpr int kLookupsPerThread = 4096;
 
 bool g_bAlreadyOnDeviceShown = false;
 
@@ -129,7 +132,7 @@ int64_t CHHUploadHelper::SumSizes(const std::vector<int64_t>& anSizes, int nLast
     return nSum;
 }
 
-int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& list, CHHKeyMap& keyMap,
+int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& list, const CHHKeyMap& keyMap,
                                        const CMediaInfoArray& deviceFiles, bool bAnnounceAlreadyOnDevice)
 {
     CLogScope scope(eLogHandheld, u"CHHUploadHelper::CreateDeleteArray");
@@ -150,8 +153,9 @@ int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& l
     CWStringArray astrSupported;
     (void)description.GetSupportedFileTypeList(astrSupported);
     // Every key at once: device files first, then the change keys of the pairs they form with
-    // the list. A queue file leaves the map once a device file was found to hold it, so a
-    // pair whose queue file an earlier device file took is not compared again.
+    // the list. The map is only read: a queue file that a device file was found to hold is
+    // marked taken instead of leaving the map, so a later device file with its key pairs with
+    // nothing, as if the key had gone.
     const bool bResync = description.GetInt(u"ResyncIfDateModified", 0) != 0;
     const std::vector<CWString> astrMatch = m_pManager->GetMatchKeys(deviceFiles);
     const size_t nDevice = astrMatch.size();
@@ -160,17 +164,27 @@ int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& l
     std::vector<int> anPair(nDevice, -1);
     CMediaInfoArray pairedDevice(deviceFiles.GetDatabase());
     CMediaInfoArray pairedQueue(deviceFiles.GetDatabase());
+    // The map is only read here: long lists look their keys up on several threads.
+    const int nThreads = std::clamp(static_cast<int>(nDevice) / kLookupsPerThread, 1, GetUsableCoreCount());
+    const size_t nChunk = 1024;
+    CSimpleWorker(nThreads).Run(
+        [&](int nIndex) {
+            const size_t nEnd = std::min(nDevice, (static_cast<size_t>(nIndex) + 1) * nChunk);
+            for (size_t i = static_cast<size_t>(nIndex) * nChunk; i < nEnd; ++i) {
+                if (const auto* pNode = keyMap.Find(astrMatch[i]))
+                    anQueue[i] = pNode->m_value;
+            }
+        },
+        static_cast<int>((nDevice + nChunk - 1) / nChunk) - 1);
     for (size_t i = 0; i < nDevice; ++i) {
-        const auto* pNode = keyMap.Find(astrMatch[i]);
-        if (!pNode)
+        if (anQueue[i] < 0)
             continue;
-        anQueue[i] = pNode->m_value;
-        apQueued[i] = pFiles ? pFiles->GetFile(pNode->m_value) : nullptr;
+        apQueued[i] = pFiles ? pFiles->GetFile(anQueue[i]) : nullptr;
         if (!apQueued[i] || deviceFiles.GetKeyAt(static_cast<int>(i)) < 0)
             continue;
         anPair[i] = pairedDevice.GetCount();
         pairedDevice.Append(deviceFiles.GetKeyAt(static_cast<int>(i)));
-        pairedQueue.Append(pNode->m_value);
+        pairedQueue.Append(anQueue[i]);
     }
     const std::vector<CWString> astrDeviceChange = m_pManager->GetChangeKeys(pairedDevice);
     const std::vector<CWString> astrQueueChange = m_pManager->GetChangeKeys(pairedQueue);
@@ -204,7 +218,6 @@ int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& l
                 continue;
             }
             setOnDevice.insert(anQueue[nIndex]);
-            (void)keyMap.RemoveKey(astrMatch[nIndex]);
             ++nAlreadyOnDevice;
             continue;
         }
