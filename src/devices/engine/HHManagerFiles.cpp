@@ -170,8 +170,11 @@ bool CanEvaluateOnWorkers(const CExpression& expression)
             continue;
         switch (token.nFunction) {
         case eFunctionField: {
+            // Local values are the expression's own: its copies would not have them.
+            if (token.bBoundLocal)
+                return false;
             CLibraryField* pField = token.pBoundField;
-            if (token.bBoundLocal || !pField)
+            if (!pField)
                 break;
             if (pField->m_bCalculated || pField->m_bAlbumInfo)
                 return false;
@@ -252,8 +255,13 @@ std::vector<CWString> EvaluateForList(CExpression& expression, const CMediaInfoA
         if (nThreads <= 1 || !CanEvaluateOnWorkers(expression)) {
             EvaluateRange(expression, list, pMap, nStart, nEnd, astrKeys);
         } else {
-            while (static_cast<int>(apCopies.size()) < nThreads - 1)
-                apCopies.push_back(std::make_unique<CExpression>(pDatabase, expression.GetText()));
+            while (static_cast<int>(apCopies.size()) < nThreads - 1) {
+                auto spCopy = std::make_unique<CExpression>(pDatabase, expression.GetText());
+                spCopy->m_bUseEmptyText = expression.m_bUseEmptyText;
+                spCopy->m_bPathSafeValues = expression.m_bPathSafeValues;
+                spCopy->m_bUnknownForEmpty = expression.m_bUnknownForEmpty;
+                apCopies.push_back(std::move(spCopy));
+            }
             apFree.assign(1, &expression);
             for (auto& spCopy : apCopies) {
                 spCopy->BindFields();
