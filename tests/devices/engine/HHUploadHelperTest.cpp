@@ -483,7 +483,7 @@ TEST_F(HHUploadHelperTest, ARatingChangedSinceTheLastSyncStaysAndTheLaterOfTwoLi
 // The keys of a whole list, made in one pass (on several threads for a long one), are the keys
 // each file has on its own, for records that test the expression: empty fields, case, articles,
 // paths with "..", long names, pictures and a missing record.
-TEST_F(HHUploadHelperTest, TheKeysOfAListAreTheKeysOfEachOfItsFiles)
+TEST_F(HHUploadHelperTest, TheKeysOfAListMadeOnSeveralThreadsAreTheKeysOfEachOfItsFiles)
 {
     fs::create_directories(Device());
     CHHManager* pDevice = ConnectDevice();
