@@ -9,8 +9,18 @@ template <typename THash>
 THash HashUnits(const CWString& str, bool bLower)
 {
     THash nHash = 0;
-    for (char16_t ch : str.View())
-        nHash = nHash * 33 + (bLower ? ToLowerUnit(ch) : ch);
+    if (!bLower) {
+        for (char16_t ch : str.View())
+            nHash = nHash * 33 + ch;
+        return nHash;
+    }
+    // ASCII lower-cased here: keys are hashed for every look-up of a case-insensitive map.
+    for (char16_t ch : str.View()) {
+        const char16_t chLower = ch >= 0x80                   ? ToLowerUnit(ch)
+                                 : (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32)
+                                                              : ch;
+        nHash = nHash * 33 + chLower;
+    }
     return nHash;
 }
 

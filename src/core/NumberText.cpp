@@ -135,14 +135,28 @@ double TextToDouble(std::u16string_view svText, int* pnEnd, int /*nFlags*/, int 
     while (i < n && IsBlank(svText[i]))
         ++i;
     std::string strNumber;
+    bool bNegative = false;
     if (i < n && (svText[i] == u'+' || svText[i] == u'-')) {
-        if (svText[i] == u'-')
+        bNegative = svText[i] == u'-';
+        if (bNegative)
             strNumber += '-';
         ++i;
     }
     size_t nDigits = 0;
-    for (; i < n && IsDigit(svText[i]); ++i, ++nDigits)
+    uint64_t nWhole = 0;
+    for (; i < n && IsDigit(svText[i]); ++i, ++nDigits) {
         strNumber += static_cast<char>(svText[i]);
+        nWhole = nWhole * 10 + static_cast<uint64_t>(svText[i] - u'0');
+    }
+    // A whole number of up to 15 digits is exact as a double: no need to parse it again.
+    constexpr size_t kExactDigits = 15;
+    if (nDigits > 0 && nDigits <= kExactDigits &&
+        !(i < n && (svText[i] == u'.' || svText[i] == u',' || svText[i] == u'e' || svText[i] == u'E'))) {
+        if (pnEnd)
+            *pnEnd = static_cast<int>(i);
+        const double dWhole = static_cast<double>(nWhole);
+        return bNegative ? -dWhole : dWhole;
+    }
     if (i < n && (svText[i] == u'.' || svText[i] == u',')) {
         strNumber += '.';
         for (++i; i < n && IsDigit(svText[i]); ++i, ++nDigits)

@@ -899,8 +899,12 @@ void CWString::SetDouble(double dValue, int nDecimals)
         nDecimals = std::min(nDecimals, kMaxDecimals);
         result = std::to_chars(ach, ach + sizeof(ach), dValue, std::chars_format::fixed, bWhole ? 0 : nDecimals);
     }
-    std::u16string str(ach, result.ptr);
-    Assign(str.data(), static_cast<int>(str.size()));
+    // Widened in place: numbers are written for every record of a long list.
+    char16_t achWide[sizeof(ach)];
+    const int nLength = static_cast<int>(result.ptr - ach);
+    for (int i = 0; i < nLength; ++i)
+        achWide[i] = static_cast<char16_t>(static_cast<unsigned char>(ach[i]));
+    Assign(achWide, nLength);
 }
 
 // ---- Appending

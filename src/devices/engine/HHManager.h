@@ -224,6 +224,10 @@ public:
     void BuildKeyMap(CMediaInfoArray& list, CHHKeyMap& map, std::vector<int>* pDuplicates);
     CWString GetMatchKey(CMediaFile* pFile);
     CWString GetChangeKey(CMediaFile* pFile);
+    // The key of every file of the list, in list order (empty for a missing record): the same
+    // texts as one file at a time, at a fraction of the cost for long lists.
+    std::vector<CWString> GetMatchKeys(const CMediaInfoArray& list);
+    std::vector<CWString> GetChangeKeys(const CMediaInfoArray& list);
     // The device's record of a library file, or null.
     CMediaFile* FindDeviceFile(CMediaFile* pFile);
     CMediaFile* FindDeviceFileByKey(const CWString& strMatchKey);
@@ -274,6 +278,9 @@ private:
     // that changed them.
     void LoadSeenPlays();
     void SaveSeenPlays();
+    // The expressions, built on first use; the caller holds m_keyLock.
+    CExpression& MatchKeyExpressionLocked();
+    CExpression& ChangeKeyExpressionLocked();
 
     CHHDeviceMap* m_pMap;
     CHHDeviceDescription m_description;

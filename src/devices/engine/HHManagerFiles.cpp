@@ -2,22 +2,28 @@
 // thread, the keys that pair device files with library files, and the play statistics the
 // device brings back.
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
+#include "core/ScopedLock.h"
 #include "devices/engine/HHDeviceServices.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "library/expressions/Expression.h"
+#include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/log/LogScope.h"
+#include "system/threads/SimpleWorker.h"
 
 namespace {
 
@@ -133,16 +139,182 @@ void CHHManager::AddDeviceFiles(const CMediaInfoArray& files)
 
 // ---- Keys
 
+namespace {
+
+// Records evaluated per hold of the library's lock: other threads get in between.
+constexpr int kKeysPerLockHold = 65536;
+// Below this many records per thread the keys are made on the calling thread alone.
+constexpr int kKeysPerThread = 4096;
+// The records one thread takes at a time.
+constexpr int kKeysPerSlice = 512;
+
+// Whether a Field call names its field only at run time: such a program is not bound, so that
+// it reads the same fields as one evaluation at a time does.
+bool HasRunTimeFieldNames(const CExpression& expression)
+{
+    for (const ExpressionToken& token : expression.GetProgram()) {
+        if (token.nKind == ExpressionToken::eCall && token.nFunction == eFunctionField && token.strText.IsEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Whether the bound program may run on worker threads while the calling thread holds the
+// library's lock: it reads stored values of plain text and number fields (their stores loaded
+// here) and calls only functions of their arguments. Anything else (calculated fields, album
+// information, paths and dates, the file itself) may take the lock or change shared state.
+bool CanEvaluateOnWorkers(const CExpression& expression)
+{
+    for (const ExpressionToken& token : expression.GetProgram()) {
+        if (token.nKind != ExpressionToken::eCall)
+            continue;
+        switch (token.nFunction) {
+        case eFunctionField: {
+            // Local values are the expression's own: its copies would not have them.
+            if (token.bBoundLocal)
+                return false;
+            CLibraryField* pField = token.pBoundField;
+            if (!pField)
+                break;
+            if (pField->m_bCalculated || pField->m_bAlbumInfo)
+                return false;
+            switch (pField->m_nDataType) {
+            case TypeString:
+            case TypeList:
+            case TypeInteger:
+            case TypeDecimal:
+            case TypeDuration:
+            case TypeFileSize:
+            case TypePercentage:
+                break;
+            default:
+                return false;
+            }
+            CDataHolder* pStore = pField->GetDataHolder();
+            pStore->Load();
+            if (!pStore->IsLoaded() || pStore->IsFilenameStore())
+                return false;
+            break;
+        }
+        case eFunctionIf:
+        case eFunctionIsEqual:
+        case eFunctionIsEmpty:
+        case eFunctionFormatNumber:
+        case eFunctionClean:
+        case eFunctionLength:
+        case eFunctionLeft:
+        case eFunctionRight:
+        case eFunctionMid:
+        case eFunctionRemoveLeft:
+        case eFunctionRemoveRight:
+        case eFunctionReplace:
+        case eFunctionPadNumber:
+        case eFunctionListItem:
+        case eFunctionListCount:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Evaluates entries [nBegin, nEnd) of the list; the caller holds the library's lock.
+void EvaluateRange(CExpression& expression, const CMediaInfoArray& list, CMediaFileMap* pMap, int nBegin, int nEnd,
+                   std::vector<CWString>& astrKeys)
+{
+    for (int i = nBegin; i < nEnd; ++i) {
+        if (CMediaFile* pFile = pMap ? pMap->GetFileLocked(list.GetKeyAt(i)) : nullptr)
+            expression.EvaluateLocked(astrKeys[static_cast<size_t>(i)], pFile);
+    }
+}
+
+// The expression's value for every file of the list, its fields resolved once per hold of the
+// library's lock instead of by name for every record. Long lists of a program that reads only
+// stored values are shared out among threads, each with its own copy of the expression (one
+// evaluation at a time per object); every record's value is its own, so the result is the same.
+std::vector<CWString> EvaluateForList(CExpression& expression, const CMediaInfoArray& list)
+{
+    std::vector<CWString> astrKeys(static_cast<size_t>(list.GetCount()));
+    HVDB* pDatabase = expression.GetDatabase();
+    if (!pDatabase || list.GetCount() == 0)
+        return astrKeys;
+    const bool bBind = !HasRunTimeFieldNames(expression);
+    const int nThreads = bBind ? std::clamp(list.GetCount() / kKeysPerThread, 1, GetUsableCoreCount()) : 1;
+    // One copy of the expression per thread, taken for each slice: a thread that runs late
+    // leaves its slices to the others.
+    std::vector<std::unique_ptr<CExpression>> apCopies;
+    std::vector<CExpression*> apFree;
+    std::mutex freeLock;
+    for (int nStart = 0; nStart < list.GetCount(); nStart += kKeysPerLockHold) {
+        const int nEnd = std::min(list.GetCount(), nStart + kKeysPerLockHold);
+        CScopedLock lock(pDatabase->GetLock());
+        CMediaFileMap* pMap = pDatabase->GetFileMap();
+        if (bBind)
+            expression.BindFields();
+        if (nThreads <= 1 || !CanEvaluateOnWorkers(expression)) {
+            EvaluateRange(expression, list, pMap, nStart, nEnd, astrKeys);
+        } else {
+            while (static_cast<int>(apCopies.size()) < nThreads - 1) {
+                auto spCopy = std::make_unique<CExpression>(pDatabase, expression.GetText());
+                spCopy->m_bUseEmptyText = expression.m_bUseEmptyText;
+                spCopy->m_bPathSafeValues = expression.m_bPathSafeValues;
+                spCopy->m_bUnknownForEmpty = expression.m_bUnknownForEmpty;
+                apCopies.push_back(std::move(spCopy));
+            }
+            apFree.assign(1, &expression);
+            for (auto& spCopy : apCopies) {
+                spCopy->BindFields();
+                apFree.push_back(spCopy.get());
+            }
+            const int nSlices = (nEnd - nStart + kKeysPerSlice - 1) / kKeysPerSlice;
+            CSimpleWorker(nThreads).Run(
+                [&](int nIndex) {
+                    CExpression* pOwn = nullptr;
+                    {
+                        std::lock_guard take(freeLock);
+                        pOwn = apFree.back();
+                        apFree.pop_back();
+                    }
+                    const int nBegin = nStart + nIndex * kKeysPerSlice;
+                    EvaluateRange(*pOwn, list, pMap, nBegin, std::min(nEnd, nBegin + kKeysPerSlice), astrKeys);
+                    std::lock_guard give(freeLock);
+                    apFree.push_back(pOwn);
+                },
+                nSlices - 1);
+            for (auto& spCopy : apCopies)
+                spCopy->UnbindFields();
+        }
+        if (bBind)
+            expression.UnbindFields();
+    }
+    return astrKeys;
+}
+
+} // namespace
+
+CExpression& CHHManager::MatchKeyExpressionLocked()
+{
+    if (!m_spMatchKey) {
+        const bool bWithoutSize = GetDeviceSettingInt(u"Conversion - Image Conversion Mode", 0) != 0;
+        m_spMatchKey = std::make_unique<CExpression>(GetHVDB(), m_description.GetMatchKeyExpression(bWithoutSize));
+    }
+    return *m_spMatchKey;
+}
+
+CExpression& CHHManager::ChangeKeyExpressionLocked()
+{
+    if (!m_spChangeKey)
+        m_spChangeKey = std::make_unique<CExpression>(GetHVDB(), m_description.GetChangeKeyExpression());
+    return *m_spChangeKey;
+}
+
 CWString CHHManager::GetMatchKey(CMediaFile* pFile)
 {
     if (!pFile)
         return CWString();
     std::lock_guard lock(m_keyLock);
-    if (!m_spMatchKey) {
-        const bool bWithoutSize = GetDeviceSettingInt(u"Conversion - Image Conversion Mode", 0) != 0;
-        m_spMatchKey = std::make_unique<CExpression>(GetHVDB(), m_description.GetMatchKeyExpression(bWithoutSize));
-    }
-    return m_spMatchKey->Evaluate(pFile);
+    return MatchKeyExpressionLocked().Evaluate(pFile);
 }
 
 CWString CHHManager::GetChangeKey(CMediaFile* pFile)
@@ -150,9 +322,19 @@ CWString CHHManager::GetChangeKey(CMediaFile* pFile)
     if (!pFile)
         return CWString();
     std::lock_guard lock(m_keyLock);
-    if (!m_spChangeKey)
-        m_spChangeKey = std::make_unique<CExpression>(GetHVDB(), m_description.GetChangeKeyExpression());
-    return m_spChangeKey->Evaluate(pFile);
+    return ChangeKeyExpressionLocked().Evaluate(pFile);
+}
+
+std::vector<CWString> CHHManager::GetMatchKeys(const CMediaInfoArray& list)
+{
+    std::lock_guard lock(m_keyLock);
+    return EvaluateForList(MatchKeyExpressionLocked(), list);
+}
+
+std::vector<CWString> CHHManager::GetChangeKeys(const CMediaInfoArray& list)
+{
+    std::lock_guard lock(m_keyLock);
+    return EvaluateForList(ChangeKeyExpressionLocked(), list);
 }
 
 void CHHManager::BuildKeyMap(CMediaInfoArray& list, CHHKeyMap& map, std::vector<int>* pDuplicates)
@@ -160,24 +342,28 @@ void CHHManager::BuildKeyMap(CMediaInfoArray& list, CHHKeyMap& map, std::vector<
     if (pDuplicates)
         pDuplicates->clear();
     map.RemoveAll();
+    const std::vector<CWString> astrKeys = GetMatchKeys(list);
+    // The entries that stay, gathered from the end and put back in list order at once.
+    std::vector<int> anKept;
+    anKept.reserve(astrKeys.size());
     for (int i = list.GetCount() - 1; i >= 0; --i) {
-        CMediaFile* pFile = list.GetFileAt(i);
-        if (!pFile) {
-            (void)list.RemoveAt(i);
+        if (!list.GetFileAt(i))
             continue;
-        }
         bool bNew = false;
-        auto* pNode = map.GetOrAdd(GetMatchKey(pFile), &bNew);
+        auto* pNode = map.GetOrAdd(astrKeys[static_cast<size_t>(i)], &bNew);
         if (bNew) {
             pNode->m_value = list.GetKeyAt(i);
+        } else if (pDuplicates) {
+            if (list.GetKeyAt(i) != -1)
+                pDuplicates->push_back(list.GetKeyAt(i));
             continue;
         }
-        if (!pDuplicates)
-            continue;
-        if (list.GetKeyAt(i) != -1)
-            pDuplicates->push_back(list.GetKeyAt(i));
-        (void)list.RemoveAt(i);
+        anKept.push_back(i);
     }
+    if (static_cast<int>(anKept.size()) == list.GetCount())
+        return;
+    std::reverse(anKept.begin(), anKept.end());
+    list.ReorderEntries(anKept);
 }
 
 CMediaFile* CHHManager::FindDeviceFile(CMediaFile* pFile)
@@ -233,12 +419,13 @@ int CHHManager::MergePlayStatsFromDevice()
     CMediaInfoArray library(pLibrary);
     CMediaInfoArray::FillFromFileMap(library, pLibrary->GetFileMap(), kSavedInLibrary);
     bool bChanged = false;
+    const std::vector<CWString> astrKeys = GetMatchKeys(library);
     for (int i = 0; i < library.GetCount(); ++i) {
         CMediaFile* pFile = library.GetFileAt(i);
         if (!pFile)
             continue;
         // The device file was found by this key: it is the device file's own (the map ignores case).
-        const CWString strKey = GetMatchKey(pFile);
+        const CWString& strKey = astrKeys[static_cast<size_t>(i)];
         CMediaFile* pDevice = FindDeviceFileByKey(strKey);
         if (!pDevice)
             continue;

@@ -54,7 +54,7 @@ public:
     int64_t GetPlaylistsHash(const std::vector<int>& anIDs);
 
     // ---- Sizes and deletes
-    int CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& list, CHHKeyMap& keyMap,
+    int CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& list, const CHHKeyMap& keyMap,
                           const CMediaInfoArray& deviceFiles, bool bAnnounceAlreadyOnDevice);
     int AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBytes);
     int64_t GetReserveBytes() const;

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/NumberText.h"
 #include "core/StringMaps.h"
 #include "devices/engine/HHImageConversion.h"
 #include "devices/engine/HHUploadHelper.h"
+#include "library/root/FieldRef.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -20,6 +23,8 @@ constexpr int64_t kMaxReserve = 1073741824;
 constexpr int64_t kVideoKbps = 850;
 constexpr int64_t kDefaultVideoSeconds = 600;
 constexpr int64_t kDefaultDVDSeconds = 5400;
+// Below this many device files per thread their keys are looked up on the calling thread alone.
+constexpr int kLookupsPerThread = 4096;
 
 bool g_bAlreadyOnDeviceShown = false;
 
@@ -127,7 +132,7 @@ int64_t CHHUploadHelper::SumSizes(const std::vector<int64_t>& anSizes, int nLast
     return nSum;
 }
 
-int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& list, CHHKeyMap& keyMap,
+int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& list, const CHHKeyMap& keyMap,
                                        const CMediaInfoArray& deviceFiles, bool bAnnounceAlreadyOnDevice)
 {
     CLogScope scope(eLogHandheld, u"CHHUploadHelper::CreateDeleteArray");
@@ -147,22 +152,59 @@ int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& l
     }
     CWStringArray astrSupported;
     (void)description.GetSupportedFileTypeList(astrSupported);
+    // Every key at once: device files first, then the change keys of the pairs they form with
+    // the list. The map is only read: a queue file that a device file was found to hold is
+    // marked taken instead of leaving the map, so a later device file with its key pairs with
+    // nothing, as if the key had gone.
+    const bool bResync = description.GetInt(u"ResyncIfDateModified", 0) != 0;
+    const std::vector<CWString> astrMatch = m_pManager->GetMatchKeys(deviceFiles);
+    const size_t nDevice = astrMatch.size();
+    std::vector<int> anQueue(nDevice, -1);
+    std::vector<CMediaFile*> apQueued(nDevice, nullptr);
+    std::vector<int> anPair(nDevice, -1);
+    CMediaInfoArray pairedDevice(deviceFiles.GetDatabase());
+    CMediaInfoArray pairedQueue(deviceFiles.GetDatabase());
+    // The map is only read here: long lists look their keys up on several threads.
+    const int nThreads = std::clamp(static_cast<int>(nDevice) / kLookupsPerThread, 1, GetUsableCoreCount());
+    const size_t nChunk = 1024;
+    CSimpleWorker(nThreads).Run(
+        [&](int nIndex) {
+            const size_t nEnd = std::min(nDevice, (static_cast<size_t>(nIndex) + 1) * nChunk);
+            for (size_t i = static_cast<size_t>(nIndex) * nChunk; i < nEnd; ++i) {
+                if (const auto* pNode = keyMap.Find(astrMatch[i]))
+                    anQueue[i] = pNode->m_value;
+            }
+        },
+        static_cast<int>((nDevice + nChunk - 1) / nChunk) - 1);
+    for (size_t i = 0; i < nDevice; ++i) {
+        if (anQueue[i] < 0)
+            continue;
+        apQueued[i] = pFiles ? pFiles->GetFile(anQueue[i]) : nullptr;
+        if (!apQueued[i] || deviceFiles.GetKeyAt(static_cast<int>(i)) < 0)
+            continue;
+        anPair[i] = pairedDevice.GetCount();
+        pairedDevice.Append(deviceFiles.GetKeyAt(static_cast<int>(i)));
+        pairedQueue.Append(anQueue[i]);
+    }
+    const std::vector<CWString> astrDeviceChange = m_pManager->GetChangeKeys(pairedDevice);
+    const std::vector<CWString> astrQueueChange = m_pManager->GetChangeKeys(pairedQueue);
     std::unordered_set<int> setOnDevice;
     for (int i = 0; i < deviceFiles.GetCount(); ++i) {
         CMediaFile* pDevice = deviceFiles.GetFileAt(i);
         if (!pDevice)
             continue;
-        const CWString strMatch = m_pManager->GetMatchKey(pDevice);
-        if (const auto* pNode = keyMap.Find(strMatch)) {
-            CMediaFile* pQueued = pFiles ? pFiles->GetFile(pNode->m_value) : nullptr;
+        const size_t nIndex = static_cast<size_t>(i);
+        if (anQueue[nIndex] >= 0 && !setOnDevice.contains(anQueue[nIndex])) {
+            CMediaFile* pQueued = apQueued[nIndex];
             bool bChanged = false;
-            if (pQueued) {
-                const CWString strDeviceKey = m_pManager->GetChangeKey(pDevice);
-                const CWString strQueueKey = m_pManager->GetChangeKey(pQueued);
+            if (pQueued && anPair[nIndex] >= 0) {
+                const size_t nPair = static_cast<size_t>(anPair[nIndex]);
+                const CWString& strDeviceKey = astrDeviceChange[nPair];
+                const CWString& strQueueKey = astrQueueChange[nPair];
                 if (strDeviceKey != strQueueKey) {
                     scope.Log(u"File has changed: device=%s, queue=%s", strDeviceKey, strQueueKey);
                     bChanged = true;
-                } else if (pQueued->GetString(u"Media Type") != u"Image" &&
+                } else if (bResync && pQueued->GetString(u"Media Type") != u"Image" &&
                            m_pManager->CompareDateModified(pDevice, pQueued) != 0) {
                     scope.Log(u"File has changed: device DM=%s, queue DM=%s", pDevice->GetString(u"Date Modified"),
                               pQueued->GetString(u"Date Modified"));
@@ -175,8 +217,7 @@ int CHHUploadHelper::CreateDeleteArray(int64_t& nDeleteBytes, CMediaInfoArray& l
                 nDeleteBytes += GetFileNumber(pDevice, u"File Size");
                 continue;
             }
-            setOnDevice.insert(pNode->m_value);
-            (void)keyMap.RemoveKey(strMatch);
+            setOnDevice.insert(anQueue[nIndex]);
             ++nAlreadyOnDevice;
             continue;
         }
@@ -229,6 +270,20 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
     const CHHImageConversionSettings image = m_pManager->CreateImageConversion();
     CWStringArray astrSupported;
     (void)m_pManager->GetDescription().GetSupportedFileTypeList(astrSupported);
+    // The fields every file is read for, resolved once; the texts reuse their buffers.
+    const CFieldRef mediaTypeField(u"Media Type");
+    const CFieldRef fileTypeField(u"File Type");
+    const CFieldRef durationField(u"Duration");
+    const CFieldRef fileSizeField(u"File Size");
+    CWString strMediaType;
+    CWString strFileType;
+    CWString strNumber;
+    const auto ReadNumber = [&strNumber](CMediaFile* pFile, const CFieldRef& field) {
+        pFile->GetStringInto(field, kValueStored, strNumber);
+        return static_cast<int64_t>(TextToDouble(strNumber));
+    };
+    m_anNeedsConversion.reserve(static_cast<size_t>(list.GetCount()));
+    m_anFileSizes.reserve(static_cast<size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i) {
         CMediaFile* pFile = list.GetFileAt(i);
         if (!pFile) {
@@ -236,9 +291,9 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
             m_anFileSizes.push_back(0);
             continue;
         }
-        const CWString strMediaType = pFile->GetString(u"Media Type");
-        const CWString strFileType = pFile->GetString(u"File Type");
-        const int64_t nDuration = GetFileNumber(pFile, u"Duration");
+        pFile->GetStringInto(mediaTypeField, kValueStored, strMediaType);
+        pFile->GetStringInto(fileTypeField, kValueStored, strFileType);
+        const int64_t nDuration = ReadNumber(pFile, durationField);
         bool bConvert = false;
         int64_t nEstimate = 0;
         if (strMediaType == u"Audio" && audio.bHasEncoder) {
@@ -252,12 +307,12 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
             }
             if (bConvert)
                 nEstimate = audio.nEstimatedKbps != 0 ? nDuration * audio.nEstimatedKbps * 1000 / 8
-                                                      : GetFileNumber(pFile, u"File Size");
+                                                      : ReadNumber(pFile, fileSizeField);
         } else if (strMediaType == u"Image") {
             int64_t nImageBytes = -1;
             (void)image.NeedsConversion(pFile->GetString(u"Filename"), bConvert, nImageBytes);
             // A picture whose size cannot be read is counted at its own size.
-            nEstimate = nImageBytes >= 0 ? nImageBytes : GetFileNumber(pFile, u"File Size");
+            nEstimate = nImageBytes >= 0 ? nImageBytes : ReadNumber(pFile, fileSizeField);
         } else if (strMediaType == u"Video" && nVideoMode != 0) {
             int64_t nSeconds = nDuration;
             if (nSeconds == 0)
@@ -268,7 +323,7 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
             }
         }
         m_anNeedsConversion.push_back(bConvert ? 1 : 0);
-        m_anFileSizes.push_back(bConvert ? nEstimate : GetFileNumber(pFile, u"File Size"));
+        m_anFileSizes.push_back(bConvert ? nEstimate : ReadNumber(pFile, fileSizeField));
     }
     m_nTotalTransferBytes = SumSizes(m_anFileSizes, static_cast<int>(m_anFileSizes.size()) - 1);
     m_nAvailableAfterUpload = m_pManager->GetFreeBytes() + nDeleteBytes - m_nTotalTransferBytes - GetReserveBytes();

@@ -408,7 +408,8 @@ void CExpression::Evaluate(CWString& strResult, CMediaFile* pFile, const SMediaI
     eval.nTop = 0;
     try {
         Run(eval);
-        strResult = eval.aStack[eval.nTop - 1];
+        // A copy, not a share: the slot keeps its buffer for the next run.
+        strResult = eval.aStack[eval.nTop - 1].View();
     } catch (const CExpressionException& e) {
         strResult = u"Expression Error (" + e.GetMessage() + u")";
     } catch (...) {
@@ -440,7 +441,9 @@ void CExpression::Run(SEvaluation& eval)
         case ExpressionToken::eLiteral:
             if (sp >= kExpressionStackSize)
                 throw CExpressionException(u"Stack Overflow");
-            aStack[sp++] = token.strText;
+            // Copied into the slot's own buffer: the slots keep their buffers from record to
+            // record, so that values read into them need no allocation.
+            aStack[sp++] = token.strText.View();
             break;
         case ExpressionToken::eCall: {
             CWString* pArgs = &aStack[sp - token.nArgCount];
@@ -502,10 +505,12 @@ void CExpression::EvaluateField(SEvaluation& eval, const ExpressionToken& token,
 
     CFieldNestingGuard guard;
     const int nMode = token.nArgCount >= 2 ? ReadExpressionInt(pArgs[1].View()) : kValueDisplay;
-    strValue.Empty();
-    if (eval.pFile && m_nCallerLocked > 0) {
+    // A record writes its value over the slot (which holds the field's name), reusing its buffer.
+    if (!eval.pFile) {
+        strValue.Empty();
+    } else if (m_nCallerLocked > 0) {
         eval.pFile->GetFieldValue(pField, &strValue, nullptr, nMode);
-    } else if (eval.pFile) {
+    } else {
         CScopedLock lock(eval.pFile->GetDatabase()->GetLock());
         eval.pFile->GetFieldValue(pField, &strValue, nullptr, nMode);
     }

@@ -107,8 +107,12 @@ struct SCall {
     CFileName& fileName;
 
     bool Has(int nCount) const { return nArgs >= nCount; }
-    // Argument nIndex (from 0); the empty text when it was not given.
-    CWString Arg(int nIndex) const { return nIndex < nArgs ? pArgs[nIndex] : CWString(); }
+    // Argument nIndex (from 0); the empty text when it was not given. Read it before Return.
+    const CWString& Arg(int nIndex) const
+    {
+        static const CWString s_strNone;
+        return nIndex < nArgs ? pArgs[nIndex] : s_strNone;
+    }
     // Argument nIndex, or the default when it was not given.
     CWString ArgOr(int nIndex, const char16_t* pszDefault) const
     {
@@ -120,7 +124,13 @@ struct SCall {
         if (nArgs < nCount)
             throw CExpressionException(u"Syntax Error");
     }
-    void Return(const CWString& strResult) { pArgs[0] = strResult; }
+    // Copied into the slot, whose buffer the next runs reuse; a result that is the slot's own
+    // text (or shares its buffer) is already there.
+    void Return(const CWString& strResult)
+    {
+        if (strResult.GetString() != pArgs[0].GetString())
+            pArgs[0] = strResult.View();
+    }
 };
 
 // ---- File names

@@ -480,6 +480,87 @@ TEST_F(HHUploadHelperTest, ARatingChangedSinceTheLastSyncStaysAndTheLaterOfTwoLi
     EXPECT_EQ(std::vector<int>{m_library.GetKeyAt(0)}, anDuplicates);
 }
 
+// The keys of a whole list, made in one pass (on several threads for a long one), are the keys
+// each file has on its own, for records that test the expression: empty fields, case, articles,
+// paths with "..", long names, pictures and a missing record.
+TEST_F(HHUploadHelperTest, TheKeysOfAListMadeOnSeveralThreadsAreTheKeysOfEachOfItsFiles)
+{
+    fs::create_directories(Device());
+    CHHManager* pDevice = ConnectDevice();
+    struct SRecord {
+        const char16_t* pszName;
+        const char16_t* pszArtist;
+        const char16_t* pszAlbum;
+        const char16_t* pszTrack;
+        const char16_t* pszMediaType;
+        const char16_t* pszRating;
+        const char16_t* pszFilename;
+        const char16_t* pszKey; // the match key, when pinned here
+    };
+    const CWString strLong(std::u16string(3000, u'x'));
+    const SRecord aRecords[] = {
+        {u"Song", u"The Band", u"Album", u"7", u"Audio", u"4", u"/music/song.mp3",
+         u"Song\x0001"
+         u"Band\x0001"
+         u"Album\x0001"
+         u"Rock\x0001"
+         u"7\x0001"
+         u"Audio\x0001"},
+        {u"", u"", u"", u"", u"Audio", u"", u"/music/empty.mp3", nullptr},
+        {u"\u00C4rger", u"\u00C9DITH", u"\u00E9t\u00E9", u"0", u"Audio", u"2", u"/music/../music/a.mp3", nullptr},
+        {u"Picture", u"", u"", u"", u"Image", u"", u"/pictures/../pictures/p.jpg",
+         u"Picture\x0001"
+         u"1234\x0001"},
+        {u"Two  Blanks", u"a band, the", u"..", u"12", u"Video", u"5", u"/video/../../v.mkv", nullptr},
+        {strLong.GetString(), strLong.GetString(), strLong.GetString(), u"99", u"Audio", u"1", u"/music/long.mp3",
+         nullptr},
+    };
+    CMediaFileMap* pMap = GetHVDB()->GetFileMap();
+    CMediaInfoArray files(GetHVDB());
+    for (const SRecord& record : aRecords) {
+        CMediaFile* pFile = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
+        ASSERT_TRUE(pFile->SetString(u"Filename", record.pszFilename, false));
+        (void)pFile->SetString(u"Name", record.pszName, false);
+        (void)pFile->SetString(u"Artist", record.pszArtist, false);
+        (void)pFile->SetString(u"Album", record.pszAlbum, false);
+        (void)pFile->SetString(u"Genre", u"Rock", false);
+        (void)pFile->SetString(u"Track #", record.pszTrack, false);
+        (void)pFile->SetString(u"Media Type", record.pszMediaType, false);
+        (void)pFile->SetString(u"Rating", record.pszRating, false);
+        (void)pFile->SetString(u"File Size", u"1234", false);
+        files.Append(pFile->GetKey());
+    }
+    // A record that went after the list was made.
+    CMediaFile* pGone = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
+    const int nGone = pGone->GetKey();
+    ASSERT_TRUE(pMap->RemoveFile(pGone, true));
+    // Long enough to be shared out among threads.
+    CMediaInfoArray list(GetHVDB());
+    list.Append(nGone);
+    for (int i = 0; list.GetCount() < 20000; ++i)
+        list.Append(files.GetKeyAt(i % files.GetCount()));
+
+    const std::vector<CWString> astrMatch = pDevice->GetMatchKeys(list);
+    const std::vector<CWString> astrChange = pDevice->GetChangeKeys(list);
+    ASSERT_EQ(static_cast<size_t>(list.GetCount()), astrMatch.size());
+    ASSERT_EQ(static_cast<size_t>(list.GetCount()), astrChange.size());
+    EXPECT_EQ(CWString(), astrMatch[0]) << "a missing record has no key";
+    EXPECT_EQ(CWString(), astrChange[0]);
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        const CWString strMatch = pDevice->GetMatchKey(pFile);
+        const CWString strChange = pDevice->GetChangeKey(pFile);
+        if (aRecords[i].pszKey)
+            EXPECT_EQ(CWString(aRecords[i].pszKey), strMatch);
+        for (int j = 1 + i; j < list.GetCount(); j += files.GetCount()) {
+            ASSERT_EQ(strMatch, astrMatch[static_cast<size_t>(j)]) << "record " << i << " at " << j;
+            ASSERT_EQ(strChange, astrChange[static_cast<size_t>(j)]) << "record " << i << " at " << j;
+        }
+    }
+    EXPECT_NE(astrMatch[1], astrMatch[4]) << "a picture's key is its own";
+    EXPECT_EQ(strLong.GetLength() * 3 + 17, astrMatch[6].GetLength()) << "a long name is kept whole";
+}
+
 TEST_F(HHUploadHelperTest, OnlyTheFirstRetrievalOfAConnectionStartsASyncOnConnect)
 {
     MakeLibraryAndDevice(2);
