@@ -305,6 +305,9 @@ int CHHUploadHelper::AnalyzeSizes(const CMediaInfoArray& list, int64_t nDeleteBy
                            (audio.nMode == 3 && (audio.nEstimatedKbps == 0 ||
                                                  GetFileNumber(pFile, u"Bitrate") > audio.nEstimatedKbps * 120 / 100));
             }
+            // A track inside a larger file goes as its range alone, which takes a conversion:
+            // sent as it is, the device would get the whole file.
+            bConvert = bConvert || pFile->GetString(u"Playback Range").IsNotEmpty();
             if (bConvert)
                 nEstimate = audio.nEstimatedKbps != 0 ? nDuration * audio.nEstimatedKbps * 1000 / 8
                                                       : ReadNumber(pFile, fileSizeField);

@@ -36,6 +36,8 @@ struct SRangeClip {
     std::atomic<GstClockTime> nStart{0};
     std::atomic<GstClockTime> nStop{GST_CLOCK_TIME_NONE};
     std::atomic<bool> bEnded{false};
+    // Whether any of the range's audio came: a range past the file's end gives none.
+    std::atomic<bool> bPassed{false};
     // Counted as each look ends, so the thread that frees the state is seen to come after them.
     std::atomic<unsigned> nLooks{0};
 };
@@ -78,6 +80,7 @@ GstPadProbeReturn ClipBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, SRangeClip* p
     GST_BUFFER_PTS(pClipped) -= std::min(GST_BUFFER_PTS(pClipped), nStart);
     GST_BUFFER_DTS(pClipped) = GST_CLOCK_TIME_NONE;
     GST_PAD_PROBE_INFO_DATA(pInfo) = pClipped;
+    pClip->bPassed.store(true, std::memory_order_release);
     return GST_PAD_PROBE_OK;
 }
 
@@ -200,6 +203,8 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
     const GstClockTime nRangeStart = static_cast<GstClockTime>(std::max<int64_t>(request.nStartMs, 0)) * GST_MSECOND;
     const GstClockTime nRangeStop = request.nEndMs > 0 ? static_cast<GstClockTime>(request.nEndMs) * GST_MSECOND
                                                        : GST_CLOCK_TIME_NONE;
+    // Lives as long as the pipeline's pad, past the end of the loop below.
+    const SRangeClip* pRangeClip = nullptr;
     if (bRange) {
         if (GST_CLOCK_TIME_IS_VALID(nRangeStop) && nRangeStop <= nRangeStart) {
             strError = u"The track's range is empty";
@@ -211,6 +216,7 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
         pClip->nStop.store(nRangeStop, std::memory_order_release);
         CGstPadPtr spPad(gst_element_get_static_pad(pConvert, "src"));
         gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_BUFFER, ClipToRange, pClip, FreeRangeClip);
+        pRangeClip = pClip;
     }
 
     CWString strTarget = request.strOutputBase + u"." + pEncoder->pszOutputType;
@@ -235,6 +241,10 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
                 strError = CWString::FromUtf8(pError && pError->message ? pError->message : "conversion failed");
                 if (pError)
                     g_error_free(pError);
+            }
+            if (bEnd && pRangeClip && !pRangeClip->bPassed.load(std::memory_order_acquire)) {
+                strError = u"The track's range lies past the end of the file";
+                return kConvertFailed;
             }
             return bEnd ? kConvertSucceeded : kConvertFailed;
         }

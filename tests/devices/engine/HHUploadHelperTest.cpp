@@ -356,6 +356,31 @@ TEST_F(HHUploadHelperTest, SizesCountWhatTheConversionsWillWrite)
     }
 }
 
+TEST_F(HHUploadHelperTest, ATrackInsideALargerFileIsConvertedEvenWhereTheDevicePlaysItsType)
+{
+    MakeLibraryAndDevice(0);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetAudioConversionMode(2);
+    pDevice->GetDescription().SetString(u"SupportedFileTypes", u"mp3");
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    CMediaInfoArray list(GetHVDB());
+    for (const char16_t* pszRange : {u"", u"60000-120000"}) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        ASSERT_NE(nullptr, pFile);
+        (void)pFile->SetString(u"Filename", u"/music/album.mp3", false);
+        (void)pFile->SetString(u"Media Type", u"Audio", false);
+        (void)pFile->SetString(u"File Type", u"mp3", false);
+        (void)pFile->SetString(u"Duration", u"60", false);
+        (void)pFile->SetString(u"File Size", u"9000000", false);
+        (void)pFile->SetString(u"Playback Range", pszRange, false);
+        list.Append(pFile->GetKey());
+    }
+    ASSERT_EQ(1, pHelper->AnalyzeSizes(list, 0));
+    EXPECT_EQ((std::vector<int>{0, 1}), pHelper->GetNeedsConversion());
+    EXPECT_EQ(9000000, pHelper->GetFileSizes()[0]);
+}
+
 TEST_F(HHUploadHelperTest, TheDeviceRefusesFilesItCannotTakeAndACancelWithoutATransferAsksNothing)
 {
     MakeLibraryAndDevice(0);

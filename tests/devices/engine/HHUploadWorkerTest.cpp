@@ -981,4 +981,32 @@ TEST_F(HHUploadWorkerTest, ATrackInsideALargerFileIsConvertedAsItsRangeAlone)
                 << nFrame << " " << c;
 }
 
+TEST_F(HHUploadWorkerTest, ATrackWhoseRangeLiesPastTheEndOfItsFileIsThatFilesError)
+{
+    fs::create_directories(Music());
+    fs::create_directories(Device());
+    const fs::path image = Music() / "short.wav";
+    {
+        std::ofstream out(image, std::ios::binary);
+        WriteTestWavHeader(out, kTestWavSampleRate / 2);
+        for (int f = 0; f < kTestWavSampleRate / 2 * kTestWavChannels; ++f)
+            PutTestWavValue(out, 0, 2);
+    }
+    CMediaFile* pTrack = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    ASSERT_NE(nullptr, pTrack);
+    (void)pTrack->SetString(u"Filename", CWString::FromUtf8(image.string() + ";2"), false);
+    (void)pTrack->SetString(u"File Type", u"wav", false);
+    (void)pTrack->SetString(u"Media Type", u"Audio", false);
+    (void)pTrack->SetString(u"Name", u"Second", false);
+    (void)pTrack->SetString(u"Playback Range", u"1000-2000", false);
+    CHHManager* pDevice = ConnectDevice();
+    pDevice->SetConversionEncoderName(u"Wave Encoder");
+    ASSERT_EQ(1, pDevice->Upload(true, false, false, false));
+    ASSERT_NE(nullptr, WorkerOf(pDevice));
+    CHHUploadWorker& worker = *WorkerOf(pDevice);
+    ASSERT_TRUE(WaitUntilPumping([&] { return worker.GetStage() == eHHStageFinished; }));
+    EXPECT_EQ(eHHFileError, worker.GetFileState(0));
+    EXPECT_TRUE(DeviceFiles().empty()) << "no empty file stands for the track";
+}
+
 } // namespace
