@@ -2,10 +2,11 @@
 // laid out and closed again) and one keystroke of the search over every page's rows, with the
 // General and File Location pages and a row page of 120 rows for each other page of the list.
 // Goals: the opening under 100 ms headless, the keystroke under 16 ms.
-// And the dialog opened with every page of the list (the device and service pages over fake
-// services, a row page for each page not built here) and searched once, which makes every
-// page, against the same with only the first three pages (General, File Location, Library &
-// Folders) in the same run. Goal: at most 3x the three pages and under 200 ms.
+// And the dialog opened with every page the program has (the sixteen of the list but Divanta,
+// which has no page, and File Associations), each over its services or fakes of them, and
+// searched once, which makes every page, against the same with only the first three pages
+// (General, File Location, Library & Folders) in the same run and the same setup. Goal: at
+// most 3x the three pages and under 200 ms.
 // And the same three with the playing and viewing pages (Playback, File Types, Startup, Tree &
 // View), against the three. Goal: at most 2x the three pages and well under 200 ms.
 

@@ -1,9 +1,6 @@
 #include "ui/main/options/PlaybackPage.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
-#include <string>
 
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
@@ -93,32 +90,12 @@ COutputPluginPtr MakeListedOutputPlugin(const CLibraryHandle& module, int nIndex
     return COutputPluginPtr(pPlugin);
 }
 
-// An output module stays loaded once listed: the page is made at each opening of the dialog,
-// and loading the module again each time cost more than the rest of the page. Null when it
-// does not load. The UI thread only.
-const CLibraryHandle* ListedOutputModule(const CWString& strModule)
-{
-    // Never freed: a module is not unloaded under the plug-in objects of a running dialog.
-    static auto* s_pModules = new std::map<std::u16string, std::unique_ptr<CLibraryHandle>>;
-    std::unique_ptr<CLibraryHandle>& spModule = (*s_pModules)[std::u16string(strModule.View())];
-    if (!spModule) {
-        auto spLoaded = std::make_unique<CLibraryHandle>();
-        if (!spLoaded->Load(strModule)) {
-            s_pModules->erase(std::u16string(strModule.View()));
-            return nullptr;
-        }
-        spModule = std::move(spLoaded);
-    }
-    return spModule.get();
-}
-
 void AddOutputModulePlugins(const CWString& strModule, const CWString& strPath, int nIndex, int& nPreselect,
                             std::vector<SOutputPluginEntry>& aEntries)
 {
-    const CLibraryHandle* pModule = strModule.IsEmpty() ? nullptr : ListedOutputModule(strModule);
-    if (!pModule)
+    CLibraryHandle module;
+    if (strModule.IsEmpty() || !module.Load(strModule))
         return;
-    const CLibraryHandle& module = *pModule;
     for (int i = 0;; ++i) {
         COutputPluginPtr spPlugin = MakeListedOutputPlugin(module, i);
         if (!spPlugin)
