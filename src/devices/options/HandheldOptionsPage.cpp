@@ -328,7 +328,7 @@ void CPropertiesHandheldDlg::BuildDeviceRows()
         (void)m_pDevice->FillPropertyRows(rows, Translate(kFilesAndPaths));
     }
     AddManagementRows();
-    UpdateImageModeLabel();
+    UpdateImageModeLabel(false);
     CWStringArray astrExpand;
     astrExpand.Add(RowPath({kConversion, kAudio}) + u"\\");
     if (GetProductOption(kProductImageConversion))
@@ -507,7 +507,7 @@ void CPropertiesHandheldDlg::SaveConversionRows(bool bCacheRows)
     }
 }
 
-void CPropertiesHandheldDlg::UpdateImageModeLabel()
+void CPropertiesHandheldDlg::UpdateImageModeLabel(bool bRefresh)
 {
     VXPropertyList& rows = GetRows();
     const CWString strPath = RowPath({kConversion, kImage, kMode});
@@ -518,7 +518,8 @@ void CPropertiesHandheldDlg::UpdateImageModeLabel()
         const std::pair<int, int> size = m_pDevice ? m_pDevice->GetImageConversionCustomSize() : std::pair(640, 480);
         rows.SetRowLabel(strPath, CWString::FormatNew(u"%s (%s)", Translate(u"JPEG"), FormatSizePair(size, u"x")));
     }
-    rows.RefreshRows();
+    if (bRefresh)
+        rows.RefreshRows();
 }
 
 // ---- Video conversion names

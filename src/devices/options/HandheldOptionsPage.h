@@ -85,7 +85,8 @@ private:
     void AddConversionRows();
     void AddManagementRows();
     void SaveConversionRows(bool bCacheRows);
-    void UpdateImageModeLabel();
+    // bRefresh false: the rows are loaded (and so refreshed) next.
+    void UpdateImageModeLabel(bool bRefresh = true);
     void RunManagementCommand(const CWString& strPath);
     void AddDevice();
     void RenameDevice();

@@ -265,9 +265,24 @@ void CFieldArray::AppendNamedFields(CDynArray<CLibraryField*>& aOut, const CWStr
 
 void CFieldArray::SortByDisplayName(CDynArray<CLibraryField*>& aFields)
 {
-    std::stable_sort(aFields.begin(), aFields.end(), [](const CLibraryField* pA, const CLibraryField* pB) {
-        return CompareFieldsByDisplayName(pA, pB) < 0;
+    // Each name translated once, not at every comparison: the Options pages sort every field
+    // for each expression edit they make.
+    struct SNamed {
+        CLibraryField* pField;
+        CWString strName;
+    };
+    std::vector<SNamed> aNamed;
+    aNamed.reserve(size_t(aFields.GetCount()));
+    for (CLibraryField* pField : aFields)
+        aNamed.push_back({pField, pField ? pField->GetDisplayName(true) : CWString()});
+    const CStringHelper* pHelper = GetStringHelper();
+    std::stable_sort(aNamed.begin(), aNamed.end(), [pHelper](const SNamed& a, const SNamed& b) {
+        if (!a.pField || !b.pField)
+            return (a.pField ? 0 : 1) - (b.pField ? 0 : 1) < 0;
+        return (pHelper ? pHelper->Compare(a.strName, b.strName, -1, 1) : a.strName.CompareNoCase(b.strName)) < 0;
     });
+    for (size_t i = 0; i < aNamed.size(); ++i)
+        aFields[int(i)] = aNamed[i].pField;
 }
 
 int CompareFieldsByDisplayName(const CLibraryField* pA, const CLibraryField* pB)

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Utf8.h"
 #include "core/WString.h"
@@ -74,10 +76,24 @@ public:
 
     int GetAverageCharWidth(FontRef pFont) override
     {
+        // Asked at every layout of an edit: measured once per font.
+        const FontDesc desc = pFont ? pFont->GetDesc() : kDefaultDesc;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& [known, nWidth] : m_aAverageWidths) {
+                if (known.m_strFace == desc.m_strFace && known.m_nHeight == desc.m_nHeight &&
+                    known.m_nWeight == desc.m_nWeight && known.m_bItalic == desc.m_bItalic &&
+                    known.m_bUnderline == desc.m_bUnderline)
+                    return nWidth;
+            }
+        }
         // The width of the Latin alphabet, as the interface font's average is usually taken.
         const SIZE size = MeasureText(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", pFont, kTextNoClip,
                                       kMeasureUnlimited);
-        return (size.cx / 26 + 1) / 2;
+        const int nWidth = (size.cx / 26 + 1) / 2;
+        std::lock_guard lock(m_mutex);
+        m_aAverageWidths.emplace_back(desc, nWidth);
+        return nWidth;
     }
 
     SIZE MeasureText(std::u16string_view strText, FontRef pFont, unsigned nFormat, int nMaxWidth) override
@@ -114,6 +130,8 @@ private:
     }
 
     std::mutex m_mutex;
+    // Few fonts are in use: a short list.
+    std::vector<std::pair<FontDesc, int>> m_aAverageWidths;
     CPangoFontMapPtr m_spFontMap;
     CPangoContextPtr m_spContext;
     CFontObject m_defaultFont;

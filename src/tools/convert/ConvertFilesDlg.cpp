@@ -125,8 +125,9 @@ void RefreshRecordKeepingName(CMediaFile* pRecord)
 SConvertOptions SConvertOptions::Load()
 {
     SConvertOptions options;
+    // Read only: opened to be created, the key would save the settings file on close.
     CSettingsKey key;
-    if (!key.Open(kPreferencesKeyName, kSettingsCreate))
+    if (!key.Open(kPreferencesKeyName))
         return options;
     options.bMoveFiles = ReadBool(key, u"Convert - Move Files", false);
     options.strLocation = key.ReadString(u"Convert - File Location", CWString());

@@ -420,8 +420,10 @@ int VXListItemView::SetScrollPosition(int64_t x, int64_t y)
     const auto limit = [](int64_t n, int64_t nMax) { return n == 0 ? 0 : std::max<int64_t>(std::min(n, nMax), 0); };
     VXItemViewUpdate update(*this);
     int nChanged = 0;
+    // Going to the start needs no limit, and so no layout now (the Options dialog's search
+    // sends every hidden page's rows to the top).
     if (x != -1 && CanScrollHorizontally()) {
-        x = limit(x, GetMaxScrollX());
+        x = limit(x, x == 0 ? 0 : GetMaxScrollX());
         if (x != m_nScrollX) {
             m_nScrollX = x;
             MarkDirty(kDirtyColumns);
@@ -429,7 +431,7 @@ int VXListItemView::SetScrollPosition(int64_t x, int64_t y)
         }
     }
     if (y != -1 && CanScrollVertically()) {
-        const int64_t nMax = GetMaxScrollY();
+        const int64_t nMax = y == 0 && !m_bPageMode ? 0 : GetMaxScrollY();
         y = limit(y, nMax);
         if (y != m_nScrollY) {
             m_nScrollY = y;

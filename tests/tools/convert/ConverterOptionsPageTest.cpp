@@ -8,10 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "../../ui/framework/KitTestSupport.h"
+#include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
@@ -102,6 +106,28 @@ TEST_F(ConverterOptionsPageTest, ANewInstallationMovesNothingAndUpdatesTheLibrar
     EXPECT_FALSE(options.bCreateSubdirectories);
     EXPECT_FALSE(options.bSkipDuplicates);
     EXPECT_TRUE(options.strLocation.IsEmpty());
+}
+
+// The Options dialog makes this page at each opening and at each search: reading the settings
+// must not write the settings file again.
+TEST_F(ConverterOptionsPageTest, OpeningThePageLeavesTheSettingsFileAlone)
+{
+    SConvertOptions stored;
+    stored.strLocation = CWString::FromUtf8((HomePath() / "Converted").string() + "/");
+    ASSERT_TRUE(stored.Save());
+    const auto fnFiles = [] {
+        std::map<std::string, std::pair<ino_t, long>> mapFiles;
+        for (const auto& entry : fs::recursive_directory_iterator(GetSettingsFolderPath().ToUtf8())) {
+            struct stat st {};
+            if (entry.is_regular_file() && ::stat(entry.path().c_str(), &st) == 0)
+                mapFiles[entry.path().string()] = {st.st_ino, st.st_mtim.tv_nsec};
+        }
+        return mapFiles;
+    };
+    const auto before = fnFiles();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(stored.strLocation, Show().GetShownOptions().strLocation);
+    EXPECT_EQ(before, fnFiles()) << "a settings file was written again";
 }
 
 TEST_F(ConverterOptionsPageTest, TheLocationIsStoredSafeWithOneSlashAndOneThatCannotBeMadeIsRefused)

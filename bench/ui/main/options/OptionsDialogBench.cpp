@@ -2,25 +2,45 @@
 // laid out and closed again) and one keystroke of the search over every page's rows, with the
 // General and File Location pages and a row page of 120 rows for each other page of the list.
 // Goals: the opening under 100 ms headless, the keystroke under 16 ms.
-// And the dialog opened with every page of the list (the device and service pages over fake
-// services, a row page for each page not built here) and searched once, which makes every
-// page, against the same with only the first three pages (General, File Location, Library &
-// Folders) in the same run. Goal: at most 3x the three pages and under 200 ms.
+// And the dialog opened with every page the program has (the sixteen of the list but Divanta,
+// which has no page, and File Associations), each over its services or fakes of them, and
+// searched once, which makes every page, against the same with only the first three pages
+// (General, File Location, Library & Folders) in the same run and the same setup. Goal: at
+// most 3x the three pages and under 200 ms.
 // And the same three with the playing and viewing pages (Playback, File Types, Startup, Tree &
 // View), against the three. Goal: at most 2x the three pages and well under 200 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "automation/plugins/RemoteControlPage.h"
+#include "devices/engine/HHDeviceMap.h"
+#include "devices/options/HandheldOptionsPage.h"
+#include "dialogs/recorder/RecorderOptionsPage.h"
+#include "dialogs/recorder/RecordingMixer.h"
+#include "disc/rip/DiscOptionsPage.h"
+#include "library/root/HVDBCore.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastOptionsPage.h"
+#include "media/podcast/PodcastSettings.h"
+#include "platform/controls/CommonControls.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "support/BenchSupport.h"
 #include "system/settings/Preferences.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/Translation.h"
+#include "tools/convert/ConverterOptionsPage.h"
 #include "ui/main/options/BurningPage.h"
+#include "ui/main/options/FileAssociationsPage.h"
 #include "ui/main/options/OptionsDlgHelper.h"
 #include "ui/main/options/OptionsEncoders.h"
 
@@ -157,25 +177,166 @@ public:
     bool SaveSettings() override { return true; }
 };
 
-// The pages a run keeps; every page of the list (over fake services) when empty.
-void RunOpenAndSearch(benchmark::State& state, std::initializer_list<int> anKeptPages)
-{
-    COptionsBenchSetup setup;
-    if (anKeptPages.size() == 0) {
-        SetOptionsEncoderSectionMaker([](const CWString&) { return std::make_unique<CBenchEncoders>(); });
-        SetOptionsWriterListMaker([] { return std::make_unique<CBenchWriters>(); });
-    } else {
-        // The others made by the setup go again.
+// One sound card with a microphone, a line input and a CD input, for the Recorder page.
+class CBenchMixer final : public IMixerBackend {
+public:
+    int GetWaveInCount() override { return 1; }
+    bool ProbeWaveIn(int, CWString& strName, int& nMixerId) override
+    {
+        strName = u"Card 0";
+        nMixerId = 0;
+        return true;
+    }
+    int GetMixerCount() override { return 1; }
+    bool OpenMixer(int) override { return true; }
+    bool ReadCapabilities() override { return true; }
+    void CloseMixer() override {}
+    bool GetDestination(int& nSources, int& nChannels) override
+    {
+        nSources = int(std::size(m_aLines));
+        nChannels = 2;
+        return true;
+    }
+    bool GetSourceLine(int nIndex, int& nType, CWString& strName) override
+    {
+        nType = m_aLines[nIndex].first;
+        strName = m_aLines[nIndex].second;
+        return true;
+    }
+    bool GetControl(int, EMixerControl, SMixerControlInfo& info) override
+    {
+        info.nChannels = 2;
+        return true;
+    }
+    bool GetValues(int, EMixerControl, std::vector<int>& anValues) override
+    {
+        anValues = {0, 0};
+        return true;
+    }
+    bool SetValues(int, EMixerControl, const std::vector<int>&) override { return true; }
+    bool GetInputList(std::vector<CWString>&, std::vector<int>&) override { return false; }
+    bool SetInputList(const std::vector<int>&) override { return false; }
+
+private:
+    const std::pair<int, const char16_t*> m_aLines[3] = {
+        {kComponentMicrophone, u"Mic"}, {kComponentLine, u"Line"}, {kComponentCompactDisc, u"CD"}};
+};
+
+// Lists every registered page of the list, whatever the product allows: the pages a product
+// leaves out are measured too.
+class CAllPagesHelper : public COptionsDlgHelper {
+public:
+    CAllPagesHelper() : COptionsDlgHelper(nullptr, -1, u"Options", 0) {}
+    void FillPageList(COptionsDlg& dialog) override
+    {
         const SOptionsPageEntry* pEntries = GetOptionsPageEntries();
         for (int i = 0; i < kOptionsPageEntryCount; ++i) {
-            const int nPageId = pEntries[i].nPageId;
-            if (std::find(anKeptPages.begin(), anKeptPages.end(), nPageId) == anKeptPages.end())
+            if (IsOptionsPageRegistered(pEntries[i].nCreateId))
+                dialog.AddPage(pEntries[i].nPageId, pEntries[i].nCreateId, Translate(pEntries[i].pszName),
+                               pEntries[i].nIcon);
+        }
+    }
+};
+
+// The program's pages as start-up registers them, with their services: the application's
+// core with an empty library and the handheld engine holding one folder device, and fakes of
+// the encoders, the writers, the sound card and the podcast engine. No remote-control plug-in
+// is installed. Divanta has no page in this program.
+class COptionsPagesBenchSetup {
+    CBenchFolder m_home{"halvora-options-pages-bench", true};
+
+public:
+    COptionsPagesBenchSetup()
+    {
+        AttachUiThread();
+        (void)OpenPreferencesKey();
+        RegisterStandardControls();
+        (void)CThreadNotificationWindow::EnsureCreated();
+        RegisterOwnDevicePlugins();
+        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine,
+                                     [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHHDeviceMap(); });
+        g_pCore.Reset(new CHVCore);
+        (void)g_pCore->CreateRouter();
+        (void)g_pCore->CreateTools();
+        (void)g_pCore->CreateDB();
+        const std::filesystem::path library = m_home.GetPath() / "Library";
+        std::filesystem::create_directories(library);
+        m_bReady = g_pCore->GetDBCore()->LoadLibrary(u"Main", CWString::FromUtf8(library.string() + "/"), false, -1) ==
+                   eLibraryLoaded;
+        if (auto* pEngine = dynamic_cast<CHHDeviceMap*>(GetToolsCore()->GetHandheldEngine(true))) {
+            const std::filesystem::path folder = m_home.GetPath() / "Player";
+            std::filesystem::create_directories(folder);
+            CHHManager* pDevice = pEngine->CreateManager();
+            pDevice->GetDescription().SetDrivePath(CWString::FromUtf8(folder.string()));
+            pDevice->SaveProxyDevicePath(false);
+            m_bReady = m_bReady && pDevice->IsInitialized();
+        } else {
+            m_bReady = false;
+        }
+        ResetPodcastDownloadSettings(m_podcast.downloadSettings);
+        SetMixerBackend(&m_mixer);
+        InstallOptionsDialog();
+    }
+    ~COptionsPagesBenchSetup()
+    {
+        const SOptionsPageEntry* pEntries = GetOptionsPageEntries();
+        for (int i = 0; i < kOptionsPageEntryCount; ++i)
+            RegisterOptionsPage(pEntries[i].nCreateId, nullptr);
+        SetOptionsWriterListMaker(nullptr);
+        SetOptionsEncoderSectionMaker(nullptr);
+        SetMixerBackend(nullptr);
+        DestroyHVCore();
+        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine, {});
+        ClosePreferencesKey();
+        DetachUiThread();
+    }
+    bool IsReady() const { return m_bReady; }
+    // The pages of this services and the later ones, over their fakes.
+    void InstallAllPages()
+    {
+        SetOptionsEncoderSectionMaker([](const CWString&) { return std::make_unique<CBenchEncoders>(); });
+        SetOptionsWriterListMaker([] { return std::make_unique<CBenchWriters>(); });
+        InstallConverterOptionsPage();
+        InstallDiscOptionsPage();
+        InstallHandheldOptionsPage();
+        InstallRecorderOptionsPage();
+        InstallRemoteControlOptionsPage();
+        InstallFileAssociationsPage();
+        RegisterOptionsPage(kOptionsPagePodcast, [this](const COptionsDlgHelper&) {
+            return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesPodcastDlg>(&m_podcast).release());
+        });
+    }
+    // Only the given pages stay.
+    static void KeepPages(std::initializer_list<int> anKeptPages)
+    {
+        const SOptionsPageEntry* pEntries = GetOptionsPageEntries();
+        for (int i = 0; i < kOptionsPageEntryCount; ++i) {
+            if (std::find(anKeptPages.begin(), anKeptPages.end(), pEntries[i].nPageId) == anKeptPages.end())
                 RegisterOptionsPage(pEntries[i].nCreateId, nullptr);
         }
     }
+
+private:
+    CPodcast m_podcast;
+    CBenchMixer m_mixer;
+    bool m_bReady = false;
+};
+
+// The pages a run keeps; every page of the list when empty.
+void RunOpenAndSearch(benchmark::State& state, std::initializer_list<int> anKeptPages)
+{
+    COptionsPagesBenchSetup setup;
+    if (!setup.IsReady()) {
+        state.SkipWithError("the library or the folder device could not be made");
+        return;
+    }
+    if (anKeptPages.size() == 0)
+        setup.InstallAllPages();
+    else
+        COptionsPagesBenchSetup::KeepPages(anKeptPages);
     int nPages = 0;
     for (auto _ : state) {
-        COptionsDlgHelper helper(nullptr, -1, u"Options", 0);
+        CAllPagesHelper helper;
         (void)PostToUiThread([&helper, &nPages] {
             if (COptionsDlg* pDialog = helper.GetDialog()) {
                 pDialog->ApplySearch(u"a");
@@ -186,8 +347,6 @@ void RunOpenAndSearch(benchmark::State& state, std::initializer_list<int> anKept
         (void)helper.ShowOptions();
     }
     state.counters["pages"] = nPages;
-    SetOptionsWriterListMaker(nullptr);
-    SetOptionsEncoderSectionMaker(nullptr);
 }
 
 void BM_OptionsOpenAndSearchThreePages(benchmark::State& state)

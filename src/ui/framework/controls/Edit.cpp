@@ -175,15 +175,20 @@ bool VXEdit::Create(VXEdit* pEdit, const VXWndRef& refParent, bool bInPlace, UIN
 void VXEdit::OnCreateChildren()
 {
     SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false);
-    gapWidth = 0;
-    if (HDC hDC = ::GetDC(m_hWnd)) {
-        HGDIOBJ hOld = SelectObject(hDC, GetNormalFont());
-        SIZE size{};
-        if (GetTextExtentPoint32W(hDC, u" ", 1, &size))
-            gapWidth = size.cx;
-        SelectObject(hDC, hOld);
-        ::ReleaseDC(m_hWnd, hDC);
+    // Every edit starts in the stock font: its space is measured once, not for each edit a
+    // window makes.
+    static int s_nStockGapWidth = -1;
+    if (s_nStockGapWidth < 0) {
+        if (HDC hDC = ::GetDC(m_hWnd)) {
+            HGDIOBJ hOld = SelectObject(hDC, GetNormalFont());
+            SIZE size{};
+            if (GetTextExtentPoint32W(hDC, u" ", 1, &size))
+                s_nStockGapWidth = size.cx;
+            SelectObject(hDC, hOld);
+            ::ReleaseDC(m_hWnd, hDC);
+        }
     }
+    gapWidth = std::max(0, s_nStockGapWidth);
     struct SEditButtonPlan {
         const char16_t* pszWindow;
         const char16_t* pszItem;

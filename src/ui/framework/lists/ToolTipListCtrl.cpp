@@ -18,11 +18,21 @@ int ToolTipListColumn(uint64_t nKey)
 
 } // namespace
 
+// The window waits for the pointer: a list that is never pointed at (the pages of the
+// Options dialog that a search makes) makes no window.
 VXListToolTipSource::VXListToolTipSource(VXToolTipListCtrl& list, EKind eKind)
     : m_list(list), m_eKind(eKind), m_spWnd(MakeVXWnd<VXToolTipWnd>())
 {
-    if (m_spWnd->Create(list.GetHwnd()))
-        m_spWnd->SetSource(this);
+}
+
+bool VXListToolTipSource::EnsureWindow()
+{
+    if (m_spWnd->GetHwnd())
+        return true;
+    if (!m_spWnd->Create(m_list.GetHwnd()))
+        return false;
+    m_spWnd->SetSource(this);
+    return true;
 }
 
 VXListToolTipSource::~VXListToolTipSource()
@@ -175,12 +185,13 @@ void VXToolTipListCtrl::MarkDirty(uint32_t nBits)
 LRESULT VXToolTipListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     const bool bBusy = IsInputLocked() || IsContextMenuSuppressed() || IsMenuShowing() || ReservedHook();
+    const bool bMove = nMessage == WM_MOUSEMOVE || nMessage == WM_NCMOUSEMOVE;
     for (VXListToolTipSource* pSource : {m_spItemTips.get(), m_spTextTips.get()}) {
-        if (!pSource || !pSource->Window().GetHwnd())
+        if (!pSource || !(pSource->Window().GetHwnd() || (bMove && !bBusy && pSource->EnsureWindow())))
             continue;
         if (bBusy)
             pSource->Window().Hide();
-        else if (nMessage == WM_MOUSEMOVE || nMessage == WM_NCMOUSEMOVE)
+        else if (bMove)
             pSource->Window().Track();
     }
     return VXReportCtrl::WindowProc(nMessage, wParam, lParam);

@@ -29,7 +29,11 @@ public:
     void AdjustRect(uint64_t nKey, VXRect& rc) override;
     VXRect GetAnchorRect(uint64_t nKey, VXPoint ptScreen) override;
 
+    // The tip's window, made when the pointer first moves over the list (it has no window
+    // before).
     VXToolTipWnd& Window() { return *m_spWnd; }
+    // Makes the window when it has none; false when it cannot be made.
+    bool EnsureWindow();
     EKind GetKind() const { return m_eKind; }
 
 private:

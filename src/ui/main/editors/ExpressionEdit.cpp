@@ -99,7 +99,8 @@ bool CExpressionEdit::Create(const VXWndRef& refParent, UINT nId, const CWString
     if (strPresets.IsNotEmpty())
         m_aPresets.Split(strPresets.View(), u"|", false, ESplitEmpty::Keep);
     LoadRecent(strRecentName);
-    RebuildCandidates();
+    m_aCandidates.RemoveAll();
+    m_bCandidatesBuilt = false;
     m_nId = nId;
     if (!VXEdit::Create(this, refParent, false, nId, CWString(kVXEditClassName)))
         return false;
@@ -113,8 +114,16 @@ bool CExpressionEdit::Create(const VXWndRef& refParent, UINT nId, const CWString
     return true;
 }
 
+const CWStringArray& CExpressionEdit::GetCandidates()
+{
+    if (!m_bCandidatesBuilt)
+        RebuildCandidates();
+    return m_aCandidates;
+}
+
 void CExpressionEdit::RebuildCandidates()
 {
+    m_bCandidatesBuilt = true;
     m_aCandidates.RemoveAll();
     for (const CWString& strName : ListedFieldNames())
         m_aCandidates.Add(u"[" + strName + u"]");
@@ -166,7 +175,8 @@ void CExpressionEdit::ClearRecent()
 
 int CExpressionEdit::GetAutoCompleteList(std::vector<CWString>& aList)
 {
-    aList.assign(m_aCandidates.begin(), m_aCandidates.end());
+    const CWStringArray& aCandidates = GetCandidates();
+    aList.assign(aCandidates.begin(), aCandidates.end());
     return 1;
 }
 

@@ -47,7 +47,9 @@ public:
 
     const CWStringArray& GetPresets() const { return m_aPresets; }
     const CWStringArray& GetRecent() const { return m_aRecent; }
-    const CWStringArray& GetCandidates() const { return m_aCandidates; }
+    // Built when first asked for: a window of many expression edits (the Options dialog's
+    // pages) sorts the library's fields only for the one the user types into.
+    const CWStringArray& GetCandidates();
     void SetNoEditor(bool bNoEditor) { m_bNoEditor = bNoEditor; }
 
     // The context menu's items (before the edit's standard ones), as the user sees them.
@@ -72,6 +74,7 @@ private:
     CWStringArray m_aRecent;
     CWString m_strRecentName;
     CWStringArray m_aCandidates;
+    bool m_bCandidatesBuilt = false;
     bool m_bNoEditor = false;
     UINT m_nId = 0;
 };

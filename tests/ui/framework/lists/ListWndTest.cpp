@@ -168,7 +168,10 @@ TEST_F(ListWndTest, CellTextTooltipOnlyForCutOffText)
 TEST_F(ListWndTest, ItemTooltipsComeAndGo)
 {
     CreateList(3);
-    EXPECT_NE(m_spList->GetItemToolTips(), nullptr);
+    ASSERT_NE(m_spList->GetItemToolTips(), nullptr);
+    EXPECT_EQ(m_spList->GetItemToolTips()->Window().GetHwnd(), nullptr) << "a tip's window before the pointer came";
+    ::SendMessageW(m_spList->GetHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_NE(m_spList->GetItemToolTips()->Window().GetHwnd(), nullptr) << "no tip's window under the pointer";
     m_spList->EnableItemToolTips(0);
     EXPECT_EQ(m_spList->GetItemToolTips(), nullptr);
     m_spList->EnableItemToolTips(1);
