@@ -77,8 +77,14 @@ CPodcastScheduler::CPodcastScheduler(CPodcast* pPodcast) : podcast(pPodcast)
 CPodcastScheduler::~CPodcastScheduler()
 {
     CLogScope scope(eLogPodcast, u"CPodcastScheduler::~CPodcastScheduler");
-    m_spAlive.reset();
     StopOperation();
+    // Also the workers of a scheduler never started: a worker's thread reports to the
+    // scheduler as it ends, and letting the worker go waits for that thread.
+    for (const auto& spWorker : workers)
+        spWorker->Cancel(true);
+    workers.clear();
+    // Requests already on their way to the UI thread find the scheduler gone.
+    m_spAlive.reset();
     (void)Destroy();
 }
 
