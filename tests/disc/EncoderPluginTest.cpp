@@ -230,6 +230,13 @@ TEST_F(EncoderPluginTest, AnEncodersSettingsAreShownByTheProgramAndKeptForItsNex
     CSettingsKey user;
     ASSERT_TRUE(user.Open(CWString(kPluginsKeyName) + u"\\Encoders\\MP3", kSettingsCreate));
     EXPECT_EQ(user.ValueExists(u"Settings"), -1);
+    // A user's key without settings leaves the machine-wide ones in force.
+    CSettingsKey machine;
+    ASSERT_TRUE(
+        machine.OpenHive(HKEY_LOCAL_MACHINE, CWString(kMachinePluginsKeyName) + u"\\Encoders\\MP3", kSettingsCreate));
+    ASSERT_TRUE(machine.WriteString(u"Settings", u"Mode=1;Quality=2;Bitrate=3"));
+    EXPECT_EQ(CEncoderPlugin(u"MP3", u"Ripping").GetProperty(u"Settings"), u"Mode=1;Quality=2;Bitrate=3");
+    ASSERT_TRUE(machine.DeleteValue(u"Settings"));
     host.m_bOk = true;
     host.m_aChoices = {{0, 1}, {2, 5}};
     EXPECT_TRUE(manager.Configure());

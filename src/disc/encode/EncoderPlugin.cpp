@@ -56,7 +56,7 @@ CEncoderPlugin::CEncoderPlugin(const CWString& strName, const CWString& strSecti
     m_strExtension = spKey->ReadString(u"Ext");
     m_strSettings = spKey->ReadString(u"Settings");
     CSettingsKey user;
-    if (user.Open(UserEncoderKey(strName)) && user.ValueExists(u"Settings") != 0)
+    if (user.Open(UserEncoderKey(strName)) && user.ValueExists(u"Settings") >= 0)
         m_strSettings = user.ReadString(u"Settings");
 }
 

@@ -154,7 +154,7 @@ void CPropertiesFileLocationDlg::LoadSettings()
     m_strVideoLocation = key.ReadString(kVideoLocation);
     if (m_strVideoLocation.IsEmpty()) {
         m_strVideoLocation = key.ReadString(kOlderVideoLocation, UserFolderOr(GetMyVideosFolder(), u"Video/"));
-        m_bMigratedVideoLocation = key.ValueExists(kOlderVideoLocation) != 0;
+        m_bMigratedVideoLocation = key.ValueExists(kOlderVideoLocation) >= 0;
     }
     m_strVideoDirectoryRule = key.ReadString(kVideoDirectoryRule, u"[Album]");
     m_strVideoNameRule = key.ReadString(kVideoNameRule, u"[Name]");

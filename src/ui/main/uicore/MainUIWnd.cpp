@@ -555,7 +555,7 @@ void CMainUIWnd::WriteMUIString(const CWString& strName, const CWString& strValu
 {
     CSettingsKey key;
     OpenSettingsKey(kMUIKey, key, kSettingsCreate);
-    if (key.ValueExists(strName) && key.ReadString(strName, CWString()) == strValue)
+    if (key.ValueExists(strName) >= 0 && key.ReadString(strName, CWString()) == strValue)
         return;
     key.WriteString(strName, strValue);
     if (bRelayout)

@@ -294,6 +294,9 @@ TEST_F(MainUIWndTest, AStoredValueIsWrittenAndLaidOutOnlyWhenItChanges)
     mainUI.WriteMUIString(u"Some Text", u"abc", false);
     EXPECT_EQ(2, m_nLayouts);
     EXPECT_EQ(0, mainUI.ReadMUIInt(u"Some Text", 7)) << "a stored text that is no number reads 0";
+    mainUI.WriteMUIString(u"Cleared", CWString(), true);
+    EXPECT_EQ(3, m_nLayouts) << "an empty text is written where nothing was stored";
+    EXPECT_EQ(u"", mainUI.ReadMUIString(u"Cleared", u"default"));
     EXPECT_EQ(7, mainUI.ReadMUIInt(u"Missing", 7));
 }
 
