@@ -290,8 +290,8 @@ void CAppLoaderThread::RunAction(int nAction)
         }
         break;
     case 17:
-        LogLine(eLogGeneral, u"CLoaderThread::PerformAction",
-                u"Processing check for updates: left out (updates come from the system's packages)");
+        // The update check runs from its hook, when one is installed.
+        LogLine(eLogGeneral, u"CLoaderThread::PerformAction", u"Processing check for updates");
         break;
     case 18:
         if (CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr)
