@@ -40,6 +40,15 @@ struct SRangeClip {
     std::atomic<bool> bPassed{false};
     // Counted as each look ends, so the thread that frees the state is seen to come after them.
     std::atomic<unsigned> nLooks{0};
+
+    // The converting thread's look at the end, counted like a streaming thread's: the pad may
+    // go, and free the state, on a streaming thread that is still leaving its probe.
+    bool HasPassed()
+    {
+        const bool bHasPassed = bPassed.load(std::memory_order_acquire);
+        nLooks.fetch_add(1, std::memory_order_release);
+        return bHasPassed;
+    }
 };
 
 GstPadProbeReturn ClipBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, SRangeClip* pClip)
@@ -204,7 +213,7 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
     const GstClockTime nRangeStop = request.nEndMs > 0 ? static_cast<GstClockTime>(request.nEndMs) * GST_MSECOND
                                                        : GST_CLOCK_TIME_NONE;
     // Lives as long as the pipeline's pad, past the end of the loop below.
-    const SRangeClip* pRangeClip = nullptr;
+    SRangeClip* pRangeClip = nullptr;
     if (bRange) {
         if (GST_CLOCK_TIME_IS_VALID(nRangeStop) && nRangeStop <= nRangeStart) {
             strError = u"The track's range is empty";
@@ -242,7 +251,7 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
                 if (pError)
                     g_error_free(pError);
             }
-            if (bEnd && pRangeClip && !pRangeClip->bPassed.load(std::memory_order_acquire)) {
+            if (bEnd && pRangeClip && !pRangeClip->HasPassed()) {
                 strError = u"The track's range lies past the end of the file";
                 return kConvertFailed;
             }
