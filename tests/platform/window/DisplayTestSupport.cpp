@@ -176,6 +176,60 @@ bool ReadX11WindowKind(const RECT& rcScreen, SX11WindowKind& kind)
     return kind.nWindow != 0;
 }
 
+bool ResizeX11Window(unsigned long nWindow, int nWidth, int nHeight)
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    XResizeWindow(pDisplay, nWindow, static_cast<unsigned>(nWidth), static_cast<unsigned>(nHeight));
+    XSync(pDisplay, False);
+    XCloseDisplay(pDisplay);
+    return true;
+}
+
+bool ReadX11WindowSize(unsigned long nWindow, SIZE& size)
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    XWindowAttributes attributes{};
+    const bool bRead = XGetWindowAttributes(pDisplay, nWindow, &attributes) != 0;
+    if (bRead)
+        size = SIZE{attributes.width, attributes.height};
+    XCloseDisplay(pDisplay);
+    return bRead;
+}
+
+CX11SizeWatch::CX11SizeWatch(unsigned long nWindow) : m_pDisplay(XOpenDisplay(nullptr))
+{
+    if (!m_pDisplay)
+        return;
+    XSelectInput(static_cast<Display*>(m_pDisplay), nWindow, StructureNotifyMask);
+    XSync(static_cast<Display*>(m_pDisplay), False);
+}
+
+CX11SizeWatch::~CX11SizeWatch()
+{
+    if (m_pDisplay)
+        XCloseDisplay(static_cast<Display*>(m_pDisplay));
+}
+
+std::vector<int> CX11SizeWatch::TakeWidths()
+{
+    std::vector<int> anWidths;
+    auto* pDisplay = static_cast<Display*>(m_pDisplay);
+    if (!pDisplay)
+        return anWidths;
+    XSync(pDisplay, False);
+    while (XPending(pDisplay) > 0) {
+        XEvent event{};
+        XNextEvent(pDisplay, &event);
+        if (event.type == ConfigureNotify)
+            anWidths.push_back(event.xconfigure.width);
+    }
+    return anWidths;
+}
+
 bool SendEventToAMissingWindow()
 {
     Display* pDisplay = XOpenDisplay(nullptr);

@@ -45,6 +45,22 @@ struct SX11WindowKind {
 };
 // False when no such window is mapped.
 bool ReadX11WindowKind(const RECT& rcScreen, SX11WindowKind& kind);
+// Sizes an X window as a window manager would, from a connection of its own.
+bool ResizeX11Window(unsigned long nWindow, int nWidth, int nHeight);
+bool ReadX11WindowSize(unsigned long nWindow, SIZE& size);
+// The widths an X window is given from now on, as another client sees them.
+class CX11SizeWatch {
+public:
+    explicit CX11SizeWatch(unsigned long nWindow);
+    ~CX11SizeWatch();
+    CX11SizeWatch(const CX11SizeWatch&) = delete;
+    CX11SizeWatch& operator=(const CX11SizeWatch&) = delete;
+    // Those given since the last call, oldest first.
+    std::vector<int> TakeWidths();
+
+private:
+    void* m_pDisplay;
+};
 // Sends an event to a window the X server does not have and waits for the server's answer, a
 // protocol error; true when the process is still there to say so.
 bool SendEventToAMissingWindow();

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DisplayTestSupport.h"
@@ -41,6 +43,13 @@ std::vector<SInput>& Inputs()
     return s_aInputs;
 }
 
+// Milliseconds a window takes over a new size, as a busy program does.
+int& SizeDelayMs()
+{
+    static int s_nDelayMs = 0;
+    return s_nDelayMs;
+}
+
 // The client area's left half in one colour, the right half in another.
 LRESULT PaintProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
@@ -59,6 +68,8 @@ LRESULT PaintProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         EndPaint(hWnd, &ps);
         return 0;
     }
+    if (nMessage == WM_SIZE && SizeDelayMs() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(SizeDelayMs()));
     if (nMessage == WM_LBUTTONDOWN || nMessage == WM_KEYDOWN || nMessage == WM_CHAR || nMessage == WM_SYSCOMMAND)
         Inputs().push_back(SInput{hWnd, nMessage, wParam, lParam});
     return DefWindowProcW(hWnd, nMessage, wParam, lParam);
@@ -295,6 +306,39 @@ TEST_F(SdlBackendThreadTest, TheUserMovingOrClosingTheFrameReachesTheWindow)
     ASSERT_FALSE(Inputs().empty());
     EXPECT_EQ(Inputs().back().nMessage, static_cast<UINT>(WM_SYSCOMMAND));
     EXPECT_EQ(Inputs().back().wParam & 0xFFF0, SC_CLOSE);
+}
+
+// The window manager sizes the window several times while the program is busy: the program
+// follows to the last size and never sends an earlier one back to the window.
+TEST_F(SdlBackendThreadTest, SizesGivenWhileTheProgramWasBusyEndAtTheLast)
+{
+    const HWND hWnd = MakePaintedWindow(WS_POPUP, 40, 50, 200, 120);
+    ExpectShownAsComposited(hWnd);
+    SX11WindowKind kind;
+    ASSERT_TRUE(ReadX11WindowKind(RECT{40, 50, 240, 170}, kind));
+    // Each size reaches the display before the program takes the first.
+    for (int nWidth : {210, 220, 230, 240}) {
+        ASSERT_TRUE(ResizeX11Window(kind.nWindow, nWidth, 120));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    SizeDelayMs() = 100;
+    CX11SizeWatch watch(kind.nWindow);
+    RECT rc{};
+    EXPECT_TRUE(PumpMessagesUntil([&] { return GetWindowRect(hWnd, &rc) && rc.right - rc.left == 240; }));
+    (void)PumpMessagesUntil([] { return false; }, 500);
+    std::string strWidths;
+    bool bOnlyTheLast = true;
+    for (int nWidth : watch.TakeWidths()) {
+        strWidths += std::to_string(nWidth) + ' ';
+        bOnlyTheLast = bOnlyTheLast && nWidth == 240;
+    }
+    EXPECT_TRUE(bOnlyTheLast) << "earlier sizes went back to the window: " << strWidths;
+    SIZE size{};
+    ASSERT_TRUE(ReadX11WindowSize(kind.nWindow, size));
+    EXPECT_EQ(size.cx, 240);
+    ASSERT_TRUE(GetWindowRect(hWnd, &rc));
+    EXPECT_EQ(rc.right - rc.left, 240);
+    SizeDelayMs() = 0;
 }
 
 TEST_F(SdlBackendThreadTest, DesktopClipboardTextRoundTripsThroughTheDisplay)

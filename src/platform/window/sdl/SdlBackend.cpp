@@ -53,6 +53,29 @@ struct SShown {
     DWORD dwExStyle = 0;
     CWString strTitle;
     BYTE nAlpha = 255;
+    // Places the user gave the window (through the window manager) that the program may yet
+    // take, oldest first, each with the number of the task that hands it over. The program
+    // taking one is not sent back: the window would go back to where it stood a moment before,
+    // and stay there once the user lets go.
+    struct SReported {
+        RECT rc;
+        uint64_t nTask;
+    };
+    std::deque<SReported> aReported;
+
+    // True when the program's place is one the user gave: it and those before it are taken.
+    // Those whose tasks have run without the program taking them (it chose another place) go.
+    bool TakeReported(const RECT& rc, uint64_t nTasksRun)
+    {
+        const auto it = std::find_if(aReported.begin(), aReported.end(),
+                                     [&](const SReported& reported) { return RectsEqual(reported.rc, rc); });
+        const bool bTaken = it != aReported.end();
+        if (bTaken)
+            aReported.erase(aReported.begin(), it + 1);
+        while (!aReported.empty() && aReported.front().nTask <= nTasksRun)
+            aReported.pop_front();
+        return bTaken;
+    }
 };
 
 struct SWindowState {
@@ -215,6 +238,8 @@ private:
 
     // ---- To the UI thread: dropped once the display has stopped
     void Post(std::function<void()> fnAction);
+    // A task that hands the program the place the user just gave the window.
+    void PostReported(SShown& shown, std::function<void()> fnAction);
 
     const SSdlApi& m_sdl;
     std::thread m_thread;
@@ -242,6 +267,9 @@ private:
     // UI thread
     CThreadChecker m_uiThread;
     std::shared_ptr<bool> m_spRunning = std::make_shared<bool>(false);
+    // Tasks that hand the user's places to the program: made here, run in order on the UI thread.
+    uint64_t m_nReportTasks = 0;
+    std::shared_ptr<std::atomic<uint64_t>> m_spReportsTaken = std::make_shared<std::atomic<uint64_t>>(0);
 
     // Display thread only
     std::map<HWND, SShown> m_mapShown;
@@ -522,7 +550,8 @@ void CSdlDisplay::Sync(HWND hWnd)
     }
     if (bFramed != shown.bFramed)
         m_sdl.SetWindowBordered(pWindow, bFramed ? SDL_TRUE : SDL_FALSE);
-    if (!RectsEqual(rcShown, shown.rcShown)) {
+    const bool bFollowingTheUser = shown.TakeReported(rcShown, m_spReportsTaken->load(std::memory_order_acquire));
+    if (!bFollowingTheUser && !RectsEqual(rcShown, shown.rcShown)) {
         m_sdl.SetWindowPosition(pWindow, rcShown.left, rcShown.top);
         m_sdl.SetWindowSize(pWindow, RectWidth(rcShown), RectHeight(rcShown));
     }
@@ -537,7 +566,8 @@ void CSdlDisplay::Sync(HWND hWnd)
         shown.bPlacing = bFramed;
         m_sdl.ShowWindow(pWindow);
     }
-    shown.rcShown = rcShown;
+    if (!bFollowingTheUser)
+        shown.rcShown = rcShown;
     shown.bFramed = bFramed;
     shown.bVisible = true;
     shown.dwExStyle = state.dwExStyle;
@@ -783,7 +813,9 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
         const int nWidth = RectWidth(shown.rcShown), nHeight = RectHeight(shown.rcShown);
         shown.rcShown = RECT{event.data1, event.data2, event.data1 + nWidth, event.data2 + nHeight};
         const POINT pt{event.data1 - shown.ptOffset.x, event.data2 - shown.ptOffset.y};
-        Post([hWnd, pt] { SetWindowPos(hWnd, nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); });
+        PostReported(shown, [hWnd, pt] {
+            SetWindowPos(hWnd, nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
         break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -794,7 +826,7 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
         shown.rcShown.right = shown.rcShown.left + event.data1;
         shown.rcShown.bottom = shown.rcShown.top + event.data2;
         const SIZE sz{event.data1 + shown.szExtra.cx, event.data2 + shown.szExtra.cy};
-        Post([hWnd, sz] {
+        PostReported(shown, [hWnd, sz] {
             SetWindowPos(hWnd, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         });
         break;
@@ -812,6 +844,16 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
 }
 
 // ---- To the UI thread
+
+void CSdlDisplay::PostReported(SShown& shown, std::function<void()> fnAction)
+{
+    const uint64_t nTask = ++m_nReportTasks;
+    shown.aReported.push_back(SShown::SReported{shown.rcShown, nTask});
+    Post([spTaken = m_spReportsTaken, nTask, fnAction = std::move(fnAction)] {
+        fnAction();
+        spTaken->store(nTask, std::memory_order_release);
+    });
+}
 
 void CSdlDisplay::Post(std::function<void()> fnAction)
 {
