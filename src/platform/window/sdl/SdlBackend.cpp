@@ -42,6 +42,7 @@ constexpr int kEventWaitMs = 10;
 struct SShown {
     SDL_Window* pWindow = nullptr;
     RECT rcShown{};   // on screen: the client rectangle when framed, else the window's
+    RECT rcProgram{}; // the program's place for it when last shown: only a change is sent
     POINT ptOffset{}; // of the shown rectangle within the window rectangle
     SIZE szExtra{};   // window size minus shown size
     bool bFramed = false;
@@ -510,6 +511,8 @@ void CSdlDisplay::ShowCursorShape(ECursorShape eShape)
 
 void CSdlDisplay::Sync(HWND hWnd)
 {
+    // Read before the window's place: a task counted here has its place in what is read next.
+    const uint64_t nReportsTaken = m_spReportsTaken->load(std::memory_order_acquire);
     SWindowImage image;
     SWindowState state;
     if (!CCompositor::Get().GetWindowImage(hWnd, image) || !ReadWindowState(hWnd, state)) {
@@ -530,7 +533,7 @@ void CSdlDisplay::Sync(HWND hWnd)
             m_mapShown.erase(hWnd);
             return;
         }
-        shown.rcShown = rcShown;
+        shown.rcShown = shown.rcProgram = rcShown;
         shown.bFramed = bFramed;
         Create(hWnd, shown, state, nFlags);
         if (!shown.pWindow) {
@@ -550,8 +553,12 @@ void CSdlDisplay::Sync(HWND hWnd)
     }
     if (bFramed != shown.bFramed)
         m_sdl.SetWindowBordered(pWindow, bFramed ? SDL_TRUE : SDL_FALSE);
-    const bool bFollowingTheUser = shown.TakeReported(rcShown, m_spReportsTaken->load(std::memory_order_acquire));
-    if (!bFollowingTheUser && !RectsEqual(rcShown, shown.rcShown)) {
+    // The program's place goes to the window when the program moved it itself: while the user
+    // moves the window, the program lags behind the window, not the other way round.
+    const bool bFollowingTheUser = shown.TakeReported(rcShown, nReportsTaken);
+    const bool bProgramMoved = !bFollowingTheUser && !RectsEqual(rcShown, shown.rcProgram);
+    shown.rcProgram = rcShown;
+    if (bProgramMoved && !RectsEqual(rcShown, shown.rcShown)) {
         m_sdl.SetWindowPosition(pWindow, rcShown.left, rcShown.top);
         m_sdl.SetWindowSize(pWindow, RectWidth(rcShown), RectHeight(rcShown));
     }
@@ -566,7 +573,7 @@ void CSdlDisplay::Sync(HWND hWnd)
         shown.bPlacing = bFramed;
         m_sdl.ShowWindow(pWindow);
     }
-    if (!bFollowingTheUser)
+    if (bProgramMoved)
         shown.rcShown = rcShown;
     shown.bFramed = bFramed;
     shown.bVisible = true;
