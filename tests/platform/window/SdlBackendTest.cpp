@@ -308,8 +308,9 @@ TEST_F(SdlBackendThreadTest, TheUserMovingOrClosingTheFrameReachesTheWindow)
     EXPECT_EQ(Inputs().back().wParam & 0xFFF0, SC_CLOSE);
 }
 
-// The window manager sizes the window several times while the program is busy: the program
-// follows to the last size and never sends an earlier one back to the window.
+// The window manager sizes the window several times while the program is busy, and the program
+// raises it meanwhile: the program follows to the last size and never sends an earlier one
+// back to the window.
 TEST_F(SdlBackendThreadTest, SizesGivenWhileTheProgramWasBusyEndAtTheLast)
 {
     const HWND hWnd = MakePaintedWindow(WS_POPUP, 40, 50, 200, 120);
@@ -321,8 +322,11 @@ TEST_F(SdlBackendThreadTest, SizesGivenWhileTheProgramWasBusyEndAtTheLast)
         ASSERT_TRUE(ResizeX11Window(kind.nWindow, nWidth, 120));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    SizeDelayMs() = 100;
     CX11SizeWatch watch(kind.nWindow);
+    // The program raises the window before it has taken a size.
+    SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SizeDelayMs() = 100;
     RECT rc{};
     EXPECT_TRUE(PumpMessagesUntil([&] { return GetWindowRect(hWnd, &rc) && rc.right - rc.left == 240; }));
     (void)PumpMessagesUntil([] { return false; }, 500);
