@@ -268,12 +268,14 @@ private:
     // UI thread
     CThreadChecker m_uiThread;
     std::shared_ptr<bool> m_spRunning = std::make_shared<bool>(false);
-    // Tasks that hand the user's places to the program: made here, run in order on the UI thread.
-    uint64_t m_nReportTasks = 0;
+    // The last task handing the user's places to the program that has run there.
     std::shared_ptr<std::atomic<uint64_t>> m_spReportsTaken = std::make_shared<std::atomic<uint64_t>>(0);
 
     // Display thread only
     std::map<HWND, SShown> m_mapShown;
+    // Tasks handing the user's places to the program, numbered as they are made; they run in
+    // that order on the UI thread.
+    uint64_t m_nReportTasks = 0;
     bool m_bFocusLostPending = false;
     ECursorShape m_eCursorApplied = ECursorShape::Arrow;
     std::map<SDL_SystemCursor, SDL_Cursor*> m_mapCursors;
