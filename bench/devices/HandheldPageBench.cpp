@@ -17,7 +17,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/window/UiThread.h"
-#include "support/BenchSupport.h"
+#include "support/HandheldBenchSupport.h"
 #include "system/settings/Preferences.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "ui/framework/SkinWnd.h"
@@ -32,36 +32,18 @@ class CHandheldPageBench {
 public:
     CHandheldPageBench()
     {
-        AttachUiThread();
-        (void)OpenPreferencesKey();
-        RegisterStandardControls();
-        (void)CThreadNotificationWindow::EnsureCreated();
-        RegisterOwnDevicePlugins();
-        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine,
-                                     [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHHDeviceMap(); });
-        g_pCore.Reset(new CHVCore);
-        (void)g_pCore->CreateRouter();
-        (void)g_pCore->CreateTools();
-        (void)g_pCore->CreateDB();
-        const std::filesystem::path library = m_home.GetPath() / "Library";
-        std::filesystem::create_directories(library);
-        (void)g_pCore->GetDBCore()->LoadLibrary(u"Main", CWString::FromUtf8(library.string() + "/"), false, -1);
+        m_bReady = StartBenchCoreWithHandheldEngine(m_home);
         CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
         for (int i = 0; i < kPlaylists; ++i)
             (void)pPlaylists->CreatePlaylistByPath(CWString::FormatNew(u"Group %d\\List %d", i / 20, i),
                                                    PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
-        auto* pEngine = dynamic_cast<CHHDeviceMap*>(GetToolsCore()->GetHandheldEngine(true));
-        for (CHHManager*& pDevice : m_apDevices) {
-            const std::filesystem::path folder = m_home.GetPath() /
-                                                 CWString::FormatNew(u"device%d", m_nMade++).ToUtf8();
-            std::filesystem::create_directories(folder);
-            pDevice = pEngine->CreateManager();
-            pDevice->GetDescription().SetDrivePath(CWString::FromUtf8(folder.string()));
-            pDevice->SaveProxyDevicePath(false);
+        for (int i = 0; i < 2; ++i) {
+            m_apDevices[i] = MakeBenchFolderDevice(m_home, "device" + std::to_string(i));
+            m_bReady = m_bReady && m_apDevices[i] && m_apDevices[i]->IsInitialized();
         }
-        m_bReady = VXWnd::Create(&m_host, 0, u"Halvora Handheld Bench", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                                 nullptr, true, true, VXRect(0, 0, 800, 600), VXWndRef()) &&
-                   m_apDevices[0]->IsInitialized() && m_apDevices[1]->IsInitialized();
+        m_bReady = m_bReady &&
+                   VXWnd::Create(&m_host, 0, u"Halvora Handheld Bench", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                 nullptr, true, true, VXRect(0, 0, 800, 600), VXWndRef());
         m_spPage = MakeVXWnd<CPropertiesHandheldDlg>(CWString());
         m_bReady = m_bReady && m_spPage->CreatePage(VXWndRef::FromWnd(&m_host));
     }
@@ -69,10 +51,7 @@ public:
     {
         m_spPage.reset();
         m_host.Destroy();
-        g_pCore.Reset();
-        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine, {});
-        ClosePreferencesKey();
-        DetachUiThread();
+        EndBenchCoreWithHandheldEngine();
     }
     bool IsReady() const { return m_bReady; }
     CPropertiesHandheldDlg& Page() { return *m_spPage; }
@@ -82,7 +61,6 @@ private:
     CBenchFolder m_home{"halvora-handheld-bench"};
     CHandheldBenchHost m_host;
     CHHManager* m_apDevices[2] = {nullptr, nullptr};
-    int m_nMade = 0;
     VXWndPtr<CPropertiesHandheldDlg> m_spPage;
     bool m_bReady = false;
 };

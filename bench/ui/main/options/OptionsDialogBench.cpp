@@ -34,7 +34,7 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
-#include "support/BenchSupport.h"
+#include "support/HandheldBenchSupport.h"
 #include "system/settings/Preferences.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Translation.h"
@@ -248,31 +248,9 @@ class COptionsPagesBenchSetup {
 public:
     COptionsPagesBenchSetup()
     {
-        AttachUiThread();
-        (void)OpenPreferencesKey();
-        RegisterStandardControls();
-        (void)CThreadNotificationWindow::EnsureCreated();
-        RegisterOwnDevicePlugins();
-        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine,
-                                     [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHHDeviceMap(); });
-        g_pCore.Reset(new CHVCore);
-        (void)g_pCore->CreateRouter();
-        (void)g_pCore->CreateTools();
-        (void)g_pCore->CreateDB();
-        const std::filesystem::path library = m_home.GetPath() / "Library";
-        std::filesystem::create_directories(library);
-        m_bReady = g_pCore->GetDBCore()->LoadLibrary(u"Main", CWString::FromUtf8(library.string() + "/"), false, -1) ==
-                   eLibraryLoaded;
-        if (auto* pEngine = dynamic_cast<CHHDeviceMap*>(GetToolsCore()->GetHandheldEngine(true))) {
-            const std::filesystem::path folder = m_home.GetPath() / "Player";
-            std::filesystem::create_directories(folder);
-            CHHManager* pDevice = pEngine->CreateManager();
-            pDevice->GetDescription().SetDrivePath(CWString::FromUtf8(folder.string()));
-            pDevice->SaveProxyDevicePath(false);
-            m_bReady = m_bReady && pDevice->IsInitialized();
-        } else {
-            m_bReady = false;
-        }
+        m_bReady = StartBenchCoreWithHandheldEngine(m_home);
+        CHHManager* pDevice = MakeBenchFolderDevice(m_home, "Player");
+        m_bReady = m_bReady && pDevice && pDevice->IsInitialized();
         ResetPodcastDownloadSettings(m_podcast.downloadSettings);
         SetMixerBackend(&m_mixer);
         InstallOptionsDialog();
@@ -285,13 +263,10 @@ public:
         SetOptionsWriterListMaker(nullptr);
         SetOptionsEncoderSectionMaker(nullptr);
         SetMixerBackend(nullptr);
-        DestroyHVCore();
-        CHVToolsCore::SetToolCreator(EHVTool::HandheldEngine, {});
-        ClosePreferencesKey();
-        DetachUiThread();
+        EndBenchCoreWithHandheldEngine();
     }
     bool IsReady() const { return m_bReady; }
-    // The pages of this services and the later ones, over their fakes.
+    // Every page the program has, over fakes of their services.
     void InstallAllPages()
     {
         SetOptionsEncoderSectionMaker([](const CWString&) { return std::make_unique<CBenchEncoders>(); });
