@@ -1,7 +1,10 @@
 #include "support/ProgramProcess.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +39,20 @@ pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramSta
             setenv(strName.c_str(), strValue.c_str(), 1);
         if (!start.workingFolder.empty() && chdir(start.workingFolder.c_str()) != 0)
             return 126;
+        if (start.bFileModesHold && geteuid() == 0) {
+            for (const int nCapability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                if (prctl(PR_CAPBSET_DROP, nCapability, 0, 0, 0) != 0)
+                    return 126;
+            }
+        }
+        if (start.nFileSizeLimit > 0) {
+            const struct rlimit limit {
+                start.nFileSizeLimit, start.nFileSizeLimit
+            };
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 126;
+        }
         for (const auto& [path, nStream] :
              {std::pair(start.errorFile, STDERR_FILENO), std::pair(start.outputFile, STDOUT_FILENO)}) {
             if (path.empty())

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +25,12 @@ struct SProgramStart {
     std::filesystem::path screenshot{};    // where the first painted desktop goes; empty: none
     std::vector<std::pair<std::string, std::string>> aEnvironment{}; // set in the child
     std::filesystem::path outputFile{};                              // where standard output goes; empty: the test's
+    // Above this size a write fails as on a full disk (EFBIG: the process's file-size limit,
+    // SIGXFSZ ignored); 0: no limit.
+    uint64_t nFileSizeLimit = 0;
+    // File modes hold for the program even when the test runs as root (the rights that pass
+    // over them leave its capability bounding set).
+    bool bFileModesHold = false;
 };
 
 // Starts the program with these arguments; -1 when it could not be started.

@@ -16,6 +16,7 @@
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/SessionEndWatcher.h"
+#include "app/startup/CommandLine.h"
 #include "app/startup/CommandLineFiles.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/IncompleteShutdown.h"
@@ -105,8 +106,13 @@ bool CAppStartup::InitInstance()
     if (g_PreferencesKey.ReadInt(kAllowMultipleInstancesSetting, 0) == 0 && !CheckSingleInstance())
         return false;
 
+    // Starting the log rotates its files; it starts before the first question, whose answer
+    // it keeps when no desktop can show it.
+    CDebugLog::Instance().Start();
     // The counter is on disk before anything else can fail: a crash must find it.
-    (void)CheckIncompleteShutdown(SResetSettingsServices());
+    SResetSettingsServices resetServices;
+    resetServices.fnCanShowDialog = [] { return IsInteractiveDesktop(); };
+    (void)CheckIncompleteShutdown(resetServices);
     (void)g_PreferencesKey.Flush();
     m_bRunCounted = true;
     // The steps' many settings writes reach the file once, when the steps are done.
@@ -164,8 +170,6 @@ void CAppStartup::CountRuns()
 
 bool CAppStartup::RunSteps()
 {
-    // Starting the log rotates its files.
-    CDebugLog::Instance().Start();
     CLogScope scope(eLogGeneral, u"CHVPlayerApp::InitInstance");
     scope.Log(u"Pre-logging time: %d ms", static_cast<int>(GetTickCount() - GetStartTick()));
 
@@ -369,7 +373,15 @@ bool CAppStartup::LoadLibrary()
     const int nPartyMode = GetProductOption(kStartupPartyModeOption) ? g_PreferencesKey.ReadInt(kPartyModeSetting, 0)
                                                                      : 0;
     const bool bReadOnly = m_commandLine.HasFlag(ESwitchId::LibraryReadOnly);
-    return LoadDefaultLibrary(bReadOnly, nPartyMode) != eLibraryLoadFailed;
+    if (LoadDefaultLibrary(bReadOnly, nPartyMode) != eLibraryLoadFailed)
+        return true;
+    const HVDB* pDatabase = GetHVDB();
+    const CWString strError = pDatabase && pDatabase->GetLastError().IsNotEmpty()
+                                  ? pDatabase->GetLastError()
+                                  : Translate(u"The library could not be loaded.");
+    ReportProblem(strError, Translate(u"Warning"));
+    SetShutdownExitCode(kCommandLineExitNoLibrary);
+    return false;
 }
 
 // The files of the command line are looked up in the library by name: with a large library the

@@ -18,6 +18,10 @@ inline constexpr int kCommandLineExitHelp = 0;
 inline constexpr int kCommandLineExitUsage = 2;
 // The exit code of a run whose command line named files of which none could be played.
 inline constexpr int kCommandLineExitNothingPlayed = 1;
+// The exit code of a run that could not write what it had to (the library, an export).
+inline constexpr int kCommandLineExitNotSaved = 3;
+// The exit code of a run whose library could not be loaded.
+inline constexpr int kCommandLineExitNoLibrary = 4;
 
 struct SCommandLine {
     enum class EOutcome { Run, Help, Error };

@@ -1,6 +1,8 @@
 #include "app/startup/CommandLineExecute.h"
 
 #include "app/startup/CommandLine.h"
+#include "app/startup/CommandLineFiles.h"
+#include "app/startup/Shutdown.h"
 #include "platform/base/Time.h"
 #include "system/log/LogScope.h"
 
@@ -151,7 +153,10 @@ bool CCommandLineExecutor::ExecuteCommandLine(CWString strText, bool bLibraryLoa
         m_actions.ImportFromCommandLine(strText.MidFrom(nArgument), true, true, false);
         return true;
     case ESwitchId::ExportToXML:
-        (void)m_actions.ExportLibraryToXml(strText, bLibraryLoaded);
+        if (!m_actions.ExportLibraryToXml(strText, bLibraryLoaded)) {
+            ReportCommandLineProblem(u"The library could not be exported to " + strText.MidFrom(nArgument));
+            SetShutdownExitCode(kCommandLineExitNotSaved);
+        }
         return true;
     case ESwitchId::Rip:
     case ESwitchId::AudioCD:

@@ -126,8 +126,7 @@ std::vector<CWString> ListFolderMediaFiles(const CWString& strFolder)
 
 void ReportCommandLineProblem(const CWString& strText)
 {
-    std::fprintf(stderr, "halvora: %s\n", strText.ToUtf8().c_str());
-    LogLine(eLogGeneral, u"Command line", u"%s", strText);
+    ReportText(u"Command line", strText);
 }
 
 std::vector<CWString> GetCommandLineFiles(const CWString& strCommandLine)

@@ -58,6 +58,32 @@ CWString ResetSkinSettingName(const char16_t* pszDefinitionPath, const char16_t*
     return CWString(pszDefault);
 }
 
+void ShowRepairSteps()
+{
+    const CWString strName = GetProductDisplayName();
+    CWString strSteps = Translate(u"If you continue to experience problems, please follow these steps:\r\n\r\n");
+    strSteps += Translate(u"   1) Backup your library from File > Library > Backup Library...\r\n");
+    strSteps += CWString::FormatNew(Translate(u"   2) Uninstall %s\r\n").GetString(), strName.GetString());
+    strSteps += Translate(u"   3) Reboot your machine\r\n");
+    strSteps += CWString::FormatNew(Translate(u"   4) Reinstall the latest version of %s\r\n").GetString(),
+                                    strName.GetString());
+    strSteps += Translate(u"   5) Restore your library backup from step #1");
+    ShowMessageBox(strSteps, Translate(u"Information"));
+}
+
+// The dialog's default button, OK, with every action checked as the dialog opens.
+void TakeDefaultResetAnswer(const SResetSettingsServices& services)
+{
+    ReportLine(u"CheckIncompleteShutdown",
+               u"%s did not shut down correctly the last times it ran; no desktop to ask on: the default answer "
+               u"is taken (OK: default window size, position, skin and startup view; plug-ins disabled; default "
+               u"library)",
+               ResetProductName());
+    for (const auto& row : kResetActionRows)
+        RunResetAction(row.m_nData, services);
+    ShowRepairSteps();
+}
+
 } // namespace
 
 bool IsTracerInProcessStatus(std::string_view svStatus)
@@ -116,8 +142,12 @@ bool CheckIncompleteShutdown(const SResetSettingsServices& services)
     const int nRunning = g_PreferencesKey.ReadInt(kRunningCounterSetting, 0);
     bool bShown = false;
     if (nRunning >= 2 && IsIncompleteShutdownCheckOn()) {
-        CResetSettingsDlg dialog(services);
-        dialog.DoModal();
+        if (services.fnCanShowDialog && !services.fnCanShowDialog()) {
+            TakeDefaultResetAnswer(services);
+        } else {
+            CResetSettingsDlg dialog(services);
+            dialog.DoModal();
+        }
         bShown = true;
     }
     g_PreferencesKey.WriteInt(kRunningCounterSetting, nRunning + 1);
@@ -182,19 +212,10 @@ void CResetSettingsDlg::OnOK()
         item.mask = LVIF_PARAM;
         item.iItem = nIndex;
         pList->SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        RunAction(static_cast<int>(item.lParam));
+        RunResetAction(static_cast<int>(item.lParam), m_services);
     }
 
-    const CWString strName = GetProductDisplayName();
-    CWString strSteps = Translate(u"If you continue to experience problems, please follow these steps:\r\n\r\n");
-    strSteps += Translate(u"   1) Backup your library from File > Library > Backup Library...\r\n");
-    strSteps += CWString::FormatNew(Translate(u"   2) Uninstall %s\r\n").GetString(), strName.GetString());
-    strSteps += Translate(u"   3) Reboot your machine\r\n");
-    strSteps += CWString::FormatNew(Translate(u"   4) Reinstall the latest version of %s\r\n").GetString(),
-                                    strName.GetString());
-    strSteps += Translate(u"   5) Restore your library backup from step #1");
-    ShowMessageBox(strSteps, Translate(u"Information"));
-
+    ShowRepairSteps();
     StoreDontShowAgain();
     EndDialog(IDOK);
 }
@@ -216,7 +237,7 @@ bool CResetSettingsDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, L
     return CDialog::OnMessage(nMessage, wParam, lParam, nResult);
 }
 
-void CResetSettingsDlg::RunAction(int nAction)
+void RunResetAction(int nAction, const SResetSettingsServices& services)
 {
     switch (nAction) {
     case eResetWindowsAndSkins: {
@@ -232,14 +253,14 @@ void CResetSettingsDlg::RunAction(int nAction)
         return;
     }
     case eResetDisablePlugins:
-        if (m_services.fnDisableInterfacePlugins && m_services.fnDisableInterfacePlugins() > 0)
+        if (services.fnDisableInterfacePlugins && services.fnDisableInterfacePlugins() > 0)
             ShowMessageBox(Translate(u"One or more interface plug-in has been disabled.\r\n\r\n") +
                                Translate(u"You can restart them using:\r\nTools > Plug-in Manager... > Interface"),
                            Translate(u"Information"));
         return;
     case eResetUseDefaultLibrary:
-        if (m_services.fnUseDefaultLibrary)
-            m_services.fnUseDefaultLibrary();
+        if (services.fnUseDefaultLibrary)
+            services.fnUseDefaultLibrary();
         return;
     default:
         return;

@@ -4,7 +4,8 @@
 // ended without one. Then CResetSettingsDlg offers to reset the settings that most often make
 // the program fail again (window placement and skins, plug-ins, the library), unless a
 // debugger is attached or the user turned the dialog off ("Properties\Confirm" value
-// "Incomplete Shutdown" = 0).
+// "Incomplete Shutdown" = 0). Where no dialog can show, the question takes the dialog's default
+// answer (OK, every action checked) and says so in the log and on standard error.
 // Thread: the UI thread (start-up, before the core object exists).
 
 #include <filesystem>
@@ -23,6 +24,8 @@ struct SResetSettingsServices {
     std::function<int()> fnDisableInterfacePlugins;
     // Makes the library named "Default" the library to load.
     std::function<void()> fnUseDefaultLibrary;
+    // Whether a dialog can be shown here (a desktop); missing: it can.
+    std::function<bool()> fnCanShowDialog;
 };
 
 // True when the process status text ("/proc/self/status") names a tracer (TracerPid not 0).
@@ -35,8 +38,9 @@ void SetProcessStatusPathForTests(const std::filesystem::path& path);
 // False under a debugger or when the user turned the dialog off; true otherwise.
 bool IsIncompleteShutdownCheckOn();
 
-// Start-up's check: with "Properties" open, shows the dialog modally when the counter is 2 or
-// more and the check is on, then counts this start. True when the dialog was shown.
+// Start-up's check: with "Properties" open, asks when the counter is 2 or more and the check is
+// on (the dialog, modally, or its default answer without one), then counts this start. True
+// when the question was asked.
 bool CheckIncompleteShutdown(const SResetSettingsServices& services);
 
 // The actions the dialog offers, by their item data.
@@ -45,6 +49,9 @@ enum EResetSettingsAction {
     eResetDisablePlugins = 1,
     eResetUseDefaultLibrary = 2,
 };
+
+// Runs one action of the dialog through the services.
+void RunResetAction(int nAction, const SResetSettingsServices& services);
 
 class CResetSettingsDlg : public CDialog {
 public:
@@ -58,7 +65,6 @@ protected:
     bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
 
 private:
-    void RunAction(int nAction);
     void StoreDontShowAgain();
 
     SResetSettingsServices m_services;

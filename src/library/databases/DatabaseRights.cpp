@@ -36,10 +36,16 @@ bool CDatabaseRights::UpdateBeforeLoad(bool bReadOnlyRequested)
                      u"Database Read-Only Warning");
     } else if (!TakeLock()) {
         m_bReadOnly = 1;
+        // A folder we may not write in holds no lock of anyone's: it is read-only, not in use.
+        const CWString strFolder = m_pDatabase->GetLibraryFolder();
+        const CWString strWhy =
+            IsFolderReadOnly(strFolder)
+                ? CWString::FormatNew(Translate(u"The library folder %s is read-only.\r\n\r\n").GetString(), strFolder)
+                : Translate(u"This database is already in use by another user.\r\n\r\n");
         WarnReadOnly(
-            Translate(u"This database is already in use by another user.\r\n\r\n") +
+            strWhy +
                 Translate(u"It will be opened in read-only mode.  Any changes will be lost when the program exits."),
-            u"Database Locked Warning");
+            IsFolderReadOnly(strFolder) ? u"Database Read-Only Folder Warning" : u"Database Locked Warning");
     }
     if (IsReadOnly())
         return SwitchToCopy(HVDB::GetReadOnlyFolder());

@@ -63,6 +63,7 @@ public:
     bool IsMove() const { return m_bMove; }
     bool IsWritePicture() const { return m_bWritePicture; }
     const CValues& GetValues() const { return m_aValues; }
+    const std::vector<CWString>& GetFieldsToWrite() const { return m_aFieldsToWrite; }
     const CValues& GetWriteBack() const { return m_aWriteBack; }
     // The newer submission of the same file takes over this item's file name and flags.
     void MergeFrom(const CTagSaveItem& older);

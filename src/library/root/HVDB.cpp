@@ -15,6 +15,7 @@
 #include "library/databases/ViewStateDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/PendingTagWrites.h"
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/organise/LibraryServerClient.h"
@@ -32,6 +33,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/ThreadId.h"
 #include "system/files/FileCopy.h"
+#include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
@@ -101,6 +103,25 @@ bool IsLibraryFileName(const std::string& strName)
         return false;
     const std::string_view svType = std::string_view(strName).substr(nDot + 1);
     return svType == "zrd" || svType == "xml" || svType == "tmp";
+}
+
+// The first file of the library (or its folder) that this user may not read, described;
+// empty when all can be read.
+CWString FindUnreadableLibraryFile(const CWString& strFolder)
+{
+    if (strFolder.IsEmpty())
+        return CWString();
+    if (CWString strDenied = DescribeUnreadableForRights(strFolder); strDenied.IsNotEmpty())
+        return strDenied;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(strFolder.ToUtf8(), ec)) {
+        if (!IsLibraryFileName(entry.path().filename().string()) || !entry.is_regular_file(ec))
+            continue;
+        if (CWString strDenied = DescribeUnreadableForRights(CWString::FromUtf8(entry.path().string()));
+            strDenied.IsNotEmpty())
+            return strDenied;
+    }
+    return CWString();
 }
 
 // Removes the library files directly in the folder; a link is removed itself.
@@ -353,6 +374,17 @@ bool HVDB::Load()
     m_bLoaded = false;
     if (IsServerLibraryPath(m_strFolder) && !ConnectToServer(scope))
         return false;
+    // A file this user may not read is no damage: nothing is loaded, set aside or written.
+    if (const CWString strDenied = FindUnreadableLibraryFile(m_strFolder); strDenied.IsNotEmpty()) {
+        m_bLoadFailed = true;
+        m_strLastError = CWString::FormatNew(
+            Translate(u"The library cannot be read: you lack the right to read %s. Nothing in the library was "
+                      u"changed.")
+                .GetString(),
+            strDenied);
+        scope.Log(u"Result: 0 (%s)", m_strLastError);
+        return false;
+    }
     CDatabaseRights* pRights = GetDatabaseRights();
     if (m_nPartyModeRequested >= 0)
         pRights->SetPartyMode(m_nPartyModeRequested != 0);
@@ -380,6 +412,7 @@ bool HVDB::Load()
         m_spDamagedRecords->LoadSaved(m_strFolder);
         AddLegacyMemberships();
     }
+    const int nResumedTagWrites = bLoaded ? ResumePendingTagWrites(*this, m_strFolder) : 0;
     // The view schemes are not the library: without them it still opens, with its defaults.
     if (!GetBSDB()->LoadFile(m_strFolder + kBrowserName))
         scope.Log(u"The view schemes could not be read");
@@ -399,6 +432,9 @@ bool HVDB::Load()
         m_spServerClient->AdaptPathsToServer();
         UpgradeStackFields(this);
     }
+    // The edits a killed run saved but never wrote go to their files now.
+    if (nResumedTagWrites > 0)
+        (void)GetFileMap()->FlushPendingTagWrites(false, 1);
     if (!bLoaded && m_strLastError.IsEmpty())
         m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(),
                                              strFileName);
@@ -453,6 +489,10 @@ bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
     }
     if (m_spMFDB) {
         m_spMFDB->RemoveTemporaryFiles(&zoneFiles);
+        // Before the records: a kill between the two then rewrites a tag at worst, and never
+        // leaves a saved edit that no file will get.
+        if (!SavePendingTagWrites(*this, m_strFolder))
+            bSaved = false;
         if (!SaveMediaDatabase(bForce, eCommit))
             bSaved = false;
     }
@@ -595,11 +635,13 @@ void HVDB::ReportDamagedFiles()
     m_spDamagedRecords->AcceptLoss();
 }
 
-void HVDB::Unload(bool bSave)
+bool HVDB::Unload(bool bSave)
 {
+    bool bSaved = true;
     if (bSave) {
         CScopedLock lock(m_csDatabase);
-        (void)Save(false, false);
+        // A library that did not load has nothing to write: that is no failed save.
+        bSaved = Save(false, false) || !m_bLoaded.load();
     }
     DropThumbnailsDB();
     if (m_spMFDB)
@@ -610,6 +652,7 @@ void HVDB::Unload(bool bSave)
     if (m_spRights)
         m_spRights->Release();
     m_bLoadFailed = false;
+    return bSaved;
 }
 
 void HVDB::DropDatabasesLocked()

@@ -163,8 +163,9 @@ public:
     // Waits for the files of a save committed behind; takes the lock. False when some did not
     // reach their place (their owners write them again at the next save).
     bool FinishCommitsBehind();
-    // Saves first when asked, then drops every record and database.
-    void Unload(bool bSave);
+    // Saves first when asked, then drops every record and database. False when the save was
+    // asked for a loaded library and failed.
+    bool Unload(bool bSave);
     bool IsLoaded() const { return m_bLoaded.load(); }
     void SetLoaded(bool bLoaded) { m_bLoaded = bLoaded; }
     const CWString& GetLastError() const { return m_strLastError; }

@@ -234,6 +234,9 @@ public:
     void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField = CWString());
     SPendingTagWrite* GetPendingTagWrite() const { return m_spPendingTagWrite.get(); }
     void ClearPendingTagWrite() { m_spPendingTagWrite.reset(); }
+    // An edit of this record has not reached its file yet (marked, or with the tag saver): the
+    // file's tags are older than the library's values.
+    bool IsTagWriteWaiting() const { return m_spPendingTagWrite || (m_nStateFlags & kStateQueuedForTags); }
 
 protected:
     CLibraryField* ResolveField(const CFieldRef& field);

@@ -1,9 +1,11 @@
 #include "system/files/FileOps.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
@@ -184,6 +186,47 @@ int CanWriteFile(const CWString& strPath, bool* pbReadOnly)
     if (!fd.IsValid())
         return 0;
     return ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+}
+
+namespace {
+
+// The user's login name, or the number when it has none.
+std::string UserNameOf(uid_t nUid)
+{
+    struct passwd entry {};
+    struct passwd* pFound = nullptr;
+    char szBuffer[1024];
+    if (::getpwuid_r(nUid, &entry, szBuffer, sizeof(szBuffer), &pFound) == 0 && pFound && pFound->pw_name)
+        return pFound->pw_name;
+    return std::to_string(nUid);
+}
+
+} // namespace
+
+CWString DescribeUnreadableForRights(const CWString& strPath)
+{
+    const std::string strUtf8 = strPath.ToUtf8();
+    struct stat st {};
+    if (::stat(strUtf8.c_str(), &st) != 0)
+        return CWString();
+    // A folder is read when it is listed and its files reached.
+    const int nMode = S_ISDIR(st.st_mode) ? R_OK | X_OK : R_OK;
+    if (::access(strUtf8.c_str(), nMode) == 0 || (errno != EACCES && errno != EPERM))
+        return CWString();
+    char szMode[8];
+    std::snprintf(szMode, sizeof(szMode), "%03o", static_cast<unsigned>(st.st_mode & 07777));
+    return CWString::FormatNew(u"%s (owner %s, mode %s; this program runs as %s)", strPath,
+                               CWString::FromUtf8(UserNameOf(st.st_uid)), CWString::FromUtf8(szMode),
+                               CWString::FromUtf8(UserNameOf(::geteuid())));
+}
+
+bool IsFolderReadOnly(const CWString& strFolder)
+{
+    const std::string strUtf8 = strFolder.ToUtf8();
+    struct stat st {};
+    if (::stat(strUtf8.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return ::access(strUtf8.c_str(), W_OK | X_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
 int64_t GetFileSizeByName(const CWString& strPath)

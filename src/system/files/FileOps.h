@@ -45,6 +45,13 @@ bool IsFolderEmpty(const CWString& strFolder);
 // use by playback, FilesInUse.h) gives 0 with *pbReadOnly false.
 [[nodiscard]] int CanWriteFile(const CWString& strPath, bool* pbReadOnly = nullptr);
 
+// Empty when the file or folder can be read (or is missing); when this user lacks the right to
+// read it: "<path> (owner <name>, mode <octal>; this program runs as <name>)".
+CWString DescribeUnreadableForRights(const CWString& strPath);
+// True when the folder exists and this user may not write in it (its rights, or a read-only
+// file system).
+bool IsFolderReadOnly(const CWString& strFolder);
+
 // A file time (seconds since 1970 UTC and nanoseconds) as a local CDateTime.
 CDateTime DateFromFileTime(int64_t nUnixSeconds, int64_t nNanoseconds);
 

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
@@ -63,6 +65,25 @@ std::string BuildLines(const std::string& strPrefix, const std::string& strText)
     return strOut;
 }
 
+// How often the free space is looked at: after this many bytes written.
+constexpr uint64_t kLogRoomCheckBytes = 256 * 1024;
+
+std::function<uint64_t()>& FreeSpaceProbe()
+{
+    static std::function<uint64_t()> s_fnProbe;
+    return s_fnProbe;
+}
+
+uint64_t FreeBytesOf(int hFile)
+{
+    if (FreeSpaceProbe())
+        return FreeSpaceProbe()();
+    struct statvfs st {};
+    if (::fstatvfs(hFile, &st) != 0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
 bool RemoveFile(const std::string& strPath)
 {
     return ::unlink(strPath.c_str()) == 0 || errno == ENOENT;
@@ -78,6 +99,11 @@ CWString GetLogFilePath()
 CWString GetPreviousLogFilePath()
 {
     return GetApplicationDataFolder() + u"Previous Log.txt";
+}
+
+void SetLogFreeSpaceProbeForTests(std::function<uint64_t()> fnProbe)
+{
+    FreeSpaceProbe() = std::move(fnProbe);
 }
 
 CDebugLog& CDebugLog::Instance()
@@ -186,9 +212,10 @@ void CDebugLog::PrintUtf8(DWORD nCategory, std::u16string_view svName, const CWS
     const std::string strLines = BuildLines(strPrefix, MaskLogSecrets(strText.ToUtf8()));
 
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_bStarted || (m_nMask & nCategory) == 0)
+    if (!m_bStarted || (m_nMask & nCategory) == 0 || !HasRoomLocked(nCategory))
         return;
     WriteLocked(strLines);
+    m_nBytesSinceRoomCheck += strLines.size();
 }
 
 bool CDebugLog::OpenFileLocked(bool bTruncate)
@@ -204,6 +231,9 @@ bool CDebugLog::OpenFileLocked(bool bTruncate)
     m_hFile = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (m_hFile < 0)
         return false;
+    // The first line looks at the disk.
+    m_nBytesSinceRoomCheck = kLogRoomCheckBytes;
+    m_bShortOfRoom = false;
     if (bTruncate) {
         // Written straight to the file: the opening lines do not depend on the mask.
         const CWString strDate = FormatIsoDateTime(GetLocalTimeAsDate(), CWString());
@@ -239,6 +269,23 @@ void CDebugLog::UpdateActiveMaskLocked()
 {
     const bool bWrites = m_bStarted && (m_hFile >= 0 || m_bDebugStrings);
     g_nActiveLogMask.store(bWrites ? m_nMask : 0, std::memory_order_relaxed);
+}
+
+bool CDebugLog::HasRoomLocked(DWORD nCategory)
+{
+    if (m_hFile < 0)
+        return true;
+    if (m_nBytesSinceRoomCheck >= kLogRoomCheckBytes) {
+        m_nBytesSinceRoomCheck = 0;
+        const bool bShort = FreeBytesOf(m_hFile) < kLogReserveBytes;
+        if (bShort && !m_bShortOfRoom) {
+            WriteLine(m_hFile, TimeOfDayText() + "\t" + std::to_string(GetCurrentThreadId()) +
+                                   "\tGeneral\tCDebugLog\tThe disk is nearly full: import lines are no longer "
+                                   "written\n");
+        }
+        m_bShortOfRoom = bShort;
+    }
+    return !m_bShortOfRoom || nCategory != eLogImport;
 }
 
 void CDebugLog::WriteLocked(const std::string& strUtf8)

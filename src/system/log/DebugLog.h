@@ -13,9 +13,14 @@
 // Nothing is written before Start or after Stop; a category is checked with one relaxed atomic
 // load (IsLogCategoryEnabled), so a disabled scope costs next to nothing.
 // Logging never changes the caller's behaviour: failures to write are dropped.
+// The log shares its disk with the library: once the free space there falls below
+// kLogReserveBytes, the import's lines (one per file) are no longer written, and one line says
+// so, so that the room left is kept for the lines that tell of a failure.
 // Thread: any.
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,6 +42,10 @@ CWString GetLogFilePath();
 CWString GetPreviousLogFilePath();
 
 inline constexpr DWORD kDefaultLogMask = 0x7FFFFFFF;
+inline constexpr uint64_t kLogReserveBytes = 32ULL * 1024 * 1024;
+
+// Tests: the free bytes the log sees on its disk (an empty function: the disk's own figure).
+void SetLogFreeSpaceProbeForTests(std::function<uint64_t()> fnProbe);
 
 class CDebugLog {
 public:
@@ -80,6 +89,8 @@ private:
     void ApplyLocked(DWORD nMask, bool bDebugStrings, bool bFile);
     void UpdateActiveMaskLocked();
     void WriteLocked(const std::string& strUtf8);
+    // False for an import line while the disk is short of the reserve.
+    bool HasRoomLocked(DWORD nCategory);
     void PrintUtf8(DWORD nCategory, std::u16string_view svName, const CWString& strText);
 
     mutable std::mutex m_mutex;
@@ -89,4 +100,6 @@ private:
     bool m_bFile = true;
     bool m_bTurnedOnDebugOutput = false;
     int m_hFile = -1;
+    uint64_t m_nBytesSinceRoomCheck = 0;
+    bool m_bShortOfRoom = false;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // Log scopes and lines. CLogScope names a function ("Class::Method"): it writes "Start" when
 // made (unless the start flag is 0) and "Finish (%d ms)" when it ends, and Log writes printf-style
-// lines under its name. LogLine (= LogMessage) writes one line without a scope.
+// lines under its name. LogLine (= LogMessage) writes one line without a scope. ReportLine is
+// for what the user must hear of where no window shows it (no desktop, a switch that saves and
+// exits): the line goes to the log and to standard error as "halvora: text".
 // A scope is on when its enabled flag is set and its category is enabled at construction; an off
 // scope formats nothing and reads no clock. Texts are not translated.
 // Thread: a scope belongs to the thread that made it; LogLine from any thread.
@@ -58,4 +60,13 @@ template <typename TName, typename... TArgs>
 void LogMessage(DWORD nCategory, const TName& name, const char16_t* pszFormat, const TArgs&... args)
 {
     LogLine(nCategory, name, pszFormat, args...);
+}
+
+// The line to the log (category General) and to standard error.
+void ReportText(const char16_t* pszName, const CWString& strText);
+
+template <typename... TArgs>
+void ReportLine(const char16_t* pszName, const char16_t* pszFormat, const TArgs&... args)
+{
+    ReportText(pszName, CWString::FormatNew(pszFormat, args...));
 }

@@ -1,5 +1,7 @@
 #include "system/tools/MessageBox.h"
 
+#include "platform/dialogs/MessageBox.h"
+#include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ToolsModule.h"
@@ -36,6 +38,16 @@ void ShowMessageBox(const CWString& strText, const CWString& strCaption, const C
     const SMessageBoxAnswer answer = ShowMessageBoxRequest(request);
     if (spKey && answer.m_bDontAskAgain)
         spKey->WriteInt(strDontShowName, 1);
+}
+
+void ReportProblem(const CWString& strText, const CWString& strCaption)
+{
+    // Without a desktop the box would only repeat the line.
+    if (IsInteractiveDesktop())
+        ShowMessageBox(strText, strCaption);
+    CWString strLine = strText;
+    strLine.Replace(u"\r\n", u" ");
+    ReportText(u"ReportProblem", strLine);
 }
 
 int AskMessageBox(const CWString& strText, const CWString& strCaption, int nButtonSet, int nDefaultResult,

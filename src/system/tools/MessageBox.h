@@ -17,6 +17,8 @@ CVXMessageBoxHelper* GetMessageBoxHelper(int nFlag = 1);
 // An OK box; skipped when the don't-show-again name says so.
 void ShowMessageBox(const CWString& strText, const CWString& strCaption, const CWString& strDontShowName = CWString(),
                     int nFlags = 0);
+// A problem the user must hear of: a box on a desktop; the log and standard error always.
+void ReportProblem(const CWString& strText, const CWString& strCaption);
 // An OK box with the translated caption "Information" and a translated printf-style text.
 template <typename... TArgs>
 void ShowInformationBox(const CWString& strFormat, const TArgs&... args);

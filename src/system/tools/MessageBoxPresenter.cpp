@@ -220,9 +220,12 @@ bool PresentMessageBox(const SMessageBoxRequest& request, SMessageBoxAnswer& ans
 {
     const HWND hOwner = PresenterOwner(nullptr);
     if (!hOwner) {
-        // A run without a desktop (a service, a test) still tells what it would have asked.
-        LogLine(eLogGeneral, u"PresentMessageBox", u"No desktop to show the box on: \"%s\" takes its default answer",
-                CWString(request.m_strCaption));
+        // A run without a desktop (a service, a terminal) still tells what it would have asked.
+        CWString strText(request.m_strText);
+        strText.Replace(u"\r\n", u" ");
+        strText.Replace(u"\n", u" ");
+        ReportLine(u"PresentMessageBox", u"No desktop to show the box on: \"%s\" takes its default answer: %s",
+                   CWString(request.m_strCaption), strText);
         return false;
     }
     const SMessageBoxOutcome outcome = ShowMessageBoxDialog(hOwner, MessageBoxParamsOf(request));

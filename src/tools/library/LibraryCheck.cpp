@@ -120,7 +120,8 @@ bool CLibraryCheck::GetMissingAndUpdateFiles(CMediaInfoArray& missing, CMediaInf
 bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SDiskFileInfo* pFound, CMediaInfoArray& missing,
                               CMediaInfoArray& changed, bool bLookUp)
 {
-    if (!pRecord || (pRecord->GetStateFlags() & kLeftAloneStates))
+    // A record whose edit has not reached its file yet keeps its values: the file's are older.
+    if (!pRecord || (pRecord->GetStateFlags() & kLeftAloneStates) || pRecord->IsTagWriteWaiting())
         return true;
     bool bCheckMissing = true;
     bool bCheckChanged = true;
@@ -243,7 +244,8 @@ bool CLibraryCheck::UpdateFiles(CMediaInfoArray& changed)
         ShowItem(i, nCount);
         m_host.Throttle();
         CMediaFile* pRecord = changed.GetFileAt(i);
-        if (!pRecord)
+        // Edited since it was found changed: the library's values are newer than the file's.
+        if (!pRecord || pRecord->IsTagWriteWaiting())
             continue;
         scope.Log(u"Updating: %s", pRecord->GetString(kFieldFilename));
         (void)pRecord->UpdateFromFile(true, false, false);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/shell/KnownFolders.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 
@@ -9,6 +10,14 @@ namespace {
 
 // Entries older versions wrote beside the libraries; they are no libraries.
 constexpr const char16_t* kDroppedEntries[] = {kLibraryServerSearchName, u"Search for Quillons"};
+
+constexpr char16_t kHalvoraHomePrefix[] = u"$HALVORA_HOME/";
+
+// HALVORA_HOME with its trailing "/"; empty when it is not set.
+CWString HalvoraHomeFolder()
+{
+    return CWString::FromUtf8(GetHalvoraHomeUtf8());
+}
 
 CWString HomeFolder()
 {
@@ -29,6 +38,12 @@ CWString NormalizeLibraryLocation(const CWString& strLocation)
     strText.Trim();
     if (strText.IsEmpty())
         return strText;
+    if (strText.StartsWith(kHalvoraHomePrefix, ECase::Sensitive)) {
+        const CWString strHome = HalvoraHomeFolder();
+        const CWString strRest = strText.MidFrom(CWString(kHalvoraHomePrefix).GetLength());
+        // Without the variable the home is the user's own, as for the data folder.
+        strText = (strHome.IsNotEmpty() ? strHome : HomeFolder() + u"/") + strRest;
+    }
     const bool bPath = strText[0] == u'/' || strText[0] == u'~';
     if (!bPath && (strText.Find(u'.') >= 0 || IsLibraryServerLocation(strText))) {
         if (!IsLibraryServerLocation(strText))
@@ -41,6 +56,15 @@ CWString NormalizeLibraryLocation(const CWString& strLocation)
     if (strText[0] == u'~' && (strText.GetLength() == 1 || strText[1] == u'/'))
         strText = HomeFolder() + strText.MidFrom(1);
     return EnsureTrailingBackslash(strText, u'/');
+}
+
+CWString StoredLibraryLocation(const CWString& strLocation)
+{
+    const CWString strNormal = NormalizeLibraryLocation(strLocation);
+    const CWString strHome = HalvoraHomeFolder();
+    if (strHome.IsEmpty() || IsLibraryServerLocation(strNormal) || !strNormal.StartsWith(strHome, ECase::Sensitive))
+        return strNormal;
+    return CWString(kHalvoraHomePrefix) + strNormal.MidFrom(strHome.GetLength());
 }
 
 CWString GetLibraryLocationDisplayForm(const CWString& strLocation)
@@ -150,6 +174,6 @@ void CLibraryList::Write()
         return;
     (void)key.RemoveAllValues();
     for (int i = 0; i < GetStoredCount(); ++i)
-        (void)key.WriteString(m_astrNames[i], m_astrLocations[i]);
+        (void)key.WriteString(m_astrNames[i], StoredLibraryLocation(m_astrLocations[i]));
     (void)key.Flush();
 }

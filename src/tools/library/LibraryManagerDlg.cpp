@@ -98,7 +98,7 @@ int SelectLibraryByName(const CWString& strName)
     const CWString strLocation = CLibraryList().GetPath(strName);
     if (strLocation.IsEmpty())
         return 0;
-    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, NormalizeLibraryLocation(strLocation));
+    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, StoredLibraryLocation(strLocation));
     return 1;
 }
 
@@ -107,7 +107,7 @@ CLibraryManagerDlg::CLibraryManagerDlg(CWnd* pParentWnd) : CDialog(kLibraryManag
     m_strCurrentFolder = NormalizeLibraryLocation(g_PreferencesKey.ReadString(kLibraryDirectorySetting));
     if (m_strCurrentFolder.IsEmpty() || !IsUsableLocation(m_strCurrentFolder)) {
         m_strCurrentFolder = GetDefaultLibraryFolder();
-        (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, m_strCurrentFolder);
+        (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, StoredLibraryLocation(m_strCurrentFolder));
     }
 }
 
@@ -127,7 +127,7 @@ CWString CLibraryManagerDlg::SelectLibrary(const CWString& strName, bool bSave)
         m_strCurrentFolder = strLocation;
         if (bSave) {
             (void)g_PreferencesKey.WriteString(kLibraryNameSetting, strName);
-            (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, strLocation);
+            (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, StoredLibraryLocation(strLocation));
         }
     } else {
         ShowMessageBox(CWString::FormatNew(
@@ -218,7 +218,7 @@ void CLibraryManagerDlg::OnOK()
     }
     m_strCurrentFolder = GetRowLocation(nRow);
     (void)g_PreferencesKey.WriteString(kLibraryNameSetting, GetRowText(nRow, 0));
-    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, m_strCurrentFolder);
+    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, StoredLibraryLocation(m_strCurrentFolder));
     CDialog::OnOK();
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/startup/CommandLine.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
@@ -52,9 +53,15 @@ TEST_F(ExportToXmlProcessTest, TheWholeLibraryIsWrittenWithItsFields)
     // A folder where the file should go cannot be replaced by it.
     const fs::path blocked = HomePath() / "blocked.xml";
     fs::create_directories(blocked / "inside");
-    const pid_t nBlocked = StartProgram({"/ExportToXML", blocked.string()});
+    SProgramStart start;
+    start.errorFile = HomePath() / "stderr.txt";
+    const pid_t nBlocked = StartProgram({"/ExportToXML", blocked.string()}, start);
     ASSERT_GT(nBlocked, 0);
-    EXPECT_EQ(0, ProgramExitCode(nBlocked));
+    // The run that could not write what it was asked to says so, on the terminal and in its code.
+    EXPECT_EQ(kCommandLineExitNotSaved, ProgramExitCode(nBlocked));
+    EXPECT_NE(ReadTextFile(start.errorFile).find("halvora: The library could not be exported to " + blocked.string()),
+              std::string::npos)
+        << ReadTextFile(start.errorFile);
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -333,4 +335,34 @@ TEST_F(DebugLogTest, LinesFromEightThreadsStayWhole)
         const int nThread = std::stoi(match[1]);
         EXPECT_EQ(aNextLine[nThread]++, std::stoi(match[2])) << "each thread's lines keep their order";
     }
+}
+
+TEST_F(DebugLogTest, ADiskShortOfTheReserveStopsTheImportLinesButNotTheOthers)
+{
+    std::atomic<uint64_t> nFree{kLogReserveBytes * 4};
+    SetLogFreeSpaceProbeForTests([&] { return nFree.load(); });
+    StartLog(kDefaultLogMask);
+    const CWString strPadding(std::u16string(1000, u'x'));
+    LogLine(eLogImport, u"Import", u"before: %s", strPadding);
+    nFree = kLogReserveBytes / 2;
+    // The disk is looked at again after a stretch of writing.
+    for (int i = 0; i < 300; ++i)
+        LogLine(eLogImport, u"Import", u"filling: %s", strPadding);
+    LogLine(eLogImport, u"Import", u"dropped");
+    LogLine(eLogGeneral, u"Save", u"The library could not be saved");
+    nFree = kLogReserveBytes * 4;
+    for (int i = 0; i < 300; ++i)
+        LogLine(eLogGeneral, u"Other", u"filling: %s", strPadding);
+    LogLine(eLogImport, u"Import", u"after");
+    SetLogFreeSpaceProbeForTests({});
+
+    const std::vector<std::string> aTexts = Texts(ReadEntries());
+    const auto Count = [&](const std::string& strText) { return std::count(aTexts.begin(), aTexts.end(), strText); };
+    EXPECT_EQ(Count("The disk is nearly full: import lines are no longer written"), 1);
+    EXPECT_EQ(Count("dropped"), 0);
+    EXPECT_EQ(Count("The library could not be saved"), 1);
+    EXPECT_EQ(Count("after"), 1);
+    const auto nFilling = std::count_if(aTexts.begin(), aTexts.end(),
+                                        [](const std::string& str) { return str.rfind("filling: ", 0) == 0; });
+    EXPECT_LT(nFilling, 600) << "import lines went on under the reserve";
 }

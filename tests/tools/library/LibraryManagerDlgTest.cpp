@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,34 @@ TEST(LibraryLocationTest, StoredAndShownForms)
         EXPECT_EQ(CWString(test.pszShown), GetLibraryLocationDisplayForm(strStored));
         EXPECT_EQ(0, strStored.CompareNoCase(NormalizeLibraryLocation(GetLibraryLocationDisplayForm(strStored))));
     }
+}
+
+TEST(LibraryLocationTest, AFolderUnderTheHomeIsStoredFromItAndReadInTheHomeOfTheRun)
+{
+    const char* pszHome = std::getenv("HALVORA_HOME");
+    const std::optional<std::string> oSaved = pszHome ? std::optional<std::string>(pszHome) : std::nullopt;
+    setenv("HALVORA_HOME", "/media/copy/home", 1);
+    const struct {
+        const char16_t* pszFolder;
+        const char16_t* pszStored;
+        const char16_t* pszRead;
+    } kCases[] = {
+        {u"/media/copy/home/data/Library", u"$HALVORA_HOME/data/Library/", u"/media/copy/home/data/Library/"},
+        {u"$HALVORA_HOME/lib.v2/", u"$HALVORA_HOME/lib.v2/", u"/media/copy/home/lib.v2/"},
+        // Elsewhere, and the absolute values stored before, stay as they are.
+        {u"/media/copy/homes/Library/", u"/media/copy/homes/Library/", u"/media/copy/homes/Library/"},
+        {u"/srv/music/Library", u"/srv/music/Library/", u"/srv/music/Library/"},
+        {u"server.example.com:52199", u"d01o://server.example.com:52199", u"d01o://server.example.com:52199"},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(CWString(test.pszFolder).ToUtf8());
+        EXPECT_EQ(CWString(test.pszStored), StoredLibraryLocation(test.pszFolder));
+        EXPECT_EQ(CWString(test.pszRead), NormalizeLibraryLocation(StoredLibraryLocation(test.pszFolder)));
+    }
+    if (oSaved)
+        setenv("HALVORA_HOME", oSaved->c_str(), 1);
+    else
+        unsetenv("HALVORA_HOME");
 }
 
 class LibraryListTest : public CHalvoraTest {
@@ -223,7 +253,8 @@ TEST_F(LibraryManagerDlgTest, TheKeeperStartsAtTheDefaultFolderAndNamesUnlistedF
 {
     CLibraryManagerDlg manager;
     EXPECT_EQ(GetDefaultLibraryFolder(), manager.GetCurrentFolder());
-    EXPECT_EQ(GetDefaultLibraryFolder(), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    // Stored from the home: a copied home uses its own library.
+    EXPECT_EQ(CWString(u"$HALVORA_HOME/data/Library/"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
 
     EXPECT_EQ(CWString(u"Default"), manager.GetLibraryName(Folder("one"), true));
     EXPECT_EQ(CWString(u"Default (2)"), manager.GetLibraryName(Folder("two"), true));
@@ -231,7 +262,7 @@ TEST_F(LibraryManagerDlgTest, TheKeeperStartsAtTheDefaultFolderAndNamesUnlistedF
     EXPECT_EQ(CWString(), manager.GetLibraryName(Folder("three"), false));
 
     EXPECT_EQ(Folder("two"), manager.SelectLibrary(u"Default (2)", true));
-    EXPECT_EQ(Folder("two"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    EXPECT_EQ(CWString(u"$HALVORA_HOME/two/"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
     EXPECT_TRUE(fs::is_directory(HomePath() / "two"));
     EXPECT_EQ(1, SelectLibraryByName(u"Default"));
     EXPECT_EQ(Folder("one"), CLibraryManagerDlg().GetCurrentFolder());
@@ -281,9 +312,8 @@ TEST_F(LibraryManagerDlgTest, AddCloneEditAndDeleteKeepTheListInTheSettings)
               m_aRows);
     ASSERT_EQ(3u, aAfterAdd.size());
     EXPECT_EQ("Server|server.example.com:52199|1", aAfterAdd[2]);
-    EXPECT_EQ(
-        (std::vector<std::string>{"Main=" + Folder("main").ToUtf8(), "Renamed Server=d01o://server.example.com:52200"}),
-        StoredLibraries());
+    EXPECT_EQ((std::vector<std::string>{"Main=$HALVORA_HOME/main/", "Renamed Server=d01o://server.example.com:52200"}),
+              StoredLibraries());
     EXPECT_EQ((std::vector<std::string>{"Cannot delete current library.",
                                         "Are you sure you want to delete the library 'Copy'?",
                                         "Are you sure you want to delete the library 'Copy'?"}),
@@ -324,7 +354,7 @@ TEST_F(LibraryManagerDlgTest, LoadMakesTheChosenLibraryCurrentAndAsksForASelecti
     EXPECT_EQ(IDOK, nResult);
     EXPECT_TRUE(fs::exists(shot));
     EXPECT_EQ(std::vector<std::string>{"Please select library you want to load."}, m_aMessages);
-    EXPECT_EQ(Folder("second"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    EXPECT_EQ(CWString(u"$HALVORA_HOME/second/"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
     EXPECT_EQ(Folder("second"), CLibraryManagerDlg().GetCurrentFolder());
 }
 
