@@ -251,6 +251,10 @@ TEST_F(LibraryCheckTest, ChangedFilesAndTheRecordsTheCheckLeavesAlone)
     CMediaFile* pDownloading = Record(Music("downloading.mp3"), false);
     m_host.m_nDownloadingKey = pDownloading->GetKey();
     CMediaFile* pUrl = Record("http://host/stream.mp3", false);
+    // Edited, its tags not yet written: the file's tags are older than the library's values.
+    CMediaFile* pEdited = Record(Music("edited.mp3"), true);
+    pEdited->SetInt64(u"File Size", 5, false);
+    pEdited->MarkPendingTagWrite(CWString(), kTagChangeOther, u"Album");
     (void)pSame;
     (void)pUrl;
 
