@@ -7,6 +7,7 @@
 #include "app/core/CommandHandler.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/LibrarySaveReport.h"
 #include "app/core/UICore.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -283,7 +284,8 @@ void CHVRouter::FollowUpNotification(int nCode, intptr_t nParam)
     if (nCode == HVC_MAIN_WINDOW_HIDDEN) {
         // With the window gone the user will not wait: write the library and let the skins go.
         if (HVDB* pDatabase = GetHVDB())
-            pDatabase->Save(false, false);
+            (void)ReportLibrarySave(pDatabase->Save(false, false) || !pDatabase->IsLoaded(),
+                                    pDatabase->GetLibraryFolder());
         if (CVXSkinning* pSkinning = GetSkinning(false))
             pSkinning->ReleaseUnused();
     }

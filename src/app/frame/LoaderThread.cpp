@@ -7,6 +7,7 @@
 #include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/LibrarySaveReport.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainFrame.h"
@@ -64,7 +65,7 @@ void CALLBACK SaveDatabaseTimerProc(HWND, UINT, UINT_PTR, DWORD)
     if (!GetUICore() || !GetMainFrame())
         return;
     if (HVDB* pDatabase = GetHVDB())
-        static_cast<void>(pDatabase->Save(false, false));
+        (void)ReportLibrarySave(pDatabase->Save(false, false) || !pDatabase->IsLoaded(), pDatabase->GetLibraryFolder());
 }
 
 // The text in double quotes right after the tag; empty when the tag is missing.

@@ -6,6 +6,7 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/LibrarySaveReport.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/startup/CommandLine.h"
@@ -25,10 +26,8 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
-#include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
-#include "system/tools/Translation.h"
 
 namespace {
 
@@ -58,21 +57,6 @@ void ShutdownFlushToDisk()
     ClosePreferencesKey();
     CloseSettingsRegistry();
     CDebugLog::Instance().Stop();
-}
-
-// The last save failed: the user hears of it where they are, and the exit code says so.
-void ReportLibraryNotSaved(const CWString& strFolder, bool bAskDesktop)
-{
-    const CWString strText = CWString::FormatNew(
-        Translate(u"The library could not be saved in %s (the disk may be full or the folder not writable). The "
-                  u"library saved there before is kept; the changes of this run are lost.")
-            .GetString(),
-        strFolder);
-    if (bAskDesktop)
-        ReportProblem(strText, Translate(u"Warning"));
-    else
-        ReportText(u"CHVShutdownHelper::Cleanup", strText);
-    SetShutdownExitCode(kCommandLineExitNotSaved);
 }
 
 } // namespace
@@ -191,8 +175,11 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     if (HVDB* pDatabase = GetHVDB(); pDatabase && GetDBCore()) {
         spScope->Log(u"Unloading database");
         const CWString strFolder = pDatabase->GetLibraryFolder();
-        if (!pDatabase->Unload(true))
+        // The last save is told even after an earlier failure was: this one loses the run's changes.
+        if (!pDatabase->Unload(true)) {
             ReportLibraryNotSaved(strFolder, !bEndSession);
+            SetShutdownExitCode(kCommandLineExitNotSaved);
+        }
     }
 
     // There is no RAW-image cache of our own to prune.
