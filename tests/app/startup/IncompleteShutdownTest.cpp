@@ -143,6 +143,23 @@ TEST_F(IncompleteShutdownTest, TheDialogShowsFromTheSecondUncleanStartUnlessTrac
     EXPECT_TRUE(m_astrMessages.empty());
 }
 
+TEST_F(IncompleteShutdownTest, WithoutADesktopTheQuestionTakesTheDefaultAnswerWithoutADialog)
+{
+    g_PreferencesKey.WriteInt(kRunningCounterSetting, 2);
+    g_PreferencesKey.WriteString(u"Placement (Standard)", u"x");
+    m_services.fnCanShowDialog = [] { return false; };
+    EXPECT_TRUE(Check([](HWND hDialog) { Click(hDialog, IDCANCEL); }));
+    EXPECT_FALSE(m_bDialogFound);
+    // OK with every action checked, as the dialog opens.
+    EXPECT_EQ(g_PreferencesKey.ValueExists(u"Placement (Standard)"), -1);
+    EXPECT_EQ(m_nDisableCalls, 1);
+    EXPECT_EQ(m_nDefaultLibraryCalls, 1);
+    ASSERT_EQ(m_astrMessages.size(), 2U);
+    EXPECT_EQ(m_astrMessages[1].rfind(u"If you continue to experience problems", 0), 0U);
+    EXPECT_EQ(ConfirmValue(), 1);
+    EXPECT_EQ(g_PreferencesKey.ReadInt(kRunningCounterSetting), 3);
+}
+
 TEST_F(IncompleteShutdownTest, OkRunsTheCheckedActionsThenShowsTheRepairSteps)
 {
     g_PreferencesKey.WriteInt(kRunningCounterSetting, 2);
