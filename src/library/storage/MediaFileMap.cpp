@@ -778,8 +778,14 @@ bool CMediaFileMap::FlushPendingTagWrites(bool bWait, int nOption)
     if (m_spTagSaveHelper) {
         if (bWait)
             m_spTagSaveHelper->WaitUntilFinished();
-        if (m_spTagSaveHelper->GetRemaining() < 1)
-            m_spTagSaveHelper.reset();
+        // Let go under the lock: a save on another thread reads the saver's queue under it.
+        std::unique_ptr<CTagSaveHelper> spDone;
+        {
+            CScopedLock lock(m_pDatabase->GetLock());
+            if (m_spTagSaveHelper->GetRemaining() < 1)
+                spDone = std::move(m_spTagSaveHelper);
+        }
+        spDone.reset();
     }
     if (!m_spTagSaveHelper)
         RunChangeHousekeeping();
