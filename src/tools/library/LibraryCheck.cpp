@@ -121,7 +121,7 @@ bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SDiskFileInfo* pFound, 
                               CMediaInfoArray& changed, bool bLookUp)
 {
     // A record whose edit has not reached its file yet keeps its values: the file's are older.
-    if (!pRecord || (pRecord->GetStateFlags() & kLeftAloneStates) || pRecord->IsTagWriteWaiting())
+    if (!pRecord || (pRecord->GetStateFlags() & kLeftAloneStates) || IsTagWriteWaiting(*pRecord))
         return true;
     bool bCheckMissing = true;
     bool bCheckChanged = true;
@@ -163,6 +163,12 @@ bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SDiskFileInfo* pFound, 
         }
     }
     return true;
+}
+
+bool CLibraryCheck::IsTagWriteWaiting(const CMediaFile& record) const
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    return record.IsTagWriteWaiting();
 }
 
 bool CLibraryCheck::IsMissingUnderDriveRule(CMediaFile* pRecord, const CWString& strPath)
@@ -245,7 +251,7 @@ bool CLibraryCheck::UpdateFiles(CMediaInfoArray& changed)
         m_host.Throttle();
         CMediaFile* pRecord = changed.GetFileAt(i);
         // Edited since it was found changed: the library's values are newer than the file's.
-        if (!pRecord || pRecord->IsTagWriteWaiting())
+        if (!pRecord || IsTagWriteWaiting(*pRecord))
             continue;
         scope.Log(u"Updating: %s", pRecord->GetString(kFieldFilename));
         (void)pRecord->UpdateFromFile(true, false, false);

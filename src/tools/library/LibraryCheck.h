@@ -85,6 +85,8 @@ public:
 private:
     // Whether a record whose file is not there counts as missing under the drive rule.
     bool IsMissingUnderDriveRule(CMediaFile* pRecord, const CWString& strPath);
+    // The record's edit waits for the tag saver; read under the database lock, as edits are made.
+    bool IsTagWriteWaiting(const CMediaFile& record) const;
     // Whether the missing records are too many of the library for a background removal.
     bool IsTooManyBroken(const CMediaInfoArray& missing) const;
     void ShowItem(int nIndex, int nCount);
