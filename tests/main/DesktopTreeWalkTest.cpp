@@ -1,7 +1,9 @@
 // The navigation tree on the desktop, walked from its first row with the keyboard as a user
 // does: Down to each place, Right to open a group. Every place the shipped product has shows
-// its own view, and the places with a list of their own list their own files, not the
-// library's: a playlist its songs, the downloads list the downloads (none here).
+// its own view (the podcasts' home, the drives and devices with the television, the services
+// with the scheduler and the downloads), and the places with a list of their own list their
+// own files, not the library's: a playlist its songs, the downloads list and the downloaded
+// podcasts theirs (none here).
 
 #include <filesystem>
 #include <fstream>
@@ -68,12 +70,28 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
     ASSERT_TRUE(StartOnDesktop());
 
     // The places the walk opens (Right) on its way down.
-    const std::set<std::string> setGroups = {"Playlists", "Imported Playlists"};
+    const std::set<std::string> setGroups = {"Home", "Playlists", "Imported Playlists", "Drives & Devices",
+                                             "Services & Plug-ins"};
     // Every place the shipped product puts in the tree (at least), with the files its list
-    // holds where it has one of its own; -1: its view is not a file list of its own.
-    const std::map<std::string, int> mapExpected = {
-        {"Start", -1},     {"Playing Now", -1},        {"Audio", kSongs}, {"Images", 0},   {"Video", 0},
-        {"Playlists", -1}, {"Imported Playlists", -1}, {"mix", 2},        {"Downloads", 0}};
+    // holds where it has one of its own; -1: its view is not a file list of its own. The
+    // import's files, the playlist file with the songs, are all recently imported.
+    const std::map<std::string, int> mapExpected = {{"Start", -1},
+                                                    {"Playing Now", -1},
+                                                    {"Audio", kSongs},
+                                                    {"Images", 0},
+                                                    {"Video", 0},
+                                                    {"Home", -1},
+                                                    {"Downloaded Podcasts", 0},
+                                                    {"Playlists", -1},
+                                                    {"Imported Playlists", -1},
+                                                    {"mix", 2},
+                                                    {"Recently Imported", kSongs + 1},
+                                                    {"Drives & Devices", -1},
+                                                    {"Computer Folders", -1},
+                                                    {"Television", -1},
+                                                    {"Services & Plug-ins", -1},
+                                                    {"Scheduler", -1},
+                                                    {"Downloads", 0}};
 
     std::map<std::string, SShownPlace> mapShown;
     std::set<std::string> setOpened;
@@ -87,6 +105,11 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
         if (mapExpected.count(place.strName) && !mapShown.count(place.strName)) {
             mapShown[place.strName] = place;
             WaitForScreen(place.strName, [](const SScreenImage&) { return true; });
+        }
+        // The computer's folders are the disk's, too many to walk: closed again.
+        if (place.strName == "Computer Folders") {
+            Desktop().PressKey("Left");
+            SettledScreen();
         }
         if (setGroups.count(place.strName) && setOpened.insert(place.strName).second) {
             Desktop().PressKey("Right");

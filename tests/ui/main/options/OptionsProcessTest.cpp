@@ -25,7 +25,7 @@ constexpr int kOptionsItemX = 190;
 constexpr int kOptionsItemY = 285;
 // The dialog stands centred on the main window: the page list's fifth entry, "General".
 constexpr int kGeneralItemX = 601;
-constexpr int kGeneralItemY = 393;
+constexpr int kGeneralItemY = 415;
 // The search box and the OK button of that dialog.
 constexpr int kSearchX = 960;
 constexpr int kSearchY = 270;
@@ -75,7 +75,7 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 
-    const std::string strFirst = "VXOptionsPageInfo::GetDialog\tOptions page: CD & DVD";
+    const std::string strFirst = "VXOptionsPageInfo::GetDialog\tOptions page: Burning";
     const std::string strGeneral = "VXOptionsPageInfo::GetDialog\tOptions page: General";
     const fs::path firstShot = HomePath() / "options.png";
     const fs::path secondShot = HomePath() / "options-general.png";
@@ -108,7 +108,7 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
         fs::copy_file(HomePath() / "data" / "Log.txt", fs::path(pszKeep) / "Log.txt",
                       fs::copy_options::overwrite_existing, error);
     }
-    EXPECT_TRUE(bOpened) << "Tools > Options showed no CD & DVD page";
+    EXPECT_TRUE(bOpened) << "Tools > Options showed no Burning page";
     EXPECT_TRUE(bGeneralChosen) << "a click on General in the page list did not show it";
     EXPECT_TRUE(bCancelled) << "Cancel did not close the dialog";
     EXPECT_TRUE(bReopened) << "the next Options did not open on the remembered General page";
