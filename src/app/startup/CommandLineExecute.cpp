@@ -1,6 +1,7 @@
 #include "app/startup/CommandLineExecute.h"
 
 #include "app/startup/CommandLine.h"
+#include "app/startup/CommandLineFiles.h"
 #include "platform/base/Time.h"
 #include "system/log/LogScope.h"
 
@@ -108,6 +109,7 @@ bool CCommandLineExecutor::ExecuteCommandLine(CWString strText, bool bLibraryLoa
 {
     CLogScope scope(eLogGeneral, u"CHVPlayerApp::ExecuteCommandLine");
     scope.Log(u"Command Line: %s", strText);
+    m_bCouldNotAct = false;
     if (strText.IsEmpty())
         return true;
 
@@ -162,7 +164,8 @@ bool CCommandLineExecutor::ExecuteCommandLine(CWString strText, bool bLibraryLoa
         strArgument.Remove(u'\\');
         const CWString strDrive = ResolveCommandLineDrive(strArgument);
         if (strDrive.IsEmpty()) {
-            scope.Log(u"No drive %s", strArgument);
+            ReportCommandLineProblem(strArgument + u": there is no such drive");
+            m_bCouldNotAct = true;
             return true;
         }
         if (eId == ESwitchId::Rip)

@@ -266,6 +266,18 @@ TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNo
     EXPECT_EQ(EndProgram(nRunning), 0);
 }
 
+// A switch for a drive that is not there (no disc drive goes by that name) cannot act: the
+// start says so and, with nothing else to do and no display, ends with the code that says so.
+TEST_F(AppStartupProcessTest, ARipOfADriveThatIsNotThereIsToldAndEndsWithAnError)
+{
+    const fs::path errors = HomePath() / "errors.txt";
+    const pid_t nProgram = StartProgram({"/Rip", "/dev/halvora-no-drive"}, {HomePath(), errors});
+    ASSERT_GT(nProgram, 0);
+    EXPECT_EQ(ProgramExitCode(nProgram), 1);
+    EXPECT_NE(ReadTextFile(errors).find("halvora: /dev/halvora-no-drive: there is no such drive"), std::string::npos)
+        << ReadTextFile(errors);
+}
+
 TEST_F(AppStartupProcessTest, ARelativeHomeFolderIsTakenFromTheWorkingFolder)
 {
     const fs::path work = HomePath() / "work";
