@@ -33,7 +33,7 @@ constexpr char16_t kUseFindReplaceSetting[] = u"Rename From Info - Use Find & Re
 constexpr char16_t kFindSetting[] = u"Rename From Info - Find";
 constexpr char16_t kReplaceSetting[] = u"Rename From Info - Replace";
 
-constexpr char16_t kDirectoryPresets[] = u"[Artist]\\[Album]|[Artist] - [Album]|[Genre]\\[Artist]\\[Album]";
+constexpr char16_t kDirectoryPresets[] = u"[Artist]/[Album]|[Artist] - [Album]|[Genre]/[Artist]/[Album]";
 constexpr char16_t kFilenamePresets[] =
     u"[Artist] - [Name]|[Artist] - [Album] - [Name]|[Artist] - [Album] - [Track #] - [Name]|"
     u"[Artist] - [Track #] - [Name]";
@@ -243,7 +243,7 @@ void CRenameFromInfoDlg::InitDialog()
 
     m_refFindReplace = AddCheckbox(Translate(u"Find & Replace"), m_rules.bUseFindReplace ? 1 : 0);
     m_refExplanation = AddLabel(
-        Translate(u"This allows you to change a path by replacing something like C:\\Music\\ with D:\\Music\\."));
+        Translate(u"This allows you to change a path by replacing something like ~/Music/ with /media/backup/Music/."));
     m_refFindLabel = AddLabel(Translate(u"Find What:"));
     m_refFind = AddEdit(m_rules.strFind);
     m_refReplaceLabel = AddLabel(Translate(u"Replace With:"));
