@@ -261,6 +261,7 @@ bool CAppStartup::RunSteps()
         if (!IsInteractiveDesktop()) {
             scope.Log(u"Nothing to do and no display: ending");
             PostHVCommandArgs(HVC_EXIT, 1);
+            m_bEndingAtOnce = true;
         }
     }
 

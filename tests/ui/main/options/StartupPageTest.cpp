@@ -101,7 +101,10 @@ protected:
         text << file.rdbuf();
         return text.str();
     }
-    static CWString RunPath() { return CPropertiesStartupDlg::Path(u"Windows Startup", u"Run on Windows startup"); }
+    static CWString RunPath()
+    {
+        return CPropertiesStartupDlg::Path(u"Desktop Session", u"Run when the desktop session starts");
+    }
     static CWString ServerPath()
     {
         return CPropertiesStartupDlg::Path(u"Startup Actions", u"Run Remote Server on port: %s");
