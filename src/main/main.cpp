@@ -587,9 +587,11 @@ int main(int argc, char** argv)
         InstallWebCartStore();
         StartScriptedCart();
         StartNewDiscWatcher();
-        std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
-                    GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
-        std::fflush(stdout);
+        if (!s_startup.IsEndingAtOnce()) {
+            std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
+                        GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
+            std::fflush(stdout);
+        }
         s_startup.RunMessageLoop();
         StopNewDiscWatcher();
     }

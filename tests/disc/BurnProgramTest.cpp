@@ -17,6 +17,7 @@
 #include <string>
 
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/log/DebugLog.h"
@@ -26,10 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kRowHeight = 17;
-// The writer's row: after Start, Playing Now, Audio, Images, Video and Playlists.
-constexpr int kWriterRow = 6;
 
 class BurnProgramTest : public CHalvoraTest {};
 
@@ -114,11 +111,12 @@ TEST_F(BurnProgramTest, SongsDroppedOnAStdioWriterAreQueuedOnDiscOneWithListOrde
     const bool bShown = WaitForScreenshot(start.screenshot);
     const bool bDetected = bShown && WaitForProgramLog("Writer drives detected");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    const std::string strPoint = std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kRowHeight * kWriterRow + kRowHeight / 2);
+    // The writer is the first place of Drives & Devices.
+    const std::string strPoint = TreeRowPoint(rcTree, kFirstDeviceRow);
     // The writer's item is chosen first (the tree drops on its current item); its name is longer
     // than the tree is wide, so a tooltip may stand where the songs are dropped.
-    const bool bClicked = bDetected && WriteProgramInput(input, "click " + strPoint + '\n');
+    const bool bClicked = bDetected && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) +
+                                                                    "click " + strPoint + '\n');
     const bool bViewShown = bClicked && WaitForProgramLog("CDiscView::Initialize\t0 tracks on");
     const bool bDropped = bViewShown && WriteProgramInput(input, "drop " + strPoint + ' ' + strSongs + '\n');
     const bool bQueued = bDropped && WaitForProgramLog("CBurnQueue::AddFiles\t3 files queued on " + writer.string() +

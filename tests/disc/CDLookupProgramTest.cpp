@@ -13,6 +13,7 @@
 
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -23,9 +24,7 @@ namespace cd_lookup_program {
 
 constexpr int kSectorBytes = 2352;
 constexpr int kTrackSectors = 150;
-// The tree's row of the image's drive: after Start, Playing Now, Audio, Images, Video and Playlists.
-constexpr int kTreeRowHeight = 17;
-constexpr int kDriveTreeRow = 6;
+// The tree's row of Audio; the image's drive is the first place of Drives & Devices.
 constexpr int kAudioTreeRow = 2;
 constexpr int kKeyHome = 0x24;
 constexpr int kKeyEnd = 0x23;
@@ -135,10 +134,13 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
                           {"HALVORA_LOG_MENUS", "1"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog("(/dev/halvora-cd-image)");
-    const RECT rcTree = bListed ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    // The image's drive is the first place of Drives & Devices, opened once the tree is there.
+    const bool bTree = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
+    const RECT rcTree = bTree ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    const bool bListed = bTree && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
+                         WaitForProgramLog("(/dev/halvora-cd-image)");
     const int x = rcTree.left + 40;
-    const int y = rcTree.top + kTreeRowHeight * kDriveTreeRow + kTreeRowHeight / 2;
+    const int y = rcTree.top + kTreeRowHeight * kFirstDeviceRow + kTreeRowHeight / 2;
     const bool bShown = bListed &&
                         WriteProgramInput(input, "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n') &&
                         WaitForProgramLog("CDiscView::Initialize\t3 tracks on");

@@ -16,6 +16,7 @@
 #include "disc/DVDFixtures.h"
 #include "platform/window/Keyboard.h"
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -25,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The tree's row of the folder disc's drive: after Start, Playing Now, Audio, Images, Video and
-// Playlists.
-constexpr int kDVDTreeRowHeight = 17;
-constexpr int kDVDTreeRow = 6;
 // The DVD's row in the drive's view, below the disc header and the list's column header.
 constexpr int kDVDListRowY = 167;
 // The queued DVD's row in the device's view, below its header and the list's column header.
@@ -54,13 +51,12 @@ protected:
         return WaitUntil([&] { return (pt = LoggedPoint(strText)).x >= 0; }) &&
                WriteProgramInput(input, "click " + std::to_string(pt.x) + ' ' + std::to_string(pt.y) + '\n');
     }
-    // nRow: the drive's row of the tree.
-    bool ClickDriveRow(const fs::path& input, const fs::path& screenshot, int nRow)
+    // Opens Drives & Devices in the tree and clicks its first place, the folder disc's drive.
+    bool ClickDriveRow(const fs::path& input, const fs::path& screenshot)
     {
         const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
-        return WriteProgramInput(
-            input, "click " + std::to_string(rcTree.left + 40) + ' ' +
-                       std::to_string(rcTree.top + kDVDTreeRowHeight * nRow + kDVDTreeRowHeight / 2) + '\n');
+        return WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
+                                            TreeRowPoint(rcTree, kFirstDeviceRow) + '\n');
     }
     static std::string Key(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
     // The items (selectable, text) of the menu level shown last after the mark.
@@ -143,9 +139,9 @@ protected:
     // step that failed added.
     bool SendDVDToPocket(const fs::path& input, const fs::path& screenshot)
     {
-        const bool bListed = WaitForScreenshot(screenshot) && WaitForProgramLog("(/dev/halvora-folder-disc)") &&
+        const bool bListed = WaitForScreenshot(screenshot) && WaitForProgramLog(kShippedTopLevel) &&
                              WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t0 files");
-        const bool bDiscShown = bListed && ClickDriveRow(input, screenshot, kDVDTreeRow + 1) &&
+        const bool bDiscShown = bListed && ClickDriveRow(input, screenshot) &&
                                 WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
         const RECT rcView = bDiscShown ? ReadScreenshotLayout(screenshot)["Main Frame - HV View 1"] : RECT{};
         const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDVDListRowY) +
@@ -192,13 +188,8 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
     start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_FOLDER_DISC", Disc().string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog("(/dev/halvora-folder-disc)");
-    const RECT rcTree = bListed ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
-    const bool bDiscShown = bListed &&
-                            WriteProgramInput(input, "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                                         std::to_string(rcTree.top + kDVDTreeRowHeight * kDVDTreeRow +
-                                                                        kDVDTreeRowHeight / 2) +
-                                                         '\n') &&
+    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
+    const bool bDiscShown = bListed && ClickDriveRow(input, start.screenshot) &&
                             WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
     const bool bTitles = bDiscShown && WaitForProgramLog("VIDEO_TS.dvd;1: 2 titles") &&
                          WaitForProgramLog("Title 2 (AC3 6-ch English) 2:00");
@@ -265,7 +256,10 @@ TEST_F(DVDProgramTest, DVDRipInfoOfTheDevicesQueueChoosesTheTitleTransferred)
     ASSERT_GT(nProgram, 0);
     const bool bSent = SendDVDToPocket(input, start.screenshot);
     // The device's view lists the queued DVD; its menu opens the dialog on the chosen title.
-    const bool bQueueShown = bSent && ClickDriveRow(input, start.screenshot, kDVDTreeRow) &&
+    // The device is the place after the drive in the open Drives & Devices.
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const bool bQueueShown = bSent &&
+                             WriteProgramInput(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow + 1) + '\n') &&
                              WaitForProgramLog("CHandheldView::Initialize\t1 files on Pocket");
     const RECT rcView = bQueueShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
     const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDeviceListRowY) +

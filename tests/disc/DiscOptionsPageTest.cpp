@@ -40,13 +40,15 @@ protected:
         ClosePreferencesKey();
         CKitTest::TearDown();
     }
-    static void UseDVDRipping()
+    // A product definition with only this option, on or off.
+    static void UseDVDRipping(bool bOn = true)
     {
         CToolsModule::ResetForTests();
         CProductInfo* pInfo = GetProductInfo(1);
         ASSERT_NE(nullptr, pInfo);
-        ASSERT_TRUE(pInfo->LoadText(
-            u"<ProductDefinition version=\"1\"><Options><Option id=\"43\" value=\"1\"/></Options></ProductDefinition>"));
+        ASSERT_TRUE(
+            pInfo->LoadText(std::u16string(u"<ProductDefinition version=\"1\"><Options><Option id=\"43\" value=\"") +
+                            (bOn ? u"1" : u"0") + u"\"/></Options></ProductDefinition>"));
     }
     CPropertiesCDDBDlg& Show()
     {
@@ -116,6 +118,7 @@ TEST_F(DiscOptionsPageTest, AutoPlayRowsShowTheStoredActionsAndOkStoresTheChoice
         check.SetAction(kDiscAudioCD, u"Rip", 0);
         check.SetAction(kDiscDVD, u"Rip", 0);
     }
+    UseDVDRipping(false);
     CPropertiesCDDBDlg& page = Show();
     EXPECT_EQ(Shown(u"Audio CD"), "Rip");
     EXPECT_EQ(Shown(u"DVD"), "Let Windows handle") << "without DVD ripping the stored Rip is not a choice";

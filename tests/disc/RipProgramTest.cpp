@@ -13,6 +13,7 @@
 
 #include "disc/FlacFixtures.h"
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -30,11 +31,6 @@ std::vector<FLAC__int32> TrackSamples(int nTrack)
         samples[static_cast<size_t>(i)] = (i * (31 + nTrack * 7) + nTrack * 1000) % 20000 - 10000;
     return samples;
 }
-
-// The tree's row of the folder disc's drive: after Start, Playing Now, Audio, Images, Video and
-// Playlists.
-constexpr int kDiscTreeRowHeight = 17;
-constexpr int kDiscTreeRow = 6;
 
 class RipProgramTest : public CHalvoraTest {
 protected:
@@ -119,14 +115,11 @@ TEST_F(RipProgramTest, RipClickedOnAFolderDiscPutsLosslessTaggedFlacsIntoTheLibr
     start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_FOLDER_DISC", Disc().string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bListed = WaitForScreenshot(start.screenshot) &&
-                         WaitForProgramLog("Playlists, Disc (/dev/halvora-folder-disc), Downloads");
+    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = bListed ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
     const bool bDiscShown = bListed &&
-                            WriteProgramInput(input, "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                                         std::to_string(rcTree.top + kDiscTreeRowHeight * kDiscTreeRow +
-                                                                        kDiscTreeRowHeight / 2) +
-                                                         '\n') &&
+                            WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
+                                                         TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
                             WaitForProgramLog("CDiscView::Initialize\t3 tracks on Disc");
     const bool bStartPage = bDiscShown && ClickLoggedPoint(input, "Button 'Rip Tracks' at ");
     const bool bRipClicked = bStartPage && ClickLoggedPoint(input, "Rip button at ");

@@ -13,6 +13,7 @@
 struct SScriptedDevice {
     SCdWriterDeviceInfo info;
     int nMaxSpeed = 0;
+    bool bBurnProof = false;
 };
 
 class CScriptedWriter final : public ICdWriter {
@@ -43,7 +44,7 @@ public:
     {
         return m_nSelected >= 0 ? m_aDevices[static_cast<size_t>(m_nSelected)].nMaxSpeed : 0;
     }
-    bool HasBurnProof() override { return false; }
+    bool HasBurnProof() override { return m_nSelected >= 0 && m_aDevices[static_cast<size_t>(m_nSelected)].bBurnProof; }
     bool QueryDisc(SCdWriterDisc& disc) override
     {
         disc = m_disc;

@@ -3,7 +3,6 @@
 // mouse; the chooser comes up, looks the album up on the server and shows it; Enter saves the
 // proposed picture, which TagLib then reads from both files.
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,11 +24,6 @@ constexpr POINT kGetFromInternetItem{245, 204 + 74};
 
 class DesktopCoverArtTest : public CDesktopTest {
 protected:
-    void TearDown() override
-    {
-        unsetenv("HALVORA_PRODUCT_OPTIONS");
-        CDesktopTest::TearDown();
-    }
     void ClickAt(POINT pt, unsigned nButton = 1)
     {
         Desktop().Click(pt.x, pt.y, nButton);
@@ -51,8 +45,6 @@ TEST_F(DesktopCoverArtTest, TheChooserFromTheListMenuSavesTheServersPictureIntoT
     CHttpTestServer server;
     const std::string strCover = ServeKordexCover(server, HomePath(), 64, 64, RGB(30, 140, 200));
     ASSERT_FALSE(strCover.empty());
-    // The online cover-art items of the list menu.
-    setenv("HALVORA_PRODUCT_OPTIONS", "125,139", 1);
 
     ASSERT_TRUE(StartOnDesktop());
     ClickAt(PointIn("Main Frame - Tree", kAudioInTree));

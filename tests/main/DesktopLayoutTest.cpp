@@ -126,7 +126,6 @@ TEST_F(DesktopLayoutTest, SplitViewsShareTheViewAreaEvenlyAsTheUserResizesTheWin
     StoreSplitViews();
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SetProgramEnvironment("HALVORA_DESKTOP_INPUT", Input().string());
-    SetProgramEnvironment("HALVORA_PRODUCT_OPTIONS", "7");
     ASSERT_TRUE(StartOnDesktop());
 
     std::map<std::string, RECT> mapParts = Parts();

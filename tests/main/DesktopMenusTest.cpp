@@ -23,7 +23,7 @@ constexpr POINT kOptionsItem{190, 286}; // the last item of Tools
 constexpr POINT kSearchButton{-122, 61};
 // In the Options dialog, from its client area's top left corner: the General page and its
 // "Jump on play (audio)" choice.
-constexpr POINT kGeneralPage{61, 157};
+constexpr POINT kGeneralPage{61, 179};
 constexpr POINT kJumpOnPlayChoice{277, 223};
 
 constexpr int kMenuReach = 400;

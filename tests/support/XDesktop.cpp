@@ -360,6 +360,36 @@ bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
     return bFound;
 }
 
+bool CXDesktop::HasReadableName(const std::string& strTitle)
+{
+    const Atom nClients = XInternAtom(m_pDisplay, "_NET_CLIENT_LIST", False);
+    Atom nType = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    if (XGetWindowProperty(m_pDisplay, DefaultRootWindow(m_pDisplay), nClients, 0, 1024, False, XA_WINDOW, &nType,
+                           &nFormat, &nItems, &nAfter, &pData) != Success)
+        return false;
+    bool bFound = false;
+    const auto* pWindows = reinterpret_cast<const Window*>(pData);
+    const CWindowGoneGuard guard(m_pDisplay);
+    for (unsigned long i = 0; pData && i < nItems && !bFound; ++i) {
+        XTextProperty text{};
+        if (!XGetWMName(m_pDisplay, pWindows[i], &text) || !text.value)
+            continue;
+        char** ppList = nullptr;
+        int nCount = 0;
+        if (XmbTextPropertyToTextList(m_pDisplay, &text, &ppList, &nCount) >= Success && ppList) {
+            bFound = nCount > 0 && strTitle == ppList[0];
+            XFreeStringList(ppList);
+        }
+        XFree(text.value);
+    }
+    if (pData)
+        XFree(pData);
+    return bFound;
+}
+
 bool CXDesktop::HasFocusIn(const std::string& strTitle)
 {
     Window nFocus = 0;

@@ -81,6 +81,9 @@ public:
     // True when the keyboard's input focus is in the top-level window with that title: keys
     // typed now reach it, not the window the window manager has yet to take the focus from.
     bool HasFocusIn(const std::string& strTitle);
+    // True when a top-level window's WM_NAME, decoded to the locale's text as X tools decode it
+    // (`xdotool search --name`, window lists), reads strTitle.
+    bool HasReadableName(const std::string& strTitle);
 
 private:
     // Returns once the window manager has taken every event sent before: it holds a click on

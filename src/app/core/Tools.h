@@ -137,6 +137,13 @@ public:
         (void)nParam;
         return 0;
     }
+    // Whether a device command may be offered: its device is known (and, for the upload, ready).
+    virtual bool OffersDeviceCommand(int nCode, intptr_t nParam)
+    {
+        (void)nCode;
+        (void)nParam;
+        return false;
+    }
 };
 
 class CInterfacePlugins : public CHVTool {

@@ -406,7 +406,7 @@ bool CHVToolsCore::DeleteFiles(CMediaInfoArray& files, HWND hParent, bool bRefre
             if (!pFile || !ToolsOpsIsTVRecording(pFile))
                 continue;
             const int nAnswer = AskMessageBox(
-                Translate(CWString(u"Television recording files can not be easily restored from the Recycle Bin. "
+                Translate(CWString(u"Television recording files can not be easily restored from the Trash. "
                                    u"They will be permanently deleted from the disk instead. Proceed?")),
                 Translate(CWString(u"Confirm Action")), MB_YESNO, IDYES);
             if (nAnswer != IDYES)

@@ -259,12 +259,13 @@ bool CAppStartup::RunSteps()
     FinishFilenameLookup();
     if (!m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false))
         return StartupEnd(&scope, nullptr);
-    if (m_actions.GetPlayer().HasPlayedNothing()) {
+    if (m_actions.GetPlayer().HasPlayedNothing() || m_actions.GetExecutor().CouldNotAct()) {
         SetShutdownExitCode(kCommandLineExitNothingPlayed);
         // Without a display nobody can do more with this start than what it came for.
         if (!IsInteractiveDesktop()) {
-            scope.Log(u"Nothing to play and no display: ending");
+            scope.Log(u"Nothing to do and no display: ending");
             PostHVCommandArgs(HVC_EXIT, 1);
+            m_bEndingAtOnce = true;
         }
     }
 

@@ -62,6 +62,8 @@ public:
     HWND GetFrameWindow() const { return m_hFrame; }
     int GetRequestedUIMode() const { return m_nRequestedMode; }
     bool IsServerMode() const { return m_bServerMode; }
+    // The start did what it came for and already asked to end (nothing to play, no display).
+    bool IsEndingAtOnce() const { return m_bEndingAtOnce; }
     bool IsHiddenStart() const { return m_bHiddenStart; }
     bool IsStartedForAutomation() const { return m_bStartedForAutomation; }
 
@@ -98,6 +100,7 @@ private:
     int m_nRequestedMode = kUIModeUnset;
     bool m_bShowSplash = false;
     bool m_bServerMode = false;
+    bool m_bEndingAtOnce = false;
     bool m_bHiddenStart = false;
     bool m_bStartedForAutomation = false;
     bool m_bFirstRunAfterInstall = false;

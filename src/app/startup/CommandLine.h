@@ -16,7 +16,8 @@
 // Exit codes of a start-up that ends in the parser.
 inline constexpr int kCommandLineExitHelp = 0;
 inline constexpr int kCommandLineExitUsage = 2;
-// The exit code of a run whose command line named files of which none could be played.
+// The exit code of a run whose command line named files of which none could be played, or a
+// drive that is not there.
 inline constexpr int kCommandLineExitNothingPlayed = 1;
 // The exit code of a run that could not write what it had to (the library, an export).
 inline constexpr int kCommandLineExitNotSaved = 3;

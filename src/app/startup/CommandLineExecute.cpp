@@ -110,6 +110,7 @@ bool CCommandLineExecutor::ExecuteCommandLine(CWString strText, bool bLibraryLoa
 {
     CLogScope scope(eLogGeneral, u"CHVPlayerApp::ExecuteCommandLine");
     scope.Log(u"Command Line: %s", strText);
+    m_bCouldNotAct = false;
     if (strText.IsEmpty())
         return true;
 
@@ -167,7 +168,8 @@ bool CCommandLineExecutor::ExecuteCommandLine(CWString strText, bool bLibraryLoa
         strArgument.Remove(u'\\');
         const CWString strDrive = ResolveCommandLineDrive(strArgument);
         if (strDrive.IsEmpty()) {
-            scope.Log(u"No drive %s", strArgument);
+            ReportCommandLineProblem(strArgument + u": there is no such drive");
+            m_bCouldNotAct = true;
             return true;
         }
         if (eId == ESwitchId::Rip)

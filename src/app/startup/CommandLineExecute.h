@@ -57,6 +57,9 @@ public:
     [[nodiscard]] bool RunEarlySwitches(CWString& strCommandLine);
     // Carries out one command line; false only after "/CacheStoreData", which ends a start-up.
     [[nodiscard]] bool ExecuteCommandLine(CWString strText, bool bLibraryLoaded);
+    // Whether a switch of the last command line could not act (a drive that is not there); it
+    // was told on standard error.
+    bool CouldNotAct() const { return m_bCouldNotAct; }
 
 private:
     void ExecuteMime(const CWString& strArgument);
@@ -64,4 +67,5 @@ private:
 
     ICommandLineActions& m_actions;
     std::optional<DWORD> m_nLastCommandLineTick; // none before the first command line
+    bool m_bCouldNotAct = false;
 };

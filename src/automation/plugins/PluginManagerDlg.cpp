@@ -21,6 +21,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IEncoder.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/PluginKeys.h"
 #include "system/settings/Preferences.h"
@@ -108,8 +109,9 @@ struct SFamilyPage {
     int nVersion;
 };
 const SFamilyPage kFamilyPages[] = {
-    {u"Handheld", u"Handheld", 7}, {u"Output", u"Output", 0},    {u"Display", u"Display", 0},
-    {u"Encoder", u"Encoders", 4},  {u"Divanta", u"Divanta", 26},
+    {u"Handheld", u"Handheld", 7}, {u"Output", u"Output", 0},
+    {u"Display", u"Display", 0},   {u"Encoder", u"Encoders", kEncoderInterfaceVersion},
+    {u"Divanta", u"Divanta", 26},
 };
 
 CInterfacePluginHost* ManagerInterfaceHost()
@@ -325,7 +327,8 @@ void CPluginManagerDlg::FillTree()
     AddCategoryPlugins(u"Output", u"Output", 1, false, 1);
     AddCategoryPlugins(u"DSP", u"DSP", 1, true, 2);
     AddCategoryPlugins(u"Display", u"Display", 2, true, 4);
-    AddCategoryPlugins(u"Encoders", u"Encoder", 4, true, 5);
+    // Encoders are registered, and loaded, only with the encoder interface's version.
+    AddCategoryPlugins(u"Encoders", u"Encoder", kEncoderInterfaceVersion, true, 5);
     if (bRemotes)
         AddRemotePlugins();
     if (bDivanta)

@@ -17,6 +17,7 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/SendToServices.h"
@@ -449,6 +450,12 @@ int CHHDeviceMap::AddTransferFiles(const CWString& strDeviceKey, const CMediaInf
     return pHelper ? pHelper->AddFromTransferData(files, nSourcePlaylistId) : 0;
 }
 
+bool CHHDeviceMap::OffersDeviceCommand(int nCode, intptr_t nParam)
+{
+    CHHManager* pManager = FindManagerByNumber(static_cast<int>(nParam & 0xFFFF));
+    return pManager && (nCode != kHVCHandheldUpload || pManager->IsReadyToSync(false));
+}
+
 int CHHDeviceMap::RunDeviceCommand(int nCode, intptr_t nParam)
 {
     CHHManager* pManager = FindManagerByNumber(static_cast<int>(nParam & 0xFFFF));
@@ -458,9 +465,27 @@ int CHHDeviceMap::RunDeviceCommand(int nCode, intptr_t nParam)
         (void)pManager->Upload((nParam & kHHUploadSync) != 0, (nParam & kHHUploadInteractive) != 0, false, false);
         return 1;
     }
-    if (nCode == kHVCHandheldUploadDone) {
+    switch (nCode) {
+    case kHVCHandheldUploadDone:
         pManager->OnUploadComplete();
         return 1;
+    case kHVCHandheldEject:
+        pManager->CloseDevice(true);
+        (void)SendHVCommandArgs(kHVCRefresh, 0);
+        return 1;
+    case kHVCHandheldOptions:
+        pManager->ShowOptions(0);
+        return 1;
+    case kHVCHandheldInfoDump: {
+        const CWString strDump = pManager->GetDeviceInfoDump();
+        if ((nParam & kHHInfoDumpShow) != 0)
+            ShowMessageBox(strDump, Translate(u"Device Info Dump"));
+        return 1;
     }
-    return 0;
+    case kHVCHandheldEjectDevice:
+        (void)pManager->Eject();
+        return 1;
+    default:
+        return 0;
+    }
 }

@@ -43,6 +43,7 @@ public:
     CWString GetInfoReport() override;
     void ReenumerateDevices() override;
     int RunDeviceCommand(int nCode, intptr_t nParam) override;
+    bool OffersDeviceCommand(int nCode, intptr_t nParam) override;
     void OnDeviceNodesChanged() override;
 
     // ---- The map

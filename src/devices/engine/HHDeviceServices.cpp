@@ -252,6 +252,24 @@ int CHHDeviceServices::HandleDrop(const CWString& strKey, const CMediaInfoArray&
     return 1;
 }
 
+int CHHDeviceServices::GetDeviceNumber(const CWString& strKey)
+{
+    CHHManager* pManager = Find(strKey);
+    return pManager ? pManager->GetDeviceNumber() : 0;
+}
+
+void CHHDeviceServices::RecheckSync(const CWString& strKey)
+{
+    if (CHHManager* pManager = Find(strKey))
+        (void)pManager->RecheckSync();
+}
+
+void CHHDeviceServices::ShowOptions(const CWString& strKey)
+{
+    if (CHHManager* pManager = Find(strKey))
+        pManager->ShowOptions(0);
+}
+
 void CHHDeviceServices::ResetQueues(const CWString& strKey)
 {
     if (CHHManager* pManager = Find(strKey))

@@ -49,8 +49,9 @@ public:
     bool Upload(const CWString& strKey) override;
     int HandleDrop(const CWString& strKey, const CMediaInfoArray& files) override;
     void ResetQueues(const CWString& strKey) override;
-    void RecheckSync(const CWString&) override {}
-    void ShowOptions(const CWString&) override {}
+    int GetDeviceNumber(const CWString& strKey) override;
+    void RecheckSync(const CWString& strKey) override;
+    void ShowOptions(const CWString& strKey) override;
     bool IsDrive(const CWString& strKey) override;
     bool MayShowMenu(const CWString& strKey) override { return !IsBusy(strKey); }
     CWString GetFileStateText(const CWString& strKey, int nFileKey) override;

@@ -57,6 +57,11 @@ inline constexpr int kHVCNotifyDeviceFilesRetrieved = 34057;
 inline constexpr int kHVCNotifyUploadFinished = 34058;
 inline constexpr int kHVCHandheldUpload = 23015;
 inline constexpr int kHVCHandheldUploadDone = 23016;
+inline constexpr int kHVCHandheldOptions = 23018;
+inline constexpr int kHVCHandheldInfoDump = 23019;
+inline constexpr int kHVCHandheldEjectDevice = 23022;
+// The info dump's parameter: shown in a message box, not only made.
+inline constexpr intptr_t kHHInfoDumpShow = 1 << 16;
 
 // The parameter of the upload command: the device number in the low 16 bits, then these.
 inline constexpr intptr_t kHHUploadSync = 1 << 16;
@@ -134,6 +139,8 @@ public:
     CWString GetSyncStatusText();
     int ResetUploadQueues();
     int ConfirmCancel();
+    // Lists the device's files again (a busy display meanwhile) and shows its action page.
+    int RecheckSync();
     int AskToConfigureDevice();
     // The device's upload helper, made on first use (null when the device has no library).
     CHHUploadHelper* GetUploadHelper(bool bCreate, bool bRecalculate);

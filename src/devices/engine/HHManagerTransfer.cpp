@@ -1,6 +1,7 @@
 // The front door of a device's transfers: the upload command, the busy and readiness tests,
 // the file-support test, the capacity line and the questions around a transfer.
 
+#include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
@@ -13,6 +14,7 @@
 #include "platform/window/WinUser.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "tools/convert/AudioConverter.h"
@@ -194,6 +196,17 @@ int CHHManager::ConfirmCancel()
         return 0;
     if (IHHUploadWorker* pWorker = m_spUploadHelper ? m_spUploadHelper->GetWorker() : nullptr)
         pWorker->Cancel(true);
+    return 1;
+}
+
+int CHHManager::RecheckSync()
+{
+    CLogScope scope(eLogHandheld, u"CHHManager::RecheckSync");
+    std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Rechecking sync..."), 2000);
+    RefreshFilesFromDevice(true);
+    if (IHVFlavorUI* pUI = GetFlavorUI()) {
+        const std::unique_ptr<CHVTool> spPage(pUI->ShowActionPage(u"Handheld\\" + GetDeviceUID()));
+    }
     return 1;
 }
 

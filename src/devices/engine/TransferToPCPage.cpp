@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char16_t kDirectoryPresets[] = u"[Artist]\\[Album]|[Artist] - [Album]|[Genre]\\[Artist]\\[Album]";
+constexpr char16_t kDirectoryPresets[] = u"[Artist]/[Album]|[Artist] - [Album]|[Genre]/[Artist]/[Album]";
 constexpr char16_t kFilenamePresets[] =
     u"[Artist] - [Name]|[Artist] - [Album] - [Name]|[Artist] - [Album] - [Track #] - [Name]|"
     u"[Artist] - [Track #] - [Name]";

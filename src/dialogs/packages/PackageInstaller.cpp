@@ -206,7 +206,8 @@ int CPackageInstaller::InstallPackage()
 
 bool CPackageInstaller::IsPackageVerified() const
 {
-    return IsFileSha256(m_strPackageFile, m_strSha256);
+    // The description format has no hash: such a package is trusted for the https it came over.
+    return m_strSha256.IsEmpty() || IsFileSha256(m_strPackageFile, m_strSha256);
 }
 
 bool CPackageInstaller::HasAction(const char16_t* pszAction) const

@@ -273,13 +273,18 @@ void CAudioBurningEffects::UpdateGapText()
 
 void CAudioBurningEffects::CheckDirectDecoding()
 {
+    if (m_bDecodeDirectly && !AllowsDirectDecoding())
+        GetDlgItem(kEffectsDirectId)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+}
+
+bool CAudioBurningEffects::AllowsDirectDecoding()
+{
     if (!m_bDecodeDirectly)
-        return;
+        return false;
     const bool bDspChanges = DspLengthQuery() && DspLengthQuery()();
     if (!m_bOmitSilence && !bDspChanges)
-        return;
+        return true;
     m_bDecodeDirectly = false;
-    GetDlgItem(kEffectsDirectId)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
     CWString strText = Translate(u"Direct decoding has been disabled because it's not compatible\nwith the following "
                                  u"DSP setting(s):\n\n");
     if (m_bOmitSilence)
@@ -287,6 +292,7 @@ void CAudioBurningEffects::CheckDirectDecoding()
     if (bDspChanges)
         strText += Translate(u"  - Current DSP settings can possibly change the length of the audio data");
     ShowMessageBox(strText, Translate(u"Information"));
+    return false;
 }
 
 void CAudioBurningEffects::StoreControls(bool bRead)

@@ -163,6 +163,9 @@ public:
     void OnTransitionChange();
     void UpdateGapText();
     void CheckDirectDecoding();
+    // Without the dialog shown: whether direct decoding stays on with the effects as they are
+    // set. Turning it off tells the user why.
+    bool AllowsDirectDecoding();
 
 private:
     void StoreControls(bool bRead);

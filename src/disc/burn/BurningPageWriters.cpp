@@ -45,8 +45,10 @@ public:
 
     void DetectDrives() override { (void)m_list.DetectWriters(); }
 
-    // No effects are applied to a burn yet, so direct decoding never conflicts with them.
-    bool AllowsDirectDecodingWithEffects(bool) override { return true; }
+    bool AllowsDirectDecodingWithEffects(bool bDirect) override
+    {
+        return CAudioBurningEffects(bDirect).AllowsDirectDecoding();
+    }
     bool RunEffectsDialog(bool& bDirect) override { return ShowAudioBurningEffects(bDirect); }
     bool RunIsoOptions(int& nLevel) override { return ShowAdvancedISOOptions(nLevel); }
 
@@ -63,7 +65,12 @@ private:
 
 } // namespace
 
+std::unique_ptr<IOptionsWriterList> MakeBurningPageWriters()
+{
+    return std::make_unique<CBurningPageWriters>();
+}
+
 void InstallBurningPageWriters()
 {
-    SetOptionsWriterListMaker([] { return std::make_unique<CBurningPageWriters>(); });
+    SetOptionsWriterListMaker(&MakeBurningPageWriters);
 }

@@ -3,13 +3,15 @@
 #include "app/core/HVCommand.h"
 #include "disc/encode/EncoderPlugin.h"
 #include "platform/window/WinUser.h"
+#include "ui/main/options/EncodingPage.h"
 #include "ui/main/options/OptionsEncoders.h"
 
 namespace {
 
 class COptionsEncoderSection final : public IOptionsEncoderSection {
 public:
-    explicit COptionsEncoderSection(const CWString& strSection) : m_manager(CWString(), 0, strSection) {}
+    // A section without a saved choice shows an encoder this build has.
+    explicit COptionsEncoderSection(const CWString& strSection) : m_manager(kDefaultEncoderName, 0, strSection) {}
 
     std::vector<CWString> GetEncoderNames() const override
     {

@@ -13,6 +13,7 @@
 #include "library/fields/LibraryField.h"
 #include "library/media/FileImageHelper.h"
 #include "library/media/TagSaveHelper.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
@@ -33,6 +34,17 @@
 #include "system/tools/Translation.h"
 
 namespace {
+
+// A record made in the library is imported as one that joins it later is (SetSavedFlags): the
+// recently imported list takes it whichever way the import came.
+void AnnounceImported(HVDB* pDatabase, uint32_t nSavedFlags, const std::vector<CLibraryMediaFile*>& apRecords)
+{
+    CPlaylistsExDB* pPlaylists = (nSavedFlags & kSavedInLibrary) ? pDatabase->GetPLDB() : nullptr;
+    for (CLibraryMediaFile* pRecord : apRecords) {
+        if (pPlaylists && pRecord->GetSourceKind() == kSourceLibrary)
+            pPlaylists->OnFileImported(pRecord);
+    }
+}
 
 constexpr int kNewBucketCount = 7;
 constexpr int kRecordBlockBytes = 65536;
@@ -260,6 +272,7 @@ void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibra
     aCreated.Reserve(aCreated.GetCount() + int(nRecords));
     for (CLibraryMediaFile* pRecord : apRecords)
         aCreated.Add(pRecord);
+    AnnounceImported(m_pDatabase, nSavedFlags, apRecords);
 }
 
 void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SNewRecordRow> aRows,
@@ -298,6 +311,7 @@ void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SN
     aCreated.Reserve(aCreated.GetCount() + int(apRecords.size()));
     for (CLibraryMediaFile* pRecord : apRecords)
         aCreated.Add(pRecord);
+    AnnounceImported(m_pDatabase, nSavedFlags, apRecords);
 }
 
 std::vector<CLibraryMediaFile*> CMediaFileMap::LinkNewRecords(uint32_t nSavedFlags, size_t nRecords)

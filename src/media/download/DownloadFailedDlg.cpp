@@ -4,12 +4,15 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
+#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
 #include "platform/gdi/WinGdi.h"
 #include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"
 
@@ -117,4 +120,18 @@ void InstallDownloadFailedDialog()
         return static_cast<int>(dialog.DoModal());
     };
     InstallFactoryMakers(std::move(makers));
+}
+
+void ReportDownloadFailure(int nErrorCode, const CWString& strName, const CWString& strArtist)
+{
+    if (IsShutdownStarted())
+        return;
+    LogLine(eLogGeneral, u"ReportDownloadFailure", u"%s (%s): error %d", strName, strArtist, nErrorCode);
+    (void)PostToUiThread([nErrorCode, strName, strArtist] {
+        // The program may have begun to end while the task waited.
+        CHVFactory* pFactory = GetFactory();
+        if (!pFactory || IsShutdownStarted())
+            return;
+        (void)pFactory->ShowDownloadFailedDialog(nErrorCode, strName, strArtist, ::GetActiveWindow());
+    });
 }

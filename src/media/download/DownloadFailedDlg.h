@@ -32,3 +32,6 @@ private:
 };
 
 void InstallDownloadFailedDialog();
+// Any thread: the dialog for a download that failed, shown once on the UI thread when it is
+// free; nothing once the program has begun to end.
+void ReportDownloadFailure(int nErrorCode, const CWString& strName, const CWString& strArtist);

@@ -9,8 +9,11 @@
 #include "core/Stopwatch.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/download/DownloadFailedDlg.h"
 #include "platform/base/Event.h"
 #include "platform/window/UiThread.h"
 #include "system/log/LogScope.h"
@@ -58,9 +61,22 @@ void CHVDownloadQueue::CSink::OnComplete(int nFileKey, const CWString&)
     (void)PostHVCommandArgs(HVC_DOWNLOAD_COMPLETE, nFileKey);
 }
 
-void CHVDownloadQueue::CSink::OnFailed(int nFileKey, int)
+void CHVDownloadQueue::CSink::OnFailed(int nFileKey, int nError)
 {
     (void)PostHVCommandArgs(HVC_DOWNLOAD_FAILED, nFileKey);
+    // A download the user cancelled did not fail.
+    if (nError == kDownloadErrorCanceled)
+        return;
+    CWString strName;
+    CWString strArtist;
+    if (HVDB* pLibrary = GetHVDB()) {
+        CScopedLock lock(pLibrary->GetLock());
+        if (CMediaFile* pRecord = pLibrary->GetFileMap()->GetFile(nFileKey)) {
+            strName = pRecord->GetString(u"Name");
+            strArtist = pRecord->GetString(u"Artist");
+        }
+    }
+    ReportDownloadFailure(nError, strName, strArtist);
 }
 
 CHVDownloadQueue::CHVDownloadQueue()

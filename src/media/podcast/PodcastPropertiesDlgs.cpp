@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/core/HVCommand.h"
+#include "media/download/DownloadNotify.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastScheduler.h"
@@ -321,6 +323,9 @@ void CHVPodcastFeedEditPropertiesDlg::OnOK()
                                                        SelectedEntry(*this, kKeepList));
     LogLine(eLogPodcast, u"CHVPodcastFeedEditPropertiesDlg::OnOK", u"Feed %s saved", strName);
     ShowFeedPlace(strUrl);
+    // A new or renamed feed changes the feed list as an import does: the tree reads its feeds
+    // again and selects the place just shown.
+    (void)PostHVCommandArgs(HVC_PODCAST_OPML_IMPORTED, 0);
     if (IsPodcastLibraryWritable() && m_podcast.GetScheduler()) {
         m_podcast.GetScheduler()->SetPurgeNow();
         m_podcast.GetScheduler()->RequestUpdate();

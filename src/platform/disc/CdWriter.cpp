@@ -411,8 +411,20 @@ public:
         burn_drive* pDrive = SelectedDrive();
         return pDrive ? SpeedXOfKBps(burn_drive_get_write_speed(pDrive)) : 0;
     }
-    // libburn switches the protection on by itself where the drive has it, and does not tell.
-    bool HasBurnProof() override { return false; }
+    // Asking for the protection tells whether the drive announces it.
+    bool HasBurnProof() override
+    {
+        burn_drive* pDrive = SelectedDrive();
+        if (!pDrive)
+            return false;
+        std::lock_guard lock(BurnLock());
+        burn_write_opts* pOpts = burn_write_opts_new(pDrive);
+        if (!pOpts)
+            return false;
+        const bool bProof = burn_write_opts_set_underrun_proof(pOpts, 1) == 1;
+        burn_write_opts_free(pOpts);
+        return bProof;
+    }
     bool QueryDisc(SCdWriterDisc& disc) override
     {
         disc = SCdWriterDisc();

@@ -99,6 +99,9 @@ void SetMessageBoxResponder(MessageBoxResponder fnResponder)
 
 SMessageBoxAnswer ShowMessageBoxRequest(const SMessageBoxRequest& request)
 {
+    // What the program told or asked the user stays in the log.
+    LogLine(eLogGeneral, u"Message box", u"%s: %s", CWString(request.m_strCaption.c_str()),
+            CWString(request.m_strText.c_str()));
     CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
     return pHelper ? pHelper->Show(request) : DefaultMessageBoxAnswer(request);
 }

@@ -28,7 +28,7 @@ constexpr char16_t kFillUseFilenameSetting[] = u"Fill From Filename - Use Filena
 constexpr char16_t kFillUseDirectorySetting[] = u"Fill From Filename - Use Directory Rule";
 constexpr char16_t kFillFilenamePresets[] = u"[Artist] - [Name]|[Artist] - [Album] - [Name]|"
                                             u"[Artist] - [Album] - [Track #] - [Name]|[Artist] - [Track #] - [Name]";
-constexpr char16_t kFillDirectoryPresets[] = u"[Artist]\\[Album]|[Artist] - [Album]|[Genre]\\[Artist]\\[Album]";
+constexpr char16_t kFillDirectoryPresets[] = u"[Artist]/[Album]|[Artist] - [Album]|[Genre]/[Artist]/[Album]";
 constexpr char16_t kFillKeywords[] = u"[Name]|[Artist]|[Album]|[Track #]|[Genre]|[Date (year)]|[Comment]|[Rating]";
 
 // The dialog behind the library tool's interface.

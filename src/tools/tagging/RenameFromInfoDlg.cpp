@@ -19,6 +19,7 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/tagging/FilePathRules.h"
 #include "ui/framework/controls/ComboBox.h"
+#include "ui/framework/controls/StaticText.h"
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/main/editors/ExpressionEdit.h"
@@ -33,7 +34,7 @@ constexpr char16_t kUseFindReplaceSetting[] = u"Rename From Info - Use Find & Re
 constexpr char16_t kFindSetting[] = u"Rename From Info - Find";
 constexpr char16_t kReplaceSetting[] = u"Rename From Info - Replace";
 
-constexpr char16_t kDirectoryPresets[] = u"[Artist]\\[Album]|[Artist] - [Album]|[Genre]\\[Artist]\\[Album]";
+constexpr char16_t kDirectoryPresets[] = u"[Artist]/[Album]|[Artist] - [Album]|[Genre]/[Artist]/[Album]";
 constexpr char16_t kFilenamePresets[] =
     u"[Artist] - [Name]|[Artist] - [Album] - [Name]|[Artist] - [Album] - [Track #] - [Name]|"
     u"[Artist] - [Track #] - [Name]";
@@ -47,6 +48,8 @@ constexpr int kRowGap = 6;
 constexpr int kIntroHeight = 34;
 constexpr int kExplanationHeight = 34;
 constexpr int kClientWidth = 900;
+constexpr int kActionColumnWidth = 65;
+constexpr int kMinPathColumnWidth = 120;
 constexpr int kClientHeight = 400;
 
 bool IsChecked(const VXWndRef& ref)
@@ -243,11 +246,16 @@ void CRenameFromInfoDlg::InitDialog()
 
     m_refFindReplace = AddCheckbox(Translate(u"Find & Replace"), m_rules.bUseFindReplace ? 1 : 0);
     m_refExplanation = AddLabel(
-        Translate(u"This allows you to change a path by replacing something like C:\\Music\\ with D:\\Music\\."));
+        Translate(u"This allows you to change a path by replacing something like ~/Music/ with /media/backup/Music/."));
     m_refFindLabel = AddLabel(Translate(u"Find What:"));
     m_refFind = AddEdit(m_rules.strFind);
     m_refReplaceLabel = AddLabel(Translate(u"Replace With:"));
     m_refReplace = AddEdit(m_rules.strReplace);
+
+    // The two long texts wrap within the rule column rather than run past it.
+    for (const VXWndRef& ref : {m_refIntro, m_refExplanation})
+        if (auto* pLabel = dynamic_cast<VXStatic*>(ref.GetRegisteredWnd()))
+            pLabel->extraFormat = true;
 
     m_refPreviewHeading = AddHeadingLabel(Translate(u"Preview"));
     auto* pPreview = new CRenamePreviewList(*this);
@@ -256,7 +264,7 @@ void CRenameFromInfoDlg::InitDialog()
         m_refPreview = VXWndRef::FromWnd(pPreview);
         AddChild(m_refPreview);
         m_pPreview = pPreview;
-        pPreview->InsertColumn(Translate(u"Action").GetString(), 0, HDF_LEFT, 65);
+        pPreview->InsertColumn(Translate(u"Action").GetString(), 0, HDF_LEFT, kActionColumnWidth);
         pPreview->InsertColumn(Translate(u"Original").GetString(), 1, HDF_LEFT, 170);
         pPreview->InsertColumn(Translate(u"New").GetString(), 2, HDF_LEFT, 170);
         pPreview->SetItemCount(m_files.GetCount());
@@ -387,6 +395,13 @@ void CRenameFromInfoDlg::LayoutFrame(VXLayoutRect& area)
     const int nPreviewLeft = nRight + kColumnGap;
     m_refPreviewHeading.SetRect(VXRect(nPreviewLeft, rc.top, rc.right, rc.top + kRowHeight));
     m_refPreview.SetRect(VXRect(nPreviewLeft, rc.top + kRowHeight, rc.right, rc.bottom));
+    // The original and new paths share what the action leaves of the list's width.
+    if (m_pPreview) {
+        const int nPathWidth = std::max(
+            kMinPathColumnWidth, (rc.right - nPreviewLeft - kActionColumnWidth - ::GetSystemMetrics(SM_CXVSCROLL)) / 2);
+        (void)m_pPreview->SetColumnWidth(1, nPathWidth);
+        (void)m_pPreview->SetColumnWidth(2, nPathWidth);
+    }
 }
 
 void CRenameFromInfoDlg::OnOK()

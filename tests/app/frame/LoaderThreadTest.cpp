@@ -15,6 +15,9 @@
 #include "platform/window/UiThread.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "support/HalvoraTest.h"
+#include "system/modules/IToolsProduct.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 
 namespace {
 
@@ -108,12 +111,17 @@ protected:
 
 TEST_F(LoaderThreadTest, ThreadActionsRunInOrderWithUiActionsOnTheUiThread)
 {
+    // A product without options: the optional steps (options 0, 1, 2) are skipped.
+    CToolsModule::ResetForTests();
+    CProductInfo* pInfo = GetProductInfo(1);
+    ASSERT_NE(nullptr, pInfo);
+    ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"/>"));
     CLoaderTestLoader loader;
     ASSERT_TRUE(loader.Begin());
     ASSERT_TRUE(LoaderTestRunUntil([&] { return LoaderTestEnded(loader); }, 60000));
+    CToolsModule::ResetForTests();
     EXPECT_EQ(1, loader.GetResult()) << "every step ran";
 
-    // Without the product definition the optional steps (options 0, 1, 2) are skipped.
     const std::vector<int> anExpected = {8, 15, 21, 13, 0, 1, 6, 4, 5, 7, 11, 10, 9, 12, 23, 2, 16, 17, 18, 19};
     // Auto-import (18) starts its job and watch threads, which report to the UI thread; the
     // remote server's helper (10) is the UI thread's, which also turns it on and off.

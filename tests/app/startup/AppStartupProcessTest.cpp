@@ -235,9 +235,11 @@ TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNo
     const fs::path errors = HomePath() / "errors.txt";
 
     // Without a display nothing more can come of this start: it ends by itself.
-    const pid_t nProgram = StartProgram({"/Play", "missing.wav", "broken.wav", "empty"}, {media, errors});
+    const fs::path said = HomePath() / "said.txt";
+    const pid_t nProgram = StartProgram({"/Play", "missing.wav", "broken.wav", "empty"}, {media, errors, {}, {}, said});
     ASSERT_GT(nProgram, 0);
     EXPECT_EQ(ProgramExitCode(nProgram), 1);
+    EXPECT_EQ(ReadTextFile(said).find("is running"), std::string::npos) << "a start that ends said it runs on";
     const std::string aTold[] = {
         (media / "missing.wav").string() + ": there is no such file",
         (media / "broken.wav").string() + ": not a media file that can be played",
@@ -255,7 +257,8 @@ TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNo
 
     // A second start with nothing to hand over but a missing file says so too, and the running
     // program goes on.
-    const pid_t nRunning = StartProgram({});
+    const fs::path runningSaid = HomePath() / "running-said.txt";
+    const pid_t nRunning = StartProgram({}, {{}, {}, {}, {}, runningSaid});
     ASSERT_GT(nRunning, 0);
     ASSERT_TRUE(WaitUntil([] { return CPostString::IsReceiverRunning(GetFileCommandChannelName()); }));
     const fs::path secondErrors = HomePath() / "second.txt";
@@ -264,6 +267,19 @@ TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNo
               std::string::npos)
         << ReadTextFile(secondErrors);
     EXPECT_EQ(EndProgram(nRunning), 0);
+    EXPECT_NE(ReadTextFile(runningSaid).find("Halvora is running; Ctrl+C or SIGTERM ends it."), std::string::npos);
+}
+
+// A switch for a drive that is not there (no disc drive goes by that name) cannot act: the
+// start says so and, with nothing else to do and no display, ends with the code that says so.
+TEST_F(AppStartupProcessTest, ARipOfADriveThatIsNotThereIsToldAndEndsWithAnError)
+{
+    const fs::path errors = HomePath() / "errors.txt";
+    const pid_t nProgram = StartProgram({"/Rip", "/dev/halvora-no-drive"}, {HomePath(), errors});
+    ASSERT_GT(nProgram, 0);
+    EXPECT_EQ(ProgramExitCode(nProgram), 1);
+    EXPECT_NE(ReadTextFile(errors).find("halvora: /dev/halvora-no-drive: there is no such drive"), std::string::npos)
+        << ReadTextFile(errors);
 }
 
 TEST_F(AppStartupProcessTest, ARelativeHomeFolderIsTakenFromTheWorkingFolder)

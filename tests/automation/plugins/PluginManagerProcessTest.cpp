@@ -139,4 +139,31 @@ TEST_F(PluginManagerProcessTest, AnAddedInputPluginThatCrashesInItsAboutLeavesTh
     EXPECT_TRUE(bCrashed) << "About did not run the plug-in in the helper";
 }
 
+// The encoders built with the program are listed under "Encoder", each with its page.
+TEST_F(PluginManagerProcessTest, TheBuiltInEncodersAreListedUnderEncoder)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'") &&
+                        Input(input, Click(kToolsX, kToolsY)) &&
+                        Input(input, Click(kPluginManagerItemX, kPluginManagerItemY)) &&
+                        WaitForProgramLog("Plug-in Manager shown");
+    // "Encoder" sorts three above "Interface" (then "Handheld", "Input").
+    const bool bFirst = bShown && Input(input, Click(kInterfaceRootX, kInterfaceRootY)) &&
+                        Input(input, Type(kVkUp) + Type(kVkUp) + Type(kVkUp) + Type(kVkRight) + Type(kVkDown)) &&
+                        WaitForProgramLog("Page of Encoder: FLAC") && Snapshot(input, "encoders.png");
+    bool bAll = bFirst;
+    for (const char* pszEncoder : {"MP3", "Ogg Vorbis", "WAV"})
+        bAll = bAll && Input(input, Type(kVkDown)) && WaitForProgramLog(std::string("Page of Encoder: ") + pszEncoder);
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "Tools > Plug-in Manager... showed no manager";
+    EXPECT_TRUE(bFirst) << "no encoder under \"Encoder\"";
+    EXPECT_TRUE(bAll) << "an encoder of the build is missing";
+}
+
 } // namespace plugin_manager_process

@@ -46,7 +46,7 @@ constexpr int kVkEscape = 0x1B;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
 // The Remote Control page's place in the list the Options dialog shows with remote controls on.
-constexpr int kRemoteControlPageIndex = 8;
+constexpr int kRemoteControlPageIndex = 10;
 
 class RemoteControlProcessTest : public CHalvoraTest {
 protected:

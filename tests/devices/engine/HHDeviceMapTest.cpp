@@ -283,4 +283,42 @@ TEST_F(HHDeviceMapTest, ANewDevicesOptionsOpenOnTheHandheldPageWithTheDeviceChos
     EXPECT_EQ(pDevice->GetDeviceUID(), aRequests[0].strHandheldText);
 }
 
+// The device commands find their device by the number in the parameter's low word: the second
+// of two devices is the one that opens its options, answers the upload query and closes.
+TEST_F(HHDeviceMapTest, EachDeviceCommandReachesTheDeviceItsParameterNumbers)
+{
+    MarkCurrentForm();
+    StoreDevice(u"A", u"A");
+    StoreDevice(u"B", u"B");
+    std::vector<SOptionsRequest> aRequests;
+    SetOptionsDialogRunner(
+        [&aRequests](const SOptionsRequest& request) {
+            aRequests.push_back(request);
+            return true;
+        },
+        [](int) { return true; });
+    CHHDeviceMap map;
+    map.Init();
+    CHHManager* pFirst = map.FindManager(u"A");
+    CHHManager* pSecond = map.FindManager(u"B");
+    ASSERT_TRUE(pFirst && pSecond);
+    pFirst->SetConnected(true);
+    pSecond->SetConnected(true);
+    const int nSecond = pSecond->GetDeviceNumber();
+    ASSERT_NE(nSecond, pFirst->GetDeviceNumber());
+
+    EXPECT_EQ(1, map.RunDeviceCommand(kHVCHandheldOptions, nSecond));
+    ASSERT_EQ(1u, aRequests.size());
+    EXPECT_EQ(CWString(u"B"), aRequests[0].strHandheldText) << "the options of the numbered device";
+    for (const int nCode : {kHVCHandheldUploadDone, kHVCHandheldInfoDump, kHVCHandheldEjectDevice})
+        EXPECT_EQ(1, map.RunDeviceCommand(nCode, nSecond)) << nCode;
+    EXPECT_TRUE(map.OffersDeviceCommand(kHVCHandheldOptions, nSecond));
+    EXPECT_FALSE(map.OffersDeviceCommand(kHVCHandheldOptions, 99)) << "an unknown number offers nothing";
+    EXPECT_EQ(0, map.RunDeviceCommand(kHVCHandheldOptions, 99));
+    EXPECT_EQ(1, map.RunDeviceCommand(kHVCHandheldEject, nSecond));
+    EXPECT_FALSE(pSecond->IsConnected()) << "the numbered device closed";
+    EXPECT_TRUE(pFirst->IsConnected()) << "the other device stays";
+    SetOptionsDialogRunner(nullptr, nullptr);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/window/Keyboard.h"
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/settings/SettingsKey.h"
@@ -21,9 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRowHeight = 17;
-// The device's row: after Start, Playing Now, Audio, Images, Video and Playlists.
-constexpr int kDeviceRow = 6;
 constexpr char kDeviceUID[] = "{5E0B9C1A-7D43-4F6B-9A21-0C8E5D3F7A10}";
 // The first row of the device's file list, from the view's top left corner (below its header).
 constexpr int kListRowX = 100;
@@ -70,12 +68,12 @@ TEST_F(HandheldEngineProcessTest, ARememberedFolderDeviceListsItsFilesAndDeletes
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
     const bool bRetrieved = bShown && WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t2 files on Pocket");
-    const bool bListed = bRetrieved && WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, "
-                                                         "Playlists, Pocket, Downloads");
+    const bool bListed = bRetrieved && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
-    const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kRowHeight * kDeviceRow + kRowHeight / 2) + '\n';
+    // The device is the first place of Drives & Devices.
+    const std::string strClick = OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
+                                 TreeRowPoint(rcTree, kFirstDeviceRow) + '\n';
     const bool bViewShown = bListed && WriteProgramInput(input, strClick) &&
                             WaitForProgramLog("CHandheldView::Initialize\t2 files on Pocket");
     // The first file is selected and deleted through the list's menu: its last item, "Delete",

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kLinksBarTracks = 3;
-constexpr char kLinksBarOption[] = "158";
 // The links bar sits at the right end of the header's top row.
 constexpr int kLinksBarFromRight = 24;
 constexpr int kLinksBarFromTop = 12;
@@ -97,7 +96,6 @@ TEST_F(LinksBarProcessTest, TheHeadersLinkOpensItsSearchForTheShownFiles)
     start.screenshot = HomePath() / "start.png";
     const char* pszPath = std::getenv("PATH");
     start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
-                          {"HALVORA_PRODUCT_OPTIONS", kLinksBarOption},
                           {"PATH", bin.string() + ':' + (pszPath ? pszPath : "/usr/bin:/bin")}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);

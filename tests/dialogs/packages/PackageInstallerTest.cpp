@@ -305,7 +305,9 @@ TEST_F(PackageInstallerTest, AnUnknownActionFailsWithTheBoxNamingTheUrl)
     EXPECT_EQ("Failed to install package.\r\n\r\nMore Info: none\r\nURL: /nowhere/odd.zip", m_astrBoxes[0]);
 }
 
-TEST_F(PackageInstallerTest, ADownloadedPackageIsActedOnOnlyWhenItsHashMatches)
+// A description as the format has it carries no hash: its package, fetched only over https, is
+// installed; a hash it does carry must match.
+TEST_F(PackageInstallerTest, ADownloadedPackageWithoutAHashInstallsAndOneWithAHashOnlyWhenItMatches)
 {
     CHttpTestServer server;
     const std::string strZip = PackageZipBytes({{"c.so", "gamma"}});
@@ -321,7 +323,7 @@ TEST_F(PackageInstallerTest, ADownloadedPackageIsActedOnOnlyWhenItsHashMatches)
         int nResult;
         const char* pszLeft; // the download left in the temporary folder, or null
     } aCases[] = {
-        {"no hash", "/files/c.zip", "", "UNZIPDIR", 0, nullptr},
+        {"no hash", "/files/c.zip", "", "UNZIPDIR", 1, nullptr},
         {"wrong hash", "/files/c.zip", PackageSha256("other"), "UNZIPDIR", 0, nullptr},
         {"partial package", "/files/partial.zip", PackageSha256(strZip.substr(0, strZip.size() / 2)), "UNZIPDIR", 0,
          nullptr},

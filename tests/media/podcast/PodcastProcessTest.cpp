@@ -114,9 +114,7 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
     WritePodcastSettings();
     const std::string strFeedUrl = m_server.Url("/feed.xml");
 
-    SProgramStart start;
-    start.aEnvironment = {{"HALVORA_PRODUCT_OPTIONS", "2"}};
-    pid_t nProgram = StartProgram({"/Subscribe", strFeedUrl}, start);
+    pid_t nProgram = StartProgram({"/Subscribe", strFeedUrl});
     ASSERT_GT(nProgram, 0);
     const bool bSubscribed = WaitForProgramLog(std::string("Subscribed to ") + kFeedTitle) &&
                              WaitForProgramLog("Showing podcast feed " + strFeedUrl);
@@ -154,7 +152,7 @@ TEST_F(PodcastProcessTest, ASubscribedFeedDownloadsItsNewestEpisodeAndComesBackA
         EXPECT_NE(strDesktop.find(std::string("x-scheme-handler/") + pszScheme + ";"), std::string::npos) << strDesktop;
 
     // A restart reads the feed back from podcast.xml, finds its records and fetches no episode again.
-    nProgram = StartProgram({}, start);
+    nProgram = StartProgram({});
     ASSERT_GT(nProgram, 0);
     bool bBack = WaitForProgramLog("3 episodes, 3 records");
     const size_t nMark = ProgramLogMark();

@@ -46,8 +46,7 @@ TEST_F(PlaybackTVRowsProcessTest, TheTVTunerRowsOpenTelevisionOptionsAndResetThe
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_PRODUCT_OPTIONS", "1"},
-                          {"HALVORA_TV_TUNER", stream.string()},
+    start.aEnvironment = {{"HALVORA_TV_TUNER", stream.string()},
                           {"HALVORA_DISPLAY", "headless"},
                           {"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);

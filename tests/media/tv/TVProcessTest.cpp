@@ -24,6 +24,7 @@
 #include "media/tv/TVRecords.h"
 #include "support/HalvoraTest.h"
 #include "support/MediaTestVideo.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTreeRowHeight = 17;
 constexpr const char* kTelevisionItem = "Television";
 
 class TVProcessTest : public CHalvoraTest {
@@ -97,19 +97,24 @@ protected:
         return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n';
     }
 
-    // A click on the TV place's row of the navigation tree, found in the tree's top level.
-    static std::string OpenTelevisionPlace(const fs::path& screenshot)
+    // Opens Drives & Devices in the navigation tree and clicks the TV place's row there, found
+    // among the places it lists; false when it lists none.
+    static bool OpenTelevisionPlace(const fs::path& input, const fs::path& screenshot)
     {
-        const std::string strTop = LastLogText(0, "Top level: ");
-        int nRow = 0;
-        size_t nAt = 0;
-        for (size_t nComma; (nComma = strTop.find(", ", nAt)) != std::string::npos &&
-                            strTop.substr(nAt, nComma - nAt) != kTelevisionItem;
-             nAt = nComma + 2)
-            ++nRow;
         const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
-        return "click " + std::to_string(rcTree.left + 40) + ' ' +
-               std::to_string(rcTree.top + kTreeRowHeight * nRow + kTreeRowHeight / 2) + '\n';
+        const size_t nMark = ProgramLogMark();
+        const std::string strPlacesLabel = "CHVTreeHandler::FillDevices\tPlaces: ";
+        if (!WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) ||
+            !WaitForProgramLogAfter(nMark, strPlacesLabel))
+            return false;
+        const std::string strPlaces = LastLogText(nMark, strPlacesLabel) + ", ";
+        int nRow = kFirstDeviceRow;
+        size_t nAt = 0;
+        for (size_t nComma; (nComma = strPlaces.find(", ", nAt)) != std::string::npos; nAt = nComma + 2, ++nRow) {
+            if (strPlaces.substr(nAt, nComma - nAt) == kTelevisionItem)
+                return WriteProgramInput(input, "click " + TreeRowPoint(rcTree, nRow) + '\n');
+        }
+        return false;
     }
 
     int AddChannel()
@@ -179,8 +184,7 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
     // Option 1: a product with television.
-    start.aEnvironment = {{"HALVORA_PRODUCT_OPTIONS", "1"},
-                          {"HALVORA_TV_TUNER", stream.string()},
+    start.aEnvironment = {{"HALVORA_TV_TUNER", stream.string()},
                           {"HALVORA_DISPLAY", "headless"},
                           {"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
@@ -241,7 +245,6 @@ TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAn
     const int nHalfHourMinute = static_cast<int>(nNow / 60 % 30);
     const char* pszZone = nHalfHourMinute >= 7 && nHalfHourMinute <= 28 ? "UTC" : "Asia/Kathmandu";
     start.aEnvironment = {{"TZ", pszZone},
-                          {"HALVORA_PRODUCT_OPTIONS", "1"},
                           {"HALVORA_TV_TUNER", stream.string()},
                           {"HALVORA_DISPLAY", "headless"},
                           {"HALVORA_DESKTOP_INPUT", input.string()}};
@@ -249,7 +252,7 @@ TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAn
     ASSERT_GT(nProgram, 0);
     const bool bStarted = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Top level: ");
     size_t nMark = ProgramLogMark();
-    const bool bGuide = bStarted && WriteProgramInput(input, OpenTelevisionPlace(start.screenshot)) &&
+    const bool bGuide = bStarted && OpenTelevisionPlace(input, start.screenshot) &&
                         WaitForProgramLogAfter(nMark, "Programmes at ");
     // Once the place has painted, its last layout stands.
     const fs::path place = HomePath() / "guide.png";
@@ -360,15 +363,14 @@ TEST_F(TVProcessTest, ScanForChannelsFromTheGuideAddsTheTunersChannelToTheLibrar
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_PRODUCT_OPTIONS", "1"},
-                          {"HALVORA_TV_TUNER", stream.string()},
+    start.aEnvironment = {{"HALVORA_TV_TUNER", stream.string()},
                           {"HALVORA_DISPLAY", "headless"},
                           {"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bStarted = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Top level: ");
     size_t nMark = ProgramLogMark();
-    const bool bGuide = bStarted && WriteProgramInput(input, OpenTelevisionPlace(start.screenshot)) &&
+    const bool bGuide = bStarted && OpenTelevisionPlace(input, start.screenshot) &&
                         WaitForProgramLogAfter(nMark, "Programmes at ");
     const fs::path place = HomePath() / "guide.png";
     const bool bPainted = bGuide && WriteProgramInput(input, "snapshot " + place.string() + '\n') &&

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,15 +26,18 @@ namespace {
 
 constexpr auto kRealLimit = std::chrono::seconds(20);
 
-int ProcessThreadCount()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string strLine; std::getline(status, strLine);) {
-        if (strLine.rfind("Threads:", 0) == 0)
-            return std::stoi(strLine.substr(8));
+// A loader that says when it is deleted, on whichever thread deletes it.
+class CWatchedCoverLoader final : public CCoverImageThread {
+public:
+    CWatchedCoverLoader(CNowPlayingState* pState, CMediaFile* pRecord, std::promise<void>& deleted)
+        : CCoverImageThread(pState, pRecord), m_deleted(deleted)
+    {
     }
-    return -1;
-}
+    ~CWatchedCoverLoader() override { m_deleted.set_value(); }
+
+private:
+    std::promise<void>& m_deleted;
+};
 
 class CoverImageThreadTest : public CZonesTest {
 protected:
@@ -71,13 +75,11 @@ TEST_F(CoverImageThreadTest, ADeletedLoaderWhoseLoadRunsOnIsLeftToTheLoad)
     ASSERT_EQ(0, ::mkfifo(strPipe.c_str(), 0600));
     CMediaFile* pRecord = AddAudio(u"/m/a.flac");
     pRecord->SetString(u"Image File", CWString::FromUtf8(strPipe), false);
-    // A sanitizer starts a helper thread of its own with the process's first thread: one thread
-    // started and ended here has it counted before.
-    std::thread([] {}).join();
-    const int nThreadsBefore = ProcessThreadCount();
     m_aCommands.clear();
 
-    CCoverImageThreadPtr spLoader = CCoverImageThread::StartFor(&Zone().GetNowPlaying(), pRecord);
+    std::promise<void> deleted;
+    CCoverImageThreadPtr spLoader(new CWatchedCoverLoader(&Zone().GetNowPlaying(), pRecord, deleted));
+    ASSERT_TRUE(spLoader->Start(THREAD_PRIORITY_BELOW_NORMAL));
     // A writer can open the pipe without waiting once the load has it open for reading; the
     // load then waits in its read.
     CFileDescriptor pipe;
@@ -114,10 +116,8 @@ TEST_F(CoverImageThreadTest, ADeletedLoaderWhoseLoadRunsOnIsLeftToTheLoad)
     EXPECT_TRUE(bReturnedBeforeTheLoad) << "the delete waited for the load past the stop time-out";
 
     // The load reads the picture, sees the stop flag and takes its loader with it.
-    const auto deadline = std::chrono::steady_clock::now() + kRealLimit;
-    while (ProcessThreadCount() > nThreadsBefore && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(nThreadsBefore, ProcessThreadCount()) << "the load's thread ended";
+    EXPECT_EQ(std::future_status::ready, deleted.get_future().wait_for(kRealLimit))
+        << "the load's thread never deleted its loader";
     Pump();
     EXPECT_TRUE(Commands(kNotifyPlayerCommand).empty()) << "a deleted loader reports nothing";
 }

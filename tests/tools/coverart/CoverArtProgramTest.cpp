@@ -71,7 +71,7 @@ TEST_F(CoverArtProgramTest, GetFromInternetOnASelectedAlbumPutsItsPictureIntoThe
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_PRODUCT_OPTIONS", "125,139"}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("ReloadFiles\t3 files");

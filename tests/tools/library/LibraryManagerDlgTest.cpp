@@ -25,10 +25,12 @@
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "system/folders/Folders.h"
+#include "system/modules/IToolsProduct.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 #include "tools/library/ConfirmClearLibraryDlg.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryPropertiesDlg.h"
@@ -157,6 +159,10 @@ protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
+        // A product without the search for library servers: the dialog lists the libraries.
+        CProductInfo* pInfo = GetProductInfo(1);
+        ASSERT_NE(nullptr, pInfo);
+        ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"/>"));
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(OpenPreferencesKey());
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
@@ -172,6 +178,7 @@ protected:
         SetMessageBoxResponder(nullptr);
         ClosePreferencesKey();
         DetachUiThread();
+        CToolsModule::ResetForTests();
         CHalvoraTest::TearDown();
     }
 

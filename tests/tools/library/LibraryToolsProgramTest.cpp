@@ -270,8 +270,8 @@ TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWit
     ASSERT_TRUE(bAsked) << "Rename, Move, & Copy Files did not ask to keep the new names";
     ASSERT_TRUE(bMoved) << "the songs were not moved to " << Moved();
     size_t nQuestions = 0;
-    for (size_t n = strAfterRename.find("Confirm Library Changes"); n != std::string::npos;
-         n = strAfterRename.find("Confirm Library Changes", n + 1))
+    const std::string strAsked = "\"Confirm Library Changes\" takes its default answer";
+    for (size_t n = strAfterRename.find(strAsked); n != std::string::npos; n = strAfterRename.find(strAsked, n + 1))
         ++nQuestions;
     EXPECT_EQ(1U, nQuestions) << "the new names are asked about once";
 

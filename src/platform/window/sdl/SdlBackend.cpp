@@ -28,6 +28,7 @@
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlWindowKind.h"
 #include "platform/window/sdl/X11Errors.h"
+#include "platform/window/sdl/X11WindowName.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
@@ -566,8 +567,11 @@ void CSdlDisplay::Sync(HWND hWnd)
     }
     if ((state.dwExStyle ^ shown.dwExStyle) & WS_EX_TOPMOST)
         m_sdl.SetWindowAlwaysOnTop(pWindow, (state.dwExStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
-    if (state.strTitle != shown.strTitle)
-        m_sdl.SetWindowTitle(pWindow, state.strTitle.ToUtf8().c_str());
+    if (state.strTitle != shown.strTitle) {
+        const std::string strTitle = state.strTitle.ToUtf8();
+        m_sdl.SetWindowTitle(pWindow, strTitle.c_str());
+        SetX11WindowName(m_sdl, pWindow, strTitle);
+    }
     const BYTE nAlpha = image.bLayered && !image.bPerPixelAlpha ? image.nAlpha : 255;
     if (nAlpha != shown.nAlpha)
         m_sdl.SetWindowOpacity(pWindow, nAlpha / 255.0f);
@@ -587,10 +591,12 @@ void CSdlDisplay::Sync(HWND hWnd)
 void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state, Uint32 nFlags)
 {
     const RECT& rc = shown.rcShown;
-    shown.pWindow = m_sdl.CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc),
+    const std::string strTitle = state.strTitle.ToUtf8();
+    shown.pWindow = m_sdl.CreateWindow(strTitle.c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc),
                                        nFlags | SDL_WINDOW_HIDDEN);
     if (!shown.pWindow)
         return;
+    SetX11WindowName(m_sdl, shown.pWindow, strTitle);
     // Transient for its owner (SDL2 names that "modal for": WM_TRANSIENT_FOR on X11, the
     // toplevel's parent on Wayland), so that the desktop keeps it above the owner, in the owner's
     // layer.

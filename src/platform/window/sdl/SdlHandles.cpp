@@ -72,6 +72,7 @@ bool OpenSdlLibrary(const char* pszLibrary, SSdlApi& api, CWString& strError)
     HV_TAKE_SDL(SetWindowSize);
     HV_TAKE_SDL(SetWindowAlwaysOnTop);
     HV_TAKE_SDL(SetWindowTitle);
+    HV_TAKE_SDL(GetWindowWMInfo);
     HV_TAKE_SDL(SetWindowOpacity);
     HV_TAKE_SDL(SetWindowModalFor);
     HV_TAKE_SDL(GetWindowSurface);

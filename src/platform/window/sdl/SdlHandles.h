@@ -8,6 +8,8 @@
 
 #include "core/WString.h"
 
+struct SDL_SysWMinfo;
+
 constexpr const char* kSdlLibraryName = "libSDL2-2.0.so.0";
 
 // SDL's functions that the display backend (and its tests) call, named without "SDL_".
@@ -44,6 +46,7 @@ struct SSdlApi {
     decltype(&SDL_SetWindowSize) SetWindowSize = nullptr;
     decltype(&SDL_SetWindowAlwaysOnTop) SetWindowAlwaysOnTop = nullptr;
     decltype(&SDL_SetWindowTitle) SetWindowTitle = nullptr;
+    SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
     decltype(&SDL_SetWindowOpacity) SetWindowOpacity = nullptr;
     decltype(&SDL_SetWindowModalFor) SetWindowModalFor = nullptr;
     decltype(&SDL_GetWindowSurface) GetWindowSurface = nullptr;

@@ -11,6 +11,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
@@ -293,6 +294,22 @@ int CZNFileListCtrl::AddCommandIfNotInLibrary(const CMediaInfoArray& files, VXMe
         pLevel->AddSeparator();
     menu.AddCommand(CWString(), kFileCmdImport, 0);
     return 1;
+}
+
+int CZNFileListCtrl::HandleKey(UINT nKey, int bIsChar)
+{
+    const bool bModified = (::GetKeyState(VK_CONTROL) & 0x8000) || (::GetKeyState(VK_MENU) & 0x8000) ||
+                           (::GetKeyState(VK_SHIFT) & 0x8000);
+    if (!bIsChar && nKey == VK_DELETE && !bModified && OnCommand(-kFileCmdDelete, 0) == kCommandAvailable) {
+        CKeepAlive keep(this);
+        (void)OnCommand(kFileCmdDelete, 0);
+        return 1;
+    }
+    if (!bIsChar && nKey == 'A' && (::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_MENU) & 0x8000)) {
+        (void)OnCommand(kVXListCmdSelectAll, 0);
+        return 1;
+    }
+    return VXViewListCtrl::HandleKey(nKey, bIsChar);
 }
 
 int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)

@@ -254,6 +254,7 @@ void CZNFileListCtrl::FinishFileInsertion(bool bUseSearch, int nListMode, const 
             SetFocus(GetHwnd());
     }
     ++m_nFillCount;
+    scope.Log(u"%s lists %d files", CWString::FromUtf8(GetTypeName()).GetString(), m_aFiles.GetCount());
 }
 
 void CZNFileListCtrl::ClearFiles()

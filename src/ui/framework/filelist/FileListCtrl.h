@@ -298,6 +298,9 @@ public:
     int UpdateView(intptr_t nMask);
 
     int OnCommand(int nCommand, LPARAM nArgument) override;
+    // Delete runs the list's own delete command (with its question) when the list offers it;
+    // Ctrl+A selects every row.
+    int HandleKey(UINT nKey, int bIsChar) override;
     int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
     // An empty list has no item to activate: its double-click is the empty list's.
     void OnLButtonDblClk(VXPoint pt) override;

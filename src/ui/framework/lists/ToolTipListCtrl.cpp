@@ -184,7 +184,10 @@ void VXToolTipListCtrl::MarkDirty(uint32_t nBits)
 
 LRESULT VXToolTipListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    const bool bBusy = IsInputLocked() || IsContextMenuSuppressed() || IsMenuShowing() || ReservedHook();
+    // The pointer left the list, or the list went out of sight or out of use: no tip stays.
+    const bool bGone = nMessage == WM_MOUSELEAVE || nMessage == WM_CANCELMODE ||
+                       ((nMessage == WM_SHOWWINDOW || nMessage == WM_ENABLE) && !wParam);
+    const bool bBusy = bGone || IsInputLocked() || IsContextMenuSuppressed() || IsMenuShowing() || ReservedHook();
     const bool bMove = nMessage == WM_MOUSEMOVE || nMessage == WM_NCMOUSEMOVE;
     for (VXListToolTipSource* pSource : {m_spItemTips.get(), m_spTextTips.get()}) {
         if (!pSource || !(pSource->Window().GetHwnd() || (bMove && !bBusy && pSource->EnsureWindow())))

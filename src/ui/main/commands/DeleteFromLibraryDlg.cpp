@@ -75,16 +75,15 @@ bool CDeleteFromLibraryDlg::ConfirmChoice(int nChoice)
     if (nChoice == kDeleteChoiceTrash || nChoice == kDeleteChoicePermanent) {
         const bool bTrash = nChoice == kDeleteChoiceTrash;
         const CWString strFirst =
-            bTrash ? CWString::FormatNew(Translate(u"This will send %s to the Recycle Bin.\r\n\r\n").GetString(),
+            bTrash ? CWString::FormatNew(Translate(u"This will move %s to the Trash.\r\n\r\n").GetString(),
                                          m_strCountText) +
-                         Translate(u"If the Recycle Bin is full or disabled for this drive, files will be permanently "
-                                   u"deleted.\r\n\r\n")
+                         Translate(u"If this drive has no Trash, files will be permanently deleted.\r\n\r\n")
                    : CWString::FormatNew(
                          Translate(u"This will permanently delete %s from your computer.\r\n\r\n").GetString(),
                          m_strCountText) +
                          Translate(u"There is no way to undo this action.\r\n\r\n");
         if (AskMessageBox(strFirst + Translate(u"Are you sure you wish to continue?"),
-                          Translate(bTrash ? u"Confirm Recycle" : u"Confirm Delete"), MB_YESNO, IDYES,
+                          Translate(bTrash ? u"Confirm Move to Trash" : u"Confirm Delete"), MB_YESNO, IDYES,
                           bTrash ? u"Warn About File Recycle" : u"Warn About File Delete") != IDYES)
             return false;
         (void)g_PreferencesKey.WriteInt(kDeleteUseTrashSetting, bTrash ? 1 : 0);

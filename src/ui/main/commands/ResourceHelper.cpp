@@ -594,6 +594,12 @@ CWString CHVResourceHelper::GetCommandText(int nCode, intptr_t nParam, bool bWit
             itFound = std::find_if(m_aCommandTexts.begin(), m_aCommandTexts.end(), [&](const SCommandText& entry) {
                 return entry.nCode == nCode && entry.nParam == 0;
             });
+        // A command with one text has it whatever its parameter ("Volume Up" by 1 or by 5).
+        if (itFound == m_aCommandTexts.end() &&
+            std::count_if(m_aCommandTexts.begin(), m_aCommandTexts.end(),
+                          [&](const SCommandText& entry) { return entry.nCode == nCode; }) == 1)
+            itFound = std::find_if(m_aCommandTexts.begin(), m_aCommandTexts.end(),
+                                   [&](const SCommandText& entry) { return entry.nCode == nCode; });
         if (itFound != m_aCommandTexts.end())
             strText = bTranslate ? m_pServices->TranslateText(itFound->strText) : itFound->strText;
     }

@@ -100,6 +100,7 @@ public:
     bool HasSizeAnalysis(const CWString&) override { return m_bSizeAnalysis; }
     CWString GetSyncStatusText(const CWString&) override { return CWString(); }
     CWString GetDeviceUID(const CWString& strKey) override { return strKey; }
+    int GetDeviceNumber(const CWString& strKey) override { return DeviceExists(strKey) ? 1 : 0; }
     void PrepareTransfer(const CWString&) override {}
     bool Upload(const CWString&) override { return false; }
     int HandleDrop(const CWString&, const CMediaInfoArray& files) override;

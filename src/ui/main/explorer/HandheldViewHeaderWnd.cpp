@@ -13,19 +13,6 @@
 
 namespace {
 
-// The device's identifier word in command parameters: its place among the known devices.
-int DeviceIdentifier(IHandheldDevices* pFiles, const CWString& strKey)
-{
-    if (!pFiles)
-        return 0;
-    const std::vector<CWString> aKeys = pFiles->GetDeviceKeys();
-    for (size_t i = 0; i < aKeys.size(); ++i) {
-        if (aKeys[i] == strKey)
-            return static_cast<int>(i) & 0xFFFF;
-    }
-    return 0;
-}
-
 bool IsTransferOffered(IDeviceJobs& device, const CWString& strKey)
 {
     return !device.HasSyncSettings(strKey) && device.HasSizeAnalysis(strKey);
@@ -148,7 +135,7 @@ void CHandheldViewHeaderWnd::OnItemClicked(int nIndex, VXSkinItem* pItem)
     const CWString strKey = GetDeviceKey();
     if (!pDevice || !pFiles || !pDevice->DeviceExists(strKey))
         return;
-    const int nIdentifier = DeviceIdentifier(pFiles, strKey);
+    const int nIdentifier = pDevice->GetDeviceNumber(strKey) & 0xFFFF;
     if (pItem == m_pAction) {
         if (pFiles->IsTransferActive(strKey)) {
             pDevice->ConfirmCancel(strKey);

@@ -56,19 +56,6 @@ std::vector<CWString> Components(const CWString& strPath)
     return aPieces;
 }
 
-int DeviceIndex(const CWString& strKey)
-{
-    IHandheldDevices* pFiles = GetHandheldDevices();
-    if (!pFiles)
-        return 0;
-    const std::vector<CWString> aKeys = pFiles->GetDeviceKeys();
-    for (size_t i = 0; i < aKeys.size(); ++i) {
-        if (aKeys[i] == strKey)
-            return static_cast<int>(i);
-    }
-    return 0;
-}
-
 // The device's view: its file list under its header.
 class CHandheldView final : public CHVViewContainerWnd {
 public:
@@ -326,7 +313,7 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     if (!pDevice || !pPopup)
         return 0;
     const CWString strKey = GetDeviceUID();
-    const int nIndex = DeviceIndex(strKey);
+    const int nNumber = pDevice->GetDeviceNumber(strKey);
     auto addCommand = [&](int nCode, intptr_t nParam, const CWString& strText = CWString()) {
         (void)menu.AddCommand(pPopup, nullptr, strText, HVCommand{nCode, nParam});
     };
@@ -339,7 +326,7 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
         (void)menu.AddSection(CWString(), std::make_unique<CViewStyleMenuSection>(refWindow, this), pPopup);
         pPopup->AddSeparator();
     }
-    addCommand(kHandheldCmdUpload, (kUploadFromMenu << 16) | (nIndex & 0xFFFF));
+    addCommand(kHandheldCmdUpload, (kUploadFromMenu << 16) | (nNumber & 0xFFFF));
     addCommand(kHandheldCmdOptions, kHandheldOptionsPage);
     pPopup->AddSeparator();
     // The device's own items for the place's path ("n/a (device busy)" while it is busy).
@@ -356,7 +343,7 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
         pPopup->AddSeparator();
     }
     if (pDevice->CanEject(strKey)) {
-        addCommand(kHandheldCmdEject, nIndex);
+        addCommand(kHandheldCmdEject, nNumber);
         pPopup->AddSeparator();
     }
     addCommand(kHandheldCmdViewOptions, 0);

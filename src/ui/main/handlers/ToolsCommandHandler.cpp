@@ -88,11 +88,10 @@ LRESULT CHVToolsCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
     case HVC_CLOSE_HANDHELD:
     case HVC_HANDHELD_OPTIONS:
     case HVC_HANDHELD_INFO_DUMP:
-    case HVC_EJECT_HANDHELD:
-        // This program has no handheld engine: no device ID finds a device, so the device
-        // commands are offered greyed.
-        (void)nParam;
-        return kHVQueryDisabled;
+    case HVC_EJECT_HANDHELD: {
+        CHHManagerMap* pDevices = GetToolsCore() ? GetToolsCore()->GetHandheldEngine(false) : nullptr;
+        return Offer(pDevices && pDevices->OffersDeviceCommand(nCode, nParam));
+    }
     case HVC_VO_VOZOVER:
         return Offer(m_services.HasTool(EHandlerTool::CDLabelExport));
     case HVC_PLUGIN_MANAGER:

@@ -156,6 +156,9 @@ public:
     virtual bool HasSizeAnalysis(const CWString& strKey) = 0;
     virtual CWString GetSyncStatusText(const CWString& strKey) = 0;
     virtual CWString GetDeviceUID(const CWString& strKey) = 0;
+    // The device's identifier word in command parameters (the engine's device number); 0 when
+    // the device is gone.
+    virtual int GetDeviceNumber(const CWString& strKey) = 0;
     // Makes sure the device has its transfer queue and is the engine's current device.
     virtual void PrepareTransfer(const CWString& strKey) = 0;
     // Starts the transfer; false when it could not start. The device posts 34058 once it

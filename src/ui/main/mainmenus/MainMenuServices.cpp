@@ -1,6 +1,5 @@
 #include "ui/main/mainmenus/MainMenuServices.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/core/HVCommand.h"
@@ -41,11 +40,6 @@ namespace {
 
 FRunFilterSelection g_fnRunFilterSelection;
 
-// The menus' options this program offers beyond the product definition's own: the parts are
-// here, or their items show greyed until the subsystems that carry them out exist.
-constexpr int kOfferedMenuOptions[] = {3,  12,  13,  18,  19,  22,  27,  31,  51,  88,  93,  94,  95,  96,
-                                       97, 113, 118, 119, 120, 121, 126, 130, 131, 134, 146, 147, 148, 154};
-
 constexpr int kEngineInfoFilters = 36;
 constexpr int kEngineVolumeMode = 5;
 constexpr uint32_t kSavedMainFiles = 1;
@@ -78,11 +72,7 @@ void LogMissing(const char16_t* pszWhat)
 
 class CProgramMainMenuServices final : public IMainMenuServices {
 public:
-    bool IsOption(int nOption) override
-    {
-        return GetProductOption(nOption) || std::find(std::begin(kOfferedMenuOptions), std::end(kOfferedMenuOptions),
-                                                      nOption) != std::end(kOfferedMenuOptions);
-    }
+    bool IsOption(int nOption) override { return GetProductOption(nOption); }
     CWString GetProductTerm(int nTerm) override { return GetProductText(nTerm); }
     int GetUIMode() override
     {

@@ -75,8 +75,9 @@ void CFileTypeSettingsWnd::OnCreateChildren()
     m_refAssociate = AddCheckbox(CWString(), kPaneCheckIndeterminate);
     const CWString strProduct = GetProductDisplayName();
     m_refExplanation = AddLabel(CWString::FormatNew(
-        Translate(u"Setting the File Association will make %s the default player, so double-click in Explorer will "
-                  u"open the file with %s.")
+        Translate(
+            u"Setting the File Association will make %s the default player, so double-click in the file manager will "
+            u"open the file with %s.")
             .GetString(),
         strProduct, strProduct));
     if (auto* pExplanation = dynamic_cast<VXStatic*>(m_refExplanation.GetRegisteredWnd()))

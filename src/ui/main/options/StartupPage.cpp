@@ -36,7 +36,7 @@ namespace {
 constexpr char16_t kStartupInterfaceGroup[] = u"Startup Interface";
 constexpr char16_t kStartupActionsGroup[] = u"Startup Actions";
 constexpr char16_t kStartupVolumeGroup[] = u"Startup Volume";
-constexpr char16_t kStartupSessionGroup[] = u"Windows Startup";
+constexpr char16_t kStartupSessionGroup[] = u"Desktop Session";
 constexpr int kStartupModeSetting = 11;
 constexpr int kStartupLocationSetting = 12;
 constexpr int kStartupLocationOption = 59;
@@ -312,7 +312,7 @@ void CPropertiesStartupDlg::LoadOptions()
         aRunModes.Add(Translate(u"Quillon (allows library sharing, television recording, etc.)"));
         aRunModes.Add(CWString::FormatNew(Translate(u"%s and Quillon").GetString(), strProduct));
     }
-    (void)rows.AddChoiceSettingRow(Path(kStartupSessionGroup, Translate(u"Run on Windows startup")),
+    (void)rows.AddChoiceSettingRow(Path(kStartupSessionGroup, Translate(u"Run when the desktop session starts")),
                                    kStartupRunModeSetting, aRunModes.Join(u"|"));
     rows.RemoveEmptyGroups();
 }
@@ -337,7 +337,8 @@ int CPropertiesStartupDlg::OnOK(WPARAM /*wParam*/, LPARAM /*lParam*/)
             (void)pServer->Apply(bChecked != 0, ParseLeadingInt(strPort.View()), bChecked != 0);
         }
     }
-    WriteAutostart(rows.GetRowValueNumber(Path(kStartupSessionGroup, Translate(u"Run on Windows startup"))));
+    WriteAutostart(
+        rows.GetRowValueNumber(Path(kStartupSessionGroup, Translate(u"Run when the desktop session starts"))));
     return 1;
 }
 

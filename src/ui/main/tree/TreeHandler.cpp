@@ -528,6 +528,7 @@ void CHVTreeHandler::FillRemovableDrives(VXViewItem* pParent)
 
 void CHVTreeHandler::FillDevices(VXViewItem* pParent)
 {
+    CLogScope scope(eLogGeneral, u"CHVTreeHandler::FillDevices");
     ShowDevicesBusy(true);
     FillRemovableDrives(pParent);
     FillHandheldDevices(pParent);
@@ -538,6 +539,12 @@ void CHVTreeHandler::FillDevices(VXViewItem* pParent)
     if (GetProductOption(kTreeOptionTelevision))
         AddItem(pParent, MakeKind(eViewKindTelevision), false);
     ShowDevicesBusy(false);
+    if (m_pTree && pParent) {
+        CWStringArray aNames;
+        for (int i = 0; i < pParent->GetChildCount(); ++i)
+            aNames.Add(pParent->GetChild(i)->m_strText);
+        scope.Log(u"Places: %s", aNames.Join(u", ").GetString());
+    }
 }
 
 void CHVTreeHandler::FillHandheldDevices(VXViewItem* pParent)
@@ -716,33 +723,21 @@ int CHVPlayerAppTreeHandler::Populate()
     if (GetProductOption(kTreeOptionHome))
         AddHomeItem();
     FillPlaylists(nullptr, nullptr);
-    FillHandheldDevices(nullptr);
-    FillRemovableDrives(nullptr);
-    if (GetProductOption(kTreeOptionTelevision))
-        AddItem(nullptr, MakeKind(eViewKindTelevision), false);
-    std::unique_ptr<CHVViewInfo> spDownloads = MakeKind(eViewKindDownloads);
-    if (spDownloads) {
-        spDownloads->SetString(kViewInfoDisplayName, Translate(u"Downloads"));
-        spDownloads->SetString(kViewInfoSmallIcon, u"DownloadManager");
-        spDownloads->SetString(kViewInfoTooltip, Translate(u"View downloaded media files"));
-    }
-    AddItem(nullptr, std::move(spDownloads), false);
+    // Drives, handhelds and the tuner under one node, the downloads and the scheduler under
+    // another, as the base tree has them: at the top they crowded out the library.
+    AddItem(nullptr, MakeKind(eViewKindDrivesAndDevices), true);
+    if (GetProductOption(kTreeOptionServices))
+        AddItem(nullptr, MakeKind(eViewKindServicesPlugins), true);
     return OnPopulated();
 }
 
 int CHVPlayerAppTreeHandler::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames)
 {
-    switch (viewInfo.GetKind()) {
-    case eViewKindDisc:
-    case eViewKindHandheld:
-    case eViewKindStore:
-        aNames.RemoveAll();
-        if (viewInfo.GetDrive() != kInvalidDrive)
-            aNames.Add(viewInfo.GetDisplayName());
-        return aNames.IsEmpty() ? 0 : 1;
-    default:
+    if (viewInfo.GetKind() != eViewKindStore)
         return CHVTreeHandler::GetTreePath(viewInfo, aNames);
-    }
+    aNames.RemoveAll();
+    aNames.Add(viewInfo.GetDisplayName());
+    return 1;
 }
 
 void InstallTreeHandlers()

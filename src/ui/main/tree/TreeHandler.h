@@ -158,7 +158,7 @@ public:
     using CHVTreeHandler::CHVTreeHandler;
 
     int Populate() override;
-    // Drives and devices by their own name, stores by their display name alone.
+    // Stores by their display name alone.
     int GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames) override;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/databases/DatabaseRights.h"
+#include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -227,6 +228,11 @@ int CHVPodcastFeedViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo* pS
     // The feed's own episodes are matched by value, so no URL text enters a search. A feed lists
     // its episodes before they are downloaded too (their records are feed items).
     const int nSources = pFeed ? kSavedInLibrary | kSavedRemoved | kSavedFeedItem | kSavedPodcast : kSavedInLibrary;
+    // A library that never held an episode lacks the field, and a search on a field it lacks
+    // would match every file.
+    const char16_t* pszField = pFeed ? kViewInfoFeedUrl : u"Episode URL";
+    if (!pDatabase->GetFieldArray()->FindField(pszField))
+        return 1;
     GetSearchResults(pDatabase, pFeed ? u"-[Feed URL]=[]" : u"-[Episode URL]=[]", &files, false, nullptr, true,
                      nSources, nullptr);
     IHVPodcasting* pEngine = GetPodcasting();

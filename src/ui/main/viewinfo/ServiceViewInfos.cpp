@@ -169,8 +169,7 @@ int CHVDownloadsViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int
     files.Clear();
     if (HVDB* pDatabase = GetHVDB()) {
         const CWStringArray aNoSearches;
-        GetSearchResultsForArray(pDatabase, &aNoSearches, &files, false, nullptr, true, 1 | kDownloadsSearchFlags,
-                                 nullptr);
+        GetSearchResultsForArray(pDatabase, &aNoSearches, &files, false, nullptr, true, kDownloadsSearchFlags, nullptr);
     }
     return 1;
 }

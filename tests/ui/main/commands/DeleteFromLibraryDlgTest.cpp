@@ -68,8 +68,8 @@ TEST_F(DeleteFromLibraryDlgTest, ADiskChoiceIsAskedAgainAndRememberedOnlyOnYes)
     } aCases[] = {
         {kDeleteChoicePermanent, IDNO, false, kDeleteChoiceLibrary, 1, "Confirm Delete"},
         {kDeleteChoicePermanent, IDYES, true, kDeleteChoicePermanent, 0, "Confirm Delete"},
-        {kDeleteChoiceTrash, IDNO, false, kDeleteChoiceLibrary, 0, "Confirm Recycle"},
-        {kDeleteChoiceTrash, IDYES, true, kDeleteChoiceTrash, 1, "Confirm Recycle"},
+        {kDeleteChoiceTrash, IDNO, false, kDeleteChoiceLibrary, 0, "Confirm Move to Trash"},
+        {kDeleteChoiceTrash, IDYES, true, kDeleteChoiceTrash, 1, "Confirm Move to Trash"},
         {kDeleteChoiceLibrary, IDNO, true, kDeleteChoiceLibrary, 1, nullptr},
     };
     for (const auto& c : aCases) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -197,6 +201,30 @@ TEST_F(ResourceHelperTest, CommandTextsTakeProductNamesOnceAndMenusShowTheShorte
     EXPECT_EQ(m_helper.GetCommandText(10000, 0, true, false), CWString(u"Play/Pause\tCtrl+P"))
         << "Space is hidden; Ctrl+P is shorter than Ctrl+Shift+F12 and Ctrl+Alt+P";
     EXPECT_EQ(Run(' '), (std::vector<std::pair<int, int>>{{10000, 0}})) << "a hidden shortcut still runs";
+}
+
+// The remote control's default commands are listed by their texts, not their numbers.
+TEST_F(ResourceHelperTest, TheShippedTextsNameEveryDefaultRemoteCommand)
+{
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::read_symlink("/proc/self/exe").parent_path() / "Data" / "Default Resources" /
+                             "Resource.xml";
+    std::ifstream file(shipped, std::ios::binary);
+    const std::string strXml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(strXml.empty()) << shipped;
+    CHVResourceHelper shippedHelper{&m_services};
+    ASSERT_TRUE(shippedHelper.LoadText(CWString::FromUtf8(strXml), false));
+    const std::pair<int, int> aDefaults[] = {
+        {10000, 0}, {10002, 0}, {10018, 1}, {10019, 1}, {10017, 0}, {10003, 0},     {10004, 0},     {10025, 0},
+        {10026, 0}, {27001, 0}, {10005, 0}, {10008, 0}, {10009, 0}, {10034, 30000}, {10035, 10000}, {10012, 0},
+        {22005, 0}, {22006, 0}, {22001, 0}, {22001, 8}, {10033, 0}, {30007, 0},     {10011, 0},     {10022, -1},
+    };
+    for (const auto& [nCommand, nParameter] : aDefaults) {
+        const CWString strText = shippedHelper.GetCommandText(nCommand, nParameter, false, false);
+        EXPECT_TRUE(strText.IsNotEmpty()) << nCommand << "," << nParameter << " has no text";
+    }
+    EXPECT_EQ(CWString(u"Volume Up"), shippedHelper.GetCommandText(10018, 1, false, false))
+        << "a command with one text has it for every parameter";
 }
 
 TEST_F(ResourceHelperTest, TranslateFlagsAndModalPopupsDecideWhetherAShortcutRuns)

@@ -12,16 +12,13 @@
 #include <thread>
 
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kDiscTreeRowHeight = 17;
-// The drive's row: after Start, Playing Now, Audio, Images, Video and Playlists.
-constexpr int kDiscTreeRow = 6;
 
 class DiscProcessTest : public CHalvoraTest {
 protected:
@@ -32,15 +29,16 @@ protected:
         std::ofstream(disc / "02 second.mp3", std::ios::binary)
             << Id3v23Tag(Id3v2TextFrame("TIT2", "Second Track") + Id3v2TextFrame("TALB", "Blue")) + MpegFrames(4);
     }
-    // A click on the drive's row of the tree, once the tree lists it.
+    // Opens Drives & Devices in the tree and clicks its first place, the drive, once it lists it.
     bool ClickDrive(const fs::path& screenshot, const fs::path& input)
     {
-        if (!WaitForProgramLog("Playlists, Disc (/dev/halvora-folder-disc), Downloads"))
+        if (!WaitForProgramLog(kShippedTopLevel))
             return false;
         const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
-        return WriteProgramInput(
-            input, "click " + std::to_string(rcTree.left + 40) + ' ' +
-                       std::to_string(rcTree.top + kDiscTreeRowHeight * kDiscTreeRow + kDiscTreeRowHeight / 2) + '\n');
+        const size_t nMark = ProgramLogMark();
+        return WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
+               WaitForProgramLogAfter(nMark, "Places: Disc (/dev/halvora-folder-disc)") &&
+               WriteProgramInput(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n');
     }
 };
 
@@ -58,12 +56,8 @@ TEST_F(DiscProcessTest, AFolderDiscIsListedInTheTreeAndItsViewShowsItsTracks)
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const bool bListed = bShown && WaitForProgramLog("Playlists, Disc (/dev/halvora-folder-disc), Downloads");
-    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    const std::string strClick =
-        "click " + std::to_string(rcTree.left + 40) + ' ' +
-        std::to_string(rcTree.top + kDiscTreeRowHeight * kDiscTreeRow + kDiscTreeRowHeight / 2) + '\n';
-    const bool bClicked = bListed && WriteProgramInput(input, strClick);
+    const bool bListed = bShown && WaitForProgramLog(kShippedTopLevel);
+    const bool bClicked = bListed && ClickDrive(start.screenshot, input);
     const bool bViewShown = bClicked && WaitForProgramLog("CDiscView::Initialize\t2 tracks on Disc");
     const bool bHeader = bViewShown && WaitForProgramLog("CDiscViewHeaderWnd::InternalUpdateUI");
     const fs::path shot = HomePath() / "disc.png";

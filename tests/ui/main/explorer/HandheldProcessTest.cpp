@@ -10,16 +10,13 @@
 #include <string>
 
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kRowHeight = 17;
-// The device's row: after Start, Playing Now, Audio, Images, Video and Playlists.
-constexpr int kDeviceRow = 6;
 
 class HandheldProcessTest : public CHalvoraTest {};
 
@@ -38,20 +35,18 @@ TEST_F(HandheldProcessTest, AFolderDeviceIsListedInTheTreeAndItsViewListsItsFile
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const bool bListed = bShown && WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Playlists, "
-                                                     "player, Downloads");
+    const bool bListed = bShown && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kRowHeight * kDeviceRow + kRowHeight / 2) + '\n';
+    // The device is the first place of Drives & Devices.
+    const std::string strClick = OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
+                                 TreeRowPoint(rcTree, kFirstDeviceRow) + '\n';
     const bool bClicked = bListed && WriteProgramInput(input, strClick);
     const bool bViewShown = bClicked && WaitForProgramLog("CHandheldView::Initialize\t1 files on player");
     const bool bHeader = bViewShown && WaitForProgramLog("CHandheldViewHeaderWnd::InternalUpdateUI");
     // A song dropped on the device's item joins its transfer queue, and the open list shows it.
     const fs::path song = HomePath() / "Queued.mp3";
     std::ofstream(song, std::ios::binary) << Id3v23Tag(Id3v2TextFrame("TIT2", "Queued")) + MpegFrames(4);
-    const std::string strDrop = "drop " + std::to_string(rcTree.left + 40) + ' ' +
-                                std::to_string(rcTree.top + kRowHeight * kDeviceRow + kRowHeight / 2) + ' ' +
-                                song.string() + '\n';
+    const std::string strDrop = "drop " + TreeRowPoint(rcTree, kFirstDeviceRow) + ' ' + song.string() + '\n';
     const bool bQueued = bHeader && WriteProgramInput(input, strDrop) &&
                          WaitForProgramLog("CHandheldView::Refresh\t2 files on player");
     const fs::path shot = HomePath() / "device.png";

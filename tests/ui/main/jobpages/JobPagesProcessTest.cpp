@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "system/log/DebugLog.h"
 
@@ -20,8 +21,6 @@ namespace {
 // The header's centre line and its close button's centre from the right edge.
 constexpr int kJobHeaderCentre = 12;
 constexpr int kCloseFromRight = 12;
-// The tree's rows in the list font of the headless desktop.
-constexpr int kJobTreeRowHeight = 17;
 
 class JobPagesProcessTest : public CHalvoraTest {
 protected:
@@ -103,11 +102,10 @@ TEST_F(JobPagesProcessTest, TheDownloadsPlaceListsUnderAHeaderThatFollowsTheQueu
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Download'");
-    // Downloads is the tree's seventh row.
+    // Downloads is the second place of Services & Plug-ins, below the scheduler.
     const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
     const bool bClicked = bShown &&
-                          WriteProgramInput(input, "click " + std::to_string(rcTree.left + 30) + ' ' +
-                                                       std::to_string(rcTree.top + kJobTreeRowHeight * 13 / 2) + '\n');
+                          WriteProgramInput(input, OpenTreeGroupInput(rcTree, kServicesRow) + "type 40\ntype 40\n");
     const bool bHeader = bClicked && WaitForProgramLog("BuildLayout\tDownload View - List: ");
     // Shown while the short queue runs or after it ended, the header ends counting no download.
     const bool bFollowed = bHeader && WaitForProgramLog("CDownloadViewHeaderWnd\t0 downloads");

@@ -156,6 +156,7 @@ public:
     bool HasSizeAnalysis(const CWString&) override { return true; }
     CWString GetSyncStatusText(const CWString&) override { return u"12 files to transfer"; }
     CWString GetDeviceUID(const CWString&) override { return u"phone-1"; }
+    int GetDeviceNumber(const CWString&) override { return 1; }
     void PrepareTransfer(const CWString&) override { ++m_nPrepared; }
     bool Upload(const CWString&) override
     {

@@ -955,8 +955,10 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     // Each choice there makes a playlist, which the next opening lists.
     walk.Sample(strName + " > Send To > Playlist");
     walk.Sample(strName + " > Locate > Advanced");
-    // Rename edits the place's name in the tree: Escape keeps it.
+    // Rename edits the place's name in the tree, and a new playlist is named there: Escape keeps
+    // the name.
     walk.After(strName + " > Rename", Keys(kKeyEscape));
+    walk.After(strName + " > Send To > Playlist > Create Playlist...", Keys(kKeyEscape));
     walk.TakeShare(GetParam().nShare, GetParam().nShares);
     walk.Run();
     Print(strName, walk);

@@ -26,7 +26,7 @@ constexpr int kAssocToolsY = 13;
 constexpr int kAssocOptionsItemX = 190;
 constexpr int kAssocOptionsItemY = 285;
 constexpr int kAssociationsItemX = 601;
-constexpr int kAssociationsItemY = 551;
+constexpr int kAssociationsItemY = 595;
 constexpr int kSelectAllX = 807;
 constexpr int kSelectAllY = 335;
 constexpr int kAssocOkX = 1142;
@@ -61,7 +61,7 @@ TEST_F(FileAssociationsProcessTest, SelectAllTypesAndOKMakeTheProgramTheDesktops
     const bool bShown = WaitForScreenshot(start.screenshot) &&
                         WriteInput(input, At("click", kAssocToolsX, kAssocToolsY)) &&
                         WriteInput(input, At("click", kAssocOptionsItemX, kAssocOptionsItemY)) &&
-                        WaitForProgramLog("Options page: CD & DVD") &&
+                        WaitForProgramLog("Options page: Burning") &&
                         WriteInput(input, At("click", kAssociationsItemX, kAssociationsItemY)) &&
                         WaitForProgramLog("Options page: File Associations") &&
                         WriteInput(input, At("click", kSelectAllX, kSelectAllY)) &&

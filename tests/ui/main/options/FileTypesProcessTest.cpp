@@ -29,7 +29,7 @@ constexpr int kTypesOptionsItemY = 285;
 // Audio" row, the pane's method choice with its "External Program (custom)" entry, the program
 // and arguments fields, and OK.
 constexpr int kTypesFileTypesItemX = 601;
-constexpr int kTypesFileTypesItemY = 371;
+constexpr int kTypesFileTypesItemY = 393;
 constexpr int kTypesMp3RowX = 783;
 constexpr int kTypesMp3RowY = 344;
 constexpr int kTypesMethodX = 1094;
@@ -94,7 +94,7 @@ TEST_F(FileTypesProcessTest, AFileOfTheTypePlaysInTheChosenExternalProgram)
     const fs::path programShot = HomePath() / "file-types-program.png";
     const bool bOpened = WaitForScreenshot(start.screenshot) && Input(input, Click(kTypesToolsX, kTypesToolsY)) &&
                          Input(input, Click(kTypesOptionsItemX, kTypesOptionsItemY)) &&
-                         WaitForProgramLog("Options page: CD & DVD") &&
+                         WaitForProgramLog("Options page: Burning") &&
                          Input(input, Click(kTypesFileTypesItemX, kTypesFileTypesItemY)) &&
                          WaitForProgramLog("Options page: File Types") &&
                          Input(input, Click(kTypesMp3RowX, kTypesMp3RowY)) && Snapshot(input, pageShot);

@@ -16,7 +16,10 @@
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "system/modules/IToolsProduct.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
 #include "ui/framework/controls/Button.h"
 
 namespace {
@@ -66,6 +69,13 @@ protected:
     void SetUp() override
     {
         CKitTest::SetUp();
+        // A product with Divanta and Remote Control (options 11 and 17), without Burning and
+        // Podcast (31 and 2): the page list follows the product.
+        CToolsModule::ResetForTests();
+        CProductInfo* pInfo = GetProductInfo(1);
+        ASSERT_NE(nullptr, pInfo);
+        ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"><Options><Option id=\"11\" value=\"1\"/>"
+                                    u"<Option id=\"17\" value=\"1\"/></Options></ProductDefinition>"));
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(OpenPreferencesKey());
         const SOptionsPageEntry* pEntries = GetOptionsPageEntries();
@@ -85,6 +95,7 @@ protected:
         Pump();
         ClosePreferencesKey();
         DetachUiThread();
+        CToolsModule::ResetForTests();
         CKitTest::TearDown();
     }
     // Runs the helper's dialog; the script acts inside its loop, then the dialog is closed
@@ -124,8 +135,8 @@ TEST_F(OptionsDlgTest, TheMaskAndTheProductChooseThePagesInListOrder)
         int nMask;
         std::vector<std::string> aExpected;
     };
-    // The built-in product has options 11 and 17 (Divanta, Remote Control) on and 31, 2 (Burning,
-    // Podcast) off.
+    // The fixture's product has options 11 and 17 (Divanta, Remote Control) on and 31, 2
+    // (Burning, Podcast) off.
     const SCase aCases[] = {
         {kOptionsPageConverter | kOptionsPageEncoding, {"Converter", "Encoding"}},
         {kOptionsMainMask,

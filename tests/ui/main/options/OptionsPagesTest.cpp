@@ -36,7 +36,8 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         m_spParent = MakeVXWnd<kit_test::CRecordingWnd>();
         ASSERT_TRUE(CreateTop(m_spParent.get(), VXRect(0, 0, 700, 600)));
-        AnswerBoxes();
+        // A product without options: each case switches on the ones it is about.
+        UseOptions(u"");
     }
     // The test answers the boxes (again after the tools module was reset).
     void AnswerBoxes()

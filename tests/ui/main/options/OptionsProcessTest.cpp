@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -25,7 +26,7 @@ constexpr int kOptionsItemX = 190;
 constexpr int kOptionsItemY = 285;
 // The dialog stands centred on the main window: the page list's fifth entry, "General".
 constexpr int kGeneralItemX = 601;
-constexpr int kGeneralItemY = 393;
+constexpr int kGeneralItemY = 415;
 // The search box and the OK button of that dialog.
 constexpr int kSearchX = 960;
 constexpr int kSearchY = 270;
@@ -75,7 +76,7 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 
-    const std::string strFirst = "VXOptionsPageInfo::GetDialog\tOptions page: CD & DVD";
+    const std::string strFirst = "VXOptionsPageInfo::GetDialog\tOptions page: Burning";
     const std::string strGeneral = "VXOptionsPageInfo::GetDialog\tOptions page: General";
     const fs::path firstShot = HomePath() / "options.png";
     const fs::path secondShot = HomePath() / "options-general.png";
@@ -108,12 +109,55 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
         fs::copy_file(HomePath() / "data" / "Log.txt", fs::path(pszKeep) / "Log.txt",
                       fs::copy_options::overwrite_existing, error);
     }
-    EXPECT_TRUE(bOpened) << "Tools > Options showed no CD & DVD page";
+    EXPECT_TRUE(bOpened) << "Tools > Options showed no Burning page";
     EXPECT_TRUE(bGeneralChosen) << "a click on General in the page list did not show it";
     EXPECT_TRUE(bCancelled) << "Cancel did not close the dialog";
     EXPECT_TRUE(bReopened) << "the next Options did not open on the remembered General page";
     EXPECT_TRUE(bSearched) << "a search did not make the other pages";
     EXPECT_TRUE(bConfirmed) << "Enter did not end the dialog with OK";
+}
+
+// A new user's first look at each page: on a fresh home every page opens, Escape closes it, and
+// no page raises a message box (the Encoding page's encoder is one this build has).
+TEST_F(OptionsProcessTest, OnAFreshSetupEveryPageOpensWithoutAMessageBox)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    ASSERT_TRUE(WaitForScreenshot(start.screenshot));
+    const std::pair<int, const char*> aPages[] = {
+        {0x1, "General"},
+        {0x2, "Startup"},
+        {0x4, "Playback"},
+        {0x8, "Tree & View"},
+        {0x10, "CD & DVD"},
+        {0x20, "File Location"},
+        {0x40, "File Associations"},
+        {0x100, "Encoding"},
+        {0x800, "Remote Control"},
+        {0x1000, "Library & Folders"},
+        {0x2000, "Handheld"},
+        {0x10000, "File Types"},
+    };
+    int nClosed = 0;
+    for (const auto& [nPage, pszName] : aPages) {
+        const size_t nMark = ProgramLogMark();
+        const bool bShown = WriteInput(input, "command 23011 " + std::to_string(nPage) + '\n') &&
+                            WaitForProgramLogAfter(nMark, std::string("Options page: ") + pszName);
+        EXPECT_TRUE(bShown) << pszName << " did not open";
+        const bool bClosed = bShown && WriteInput(input, "type 27\n") && WaitForCount("OnClose\tCommand: 2", ++nClosed);
+        EXPECT_TRUE(bClosed) << "Escape did not close the dialog on " << pszName;
+        if (!bClosed)
+            break;
+    }
+    EXPECT_EQ(0, EndProgram(nProgram));
+    const std::string strLog = ReadTextFile(HomePath() / "data" / "Log.txt");
+    const size_t nBox = strLog.find("\tMessage box\t");
+    EXPECT_EQ(std::string::npos, nBox) << strLog.substr(nBox == std::string::npos ? 0 : nBox, 200);
 }
 
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(PlaybackPageTest, VideoRowsComeWithTheProductsVideoOption)
     CPropertiesPlaybackDlg::SetEngineSettingsOpener([&](int, int nPage) { anPages.push_back(nPage); });
     RunCommand({u"Display settings..."});
     RunCommand({u"Video", u"DVD playback settings..."});
-    RunCommand({u"Video", u"DirectShow video playback settings..."});
+    RunCommand({u"Video", u"Video playback settings..."});
     EXPECT_EQ((std::vector<int>{0, 2, 3}), anPages);
 }
 

@@ -57,6 +57,8 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         m_spParent = MakeVXWnd<kit_test::CRecordingWnd>();
         ASSERT_TRUE(CreateTop(m_spParent.get(), VXRect(0, 0, 700, 600)));
+        // A product without options: each case switches on the ones it is about.
+        UseOptions({});
     }
     void TearDown() override
     {
@@ -99,7 +101,10 @@ protected:
         text << file.rdbuf();
         return text.str();
     }
-    static CWString RunPath() { return CPropertiesStartupDlg::Path(u"Windows Startup", u"Run on Windows startup"); }
+    static CWString RunPath()
+    {
+        return CPropertiesStartupDlg::Path(u"Desktop Session", u"Run when the desktop session starts");
+    }
     static CWString ServerPath()
     {
         return CPropertiesStartupDlg::Path(u"Startup Actions", u"Run Remote Server on port: %s");

@@ -34,7 +34,6 @@ protected:
         SProgramStart start;
         start.screenshot = HomePath() / "desktop.png";
         fs::remove(start.screenshot);
-        start.aEnvironment = {{"HALVORA_PRODUCT_OPTIONS", "59"}};
         // Each start's log from its first line: the previous run's goes.
         fs::remove(HomePath() / "data" / "Log.txt");
         const pid_t nProgram = StartProgram({}, start);

@@ -1,5 +1,6 @@
 // The built program as a user meets a service place, headless: the navigation tree lists
-// "Downloads" below the playlists, and a click on it shows that place in the view tab.
+// "Services & Plug-ins" below the playlists and the drives; opened, it holds the scheduler and
+// "Downloads", whose selection shows that place in the view tab.
 
 #include <sys/stat.h>
 
@@ -7,15 +8,14 @@
 #include <string>
 
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The tree's rows in the list font of the headless desktop; Downloads is the seventh.
-constexpr int kServiceTreeRowHeight = 17;
-constexpr int kDownloadsRow = 6;
+constexpr int kKeyDown = 40;
 
 class ServicePlacesProcessTest : public CHalvoraTest {};
 
@@ -29,18 +29,17 @@ TEST_F(ServicePlacesProcessTest, AClickOnDownloadsInTheTreeShowsTheDownloadsPlac
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const bool bListed = bShown &&
-                         WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Playlists, Downloads");
+    const bool bListed = bShown && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    const std::string strClick =
-        "click " + std::to_string(rcTree.left + 40) + ' ' +
-        std::to_string(rcTree.top + kServiceTreeRowHeight * kDownloadsRow + kServiceTreeRowHeight / 2) + '\n';
+    // Downloads is the second place of Services & Plug-ins, below the scheduler.
+    const std::string strClick = OpenTreeGroupInput(rcTree, kServicesRow) + "type " + std::to_string(kKeyDown) +
+                                 "\ntype " + std::to_string(kKeyDown) + '\n';
     const bool bClicked = bListed && WriteProgramInput(input, strClick);
     const bool bViewShown = bClicked && WaitForProgramLog("Showing Downloads") &&
                             WaitForProgramLog("View info name: Downloads");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
-    ASSERT_TRUE(bListed) << "the tree did not list Downloads";
+    ASSERT_TRUE(bListed) << "the tree did not list its top places";
     EXPECT_TRUE(bViewShown) << "the click did not show the downloads place";
 }
 

@@ -48,7 +48,7 @@ TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_PRODUCT_OPTIONS", "2"}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({"/Subscribe", server.Url("/feed.xml")}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
@@ -106,7 +106,7 @@ TEST_F(PodcastPlacesProcessTest, MyWebMediaOpensUnderAudioAsTheWebMediaView)
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_PRODUCT_OPTIONS", "4"}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bListed = WaitForScreenshot(start.screenshot) &&

@@ -1,0 +1,19 @@
+#include "platform/window/sdl/X11WindowName.h"
+
+// Xlib's names (None, Status, Bool ...) stay in this file.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string& strUtf8Title)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (!sdl.GetWindowWMInfo || !sdl.GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* pDisplay = info.info.x11.display;
+    const Atom nUtf8String = XInternAtom(pDisplay, "UTF8_STRING", False);
+    XChangeProperty(pDisplay, info.info.x11.window, XA_WM_NAME, nUtf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strUtf8Title.data()), static_cast<int>(strUtf8Title.size()));
+    XFlush(pDisplay);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// SDL writes a window's WM_NAME with the type the locale's text conversion picks, which can be
+// an encoding name ("UTF-8") that X tools do not read (`xdotool search --name`, window lists).
+// The title goes to WM_NAME again as UTF8_STRING; other video drivers are left alone.
+// Thread: the display thread.
+
+#include <string>
+
+#include "platform/window/sdl/SdlHandles.h"
+
+void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string& strUtf8Title);

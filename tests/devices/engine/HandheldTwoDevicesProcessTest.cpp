@@ -1,0 +1,162 @@
+// The built program as a user runs it, headless: a library of two songs, each in a playlist of
+// its own, and two folder devices remembered from an earlier run, "Alpha" synchronising the
+// first playlist and "Beta" the second. The user shows the second device in the tree and clicks
+// its header's "Sync Now", then does the same on the first: each song lands on its own device
+// and on no other.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+
+namespace handheld_two_devices {
+
+struct SDevice {
+    const char* pszUID;
+    const char* pszName;
+    const char* pszSong;
+};
+constexpr SDevice kDevices[] = {
+    {"{0A61D3E2-5B7C-4F18-9E20-6C4B7D1A9F01}", "Alpha", "alpha-song.mp3"},
+    {"{0A61D3E2-5B7C-4F18-9E20-6C4B7D1A9F02}", "Beta", "beta-song.mp3"},
+};
+constexpr int kRowHeight = 17;
+// The devices' rows in the tree: after Start, Playing Now, Audio, Images, Video and Playlists.
+constexpr int kFirstDeviceRow = 6;
+// "Sync Now", the device header's first button, from the view's top left corner.
+constexpr int kSyncNowX = 155;
+constexpr int kSyncNowY = 48;
+constexpr auto kSettling = std::chrono::milliseconds(700);
+
+class HandheldTwoDevicesProcessTest : public CHalvoraTest {
+protected:
+    fs::path Music() const { return HomePath() / "Music"; }
+    fs::path DeviceFolder(const SDevice& device) const { return HomePath() / device.pszName; }
+    fs::path LibraryFolder() const { return HomePath() / "data" / "Library"; }
+    // Each song in a playlist named after its device; the playlists' ids in the devices' order.
+    std::vector<int> AddPlaylists() const
+    {
+        HVDB library(u"Library", CWString::FromUtf8(LibraryFolder().string() + "/"));
+        EXPECT_TRUE(library.Load());
+        CMediaInfoArray files(&library);
+        CMediaInfoArray::FillFromFileMap(files, library.GetFileMap(), kSavedInLibrary);
+        std::vector<int> anIDs;
+        for (const SDevice& device : kDevices) {
+            const int nID = library.GetPLDB()->CreatePlaylistByPath(
+                CWString::FromUtf8(device.pszName), PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+            EXPECT_GT(nID, 0) << device.pszName;
+            CMediaInfoArray listed(&library);
+            for (int i = 0; i < files.GetCount(); ++i)
+                if (fs::path(files.GetFileAt(i)->GetString(u"Filename").ToUtf8()).filename() == device.pszSong)
+                    listed.Append(files.GetKeyAt(i));
+            EXPECT_EQ(1, listed.GetCount()) << device.pszSong;
+            library.GetPLDB()->SetPlaylistFiles(nID, listed, false);
+            anIDs.push_back(nID);
+        }
+        EXPECT_TRUE(library.Save(false, true));
+        return anIDs;
+    }
+    void RememberDevices(const std::vector<int>& anPlaylists) const
+    {
+        CSettingsKey devices;
+        ASSERT_TRUE(devices.Open(u"Portable Devices\\Detected Devices", kSettingsCreate));
+        ASSERT_TRUE(devices.WriteInt(u"Version", 1));
+        ASSERT_EQ(std::size(kDevices), anPlaylists.size());
+        for (size_t i = 0; i < std::size(kDevices); ++i) {
+            CSettingsKey device;
+            ASSERT_TRUE(
+                device.Open(CWString(u"Portable Devices\\Detected Devices\\") + CWString::FromUtf8(kDevices[i].pszUID),
+                            kSettingsCreate));
+            ASSERT_TRUE(
+                device.WriteString(u"Proxy Device Path", CWString::FromUtf8(DeviceFolder(kDevices[i]).string())));
+            ASSERT_TRUE(device.WriteString(u"Displayable Name", CWString::FromUtf8(kDevices[i].pszName)));
+            ASSERT_TRUE(device.WriteString(u"Sync Playlists", CWString::FromUtf8(std::to_string(anPlaylists[i]))));
+            device.Close();
+        }
+        devices.Close();
+        CloseSettingsRegistry();
+    }
+    std::set<std::string> FilesOn(const SDevice& device) const
+    {
+        std::set<std::string> setFiles;
+        for (const auto& entry : fs::recursive_directory_iterator(DeviceFolder(device)))
+            if (entry.is_regular_file() && entry.path().extension() == ".mp3")
+                setFiles.insert(entry.path().filename().string());
+        return setFiles;
+    }
+    static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
+    static bool Input(const fs::path& input, const std::string& strLines)
+    {
+        const bool bWritten = WriteProgramInput(input, strLines);
+        std::this_thread::sleep_for(kSettling);
+        return bWritten;
+    }
+};
+
+TEST_F(HandheldTwoDevicesProcessTest, SyncNowInEachDevicesHeaderSendsItsSongToThatDeviceAlone)
+{
+    fs::create_directories(Music());
+    for (const SDevice& device : kDevices) {
+        fs::create_directories(DeviceFolder(device));
+        std::ofstream(Music() / device.pszSong, std::ios::binary) << TaggedMp3Bytes(device.pszName, "Artist", "Album");
+    }
+    const pid_t nImport = StartProgram({"/SilentImport", Music().string()});
+    ASSERT_GT(nImport, 0);
+    ASSERT_EQ(0, ProgramExitCode(nImport));
+    RememberDevices(AddPlaylists());
+
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForScreenshot(start.screenshot) &&
+                         WaitForProgramLog(
+                             "Top level: Start, Playing Now, Audio, Images, Video, Playlists, Alpha, Beta");
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    // The second device first: a device's place in the list is not its number.
+    std::vector<std::set<std::string>> aAfter(std::size(kDevices));
+    bool bSynced = bListed;
+    for (const int nDevice : {1, 0}) {
+        const int nRow = kFirstDeviceRow + nDevice;
+        const size_t nMark = ProgramLogMark();
+        const bool bShown = bSynced &&
+                            Input(input, Click(rcTree.left + 40, rcTree.top + kRowHeight * nRow + kRowHeight / 2)) &&
+                            WaitForProgramLogAfter(nMark, "CHandheldViewHeaderWnd::InternalUpdateUI");
+        const fs::path shot = HomePath() / (std::string(kDevices[nDevice].pszName) + ".png");
+        const bool bSnapped = bShown && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+                              WaitForScreenshot(shot);
+        const RECT rcView = bSnapped ? ReadScreenshotLayout(shot)["Main Frame - HV View 1"] : RECT{};
+        const size_t nClicked = ProgramLogMark();
+        bSynced = bSnapped && rcView.right > rcView.left &&
+                  Input(input, Click(rcView.left + kSyncNowX, rcView.top + kSyncNowY)) &&
+                  WaitForProgramLogAfter(nClicked, "CHHUploadHelper::OnUploadComplete\tTransfer ended");
+        EXPECT_TRUE(bSynced) << kDevices[nDevice].pszName << ": Sync Now in its header sent nothing";
+        if (bSynced)
+            aAfter[nDevice] = FilesOn(kDevices[nDevice]);
+    }
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bListed) << "the tree did not list both devices";
+    for (size_t i = 0; i < std::size(kDevices); ++i)
+        EXPECT_EQ(std::set<std::string>{kDevices[i].pszSong}, aAfter[i]) << kDevices[i].pszName;
+    EXPECT_EQ(std::set<std::string>{kDevices[0].pszSong}, FilesOn(kDevices[0])) << "the second sync reached Alpha";
+    EXPECT_EQ(std::set<std::string>{kDevices[1].pszSong}, FilesOn(kDevices[1]));
+}
+
+} // namespace handheld_two_devices

@@ -1,0 +1,105 @@
+// The file list's keys on the desktop, with the list scrolled sideways as a user with many
+// columns has it: F2 opens the cell editor over the cell last clicked, Delete asks the list's
+// own delete question, and Ctrl+A selects every row.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSongCount = 3;
+// In the view, from its top left corner: the first row's vertical middle, and a point on the
+// list's rows to the right of the first columns.
+constexpr int kFirstRowY = 171;
+constexpr int kCellX = 150;
+constexpr int kRowHeight = 17;
+// Sideways scrolls of the wheel (X buttons 6 and 7).
+constexpr unsigned kWheelRight = 7;
+constexpr int kSidewaysSteps = 3;
+constexpr SIZE kEditorLeast{30, 10};
+
+class DesktopFileListKeysTest : public CDesktopTest {
+protected:
+    fs::path Music() const { return HomePath() / "music"; }
+    void WriteSongs()
+    {
+        fs::create_directories(Music());
+        for (int i = 0; i < kSongCount; ++i)
+            std::ofstream(Music() / ("song" + std::to_string(i) + ".mp3"), std::ios::binary)
+                << TaggedMp3Bytes("Song " + std::to_string(i), "Artist", "Album");
+    }
+    POINT InView(int x, int y) const { return PointIn("Main Frame - HV View 1", POINT{x, y}); }
+    // Audio shown and its list scrolled sideways; false when the list never showed the songs.
+    bool ShowScrolledList()
+    {
+        const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+        Desktop().Click(ptAudio.x, ptAudio.y);
+        if (!WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongCount) + " files"))
+            return false;
+        SettledScreen();
+        const POINT ptList = InView(kCellX, kFirstRowY + kRowHeight * 4);
+        Desktop().MovePointer(ptList.x, ptList.y);
+        for (int i = 0; i < kSidewaysSteps; ++i)
+            Desktop().Click(ptList.x, ptList.y, kWheelRight);
+        SettledScreen();
+        return true;
+    }
+};
+
+TEST_F(DesktopFileListKeysTest, F2OpensTheEditorOverTheClickedCellOfAListScrolledSideways)
+{
+    WriteSongs();
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", Music().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_TRUE(ShowScrolledList()) << "Audio listed no songs";
+    const POINT ptCell = InView(kCellX, kFirstRowY);
+    Desktop().Click(ptCell.x, ptCell.y);
+    const SScreenImage before = SettledScreen();
+    const size_t nMark = ProgramLogMark();
+    Desktop().PressKey("F2");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "StartUniversalEdit\t")) << "F2 opened no editor";
+    const RECT& rcView = Parts().at("Main Frame - HV View 1");
+    RECT rcEditor{};
+    EXPECT_TRUE(WaitForScreen("cell-editor", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, rcView, kEditorLeast, &rcEditor);
+    })) << "no editor showed in the list";
+    EXPECT_TRUE(rcEditor.left <= ptCell.x && ptCell.x < rcEditor.right && rcEditor.top <= ptCell.y &&
+                ptCell.y < rcEditor.bottom)
+        << "the editor (" << rcEditor.left << ", " << rcEditor.top << ") - (" << rcEditor.right << ", "
+        << rcEditor.bottom << ") is not over the clicked cell at " << ptCell.x << ", " << ptCell.y;
+    EXPECT_GE(rcEditor.top, ptCell.y - kRowHeight) << "the editor starts above the row";
+    Desktop().PressKey("Escape");
+}
+
+TEST_F(DesktopFileListKeysTest, DeleteAsksTheListsQuestionAndCtrlASelectsEveryRow)
+{
+    WriteSongs();
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", Music().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_TRUE(ShowScrolledList()) << "Audio listed no songs";
+    const POINT ptCell = InView(kCellX, kFirstRowY);
+    Desktop().Click(ptCell.x, ptCell.y);
+    SettledScreen();
+
+    size_t nMark = ProgramLogMark();
+    Desktop().PressKey("a", {"Control_L"});
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status: " + std::to_string(kSongCount) + " Files ("))
+        << "Ctrl+A did not select every row";
+
+    Desktop().PressKey("Delete");
+    RECT rcQuestion{};
+    ASSERT_TRUE(WaitForWindow("delete-question", "Confirm Action", rcQuestion)) << "Delete asked nothing";
+    Desktop().PressKey("Escape");
+    SettledScreen();
+    for (int i = 0; i < kSongCount; ++i)
+        EXPECT_TRUE(fs::exists(Music() / ("song" + std::to_string(i) + ".mp3"))) << "the question's Escape deleted";
+}
+
+} // namespace

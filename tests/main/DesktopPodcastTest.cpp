@@ -1,0 +1,90 @@
+// Podcasts on the desktop: the user opens Home in the tree, chooses "Add New Feed", types the
+// address of a feed on a loopback server of the test into the feed's properties and takes them
+// with Enter; the feed's place comes in the tree and lists its episodes without a key pressed.
+
+#include <filesystem>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/HttpTestServer.h"
+#include "support/ProgramProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kFeedTitle[] = "Loopback Tones";
+// Home in the tree, from the tree's top left corner.
+constexpr POINT kHomeInTree{24, 94};
+// "Add New Feed" in the podcasts' home header, from the view's top left corner.
+constexpr POINT kAddNewFeed{168, 48};
+// In the feed's view, from its top left corner: the middles of the first two rows and the
+// Name column's span (left, right).
+constexpr int kEpisodeRows[] = {167, 184};
+constexpr POINT kEpisodeNames{25, 160};
+
+class DesktopPodcastTest : public CDesktopTest {
+protected:
+    std::string Feed() const
+    {
+        std::string strItems;
+        for (int i = 1; i <= 2; ++i) {
+            const std::string strFile = "/files/ep" + std::to_string(i) + ".mp3";
+            strItems += "<item><title>Episode " + std::to_string(i) + "</title><pubDate>" + std::to_string(8 + i) +
+                        " Dec 2026 10:00:00 GMT</pubDate><enclosure url=\"" + m_server.Url(strFile) +
+                        "\" type=\"audio/mpeg\" length=\"4000\"/></item>";
+        }
+        return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + std::string(kFeedTitle) +
+               "</title><link>http://127.0.0.1/</link><description>Two tones.</description>" + strItems +
+               "</channel></rss>";
+    }
+
+    CHttpTestServer m_server;
+};
+
+TEST_F(DesktopPodcastTest, AddNewFeedSubscribesAndTheFeedsPlaceListsItsEpisodes)
+{
+    m_server.SetAnswer("/feed.xml", Feed(), "Content-Type: application/rss+xml\r\n");
+    const std::string strFeedUrl = m_server.Url("/feed.xml");
+    ASSERT_TRUE(StartOnDesktop());
+
+    const POINT ptHome = PointIn("Main Frame - Tree", kHomeInTree);
+    Desktop().Click(ptHome.x, ptHome.y);
+    ASSERT_TRUE(WaitForProgramLog("OnItemSelected\tShowing Home")) << "Home showed nothing";
+    // The podcasts start a moment after the window shows.
+    ASSERT_TRUE(WaitForProgramLog("CPodcast::Init\tFinish")) << "the podcasts never started";
+    WaitForScreen("home", [](const SScreenImage&) { return true; });
+    const POINT ptAdd = PointIn("Main Frame - HV View 1", kAddNewFeed);
+    Desktop().Click(ptAdd.x, ptAdd.y);
+    RECT rcDialog{};
+    ASSERT_TRUE(WaitForWindow("feed-properties", "Podcast Feed Properties", rcDialog))
+        << "Add New Feed opened no feed properties";
+    Desktop().TypeText(kFeedTitle);
+    Desktop().PressKey("Tab");
+    Desktop().TypeText(strFeedUrl);
+    WaitForScreen("feed-typed", [](const SScreenImage&) { return true; });
+    const size_t nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    // The feed's place comes under Home and its view lists the episodes the feed names, as the
+    // engine reads them: nothing is pressed meanwhile.
+    EXPECT_TRUE(
+        WaitForProgramLogAfter(nMark, std::string("Children of Home: Home, ") + kFeedTitle + ", Downloaded Podcasts"))
+        << "the tree shows no place of the new feed";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CZNPodcastFileListCtrl lists 2 files"))
+        << "the feed's place did not list its two episodes";
+    // Both episodes' names are on the screen, a row each.
+    const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
+    EXPECT_TRUE(WaitForScreen("subscribed", [&](const SScreenImage& screen) {
+        for (const int yRow : kEpisodeRows) {
+            bool bText = false;
+            for (int y = ptView.y + yRow - 5; y <= ptView.y + yRow + 5 && !bText; ++y)
+                for (int x = ptView.x + kEpisodeNames.x; x < ptView.x + kEpisodeNames.y && !bText; ++x)
+                    bText = (screen.At(x, y) & 0xFF) < 0x60;
+            if (!bText)
+                return false;
+        }
+        return true;
+    })) << "the feed's view does not show its two episodes";
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The navigation tree on the desktop, walked from its first row with the keyboard as a user
+// does: Down to each place, Right to open a group. Every place the shipped product has shows
+// its own view (the podcasts' home, the drives and devices with the television, the services
+// with the scheduler and the downloads), and the places with a list of their own list their
+// own files, not the library's: a playlist its songs, the downloads list and the downloaded
+// podcasts theirs (none here).
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/ProgramProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSongs = 3;
+constexpr int kMostSteps = 60;
+constexpr char kShowing[] = "CHVTreeCtrl::OnItemSelected\tShowing ";
+constexpr char kShown[] = "CHVTreeCtrl::OnItemSelected\tFinish";
+constexpr char kListed[] = "CZNFileListCtrl::FinishFileInsertion\t";
+
+// A place the tree showed, and the files its view listed as it came (-1: no file list).
+struct SShownPlace {
+    std::string strName;
+    int nFiles = -1;
+};
+
+class DesktopTreeWalkTest : public CDesktopTest {
+protected:
+    fs::path LogPath() const { return HomePath() / "data" / "Log.txt"; }
+
+    // The place the selection after the mark showed, once its showing finished and the screen
+    // holds still, with the files its list holds last; empty when none.
+    SShownPlace WaitForShownPlace(size_t nMark)
+    {
+        SShownPlace place;
+        if (!WaitUntil([&] {
+                const std::string strLog = ReadTextFileFrom(LogPath(), nMark);
+                const size_t nShowing = strLog.find(kShowing);
+                return nShowing != std::string::npos && strLog.find(kShown, nShowing) != std::string::npos;
+            }))
+            return place;
+        SettledScreen();
+        const std::string strLog = ReadTextFileFrom(LogPath(), nMark);
+        const size_t nName = strLog.find(kShowing) + sizeof(kShowing) - 1;
+        place.strName = strLog.substr(nName, strLog.find('\n', nName) - nName);
+        std::istringstream lines(strLog.substr(nName));
+        for (std::string strLine; std::getline(lines, strLine);) {
+            const size_t nListed = strLine.find(kListed);
+            const size_t nCount = strLine.find(" lists ");
+            if (nListed != std::string::npos && nCount != std::string::npos)
+                place.nFiles = std::stoi(strLine.substr(nCount + 7));
+        }
+        return place;
+    }
+};
+
+TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
+{
+    const fs::path music = HomePath() / "music";
+    WriteTaggedSongs(music, kSongs);
+    std::ofstream(music / "mix.m3u") << "Album 0/Song 0.mp3\nAlbum 0/Song 2.mp3\n";
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    ASSERT_TRUE(StartOnDesktop());
+
+    // The places the walk opens (Right) on its way down.
+    const std::set<std::string> setGroups = {"Home", "Playlists", "Imported Playlists", "Drives & Devices",
+                                             "Services & Plug-ins"};
+    // Every place the shipped product puts in the tree (at least), with the files its list
+    // holds where it has one of its own; -1: its view is not a file list of its own. The
+    // import's files, the playlist file with the songs, are all recently imported.
+    const std::map<std::string, int> mapExpected = {{"Start", -1},
+                                                    {"Playing Now", -1},
+                                                    {"Audio", kSongs},
+                                                    {"Images", 0},
+                                                    {"Video", 0},
+                                                    {"Home", -1},
+                                                    {"Downloaded Podcasts", 0},
+                                                    {"Playlists", -1},
+                                                    {"Imported Playlists", -1},
+                                                    {"mix", 2},
+                                                    {"Recently Imported", kSongs + 1},
+                                                    {"Drives & Devices", -1},
+                                                    {"Computer Folders", -1},
+                                                    {"Television", -1},
+                                                    {"Services & Plug-ins", -1},
+                                                    {"Scheduler", -1},
+                                                    {"Downloads", 0}};
+
+    std::map<std::string, SShownPlace> mapShown;
+    std::set<std::string> setOpened;
+    size_t nMark = ProgramLogMark();
+    const POINT ptFirst = PointIn("Main Frame - Tree", POINT{24, 9});
+    Desktop().Click(ptFirst.x, ptFirst.y);
+    Desktop().PressKey("Home");
+    for (int nStep = 0; nStep < kMostSteps && mapShown.size() < mapExpected.size(); ++nStep) {
+        const SShownPlace place = WaitForShownPlace(nMark);
+        ASSERT_FALSE(place.strName.empty()) << "the tree showed nothing after " << nStep << " steps";
+        if (mapExpected.count(place.strName) && !mapShown.count(place.strName)) {
+            mapShown[place.strName] = place;
+            WaitForScreen(place.strName, [](const SScreenImage&) { return true; });
+        }
+        // The computer's folders are the disk's, too many to walk: closed again.
+        if (place.strName == "Computer Folders") {
+            Desktop().PressKey("Left");
+            SettledScreen();
+        }
+        if (setGroups.count(place.strName) && setOpened.insert(place.strName).second) {
+            Desktop().PressKey("Right");
+            SettledScreen();
+        }
+        nMark = ProgramLogMark();
+        Desktop().PressKey("Down");
+    }
+    for (const auto& [strName, nFiles] : mapExpected) {
+        const auto it = mapShown.find(strName);
+        if (it == mapShown.end()) {
+            ADD_FAILURE() << "the walk never reached " << strName;
+            continue;
+        }
+        if (nFiles >= 0)
+            EXPECT_EQ(it->second.nFiles, nFiles) << strName << " did not list its own files";
+    }
+}
+
+} // namespace
