@@ -283,14 +283,11 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             throw SPodcastParseError{u"Feed", u"channel", CWString()};
         channel.ForEachChild([&](const CXmlElementView& element) { ReadChannelElement(element); });
         double dFallback = std::floor(pubDate);
-        int nItem = 0;
         const auto spSelf = shared_from_this();
         m_mapEpisodes.reserve(mapPrevious.size());
         for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
-            ++nItem;
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
-            const SItemPlace place{nItem, static_cast<int>(episodes.size()) + 1};
-            if (!spEpisode->ParseItem(item, place, dFallback))
+            if (!spEpisode->ParseItem(item, url, dFallback))
                 continue;
             const auto [itKept, bNew] = m_mapEpisodes.try_emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode);
             if (!bNew)
@@ -335,9 +332,7 @@ void CPodcastFeed::ReadChannelElement(const CXmlElementView& element)
     } else if (element.NameIs("category")) {
         fnText(category);
     } else if (element.NameIs("pubDate")) {
-        CDateTime date;
-        if (CDateTime::Parse(element.GetData(), date))
-            pubDate = date.GetValue();
+        (void)ReadPodcastDate(element, pubDate);
     } else if (element.NameIs("image")) {
         if (const CXmlElementView imageUrl = element.FirstChild("url"))
             image = CleanFeedText(imageUrl.GetData());
