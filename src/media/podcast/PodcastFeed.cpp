@@ -255,6 +255,12 @@ void CPodcastFeed::WriteConfig(CXmlDocument& document)
     (void)document.LeaveElement();
 }
 
+void CPodcastFeed::SetFetchedUrl(const CWString& strUrl)
+{
+    std::lock_guard lock(m_lock);
+    m_strFetchedUrl = strUrl;
+}
+
 void CPodcastFeed::ClearChannel()
 {
     std::lock_guard lock(m_lock);
@@ -287,7 +293,7 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         m_mapEpisodes.reserve(mapPrevious.size());
         for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
-            if (!spEpisode->ParseItem(item, url, dFallback))
+            if (!spEpisode->ParseItem(item, m_strFetchedUrl.IsNotEmpty() ? m_strFetchedUrl : url, dFallback))
                 continue;
             const auto [itKept, bNew] = m_mapEpisodes.try_emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode);
             if (!bNew)

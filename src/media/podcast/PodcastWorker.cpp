@@ -113,6 +113,9 @@ bool CPodcastWorker::ReadURLToString()
         result = u"Could not read URL";
         return false;
     }
+    // Relative addresses in the feed are read against where it was found, its redirects followed.
+    if (work->GetKind() == CPodcastItem::eItemFeed)
+        std::static_pointer_cast<CPodcastFeed>(work)->SetFetchedUrl(job->GetFinalUrl());
     // The feed stays UTF-8 bytes: the parser reads them as they are.
     content.assign(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
     if (IsFeedTextTooLong(content)) {

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "core/ByteBuffer.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
@@ -26,6 +27,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HttpTestServer.h"
+#include "system/net/DownloadJob.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/xml/XmlDocument.h"
@@ -200,6 +202,18 @@ TEST_F(PodcastFeedTest, EnclosureAddressesAreTrimmedAndReadAgainstTheFeedsAddres
         ASSERT_EQ(m_spFeed->GetEpisodes().size(), 1u);
         EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetUrl().ToUtf8(), c.pszRead);
     }
+
+    // A feed that moved: its episodes are where the redirect led.
+    CHttpTestServer server;
+    server.AddFile("feed.xml", "<rss/>");
+    CDownloadJob job;
+    CByteBuffer buffer;
+    ASSERT_EQ(0, job.Download(CWString::FromUtf8(server.Url("/redirect/feed.xml")), buffer));
+    EXPECT_EQ(job.GetFinalUrl().ToUtf8(), server.Url("/files/feed.xml"));
+    m_spFeed->SetFetchedUrl(job.GetFinalUrl());
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("T", "a.mp3"), strError));
+    EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetUrl().ToUtf8(), server.Url("/files/a.mp3"));
 }
 
 // The bytes of a feed as its server sends them, read as the XML declaration or the byte-order
