@@ -229,7 +229,9 @@ void CPodcastEpisode::ReadVideo(const SVideoSiteVideo& video, double dFound)
 
 void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
 {
-    const double dDate = date;
+    // An undated episode keeps the date it was first seen with: it does not move up the list
+    // as the channel's own date moves on.
+    const double dDate = pubDate != 0.0 ? date : previous.date;
     CopyState(previous);
     date = dDate;
     filePath = previous.filePath;

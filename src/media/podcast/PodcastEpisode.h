@@ -79,7 +79,8 @@ public:
     bool ParseItem(const CXmlElementView& item, const CWString& strFeedUrl, double dFallbackDate);
     // A video of a video-site search, found at the date.
     void ReadVideo(const SVideoSiteVideo& video, double dFound);
-    // The state of the same episode read before (all but the date just read).
+    // The state of the same episode read before (all but the date just read; an undated
+    // episode keeps the date it had).
     void TakeStateOf(const CPodcastEpisode& previous);
     // The scheduler's pass: sets the reasons and offers the episode as the best item.
     void Analyze(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest, int& nCount,

@@ -288,7 +288,8 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         if (!channel)
             throw SPodcastParseError{u"Feed", u"channel", CWString()};
         channel.ForEachChild([&](const CXmlElementView& element) { ReadChannelElement(element); });
-        double dFallback = std::floor(pubDate);
+        // Undated items count down from the channel's day, or from today when it has none.
+        double dFallback = std::floor(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
         const auto spSelf = shared_from_this();
         m_mapEpisodes.reserve(mapPrevious.size());
         for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {

@@ -83,6 +83,25 @@ TEST_F(PodcastFeedTest, ItemsBecomeEpisodesNewestFirstOncePerAddress)
     EXPECT_EQ(aEpisodes[2]->title, u"Undated Two");
     EXPECT_DOUBLE_EQ(aEpisodes[1]->date - aEpisodes[2]->date, 1.0);
     EXPECT_EQ(m_spFeed->title, u"The & Channel");
+
+    // Read again under a later channel date, an undated episode keeps the date it was first
+    // seen with; a newcomer counts from the new day.
+    const double dFirstSeen = aEpisodes[2]->date;
+    CXmlDocument document;
+    ASSERT_TRUE(document.Parse(u"<rss><channel><pubDate>Wed, 16 Dec 2026 10:00:00 GMT</pubDate><item><title>New"
+                               u"</title><enclosure url=\"http://h/5.mp3\"/></item><item><title>Undated Two</title>"
+                               u"<enclosure url=\"http://h/2.mp3\"/></item></channel></rss>"));
+    ASSERT_TRUE(m_spFeed->ParseChannel(document, strError));
+    EXPECT_DOUBLE_EQ(m_spFeed->FindEpisode(u"http://h/2.mp3")->date, dFirstSeen);
+    CDateTime day;
+    ASSERT_TRUE(ParseInternetDate(u"2026-12-16", day));
+    EXPECT_DOUBLE_EQ(m_spFeed->FindEpisode(u"http://h/5.mp3")->date, day.GetValue());
+    // A channel without a date: undated items count from today, not from 1899.
+    const auto spUndated = std::make_shared<CPodcastFeed>(&m_podcast, u"Undated", u"http://h/undated.xml");
+    ASSERT_TRUE(document.Parse(u"<rss><channel><item><title>T</title><enclosure url=\"http://h/6.mp3\"/></item>"
+                               u"</channel></rss>"));
+    ASSERT_TRUE(spUndated->ParseChannel(document, strError));
+    EXPECT_DOUBLE_EQ(spUndated->FindEpisode(u"http://h/6.mp3")->date, std::floor(GetLocalTimeAsDate().GetValue()));
 }
 
 // The dates of the usual RSS and Atom date test set, as the usual feed readers give them in UTC.
@@ -138,14 +157,17 @@ TEST_F(PodcastFeedTest, DatesReadAsFeedReadersReadThemAndAnUnreadableOneLeavesIt
                       st.m_nHour, st.m_nMinute, st.m_nSecond);
         return std::string(szText);
     };
+    int nCase = 0;
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.pszDate);
         CWString strError;
+        // An address of its own each time: an episode seen before keeps its date.
+        const std::string strUrl = "http://h/" + std::to_string(++nCase) + ".mp3";
         ASSERT_TRUE(Parse(Item("Kept", "http://h/k.mp3") + "<item><title>T</title><pubDate>" + c.pszDate +
-                              "</pubDate><enclosure url=\"http://h/2.mp3\"/></item>",
+                              "</pubDate><enclosure url=\"" + strUrl + "\"/></item>",
                           strError))
             << strError.ToUtf8();
-        const auto spEpisode = m_spFeed->FindEpisode(u"http://h/2.mp3");
+        const auto spEpisode = m_spFeed->FindEpisode(CWString::FromUtf8(strUrl));
         ASSERT_NE(spEpisode, nullptr) << "an unreadable date never costs the feed or the episode";
         if (*c.pszUtc)
             EXPECT_EQ(fnText(spEpisode->date), c.pszUtc);
