@@ -106,6 +106,9 @@ public:
 private:
     void ReadChildren(CXmlDocument& document, int nRootPos);
     bool SubscribeOpml(const CWString& strUrl);
+    void AddOpmlList(const OpmlOutlineList& list);
+    // The fetch out of the loading ones, to be deleted by the caller.
+    std::unique_ptr<CSubscriptionFetch> TakeFetch(CSubscriptionFetch& fetch);
     // The list's feeds that match no feed by name or address.
     void AddListedFeeds(const OpmlOutlineList& list, bool bDefault);
     void AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow);

@@ -83,8 +83,14 @@ bool OpmlOutlineList::Load(const CWString& strFileOrUrl)
         return false;
     }
     CXmlDocument document;
-    if (!document.Parse(strText))
-        return false;
+    return document.Parse(strText) && Read(document);
+}
+
+bool OpmlOutlineList::Read(CXmlDocument& document)
+{
+    ok = false;
+    names.RemoveAll();
+    urls.RemoveAll();
     const int nRoot = document.FindNextMatch(0, 0, u"opml");
     const int nBody = nRoot ? document.FindNextMatch(0, nRoot, u"body") : 0;
     if (!nBody)
@@ -190,9 +196,43 @@ void CPodcast::AddListedFeeds(const OpmlOutlineList& list, bool bDefault)
 
 bool CPodcast::SubscribeOpml(const CWString& strUrl)
 {
+    // A list on the web is fetched on a worker, as a feed is.
+    if (IsSubscribableAddress(strUrl)) {
+        auto spFetch = std::make_unique<CSubscriptionFetch>(
+            strUrl, [this](CSubscriptionFetch& fetch, int nResult, std::string strBytes) {
+                const std::unique_ptr<CSubscriptionFetch> spDone = TakeFetch(fetch);
+                CXmlDocument document;
+                OpmlOutlineList list;
+                if (nResult == 0 && document.ParseUtf8(strBytes) && list.Read(document))
+                    AddOpmlList(list);
+            });
+        if (spFetch->Start()) {
+            m_aFetches.push_back(std::move(spFetch));
+            return true;
+        }
+    }
     OpmlOutlineList list;
     if (!list.Load(strUrl) || !list.ok)
         return false;
+    AddOpmlList(list);
+    return true;
+}
+
+std::unique_ptr<CSubscriptionFetch> CPodcast::TakeFetch(CSubscriptionFetch& fetch)
+{
+    std::unique_ptr<CSubscriptionFetch> spDone;
+    for (auto it = m_aFetches.begin(); it != m_aFetches.end(); ++it) {
+        if (it->get() == &fetch) {
+            spDone = std::move(*it);
+            m_aFetches.erase(it);
+            break;
+        }
+    }
+    return spDone;
+}
+
+void CPodcast::AddOpmlList(const OpmlOutlineList& list)
+{
     AddListedFeeds(list, false);
     dirty = 1;
     if (scheduler) {
@@ -200,7 +240,6 @@ bool CPodcast::SubscribeOpml(const CWString& strUrl)
         scheduler->RequestUpdate();
     }
     (void)PostHVCommandArgs(HVC_PODCAST_OPML_IMPORTED, 0);
-    return true;
 }
 
 void CPodcast::AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow)
@@ -267,14 +306,7 @@ int CPodcast::CancelSubscriptions()
 void CPodcast::OnSubscriptionFetched(CSubscriptionFetch& fetch, const SSubscribeRequest& request, int nResult,
                                      const std::string& strBytes)
 {
-    std::unique_ptr<CSubscriptionFetch> spDone;
-    for (auto it = m_aFetches.begin(); it != m_aFetches.end(); ++it) {
-        if (it->get() == &fetch) {
-            spDone = std::move(*it);
-            m_aFetches.erase(it);
-            break;
-        }
-    }
+    const std::unique_ptr<CSubscriptionFetch> spDone = TakeFetch(fetch);
     const CWString strScope = u"CPodcast::Subscribe: " + RedactUrl(request.strAddress);
     CLogScope scope(eLogPodcast, strScope.GetString());
     if (nResult == -2) {

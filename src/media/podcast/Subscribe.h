@@ -15,6 +15,8 @@ struct OpmlOutlineList {
 
     // Outlines in document order, depth first. Only web addresses and local files are read.
     bool Load(const CWString& strFileOrUrl);
+    // The outlines of a parsed OPML document; false when it is none.
+    bool Read(CXmlDocument& document);
     bool Contains(const CWString& strName, const CWString& strUrl) const;
 };
 

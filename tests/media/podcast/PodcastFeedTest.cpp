@@ -757,6 +757,13 @@ TEST_F(PodcastFeedTest, AWebSubscriptionLoadsOnAWorkerAndIsCheckedAsARefreshIs)
     ASSERT_NE(spShow, nullptr);
     EXPECT_EQ(spShow->name.ToUtf8(), "Caf\xC3\xA9 Show");
     EXPECT_EQ(aMessages.size(), 1u);
+
+    // A list of feeds on the web loads the same way.
+    server.AddFile("list.opml", "<opml><body><outline text=\"Listed\" xmlUrl=\"http://feeds.invalid/l.xml\"/>"
+                                "</body></opml>");
+    EXPECT_TRUE(m_podcast.Subscribe(CWString::FromUtf8(server.Url("/files/list.opml")), true, false, false));
+    ASSERT_TRUE(RunUiThreadUntil([&] { return m_podcast.GetLoadingSubscriptions() == 0; }));
+    EXPECT_NE(m_podcast.GetFeedByURL(u"http://feeds.invalid/l.xml"), nullptr);
     SetMessageBoxResponder(nullptr);
     DetachUiThread();
 }
