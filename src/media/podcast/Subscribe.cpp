@@ -206,10 +206,11 @@ bool CPodcast::SubscribeOpml(const CWString& strUrl)
                 if (nResult == 0 && document.ParseUtf8(strBytes) && list.Read(document))
                     AddOpmlList(list);
             });
-        if (spFetch->Start()) {
-            m_aFetches.push_back(std::move(spFetch));
+        // Listed before it starts: its result finds it however soon it comes.
+        m_aFetches.push_back(std::move(spFetch));
+        if (m_aFetches.back()->Start())
             return true;
-        }
+        m_aFetches.pop_back();
     }
     OpmlOutlineList list;
     if (!list.Load(strUrl) || !list.ok)
@@ -272,11 +273,12 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProp
                 request.strAddress, [this, request](CSubscriptionFetch& fetch, int nResult, std::string strBytes) {
                     OnSubscriptionFetched(fetch, request, nResult, strBytes);
                 });
-            if (spFetch->Start()) {
+            m_aFetches.push_back(std::move(spFetch));
+            if (m_aFetches.back()->Start()) {
                 scope.Log(u"Fetching %s", RedactUrl(request.strAddress));
-                m_aFetches.push_back(std::move(spFetch));
                 return true;
             }
+            m_aFetches.pop_back();
             // Without a UI thread to come back to, the fetch is made here.
             CDownloadJob job;
             CByteBuffer buffer;
