@@ -166,6 +166,10 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
     for (const auto& [strKind, strText] : mapLists)
         std::ofstream(folder / ("From " + strKind + "." + strKind), std::ios::binary) << strText;
     std::ofstream(folder / "Broken.asx", std::ios::binary) << "<asx><entry><ref href=\"a.mp3\"></asx>";
+    // A radio station's list: its stream is named by the list's title.
+    const std::string strStream = "http://127.0.0.1:9/radio";
+    std::ofstream(folder / "Radio.pls", std::ios::binary)
+        << "[playlist]\nFile1=" + strStream + "\nTitle1=Radio One\nLength1=-1\nNumberOfEntries=1\nVersion=2\n";
 
     const pid_t nProgram = StartProgram({"/Import", folder.string()});
     ASSERT_GT(nProgram, 0);
@@ -186,6 +190,9 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
         EXPECT_EQ(entries.GetFieldByNameAt(0, kFieldFilename).ToUtf8(), strFirst);
         EXPECT_EQ(entries.GetFieldByNameAt(1, kFieldFilename).ToUtf8(), (folder / "Album" / "Song 1.mp3").string());
     }
+    CMediaFile* pStream = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8(strStream), 0xFFFFFFFF);
+    ASSERT_NE(nullptr, pStream) << "the radio list's stream has no record";
+    EXPECT_EQ(pStream->GetString(kFieldName), u"Radio One");
     EXPECT_EQ(nullptr, library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "Broken.asx").string()),
                                                                 0xFFFFFFFF))
         << "an unreadable playlist is no record";
