@@ -1,6 +1,7 @@
 // The podcast engine's hot paths, each beside its yardstick in the same run:
 // - a 4 MB feed of 5,000 items parsed to episodes, against pugixml's bare load of the same
-//   bytes (goal: at most 2x);
+//   bytes (goal: at most 2x), and against that load plus one pass over the items' texts, the
+//   floor of the work (goal: at most 2.5x);
 // - UpdateDB of those 5,000 episodes into a library of 100,000 records, against the batch
 //   AddFile of 5,000 small tagged files into a library of as many (goal: at most 1.5x);
 // - TallyAndPurge over 50,000 downloaded episodes, and ScheduleDownload's pass over 200 feeds of
@@ -105,6 +106,31 @@ void BM_PugixmlBareLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strText.size()));
 }
 BENCHMARK(BM_PugixmlBareLoad)->Unit(benchmark::kMillisecond);
+
+// The floor of the feed's work: pugixml's load of the same bytes and one pass over every item's
+// element texts and attributes, as UTF-16 (goal for BM_ParseFeedToEpisodes: at most 2.5x this).
+void BM_PugixmlLoadAndItemTexts(benchmark::State& state)
+{
+    const std::string& strText = FeedText();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_buffer(strText.data(), strText.size())) {
+            state.SkipWithError("the feed did not load");
+            return;
+        }
+        size_t nUnits = 0;
+        for (const pugi::xml_node item : document.child("rss").child("channel").children("item")) {
+            for (const pugi::xml_node child : item.children()) {
+                nUnits += CWString::FromUtf8(child.child_value()).GetLength();
+                for (const pugi::xml_attribute attribute : child.attributes())
+                    nUnits += CWString::FromUtf8(attribute.value()).GetLength();
+            }
+        }
+        benchmark::DoNotOptimize(nUnits);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strText.size()));
+}
+BENCHMARK(BM_PugixmlLoadAndItemTexts)->Unit(benchmark::kMillisecond);
 
 // Records of ordinary songs, as a library holds them beside its podcasts.
 void AddLibraryRecords(int nCount)

@@ -134,6 +134,12 @@ int ParseMonthName(const CWString& strText);
 int ParseYear(const CWString& strText);
 // The library text (ToLibraryText) of the date the text names; empty when it names none.
 CWString ParseDateText(const CWString& strText);
+// A feed's or guide's date, RFC 822 or ISO 8601, as that moment in UTC (a date without a zone
+// as written). Named zones (GMT, MET, MEST, EST/EDT and the US ET/CT/MT/PT, "Etc/GMT", the
+// military letters...) and a bare year or month read; false for anything else.
+bool ParseInternetDate(const CWString& strText, CDateTime& date);
+// A zone name of such dates, its offset from UTC in minutes; false for a name it does not know.
+bool FindInternetZone(std::u16string_view svName, int& nMinutes);
 // A date as tags and users write it: a year alone (as ParseYear reads it) is 1 January of that
 // year, any other text is read by Parse. 0 when it names no date.
 CDateTime ParseYearOrDate(const CWString& strText);

@@ -1,5 +1,5 @@
 #pragma once
-// Internals shared by DateTime.cpp, DateParse.cpp and DateFormat.cpp; not for other callers.
+// Internals shared by DateTime.cpp, DateParse.cpp, DateInternet.cpp and DateFormat.cpp; not for other callers.
 // "Linear" days run straight through 1899-12-30 (-0.75 is 1899-12-29 18:00), unlike the
 // stored form whose fraction counts forwards from a negative day.
 

@@ -11,6 +11,7 @@
 #include "library/root/HVDBCore.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastXml.h"
+#include "media/podcast/SubscriptionFetch.h"
 #include "system/associations/DesktopAssociations.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
@@ -89,6 +90,7 @@ void CPodcast::Init()
 CPodcast::~CPodcast()
 {
     CLogScope scope(eLogPodcast, u"CPodcast::~CPodcast");
+    (void)CancelSubscriptions();
     scope.Log(u"Deleting scheduler");
     scheduler.reset();
     scope.Log(u"Saving configuration");

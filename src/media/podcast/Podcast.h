@@ -18,6 +18,9 @@
 
 class CMediaFile;
 class CPodcastScheduler;
+class CSubscriptionFetch;
+struct SSubscribeRequest;
+struct SSubscription;
 class CXmlDocument;
 struct OpmlOutlineList;
 
@@ -63,7 +66,14 @@ public:
     const PodcastTimeRange& FindTimeRange(double dDate) const;
 
     // ---- Subscribing (Subscribe.cpp)
+    // A web address is fetched on a worker: the call returns at once (true) and the rest of the
+    // subscription, its messages and the feed properties, follow on the UI thread when the
+    // document came. A file is read at once. Add Feed and /Subscribe come here.
     bool Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed) override;
+    // Ends the fetches of subscriptions still loading, without a message; their count.
+    int CancelSubscriptions();
+    // The subscriptions whose documents are still loading.
+    int GetLoadingSubscriptions() const { return static_cast<int>(m_aFetches.size()); }
     // Merges the maker's default feeds (an OPML list at the setting "Podcast - Default Feeds
     // URL", by default the maker's redirect for "PodcastDefaultFeeds"); true.
     bool AddDefaultFeeds();
@@ -96,11 +106,23 @@ public:
 private:
     void ReadChildren(CXmlDocument& document, int nRootPos);
     bool SubscribeOpml(const CWString& strUrl);
+    void AddOpmlList(const OpmlOutlineList& list);
+    // The fetch out of the loading ones, to be deleted by the caller.
+    std::unique_ptr<CSubscriptionFetch> TakeFetch(CSubscriptionFetch& fetch);
     // The list's feeds that match no feed by name or address.
     void AddListedFeeds(const OpmlOutlineList& list, bool bDefault);
     void AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow);
+    // The rest of a subscription once its document is read (bLoaded) or failed (the error in
+    // subscription); what Subscribe gives back.
+    bool ConcludeSubscription(const SSubscribeRequest& request, CXmlDocument& document, bool bLoaded,
+                              SSubscription& subscription);
+    void OnSubscriptionFetched(CSubscriptionFetch& fetch, const SSubscribeRequest& request, int nResult,
+                               const std::string& strBytes);
+    // A name no feed has: the name, else the name with " (2)", " (3)"...
+    CWString UnusedFeedName(const CWString& strName);
 
     std::unique_ptr<CPodcastScheduler> scheduler;
+    std::vector<std::unique_ptr<CSubscriptionFetch>> m_aFetches;
     std::mutex m_feedsLock;
     std::vector<std::shared_ptr<CPodcastFeed>> feeds;
     std::vector<SPodcastWebEntry> webEntries;

@@ -26,6 +26,7 @@
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
+#include "system/net/SimpleUrl.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
 
@@ -52,6 +53,7 @@ void ReadEnclosure(const CXmlElementView& element, SEnclosure& enclosure)
     if (enclosure.bFound)
         return;
     CWString strUrl = element.GetAttribute("url");
+    strUrl.Trim();
     if (strUrl.IsEmpty())
         return;
     enclosure.bFound = true;
@@ -99,23 +101,31 @@ bool IsEpisodeTempFileName(const CWString& strName)
 
 int64_t ParseEpisodeDuration(const CWString& strText)
 {
-    // The digits alone: the last two are seconds, the two before them minutes, the rest hours.
-    std::string strDigits;
-    for (int i = 0; i < strText.GetLength() && strDigits.size() < 15; ++i) {
-        if (strText[i] >= u'0' && strText[i] <= u'9')
-            strDigits += static_cast<char>(strText[i]);
-    }
-    const auto Part = [&strDigits](size_t nFromEnd, size_t nCount) -> int64_t {
-        if (strDigits.size() <= nFromEnd)
-            return 0;
-        const size_t nEnd = strDigits.size() - nFromEnd;
-        const size_t nStart = nEnd > nCount ? nEnd - nCount : 0;
-        return std::atoll(strDigits.substr(nStart, nEnd - nStart).c_str());
-    };
-    const int64_t nSeconds = Part(0, 2) + Part(2, 2) * 60 + Part(4, 64) * 3600;
+    // Seconds alone, "m:ss", "h:mm:ss" or "h:m:s"; a fraction of a second is dropped.
     CWString strTrimmed = strText;
     strTrimmed.Trim();
-    return strTrimmed.StartsWith(u"-", ECase::Sensitive) ? -nSeconds : nSeconds;
+    const bool bNegative = strTrimmed.StartsWith(u"-", ECase::Sensitive);
+    int64_t nSeconds = 0;
+    int64_t nPart = 0;
+    int nParts = 1;
+    bool bFraction = false;
+    for (int i = bNegative ? 1 : 0; i < strTrimmed.GetLength(); ++i) {
+        const char16_t ch = strTrimmed[i];
+        if (ch == u':' && !bFraction && nParts < 3) {
+            nSeconds = (nSeconds + nPart) * 60;
+            nPart = 0;
+            ++nParts;
+        } else if (ch == u'.' && !bFraction) {
+            bFraction = true;
+        } else if (ch >= u'0' && ch <= u'9') {
+            if (!bFraction && nPart < 100000000000LL)
+                nPart = nPart * 10 + (ch - u'0');
+        } else {
+            break;
+        }
+    }
+    nSeconds += nPart;
+    return bNegative ? -nSeconds : nSeconds;
 }
 
 int64_t ParseEnclosureLength(std::string_view svText)
@@ -154,7 +164,7 @@ void CPodcastEpisode::SetDownloading(bool bDownloading)
     CPodcastItem::SetDownloading(bDownloading);
 }
 
-bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const SItemPlace& place, double dFallbackDate)
+bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const CWString& strFeedUrl, double dFallbackDate)
 {
     SEnclosure enclosure;
     SEnclosure media;
@@ -168,10 +178,7 @@ bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const SItemPlace& p
         if (element.NameIs("title")) {
             fnText(element, title);
         } else if (element.NameIs("pubDate") || element.NameIs("dc:date")) {
-            const auto fnContext = [&place] {
-                return CWString::FormatNew(u"item %d episode: %d", place.nItem, place.nEpisode);
-            };
-            bDated = ReadPodcastDate(element, fnContext, pubDate) || bDated;
+            bDated = ReadPodcastDate(element, pubDate) || bDated;
         } else if (element.NameIs("guid")) {
             fnText(element, guid);
         } else if (element.NameIs("description")) {
@@ -197,6 +204,8 @@ bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const SItemPlace& p
         }
     });
     url = enclosure.strUrl.IsNotEmpty() ? enclosure.strUrl : media.strUrl;
+    if (url.IsNotEmpty() && url.Find(u"://") < 0)
+        url = ResolveUrlReference(strFeedUrl, url);
     mimeType = enclosure.strType.IsNotEmpty() ? enclosure.strType : media.strType;
     // A length that is missing, 0 or no number counts as the default size.
     size = enclosure.nLength > 0 ? enclosure.nLength : media.nLength > 0 ? media.nLength : kUnknownEpisodeSize;
@@ -220,7 +229,9 @@ void CPodcastEpisode::ReadVideo(const SVideoSiteVideo& video, double dFound)
 
 void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
 {
-    const double dDate = date;
+    // An undated episode keeps the date it was first seen with: it does not move up the list
+    // as the channel's own date moves on.
+    const double dDate = pubDate != 0.0 ? date : previous.date;
     CopyState(previous);
     date = dDate;
     filePath = previous.filePath;

@@ -61,12 +61,6 @@ std::u16string EpisodeKey(const CWString& strUrl);
 class CXmlElementView;
 struct SVideoSiteVideo;
 
-// Where an item stands in its feed, for the error text of a value that does not parse.
-struct SItemPlace {
-    int nItem = 0;    // among the items, from 1
-    int nEpisode = 0; // among the episodes kept, from 1
-};
-
 class CPodcastEpisode final : public CPodcastItem {
 public:
     CPodcastEpisode(CPodcast* pPodcast, const std::shared_ptr<CPodcastFeed>& spFeed);
@@ -79,12 +73,14 @@ public:
     void DownloadComplete(CWString& strError, const std::string& strContent) override;
     int64_t GetSize() const { return size; }
 
-    // Reads an item element. Throws SPodcastParseError for a date that does not parse; false
-    // for an item without title or address.
-    bool ParseItem(const CXmlElementView& item, const SItemPlace& place, double dFallbackDate);
+    // Reads an item element; its enclosure address is read against the feed's address. A date
+    // that does not parse leaves the episode undated (dFallbackDate); false for an item
+    // without title or address.
+    bool ParseItem(const CXmlElementView& item, const CWString& strFeedUrl, double dFallbackDate);
     // A video of a video-site search, found at the date.
     void ReadVideo(const SVideoSiteVideo& video, double dFound);
-    // The state of the same episode read before (all but the date just read).
+    // The state of the same episode read before (all but the date just read; an undated
+    // episode keeps the date it had).
     void TakeStateOf(const CPodcastEpisode& previous);
     // The scheduler's pass: sets the reasons and offers the episode as the best item.
     void Analyze(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest, int& nCount,

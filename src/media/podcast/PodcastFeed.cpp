@@ -255,6 +255,12 @@ void CPodcastFeed::WriteConfig(CXmlDocument& document)
     (void)document.LeaveElement();
 }
 
+void CPodcastFeed::SetFetchedUrl(const CWString& strUrl)
+{
+    std::lock_guard lock(m_lock);
+    m_strFetchedUrl = strUrl;
+}
+
 void CPodcastFeed::ClearChannel()
 {
     std::lock_guard lock(m_lock);
@@ -282,15 +288,13 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         if (!channel)
             throw SPodcastParseError{u"Feed", u"channel", CWString()};
         channel.ForEachChild([&](const CXmlElementView& element) { ReadChannelElement(element); });
-        double dFallback = std::floor(pubDate);
-        int nItem = 0;
+        // Undated items count down from the channel's day, or from today when it has none.
+        double dFallback = std::floor(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
         const auto spSelf = shared_from_this();
         m_mapEpisodes.reserve(mapPrevious.size());
         for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
-            ++nItem;
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
-            const SItemPlace place{nItem, static_cast<int>(episodes.size()) + 1};
-            if (!spEpisode->ParseItem(item, place, dFallback))
+            if (!spEpisode->ParseItem(item, m_strFetchedUrl.IsNotEmpty() ? m_strFetchedUrl : url, dFallback))
                 continue;
             const auto [itKept, bNew] = m_mapEpisodes.try_emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode);
             if (!bNew)
@@ -335,9 +339,7 @@ void CPodcastFeed::ReadChannelElement(const CXmlElementView& element)
     } else if (element.NameIs("category")) {
         fnText(category);
     } else if (element.NameIs("pubDate")) {
-        CDateTime date;
-        if (CDateTime::Parse(element.GetData(), date))
-            pubDate = date.GetValue();
+        (void)ReadPodcastDate(element, pubDate);
     } else if (element.NameIs("image")) {
         if (const CXmlElementView imageUrl = element.FirstChild("url"))
             image = CleanFeedText(imageUrl.GetData());

@@ -37,7 +37,11 @@ public:
 
     void ClearChannel();
     // The fetched document into the channel and the episodes; false with the error text.
+    // Relative enclosure addresses read against the fetched address (SetFetchedUrl), else the
+    // feed's own.
     bool ParseChannel(CXmlDocument& document, CWString& strError);
+    // Where the last fetch of the document ended, its redirects followed.
+    void SetFetchedUrl(const CWString& strUrl);
     // The videos of a video-site search as episodes, those listed already left out.
     void AddVideoSiteEpisodes(const std::vector<SVideoSiteVideo>& aVideos);
     void AnalyzeFeedAndEpisodes(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest,
@@ -98,6 +102,7 @@ private:
     // The episodes by lower-case address: a painted row finds its episode without a scan.
     CEpisodeIndex m_mapEpisodes;
     std::recursive_mutex m_lock;
+    CWString m_strFetchedUrl;
     int episodesDownloading = 0;
     int feedDownloading = 0;
 };

@@ -96,8 +96,18 @@ bool CPodcastScheduler::StartOperation()
         return false;
     m_bPurgeNow = 1;
     DeleteLeftoverFiles();
-    if (IsPodcastLibraryWritable())
-        ArmTimer(kFirstTickMs);
+    if (IsPodcastLibraryWritable()) {
+        // The engine may start on the loader's thread, whose timers nobody dispatches: the
+        // first pass is armed on the UI thread, so it runs without waiting to be woken.
+        if (IsUiThread()) {
+            ArmTimer(kFirstTickMs);
+        } else {
+            (void)PostToUiThread([wpAlive = std::weak_ptr<int>(m_spAlive), this] {
+                if (wpAlive.lock() && IsWindow())
+                    ArmTimer(kFirstTickMs);
+            });
+        }
+    }
     m_bRunning = 1;
     return true;
 }

@@ -48,6 +48,11 @@ size_t Utf16Length(std::string_view svText)
 
 } // namespace
 
+bool IsFeedTextTooLong(std::string_view svUtf8)
+{
+    return Utf16Length(svUtf8) > static_cast<size_t>(kMaxFeedTextLength);
+}
+
 CPodcastWorker::CPodcastWorker(CPodcastScheduler* pScheduler, std::shared_ptr<CPodcastItem> spWork)
     : scheduler(pScheduler),
       work(std::move(spWork)),
@@ -108,10 +113,13 @@ bool CPodcastWorker::ReadURLToString()
         result = u"Could not read URL";
         return false;
     }
+    // Relative addresses in the feed are read against where it was found, its redirects followed.
+    if (work->GetKind() == CPodcastItem::eItemFeed)
+        std::static_pointer_cast<CPodcastFeed>(work)->SetFetchedUrl(job->GetFinalUrl());
     // The feed stays UTF-8 bytes: the parser reads them as they are.
     content.assign(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-    if (Utf16Length(content) > static_cast<size_t>(kMaxFeedTextLength)) {
-        result = u"File too large, probably a media file";
+    if (IsFeedTextTooLong(content)) {
+        result = kFeedTooLargeText;
         content.clear();
         return false;
     }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "media/download/DownloadFile.h"
 #include "media/download/DownloadNotify.h"
@@ -17,8 +18,11 @@
 class CPodcastItem;
 class CPodcastScheduler;
 
-// A feed text longer than this is no feed.
+// A feed text longer than this is no feed: it is refused with kFeedTooLargeText, at the
+// subscription and at every refresh.
 inline constexpr int kMaxFeedTextLength = 4095999;
+inline constexpr char16_t kFeedTooLargeText[] = u"File too large, probably a media file";
+bool IsFeedTextTooLong(std::string_view svUtf8);
 
 // The worker's download item: the episode's record, into the episode's own file name, without
 // a cover image.

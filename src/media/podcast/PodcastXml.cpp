@@ -73,14 +73,12 @@ void ReadPodcastText(const CXmlDocument& document, CWString& strMember)
         strMember = strText;
 }
 
-bool ReadPodcastDate(const CXmlElementView& element, const std::function<CWString()>& fnContext, double& dMember)
+bool ReadPodcastDate(const CXmlElementView& element, double& dMember)
 {
     const CWString strText = element.GetData();
-    if (strText.IsEmpty())
-        return false;
     CDateTime date;
-    if (CDateTime::Parse(strText, date) == 0)
-        ThrowParseError(fnContext(), element.GetName(), strText);
+    if (strText.IsEmpty() || (!ParseInternetDate(strText, date) && CDateTime::Parse(strText, date) == 0))
+        return false;
     dMember = date.GetValue();
     return true;
 }

@@ -20,9 +20,9 @@ void ForEachPodcastChild(CXmlDocument& document, int nParentPos, const std::func
 void ReadPodcastUInt(const CXmlDocument& document, const CWString& strContext, uint32_t& nMember);
 void ReadPodcastFlag(const CXmlDocument& document, const CWString& strContext, uint32_t& nMember);
 void ReadPodcastText(const CXmlDocument& document, CWString& strMember);
-// A date element of a feed document; false (member unchanged) for an empty text. Throws, with
-// the context fnContext gives, when it does not parse.
-bool ReadPodcastDate(const CXmlElementView& element, const std::function<CWString()>& fnContext, double& dMember);
+// A date element of a feed document (RFC 822, ISO 8601 or a free-form date); false (member
+// unchanged) for a text that names no date: that episode goes undated, the feed still reads.
+bool ReadPodcastDate(const CXmlElementView& element, double& dMember);
 
 // With the document's current element as the parent.
 void WritePodcastUInt(CXmlDocument& document, const CWString& strName, uint32_t nValue);

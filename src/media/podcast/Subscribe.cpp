@@ -4,10 +4,13 @@
 #include "media/podcast/Subscribe.h"
 
 #include "app/core/HVCommand.h"
+#include "core/ByteBuffer.h"
 #include "media/download/DownloadNotify.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastPropertiesDlgs.h"
 #include "media/podcast/PodcastScheduler.h"
+#include "media/podcast/PodcastWorker.h"
+#include "media/podcast/SubscriptionFetch.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/net/DownloadJob.h"
@@ -36,6 +39,19 @@ void WalkOutlines(CXmlDocument& document, int nParentPos, OpmlOutlineList& list)
         list.urls.Add(strXmlUrl.IsNotEmpty() ? strXmlUrl : document.GetAttribute(u"url"));
         WalkOutlines(document, nPos, list);
     }
+}
+
+// The fetched bytes as a document; false with the error in the subscription.
+bool ReadFetchedSubscription(const SSubscribeRequest& request, int nResult, const std::string& strBytes,
+                             CXmlDocument& document, SSubscription& subscription)
+{
+    if (nResult != 0)
+        subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), request.strAddress);
+    else if (IsFeedTextTooLong(strBytes))
+        subscription.strError = Translate(kFeedTooLargeText);
+    else if (!document.ParseUtf8(strBytes))
+        subscription.strError = Translate(u"Link is not XML or is poorly-formed XML");
+    return subscription.strError.IsEmpty();
 }
 
 // The feed's place in the active view tab.
@@ -67,8 +83,14 @@ bool OpmlOutlineList::Load(const CWString& strFileOrUrl)
         return false;
     }
     CXmlDocument document;
-    if (!document.Parse(strText))
-        return false;
+    return document.Parse(strText) && Read(document);
+}
+
+bool OpmlOutlineList::Read(CXmlDocument& document)
+{
+    ok = false;
+    names.RemoveAll();
+    urls.RemoveAll();
     const int nRoot = document.FindNextMatch(0, 0, u"opml");
     const int nBody = nRoot ? document.FindNextMatch(0, nRoot, u"body") : 0;
     if (!nBody)
@@ -114,7 +136,12 @@ bool ParseRssSubscription(CXmlDocument& document, int nRoot, SSubscription& subs
     }
     if (document.FindNextMatch(0, nChannel, u"title"))
         subscription.strTitle = document.GetData();
-    if (document.FindNextMatch(0, nChannel, u"atom:link")) {
+    // Only the feed's own link names its address: hub, payment and paging links do not.
+    for (int nLink = document.FindNextMatch(0, nChannel, u"atom:link"); nLink;
+         nLink = document.FindNextMatch(nLink, nChannel, u"atom:link")) {
+        const CWString strRel = document.GetAttribute(u"rel");
+        if (strRel.IsNotEmpty() && strRel.CompareNoCase(u"self") != 0)
+            continue;
         const CWString strTitle = document.GetAttribute(u"title");
         const CWString strHref = document.GetAttribute(u"href");
         if (strTitle.IsNotEmpty())
@@ -143,7 +170,7 @@ CWString NormaliseSubscriptionUrl(const CWString& strUrl, bool& bViaScheme)
         if (!strUrl.StartsWith(prefix.pszPrefix, ECase::Sensitive))
             continue;
         CWString strRest = strUrl.MidFrom(prefix.nLength);
-        strRest.TrimChar(u'/');
+        strRest.TrimLeftSet(u"/");
         if (strRest.Find(u"://") < 0)
             strRest = u"http://" + strRest;
         bViaScheme = true;
@@ -169,9 +196,44 @@ void CPodcast::AddListedFeeds(const OpmlOutlineList& list, bool bDefault)
 
 bool CPodcast::SubscribeOpml(const CWString& strUrl)
 {
+    // A list on the web is fetched on a worker, as a feed is.
+    if (IsSubscribableAddress(strUrl)) {
+        auto spFetch = std::make_unique<CSubscriptionFetch>(
+            strUrl, [this](CSubscriptionFetch& fetch, int nResult, std::string strBytes) {
+                const std::unique_ptr<CSubscriptionFetch> spDone = TakeFetch(fetch);
+                CXmlDocument document;
+                OpmlOutlineList list;
+                if (nResult == 0 && document.ParseUtf8(strBytes) && list.Read(document))
+                    AddOpmlList(list);
+            });
+        // Listed before it starts: its result finds it however soon it comes.
+        m_aFetches.push_back(std::move(spFetch));
+        if (m_aFetches.back()->Start())
+            return true;
+        m_aFetches.pop_back();
+    }
     OpmlOutlineList list;
     if (!list.Load(strUrl) || !list.ok)
         return false;
+    AddOpmlList(list);
+    return true;
+}
+
+std::unique_ptr<CSubscriptionFetch> CPodcast::TakeFetch(CSubscriptionFetch& fetch)
+{
+    std::unique_ptr<CSubscriptionFetch> spDone;
+    for (auto it = m_aFetches.begin(); it != m_aFetches.end(); ++it) {
+        if (it->get() == &fetch) {
+            spDone = std::move(*it);
+            m_aFetches.erase(it);
+            break;
+        }
+    }
+    return spDone;
+}
+
+void CPodcast::AddOpmlList(const OpmlOutlineList& list)
+{
     AddListedFeeds(list, false);
     dirty = 1;
     if (scheduler) {
@@ -179,7 +241,6 @@ bool CPodcast::SubscribeOpml(const CWString& strUrl)
         scheduler->RequestUpdate();
     }
     (void)PostHVCommandArgs(HVC_PODCAST_OPML_IMPORTED, 0);
-    return true;
 }
 
 void CPodcast::AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow)
@@ -201,76 +262,127 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProp
         return false;
     if (strUrl.CompareEnd(u".opml", ECase::Insensitive) == 0)
         return SubscribeOpml(strUrl);
-    bool bViaScheme = false;
-    const CWString strNormalised = NormaliseSubscriptionUrl(strUrl, bViaScheme);
-    bool bRecognised = false;
+    SSubscribeRequest request{CWString(), bShowErrors, bAskProperties, bQuietIfSubscribed, false};
+    request.strAddress = NormaliseSubscriptionUrl(strUrl, request.bViaScheme);
     SSubscription subscription;
     CXmlDocument document;
-    bool bLoaded = false;
-    if (strNormalised.Find(u"://") >= 0) {
-        CWString strText;
-        CDownloadJob job;
-        // Only web addresses are fetched, with their certificates checked.
-        if (!IsSubscribableAddress(strNormalised) || job.DownloadToText(strNormalised, strText, 2) != 0)
-            subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), strNormalised);
-        else if (!document.Parse(strText))
-            subscription.strError = Translate(u"Link is not XML or is poorly-formed XML");
-        else
-            bLoaded = true;
-    } else if (!document.LoadFile(strNormalised)) {
-        subscription.strError = CWString::FormatNew(Translate(u"Cannot load %s").GetString(), strNormalised);
-    } else {
-        bLoaded = true;
+    if (request.strAddress.Find(u"://") >= 0) {
+        // Only web addresses are fetched, with their certificates checked, and on a worker.
+        if (IsSubscribableAddress(request.strAddress)) {
+            auto spFetch = std::make_unique<CSubscriptionFetch>(
+                request.strAddress, [this, request](CSubscriptionFetch& fetch, int nResult, std::string strBytes) {
+                    OnSubscriptionFetched(fetch, request, nResult, strBytes);
+                });
+            m_aFetches.push_back(std::move(spFetch));
+            if (m_aFetches.back()->Start()) {
+                scope.Log(u"Fetching %s", RedactUrl(request.strAddress));
+                return true;
+            }
+            m_aFetches.pop_back();
+            // Without a UI thread to come back to, the fetch is made here.
+            CDownloadJob job;
+            CByteBuffer buffer;
+            const int nResult = job.Download(request.strAddress, buffer);
+            const std::string strBytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+            const bool bLoaded = ReadFetchedSubscription(request, nResult, strBytes, document, subscription);
+            return ConcludeSubscription(request, document, bLoaded, subscription);
+        }
+        subscription.strError = CWString::FormatNew(Translate(u"Cannot access %s").GetString(), request.strAddress);
+        return ConcludeSubscription(request, document, false, subscription);
     }
+    if (!document.LoadFile(request.strAddress)) {
+        subscription.strError = CWString::FormatNew(Translate(u"Cannot load %s").GetString(), request.strAddress);
+        return ConcludeSubscription(request, document, false, subscription);
+    }
+    return ConcludeSubscription(request, document, true, subscription);
+}
+
+int CPodcast::CancelSubscriptions()
+{
+    const int nCount = static_cast<int>(m_aFetches.size());
+    // Deleting a fetch ends its transfer and drops its result.
+    m_aFetches.clear();
+    return nCount;
+}
+
+void CPodcast::OnSubscriptionFetched(CSubscriptionFetch& fetch, const SSubscribeRequest& request, int nResult,
+                                     const std::string& strBytes)
+{
+    const std::unique_ptr<CSubscriptionFetch> spDone = TakeFetch(fetch);
+    const CWString strScope = u"CPodcast::Subscribe: " + RedactUrl(request.strAddress);
+    CLogScope scope(eLogPodcast, strScope.GetString());
+    if (nResult == -2) {
+        scope.Log(u"Cancelled");
+        return;
+    }
+    SSubscription subscription;
+    CXmlDocument document;
+    const bool bLoaded = ReadFetchedSubscription(request, nResult, strBytes, document, subscription);
+    (void)ConcludeSubscription(request, document, bLoaded, subscription);
+}
+
+CWString CPodcast::UnusedFeedName(const CWString& strName)
+{
+    CWString strUnused = strName;
+    for (int n = 2; FindFeedByName(strUnused) >= 0; ++n)
+        strUnused = CWString::FormatNew(u"%s (%d)", strName, n);
+    return strUnused;
+}
+
+bool CPodcast::ConcludeSubscription(const SSubscribeRequest& request, CXmlDocument& document, bool bLoaded,
+                                    SSubscription& subscription)
+{
+    const CWString strScope = u"CPodcast::Subscribe: " + RedactUrl(request.strAddress);
+    CLogScope scope(eLogPodcast, strScope.GetString());
+    bool bRecognised = false;
     if (bLoaded) {
         const int nRoot = document.FindNextMatch(0, 0);
         const CWString strRoot = nRoot ? document.GetNodeName() : CWString();
         if (strRoot.CompareNoCase(u"pcast") == 0) {
             bRecognised = ParsePcastDocument(document, nRoot, subscription);
         } else if (strRoot.CompareNoCase(u"rss") == 0) {
-            if (strNormalised.Find(u"://") >= 0)
-                subscription.strFeedUrl = strNormalised;
+            if (request.strAddress.Find(u"://") >= 0)
+                subscription.strFeedUrl = request.strAddress;
             bRecognised = ParseRssSubscription(document, nRoot, subscription);
         } else {
             subscription.strError = CWString::FormatNew(Translate(u"Unsupported xml file: %s").GetString(),
-                                                        strNormalised);
+                                                        request.strAddress);
         }
     }
     if (subscription.strError.IsEmpty()) {
         subscription.strTitle.Trim();
         subscription.strFeedUrl.Trim();
-        subscription.strFeedUrl.TrimChar(u'/');
         if (subscription.strFeedUrl.IsEmpty())
             subscription.strError = Translate(u"Feed URL cannot be determined");
     }
-    if (subscription.strError.IsEmpty()) {
-        if (FindFeedByURL(subscription.strFeedUrl) >= 0) {
-            if (!bQuietIfSubscribed) {
-                ShowMessageBox(Translate(u"You are already subscribed to this Podcast"), Translate(u"Information"));
-                return true;
-            }
-            AfterSubscribing(subscription.strFeedUrl, false);
+    if (subscription.strError.IsNotEmpty()) {
+        scope.Log(u"%s", subscription.strError);
+        if (request.bShowErrors || request.bViaScheme || bRecognised)
+            ShowMessageBox(subscription.strError, Translate(u"Podcast Subscription error"));
+        return request.bViaScheme || bRecognised;
+    }
+    if (FindFeedByURL(subscription.strFeedUrl) >= 0) {
+        if (!request.bQuietIfSubscribed) {
+            ShowMessageBox(Translate(u"You are already subscribed to this Podcast"), Translate(u"Information"));
             return true;
         }
-        CWString strName = CleanFeedText(subscription.strTitle);
-        // The dialog adds the feed when the user accepts it, under a name of the user's choice.
-        if (bAskProperties || FindFeedByName(strName) >= 0) {
-            CHVPodcastFeedEditPropertiesDlg dialog(*this, nullptr, strName, subscription.strFeedUrl);
-            (void)dialog.DoModal();
-            return true;
-        }
-        if (strName.IsEmpty())
-            strName = subscription.strFeedUrl;
-        AddFeed(std::make_shared<CPodcastFeed>(this, strName, subscription.strFeedUrl));
-        dirty = 1;
-        scope.Log(u"Subscribed to %s", strName);
         AfterSubscribing(subscription.strFeedUrl, false);
         return true;
     }
-    scope.Log(u"%s", subscription.strError);
-    if (bShowErrors || bViaScheme || bRecognised)
-        ShowMessageBox(subscription.strError, Translate(u"Podcast Subscription error"));
-    return bViaScheme || bRecognised;
+    const CWString strTitle = CleanFeedText(subscription.strTitle);
+    const CWString strName = UnusedFeedName(strTitle.IsNotEmpty() ? strTitle : subscription.strFeedUrl);
+    // The dialog adds the feed when the user accepts it, under a name of the user's choice; a
+    // title another feed has comes with a number, and is added so when no dialog can show.
+    if (request.bAskProperties || strName != strTitle) {
+        CHVPodcastFeedEditPropertiesDlg dialog(*this, nullptr, strName, subscription.strFeedUrl);
+        if (dialog.DoModal() != -1 || request.bAskProperties)
+            return true;
+    }
+    AddFeed(std::make_shared<CPodcastFeed>(this, strName, subscription.strFeedUrl));
+    dirty = 1;
+    scope.Log(u"Subscribed to %s", strName);
+    AfterSubscribing(subscription.strFeedUrl, false);
+    return true;
 }
 
 CWString GetDefaultFeedsUrl()

@@ -1,7 +1,7 @@
 #pragma once
 // The documents behind a subscription: RSS 2.0 (with an optional Atom self link), pcast and
 // OPML lists, and the subscription link schemes (feed:, itpc:, pcast:, podcast:).
-// Thread: the UI thread.
+// Thread: the UI thread; a web document is fetched on a worker (CSubscriptionFetch).
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
@@ -15,6 +15,8 @@ struct OpmlOutlineList {
 
     // Outlines in document order, depth first. Only web addresses and local files are read.
     bool Load(const CWString& strFileOrUrl);
+    // The outlines of a parsed OPML document; false when it is none.
+    bool Read(CXmlDocument& document);
     bool Contains(const CWString& strName, const CWString& strUrl) const;
 };
 
@@ -22,6 +24,15 @@ struct SSubscription {
     CWString strTitle;
     CWString strFeedUrl;
     CWString strError;
+};
+
+// What a subscription was asked to do, kept while its document loads.
+struct SSubscribeRequest {
+    CWString strAddress; // without a link scheme prefix
+    bool bShowErrors = false;
+    bool bAskProperties = false;
+    bool bQuietIfSubscribed = false;
+    bool bViaScheme = false;
 };
 
 // The document's root element at nRoot; false (with the error) when it is not of its kind.

@@ -11,6 +11,7 @@
 #include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
+#include "core/TextCleanup.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -67,8 +68,12 @@ bool ParseZone(CWString strZone, int64_t& nOffset, bool& bHasZone)
     nOffset = 0;
     if (!bHasZone)
         return true;
-    if (strZone == u"Z" || strZone.CompareNoCase(u"UTC") == 0 || strZone.CompareNoCase(u"GMT") == 0)
+    // A named zone ("BST", "EST", "CET"), as the guide writers' time zone names read.
+    int nZoneMinutes = 0;
+    if (FindInternetZone(strZone.View(), nZoneMinutes)) {
+        nOffset = nZoneMinutes * 60LL;
         return true;
+    }
     if (strZone.GetLength() != 5 || (strZone[0] != u'+' && strZone[0] != u'-'))
         return false;
     SDigits digits{strZone.GetString() + 1, 4};
@@ -261,6 +266,16 @@ struct SGuideChannel {
     CWString strKey;
 };
 
+// An element's text; the HTML entities guides use without declaring them ("&eacute;") read as
+// their characters.
+CWString GuideText(const CXmlElementView& element)
+{
+    CWString strText = element ? element.GetData() : CWString();
+    if (strText.Find(u'&') >= 0)
+        DecodeHtmlEntities(strText);
+    return strText;
+}
+
 CDateTime ParseGuideTime(std::string_view svText)
 {
     return ParseXMLTVTime(svText.empty() ? CWString() : CWString::FromUtf8(svText));
@@ -313,7 +328,7 @@ bool ReadXMLTVChannels(const CWString& strFileName, CXmlDocument& document, std:
     document.GetRootView().ForEachChild([&](const CXmlElementView& child) {
         if (child.NameIs("channel")) {
             const CXmlElementView name = child.FirstChild("display-name");
-            mapChannels[child.GetAttribute("id")] = name ? name.GetData() : CWString();
+            mapChannels[child.GetAttribute("id")] = GuideText(name);
         }
         return true;
     });
@@ -372,8 +387,8 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
         const int64_t nSeconds = stop.GetValue() == 0 || start.date.GetValue() == 0
                                      ? 0
                                      : std::llround((stop.GetValue() - start.date.GetValue()) * 86400.0);
-        if (fresh.Add(itChannel->second.nKey, itChannel->second.strKey, nSeconds, title ? title.GetData() : CWString(),
-                      desc ? desc.GetData() : CWString(), start))
+        if (fresh.Add(itChannel->second.nKey, itChannel->second.strKey, nSeconds, GuideText(title), GuideText(desc),
+                      start))
             ++result.nWritten;
     }
     fresh.Create();

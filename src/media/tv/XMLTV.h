@@ -4,8 +4,11 @@
 // the time of the last refresh.
 // Rulings:
 // - XMLTV times are read in every legal form ("YYYY", "YYYYMM", ... up to 14 digits, an
-//   optional zone "+hhmm"/"-hhmm"), each part checked against its range; a time that is not
-//   one gives 0 and the programme is skipped.
+//   optional zone "+hhmm"/"-hhmm" or a zone name such as "BST" or "EST"), each part checked
+//   against its range; a time that is not one gives 0 and the programme is skipped.
+// - The file's declared encoding holds (ISO-8859-1, Windows-1252, UTF-16 with a byte-order
+//   mark); HTML entities the guide uses without declaring them ("&eacute;") read as their
+//   characters in titles, descriptions and channel names.
 // - A zoned time is turned into local time with the zone offset in force at that instant,
 //   so programmes across a change of daylight saving land on their true local time.
 // - A document that does not parse is an error: nothing is imported.

@@ -1,15 +1,25 @@
 #pragma once
-// The playlist files that the tag analyzer expands: M3U (also M3U8) and PLS.
+// The playlist files that the tag analyzer expands, in the forms other programs write them:
+// M3U (also M3U8, with "#EXTINF" titles and lengths), PLS (with TitleN and LengthN), ASX (also
+// WAX and WVX), WPL (also ZPL), XSPF and the library's own MPL export.
 // Thread: any.
 
 #include <vector>
 
 #include "core/WString.h"
 
-// True for "m3u", "m3u8" and "pls".
+// True for the types above ("m3u", "m3u8", "pls", "asx", "wax", "wvx", "wpl", "zpl", "xspf",
+// "mpl").
 bool IsPlaylistFileType(const CWString& strFileType);
 
-// The names the playlist lists, in its order: relative names joined to the playlist's folder,
-// "file://" addresses as paths, other addresses as written. False when the file cannot be read
-// or is too large to be a playlist.
-bool ReadPlaylistEntries(const CWString& strPath, const CWString& strFileType, std::vector<CWString>& aEntries);
+struct SPlaylistEntry {
+    CWString strPath;
+    CWString strTitle;    // empty when the playlist gives none
+    double dSeconds = -1; // the length the playlist gives, -1 for none
+};
+
+// The entries the playlist lists, in its order: relative names joined to the playlist's folder,
+// "file://" addresses as paths, other addresses as written. False, with the reason, when the
+// file cannot be read, is too large to be a playlist or is not of its kind.
+bool ReadPlaylistEntries(const CWString& strPath, const CWString& strFileType, std::vector<SPlaylistEntry>& aEntries,
+                         CWString* pstrReason = nullptr);

@@ -33,7 +33,6 @@ const SMediaKind kMediaKinds[] = {
                u"mid midi "},
     {u"Video", u" mp4 m4v mov mkv webm avi wmv mpg mpeg m2ts mts ts vob flv ogv 3gp divx "},
     {u"Image", u" jpg jpeg jpe png gif bmp tif tiff webp heic heif "},
-    {u"Playlist", u" m3u m3u8 pls "},
 };
 
 // Empty when the type is none of the known ones.
@@ -41,6 +40,8 @@ std::u16string MediaTypeOfFileType(const CWString& strFileType)
 {
     if (strFileType.IsEmpty())
         return {};
+    if (IsPlaylistFileType(strFileType))
+        return u"Playlist";
     const std::u16string strBlanked = u" " + std::u16string(strFileType.View()) + u" ";
     for (const SMediaKind& kind : kMediaKinds) {
         if (kind.m_svFileTypes.find(strBlanked) != std::u16string_view::npos)
@@ -147,6 +148,10 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     if (!bAddress && S_ISDIR(st.st_mode))
         return false;
     m_bOpenedPlaylist = bPlaylist;
+    std::vector<SPlaylistEntry> aListed;
+    // A playlist that does not read as its kind is no playlist, listed or not.
+    if (bPlaylist && !ReadPlaylistEntries(strFile, strType, aListed))
+        return false;
     if (!bPlaylist || !m_bExpandPlaylists) {
         SEntry& entry = m_aEntries.emplace_back(strFile, strType, bPlaylist);
         if (!bAddress)
@@ -154,13 +159,15 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
         entry.m_source = std::move(source);
         return true;
     }
-    std::vector<CWString> aNames;
-    if (!ReadPlaylistEntries(strFile, strType, aNames))
-        return false;
     // A playlist inside a playlist stays one entry: expanding it could loop.
-    for (const CWString& strName : aNames) {
-        const CWString strEntryType = GetFileTypeOfPath(strName);
-        m_aEntries.emplace_back(strName, strEntryType, IsPlaylistFileType(strEntryType));
+    for (const SPlaylistEntry& listed : aListed) {
+        const CWString strEntryType = GetFileTypeOfPath(listed.strPath);
+        SEntry& entry = m_aEntries.emplace_back(listed.strPath, strEntryType, IsPlaylistFileType(strEntryType));
+        // The playlist's title and length stand until the file's own tags tell better.
+        if (listed.strTitle.IsNotEmpty())
+            entry.m_values[kFieldName] = std::u16string(listed.strTitle.View());
+        if (listed.dSeconds > 0)
+            entry.m_values[kFieldDuration] = std::u16string(DoubleToText(listed.dSeconds).View());
     }
     return true;
 }

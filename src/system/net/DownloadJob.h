@@ -45,6 +45,8 @@ public:
     // Cancels the running transfer and waits, in 10 ms steps, until the job is idle.
     void Cancel();
     bool IsBusy() const { return m_bBusy.load(std::memory_order_acquire); }
+    // The address the last download ended at, its redirects followed.
+    const CWString& GetFinalUrl() const { return m_request.GetFinalUrl(); }
 
 private:
     int ResultOf(bool bOk, const CWString& strUrl) const;

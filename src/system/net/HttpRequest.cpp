@@ -1,10 +1,13 @@
 #include "system/net/HttpRequest.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/ByteBuffer.h"
 #include "core/CoreHooks.h"
@@ -19,6 +22,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/ModuleLoader.h"
+#include "system/net/SimpleUrl.h"
 
 namespace {
 
@@ -97,8 +101,16 @@ public:
     void OnHeaderLine(const char* pLine, size_t nSize) override
     {
         std::string strLine(pLine, nSize);
-        if (strLine.rfind("HTTP/", 0) == 0)
+        if (strLine.rfind("HTTP/", 0) == 0) {
             m_strHeaders.clear();
+            const size_t nCode = strLine.find(' ');
+            m_bRedirect = nCode != std::string::npos && strLine.compare(nCode + 1, 1, "3") == 0;
+        } else if (m_bRedirect && strLine.size() > 9 && strncasecmp(strLine.c_str(), "Location:", 9) == 0) {
+            const size_t nStart = strLine.find_first_not_of(" \t", 9);
+            const size_t nEnd = strLine.find_last_not_of(" \t\r\n");
+            if (nStart != std::string::npos && nEnd != std::string::npos && nEnd >= nStart)
+                m_aLocations.push_back(strLine.substr(nStart, nEnd - nStart + 1));
+        }
         m_strHeaders += strLine;
     }
 
@@ -131,6 +143,8 @@ public:
 
     void SetResuming() { m_bResuming = true; }
     const std::string& GetHeaders() const { return m_strHeaders; }
+    // The "Location" of each redirect on the way, in order.
+    const std::vector<std::string>& GetLocations() const { return m_aLocations; }
 
 private:
     bool Append(const void* pData, size_t nSize)
@@ -170,6 +184,8 @@ private:
     int m_nFd;
     std::string* m_pData;
     std::string m_strHeaders;
+    std::vector<std::string> m_aLocations;
+    bool m_bRedirect = false;
     std::string m_checked;
     int64_t m_nContentLength = -1;
     int64_t m_nReceived = 0;
@@ -262,6 +278,7 @@ CWString UrlWithoutQuery(const CWString& strUrl)
 
 bool CHttpRequest::Perform(const CWString& strUrl, CSink& sink, int64_t nResumeFrom)
 {
+    m_strFinalUrl = strUrl;
     m_strResponseHeaders.Empty();
     m_nStatus = 0;
     m_nOutcome = eHttpNetworkError;
@@ -288,6 +305,8 @@ bool CHttpRequest::Perform(const CWString& strUrl, CSink& sink, int64_t nResumeF
     m_nStatus = result.nStatus;
     m_nOutcome = result.nOutcome;
     m_strResponseHeaders = CWString::FromUtf8(sink.GetHeaders());
+    for (const std::string& strLocation : sink.GetLocations())
+        m_strFinalUrl = ResolveUrlReference(m_strFinalUrl, CWString::FromUtf8(strLocation));
     if (m_nOutcome != eHttpOk)
         LogLine(eLogReader, u"CHttpRequest::Perform", u"%s failed: outcome %d, status %d", UrlWithoutQuery(strUrl),
                 static_cast<int>(m_nOutcome), static_cast<int>(m_nStatus));

@@ -95,6 +95,8 @@ public:
 
     // After a transfer: the final response's header text, HTTP status and outcome.
     const CWString& GetResponseHeaders() const { return m_strResponseHeaders; }
+    // The address the last transfer ended at, its redirects followed.
+    const CWString& GetFinalUrl() const { return m_strFinalUrl; }
     long GetStatus() const { return m_nStatus; }
     EHttpOutcome GetOutcome() const { return m_nOutcome; }
 
@@ -106,6 +108,7 @@ private:
     int m_nTimeoutMs = c_nDefaultTimeoutMs;
     std::function<void()> m_fnWhileAwaiting;
     CWString m_strHeaders;
+    CWString m_strFinalUrl;
     std::string m_strMethod = "GET";
     std::string m_body;
     IHttpBodySource* m_pBodySource = nullptr;

@@ -1,6 +1,8 @@
 #include "system/net/SimpleUrl.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/Encoding.h"
 
@@ -211,4 +213,89 @@ CWString CCrackedUrl::Compose() const
     if (m_nPort != 0)
         strUrl += CWString::FormatNew(u":%d", static_cast<int>(m_nPort));
     return strUrl + m_strUrlPath + m_strExtra;
+}
+
+namespace {
+
+// Whether the text starts with "scheme:".
+bool HasUrlScheme(std::u16string_view sv)
+{
+    for (size_t i = 0; i < sv.size(); ++i) {
+        const char16_t ch = sv[i];
+        if (ch == u':')
+            return i > 0;
+        const bool bLetter = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+        if (!bLetter && (i == 0 || !((ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-' || ch == u'.')))
+            return false;
+    }
+    return false;
+}
+
+// "/a/b/../c/./d" to "/a/c/d".
+std::u16string RemoveDotSegments(std::u16string_view svPath)
+{
+    std::vector<std::u16string_view> aSegments;
+    size_t nStart = 1;
+    while (nStart <= svPath.size()) {
+        size_t nEnd = svPath.find(u'/', nStart);
+        const bool bLast = nEnd == std::u16string_view::npos;
+        if (bLast)
+            nEnd = svPath.size();
+        const std::u16string_view svSegment = svPath.substr(nStart, nEnd - nStart);
+        if (svSegment == u"..") {
+            if (!aSegments.empty())
+                aSegments.pop_back();
+            if (bLast)
+                aSegments.emplace_back();
+        } else if (svSegment == u".") {
+            if (bLast)
+                aSegments.emplace_back();
+        } else {
+            aSegments.push_back(svSegment);
+        }
+        nStart = nEnd + 1;
+    }
+    std::u16string strPath;
+    for (const std::u16string_view svSegment : aSegments) {
+        strPath += u'/';
+        strPath += svSegment;
+    }
+    return strPath.empty() ? std::u16string(u"/") : strPath;
+}
+
+} // namespace
+
+CWString ResolveUrlReference(const CWString& strBase, const CWString& strReference)
+{
+    const std::u16string_view svBase = strBase.View();
+    const std::u16string_view svRef = strReference.View();
+    const size_t nScheme = svBase.find(u"://");
+    if (HasUrlScheme(svRef) || nScheme == std::u16string_view::npos || !HasUrlScheme(svBase))
+        return strReference;
+    const size_t nPathStart = std::min(svBase.find_first_of(u"/?#", nScheme + 3), svBase.size());
+    const std::u16string_view svOrigin = svBase.substr(0, nPathStart);
+    const size_t nPathEnd = std::min(svBase.find_first_of(u"?#", nPathStart), svBase.size());
+    const std::u16string_view svBasePath = svBase.substr(nPathStart, nPathEnd - nPathStart);
+    if (svRef.empty())
+        return strBase.SpanExcluding(u"#");
+    if (svRef.starts_with(u"//"))
+        return CWString(svBase.substr(0, nScheme + 1)) + strReference;
+    if (svRef[0] == u'#')
+        return strBase.SpanExcluding(u"#") + strReference;
+    if (svRef[0] == u'?')
+        return CWString(svBase.substr(0, nPathEnd)) + strReference;
+    const size_t nRefPathEnd = std::min(svRef.find_first_of(u"?#"), svRef.size());
+    std::u16string strPath;
+    if (svRef[0] == u'/') {
+        strPath = svRef.substr(0, nRefPathEnd);
+    } else {
+        const size_t nSlash = svBasePath.rfind(u'/');
+        strPath = nSlash == std::u16string_view::npos ? std::u16string(u"/")
+                                                      : std::u16string(svBasePath.substr(0, nSlash + 1));
+        strPath += svRef.substr(0, nRefPathEnd);
+    }
+    std::u16string strResult(svOrigin);
+    strResult += RemoveDotSegments(strPath);
+    strResult += svRef.substr(nRefPathEnd);
+    return CWString(std::u16string_view(strResult));
 }

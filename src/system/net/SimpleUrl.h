@@ -67,3 +67,7 @@ public:
 private:
     CCrackedUrl() = default;
 };
+
+// A reference ("../a.mp3", "/a.mp3", "//host/a.mp3", "?q") read against the address it was
+// found at, as a browser resolves it; an absolute reference stands as it is.
+CWString ResolveUrlReference(const CWString& strBase, const CWString& strReference);

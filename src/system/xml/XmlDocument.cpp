@@ -2,11 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/ByteBuffer.h"
 #include "core/CharCase.h"
 #include "system/files/TextFile.h"
 
@@ -49,6 +52,44 @@ bool IsValidName(std::u16string_view sv)
             return false;
     }
     return true;
+}
+
+// The encoding the declaration names, lower case; empty without one.
+std::string DeclaredEncoding(std::string_view svBytes)
+{
+    if (!svBytes.starts_with("<?xml"))
+        return std::string();
+    const std::string_view svDeclaration = svBytes.substr(0, std::min(svBytes.find("?>"), svBytes.size()));
+    const size_t nName = svDeclaration.find("encoding");
+    if (nName == std::string_view::npos)
+        return std::string();
+    size_t i = svDeclaration.find_first_of("\"'", nName);
+    if (i == std::string_view::npos)
+        return std::string();
+    const char chQuote = svDeclaration[i];
+    const size_t nEnd = svDeclaration.find(chQuote, i + 1);
+    std::string strEncoding(svDeclaration.substr(i + 1, nEnd == std::string_view::npos ? 0 : nEnd - i - 1));
+    for (char& ch : strEncoding)
+        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    return strEncoding;
+}
+
+// The document's bytes as UTF-8: a UTF-16 byte-order mark, or a declaration naming Latin-1 or
+// Windows-1252, is honoured; other bytes are read as UTF-8 as they stand.
+std::string_view DocumentUtf8(std::string_view svBytes, std::string& strConverted)
+{
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(svBytes.data());
+    const bool bUtf16 = svBytes.starts_with("\xFF\xFE") || svBytes.starts_with("\xFE\xFF");
+    static constexpr std::string_view kSingleByte[] = {"iso-8859-1", "iso8859-1",    "latin1", "latin-1", "l1",
+                                                       "iso_8859-1", "windows-1252", "cp1252", "x-cp1252"};
+    const std::string strEncoding = bUtf16 ? std::string() : DeclaredEncoding(svBytes);
+    const bool bSingleByte = std::find(std::begin(kSingleByte), std::end(kSingleByte), strEncoding) !=
+                             std::end(kSingleByte);
+    if (!bUtf16 && !bSingleByte)
+        return svBytes;
+    // Windows-1252 is the reading of Latin-1 that the web's readers give it.
+    strConverted = DecodeTextFileBytes(pBytes, svBytes.size(), bUtf16 ? 0 : eTextFileAnsi).ToUtf8();
+    return strConverted;
 }
 
 std::u16string_view TrimBlanks(std::u16string_view sv)
@@ -178,11 +219,13 @@ public:
         return ParseBytes(ToUtf8(sv));
     }
 
-    bool ParseBytes(std::string_view svUtf8)
+    bool ParseBytes(std::string_view svBytes)
     {
         ResetTree();
         m_strText = CWString();
         m_bHasTree = true;
+        std::string strConverted;
+        std::string_view svUtf8 = DocumentUtf8(svBytes, strConverted);
         if (svUtf8.starts_with("\xEF\xBB\xBF"))
             svUtf8.remove_prefix(3);
         const pugi::xml_parse_result result = m_doc.load_buffer(svUtf8.data(), svUtf8.size(), kParseOptions,
@@ -380,15 +423,16 @@ EXmlNameCase CXmlDocument::GetNameCase() const
 
 bool CXmlDocument::LoadFile(const CWString& strPathOrUrl)
 {
-    CWString strText;
-    if (strPathOrUrl.IsEmpty() || !LoadTextFromFileOrUrl(strPathOrUrl, strText, eTextFileUtf8)) {
+    CByteBuffer buffer;
+    if (strPathOrUrl.IsEmpty() || !buffer.LoadFromFileOrUrl(strPathOrUrl)) {
         m_spImpl->ResetTree();
         m_spImpl->m_strText = CWString();
         m_spImpl->m_bHasTree = true;
         return false;
     }
     // A file must hold a root element.
-    return m_spImpl->ParseText(strText) && HasContent();
+    const std::string_view svBytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+    return m_spImpl->ParseBytes(svBytes) && HasContent();
 }
 
 void CXmlDocument::SetText(const CWString& strText)

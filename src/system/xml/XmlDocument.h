@@ -5,8 +5,10 @@
 // - Names (elements and attributes) match as whole names ignoring case unless
 //   SetNameCase(Exact) is called. A query name is compared up to its first blank, "=",
 //   "/", "[" or "]"; an empty query or "*" matches any element.
-// - Parsing is UTF-8; a text must be well formed with at most one root element and no
-//   text outside it. A text without an element (empty, or only a declaration) parses to
+// - Bytes (files, ParseUtf8) are UTF-8 unless a UTF-16 byte-order mark or a declaration
+//   naming ISO-8859-1 or Windows-1252 says otherwise. A text must be well formed with at most
+//   one root element and no text outside it. A text without an element (empty, or only a
+//   declaration) parses to
 //   a document without content (HasContent false). DTDs are skipped: no entity of a DTD
 //   is ever expanded and nothing outside the text is read.
 // - The document text is written without indentation; a carriage return in element text
@@ -102,7 +104,7 @@ public:
     // Parses the assigned text; false (and an empty document) when it is not well formed.
     [[nodiscard]] bool Parse();
     [[nodiscard]] bool Parse(const CWString& strText);
-    // Parses UTF-8 bytes as they came (a byte order mark is skipped), without a copy as text.
+    // Parses a document's bytes (a byte order mark is skipped); UTF-8 ones without a copy.
     [[nodiscard]] bool ParseUtf8(std::string_view svText);
     // The root element, for walks with CXmlElementView; empty without one.
     CXmlElementView GetRootView() const;

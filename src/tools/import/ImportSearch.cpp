@@ -481,7 +481,8 @@ void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
     const CWString strFileName = pRecord->GetString(kFieldFilename);
     CWString strName;
     CWStringArray astrEntries;
-    ReadPlaylistFile(strFileName, strName, astrEntries);
+    CWStringArray astrTitles;
+    ReadPlaylistFile(strFileName, strName, astrEntries, &astrTitles);
     if (strName.IsEmpty())
         strName = pRecord->GetString(kFieldName);
     CMediaInfoArray entries(pDatabase);
@@ -494,8 +495,13 @@ void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
         const CMediaFile* pEntry = m_spSettings->m_bForceUpdate ? pMFDB->FindFile(astrEntries[i], ~kSavedDevice)
                                                                 : nullptr;
         const bool bReadAgain = pEntry && !(m_pRun && m_pRun->IsImported(pEntry->GetKey()));
+        const int nBefore = entries.GetCount();
         pMFDB->AddFile(astrEntries[i], &entries, pRecord->GetSavedFlags(), kListModeAppend, false, false,
                        bReadAgain ? kAnalyzeAlways : kAnalyzeNew, 0, 0, 0, false);
+        // A stream has no tags to name it: the playlist's title does, instead of its address.
+        CMediaFile* pAdded = entries.GetCount() > nBefore ? entries.GetFileAt(entries.GetCount() - 1) : nullptr;
+        if (pAdded && astrTitles[i].IsNotEmpty())
+            (void)pAdded->SetString(kFieldName, astrTitles[i], true);
     }
     if (IsStopRequested())
         return;
@@ -517,16 +523,27 @@ void CSynchronizeDatabaseProcess::SaveLibrary(HVDB::ECommit eCommit)
     }
 }
 
-bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries)
+bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries,
+                      CWStringArray* pastrTitles)
 {
     strName.Empty();
     astrEntries.RemoveAll();
+    if (pastrTitles)
+        pastrTitles->RemoveAll();
     CAnalyzerHelper analyzer(strFileName);
     if (!analyzer.Open(true))
         return false;
     CTagAnalyzer* pAnalyzer = analyzer.GetAnalyzer();
-    for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i)
-        astrEntries.Add(pAnalyzer->GetFileName(i));
+    for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i) {
+        const CWString strEntry = pAnalyzer->GetFileName(i);
+        astrEntries.Add(strEntry);
+        if (!pastrTitles)
+            continue;
+        // Only an address: a file's own tags are read where it is added.
+        const bool bAddress = strEntry.Find(u"://") > 0 && !strEntry.StartsWith(u"file://", ECase::Insensitive);
+        const std::unique_ptr<CAnalyzerInfo> pInfo = bAddress ? pAnalyzer->GetInfo(i) : nullptr;
+        pastrTitles->Add(pInfo ? pInfo->GetInfoString(kFieldName) : CWString());
+    }
     // The analyzer gives no list name: the caller names the list after its file.
     return true;
 }

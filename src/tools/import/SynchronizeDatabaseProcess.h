@@ -161,4 +161,7 @@ private:
 };
 
 // The playlist file's name and entries as the tag analyzer reads them; false when it cannot.
-bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries);
+// With pastrTitles, each entry's title as the playlist gives it, for the addresses it lists
+// (empty for the rest).
+bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries,
+                      CWStringArray* pastrTitles = nullptr);

@@ -1,11 +1,13 @@
 // A feed document read into the channel and its episodes, the episodes' values and names, and
 // the library records the feed makes of them.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
 
+#include "core/ByteBuffer.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
@@ -25,7 +27,9 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HttpTestServer.h"
+#include "system/net/DownloadJob.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
 #include "system/xml/XmlDocument.h"
 #include "system/xml/XmlPropertyHolder.h"
 
@@ -79,16 +83,97 @@ TEST_F(PodcastFeedTest, ItemsBecomeEpisodesNewestFirstOncePerAddress)
     EXPECT_EQ(aEpisodes[2]->title, u"Undated Two");
     EXPECT_DOUBLE_EQ(aEpisodes[1]->date - aEpisodes[2]->date, 1.0);
     EXPECT_EQ(m_spFeed->title, u"The & Channel");
+
+    // Read again under a later channel date, an undated episode keeps the date it was first
+    // seen with; a newcomer counts from the new day.
+    const double dFirstSeen = aEpisodes[2]->date;
+    CXmlDocument document;
+    ASSERT_TRUE(document.Parse(u"<rss><channel><pubDate>Wed, 16 Dec 2026 10:00:00 GMT</pubDate><item><title>New"
+                               u"</title><enclosure url=\"http://h/5.mp3\"/></item><item><title>Undated Two</title>"
+                               u"<enclosure url=\"http://h/2.mp3\"/></item></channel></rss>"));
+    ASSERT_TRUE(m_spFeed->ParseChannel(document, strError));
+    EXPECT_DOUBLE_EQ(m_spFeed->FindEpisode(u"http://h/2.mp3")->date, dFirstSeen);
+    CDateTime day;
+    ASSERT_TRUE(ParseInternetDate(u"2026-12-16", day));
+    EXPECT_DOUBLE_EQ(m_spFeed->FindEpisode(u"http://h/5.mp3")->date, day.GetValue());
+    // A channel without a date: undated items count from today, not from 1899.
+    const auto spUndated = std::make_shared<CPodcastFeed>(&m_podcast, u"Undated", u"http://h/undated.xml");
+    ASSERT_TRUE(document.Parse(u"<rss><channel><item><title>T</title><enclosure url=\"http://h/6.mp3\"/></item>"
+                               u"</channel></rss>"));
+    ASSERT_TRUE(spUndated->ParseChannel(document, strError));
+    EXPECT_DOUBLE_EQ(spUndated->FindEpisode(u"http://h/6.mp3")->date, std::floor(GetLocalTimeAsDate().GetValue()));
 }
 
-TEST_F(PodcastFeedTest, ABadDateFailsTheWholeFeedAndClearsIt)
+// The dates of the usual RSS and Atom date test set, as the usual feed readers give them in UTC.
+TEST_F(PodcastFeedTest, DatesReadAsFeedReadersReadThemAndAnUnreadableOneLeavesItsEpisodeUndated)
 {
-    CWString strError;
-    ASSERT_TRUE(Parse(Item("Kept", "http://h/1.mp3"), strError));
-    EXPECT_FALSE(Parse("<item><title>T</title><pubDate>not a date</pubDate><enclosure url=\"http://h/2.mp3\"/></item>",
-                       strError));
-    EXPECT_NE(strError.Find(u"tag=pubDate value=not a date"), -1) << strError.ToUtf8();
-    EXPECT_TRUE(m_spFeed->GetEpisodes().empty());
+    struct SCase {
+        const char* pszDate;
+        const char* pszUtc; // empty: undated
+    };
+    const SCase kCases[] = {
+        {"Thu, 01 Jan 2004 19:48:21 GMT", "2004-01-01 19:48:21"},
+        {"Thu, 01 Jan 04 19:48:21 GMT", "2004-01-01 19:48:21"},
+        {"Thu, 1 Jan 2004 19:48 GMT", "2004-01-01 19:48:00"},
+        {"Thu, 01 Jan 2004 19:48:21 +0100", "2004-01-01 18:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 GMT+01:00", "2004-01-01 18:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 MET", "2004-01-01 18:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 MEST", "2004-01-01 17:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 Etc/GMT", "2004-01-01 19:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 UT", "2004-01-01 19:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 Z", "2004-01-01 19:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 A", "2004-01-01 20:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 M", "2004-01-02 07:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 N", "2004-01-01 18:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 Y", "2004-01-01 07:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 EST", "2004-01-02 00:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 EDT", "2004-01-01 23:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 ET", "2004-01-02 00:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 CT", "2004-01-02 01:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 MT", "2004-01-02 02:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 PT", "2004-01-02 03:48:21"},
+        {"Thu, 01 Jan 2004 19:48:21 PDT", "2004-01-02 02:48:21"},
+        {"Thursday, 01-Jan-2004 19:48:21 GMT", "2004-01-01 19:48:21"},
+        {"Sun Jan  4 16:29:06 PST 2004", "2004-01-05 00:29:06"},
+        {"2003-12-31T10:14:55Z", "2003-12-31 10:14:55"},
+        {"2003-12-31T10:14:55-08:00", "2003-12-31 18:14:55"},
+        {"2003-12-31T10:14:55.25+01:00", "2003-12-31 09:14:55"},
+        {"2003-12-31T10:14Z", "2003-12-31 10:14:00"},
+        {"2003-12-31 10:14:55 EST", "2003-12-31 15:14:55"},
+        {"20031231T101455Z", "2003-12-31 10:14:55"},
+        {"2003-12-31", "2003-12-31 00:00:00"},
+        {"2003-12", "2003-12-01 00:00:00"},
+        {"2003", "2003-01-01 00:00:00"},
+        {"not a date", ""},
+        {"Thu, 32 Jan 2004 19:48:21 GMT", ""},
+        {"2003-13-01", ""},
+    };
+    const auto fnText = [](double dDate) {
+        SSystemTime st{};
+        if (!DateToSystemTime(CDateTime(dDate), true, st))
+            return std::string("invalid");
+        char szText[32];
+        std::snprintf(szText, sizeof(szText), "%04d-%02d-%02d %02d:%02d:%02d", st.m_nYear, st.m_nMonth, st.m_nDay,
+                      st.m_nHour, st.m_nMinute, st.m_nSecond);
+        return std::string(szText);
+    };
+    int nCase = 0;
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszDate);
+        CWString strError;
+        // An address of its own each time: an episode seen before keeps its date.
+        const std::string strUrl = "http://h/" + std::to_string(++nCase) + ".mp3";
+        ASSERT_TRUE(Parse(Item("Kept", "http://h/k.mp3") + "<item><title>T</title><pubDate>" + c.pszDate +
+                              "</pubDate><enclosure url=\"" + strUrl + "\"/></item>",
+                          strError))
+            << strError.ToUtf8();
+        const auto spEpisode = m_spFeed->FindEpisode(CWString::FromUtf8(strUrl));
+        ASSERT_NE(spEpisode, nullptr) << "an unreadable date never costs the feed or the episode";
+        if (*c.pszUtc)
+            EXPECT_EQ(fnText(spEpisode->date), c.pszUtc);
+        else
+            EXPECT_EQ(fnText(spEpisode->date), "2026-12-08 00:00:00") << "undated: after the undated one before it";
+    }
 }
 
 TEST_F(PodcastFeedTest, EnclosureLengthsAndDurationsReadAsTheFeedsWriteThem)
@@ -104,10 +189,93 @@ TEST_F(PodcastFeedTest, EnclosureLengthsAndDurationsReadAsTheFeedsWriteThem)
         ASSERT_TRUE(Parse(Item("T", "http://h/a.mp3", std::string(" length=\"") + c.pszLength + "\""), strError));
         EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetSize(), c.nSize);
     }
-    EXPECT_EQ(ParseEpisodeDuration(u"1:02:03"), 3723);
-    EXPECT_EQ(ParseEpisodeDuration(u"45"), 45);
-    EXPECT_EQ(ParseEpisodeDuration(u"12:30"), 750);
-    EXPECT_EQ(ParseEpisodeDuration(u"-1:00"), -60);
+    // Durations as the usual feed readers read them.
+    struct SDuration {
+        const char16_t* pszText;
+        int64_t nSeconds;
+    };
+    for (const SDuration& c :
+         {SDuration{u"1:02:03", 3723}, SDuration{u"45", 45}, SDuration{u"12:30", 750}, SDuration{u"-1:00", -60},
+          SDuration{u"1786", 1786}, SDuration{u"3600", 3600}, SDuration{u"1:2:3", 3723}, SDuration{u"90:00", 5400},
+          SDuration{u"01:00:00", 3600}, SDuration{u" 59:59 ", 3599}, SDuration{u"1786.5", 1786}, SDuration{u"", 0}}) {
+        SCOPED_TRACE(CWString(c.pszText).ToUtf8());
+        EXPECT_EQ(ParseEpisodeDuration(c.pszText), c.nSeconds);
+    }
+}
+
+TEST_F(PodcastFeedTest, EnclosureAddressesAreTrimmedAndReadAgainstTheFeedsAddress)
+{
+    m_spFeed = std::make_shared<CPodcastFeed>(&m_podcast, u"Relative", u"https://feeds.invalid/shows/feed.xml?x=1");
+    struct SCase {
+        const char* pszWritten;
+        const char* pszRead;
+    };
+    const SCase kCases[] = {
+        {"  http://h/a.mp3", "http://h/a.mp3"},
+        {"media/a.mp3", "https://feeds.invalid/shows/media/a.mp3"},
+        {"../a.mp3", "https://feeds.invalid/a.mp3"},
+        {"/files/a.mp3?t=2", "https://feeds.invalid/files/a.mp3?t=2"},
+        {"//cdn.invalid/a.mp3", "https://cdn.invalid/a.mp3"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWritten);
+        CWString strError;
+        ASSERT_TRUE(Parse(Item("T", c.pszWritten), strError));
+        ASSERT_EQ(m_spFeed->GetEpisodes().size(), 1u);
+        EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetUrl().ToUtf8(), c.pszRead);
+    }
+
+    // A feed that moved: its episodes are where the redirect led.
+    CHttpTestServer server;
+    server.AddFile("feed.xml", "<rss/>");
+    CDownloadJob job;
+    CByteBuffer buffer;
+    ASSERT_EQ(0, job.Download(CWString::FromUtf8(server.Url("/redirect/feed.xml")), buffer));
+    EXPECT_EQ(job.GetFinalUrl().ToUtf8(), server.Url("/files/feed.xml"));
+    m_spFeed->SetFetchedUrl(job.GetFinalUrl());
+    CWString strError;
+    ASSERT_TRUE(Parse(Item("T", "a.mp3"), strError));
+    EXPECT_EQ(m_spFeed->GetEpisodes()[0]->GetUrl().ToUtf8(), server.Url("/files/a.mp3"));
+}
+
+// The bytes of a feed as its server sends them, read as the XML declaration or the byte-order
+// mark says.
+TEST_F(PodcastFeedTest, AFeedsDeclaredEncodingHolds)
+{
+    const auto fnUtf16 = [](const std::u16string& strText, bool bBigEndian) {
+        std::string strBytes = bBigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t ch : strText) {
+            const char chLow = static_cast<char>(ch & 0xFF);
+            const char chHigh = static_cast<char>(ch >> 8);
+            strBytes += bBigEndian ? std::string{chHigh, chLow} : std::string{chLow, chHigh};
+        }
+        return strBytes;
+    };
+    const std::u16string strUtf16 =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><rss><channel><title>Caf\u00e9 \u00a3 \u20ac</title>"
+        u"</channel></rss>";
+    struct SCase {
+        const char* pszName;
+        std::string strBytes;
+    };
+    const SCase kCases[] = {
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Caf\xE9 \xA3 \x80"
+                       "</title></channel></rss>"},
+        {"windows-1252", "<?xml version='1.0' encoding='windows-1252'?><rss><channel><title>Caf\xE9 \xA3 \x80"
+                         "</title></channel></rss>"},
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>Caf\xC3\xA9 \xC2\xA3 "
+                  "\xE2\x82\xAC</title></channel></rss>"},
+        {"UTF-16LE", fnUtf16(strUtf16, false)},
+        {"UTF-16BE", fnUtf16(strUtf16, true)},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CXmlDocument document;
+        ASSERT_TRUE(document.ParseUtf8(c.strBytes));
+        CWString strError;
+        ASSERT_TRUE(m_spFeed->ParseChannel(document, strError));
+        EXPECT_EQ(m_spFeed->title.ToUtf8(), "Caf\xC3\xA9 \xC2\xA3 \xE2\x82\xAC");
+    }
 }
 
 TEST_F(PodcastFeedTest, TheChannelImageMayComeFromTheHrefAttribute)
@@ -208,7 +376,7 @@ TEST(SubscribeTest, SchemePrefixesBecomeWebAddresses)
     };
     const SCase kCases[] = {
         {u"feed://host.invalid/f.xml", u"http://host.invalid/f.xml", true},
-        {u"feed:https://host.invalid/f.xml/", u"https://host.invalid/f.xml", true},
+        {u"feed:https://host.invalid/f.xml/", u"https://host.invalid/f.xml/", true},
         {u"itpc://host.invalid/f", u"http://host.invalid/f", true},
         {u"pcast://host.invalid/f", u"http://host.invalid/f", true},
         {u"podcast://host.invalid/f", u"http://host.invalid/f", true},
@@ -240,6 +408,36 @@ TEST(SubscribeTest, DocumentsAreRecognisedByTheirRoot)
     EXPECT_TRUE(ParsePcastDocument(document, document.FindNextMatch(0, 0), subscription));
     EXPECT_EQ(subscription.strFeedUrl, u"http://p/f.xml");
     EXPECT_EQ(subscription.strTitle, u"P");
+}
+
+TEST(SubscribeTest, OnlyTheFeedsOwnAtomLinkMovesItsAddress)
+{
+    struct SCase {
+        const char16_t* pszLinks;
+        const char16_t* pszAddress;
+        const char16_t* pszTitle;
+    };
+    const SCase kCases[] = {
+        {u"<atom:link rel=\"hub\" href=\"http://hub.invalid/\" title=\"Hub\"/>", u"http://given/f.xml", u"Show"},
+        {u"<atom:link rel=\"payment\" href=\"http://pay.invalid/\"/><atom:link rel=\"first\" href=\"http://p/1\"/>",
+         u"http://given/f.xml", u"Show"},
+        {u"<atom:link rel=\"hub\" href=\"http://hub.invalid/\"/><atom:link rel=\"self\" href=\"http://moved/feed/\"/>",
+         u"http://moved/feed/", u"Show"},
+        {u"<atom:link href=\"http://moved/f.xml\"/>", u"http://moved/f.xml", u"Show"},
+        {u"<atom:link rel=\"SELF\" href=\"http://moved/f.xml\" title=\"Own\"/>", u"http://moved/f.xml", u"Own"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszLinks).ToUtf8());
+        CXmlDocument document;
+        ASSERT_TRUE(
+            document.Parse(u"<rss><channel><title>Show</title>" + CWString(c.pszLinks) +
+                           u"<item><title>E</title><enclosure url=\"http://h/e.mp3\"/></item></channel></rss>"));
+        SSubscription subscription{CWString(), u"http://given/f.xml", CWString()};
+        EXPECT_TRUE(ParseRssSubscription(document, document.FindNextMatch(0, 0), subscription));
+        EXPECT_EQ(subscription.strFeedUrl, c.pszAddress);
+        EXPECT_EQ(subscription.strTitle, c.pszTitle);
+        EXPECT_TRUE(subscription.strError.IsEmpty()) << subscription.strError.ToUtf8();
+    }
 }
 
 TEST(SubscribeTest, OpmlOutlinesAreReadDepthFirst)
@@ -397,7 +595,7 @@ TEST_F(PodcastFeedTest, ASubscriptionOpensTheFeedPropertiesWhenAskedOrWhenItsTit
     CWString strShown;
     answer(u"My Other Feed", IDOK, strShown);
     EXPECT_TRUE(m_podcast.Subscribe(writeFeed("taken.xml", "My Feed"), false, false, false));
-    EXPECT_EQ(strShown.ToUtf8(), "My Feed|http://feeds.invalid/taken.xml");
+    EXPECT_EQ(strShown.ToUtf8(), "My Feed (2)|http://feeds.invalid/taken.xml") << "a taken title comes numbered";
     const auto spAdded = m_podcast.GetFeedByURL(u"http://feeds.invalid/taken.xml");
     ASSERT_NE(nullptr, spAdded);
     EXPECT_EQ(spAdded->name.ToUtf8(), "My Other Feed");
@@ -505,6 +703,69 @@ TEST_F(PodcastFeedTest, ARequestedEpisodeIsQueuedAheadOfTheAutomaticOnes)
     spBest.reset();
     m_spFeed->AnalyzeFeedAndEpisodes(GetLocalTimeAsDate().GetValue(), 0, spBest, -1, true);
     EXPECT_EQ(spBest, nullptr) << "a request stops at \"max_tries\"";
+}
+
+} // namespace
+
+namespace {
+
+// Runs what the UI thread has to run until fnDone says so (a worker's result comes that way).
+template <typename FDone>
+bool RunUiThreadUntil(FDone fnDone)
+{
+    for (int i = 0; i < 30000 && !fnDone(); ++i) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return fnDone();
+}
+
+TEST_F(PodcastFeedTest, AWebSubscriptionLoadsOnAWorkerAndIsCheckedAsARefreshIs)
+{
+    ASSERT_TRUE(AttachUiThread());
+    std::vector<std::string> aMessages;
+    SetMessageBoxResponder([&aMessages](const SMessageBoxRequest& request) {
+        aMessages.push_back(CWString(std::u16string_view(request.m_strText)).ToUtf8());
+        return DefaultMessageBoxAnswer(request);
+    });
+    CHttpTestServer server;
+
+    // A server that stalls holds up nothing; Cancel ends the fetch without a word.
+    EXPECT_TRUE(m_podcast.Subscribe(CWString::FromUtf8(server.Url("/slow")), true, false, false));
+    EXPECT_EQ(m_podcast.GetLoadingSubscriptions(), 1);
+    EXPECT_EQ(m_podcast.CancelSubscriptions(), 1);
+
+    // A document over the size limit is refused as a refresh refuses it.
+    server.AddFile("big.xml", "<rss><channel><title>Big</title><description>" + std::string(4200000, 'x') +
+                                  "</description></channel></rss>");
+    EXPECT_TRUE(m_podcast.Subscribe(CWString::FromUtf8(server.Url("/files/big.xml")), true, false, false));
+    ASSERT_TRUE(RunUiThreadUntil([this] { return m_podcast.GetLoadingSubscriptions() == 0; }));
+    EXPECT_EQ(aMessages, std::vector<std::string>{"File too large, probably a media file"});
+    EXPECT_EQ(m_podcast.GetFeedByName(u"Big"), nullptr);
+
+    // A feed comes in under its title.
+    const std::string strShow = server.Url("/files/show.xml");
+    server.AddFile("show.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Caf\xE9 Show"
+                               "</title><item><title>E</title><enclosure url=\"e.mp3\"/></item></channel></rss>");
+    EXPECT_TRUE(m_podcast.Subscribe(CWString::FromUtf8(strShow), true, false, false));
+    ASSERT_TRUE(RunUiThreadUntil([&] { return m_podcast.GetLoadingSubscriptions() == 0; }));
+    const auto spShow = m_podcast.GetFeedByURL(CWString::FromUtf8(strShow));
+    ASSERT_NE(spShow, nullptr);
+    EXPECT_EQ(spShow->name.ToUtf8(), "Caf\xC3\xA9 Show");
+    EXPECT_EQ(aMessages.size(), 1u);
+
+    // A list of feeds on the web loads the same way.
+    server.AddFile("list.opml", "<opml><body><outline text=\"Listed\" xmlUrl=\"http://feeds.invalid/l.xml\"/>"
+                                "</body></opml>");
+    EXPECT_TRUE(m_podcast.Subscribe(CWString::FromUtf8(server.Url("/files/list.opml")), true, false, false));
+    ASSERT_TRUE(RunUiThreadUntil([&] { return m_podcast.GetLoadingSubscriptions() == 0; }));
+    EXPECT_NE(m_podcast.GetFeedByURL(u"http://feeds.invalid/l.xml"), nullptr);
+    SetMessageBoxResponder(nullptr);
+    DetachUiThread();
 }
 
 } // namespace

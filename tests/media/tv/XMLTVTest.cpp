@@ -1,7 +1,9 @@
 // The XMLTV guide: times in every legal form and zone (daylight saving included), the import
 // into programme records, and the purge of old programmes.
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -38,6 +40,11 @@ TEST_F(XMLTVTest, TimesInEveryLegalFormAndZone)
         {u"20090407250000", CDateTime(), "hour 25"},
         {u"2009040720000", CDateTime(), "an odd number of digits"},
         {u"20090407200000 +01", CDateTime(), "a cut zone"},
+        {u"20010829000500 BST", Local(2001, 8, 29, 1, 5), "British summer time: 23:05 UTC the day before"},
+        {u"20090407200000 EST", Local(2009, 4, 8, 3, 0), "a US zone name"},
+        {u"20090407200000 CEST", Local(2009, 4, 7, 20, 0), "Berlin's own summer name"},
+        {u"20090407200000 UTC", Local(2009, 4, 7, 22, 0), "UTC by name"},
+        {u"20090407200000 Nowhere", CDateTime(), "a name that is no zone"},
         {u"tomorrow", CDateTime(), "no time"},
     };
     for (const auto& c : kCases) {
@@ -109,6 +116,29 @@ TEST_F(XMLTVImportTest, ProgrammesBecomeRecordsOnceEach)
     const SXMLTVImport broken = Import("<tv><channel id=\"seven.test\"/><programme");
     EXPECT_FALSE(broken.bParsed);
     EXPECT_EQ(Import("<guide/>").nWritten, 0);
+}
+
+// A guide as the usual XMLTV tools write it: ISO-8859-1 by its declaration, HTML entities
+// nobody declared, named zones.
+TEST_F(XMLTVImportTest, ADeclaredEncodingAndUndeclaredEntitiesReadAsTheGuideMeantThem)
+{
+    const std::filesystem::path file = HomePath() / "guide.xml";
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
+           "<tv><channel id=\"seven.test\"><display-name>Sept &eacute;toiles</display-name></channel>"
+           "<programme channel=\"seven.test\" start=\"20010829000500 BST\" stop=\"20010829010500 BST\">"
+           "<title>Caf\xE9 &amp; Cr&egrave;me</title><desc>\xA3 5&nbsp;only</desc></programme></tv>";
+    CXmlDocument document;
+    std::map<CWString, CWString> mapChannels;
+    ASSERT_TRUE(ReadXMLTVChannels(CWString::FromUtf8(file.string()), document, mapChannels));
+    EXPECT_EQ(mapChannels[u"seven.test"].ToUtf8(), "Sept \xC3\xA9toiles");
+    EXPECT_EQ(ImportXMLTVPrograms(document).nWritten, 1);
+    CMediaFile* pRecord = GetHVDB()->GetFileMap()->FindFileByFilename(
+        GetTVProgramFileName(m_pSeven->GetKey(), Local(2001, 8, 29, 1, 5)), 0xFFFFFFFF);
+    ASSERT_NE(pRecord, nullptr) << "a named zone keeps the programme";
+    EXPECT_EQ(pRecord->GetString(u"Name").ToUtf8(), "Caf\xC3\xA9 & Cr\xC3\xA8me");
+    EXPECT_EQ(pRecord->GetString(u"Description").ToUtf8(), "\xC2\xA3 5\xC2\xA0only");
+    EXPECT_EQ(pRecord->GetInt(u"Duration"), 3600);
 }
 
 // The last of the guide's programmes with one channel and start gives the record its values, whether the

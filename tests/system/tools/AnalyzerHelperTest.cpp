@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -471,11 +472,50 @@ TEST_F(AnalyzerHelperTest, PlaylistsExpandIntoTheFilesTheyList)
         std::string strText;
     };
     const std::string strAddress = "file://" + HomePath().string() + "/media/songs/a%20b.mp3";
+    const std::string strOtherAddress = "file://" + strOther;
+    // Each kind as the programs that write it write it.
+    const std::string strAsx = "<asx version=\"3.0\"><title>List</title><entry><title>A</title><duration "
+                               "value=\"00:00:01.00\"/><ref href=\"songs/a b.mp3\"/></entry><entry><title>Other & "
+                               "more</title><ref href=\"" +
+                               strOther + "\"/></entry><entry><ref href=\"" + strAddress +
+                               "\"/></entry><entry><ref href=\"missing.mp3\"/></entry><entryref "
+                               "href=\"http://radio/stream\"/></asx>";
+    // Windows Media writes its names in capitals.
+    std::string strWvx = strAsx;
+    for (const auto& [pszFrom, pszTo] :
+         {std::pair{"asx", "ASX"}, std::pair{"entry", "ENTRY"}, std::pair{"ref", "REF"}, std::pair{"href", "HREF"},
+          std::pair{"title", "TITLE"}, std::pair{"duration value", "DURATION VALUE"}}) {
+        for (size_t nAt = 0; (nAt = strWvx.find(pszFrom, nAt)) != std::string::npos; nAt += std::strlen(pszTo)) {
+            if (strWvx[nAt - 1] == '<' || strWvx[nAt - 1] == '/' || strWvx[nAt - 1] == ' ')
+                strWvx.replace(nAt, std::strlen(pszFrom), pszTo);
+        }
+    }
+    const std::string strWpl =
+        "<?wpl version=\"1.0\"?>\r\n<smil><head><meta name=\"Generator\" content=\"x\"/>"
+        "<title>List</title></head><body><seq><media src=\"songs\\a b.mp3\"/><media src=\"" +
+        strOther + "\"/><media src=\"" + strAddress +
+        "\"/><media src=\"missing.mp3\"/><media src=\"http://radio/stream\"/></seq></body></smil>";
     const SCase kCases[] = {
         {"list.m3u", "#EXTM3U\r\n#EXTINF:1,A\r\nsongs/a b.mp3\r\n\r\n" + strOther + "\n" + strAddress +
                          "\nmissing.mp3\nhttp://radio/stream\n"},
-        {"list.pls", "[playlist]\nFile3=" + strAddress + "\nFile1=./songs/a b.mp3\nTitle1=A\nFile2=" + strOther +
-                         "\nFile4=missing.mp3\nFile5=http://radio/stream\nNumberOfEntries=99\n"},
+        {"list.pls", "[playlist]\nFile3=" + strAddress + "\nFile1=./songs/a b.mp3\nTitle1=A\nLength1=1\nFile2=" +
+                         strOther + "\nFile4=missing.mp3\nFile5=http://radio/stream\nNumberOfEntries=99\n"},
+        {"list.asx", strAsx},
+        {"list.wax", strAsx},
+        {"list.wvx", strWvx},
+        {"list.wpl", strWpl},
+        {"list.zpl", strWpl},
+        {"list.xspf", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlist version=\"1\" "
+                      "xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>songs/a%20b.mp3</location>"
+                      "<title>A</title><duration>1000</duration></track><track><location>" +
+                          strOtherAddress + "</location></track><track><location>" + strAddress +
+                          "</location></track><track><location>missing.mp3</location></track><track><location>"
+                          "http://radio/stream</location></track></trackList></playlist>"},
+        {"list.mpl", "<MPL Version=\"2.0\" Title=\"List\"><Item><Field Name=\"Filename\">songs/a b.mp3</Field>"
+                     "<Field Name=\"Name\">A</Field></Item><Item><Field Name=\"Filename\">" +
+                         strOther + "</Field></Item><Item><Field Name=\"Filename\">" + strAddress +
+                         "</Field></Item><Item><Field Name=\"Filename\">missing.mp3</Field></Item><Item><Field "
+                         "Name=\"Filename\">http://radio/stream</Field></Item></MPL>"},
     };
     const std::vector<fs::path> aExpected = {pathSong, pathOther, pathSong, HomePath() / "media" / "missing.mp3"};
     for (const SCase& c : kCases) {
@@ -491,6 +531,8 @@ TEST_F(AnalyzerHelperTest, PlaylistsExpandIntoTheFilesTheyList)
         EXPECT_EQ(CWString(u"128"), pAnalyzer->GetInfo(1)->GetInfoString(u"Bitrate"));
         EXPECT_EQ(CWString(), pAnalyzer->GetInfo(3)->GetInfoString(u"File Size")) << "a missing entry has no values";
         EXPECT_EQ(nullptr, pAnalyzer->GetInfo(5));
+        if (!std::string_view(c.pszName).ends_with("pl"))
+            EXPECT_EQ(CWString(u"A"), pAnalyzer->GetInfo(0)->GetInfoString(u"Name")) << "the listed title";
 
         CAnalyzerHelper unexpanded(TextOf(pathList));
         ASSERT_TRUE(unexpanded.Open(false));
@@ -498,6 +540,18 @@ TEST_F(AnalyzerHelperTest, PlaylistsExpandIntoTheFilesTheyList)
         EXPECT_EQ(TextOf(pathList), unexpanded.GetInfo()->GetFileName());
         EXPECT_EQ(CWString(u"Playlist"), unexpanded.GetInfoString(u"Media Type"));
         EXPECT_EQ(CWString(IntToText(static_cast<int>(c.strText.size()))), unexpanded.GetInfoString(u"File Size"));
+    }
+}
+
+// A playlist that cannot be read as its kind gives no entries and no record.
+TEST_F(AnalyzerHelperTest, APlaylistThatIsNotOfItsKindOpensNot)
+{
+    for (const auto& [pszName, pszText] :
+         {std::pair{"broken.asx", "<asx><entry><ref href=\"a.mp3\"></asx>"},
+          std::pair{"other.xspf", "<rss><channel/></rss>"}, std::pair{"binary.wpl", "\x01\x02 not xml"}}) {
+        SCOPED_TRACE(pszName);
+        CAnalyzerHelper helper(TextOf(WriteFile(pszName, pszText)));
+        EXPECT_FALSE(helper.Open(true));
     }
 }
 

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <map>
 #include <set>
 
 #include "app/startup/AppCommandLineActions.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
 #include "support/ProgramProcess.h"
@@ -127,6 +131,75 @@ TEST_F(ImportProgramTest, SilentImportSaysWhatItImported)
     EXPECT_NE(strOutput.find("Library now has 20 files."), std::string::npos) << strOutput;
     EXPECT_NE(strOutput.find("Imported 20 new files."), std::string::npos) << strOutput;
     EXPECT_EQ(size_t{20}, LibraryFileNames().size());
+}
+
+// "/Import <folder>" into the running program, the folder holding a playlist of each kind the
+// Import Playlist dialog offers, each written in the form its usual writer gives it: each becomes
+// an imported playlist of its songs; one that is not of its kind becomes no record.
+TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRecord)
+{
+    const fs::path folder = HomePath() / "media";
+    MakeAlbum(folder / "Album", 2);
+    const std::string strFirst = (folder / "Album" / "Song 0.mp3").string();
+    const std::string strSecond = "Album/Song 1.mp3";
+    const std::string strAsx = "<asx version=\"3.0\"><entry><title>First</title><ref href=\"" + strFirst +
+                               "\"/></entry><entry><ref href=\"" + strSecond + "\"/></entry></asx>";
+    const std::string strWpl = "<?wpl version=\"1.0\"?><smil><head><title>L</title></head><body><seq><media src=\"" +
+                               strFirst + "\"/><media src=\"Album\\Song 1.mp3\"/></seq></body></smil>";
+    const std::map<std::string, std::string> mapLists = {
+        {"m3u", "#EXTM3U\r\n#EXTINF:1,First\r\n" + strFirst + "\r\n" + strSecond + "\r\n"},
+        {"pls", "[playlist]\nFile1=" + strFirst + "\nTitle1=First\nLength1=1\nFile2=" + strSecond +
+                    "\nNumberOfEntries=2\nVersion=2\n"},
+        {"asx", strAsx},
+        {"wax", strAsx},
+        {"wvx", strAsx},
+        {"wpl", strWpl},
+        {"zpl", strWpl},
+        {"xspf", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">"
+                 "<trackList><track><location>file://" +
+                     strFirst +
+                     "</location></track><track><location>Album/Song%201.mp3</location></track>"
+                     "</trackList></playlist>"},
+        {"mpl", "<MPL Version=\"2.0\" Title=\"L\"><Item><Field Name=\"Filename\">" + strFirst +
+                    "</Field></Item><Item><Field Name=\"Filename\">" + strSecond + "</Field></Item></MPL>"},
+    };
+    for (const auto& [strKind, strText] : mapLists)
+        std::ofstream(folder / ("From " + strKind + "." + strKind), std::ios::binary) << strText;
+    std::ofstream(folder / "Broken.asx", std::ios::binary) << "<asx><entry><ref href=\"a.mp3\"></asx>";
+    // A radio station's list: its stream is named by the list's title.
+    const std::string strStream = "http://127.0.0.1:9/radio";
+    std::ofstream(folder / "Radio.pls", std::ios::binary)
+        << "[playlist]\nFile1=" + strStream + "\nTitle1=Radio One\nLength1=-1\nNumberOfEntries=1\nVersion=2\n";
+
+    const pid_t nProgram = StartProgram({"/Import", folder.string()});
+    ASSERT_GT(nProgram, 0);
+    const bool bClosed = WaitForProgramLog("The import closes its page");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bClosed) << "the import did not finish";
+
+    HVDB library(kDefaultLibraryName, CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+    ASSERT_TRUE(library.Load());
+    for (const auto& [strKind, strText] : mapLists) {
+        SCOPED_TRACE(strKind);
+        CRefPtr<CPlaylistEx> spList = library.GetPLDB()->GetPlaylistByPath(
+            CWString::FromUtf8("Imported Playlists\\From " + strKind));
+        ASSERT_TRUE(spList) << "no playlist imported";
+        CMediaInfoArray entries(&library);
+        library.GetPLDB()->GetPlaylistFiles(spList->GetID(), entries);
+        ASSERT_EQ(2, entries.GetCount());
+        EXPECT_EQ(entries.GetFieldByNameAt(0, kFieldFilename).ToUtf8(), strFirst);
+        EXPECT_EQ(entries.GetFieldByNameAt(1, kFieldFilename).ToUtf8(), (folder / "Album" / "Song 1.mp3").string());
+    }
+    CMediaFile* pStream = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8(strStream), 0xFFFFFFFF);
+    ASSERT_NE(nullptr, pStream) << "the radio list's stream has no record";
+    EXPECT_EQ(pStream->GetString(kFieldName), u"Radio One");
+    EXPECT_EQ(nullptr, library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "Broken.asx").string()),
+                                                                0xFFFFFFFF))
+        << "an unreadable playlist is no record";
+    CMediaFile* pAsx = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "From asx.asx").string()),
+                                                                0xFFFFFFFF);
+    ASSERT_NE(nullptr, pAsx);
+    EXPECT_EQ(pAsx->GetString(kFieldMediaType), u"Playlist") << "a playlist record, not a data record";
 }
 
 // Tools > Synchronize Library: the library check finds a file deleted while the program runs
