@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/Factory.h"
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDB.h"
@@ -51,10 +54,13 @@ protected:
         CHalvoraTest::SetUp();
         ASSERT_TRUE(AttachUiThread());
         ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
-        m_spCore = std::make_unique<CHVDBCore>();
+        // The factory raises the Download Failed dialog; the database core holds the library.
+        g_pCore.Reset(new CHVCore);
+        ASSERT_TRUE(g_pCore->CreateFactory());
+        ASSERT_TRUE(g_pCore->CreateDB());
         fs::create_directories(HomePath() / "Library");
         ASSERT_EQ(
-            m_spCore->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1),
+            GetDBCore()->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1),
             eLibraryLoaded);
     }
     void TearDown() override
@@ -63,7 +69,9 @@ protected:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        m_spCore.reset();
+        DestroyHVCore();
+        ResetFactoryMakers();
+        SetShutdownStarted(false);
         DetachUiThread();
         CHalvoraTest::TearDown();
     }
@@ -96,7 +104,6 @@ protected:
 
     CHttpTestServer m_server;
     CCountingNotify m_notify;
-    std::unique_ptr<CHVDBCore> m_spCore;
     std::unique_ptr<CHVDownloadQueue> m_spQueue = std::make_unique<CHVDownloadQueue>();
 };
 
@@ -175,6 +182,48 @@ TEST_F(DownloadQueueTest, ASuccessfulTransferReplacesTheOldFileAndAFailedOnePuts
         EXPECT_EQ(entry.path().filename().string().find("__duplicateDownloadFile"), std::string::npos);
     m_spQueue->RemoveDeadTasks();
     EXPECT_EQ(m_spQueue->GetTaskCount(), 0);
+}
+
+// A download that fails raises the dialog once, with the item's name and artist and the error;
+// one that fails once the program has begun to end raises nothing.
+TEST_F(DownloadQueueTest, AFailedDownloadRaisesDownloadFailedOnceAndNothingDuringShutdown)
+{
+    struct SShown {
+        int nError;
+        CWString strName;
+        CWString strArtist;
+    };
+    std::vector<SShown> aShown;
+    SHVFactoryMakers makers;
+    makers.fnDownloadFailedDialog = [&](int nError, const CWString& strName, const CWString& strArtist, HWND) {
+        aShown.push_back({nError, strName, strArtist});
+        return IDOK;
+    };
+    InstallFactoryMakers(std::move(makers));
+    auto failDownload = [&](const char* szTarget) {
+        CMediaFile* pRecord = MakeRecord(m_server.Url("/status/404"));
+        (void)pRecord->SetString(u"Name", u"Blue Song", false);
+        (void)pRecord->SetString(u"Artist", u"The Band", false);
+        m_notify.m_nError = 0;
+        ASSERT_TRUE(
+            m_spQueue->AddFile(std::make_unique<CTestDownloadFile>(pRecord, Target(szTarget)), nullptr, &m_notify));
+        ASSERT_TRUE(PumpUntil([&] { return m_notify.m_nError != 0; }));
+        // What the failure posted is run before anything is counted.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    };
+
+    failDownload("first.mp3");
+    ASSERT_EQ(aShown.size(), 1u);
+    EXPECT_EQ(aShown[0].nError, kDownloadErrorTransfer);
+    EXPECT_EQ(aShown[0].strName, u"Blue Song");
+    EXPECT_EQ(aShown[0].strArtist, u"The Band");
+
+    SetShutdownStarted(true);
+    failDownload("second.mp3");
+    EXPECT_EQ(m_notify.m_nError, kDownloadErrorTransfer);
+    EXPECT_EQ(aShown.size(), 1u) << "a dialog while the program ends";
 }
 
 TEST_F(DownloadQueueTest, OnlyWebAddressesAreFetched)

@@ -178,4 +178,54 @@ TEST_F(ListWndTest, ItemTooltipsComeAndGo)
     EXPECT_NE(m_spList->GetItemToolTips(), nullptr);
 }
 
+// A cut-off cell's tip, shown under the pointer, goes when the pointer leaves the list and when
+// the list is hidden: nothing else would take it off the screen while the pointer stays put.
+TEST_F(ListWndTest, CellTextTooltipGoesWhenThePointerLeavesOrTheListIsHidden)
+{
+    CreateList(0);
+    auto* pItem = new CListWndWideItem(m_spList.get());
+    {
+        VXItemViewUpdate update(*m_spList);
+        m_spList->InsertItem(nullptr, pItem);
+        pItem->SetText(u"a long title", 0);
+    }
+    pItem->m_nDesired = 10000;
+    Settle();
+    VXListToolTipSource* pSource = m_spList->GetTextToolTips();
+    ASSERT_NE(pSource, nullptr);
+    // Each hover at a point of its own: a pointer that has not moved is not looked at again.
+    int nHover = 0;
+    auto hover = [&] {
+        const POINT pt = RowPoint(0, 20 + 4 * nHover++);
+        CInputInjector::MoveMouse(pt.x, pt.y);
+        Pump();
+        ::SendMessageW(m_spList->GetHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 5));
+        for (int n = 0; n < 800; n += 10) {
+            Clock().Advance(10);
+            Pump();
+        }
+    };
+    struct SGoneCase {
+        UINT nMessage;
+        WPARAM wParam;
+        const char* szWhy;
+    };
+    const SGoneCase kCases[] = {
+        {WM_MOUSELEAVE, 0, "the pointer left the list"},
+        {WM_SHOWWINDOW, FALSE, "the list was hidden"},
+        {WM_ENABLE, FALSE, "the list was disabled"},
+    };
+    for (const SGoneCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        hover();
+        ASSERT_TRUE(pSource->Window().IsShown()) << "no tip over the cut-off cell";
+        ::SendMessageW(m_spList->GetHwnd(), c.nMessage, c.wParam, 0);
+        EXPECT_FALSE(pSource->Window().IsShown());
+    }
+    hover();
+    ASSERT_TRUE(pSource->Window().IsShown());
+    ::ShowWindow(m_spList->GetHwnd(), SW_HIDE);
+    EXPECT_FALSE(pSource->Window().IsShown()) << "hiding the list leaves its tip on the screen";
+}
+
 } // namespace
