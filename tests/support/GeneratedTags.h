@@ -81,3 +81,20 @@ bool WriteApeItems(const std::filesystem::path& path, const CTagKeyValues& aItem
 // The pictures embedded in an MP3's ID3v2 tag or a FLAC file, each as its bytes, as TagLib
 // reads them; empty for none or another kind of file.
 std::vector<std::string> ReadTagLibPictures(const std::filesystem::path& path);
+
+// Every raw item of the file's own tag by its name as stored, with its stored value: ID3v2
+// frames by id (a comment or a TXXX with its language and description, a POPM with its email)
+// and their rendered bytes, MP4 atoms, ASF attributes and content fields, APE items, Vorbis
+// comments. A name that stands more than once gets "#2", "#3". Empty when TagLib cannot open
+// the file.
+std::map<std::string, std::string> ReadRawTagItems(const std::filesystem::path& path);
+
+// Adds the forms other programs write beside TagLib's to the file's tag: ID3v2 comments with
+// the language "eng" and an iTunes gap comment, a TXXX "PUBLISHER"; MP4 free-form "Label" and
+// "publisher" atoms; Vorbis "ORGANIZATION", "PUBLISHER" and "YEAR" beside "LABEL" and "DATE";
+// APE "Label", "Publisher" and "Year" items; ASF's "WM/Publisher" and grouping. The file keeps
+// its other tags.
+bool AddOtherProgramsForms(const std::filesystem::path& path);
+
+// Writes a file holding an ID3v2 tag alone, with the title, as taggers keep a bare tag.
+bool WriteBareId3v2Tag(const std::filesystem::path& path, const std::string& strTitle);

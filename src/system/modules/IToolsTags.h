@@ -49,6 +49,8 @@ public:
     // Writes the changed values into the entry's file. False when the file could not be
     // written or one of the values is not one its tags can hold (the others are written).
     virtual bool SaveInfo(int nEntry) = 0;
+    // Why the entry's last SaveInfo failed, for the user; empty after one that succeeded.
+    virtual std::u16string GetSaveError(int nEntry) const = 0;
 
     // Writes the embedded front cover (else the first picture) to a new file in strFolder and
     // returns its path (the caller deletes it); empty when there is no picture.
