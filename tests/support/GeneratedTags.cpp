@@ -267,11 +267,11 @@ bool AddOtherProgramsForms(const std::filesystem::path& path)
         pComment->setLanguage("eng");
         pComment->setText("A comment");
         pTag->addFrame(pComment);
-        // iTunes' gap comment.
+        // iTunes' gap comment, as iTunes writes it: its text ends in an empty string.
         auto* pGap = new TagLib::ID3v2::CommentsFrame(TagLib::String::Latin1);
         pGap->setLanguage("eng");
         pGap->setDescription("iTunPGAP");
-        pGap->setText(TagLib::String("0", TagLib::String::Latin1));
+        pGap->setText(TagLib::String(TagLib::ByteVector("0\0", 2), TagLib::String::Latin1));
         pTag->addFrame(pGap);
         auto* pPublisher = new TagLib::ID3v2::UserTextIdentificationFrame("PUBLISHER", TagLib::StringList("Label"));
         pTag->addFrame(pPublisher);
