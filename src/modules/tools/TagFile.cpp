@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -44,6 +45,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +54,7 @@
 #include "core/FileDescriptor.h"
 #include "core/NumberText.h"
 #include "core/Utf8.h"
+#include "modules/tools/AsfContentFields.h"
 #include "modules/tools/TagKeyWrites.h"
 #include "modules/tools/TagValueForm.h"
 #include "system/files/FileCopy.h"
@@ -138,13 +141,18 @@ bool IsBareId3File(std::string_view svPath)
     return strExtension == "id3";
 }
 
-// TagLib opens by the path's bytes; names on disk are UTF-8.
-TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
+// TagLib chooses the kind of file by the path's extension.
+TagLib::FileRef OpenNativeTagFile(const std::string& strNative, bool bReadProperties)
 {
-    const std::string strNative = ToStandardUtf8(strPath.View());
     if (IsBareId3File(strNative))
         return TagLib::FileRef(new TagLib::MPEG::File(strNative.c_str(), bReadProperties));
     return TagLib::FileRef(strNative.c_str(), bReadProperties);
+}
+
+// TagLib opens by the path's bytes; names on disk are UTF-8.
+TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
+{
+    return OpenNativeTagFile(ToStandardUtf8(strPath.View()), bReadProperties);
 }
 
 constexpr long kTagReadPageBytes = 4096;
@@ -943,13 +951,25 @@ bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)
         strTarget = pszReal;
         ::free(pszReal);
     }
+    // TagLib writes every ASF content field; those the file did not have stay away.
+    const std::optional<std::array<uint16_t, 5>> oAsfFields = ReadAsfContentFieldLengths(strTarget);
+    const auto tidy = [&](const std::string& strSaved) {
+        return !oAsfFields || DropAddedEmptyAsfContentFields(strSaved, *oAsfFields);
+    };
+    // The copy keeps the extension, by which TagLib knows the kind of file.
     const size_t nSlash = strTarget.rfind('/');
-    std::string strTemp = strTarget.substr(0, nSlash + 1) + "." + strTarget.substr(nSlash + 1) + ".tag-XXXXXX";
-    CFileDescriptor temp(::mkstemp(strTemp.data()));
+    const size_t nDot = strTarget.rfind('.');
+    const std::string strExtension = nDot != std::string::npos && nDot > nSlash ? strTarget.substr(nDot) : "";
+    std::string strTemp = strTarget.substr(0, nSlash + 1) + "." +
+                          strTarget.substr(nSlash + 1, strTarget.size() - nSlash - 1 - strExtension.size()) +
+                          ".tag-XXXXXX" + strExtension;
+    CFileDescriptor temp(::mkstemps(strTemp.data(), static_cast<int>(strExtension.size())));
     if (!temp.IsValid()) {
-        TagLib::FileRef ref(strTarget.c_str(), false);
-        if (!ref.isNull() && !ref.file()->readOnly() && fnSave(*ref.file()))
-            return true;
+        TagLib::FileRef ref = OpenNativeTagFile(strTarget, false);
+        if (!ref.isNull() && !ref.file()->readOnly() && fnSave(*ref.file())) {
+            ref = TagLib::FileRef();
+            return tidy(strTarget);
+        }
         strReason = "TagLib could not save the file";
         return false;
     }
@@ -959,10 +979,16 @@ bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)
     if (!bSaved) {
         strReason = ErrnoText("the file could not be copied");
     } else {
-        TagLib::FileRef ref(strTemp.c_str(), false);
-        bSaved = !ref.isNull() && !ref.file()->readOnly() && fnSave(*ref.file());
-        if (!bSaved)
+        {
+            TagLib::FileRef ref = OpenNativeTagFile(strTemp, false);
+            bSaved = !ref.isNull() && !ref.file()->readOnly() && fnSave(*ref.file());
+        }
+        if (!bSaved) {
             strReason = "TagLib could not save the file";
+        } else if (!tidy(strTemp)) {
+            strReason = ErrnoText("the saved file could not be written");
+            bSaved = false;
+        }
     }
     if (bSaved) {
         const CFileDescriptor written(::open(strTemp.c_str(), O_RDONLY | O_CLOEXEC));

@@ -335,6 +335,43 @@ TEST_F(TagWritesOthersReadTest, AWriteThatFailsLeavesTheFileAsItWasAndSaysWhy)
     EXPECT_EQ(fs::last_write_time(flac), timeBefore);
 }
 
+// The stored lengths of the five fields of an ASF file's content description (title, author,
+// copyright, description, rating); all 0 without one.
+std::vector<int> AsfContentFieldLengths(const fs::path& path)
+{
+    const std::string strBytes = FileBytes(path);
+    const std::string strGuid("\x33\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    const size_t nAt = strBytes.find(strGuid);
+    std::vector<int> anLengths(5, 0);
+    for (size_t i = 0; nAt != std::string::npos && i < 5 && nAt + 26 + 2 * i <= strBytes.size(); ++i)
+        anLengths[i] = static_cast<unsigned char>(strBytes[nAt + 24 + 2 * i]) |
+                       static_cast<unsigned char>(strBytes[nAt + 25 + 2 * i]) << 8;
+    return anLengths;
+}
+
+// Other tag readers show an empty content field as a field: a file gets none it did not have.
+TEST_F(TagWritesOthersReadTest, AWmaFileGetsNoEmptyContentFields)
+{
+    const SAudioFormat& wma = kFormats[5];
+    const std::string strMissing = MissingGstElement(wma);
+    if (!strMissing.empty())
+        GTEST_SKIP() << "GStreamer element " << strMissing << " is missing";
+    ASSERT_TRUE(MakeAudioFile(s_folder, wma));
+    const fs::path path = s_folder / "untagged.wma";
+    fs::copy_file(s_folder / "tone.wma", path, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(AsfContentFieldLengths(path), (std::vector<int>{0, 0, 0, 0, 0})) << "the muxer writes none";
+    CMediaFile* pRecord = Import(path);
+    ASSERT_NE(pRecord, nullptr);
+
+    Edit(pRecord, u"Genre", u"Jazz");
+    EXPECT_EQ(AsfContentFieldLengths(path), (std::vector<int>{0, 0, 0, 0, 0}));
+    Edit(pRecord, u"Name", u"Title");
+    EXPECT_EQ(AsfContentFieldLengths(path), (std::vector<int>{12, 0, 0, 0, 0})) << "the title and its end";
+    EXPECT_EQ(ReadField(path, u"Name"), CWString(u"Title"));
+    EXPECT_EQ(ReadField(path, u"Genre"), CWString(u"Jazz"));
+    EXPECT_EQ(ReadRawTagItems(path).at("Content Title"), "Title");
+}
+
 TEST_F(TagWritesOthersReadTest, ABareId3TagFileIsReadAsMpeg)
 {
     const fs::path path = s_folder / "bare.id3";
