@@ -55,6 +55,11 @@ CTagKeyValues BaseTags(const SAudioFormat& format)
         {"BPM", {"120"}},
         {"TRACKNUMBER", {"3"}},
         {"COPYRIGHT", {"(c) Someone"}},
+        {"ALBUMARTIST", {"Band D"}},
+        {"DISCNUMBER", {"1"}},
+        {"LYRICIST", {"Lyricist L"}},
+        {"CONDUCTOR", {"Conductor K"}},
+        {"LYRICS", {"La la la"}},
     };
     // ASF's grouping comes with the other programs' forms.
     if (std::string_view(format.m_pszExtension) != "wma")
@@ -81,6 +86,11 @@ const SEdit kEdits[] = {
     {u"BPM", "120", u"128"},
     {u"Track #", "3", u"4"},
     {u"Copyright", "(c) Someone", u"(c) Another"},
+    {u"Album Artist", "Band D", u"Other Band"},
+    {u"Disc #", "1", u"2"},
+    {u"Lyricist", "Lyricist L", u"Other Lyricist"},
+    {u"Conductor", "Conductor K", u"Other Conductor"},
+    {u"Lyrics", "La la la", u"Lo lo"},
     {u"Rating", nullptr, u"4"},
 };
 
