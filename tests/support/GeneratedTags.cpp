@@ -317,3 +317,16 @@ bool WriteBareId3v2Tag(const std::filesystem::path& path, const std::string& str
     const bool bWritten = std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
     return std::fclose(pFile) == 0 && bWritten;
 }
+
+int ReadPopmRating(const std::filesystem::path& path)
+{
+    TagLib::MPEG::File file(path.c_str(), false);
+    TagLib::ID3v2::Tag* pTag = file.isValid() ? file.ID3v2Tag(false) : nullptr;
+    if (!pTag)
+        return -1;
+    for (TagLib::ID3v2::Frame* pFrame : pTag->frameList("POPM")) {
+        if (const auto* pPopm = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*>(pFrame))
+            return pPopm->rating();
+    }
+    return -1;
+}

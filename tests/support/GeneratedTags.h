@@ -98,3 +98,6 @@ bool AddOtherProgramsForms(const std::filesystem::path& path);
 
 // Writes a file holding an ID3v2 tag alone, with the title, as taggers keep a bare tag.
 bool WriteBareId3v2Tag(const std::filesystem::path& path, const std::string& strTitle);
+
+// The rating byte (0-255) of the MP3's POPM frame; -1 when it has none.
+int ReadPopmRating(const std::filesystem::path& path);
