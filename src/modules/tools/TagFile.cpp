@@ -141,18 +141,13 @@ bool IsBareId3File(std::string_view svPath)
     return strExtension == "id3";
 }
 
-// TagLib chooses the kind of file by the path's extension.
+// TagLib chooses the kind of file by the path's extension; it opens by the path's bytes (names on
+// disk are UTF-8).
 TagLib::FileRef OpenNativeTagFile(const std::string& strNative, bool bReadProperties)
 {
     if (IsBareId3File(strNative))
         return TagLib::FileRef(new TagLib::MPEG::File(strNative.c_str(), bReadProperties));
     return TagLib::FileRef(strNative.c_str(), bReadProperties);
-}
-
-// TagLib opens by the path's bytes; names on disk are UTF-8.
-TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
-{
-    return OpenNativeTagFile(ToStandardUtf8(strPath.View()), bReadProperties);
 }
 
 constexpr long kTagReadPageBytes = 4096;
@@ -818,17 +813,6 @@ bool ChoosePicture(TagLib::File* pFile, SEmbeddedPicture& picture)
     return true;
 }
 
-TagLib::ID3v2::Tag* Id3v2TagOf(TagLib::File* pFile)
-{
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
-        return pMpeg->ID3v2Tag(true);
-    if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(pFile))
-        return pWav->ID3v2Tag();
-    if (auto* pAiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(pFile))
-        return pAiff->tag();
-    return nullptr;
-}
-
 void ReplaceId3v2Pictures(TagLib::ID3v2::Tag& tag, const std::string& strData)
 {
     tag.removeFrames("APIC");
@@ -867,7 +851,7 @@ void ReplaceMp4Pictures(TagLib::MP4::Tag& tag, const std::string& strData)
 // Puts the picture into the file's tags (not saved yet); false when they hold no pictures.
 bool ReplacePictures(TagLib::File* pFile, const std::string& strData)
 {
-    if (TagLib::ID3v2::Tag* pId3v2 = Id3v2TagOf(pFile)) {
+    if (TagLib::ID3v2::Tag* pId3v2 = Id3v2TagIn(pFile, true)) {
         ReplaceId3v2Pictures(*pId3v2, strData);
         return true;
     }
@@ -1005,6 +989,27 @@ bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)
     return bSaved;
 }
 
+// Removes every tag (values and pictures) and saves the file.
+bool StripTags(TagLib::File& file)
+{
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file))
+        return pMpeg->strip(TagLib::MPEG::File::AllTags);
+    if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(&file)) {
+        pFlac->strip(TagLib::FLAC::File::AllTags);
+        pFlac->removePictures();
+        if (pFlac->hasXiphComment())
+            pFlac->xiphComment()->removeAllFields();
+        return pFlac->save();
+    }
+    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(&file))
+        return pMp4->strip();
+    // Other formats: every value and picture their tags hold.
+    (void)ReplacePictures(&file, std::string());
+    const TagLib::PropertyMap refused = file.setProperties(TagLib::PropertyMap());
+    file.removeUnsupportedProperties(refused.unsupportedData());
+    return SaveTagFile(file, 0);
+}
+
 } // namespace
 
 const char* PictureMimeType(const std::string& strData)
@@ -1048,29 +1053,8 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
 bool RemoveAllTags(const CWString& strPath)
 {
     // A read-only file keeps its tags, also for a user whom the system would let write.
-    if (!CanWriteFile(strPath))
-        return false;
-    TagLib::FileRef ref = OpenTagFile(strPath, false);
-    if (ref.isNull() || ref.file()->readOnly())
-        return false;
-    TagLib::File* pFile = ref.file();
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
-        return pMpeg->strip(TagLib::MPEG::File::AllTags);
-    if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(pFile)) {
-        pFlac->strip(TagLib::FLAC::File::AllTags);
-        pFlac->removePictures();
-        if (pFlac->hasXiphComment())
-            pFlac->xiphComment()->removeAllFields();
-        return pFlac->save();
-    }
-    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile))
-        return pMp4->strip();
-    // Other formats: every value and picture their tags hold.
-    if (CanHoldPictures(strPath))
-        (void)ReplacePictures(pFile, std::string());
-    const TagLib::PropertyMap refused = pFile->setProperties(TagLib::PropertyMap());
-    pFile->removeUnsupportedProperties(refused.unsupportedData());
-    return SaveTagFile(*pFile, 0);
+    std::string strReason;
+    return SaveEdited(strPath, StripTags, strReason);
 }
 
 bool OpenTagSource(const CWString& strPath, STagSource& source, struct stat& st)

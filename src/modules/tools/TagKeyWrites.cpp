@@ -61,18 +61,6 @@ int StarsOf(const TagLib::StringList& aValues)
     return StarsOfRatingText(JoinValues(aValues));
 }
 
-// The ID3v2 tag of a file whose tags are ID3v2's; with bCreate an MP3 gets one.
-TagLib::ID3v2::Tag* Id3v2TagIn(TagLib::File* pFile, bool bCreate)
-{
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
-        return pMpeg->ID3v2Tag(bCreate);
-    if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(pFile))
-        return pWav->ID3v2Tag();
-    if (auto* pAiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(pFile))
-        return pAiff->tag();
-    return nullptr;
-}
-
 TagLib::Ogg::XiphComment* XiphCommentIn(TagLib::File* pFile)
 {
     if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(pFile))
@@ -218,6 +206,32 @@ void WriteXiphKey(TagLib::Ogg::XiphComment& comment, const TagLib::String& key, 
         comment.addField(key, value, false);
 }
 
+// The names that hold a key get its values, or go when it has none; a key that nothing holds
+// goes under its own name.
+template <class TRemove, class TSet>
+void ReplaceHeld(std::vector<TagLib::String> aHolders, const TagLib::String& name, bool bRemove,
+                 const TRemove& fnRemove, const TSet& fnSet)
+{
+    if (bRemove) {
+        for (const TagLib::String& holder : aHolders)
+            fnRemove(holder);
+        return;
+    }
+    if (aHolders.empty())
+        aHolders.push_back(name);
+    for (const TagLib::String& holder : aHolders)
+        fnSet(holder);
+}
+
+// A map of the key alone, for a scratch tag to say where its format keeps it; a key being
+// removed stands with a value, so that the scratch tag names its place.
+TagLib::PropertyMap OneKeyMap(const TagLib::String& key, const TagLib::StringList& aValues)
+{
+    TagLib::PropertyMap one;
+    one.insert(key, aValues.isEmpty() ? TagLib::StringList("1") : aValues);
+    return one;
+}
+
 bool IsSameFreeForm(const TagLib::String& name, const TagLib::String& atom)
 {
     return name.startsWith(kMp4FreeForm) && atom.startsWith(kMp4FreeForm) && name.upper() == atom.upper();
@@ -230,9 +244,7 @@ std::pair<TagLib::String, TagLib::MP4::Item> Mp4AtomOf(const TagLib::String& key
     if (key == kRatingKey)
         return {kMp4RatingAtom, TagLib::MP4::Item(aValues)};
     TagLib::MP4::Tag scratch;
-    TagLib::PropertyMap one;
-    one.insert(key, aValues.isEmpty() ? TagLib::StringList("1") : aValues);
-    (void)scratch.setProperties(one);
+    (void)scratch.setProperties(OneKeyMap(key, aValues));
     if (scratch.itemMap().size() == 1)
         return {scratch.itemMap().begin()->first, scratch.itemMap().begin()->second};
     return {TagLib::String("----:com.apple.iTunes:") + key, TagLib::MP4::Item(aValues)};
@@ -240,22 +252,18 @@ std::pair<TagLib::String, TagLib::MP4::Item> Mp4AtomOf(const TagLib::String& key
 
 void WriteMp4Key(TagLib::MP4::Tag& tag, const TagLib::String& key, const TagLib::StringList& aValues)
 {
-    const auto [atom, item] = Mp4AtomOf(key, aValues);
+    const std::pair<TagLib::String, TagLib::MP4::Item> atomItem = Mp4AtomOf(key, aValues);
+    const TagLib::String& atom = atomItem.first;
+    const TagLib::MP4::Item& item = atomItem.second;
     const TagLib::String freeForm = TagLib::String("----:com.apple.iTunes:") + key;
     std::vector<TagLib::String> aHolders;
     for (const auto& [name, old] : tag.itemMap()) {
         if (name == atom || IsSameFreeForm(name, atom) || IsSameFreeForm(name, freeForm))
             aHolders.push_back(name);
     }
-    if (aValues.isEmpty()) {
-        for (const TagLib::String& name : aHolders)
-            tag.removeItem(name);
-        return;
-    }
-    if (aHolders.empty())
-        aHolders.push_back(atom);
-    for (const TagLib::String& name : aHolders)
-        tag.setItem(name, item);
+    ReplaceHeld(
+        aHolders, atom, aValues.isEmpty(), [&](const TagLib::String& name) { tag.removeItem(name); },
+        [&](const TagLib::String& name) { tag.setItem(name, item); });
 }
 
 bool IsContentDescription(const TagLib::String& key)
@@ -289,29 +297,23 @@ bool WriteAsfKey(TagLib::ASF::Tag& tag, const TagLib::String& key, const TagLib:
         return true;
     }
     TagLib::ASF::Tag scratch;
-    TagLib::PropertyMap one;
-    one.insert(key, aValues.isEmpty() ? TagLib::StringList("1") : aValues);
-    if (!scratch.setProperties(one).isEmpty())
+    if (!scratch.setProperties(OneKeyMap(key, aValues)).isEmpty())
         return false;
     if (IsContentDescription(key)) {
         SetContentDescription(tag, key, scratch, aValues.isEmpty());
         return true;
     }
-    for (const auto& [name, attributes] : scratch.attributeListMap()) {
+    for (const auto& entry : scratch.attributeListMap()) {
+        const TagLib::String& name = entry.first;
+        const TagLib::ASF::AttributeList& attributes = entry.second;
         std::vector<TagLib::String> aHolders;
         for (const auto& [old, oldAttributes] : tag.attributeListMap()) {
             if (old.upper() == name.upper())
                 aHolders.push_back(old);
         }
-        if (aValues.isEmpty()) {
-            for (const TagLib::String& holder : aHolders)
-                tag.removeItem(holder);
-            continue;
-        }
-        if (aHolders.empty())
-            aHolders.push_back(name);
-        for (const TagLib::String& holder : aHolders)
-            tag.setAttribute(holder, attributes);
+        ReplaceHeld(
+            aHolders, name, aValues.isEmpty(), [&](const TagLib::String& holder) { tag.removeItem(holder); },
+            [&](const TagLib::String& holder) { tag.setAttribute(holder, attributes); });
     }
     return true;
 }
@@ -336,6 +338,17 @@ TagLib::StringList ValuesIn(const TagLib::PropertyMap& map, const TagLib::String
 }
 
 } // namespace
+
+TagLib::ID3v2::Tag* Id3v2TagIn(TagLib::File* pFile, bool bCreate)
+{
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
+        return pMpeg->ID3v2Tag(bCreate);
+    if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(pFile))
+        return pWav->ID3v2Tag();
+    if (auto* pAiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(pFile))
+        return pAiff->tag();
+    return nullptr;
+}
 
 void AddNativeRating(TagLib::File* pFile, TagLib::PropertyMap& map)
 {

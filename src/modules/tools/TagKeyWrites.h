@@ -13,10 +13,17 @@
 namespace TagLib {
 class File;
 class PropertyMap;
+namespace ID3v2 {
+class Tag;
+} // namespace ID3v2
 } // namespace TagLib
 
 // The property key of a rating, in percent (20 a star) where the tag's own form is another.
 inline constexpr char kRatingKey[] = "RATING";
+
+// The ID3v2 tag of a file whose tags are ID3v2's (MP3, WAV, AIFF); with bCreate an MP3
+// without one gets one. Null for other files.
+TagLib::ID3v2::Tag* Id3v2TagIn(TagLib::File* pFile, bool bCreate);
 
 // Adds the file's native rating to map as "RATING" (in percent), over a text rating.
 void AddNativeRating(TagLib::File* pFile, TagLib::PropertyMap& map);
