@@ -13,6 +13,7 @@
 #include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
@@ -329,4 +330,19 @@ int ReadPopmRating(const std::filesystem::path& path)
             return pPopm->rating();
     }
     return -1;
+}
+
+bool WriteWavInfoTitle(const std::filesystem::path& path, const std::string& strTitle)
+{
+    TagLib::RIFF::WAV::File file(path.c_str(), false);
+    if (!file.isValid())
+        return false;
+    file.InfoTag()->setTitle(TagLib::String(strTitle, TagLib::String::UTF8));
+    return file.save(TagLib::RIFF::WAV::File::Info, TagLib::File::StripOthers);
+}
+
+std::string ReadWavInfoTitle(const std::filesystem::path& path)
+{
+    TagLib::RIFF::WAV::File file(path.c_str(), false);
+    return file.isValid() && file.hasInfoTag() ? file.InfoTag()->title().to8Bit(true) : std::string();
 }

@@ -101,3 +101,9 @@ bool WriteBareId3v2Tag(const std::filesystem::path& path, const std::string& str
 
 // The rating byte (0-255) of the MP3's POPM frame; -1 when it has none.
 int ReadPopmRating(const std::filesystem::path& path);
+
+// Sets the title of a WAV file's RIFF INFO list alone, as players that write no ID3v2 tag do.
+bool WriteWavInfoTitle(const std::filesystem::path& path, const std::string& strTitle);
+
+// The title in a WAV file's RIFF INFO list; empty for none.
+std::string ReadWavInfoTitle(const std::filesystem::path& path);

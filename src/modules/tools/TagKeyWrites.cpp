@@ -8,6 +8,7 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
@@ -194,9 +195,13 @@ void WriteId3v2Keys(TagLib::File& file, const std::set<TagLib::String>& keys, co
         values.erase(kRatingKey);
         tag.setProperties(values);
     }
+    // The tags of fixed fields beside it that other programs read follow, where the file has them.
     auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
     if (pMpeg && pMpeg->hasID3v1Tag())
         pMpeg->ID3v1Tag()->setProperties(edited);
+    auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file);
+    if (pWav && pWav->hasInfoTag() && !pWav->InfoTag()->isEmpty())
+        pWav->InfoTag()->setProperties(edited);
 }
 
 void WriteXiphKey(TagLib::Ogg::XiphComment& comment, const TagLib::String& key, const TagLib::StringList& aValues)

@@ -382,6 +382,27 @@ TEST_F(TagWritesOthersReadTest, AWmaFileGetsNoEmptyContentFields)
     EXPECT_EQ(ReadRawTagItems(path).at("Content Title"), "Title");
 }
 
+// A WAV file that another program tagged in its RIFF INFO list alone: the list follows the edit,
+// for the programs that read nothing else.
+TEST_F(TagWritesOthersReadTest, AWavFilesInfoListFollowsAnEdit)
+{
+    const SAudioFormat wav = {"wav", "wavenc", "wavenc"};
+    const std::string strMissing = MissingGstElement(wav);
+    if (!strMissing.empty())
+        GTEST_SKIP() << "GStreamer element " << strMissing << " is missing";
+    ASSERT_TRUE(MakeAudioFile(s_folder, wav));
+    const fs::path path = s_folder / "info.wav";
+    fs::copy_file(s_folder / "tone.wav", path, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(WriteWavInfoTitle(path, "Info Title"));
+    CMediaFile* pRecord = Import(path);
+    ASSERT_NE(pRecord, nullptr);
+    ASSERT_EQ(pRecord->GetString(u"Name"), CWString(u"Info Title"));
+
+    Edit(pRecord, u"Name", u"New Title");
+    EXPECT_EQ(ReadWavInfoTitle(path), "New Title");
+    EXPECT_EQ(ReadField(path, u"Name"), CWString(u"New Title"));
+}
+
 TEST_F(TagWritesOthersReadTest, ABareId3TagFileIsReadAsMpeg)
 {
     const fs::path path = s_folder / "bare.id3";
