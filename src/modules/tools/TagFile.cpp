@@ -561,6 +561,12 @@ bool IsYearBesideDate(const STagField& field, const TagLib::String& key, const T
     return YearOfDateText(strOld) == strOld;
 }
 
+// Whether the value takes the field out of the tags: an empty one, or a rating of no stars.
+bool RemovesField(const STagField& field, const std::u16string& strValue)
+{
+    return strValue.empty() || (field.m_eKind == ETagKind::Rating && StarsOfRatingText(strValue) == 0);
+}
+
 // Applies the changes to map.
 void ApplyChanges(const CTagValues& changes, unsigned nFamily, TagLib::PropertyMap& map)
 {
@@ -568,7 +574,7 @@ void ApplyChanges(const CTagValues& changes, unsigned nFamily, TagLib::PropertyM
         const STagField* pField = FindTagField(strName);
         if (!pField)
             continue;
-        if (strValue.empty()) {
+        if (RemovesField(*pField, strValue)) {
             // Removed wherever it is, so that no other copy shows through.
             map.erase(pField->m_pszKey);
             if (const char* pszAlias = AliasIn(*pField, nFamily))
@@ -708,7 +714,7 @@ bool ApplyApeChanges(const CTagValues& changes, TagLib::APE::Tag& tag)
             }
         }
         const std::vector<TagLib::String> aAlias = pszAlias ? ApeItemsOf(tag, pszAlias) : std::vector<TagLib::String>();
-        if (strValue.empty()) {
+        if (RemovesField(*pField, strValue)) {
             // Removed wherever it is, so that no other copy shows through.
             for (const std::vector<TagLib::String>* paKeys : {&std::as_const(aOwn), &aAlias}) {
                 for (const TagLib::String& key : *paKeys)

@@ -299,6 +299,13 @@ TEST_F(TagWritesOthersReadTest, ARatingOfOneToFiveStarsIsWrittenInEachFormatsOwn
         }
         Edit(pRecord, u"Rating", u"");
         EXPECT_EQ(ReadField(path, u"Rating"), CWString());
+        // A rating of no stars from a caller of the tag writer is none as well.
+        Edit(pRecord, u"Rating", u"3");
+        CAnalyzerHelper writer(PathText(path));
+        ASSERT_TRUE(writer.Open(false));
+        writer.GetInfo()->SetInfoString(u"Rating", u"0");
+        EXPECT_TRUE(writer.SaveInfo());
+        EXPECT_EQ(ReadField(path, u"Rating"), CWString());
     }
     if (nFormats == 0)
         GTEST_SKIP() << "no audio file could be made";
