@@ -102,12 +102,20 @@ bool WriteTagLibProperties(const std::filesystem::path& path, const CTagKeyValue
         map.replace(strKey, ToTagLibList(aValues));
     const TagLib::PropertyMap refused = ref.file()->setProperties(map);
     auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(ref.file());
+    auto* pAsf = dynamic_cast<TagLib::ASF::File*>(ref.file());
     for (const auto& [strKey, aValues] : aKeys) {
         if (!refused.contains(strKey))
             continue;
-        if (!pMp4)
+        if (pMp4) {
+            pMp4->tag()->setItem(kFreeFormPrefix + strKey, TagLib::MP4::Item(ToTagLibList(aValues)));
+        } else if (pAsf) {
+            TagLib::ASF::AttributeList attributes;
+            for (const std::string& strValue : aValues)
+                attributes.append(TagLib::ASF::Attribute(TagLib::String(strValue, TagLib::String::UTF8)));
+            pAsf->tag()->setAttribute(strKey, attributes);
+        } else {
             return false;
-        pMp4->tag()->setItem(kFreeFormPrefix + strKey, TagLib::MP4::Item(ToTagLibList(aValues)));
+        }
     }
     return ref.save();
 }

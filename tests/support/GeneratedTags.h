@@ -56,8 +56,9 @@ inline const std::vector<STagFieldCase>& TagFieldCases()
 // Keys and their values, in TagLib's property names.
 using CTagKeyValues = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-// Sets the keys in the file's tags through TagLib, the other tags staying; MP4 gets the keys it
-// has no atom for as iTunes' free-form items, as other taggers write them. False when TagLib
+// Sets the keys in the file's tags through TagLib, the other tags staying; MP4 and ASF get the
+// keys they have no atom or attribute for as iTunes' free-form items and attributes of the
+// key's name, as other taggers write them. False when TagLib
 // could not save.
 bool WriteTagLibProperties(const std::filesystem::path& path, const CTagKeyValues& aKeys);
 

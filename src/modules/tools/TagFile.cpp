@@ -8,6 +8,7 @@
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/asfproperties.h>
+#include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -114,7 +115,36 @@ const STagField kTagFields[] = {
     {kFieldCustom1, "CUSTOM 1", ETagKind::Text, "COMMENT:CUSTOM 1"},
     {kFieldCustom2, "CUSTOM 2", ETagKind::Text, "COMMENT:CUSTOM 2"},
     {kFieldCustom3, "CUSTOM 3", ETagKind::Text, "COMMENT:CUSTOM 3"},
+    {kFieldCatalogNumber, "CATALOGNUMBER"},
+    {kFieldUPC, "BARCODE"},
+    // The fields no format has a tag of its own for: a free-form entry of the field's name
+    // (an ID3v2 TXXX, a comment, an iTunes free-form atom, an ASF attribute, an APE item).
+    {kFieldBand, "BAND", ETagKind::List},
+    {kFieldNotes, "NOTES"},
+    {kFieldKeywords, "KEYWORDS", ETagKind::List},
+    {kFieldPeople, "PEOPLE", ETagKind::List},
+    {kFieldPlaces, "PLACES", ETagKind::List},
+    {kFieldEvents, "EVENTS", ETagKind::List},
+    {kFieldAccessRating, "ACCESS RATING"},
+    {kFieldDescription, "DESCRIPTION"},
+    {kFieldCustom, "CUSTOM"},
+    {kFieldOrchestra, "ORCHESTRA", ETagKind::List},
+    {kFieldPeriod, "PERIOD"},
+    {kFieldInstrument, "INSTRUMENT", ETagKind::List},
+    {kFieldStyle, "STYLE", ETagKind::List},
+    {kFieldSoloists, "SOLOISTS", ETagKind::List},
+    {kFieldIntensity, "INTENSITY", ETagKind::Number},
+    {kFieldCaption, "CAPTION"},
+    {kFieldSeries, "SERIES"},
+    {kFieldSeason, "SEASON"},
+    {kFieldEpisode, "EPISODE"},
+    {kFieldWebMediaURL, "WEB MEDIA URL"},
 };
+
+// The values the tag writer is given beside the tag fields, which are facts of the file or of
+// the library and never stand in its tags.
+constexpr const char16_t* kNonTagFields[] = {kFieldFilename, kFieldImageFile, kFieldMediaType, kFieldFileType,
+                                             kFieldPlaybackRange};
 
 // MP4 keeps the keys that it has no atom of its own for as iTunes' free-form items.
 constexpr char kMp4FreeFormPrefix[] = "----:com.apple.iTunes:";
@@ -423,11 +453,33 @@ void AddMp4FreeForms(TagLib::File* pFile, TagLib::PropertyMap& map)
     }
 }
 
-// The file's property map with what AddMp4FreeForms adds.
+// TagLib leaves ASF attributes out of the property map unless it knows their names: the
+// table's keys among them are added by their keys.
+void AddAsfAttributes(TagLib::File* pFile, TagLib::PropertyMap& map)
+{
+    auto* pAsf = dynamic_cast<TagLib::ASF::File*>(pFile);
+    if (!pAsf || !pAsf->tag())
+        return;
+    for (const auto& [name, attributes] : pAsf->tag()->attributeListMap()) {
+        const char* pszKey = FindTableKey(name);
+        if (!pszKey || map.contains(pszKey))
+            continue;
+        TagLib::StringList aValues;
+        for (const TagLib::ASF::Attribute& attribute : attributes) {
+            if (attribute.type() == TagLib::ASF::Attribute::UnicodeType)
+                aValues.append(attribute.toString());
+        }
+        if (!aValues.isEmpty())
+            map.insert(pszKey, aValues);
+    }
+}
+
+// The file's property map with what AddMp4FreeForms and AddAsfAttributes add.
 TagLib::PropertyMap TagPropertiesOf(TagLib::File* pFile)
 {
     TagLib::PropertyMap map = pFile->properties();
     AddMp4FreeForms(pFile, map);
+    AddAsfAttributes(pFile, map);
     AddNativeRating(pFile, map);
     return map;
 }
@@ -1090,8 +1142,28 @@ bool IsTagLibFileType(const CWString& strFileType)
     return strFileType.IsNotEmpty() && s_aExtensions.contains(ToTagString(strFileType.View()));
 }
 
+// The fields among the changes that have a value but no place in the table, for a reason a
+// user reads; empty when there are none.
+std::string FieldsWithoutTag(const CTagValues& changes)
+{
+    std::string strNames;
+    for (const auto& change : changes) {
+        const std::u16string& strName = change.first;
+        const bool bNonTag = std::any_of(std::begin(kNonTagFields), std::end(kNonTagFields),
+                                         [&](const char16_t* psz) { return strName == psz; });
+        if (!change.second.empty() && !bNonTag && !FindTagField(strName))
+            strNames += (strNames.empty() ? "" : ", ") + ToStandardUtf8(strName);
+    }
+    return strNames;
+}
+
 bool WriteTagValues(const CWString& strPath, const CTagValues& changes, std::string& strReason)
 {
+    // A value that would be dropped fails the write before the file is touched.
+    if (const std::string strNames = FieldsWithoutTag(changes); !strNames.empty()) {
+        strReason = "the file's tags cannot hold " + strNames;
+        return false;
+    }
     const bool bAnyTag = std::any_of(changes.begin(), changes.end(),
                                      [](const auto& change) { return FindTagField(change.first) != nullptr; });
     if (!bAnyTag)

@@ -276,6 +276,13 @@ bool IsContentDescription(const TagLib::String& key)
     return key == "TITLE" || key == "ARTIST" || key == "COPYRIGHT" || key == "COMMENT";
 }
 
+// A content description field holds at most 65,535 bytes of UTF-16 with its terminator: TagLib
+// would write a longer one with a wrong length.
+bool FitsContentDescription(const TagLib::StringList& aValues)
+{
+    return aValues.toString().data(TagLib::String::UTF16LE).size() + 2 <= 65535;
+}
+
 void SetContentDescription(TagLib::ASF::Tag& tag, const TagLib::String& key, const TagLib::ASF::Tag& scratch,
                            bool bRemove)
 {
@@ -290,7 +297,7 @@ void SetContentDescription(TagLib::ASF::Tag& tag, const TagLib::String& key, con
         tag.setComment(text(scratch.comment()));
 }
 
-// False when ASF has no attribute for the key.
+// False when the value does not fit the place ASF has for the key.
 bool WriteAsfKey(TagLib::ASF::Tag& tag, const TagLib::String& key, const TagLib::StringList& aValues)
 {
     if (key == kRatingKey) {
@@ -302,9 +309,20 @@ bool WriteAsfKey(TagLib::ASF::Tag& tag, const TagLib::String& key, const TagLib:
         return true;
     }
     TagLib::ASF::Tag scratch;
-    if (!scratch.setProperties(OneKeyMap(key, aValues)).isEmpty())
-        return false;
+    if (!scratch.setProperties(OneKeyMap(key, aValues)).isEmpty()) {
+        // A key TagLib has no attribute for goes into one of its own name, as other programs
+        // write theirs.
+        TagLib::ASF::AttributeList attributes;
+        for (const TagLib::String& value : aValues)
+            attributes.append(TagLib::ASF::Attribute(value));
+        // A key being removed stands with a value, so that the scratch tag names its place.
+        if (attributes.isEmpty())
+            attributes.append(TagLib::ASF::Attribute(key));
+        scratch.setAttribute(key, attributes);
+    }
     if (IsContentDescription(key)) {
+        if (!FitsContentDescription(aValues))
+            return false;
         SetContentDescription(tag, key, scratch, aValues.isEmpty());
         return true;
     }

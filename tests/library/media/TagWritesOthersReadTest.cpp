@@ -60,6 +60,10 @@ CTagKeyValues BaseTags(const SAudioFormat& format)
         {"LYRICIST", {"Lyricist L"}},
         {"CONDUCTOR", {"Conductor K"}},
         {"LYRICS", {"La la la"}},
+        {"BAND", {"Band Q"}},
+        {"KEYWORDS", {"Keyword W"}},
+        {"ORCHESTRA", {"Orchestra O"}},
+        {"CATALOGNUMBER", {"CAT-77"}},
     };
     // ASF's grouping comes with the other programs' forms.
     if (std::string_view(format.m_pszExtension) != "wma")
@@ -91,6 +95,10 @@ const SEdit kEdits[] = {
     {u"Lyricist", "Lyricist L", u"Other Lyricist"},
     {u"Conductor", "Conductor K", u"Other Conductor"},
     {u"Lyrics", "La la la", u"Lo lo"},
+    {u"Band", "Band Q", u"Other Band Q"},
+    {u"Keywords", "Keyword W", u"Other Keyword"},
+    {u"Orchestra", "Orchestra O", u"Other Orchestra"},
+    {u"Catalog #", "CAT-77", u"CAT-78"},
     {u"Rating", nullptr, u"4"},
 };
 
@@ -319,16 +327,23 @@ TEST_F(TagWritesOthersReadTest, AWriteThatFailsLeavesTheFileAsItWasAndSaysWhy)
     if (wma.empty() || flac.empty())
         GTEST_SKIP() << strWhyNot;
 
-    // ASF has no attribute TagLib reads back as an original title.
-    CLibraryField* pOriginalTitle = Fields().FindField(u"Original Title");
-    ASSERT_NE(pOriginalTitle, nullptr);
-    pOriginalTitle->m_bSavedInTag = true;
+    // An ASF title holds at most 65,535 bytes; a field that no tag holds.
     const std::string strWma = FileBytes(wma);
     CMediaFile* pRecord = Import(wma);
     ASSERT_NE(pRecord, nullptr);
-    Edit(pRecord, u"Original Title", u"Refused");
+    Edit(pRecord, u"Name", CWString(std::u16string(40000, u'x')));
     EXPECT_EQ(FileBytes(wma), strWma);
-    EXPECT_TRUE(BoxesMention(u"Tagging error: " + PathText(wma) + u" (the file's tags cannot hold Original Title)"));
+    EXPECT_TRUE(BoxesMention(u"Tagging error: " + PathText(wma) + u" (the file's tags cannot hold Name)"));
+    CLibraryField* pTagLine = Fields().FindField(u"Tag Line");
+    ASSERT_NE(pTagLine, nullptr);
+    pTagLine->m_bSavedInTag = true;
+    CMediaFile* pFlacRecord = Import(flac);
+    ASSERT_NE(pFlacRecord, nullptr);
+    const std::string strFlacBefore = FileBytes(flac);
+    Edit(pFlacRecord, u"Tag Line", u"Nowhere to go");
+    EXPECT_EQ(FileBytes(flac), strFlacBefore);
+    EXPECT_TRUE(BoxesMention(u"Tagging error: " + PathText(flac) + u" (the file's tags cannot hold Tag Line)"));
+    pTagLine->m_bSavedInTag = false;
 
     // The tag writer itself, for a file the queue did not look at first.
     const std::string strFlac = FileBytes(flac);
