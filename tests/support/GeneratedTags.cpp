@@ -3,6 +3,7 @@
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/fileref.h>
@@ -18,6 +19,8 @@
 #include <taglib/xiphcomment.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -214,8 +217,81 @@ std::vector<std::string> ReadTagLibPictures(const std::filesystem::path& path)
             return aPictures;
         for (TagLib::FLAC::Picture* pPicture : file.pictureList())
             aPictures.emplace_back(pPicture->data().data(), pPicture->data().size());
+    } else if (strExtension == ".wma") {
+        TagLib::ASF::File file(path.c_str(), false);
+        if (!file.isValid() || !file.tag())
+            return aPictures;
+        for (const TagLib::ASF::Attribute& attribute : file.tag()->attribute("WM/Picture")) {
+            const TagLib::ByteVector data = attribute.toPicture().picture();
+            aPictures.emplace_back(data.data(), data.size());
+        }
     }
     return aPictures;
+}
+
+namespace {
+
+uint64_t LittleAt(const std::string& str, size_t nOffset, size_t nBytes)
+{
+    uint64_t nValue = 0;
+    for (size_t i = nBytes; i-- > 0;)
+        nValue = (nValue << 8) | static_cast<unsigned char>(str[nOffset + i]);
+    return nValue;
+}
+
+void PutLittle(std::string& str, size_t nOffset, size_t nBytes, uint64_t nValue)
+{
+    for (size_t i = 0; i < nBytes; ++i, nValue >>= 8)
+        str[nOffset + i] = static_cast<char>(nValue & 0xFF);
+}
+
+} // namespace
+
+bool WriteAsfLibraryPictures(const std::filesystem::path& path, const std::vector<std::string>& aPictures)
+{
+    {
+        // TagLib makes the header extension and its metadata library object.
+        TagLib::ASF::File file(path.c_str(), false);
+        if (!file.isValid() || !file.tag())
+            return false;
+        file.tag()->removeItem("WM/Picture");
+        file.tag()->setAttribute("WM/Publisher", TagLib::ASF::Attribute(TagLib::String("Pictures")));
+        if (!file.save())
+            return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string strFile((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::string strExtension("\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16);
+    const std::string strLibrary("\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54", 16);
+    const size_t nExtension = strFile.find(strExtension);
+    const size_t nLibrary = strFile.find(strLibrary, nExtension);
+    if (nExtension == std::string::npos || nLibrary == std::string::npos)
+        return false;
+    const std::string strName("W\0M\0/\0P\0i\0c\0t\0u\0r\0e\0\0\0", 22);
+    std::string strRecords;
+    for (const std::string& strPicture : aPictures) {
+        TagLib::ASF::Picture picture;
+        picture.setType(strRecords.empty() ? TagLib::ASF::Picture::FrontCover : TagLib::ASF::Picture::BackCover);
+        picture.setMimeType("image/jpeg");
+        picture.setPicture(TagLib::ByteVector(strPicture.data(), static_cast<unsigned int>(strPicture.size())));
+        const TagLib::ByteVector value = picture.render();
+        std::string strRecord(12, '\0');
+        PutLittle(strRecord, 4, 2, strName.size());
+        PutLittle(strRecord, 6, 2, 1);
+        PutLittle(strRecord, 8, 4, value.size());
+        strRecords += strRecord + strName + std::string(value.data(), value.size());
+    }
+    const uint64_t nLibrarySize = LittleAt(strFile, nLibrary + 16, 8);
+    strFile.insert(nLibrary + nLibrarySize, strRecords);
+    PutLittle(strFile, nLibrary + 16, 8, nLibrarySize + strRecords.size());
+    PutLittle(strFile, nLibrary + 24, 2, LittleAt(strFile, nLibrary + 24, 2) + aPictures.size());
+    PutLittle(strFile, nExtension + 16, 8, LittleAt(strFile, nExtension + 16, 8) + strRecords.size());
+    PutLittle(strFile, nExtension + 42, 4, LittleAt(strFile, nExtension + 42, 4) + strRecords.size());
+    PutLittle(strFile, 16, 8, LittleAt(strFile, 16, 8) + strRecords.size());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << strFile;
+    return static_cast<bool>(out);
 }
 
 std::map<std::string, std::string> ReadRawTagItems(const std::filesystem::path& path)

@@ -79,9 +79,14 @@ bool SaveAsId3v23(const std::filesystem::path& path);
 // "DATE"), beside the ones it has.
 bool WriteApeItems(const std::filesystem::path& path, const CTagKeyValues& aItems);
 
-// The pictures embedded in an MP3's ID3v2 tag or a FLAC file, each as its bytes, as TagLib
-// reads them; empty for none or another kind of file.
+// The pictures embedded in an MP3's ID3v2 tag, a FLAC or a WMA file, each as its bytes, as
+// TagLib reads them; empty for none or another kind of file.
 std::vector<std::string> ReadTagLibPictures(const std::filesystem::path& path);
+
+// Puts the JPEG pictures into the WMA file's metadata library object, all of them in their
+// order, as players write pictures that may be large (TagLib would put the first small one
+// into the extended content description).
+bool WriteAsfLibraryPictures(const std::filesystem::path& path, const std::vector<std::string>& aPictures);
 
 // Every raw item of the file's own tag by its name as stored, with its stored value: ID3v2
 // frames by id (a comment or a TXXX with its language and description, a POPM with its email)

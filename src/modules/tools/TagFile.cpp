@@ -7,6 +7,7 @@
 #include <taglib/apeproperties.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
 #include <taglib/asfproperties.h>
 #include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
@@ -145,6 +146,8 @@ const STagField kTagFields[] = {
 // the library and never stand in its tags.
 constexpr const char16_t* kNonTagFields[] = {kFieldFilename, kFieldImageFile, kFieldMediaType, kFieldFileType,
                                              kFieldPlaybackRange};
+
+constexpr char kAsfPictureAttribute[] = "WM/Picture";
 
 // MP4 keeps the keys that it has no atom of its own for as iTunes' free-form items.
 constexpr char kMp4FreeFormPrefix[] = "----:com.apple.iTunes:";
@@ -980,8 +983,9 @@ std::string ErrnoText(const char* pszWhat)
 
 // Saves the file through fnSave on a copy beside it, which then takes its place: a save that
 // fails midway leaves the file as it was. A file in a folder that takes no new file is saved
-// in place.
-bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)>& fnSave, std::string& strReason)
+// in place. fnAfterSave, when given, finishes the saved file by its path.
+bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)>& fnSave, std::string& strReason,
+                const std::function<bool(const std::string&)>& fnAfterSave = {})
 {
     bool bReadOnly = false;
     if (!CanWriteFile(strPath, &bReadOnly) || bReadOnly) {
@@ -996,7 +1000,8 @@ bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)
     // TagLib writes every ASF content field; those the file did not have stay away.
     const std::optional<std::array<uint16_t, 5>> oAsfFields = ReadAsfContentFieldLengths(strTarget);
     const auto tidy = [&](const std::string& strSaved) {
-        return !oAsfFields || DropAddedEmptyAsfContentFields(strSaved, *oAsfFields);
+        return (!oAsfFields || DropAddedEmptyAsfContentFields(strSaved, *oAsfFields)) &&
+               (!fnAfterSave || fnAfterSave(strSaved));
     };
     // The copy keeps the extension, by which TagLib knows the kind of file.
     const size_t nSlash = strTarget.rfind('/');
@@ -1045,6 +1050,23 @@ bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)
     if (!bSaved)
         ::unlink(strTemp.c_str());
     return bSaved;
+}
+
+// Takes the ASF file's pictures out of its tag, each as its attribute stores it, in their
+// order: AppendAsfPictures puts them back after the save, which would reorder them.
+std::vector<std::string> TakeAsfPictures(TagLib::File& file)
+{
+    std::vector<std::string> aPictures;
+    auto* pAsf = dynamic_cast<TagLib::ASF::File*>(&file);
+    if (!pAsf || !pAsf->tag() || !pAsf->tag()->contains(kAsfPictureAttribute))
+        return aPictures;
+    for (const TagLib::ASF::Attribute& attribute : pAsf->tag()->attribute(kAsfPictureAttribute)) {
+        const TagLib::ASF::Picture picture = attribute.toPicture();
+        const TagLib::ByteVector data = picture.isValid() ? picture.render() : attribute.toByteVector();
+        aPictures.emplace_back(data.data(), data.size());
+    }
+    pAsf->tag()->removeItem(kAsfPictureAttribute);
+    return aPictures;
 }
 
 // Removes every tag (values and pictures) and saves the file.
@@ -1180,15 +1202,17 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes, std::str
         if (eEdit != ETagEdit::Changed)
             return eEdit == ETagEdit::Unchanged;
     }
+    std::vector<std::string> aAsfPictures;
     return SaveEdited(
         strPath,
         [&](TagLib::File& file) {
             auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
             const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
+            aAsfPictures = TakeAsfPictures(file);
             std::string strIgnored;
             return EditTags(file, changes, strIgnored) == ETagEdit::Changed && SaveTagFile(file, nMpegTags);
         },
-        strReason);
+        strReason, [&](const std::string& strSaved) { return AppendAsfPictures(strSaved, aAsfPictures); });
 }
 
 bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture)

@@ -404,6 +404,41 @@ TEST_F(TagWritesOthersReadTest, AWmaFileGetsNoEmptyContentFields)
     EXPECT_EQ(ReadRawTagItems(path).at("Content Title"), "Title");
 }
 
+// Pictures as players store them, all in the metadata library object: an edit of another
+// field keeps them in their order, a small one before or after one too large for the extended
+// content description.
+TEST_F(TagWritesOthersReadTest, AWmaFileKeepsItsPicturesInTheirOrder)
+{
+    const SAudioFormat& wma = kFormats[5];
+    const std::string strMissing = MissingGstElement(wma);
+    if (!strMissing.empty())
+        GTEST_SKIP() << "GStreamer element " << strMissing << " is missing";
+    ASSERT_TRUE(MakeAudioFile(s_folder, wma));
+    const fs::path path = s_folder / "pictures.wma";
+    fs::copy_file(s_folder / "tone.wma", path, fs::copy_options::overwrite_existing);
+    std::string strLarge = "\xFF\xD8\xFF\xE0large";
+    for (size_t i = 0; strLarge.size() < 70000; ++i)
+        strLarge += static_cast<char>(i * 7);
+    const std::string strSmall = "\xFF\xD8\xFF\xE0small";
+    for (const auto& aPictures : {std::vector<std::string>{strLarge, strSmall}, {strSmall, strLarge}}) {
+        SCOPED_TRACE(aPictures.front().size());
+        const fs::path path = s_folder / ("pictures " + std::to_string(aPictures.front().size()) + ".wma");
+        fs::copy_file(s_folder / "tone.wma", path, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(WriteAsfLibraryPictures(path, aPictures));
+        ASSERT_TRUE(ReadTagLibPictures(path) == aPictures);
+        CMediaFile* pRecord = Import(path);
+        ASSERT_NE(pRecord, nullptr);
+
+        Edit(pRecord, u"Genre", u"Jazz");
+        EXPECT_EQ(ReadField(path, u"Genre"), CWString(u"Jazz"));
+        EXPECT_EQ(ReadField(path, u"Publisher"), CWString(u"Pictures"));
+        EXPECT_TRUE(ReadTagLibPictures(path) == aPictures);
+        Edit(pRecord, u"Name", u"Again");
+        EXPECT_EQ(ReadField(path, u"Name"), CWString(u"Again"));
+        EXPECT_TRUE(ReadTagLibPictures(path) == aPictures);
+    }
+}
+
 // A WAV file that another program tagged in its RIFF INFO list alone: the list follows the edit,
 // for the programs that read nothing else.
 TEST_F(TagWritesOthersReadTest, AWavFilesInfoListFollowsAnEdit)
