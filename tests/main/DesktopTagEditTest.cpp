@@ -2,7 +2,8 @@
 // opens the action window's Tag page, clicks the Name row and types a new name. The file gets the
 // name (read back with TagLib) and keeps every other tag as it was, and the status bar, which told
 // the selected file's old name, tells the new one. The same name typed in the list's own cell
-// editor (F2) reaches the file and the status bar too.
+// editor (F2) reaches the file and the status bar too. A star clicked in the Tag page rates the
+// file in the form other players read.
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@ constexpr POINT kFirstFileInView{208, 171};
 constexpr POINT kTagEntry{34, 64};
 constexpr POINT kNameRowValue{106, 156};
 constexpr char kTypedName[] = "Zed Song";
+// The Tag page's fourth star, below the file's format and play count.
+constexpr POINT kFourthStar{113, 61};
 
 class DesktopTagEditTest : public CDesktopTest {
 protected:
@@ -91,6 +94,27 @@ TEST_F(DesktopTagEditTest, ANameTypedInTheTagPageReachesTheFileAndNoOtherTagChan
     EXPECT_TRUE(WaitForScreen("status-follows", [&](const SScreenImage& now) {
         return !FindScreenChange(before, now, rcStatus).IsEmpty();
     })) << "the status bar's strip on the screen did not change";
+}
+
+// The fourth star clicked in the Tag page's header rates the file: the MP3 gets the POPM frame
+// other players read, with their step for four stars, and no other tag changes.
+TEST_F(DesktopTagEditTest, AStarClickedInTheTagPageRatesTheFileAsOtherPlayersReadIt)
+{
+    WriteSong();
+    const auto mapBefore = ReadAllTagLibProperties(Song());
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", Song().parent_path().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    Click("Main Frame - Tree", kAudioInTree);
+    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 file")) << "Audio listed no file";
+    Click("Main Frame - HV View 1", kFirstFileInView);
+    Click("Main Frame - Action Window", kTagEntry);
+    WaitForScreen("tag-page", [](const SScreenImage&) { return true; });
+    Click("Main Frame - Action Window", kFourthStar);
+
+    EXPECT_TRUE(WaitUntil([&] { return ReadPopmRating(Song()) == 196; }))
+        << "the file's POPM rating is " << ReadPopmRating(Song());
+    const auto mapAfter = ReadAllTagLibProperties(Song());
+    EXPECT_EQ(mapAfter, mapBefore) << "only the rating changed";
 }
 
 // The list's own in-place edit: F2 on the selected row opens its Name cell; the typed name

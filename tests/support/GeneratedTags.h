@@ -56,8 +56,9 @@ inline const std::vector<STagFieldCase>& TagFieldCases()
 // Keys and their values, in TagLib's property names.
 using CTagKeyValues = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-// Sets the keys in the file's tags through TagLib, the other tags staying; MP4 gets the keys it
-// has no atom for as iTunes' free-form items, as other taggers write them. False when TagLib
+// Sets the keys in the file's tags through TagLib, the other tags staying; MP4 and ASF get the
+// keys they have no atom or attribute for as iTunes' free-form items and attributes of the
+// key's name, as other taggers write them. False when TagLib
 // could not save.
 bool WriteTagLibProperties(const std::filesystem::path& path, const CTagKeyValues& aKeys);
 
@@ -78,6 +79,37 @@ bool SaveAsId3v23(const std::filesystem::path& path);
 // "DATE"), beside the ones it has.
 bool WriteApeItems(const std::filesystem::path& path, const CTagKeyValues& aItems);
 
-// The pictures embedded in an MP3's ID3v2 tag or a FLAC file, each as its bytes, as TagLib
-// reads them; empty for none or another kind of file.
+// The pictures embedded in an MP3's ID3v2 tag, a FLAC or a WMA file, each as its bytes, as
+// TagLib reads them; empty for none or another kind of file.
 std::vector<std::string> ReadTagLibPictures(const std::filesystem::path& path);
+
+// Puts the JPEG pictures into the WMA file's metadata library object, all of them in their
+// order, as players write pictures that may be large (TagLib would put the first small one
+// into the extended content description).
+bool WriteAsfLibraryPictures(const std::filesystem::path& path, const std::vector<std::string>& aPictures);
+
+// Every raw item of the file's own tag by its name as stored, with its stored value: ID3v2
+// frames by id (a comment or a TXXX with its language and description, a POPM with its email)
+// and their rendered bytes, MP4 atoms, ASF attributes and content fields, APE items, Vorbis
+// comments. A name that stands more than once gets "#2", "#3". Empty when TagLib cannot open
+// the file.
+std::map<std::string, std::string> ReadRawTagItems(const std::filesystem::path& path);
+
+// Adds the forms other programs write beside TagLib's to the file's tag: ID3v2 comments with
+// the language "eng" and an iTunes gap comment, a TXXX "PUBLISHER"; MP4 free-form "Label" and
+// "publisher" atoms; Vorbis "ORGANIZATION", "PUBLISHER" and "YEAR" beside "LABEL" and "DATE";
+// APE "Label", "Publisher" and "Year" items; ASF's "WM/Publisher" and grouping. The file keeps
+// its other tags.
+bool AddOtherProgramsForms(const std::filesystem::path& path);
+
+// Writes a file holding an ID3v2 tag alone, with the title, as taggers keep a bare tag.
+bool WriteBareId3v2Tag(const std::filesystem::path& path, const std::string& strTitle);
+
+// The rating byte (0-255) of the MP3's POPM frame; -1 when it has none.
+int ReadPopmRating(const std::filesystem::path& path);
+
+// Sets the title of a WAV file's RIFF INFO list alone, as players that write no ID3v2 tag do.
+bool WriteWavInfoTitle(const std::filesystem::path& path, const std::string& strTitle);
+
+// The title in a WAV file's RIFF INFO list; empty for none.
+std::string ReadWavInfoTitle(const std::filesystem::path& path);

@@ -207,6 +207,7 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
 {
     m_pDatabase->CallHost(eHostFileOperation, 1);
     int nResult = 1;
+    CWString strWhy;
     if (bTagWriter && m_bWriteTags) {
         m_bWriteTags = false;
         nResult = 0;
@@ -220,6 +221,8 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
                     pInfo->SetInfoString(strName, strValue);
             }
             nResult = writer.SaveInfo() ? 1 : 0;
+            if (!nResult)
+                strWhy = pInfo->GetSaveError();
         }
     }
     if (m_bMove && !MoveFile(m_strFileName, m_strNewPath)) {
@@ -227,7 +230,8 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
         nResult = 0;
     }
     if (!nResult && m_bReportErrors)
-        m_pDatabase->GetFileMap()->AddTaggingError(u"Tagging error: " + m_strFileName);
+        m_pDatabase->GetFileMap()->AddTaggingError(u"Tagging error: " + m_strFileName +
+                                                   (strWhy.IsEmpty() ? CWString() : u" (" + strWhy + u")"));
     m_pDatabase->CallHost(eHostFileOperation, 0);
     return nResult;
 }

@@ -283,20 +283,35 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
     SEntry* pEntry = FindEntry(nEntry);
     if (!pEntry)
         return false;
+    pEntry->m_strSaveError.clear();
     if (pEntry->m_changes.empty() && !pEntry->m_bPictureChanged)
         return true;
+    const auto fail = [&](std::string_view svReason) {
+        pEntry->m_strSaveError = std::u16string(FromStandardUtf8(svReason).View());
+        return false;
+    };
     // A read-only file keeps its tags, also for a user whom the system would let write.
     bool bReadOnly = false;
     (void)CanWriteFile(pEntry->m_strPath, &bReadOnly);
     if (bReadOnly)
-        return false;
-    if (pEntry->m_bFactsOnly || pEntry->m_oCue || !WriteTagValues(pEntry->m_strPath, pEntry->m_changes))
-        return false;
+        return fail("the file is read-only");
+    if (pEntry->m_bFactsOnly || pEntry->m_oCue)
+        return fail("the file has no tags of its own");
+    std::string strReason;
+    if (!WriteTagValues(pEntry->m_strPath, pEntry->m_changes, strReason))
+        return fail(strReason);
     pEntry->m_changes.clear();
     if (pEntry->m_bPictureChanged && !WriteEmbeddedPicture(pEntry->m_strPath, pEntry->m_strPicture))
-        return false;
+        return fail("the picture could not be saved");
     ForgetReading(*pEntry);
     return true;
+}
+
+std::u16string CTagAnalyzerObject::GetSaveError(int nEntry) const
+{
+    if (nEntry < 0 || nEntry >= GetEntryCount())
+        return {};
+    return m_aEntries[nEntry].m_strSaveError;
 }
 
 bool CTagAnalyzerObject::RemoveTags(int nEntry)
@@ -412,8 +427,13 @@ std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& so
     CTagValues& values = entry.m_values;
     // A type that names no media is data, whatever TagLib would make of the content.
     std::u16string strMediaType = MediaTypeOfFileType(entry.m_strFileType);
-    if (strMediaType.empty())
+    if (strMediaType.empty()) {
+        // A bare ID3v2 tag in a file of its own is data, with the tag's values.
+        if (entry.m_strFileType == u"id3" && !entry.m_bFactsOnly)
+            (void)ReadTagValues(entry.DiskPath(), values, &entry.m_embedded,
+                                source.m_file.IsValid() ? &source : nullptr);
         return kMediaTypeData;
+    }
     if (entry.m_bFactsOnly || !TakesTagRead(strMediaType))
         return strMediaType;
     // The picture comes from the same reading: the file is opened once.

@@ -34,6 +34,7 @@ public:
                          const std::function<void(std::u16string_view, std::u16string_view)>& fnVisit) override;
     bool SetPicture(int nEntry, std::u16string_view strPicturePath) override;
     bool RemoveTags(int nEntry) override;
+    std::u16string GetSaveError(int nEntry) const override;
 
 private:
     struct SEntry {
@@ -60,6 +61,8 @@ private:
         STagSource m_source;
         CTagValues m_values;
         CTagValues m_changes;
+        // Why the last SaveInfo failed.
+        std::u16string m_strSaveError;
         // A picture for SaveInfo: its bytes, empty to remove the embedded ones.
         bool m_bPictureChanged = false;
         std::string m_strPicture;

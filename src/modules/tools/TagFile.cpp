@@ -6,11 +6,15 @@
 #include <taglib/apeitem.h>
 #include <taglib/apeproperties.h>
 #include <taglib/apetag.h>
+#include <taglib/asffile.h>
+#include <taglib/asfpicture.h>
 #include <taglib/asfproperties.h>
+#include <taglib/asftag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacproperties.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4properties.h>
@@ -33,38 +37,49 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/FileDescriptor.h"
 #include "core/NumberText.h"
 #include "core/Utf8.h"
+#include "modules/tools/AsfContentFields.h"
+#include "modules/tools/TagKeyWrites.h"
 #include "modules/tools/TagValueForm.h"
+#include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/modules/FieldNames.h"
 
 namespace {
 
-// Which tags an alias key is read from: a key that means something else elsewhere is read only
-// where it stands for the field.
-enum class ETagFamily { Any, Id3v2, Xiph };
+// Which tags an alias key is read from (bits; none for all): a key that means something else
+// elsewhere is read only where it stands for the field.
+enum ETagFamily : unsigned { kAnyFamily = 0, kId3v2Family = 1, kXiphFamily = 2, kAsfFamily = 4 };
 
 // A library field kept in tags, by TagLib's property key, for reading and writing alike. An
 // alias serves when the file has no value under the key itself, and a changed value goes back
-// where it was read from.
+// where it was read from. Synonyms are other names of the same value that other programs
+// write beside the key: a change goes to each of them that the file has.
 struct STagField {
     const char16_t* m_pszField;
     const char* m_pszKey;
     ETagKind m_eKind = ETagKind::Text;
     const char* m_pszAlias = nullptr;
-    ETagFamily m_eAliasFamily = ETagFamily::Any;
+    unsigned m_nAliasFamily = kAnyFamily;
+    const char* m_apszSynonyms[2] = {};
 };
 
 const STagField kTagFields[] = {
@@ -75,17 +90,18 @@ const STagField kTagFields[] = {
     {kFieldGenre, "GENRE", ETagKind::List},
     {kFieldTrackNumber, "TRACKNUMBER", ETagKind::Number},
     {kFieldDiscNumber, "DISCNUMBER", ETagKind::Number},
-    {kFieldDate, "DATE", ETagKind::Date},
-    {kFieldComment, "COMMENT", ETagKind::Text, "DESCRIPTION", ETagFamily::Xiph},
+    {kFieldDate, "DATE", ETagKind::Date, nullptr, kAnyFamily, {"YEAR"}},
+    {kFieldComment, "COMMENT", ETagKind::Text, "DESCRIPTION", kXiphFamily},
     {kFieldComposer, "COMPOSER", ETagKind::List},
     {kFieldLyricist, "LYRICIST", ETagKind::List},
     {kFieldConductor, "CONDUCTOR", ETagKind::List},
     {kFieldLyrics, "LYRICS"},
     {kFieldBPM, "BPM", ETagKind::Number},
+    {kFieldRating, kRatingKey, ETagKind::Rating},
     // TagLib names ID3v2's GRP1 "GROUPING" and its TIT1, where older taggers put the grouping,
-    // "WORK".
-    {kFieldGrouping, "GROUPING", ETagKind::Text, "WORK", ETagFamily::Id3v2},
-    {kFieldPublisher, "LABEL", ETagKind::Text, "PUBLISHER"},
+    // "WORK"; also ASF's "WM/ContentGroupDescription", ASF's only grouping.
+    {kFieldGrouping, "GROUPING", ETagKind::Text, "WORK", kId3v2Family | kAsfFamily},
+    {kFieldPublisher, "LABEL", ETagKind::Text, nullptr, kAnyFamily, {"PUBLISHER", "ORGANIZATION"}},
     {kFieldCopyright, "COPYRIGHT"},
     {kFieldOriginalTitle, "ORIGINALTITLE"},
     {kFieldReplayGain, "REPLAYGAIN_TRACK_GAIN", ETagKind::Gain},
@@ -100,7 +116,38 @@ const STagField kTagFields[] = {
     {kFieldCustom1, "CUSTOM 1", ETagKind::Text, "COMMENT:CUSTOM 1"},
     {kFieldCustom2, "CUSTOM 2", ETagKind::Text, "COMMENT:CUSTOM 2"},
     {kFieldCustom3, "CUSTOM 3", ETagKind::Text, "COMMENT:CUSTOM 3"},
+    {kFieldCatalogNumber, "CATALOGNUMBER"},
+    {kFieldUPC, "BARCODE"},
+    // The fields no format has a tag of its own for: a free-form entry of the field's name
+    // (an ID3v2 TXXX, a comment, an iTunes free-form atom, an ASF attribute, an APE item).
+    {kFieldBand, "BAND", ETagKind::List},
+    {kFieldNotes, "NOTES"},
+    {kFieldKeywords, "KEYWORDS", ETagKind::List},
+    {kFieldPeople, "PEOPLE", ETagKind::List},
+    {kFieldPlaces, "PLACES", ETagKind::List},
+    {kFieldEvents, "EVENTS", ETagKind::List},
+    {kFieldAccessRating, "ACCESS RATING"},
+    {kFieldDescription, "DESCRIPTION"},
+    {kFieldCustom, "CUSTOM"},
+    {kFieldOrchestra, "ORCHESTRA", ETagKind::List},
+    {kFieldPeriod, "PERIOD"},
+    {kFieldInstrument, "INSTRUMENT", ETagKind::List},
+    {kFieldStyle, "STYLE", ETagKind::List},
+    {kFieldSoloists, "SOLOISTS", ETagKind::List},
+    {kFieldIntensity, "INTENSITY", ETagKind::Number},
+    {kFieldCaption, "CAPTION"},
+    {kFieldSeries, "SERIES"},
+    {kFieldSeason, "SEASON"},
+    {kFieldEpisode, "EPISODE"},
+    {kFieldWebMediaURL, "WEB MEDIA URL"},
 };
+
+// The values the tag writer is given beside the tag fields, which are facts of the file or of
+// the library and never stand in its tags.
+constexpr const char16_t* kNonTagFields[] = {kFieldFilename, kFieldImageFile, kFieldMediaType, kFieldFileType,
+                                             kFieldPlaybackRange};
+
+constexpr char kAsfPictureAttribute[] = "WM/Picture";
 
 // MP4 keeps the keys that it has no atom of its own for as iTunes' free-form items.
 constexpr char kMp4FreeFormPrefix[] = "----:com.apple.iTunes:";
@@ -114,10 +161,25 @@ const STagField* FindTagField(std::u16string_view svField)
     return nullptr;
 }
 
-// TagLib opens by the path's bytes; names on disk are UTF-8.
-TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
+// A bare ID3v2 tag kept in a file of its own (".id3"), which TagLib's choice by extension
+// does not know: it reads as an MP3 without frames.
+bool IsBareId3File(std::string_view svPath)
 {
-    const std::string strNative = ToStandardUtf8(strPath.View());
+    const size_t nDot = svPath.rfind('.');
+    if (nDot == std::string_view::npos || svPath.size() - nDot != 4)
+        return false;
+    std::string strExtension(svPath.substr(nDot + 1));
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return strExtension == "id3";
+}
+
+// TagLib chooses the kind of file by the path's extension; it opens by the path's bytes (names on
+// disk are UTF-8).
+TagLib::FileRef OpenNativeTagFile(const std::string& strNative, bool bReadProperties)
+{
+    if (IsBareId3File(strNative))
+        return TagLib::FileRef(new TagLib::MPEG::File(strNative.c_str(), bReadProperties));
     return TagLib::FileRef(strNative.c_str(), bReadProperties);
 }
 
@@ -289,7 +351,10 @@ public:
         : m_spStream(pSource ? std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View()), *pSource)
                              : std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View())))
     {
-        if (m_spStream->isOpen())
+        if (m_spStream->isOpen() && IsBareId3File(m_spStream->name()))
+            m_ref = TagLib::FileRef(
+                new TagLib::MPEG::File(m_spStream.get(), TagLib::ID3v2::FrameFactory::instance(), bReadProperties));
+        else if (m_spStream->isOpen())
             m_ref = TagLib::FileRef(m_spStream.get(), bReadProperties);
     }
     CReadOnlyTagFile(const CReadOnlyTagFile&) = delete;
@@ -304,31 +369,46 @@ private:
 };
 
 // The family of the file's tags, for the aliases that only some families know.
-ETagFamily TagFamilyOf(TagLib::File* pFile)
+unsigned TagFamilyOf(TagLib::File* pFile)
 {
     if (dynamic_cast<TagLib::MPEG::File*>(pFile) || dynamic_cast<TagLib::RIFF::File*>(pFile))
-        return ETagFamily::Id3v2;
+        return kId3v2Family;
     if (dynamic_cast<TagLib::FLAC::File*>(pFile) || dynamic_cast<TagLib::Ogg::File*>(pFile))
-        return ETagFamily::Xiph;
-    return ETagFamily::Any;
+        return kXiphFamily;
+    if (dynamic_cast<TagLib::ASF::File*>(pFile))
+        return kAsfFamily;
+    return kAnyFamily;
 }
 
 // The field's alias in the file's family of tags; null when it has none there.
-const char* AliasIn(const STagField& field, ETagFamily eFamily)
+const char* AliasIn(const STagField& field, unsigned nFamily)
 {
-    const bool bApplies = field.m_eAliasFamily == ETagFamily::Any || field.m_eAliasFamily == eFamily;
+    const bool bApplies = field.m_nAliasFamily == kAnyFamily || (field.m_nAliasFamily & nFamily) != 0;
     return bApplies ? field.m_pszAlias : nullptr;
 }
 
-// The key a field is read from: its own, else its alias; null when neither is set.
-const char* KeyInUse(const STagField& field, ETagFamily eFamily, const TagLib::PropertyMap& map)
+// The key a new value of the field goes to: ASF keeps the grouping under TagLib's "WORK"
+// alone.
+const char* NewKeyOf(const STagField& field, unsigned nFamily)
 {
+    const bool bAsfAlias = nFamily == kAsfFamily && (field.m_nAliasFamily & kAsfFamily) != 0;
+    return bAsfAlias ? field.m_pszAlias : field.m_pszKey;
+}
+
+// The keys a field's value stands under in the map: its own and its synonyms, else its alias.
+std::vector<const char*> KeysInUse(const STagField& field, unsigned nFamily, const TagLib::PropertyMap& map)
+{
+    std::vector<const char*> aKeys;
     if (map.contains(field.m_pszKey))
-        return field.m_pszKey;
-    const char* pszAlias = AliasIn(field, eFamily);
-    if (pszAlias && map.contains(pszAlias))
-        return pszAlias;
-    return nullptr;
+        aKeys.push_back(field.m_pszKey);
+    for (const char* pszSynonym : field.m_apszSynonyms) {
+        if (pszSynonym && map.contains(pszSynonym))
+            aKeys.push_back(pszSynonym);
+    }
+    const char* pszAlias = AliasIn(field, nFamily);
+    if (aKeys.empty() && pszAlias && map.contains(pszAlias))
+        aKeys.push_back(pszAlias);
+    return aKeys;
 }
 
 // Whether TagLib's key is the ASCII key, compared in place.
@@ -352,20 +432,12 @@ const char* FindTableKey(const TagLib::String& name)
             return field.m_pszKey;
         if (field.m_pszAlias && IsTagKey(upper, field.m_pszAlias))
             return field.m_pszAlias;
+        for (const char* pszSynonym : field.m_apszSynonyms) {
+            if (pszSynonym && IsTagKey(upper, pszSynonym))
+                return pszSynonym;
+        }
     }
     return nullptr;
-}
-
-// The free-form item that holds the key, by any case of its name; end() for none.
-TagLib::MP4::ItemMap::ConstIterator FindMp4FreeForm(const TagLib::MP4::ItemMap& items, const char* pszKey)
-{
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        const TagLib::String& name = it->first;
-        if (name.startsWith(kMp4FreeFormPrefix) &&
-            IsTagKey(name.substr(std::size(kMp4FreeFormPrefix) - 1).upper(), pszKey))
-            return it;
-    }
-    return items.end();
 }
 
 // TagLib leaves MP4's free-form items out of the property map unless it knows their names: the
@@ -384,44 +456,43 @@ void AddMp4FreeForms(TagLib::File* pFile, TagLib::PropertyMap& map)
     }
 }
 
-// The file's property map with what AddMp4FreeForms adds.
+// TagLib leaves ASF attributes out of the property map unless it knows their names: the
+// table's keys among them are added by their keys.
+void AddAsfAttributes(TagLib::File* pFile, TagLib::PropertyMap& map)
+{
+    auto* pAsf = dynamic_cast<TagLib::ASF::File*>(pFile);
+    if (!pAsf || !pAsf->tag())
+        return;
+    for (const auto& [name, attributes] : pAsf->tag()->attributeListMap()) {
+        const char* pszKey = FindTableKey(name);
+        if (!pszKey || map.contains(pszKey))
+            continue;
+        TagLib::StringList aValues;
+        for (const TagLib::ASF::Attribute& attribute : attributes) {
+            if (attribute.type() == TagLib::ASF::Attribute::UnicodeType)
+                aValues.append(attribute.toString());
+        }
+        if (!aValues.isEmpty())
+            map.insert(pszKey, aValues);
+    }
+}
+
+// The file's property map with what AddMp4FreeForms and AddAsfAttributes add.
 TagLib::PropertyMap TagPropertiesOf(TagLib::File* pFile)
 {
     TagLib::PropertyMap map = pFile->properties();
     AddMp4FreeForms(pFile, map);
+    AddAsfAttributes(pFile, map);
+    AddNativeRating(pFile, map);
     return map;
 }
 
-// Writes the table's keys that MP4 refused as free-form items, and removes those whose keys
-// are gone from the map; they leave refused.
-void SyncMp4FreeForms(TagLib::File* pFile, const TagLib::PropertyMap& map, TagLib::PropertyMap& refused)
-{
-    auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile);
-    if (!pMp4 || !pMp4->tag())
-        return;
-    TagLib::MP4::Tag& tag = *pMp4->tag();
-    const auto sync = [&](const char* pszKey) {
-        const auto it = FindMp4FreeForm(tag.itemMap(), pszKey);
-        const TagLib::String name = it != tag.itemMap().end() ? it->first : kMp4FreeFormPrefix + TagLib::String(pszKey);
-        if (refused.contains(pszKey)) {
-            tag.setItem(name, TagLib::MP4::Item(refused[pszKey]));
-            refused.erase(pszKey);
-        } else if (!map.contains(pszKey) && it != tag.itemMap().end()) {
-            tag.removeItem(name);
-        }
-    };
-    for (const STagField& field : kTagFields) {
-        sync(field.m_pszKey);
-        if (field.m_pszAlias)
-            sync(field.m_pszAlias);
-    }
-}
-
-// A key of the table, a field's own or its alias, in TagLib's wide characters.
+// A key of the table, a field's own, its alias or a synonym, in TagLib's wide characters.
 struct STableKey {
     std::wstring m_strKey;
     size_t m_nField;
     bool m_bAlias;
+    bool m_bSynonym = false;
 };
 
 // Orders table keys against a file's key (std::ranges::equal_range's result cannot be walked
@@ -448,6 +519,10 @@ const std::vector<STableKey>& SortedTableKeys()
             aKeys.push_back({wide(kTagFields[i].m_pszKey), i, false});
             if (kTagFields[i].m_pszAlias)
                 aKeys.push_back({wide(kTagFields[i].m_pszAlias), i, true});
+            for (const char* pszSynonym : kTagFields[i].m_apszSynonyms) {
+                if (pszSynonym)
+                    aKeys.push_back({wide(pszSynonym), i, true, true});
+            }
         }
         std::ranges::sort(aKeys, {}, &STableKey::m_strKey);
         return aKeys;
@@ -455,11 +530,11 @@ const std::vector<STableKey>& SortedTableKeys()
     return s_aKeys;
 }
 
-void AddTagValues(const TagLib::PropertyMap& map, ETagFamily eFamily, CTagValues& values)
+void AddTagValues(const TagLib::PropertyMap& map, unsigned nFamily, CTagValues& values)
 {
     // One pass over the few keys the file has, rather than a lookup per field: the map's
     // lookups upper-case and convert the key every time. A field's own key wins over its
-    // alias, as in KeyInUse.
+    // aliases and synonyms, as in KeysInUse.
     constexpr size_t nFields = std::size(kTagFields);
     const TagLib::StringList* apOwn[nFields] = {};
     const TagLib::StringList* apAlias[nFields] = {};
@@ -471,7 +546,7 @@ void AddTagValues(const TagLib::PropertyMap& map, ETagFamily eFamily, CTagValues
             const STableKey& tableKey = *it;
             if (!tableKey.m_bAlias)
                 apOwn[tableKey.m_nField] = &aValues;
-            else if (AliasIn(kTagFields[tableKey.m_nField], eFamily))
+            else if (tableKey.m_bSynonym || AliasIn(kTagFields[tableKey.m_nField], nFamily))
                 apAlias[tableKey.m_nField] = &aValues;
         }
     }
@@ -532,31 +607,53 @@ void AddStreamFacts(const TagLib::AudioProperties* pProperties, CTagValues& valu
     AddPositive(values, kFieldBitDepth, BitDepthOf(pProperties));
 }
 
-// Applies the changes to map; the keys written with a value are added to aWritten.
-void ApplyChanges(const CTagValues& changes, ETagFamily eFamily, TagLib::PropertyMap& map,
-                  std::vector<const char*>& aWritten)
+// Whether the key is a YEAR that holds a year alone beside a DATE: it keeps the year.
+bool IsYearBesideDate(const STagField& field, const TagLib::String& key, const TagLib::StringList& aOld, size_t nKeys)
+{
+    if (field.m_eKind != ETagKind::Date || nKeys < 2 || !IsTagKey(key.upper(), "YEAR"))
+        return false;
+    const std::u16string strOld = FieldTextOf(ETagKind::Date, aOld);
+    return YearOfDateText(strOld) == strOld;
+}
+
+// Whether the value takes the field out of the tags: an empty one, or a rating of no stars.
+bool RemovesField(const STagField& field, const std::u16string& strValue)
+{
+    return strValue.empty() || (field.m_eKind == ETagKind::Rating && StarsOfRatingText(strValue) == 0);
+}
+
+// Applies the changes to map.
+void ApplyChanges(const CTagValues& changes, unsigned nFamily, TagLib::PropertyMap& map)
 {
     for (const auto& [strName, strValue] : changes) {
         const STagField* pField = FindTagField(strName);
         if (!pField)
             continue;
-        const char* pszAlias = AliasIn(*pField, eFamily);
-        if (strValue.empty()) {
+        if (RemovesField(*pField, strValue)) {
             // Removed wherever it is, so that no other copy shows through.
             map.erase(pField->m_pszKey);
-            if (pszAlias)
+            if (const char* pszAlias = AliasIn(*pField, nFamily))
                 map.erase(pszAlias);
+            for (const char* pszSynonym : pField->m_apszSynonyms) {
+                if (pszSynonym)
+                    map.erase(pszSynonym);
+            }
             continue;
         }
         // A value that was read from an alias goes back there.
-        const char* pszInUse = KeyInUse(*pField, eFamily, map);
-        const char* pszKey = pszInUse ? pszInUse : pField->m_pszKey;
-        const TagLib::StringList aOld = pszInUse ? map[pszKey] : TagLib::StringList();
-        // A value the tag already has keeps its values and their form.
-        if (pszInUse && ReadsAs(pField->m_eKind, aOld, strValue))
-            continue;
-        map.replace(pszKey, TagValuesOf(pField->m_eKind, strValue, aOld));
-        aWritten.push_back(pszKey);
+        std::vector<const char*> aKeys = KeysInUse(*pField, nFamily, map);
+        const bool bNew = aKeys.empty();
+        if (bNew)
+            aKeys.push_back(NewKeyOf(*pField, nFamily));
+        for (const char* pszKey : aKeys) {
+            const TagLib::StringList aOld = bNew ? TagLib::StringList() : map[pszKey];
+            const bool bYear = IsYearBesideDate(*pField, pszKey, aOld, aKeys.size());
+            const std::u16string strKeyValue = bYear ? YearOfDateText(strValue) : strValue;
+            // A value the tag already has keeps its values and their form.
+            if (!bNew && ReadsAs(pField->m_eKind, aOld, strKeyValue))
+                continue;
+            map.replace(pszKey, TagValuesOf(pField->m_eKind, strKeyValue, aOld));
+        }
     }
 }
 
@@ -611,8 +708,11 @@ TagLib::APE::Tag* ApeTagOf(TagLib::File* pFile)
 // The item an APE tag keeps a property key under, where TagLib names it otherwise.
 const char* ApeItemKey(const char* pszKey)
 {
-    static constexpr std::pair<std::string_view, const char*> kItemKeys[] = {
-        {"TRACKNUMBER", "TRACK"}, {"DISCNUMBER", "DISC"}, {"DATE", "YEAR"}, {"ALBUMARTIST", "ALBUM ARTIST"}};
+    static constexpr std::pair<std::string_view, const char*> kItemKeys[] = {{"TRACKNUMBER", "TRACK"},
+                                                                             {"DISCNUMBER", "DISC"},
+                                                                             {"DATE", "YEAR"},
+                                                                             {"ALBUMARTIST", "ALBUM ARTIST"},
+                                                                             {kRatingKey, "Rating"}};
     for (const auto& [svKey, pszItem] : kItemKeys) {
         if (svKey == pszKey)
             return pszItem;
@@ -630,15 +730,6 @@ std::vector<TagLib::String> ApeItemsOf(const TagLib::APE::Tag& tag, const char* 
             aKeys.push_back(key);
     }
     return aKeys;
-}
-
-// Whether the item is a YEAR that holds a year alone beside a DATE item: it keeps the year.
-bool IsYearBesideDate(const STagField& field, const TagLib::String& key, const TagLib::StringList& aOld, size_t nItems)
-{
-    if (field.m_eKind != ETagKind::Date || nItems < 2 || !IsTagKey(key.upper(), "YEAR"))
-        return false;
-    const std::u16string strOld = FieldTextOf(ETagKind::Date, aOld);
-    return YearOfDateText(strOld) == strOld;
 }
 
 // Writes one field into each item that holds it, every item in its own form.
@@ -669,12 +760,18 @@ bool ApplyApeChanges(const CTagValues& changes, TagLib::APE::Tag& tag)
         const STagField* pField = FindTagField(strName);
         if (!pField)
             continue;
-        const char* pszAlias = AliasIn(*pField, ETagFamily::Any);
-        const std::vector<TagLib::String> aOwn = ApeItemsOf(tag, pField->m_pszKey);
+        const char* pszAlias = AliasIn(*pField, kAnyFamily);
+        std::vector<TagLib::String> aOwn = ApeItemsOf(tag, pField->m_pszKey);
+        for (const char* pszSynonym : pField->m_apszSynonyms) {
+            for (const TagLib::String& key : pszSynonym ? ApeItemsOf(tag, pszSynonym) : std::vector<TagLib::String>()) {
+                if (std::find(aOwn.begin(), aOwn.end(), key) == aOwn.end())
+                    aOwn.push_back(key);
+            }
+        }
         const std::vector<TagLib::String> aAlias = pszAlias ? ApeItemsOf(tag, pszAlias) : std::vector<TagLib::String>();
-        if (strValue.empty()) {
+        if (RemovesField(*pField, strValue)) {
             // Removed wherever it is, so that no other copy shows through.
-            for (const std::vector<TagLib::String>* paKeys : {&aOwn, &aAlias}) {
+            for (const std::vector<TagLib::String>* paKeys : {&std::as_const(aOwn), &aAlias}) {
                 for (const TagLib::String& key : *paKeys)
                     tag.removeItem(key);
             }
@@ -777,17 +874,6 @@ bool ChoosePicture(TagLib::File* pFile, SEmbeddedPicture& picture)
     return true;
 }
 
-TagLib::ID3v2::Tag* Id3v2TagOf(TagLib::File* pFile)
-{
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
-        return pMpeg->ID3v2Tag(true);
-    if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(pFile))
-        return pWav->ID3v2Tag();
-    if (auto* pAiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(pFile))
-        return pAiff->tag();
-    return nullptr;
-}
-
 void ReplaceId3v2Pictures(TagLib::ID3v2::Tag& tag, const std::string& strData)
 {
     tag.removeFrames("APIC");
@@ -826,7 +912,7 @@ void ReplaceMp4Pictures(TagLib::MP4::Tag& tag, const std::string& strData)
 // Puts the picture into the file's tags (not saved yet); false when they hold no pictures.
 bool ReplacePictures(TagLib::File* pFile, const std::string& strData)
 {
-    if (TagLib::ID3v2::Tag* pId3v2 = Id3v2TagOf(pFile)) {
+    if (TagLib::ID3v2::Tag* pId3v2 = Id3v2TagIn(pFile, true)) {
         ReplaceId3v2Pictures(*pId3v2, strData);
         return true;
     }
@@ -849,6 +935,159 @@ bool ReplacePictures(TagLib::File* pFile, const std::string& strData)
         return true;
     }
     return false;
+}
+
+// The field names of the keys, for a reason a user reads.
+std::string FieldNamesOf(const std::vector<std::string>& aKeys)
+{
+    std::string strNames;
+    for (const std::string& strKey : aKeys) {
+        const char* pszTableKey = FindTableKey(TagLib::String(strKey, TagLib::String::UTF8));
+        std::u16string_view svName;
+        for (const STagField& field : kTagFields) {
+            const bool bSynonym = pszTableKey &&
+                                  std::any_of(std::begin(field.m_apszSynonyms), std::end(field.m_apszSynonyms),
+                                              [&](const char* psz) { return psz == pszTableKey; });
+            if (pszTableKey && (field.m_pszKey == pszTableKey || field.m_pszAlias == pszTableKey || bSynonym))
+                svName = field.m_pszField;
+        }
+        strNames += (strNames.empty() ? "" : ", ") + (svName.empty() ? strKey : ToStandardUtf8(svName));
+    }
+    return strNames;
+}
+
+enum class ETagEdit { Unchanged, Changed, Refused };
+
+// Puts the changes into the file's tags (not saved); strReason says what the format refused,
+// and then nothing is changed.
+ETagEdit EditTags(TagLib::File& file, const CTagValues& changes, std::string& strReason)
+{
+    if (TagLib::APE::Tag* pApe = ApeTagOf(&file))
+        return ApplyApeChanges(changes, *pApe) ? ETagEdit::Changed : ETagEdit::Unchanged;
+    const TagLib::PropertyMap original = TagPropertiesOf(&file);
+    TagLib::PropertyMap map = original;
+    ApplyChanges(changes, TagFamilyOf(&file), map);
+    if (map == original)
+        return ETagEdit::Unchanged;
+    const std::vector<std::string> aRefused = WriteChangedKeys(file, original, map);
+    if (aRefused.empty())
+        return ETagEdit::Changed;
+    strReason = "the file's tags cannot hold " + FieldNamesOf(aRefused);
+    return ETagEdit::Refused;
+}
+
+std::string ErrnoText(const char* pszWhat)
+{
+    return std::string(pszWhat) + ": " + std::strerror(errno);
+}
+
+// Saves the file through fnSave on a copy beside it, which then takes its place: a save that
+// fails midway leaves the file as it was. A file in a folder that takes no new file is saved
+// in place. fnAfterSave, when given, finishes the saved file by its path.
+bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)>& fnSave, std::string& strReason,
+                const std::function<bool(const std::string&)>& fnAfterSave = {})
+{
+    bool bReadOnly = false;
+    if (!CanWriteFile(strPath, &bReadOnly) || bReadOnly) {
+        strReason = bReadOnly ? "the file is read-only" : "the file cannot be written";
+        return false;
+    }
+    std::string strTarget = ToStandardUtf8(strPath.View());
+    if (char* pszReal = ::realpath(strTarget.c_str(), nullptr)) {
+        strTarget = pszReal;
+        ::free(pszReal);
+    }
+    // TagLib writes every ASF content field; those the file did not have stay away.
+    const std::optional<std::array<uint16_t, 5>> oAsfFields = ReadAsfContentFieldLengths(strTarget);
+    const auto tidy = [&](const std::string& strSaved) {
+        return (!oAsfFields || DropAddedEmptyAsfContentFields(strSaved, *oAsfFields)) &&
+               (!fnAfterSave || fnAfterSave(strSaved));
+    };
+    // The copy keeps the extension, by which TagLib knows the kind of file.
+    const size_t nSlash = strTarget.rfind('/');
+    const size_t nDot = strTarget.rfind('.');
+    const std::string strExtension = nDot != std::string::npos && nDot > nSlash ? strTarget.substr(nDot) : "";
+    std::string strTemp = strTarget.substr(0, nSlash + 1) + "." +
+                          strTarget.substr(nSlash + 1, strTarget.size() - nSlash - 1 - strExtension.size()) +
+                          ".tag-XXXXXX" + strExtension;
+    CFileDescriptor temp(::mkstemps(strTemp.data(), static_cast<int>(strExtension.size())));
+    if (!temp.IsValid()) {
+        TagLib::FileRef ref = OpenNativeTagFile(strTarget, false);
+        if (!ref.isNull() && !ref.file()->readOnly() && fnSave(*ref.file())) {
+            ref = TagLib::FileRef();
+            return tidy(strTarget);
+        }
+        strReason = "TagLib could not save the file";
+        return false;
+    }
+    temp = CFileDescriptor();
+    const CWString strTempPath = CWString::FromUtf8(strTemp);
+    bool bSaved = CopyFileW(CWString::FromUtf8(strTarget), strTempPath, FALSE) != FALSE;
+    if (!bSaved) {
+        strReason = ErrnoText("the file could not be copied");
+    } else {
+        {
+            TagLib::FileRef ref = OpenNativeTagFile(strTemp, false);
+            bSaved = !ref.isNull() && !ref.file()->readOnly() && fnSave(*ref.file());
+        }
+        if (!bSaved) {
+            strReason = "TagLib could not save the file";
+        } else if (!tidy(strTemp)) {
+            strReason = ErrnoText("the saved file could not be written");
+            bSaved = false;
+        }
+    }
+    if (bSaved) {
+        const CFileDescriptor written(::open(strTemp.c_str(), O_RDONLY | O_CLOEXEC));
+        bSaved = written.IsValid() && ::fsync(written.Get()) == 0;
+        if (!bSaved)
+            strReason = ErrnoText("the saved file could not be written out");
+    }
+    if (bSaved && !MovePath(strTempPath, CWString::FromUtf8(strTarget), EReplace::Yes)) {
+        strReason = ErrnoText("the saved file could not take the file's place");
+        bSaved = false;
+    }
+    if (!bSaved)
+        ::unlink(strTemp.c_str());
+    return bSaved;
+}
+
+// Takes the ASF file's pictures out of its tag, each as its attribute stores it, in their
+// order: AppendAsfPictures puts them back after the save, which would reorder them.
+std::vector<std::string> TakeAsfPictures(TagLib::File& file)
+{
+    std::vector<std::string> aPictures;
+    auto* pAsf = dynamic_cast<TagLib::ASF::File*>(&file);
+    if (!pAsf || !pAsf->tag() || !pAsf->tag()->contains(kAsfPictureAttribute))
+        return aPictures;
+    for (const TagLib::ASF::Attribute& attribute : pAsf->tag()->attribute(kAsfPictureAttribute)) {
+        const TagLib::ASF::Picture picture = attribute.toPicture();
+        const TagLib::ByteVector data = picture.isValid() ? picture.render() : attribute.toByteVector();
+        aPictures.emplace_back(data.data(), data.size());
+    }
+    pAsf->tag()->removeItem(kAsfPictureAttribute);
+    return aPictures;
+}
+
+// Removes every tag (values and pictures) and saves the file.
+bool StripTags(TagLib::File& file)
+{
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file))
+        return pMpeg->strip(TagLib::MPEG::File::AllTags);
+    if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(&file)) {
+        pFlac->strip(TagLib::FLAC::File::AllTags);
+        pFlac->removePictures();
+        if (pFlac->hasXiphComment())
+            pFlac->xiphComment()->removeAllFields();
+        return pFlac->save();
+    }
+    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(&file))
+        return pMp4->strip();
+    // Other formats: every value and picture their tags hold.
+    (void)ReplacePictures(&file, std::string());
+    const TagLib::PropertyMap refused = file.setProperties(TagLib::PropertyMap());
+    file.removeUnsupportedProperties(refused.unsupportedData());
+    return SaveTagFile(file, 0);
 }
 
 } // namespace
@@ -878,43 +1117,24 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
 {
     if (!strData.empty() && *PictureMimeType(strData) == '\0')
         return false;
-    TagLib::FileRef ref = OpenTagFile(strPath, false);
-    if (ref.isNull() || ref.file()->readOnly())
+    if (!CanHoldPictures(strPath))
         return false;
-    TagLib::File* pFile = ref.file();
-    auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile);
-    const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
-    if (!ReplacePictures(pFile, strData))
-        return false;
-    return SaveTagFile(*pFile, nMpegTags);
+    std::string strReason;
+    return SaveEdited(
+        strPath,
+        [&](TagLib::File& file) {
+            auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
+            const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
+            return ReplacePictures(&file, strData) && SaveTagFile(file, nMpegTags);
+        },
+        strReason);
 }
 
 bool RemoveAllTags(const CWString& strPath)
 {
     // A read-only file keeps its tags, also for a user whom the system would let write.
-    if (!CanWriteFile(strPath))
-        return false;
-    TagLib::FileRef ref = OpenTagFile(strPath, false);
-    if (ref.isNull() || ref.file()->readOnly())
-        return false;
-    TagLib::File* pFile = ref.file();
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
-        return pMpeg->strip(TagLib::MPEG::File::AllTags);
-    if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(pFile)) {
-        pFlac->strip(TagLib::FLAC::File::AllTags);
-        pFlac->removePictures();
-        if (pFlac->hasXiphComment())
-            pFlac->xiphComment()->removeAllFields();
-        return pFlac->save();
-    }
-    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile))
-        return pMp4->strip();
-    // Other formats: every value and picture their tags hold.
-    if (CanHoldPictures(strPath))
-        (void)ReplacePictures(pFile, std::string());
-    const TagLib::PropertyMap refused = pFile->setProperties(TagLib::PropertyMap());
-    pFile->removeUnsupportedProperties(refused.unsupportedData());
-    return SaveTagFile(*pFile, 0);
+    std::string strReason;
+    return SaveEdited(strPath, StripTags, strReason);
 }
 
 bool OpenTagSource(const CWString& strPath, STagSource& source, struct stat& st)
@@ -944,37 +1164,55 @@ bool IsTagLibFileType(const CWString& strFileType)
     return strFileType.IsNotEmpty() && s_aExtensions.contains(ToTagString(strFileType.View()));
 }
 
-bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
+// The fields among the changes that have a value but no place in the table, for a reason a
+// user reads; empty when there are none.
+std::string FieldsWithoutTag(const CTagValues& changes)
 {
+    std::string strNames;
+    for (const auto& change : changes) {
+        const std::u16string& strName = change.first;
+        const bool bNonTag = std::any_of(std::begin(kNonTagFields), std::end(kNonTagFields),
+                                         [&](const char16_t* psz) { return strName == psz; });
+        if (!change.second.empty() && !bNonTag && !FindTagField(strName))
+            strNames += (strNames.empty() ? "" : ", ") + ToStandardUtf8(strName);
+    }
+    return strNames;
+}
+
+bool WriteTagValues(const CWString& strPath, const CTagValues& changes, std::string& strReason)
+{
+    // A value that would be dropped fails the write before the file is touched.
+    if (const std::string strNames = FieldsWithoutTag(changes); !strNames.empty()) {
+        strReason = "the file's tags cannot hold " + strNames;
+        return false;
+    }
     const bool bAnyTag = std::any_of(changes.begin(), changes.end(),
                                      [](const auto& change) { return FindTagField(change.first) != nullptr; });
     if (!bAnyTag)
         return true;
-    TagLib::FileRef ref = OpenTagFile(strPath, false);
-    if (ref.isNull())
-        return false;
-    TagLib::File& file = *ref.file();
-    if (TagLib::APE::Tag* pApe = ApeTagOf(&file)) {
-        // The same values again leave the file untouched.
-        if (!ApplyApeChanges(changes, *pApe))
-            return true;
-        return !file.readOnly() && file.save();
+    {
+        // A first reading finds out whether there is anything to write, and whether the
+        // format takes it all, before the file is touched.
+        const CReadOnlyTagFile probe(strPath, false);
+        if (probe.Ref().isNull()) {
+            strReason = "TagLib cannot read the file";
+            return false;
+        }
+        const ETagEdit eEdit = EditTags(*probe.Ref().file(), changes, strReason);
+        if (eEdit != ETagEdit::Changed)
+            return eEdit == ETagEdit::Unchanged;
     }
-    const TagLib::PropertyMap original = TagPropertiesOf(&file);
-    TagLib::PropertyMap map = original;
-    std::vector<const char*> aWritten;
-    ApplyChanges(changes, TagFamilyOf(&file), map, aWritten);
-    if (map == original)
-        return true;
-    if (file.readOnly())
-        return false;
-    auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
-    const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
-    TagLib::PropertyMap refused = file.setProperties(map);
-    SyncMp4FreeForms(&file, map, refused);
-    const bool bAllTaken = std::none_of(aWritten.begin(), aWritten.end(),
-                                        [&](const char* pszKey) { return refused.contains(pszKey); });
-    return SaveTagFile(file, nMpegTags) && bAllTaken;
+    std::vector<std::string> aAsfPictures;
+    return SaveEdited(
+        strPath,
+        [&](TagLib::File& file) {
+            auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
+            const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
+            aAsfPictures = TakeAsfPictures(file);
+            std::string strIgnored;
+            return EditTags(file, changes, strIgnored) == ETagEdit::Changed && SaveTagFile(file, nMpegTags);
+        },
+        strReason, [&](const std::string& strSaved) { return AppendAsfPictures(strSaved, aAsfPictures); });
 }
 
 bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture)

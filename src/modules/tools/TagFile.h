@@ -49,9 +49,12 @@ ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPic
 bool IsTagLibFileType(const CWString& strFileType);
 
 // Writes the named values into the file's tags (an empty value removes the tag); names that
-// are not tag values are skipped. False when the file could not be written or a value was
-// refused by its tag format.
-bool WriteTagValues(const CWString& strPath, const CTagValues& changes);
+// are not tag values are skipped. Each value goes to the keys the file holds it under and
+// nothing else in the tags changes; a file whose tags already hold the values is not saved.
+// The save goes to a copy that then takes the file's place. False, with strReason, when the
+// file could not be written or a value was refused by its tag format: the file is then as it
+// was.
+bool WriteTagValues(const CWString& strPath, const CTagValues& changes, std::string& strReason);
 
 // Removes every tag (values and pictures) from the file. False when the file is read-only or
 // could not be written; it is then as it was.
@@ -67,5 +70,6 @@ const char* PictureMimeType(const std::string& strData);
 bool CanHoldPictures(const CWString& strPath);
 
 // Replaces the file's pictures by strData as its front cover; empty data removes them. False
-// when the file cannot be written, holds no pictures, or the data is neither JPEG nor PNG.
+// when the file cannot be written, holds no pictures, or the data is neither JPEG nor PNG; it
+// is then as it was.
 bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData);

@@ -2,6 +2,7 @@
 
 #include <taglib/tstringlist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -181,6 +182,26 @@ bool SameNumber(const std::u16string& strOld, const std::u16string& strValue, bo
     return std::fabs(*oOld - *oValue) <= kDecimalTolerance;
 }
 
+// A tag that holds stars (1 to 5) rather than a percentage.
+bool IsStarsForm(const TagLib::StringList& aValues)
+{
+    const std::optional<double> oValue = NumberOf(JoinValues(aValues));
+    return oValue && *oValue >= 1 && *oValue <= 5;
+}
+
+std::u16string RatingTextOf(const TagLib::StringList& aValues)
+{
+    const int nStars = StarsOfRatingText(JoinValues(aValues));
+    return nStars > 0 ? std::u16string(IntToText(nStars).View()) : std::u16string();
+}
+
+TagLib::String RatingTagText(const std::u16string& strValue, const TagLib::StringList& aOld)
+{
+    const std::optional<double> oStars = NumberOf(strValue);
+    const int nStars = oStars ? std::clamp(static_cast<int>(std::lround(*oStars)), 0, 5) : 0;
+    return TagLib::String::number(IsStarsForm(aOld) ? nStars : nStars * 20);
+}
+
 } // namespace
 
 TagLib::String ToTagString(std::u16string_view sv)
@@ -199,9 +220,21 @@ std::u16string JoinValues(const TagLib::StringList& aValues)
     return str;
 }
 
+int StarsOfRatingText(const std::u16string& strValue)
+{
+    const std::optional<double> oValue = NumberOf(strValue);
+    if (!oValue || *oValue <= 0)
+        return 0;
+    if (*oValue <= 5)
+        return static_cast<int>(std::lround(std::max(1.0, *oValue)));
+    return std::clamp(static_cast<int>((std::min(*oValue, 100.0) + 10) / 20), 1, 5);
+}
+
 std::u16string FieldTextOf(ETagKind eKind, const TagLib::StringList& aValues)
 {
     switch (eKind) {
+    case ETagKind::Rating:
+        return RatingTextOf(aValues);
     case ETagKind::Number:
         return NumberPart(JoinValues(aValues));
     case ETagKind::Gain:
@@ -223,6 +256,8 @@ bool ReadsAs(ETagKind eKind, const TagLib::StringList& aOld, const std::u16strin
         return SameNumber(strOld, GainPart(strValue), false);
     case ETagKind::Decimal:
         return SameNumber(strOld, strValue, false);
+    case ETagKind::Rating:
+        return SameNumber(strOld, strValue, true);
     case ETagKind::Date: {
         const CDateTime old = DateOf(strOld);
         const CDateTime date = DateOf(strValue);
@@ -257,6 +292,9 @@ TagLib::StringList TagValuesOf(ETagKind eKind, const std::u16string& strValue, c
         break;
     case ETagKind::Date:
         aValues.append(DateTagText(strValue, aOld));
+        break;
+    case ETagKind::Rating:
+        aValues.append(RatingTagText(strValue, aOld));
         break;
     case ETagKind::Text:
     case ETagKind::Decimal:

@@ -27,6 +27,10 @@ enum class ETagKind {
     Decimal,
     // A year ("1965") or a date ("1965-03-07"); the field's text is the date in ISO form.
     Date,
+    // A rating of one to five stars, kept in tags as a percentage (20 a star; the native forms
+    // of POPM, "rate" and "WM/SharedUserRating" are turned into one on reading) or, where the
+    // tag held stars already, as stars.
+    Rating,
 };
 
 // Several values of one tag are shown as one text.
@@ -48,3 +52,6 @@ TagLib::StringList TagValuesOf(ETagKind eKind, const std::u16string& strValue, c
 // The year of a date text ("2001" of "2001-05-06"), for a tag that holds the year alone; the
 // text itself when it names no date.
 std::u16string YearOfDateText(const std::u16string& strValue);
+
+// The stars (1 to 5) of a tag's rating text, percent or stars; 0 for none.
+int StarsOfRatingText(const std::u16string& strValue);

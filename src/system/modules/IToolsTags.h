@@ -46,9 +46,12 @@ public:
     virtual std::u16string GetInfoString(int nEntry, std::u16string_view strName) = 0;
     // Changes a value for SaveInfo; an empty value removes the tag.
     virtual void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) = 0;
-    // Writes the changed values into the entry's file. False when the file could not be
-    // written or one of the values is not one its tags can hold (the others are written).
+    // Writes the changed values into the entry's file; values the file holds already save
+    // nothing. False when the file could not be written or one of the values is not one its
+    // tags can hold: the file is then as it was, and GetSaveError says why.
     virtual bool SaveInfo(int nEntry) = 0;
+    // Why the entry's last SaveInfo failed, for the user; empty after one that succeeded.
+    virtual std::u16string GetSaveError(int nEntry) const = 0;
 
     // Writes the embedded front cover (else the first picture) to a new file in strFolder and
     // returns its path (the caller deletes it); empty when there is no picture.

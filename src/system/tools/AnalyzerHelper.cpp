@@ -79,6 +79,7 @@ public:
         return m_pState->m_spAnalyzer->SetPicture(m_nEntry, strPicturePath.View());
     }
     bool HasPicture() override { return m_pState->m_spAnalyzer->HasPicture(m_nEntry); }
+    CWString GetSaveError() const override { return CWString(m_pState->m_spAnalyzer->GetSaveError(m_nEntry)); }
     bool RemoveTags() override
     {
         m_pState->m_mapValues.erase(m_nEntry);

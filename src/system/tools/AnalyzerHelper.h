@@ -41,6 +41,9 @@ public:
     // Removes every tag and picture from the file now. False when the file keeps them (it is
     // read-only, cannot be written, or the analyzer removes nothing).
     virtual bool RemoveTags() { return false; }
+    // Why the last save of these values failed, for the user; empty when it did not fail or
+    // the analyzer cannot tell.
+    virtual CWString GetSaveError() const { return CWString(); }
 };
 
 // An opened file: its entries.

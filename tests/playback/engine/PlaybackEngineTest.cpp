@@ -243,19 +243,26 @@ bool EngineConvert(std::string strCommand, const std::filesystem::path& pathIn, 
 
 // Two compressed files of ten seconds each join sample-exact: the MP3s carry the encoder delay
 // and padding in the LAME header that the encoder writes, and none of either may be heard. An
-// MP3 without that header plays every sample of its MPEG frames, 1152 to a frame.
+// MP3 without that header plays every sample of its MPEG frames, 1152 to a frame. At full
+// volume without ReplayGain every sample is the one a plain decode through the same decoder
+// gives (GStreamer's libav MP3 decoder rounds a quarter of the samples otherwise than mpg123).
 TEST_F(CPlaybackEngineTest, CompressedFilesJoinSampleExactWithTheSamplesOfBoth)
 {
     struct SCase {
         const char* pszExtension;
         const char* pszEncode;
-        const char* pszReference; // decodes a file with another decoder; null for a lossless one
+        const char* pszReference; // decodes a file elsewhere; null for a lossless one
         bool bWholeMpegFrames;    // no header tells how many samples were encoded
+        int nTolerance = 2;       // steps a sample may differ from the other decoder's
     };
     const SCase aCases[] = {
         {"flac", "gst-launch-1.0 -q filesrc location='{in}' ! wavparse ! flacenc ! filesink location='{out}'", nullptr,
          false},
         {"mp3", "lame --quiet -b 192 '{in}' '{out}'", "lame --quiet --decode '{in}' '{out}'", false},
+        {"mp3", "lame --quiet -b 192 '{in}' '{out}'",
+         "gst-launch-1.0 -q filesrc location='{in}' ! mpegaudioparse ! mpg123audiodec ! audioconvert ! "
+         "audio/x-raw,format=S16LE ! wavenc ! filesink location='{out}'",
+         false, 0},
         {"mp3", "lame --quiet -t -b 192 '{in}' '{out}'", nullptr, true},
     };
     constexpr int nFrames = 441000;
@@ -284,7 +291,7 @@ TEST_F(CPlaybackEngineTest, CompressedFilesJoinSampleExactWithTheSamplesOfBoth)
                 EXPECT_EQ(0u, aAlone->size() / 2 % 1152) << aAlone->size() / 2 << " frames";
             } else {
                 ASSERT_EQ(aSources[i].size(), aAlone->size()) << "a file alone plays as many frames as were encoded";
-                EXPECT_EQ(0u, EngineSamplesDiffering(*aReference, *aAlone, 2))
+                EXPECT_EQ(0u, EngineSamplesDiffering(*aReference, *aAlone, c.nTolerance))
                     << "the decoded samples stand where the other decoder puts them";
             }
             aDecoded.push_back(*aAlone);
