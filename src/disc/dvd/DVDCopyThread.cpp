@@ -99,7 +99,22 @@ CWString DVDOutputPath(const CWString& strOutputFolder, const CWString& strSourc
 
 bool IsScrambledDVDSector(const uint8_t* pSector)
 {
-    return pSector[0] == 0 && pSector[1] == 0 && pSector[2] == 1 && pSector[3] == 0xBA && (pSector[0x14] & 0x30) != 0;
+    const uint8_t* p = pSector;
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
+        return false;
+    // The pack's packets after its 14-byte header and stuffing: only the MPEG-2 PES packets of
+    // video, audio and private stream 1 carry scrambling bits (a navigation pack's system header
+    // and private stream 2 have none).
+    for (size_t nAt = 14 + (p[13] & 7); nAt + 7 <= static_cast<size_t>(kDVDSectorSize);) {
+        if (p[nAt] != 0 || p[nAt + 1] != 0 || p[nAt + 2] != 1)
+            return false;
+        const uint8_t nStream = p[nAt + 3];
+        const bool bFlags = nStream == 0xBD || (nStream >= 0xC0 && nStream <= 0xEF);
+        if (bFlags && (p[nAt + 6] & 0xC0) == 0x80 && (p[nAt + 6] & 0x30) != 0)
+            return true;
+        nAt += 6 + (static_cast<size_t>(p[nAt + 4]) << 8 | p[nAt + 5]);
+    }
+    return false;
 }
 
 int DVDPackAudioStream(const uint8_t* pSector)
