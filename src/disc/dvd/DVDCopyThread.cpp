@@ -12,6 +12,7 @@
 #include "disc/dvd/DVDIfo.h"
 #include "disc/dvd/DVDRipInfo.h"
 #include "disc/dvd/DVDVobFile.h"
+#include "platform/volumes/DVDCopyright.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -80,6 +81,11 @@ bool CopyWholeFile(const CWString& strSource, const CWString& strTarget)
     }
     close(nIn);
     return bCopied;
+}
+
+CWString CssRefusalText()
+{
+    return Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied.");
 }
 
 bool EndsWithNoCase(const CWString& strText, const char16_t* pszEnd)
@@ -296,6 +302,12 @@ bool CDVDCopyThread::RunWholeDisc(const SJob& job)
         return false;
     }
     strVideoTS = WithSlash(strVideoTS);
+    // A drive that reads the disc's copyright information answers before a sector is copied.
+    if (ReadDVDProtection(m_strSourceDrive) == EDVDProtection::Protected) {
+        SetError(CssRefusalText());
+        m_nResult = kDVDCopyFailed;
+        return false;
+    }
     // The IFOs of the VOB sets in copy order, and the sectors they hold.
     std::vector<CWString> astrIfos;
     int64_t nJobSectors = 0;
@@ -415,7 +427,7 @@ bool CDVDCopyThread::WriteTitleSectors(CDVDVobFile& vobs, const SDVDTitleJob& jo
             for (int i = 0; i < nRead; ++i) {
                 const uint8_t* pSector = aBuffer.data() + static_cast<size_t>(i) * kDVDSectorSize;
                 if (IsScrambledDVDSector(pSector)) {
-                    SetError(Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied."));
+                    SetError(CssRefusalText());
                     return false;
                 }
                 const int nAudio = DVDPackAudioStream(pSector);
@@ -507,7 +519,7 @@ int CDVDCopyThread::CopyVobSet(const CWString& strIfo, const CWString& strOutput
         for (int i = 0; i < nSectors && !bScrambled; ++i)
             bScrambled = IsScrambledDVDSector(aBuffer.data() + static_cast<size_t>(i) * kDVDSectorSize);
         if (bScrambled) {
-            SetError(Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied."));
+            SetError(CssRefusalText());
             break;
         }
         if (!WriteAll(nOut, aBuffer.data(), static_cast<size_t>(nSectors) * kDVDSectorSize)) {
