@@ -171,6 +171,44 @@ protected:
     }
 };
 
+// "/Import" of a folder that holds a DVD folder gives the DVD entry a disc in a drive gives:
+// one video entry named after the folder, its longest title's length, and its titles; an
+// import of it again adds nothing.
+TEST_F(DVDProgramTest, AnImportedDVDFolderBecomesTheDVDEntryWithItsTitles)
+{
+    const fs::path films = HomePath() / "Films";
+    ASSERT_TRUE(dvdtest::WriteDVDFolder(films / "MYFILM", {{40, 24}, {16}}));
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        SProgramStart start;
+        start.screenshot = HomePath() / "desktop.png";
+        const size_t nMark = ProgramLogMark();
+        const pid_t nProgram = StartProgram({"/Import", films.string()}, start);
+        ASSERT_GT(nProgram, 0);
+        const bool bImported = WaitForProgramLogAfter(nMark, "The import closes its page");
+        EXPECT_EQ(EndProgram(nProgram), 0);
+        ASSERT_TRUE(bImported) << "the import did not end";
+        if (nRun == 0)
+            EXPECT_TRUE(WaitForProgramLogAfter(nMark, "MakeDVDRecord\t" + (films / "MYFILM" / "VIDEO_TS").string() +
+                                                          "/VIDEO_TS.dvd;1: 2 titles"));
+    }
+    const fs::path exported = HomePath() / "library.xml";
+    const pid_t nExport = StartProgram({"/ExportToXML", exported.string()});
+    ASSERT_GT(nExport, 0);
+    EXPECT_EQ(ProgramExitCode(nExport), 0);
+    const std::string strLibrary = ReadTextFile(exported);
+    const std::string strEntry = "<Field Name=\"Filename\">" + (films / "MYFILM" / "VIDEO_TS").string() +
+                                 "/VIDEO_TS.dvd;1</Field><Field Name=\"Name\">MYFILM</Field>";
+    const size_t nAt = strLibrary.find(strEntry);
+    ASSERT_NE(nAt, std::string::npos) << strLibrary;
+    EXPECT_EQ(strLibrary.find(strEntry, nAt + 1), std::string::npos) << "the DVD was entered twice";
+    const std::string strItem = strLibrary.substr(nAt, strLibrary.find("</Item>", nAt) - nAt);
+    EXPECT_NE(strItem.find("<Field Name=\"Media Type\">Video</Field>"), std::string::npos) << strItem;
+    EXPECT_NE(strItem.find("<Field Name=\"File Type\">dvd</Field>"), std::string::npos) << strItem;
+    EXPECT_NE(strItem.find("<Field Name=\"Duration\">120</Field>"), std::string::npos) << strItem;
+    EXPECT_EQ(strLibrary.find("VIDEO_TS.IFO"), std::string::npos) << "the IFO stands as a file of its own";
+}
+
 TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
 {
     // Two title sets, the first in two VOBs; a lower-case name on the disc.
