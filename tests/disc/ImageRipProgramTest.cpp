@@ -63,7 +63,8 @@ protected:
         ASSERT_TRUE(preferences.WriteString(u"File Location - Recorded Location",
                                             CWString::FromUtf8(Music(ripCase).string() + "/")));
         ASSERT_TRUE(preferences.WriteInt(u"Ripping - Eject After Ripping", ripCase.nEject));
-        ASSERT_TRUE(preferences.WriteInt(u"Ripping - Auto Create Secure Mode Log File", 1));
+        // No log of its own: the secure rip's report, not opened as the program ends, leaves it.
+        ASSERT_TRUE(preferences.WriteInt(u"Ripping - Auto Create Secure Mode Log File", 0));
         CSettingsKey readers;
         ASSERT_TRUE(readers.Open(u"CD Reader", kSettingsCreate));
         ASSERT_TRUE(readers.WriteString(u"LastCDROMType-" + CWString::FromUtf8(kDrive),
