@@ -25,6 +25,7 @@
 #include "tools/import/ImportServices.h"
 #include "tools/tagging/FilePathRules.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/transfer/DropMachinery.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ void InstallDVDRipping()
     SImportServices services = GetImportServices();
     services.fnMakeDVDEntry = MakeDVDFolderEntry;
     SetImportServices(std::move(services));
+    SetDroppedDVDEntryMaker(MakeDVDFolderEntry);
     CHVDVDRipHelper::SetTitleFinder([](CWString& strDrive) { return s_pManager->FindTitles(strDrive); });
     CHVDVDRipHelper::SetCopyJobMaker(
         [](IDVDCopyCallback& callback, CWString& strReason) -> std::unique_ptr<IDVDCopyJob> {
