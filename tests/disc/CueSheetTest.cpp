@@ -28,6 +28,16 @@ TEST_F(CueSheetTest, TracksStartWhereTheLengthsBeforeThemEnd)
                          "  TRACK 03 AUDIO\r\n    PERFORMER \"Band\"\r\n    INDEX 01 03:33:25\r\n");
 }
 
+TEST_F(CueSheetTest, TracksKeepTheDiscsOwnNumbers)
+{
+    const std::vector<SCueTrack> aTracks = {{u"Four", u"Band", u"Album", 4}, {u"Five", u"Band", u"Album", 5}};
+    ASSERT_TRUE(WriteCueSheetFile(CuePath(), u"/m/x", aTracks, u"150,150"));
+    const std::string strSheet = Written();
+    EXPECT_NE(strSheet.find("  TRACK 04 AUDIO\r\n    TITLE \"Four\""), std::string::npos) << strSheet;
+    EXPECT_NE(strSheet.find("  TRACK 05 AUDIO\r\n    TITLE \"Five\""), std::string::npos) << strSheet;
+    EXPECT_EQ(strSheet.find("TRACK 01"), std::string::npos) << strSheet;
+}
+
 TEST_F(CueSheetTest, MixedAlbumsQuotesAndCharactersOutsideWindows1252)
 {
     const std::vector<SCueTrack> aLatin = {{u"Say \"Hi\"", u"Café", u"A"}, {u"B", u"Café", u"Other"}};

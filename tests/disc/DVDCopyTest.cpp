@@ -105,6 +105,32 @@ TEST(DVDPackTest, AudioPacksAreKnownByTheirStreamNumber)
     EXPECT_EQ(DVDPackAudioStream(noPack.data()), -1);
 }
 
+TEST(DVDPackTest, ScramblingIsReadFromThePacketsThatCarryIt)
+{
+    std::vector<uint8_t> nav(kSector, 0);
+    WriteNavPack(nav.data());
+    ASSERT_NE(nav[0x14] & 0x30, 0);
+    EXPECT_FALSE(IsScrambledDVDSector(nav.data())) << "a navigation pack's system header has no scrambling bits";
+    std::vector<uint8_t> video(kSector, 0x55);
+    WriteVideoPack(video.data(), false);
+    EXPECT_FALSE(IsScrambledDVDSector(video.data()));
+    WriteVideoPack(video.data(), true);
+    EXPECT_TRUE(IsScrambledDVDSector(video.data()));
+    // Private stream 1 audio, after a padding packet.
+    std::vector<uint8_t> audio = Pack(0xBD, 0x80, 0);
+    EXPECT_FALSE(IsScrambledDVDSector(audio.data()));
+    audio[20] = 0xB1;
+    EXPECT_TRUE(IsScrambledDVDSector(audio.data()));
+    std::vector<uint8_t> padded(kSector, 0xFF);
+    const uint8_t aPadding[] = {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 1, 0x89, 0xC3, 0xF8, 0, 0, 1, 0xBE, 0x00, 0x04};
+    std::copy(std::begin(aPadding), std::end(aPadding), padded.begin());
+    const uint8_t aAudio[] = {0, 0, 1, 0xC0, 0x07, 0xE2, 0x90, 0x00, 0x00};
+    std::copy(std::begin(aAudio), std::end(aAudio), padded.begin() + 24);
+    EXPECT_TRUE(IsScrambledDVDSector(padded.data()));
+    padded[30] = 0x80;
+    EXPECT_FALSE(IsScrambledDVDSector(padded.data()));
+}
+
 TEST_F(DVDCopyTest, ATitleIsCopiedByItsRangesWithOneAudioStreamAndAsAClip)
 {
     // Title sectors 0-11 over two VOBs: video, AC3 stream 0, AC3 stream 1 in turn. The title's

@@ -167,7 +167,33 @@ inline std::vector<uint8_t> MakeVmgIfo(int nTitleSets, const std::vector<STitleE
     return a;
 }
 
-// nSectors MPEG packs whose bytes follow from the seed; unscrambled unless asked.
+// A navigation pack: the pack header, the system header (a rate bound whose first byte, at
+// 0x14, has the bits of a PES packet's scrambling control), then the PCI and DSI packets.
+inline void WriteNavPack(uint8_t* p)
+{
+    const uint8_t aHeader[] = {0,    0,    1,    0xBA, 0x44, 0,    4,    0,    4,    1,    1,    0x89, 0xC3,
+                               0xF8, 0,    0,    1,    0xBB, 0x00, 0x12, 0xB0, 0x00, 0x01, 0x04, 0xE1, 0xFF,
+                               0xB9, 0xE0, 0xE8, 0xB8, 0xC0, 0x20, 0xBD, 0xE0, 0x3A, 0xBF, 0xE0, 0x02};
+    std::copy(std::begin(aHeader), std::end(aHeader), p);
+    const uint8_t aPci[] = {0, 0, 1, 0xBF, 0x03, 0xD4, 0x00};
+    std::copy(std::begin(aPci), std::end(aPci), p + 0x26);
+    const uint8_t aDsi[] = {0, 0, 1, 0xBF, 0x03, 0xFA, 0x01};
+    std::copy(std::begin(aDsi), std::end(aDsi), p + 0x400);
+}
+
+// A video pack: the pack header, then one MPEG-2 PES packet filling the sector, its
+// scrambling bits set when asked.
+inline void WriteVideoPack(uint8_t* p, bool bScrambled)
+{
+    const uint8_t aHeader[] = {0, 0, 1, 0xBA, 0x44, 0,    4,    0,    4, 1,    1, 0x89, 0xC3, 0xF8,
+                               0, 0, 1, 0xE0, 0x07, 0xEC, 0x81, 0x80, 5, 0x21, 0, 1,    0,    1};
+    std::copy(std::begin(aHeader), std::end(aHeader), p);
+    if (bScrambled)
+        p[20] |= 0x30;
+}
+
+// nSectors MPEG packs whose payload bytes follow from the seed, a navigation pack heading
+// every 16; unscrambled unless asked.
 inline std::vector<uint8_t> MakeVob(size_t nSectors, uint32_t nSeed, bool bScrambled = false)
 {
     std::vector<uint8_t> a(nSectors * kSector);
@@ -178,11 +204,10 @@ inline std::vector<uint8_t> MakeVob(size_t nSectors, uint32_t nSeed, bool bScram
     }
     for (size_t s = 0; s < nSectors; ++s) {
         uint8_t* p = a.data() + s * kSector;
-        p[0] = 0;
-        p[1] = 0;
-        p[2] = 1;
-        p[3] = 0xBA;
-        p[0x14] = bScrambled ? 0x30 : 0x00;
+        if (s % 16 == 0)
+            WriteNavPack(p);
+        else
+            WriteVideoPack(p, bScrambled);
     }
     return a;
 }

@@ -278,6 +278,32 @@ TEST_F(DVDIfoTest, TruncatedGarbageAndOversizedFilesGiveNoTitlesAndAReason)
     EXPECT_EQ(CDVDVmgIfo(Ifo("VIDEO_TS.IFO")).GetTitleCount(), 0);
 }
 
+TEST_F(DVDIfoTest, AnUnreadableIfoIsReadFromItsBackupCopy)
+{
+    ASSERT_TRUE(WriteDVDFolder(HomePath() / "dvd", {{40, 20}}));
+    const std::filesystem::path videoTS = HomePath() / "dvd" / "VIDEO_TS";
+    const CWString strVmg = CWString::FromUtf8((videoTS / "VIDEO_TS.IFO").string());
+    const int nChapters = static_cast<int>(CDVDVmgIfo(strVmg).GetTitle(0).GetChapters().size());
+    ASSERT_EQ(nChapters, 2);
+    // Both IFOs cut short, a sector each, as a scratched disc reads them.
+    for (const char* pszName : {"VIDEO_TS.IFO", "VTS_01_0.IFO"}) {
+        std::vector<uint8_t> cut = ReadBytes(videoTS / pszName);
+        cut.resize(kSector);
+        ASSERT_TRUE(WriteBytes(videoTS / pszName, cut));
+    }
+    const CDVDVmgIfo disc(strVmg);
+    EXPECT_TRUE(disc.IsValid()) << disc.GetError().ToUtf8();
+    ASSERT_EQ(disc.GetTitleCount(), 1);
+    EXPECT_EQ(static_cast<int>(disc.GetTitle(0).GetChapters().size()), nChapters);
+    EXPECT_EQ(disc.GetPath(), strVmg);
+    EXPECT_EQ(disc.GetTitleSet(0).GetPath(), CWString::FromUtf8((videoTS / "VTS_01_0.IFO").string()));
+    // A damaged backup too: no titles, and the IFO's own reason.
+    ASSERT_TRUE(WriteBytes(videoTS / "VTS_01_0.BUP", std::vector<uint8_t>(kSector, 0)));
+    const CDVDVmgIfo damaged(strVmg);
+    EXPECT_EQ(damaged.GetTitleCount(), 0);
+    EXPECT_FALSE(damaged.GetError().IsEmpty());
+}
+
 TEST_F(DVDIfoTest, TitleSetFilesAreFoundWithoutCase)
 {
     ASSERT_TRUE(WriteBytes(VideoTS() / "vts_01_0.ifo", MakeVtsIfo(SimpleTitleSet(1, 10, 10))));

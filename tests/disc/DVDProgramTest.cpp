@@ -104,6 +104,28 @@ protected:
         ADD_FAILURE() << strItem << " is not an enabled item of menu level " << nDepth << ":" << strItems;
         return false;
     }
+    // The library, exported, holds the DVD folder (its VIDEO_TS folder) once: the video entry
+    // named after the folder, of the longest title's length, and none of its IFOs.
+    void ExpectOneDVDEntry(const fs::path& film)
+    {
+        const fs::path exported = HomePath() / "library.xml";
+        const pid_t nExport = StartProgram({"/ExportToXML", exported.string()});
+        ASSERT_GT(nExport, 0);
+        EXPECT_EQ(ProgramExitCode(nExport), 0);
+        const std::string strLibrary = ReadTextFile(exported);
+        const std::string strEntry = "<Field Name=\"Filename\">" + (film / "VIDEO_TS").string() +
+                                     "/VIDEO_TS.dvd;1</Field><Field Name=\"Name\">" + film.filename().string() +
+                                     "</Field>";
+        const size_t nAt = strLibrary.find(strEntry);
+        ASSERT_NE(nAt, std::string::npos) << strLibrary;
+        EXPECT_EQ(strLibrary.find(strEntry, nAt + 1), std::string::npos) << "the DVD was entered twice";
+        const std::string strItem = strLibrary.substr(nAt, strLibrary.find("</Item>", nAt) - nAt);
+        EXPECT_NE(strItem.find("<Field Name=\"Media Type\">Video</Field>"), std::string::npos) << strItem;
+        EXPECT_NE(strItem.find("<Field Name=\"File Type\">dvd</Field>"), std::string::npos) << strItem;
+        EXPECT_NE(strItem.find("<Field Name=\"Duration\">120</Field>"), std::string::npos) << strItem;
+        EXPECT_EQ(strLibrary.find("VIDEO_TS.IFO"), std::string::npos) << "the IFO stands as a file of its own";
+        EXPECT_EQ(strLibrary.find(".VOB"), std::string::npos) << "a VOB stands as a file of its own";
+    }
     // A folder standing as the portable device "Pocket", which converts videos.
     static void AddPocketDevice(const fs::path& device)
     {
@@ -166,6 +188,64 @@ protected:
         return aOnDevice;
     }
 };
+
+// "/Import" of a folder that holds a DVD folder gives the DVD entry a disc in a drive gives:
+// one video entry named after the folder, its longest title's length, and its titles; an
+// import of it again adds nothing.
+TEST_F(DVDProgramTest, AnImportedDVDFolderBecomesTheDVDEntryWithItsTitles)
+{
+    const fs::path films = HomePath() / "Films";
+    ASSERT_TRUE(dvdtest::WriteDVDFolder(films / "MYFILM", {{40, 24}, {16}}));
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        SProgramStart start;
+        start.screenshot = HomePath() / "desktop.png";
+        const size_t nMark = ProgramLogMark();
+        const pid_t nProgram = StartProgram({"/Import", films.string()}, start);
+        ASSERT_GT(nProgram, 0);
+        const bool bImported = WaitForProgramLogAfter(nMark, "The import closes its page");
+        EXPECT_EQ(EndProgram(nProgram), 0);
+        ASSERT_TRUE(bImported) << "the import did not end";
+        if (nRun == 0)
+            EXPECT_TRUE(WaitForProgramLogAfter(nMark, "MakeDVDRecord\t" + (films / "MYFILM" / "VIDEO_TS").string() +
+                                                          "/VIDEO_TS.dvd;1: 2 titles"));
+    }
+    ExpectOneDVDEntry(films / "MYFILM");
+}
+
+// A DVD folder dropped on the main window from another program and imported from the drop
+// menu is the same entry: the VIDEO_TS folder itself, then the folder holding it, give one
+// DVD entry and none of its IFOs or VOBs.
+TEST_F(DVDProgramTest, ADroppedDVDFolderImportedFromTheDropMenuBecomesTheSameDVDEntry)
+{
+    const fs::path film = HomePath() / "Films" / "MYFILM";
+    ASSERT_TRUE(dvdtest::WriteDVDFolder(film, {{40, 24}, {16}}));
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const RECT rcPlayer = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Player"] : RECT{};
+    const std::string strPoint = std::to_string((rcPlayer.left + rcPlayer.right) / 2) + ' ' +
+                                 std::to_string((rcPlayer.top + rcPlayer.bottom) / 2);
+    bool bImported = bShown;
+    for (const fs::path& dropped : {film / "VIDEO_TS", film}) {
+        SCOPED_TRACE(dropped.string());
+        const size_t nMark = ProgramLogMark();
+        // Import is the menu's third action.
+        bImported = bImported && WriteProgramInput(input, "drop " + strPoint + ' ' + dropped.string() + '\n') &&
+                    WaitForProgramLogAfter(nMark, "Asking which of 3 actions to take") &&
+                    WriteProgramInput(input, Key(VK_DOWN) + Key(VK_DOWN) + Key(VK_DOWN) + Key(VK_RETURN)) &&
+                    WaitForProgramLogAfter(nMark, "Imported 1 dropped files");
+    }
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bImported) << "a drop was not imported as one entry";
+    ExpectOneDVDEntry(film);
+}
 
 TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
 {

@@ -172,6 +172,16 @@ TEST_F(RipPipelineTest, AnEjectedDiscShowsItsTextAndImportsNothing)
     EXPECT_EQ(CountFiles(Music()), 0);
 }
 
+TEST_F(RipPipelineTest, TracksThatCannotStartFailAndTheRipStillEnds)
+{
+    m_disc.nOpenError = kCDCopyNoDisc;
+    StartRip({u"One", u"Two"}, u"Band");
+    EXPECT_TRUE(Manager().IsIdle());
+    EXPECT_TRUE(Manager().IsQueueIdle()) << "a track was left pending";
+    EXPECT_NE(Manager().GetLastError().Find(u"Open drive failed"), -1) << Manager().GetLastError().ToUtf8();
+    EXPECT_EQ(CountFiles(Music()), 0);
+}
+
 TEST_F(RipPipelineTest, AnUntaggedDiscThatTheUserDeclinesIsNotRipped)
 {
     std::vector<std::u16string> astrQuestions;

@@ -6,7 +6,6 @@
 // answering the user while the feed loads on its worker, and the program ends well with the
 // fetch still waiting.
 
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -93,7 +92,6 @@ TEST_F(DesktopPodcastTest, AddNewFeedSubscribesAndTheFeedsPlaceListsItsEpisodes)
         return true;
     })) << "the feed's view does not show its two episodes";
 }
-
 
 TEST_F(DesktopPodcastTest, AClickIsAnsweredWhileASubscribedFeedsServerStalls)
 {

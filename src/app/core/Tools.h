@@ -102,6 +102,8 @@ public:
     // False while a rip runs.
     virtual bool IsIdle() const = 0;
     virtual void CancelRip() = 0;
+    // The program is ending: the rip stops without a window waiting on the user.
+    virtual void StopForExit() { CancelRip(); }
 };
 
 class CDVDRipHelper : public CHVTool {

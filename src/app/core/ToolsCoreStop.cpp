@@ -203,7 +203,7 @@ void CHVToolsCore::StopToolsOfMode(CLogScope& scope, int nMode)
         return;
     scope.Log(u"Stopping ripping");
     if (auto* pRip = Peek<CRipManager>(EHVTool::RipHelper))
-        pRip->CancelRip();
+        pRip->StopForExit();
     scope.Log(u"Stopping DVD ripping");
     if (auto* pDVD = Peek<CDVDRipHelper>(EHVTool::DVDRipHelper); pDVD && pDVD->IsEngineRunning())
         pDVD->StopEngine();

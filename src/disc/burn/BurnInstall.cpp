@@ -120,7 +120,11 @@ public:
             pBurner->SetCDType(nStored >= 0 ? nStored : (nMode == 1 ? 1 : 0));
             pBurner->ApplyDriveSettings();
         }
-        const int nAdded = pQueue->AddFiles(files, pQueue->GetRootFolder(), false, CWString(), nullptr);
+        CMediaInfoArray added(GetHVDB());
+        const int nAdded = pQueue->AddFiles(files, pQueue->GetRootFolder(), false, CWString(), &added);
+        // A data disc's files take their folders and names from the burner's templates.
+        if (nAdded > 0 && pBurner->GetCDType() != 0)
+            pBurner->BuildDiscFileNames(added, nullptr, CWString());
         LogLine(eLogGeneral, u"CBurnQueue::AddFiles", u"%d files queued on %s, %d discs: %s", pQueue->GetFileCount(),
                 strDrive, pQueue->GetDiscsNeeded(), QueueText(*pQueue));
         SendHVCommandArgs(kNotifyBurnQueueChanged, 0);

@@ -77,12 +77,13 @@ std::string Utf8(const CWString& strText)
     return strText.ToUtf8();
 }
 
-// The longest file name the disc's file system takes.
+// The longest file name the disc's file system takes: an ISO disc also carries Joliet names,
+// whose limit the layout holds every name to.
 int NameLimit(const CCDWriterDriveList& drives)
 {
     if (drives.m_nDataFileSystem == 1)
         return 127;
-    return drives.m_nIsoVersion == 4 ? 212 : drives.m_nIsoVersion == 2 ? 64 : 108;
+    return drives.m_nIsoVersion == 2 ? kJolietShortNameLimit : kJolietNameLimit;
 }
 
 CWString FileNamePart(const CWString& strPath)

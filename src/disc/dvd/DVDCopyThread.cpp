@@ -12,6 +12,7 @@
 #include "disc/dvd/DVDIfo.h"
 #include "disc/dvd/DVDRipInfo.h"
 #include "disc/dvd/DVDVobFile.h"
+#include "platform/volumes/DVDCopyright.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -82,6 +83,11 @@ bool CopyWholeFile(const CWString& strSource, const CWString& strTarget)
     return bCopied;
 }
 
+CWString CssRefusalText()
+{
+    return Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied.");
+}
+
 bool EndsWithNoCase(const CWString& strText, const char16_t* pszEnd)
 {
     const CWString strEnd(pszEnd);
@@ -99,7 +105,22 @@ CWString DVDOutputPath(const CWString& strOutputFolder, const CWString& strSourc
 
 bool IsScrambledDVDSector(const uint8_t* pSector)
 {
-    return pSector[0] == 0 && pSector[1] == 0 && pSector[2] == 1 && pSector[3] == 0xBA && (pSector[0x14] & 0x30) != 0;
+    const uint8_t* p = pSector;
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
+        return false;
+    // The pack's packets after its 14-byte header and stuffing: only the MPEG-2 PES packets of
+    // video, audio and private stream 1 carry scrambling bits (a navigation pack's system header
+    // and private stream 2 have none).
+    for (size_t nAt = 14 + (p[13] & 7); nAt + 7 <= static_cast<size_t>(kDVDSectorSize);) {
+        if (p[nAt] != 0 || p[nAt + 1] != 0 || p[nAt + 2] != 1)
+            return false;
+        const uint8_t nStream = p[nAt + 3];
+        const bool bFlags = nStream == 0xBD || (nStream >= 0xC0 && nStream <= 0xEF);
+        if (bFlags && (p[nAt + 6] & 0xC0) == 0x80 && (p[nAt + 6] & 0x30) != 0)
+            return true;
+        nAt += 6 + (static_cast<size_t>(p[nAt + 4]) << 8 | p[nAt + 5]);
+    }
+    return false;
 }
 
 int DVDPackAudioStream(const uint8_t* pSector)
@@ -281,6 +302,12 @@ bool CDVDCopyThread::RunWholeDisc(const SJob& job)
         return false;
     }
     strVideoTS = WithSlash(strVideoTS);
+    // A drive that reads the disc's copyright information answers before a sector is copied.
+    if (ReadDVDProtection(m_strSourceDrive) == EDVDProtection::Protected) {
+        SetError(CssRefusalText());
+        m_nResult = kDVDCopyFailed;
+        return false;
+    }
     // The IFOs of the VOB sets in copy order, and the sectors they hold.
     std::vector<CWString> astrIfos;
     int64_t nJobSectors = 0;
@@ -400,7 +427,7 @@ bool CDVDCopyThread::WriteTitleSectors(CDVDVobFile& vobs, const SDVDTitleJob& jo
             for (int i = 0; i < nRead; ++i) {
                 const uint8_t* pSector = aBuffer.data() + static_cast<size_t>(i) * kDVDSectorSize;
                 if (IsScrambledDVDSector(pSector)) {
-                    SetError(Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied."));
+                    SetError(CssRefusalText());
                     return false;
                 }
                 const int nAudio = DVDPackAudioStream(pSector);
@@ -492,7 +519,7 @@ int CDVDCopyThread::CopyVobSet(const CWString& strIfo, const CWString& strOutput
         for (int i = 0; i < nSectors && !bScrambled; ++i)
             bScrambled = IsScrambledDVDSector(aBuffer.data() + static_cast<size_t>(i) * kDVDSectorSize);
         if (bScrambled) {
-            SetError(Translate(u"This DVD is copy-protected (CSS). Its video cannot be copied."));
+            SetError(CssRefusalText());
             break;
         }
         if (!WriteAll(nOut, aBuffer.data(), static_cast<size_t>(nSectors) * kDVDSectorSize)) {

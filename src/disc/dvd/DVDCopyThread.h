@@ -111,7 +111,7 @@ private:
 // The upper-cased file name of a path joined to a folder (with its trailing '/'): only the
 // name changes case, never the folder.
 CWString DVDOutputPath(const CWString& strOutputFolder, const CWString& strSourcePath);
-// True for a sector whose MPEG pack carries the CSS scrambling flag.
+// True for a sector whose MPEG pack holds a PES packet with its CSS scrambling bits set.
 bool IsScrambledDVDSector(const uint8_t* pSector);
 // The audio stream number (0-7) of a pack of AC3, DTS, LPCM or MPEG audio; -1 for any other.
 int DVDPackAudioStream(const uint8_t* pSector);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "system/files/DVDPaths.h"
+#include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 
 namespace {
@@ -88,11 +89,36 @@ int CDVDIfoFile::Load(const CWString& strPath)
     }
     if (ReadWholeFile())
         m_nValid = Parse();
+    if (!m_nValid)
+        m_nValid = LoadBackup();
     if (!m_nValid && m_strError.IsEmpty())
         m_strError = u"The file holds no usable titles.";
     if (!m_nValid)
         LogLine(eLogGeneral, u"CDVDIfoFile::Load", u"%s: %s", strPath, m_strError);
     return m_nValid;
+}
+
+int CDVDIfoFile::LoadBackup()
+{
+    // Discs carry each IFO twice: an unreadable one is read from its .BUP copy.
+    const CWString strIfo = m_strPath;
+    const CWString strBackup = FindFileNoCase(GetPathFolder(strIfo), GetPathTitle(strIfo) + u".BUP");
+    if (strBackup.IsEmpty() || GetFileTypeOfPath(strIfo) != u"ifo")
+        return 0;
+    const CWString strError = m_strError;
+    m_strError.Empty();
+    m_strPath = strBackup;
+    const int nValid = ReadWholeFile() ? Parse() : 0;
+    // The VOBs are found by the IFO's name, whichever copy was read.
+    m_strPath = strIfo;
+    if (nValid) {
+        LogLine(eLogGeneral, u"CDVDIfoFile::Load", u"%s: %s; read from %s", strIfo, strError,
+                GetPathFileName(strBackup));
+        m_strError.Empty();
+    } else {
+        m_strError = strError;
+    }
+    return nValid;
 }
 
 int CDVDIfoFile::Fail(const CWString& strReason)

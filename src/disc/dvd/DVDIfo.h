@@ -76,6 +76,8 @@ protected:
 
 private:
     bool ReadWholeFile();
+    // Loads the IFO's .BUP copy in its place; the valid flag.
+    int LoadBackup();
 
     // The file's bytes, read once without being cleared first.
     std::unique_ptr<uint8_t[]> m_spBytes;

@@ -22,8 +22,10 @@
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
+#include "tools/import/ImportServices.h"
 #include "tools/tagging/FilePathRules.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/transfer/DropMachinery.h"
 
 namespace {
 
@@ -155,13 +157,11 @@ std::unique_ptr<CDVDCopyThread> CDVDRipManager::StartRip(IDVDCopyCallback& callb
 
 // ---- The DVD entry
 
-CMediaFile* MakeDVDRecord(const CWString& strDrive)
+namespace {
+
+// The DVD entry's fields from the disc's titles: the longest is chosen and gives the duration.
+void FillDVDRecord(CMediaFile& record, const CWString& strName, const CWString& strTitle)
 {
-    HVDB* pLibrary = GetHVDB();
-    SVolumeInfo volume;
-    if (!pLibrary || !FindOpticalVolume(strDrive, volume) || !HasVideoTSFolder(volume.m_strDevice))
-        return nullptr;
-    const CWString strName = MakeDVDLibraryFilename(volume.m_strMountPoint + u"/");
     CDVDRipInfo info;
     (void)info.ScanDisc(GetDVDIfoFilename(GetDVDPathFromFilename(strName)));
     (void)info.SelectLongestTitle();
@@ -171,21 +171,48 @@ CMediaFile* MakeDVDRecord(const CWString& strDrive)
         LogLine(eLogGeneral, u"MakeDVDRecord", u"%s", info.GetTitleText(title, true));
         nLongest = std::max(nLongest, title.Duration);
     }
+    (void)record.SetString(kFieldFilename, strName, false);
+    (void)record.SetString(kFieldFileType, u"dvd", false);
+    (void)record.SetString(kFieldMediaType, u"Video", false);
+    (void)record.SetString(kFieldName, strTitle, false);
+    (void)record.SetString(kFieldDuration, CWString::FormatNew(u"%d", nLongest), false);
+    // A " (!$#@)" field is the record's own property, never a column of the library.
+    record.CPropertyObject::SetString(kDVDRipInfoField, info.Save());
+}
+
+// An imported folder's VIDEO_TS.IFO becomes the DVD entry, named after the folder that holds
+// its VIDEO_TS folder.
+void MakeDVDFolderEntry(CMediaFile& record)
+{
+    const CWString strIfo = record.GetString(kFieldFilename);
+    CWStringArray astrParts;
+    astrParts.Split(strIfo.GetString(), u"/", false, ESplitEmpty::DropAll);
+    const CWString strTitle = astrParts.GetCount() >= 3 ? astrParts[astrParts.GetCount() - 3]
+                                                        : Translate(u"DVD Volume");
+    FillDVDRecord(record, DVDEntryNameOfIfo(strIfo), strTitle);
+    LogLine(eLogGeneral, u"MakeDVDFolderEntry", u"%s: %s, %s seconds", strIfo, record.GetString(kFieldFilename),
+            record.GetString(kFieldDuration));
+}
+
+} // namespace
+
+CMediaFile* MakeDVDRecord(const CWString& strDrive)
+{
+    HVDB* pLibrary = GetHVDB();
+    SVolumeInfo volume;
+    if (!pLibrary || !FindOpticalVolume(strDrive, volume) || !HasVideoTSFolder(volume.m_strDevice))
+        return nullptr;
+    const CWString strName = MakeDVDLibraryFilename(volume.m_strMountPoint + u"/");
     CScopedLock lock(pLibrary->GetLock());
     CMediaFile* pRecord = pLibrary->GetMFDB()->FindFile(strName, kSavedCD);
     if (!pRecord)
         pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedCD);
     if (!pRecord)
         return nullptr;
-    (void)pRecord->SetString(kFieldFilename, strName, false);
-    (void)pRecord->SetString(kFieldFileType, u"dvd", false);
-    (void)pRecord->SetString(kFieldMediaType, u"Video", false);
-    if (pRecord->GetString(kFieldName).IsEmpty())
-        (void)pRecord->SetString(kFieldName,
-                                 volume.m_strLabel.IsNotEmpty() ? volume.m_strLabel : Translate(u"DVD Volume"), false);
-    (void)pRecord->SetString(kFieldDuration, CWString::FormatNew(u"%d", nLongest), false);
-    // A " (!$#@)" field is the record's own property, never a column of the library.
-    pRecord->CPropertyObject::SetString(kDVDRipInfoField, info.Save());
+    const CWString strTitle = pRecord->GetString(kFieldName).IsNotEmpty() ? pRecord->GetString(kFieldName)
+                              : volume.m_strLabel.IsNotEmpty()            ? volume.m_strLabel
+                                                                          : Translate(u"DVD Volume");
+    FillDVDRecord(*pRecord, strName, strTitle);
     return pRecord;
 }
 
@@ -217,6 +244,10 @@ void InstallDVDRipping()
     s_spAnalyzer = std::make_unique<CDVDDiscAnalyzer>(GetDiscAnalyzer());
     (void)SetDiscAnalyzer(s_spAnalyzer.get());
     JobServices().fnEditDVDRipInfo = [](CMediaInfoArray& files) { return EditDVDRipInfo(files); };
+    SImportServices services = GetImportServices();
+    services.fnMakeDVDEntry = MakeDVDFolderEntry;
+    SetImportServices(std::move(services));
+    SetDroppedDVDEntryMaker(MakeDVDFolderEntry);
     CHVDVDRipHelper::SetTitleFinder([](CWString& strDrive) { return s_pManager->FindTitles(strDrive); });
     CHVDVDRipHelper::SetCopyJobMaker(
         [](IDVDCopyCallback& callback, CWString& strReason) -> std::unique_ptr<IDVDCopyJob> {

@@ -340,9 +340,11 @@ void CCDFileAnalyzer::MakeTrackRecords(const CWString& strDrive, CMediaInfoArray
     if (!pLibrary || !m_cd.GetToc(toc))
         return;
     CScopedLock lock(pLibrary->GetLock());
-    for (int nTrack = 1; nTrack <= toc.GetTrackCount(); ++nTrack) {
-        if (!toc.abAudio[static_cast<size_t>(nTrack - 1)])
+    for (int nPosition = 1; nPosition <= toc.GetTrackCount(); ++nPosition) {
+        if (!toc.abAudio[static_cast<size_t>(nPosition - 1)])
             continue;
+        // The disc's own number: a disc may start at any track.
+        const int nTrack = toc.nFirstTrack + nPosition - 1;
         const CWString strName = MakeAudioCDTrackPath(strDrive, nTrack);
         CMediaFile* pTrack = pLibrary->GetMFDB()->FindFile(strName, kSavedCD);
         if (!pTrack) {
@@ -356,8 +358,8 @@ void CCDFileAnalyzer::MakeTrackRecords(const CWString& strDrive, CMediaInfoArray
             (void)pTrack->SetString(kFieldName, CWString::FormatNew(u"Track %d", nTrack), false);
             (void)pTrack->SetString(kFieldAlbum, UnknownAlbumText(), false);
         }
-        (void)pTrack->SetString(kFieldDuration,
-                                CWString::FormatNew(u"%d", toc.GetTrackSectors(nTrack) / kCDSectorsPerSecond), false);
+        (void)pTrack->SetString(
+            kFieldDuration, CWString::FormatNew(u"%d", toc.GetTrackSectors(nPosition) / kCDSectorsPerSecond), false);
         tracks.Append(pTrack->GetKey());
     }
 }
@@ -377,8 +379,9 @@ void CCDFileAnalyzer::FillInAudioCDInfo(const CWString& strDrive, CMediaInfoArra
         CMediaFile* pTrack = tracks.GetFileAt(i);
         if (!pTrack)
             continue;
-        LogLine(eLogGeneral, u"CCDFileAnalyzer::FillInAudioCDInfo", u"track=%d, name=%s, album=%s", i + 1,
-                pTrack->GetString(kFieldName), pTrack->GetString(kFieldAlbum));
+        LogLine(eLogGeneral, u"CCDFileAnalyzer::FillInAudioCDInfo", u"track=%d, name=%s, album=%s",
+                static_cast<int>(pTrack->GetInt64(kFieldTrackNumber)), pTrack->GetString(kFieldName),
+                pTrack->GetString(kFieldAlbum));
         if (pTrack->GetString(u"Disc #").IsEmpty())
             (void)pTrack->SetString(u"Disc #", u"1", false);
         m_bTracksAdded = 1;

@@ -87,9 +87,10 @@ int CCdioRipper::OpenDrive(const CWString& strDrive)
     CThread::Stop(-2);
     InstallCdioLogHandler();
     Close();
-    const CWString strSource = GetCdReadSource(strDrive);
-    const std::string strPath = strSource.ToUtf8();
-    m_pCdio = IsCueSheetSource(strSource) ? cdio_open_cue(strPath.c_str()) : cdio_open(strPath.c_str(), DRIVER_DEVICE);
+    m_strSource = GetCdReadSource(strDrive);
+    const std::string strPath = m_strSource.ToUtf8();
+    m_pCdio = IsCueSheetSource(m_strSource) ? cdio_open_cue(strPath.c_str())
+                                            : cdio_open(strPath.c_str(), DRIVER_DEVICE);
     if (!m_pCdio)
         return kCDCopyNoDisc;
     if (m_nSpeed > 0)
@@ -108,8 +109,20 @@ int CCdioRipper::SetReadMode(int nMode)
 void CCdioRipper::Eject()
 {
     CThread::Stop(-2);
-    if (m_pCdio)
-        (void)cdio_eject_media(&m_pCdio);
+    // An image has nothing to eject, and libcdio's image driver frees its state on an eject
+    // it then reports as failed.
+    if (m_strSource.IsEmpty() || IsCueSheetSource(m_strSource)) {
+        LogLine(eLogGeneral, u"CCdioRipper::Eject", u"%s is not ejected", m_strSource);
+        return;
+    }
+    // A handle of its own: libcdio frees the handle it ejects with, so ours stays valid either way.
+    CdIo_t* pEject = cdio_open(m_strSource.ToUtf8().c_str(), DRIVER_DEVICE);
+    if (!pEject)
+        return;
+    if (cdio_eject_media(&pEject) != DRIVER_OP_SUCCESS)
+        LogLine(eLogGeneral, u"CCdioRipper::Eject", u"%s did not eject", m_strSource);
+    if (pEject)
+        cdio_destroy(pEject);
 }
 
 int CCdioRipper::ReadTracks(const CWString& strTracks, const CWString& strTarget, CWString& strLengths)
@@ -145,6 +158,10 @@ bool CCdioRipper::ReadAudio(IRipAudioSink& sink, int64_t& nBytes)
     if (m_nMode == 3)
         return RecordAnalog(sink, nBytes);
     cdrom_drive_t* pDrive = cdio_cddap_identify_cdio(m_pCdio, CDDA_MESSAGE_FORGETIT, nullptr);
+    // A BIN file holds little-endian samples: paranoia's guess from the audio would swap
+    // the bytes of some.
+    if (pDrive && IsCueSheetSource(m_strSource))
+        pDrive->bigendianp = 0;
     if (!pDrive || cdio_cddap_open(pDrive) != 0) {
         if (pDrive)
             (void)cdio_cddap_close_no_free_cdio(pDrive);

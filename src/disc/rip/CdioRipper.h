@@ -50,6 +50,8 @@ private:
     void Close();
 
     CdIo_t* m_pCdio = nullptr;
+    // The device or cue sheet the drive opened as.
+    CWString m_strSource;
     int m_nMode = 4;
     int m_nSpeed = 0;
     // The sectors to read, [first, last] per track.

@@ -51,7 +51,8 @@ bool WriteCueSheetFile(const CWString& strCueFile, const CWString& strImageFile,
     strSheet += u"FILE " + CueValue(GetPathFileName(strImageFile)) + u"\r\n";
     int64_t nOffset = 0;
     for (int i = 0; i < nTracks; ++i) {
-        strSheet += CWString::FormatNew(u"  TRACK %02d AUDIO\r\n", i + 1);
+        const int nNumber = aTracks[static_cast<size_t>(i)].nNumber;
+        strSheet += CWString::FormatNew(u"  TRACK %02d AUDIO\r\n", nNumber > 0 ? nNumber : i + 1);
         const CWString& strName = aTracks[static_cast<size_t>(i)].strName;
         const CWString& strTrackArtist = aTracks[static_cast<size_t>(i)].strArtist;
         if (strName.IsNotEmpty())

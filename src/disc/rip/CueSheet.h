@@ -12,6 +12,8 @@ struct SCueTrack {
     CWString strName;
     CWString strArtist;
     CWString strAlbum;
+    // The disc's track number; 0 numbers the track by its place in the sheet.
+    int nNumber = 0;
 };
 
 // strLengths: each track's length in CD frames (75 a second), comma separated. Writes

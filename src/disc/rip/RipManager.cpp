@@ -222,6 +222,14 @@ void CHVRipManager::CancelRip()
     SetStatus(u"Rip cancelled.");
 }
 
+void CHVRipManager::StopForExit()
+{
+    m_bCancelled = true;
+    if (m_spQueue)
+        m_spQueue->Cancel(false);
+    m_spQueue.reset();
+}
+
 void CHVRipManager::ReleaseQueue()
 {
     if (m_spQueue)

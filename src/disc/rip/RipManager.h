@@ -38,6 +38,7 @@ public:
     // CRipManager
     bool IsIdle() const override { return m_bDone; }
     void CancelRip() override;
+    void StopForExit() override;
 
     // ICDRipJobs
     bool IsIdle() override { return m_bDone; }

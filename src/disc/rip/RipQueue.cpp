@@ -375,11 +375,16 @@ bool CRipQueue::Start()
         Cancel(true);
         return false;
     }
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     m_bCancelled = false;
     if (m_nStartTime == 0)
         m_nStartTime = static_cast<int64_t>(std::time(nullptr));
-    return !ProcessQueue();
+    if (!ProcessQueue())
+        return true;
+    // Every task failed to start: the rip has ended all the same.
+    lock.unlock();
+    m_fnCallback(RIP_EVENT_ALL_DONE, 0, CWString(), nullptr, m_pUser);
+    return false;
 }
 
 void CRipQueue::Continue()
@@ -442,9 +447,9 @@ bool CRipQueue::ProcessQueue()
                                                   task.drive) != counts.astrBusyDrives.end();
                 if (counts.nRipping < m_nMaxRipping && !bDriveBusy &&
                     counts.nRipping + counts.nEncoding < m_nMaxCombined) {
-                    if (!task.StartRipping())
-                        break;
-                    m_busyDrives[task.drive] = task.settings.jobKey;
+                    // A task that could not start has failed: the next one gets its turn.
+                    if (task.StartRipping())
+                        m_busyDrives[task.drive] = task.settings.jobKey;
                     bStarted = true;
                 }
             }
@@ -515,8 +520,8 @@ void CRipQueue::WriteSecureLog(const CWString& strJobKey)
             strLogName = spTask->GetSecureLogName();
         report.AppendEvents(spTask->secureRecord);
     }
-    if (strLogName.IsNotEmpty() && report.HasEvents())
-        (void)report.WriteLog(strLogName);
+    if (strLogName.IsNotEmpty() && report.HasEvents() && report.WriteLog(strLogName) != 0)
+        m_loggedJobs.insert(strJobKey);
 }
 
 bool CRipQueue::ShouldEject(const CWString& strDrive, const CWString& strJobKey) const
@@ -581,10 +586,23 @@ void CRipQueue::Cancel(bool bShowReport)
         DeleteUnfinishedFiles();
         for (const auto& spTask : m_aspTasks)
             report.AppendEvents(spTask->secureRecord);
+        if (report.HasReportableEvents() && (!bShowReport || IsShutdownStarted()))
+            KeepSecureLogs();
     }
     // Shown without the queue's lock: the dialog waits for the user.
     if (bShowReport && !IsShutdownStarted() && report.HasReportableEvents())
         (void)report.DoModal();
+}
+
+void CRipQueue::KeepSecureLogs()
+{
+    std::set<CWString> jobs;
+    for (const auto& spTask : m_aspTasks) {
+        if (spTask->secureRecord.HasEvents() && !m_loggedJobs.contains(spTask->settings.jobKey))
+            jobs.insert(spTask->settings.jobKey);
+    }
+    for (const CWString& strJobKey : jobs)
+        WriteSecureLog(strJobKey);
 }
 
 void CRipQueue::DeleteUnfinishedFiles()

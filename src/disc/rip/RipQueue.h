@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "disc/rip/RipTask.h"
@@ -35,7 +36,7 @@ public:
     bool Start();
     void Continue();
     // With bShowReport the secure-rip report of the rip is shown when it has entries (never
-    // once shutdown has begun).
+    // once shutdown has begun); a report not shown leaves its log beside the files instead.
     void Cancel(bool bShowReport);
     int OnTaskEvent(int nMessage, intptr_t wParam, const CWString& strText, CRipTask* pTask);
     // The callback under the lock, unless cancelled.
@@ -76,6 +77,7 @@ private:
     void GetCoverArt();
     // "VXSecureRip.log" of the job's secure-mode tracks.
     void WriteSecureLog(const CWString& strJobKey);
+    void KeepSecureLogs();
     // Returns when the sound has ended.
     void PlayCompletionSound() const;
     void DeleteUnfinishedFiles();
@@ -97,6 +99,8 @@ private:
     std::vector<std::unique_ptr<CRipTask>> m_aspTasks;
     bool m_bEjectAfterRip = true;
     std::map<CWString, CWString> m_busyDrives;
+    // The jobs whose secure-rip log is written.
+    std::set<CWString> m_loggedJobs;
     CWString m_strCueTemplate;
     bool m_bSecureLog = false;
     bool m_bGetCoverArt = true;

@@ -518,6 +518,7 @@ bool CRipTask::WriteCueSheet(const CWString& strLengths) const
     std::vector<SCueTrack> aTracks;
     for (int i = 0; i < settings.tracks.GetCount(); ++i)
         aTracks.push_back({settings.tracks.GetFieldByNameAt(i, u"Name"), settings.tracks.GetFieldByNameAt(i, u"Artist"),
-                           settings.tracks.GetFieldByNameAt(i, u"Album")});
+                           settings.tracks.GetFieldByNameAt(i, u"Album"),
+                           static_cast<int>(TextToInt64(GetTrackNumber(i)))});
     return WriteCueSheetFile(settings.cueFile, settings.finalFile, aTracks, strLengths);
 }

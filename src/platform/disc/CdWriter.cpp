@@ -477,6 +477,8 @@ public:
             strError = "No writer drive is selected.";
             return false;
         }
+        if (!CheckDataDiscLayout(aFiles, m_settings.nISOLevel, strError))
+            return false;
         IsoImage* pImage = nullptr;
         if (iso_image_new(strVolume.c_str(), &pImage) < 0) {
             strError = "The disc layout could not be made.";
@@ -523,6 +525,14 @@ public:
         }
         m_bCancel = false;
         const bool bData = m_settings.nDataMode != 0;
+        // Every file is checked before the burn starts: none is left off or renamed.
+        if (bData) {
+            std::vector<SDataDiscFile> aFiles;
+            for (const SCdWriterTrack& track : m_aLayout)
+                aFiles.push_back(DataFileOf(track));
+            if (!CheckDataDiscLayout(aFiles, m_settings.nISOLevel, strError))
+                return false;
+        }
         m_writer = std::thread([this, pDrive, bData, aLayout = m_aLayout] {
             std::string strError;
             const bool bWritten = bData ? WriteDataLayout(pDrive, aLayout, strError)
@@ -609,6 +619,14 @@ private:
         iso_node_set_ctime(pNode, info.st_ctime);
         return true;
     }
+    // A track's file and its place on the disc: the root under its own name when it has none.
+    static SDataDiscFile DataFileOf(const SCdWriterTrack& track)
+    {
+        SDataDiscFile file{track.strSource, track.strDiscPath};
+        if (file.strDiscPath.empty())
+            file.strDiscPath = track.strSource.substr(track.strSource.find_last_of('/') + 1);
+        return file;
+    }
     // The file under its folders, made as needed; a ".." or "." part is refused.
     static bool AddToImage(IsoImage* pImage, const SDataDiscFile& file)
     {
@@ -658,9 +676,7 @@ private:
         bool bLaidOut = true;
         for (size_t i = 0; i < aLayout.size() && bLaidOut; ++i) {
             const SCdWriterTrack& track = aLayout[i];
-            SDataDiscFile file{track.strSource, track.strDiscPath};
-            if (file.strDiscPath.empty())
-                file.strDiscPath = track.strSource.substr(track.strSource.find_last_of('/') + 1);
+            SDataDiscFile file = DataFileOf(track);
             if (track.bTranscode) {
                 if (m_job.pSink)
                     m_job.pSink->OnProgress(-static_cast<int>(i + 1), 0, 1, 0, 0, 0);
@@ -818,7 +834,14 @@ private:
         const int nLevel = m_job.settings.nISOLevel;
         (void)iso_write_opts_set_iso_level(pIsoOpts, nLevel >= 1 && nLevel <= 3 ? nLevel : 3);
         (void)iso_write_opts_set_iso1999(pIsoOpts, nLevel >= 4 ? 1 : 0);
+        // Rock Ridge keeps every name and path whole for Linux readers; Joliet, for the others,
+        // takes the long names, long paths and characters outside the BMP libisofs allows.
+        (void)iso_write_opts_set_rockridge(pIsoOpts, 1);
         (void)iso_write_opts_set_joliet(pIsoOpts, 1);
+        (void)iso_write_opts_set_joliet_long_names(pIsoOpts, nLevel == 2 ? 0 : 1);
+        (void)iso_write_opts_set_joliet_longer_paths(pIsoOpts, 1);
+        (void)iso_write_opts_set_joliet_utf16(pIsoOpts, 1);
+        (void)iso_write_opts_set_allow_longer_paths(pIsoOpts, 1);
         // Room for sixteen of the chunked source's takes.
         (void)iso_write_opts_set_fifo_size(pIsoOpts, 2048);
         // libisofs declares the same burn_source outside libburn's namespace.

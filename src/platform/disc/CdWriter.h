@@ -13,6 +13,7 @@
 // process and may be used by several controls on several threads. Destroying a control stops
 // and joins its write.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,6 +150,17 @@ public:
 // The text a UDF data disc is refused with.
 inline constexpr const char* kUdfRefusedText =
     "UDF data discs cannot be written on this system. Choose ISO 9660 in the burning options.";
+
+// The limits of a data disc's file systems: Joliet names of up to 103 UTF-16 units (64 at ISO
+// level 2, as the burner's rename check has it), Rock Ridge names of up to 255 UTF-8 bytes, and
+// files under 4 GiB below ISO level 3. Longer paths and deeper folders are written as they are.
+inline constexpr int kJolietNameLimit = 103;
+inline constexpr int kJolietShortNameLimit = 64;
+inline constexpr int kRockRidgeNameBytes = 255;
+inline constexpr int64_t kIsoSmallFileLimit = int64_t(4) << 30;
+// Checks every file of a data layout against those limits before anything is written; false
+// with a text naming the first file that cannot go on the disc and the limit it passes.
+bool CheckDataDiscLayout(const std::vector<SDataDiscFile>& aFiles, int nISOLevel, std::string& strError);
 
 // The disc type code of an MMC profile number: 0x09 CD-R 2, 0x0A CD-RW 3, 0x08 CD-ROM 1, 0x10
 // DVD-ROM 4, 0x11 DVD-R 5, 0x13/0x14 DVD-RW 6, 0x1B DVD+R 7, 0x1A DVD+RW and 0x12 DVD-RAM 8,

@@ -166,6 +166,16 @@ CWString MakeDVDLibraryFilename(const CWString& strFolder)
     return CWString::FormatNew(u"%s%s.%s%s", strFolder, u"VIDEO_TS", u"dvd", u";1");
 }
 
+bool IsVideoTSIfo(const CWString& strPath)
+{
+    return GetPathFileName(strPath).CompareNoCase(u"VIDEO_TS.IFO") == 0;
+}
+
+CWString DVDEntryNameOfIfo(const CWString& strIfo)
+{
+    return MakeDVDLibraryFilename(GetPathFolder(strIfo));
+}
+
 CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitleSet, char16_t chSeparator)
 {
     if (strDVDFolder.IsEmpty())

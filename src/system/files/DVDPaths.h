@@ -41,6 +41,11 @@ bool GetDVDFolderFromFilename(CWString& strOut, const CWString& strName);
 CWString GetDVDPathFromFilename(const CWString& strName);
 // "<folder>VIDEO_TS.dvd;1"; empty for an empty folder.
 CWString MakeDVDLibraryFilename(const CWString& strFolder);
+// Whether the file is a VIDEO_TS.IFO (any case).
+bool IsVideoTSIfo(const CWString& strPath);
+// The DVD entry's name of a VIDEO_TS folder on disk, given its VIDEO_TS.IFO: the folder's
+// "VIDEO_TS.dvd;1", which stands on disk as that IFO.
+CWString DVDEntryNameOfIfo(const CWString& strIfo);
 // The IFO of title set n of a DVD folder (0: VIDEO_TS.IFO, else VTS_nn_0.IFO), as it stands on
 // disk; empty for an empty folder or when the file does not exist.
 CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitleSet = 0, char16_t chSeparator = u'/');

@@ -31,6 +31,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/PreparedFile.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
@@ -38,6 +39,7 @@
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/Translation.h"
 #include "tools/import/ImportReadAhead.h"
+#include "tools/import/ImportServices.h"
 #include "tools/import/SynchronizeDatabaseProcess.h"
 
 // A file of a listing that passed the filters, decided with the others of its listing.
@@ -346,6 +348,9 @@ bool CSynchronizeDatabaseProcess::IsNewFile(const SListedFile& file, int nFolder
 {
     CLogScope scope(eLogImport, u"AddFile", false);
     CMediaFile* pRecord = search.pMFDB->FindFile(file.strPath, static_cast<uint32_t>(-225));
+    // A DVD folder imported before stands in the library as its DVD entry.
+    if (!pRecord && GetImportServices().fnMakeDVDEntry && IsVideoTSIfo(file.strPath))
+        pRecord = search.pMFDB->FindFile(DVDEntryNameOfIfo(file.strPath), static_cast<uint32_t>(-225));
     if (!pRecord) {
         scope.Log(u"Found: %s", file.strPath);
         return true;
@@ -462,6 +467,8 @@ void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun
         if (IsPlaylistRecord(pRecord)) {
             pRecord->SetSavedFlags(kSavedPlaylistFile, true, true);
             ImportPlaylistFile(pRecord);
+        } else if (GetImportServices().fnMakeDVDEntry && IsVideoTSIfo(pRecord->GetString(kFieldFilename))) {
+            GetImportServices().fnMakeDVDEntry(*pRecord);
         } else if (pRecord->GetString(kFieldName).CompareNoCase(u"VIDEO_TS") == 0) {
             // A DVD is named after the folder that holds its VIDEO_TS folder.
             const CWString strIfo = pRecord->GetString(kFieldFilename);

@@ -43,6 +43,9 @@ struct SImportServices {
     std::function<void(const CMediaInfoArray& files)> fnShowRecentlyImported;
     // A closing step; runs on the job's thread when its setting is on.
     std::function<void(EImportClosingStep eStep, CSynchronizeDatabaseProcess& job)> fnClosingStep;
+    // Makes the record of a folder's VIDEO_TS.IFO, just imported, the DVD entry a disc in a
+    // drive gives; runs on the job's thread. Default: the record is named after the folder.
+    std::function<void(CMediaFile& record)> fnMakeDVDEntry;
 };
 
 // Replaces the services (an empty member keeps the default).

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include "platform/disc/CdWriter.h"
@@ -209,3 +210,172 @@ TEST_F(CdWriterTest, AWriteRunsOnItsOwnThreadAndEndsOnceFinishedOrCancelled)
 }
 
 } // namespace
+
+namespace cd_writer_tree {
+
+// Every file of the written image by its path, with its bytes: through Rock Ridge, or through
+// the Joliet tree alone as a reader without Rock Ridge sees it.
+void ReadTree(IsoDir* pDir, const std::string& strPath, std::map<std::string, std::string>& files)
+{
+    IsoDirIter* pIter = nullptr;
+    if (iso_dir_get_children(pDir, &pIter) < 0)
+        return;
+    IsoNode* pNode = nullptr;
+    while (iso_dir_iter_next(pIter, &pNode) == 1) {
+        const std::string strChild = strPath + "/" + iso_node_get_name(pNode);
+        if (iso_node_get_type(pNode) == LIBISO_DIR) {
+            ReadTree(reinterpret_cast<IsoDir*>(pNode), strChild, files);
+            continue;
+        }
+        std::string& strContent = files[strChild];
+        IsoStream* pStream = iso_file_get_stream(reinterpret_cast<IsoFile*>(pNode));
+        char szBuffer[4096];
+        if (iso_stream_open(pStream) < 0)
+            continue;
+        for (int nRead; (nRead = iso_stream_read(pStream, szBuffer, sizeof(szBuffer))) > 0;)
+            strContent.append(szBuffer, static_cast<size_t>(nRead));
+        (void)iso_stream_close(pStream);
+    }
+    iso_dir_iter_free(pIter);
+}
+
+std::map<std::string, std::string> ReadImage(const std::filesystem::path& image, bool bJolietOnly)
+{
+    std::map<std::string, std::string> files;
+    IsoDataSource* pSource = nullptr;
+    IsoReadOpts* pOpts = nullptr;
+    IsoImage* pImage = nullptr;
+    if (iso_data_source_new_from_file(image.c_str(), &pSource) >= 0 && iso_read_opts_new(&pOpts, 0) >= 0 &&
+        iso_read_opts_set_no_rockridge(pOpts, bJolietOnly ? 1 : 0) >= 0 &&
+        iso_read_opts_set_preferjoliet(pOpts, bJolietOnly ? 1 : 0) >= 0 && iso_image_new("check", &pImage) >= 0) {
+        IsoReadImageFeatures* pFeatures = nullptr;
+        if (iso_image_import(pImage, pSource, pOpts, &pFeatures) >= 0)
+            ReadTree(iso_image_get_root(pImage), "", files);
+        if (pFeatures)
+            iso_read_image_features_destroy(pFeatures);
+    }
+    if (pImage)
+        iso_image_unref(pImage);
+    if (pOpts)
+        iso_read_opts_free(pOpts);
+    if (pSource)
+        iso_data_source_unref(pSource);
+    return files;
+}
+
+// A tree as users have it: long names, names alike in their first 64 characters, names in
+// several scripts and outside the BMP, and folders nested deeper and longer than ISO 9660 takes.
+std::map<std::string, std::string> TreeFiles()
+{
+    std::map<std::string, std::string> files;
+    const std::string strLong(95, 'n');
+    const std::vector<std::string> astrNames = {
+        strLong + "1.txt",
+        strLong + "2.txt",
+        "Größe und Übermaß – Ärger.txt",
+        "日本語のファイル名と長い説明のある曲.txt",
+        "Ελληνικά και Кириллица.txt",
+        "song \xF0\x9F\x8E\xB5 with a note.txt",
+        "plain.txt",
+    };
+    std::string strDeep;
+    for (int nLevel = 0; nLevel < 12; ++nLevel) {
+        strDeep += "level " + std::to_string(nLevel) + " of a folder tree with rather long names/";
+        for (size_t i = 0; i < astrNames.size(); ++i)
+            if ((i + static_cast<size_t>(nLevel)) % 3 == 0 || nLevel == 11)
+                files[strDeep + astrNames[i]] = "content of " + std::to_string(nLevel) + "/" + std::to_string(i);
+    }
+    for (size_t i = 0; i < astrNames.size(); ++i)
+        files["Música/" + astrNames[i]] = std::string(1000 + i * 3000, static_cast<char>('a' + i));
+    return files;
+}
+
+TEST_F(CdWriterTest, ATreeOfLongNonLatinNamesAndDeepPathsReadsBackWholeThroughRockRidgeAndJoliet)
+{
+    const std::map<std::string, std::string> tree = TreeFiles();
+    const std::filesystem::path sources = HomePath() / "sources";
+    const std::filesystem::path disc = HomePath() / "tree.iso";
+    CRecordedEvents events;
+    std::unique_ptr<ICdWriter> spWriter = StdioWriter(disc);
+    ASSERT_NE(spWriter, nullptr);
+    spWriter->SetEventSink(&events);
+    spWriter->SetVolumeLabel("TREE");
+    int nFile = 0;
+    for (const auto& [strPath, strContent] : tree) {
+        const std::filesystem::path source = sources / (std::to_string(nFile++) + ".bin");
+        std::filesystem::create_directories(sources);
+        std::ofstream(source, std::ios::binary) << strContent;
+        spWriter->AddTrack(DataTrack(source, strPath));
+    }
+    std::string strError;
+    ASSERT_TRUE(spWriter->StartWrite(strError)) << strError;
+    ASSERT_EQ(events.WaitForEnd(), std::vector<std::string>{"finished"});
+    spWriter.reset();
+    for (const bool bJolietOnly : {false, true}) {
+        SCOPED_TRACE(bJolietOnly ? "Joliet" : "Rock Ridge");
+        const std::map<std::string, std::string> read = ReadImage(disc, bJolietOnly);
+        std::map<std::string, std::string> expected;
+        for (const auto& [strPath, strContent] : tree)
+            expected["/" + strPath] = strContent;
+        for (const auto& [strPath, strContent] : expected) {
+            const auto it = read.find(strPath);
+            if (it == read.end())
+                ADD_FAILURE() << "missing: " << strPath;
+            else
+                EXPECT_TRUE(it->second == strContent) << "differs: " << strPath;
+        }
+        for (const auto& entry : read)
+            EXPECT_TRUE(expected.contains(entry.first)) << "not burned so: " << entry.first;
+    }
+}
+
+TEST_F(CdWriterTest, AFileThatCannotGoOnTheDiscStopsTheBurnBeforeItStarts)
+{
+    const std::filesystem::path small = HomePath() / "small.txt";
+    std::ofstream(small) << "small";
+    const std::filesystem::path huge = HomePath() / "huge.bin";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, static_cast<uintmax_t>(kIsoSmallFileLimit));
+    const struct {
+        std::filesystem::path source;
+        std::string strDiscPath;
+        int nLevel;
+        const char* pszNamed; // in the refusal; null: accepted
+    } kCases[] = {
+        {small, std::string(103, 'x'), 1, nullptr},
+        {small, std::string(104, 'x'), 1, "103"},
+        {small, "a/" + std::string(104, 'y') + "/b.txt", 3, "103"},
+        {small, std::string(65, 'z'), 2, "64"},
+        {small, std::string(51, 'e') + "\xF0\x9F\x8E\xB5", 2, nullptr},
+        {small, std::string(63, 'e') + "\xF0\x9F\x8E\xB5", 2, "65 characters"},
+        {small, std::string(100, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9", 1, nullptr},
+        {small, "a/../b.txt", 1, "\"..\""},
+        {huge, "huge.bin", 1, "ISO level 3"},
+        {huge, "huge.bin", 2, "ISO level 2 cannot"},
+        {huge, "huge.bin", 3, nullptr},
+        {huge, "huge.bin", 4, nullptr},
+    };
+    for (const auto& c : kCases) {
+        std::string strError;
+        const bool bAccepted = CheckDataDiscLayout({{c.source.string(), c.strDiscPath}}, c.nLevel, strError);
+        EXPECT_EQ(bAccepted, c.pszNamed == nullptr) << c.strDiscPath << " at level " << c.nLevel << ": " << strError;
+        if (c.pszNamed) {
+            EXPECT_NE(strError.find(c.source.string()), std::string::npos) << strError;
+            EXPECT_NE(strError.find(c.pszNamed), std::string::npos) << strError;
+        }
+    }
+    // The burn itself does not start, and says why.
+    CRecordedEvents events;
+    std::unique_ptr<ICdWriter> spWriter = StdioWriter(HomePath() / "refused.iso");
+    ASSERT_NE(spWriter, nullptr);
+    spWriter->SetEventSink(&events);
+    spWriter->AddTrack(DataTrack(small, "fine.txt"));
+    spWriter->AddTrack(DataTrack(huge, "Video/huge.bin"));
+    std::string strError;
+    EXPECT_FALSE(spWriter->StartWrite(strError));
+    EXPECT_NE(strError.find(huge.string()), std::string::npos) << strError;
+    EXPECT_FALSE(std::filesystem::exists(HomePath() / "refused.iso") &&
+                 std::filesystem::file_size(HomePath() / "refused.iso") > 0);
+}
+
+} // namespace cd_writer_tree

@@ -10,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/TreeView.h"
@@ -19,6 +20,7 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "system/files/DVDPaths.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
@@ -126,6 +128,40 @@ bool IsFolder(const CWString& strPath)
 {
     std::error_code error;
     return fs::is_directory(fs::path(strPath.ToUtf8()), error);
+}
+
+std::function<void(CMediaFile& record)>& DVDEntryMaker()
+{
+    static std::function<void(CMediaFile & record)> s_fnMaker;
+    return s_fnMaker;
+}
+
+// A VIDEO_TS folder that holds its VIDEO_TS.IFO goes into the list as one DVD entry, as an
+// import makes it, and is found again once in the library; false for any other folder, or when
+// nothing makes DVD entries.
+bool AddDVDFolder(CMediaDatabase& database, const CWString& strFolder, CMediaInfoArray& files, int nAddToLibrary)
+{
+    const fs::path folder = fs::path(strFolder.ToUtf8()).lexically_normal();
+    const std::string strName = (folder.has_filename() ? folder : folder.parent_path()).filename().string();
+    if (!DVDEntryMaker() || CWString::FromUtf8(strName).CompareNoCase(u"VIDEO_TS") != 0)
+        return false;
+    const CWString strIfo = GetDVDIfoFilename(CWString::FromUtf8(folder.string()) + u"/", 0);
+    if (strIfo.IsEmpty())
+        return false;
+    constexpr uint32_t kNotOwnedElsewhere = ~(kSavedBurnOrUpload | kSavedDevice | kSavedListOwn);
+    if (CMediaFile* pEntry = database.FindFile(DVDEntryNameOfIfo(strIfo), kNotOwnedElsewhere)) {
+        if (nAddToLibrary)
+            database.EnsureInLibrary(nullptr, pEntry, kSavedInLibrary, kListModeAppend);
+        files.Append(pEntry->GetKey());
+        return true;
+    }
+    const int nBefore = files.GetCount();
+    database.AddFile(strIfo, &files, nAddToLibrary ? kSavedInLibrary : 0, kListModeAppend, true, true, kAnalyzeNew, 0,
+                     0, 0, false);
+    for (int i = nBefore; i < files.GetCount(); ++i)
+        if (CMediaFile* pRecord = files.GetFileAt(i))
+            DVDEntryMaker()(*pRecord);
+    return true;
 }
 
 } // namespace
@@ -261,6 +297,11 @@ std::vector<CWString> ReadDroppedPaths(IDataObject* pData)
     return aPaths;
 }
 
+void SetDroppedDVDEntryMaker(std::function<void(CMediaFile& record)> fnMaker)
+{
+    DVDEntryMaker() = std::move(fnMaker);
+}
+
 void AddForeignPaths(const std::vector<CWString>& aPaths, CMediaInfoArray& files, int nAddOption, int nAddToLibrary,
                      CWStringArray& astrFolders, const std::function<void(int)>& fnProgress)
 {
@@ -269,7 +310,9 @@ void AddForeignPaths(const std::vector<CWString>& aPaths, CMediaInfoArray& files
     if (!pMediaDatabase)
         return;
     for (const CWString& strPath : aPaths) {
-        if (IsFolder(strPath)) {
+        if (IsFolder(strPath) && AddDVDFolder(*pMediaDatabase, strPath, files, nAddToLibrary)) {
+            // A DVD folder is one entry, never its IFOs and VOBs.
+        } else if (IsFolder(strPath)) {
             const CWString strRelative = RelativeFolderOf(strPath);
             astrFolders.Add(strRelative);
             AddDroppedFolder(strPath, files, nAddOption, nAddToLibrary, strRelative, astrFolders);
@@ -302,6 +345,10 @@ void AddDroppedFolder(const CWString& strFolder, CMediaInfoArray& files, int nAd
         const CWString strPath = CWString::FromUtf8(entry.path().string());
         if (entry.is_symlink(error) && entry.is_directory(error))
             continue;
+        if (entry.is_directory(error) && AddDVDFolder(*pMediaDatabase, strPath, files, nAddToLibrary)) {
+            files.SetFilePropertyAt(files.GetCount() - 1, kDropPathField, strRelative);
+            continue;
+        }
         if (entry.is_directory(error)) {
             const CWString strSub = strRelative + CWString::FromUtf8(entry.path().filename().string()) + u"\\";
             astrFolders.Add(strSub);

@@ -17,6 +17,7 @@
 #include "platform/base/WinTypes.h"
 #include "ui/main/transfer/TransferData.h"
 
+class CMediaFile;
 class CMediaInfoArray;
 struct IDataObject;
 
@@ -60,7 +61,11 @@ bool PrepareDrop(IDropActionHost& host, CTransferData& transfer, HWND hWnd, IDat
 CWString ReadBlockText(HGLOBAL hBlock);
 // The paths of a drop from another program (a file-drop block, else a text naming one path).
 std::vector<CWString> ReadDroppedPaths(IDataObject* pData);
-// Takes the paths into the library and the list: a folder is walked (its relative path and
+// Makes the record of a dropped VIDEO_TS folder's VIDEO_TS.IFO the DVD entry an import makes
+// (the DVD module's; without it such a folder is walked as any other).
+void SetDroppedDVDEntryMaker(std::function<void(CMediaFile& record)> fnMaker);
+// Takes the paths into the library and the list: a VIDEO_TS folder is one DVD entry (found
+// again when the library has it), another folder is walked (its relative path and
 // those of its subfolders go to astrFolders), anything else added as a file. fnProgress (may
 // be empty) hears the list's count after each path.
 void AddForeignPaths(const std::vector<CWString>& aPaths, CMediaInfoArray& files, int nAddOption, int nAddToLibrary,
