@@ -35,6 +35,7 @@
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
+#include "system/process/SystemInfo.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/Translation.h"
 #include "tools/import/ImportReadAhead.h"
@@ -110,11 +111,13 @@ bool IsPlaylistRecord(CMediaFile* pRecord)
     return pRecord->GetString(kFieldMediaType).CompareNoCase(u"Playlist") == 0;
 }
 
-// Every core for an import the user waits for; half of them for a background run.
+// Every core this process may run on for an import the user waits for. A background run's
+// adding pauses by the throttle and must find a core free when it wakes, so its readers leave
+// one core to it; they run below the user interface and playback, which keep theirs.
 int PrepareThreads(bool bBackground)
 {
-    const int nCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    return bBackground ? std::max(1, nCores / 2) : nCores;
+    const int nCores = GetProcessorCount();
+    return bBackground ? std::max(1, nCores - 1) : nCores;
 }
 
 // The walk's thread, joined once the read-ahead stopped, however the adding ends. A walk that
@@ -395,7 +398,10 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
         while (aRun.size() < nRun && (aRun.empty() || !IsStopRequested())) {
             Throttle();
             CImportReadAhead::STakenFile& taken = aRun.emplace_back();
-            if (!readAhead.TakeNext(taken)) {
+            CStopwatch takeClock;
+            const bool bTaken = readAhead.TakeNext(taken);
+            CountWaitAsPause(takeClock.ElapsedMs());
+            if (!bTaken) {
                 aRun.pop_back();
                 bMore = false;
                 break;

@@ -84,6 +84,9 @@ public:
     void Pause(int nMilliseconds);
     // The throttle every per-item loop begins with.
     void Throttle() override { Pause(-1); }
+    // Time the adding waited for the readers left the cores to others: once the waits add up
+    // to a pause, the throttle counts them as one.
+    void CountWaitAsPause(double dMilliseconds);
     void SetProgressItemText(const CWString& strText) override;
     void SetProgressCaption(const CWString& strCaption) override;
     // The repair and removal are never cut in half: the progress page's Cancel is disabled.
@@ -155,6 +158,7 @@ private:
     // The running body's run; none outside it.
     SImportRun* m_pRun = nullptr;
     CStopwatch m_pauseClock;
+    double m_dWaitedMs = 0; // since the pause clock last restarted
     CStopwatch m_runClock;
     std::atomic<bool> m_bWaiting{false};
     bool m_bFinishDeferred = false;
