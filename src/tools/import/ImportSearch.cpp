@@ -427,7 +427,7 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
         pMFDB->AddPreparedFiles(astrRun, apRun, &run.imported, kSavedInLibrary, kListModeNewSources, true, 0,
                                 [&](size_t nFile, int nBefore, int nAfter, bool bAdded) {
                                     TakeAddedFile(astrRun[nFile], bAdded && apRun[nFile]->m_spOpened, nBefore, nAfter,
-                                                  run);
+                                                  run, scope);
                                 });
         astrRun.clear();
         apRun.clear();
@@ -442,23 +442,21 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
 }
 
 void CSynchronizeDatabaseProcess::TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter,
-                                                SImportRun& run)
+                                                SImportRun& run, CLogScope& scope)
 {
-    CLogScope scope(eLogImport, u"ImportNewFiles", false);
     if (nAfter == nBefore) {
         if (!bAdded)
             run.failed.Add(strPath);
         scope.Log(bAdded ? u"    Ignored (already in database, etc.)" : u"    Failed to analyze / add");
         return;
     }
-    AddNewRecords(nBefore, nAfter, run);
+    AddNewRecords(nBefore, nAfter, run, scope);
     if (nAfter / kImportSaveEvery > nBefore / kImportSaveEvery)
         SaveLibrary(HVDB::ECommit::Behind);
 }
 
-void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun& run)
+void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun& run, CLogScope& scope)
 {
-    CLogScope scope(eLogImport, u"ImportNewFiles");
     for (int i = nFirst; i < nEnd; ++i) {
         CMediaFile* pRecord = run.imported.GetFileAt(i);
         if (!pRecord)

@@ -24,6 +24,7 @@
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
+#include "system/Forward.h"
 #include "system/threads/Thread.h"
 #include "tools/import/ImportServices.h"
 #include "tools/import/ImportSettings.h"
@@ -134,8 +135,10 @@ private:
     void AddFoundFiles(CImportReadAhead& readAhead, SImportSearch& search, SImportRun& run);
     // One file of the adding loop: failed, ignored, or its records (imported from nBefore to
     // nAfter) taken in, with the save every 1,000 additions.
-    void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run);
-    void AddNewRecords(int nFirst, int nEnd, SImportRun& run);
+    // Both log under the adding's one "ImportNewFiles" scope, not a scope of their own per file.
+    void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run,
+                       CLogScope& scope);
+    void AddNewRecords(int nFirst, int nEnd, SImportRun& run, CLogScope& scope);
     // The body's work; throws std::bad_alloc when memory runs out.
     void RunImport();
     void CloseProgress();
