@@ -465,12 +465,20 @@ void BM_VersusSmartlistThreeLevels(benchmark::State& state)
 }
 BENCHMARK(BM_VersusSmartlistThreeLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A formula term evaluates its expression for every record.
+// A formula that is one field alone reads the field as a field term does (goal: 1.5x ahead of
+// SQLite, a ratio at most 0.67).
 void BM_VersusFormulaTerm(benchmark::State& state)
 {
     RunVersusSearch(state, u"[=[Artist]]=lumen", "SELECT rowid FROM files WHERE artist LIKE '%lumen%'");
 }
 BENCHMARK(BM_VersusFormulaTerm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Any other formula evaluates its expression for every record.
+void BM_VersusFormulaTermEvaluated(benchmark::State& state)
+{
+    RunVersusSearch(state, u"[=Field(Artist)]=lumen", "SELECT rowid FROM files WHERE artist LIKE '%lumen%'");
+}
+BENCHMARK(BM_VersusFormulaTermEvaluated)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 constexpr const char* kVersusOrderSql =
     "SELECT rowid FROM files ORDER BY artist COLLATE NOCASE, album COLLATE NOCASE, track";

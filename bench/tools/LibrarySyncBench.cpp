@@ -3,9 +3,10 @@
 // stat and its FindFile in the local library with the key maps. Beside it, the local library's
 // own FindFile over the same target paths in the same run. HALVORA_BENCH_RECORDS sets the
 // record count of each library (default 100,000).
-// Goal: the analysis within 2x of the FindFile pass. Beside both, the location rule evaluated
-// alone for every remote record (with "[Artist]" read as "[Album Artist (auto)]", as the
-// analysis does), the part of the analysis the library's field reads decide.
+// Beside both, the location rule evaluated alone for every remote record (with "[Artist]" read
+// as "[Album Artist (auto)]", as the analysis does), the part of the analysis the library's
+// field reads decide, and the rule with the FindFile, the floor of the analysis.
+// Goal: the analysis at most 1.5x of that floor.
 
 #include <benchmark/benchmark.h>
 
@@ -158,5 +159,32 @@ void BM_LocationRuleAlone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * files.GetCount());
 }
 BENCHMARK(BM_LocationRuleAlone)->Unit(benchmark::kMillisecond);
+
+// The floor of the analysis: the location rule and the FindFile of its target for every
+// remote record, one pass. Goal: the analysis at most 1.5x of it.
+void BM_LocationRuleAndFindFile(benchmark::State& state)
+{
+    CSyncBenchLibraries& libraries = BenchLibraries();
+    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
+    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CMediaInfoArray& files = libraries.RemoteFiles();
+    CMediaDatabase* pDatabase = libraries.Local().GetMFDB();
+    const std::vector<CWString>& astrPaths = libraries.Paths();
+    int nFound = 0;
+    for (auto _ : state) {
+        nFound = 0;
+        CWString strFolder;
+        for (int i = 0; i < files.GetCount(); ++i) {
+            (void)ExpandFileRule(files.GetFileAt(i), strFolder, strRule, false, true, eFileRuleDirectory);
+            benchmark::DoNotOptimize(strFolder.GetLength());
+            nFound += pDatabase->FindFile(astrPaths[size_t(i)], kSavedInLibrary) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(nFound);
+    }
+    if (nFound != files.GetCount())
+        state.SkipWithError("FindFile missed paths of the local library");
+    state.SetItemsProcessed(state.iterations() * files.GetCount());
+}
+BENCHMARK(BM_LocationRuleAndFindFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

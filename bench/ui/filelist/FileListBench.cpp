@@ -175,7 +175,8 @@ BENCHMARK(BM_FileListOpenSortedView)->Arg(1)->Iterations(3)->UseManualTime()->Un
 
 // A header click on Name, then on Album: each sorts every file again and repaints. The time
 // is the UI thread's (a long list sorts on the loader thread); "sorted shown ms" is the
-// longest wait until the sorted rows were painted.
+// longest wait until the sorted rows were painted, and the window paints every 5 ms
+// meanwhile ("longest paint while sorting ms", goal under 50 ms).
 void BM_FileListResortByHeader(benchmark::State& state)
 {
     SFileListBench bench;
@@ -188,14 +189,22 @@ void BM_FileListResortByHeader(benchmark::State& state)
     bench.Open(dFirst, dLoaded);
     int nColumn = 0;
     double dShownMs = 0;
+    double dPaintMs = 0;
+    int nSortingPaints = 0;
     for (auto _ : state) {
         const auto start = CFileListBenchClock::now();
         bench.spList->SortByHeaderClick(nColumn, false, POINT{0, 0});
         bench.Paint();
         state.SetIterationTime(std::chrono::duration<double>(CFileListBenchClock::now() - start).count());
-        // A long list sorts on the loader thread: the time until the sorted rows are painted.
+        // A long list sorts on the loader thread: the window paints meanwhile, and the time
+        // runs until the sorted rows are painted.
         while (bench.spList->IsSorting()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const auto paintStart = CFileListBenchClock::now();
+            bench.Paint();
+            dPaintMs = std::max(
+                dPaintMs, std::chrono::duration<double, std::milli>(CFileListBenchClock::now() - paintStart).count());
+            ++nSortingPaints;
             bench.Pump();
         }
         bench.Paint();
@@ -204,6 +213,8 @@ void BM_FileListResortByHeader(benchmark::State& state)
         nColumn = nColumn == 0 ? 2 : 0;
     }
     state.counters["sorted shown ms"] = dShownMs;
+    state.counters["longest paint while sorting ms"] = dPaintMs;
+    state.counters["paints while sorting"] = nSortingPaints;
     state.counters["files"] = bench.spList->GetItemCount();
     state.counters["row records"] = bench.spList->GetLiveRowCount();
 }

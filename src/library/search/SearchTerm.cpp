@@ -220,6 +220,25 @@ private:
     int m_nNoValue = -1;
 };
 
+// The field a formula names when the formula is that field alone ("[Artist]") and the field's
+// display text, which the formula gives, is the text a field term matches: a stored text field
+// that shows no units, or one whose empty text makes the term match its display text too.
+CLibraryField* BareTextFieldOf(const CWString& strExpression, const CFieldArray& fields)
+{
+    const std::u16string_view sv = strExpression.View();
+    if (sv.size() < 3 || sv.front() != u'[' || sv.back() != u']')
+        return nullptr;
+    const std::u16string_view svName = sv.substr(1, sv.size() - 2);
+    if (svName.find_first_of(u"[],()") != std::u16string_view::npos)
+        return nullptr;
+    CLibraryField* pField = fields.FindField(CWString(svName));
+    if (!pField || pField->m_nDataType != TypeString || pField->m_bCalculated)
+        return nullptr;
+    const bool bUnits = pField->m_strUnitPrefix.IsNotEmpty() || pField->m_strUnitSingular.IsNotEmpty() ||
+                        pField->m_strUnitPlural.IsNotEmpty();
+    return !bUnits || pField->m_strEmptyText.IsNotEmpty() ? pField : nullptr;
+}
+
 } // namespace
 
 struct CSearchTerm::SLockedPassResults {
@@ -374,13 +393,22 @@ void CSearchTerm::Parse(const CWString& strToken)
     }
 
     bool bGeneral = false;
+    bool bFormula = false;
     {
         CScopedLock lock(m_pDatabase->GetLock());
         CFieldArray* pFields = m_pDatabase->GetFieldArray();
         if (!bPrefixed && !pFields->ResolveSearchKeyword(m_apFields, m_strText, false)) {
             const int nClose = m_strText.Find(u"]=");
             if (m_strText.StartsWith(u"[=", ECase::Sensitive) && nClose >= 2) {
-                AddFormulaColumn(m_strText.Mid(2, nClose - 2));
+                bFormula = true;
+                const CWString strExpression = m_strText.Mid(2, nClose - 2);
+                // A bare text field gives the formula its own value: the field is read as a
+                // field term reads it, without the evaluator.
+                if (CLibraryField* pField = BareTextFieldOf(strExpression, *pFields);
+                    pField && !(m_nFlags & kTermAllValues))
+                    m_apFields.Add(pField);
+                else
+                    AddFormulaColumn(strExpression);
                 m_strText = m_strText.MidFrom(nClose + 2);
             } else {
                 bGeneral = true;
@@ -393,7 +421,7 @@ void CSearchTerm::Parse(const CWString& strToken)
     }
 
     if (m_strText.IsNotEmpty())
-        ParseValues(!bGeneral && m_apFormulaColumns.empty());
+        ParseValues(!bGeneral && !bFormula);
     if (IsPlaylistTerm())
         SelectPlaylists();
 

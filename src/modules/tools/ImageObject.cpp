@@ -305,12 +305,13 @@ public:
         if (!m_spSurface)
             return false;
         cairo_surface_flush(m_spSurface.get());
-        for (int y = 0; y < GetHeight(); ++y) {
+        // The size is read once: asked for every pixel it cost more than the look at the pixel.
+        const int nWidth = GetWidth();
+        const int nHeight = GetHeight();
+        for (int y = 0; y < nHeight; ++y) {
             const uint32_t* pRow = PixelRow(m_spSurface.get(), y);
-            for (int x = 0; x < GetWidth(); ++x) {
-                if ((pRow[x] >> 24) != 0xFF)
-                    return true;
-            }
+            if (std::any_of(pRow, pRow + nWidth, [](uint32_t nPixel) { return (nPixel >> 24) != 0xFF; }))
+                return true;
         }
         return false;
     }

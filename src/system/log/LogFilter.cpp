@@ -88,15 +88,23 @@ void MaskUrls(std::string& str)
         nPos = MaskUrl(str, nPos);
 }
 
-// The value after a marker word that ends at nWordEnd; returns the index to go on from.
-size_t MaskValueAfter(std::string& str, size_t nWordEnd, bool bToLineEnd)
+// Where the "=" or ":" after the word that ends at nWordEnd stands (past a closing quote and
+// blanks), or npos when none follows.
+size_t FindValueSign(const std::string& str, size_t nWordEnd)
 {
     size_t i = nWordEnd;
     if (i < str.size() && (str[i] == '"' || str[i] == '\''))
         ++i; // the closing quote of a quoted name ("password": "x")
     while (i < str.size() && IsBlank(str[i]))
         ++i;
-    if (i >= str.size() || (str[i] != '=' && str[i] != ':'))
+    return i < str.size() && (str[i] == '=' || str[i] == ':') ? i : std::string::npos;
+}
+
+// The value after a marker word that ends at nWordEnd; returns the index to go on from.
+size_t MaskValueAfter(std::string& str, size_t nWordEnd, bool bToLineEnd)
+{
+    size_t i = FindValueSign(str, nWordEnd);
+    if (i == std::string::npos)
         return nWordEnd;
     if (str[i] == ':' && i + 1 < str.size() && str[i + 1] == ':')
         return i + 2; // a scope name, "Class::Method"
@@ -139,8 +147,10 @@ void MaskMarkedValues(std::string& str)
         size_t nWordEnd = i;
         while (nWordEnd < str.size() && IsWordChar(str[nWordEnd]))
             ++nWordEnd;
+        // Only a word followed by "=" or ":" can carry a value: the others are passed over
+        // before their ending is compared with every marker.
         const std::string_view svWord(str.data() + i, nWordEnd - i);
-        if (!EndsWithAny(svWord, kMarkers)) {
+        if (FindValueSign(str, nWordEnd) == std::string::npos || !EndsWithAny(svWord, kMarkers)) {
             i = nWordEnd;
             continue;
         }

@@ -1,7 +1,9 @@
 #include "tools/export/ListExport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
@@ -11,42 +13,109 @@
 
 namespace {
 
-constexpr char16_t kHeaderColour[] = u"#E6E6E6";
+constexpr std::string_view kHeaderColour = "#E6E6E6";
 // The product defines no web address yet: the footer's link stays empty until it does.
 constexpr char16_t kProductAddress[] = u"";
 
+// The entity that stands for a character HTML escapes, else empty.
+std::string_view HtmlEntityOf(char16_t ch)
+{
+    switch (ch) {
+    case u'&':
+        return "&amp;";
+    case u'<':
+        return "&lt;";
+    case u'>':
+        return "&gt;";
+    case u'"':
+        return "&quot;";
+    default:
+        return {};
+    }
+}
+
+// The exported file, written through a buffer of its own in large pieces: a page has a few
+// small pieces for every cell of the list.
 class CExportFile {
 public:
-    explicit CExportFile(const CWString& strPath) : m_stream(strPath.ToUtf8(), std::ios::binary | std::ios::trunc) {}
+    explicit CExportFile(const CWString& strPath) : m_stream(strPath.ToUtf8(), std::ios::binary | std::ios::trunc)
+    {
+        m_buffer.reserve(kFlushBytes + 4096);
+    }
     CExportFile& operator<<(const CWString& strText)
     {
-        m_stream << strText.ToUtf8();
-        return *this;
+        m_buffer += strText.ToUtf8();
+        return Flushed();
     }
     CExportFile& operator<<(const char16_t* pszText) { return *this << CWString(pszText); }
+    // ASCII text as it stands.
+    CExportFile& operator<<(std::string_view svAscii)
+    {
+        m_buffer += svAscii;
+        return Flushed();
+    }
+    // The text HTML-escaped as EscapeHtmlText escapes it, written as UTF-8 without a copy of
+    // the escaped text: the escaped characters are ASCII, so the bytes of the text's UTF-8
+    // form are escaped alike.
+    void WriteEscapedHtml(const CWString& strText)
+    {
+        const std::u16string_view sv = strText.View();
+        if (std::all_of(sv.begin(), sv.end(), [](char16_t ch) { return ch < 0x80; })) {
+            for (const char16_t ch : sv)
+                AppendEscapedHtml(char(ch));
+        } else {
+            for (const char ch : strText.ToUtf8())
+                AppendEscapedHtml(ch);
+        }
+        (void)Flushed();
+    }
     bool Close()
     {
+        m_stream.write(m_buffer.data(), std::streamsize(m_buffer.size()));
+        m_buffer.clear();
         m_stream.close();
         return !m_stream.fail();
     }
     bool IsOpen() const { return m_stream.is_open(); }
 
 private:
+    static constexpr size_t kFlushBytes = size_t(1) << 20;
+
+    void AppendEscapedHtml(char ch)
+    {
+        const std::string_view svEntity = HtmlEntityOf(char16_t(static_cast<unsigned char>(ch)));
+        if (svEntity.empty())
+            m_buffer += ch;
+        else
+            m_buffer += svEntity;
+    }
+    CExportFile& Flushed()
+    {
+        if (m_buffer.size() >= kFlushBytes) {
+            m_stream.write(m_buffer.data(), std::streamsize(m_buffer.size()));
+            m_buffer.clear();
+        }
+        return *this;
+    }
+
     std::ofstream m_stream;
+    std::string m_buffer;
 };
 
-void WriteHtmlCell(CExportFile& file, const CWString& strText, const char16_t* pszColour, bool bBold)
+// A page has a cell for every value of the list: written as bytes, never as a text of its own.
+void WriteHtmlCell(CExportFile& file, const CWString& strText, std::string_view svColour, bool bBold)
 {
-    file << u"    <TD ALIGN=\"left\" ";
-    if (pszColour)
-        file << u"BGCOLOR=\"" << pszColour << u"\"";
-    file << u"><FONT SIZE=\"2\" COLOR=\"#000000\" FACE=\"Arial\">";
+    using namespace std::string_view_literals;
+    file << "    <TD ALIGN=\"left\" "sv;
+    if (!svColour.empty())
+        file << "BGCOLOR=\""sv << svColour << "\""sv;
+    file << "><FONT SIZE=\"2\" COLOR=\"#000000\" FACE=\"Arial\">"sv;
     if (bBold)
-        file << u"<STRONG>";
-    file << EscapeHtmlText(strText);
+        file << "<STRONG>"sv;
+    file.WriteEscapedHtml(strText);
     if (bBold)
-        file << u"</STRONG>";
-    file << u"</FONT></TD>\n";
+        file << "</STRONG>"sv;
+    file << "</FONT></TD>\n"sv;
 }
 
 CWString EscapeXml(const CWString& strText)
@@ -60,22 +129,12 @@ CWString EscapeHtmlText(const CWString& strText)
 {
     CWString strOut;
     for (const char16_t ch : strText.View()) {
-        switch (ch) {
-        case u'&':
-            strOut += u"&amp;";
-            break;
-        case u'<':
-            strOut += u"&lt;";
-            break;
-        case u'>':
-            strOut += u"&gt;";
-            break;
-        case u'"':
-            strOut += u"&quot;";
-            break;
-        default:
+        const std::string_view svEntity = HtmlEntityOf(ch);
+        if (svEntity.empty())
             strOut += ch;
-        }
+        else
+            for (const char chEntity : svEntity)
+                strOut += char16_t(chEntity);
     }
     return strOut;
 }
@@ -124,10 +183,10 @@ bool WriteHtmlExport(const CWString& strPath, const SExportTable& table)
             WriteHtmlCell(file, table.astrColumns[i], kHeaderColour, true);
     file << u"  </TR>\n";
     for (const CWStringArray& row : table.aRows) {
-        file << u"  <TR>\n";
+        file << std::string_view("  <TR>\n");
         for (int i = 0; i < row.GetCount(); ++i)
-            WriteHtmlCell(file, row[i], nullptr, false);
-        file << u"  </TR>\n";
+            WriteHtmlCell(file, row[i], {}, false);
+        file << std::string_view("  </TR>\n");
     }
     file << u"</TABLE>\n"
          << u"<P>&nbsp;</P>\n"

@@ -23,16 +23,12 @@ constexpr size_t kFoundAhead = size_t(kImportFoundBatch);
 // The walk stopped by the bound goes on once this many found paths were taken.
 constexpr size_t kFoundRefill = kFoundAhead / 4;
 
-// The readers yield to the adding, the import's critical path, when they compete for a core;
-// they run ahead of it anyway.
-constexpr int kReaderBelowJob = 3;
-
 } // namespace
 
-void LowerImportThread(int nBelow)
+void LowerImportThread()
 {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
-                NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST) + nBelow);
+                NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
 }
 
 CImportReadAhead::CImportReadAhead(HVDB* pDatabase, int nThreads)
@@ -204,7 +200,9 @@ bool CImportReadAhead::CanRead(size_t nSlots) const
 
 void CImportReadAhead::ReadLoop(size_t nReader)
 {
-    LowerImportThread(kReaderBelowJob);
+    // At the job's own priority: the readers, not the adding, are the import's critical path,
+    // and a lower one would hand their cores to every other low-priority process.
+    LowerImportThread();
     // The folders' pictures are listed once for all readers.
     CAddFileBatch batch(m_pDatabase, &m_folderLooks);
     std::vector<STakenFile> aSpent;

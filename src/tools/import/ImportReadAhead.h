@@ -1,8 +1,8 @@
 #pragma once
 // CImportReadAhead: the paths an import's folder walk finds, in the walk's order, prepared
-// ahead of the adding (tags, reachability, picture look-up) on several threads, a little
-// below the job's own, whose adding is the import's critical path. The walk hands paths over
-// as it finds them and the readers start on the first ones at once; the adding takes each
+// ahead of the adding (tags, reachability, picture look-up) on several threads at the job's
+// own priority: the reading is most of the import's work. The walk hands paths over as it
+// finds them and the readers start on the first ones at once; the adding takes each
 // path in order once it is prepared. The readers run at most kImportReadAhead paths ahead of
 // the adding, and the walk at most kImportFoundBatch. Each reader frees the prepared files
 // it made once the adding is done with them.
@@ -23,9 +23,8 @@
 #include "library/Forward.h"
 #include "library/storage/AddFileBatch.h"
 
-// Puts the calling thread below the user interface and playback, as the import job's own,
-// and nBelow nice steps lower still.
-void LowerImportThread(int nBelow = 0);
+// Puts the calling thread below the user interface and playback, as the import job's own.
+void LowerImportThread();
 
 class CImportReadAhead {
 public:

@@ -36,6 +36,7 @@
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
+#include "system/process/SystemInfo.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/Translation.h"
 #include "tools/import/ImportReadAhead.h"
@@ -112,11 +113,13 @@ bool IsPlaylistRecord(CMediaFile* pRecord)
     return pRecord->GetString(kFieldMediaType).CompareNoCase(u"Playlist") == 0;
 }
 
-// Every core for an import the user waits for; half of them for a background run.
+// Every core this process may run on for an import the user waits for. A background run's
+// adding pauses by the throttle and must find a core free when it wakes, so its readers leave
+// one core to it; they run below the user interface and playback, which keep theirs.
 int PrepareThreads(bool bBackground)
 {
-    const int nCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    return bBackground ? std::max(1, nCores / 2) : nCores;
+    const int nCores = GetProcessorCount();
+    return bBackground ? std::max(1, nCores - 1) : nCores;
 }
 
 // The walk's thread, joined once the read-ahead stopped, however the adding ends. A walk that
@@ -400,7 +403,10 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
         while (aRun.size() < nRun && (aRun.empty() || !IsStopRequested())) {
             Throttle();
             CImportReadAhead::STakenFile& taken = aRun.emplace_back();
-            if (!readAhead.TakeNext(taken)) {
+            CStopwatch takeClock;
+            const bool bTaken = readAhead.TakeNext(taken);
+            CountWaitAsPause(takeClock.ElapsedMs());
+            if (!bTaken) {
                 aRun.pop_back();
                 bMore = false;
                 break;
@@ -426,7 +432,7 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
         pMFDB->AddPreparedFiles(astrRun, apRun, &run.imported, kSavedInLibrary, kListModeNewSources, true, 0,
                                 [&](size_t nFile, int nBefore, int nAfter, bool bAdded) {
                                     TakeAddedFile(astrRun[nFile], bAdded && apRun[nFile]->m_spOpened, nBefore, nAfter,
-                                                  run);
+                                                  run, scope);
                                 });
         astrRun.clear();
         apRun.clear();
@@ -441,23 +447,21 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
 }
 
 void CSynchronizeDatabaseProcess::TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter,
-                                                SImportRun& run)
+                                                SImportRun& run, CLogScope& scope)
 {
-    CLogScope scope(eLogImport, u"ImportNewFiles", false);
     if (nAfter == nBefore) {
         if (!bAdded)
             run.failed.Add(strPath);
         scope.Log(bAdded ? u"    Ignored (already in database, etc.)" : u"    Failed to analyze / add");
         return;
     }
-    AddNewRecords(nBefore, nAfter, run);
+    AddNewRecords(nBefore, nAfter, run, scope);
     if (nAfter / kImportSaveEvery > nBefore / kImportSaveEvery)
         SaveLibrary(HVDB::ECommit::Behind);
 }
 
-void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun& run)
+void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun& run, CLogScope& scope)
 {
-    CLogScope scope(eLogImport, u"ImportNewFiles");
     for (int i = nFirst; i < nEnd; ++i) {
         CMediaFile* pRecord = run.imported.GetFileAt(i);
         if (!pRecord)

@@ -174,6 +174,15 @@ void CSynchronizeDatabaseProcess::Pause(int nMilliseconds, CStopwatch& clock)
     clock.Restart();
 }
 
+void CSynchronizeDatabaseProcess::CountWaitAsPause(double dMilliseconds)
+{
+    m_dWaitedMs += dMilliseconds;
+    if (m_dWaitedMs < kThrottlePauseMs)
+        return;
+    m_dWaitedMs = 0;
+    m_pauseClock.Restart();
+}
+
 void CSynchronizeDatabaseProcess::SetProgressItemText(const CWString& strText)
 {
     if (m_pProgress)
@@ -197,6 +206,7 @@ int CSynchronizeDatabaseProcess::Thread()
     CLogScope scope(eLogImport, u"CSynchronizeDatabaseProcess::Thread");
     m_runClock.Restart();
     m_pauseClock.Restart();
+    m_dWaitedMs = 0;
     m_strSummary.Empty();
     m_strDetails.Empty();
     m_results.Clear();

@@ -24,6 +24,7 @@
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
+#include "system/Forward.h"
 #include "system/threads/Thread.h"
 #include "tools/import/ImportServices.h"
 #include "tools/import/ImportSettings.h"
@@ -84,6 +85,9 @@ public:
     void Pause(int nMilliseconds);
     // The throttle every per-item loop begins with.
     void Throttle() override { Pause(-1); }
+    // Time the adding waited for the readers left the cores to others: once the waits add up
+    // to a pause, the throttle counts them as one.
+    void CountWaitAsPause(double dMilliseconds);
     void SetProgressItemText(const CWString& strText) override;
     void SetProgressCaption(const CWString& strCaption) override;
     // The repair and removal are never cut in half: the progress page's Cancel is disabled.
@@ -131,8 +135,10 @@ private:
     void AddFoundFiles(CImportReadAhead& readAhead, SImportSearch& search, SImportRun& run);
     // One file of the adding loop: failed, ignored, or its records (imported from nBefore to
     // nAfter) taken in, with the save every 1,000 additions.
-    void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run);
-    void AddNewRecords(int nFirst, int nEnd, SImportRun& run);
+    // Both log under the adding's one "ImportNewFiles" scope, not a scope of their own per file.
+    void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run,
+                       CLogScope& scope);
+    void AddNewRecords(int nFirst, int nEnd, SImportRun& run, CLogScope& scope);
     // The body's work; throws std::bad_alloc when memory runs out.
     void RunImport();
     void CloseProgress();
@@ -155,6 +161,7 @@ private:
     // The running body's run; none outside it.
     SImportRun* m_pRun = nullptr;
     CStopwatch m_pauseClock;
+    double m_dWaitedMs = 0; // since the pause clock last restarted
     CStopwatch m_runClock;
     std::atomic<bool> m_bWaiting{false};
     bool m_bFinishDeferred = false;

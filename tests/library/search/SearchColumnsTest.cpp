@@ -259,6 +259,48 @@ TEST_F(SearchColumnsValuesTest, ValueSharedByManyRecordsAndValueHeldOnceBothMatc
     }
 }
 
+// A formula of one field alone is read as the field; "Field(...)" keeps the evaluator, so both
+// must find the same records: with the field's empty text shown, with its units, with "+".
+TEST_F(SearchColumnsValuesTest, FormulaOfOneFieldFindsWhatTheEvaluatorFinds)
+{
+    CFieldArray& fields = Fields();
+    CLibraryField* pAlbum = fields.FindField(u"Album");
+    CLibraryField* pGenre = fields.FindField(u"Genre");
+    pAlbum->m_strEmptyText = u"Unknown Album";
+    pGenre->m_strUnitPrefix = u"genre ";
+    pGenre->m_bShowUnits = true;
+    fields.UpdateDerived();
+    {
+        CScopedLock lock(Db().GetLock());
+        for (int i = 0; i < kColumnsValuesRecords; i += 3) {
+            m_apFiles[size_t(i)]->SetFieldValue(pAlbum, u"Lumen Album", false);
+            m_apFiles[size_t(i)]->SetFieldValue(pGenre, i % 2 ? u"Rock" : u"Jazz", false);
+        }
+    }
+    const struct {
+        const char16_t* m_pszBare;
+        const char16_t* m_pszEvaluated;
+        bool m_bSome;
+    } kCases[] = {
+        {u"[=[Artist]]=lumen", u"[=Field(Artist)]=lumen", true},
+        {u"-[=[Artist]]=shared", u"-[=Field(Artist)]=shared", true},
+        {u"+[=[Artist]]=solo lumen", u"+[=Field(Artist)]=solo lumen", true},
+        {u"[=[Album]]=unknown", u"[=Field(Album)]=unknown", true},
+        {u"[=[Genre]]=genre", u"[=Field(Genre)]=genre", true},
+        {u"[=[Genre]]=[jazz]", u"[=Field(Genre)]=[jazz]", false},
+        {u"[=[Track #]]=3", u"[=Field(Track #)]=3", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(CWString(c.m_pszBare).ToUtf8());
+        CMediaInfoArray bare(&Db());
+        CMediaInfoArray evaluated(&Db());
+        GetSearchResults(&Db(), c.m_pszBare, &bare, false, nullptr, true, kSavedInLibrary, nullptr);
+        GetSearchResults(&Db(), c.m_pszEvaluated, &evaluated, false, nullptr, true, kSavedInLibrary, nullptr);
+        EXPECT_EQ(ListKeys(bare), ListKeys(evaluated));
+        EXPECT_EQ(bare.GetCount() > 0, c.m_bSome);
+    }
+}
+
 TEST_F(SearchColumnsValuesTest, ListThatIsNotTheWholeLibraryIsSearchedInItsOwnOrder)
 {
     // Every other record, last first: long enough for the column pass.

@@ -87,6 +87,18 @@ TEST_F(ListExportTest, HtmlCellsAreEscaped)
               Written("list.html", [&](const CWString& strPath) { return WriteHtmlExport(strPath, m_table); }));
 }
 
+// Cells beyond ASCII are written as UTF-8 and escaped as the ASCII ones.
+TEST_F(ListExportTest, HtmlCellsBeyondAsciiAreUtf8AndEscaped)
+{
+    SExportTable table;
+    table.aRows.resize(1);
+    table.aRows[0].Add(CWString::FromUtf8("Caf\xc3\xa9 \"\xe6\x97\xa5\" & <\xf0\x9f\x8e\xb5>"));
+    const std::string strPage = Written("utf8.html",
+                                        [&](const CWString& strPath) { return WriteHtmlExport(strPath, table); });
+    EXPECT_NE(strPage.find(">Caf\xc3\xa9 &quot;\xe6\x97\xa5&quot; &amp; &lt;\xf0\x9f\x8e\xb5&gt;</FONT></TD>\n"),
+              std::string::npos);
+}
+
 TEST_F(ListExportTest, TextCellsKeepOneRowPerLine)
 {
     EXPECT_EQ("|Name|Artist|\n|<script>alert(1)</script>|A & B|\n|Left\\|Right|Line\\nBreak|\n",

@@ -785,7 +785,21 @@ bool CZNFileListCtrl::IsNowPlayingRow(int nRow)
 int CZNFileListCtrl::FillCellInfo(VXListCellInfo& info)
 {
     VXViewListCtrl::FillCellInfo(info);
-    return Cells().FillCellInfo(info);
+    if (!IsSorting())
+        return Cells().FillCellInfo(info);
+    // The loader's sort holds the library for its whole run: a paint then shows the texts the
+    // rows had when it began instead of waiting for it.
+    CCriticalSection& lock = m_pLibrary->GetLock();
+    if (!lock.TryLock()) {
+        if (info.nColumn >= 0) {
+            info.strTextOverride = GetColumnCellText(info.nColumn, info.nItem);
+            info.bUseTextOverride = 1;
+        }
+        return 1;
+    }
+    const int nResult = Cells().FillCellInfo(info);
+    lock.Unlock();
+    return nResult;
 }
 
 void CZNFileListCtrl::PaintEmptyList(HDC hDC, const VXRect& rc)

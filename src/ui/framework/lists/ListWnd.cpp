@@ -1,6 +1,7 @@
 #include "ui/framework/lists/ListWnd.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -38,14 +39,20 @@ COLORREF ListWndProductColour(int nId, COLORREF crFallback)
     return static_cast<COLORREF>(GetProductInfoInt(nId, CWString(u"List")));
 }
 
-// One item drawn on a worker: its own surface over the item's part of the paint rectangle.
-struct SListWndParallelItem {
-    VXViewItem* pItem = nullptr;
-    VXRect rc;
-    std::unique_ptr<VXPaintImage> spImage;
-};
+// Paints between tries of the paint mode not in use.
+constexpr int kListWndPaintProbeInterval = 32;
 
 } // namespace
+
+// Consecutive items drawn in order on one worker, on a surface over their part of the paint
+// rectangle: as one thread draws them, with a copy of the screen primed and copied back once
+// a pass for the whole band.
+struct SListWndParallelBand {
+    std::vector<VXViewItem*> aItems;
+    VXRect rc;
+    std::unique_ptr<VXPaintImage> spImage = std::make_unique<VXPaintImage>();
+    bool bDrawn = false;
+};
 
 VXListWnd::VXListWnd()
 {
@@ -333,19 +340,28 @@ bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint 
     }
     m_nLastPaintItems = static_cast<int>(aLocal.size() + aParallel.size());
 
-    const int nThreads = std::max(1, GetDrawThreadCount());
+    const int nThreads = aParallel.size() > 1 ? std::max(1, GetDrawThreadCount()) : 1;
+    const bool bThreads = nThreads > 1 && ChoosePaintThreads();
+    const auto start = std::chrono::steady_clock::now();
     VXListPaintContext paint{hDC, rcPaint};
+    std::vector<SListWndParallelBand> aBands;
+    if (bThreads)
+        aBands = MakeParallelBands(aParallel, rcPaint, nThreads);
     for (int nPass = 0; nPass < 3; ++nPass) {
         m_nPaintPass = nPass;
         for (VXViewItem* p : aLocal)
             DrawItem(nPass, p, paint);
-        if (nThreads <= 1) {
+        if (!bThreads) {
             for (VXViewItem* p : aParallel)
                 DrawItem(nPass, p, paint);
         } else {
-            DrawParallel(nPass, aParallel, hDC, rcPaint, nThreads);
+            DrawParallel(nPass, aBands, hDC);
         }
     }
+    if (nThreads > 1)
+        RecordPaintTime(bThreads,
+                        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                            static_cast<double>(m_nLastPaintItems));
     RecalcLayout(0);
     DrawOverlay(hDC, rcItems, rcPaint);
     if (GetBorder())
@@ -356,44 +372,77 @@ bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint 
     return true;
 }
 
-void VXListWnd::DrawParallel(int nPass, const std::vector<VXViewItem*>& aItems, HDC hDC, const VXRect& rcPaint,
-                             int nThreads)
+// The text renderer draws one text at a time: threads pay only where the items' drawing runs
+// mostly outside it (pictures). The first paint uses the threads, the second one thread, and
+// then the faster of the two, trying the other again now and then.
+bool VXListWnd::ChoosePaintThreads()
 {
-    if (aItems.empty())
-        return;
-    // Each item gets a surface of its own over its part of the paint rectangle, primed with
-    // what is under it; the workers draw, and the surfaces are copied back in order.
-    std::vector<SListWndParallelItem> aJobs;
-    aJobs.reserve(aItems.size());
-    for (VXViewItem* p : aItems) {
-        const VXItemRect rcItem = GetItemRect(p, 1, 1, 1);
-        VXRect rcBounds(static_cast<int>(std::max<int64_t>(rcItem.left, rcPaint.left)),
-                        static_cast<int>(std::max<int64_t>(rcItem.top, rcPaint.top)),
-                        static_cast<int>(std::min<int64_t>(rcItem.right, rcPaint.right)),
-                        static_cast<int>(std::min<int64_t>(rcItem.bottom, rcPaint.bottom)));
-        SListWndParallelItem job;
-        job.pItem = p;
-        job.rc = rcBounds;
-        job.spImage = std::make_unique<VXPaintImage>();
-        if (rcBounds.Width() <= 0 || rcBounds.Height() <= 0 ||
-            !job.spImage->SetSize(rcBounds.Width(), rcBounds.Height()))
+    if (m_adPaintItemNs[1] == 0)
+        return true;
+    if (m_adPaintItemNs[0] == 0)
+        return false;
+    const bool bFaster = m_adPaintItemNs[1] <= m_adPaintItemNs[0];
+    if (++m_nPaintsSinceProbe < kListWndPaintProbeInterval)
+        return bFaster;
+    m_nPaintsSinceProbe = 0;
+    return !bFaster;
+}
+
+void VXListWnd::RecordPaintTime(bool bThreads, double dItemNs)
+{
+    double& dMean = m_adPaintItemNs[bThreads ? 1 : 0];
+    dMean = dMean == 0 ? dItemNs : (dMean * 3 + dItemNs) / 4;
+}
+
+std::vector<SListWndParallelBand> VXListWnd::MakeParallelBands(const std::vector<VXViewItem*>& aItems,
+                                                               const VXRect& rcPaint, int nThreads)
+{
+    const size_t nBands = std::min(aItems.size(), static_cast<size_t>(nThreads));
+    std::vector<SListWndParallelBand> aBands(nBands);
+    for (size_t i = 0; i < aItems.size(); ++i) {
+        SListWndParallelBand& band = aBands[i * nBands / aItems.size()];
+        band.aItems.push_back(aItems[i]);
+        const VXItemRect rcItem = GetItemRect(aItems[i], 1, 1, 1);
+        const VXRect rcBounds(static_cast<int>(std::max<int64_t>(rcItem.left, rcPaint.left)),
+                              static_cast<int>(std::max<int64_t>(rcItem.top, rcPaint.top)),
+                              static_cast<int>(std::min<int64_t>(rcItem.right, rcPaint.right)),
+                              static_cast<int>(std::min<int64_t>(rcItem.bottom, rcPaint.bottom)));
+        if (rcBounds.IsRectEmpty())
             continue;
-        BitBlt(job.spImage->GetDC(), 0, 0, rcBounds.Width(), rcBounds.Height(), hDC, rcBounds.left, rcBounds.top,
-               SRCCOPY);
-        SetViewportOrgEx(job.spImage->GetDC(), -rcBounds.left, -rcBounds.top, nullptr);
-        aJobs.push_back(std::move(job));
+        band.rc = band.rc.IsRectEmpty()
+                      ? rcBounds
+                      : VXRect(std::min(band.rc.left, rcBounds.left), std::min(band.rc.top, rcBounds.top),
+                               std::max(band.rc.right, rcBounds.right), std::max(band.rc.bottom, rcBounds.bottom));
     }
-    CSimpleWorker worker(nThreads);
+    std::erase_if(aBands, [](SListWndParallelBand& band) {
+        return band.rc.IsRectEmpty() || !band.spImage->SetSize(band.rc.Width(), band.rc.Height());
+    });
+    return aBands;
+}
+
+void VXListWnd::DrawParallel(int nPass, std::vector<SListWndParallelBand>& aBands, HDC hDC)
+{
+    for (SListWndParallelBand& band : aBands) {
+        SetViewportOrgEx(band.spImage->GetDC(), 0, 0, nullptr);
+        BitBlt(band.spImage->GetDC(), 0, 0, band.rc.Width(), band.rc.Height(), hDC, band.rc.left, band.rc.top, SRCCOPY);
+        SetViewportOrgEx(band.spImage->GetDC(), -band.rc.left, -band.rc.top, nullptr);
+        band.bDrawn = false;
+    }
+    CSimpleWorker worker(static_cast<int>(aBands.size()));
     worker.Run(
         [&](int nIndex) {
-            SListWndParallelItem& job = aJobs[static_cast<size_t>(nIndex)];
-            VXListPaintContext paint{job.spImage->GetDC(), job.rc};
-            DrawItem(nPass, job.pItem, paint);
+            SListWndParallelBand& band = aBands[static_cast<size_t>(nIndex)];
+            VXListPaintContext paint{band.spImage->GetDC(), band.rc};
+            for (VXViewItem* pItem : band.aItems)
+                band.bDrawn = DrawItem(nPass, pItem, paint) != 0 || band.bDrawn;
         },
-        static_cast<int>(aJobs.size()) - 1);
-    for (SListWndParallelItem& job : aJobs) {
-        SetViewportOrgEx(job.spImage->GetDC(), 0, 0, nullptr);
-        BitBlt(hDC, job.rc.left, job.rc.top, job.rc.Width(), job.rc.Height(), job.spImage->GetDC(), 0, 0, SRCCOPY);
+        static_cast<int>(aBands.size()) - 1);
+    // A band whose items drew nothing in this pass holds the screen as it was.
+    for (SListWndParallelBand& band : aBands) {
+        if (!band.bDrawn)
+            continue;
+        SetViewportOrgEx(band.spImage->GetDC(), 0, 0, nullptr);
+        BitBlt(hDC, band.rc.left, band.rc.top, band.rc.Width(), band.rc.Height(), band.spImage->GetDC(), 0, 0, SRCCOPY);
     }
 }
 

@@ -85,6 +85,8 @@ struct VXListColours {
     COLORREF gridLine = 0;
 };
 
+struct SListWndParallelBand;
+
 class VXListWnd : public VXSkinWnd, public VXListItemView {
 public:
     static constexpr int c_nPartSize = 16;
@@ -179,7 +181,12 @@ protected:
     void OnCreateChildren() override;
     void ReadColours();
     void PrepareItemFonts();
-    void DrawParallel(int nPass, const std::vector<VXViewItem*>& aItems, HDC hDC, const VXRect& rcPaint, int nThreads);
+    // The parallel items in view split into a band per paint thread.
+    std::vector<SListWndParallelBand> MakeParallelBands(const std::vector<VXViewItem*>& aItems, const VXRect& rcPaint,
+                                                        int nThreads);
+    void DrawParallel(int nPass, std::vector<SListWndParallelBand>& aBands, HDC hDC);
+    bool ChoosePaintThreads();
+    void RecordPaintTime(bool bThreads, double dItemNs);
 
     int m_nPaintPass = 0;
     HFONT m_hFont = nullptr;
@@ -194,5 +201,8 @@ protected:
     CGdiObjectHolder m_topFont;
     CGdiObjectHolder m_itemFont;
     int m_nLastPaintItems = 0;
+    // Nanoseconds an item took to paint, one thread and several; 0 until measured.
+    double m_adPaintItemNs[2]{};
+    int m_nPaintsSinceProbe = 0;
     bool m_bBackgroundSkin = false;
 };

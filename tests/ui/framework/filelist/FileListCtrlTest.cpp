@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
+#include "core/ScopedLock.h"
 #include "FileListTestSupport.h"
 #include "library/search/SortInfo.h"
 #include "ui/framework/filelist/FileListLoaderThread.h"
@@ -326,6 +328,38 @@ TEST_F(FileListBackgroundSortTestFixture, HeaderSortOfALongListRunsOnTheLoaderTh
     EXPECT_FALSE(m_spList->IsSorting());
     Pump();
     EXPECT_EQ(nullptr, files.GetSortInfo());
+}
+
+TEST_F(FileListBackgroundSortTestFixture, PaintWhileTheSortHoldsTheLibraryShowsTheTextsFromBeforeIt)
+{
+    m_spLibrary->AddFiles(kFileListBackgroundSortFiles);
+    CreateList();
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    Settle();
+    const CWString strBefore = m_spList->GetCellText(5, 0);
+    ASSERT_TRUE(m_spList->SortByHeaderClick(0, false, POINT{0, 0}));
+    ASSERT_TRUE(m_spList->IsSorting());
+    // Whichever holds the library, the sort or another thread, a paint must not wait for it.
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread holder([&] {
+        CScopedLock lock(m_spLibrary->Library().GetLock());
+        locked.set_value();
+        release.get_future().wait();
+    });
+    locked.get_future().wait();
+    ::InvalidateRect(m_spList->GetHwnd(), nullptr, TRUE);
+    UpdateWindow(m_spList->GetHwnd());
+    VXListCellInfo info{};
+    info.nItem = 5;
+    info.nColumn = 0;
+    m_spList->FillCellInfo(info);
+    release.set_value();
+    holder.join();
+    EXPECT_EQ(strBefore.ToUtf8(), info.strTextOverride.ToUtf8());
+    EXPECT_TRUE(info.bUseTextOverride);
+    WaitUntil([&] { return !m_spList->IsSorting(); });
+    EXPECT_EQ("[Name]", m_spList->GetShownFiles().GetSortInfo()->GetString().ToUtf8());
 }
 
 TEST_F(FileListCtrlTestFixture, SavedColumnsOmitColumnsThatDisableSaving)
