@@ -67,5 +67,18 @@ void CVisualizationTap::AddFrames(const void* pData, size_t nFrames, int nChanne
         for (size_t i = 0; i < nTaken; ++i)
             pWaveform[nKept + i] = SampleAt(pData, (nFirst + i) * size_t(nChannels) + nSource, eFormat);
     }
+    WriteLocked();
+}
+
+void CVisualizationTap::Silence()
+{
+    std::lock_guard lock(m_lock);
+    std::fill(m_anWaveforms.begin(), m_anWaveforms.end(), int8_t(0));
+    if (m_block.IsMapped())
+        WriteLocked();
+}
+
+void CVisualizationTap::WriteLocked()
+{
     WriteVisualizationBlock(m_block.GetView(), m_anWaveforms.data(), ++m_nWrites, GetTickCount());
 }

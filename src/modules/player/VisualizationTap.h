@@ -23,8 +23,13 @@ public:
     void Close();
     // Interleaved frames of nChannels samples; a mono stream fills both channels.
     void AddFrames(const void* pData, size_t nFrames, int nChannels, EFormat eFormat);
+    // Publishes silence now: a stopped output's bars fall at once rather than when its last
+    // samples grow stale.
+    void Silence();
 
 private:
+    void WriteLocked();
+
     std::mutex m_lock;
     CSharedMemoryMapping m_block;
     // The two channels, each its samples oldest first.
