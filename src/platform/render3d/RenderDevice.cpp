@@ -1,0 +1,311 @@
+#include "platform/render3d/RenderDevice.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#define EGL_EGLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+struct CRenderDevice::CImpl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface pbuffer = EGL_NO_SURFACE;
+    bool bSurfaceless = false;
+    GLenum depthFormat = 0;
+    int nDepthBits = 0;
+    // Where the frame is drawn, and the single-sample copy it is resolved into.
+    GLuint drawFramebuffer = 0;
+    GLuint drawColor = 0;
+    GLuint drawDepth = 0;
+    GLuint resolveFramebuffer = 0;
+    GLuint resolveColor = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    int nSamples = 0;
+    unsigned nError = 0;
+    std::vector<uint32_t> anRow;
+
+    void ReleaseTarget()
+    {
+        if (context == EGL_NO_CONTEXT)
+            return;
+        glDeleteFramebuffers(1, &drawFramebuffer);
+        glDeleteFramebuffers(1, &resolveFramebuffer);
+        glDeleteRenderbuffers(1, &drawColor);
+        glDeleteRenderbuffers(1, &drawDepth);
+        glDeleteRenderbuffers(1, &resolveColor);
+        drawFramebuffer = resolveFramebuffer = drawColor = drawDepth = resolveColor = 0;
+        nWidth = nHeight = nSamples = 0;
+    }
+    // A frame buffer with a colour and a depth render buffer; false when incomplete.
+    bool MakeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* pDepth, GLenum depth, int w, int h, int samples)
+    {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (pDepth) {
+            glGenRenderbuffers(1, pDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, *pDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth, w, h);
+            const GLenum attachment = depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, *pDepth);
+        }
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+            nError = status;
+        return status == GL_FRAMEBUFFER_COMPLETE;
+    }
+};
+
+CRenderDevice::CRenderDevice() : m_spImpl(std::make_unique<CImpl>())
+{
+}
+
+CRenderDevice::~CRenderDevice()
+{
+    Release();
+}
+
+bool CRenderDevice::OpenDisplay()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.display != EGL_NO_DISPLAY)
+        return true;
+    const char* pszClient = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (pszClient && std::strstr(pszClient, "EGL_MESA_platform_surfaceless"))
+        impl.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint nMajor = 0;
+    EGLint nMinor = 0;
+    if (impl.display != EGL_NO_DISPLAY && !eglInitialize(impl.display, &nMajor, &nMinor))
+        impl.display = EGL_NO_DISPLAY;
+    if (impl.display == EGL_NO_DISPLAY) {
+        impl.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (impl.display != EGL_NO_DISPLAY && !eglInitialize(impl.display, &nMajor, &nMinor))
+            impl.display = EGL_NO_DISPLAY;
+    }
+    if (impl.display == EGL_NO_DISPLAY)
+        impl.nError = unsigned(eglGetError());
+    return impl.display != EGL_NO_DISPLAY;
+}
+
+bool CRenderDevice::CreateContext()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) {
+        impl.nError = unsigned(eglGetError());
+        return false;
+    }
+    const char* pszExtensions = eglQueryString(impl.display, EGL_EXTENSIONS);
+    const bool bSurfaceless = pszExtensions && std::strstr(pszExtensions, "EGL_KHR_surfaceless_context");
+    const EGLint aConfig[] = {EGL_SURFACE_TYPE,
+                              bSurfaceless ? 0 : EGL_PBUFFER_BIT,
+                              EGL_RENDERABLE_TYPE,
+                              EGL_OPENGL_BIT,
+                              EGL_RED_SIZE,
+                              8,
+                              EGL_GREEN_SIZE,
+                              8,
+                              EGL_BLUE_SIZE,
+                              8,
+                              EGL_NONE};
+    EGLint nConfigs = 0;
+    if (!eglChooseConfig(impl.display, aConfig, &impl.config, 1, &nConfigs) || nConfigs < 1) {
+        impl.nError = unsigned(eglGetError());
+        return false;
+    }
+    const EGLint aContext[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               4,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               5,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                               EGL_NONE};
+    impl.context = eglCreateContext(impl.display, impl.config, EGL_NO_CONTEXT, aContext);
+    if (impl.context == EGL_NO_CONTEXT) {
+        impl.nError = unsigned(eglGetError());
+        return false;
+    }
+    impl.bSurfaceless = bSurfaceless && eglMakeCurrent(impl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl.context);
+    if (!impl.bSurfaceless) {
+        const EGLint aPbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        impl.pbuffer = eglCreatePbufferSurface(impl.display, impl.config, aPbuffer);
+        if (impl.pbuffer == EGL_NO_SURFACE || !eglMakeCurrent(impl.display, impl.pbuffer, impl.pbuffer, impl.context)) {
+            impl.nError = unsigned(eglGetError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CRenderDevice::ChooseDepthFormat()
+{
+    CImpl& impl = *m_spImpl;
+    struct SDepth {
+        GLenum format;
+        int nBits;
+    };
+    for (const SDepth& depth : {SDepth{GL_DEPTH_COMPONENT32, 32}, SDepth{GL_DEPTH24_STENCIL8, 24},
+                                SDepth{GL_DEPTH_COMPONENT24, 24}, SDepth{GL_DEPTH_COMPONENT16, 16}}) {
+        GLuint framebuffer = 0;
+        GLuint color = 0;
+        GLuint depthBuffer = 0;
+        const bool bComplete = impl.MakeFramebuffer(framebuffer, color, &depthBuffer, depth.format, 4, 4, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depthBuffer);
+        if (bComplete) {
+            impl.depthFormat = depth.format;
+            impl.nDepthBits = depth.nBits;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.context == EGL_NO_CONTEXT || impl.depthFormat == 0 || nWidth <= 0 || nHeight <= 0)
+        return false;
+    impl.ReleaseTarget();
+    nSamples = std::clamp(nSamples, 0, GetMaxSamples());
+    const bool bOk = impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat,
+                                          nWidth, nHeight, nSamples) &&
+                     impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0);
+    if (!bOk) {
+        impl.ReleaseTarget();
+        return false;
+    }
+    impl.nWidth = nWidth;
+    impl.nHeight = nHeight;
+    impl.nSamples = nSamples;
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    return true;
+}
+
+void CRenderDevice::Release()
+{
+    CImpl& impl = *m_spImpl;
+    impl.ReleaseTarget();
+    if (impl.display != EGL_NO_DISPLAY) {
+        eglMakeCurrent(impl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (impl.context != EGL_NO_CONTEXT)
+            eglDestroyContext(impl.display, impl.context);
+        if (impl.pbuffer != EGL_NO_SURFACE)
+            eglDestroySurface(impl.display, impl.pbuffer);
+    }
+    // The display stays initialised: EGL counts no references, and another device may use it.
+    impl.context = EGL_NO_CONTEXT;
+    impl.pbuffer = EGL_NO_SURFACE;
+    impl.display = EGL_NO_DISPLAY;
+    impl.bSurfaceless = false;
+    impl.depthFormat = 0;
+    impl.nDepthBits = 0;
+}
+
+bool CRenderDevice::IsSurfaceless() const
+{
+    return m_spImpl->bSurfaceless;
+}
+
+int CRenderDevice::GetDepthBits() const
+{
+    return m_spImpl->nDepthBits;
+}
+
+int CRenderDevice::GetWidth() const
+{
+    return m_spImpl->nWidth;
+}
+
+int CRenderDevice::GetHeight() const
+{
+    return m_spImpl->nHeight;
+}
+
+int CRenderDevice::GetSamples() const
+{
+    return m_spImpl->nSamples;
+}
+
+int CRenderDevice::GetMaxSamples() const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return 0;
+    GLint nSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &nSamples);
+    return nSamples;
+}
+
+int CRenderDevice::GetMaxTextureSize() const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return 0;
+    GLint nSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nSize);
+    return nSize;
+}
+
+unsigned CRenderDevice::GetErrorCode() const
+{
+    return m_spImpl->nError;
+}
+
+std::string CRenderDevice::Describe() const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return {};
+    const auto* pszVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* pszRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string("OpenGL ") + (pszVersion ? pszVersion : "?") + " (" + (pszRenderer ? pszRenderer : "?") + ")";
+}
+
+void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
+{
+    CImpl& impl = *m_spImpl;
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glViewport(0, 0, impl.nWidth, impl.nHeight);
+    glClearColor(float((nClearColor >> 16) & 0xFF) / 255.0F, float((nClearColor >> 8) & 0xFF) / 255.0F,
+                 float(nClearColor & 0xFF) / 255.0F, float(nClearColor >> 24) / 255.0F);
+    glClearDepth(fDepth);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+bool CRenderDevice::ReadBack(uint32_t* pPixels)
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.drawFramebuffer == 0)
+        return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer);
+    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.resolveFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, impl.nWidth, impl.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    // OpenGL's rows run bottom up.
+    const size_t nRow = size_t(impl.nWidth);
+    impl.anRow.resize(nRow);
+    for (int y = 0; y < impl.nHeight / 2; ++y) {
+        uint32_t* pTop = pPixels + size_t(y) * nRow;
+        uint32_t* pBottom = pPixels + size_t(impl.nHeight - 1 - y) * nRow;
+        std::copy_n(pTop, nRow, impl.anRow.data());
+        std::copy_n(pBottom, nRow, pTop);
+        std::copy_n(impl.anRow.data(), nRow, pBottom);
+    }
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        impl.nError = error;
+    return error == GL_NO_ERROR;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// CRenderDevice: the 3D engine's drawing device over OpenGL 4.5 (compatibility profile, for the
+// fixed-function pipeline) in an EGL context of Mesa, without a window: a surfaceless context
+// where the display allows it, else one on a 1x1 pbuffer. Frames are drawn into a frame buffer
+// of their own (multisampled when asked) and read back, top row first, for the window to show.
+// The set-up runs in steps so the caller can tell which one failed.
+// Thread: the context is current on the thread that created it; every call on that thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CRenderDevice {
+public:
+    CRenderDevice();
+    ~CRenderDevice();
+    CRenderDevice(const CRenderDevice&) = delete;
+    CRenderDevice& operator=(const CRenderDevice&) = delete;
+
+    // The EGL display: Mesa's surfaceless platform first, the default display next.
+    bool OpenDisplay();
+    // An OpenGL 4.5 compatibility context made current on this thread.
+    bool CreateContext();
+    // The first depth format of 32, 24 with stencil, 24 and 16 bits that completes a frame buffer.
+    bool ChooseDepthFormat();
+    // (Re)makes the frame buffer: nSamples 0 for none.
+    bool CreateTarget(int nWidth, int nHeight, int nSamples);
+    // Lets go of the frame buffer, the context and the display.
+    void Release();
+
+    bool IsSurfaceless() const;
+    int GetDepthBits() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    int GetSamples() const;
+    int GetMaxSamples() const;
+    int GetMaxTextureSize() const;
+    // The last EGL or OpenGL error code of a failed step.
+    unsigned GetErrorCode() const;
+    // "OpenGL <version> (<renderer>)".
+    std::string Describe() const;
+
+    // Binds the frame buffer, sets the viewport and clears colour (0xAARRGGBB) and depth.
+    void BeginFrame(uint32_t nClearColor, float fDepth);
+    // Resolves the frame and copies it as 0xAARRGGBB pixels, top row first, into a buffer of
+    // width x height.
+    bool ReadBack(uint32_t* pPixels);
+
+private:
+    struct CImpl;
+    std::unique_ptr<CImpl> m_spImpl;
+};
