@@ -246,6 +246,18 @@ int CRenderDevice::GetMaxSamples() const
     return nSamples;
 }
 
+bool CRenderDevice::SupportsSamples(int nSamples) const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return false;
+    GLint nCounts = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_NUM_SAMPLE_COUNTS, 1, &nCounts);
+    std::vector<GLint> anCounts(size_t(std::max(nCounts, 0)));
+    if (!anCounts.empty())
+        glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, nCounts, anCounts.data());
+    return std::find(anCounts.begin(), anCounts.end(), nSamples) != anCounts.end();
+}
+
 int CRenderDevice::GetMaxTextureSize() const
 {
     if (m_spImpl->context == EGL_NO_CONTEXT)
@@ -267,6 +279,48 @@ std::string CRenderDevice::Describe() const
     const auto* pszVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* pszRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::string("OpenGL ") + (pszVersion ? pszVersion : "?") + " (" + (pszRenderer ? pszRenderer : "?") + ")";
+}
+
+void CRenderDevice::SetRenderStates(const SRenderStates& states)
+{
+    glEnable(GL_NORMALIZE);
+    // Direct3D culls counter-clockwise faces: its front faces turn clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glShadeModel(GL_FLAT);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DITHER);
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    if (states.bMultisample)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+    const GLfloat afWhite[] = {1, 1, 1, 1};
+    const GLfloat afBlack[] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afWhite);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afWhite);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afWhite);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afBlack);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20.0F);
+    glFogfv(GL_FOG_COLOR, afWhite);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0F);
+    glFogf(GL_FOG_END, states.fFogEnd);
+    glFogf(GL_FOG_DENSITY, 1.0F);
+    if (states.bFog)
+        glEnable(GL_FOG);
+    else
+        glDisable(GL_FOG);
 }
 
 void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)

@@ -10,6 +10,15 @@
 #include <memory>
 #include <string>
 
+// The engine's standing states, set at the start of every frame: Direct3D's conventions on
+// OpenGL (clockwise front faces with back faces culled, flat shading, depth test, blending by
+// source alpha, textures modulated with the vertex colour, the white material of power 20).
+struct SRenderStates {
+    bool bMultisample = false;
+    bool bFog = false;
+    float fFogEnd = 1.0F;
+};
+
 class CRenderDevice {
 public:
     CRenderDevice();
@@ -34,12 +43,15 @@ public:
     int GetHeight() const;
     int GetSamples() const;
     int GetMaxSamples() const;
+    // Whether a frame buffer can have exactly that many samples.
+    bool SupportsSamples(int nSamples) const;
     int GetMaxTextureSize() const;
     // The last EGL or OpenGL error code of a failed step.
     unsigned GetErrorCode() const;
     // "OpenGL <version> (<renderer>)".
     std::string Describe() const;
 
+    void SetRenderStates(const SRenderStates& states);
     // Binds the frame buffer, sets the viewport and clears colour (0xAARRGGBB) and depth.
     void BeginFrame(uint32_t nClearColor, float fDepth);
     // Resolves the frame and copies it as 0xAARRGGBB pixels, top row first, into a buffer of

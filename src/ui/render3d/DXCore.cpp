@@ -1,0 +1,275 @@
+#include "ui/render3d/DXCore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/base/Time.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/render3d/RenderDevice.h"
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+#include "system/tools/Image.h"
+#include "system/window/WindowRelations.h"
+#include "ui/framework/DrawContext.h"
+
+namespace {
+
+constexpr int kErrorMargin = 4;
+constexpr auto kBusyPoll = std::chrono::milliseconds(5);
+
+SIZE ClientSize(HWND hWnd)
+{
+    RECT rc{};
+    GetClientRect(hWnd, &rc);
+    return SIZE{std::max<LONG>(rc.right - rc.left, 1), std::max<LONG>(rc.bottom - rc.top, 1)};
+}
+
+} // namespace
+
+CDXCore::CDXCore() = default;
+
+CDXCore::~CDXCore()
+{
+    Terminate();
+}
+
+int CDXCore::Initialize(HWND hWnd)
+{
+    CLogScope scope(eLogGeneral, u"CDXCore::Initialize");
+    scope.Log(u"Stopping previous instances");
+    Terminate();
+    m_bTearingDown = false;
+    m_hWnd = hWnd;
+    if (!StartDevice()) {
+        Terminate();
+        return 0;
+    }
+    scope.Log(u"Success");
+    m_strLastError = u"success";
+    m_bInitialized = true;
+    SetScene(m_nScene);
+    return 1;
+}
+
+bool CDXCore::StartDevice()
+{
+    CLogScope scope(eLogGeneral, u"CDXCore::StartDevice", true, false);
+    m_spDevice = std::make_unique<CRenderDevice>();
+    scope.Log(u"Opening EGL");
+    m_strLastError = u"error loading EGL -- install Mesa's EGL and OpenGL drivers (libegl-mesa0, libgl1-mesa-dri)";
+    if (!m_spDevice->OpenDisplay())
+        return false;
+    scope.Log(u"Creating OpenGL");
+    m_strLastError = u"error creating an OpenGL 4.5 compatibility context -- install Mesa's OpenGL drivers "
+                     u"(libgl1-mesa-dri)";
+    if (!m_spDevice->CreateContext())
+        return false;
+    scope.Log(u"Testing capabilities: %s", CWString::FromUtf8(m_spDevice->Describe()));
+    m_strLastError = u"hardware not capable of windowed mode";
+    if (m_spDevice->GetMaxTextureSize() <= 0)
+        return false;
+    const SIZE size = ClientSize(m_hWnd);
+    m_nWidth = int(size.cx);
+    m_nHeight = int(size.cy);
+    scope.Log(u"Getting depth stencil format");
+    m_strLastError = u"error finding compatible stencil buffer format";
+    if (!m_spDevice->ChooseDepthFormat())
+        return false;
+    m_nAntiAliasing = SetAntiAliasing(m_nAntiAliasing);
+    scope.Log(u"Creating device");
+    if (!m_spDevice->CreateTarget(m_nWidth, m_nHeight, m_nAntiAliasing)) {
+        m_strLastError.Format(u"error creating the OpenGL frame buffer (0x%X)", m_spDevice->GetErrorCode());
+        return false;
+    }
+    return true;
+}
+
+int CDXCore::Terminate()
+{
+    CLogScope scope(eLogGeneral, u"CDXCore::Terminate");
+    scope.Log(u"Cleanup");
+    ClearScene();
+    scope.Log(u"Release the device");
+    m_spDevice.reset();
+    scope.Log(u"Clearing variables");
+    m_bInitialized = false;
+    m_nWidth = m_nHeight = 0;
+    return 1;
+}
+
+int CDXCore::SetScene(int nIndex)
+{
+    m_nScene = std::clamp(nIndex, 0, kDXSceneCount - 1);
+    if (!m_bInitialized)
+        return 0;
+    ClearScene();
+    m_bTearingDown = false;
+    m_dwSceneStart = GetTickCount();
+    SetRenderStates();
+    return 1;
+}
+
+int CDXCore::ClearScene()
+{
+    m_bTearingDown = true;
+    // Threaded updates finish before the scene they work on goes.
+    while (m_nBusy.load() > 0)
+        std::this_thread::sleep_for(kBusyPoll);
+    m_fAspect = 1.0F;
+    m_bFog = false;
+    m_fFogEnd = 1.0F;
+    return 1;
+}
+
+int CDXCore::SetAntiAliasing(int nLevel)
+{
+    nLevel = nLevel <= 1 ? 0 : std::min(nLevel, 16);
+    if (!m_spDevice || nLevel == 0)
+        return nLevel;
+    while (nLevel >= 2 && !m_spDevice->SupportsSamples(nLevel))
+        nLevel /= 2;
+    return nLevel < 2 ? 0 : nLevel;
+}
+
+void CDXCore::ApplyDeviceSettings()
+{
+    m_nAntiAliasing = SetAntiAliasing(m_nAntiAliasing);
+    if (m_bInitialized)
+        Resize(m_nWidth, m_nHeight);
+}
+
+int CDXCore::Resize(int nWidth, int nHeight)
+{
+    if (!m_bInitialized || nWidth == 0 || nHeight == 0)
+        return 0;
+    const int nNewWidth = nWidth == -1 ? m_nWidth : nWidth;
+    const int nNewHeight = nHeight == -1 ? m_nHeight : nHeight;
+    if (!m_spDevice->CreateTarget(nNewWidth, nNewHeight, m_nAntiAliasing))
+        return 0;
+    m_nWidth = nNewWidth;
+    m_nHeight = nNewHeight;
+    SetRenderStates();
+    return 1;
+}
+
+int CDXCore::CheckDevice()
+{
+    // An OpenGL frame buffer is not lost as a Direct3D device is.
+    return m_bInitialized && m_spDevice && m_spDevice->GetWidth() > 0 ? 1 : 0;
+}
+
+void CDXCore::SetRenderStates()
+{
+    SRenderStates states;
+    states.bMultisample = m_nAntiAliasing >= 1;
+    states.bFog = m_bFog;
+    states.fFogEnd = m_fFogEnd;
+    m_spDevice->SetRenderStates(states);
+}
+
+void CDXCore::CountFrame()
+{
+    std::move(m_adwFrameTicks.begin() + 1, m_adwFrameTicks.end(), m_adwFrameTicks.begin());
+    m_adwFrameTicks.back() = GetTickCount();
+    const DWORD dwSpan = m_adwFrameTicks.back() - m_adwFrameTicks.front();
+    m_fFramesPerSecond = dwSpan != 0 ? 10000.0F / float(dwSpan) : 0.0F;
+}
+
+int CDXCore::Render()
+{
+    if (!m_bInitialized)
+        return 0;
+    if (!CheckDevice()) {
+        m_strLastError = u"device lost";
+        return 0;
+    }
+    CStopwatch drawTime;
+    m_fLastElapsedMs = std::min(float(m_frameStopwatch.ElapsedMs(true)) * m_fSpeed, kDXMaxElapsedMs);
+    CountFrame();
+    POINT ptCursor{};
+    GetCursorPos(&ptCursor);
+    if (!IsWindowContentVisible(m_hWnd))
+        return 1;
+    SetRenderStates();
+    {
+        std::lock_guard lock(m_presentLock);
+        m_spDevice->BeginFrame(0xFF000000, 1.0F);
+        if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
+            m_ptCursor = ptCursor;
+        m_nFrameWidth = m_spDevice->GetWidth();
+        m_nFrameHeight = m_spDevice->GetHeight();
+        m_anFrame.resize(size_t(m_nFrameWidth) * size_t(m_nFrameHeight));
+        m_spDevice->ReadBack(m_anFrame.data());
+    }
+    m_ptCursor = ptCursor;
+    m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
+    return 1;
+}
+
+bool CDXCore::CopyFrameTo(HDC hdc, int x, int y)
+{
+    std::lock_guard lock(m_presentLock);
+    if (m_anFrame.empty())
+        return false;
+    VXPaintImage image;
+    if (!image.SetSize(m_nFrameWidth, m_nFrameHeight))
+        return false;
+    GdiFlush();
+    std::copy(m_anFrame.begin(), m_anFrame.end(), image.GetBits());
+    return image.CopyRectTo(hdc, VXRect(0, 0, m_nFrameWidth, m_nFrameHeight), x, y);
+}
+
+int CDXCore::RenderError(HDC hdc)
+{
+    const CWString strMessage = m_bInitialized ? u"Error drawing using Direct3D" : u"Error starting Direct3D engine";
+    CWString strText;
+    strText.Format(u"%s\r\n(%s)", strMessage, m_strLastError);
+    const SIZE size = ClientSize(m_hWnd);
+    VXDrawContext dc;
+    if (!dc.Prepare(int(size.cx), int(size.cy)))
+        return 1;
+    HFONT hFont = nullptr;
+    if (std::unique_ptr<CVXFont> spFont = CreateScaledFont(100, 200)) {
+        const FontDesc desc = spFont->GetDesc();
+        LOGFONTW logFont{};
+        logFont.lfHeight = desc.m_nHeight;
+        logFont.lfWeight = desc.m_nWeight;
+        std::copy_n(desc.m_strFace.begin(), std::min<size_t>(desc.m_strFace.size(), LF_FACESIZE - 1),
+                    logFont.lfFaceName);
+        hFont = CreateFontIndirectW(&logFont);
+    }
+    HGDIOBJ hOld = hFont ? SelectObject(dc.GetDC(), hFont) : nullptr;
+    SetTextColor(dc.GetDC(), RGB(255, 255, 255));
+    SetBkMode(dc.GetDC(), TRANSPARENT);
+    RECT rcText{kErrorMargin, kErrorMargin, size.cx - kErrorMargin, size.cy - kErrorMargin};
+    DrawTextW(dc.GetDC(), strText.GetString(), int(strText.GetLength()), &rcText, DT_WORDBREAK);
+    if (hFont) {
+        SelectObject(dc.GetDC(), hOld);
+        DeleteObject(hFont);
+    }
+    dc.CopyToDC(hdc, VXRect(0, 0, int(size.cx), int(size.cy)));
+    return 1;
+}
+
+float CDXCore::GetAspectRatio() const
+{
+    return m_fAspect * float(m_nWidth) / float(std::max(m_nHeight, 1));
+}
+
+int CDXCore::CycleStatistics()
+{
+    m_nStatisticsMode = (m_nStatisticsMode + 1) % 4;
+    return m_nStatisticsMode;
+}
+
+void CDXCore::ResetStatistics()
+{
+    m_fFramesPerSecond = 0.0F;
+    m_adwFrameTicks = {};
+    m_fMsPerDraw = 0.0F;
+}

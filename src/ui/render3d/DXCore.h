@@ -1,0 +1,110 @@
+#pragma once
+// CDXCore: the 3D engine of one drawing window. It starts the drawing device (an OpenGL
+// context of Mesa through EGL, drawing into a frame buffer; platform/render3d) in steps that
+// each leave their own error text, holds the scene index and the frame statistics, and makes
+// one frame per Render: the elapsed time (scaled by the speed factor, at most 500 ms), the
+// frame rate over the last ten frames, the standing states, the clear and the read-back of the
+// frame, which the window copies to the screen (CopyFrameTo). RenderError paints the error.
+// Thread: the owner window's thread (the UI thread), where the device's context is current;
+// the busy counter and the tearing-down flag from any thread.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/Stopwatch.h"
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+class CRenderDevice;
+
+inline constexpr int kDXSceneCount = 15;
+inline constexpr int kDXBackgroundScene = 14;
+inline constexpr float kDXMaxElapsedMs = 500.0F;
+
+class CDXCore {
+public:
+    CDXCore();
+    virtual ~CDXCore();
+    CDXCore(const CDXCore&) = delete;
+    CDXCore& operator=(const CDXCore&) = delete;
+
+    // 1, or 0 with the failing step's error text.
+    int Initialize(HWND hWnd);
+    int Terminate();
+    // Clamps to 0..14 and stores the index; 0 before Initialize, which builds the stored scene.
+    int SetScene(int nIndex);
+    int ClearScene();
+    // One frame; 0 when not initialised or the device cannot draw ("device lost").
+    int Render();
+    // "Error starting Direct3D engine" or "Error drawing using Direct3D", with the last error,
+    // in white on the client area less 4 pixels a side.
+    int RenderError(HDC hdc);
+    // A new frame-buffer size; -1 keeps a dimension; 0 for a zero size or before Initialize.
+    int Resize(int nWidth, int nHeight);
+    // The highest multisample count the device has that is not above the level (0 for none).
+    int SetAntiAliasing(int nLevel);
+    void ApplyDeviceSettings();
+    int CheckDevice();
+    // The last frame at (x, y) of the DC.
+    bool CopyFrameTo(HDC hdc, int x, int y);
+
+    float GetAspectRatio() const;
+    int CycleStatistics();
+    void ResetStatistics();
+
+    bool IsInitialized() const { return m_bInitialized; }
+    bool IsTearingDown() const { return m_bTearingDown.load(); }
+    HWND GetWindow() const { return m_hWnd; }
+    CRenderDevice* GetDevice() const { return m_spDevice.get(); }
+    const CWString& GetLastErrorText() const { return m_strLastError; }
+    int GetSceneIndex() const { return m_nScene; }
+    int GetAntiAliasing() const { return m_nAntiAliasing; }
+    void SetAntiAliasingLevel(int nLevel) { m_nAntiAliasing = nLevel; }
+    float GetFramesPerSecond() const { return m_fFramesPerSecond; }
+    float GetMsPerDraw() const { return m_fMsPerDraw; }
+    // The time the last frame moved the scene by.
+    float GetLastElapsedMs() const { return m_fLastElapsedMs; }
+    void SetSpeedFactor(float fSpeed) { m_fSpeed = fSpeed; }
+    int GetStatisticsMode() const { return m_nStatisticsMode; }
+    // Threaded updates count themselves here; ClearScene waits for none.
+    std::atomic<int>& BusyCounter() { return m_nBusy; }
+
+private:
+    bool StartDevice();
+    void SetRenderStates();
+    // Frames per second over the tick history; 0 while it spans no time.
+    void CountFrame();
+
+    std::unique_ptr<CRenderDevice> m_spDevice;
+    HWND m_hWnd = nullptr;
+    bool m_bInitialized = false;
+    std::atomic<bool> m_bTearingDown{false};
+    CWString m_strLastError = u"unknown DirectX or hardware failure";
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nScene = 0;
+    int m_nAntiAliasing = 16;
+    int m_nAnisotropy = 16;
+    bool m_bFog = false;
+    float m_fFogEnd = 1.0F;
+    float m_fSpeed = 1.0F;
+    int m_nStatisticsMode = 0;
+    float m_fFramesPerSecond = 0.0F;
+    std::array<DWORD, 10> m_adwFrameTicks{};
+    float m_fMsPerDraw = 0.0F;
+    float m_fLastElapsedMs = 0.0F;
+    CStopwatch m_frameStopwatch;
+    float m_fAspect = 1.0F;
+    DWORD m_dwSceneStart = 0;
+    POINT m_ptCursor{-1, -1};
+    std::atomic<int> m_nBusy{0};
+    // The read-back frame, 0xAARRGGBB top row first; the present lock orders drawing and
+    // showing it.
+    std::mutex m_presentLock;
+    std::vector<uint32_t> m_anFrame;
+    int m_nFrameWidth = 0;
+    int m_nFrameHeight = 0;
+};
