@@ -16,6 +16,7 @@
 #include "system/tools/Image.h"
 #include "system/window/WindowRelations.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/render3d/DXFrameTimerThread.h"
 
 namespace {
 
@@ -114,12 +115,38 @@ int CDXCore::SetScene(int nIndex)
     return 1;
 }
 
+void CDXCore::WaitWhileBusy()
+{
+    // Threaded updates finish before what they work on goes.
+    while (m_nBusy.load() > 0)
+        std::this_thread::sleep_for(kBusyPoll);
+}
+
+int CDXCore::UpdateFrameTiming()
+{
+    m_spFrameTimer.reset();
+    if (m_fTargetFrameRate <= 0.0F)
+        return 1;
+    m_spFrameTimer = std::make_unique<CDXFrameTimerThread>();
+    m_spFrameTimer->SetFrameRate(m_fTargetFrameRate);
+    m_spFrameTimer->SetWindow(m_hWnd);
+    m_spFrameTimer->SetWaitForFrameDone(true);
+    m_spFrameTimer->Start(THREAD_PRIORITY_NORMAL);
+    return 1;
+}
+
+int CDXCore::StopFrameTimer()
+{
+    WaitWhileBusy();
+    m_spFrameTimer.reset();
+    return 1;
+}
+
 int CDXCore::ClearScene()
 {
     m_bTearingDown = true;
-    // Threaded updates finish before the scene they work on goes.
-    while (m_nBusy.load() > 0)
-        std::this_thread::sleep_for(kBusyPoll);
+    WaitWhileBusy();
+    m_spFrameTimer.reset();
     m_fAspect = 1.0F;
     m_bFog = false;
     m_fFogEnd = 1.0F;
@@ -208,6 +235,8 @@ int CDXCore::Render()
     }
     m_ptCursor = ptCursor;
     m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
+    if (m_spFrameTimer)
+        m_spFrameTimer->FrameDone();
     return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 
+class CDXFrameTimerThread;
 class CRenderDevice;
 
 inline constexpr int kDXSceneCount = 15;
@@ -48,6 +49,10 @@ public:
     int SetAntiAliasing(int nLevel);
     void ApplyDeviceSettings();
     int CheckDevice();
+    // (Re)starts the frame timer at the target frame rate (none at 0), waiting for each frame.
+    int UpdateFrameTiming();
+    // Waits until no threaded update runs, then ends the frame timer.
+    int StopFrameTimer();
     // The last frame at (x, y) of the DC.
     bool CopyFrameTo(HDC hdc, int x, int y);
 
@@ -68,6 +73,9 @@ public:
     // The time the last frame moved the scene by.
     float GetLastElapsedMs() const { return m_fLastElapsedMs; }
     void SetSpeedFactor(float fSpeed) { m_fSpeed = fSpeed; }
+    float GetTargetFrameRate() const { return m_fTargetFrameRate; }
+    void SetTargetFrameRate(float fRate) { m_fTargetFrameRate = fRate; }
+    CDXFrameTimerThread* GetFrameTimer() const { return m_spFrameTimer.get(); }
     int GetStatisticsMode() const { return m_nStatisticsMode; }
     // Threaded updates count themselves here; ClearScene waits for none.
     std::atomic<int>& BusyCounter() { return m_nBusy; }
@@ -77,6 +85,7 @@ private:
     void SetRenderStates();
     // Frames per second over the tick history; 0 while it spans no time.
     void CountFrame();
+    void WaitWhileBusy();
 
     std::unique_ptr<CRenderDevice> m_spDevice;
     HWND m_hWnd = nullptr;
@@ -91,6 +100,8 @@ private:
     bool m_bFog = false;
     float m_fFogEnd = 1.0F;
     float m_fSpeed = 1.0F;
+    float m_fTargetFrameRate = 60.0F;
+    std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;
     int m_nStatisticsMode = 0;
     float m_fFramesPerSecond = 0.0F;
     std::array<DWORD, 10> m_adwFrameTicks{};

@@ -21,6 +21,7 @@ int CDXRenderWnd::EnsureEngine()
 {
     if (!m_bEngineReady && m_engine.Initialize(m_hWnd)) {
         OnEngineReady();
+        m_engine.UpdateFrameTiming();
         m_bEngineReady = 1;
     }
     return m_bEngineReady;
