@@ -31,6 +31,8 @@ public:
     // A block this object made goes with it.
     void Close();
     bool IsOpen() const { return m_mapping.IsMapped(); }
+    // The mapped block itself; null when not open.
+    const void* GetView() const { return m_mapping.GetView(); }
     // Whether this object made the block (no engine had yet).
     bool IsOwnBlock() const { return m_mapping.WasCreated(); }
     // The tick count of the last write; 0 when not open.

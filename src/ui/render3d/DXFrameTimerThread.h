@@ -22,6 +22,7 @@ public:
     ~CDXFrameTimerThread() override;
 
     void SetFrameRate(float fRate) { m_fRate.store(fRate); }
+    float GetFrameRate() const { return m_fRate.load(); }
     void SetWindow(HWND hWnd) { m_hWnd.store(hWnd); }
     // Not owned; reset by the thread after each wait. Null for none.
     void SetExternalEvent(HANDLE hEvent) { m_hExternal.store(hEvent); }
