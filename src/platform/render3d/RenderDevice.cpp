@@ -323,6 +323,15 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
         glDisable(GL_FOG);
 }
 
+void CRenderDevice::SetBlending(bool bAdditive)
+{
+    glEnable(GL_BLEND);
+    if (bAdditive)
+        glBlendFunc(GL_ONE, GL_DST_ALPHA);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 {
     CImpl& impl = *m_spImpl;

@@ -52,6 +52,8 @@ public:
     std::string Describe() const;
 
     void SetRenderStates(const SRenderStates& states);
+    // Blending by source alpha, or additive (one, destination alpha).
+    void SetBlending(bool bAdditive);
     // Binds the frame buffer, sets the viewport and clears colour (0xAARRGGBB) and depth.
     void BeginFrame(uint32_t nClearColor, float fDepth);
     // Resolves the frame and copies it as 0xAARRGGBB pixels, top row first, into a buffer of

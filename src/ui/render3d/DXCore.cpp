@@ -110,6 +110,7 @@ int CDXCore::SetScene(int nIndex)
         return 0;
     ClearScene();
     m_bTearingDown = false;
+    m_root.Set(new CDXSceneRoot(this));
     m_dwSceneStart = GetTickCount();
     SetRenderStates();
     return 1;
@@ -147,6 +148,12 @@ int CDXCore::ClearScene()
     m_bTearingDown = true;
     WaitWhileBusy();
     m_spFrameTimer.reset();
+    DropDrawState(false);
+    if (CDXObject* pRoot = m_root.Get()) {
+        pRoot->LostDeviceWalk();
+        pRoot->RemoveAllChildren();
+        m_root.Reset();
+    }
     m_fAspect = 1.0F;
     m_bFog = false;
     m_fFogEnd = 1.0F;
@@ -216,10 +223,15 @@ int CDXCore::Render()
         return 0;
     }
     CStopwatch drawTime;
+    DropDrawState(false);
     m_fLastElapsedMs = std::min(float(m_frameStopwatch.ElapsedMs(true)) * m_fSpeed, kDXMaxElapsedMs);
     CountFrame();
     POINT ptCursor{};
     GetCursorPos(&ptCursor);
+    if (CDXObject* pRoot = m_root.Get()) {
+        pRoot->RemoveExpired();
+        pRoot->Update(m_fLastElapsedMs);
+    }
     if (!IsWindowContentVisible(m_hWnd))
         return 1;
     SetRenderStates();
@@ -228,6 +240,10 @@ int CDXCore::Render()
         m_spDevice->BeginFrame(0xFF000000, 1.0F);
         if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
             m_ptCursor = ptCursor;
+        if (CDXObject* pRoot = m_root.Get())
+            for (int nPass = 0; nPass < kDXPassCount; ++nPass)
+                pRoot->Render(nPass);
+        DropDrawState(true);
         m_nFrameWidth = m_spDevice->GetWidth();
         m_nFrameHeight = m_spDevice->GetHeight();
         m_anFrame.resize(size_t(m_nFrameWidth) * size_t(m_nFrameHeight));
@@ -283,6 +299,36 @@ int CDXCore::RenderError(HDC hdc)
     }
     dc.CopyToDC(hdc, VXRect(0, 0, int(size.cx), int(size.cy)));
     return 1;
+}
+
+int CDXCore::SelectDrawState(CDXObject* pObject, int nKey)
+{
+    const int nKind = pObject->GetDrawStateKind();
+    if (nKind == 0)
+        return 1;
+    if (nKind == m_nDrawStateKind && nKey == m_nDrawStateKey && nKind != 1)
+        return 1;
+    m_nDrawStateKind = nKind;
+    m_nDrawStateKey = nKey;
+    if (m_drawState.Get())
+        m_drawState->EndDraw();
+    m_drawState.Set(pObject);
+    pObject->BeginDraw();
+    return 1;
+}
+
+void CDXCore::DropDrawState(bool bEnd)
+{
+    if (bEnd && m_drawState.Get())
+        m_drawState->EndDraw();
+    m_drawState.Reset();
+    m_nDrawStateKind = -1;
+    m_nDrawStateKey = 0;
+}
+
+void CDXCore::SetBlending(bool bAdditive)
+{
+    m_spDevice->SetBlending(bAdditive);
 }
 
 float CDXCore::GetAspectRatio() const

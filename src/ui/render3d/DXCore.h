@@ -17,6 +17,7 @@
 #include "core/Stopwatch.h"
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
+#include "ui/render3d/DXObject.h"
 
 class CDXFrameTimerThread;
 class CRenderDevice;
@@ -53,6 +54,12 @@ public:
     int UpdateFrameTiming();
     // Waits until no threaded update runs, then ends the frame timer.
     int StopFrameTimer();
+    // Consecutive objects of one draw-state kind (2 and above) and key share one BeginDraw;
+    // kind 1 begins anew for each object, kind 0 has none.
+    int SelectDrawState(CDXObject* pObject, int nKey);
+    void SetBlending(bool bAdditive);
+    // The scene's root; null before a scene is built.
+    CDXObject* GetRoot() const { return m_root.Get(); }
     // The last frame at (x, y) of the DC.
     bool CopyFrameTo(HDC hdc, int x, int y);
 
@@ -86,6 +93,7 @@ private:
     // Frames per second over the tick history; 0 while it spans no time.
     void CountFrame();
     void WaitWhileBusy();
+    void DropDrawState(bool bEnd);
 
     std::unique_ptr<CRenderDevice> m_spDevice;
     HWND m_hWnd = nullptr;
@@ -112,6 +120,10 @@ private:
     DWORD m_dwSceneStart = 0;
     POINT m_ptCursor{-1, -1};
     std::atomic<int> m_nBusy{0};
+    CDXObjectRef m_root;
+    CDXObjectRef m_drawState;
+    int m_nDrawStateKind = -1;
+    int m_nDrawStateKey = 0;
     // The read-back frame, 0xAARRGGBB top row first; the present lock orders drawing and
     // showing it.
     std::mutex m_presentLock;
