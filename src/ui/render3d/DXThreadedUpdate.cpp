@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "ui/render3d/DXCore.h"
@@ -13,9 +14,38 @@ constexpr auto kLockPoll = std::chrono::milliseconds(20);
 
 std::atomic<int> s_nUpdates{0};
 
-std::array<std::timed_mutex, kDXUpdateLockCount>& UpdateLocks()
+// One of the four update locks: taken while an update of its number runs.
+class CUpdateLock {
+public:
+    // False when the update was told to stop before the lock came free.
+    bool Acquire(const std::atomic<BOOL>& bStop)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_bTaken && !bStop.load())
+            m_cvFree.wait_for(lock, kLockPoll);
+        if (m_bTaken)
+            return false;
+        m_bTaken = true;
+        return true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bTaken = false;
+        }
+        m_cvFree.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cvFree;
+    bool m_bTaken = false;
+};
+
+std::array<CUpdateLock, kDXUpdateLockCount>& UpdateLocks()
 {
-    static std::array<std::timed_mutex, kDXUpdateLockCount> s_aLocks;
+    static std::array<CUpdateLock, kDXUpdateLockCount> s_aLocks;
     return s_aLocks;
 }
 
@@ -48,10 +78,8 @@ int CDXThreadedUpdate::Thread()
 {
     const int nNumber = s_nUpdates.fetch_add(1) + 1;
     m_nNumber.store(nNumber);
-    std::timed_mutex& lock = UpdateLocks()[size_t(nNumber % kDXUpdateLockCount)];
-    bool bLocked = false;
-    while (!IsStopRequested() && !(bLocked = lock.try_lock_for(kLockPoll))) {
-    }
+    CUpdateLock& lock = UpdateLocks()[size_t(nNumber % kDXUpdateLockCount)];
+    const bool bLocked = lock.Acquire(m_bStop);
     int nResult = 0;
     if (bLocked && !m_pEngine->IsTearingDown()) {
         nResult = m_pObject->ThreadedUpdate(m_nParameter, &m_bStop);
@@ -59,6 +87,6 @@ int CDXThreadedUpdate::Thread()
     }
     m_pEngine->BusyCounter().fetch_sub(1);
     if (bLocked)
-        lock.unlock();
+        lock.Release();
     return nResult;
 }
