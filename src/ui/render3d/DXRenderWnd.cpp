@@ -47,6 +47,20 @@ LRESULT CDXRenderWnd::OnGetDlgCode()
     return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
 }
 
+void CDXRenderWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
+{
+    if (m_engine.IsInitialized() && m_engine.GetRoot())
+        m_engine.GetRoot()->OnInput(5, int(nKey), 0);
+    VXLayoutWnd::OnKeyDown(nKey, nRepeat, nFlags);
+}
+
+void CDXRenderWnd::OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags)
+{
+    if (m_engine.IsInitialized() && m_engine.GetRoot())
+        m_engine.GetRoot()->OnInput(6, int(nKey), 0);
+    VXLayoutWnd::OnKeyUp(nKey, nRepeat, nFlags);
+}
+
 void CDXRenderWnd::LayoutChildren(VXLayoutRect& area)
 {
     m_engine.Resize(area.GetArea(0).Width(), area.GetArea(0).Height());

@@ -1,7 +1,8 @@
 #pragma once
 // CDXRenderWnd: a child window of the kit ("Vantrel Direct3D Class") that hosts a CDXCore. Its
 // first paint starts the engine, every paint draws a frame and copies it to the window (the
-// error text when the frame fails), and the kit's layout resizes the frame buffer with it.
+// error text when the frame fails), the kit's layout resizes the frame buffer with it, and keys
+// go to the scene's root (input kinds 5 and 6).
 // Thread: the UI thread.
 
 #include "ui/framework/LayoutWnd.h"
@@ -28,9 +29,14 @@ protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     LRESULT OnEraseBackground(HDC hDC) override;
     LRESULT OnGetDlgCode() override;
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    int GetCursorId(VXPoint /*pt*/) override { return kArrowCursor; }
     void LayoutChildren(VXLayoutRect& area) override;
 
 private:
+    static constexpr int kArrowCursor = 0x7F00;
+
     CDXCore m_engine;
     int m_bEngineReady = 0;
 };

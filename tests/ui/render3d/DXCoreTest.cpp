@@ -176,6 +176,23 @@ TEST_F(DXCoreTest, TheRenderWindowStartsOnItsFirstPaint)
     UpdateWindow(wnd.GetHwnd());
     EXPECT_TRUE(wnd.GetEngine().IsInitialized()) << wnd.GetEngine().GetLastErrorText().ToUtf8();
     EXPECT_EQ(48, wnd.GetEngine().GetDevice()->GetWidth());
+    // Keys reach the scene's objects through the root.
+    class CKeyObject final : public CDXObject {
+    public:
+        explicit CKeyObject(CDXCore* pEngine) : CDXObject(pEngine) {}
+        int OnInput(int nKind, int nValue, int /*nExtra*/) override
+        {
+            anInput.push_back(nKind * 1000 + nValue);
+            return 1;
+        }
+        std::vector<int> anInput;
+    };
+    auto* pKeys = new CKeyObject(&wnd.GetEngine());
+    wnd.GetEngine().GetRoot()->AddChild(pKeys);
+    SendMessageW(wnd.GetHwnd(), WM_KEYDOWN, 'A', 0);
+    SendMessageW(wnd.GetHwnd(), WM_KEYUP, 'A', 0);
+    EXPECT_EQ((std::vector<int>{5000 + 'A', 6000 + 'A'}), pKeys->anInput);
+    EXPECT_EQ(LRESULT(0x87), SendMessageW(wnd.GetHwnd(), WM_GETDLGCODE, 0, 0));
     MoveWindow(wnd.GetHwnd(), 0, 0, 40, 20, TRUE);
     EXPECT_EQ(40, wnd.GetEngine().GetDevice()->GetWidth()) << "the layout resized the frame";
     EXPECT_EQ(20, wnd.GetEngine().GetDevice()->GetHeight());
