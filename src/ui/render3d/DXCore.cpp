@@ -70,7 +70,8 @@ bool CDXCore::StartDevice()
                      u"(libgl1-mesa-dri)";
     if (!m_spDevice->CreateContext())
         return false;
-    scope.Log(u"Testing capabilities: %s", CWString::FromUtf8(m_spDevice->Describe()));
+    scope.Log(u"Testing capabilities: %s, %s", CWString::FromUtf8(m_spDevice->Describe()),
+              m_spDevice->IsSurfaceless() ? u"surfaceless" : u"on a pbuffer");
     m_strLastError = u"hardware not capable of windowed mode";
     if (m_spDevice->GetMaxTextureSize() <= 0)
         return false;
@@ -111,7 +112,6 @@ int CDXCore::SetScene(int nIndex)
     ClearScene();
     m_bTearingDown = false;
     m_root.Set(new CDXSceneRoot(this));
-    m_dwSceneStart = GetTickCount();
     SetRenderStates();
     return 1;
 }

@@ -104,7 +104,6 @@ private:
     int m_nHeight = 0;
     int m_nScene = 0;
     int m_nAntiAliasing = 16;
-    int m_nAnisotropy = 16;
     bool m_bFog = false;
     float m_fFogEnd = 1.0F;
     float m_fSpeed = 1.0F;
@@ -117,7 +116,6 @@ private:
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
     float m_fAspect = 1.0F;
-    DWORD m_dwSceneStart = 0;
     POINT m_ptCursor{-1, -1};
     std::atomic<int> m_nBusy{0};
     CDXObjectRef m_root;
