@@ -8,8 +8,35 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+constexpr int kMaxLights = 8;
+
+void SetColor(GLenum id, GLenum name, const D3DCOLORVALUE& color)
+{
+    const GLfloat afColor[] = {color.r, color.g, color.b, color.a};
+    glLightfv(id, name, afColor);
+}
+
+D3DXMATRIX Identity()
+{
+    D3DXMATRIX matrix;
+    return *D3DXMatrixIdentity(&matrix);
+}
+
+void Switch(GLenum capability, bool bEnable)
+{
+    if (bEnable)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+} // namespace
 
 struct CRenderDevice::CImpl {
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -30,6 +57,35 @@ struct CRenderDevice::CImpl {
     int nSamples = 0;
     unsigned nError = 0;
     std::vector<uint32_t> anRow;
+    D3DXMATRIX world = Identity();
+    D3DXMATRIX view = Identity();
+    D3DXMATRIX projection = Identity();
+    // The lights as set, placed again under each new view.
+    std::array<D3DLIGHT9, kMaxLights> aLights{};
+
+    void LoadModelView() const
+    {
+        D3DXMATRIX modelView;
+        D3DXMatrixMultiply(&modelView, &world, &view);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&modelView.m[0][0]);
+    }
+    // OpenGL transforms a light's place by the model-view matrix current when it is given.
+    void PlaceLight(int nIndex) const
+    {
+        const D3DLIGHT9& light = aLights[size_t(nIndex)];
+        const GLenum id = GL_LIGHT0 + GLenum(nIndex);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&view.m[0][0]);
+        const bool bDirectional = light.Type == D3DLIGHT_DIRECTIONAL;
+        const GLfloat afPosition[] = {bDirectional ? -light.Direction.x : light.Position.x,
+                                      bDirectional ? -light.Direction.y : light.Position.y,
+                                      bDirectional ? -light.Direction.z : light.Position.z, bDirectional ? 0.0F : 1.0F};
+        glLightfv(id, GL_POSITION, afPosition);
+        const GLfloat afDirection[] = {light.Direction.x, light.Direction.y, light.Direction.z};
+        glLightfv(id, GL_SPOT_DIRECTION, afDirection);
+        LoadModelView();
+    }
 
     void ReleaseTarget()
     {
@@ -284,6 +340,8 @@ std::string CRenderDevice::Describe() const
 void CRenderDevice::SetRenderStates(const SRenderStates& states)
 {
     glEnable(GL_NORMALIZE);
+    // Direct3D's projections give depths of 0..1.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     // Direct3D culls counter-clockwise faces: its front faces turn clockwise.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
@@ -312,15 +370,107 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afWhite);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afBlack);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20.0F);
+    SetFog(states.bFog, states.fFogEnd);
+}
+
+void CRenderDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DXMATRIX& matrix)
+{
+    CImpl& impl = *m_spImpl;
+    switch (kind) {
+    case D3DTS_PROJECTION:
+        impl.projection = matrix;
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(&matrix.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        return;
+    case D3DTS_VIEW:
+        impl.view = matrix;
+        for (int i = 0; i < kMaxLights; ++i)
+            if (glIsEnabled(GL_LIGHT0 + GLenum(i)))
+                impl.PlaceLight(i);
+        break;
+    case D3DTS_WORLD:
+        impl.world = matrix;
+        break;
+    }
+    impl.LoadModelView();
+}
+
+const D3DXMATRIX& CRenderDevice::GetTransform(D3DTRANSFORMSTATETYPE kind) const
+{
+    const CImpl& impl = *m_spImpl;
+    return kind == D3DTS_PROJECTION ? impl.projection : kind == D3DTS_VIEW ? impl.view : impl.world;
+}
+
+int CRenderDevice::GetMaxLights() const
+{
+    return kMaxLights;
+}
+
+bool CRenderDevice::SetLight(int nIndex, const D3DLIGHT9& light)
+{
+    if (nIndex < 0 || nIndex >= kMaxLights)
+        return false;
+    CImpl& impl = *m_spImpl;
+    impl.aLights[size_t(nIndex)] = light;
+    const GLenum id = GL_LIGHT0 + GLenum(nIndex);
+    SetColor(id, GL_DIFFUSE, light.Diffuse);
+    SetColor(id, GL_SPECULAR, light.Specular);
+    SetColor(id, GL_AMBIENT, light.Ambient);
+    const bool bDirectional = light.Type == D3DLIGHT_DIRECTIONAL;
+    glLightf(id, GL_CONSTANT_ATTENUATION, bDirectional ? 1.0F : light.Attenuation0);
+    glLightf(id, GL_LINEAR_ATTENUATION, bDirectional ? 0.0F : light.Attenuation1);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, bDirectional ? 0.0F : light.Attenuation2);
+    // Direct3D's cone angle is the whole outer cone; OpenGL's cut-off is half of it.
+    const bool bSpot = light.Type == D3DLIGHT_SPOT;
+    glLightf(id, GL_SPOT_CUTOFF, bSpot ? std::clamp(light.Phi * 90.0F / 3.14159265F, 0.0F, 90.0F) : 180.0F);
+    glLightf(id, GL_SPOT_EXPONENT, bSpot ? std::clamp(light.Falloff, 0.0F, 128.0F) : 0.0F);
+    impl.PlaceLight(nIndex);
+    return true;
+}
+
+bool CRenderDevice::LightEnable(int nIndex, bool bEnable)
+{
+    if (nIndex < 0 || nIndex >= kMaxLights)
+        return false;
+    Switch(GL_LIGHT0 + GLenum(nIndex), bEnable);
+    if (bEnable)
+        m_spImpl->PlaceLight(nIndex);
+    return true;
+}
+
+bool CRenderDevice::IsLightEnabled(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < kMaxLights && glIsEnabled(GL_LIGHT0 + GLenum(nIndex));
+}
+
+void CRenderDevice::SetLighting(bool bEnable)
+{
+    Switch(GL_LIGHTING, bEnable);
+}
+
+void CRenderDevice::SetAmbient(uint32_t nColor)
+{
+    const GLfloat afColor[] = {float((nColor >> 16) & 0xFF) / 255.0F, float((nColor >> 8) & 0xFF) / 255.0F,
+                               float(nColor & 0xFF) / 255.0F, 1.0F};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, afColor);
+}
+
+void CRenderDevice::SetZEnable(bool bEnable)
+{
+    Switch(GL_DEPTH_TEST, bEnable);
+}
+
+void CRenderDevice::SetFog(bool bEnable, float fEnd)
+{
+    const GLfloat afWhite[] = {1, 1, 1, 1};
     glFogfv(GL_FOG_COLOR, afWhite);
     glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
     glFogf(GL_FOG_START, 0.0F);
-    glFogf(GL_FOG_END, states.fFogEnd);
+    glFogf(GL_FOG_END, fEnd);
     glFogf(GL_FOG_DENSITY, 1.0F);
-    if (states.bFog)
-        glEnable(GL_FOG);
-    else
-        glDisable(GL_FOG);
+    Switch(GL_FOG, bEnable);
 }
 
 void CRenderDevice::SetBlending(bool bAdditive)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/render3d/DXMath.h"
+
 // The engine's standing states, set at the start of every frame: Direct3D's conventions on
 // OpenGL (clockwise front faces with back faces culled, flat shading, depth test, blending by
 // source alpha, textures modulated with the vertex colour, the white material of power 20).
@@ -17,6 +19,35 @@ struct SRenderStates {
     bool bMultisample = false;
     bool bFog = false;
     float fFogEnd = 1.0F;
+};
+
+// The device transforms, by Direct3D's numbers.
+enum D3DTRANSFORMSTATETYPE { D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_WORLD = 256 };
+
+enum D3DLIGHTTYPE { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
+
+struct D3DCOLORVALUE {
+    float r = 0.0F;
+    float g = 0.0F;
+    float b = 0.0F;
+    float a = 0.0F;
+};
+
+// A light in world space, as Direct3D 9 records it. The direction is the way the light travels.
+struct D3DLIGHT9 {
+    int Type = 0;
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Ambient;
+    D3DXVECTOR3 Position;
+    D3DXVECTOR3 Direction;
+    float Range = 0.0F;
+    float Falloff = 0.0F;
+    float Attenuation0 = 0.0F;
+    float Attenuation1 = 0.0F;
+    float Attenuation2 = 0.0F;
+    float Theta = 0.0F;
+    float Phi = 0.0F;
 };
 
 class CRenderDevice {
@@ -52,6 +83,20 @@ public:
     std::string Describe() const;
 
     void SetRenderStates(const SRenderStates& states);
+    // World and view make OpenGL's model-view matrix; the lights follow a new view.
+    void SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DXMATRIX& matrix);
+    const D3DXMATRIX& GetTransform(D3DTRANSFORMSTATETYPE kind) const;
+    // Lights the device has (OpenGL's fixed function gives 8); false for an index beyond them.
+    int GetMaxLights() const;
+    bool SetLight(int nIndex, const D3DLIGHT9& light);
+    bool LightEnable(int nIndex, bool bEnable);
+    bool IsLightEnabled(int nIndex) const;
+    void SetLighting(bool bEnable);
+    // 0x00RRGGBB, lighting every lit vertex.
+    void SetAmbient(uint32_t nColor);
+    void SetZEnable(bool bEnable);
+    // Linear white fog from 0 to the end distance.
+    void SetFog(bool bEnable, float fEnd);
     // Blending by source alpha, or additive (one, destination alpha).
     void SetBlending(bool bAdditive);
     // Binds the frame buffer, sets the viewport and clears colour (0xAARRGGBB) and depth.

@@ -17,6 +17,7 @@
 #include "system/window/WindowRelations.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
+#include "ui/render3d/DXTransform.h"
 
 namespace {
 
@@ -32,7 +33,21 @@ SIZE ClientSize(HWND hWnd)
 
 } // namespace
 
-CDXCore::CDXCore() = default;
+namespace {
+
+class CSilentVisSource final : public IDXVisSource {
+public:
+    int IsBeat(int /*nThreshold*/) override { return 0; }
+    int HasChanged() override { return 0; }
+    CWString GetText(const CWString& /*strName*/) override { return {}; }
+    const uint8_t* GetData() override { return nullptr; }
+};
+
+} // namespace
+
+CDXCore::CDXCore() : m_spOwnVisSource(std::make_unique<CSilentVisSource>()), m_pVisSource(m_spOwnVisSource.get())
+{
+}
 
 CDXCore::~CDXCore()
 {
@@ -112,6 +127,10 @@ int CDXCore::SetScene(int nIndex)
     ClearScene();
     m_bTearingDown = false;
     m_root.Set(new CDXSceneRoot(this));
+    CDXTransformNode* pNode = m_root->GetTransformNode();
+    pNode->GetCamera(true)->SetMode(0);
+    pNode->GetLightSet(true)->Apply();
+    m_spFog = std::make_unique<CDXFog>(this);
     SetRenderStates();
     return 1;
 }
@@ -154,9 +173,8 @@ int CDXCore::ClearScene()
         pRoot->RemoveAllChildren();
         m_root.Reset();
     }
+    m_spFog.reset();
     m_fAspect = 1.0F;
-    m_bFog = false;
-    m_fFogEnd = 1.0F;
     return 1;
 }
 
@@ -201,8 +219,8 @@ void CDXCore::SetRenderStates()
 {
     SRenderStates states;
     states.bMultisample = m_nAntiAliasing >= 1;
-    states.bFog = m_bFog;
-    states.fFogEnd = m_fFogEnd;
+    states.bFog = m_spFog && m_spFog->IsEnabled();
+    states.fFogEnd = m_spFog ? m_spFog->GetEnd() : 1.0F;
     m_spDevice->SetRenderStates(states);
 }
 
@@ -329,6 +347,16 @@ void CDXCore::DropDrawState(bool bEnd)
 void CDXCore::SetBlending(bool bAdditive)
 {
     m_spDevice->SetBlending(bAdditive);
+}
+
+CDXCamera* CDXCore::GetCamera() const
+{
+    return m_root.Get() ? m_root->GetTransformNode()->GetCamera(true) : nullptr;
+}
+
+void CDXCore::SetVisSource(IDXVisSource* pSource)
+{
+    m_pVisSource = pSource ? pSource : m_spOwnVisSource.get();
 }
 
 float CDXCore::GetAspectRatio() const

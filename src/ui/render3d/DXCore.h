@@ -19,8 +19,23 @@
 #include "platform/base/WinTypes.h"
 #include "ui/render3d/DXObject.h"
 
+class CDXCamera;
+class CDXFog;
 class CDXFrameTimerThread;
 class CRenderDevice;
+
+// What the scenes read of the music. The engine's own source answers no beat, no change, an
+// empty text and no data.
+class IDXVisSource {
+public:
+    virtual ~IDXVisSource() = default;
+    virtual int IsBeat(int nThreshold) = 0;
+    // The playing file (and so its image and tags) changed.
+    virtual int HasChanged() = 0;
+    virtual CWString GetText(const CWString& strName) = 0;
+    // The waveforms at 0 and 1024, the spectra at 2048 and 2560; null without data.
+    virtual const uint8_t* GetData() = 0;
+};
 
 inline constexpr int kDXSceneCount = 15;
 inline constexpr int kDXBackgroundScene = 14;
@@ -60,6 +75,13 @@ public:
     void SetBlending(bool bAdditive);
     // The scene's root; null before a scene is built.
     CDXObject* GetRoot() const { return m_root.Get(); }
+    // The camera of the root's transform node; null without a root.
+    CDXCamera* GetCamera() const;
+    // Null without a scene.
+    CDXFog* GetFog() const { return m_spFog.get(); }
+    // Null gives back the engine's own source.
+    void SetVisSource(IDXVisSource* pSource);
+    IDXVisSource* GetVisSource() const { return m_pVisSource; }
     // The last frame at (x, y) of the DC.
     bool CopyFrameTo(HDC hdc, int x, int y);
 
@@ -104,8 +126,9 @@ private:
     int m_nHeight = 0;
     int m_nScene = 0;
     int m_nAntiAliasing = 16;
-    bool m_bFog = false;
-    float m_fFogEnd = 1.0F;
+    std::unique_ptr<CDXFog> m_spFog;
+    std::unique_ptr<IDXVisSource> m_spOwnVisSource;
+    IDXVisSource* m_pVisSource = nullptr;
     float m_fSpeed = 1.0F;
     float m_fTargetFrameRate = 60.0F;
     std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;

@@ -4,6 +4,7 @@
 
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXThreadedUpdate.h"
+#include "ui/render3d/DXTransform.h"
 
 std::atomic<int> CDXObject::s_nLive{0};
 
@@ -16,6 +17,8 @@ CDXObject::~CDXObject()
 {
     m_spUpdate.reset();
     RemoveAllChildren();
+    if (m_pTransformNode)
+        m_pTransformNode->Release();
     s_nLive.fetch_sub(1);
 }
 
@@ -36,9 +39,52 @@ void CDXObject::StopThreadedUpdate()
     m_spUpdate.reset();
 }
 
+bool CDXObject::IsHeldByTransformNode() const
+{
+    return m_pTransformNode && m_pTransformNode->GetLifeTimer() > 0.0F;
+}
+
 bool CDXObject::IsExpired() const
 {
+    if (IsHeldByTransformNode())
+        return false;
     return m_fLifetime >= 0.0F && m_fLifetime < m_fAge;
+}
+
+CDXTransformNode* CDXObject::GetTransformNode()
+{
+    if (!m_pTransformNode) {
+        m_pTransformNode = new CDXTransformNode(m_pEngine);
+        m_pTransformNode->AddRef();
+        AddChild(m_pTransformNode);
+    }
+    return m_pTransformNode;
+}
+
+namespace {
+
+// The first transform node from the object up that answers, else the engine root's.
+template <typename TFind>
+auto FindUpward(const CDXObject* pObject, TFind find) -> decltype(find(static_cast<CDXTransformNode*>(nullptr), false))
+{
+    for (const CDXObject* p = pObject; p; p = p->GetParent())
+        if (CDXTransformNode* pNode = p->FindTransformNode())
+            if (auto* pFound = find(pNode, false))
+                return pFound;
+    CDXObject* pRoot = pObject && pObject->GetEngine() ? pObject->GetEngine()->GetRoot() : nullptr;
+    return pRoot ? find(pRoot->GetTransformNode(), true) : nullptr;
+}
+
+} // namespace
+
+CDXCamera* CDXObject::GetCamera(const CDXObject* pObject)
+{
+    return FindUpward(pObject, [](CDXTransformNode* pNode, bool bCreate) { return pNode->GetCamera(bCreate); });
+}
+
+CDXLightSet* CDXObject::GetLightSet(const CDXObject* pObject)
+{
+    return FindUpward(pObject, [](CDXTransformNode* pNode, bool bCreate) { return pNode->GetLightSet(bCreate); });
 }
 
 int CDXObject::OnInput(int nKind, int nValue, int nExtra)
@@ -165,6 +211,8 @@ int CDXObject::Render(int nPass)
 
 void CDXObject::RemoveExpired()
 {
+    if (IsHeldByTransformNode())
+        return;
     for (int i = 0; CDXObject* pChild = GetChild(i);) {
         if (pChild->IsExpired() && RemoveChild(pChild))
             continue;

@@ -17,8 +17,11 @@
 
 #include "platform/base/WinTypes.h"
 
+class CDXCamera;
 class CDXCore;
+class CDXLightSet;
 class CDXThreadedUpdate;
+class CDXTransformNode;
 
 // Pass flags: 1 draw in pass 1 (inherited by the subtree), 2 additive in pass 2, 4 pass 0
 // instead of 2, 8 pass 3 instead of 2.
@@ -37,6 +40,7 @@ public:
     void AddRef() { m_nRefs.fetch_add(1); }
     // The last reference stops a threaded update, then deletes the object.
     void Release();
+    int GetRefCount() const { return m_nRefs.load(); }
 
     virtual const char16_t* GetTypeName() const { return u"CDXObject"; }
     virtual bool IsExpired() const;
@@ -63,6 +67,15 @@ public:
     CDXObject* GetChild(int nIndex) const;
     int GetChildCount() const;
     CDXObject* GetParent() const { return m_pParent; }
+
+    // Made on first use, with the same engine, as a child.
+    CDXTransformNode* GetTransformNode();
+    // Null until GetTransformNode made it.
+    CDXTransformNode* FindTransformNode() const { return m_pTransformNode; }
+    // From the object up through its parents, the first transform node's camera (or light
+    // set); without one, the engine root's (made when missing). Null without a root.
+    static CDXCamera* GetCamera(const CDXObject* pObject);
+    static CDXLightSet* GetLightSet(const CDXObject* pObject);
 
     // Tree walks.
     int Update(float fElapsedMs);
@@ -101,6 +114,8 @@ protected:
 
 private:
     void StopThreadedUpdate();
+    // Whether a running life timer keeps the object and everything below it.
+    bool IsHeldByTransformNode() const;
 
     std::atomic<int> m_nRefs{0};
     CDXCore* const m_pEngine;
@@ -113,6 +128,8 @@ private:
     std::atomic<float> m_fTimeScale{1.0F};
     float m_fAge = 0.0F;
     std::unique_ptr<CDXThreadedUpdate> m_spUpdate;
+    // Also a child; this reference keeps it from being swept while the object points to it.
+    CDXTransformNode* m_pTransformNode = nullptr;
 
     static std::atomic<int> s_nLive;
 };
