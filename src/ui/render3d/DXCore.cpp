@@ -17,6 +17,7 @@
 #include "system/window/WindowRelations.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
+#include "ui/render3d/DXOverlay.h"
 #include "ui/render3d/DXTransform.h"
 
 namespace {
@@ -130,6 +131,8 @@ int CDXCore::SetScene(int nIndex)
     CDXTransformNode* pNode = m_root->GetTransformNode();
     pNode->GetCamera(true)->SetMode(0);
     pNode->GetLightSet(true)->Apply();
+    m_overlay.Set(new CDXOverlay(this));
+    m_root->AddChild(m_overlay.Get());
     m_spFog = std::make_unique<CDXFog>(this);
     SetRenderStates();
     return 1;
@@ -174,6 +177,7 @@ int CDXCore::ClearScene()
         m_root.Reset();
     }
     m_spFog.reset();
+    m_overlay.Reset();
     m_fAspect = 1.0F;
     return 1;
 }
@@ -352,6 +356,11 @@ void CDXCore::SetBlending(bool bAdditive)
 CDXCamera* CDXCore::GetCamera() const
 {
     return m_root.Get() ? m_root->GetTransformNode()->GetCamera(true) : nullptr;
+}
+
+CDXOverlay* CDXCore::GetOverlay() const
+{
+    return static_cast<CDXOverlay*>(m_overlay.Get());
 }
 
 void CDXCore::SetVisSource(IDXVisSource* pSource)

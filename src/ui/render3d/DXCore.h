@@ -22,6 +22,7 @@
 class CDXCamera;
 class CDXFog;
 class CDXFrameTimerThread;
+class CDXOverlay;
 class CRenderDevice;
 
 // What the scenes read of the music. The engine's own source answers no beat, no change, an
@@ -79,6 +80,7 @@ public:
     CDXCamera* GetCamera() const;
     // Null without a scene.
     CDXFog* GetFog() const { return m_spFog.get(); }
+    CDXOverlay* GetOverlay() const;
     // Null gives back the engine's own source.
     void SetVisSource(IDXVisSource* pSource);
     IDXVisSource* GetVisSource() const { return m_pVisSource; }
@@ -127,6 +129,7 @@ private:
     int m_nScene = 0;
     int m_nAntiAliasing = 16;
     std::unique_ptr<CDXFog> m_spFog;
+    CDXObjectRef m_overlay;
     std::unique_ptr<IDXVisSource> m_spOwnVisSource;
     IDXVisSource* m_pVisSource = nullptr;
     float m_fSpeed = 1.0F;
