@@ -205,10 +205,16 @@ int CDXCore::Resize(int nWidth, int nHeight)
         return 0;
     const int nNewWidth = nWidth == -1 ? m_nWidth : nWidth;
     const int nNewHeight = nHeight == -1 ? m_nHeight : nHeight;
+    CDXObject* pRoot = m_root.Get();
+    if (pRoot)
+        pRoot->LostDeviceWalk();
     if (!m_spDevice->CreateTarget(nNewWidth, nNewHeight, m_nAntiAliasing))
         return 0;
     m_nWidth = nNewWidth;
     m_nHeight = nNewHeight;
+    // The camera takes the new aspect ratio, the light set its lights back.
+    if (pRoot)
+        pRoot->ResetDeviceWalk();
     SetRenderStates();
     return 1;
 }

@@ -180,6 +180,19 @@ TEST_F(DXTransformTest, LightsAndAmbientLightTheScene)
     EXPECT_EQ(nullptr, pLights->AddLight()) << "16 at most";
 }
 
+// A new frame-buffer size resets the scene: the projection takes the new aspect ratio and the
+// lights come back on.
+TEST_F(DXTransformTest, AResizeGivesTheCameraTheNewAspectAndTheLightsBack)
+{
+    CDXLightSet::MakeDirectional(Lights()->AddLight(), {0, 0, 1});
+    Lights()->Apply();
+    ASSERT_EQ(1, m_core.Resize(128, 64));
+    const D3DXMATRIX projection = m_core.GetCamera()->GetTop(D3DTS_PROJECTION);
+    EXPECT_NEAR(projection.m[1][1] / 2.0F, projection.m[0][0], 1e-5) << "aspect 2";
+    EXPECT_TRUE(m_core.GetDevice()->IsLightEnabled(0));
+    EXPECT_FALSE(m_core.GetDevice()->IsLightEnabled(1));
+}
+
 // The light follows the view: a light set before the camera turned keeps its place in the world.
 TEST_F(DXTransformTest, LightsStayInTheWorldWhenTheCameraMoves)
 {
