@@ -17,6 +17,7 @@
 #include "automation/objects/VersionAutomation.h"
 #include "automation/objects/ViewItemAutomation.h"
 #include "core/Encoding.h"
+#include "core/NumberText.h"
 #include "core/WStringArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -28,10 +29,12 @@
 #include "platform/base/ThreadId.h"
 #include "platform/com/RunningObjects.h"
 #include "platform/window/Window.h"
+#include "playback/zones/VisData.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
 #include "tools/import/SynchronizeDatabase.h"
+#include "ui/render3d/VisRedrawHelper.h"
 
 namespace {
 
@@ -459,9 +462,21 @@ HRESULT CZNAutomation::GetLibrary(CDispatchCall& call)
 
 HRESULT CZNAutomation::CreateInterface(CDispatchCall& call)
 {
-    // The result is an address, which only a caller in this process can use; no visualisation
-    // object is offered here.
-    return ReturnI4(call, 0);
+    // The object's address, for a plug-in in this process, which deletes it through its first
+    // slot. A 64-bit integer: a 32-bit one would cut the address.
+    const CWString strName = StringArg(call, 0);
+    void* pObject = nullptr;
+    // Another process could neither use nor free the object.
+    const bool bLocal = !IsRemoteAutomationCall();
+    if (bLocal && strName == u"IVisData")
+        pObject = static_cast<IVisData*>(new CVisData(ParseLeadingInt(StringArg(call, 1).View())));
+    else if (bLocal && strName == u"IVisRedrawHelper")
+        pObject = static_cast<IVisRedrawHelper*>(new CVisRedrawHelper());
+    VARIANT result = {};
+    result.vt = VT_I8;
+    result.llVal = LONGLONG(reinterpret_cast<intptr_t>(pObject));
+    call.SetResult(result);
+    return S_OK;
 }
 
 HRESULT CZNAutomation::ImportFileBackground(CDispatchCall& call)

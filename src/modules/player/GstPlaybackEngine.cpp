@@ -428,6 +428,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
         FinishWavLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
+    m_visualization.Silence();
     // A file that failed before a sample reached the output leaves no empty WAV file behind.
     if (m_eOutput == eEngineOutputWavFile && m_bAwaitFirstBuffer.exchange(false))
         PlayerRemoveEmptyWav(m_strOutputFile);

@@ -10,7 +10,7 @@
 
 namespace {
 
-int16_t SampleAt(const void* pData, size_t nIndex, CVisualizationTap::EFormat eFormat)
+int16_t Sample16At(const void* pData, size_t nIndex, CVisualizationTap::EFormat eFormat)
 {
     switch (eFormat) {
     case CVisualizationTap::EFormat::S16:
@@ -25,22 +25,28 @@ int16_t SampleAt(const void* pData, size_t nIndex, CVisualizationTap::EFormat eF
     return 0;
 }
 
+// The block holds the top eight bits.
+int8_t SampleAt(const void* pData, size_t nIndex, CVisualizationTap::EFormat eFormat)
+{
+    return int8_t(Sample16At(pData, nIndex, eFormat) >> 8);
+}
+
 } // namespace
 
 void CVisualizationTap::Open(int nZoneIndex)
 {
     std::lock_guard lock(m_lock);
-    m_block.Unmap(true);
+    m_block.Unmap(m_block.WasCreated());
     const CWString strName = GetVisualizationBlockName(int(GetCurrentProcessId()), nZoneIndex);
-    if (!m_block.Map(GetUserSharedMemoryName(strName), kVisualizationBlockSize,
-                     CSharedMemoryMapping::EOpen::OpenOrCreate))
-        m_block.Unmap(true);
+    // Without a block the tap publishes nothing.
+    (void)m_block.Map(GetUserSharedMemoryName(strName), kVisualizationBlockSize,
+                      CSharedMemoryMapping::EOpen::OpenOrCreate);
 }
 
 void CVisualizationTap::Close()
 {
     std::lock_guard lock(m_lock);
-    m_block.Unmap(true);
+    m_block.Unmap(m_block.WasCreated());
 }
 
 void CVisualizationTap::AddFrames(const void* pData, size_t nFrames, int nChannels, EFormat eFormat)
@@ -50,15 +56,29 @@ void CVisualizationTap::AddFrames(const void* pData, size_t nFrames, int nChanne
     std::lock_guard lock(m_lock);
     if (!m_block.IsMapped())
         return;
-    // The newest frames at the end: older ones move up to make room.
-    const size_t nTaken = std::min(nFrames, size_t(kVisualizationFrames));
-    const size_t nKept = kVisualizationFrames - nTaken;
-    std::memmove(m_anFrames.data(), m_anFrames.data() + nTaken * 2, nKept * 2 * sizeof(int16_t));
+    // The newest samples at the end: older ones move up to make room.
+    const size_t nTaken = std::min(nFrames, size_t(kVisualizationSamples));
+    const size_t nKept = kVisualizationSamples - nTaken;
     const size_t nFirst = nFrames - nTaken;
-    for (size_t i = 0; i < nTaken; ++i) {
-        const size_t nSample = (nFirst + i) * size_t(nChannels);
-        m_anFrames[(nKept + i) * 2] = SampleAt(pData, nSample, eFormat);
-        m_anFrames[(nKept + i) * 2 + 1] = SampleAt(pData, nSample + (nChannels > 1 ? 1 : 0), eFormat);
+    for (int nChannel = 0; nChannel < 2; ++nChannel) {
+        int8_t* pWaveform = m_anWaveforms.data() + nChannel * kVisualizationSamples;
+        std::memmove(pWaveform, pWaveform + nTaken, nKept);
+        const size_t nSource = nChannels > 1 ? size_t(nChannel) : 0;
+        for (size_t i = 0; i < nTaken; ++i)
+            pWaveform[nKept + i] = SampleAt(pData, (nFirst + i) * size_t(nChannels) + nSource, eFormat);
     }
-    WriteVisualizationBlock(m_block.GetView(), m_anFrames.data(), GetTickCount());
+    WriteLocked();
+}
+
+void CVisualizationTap::Silence()
+{
+    std::lock_guard lock(m_lock);
+    std::fill(m_anWaveforms.begin(), m_anWaveforms.end(), int8_t(0));
+    if (m_block.IsMapped())
+        WriteLocked();
+}
+
+void CVisualizationTap::WriteLocked()
+{
+    WriteVisualizationBlock(m_block.GetView(), m_anWaveforms.data(), ++m_nWrites, GetTickCount());
 }

@@ -1,6 +1,7 @@
 #pragma once
-// CVisualizationTap: publishes the last 512 frames the engine's output received in the zone's
-// visualization block (system/ipc/VisualizationBlock.h), for the player bar's analysers.
+// CVisualizationTap: publishes the last 1024 frames the engine's output received in the zone's
+// visualization block (system/ipc/VisualizationBlock.h), for the player bar's analysers and the
+// visualization plug-ins. The writer's value of the block counts the writes.
 // Thread: Open and Close on the UI thread, AddFrames on the output's streaming thread; the lock
 // keeps the block mapped while frames are written.
 
@@ -18,13 +19,20 @@ public:
 
     // The block of this process and zone; one opened before is closed first.
     void Open(int nZoneIndex);
-    // The name goes too: the engine is the block's only writer.
+    // The name goes too when the tap made the block; a block a reader made first stays theirs.
     void Close();
     // Interleaved frames of nChannels samples; a mono stream fills both channels.
     void AddFrames(const void* pData, size_t nFrames, int nChannels, EFormat eFormat);
+    // Publishes silence now: a stopped output's bars fall at once rather than when its last
+    // samples grow stale.
+    void Silence();
 
 private:
+    void WriteLocked();
+
     std::mutex m_lock;
     CSharedMemoryMapping m_block;
-    std::vector<int16_t> m_anFrames = std::vector<int16_t>(kVisualizationFrames * 2, 0);
+    // The two channels, each its samples oldest first.
+    std::vector<int8_t> m_anWaveforms = std::vector<int8_t>(kVisualizationWaveformBytes, 0);
+    uint32_t m_nWrites = 0;
 };

@@ -17,8 +17,14 @@ bool CSharedMemoryMapping::Map(const std::string& strName, size_t nSize, EOpen e
     Unmap(false);
     if (nSize == 0 || strName.size() < 2 || strName[0] != '/' || strName.find('/', 1) != std::string::npos)
         return false;
-    const int nFlags = O_RDWR | O_CLOEXEC | (eOpen == EOpen::OpenOrCreate ? O_CREAT : 0);
-    const int nFile = shm_open(strName.c_str(), nFlags, 0600);
+    bool bCreated = false;
+    int nFile = -1;
+    if (eOpen == EOpen::OpenOrCreate) {
+        nFile = shm_open(strName.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0600);
+        bCreated = nFile >= 0;
+    }
+    if (nFile < 0)
+        nFile = shm_open(strName.c_str(), O_RDWR | O_CLOEXEC, 0600);
     if (nFile < 0)
         return false;
     struct stat info {};
@@ -31,11 +37,15 @@ bool CSharedMemoryMapping::Map(const std::string& strName, size_t nSize, EOpen e
         bOk = pView != MAP_FAILED;
     }
     close(nFile);
-    if (!bOk)
+    if (!bOk) {
+        if (bCreated)
+            shm_unlink(strName.c_str());
         return false;
+    }
     m_pView = pView;
     m_nSize = nSize;
     m_strName = strName;
+    m_bCreated = bCreated;
     return true;
 }
 
@@ -46,6 +56,7 @@ void CSharedMemoryMapping::Unmap(bool bRemove)
     munmap(m_pView, m_nSize);
     m_pView = nullptr;
     m_nSize = 0;
+    m_bCreated = false;
     if (bRemove)
         shm_unlink(m_strName.c_str());
     m_strName.clear();

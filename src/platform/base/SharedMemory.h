@@ -27,6 +27,8 @@ public:
     void Unmap(bool bRemove);
 
     bool IsMapped() const { return m_pView != nullptr; }
+    // Whether this mapping made the block (OpenOrCreate found none): its maker removes it.
+    bool WasCreated() const { return m_bCreated; }
     void* GetView() const { return m_pView; }
     size_t GetSize() const { return m_nSize; }
     const std::string& GetName() const { return m_strName; }
@@ -35,6 +37,7 @@ private:
     void* m_pView = nullptr;
     size_t m_nSize = 0;
     std::string m_strName;
+    bool m_bCreated = false;
 };
 
 // "/<user id>-<strKey>" with every "/" of the key made "_".

@@ -10,11 +10,11 @@ CWString GetVisualizationBlockName(int nProcessId, int nZone)
     return strName;
 }
 
-void WriteVisualizationBlock(void* pView, const int16_t* pSamples, DWORD dwTick)
+void WriteVisualizationBlock(void* pView, const int8_t* pWaveforms, uint32_t nWriterValue, DWORD dwTick)
 {
     auto* pBlock = static_cast<SVisualizationBlock*>(pView);
-    std::memcpy(pBlock->samples, pSamples, sizeof(pBlock->samples));
-    std::atomic_ref<uint32_t>(pBlock->writeCount).fetch_add(1, std::memory_order_relaxed);
+    std::memcpy(pBlock->waveforms, pWaveforms, kVisualizationWaveformBytes);
+    std::atomic_ref<uint32_t>(pBlock->writerValue).store(nWriterValue, std::memory_order_relaxed);
     std::atomic_ref<uint32_t>(pBlock->lastWriteTick).store(dwTick, std::memory_order_release);
 }
 

@@ -9,66 +9,109 @@
 #include "platform/base/Time.h"
 #include "support/HalvoraTest.h"
 #include "system/ipc/SharedMemoryName.h"
-#include "system/ipc/VisualizationBlock.h"
 
 namespace {
 
-std::vector<int16_t> ToneFrames(int nLeftBin, int nRightBin)
+// Both waveforms: a tone of nLeftCycles per 1024 samples on the left, nRightCycles on the right.
+std::vector<int8_t> ToneWaveforms(int nLeftCycles, int nRightCycles)
 {
-    std::vector<int16_t> anFrames(kVisualizationFrames * 2);
-    for (int i = 0; i < kVisualizationFrames; ++i) {
-        const double dPhase = 2 * std::numbers::pi * i / kVisualizationFrames;
-        anFrames[i * 2] = int16_t(20000 * std::sin(dPhase * nLeftBin));
-        anFrames[i * 2 + 1] = int16_t(20000 * std::sin(dPhase * nRightBin));
+    std::vector<int8_t> anWaveforms(kVisualizationWaveformBytes);
+    for (int i = 0; i < kVisualizationSamples; ++i) {
+        const double dPhase = 2 * std::numbers::pi * i / kVisualizationSamples;
+        anWaveforms[i] = int8_t(std::lround(20 * std::sin(dPhase * nLeftCycles)));
+        anWaveforms[kVisualizationSamples + i] = int8_t(std::lround(20 * std::sin(dPhase * nRightCycles)));
     }
-    return anFrames;
+    return anWaveforms;
 }
 
-int PeakBand(const CVisDataWriter::CSpectrum& spectrum)
+int PeakBin(const CVisDataWriter::CSpectrum& spectrum)
 {
     return int(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
 }
 
-using VisualizationDataTest = CHalvoraTest;
-
-TEST_F(VisualizationDataTest, EachChannelPeaksAtItsTone)
+bool BlockExists(int nZone)
 {
-    const std::vector<int16_t> anFrames = ToneFrames(10, 100);
-    for (int nChannel : {0, 1}) {
-        CVisDataWriter::CSpectrum spectrum{};
-        TransformVisualizationChannel(anFrames.data(), nChannel, spectrum);
-        EXPECT_EQ(nChannel == 0 ? 10 : 100, PeakBand(spectrum));
-        EXPECT_GT(spectrum[PeakBand(spectrum)], 0.8F);
-        EXPECT_LT(spectrum[nChannel == 0 ? 100 : 10], 0.2F) << "the other channel's tone stays out";
+    CSharedMemoryMapping probe;
+    return probe.Map(GetUserSharedMemoryName(GetVisualizationBlockName(int(GetCurrentProcessId()), nZone)),
+                     kVisualizationBlockSize, CSharedMemoryMapping::EOpen::OpenExisting);
+}
+
+class VisualizationDataTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(m_block.Map(GetUserSharedMemoryName(GetVisualizationBlockName(int(GetCurrentProcessId()), 0)),
+                                kVisualizationBlockSize, CSharedMemoryMapping::EOpen::OpenOrCreate));
+    }
+    void TearDown() override
+    {
+        m_block.Unmap(true);
+        CHalvoraTest::TearDown();
+    }
+    void Write(DWORD dwTick) { WriteVisualizationBlock(m_block.GetView(), ToneWaveforms(10, 100).data(), 7, dwTick); }
+
+    CSharedMemoryMapping m_block;
+};
+
+// The engine's data counts while at most 500 ms old; older, or stamped in the future, it is
+// stale and zeroes the copies once.
+TEST_F(VisualizationDataTest, ReadsTheZonesBlockWhileItIsFresh)
+{
+    struct SCase {
+        int nAge;
+        bool bFresh;
+    };
+    for (const SCase& test : {SCase{0, true}, SCase{500, true}, SCase{501, false}, SCase{-1, false}}) {
+        SCOPED_TRACE(test.nAge);
+        CVisDataReader reader;
+        ASSERT_TRUE(reader.Open(0));
+        EXPECT_FALSE(reader.GetData().IsOwnBlock()) << "the engine's block";
+        Write(GetTickCount() - DWORD(test.nAge));
+        reader.Update(GetTickCount());
+        EXPECT_EQ(test.bFresh, reader.GetData().IsFresh());
+        EXPECT_EQ(test.bFresh ? 10 : 0, PeakBin(reader.GetSpectrum(0)));
+        EXPECT_EQ(test.bFresh ? 100 : 0, PeakBin(reader.GetSpectrum(1)));
+        EXPECT_EQ(0, reader.GetSpectrum(0)[200]);
+        EXPECT_EQ(test.bFresh ? 20 : 0, *std::max_element(reader.GetData().GetWaveforms(),
+                                                          reader.GetData().GetWaveforms() + kVisualizationSamples));
     }
 }
 
-// Only an existing block opens; its samples count while at most 500 ms old, after that the
-// spectrum falls to zero.
-TEST_F(VisualizationDataTest, ReadsTheZonesBlockWhileItIsFresh)
+TEST_F(VisualizationDataTest, StaleDataZeroesTheSpectraOnce)
 {
-    const int nPid = int(GetCurrentProcessId());
+    CVisDataReader reader;
+    ASSERT_TRUE(reader.Open(0));
+    Write(GetTickCount());
+    reader.Update(GetTickCount());
+    ASSERT_GT(reader.GetSpectrum(0)[10], 0);
+    Clock().Advance(kVisualizationFreshMs + 1);
+    reader.Update(GetTickCount());
+    EXPECT_FALSE(reader.GetData().IsFresh());
+    EXPECT_EQ(0, *std::max_element(reader.GetSpectrum(0).begin(), reader.GetSpectrum(0).end()));
+    EXPECT_EQ(0, *std::max_element(reader.GetSpectrum(1).begin(), reader.GetSpectrum(1).end()));
+    EXPECT_EQ(0, *std::max_element(reader.GetData().GetWaveforms(),
+                                   reader.GetData().GetWaveforms() + kVisualizationWaveformBytes));
+}
+
+// Without an engine's block the reader makes the zone's own, and removes it when it goes; the
+// engine's block stays the engine's.
+TEST_F(VisualizationDataTest, TheReaderMakesAMissingBlockAndRemovesItsOwn)
+{
     CVisDataWriter data;
-    EXPECT_FALSE(data.Open(nPid, 0)) << "no engine published";
-    EXPECT_EQ(u"Vantrel Visualization Data (7, 2)", GetVisualizationBlockName(7, 2));
-
-    CSharedMemoryMapping block;
-    ASSERT_TRUE(block.Map(GetUserSharedMemoryName(GetVisualizationBlockName(nPid, 0)), kVisualizationBlockSize,
-                          CSharedMemoryMapping::EOpen::OpenOrCreate));
-    const std::vector<int16_t> anFrames = ToneFrames(20, 20);
-    WriteVisualizationBlock(block.GetView(), anFrames.data(), GetTickCount());
-    ASSERT_TRUE(data.Open(nPid, 0));
-    EXPECT_EQ(GetTickCount(), data.GetLastWriteTick());
-
-    Clock().Advance(kVisualizationFreshMs);
-    data.FillAndTransform(GetTickCount());
-    EXPECT_EQ(20, PeakBand(data.GetSpectrum(0)));
-    Clock().Advance(1);
-    data.FillAndTransform(GetTickCount());
-    EXPECT_EQ(0.0F, *std::max_element(data.GetSpectrum(1).begin(), data.GetSpectrum(1).end()));
-
-    EXPECT_FALSE(data.Open(nPid, 1)) << "another zone's block";
-    block.Unmap(true);
+    EXPECT_FALSE(data.Open(int(GetCurrentProcessId()), 3)) << "the writer's side only opens what exists";
+    {
+        CVisDataReader reader;
+        ASSERT_TRUE(reader.Open(3));
+        EXPECT_TRUE(reader.GetData().IsOwnBlock());
+        EXPECT_TRUE(BlockExists(3));
+        reader.Update(GetTickCount());
+        EXPECT_FALSE(reader.GetData().IsFresh()) << "nothing written";
+        ASSERT_TRUE(reader.Open(0)) << "the zone changed";
+        EXPECT_EQ(0, reader.GetZone());
+        EXPECT_FALSE(BlockExists(3)) << "its own block went with the zone";
+    }
+    EXPECT_TRUE(BlockExists(0));
 }
 
 } // namespace

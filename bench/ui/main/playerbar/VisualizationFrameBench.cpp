@@ -14,7 +14,7 @@
 #include "platform/base/Time.h"
 #include "playback/zones/VisualizationData.h"
 #include "system/ipc/SharedMemoryName.h"
-#include "ui/main/playerbar/SpectrumAnalyser.h"
+#include "ui/main/playerbar/VisSpectrumBars.h"
 
 namespace {
 
@@ -27,33 +27,30 @@ void BM_VisualizationFrame(benchmark::State& state)
         state.SkipWithError("no visualization block");
         return;
     }
-    std::vector<int16_t> anSamples(kVisualizationFrames * 2);
-    for (int i = 0; i < kVisualizationFrames; ++i) {
-        const double dPhase = 2 * std::numbers::pi * i / kVisualizationFrames;
-        anSamples[i * 2] = int16_t(9000 * std::sin(dPhase * 7) + 4000 * std::sin(dPhase * 90));
-        anSamples[i * 2 + 1] = int16_t(9000 * std::sin(dPhase * 30) + 3000 * std::sin(dPhase * 200));
+    std::vector<int8_t> anWaveforms(kVisualizationWaveformBytes);
+    for (int i = 0; i < kVisualizationSamples; ++i) {
+        const double dPhase = 2 * std::numbers::pi * i / kVisualizationSamples;
+        anWaveforms[i] = int8_t(35 * std::sin(dPhase * 14) + 15 * std::sin(dPhase * 180));
+        anWaveforms[kVisualizationSamples + i] = int8_t(35 * std::sin(dPhase * 60) + 12 * std::sin(dPhase * 400));
     }
-    CVisDataWriter data;
-    WriteVisualizationBlock(block.GetView(), anSamples.data(), GetTickCount());
-    if (!data.Open(nPid, 0)) {
+    CVisDataReader reader;
+    WriteVisualizationBlock(block.GetView(), anWaveforms.data(), 0, GetTickCount());
+    if (!reader.Open(0)) {
         state.SkipWithError("the block does not open");
         return;
     }
-    CSpectrumAnalyser first(data, 1);
-    CSpectrumAnalyser second(data, 0);
-    SPixelPicture firstBackground;
-    SPixelPicture secondBackground;
-    firstBackground.SetSize(80, 32);
-    secondBackground.SetSize(80, 32);
-    SPixelPicture firstFrame;
-    SPixelPicture secondFrame;
+    CVisSpectrumBars first(reader, true);
+    CVisSpectrumBars second(reader, false);
+    SPixelPicture background;
+    background.SetSize(80, 32);
     for (auto _ : state) {
-        WriteVisualizationBlock(block.GetView(), anSamples.data(), GetTickCount());
-        data.FillAndTransform(GetTickCount());
-        first.Draw(firstBackground, firstFrame);
-        second.Draw(secondBackground, secondFrame);
-        benchmark::DoNotOptimize(firstFrame.anPixels.data());
-        benchmark::DoNotOptimize(secondFrame.anPixels.data());
+        WriteVisualizationBlock(block.GetView(), anWaveforms.data(), 0, GetTickCount());
+        reader.Update(GetTickCount());
+        for (CVisSpectrumBars* pBars : {&first, &second}) {
+            pBars->PrepareSurface(&background, 0, 0, 80, 32);
+            pBars->Draw(0, 0, 80, 32, true);
+            benchmark::DoNotOptimize(pBars->GetImage().anPixels.data());
+        }
     }
     block.Unmap(true);
 }

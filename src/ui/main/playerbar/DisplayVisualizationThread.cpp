@@ -35,11 +35,22 @@ void Snapshot(const VXPaintImage* pImage, const VXRect& rc, SPixelPicture& pictu
     }
 }
 
+// The bars over their background into the frame.
+void DrawBars(CVisSpectrumBars& bars, const SPixelPicture& background, SPixelPicture& frame)
+{
+    if (!bars.PrepareSurface(&background, 0, 0, background.nWidth, background.nHeight)) {
+        frame = SPixelPicture();
+        return;
+    }
+    bars.Draw(0, 0, background.nWidth, background.nHeight, true);
+    frame = bars.GetImage();
+}
+
 } // namespace
 
 CDisplayVisualizationThread::CDisplayVisualizationThread(HWND hBar, int nZone, const COffscreenImage& paintBuffer,
                                                          const VXRect& rcFirst, const VXRect& rcSecond)
-    : m_hBar(hBar), m_nZone(nZone), m_firstAnalyser(m_data, 1), m_secondAnalyser(m_data, 0)
+    : m_hBar(hBar), m_nZone(nZone), m_firstBars(m_reader, true), m_secondBars(m_reader, false)
 {
     m_bNotify = false;
     m_nStopTimeout = kVisualizationStopTimeoutMs;
@@ -61,8 +72,8 @@ void CDisplayVisualizationThread::SetColor()
     const CVXSkinning* pSkinning = GetSkinning(false);
     const int nColor = pSkinning ? pSkinning->GetInt(u"PlayerBar::Display", u"TitleTextColor", -1) : -1;
     std::lock_guard lock(m_lock);
-    m_firstAnalyser.SetColor(COLORREF(nColor) & 0xFFFFFF);
-    m_secondAnalyser.SetColor(COLORREF(nColor) & 0xFFFFFF);
+    m_firstBars.SetColor(COLORREF(nColor) & 0xFFFFFF);
+    m_secondBars.SetColor(COLORREF(nColor) & 0xFFFFFF);
 }
 
 void CDisplayVisualizationThread::SetRects(const COffscreenImage& paintBuffer, const VXRect& rcFirst,
@@ -169,12 +180,14 @@ int CDisplayVisualizationThread::Thread()
 CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
 {
     const DWORD dwNow = GetTickCount();
-    if (!m_data.Open(int(GetCurrentProcessId()), m_nZone.load()))
+    if (!m_reader.Open(m_nZone.load()))
         return EFrame::None;
-    const DWORD dwWrite = m_data.GetLastWriteTick();
-    if (dwNow - dwWrite > kVisualizationStaleMs) {
+    const DWORD dwWrite = m_reader.GetData().GetLastWriteTick();
+    // A block nobody wrote yet holds no samples.
+    if (dwWrite == 0 || dwNow - dwWrite > kVisualizationStaleMs) {
         // The next engine of the zone makes a new block under the same name: look it up again.
-        m_data.Close();
+        if (!m_reader.GetData().IsOwnBlock())
+            m_reader.Close();
         return EFrame::None;
     }
     std::lock_guard lock(m_lock);
@@ -184,16 +197,17 @@ CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
     const bool bAged = dwNow - dwWrite > kVisualizationFreshMs;
     const bool bFramesMissing = (m_firstFrame.IsEmpty() && !m_firstBackground.IsEmpty()) ||
                                 (m_secondFrame.IsEmpty() && !m_secondBackground.IsEmpty());
-    if (dwWrite == m_dwDrawnWrite && bAged == m_bDrawnAged && !bFramesMissing)
+    const bool bFalling = bAged && !(m_firstBars.IsResting() && m_secondBars.IsResting());
+    if (dwWrite == m_dwDrawnWrite && bAged == m_bDrawnAged && !bFramesMissing && !bFalling)
         return EFrame::Same;
     if (dwWrite != m_dwDrawnWrite) {
         m_dwWriteInterval = m_dwDrawnWrite != 0 ? dwWrite - m_dwDrawnWrite : 0;
         m_dwDrawnWrite = dwWrite;
     }
     m_bDrawnAged = bAged;
-    m_data.FillAndTransform(dwNow);
-    m_firstAnalyser.Draw(m_firstBackground, m_firstFrame);
-    m_secondAnalyser.Draw(m_secondBackground, m_secondFrame);
+    m_reader.Update(dwNow);
+    DrawBars(m_firstBars, m_firstBackground, m_firstFrame);
+    DrawBars(m_secondBars, m_secondBackground, m_secondFrame);
     return EFrame::New;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // CDisplayVisualizationThread: the player bar's two spectrum analysers. While the zone's
-// engine publishes fresh samples (at most 5000 ms old) and the analysers can be seen, the
-// thread transforms the samples and draws both analysers over snapshots of the bar's paint
-// buffer into pictures of its own, at most about 33 times a second and no faster than the
+// engine publishes samples (at most 5000 ms old) and the analysers can be seen, the thread
+// reads them through a CVisDataReader and draws both analysers (CVisSpectrumBars) over
+// snapshots of the bar's paint buffer into pictures of its own, at most about 33 times a second and no faster than the
 // engine writes, and has the UI thread put the two pictures on the bar's window (nothing else
 // of the bar is painted for them); a repaint of the bar copies them in too (Paint). Samples
-// that did not change since the last frame draw nothing. Otherwise it looks again every
+// that did not change since the last frame draw nothing, unless bars are still falling. Otherwise it looks again every
 // 250 ms. When it starts or stops drawing, the whole bar is repainted once, with or without
 // the analysers.
 // The thread never touches a window: it posts to the UI thread, at most one frame at a time,
@@ -23,7 +23,7 @@
 #include "system/threads/Thread.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/OffscreenImage.h"
-#include "ui/main/playerbar/SpectrumAnalyser.h"
+#include "ui/main/playerbar/VisSpectrumBars.h"
 
 inline constexpr DWORD kVisualizationActiveWaitMs = 30;
 inline constexpr DWORD kVisualizationIdleWaitMs = 250;
@@ -71,7 +71,7 @@ private:
     std::atomic<int> m_nZone;
     std::atomic<int> m_nIdleTime{0};
     // The body's own.
-    CVisDataWriter m_data;
+    CVisDataReader m_reader;
     // What the last frame was drawn from: the write tick, and whether the samples had aged.
     DWORD m_dwDrawnWrite = 0;
     bool m_bDrawnAged = false;
@@ -83,8 +83,8 @@ private:
     std::shared_ptr<bool> m_spAlive = std::make_shared<bool>(true);
 
     mutable std::mutex m_lock;
-    CSpectrumAnalyser m_firstAnalyser;
-    CSpectrumAnalyser m_secondAnalyser;
+    CVisSpectrumBars m_firstBars;
+    CVisSpectrumBars m_secondBars;
     int m_bActive = 0;
     bool m_bVisible = true;
     VXRect m_rcFirst;

@@ -37,10 +37,10 @@ public:
     ~CTestVisualizationBlock() { m_mapping.Unmap(true); }
     void Write()
     {
-        std::vector<int16_t> anSamples(kVisualizationFrames * 2, 0);
-        for (int i = 0; i < kVisualizationFrames; ++i)
-            anSamples[i * 2] = int16_t(16000 * std::sin(2 * std::numbers::pi * 40 * i / kVisualizationFrames));
-        WriteVisualizationBlock(m_mapping.GetView(), anSamples.data(), GetTickCount());
+        std::vector<int8_t> anWaveforms(kVisualizationWaveformBytes, 0);
+        for (int i = 0; i < kVisualizationSamples; ++i)
+            anWaveforms[i] = int8_t(60 * std::sin(2 * std::numbers::pi * 40 * i / kVisualizationSamples));
+        WriteVisualizationBlock(m_mapping.GetView(), anWaveforms.data(), 0, GetTickCount());
     }
 
 private:

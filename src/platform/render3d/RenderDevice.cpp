@@ -1,0 +1,524 @@
+#include "platform/render3d/RenderDevice.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#define EGL_EGLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxLights = 8;
+
+void SetColor(GLenum id, GLenum name, const D3DCOLORVALUE& color)
+{
+    const GLfloat afColor[] = {color.r, color.g, color.b, color.a};
+    glLightfv(id, name, afColor);
+}
+
+D3DXMATRIX Identity()
+{
+    D3DXMATRIX matrix;
+    return *D3DXMatrixIdentity(&matrix);
+}
+
+void Switch(GLenum capability, bool bEnable)
+{
+    if (bEnable)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+} // namespace
+
+struct CRenderDevice::CImpl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface pbuffer = EGL_NO_SURFACE;
+    bool bSurfaceless = false;
+    GLenum depthFormat = 0;
+    int nDepthBits = 0;
+    // Where the frame is drawn, and the single-sample copy it is resolved into.
+    GLuint drawFramebuffer = 0;
+    GLuint drawColor = 0;
+    GLuint drawDepth = 0;
+    GLuint resolveFramebuffer = 0;
+    GLuint resolveColor = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    int nSamples = 0;
+    unsigned nError = 0;
+    std::vector<uint32_t> anRow;
+    D3DXMATRIX world = Identity();
+    D3DXMATRIX view = Identity();
+    D3DXMATRIX projection = Identity();
+    // The lights as set, placed again under each new view.
+    std::array<D3DLIGHT9, kMaxLights> aLights{};
+
+    void LoadModelView() const
+    {
+        D3DXMATRIX modelView;
+        D3DXMatrixMultiply(&modelView, &world, &view);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&modelView.m[0][0]);
+    }
+    // OpenGL transforms a light's place by the model-view matrix current when it is given.
+    void PlaceLight(int nIndex) const
+    {
+        const D3DLIGHT9& light = aLights[size_t(nIndex)];
+        const GLenum id = GL_LIGHT0 + GLenum(nIndex);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&view.m[0][0]);
+        const bool bDirectional = light.Type == D3DLIGHT_DIRECTIONAL;
+        const GLfloat afPosition[] = {bDirectional ? -light.Direction.x : light.Position.x,
+                                      bDirectional ? -light.Direction.y : light.Position.y,
+                                      bDirectional ? -light.Direction.z : light.Position.z, bDirectional ? 0.0F : 1.0F};
+        glLightfv(id, GL_POSITION, afPosition);
+        const GLfloat afDirection[] = {light.Direction.x, light.Direction.y, light.Direction.z};
+        glLightfv(id, GL_SPOT_DIRECTION, afDirection);
+        LoadModelView();
+    }
+
+    void ReleaseTarget()
+    {
+        if (context == EGL_NO_CONTEXT)
+            return;
+        glDeleteFramebuffers(1, &drawFramebuffer);
+        glDeleteFramebuffers(1, &resolveFramebuffer);
+        glDeleteRenderbuffers(1, &drawColor);
+        glDeleteRenderbuffers(1, &drawDepth);
+        glDeleteRenderbuffers(1, &resolveColor);
+        drawFramebuffer = resolveFramebuffer = drawColor = drawDepth = resolveColor = 0;
+        nWidth = nHeight = nSamples = 0;
+    }
+    // A frame buffer with a colour and a depth render buffer; false when incomplete.
+    bool MakeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* pDepth, GLenum depth, int w, int h, int samples)
+    {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (pDepth) {
+            glGenRenderbuffers(1, pDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, *pDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth, w, h);
+            const GLenum attachment = depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, *pDepth);
+        }
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+            nError = status;
+        return status == GL_FRAMEBUFFER_COMPLETE;
+    }
+};
+
+CRenderDevice::CRenderDevice() : m_spImpl(std::make_unique<CImpl>())
+{
+}
+
+CRenderDevice::~CRenderDevice()
+{
+    Release();
+}
+
+bool CRenderDevice::OpenDisplay()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.display != EGL_NO_DISPLAY)
+        return true;
+    const char* pszClient = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (pszClient && std::strstr(pszClient, "EGL_MESA_platform_surfaceless"))
+        impl.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint nMajor = 0;
+    EGLint nMinor = 0;
+    if (impl.display != EGL_NO_DISPLAY && !eglInitialize(impl.display, &nMajor, &nMinor))
+        impl.display = EGL_NO_DISPLAY;
+    if (impl.display == EGL_NO_DISPLAY) {
+        impl.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (impl.display != EGL_NO_DISPLAY && !eglInitialize(impl.display, &nMajor, &nMinor))
+            impl.display = EGL_NO_DISPLAY;
+    }
+    if (impl.display == EGL_NO_DISPLAY)
+        impl.nError = unsigned(eglGetError());
+    return impl.display != EGL_NO_DISPLAY;
+}
+
+bool CRenderDevice::CreateContext()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) {
+        impl.nError = unsigned(eglGetError());
+        return false;
+    }
+    const char* pszExtensions = eglQueryString(impl.display, EGL_EXTENSIONS);
+    const bool bSurfaceless = pszExtensions && std::strstr(pszExtensions, "EGL_KHR_surfaceless_context");
+    const EGLint aConfig[] = {EGL_SURFACE_TYPE,
+                              bSurfaceless ? 0 : EGL_PBUFFER_BIT,
+                              EGL_RENDERABLE_TYPE,
+                              EGL_OPENGL_BIT,
+                              EGL_RED_SIZE,
+                              8,
+                              EGL_GREEN_SIZE,
+                              8,
+                              EGL_BLUE_SIZE,
+                              8,
+                              EGL_NONE};
+    EGLint nConfigs = 0;
+    if (!eglChooseConfig(impl.display, aConfig, &impl.config, 1, &nConfigs) || nConfigs < 1) {
+        impl.nError = unsigned(eglGetError());
+        return false;
+    }
+    const EGLint aContext[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               4,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               5,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                               EGL_NONE};
+    impl.context = eglCreateContext(impl.display, impl.config, EGL_NO_CONTEXT, aContext);
+    if (impl.context == EGL_NO_CONTEXT) {
+        impl.nError = unsigned(eglGetError());
+        return false;
+    }
+    impl.bSurfaceless = bSurfaceless && eglMakeCurrent(impl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl.context);
+    if (!impl.bSurfaceless) {
+        const EGLint aPbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        impl.pbuffer = eglCreatePbufferSurface(impl.display, impl.config, aPbuffer);
+        if (impl.pbuffer == EGL_NO_SURFACE || !eglMakeCurrent(impl.display, impl.pbuffer, impl.pbuffer, impl.context)) {
+            impl.nError = unsigned(eglGetError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CRenderDevice::ChooseDepthFormat()
+{
+    CImpl& impl = *m_spImpl;
+    struct SDepth {
+        GLenum format;
+        int nBits;
+    };
+    for (const SDepth& depth : {SDepth{GL_DEPTH_COMPONENT32, 32}, SDepth{GL_DEPTH24_STENCIL8, 24},
+                                SDepth{GL_DEPTH_COMPONENT24, 24}, SDepth{GL_DEPTH_COMPONENT16, 16}}) {
+        GLuint framebuffer = 0;
+        GLuint color = 0;
+        GLuint depthBuffer = 0;
+        const bool bComplete = impl.MakeFramebuffer(framebuffer, color, &depthBuffer, depth.format, 4, 4, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depthBuffer);
+        if (bComplete) {
+            impl.depthFormat = depth.format;
+            impl.nDepthBits = depth.nBits;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.context == EGL_NO_CONTEXT || impl.depthFormat == 0 || nWidth <= 0 || nHeight <= 0)
+        return false;
+    impl.ReleaseTarget();
+    nSamples = std::clamp(nSamples, 0, GetMaxSamples());
+    const bool bOk = impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat,
+                                          nWidth, nHeight, nSamples) &&
+                     impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0);
+    if (!bOk) {
+        impl.ReleaseTarget();
+        return false;
+    }
+    impl.nWidth = nWidth;
+    impl.nHeight = nHeight;
+    impl.nSamples = nSamples;
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    return true;
+}
+
+void CRenderDevice::Release()
+{
+    CImpl& impl = *m_spImpl;
+    impl.ReleaseTarget();
+    if (impl.display != EGL_NO_DISPLAY) {
+        eglMakeCurrent(impl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (impl.context != EGL_NO_CONTEXT)
+            eglDestroyContext(impl.display, impl.context);
+        if (impl.pbuffer != EGL_NO_SURFACE)
+            eglDestroySurface(impl.display, impl.pbuffer);
+    }
+    // The display stays initialised: EGL counts no references, and another device may use it.
+    impl.context = EGL_NO_CONTEXT;
+    impl.pbuffer = EGL_NO_SURFACE;
+    impl.display = EGL_NO_DISPLAY;
+    impl.bSurfaceless = false;
+    impl.depthFormat = 0;
+    impl.nDepthBits = 0;
+}
+
+bool CRenderDevice::IsSurfaceless() const
+{
+    return m_spImpl->bSurfaceless;
+}
+
+int CRenderDevice::GetDepthBits() const
+{
+    return m_spImpl->nDepthBits;
+}
+
+int CRenderDevice::GetWidth() const
+{
+    return m_spImpl->nWidth;
+}
+
+int CRenderDevice::GetHeight() const
+{
+    return m_spImpl->nHeight;
+}
+
+int CRenderDevice::GetSamples() const
+{
+    return m_spImpl->nSamples;
+}
+
+int CRenderDevice::GetMaxSamples() const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return 0;
+    GLint nSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &nSamples);
+    return nSamples;
+}
+
+bool CRenderDevice::SupportsSamples(int nSamples) const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return false;
+    GLint nCounts = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_NUM_SAMPLE_COUNTS, 1, &nCounts);
+    std::vector<GLint> anCounts(size_t(std::max(nCounts, 0)));
+    if (!anCounts.empty())
+        glGetInternalformativ(GL_RENDERBUFFER, GL_RGBA8, GL_SAMPLES, nCounts, anCounts.data());
+    return std::find(anCounts.begin(), anCounts.end(), nSamples) != anCounts.end();
+}
+
+int CRenderDevice::GetMaxTextureSize() const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return 0;
+    GLint nSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &nSize);
+    return nSize;
+}
+
+unsigned CRenderDevice::GetErrorCode() const
+{
+    return m_spImpl->nError;
+}
+
+std::string CRenderDevice::Describe() const
+{
+    if (m_spImpl->context == EGL_NO_CONTEXT)
+        return {};
+    const auto* pszVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* pszRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string("OpenGL ") + (pszVersion ? pszVersion : "?") + " (" + (pszRenderer ? pszRenderer : "?") + ")";
+}
+
+void CRenderDevice::SetRenderStates(const SRenderStates& states)
+{
+    glEnable(GL_NORMALIZE);
+    // Direct3D's projections give depths of 0..1.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // Direct3D culls counter-clockwise faces: its front faces turn clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glShadeModel(GL_FLAT);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DITHER);
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    if (states.bMultisample)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+    const GLfloat afWhite[] = {1, 1, 1, 1};
+    const GLfloat afBlack[] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afWhite);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afWhite);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afWhite);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afBlack);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20.0F);
+    SetFog(states.bFog, states.fFogEnd);
+}
+
+void CRenderDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DXMATRIX& matrix)
+{
+    CImpl& impl = *m_spImpl;
+    switch (kind) {
+    case D3DTS_PROJECTION:
+        impl.projection = matrix;
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(&matrix.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        return;
+    case D3DTS_VIEW:
+        impl.view = matrix;
+        for (int i = 0; i < kMaxLights; ++i)
+            if (glIsEnabled(GL_LIGHT0 + GLenum(i)))
+                impl.PlaceLight(i);
+        break;
+    case D3DTS_WORLD:
+        impl.world = matrix;
+        break;
+    }
+    impl.LoadModelView();
+}
+
+const D3DXMATRIX& CRenderDevice::GetTransform(D3DTRANSFORMSTATETYPE kind) const
+{
+    const CImpl& impl = *m_spImpl;
+    return kind == D3DTS_PROJECTION ? impl.projection : kind == D3DTS_VIEW ? impl.view : impl.world;
+}
+
+int CRenderDevice::GetMaxLights() const
+{
+    return kMaxLights;
+}
+
+bool CRenderDevice::SetLight(int nIndex, const D3DLIGHT9& light)
+{
+    if (nIndex < 0 || nIndex >= kMaxLights)
+        return false;
+    CImpl& impl = *m_spImpl;
+    impl.aLights[size_t(nIndex)] = light;
+    const GLenum id = GL_LIGHT0 + GLenum(nIndex);
+    SetColor(id, GL_DIFFUSE, light.Diffuse);
+    SetColor(id, GL_SPECULAR, light.Specular);
+    SetColor(id, GL_AMBIENT, light.Ambient);
+    const bool bDirectional = light.Type == D3DLIGHT_DIRECTIONAL;
+    glLightf(id, GL_CONSTANT_ATTENUATION, bDirectional ? 1.0F : light.Attenuation0);
+    glLightf(id, GL_LINEAR_ATTENUATION, bDirectional ? 0.0F : light.Attenuation1);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, bDirectional ? 0.0F : light.Attenuation2);
+    // Direct3D's cone angle is the whole outer cone; OpenGL's cut-off is half of it.
+    const bool bSpot = light.Type == D3DLIGHT_SPOT;
+    glLightf(id, GL_SPOT_CUTOFF, bSpot ? std::clamp(light.Phi * 90.0F / 3.14159265F, 0.0F, 90.0F) : 180.0F);
+    glLightf(id, GL_SPOT_EXPONENT, bSpot ? std::clamp(light.Falloff, 0.0F, 128.0F) : 0.0F);
+    impl.PlaceLight(nIndex);
+    return true;
+}
+
+bool CRenderDevice::LightEnable(int nIndex, bool bEnable)
+{
+    if (nIndex < 0 || nIndex >= kMaxLights)
+        return false;
+    Switch(GL_LIGHT0 + GLenum(nIndex), bEnable);
+    if (bEnable)
+        m_spImpl->PlaceLight(nIndex);
+    return true;
+}
+
+bool CRenderDevice::IsLightEnabled(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < kMaxLights && glIsEnabled(GL_LIGHT0 + GLenum(nIndex));
+}
+
+void CRenderDevice::SetLighting(bool bEnable)
+{
+    Switch(GL_LIGHTING, bEnable);
+}
+
+void CRenderDevice::SetAmbient(uint32_t nColor)
+{
+    const GLfloat afColor[] = {float((nColor >> 16) & 0xFF) / 255.0F, float((nColor >> 8) & 0xFF) / 255.0F,
+                               float(nColor & 0xFF) / 255.0F, 1.0F};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, afColor);
+}
+
+void CRenderDevice::SetZEnable(bool bEnable)
+{
+    Switch(GL_DEPTH_TEST, bEnable);
+}
+
+void CRenderDevice::SetFog(bool bEnable, float fEnd)
+{
+    const GLfloat afWhite[] = {1, 1, 1, 1};
+    glFogfv(GL_FOG_COLOR, afWhite);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
+    glFogf(GL_FOG_START, 0.0F);
+    glFogf(GL_FOG_END, fEnd);
+    glFogf(GL_FOG_DENSITY, 1.0F);
+    Switch(GL_FOG, bEnable);
+}
+
+void CRenderDevice::SetBlending(bool bAdditive)
+{
+    glEnable(GL_BLEND);
+    if (bAdditive)
+        glBlendFunc(GL_ONE, GL_DST_ALPHA);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
+{
+    CImpl& impl = *m_spImpl;
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glViewport(0, 0, impl.nWidth, impl.nHeight);
+    glClearColor(float((nClearColor >> 16) & 0xFF) / 255.0F, float((nClearColor >> 8) & 0xFF) / 255.0F,
+                 float(nClearColor & 0xFF) / 255.0F, float(nClearColor >> 24) / 255.0F);
+    glClearDepth(fDepth);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+bool CRenderDevice::ReadBack(uint32_t* pPixels)
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.drawFramebuffer == 0)
+        return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer);
+    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.resolveFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, impl.nWidth, impl.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    // OpenGL's rows run bottom up.
+    const size_t nRow = size_t(impl.nWidth);
+    impl.anRow.resize(nRow);
+    for (int y = 0; y < impl.nHeight / 2; ++y) {
+        uint32_t* pTop = pPixels + size_t(y) * nRow;
+        uint32_t* pBottom = pPixels + size_t(impl.nHeight - 1 - y) * nRow;
+        std::copy_n(pTop, nRow, impl.anRow.data());
+        std::copy_n(pBottom, nRow, pTop);
+        std::copy_n(impl.anRow.data(), nRow, pBottom);
+    }
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        impl.nError = error;
+    return error == GL_NO_ERROR;
+}

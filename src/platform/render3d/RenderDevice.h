@@ -1,0 +1,111 @@
+#pragma once
+// CRenderDevice: the 3D engine's drawing device over OpenGL 4.5 (compatibility profile, for the
+// fixed-function pipeline) in an EGL context of Mesa, without a window: a surfaceless context
+// where the display allows it, else one on a 1x1 pbuffer. Frames are drawn into a frame buffer
+// of their own (multisampled when asked) and read back, top row first, for the window to show.
+// The set-up runs in steps so the caller can tell which one failed.
+// Thread: the context is current on the thread that created it; every call on that thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/render3d/DXMath.h"
+
+// The engine's standing states, set at the start of every frame: Direct3D's conventions on
+// OpenGL (clockwise front faces with back faces culled, flat shading, depth test, blending by
+// source alpha, textures modulated with the vertex colour, the white material of power 20).
+struct SRenderStates {
+    bool bMultisample = false;
+    bool bFog = false;
+    float fFogEnd = 1.0F;
+};
+
+// The device transforms, by Direct3D's numbers.
+enum D3DTRANSFORMSTATETYPE { D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_WORLD = 256 };
+
+enum D3DLIGHTTYPE { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
+
+struct D3DCOLORVALUE {
+    float r = 0.0F;
+    float g = 0.0F;
+    float b = 0.0F;
+    float a = 0.0F;
+};
+
+// A light in world space, as Direct3D 9 records it. The direction is the way the light travels.
+struct D3DLIGHT9 {
+    int Type = 0;
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Ambient;
+    D3DXVECTOR3 Position;
+    D3DXVECTOR3 Direction;
+    float Range = 0.0F;
+    float Falloff = 0.0F;
+    float Attenuation0 = 0.0F;
+    float Attenuation1 = 0.0F;
+    float Attenuation2 = 0.0F;
+    float Theta = 0.0F;
+    float Phi = 0.0F;
+};
+
+class CRenderDevice {
+public:
+    CRenderDevice();
+    ~CRenderDevice();
+    CRenderDevice(const CRenderDevice&) = delete;
+    CRenderDevice& operator=(const CRenderDevice&) = delete;
+
+    // The EGL display: Mesa's surfaceless platform first, the default display next.
+    bool OpenDisplay();
+    // An OpenGL 4.5 compatibility context made current on this thread.
+    bool CreateContext();
+    // The first depth format of 32, 24 with stencil, 24 and 16 bits that completes a frame buffer.
+    bool ChooseDepthFormat();
+    // (Re)makes the frame buffer: nSamples 0 for none.
+    bool CreateTarget(int nWidth, int nHeight, int nSamples);
+    // Lets go of the frame buffer, the context and the display.
+    void Release();
+
+    bool IsSurfaceless() const;
+    int GetDepthBits() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    int GetSamples() const;
+    int GetMaxSamples() const;
+    // Whether a frame buffer can have exactly that many samples.
+    bool SupportsSamples(int nSamples) const;
+    int GetMaxTextureSize() const;
+    // The last EGL or OpenGL error code of a failed step.
+    unsigned GetErrorCode() const;
+    // "OpenGL <version> (<renderer>)".
+    std::string Describe() const;
+
+    void SetRenderStates(const SRenderStates& states);
+    // World and view make OpenGL's model-view matrix; the lights follow a new view.
+    void SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DXMATRIX& matrix);
+    const D3DXMATRIX& GetTransform(D3DTRANSFORMSTATETYPE kind) const;
+    // Lights the device has (OpenGL's fixed function gives 8); false for an index beyond them.
+    int GetMaxLights() const;
+    bool SetLight(int nIndex, const D3DLIGHT9& light);
+    bool LightEnable(int nIndex, bool bEnable);
+    bool IsLightEnabled(int nIndex) const;
+    void SetLighting(bool bEnable);
+    // 0x00RRGGBB, lighting every lit vertex.
+    void SetAmbient(uint32_t nColor);
+    void SetZEnable(bool bEnable);
+    // Linear white fog from 0 to the end distance.
+    void SetFog(bool bEnable, float fEnd);
+    // Blending by source alpha, or additive (one, destination alpha).
+    void SetBlending(bool bAdditive);
+    // Binds the frame buffer, sets the viewport and clears colour (0xAARRGGBB) and depth.
+    void BeginFrame(uint32_t nClearColor, float fDepth);
+    // Resolves the frame and copies it as 0xAARRGGBB pixels, top row first, into a buffer of
+    // width x height.
+    bool ReadBack(uint32_t* pPixels);
+
+private:
+    struct CImpl;
+    std::unique_ptr<CImpl> m_spImpl;
+};

@@ -1,0 +1,393 @@
+#include "ui/render3d/DXCore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/base/Time.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/render3d/RenderDevice.h"
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+#include "system/tools/Image.h"
+#include "system/window/WindowRelations.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/render3d/DXFrameTimerThread.h"
+#include "ui/render3d/DXOverlay.h"
+#include "ui/render3d/DXTransform.h"
+
+namespace {
+
+constexpr int kErrorMargin = 4;
+constexpr auto kBusyPoll = std::chrono::milliseconds(5);
+
+SIZE ClientSize(HWND hWnd)
+{
+    RECT rc{};
+    GetClientRect(hWnd, &rc);
+    return SIZE{std::max<LONG>(rc.right - rc.left, 1), std::max<LONG>(rc.bottom - rc.top, 1)};
+}
+
+} // namespace
+
+namespace {
+
+class CSilentVisSource final : public IDXVisSource {
+public:
+    int IsBeat(int /*nThreshold*/) override { return 0; }
+    int HasChanged() override { return 0; }
+    CWString GetText(const CWString& /*strName*/) override { return {}; }
+    const uint8_t* GetData() override { return nullptr; }
+};
+
+} // namespace
+
+CDXCore::CDXCore() : m_spOwnVisSource(std::make_unique<CSilentVisSource>()), m_pVisSource(m_spOwnVisSource.get())
+{
+}
+
+CDXCore::~CDXCore()
+{
+    Terminate();
+}
+
+int CDXCore::Initialize(HWND hWnd)
+{
+    CLogScope scope(eLogGeneral, u"CDXCore::Initialize");
+    scope.Log(u"Stopping previous instances");
+    Terminate();
+    m_bTearingDown = false;
+    m_hWnd = hWnd;
+    if (!StartDevice()) {
+        Terminate();
+        return 0;
+    }
+    scope.Log(u"Success");
+    m_strLastError = u"success";
+    m_bInitialized = true;
+    SetScene(m_nScene);
+    return 1;
+}
+
+bool CDXCore::StartDevice()
+{
+    CLogScope scope(eLogGeneral, u"CDXCore::StartDevice", true, false);
+    m_spDevice = std::make_unique<CRenderDevice>();
+    scope.Log(u"Opening EGL");
+    m_strLastError = u"error loading EGL -- install Mesa's EGL and OpenGL drivers (libegl-mesa0, libgl1-mesa-dri)";
+    if (!m_spDevice->OpenDisplay())
+        return false;
+    scope.Log(u"Creating OpenGL");
+    m_strLastError = u"error creating an OpenGL 4.5 compatibility context -- install Mesa's OpenGL drivers "
+                     u"(libgl1-mesa-dri)";
+    if (!m_spDevice->CreateContext())
+        return false;
+    scope.Log(u"Testing capabilities: %s, %s", CWString::FromUtf8(m_spDevice->Describe()),
+              m_spDevice->IsSurfaceless() ? u"surfaceless" : u"on a pbuffer");
+    m_strLastError = u"hardware not capable of windowed mode";
+    if (m_spDevice->GetMaxTextureSize() <= 0)
+        return false;
+    const SIZE size = ClientSize(m_hWnd);
+    m_nWidth = int(size.cx);
+    m_nHeight = int(size.cy);
+    scope.Log(u"Getting depth stencil format");
+    m_strLastError = u"error finding compatible stencil buffer format";
+    if (!m_spDevice->ChooseDepthFormat())
+        return false;
+    m_nAntiAliasing = SetAntiAliasing(m_nAntiAliasing);
+    scope.Log(u"Creating device");
+    if (!m_spDevice->CreateTarget(m_nWidth, m_nHeight, m_nAntiAliasing)) {
+        m_strLastError.Format(u"error creating the OpenGL frame buffer (0x%X)", m_spDevice->GetErrorCode());
+        return false;
+    }
+    return true;
+}
+
+int CDXCore::Terminate()
+{
+    CLogScope scope(eLogGeneral, u"CDXCore::Terminate");
+    scope.Log(u"Cleanup");
+    ClearScene();
+    scope.Log(u"Release the device");
+    m_spDevice.reset();
+    scope.Log(u"Clearing variables");
+    m_bInitialized = false;
+    m_nWidth = m_nHeight = 0;
+    return 1;
+}
+
+int CDXCore::SetScene(int nIndex)
+{
+    m_nScene = std::clamp(nIndex, 0, kDXSceneCount - 1);
+    if (!m_bInitialized)
+        return 0;
+    ClearScene();
+    m_bTearingDown = false;
+    m_root.Set(new CDXSceneRoot(this));
+    CDXTransformNode* pNode = m_root->GetTransformNode();
+    pNode->GetCamera(true)->SetMode(0);
+    pNode->GetLightSet(true)->Apply();
+    m_overlay.Set(new CDXOverlay(this));
+    m_root->AddChild(m_overlay.Get());
+    m_spFog = std::make_unique<CDXFog>(this);
+    SetRenderStates();
+    return 1;
+}
+
+void CDXCore::WaitWhileBusy()
+{
+    // Threaded updates finish before what they work on goes.
+    while (m_nBusy.load() > 0)
+        std::this_thread::sleep_for(kBusyPoll);
+}
+
+int CDXCore::UpdateFrameTiming()
+{
+    m_spFrameTimer.reset();
+    if (m_fTargetFrameRate <= 0.0F)
+        return 1;
+    m_spFrameTimer = std::make_unique<CDXFrameTimerThread>();
+    m_spFrameTimer->SetFrameRate(m_fTargetFrameRate);
+    m_spFrameTimer->SetWindow(m_hWnd);
+    m_spFrameTimer->SetWaitForFrameDone(true);
+    m_spFrameTimer->Start(THREAD_PRIORITY_NORMAL);
+    return 1;
+}
+
+int CDXCore::StopFrameTimer()
+{
+    WaitWhileBusy();
+    m_spFrameTimer.reset();
+    return 1;
+}
+
+int CDXCore::ClearScene()
+{
+    m_bTearingDown = true;
+    WaitWhileBusy();
+    m_spFrameTimer.reset();
+    DropDrawState(false);
+    if (CDXObject* pRoot = m_root.Get()) {
+        pRoot->LostDeviceWalk();
+        pRoot->RemoveAllChildren();
+        m_root.Reset();
+    }
+    m_spFog.reset();
+    m_overlay.Reset();
+    m_fAspect = 1.0F;
+    return 1;
+}
+
+int CDXCore::SetAntiAliasing(int nLevel)
+{
+    nLevel = nLevel <= 1 ? 0 : std::min(nLevel, 16);
+    if (!m_spDevice || nLevel == 0)
+        return nLevel;
+    while (nLevel >= 2 && !m_spDevice->SupportsSamples(nLevel))
+        nLevel /= 2;
+    return nLevel < 2 ? 0 : nLevel;
+}
+
+void CDXCore::ApplyDeviceSettings()
+{
+    m_nAntiAliasing = SetAntiAliasing(m_nAntiAliasing);
+    if (m_bInitialized)
+        Resize(m_nWidth, m_nHeight);
+}
+
+int CDXCore::Resize(int nWidth, int nHeight)
+{
+    if (!m_bInitialized || nWidth == 0 || nHeight == 0)
+        return 0;
+    const int nNewWidth = nWidth == -1 ? m_nWidth : nWidth;
+    const int nNewHeight = nHeight == -1 ? m_nHeight : nHeight;
+    CDXObject* pRoot = m_root.Get();
+    if (pRoot)
+        pRoot->LostDeviceWalk();
+    if (!m_spDevice->CreateTarget(nNewWidth, nNewHeight, m_nAntiAliasing))
+        return 0;
+    m_nWidth = nNewWidth;
+    m_nHeight = nNewHeight;
+    // The camera takes the new aspect ratio, the light set its lights back.
+    if (pRoot)
+        pRoot->ResetDeviceWalk();
+    SetRenderStates();
+    return 1;
+}
+
+int CDXCore::CheckDevice()
+{
+    // An OpenGL frame buffer is not lost as a Direct3D device is.
+    return m_bInitialized && m_spDevice && m_spDevice->GetWidth() > 0 ? 1 : 0;
+}
+
+void CDXCore::SetRenderStates()
+{
+    SRenderStates states;
+    states.bMultisample = m_nAntiAliasing >= 1;
+    states.bFog = m_spFog && m_spFog->IsEnabled();
+    states.fFogEnd = m_spFog ? m_spFog->GetEnd() : 1.0F;
+    m_spDevice->SetRenderStates(states);
+}
+
+void CDXCore::CountFrame()
+{
+    std::move(m_adwFrameTicks.begin() + 1, m_adwFrameTicks.end(), m_adwFrameTicks.begin());
+    m_adwFrameTicks.back() = GetTickCount();
+    const DWORD dwSpan = m_adwFrameTicks.back() - m_adwFrameTicks.front();
+    m_fFramesPerSecond = dwSpan != 0 ? 10000.0F / float(dwSpan) : 0.0F;
+}
+
+int CDXCore::Render()
+{
+    if (!m_bInitialized)
+        return 0;
+    if (!CheckDevice()) {
+        m_strLastError = u"device lost";
+        return 0;
+    }
+    CStopwatch drawTime;
+    DropDrawState(false);
+    m_fLastElapsedMs = std::min(float(m_frameStopwatch.ElapsedMs(true)) * m_fSpeed, kDXMaxElapsedMs);
+    CountFrame();
+    POINT ptCursor{};
+    GetCursorPos(&ptCursor);
+    if (CDXObject* pRoot = m_root.Get()) {
+        pRoot->RemoveExpired();
+        pRoot->Update(m_fLastElapsedMs);
+    }
+    if (!IsWindowContentVisible(m_hWnd))
+        return 1;
+    SetRenderStates();
+    {
+        std::lock_guard lock(m_presentLock);
+        m_spDevice->BeginFrame(0xFF000000, 1.0F);
+        if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
+            m_ptCursor = ptCursor;
+        if (CDXObject* pRoot = m_root.Get())
+            for (int nPass = 0; nPass < kDXPassCount; ++nPass)
+                pRoot->Render(nPass);
+        DropDrawState(true);
+        m_nFrameWidth = m_spDevice->GetWidth();
+        m_nFrameHeight = m_spDevice->GetHeight();
+        m_anFrame.resize(size_t(m_nFrameWidth) * size_t(m_nFrameHeight));
+        m_spDevice->ReadBack(m_anFrame.data());
+    }
+    m_ptCursor = ptCursor;
+    m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
+    if (m_spFrameTimer)
+        m_spFrameTimer->FrameDone();
+    return 1;
+}
+
+bool CDXCore::CopyFrameTo(HDC hdc, int x, int y)
+{
+    std::lock_guard lock(m_presentLock);
+    if (m_anFrame.empty())
+        return false;
+    VXPaintImage image;
+    if (!image.SetSize(m_nFrameWidth, m_nFrameHeight))
+        return false;
+    GdiFlush();
+    std::copy(m_anFrame.begin(), m_anFrame.end(), image.GetBits());
+    return image.CopyRectTo(hdc, VXRect(0, 0, m_nFrameWidth, m_nFrameHeight), x, y);
+}
+
+int CDXCore::RenderError(HDC hdc)
+{
+    const CWString strMessage = m_bInitialized ? u"Error drawing using Direct3D" : u"Error starting Direct3D engine";
+    CWString strText;
+    strText.Format(u"%s\r\n(%s)", strMessage, m_strLastError);
+    const SIZE size = ClientSize(m_hWnd);
+    VXDrawContext dc;
+    if (!dc.Prepare(int(size.cx), int(size.cy)))
+        return 1;
+    HFONT hFont = nullptr;
+    if (std::unique_ptr<CVXFont> spFont = CreateScaledFont(100, 200)) {
+        const FontDesc desc = spFont->GetDesc();
+        LOGFONTW logFont{};
+        logFont.lfHeight = desc.m_nHeight;
+        logFont.lfWeight = desc.m_nWeight;
+        std::copy_n(desc.m_strFace.begin(), std::min<size_t>(desc.m_strFace.size(), LF_FACESIZE - 1),
+                    logFont.lfFaceName);
+        hFont = CreateFontIndirectW(&logFont);
+    }
+    HGDIOBJ hOld = hFont ? SelectObject(dc.GetDC(), hFont) : nullptr;
+    SetTextColor(dc.GetDC(), RGB(255, 255, 255));
+    SetBkMode(dc.GetDC(), TRANSPARENT);
+    RECT rcText{kErrorMargin, kErrorMargin, size.cx - kErrorMargin, size.cy - kErrorMargin};
+    DrawTextW(dc.GetDC(), strText.GetString(), int(strText.GetLength()), &rcText, DT_WORDBREAK);
+    if (hFont) {
+        SelectObject(dc.GetDC(), hOld);
+        DeleteObject(hFont);
+    }
+    dc.CopyToDC(hdc, VXRect(0, 0, int(size.cx), int(size.cy)));
+    return 1;
+}
+
+int CDXCore::SelectDrawState(CDXObject* pObject, int nKey)
+{
+    const int nKind = pObject->GetDrawStateKind();
+    if (nKind == 0)
+        return 1;
+    if (nKind == m_nDrawStateKind && nKey == m_nDrawStateKey && nKind != 1)
+        return 1;
+    m_nDrawStateKind = nKind;
+    m_nDrawStateKey = nKey;
+    if (m_drawState.Get())
+        m_drawState->EndDraw();
+    m_drawState.Set(pObject);
+    pObject->BeginDraw();
+    return 1;
+}
+
+void CDXCore::DropDrawState(bool bEnd)
+{
+    if (bEnd && m_drawState.Get())
+        m_drawState->EndDraw();
+    m_drawState.Reset();
+    m_nDrawStateKind = -1;
+    m_nDrawStateKey = 0;
+}
+
+void CDXCore::SetBlending(bool bAdditive)
+{
+    m_spDevice->SetBlending(bAdditive);
+}
+
+CDXCamera* CDXCore::GetCamera() const
+{
+    return m_root.Get() ? m_root->GetTransformNode()->GetCamera(true) : nullptr;
+}
+
+CDXOverlay* CDXCore::GetOverlay() const
+{
+    return static_cast<CDXOverlay*>(m_overlay.Get());
+}
+
+void CDXCore::SetVisSource(IDXVisSource* pSource)
+{
+    m_pVisSource = pSource ? pSource : m_spOwnVisSource.get();
+}
+
+float CDXCore::GetAspectRatio() const
+{
+    return m_fAspect * float(m_nWidth) / float(std::max(m_nHeight, 1));
+}
+
+int CDXCore::CycleStatistics()
+{
+    m_nStatisticsMode = (m_nStatisticsMode + 1) % 4;
+    return m_nStatisticsMode;
+}
+
+void CDXCore::ResetStatistics()
+{
+    m_fFramesPerSecond = 0.0F;
+    m_adwFrameTicks = {};
+    m_fMsPerDraw = 0.0F;
+}

@@ -1,0 +1,157 @@
+#pragma once
+// CDXCore: the 3D engine of one drawing window. It starts the drawing device (an OpenGL
+// context of Mesa through EGL, drawing into a frame buffer; platform/render3d) in steps that
+// each leave their own error text, holds the scene index and the frame statistics, and makes
+// one frame per Render: the elapsed time (scaled by the speed factor, at most 500 ms), the
+// frame rate over the last ten frames, the standing states, the clear and the read-back of the
+// frame, which the window copies to the screen (CopyFrameTo). RenderError paints the error.
+// Thread: the owner window's thread (the UI thread), where the device's context is current;
+// the busy counter and the tearing-down flag from any thread.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/Stopwatch.h"
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+#include "ui/render3d/DXObject.h"
+
+class CDXCamera;
+class CDXFog;
+class CDXFrameTimerThread;
+class CDXOverlay;
+class CRenderDevice;
+
+// What the scenes read of the music. The engine's own source answers no beat, no change, an
+// empty text and no data.
+class IDXVisSource {
+public:
+    virtual ~IDXVisSource() = default;
+    virtual int IsBeat(int nThreshold) = 0;
+    // The playing file (and so its image and tags) changed.
+    virtual int HasChanged() = 0;
+    virtual CWString GetText(const CWString& strName) = 0;
+    // The waveforms at 0 and 1024, the spectra at 2048 and 2560; null without data.
+    virtual const uint8_t* GetData() = 0;
+};
+
+inline constexpr int kDXSceneCount = 15;
+inline constexpr int kDXBackgroundScene = 14;
+inline constexpr float kDXMaxElapsedMs = 500.0F;
+
+class CDXCore {
+public:
+    CDXCore();
+    virtual ~CDXCore();
+    CDXCore(const CDXCore&) = delete;
+    CDXCore& operator=(const CDXCore&) = delete;
+
+    // 1, or 0 with the failing step's error text.
+    int Initialize(HWND hWnd);
+    int Terminate();
+    // Clamps to 0..14 and stores the index; 0 before Initialize, which builds the stored scene.
+    int SetScene(int nIndex);
+    int ClearScene();
+    // One frame; 0 when not initialised or the device cannot draw ("device lost").
+    int Render();
+    // "Error starting Direct3D engine" or "Error drawing using Direct3D", with the last error,
+    // in white on the client area less 4 pixels a side.
+    int RenderError(HDC hdc);
+    // A new frame-buffer size; -1 keeps a dimension; 0 for a zero size or before Initialize.
+    int Resize(int nWidth, int nHeight);
+    // The highest multisample count the device has that is not above the level (0 for none).
+    int SetAntiAliasing(int nLevel);
+    void ApplyDeviceSettings();
+    int CheckDevice();
+    // (Re)starts the frame timer at the target frame rate (none at 0), waiting for each frame.
+    int UpdateFrameTiming();
+    // Waits until no threaded update runs, then ends the frame timer.
+    int StopFrameTimer();
+    // Consecutive objects of one draw-state kind (2 and above) and key share one BeginDraw;
+    // kind 1 begins anew for each object, kind 0 has none.
+    int SelectDrawState(CDXObject* pObject, int nKey);
+    void SetBlending(bool bAdditive);
+    // The scene's root; null before a scene is built.
+    CDXObject* GetRoot() const { return m_root.Get(); }
+    // The camera of the root's transform node; null without a root.
+    CDXCamera* GetCamera() const;
+    // Null without a scene.
+    CDXFog* GetFog() const { return m_spFog.get(); }
+    CDXOverlay* GetOverlay() const;
+    // Null gives back the engine's own source.
+    void SetVisSource(IDXVisSource* pSource);
+    IDXVisSource* GetVisSource() const { return m_pVisSource; }
+    // The last frame at (x, y) of the DC.
+    bool CopyFrameTo(HDC hdc, int x, int y);
+
+    float GetAspectRatio() const;
+    int CycleStatistics();
+    void ResetStatistics();
+
+    bool IsInitialized() const { return m_bInitialized; }
+    bool IsTearingDown() const { return m_bTearingDown.load(); }
+    HWND GetWindow() const { return m_hWnd; }
+    CRenderDevice* GetDevice() const { return m_spDevice.get(); }
+    const CWString& GetLastErrorText() const { return m_strLastError; }
+    int GetSceneIndex() const { return m_nScene; }
+    int GetAntiAliasing() const { return m_nAntiAliasing; }
+    void SetAntiAliasingLevel(int nLevel) { m_nAntiAliasing = nLevel; }
+    float GetFramesPerSecond() const { return m_fFramesPerSecond; }
+    float GetMsPerDraw() const { return m_fMsPerDraw; }
+    // The time the last frame moved the scene by.
+    float GetLastElapsedMs() const { return m_fLastElapsedMs; }
+    void SetSpeedFactor(float fSpeed) { m_fSpeed = fSpeed; }
+    float GetTargetFrameRate() const { return m_fTargetFrameRate; }
+    void SetTargetFrameRate(float fRate) { m_fTargetFrameRate = fRate; }
+    CDXFrameTimerThread* GetFrameTimer() const { return m_spFrameTimer.get(); }
+    int GetStatisticsMode() const { return m_nStatisticsMode; }
+    // Threaded updates count themselves here; ClearScene waits for none.
+    std::atomic<int>& BusyCounter() { return m_nBusy; }
+
+private:
+    bool StartDevice();
+    void SetRenderStates();
+    // Frames per second over the tick history; 0 while it spans no time.
+    void CountFrame();
+    void WaitWhileBusy();
+    void DropDrawState(bool bEnd);
+
+    std::unique_ptr<CRenderDevice> m_spDevice;
+    HWND m_hWnd = nullptr;
+    bool m_bInitialized = false;
+    std::atomic<bool> m_bTearingDown{false};
+    CWString m_strLastError = u"unknown DirectX or hardware failure";
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nScene = 0;
+    int m_nAntiAliasing = 16;
+    std::unique_ptr<CDXFog> m_spFog;
+    CDXObjectRef m_overlay;
+    std::unique_ptr<IDXVisSource> m_spOwnVisSource;
+    IDXVisSource* m_pVisSource = nullptr;
+    float m_fSpeed = 1.0F;
+    float m_fTargetFrameRate = 60.0F;
+    std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;
+    int m_nStatisticsMode = 0;
+    float m_fFramesPerSecond = 0.0F;
+    std::array<DWORD, 10> m_adwFrameTicks{};
+    float m_fMsPerDraw = 0.0F;
+    float m_fLastElapsedMs = 0.0F;
+    CStopwatch m_frameStopwatch;
+    float m_fAspect = 1.0F;
+    POINT m_ptCursor{-1, -1};
+    std::atomic<int> m_nBusy{0};
+    CDXObjectRef m_root;
+    CDXObjectRef m_drawState;
+    int m_nDrawStateKind = -1;
+    int m_nDrawStateKey = 0;
+    // The read-back frame, 0xAARRGGBB top row first; the present lock orders drawing and
+    // showing it.
+    std::mutex m_presentLock;
+    std::vector<uint32_t> m_anFrame;
+    int m_nFrameWidth = 0;
+    int m_nFrameHeight = 0;
+};

@@ -1,0 +1,61 @@
+#include "ui/render3d/DXFrameTimerThread.h"
+
+#include <algorithm>
+
+#include "core/Stopwatch.h"
+#include "platform/base/Event.h"
+#include "platform/base/Wait.h"
+#include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
+
+CDXFrameTimerThread::CDXFrameTimerThread() : m_hFrameDone(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    m_bNotify = false;
+}
+
+CDXFrameTimerThread::~CDXFrameTimerThread()
+{
+    Stop();
+}
+
+void CDXFrameTimerThread::FrameDone()
+{
+    SetEvent(m_hFrameDone.get());
+}
+
+DWORD CDXFrameTimerThread::GetInterval(float fRate)
+{
+    return DWORD(1000.0F / std::max(fRate, 1.0F));
+}
+
+DWORD CDXFrameTimerThread::GetSleep(float fRate, DWORD dwElapsedMs)
+{
+    const int nRemaining = int(GetInterval(fRate)) - int(dwElapsedMs);
+    return nRemaining < int(kDXLeastFrameSleepMs) ? kDXLeastFrameSleepMs : DWORD(nRemaining);
+}
+
+bool CDXFrameTimerThread::WaitFor(HANDLE hEvent)
+{
+    const HANDLE ahWait[] = {GetWakeEvent(), hEvent};
+    WaitForMultipleObjects(2, ahWait, FALSE, kDXFrameWaitMs);
+    if (IsStopRequested())
+        return false;
+    ResetEvent(hEvent);
+    return true;
+}
+
+int CDXFrameTimerThread::Thread()
+{
+    while (!IsStopRequested()) {
+        CStopwatch period;
+        const HWND hWnd = m_hWnd.load();
+        PostToUiThread([hWnd] { InvalidateRect(hWnd, nullptr, FALSE); });
+        if (HANDLE hExternal = m_hExternal.load(); hExternal && !WaitFor(hExternal))
+            return 1;
+        if (m_bWaitForFrameDone.load() && !WaitFor(m_hFrameDone.get()))
+            return 1;
+        if (WaitForWakeOrExit(GetSleep(m_fRate.load(), DWORD(period.ElapsedMs()))) && IsStopRequested())
+            return 1;
+    }
+    return 1;
+}

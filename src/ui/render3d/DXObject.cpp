@@ -1,0 +1,256 @@
+#include "ui/render3d/DXObject.h"
+
+#include <algorithm>
+
+#include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXThreadedUpdate.h"
+#include "ui/render3d/DXTransform.h"
+
+std::atomic<int> CDXObject::s_nLive{0};
+
+CDXObject::CDXObject(CDXCore* pEngine) : m_pEngine(pEngine)
+{
+    s_nLive.fetch_add(1);
+}
+
+CDXObject::~CDXObject()
+{
+    m_spUpdate.reset();
+    RemoveAllChildren();
+    if (m_pTransformNode)
+        m_pTransformNode->Release();
+    s_nLive.fetch_sub(1);
+}
+
+void CDXObject::Release()
+{
+    if (m_nRefs.fetch_sub(1) > 1)
+        return;
+    // The update calls into the whole object: it ends before any part of it goes.
+    StopThreadedUpdate();
+    delete this;
+}
+
+void CDXObject::StopThreadedUpdate()
+{
+    if (!m_spUpdate)
+        return;
+    m_spUpdate->Next().reset();
+    m_spUpdate.reset();
+}
+
+bool CDXObject::IsHeldByTransformNode() const
+{
+    return m_pTransformNode && m_pTransformNode->GetLifeTimer() > 0.0F;
+}
+
+bool CDXObject::IsExpired() const
+{
+    if (IsHeldByTransformNode())
+        return false;
+    return m_fLifetime >= 0.0F && m_fLifetime < m_fAge;
+}
+
+CDXTransformNode* CDXObject::GetTransformNode()
+{
+    if (!m_pTransformNode) {
+        m_pTransformNode = new CDXTransformNode(m_pEngine);
+        m_pTransformNode->AddRef();
+        AddChild(m_pTransformNode);
+    }
+    return m_pTransformNode;
+}
+
+namespace {
+
+// The first transform node from the object up that answers, else the engine root's.
+template <typename TFind>
+auto FindUpward(const CDXObject* pObject, TFind find) -> decltype(find(static_cast<CDXTransformNode*>(nullptr), false))
+{
+    for (const CDXObject* p = pObject; p; p = p->GetParent())
+        if (CDXTransformNode* pNode = p->FindTransformNode())
+            if (auto* pFound = find(pNode, false))
+                return pFound;
+    CDXObject* pRoot = pObject && pObject->GetEngine() ? pObject->GetEngine()->GetRoot() : nullptr;
+    return pRoot ? find(pRoot->GetTransformNode(), true) : nullptr;
+}
+
+} // namespace
+
+CDXCamera* CDXObject::GetCamera(const CDXObject* pObject)
+{
+    return FindUpward(pObject, [](CDXTransformNode* pNode, bool bCreate) { return pNode->GetCamera(bCreate); });
+}
+
+CDXLightSet* CDXObject::GetLightSet(const CDXObject* pObject)
+{
+    return FindUpward(pObject, [](CDXTransformNode* pNode, bool bCreate) { return pNode->GetLightSet(bCreate); });
+}
+
+int CDXObject::OnInput(int nKind, int nValue, int nExtra)
+{
+    int nTaken = 0;
+    for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
+        nTaken |= pChild->OnInput(nKind, nValue, nExtra) != 0 ? 1 : 0;
+    return nTaken;
+}
+
+int CDXObject::AddChild(CDXObject* pChild)
+{
+    pChild->AddRef();
+    std::lock_guard lock(m_lock);
+    pChild->m_pParent = this;
+    m_apChildren.push_back(pChild);
+    return 1;
+}
+
+int CDXObject::RemoveChild(CDXObject* pChild)
+{
+    if (!pChild)
+        return 0;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = std::find(m_apChildren.begin(), m_apChildren.end(), pChild);
+        if (it == m_apChildren.end())
+            return 0;
+        m_apChildren.erase(it);
+        pChild->m_pParent = nullptr;
+    }
+    pChild->Release();
+    return 1;
+}
+
+int CDXObject::MoveChild(CDXObject* pChild, int nIndex)
+{
+    std::lock_guard lock(m_lock);
+    const auto it = std::find(m_apChildren.begin(), m_apChildren.end(), pChild);
+    if (it == m_apChildren.end() || m_apChildren.empty())
+        return 0;
+    const int nFrom = int(it - m_apChildren.begin());
+    const int nTo = std::clamp(nIndex, 0, int(m_apChildren.size()) - 1);
+    if (nFrom == nTo)
+        return 0;
+    m_apChildren.erase(it);
+    m_apChildren.insert(m_apChildren.begin() + nTo, pChild);
+    return 1;
+}
+
+int CDXObject::RemoveAllChildren()
+{
+    for (;;) {
+        CDXObject* pChild = nullptr;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_apChildren.empty())
+                return 1;
+            pChild = m_apChildren.back();
+            m_apChildren.pop_back();
+            pChild->m_pParent = nullptr;
+        }
+        pChild->Release();
+    }
+}
+
+CDXObject* CDXObject::GetChild(int nIndex) const
+{
+    std::lock_guard lock(m_lock);
+    return nIndex >= 0 && size_t(nIndex) < m_apChildren.size() ? m_apChildren[size_t(nIndex)] : nullptr;
+}
+
+int CDXObject::GetChildCount() const
+{
+    std::lock_guard lock(m_lock);
+    return int(m_apChildren.size());
+}
+
+int CDXObject::Update(float fElapsedMs)
+{
+    m_fAge += fElapsedMs;
+    const float fScaled = fElapsedMs * m_fTimeScale.load();
+    if (m_spUpdate && m_spUpdate->GetThreadState() <= 0 && m_spUpdate->GetStartCount() > 0) {
+        std::unique_ptr<CDXThreadedUpdate> spNext = std::move(m_spUpdate->Next());
+        m_spUpdate = std::move(spNext);
+        if (m_spUpdate)
+            m_spUpdate->Start();
+    }
+    for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
+        pChild->Update(fScaled);
+    return Animate(fScaled);
+}
+
+bool CDXObject::DrawsInPass(int nPass) const
+{
+    switch (nPass) {
+    case 0:
+        return (m_nPassFlags & kDXPassFirst) != 0;
+    case 1:
+        for (const CDXObject* p = this; p; p = p->m_pParent)
+            if (p->m_nPassFlags & kDXPassInherited)
+                return true;
+        return false;
+    case 3:
+        return (m_nPassFlags & kDXPassLast) != 0;
+    default:
+        return (m_nPassFlags & (kDXPassFirst | kDXPassLast)) == 0;
+    }
+}
+
+int CDXObject::Render(int nPass)
+{
+    if (!m_bVisible)
+        return 1;
+    m_pEngine->SelectDrawState(this, 0);
+    if (m_bDrawsChildren)
+        for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
+            pChild->Render(nPass);
+    if (!DrawsInPass(nPass))
+        return 1;
+    m_pEngine->SetBlending(nPass == 2 && (m_nPassFlags & kDXPassAdditive) != 0);
+    return Draw(nPass);
+}
+
+void CDXObject::RemoveExpired()
+{
+    if (IsHeldByTransformNode())
+        return;
+    for (int i = 0; CDXObject* pChild = GetChild(i);) {
+        if (pChild->IsExpired() && RemoveChild(pChild))
+            continue;
+        pChild->RemoveExpired();
+        ++i;
+    }
+}
+
+void CDXObject::LostDeviceWalk()
+{
+    for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
+        pChild->LostDeviceWalk();
+    OnLostDevice();
+}
+
+void CDXObject::ResetDeviceWalk()
+{
+    for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
+        pChild->ResetDeviceWalk();
+    OnResetDevice();
+}
+
+int CDXObject::StartThreadedUpdate(int nParameter)
+{
+    if (m_fLifetime >= 0.0F || m_pEngine->IsTearingDown())
+        return 0;
+    auto spUpdate = std::make_unique<CDXThreadedUpdate>(this, m_pEngine, nParameter);
+    if (m_spUpdate) {
+        m_spUpdate->Next() = std::move(spUpdate);
+        m_spUpdate->SetStopFlag();
+    } else {
+        m_spUpdate = std::move(spUpdate);
+        m_spUpdate->Start();
+    }
+    return 1;
+}
+
+void CDXObject::SetLifetime(float fMs)
+{
+    m_fLifetime = std::max(m_fAge + fMs, 0.0F);
+}

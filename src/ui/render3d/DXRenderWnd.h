@@ -1,0 +1,42 @@
+#pragma once
+// CDXRenderWnd: a child window of the kit ("Vantrel Direct3D Class") that hosts a CDXCore. Its
+// first paint starts the engine, every paint draws a frame and copies it to the window (the
+// error text when the frame fails), the kit's layout resizes the frame buffer with it, and keys
+// go to the scene's root (input kinds 5 and 6).
+// Thread: the UI thread.
+
+#include "ui/framework/LayoutWnd.h"
+#include "ui/render3d/DXCore.h"
+
+inline constexpr char16_t kDXRenderWndClass[] = u"Vantrel Direct3D Class";
+// WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN.
+inline constexpr DWORD kDXRenderWndStyle = 0x52000000;
+
+class CDXRenderWnd : public VXLayoutWnd {
+public:
+    CDXRenderWnd();
+    ~CDXRenderWnd() override;
+
+    bool Create(const VXWndRef& refParent, const CWString& strText, const VXRect& rc);
+    // Starts the engine once; 1 while it runs.
+    int EnsureEngine();
+    CDXCore& GetEngine() { return m_engine; }
+
+protected:
+    // The engine has started: owners build their scene here; 1 goes on.
+    virtual int OnEngineReady() { return 1; }
+
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
+    LRESULT OnEraseBackground(HDC hDC) override;
+    LRESULT OnGetDlgCode() override;
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    int GetCursorId(VXPoint /*pt*/) override { return kArrowCursor; }
+    void LayoutChildren(VXLayoutRect& area) override;
+
+private:
+    static constexpr int kArrowCursor = 0x7F00;
+
+    CDXCore m_engine;
+    int m_bEngineReady = 0;
+};

@@ -1,0 +1,50 @@
+#include "ui/render3d/VisRedrawHelper.h"
+
+#include "platform/base/Event.h"
+#include "ui/render3d/DXFrameTimerThread.h"
+
+CVisRedrawHelper::CVisRedrawHelper() : m_hRefresh(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+}
+
+CVisRedrawHelper::~CVisRedrawHelper()
+{
+    Stop();
+}
+
+void CVisRedrawHelper::Destroy(int /*nFlags*/)
+{
+    delete this;
+}
+
+void CVisRedrawHelper::Start(HWND hWnd, int bWaitForFrameDone, int nFramesPerSecond)
+{
+    auto spTimer = std::make_unique<CDXFrameTimerThread>();
+    std::lock_guard lock(m_lock);
+    m_spTimer.reset();
+    spTimer->SetFrameRate(float(nFramesPerSecond > 0 ? nFramesPerSecond : kVisDefaultFramesPerSecond));
+    spTimer->SetWindow(hWnd);
+    spTimer->SetExternalEvent(m_hRefresh.get());
+    spTimer->SetWaitForFrameDone(bWaitForFrameDone != 0);
+    spTimer->Start(THREAD_PRIORITY_NORMAL);
+    m_spTimer = std::move(spTimer);
+}
+
+void CVisRedrawHelper::Stop()
+{
+    std::lock_guard lock(m_lock);
+    m_spTimer.reset();
+}
+
+void CVisRedrawHelper::FrameDone()
+{
+    std::lock_guard lock(m_lock);
+    if (m_spTimer)
+        m_spTimer->FrameDone();
+}
+
+float CVisRedrawHelper::GetFrameRate() const
+{
+    std::lock_guard lock(m_lock);
+    return m_spTimer ? m_spTimer->GetFrameRate() : 0.0F;
+}

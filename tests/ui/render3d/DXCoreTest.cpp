@@ -1,0 +1,202 @@
+#include "ui/render3d/DXCore.h"
+
+#include <cmath>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/render3d/RenderDevice.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/framework/Wnd.h"
+#include "ui/render3d/DXRenderWnd.h"
+
+namespace {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 64;
+
+class CHostWnd final : public VXWnd {};
+
+class DXCoreTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora 3D Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
+                                  true, VXRect(0, 0, kWidth, kHeight), VXWndRef()));
+    }
+    void TearDown() override
+    {
+        m_host.Destroy();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    // The pixels a draw into a DC of the window's size leaves.
+    template <typename TDraw>
+    static std::vector<uint32_t> Drawn(TDraw draw)
+    {
+        VXDrawContext dc;
+        EXPECT_TRUE(dc.Prepare(kWidth, kHeight));
+        draw(dc.GetDC());
+        GdiFlush();
+        return std::vector<uint32_t>(dc.GetImage()->GetBits(), dc.GetImage()->GetBits() + kWidth * kHeight);
+    }
+
+    CHostWnd m_host;
+};
+
+// The index is clamped and kept before the engine starts, which then builds it.
+TEST_F(DXCoreTest, TheSceneIndexIsClampedAndBuiltByInitialize)
+{
+    CDXCore core;
+    struct SCase {
+        int nAsked;
+        int nStored;
+    };
+    for (const SCase& test : {SCase{-5, 0}, SCase{99, 14}, SCase{15, 14}, SCase{7, 7}}) {
+        EXPECT_EQ(0, core.SetScene(test.nAsked));
+        EXPECT_EQ(test.nStored, core.GetSceneIndex());
+    }
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd())) << core.GetLastErrorText().ToUtf8();
+    EXPECT_EQ(u"success", core.GetLastErrorText());
+    EXPECT_EQ(7, core.GetSceneIndex());
+    EXPECT_EQ(1, core.SetScene(99));
+    EXPECT_EQ(14, core.GetSceneIndex());
+    EXPECT_EQ(1, core.Terminate());
+    EXPECT_FALSE(core.IsInitialized());
+    EXPECT_EQ(0, core.Render());
+}
+
+// Levels of 1 or less are none; others halve until the device has them.
+TEST_F(DXCoreTest, AntiAliasingFallsToALevelTheDeviceHas)
+{
+    CDXCore core;
+    EXPECT_EQ(12, core.SetAntiAliasing(12)) << "without a device the level stays";
+    EXPECT_EQ(16, core.SetAntiAliasing(40));
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    CRenderDevice& device = *core.GetDevice();
+    const auto Expected = [&](int nLevel) {
+        while (nLevel >= 2 && !device.SupportsSamples(nLevel))
+            nLevel /= 2;
+        return nLevel < 2 ? 0 : nLevel;
+    };
+    EXPECT_EQ(0, core.SetAntiAliasing(1));
+    EXPECT_EQ(0, core.SetAntiAliasing(-3));
+    for (int nLevel : {2, 4, 12, 16}) {
+        EXPECT_EQ(Expected(nLevel), core.SetAntiAliasing(nLevel)) << nLevel;
+        if (core.SetAntiAliasing(nLevel) != 0)
+            EXPECT_TRUE(device.SupportsSamples(core.SetAntiAliasing(nLevel)));
+    }
+    EXPECT_EQ(Expected(16), core.GetAntiAliasing()) << "the default 16 as the device has it";
+    EXPECT_EQ(core.GetAntiAliasing(), device.GetSamples());
+}
+
+// A frame clears to black and reads back into the window's pixels; a zero size is refused and
+// a dimension of -1 kept.
+TEST_F(DXCoreTest, AFrameIsClearedAndReadBackAtTheWindowsSize)
+{
+    CDXCore core;
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    EXPECT_EQ(kWidth, core.GetDevice()->GetWidth());
+    EXPECT_NEAR(1.5F, core.GetAspectRatio(), 1e-6);
+    ASSERT_EQ(1, core.Render());
+    const std::vector<uint32_t> anFrame = Drawn([&](HDC hdc) { EXPECT_TRUE(core.CopyFrameTo(hdc, 0, 0)); });
+    EXPECT_EQ(std::vector<uint32_t>(anFrame.size(), 0xFF000000), anFrame);
+
+    EXPECT_EQ(0, core.Resize(0, 600));
+    EXPECT_EQ(kWidth, core.GetDevice()->GetWidth()) << "left as it was";
+    EXPECT_EQ(1, core.Resize(-1, 32));
+    EXPECT_EQ(kWidth, core.GetDevice()->GetWidth());
+    EXPECT_EQ(32, core.GetDevice()->GetHeight());
+    EXPECT_NEAR(3.0F, core.GetAspectRatio(), 1e-6);
+}
+
+// Elapsed time follows the speed factor and stops at 500 ms after a stall; the frame rate runs
+// over ten frames and stays 0 while they share a tick.
+TEST_F(DXCoreTest, FrameTimingCapsStallsAndGuardsAZeroSpan)
+{
+    CDXCore core;
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(1, core.Render());
+    EXPECT_EQ(0.0F, core.GetFramesPerSecond()) << "ten frames in one tick";
+    Clock().Advance(3000);
+    ASSERT_EQ(1, core.Render());
+    EXPECT_EQ(500.0F, core.GetLastElapsedMs());
+    core.SetSpeedFactor(2.0F);
+    Clock().Advance(100);
+    ASSERT_EQ(1, core.Render());
+    EXPECT_NEAR(200.0F, core.GetLastElapsedMs(), 0.01);
+    core.ResetStatistics();
+    for (int i = 0; i < 10; ++i) {
+        Clock().Advance(10);
+        ASSERT_EQ(1, core.Render());
+    }
+    EXPECT_NEAR(10000.0F / 90.0F, core.GetFramesPerSecond(), 0.01);
+    EXPECT_EQ(1, core.CycleStatistics());
+    EXPECT_EQ(2, core.CycleStatistics());
+    EXPECT_EQ(3, core.CycleStatistics());
+    EXPECT_EQ(0, core.CycleStatistics());
+}
+
+// A hidden window moves the scene on but draws nothing.
+TEST_F(DXCoreTest, AHiddenWindowDrawsNothing)
+{
+    CDXCore core;
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    ShowWindow(m_host.GetHwnd(), SW_HIDE);
+    EXPECT_EQ(1, core.Render());
+    Drawn([&](HDC hdc) { EXPECT_FALSE(core.CopyFrameTo(hdc, 0, 0)) << "no frame was made"; });
+}
+
+// The error text of a core that is not running, in white over its window.
+TEST_F(DXCoreTest, RenderErrorPaintsTheMessageAndTheLastError)
+{
+    CDXCore core;
+    EXPECT_EQ(u"unknown DirectX or hardware failure", core.GetLastErrorText());
+    ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    core.Terminate();
+    const std::vector<uint32_t> anPixels = Drawn([&](HDC hdc) { EXPECT_EQ(1, core.RenderError(hdc)); });
+    const auto nWhite = std::count_if(anPixels.begin(), anPixels.end(),
+                                      [](uint32_t n) { return (n & 0xFFFFFF) == 0xFFFFFF; });
+    EXPECT_GT(nWhite, 20) << "the text shows";
+    EXPECT_EQ(0U, anPixels[0] & 0xFFFFFF) << "inside the 4-pixel margin";
+}
+
+// The render window starts its engine on the first paint and shows the frame.
+TEST_F(DXCoreTest, TheRenderWindowStartsOnItsFirstPaint)
+{
+    CDXRenderWnd wnd;
+    ASSERT_TRUE(wnd.Create(VXWndRef::FromWnd(&m_host), u"3D", VXRect(0, 0, 48, 32)));
+    EXPECT_EQ(kDXRenderWndStyle, DWORD(GetWindowLongW(wnd.GetHwnd(), GWL_STYLE)) & kDXRenderWndStyle);
+    EXPECT_EQ(kDXBackgroundScene, wnd.GetEngine().GetSceneIndex());
+    EXPECT_FALSE(wnd.GetEngine().IsInitialized());
+    UpdateWindow(wnd.GetHwnd());
+    EXPECT_TRUE(wnd.GetEngine().IsInitialized()) << wnd.GetEngine().GetLastErrorText().ToUtf8();
+    EXPECT_EQ(48, wnd.GetEngine().GetDevice()->GetWidth());
+    // Keys reach the scene's objects through the root.
+    class CKeyObject final : public CDXObject {
+    public:
+        explicit CKeyObject(CDXCore* pEngine) : CDXObject(pEngine) {}
+        int OnInput(int nKind, int nValue, int /*nExtra*/) override
+        {
+            anInput.push_back(nKind * 1000 + nValue);
+            return 1;
+        }
+        std::vector<int> anInput;
+    };
+    auto* pKeys = new CKeyObject(&wnd.GetEngine());
+    wnd.GetEngine().GetRoot()->AddChild(pKeys);
+    SendMessageW(wnd.GetHwnd(), WM_KEYDOWN, 'A', 0);
+    SendMessageW(wnd.GetHwnd(), WM_KEYUP, 'A', 0);
+    EXPECT_EQ((std::vector<int>{5000 + 'A', 6000 + 'A'}), pKeys->anInput);
+    EXPECT_EQ(LRESULT(0x87), SendMessageW(wnd.GetHwnd(), WM_GETDLGCODE, 0, 0));
+    MoveWindow(wnd.GetHwnd(), 0, 0, 40, 20, TRUE);
+    EXPECT_EQ(40, wnd.GetEngine().GetDevice()->GetWidth()) << "the layout resized the frame";
+    EXPECT_EQ(20, wnd.GetEngine().GetDevice()->GetHeight());
+    wnd.Destroy();
+}
+
+} // namespace
