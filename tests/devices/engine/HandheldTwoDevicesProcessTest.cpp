@@ -17,6 +17,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/settings/SettingsKey.h"
@@ -34,9 +35,6 @@ constexpr SDevice kDevices[] = {
     {"{0A61D3E2-5B7C-4F18-9E20-6C4B7D1A9F01}", "Alpha", "alpha-song.mp3"},
     {"{0A61D3E2-5B7C-4F18-9E20-6C4B7D1A9F02}", "Beta", "beta-song.mp3"},
 };
-constexpr int kRowHeight = 17;
-// The devices' rows in the tree: after Start, Playing Now, Audio, Images, Video and Playlists.
-constexpr int kFirstDeviceRow = 6;
 // "Sync Now", the device header's first button, from the view's top left corner.
 constexpr int kSyncNowX = 155;
 constexpr int kSyncNowY = 48;
@@ -126,18 +124,19 @@ TEST_F(HandheldTwoDevicesProcessTest, SyncNowInEachDevicesHeaderSendsItsSongToTh
     start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bListed = WaitForScreenshot(start.screenshot) &&
-                         WaitForProgramLog(
-                             "Top level: Start, Playing Now, Audio, Images, Video, Playlists, Alpha, Beta");
+    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    // The devices are the first places of Drives & Devices.
+    const size_t nOpening = ProgramLogMark();
+    const bool bOpened = bListed && Input(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
+                         WaitForProgramLogAfter(nOpening, "Places: Alpha, Beta");
     // The second device first: a device's place in the list is not its number.
     std::vector<std::set<std::string>> aAfter(std::size(kDevices));
-    bool bSynced = bListed;
+    bool bSynced = bOpened;
     for (const int nDevice : {1, 0}) {
         const int nRow = kFirstDeviceRow + nDevice;
         const size_t nMark = ProgramLogMark();
-        const bool bShown = bSynced &&
-                            Input(input, Click(rcTree.left + 40, rcTree.top + kRowHeight * nRow + kRowHeight / 2)) &&
+        const bool bShown = bSynced && Input(input, "click " + TreeRowPoint(rcTree, nRow) + '\n') &&
                             WaitForProgramLogAfter(nMark, "CHandheldViewHeaderWnd::InternalUpdateUI");
         const fs::path shot = HomePath() / (std::string(kDevices[nDevice].pszName) + ".png");
         const bool bSnapped = bShown && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
