@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,42 @@ TEST_F(PlaybackPageTest, TheShippedOutputModuleOffersTheSinksOfThisMachine)
     });
     ASSERT_NE(aEntries.end(), it);
     EXPECT_TRUE(it->strPath.View().ends_with(u"/ZN Output"));
+}
+
+// The page says when playback goes to no output for want of a sound server, and says nothing
+// when one answers; opening the page shows no box either way.
+TEST_F(PlaybackPageTest, ThePageSaysWhenNoOutputIsAvailable)
+{
+    std::vector<std::pair<const char*, std::optional<std::string>>> aSaved;
+    for (const char* pszName : {"PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
+        const char* pszValue = std::getenv(pszName);
+        aSaved.emplace_back(pszName, pszValue ? std::optional<std::string>(pszValue) : std::nullopt);
+    }
+    setenv("XDG_RUNTIME_DIR", HomePath().c_str(), 1);
+    struct SCase {
+        const char* szServer;
+        bool bHeard;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {"unix:/nowhere", false, "no sound server"},
+        {"tcp:sound.example:4713", true, "a network server"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        setenv("PULSE_SERVER", c.szServer, 1);
+        ShowPage();
+        EXPECT_EQ(c.bHeard, m_spPage->GetOutputNote().IsEmpty()) << m_spPage->GetOutputNote().ToUtf8();
+        if (!c.bHeard)
+            EXPECT_TRUE(m_spPage->GetOutputNote().View().starts_with(u"No output is available"));
+    }
+    EXPECT_TRUE(m_astrMessages.empty()) << m_astrMessages.front();
+    for (const auto& [pszName, strValue] : aSaved) {
+        if (strValue)
+            setenv(pszName, strValue->c_str(), 1);
+        else
+            unsetenv(pszName);
+    }
 }
 
 TEST_F(PlaybackPageTest, RawCacheRowsShowTheCachesSettingsAndOkStoresThem)
