@@ -60,7 +60,7 @@ constexpr int kPlaybackTelevisionOption = 1;
 constexpr int kPlaybackDefaultPrebufferMs = 6000;
 constexpr int kPlaybackDefaultPrebufferIndex = 2;
 constexpr int kPlaybackNoteHeight = 20;
-// Two lines: the no-output note is longer than the page is wide.
+// Room for two lines: the no-output note, nearly as wide as the page, wraps at a wider font.
 constexpr int kPlaybackOutputNoteHeight = 36;
 // Engine settings pages.
 constexpr int kPlaybackDisplayPage = 0;

@@ -21,6 +21,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
+#include "ui/framework/controls/StaticText.h"
 #include "ui/main/options/PlaybackPage.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +117,24 @@ protected:
     }
 
     VXWndPtr<kit_test::CRecordingWnd> m_spParent;
+    // The page's label of that text shows all of it within its own rectangle.
+    void ExpectNoteFits(const CWString& strText)
+    {
+        for (HWND hChild = ::GetWindow(m_spPage->GetHwnd(), GW_CHILD); hChild;
+             hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+            auto* pLabel = dynamic_cast<VXStatic*>(VXWndRef::FromHwnd(hChild).GetRegisteredWnd());
+            if (!pLabel || pLabel->GetWindowText() != strText)
+                continue;
+            ::UpdateWindow(hChild);
+            RECT rc{};
+            ::GetClientRect(hChild, &rc);
+            EXPECT_GT(pLabel->textRect.Height(), 0);
+            EXPECT_LE(pLabel->textRect.Width(), rc.right - rc.left) << "the note is cut";
+            EXPECT_LE(pLabel->textRect.Height(), rc.bottom - rc.top) << "the note is cut";
+            return;
+        }
+        ADD_FAILURE() << "no label says " << strText.ToUtf8();
+    }
     VXWndPtr<CPropertiesPlaybackDlg> m_spPage;
     std::vector<std::string> m_astrMessages;
 };
@@ -324,8 +343,10 @@ TEST_F(PlaybackPageTest, ThePageSaysWhenNoOutputIsAvailable)
         setenv("PULSE_SERVER", c.szServer, 1);
         ShowPage();
         EXPECT_EQ(c.bHeard, m_spPage->GetOutputNote().IsEmpty()) << m_spPage->GetOutputNote().ToUtf8();
-        if (!c.bHeard)
+        if (!c.bHeard) {
             EXPECT_TRUE(m_spPage->GetOutputNote().View().starts_with(u"No output is available"));
+            ExpectNoteFits(m_spPage->GetOutputNote());
+        }
     }
     EXPECT_TRUE(m_astrMessages.empty()) << m_astrMessages.front();
     for (const auto& [pszName, strValue] : aSaved) {
