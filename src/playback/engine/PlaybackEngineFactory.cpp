@@ -110,6 +110,19 @@ SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
     return settings;
 }
 
+EEngineOutput GetEngineOutputInUse(int nZoneIndex)
+{
+    CSettingsKey key;
+    EEngineOutput eOutput = eEngineOutputAuto;
+    if (key.Open(kPlaybackEngineKeyName)) {
+        const int nInstance = nZoneIndex > 0 ? nZoneIndex : 0;
+        eOutput = EngineOutputFromName(key.ReadString(u"Audio Output", key.ReadString(u"Audio Output"), 0, nInstance));
+    }
+    if (eOutput == eEngineOutputAuto)
+        eOutput = IsSoundServerRunning() ? eEngineOutputDesktop : eEngineOutputNone;
+    return eOutput;
+}
+
 IPlaybackEngineHost& GetPlaybackEngineHost()
 {
     // Engines may post until the process ends: the host is never destroyed.

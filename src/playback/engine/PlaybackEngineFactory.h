@@ -46,6 +46,9 @@ void FinishPreparingPlaybackEngines();
 
 // The settings of the zone with that index (-1: the plain values).
 SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex);
+// Where the zone's sound goes now, "auto" decided as a Play would decide it, without telling
+// the user anything.
+EEngineOutput GetEngineOutputInUse(int nZoneIndex);
 
 // The process's host of the engines: tasks go to the UI thread (platform/window/UiThread.h).
 IPlaybackEngineHost& GetPlaybackEngineHost();

@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "platform/afx/Wnd.h"
+#include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerCoreSettings.h"
 #include "playback/zones/PlayerZone.h"
@@ -18,6 +19,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/StaticText.h"
 #include "ui/framework/kit/FolderBrowseEdit.h"
 #include "ui/framework/LayoutRect.h"
 
@@ -58,6 +60,8 @@ constexpr int kPlaybackTelevisionOption = 1;
 constexpr int kPlaybackDefaultPrebufferMs = 6000;
 constexpr int kPlaybackDefaultPrebufferIndex = 2;
 constexpr int kPlaybackNoteHeight = 20;
+// Room for two lines: the no-output note, nearly as wide as the page, wraps at a wider font.
+constexpr int kPlaybackOutputNoteHeight = 36;
 // Engine settings pages.
 constexpr int kPlaybackDisplayPage = 0;
 constexpr int kPlaybackDvdPage = 2;
@@ -237,6 +241,15 @@ void CPropertiesPlaybackDlg::OnInitialize()
 {
     CPropertiesBaseDlg::OnInitialize();
     m_refNote = AddLabel(Translate(u"NOTE: Changes take effect once playback is stopped"));
+    // The output choice cannot make playback heard without a sound server: the page says so.
+    const EEngineOutput eOutput = GetEngineOutputInUse(m_nZone);
+    if (eOutput == eEngineOutputNone || eOutput == eEngineOutputNoneFast) {
+        m_strOutputNote = Translate(u"No output is available: no sound server (PipeWire or PulseAudio) can be "
+                                    u"reached, so playback is not heard");
+        m_refOutputNote = AddLabel(m_strOutputNote);
+        if (auto* pNote = dynamic_cast<VXStatic*>(m_refOutputNote.GetRegisteredWnd()))
+            pNote->extraFormat = true; // wraps
+    }
     (void)m_spSettings->Load();
     AddRows();
     CWStringArray aCollapsed;
@@ -249,8 +262,13 @@ void CPropertiesPlaybackDlg::LayoutChildren(VXLayoutRect& area)
 {
     const VXRect rc = area.GetArea(1);
     CPropertiesBaseDlg::LayoutChildren(area);
-    const int nNoteBottom = std::min<int>(rc.bottom, rc.top + kPlaybackNoteHeight);
+    int nNoteBottom = std::min<int>(rc.bottom, rc.top + kPlaybackNoteHeight);
     m_refNote.SetRect(VXRect(rc.left, rc.top, rc.right, nNoteBottom));
+    if (m_strOutputNote.IsNotEmpty()) {
+        const int nTop = nNoteBottom;
+        nNoteBottom = std::min<int>(rc.bottom, nTop + kPlaybackOutputNoteHeight);
+        m_refOutputNote.SetRect(VXRect(rc.left, nTop, rc.right, nNoteBottom));
+    }
     if (GetRows().GetHwnd())
         VXWndRef::FromWnd(&GetRows()).SetRect(VXRect(rc.left, nNoteBottom, rc.right, rc.bottom));
 }

@@ -50,6 +50,8 @@ public:
     int GetZone() const { return m_nZone; }
     const std::vector<SOutputPluginEntry>& GetOutputPlugins() const { return m_aOutputPlugins; }
     const std::vector<STrackChangeChoice>& GetTrackChangeChoices() const { return m_aTrackChanges; }
+    // What the page says of the output in use: empty while playback is heard.
+    const CWString& GetOutputNote() const { return m_strOutputNote; }
     // A row path: each component translated, joined with "\".
     static CWString Path(std::initializer_list<const char16_t*> apszParts);
 
@@ -82,4 +84,6 @@ private:
     std::vector<STrackChangeChoice> m_aTrackChanges;
     CWString m_strRawCacheDirectory;
     VXWndRef m_refNote;
+    CWString m_strOutputNote;
+    VXWndRef m_refOutputNote;
 };

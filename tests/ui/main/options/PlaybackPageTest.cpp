@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
+#include "ui/framework/controls/StaticText.h"
 #include "ui/main/options/PlaybackPage.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +117,24 @@ protected:
     }
 
     VXWndPtr<kit_test::CRecordingWnd> m_spParent;
+    // The page's label of that text shows all of it within its own rectangle.
+    void ExpectNoteFits(const CWString& strText)
+    {
+        for (HWND hChild = ::GetWindow(m_spPage->GetHwnd(), GW_CHILD); hChild;
+             hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+            auto* pLabel = dynamic_cast<VXStatic*>(VXWndRef::FromHwnd(hChild).GetRegisteredWnd());
+            if (!pLabel || pLabel->GetWindowText() != strText)
+                continue;
+            ::UpdateWindow(hChild);
+            RECT rc{};
+            ::GetClientRect(hChild, &rc);
+            EXPECT_GT(pLabel->textRect.Height(), 0);
+            EXPECT_LE(pLabel->textRect.Width(), rc.right - rc.left) << "the note is cut";
+            EXPECT_LE(pLabel->textRect.Height(), rc.bottom - rc.top) << "the note is cut";
+            return;
+        }
+        ADD_FAILURE() << "no label says " << strText.ToUtf8();
+    }
     VXWndPtr<CPropertiesPlaybackDlg> m_spPage;
     std::vector<std::string> m_astrMessages;
 };
@@ -297,6 +317,44 @@ TEST_F(PlaybackPageTest, TheShippedOutputModuleOffersTheSinksOfThisMachine)
     });
     ASSERT_NE(aEntries.end(), it);
     EXPECT_TRUE(it->strPath.View().ends_with(u"/ZN Output"));
+}
+
+// The page says when playback goes to no output for want of a sound server, and says nothing
+// when one answers; opening the page shows no box either way.
+TEST_F(PlaybackPageTest, ThePageSaysWhenNoOutputIsAvailable)
+{
+    std::vector<std::pair<const char*, std::optional<std::string>>> aSaved;
+    for (const char* pszName : {"PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
+        const char* pszValue = std::getenv(pszName);
+        aSaved.emplace_back(pszName, pszValue ? std::optional<std::string>(pszValue) : std::nullopt);
+    }
+    setenv("XDG_RUNTIME_DIR", HomePath().c_str(), 1);
+    struct SCase {
+        const char* szServer;
+        bool bHeard;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {"unix:/nowhere", false, "no sound server"},
+        {"tcp:sound.example:4713", true, "a network server"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        setenv("PULSE_SERVER", c.szServer, 1);
+        ShowPage();
+        EXPECT_EQ(c.bHeard, m_spPage->GetOutputNote().IsEmpty()) << m_spPage->GetOutputNote().ToUtf8();
+        if (!c.bHeard) {
+            EXPECT_TRUE(m_spPage->GetOutputNote().View().starts_with(u"No output is available"));
+            ExpectNoteFits(m_spPage->GetOutputNote());
+        }
+    }
+    EXPECT_TRUE(m_astrMessages.empty()) << m_astrMessages.front();
+    for (const auto& [pszName, strValue] : aSaved) {
+        if (strValue)
+            setenv(pszName, strValue->c_str(), 1);
+        else
+            unsetenv(pszName);
+    }
 }
 
 TEST_F(PlaybackPageTest, RawCacheRowsShowTheCachesSettingsAndOkStoresThem)
