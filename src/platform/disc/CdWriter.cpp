@@ -60,7 +60,9 @@ public:
 
 private:
     static constexpr size_t kChunk = 256 * 1024;
-    static constexpr int kSlots = 8;
+    // 4 MiB ahead of libburn: on a busy machine a thread waits its turn for a core, and the
+    // others go on filling or emptying meanwhile.
+    static constexpr int kSlots = 16;
 
     struct SChunk {
         std::vector<unsigned char> abData = std::vector<unsigned char>(kChunk);
@@ -842,8 +844,8 @@ private:
         (void)iso_write_opts_set_joliet_longer_paths(pIsoOpts, 1);
         (void)iso_write_opts_set_joliet_utf16(pIsoOpts, 1);
         (void)iso_write_opts_set_allow_longer_paths(pIsoOpts, 1);
-        // Room for sixteen of the chunked source's takes.
-        (void)iso_write_opts_set_fifo_size(pIsoOpts, 2048);
+        // 16 MiB, room for 64 of the chunked source's takes, for the same reason as its slots.
+        (void)iso_write_opts_set_fifo_size(pIsoOpts, 8192);
         // libisofs declares the same burn_source outside libburn's namespace.
         ::burn_source* pIsoSource = nullptr;
         const int nMade = iso_image_create_burn_source(pImage, pIsoOpts, &pIsoSource);
