@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/window/Input.h"
+#include "platform/window/Monitors.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXOverlay.h"
 #include "ui/render3d/DXThreadedUpdate.h"
 #include "ui/render3d/DXTransform.h"
 
@@ -207,6 +210,44 @@ int CDXObject::Render(int nPass)
         return 1;
     m_pEngine->SetBlending(nPass == 2 && (m_nPassFlags & kDXPassAdditive) != 0);
     return Draw(nPass);
+}
+
+CDXObject* CDXObject::HitTestPoint(int x, int y)
+{
+    SPickRay ray;
+    ray.x = x;
+    ray.y = y;
+    return HitTestAt(ray, nullptr);
+}
+
+CDXObject* CDXObject::HitTestAt(SPickRay& ray, const CDXCamera* pRayCamera)
+{
+    // A subtree seen through another camera gets a ray of its own.
+    const CDXCamera* pCamera = GetCamera(this);
+    const CDXOverlay* pOverlay = m_pEngine->GetOverlay();
+    if (!pCamera || !pOverlay)
+        return nullptr;
+    SPickRay own = ray;
+    SPickRay& used = pCamera == pRayCamera ? ray : own;
+    if (pCamera != pRayCamera)
+        pOverlay->ScreenRay(pCamera, ray.x, ray.y, &used.origin, &used.direction);
+    for (int i = 0; CDXObject* pChild = GetChild(i); ++i) {
+        if (CDXObject* pHit = pChild->HitTestAt(used, pCamera))
+            return pHit;
+        if (pChild->HitTest(used.origin, used.direction) != 0)
+            return pChild;
+    }
+    return nullptr;
+}
+
+CDXObject* CDXObject::HitTestCursor()
+{
+    POINT pt{};
+    if (HWND hWnd = m_pEngine->GetWindow()) {
+        GetCursorPos(&pt);
+        ScreenToClient(hWnd, &pt);
+    }
+    return HitTestPoint(int(pt.x), int(pt.y));
 }
 
 void CDXObject::RemoveExpired()

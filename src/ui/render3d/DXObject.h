@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "platform/render3d/DXMath.h"
 
 class CDXCamera;
 class CDXCore;
@@ -47,6 +48,8 @@ public:
     // Passes the input to every child; 1 when one of them took it. Kinds: 0/1 left button
     // down/up, 2/3 right, 4 move, 5/6 key down/up (value: the key code).
     virtual int OnInput(int nKind, int nValue, int nExtra);
+    // Non-zero when the world-space ray hits the object.
+    virtual int HitTest(const D3DXVECTOR3& /*origin*/, const D3DXVECTOR3& /*direction*/) { return 0; }
     virtual int Animate(float /*fElapsedMs*/) { return 1; }
     // 0 none, 1 begin and end around each object, 2 and above shared by a run of one kind.
     virtual int GetDrawStateKind() const { return 1; }
@@ -76,6 +79,12 @@ public:
     // set); without one, the engine root's (made when missing). Null without a root.
     static CDXCamera* GetCamera(const CDXObject* pObject);
     static CDXLightSet* GetLightSet(const CDXObject* pObject);
+
+    // The first descendant, depth first, that the picking ray under the render-target pixel
+    // hits (the object itself is not asked); null for none.
+    CDXObject* HitTestPoint(int x, int y);
+    // HitTestPoint at the cursor in the engine window's client area ((0, 0) without a window).
+    CDXObject* HitTestCursor();
 
     // Tree walks.
     int Update(float fElapsedMs);
@@ -116,6 +125,13 @@ private:
     void StopThreadedUpdate();
     // Whether a running life timer keeps the object and everything below it.
     bool IsHeldByTransformNode() const;
+    struct SPickRay {
+        int x = 0;
+        int y = 0;
+        D3DXVECTOR3 origin;
+        D3DXVECTOR3 direction;
+    };
+    CDXObject* HitTestAt(SPickRay& ray, const CDXCamera* pRayCamera);
 
     std::atomic<int> m_nRefs{0};
     CDXCore* const m_pEngine;

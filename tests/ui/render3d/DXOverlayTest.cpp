@@ -209,4 +209,54 @@ TEST_F(DXOverlayTest, TheScreenRayRunsFromTheEyeThroughThePixel)
     EXPECT_NEAR(12.0F * std::tan(3.14159265F / 8) * (63.5F / 32 - 1), hit.x, 1e-3);
 }
 
+// A square in the z = 0 plane that the picking ray can hit.
+class CHitSquare final : public CDXObject {
+public:
+    CHitSquare(CDXCore* pEngine, float fLeft, float fBottom, float fSide)
+        : CDXObject(pEngine), m_fLeft(fLeft), m_fBottom(fBottom), m_fSide(fSide)
+    {
+    }
+    int HitTest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction) override
+    {
+        const float fT = -origin.z / direction.z;
+        const float x = origin.x + fT * direction.x, y = origin.y + fT * direction.y;
+        return x >= m_fLeft && x <= m_fLeft + m_fSide && y >= m_fBottom && y <= m_fBottom + m_fSide ? 1 : 0;
+    }
+
+private:
+    float m_fLeft, m_fBottom, m_fSide;
+};
+
+// Hit testing goes depth first through the children with the ray under the pixel; a subtree
+// with a camera of its own is tested with that camera's ray.
+TEST_F(DXOverlayTest, HitTestingFindsTheFirstObjectUnderThePixel)
+{
+    CDXObject* pRoot = m_core.GetRoot();
+    CDXCamera& camera = *m_core.GetCamera();
+    camera.Animate(33);
+    auto* pRight = new CHitSquare(&m_core, 0, 0, 3);
+    auto* pLeft = new CHitSquare(&m_core, -3, 0, 3);
+    auto* pCentre = new CHitSquare(&m_core, -1, -1, 2);
+    pRoot->AddChild(pRight);
+    pRight->AddChild(pLeft);
+    auto* pFar = new CHitSquare(&m_core, 100, 100, 1);
+    pRoot->AddChild(pFar);
+    pRoot->AddChild(pCentre);
+    // Under the root's camera (35, 35) falls on the centre square, not on this one.
+    auto* pSeenFromAfar = new CHitSquare(&m_core, 2, -6, 4);
+    pFar->AddChild(pSeenFromAfar);
+    CDXCamera* pFarCamera = pFar->GetTransformNode()->GetCamera(true);
+    pFarCamera->SetMode(5);
+    pFarCamera->Animate(33);
+    struct SCase {
+        int x, y;
+        CDXObject* pExpected;
+    };
+    for (const SCase& test : {SCase{40, 24, pRight}, SCase{24, 24, pLeft}, SCase{32, 32, pCentre},
+                              SCase{35, 35, pSeenFromAfar}, SCase{2, 62, nullptr}}) {
+        EXPECT_EQ(test.pExpected, pRoot->HitTestPoint(test.x, test.y)) << test.x << "," << test.y;
+    }
+    EXPECT_EQ(nullptr, pLeft->HitTestPoint(24, 24)) << "an object does not test itself";
+}
+
 } // namespace
