@@ -52,7 +52,8 @@ struct SImportRun {
     CMediaInfoArray imported;         // records this run made or took back into the library
     CMediaInfoArray missing;          // library records whose file is gone
     CMediaInfoArray changed;          // library records to read again
-    CWStringArray failed;             // paths that could not be added
+    CWStringArray failed;             // paths that could not be added (with why, when known)
+    CWStringArray failedReasons;      // of those, the ones that say why
     CWStringArray removedNames;       // file names of the records the check removed
     std::unordered_set<int> seenKeys; // library records the search met
     int nSkipped = 0;
@@ -132,6 +133,9 @@ private:
     // One file of the adding loop: failed, ignored, or its records (imported from nBefore to
     // nAfter) taken in, with the save every 1,000 additions.
     void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run);
+    // A file that could not be added, with why when the analyzer tells (a playlist that does
+    // not read as its kind): where the user sees it, and in the summary.
+    void TakeFailedFile(const CWString& strPath, SImportRun& run);
     void AddNewRecords(int nFirst, int nEnd, SImportRun& run);
     // The body's work; throws std::bad_alloc when memory runs out.
     void RunImport();
