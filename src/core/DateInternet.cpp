@@ -38,14 +38,21 @@ int DateNumber(std::u16string_view sv)
     return nValue;
 }
 
+// The first three units folded as EqualsNoCaseUnits folds them: once, not once per name.
+std::u16string FoldedThree(std::u16string_view sv)
+{
+    return {ToLowerUnit(sv[0]), ToLowerUnit(sv[1]), ToLowerUnit(sv[2])};
+}
+
 int EnglishMonth(std::u16string_view sv)
 {
-    static constexpr const char16_t* kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
-                                                  u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
+    static constexpr std::u16string_view kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
+                                                      u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
     if (sv.size() < 3)
         return 0;
+    const std::u16string strFolded = FoldedThree(sv);
     for (int i = 0; i < 12; ++i) {
-        if (EqualsNoCaseUnits(sv.substr(0, 3), kMonths[i]))
+        if (strFolded == kMonths[i])
             return i + 1;
     }
     return 0;
@@ -53,9 +60,11 @@ int EnglishMonth(std::u16string_view sv)
 
 bool IsEnglishWeekday(std::u16string_view sv)
 {
-    static constexpr const char16_t* kDays[] = {u"sun", u"mon", u"tue", u"wed", u"thu", u"fri", u"sat"};
-    return sv.size() >= 3 && std::any_of(std::begin(kDays), std::end(kDays),
-                                         [&](const char16_t* p) { return EqualsNoCaseUnits(sv.substr(0, 3), p); });
+    static constexpr std::u16string_view kDays[] = {u"sun", u"mon", u"tue", u"wed", u"thu", u"fri", u"sat"};
+    if (sv.size() < 3)
+        return false;
+    const std::u16string strFolded = FoldedThree(sv);
+    return std::find(std::begin(kDays), std::end(kDays), strFolded) != std::end(kDays);
 }
 
 // "+hhmm", "+hh:mm", "+hh" after a zone word or alone.

@@ -175,31 +175,34 @@ bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const CWString& str
             strMember = std::move(strText);
     };
     item.ForEachChild([&](const CXmlElementView& element) {
-        if (element.NameIs("title")) {
+        // The name is read once: each child is held against many names.
+        const std::string_view svName = element.GetNameUtf8();
+        const auto fnIs = [&](std::string_view svWanted) { return XmlNameIs(svName, svWanted); };
+        if (fnIs("title")) {
             fnText(element, title);
-        } else if (element.NameIs("pubDate") || element.NameIs("dc:date")) {
+        } else if (fnIs("pubDate") || fnIs("dc:date")) {
             bDated = ReadPodcastDate(element, pubDate) || bDated;
-        } else if (element.NameIs("guid")) {
+        } else if (fnIs("guid")) {
             fnText(element, guid);
-        } else if (element.NameIs("description")) {
+        } else if (fnIs("description")) {
             fnText(element, description);
-        } else if (element.NameIs("enclosure")) {
+        } else if (fnIs("enclosure")) {
             ReadEnclosure(element, enclosure);
-        } else if (element.NameIs("media:content")) {
+        } else if (fnIs("media:content")) {
             ReadEnclosure(element, media);
         } else if (element.NameContains("itunes:")) {
             CWString strText = CleanFeedText(element.GetData());
-            if (element.NameIs("itunes:author"))
+            if (fnIs("itunes:author"))
                 itunesAuthor = std::move(strText);
-            else if (element.NameIs("itunes:subtitle"))
+            else if (fnIs("itunes:subtitle"))
                 itunesSubtitle = std::move(strText);
-            else if (element.NameIs("itunes:summary"))
+            else if (fnIs("itunes:summary"))
                 itunesSummary = std::move(strText);
-            else if (element.NameIs("itunes:image"))
+            else if (fnIs("itunes:image"))
                 itunesImage = std::move(strText);
-            else if (element.NameIs("itunes:keywords"))
+            else if (fnIs("itunes:keywords"))
                 itunesKeywords = std::move(strText);
-            else if (element.NameIs("itunes:duration"))
+            else if (fnIs("itunes:duration"))
                 itunesDuration = std::move(strText);
         }
     });

@@ -50,27 +50,22 @@ bool IsCleanFeedText(std::u16string_view svText)
     const auto fnIsPlainEnd = [](char16_t ch) { return ch > u' ' && ch < 0x7F && ch != u'-'; };
     if (!fnIsPlainEnd(svText.front()) || !fnIsPlainEnd(svText.back()))
         return false;
-    char16_t chPrevious = 0;
-    for (const char16_t ch : svText) {
-        switch (ch) {
-        case u'<':
-        case u'&':
-        case u'\t':
-        case u'\r':
-        case u'\n':
-        case u'\x00A0':
-        case u'-':
-        case u'(':
-        case u')':
-            return false;
-        case u' ':
-            if (chPrevious == u' ')
-                return false;
-            break;
-        default:
-            break;
+    const char16_t chFront = svText.front();
+    if (chFront == u'<' || chFront == u'&' || chFront == u'(' || chFront == u')')
+        return false;
+    // Without an early way out per character the test runs many characters at a time; a long
+    // text still stops at the first block that holds one.
+    constexpr size_t kBlock = 256;
+    for (size_t nStart = 0; nStart < svText.size(); nStart += kBlock) {
+        const size_t nEnd = std::min(svText.size(), nStart + kBlock);
+        bool bStop = false;
+        for (size_t i = std::max<size_t>(nStart, 1); i < nEnd; ++i) {
+            const char16_t ch = svText[i];
+            bStop |= (ch == u'<') | (ch == u'&') | (ch == u'\t') | (ch == u'\r') | (ch == u'\n') | (ch == u'\x00A0') |
+                     (ch == u'-') | (ch == u'(') | (ch == u')') | ((ch == u' ') & (svText[i - 1] == u' '));
         }
-        chPrevious = ch;
+        if (bStop)
+            return false;
     }
     return true;
 }

@@ -122,6 +122,7 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
 {
     m_aEntries.clear();
     m_bOpenedPlaylist = false;
+    m_strOpenFailure.Empty();
     const CWString strFile(strPath);
     if (strFile.IsEmpty())
         return false;
@@ -150,7 +151,7 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     m_bOpenedPlaylist = bPlaylist;
     std::vector<SPlaylistEntry> aListed;
     // A playlist that does not read as its kind is no playlist, listed or not.
-    if (bPlaylist && !ReadPlaylistEntries(strFile, strType, aListed))
+    if (bPlaylist && !ReadPlaylistEntries(strFile, strType, aListed, &m_strOpenFailure))
         return false;
     if (!bPlaylist || !m_bExpandPlaylists) {
         SEntry& entry = m_aEntries.emplace_back(strFile, strType, bPlaylist);

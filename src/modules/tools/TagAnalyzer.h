@@ -20,6 +20,7 @@ class CTagAnalyzerObject final : public IToolsTagAnalyzer {
 public:
     void Configure(bool bExpandPlaylists, bool bAcceptDataFiles, int nImageOptions, bool bAnalyzerOption) override;
     bool Open(std::u16string_view strPath, std::u16string_view strFileType) override;
+    std::u16string GetOpenFailure() const override { return std::u16string(m_strOpenFailure.View()); }
     int GetEntryCount() const override { return static_cast<int>(m_aEntries.size()); }
     std::u16string GetFileName(int nEntry) const override;
     bool HasInfo(int nEntry) override;
@@ -90,4 +91,5 @@ private:
     bool m_bExpandPlaylists = false;
     bool m_bAcceptDataFiles = true;
     bool m_bOpenedPlaylist = false;
+    CWString m_strOpenFailure;
 };

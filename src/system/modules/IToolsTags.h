@@ -14,7 +14,7 @@
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 8;
+    static constexpr int c_nInterfaceVersion = 9;
     virtual ~IToolsTagAnalyzer() = default;
 
     // The settings of the next Open. With bExpandPlaylists a playlist's entries are the files
@@ -27,6 +27,9 @@ public:
     // Opens a local file. strFileType is the type to report ("File Type"); empty takes the
     // path's extension. False when the file does not exist or cannot be read.
     virtual bool Open(std::u16string_view strPath, std::u16string_view strFileType) = 0;
+    // Why the last Open failed, when the analyzer can tell (a playlist that does not read as
+    // its kind); empty otherwise.
+    virtual std::u16string GetOpenFailure() const = 0;
     virtual int GetEntryCount() const = 0;
     virtual std::u16string GetFileName(int nEntry) const = 0;
     // False for an entry out of range and for a data file that is not accepted.

@@ -226,6 +226,7 @@ bool CAnalyzerHelper::Open()
     m_spInfo.reset();
     m_spOwnedAnalyzer.reset();
     m_pAnalyzer = nullptr;
+    m_strOpenFailure.Empty();
     if (!Create())
         return false;
     if (m_fnInstalled) {
@@ -237,6 +238,8 @@ bool CAnalyzerHelper::Open()
         const CFileName name(m_strFileName);
         if (spAnalyzer->Open(name.GetLocalPath().View(), name.GetFileType().View()))
             m_spOwnedAnalyzer = std::make_unique<CModuleTagAnalyzer>(std::move(spAnalyzer));
+        else
+            m_strOpenFailure = CWString(spAnalyzer->GetOpenFailure());
     }
     m_pAnalyzer = m_spOwnedAnalyzer.get();
     return m_pAnalyzer != nullptr;

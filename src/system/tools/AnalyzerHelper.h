@@ -86,6 +86,9 @@ public:
     bool Open();
     // The same with only expanding playlists set.
     bool Open(bool bExpandPlaylists);
+    // Why the last Open failed, when the analyzer tells (a playlist that does not read as its
+    // kind); empty otherwise.
+    const CWString& GetOpenFailure() const { return m_strOpenFailure; }
     // Takes an analyzer that the caller opened (not owned).
     void InitFromAnalyzer(CTagAnalyzer* pAnalyzer);
     CTagAnalyzer* GetAnalyzer() const { return m_pAnalyzer; }
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<CTagAnalyzer> m_spOwnedAnalyzer;
     CTagAnalyzer* m_pAnalyzer = nullptr;
     std::unique_ptr<CAnalyzerInfo> m_spInfo;
+    CWString m_strOpenFailure;
 };
 
 // The analyzer Open uses: the tools module's unless one is installed (tests). An empty

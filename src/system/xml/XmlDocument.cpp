@@ -742,6 +742,16 @@ CWString CXmlElementView::GetName() const
     return m_pNode ? FromUtf8(NodeOfView(m_pNode).name()) : CWString();
 }
 
+std::string_view CXmlElementView::GetNameUtf8() const
+{
+    return m_pNode ? std::string_view(NodeOfView(m_pNode).name()) : std::string_view();
+}
+
+bool XmlNameIs(std::string_view svName, std::string_view svWanted)
+{
+    return EqualsNoCaseAscii(svName, svWanted);
+}
+
 CWString CXmlElementView::GetData() const
 {
     if (!m_pNode)

@@ -45,6 +45,9 @@ enum class EXmlNameCase {
 // A look at one element of a parsed document for walks over large documents: no cursor, no
 // position, nothing copied until a text is asked for. Names are ASCII and compared ignoring
 // case. Valid while its document is neither parsed again, changed nor destroyed.
+// Whether an element's name (GetNameUtf8) is the name, as NameIs compares them.
+bool XmlNameIs(std::string_view svName, std::string_view svWanted);
+
 class CXmlElementView {
 public:
     CXmlElementView() = default;
@@ -54,6 +57,9 @@ public:
     // Whether the name holds the ASCII text, ignoring case.
     bool NameContains(std::string_view svPart) const;
     CWString GetName() const;
+    // The name as the document holds it, for a walk that holds one element against many names
+    // (XmlNameIs); empty for none.
+    std::string_view GetNameUtf8() const;
     // The text nodes directly inside the element, in order.
     CWString GetData() const;
     // The attribute's value; empty when missing.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/PreparedFile.h"
+#include "platform/dialogs/MessageBox.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -451,13 +453,32 @@ void CSynchronizeDatabaseProcess::TakeAddedFile(const CWString& strPath, bool bA
 {
     if (nAfter == nBefore) {
         if (!bAdded)
-            run.failed.Add(strPath);
+            TakeFailedFile(strPath, run);
         scope.Log(bAdded ? u"    Ignored (already in database, etc.)" : u"    Failed to analyze / add");
         return;
     }
     AddNewRecords(nBefore, nAfter, run, scope);
     if (nAfter / kImportSaveEvery > nBefore / kImportSaveEvery)
         SaveLibrary(HVDB::ECommit::Behind);
+}
+
+void CSynchronizeDatabaseProcess::TakeFailedFile(const CWString& strPath, SImportRun& run)
+{
+    // Only a playlist tells why; opening it again on a failure costs the import nothing.
+    CAnalyzerHelper analyzer(strPath);
+    const bool bOpened = analyzer.Open(true);
+    if (bOpened || analyzer.GetOpenFailure().IsEmpty()) {
+        run.failed.Add(strPath);
+        return;
+    }
+    const CWString strWhy = strPath + Translate(CWString(u" cannot be imported as a playlist: ")) +
+                            Translate(analyzer.GetOpenFailure());
+    run.failed.Add(strWhy);
+    run.failedReasons.Add(strWhy);
+    LogLine(eLogImport, u"ImportNewFiles", u"%s", strWhy);
+    // Without a desktop no summary is seen: standard error is where the user is.
+    if (!IsInteractiveDesktop())
+        std::fprintf(stderr, "halvora: %s\n", strWhy.ToUtf8().c_str());
 }
 
 void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun& run, CLogScope& scope)

@@ -28,6 +28,8 @@ namespace {
 
 constexpr double kThrottleWorkMs = 5.0;
 constexpr DWORD kThrottlePauseMs = 10;
+// The summary says why for a few failures; the details list them all.
+constexpr int kImportMaxSummaryReasons = 10;
 
 CWString Count(int nCount, const char16_t* pszNoun)
 {
@@ -301,6 +303,8 @@ CWStringArray CSynchronizeDatabaseProcess::BuildSummary(const SImportRun& run, b
     if (!run.failed.IsEmpty())
         astrLines.Add(CWString::FormatNew(Translate(CWString(u"Failed to import %s.")).GetString(),
                                           Count(run.failed.GetCount(), u"file")));
+    for (int i = 0; i < run.failedReasons.GetCount() && i < kImportMaxSummaryReasons; ++i)
+        astrLines.Add(u"    " + run.failedReasons[i]);
     if (run.nSkipped > 0)
         astrLines.Add(
             CWString::FormatNew(Translate(CWString(u"Skipped %s previously deleted from library.")).GetString(),

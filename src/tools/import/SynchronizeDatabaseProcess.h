@@ -53,7 +53,8 @@ struct SImportRun {
     CMediaInfoArray imported;         // records this run made or took back into the library
     CMediaInfoArray missing;          // library records whose file is gone
     CMediaInfoArray changed;          // library records to read again
-    CWStringArray failed;             // paths that could not be added
+    CWStringArray failed;             // paths that could not be added (with why, when known)
+    CWStringArray failedReasons;      // of those, the ones that say why
     CWStringArray removedNames;       // file names of the records the check removed
     std::unordered_set<int> seenKeys; // library records the search met
     int nSkipped = 0;
@@ -138,6 +139,9 @@ private:
     // Both log under the adding's one "ImportNewFiles" scope, not a scope of their own per file.
     void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run,
                        CLogScope& scope);
+    // A file that could not be added, with why when the analyzer tells (a playlist that does
+    // not read as its kind): where the user sees it, and in the summary.
+    void TakeFailedFile(const CWString& strPath, SImportRun& run);
     void AddNewRecords(int nFirst, int nEnd, SImportRun& run, CLogScope& scope);
     // The body's work; throws std::bad_alloc when memory runs out.
     void RunImport();

@@ -365,6 +365,25 @@ TEST(PodcastTextTest, FeedTextsAreCleanedAndAddressesLoggedWithoutSecrets)
 {
     EXPECT_EQ(CleanFeedText(u"  <b>Rock</b> &amp;  Roll -- (  live ) - "), u"Rock & Roll - (live)");
     EXPECT_EQ(RedactUrl(u"https://me:pw@host.invalid/feed.xml?token=1#x"), u"https://host.invalid/feed.xml");
+    // A long text is looked over in blocks: what needs cleaning is found in any of them, also
+    // where a double blank straddles two.
+    const std::u16string strLong(300, u'x');
+    struct SCase {
+        std::u16string strText;
+        std::u16string strClean;
+    };
+    const SCase aCases[] = {
+        {strLong, strLong},
+        {strLong.substr(0, 255) + u"  y", strLong.substr(0, 255) + u" y"},
+        {strLong + u"  y", strLong + u" y"},
+        {strLong + u"\x00A0y", strLong + u" y"},
+        {strLong + u"\ny", strLong + u" y"},
+        {strLong + u"<i>y</i>", strLong + u"y"},
+        {strLong + u" &amp; y", strLong + u" & y"},
+        {u"(" + strLong + u")", u"(" + strLong + u")"},
+    };
+    for (const SCase& test : aCases)
+        EXPECT_EQ(CleanFeedText(CWString(test.strText)).View(), test.strClean) << CWString(test.strText).ToUtf8();
 }
 
 TEST(SubscribeTest, SchemePrefixesBecomeWebAddresses)

@@ -166,16 +166,30 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
     for (const auto& [strKind, strText] : mapLists)
         std::ofstream(folder / ("From " + strKind + "." + strKind), std::ios::binary) << strText;
     std::ofstream(folder / "Broken.asx", std::ios::binary) << "<asx><entry><ref href=\"a.mp3\"></asx>";
+    std::ofstream(folder / "Misnamed.wpl", std::ios::binary) << strAsx;
     // A radio station's list: its stream is named by the list's title.
     const std::string strStream = "http://127.0.0.1:9/radio";
     std::ofstream(folder / "Radio.pls", std::ios::binary)
         << "[playlist]\nFile1=" + strStream + "\nTitle1=Radio One\nLength1=-1\nNumberOfEntries=1\nVersion=2\n";
 
-    const pid_t nProgram = StartProgram({"/Import", folder.string()});
+    SProgramStart start;
+    start.errorFile = HomePath() / "errors.txt";
+    const pid_t nProgram = StartProgram({"/Import", folder.string()}, start);
     ASSERT_GT(nProgram, 0);
     const bool bClosed = WaitForProgramLog("The import closes its page");
+    // Each playlist that cannot be read is named with why, in the summary and, headless, on
+    // standard error.
+    const std::vector<std::string> astrWhy = {
+        (folder / "Broken.asx").string() + " cannot be imported as a playlist: it is not well-formed XML",
+        (folder / "Misnamed.wpl").string() + " cannot be imported as a playlist: its root element is not \"smil\"",
+    };
+    for (const std::string& strWhy : astrWhy)
+        EXPECT_TRUE(WaitForProgramLog("    " + strWhy)) << "the summary does not say: " << strWhy;
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bClosed) << "the import did not finish";
+    const std::string strErrors = ReadTextFile(start.errorFile);
+    for (const std::string& strWhy : astrWhy)
+        EXPECT_NE(strErrors.find("halvora: " + strWhy + "\n"), std::string::npos) << strErrors;
 
     HVDB library(kDefaultLibraryName, CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
     ASSERT_TRUE(library.Load());
@@ -196,6 +210,8 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
     EXPECT_EQ(nullptr, library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "Broken.asx").string()),
                                                                 0xFFFFFFFF))
         << "an unreadable playlist is no record";
+    EXPECT_EQ(nullptr, library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "Misnamed.wpl").string()),
+                                                                0xFFFFFFFF));
     CMediaFile* pAsx = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "From asx.asx").string()),
                                                                 0xFFFFFFFF);
     ASSERT_NE(nullptr, pAsx);
