@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DesktopTest.h"
+#include "support/ProgramProcess.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ constexpr POINT kSearchButton{-122, 61};
 // "Jump on play (audio)" choice.
 constexpr POINT kGeneralPage{61, 179};
 constexpr POINT kJumpOnPlayChoice{277, 223};
+// The search box above the pages, from the dialog's client area's top.
+constexpr int kOptionsSearchY = 28;
 
 constexpr int kMenuReach = 400;
 constexpr SIZE kTooltipSize{40, 14};
@@ -153,6 +156,35 @@ TEST_F(DesktopMenusTest, ATooltipShowsOverTheSearchButton)
     EXPECT_TRUE(WaitForScreen("tooltip", [&](const SScreenImage& now) {
         return ShowsPopup(before, now, rcBelow, kTooltipSize);
     })) << "no tooltip under the search button";
+}
+
+// The Options dialog's search, typed into its box: a page's name or a row's label finds the page.
+TEST_F(DesktopMenusTest, TheOptionsSearchFindsThePagesOfWhatTheProgramHas)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    RECT rcDialog{};
+    ASSERT_TRUE(OpenOptionsDialog(rcDialog)) << "Tools > Options... showed no dialog";
+    const POINT ptSearch{(rcDialog.left + rcDialog.right) / 2, rcDialog.top + kOptionsSearchY};
+    const struct {
+        const char* pszTyped;
+        const char* pszPage;
+    } kSearches[] = {{"podcast", "Podcast"}, {"burn", "Burning"}, {"Redetect", "Burning"}};
+    for (const auto& search : kSearches) {
+        SCOPED_TRACE(search.pszTyped);
+        Desktop().Click(ptSearch.x, ptSearch.y);
+        Desktop().PressKey("a", {"Control_L"});
+        Desktop().PressKey("BackSpace");
+        const size_t nMark = ProgramLogMark();
+        Desktop().TypeText(search.pszTyped);
+        const std::string strFinds = std::string("COptionsDlg::ApplySearch\t'") + search.pszTyped + "' finds ";
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, strFinds)) << "the search did not run";
+        const std::string strLog = ReadTextFileFrom(HomePath() / "data" / "Log.txt", nMark);
+        const size_t nAt = strLog.find(strFinds) + strFinds.size();
+        const std::string strFound = strLog.substr(nAt, strLog.find('\n', nAt) - nAt);
+        EXPECT_NE(("|" + strFound + "|").find(std::string("|") + search.pszPage + "|"), std::string::npos)
+            << "found " << strFound;
+        WaitForScreen(std::string("options-search-") + search.pszTyped, [](const SScreenImage&) { return true; });
+    }
 }
 
 // A dialog belongs to the main window: a click on the main window, which fills the screen, leaves

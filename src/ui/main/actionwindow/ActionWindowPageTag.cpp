@@ -213,6 +213,7 @@ int CActionWindowPageTag::Update(int nReason)
     PrepareEditor();
     const bool bFields = m_nMode == TagModeFields || m_nMode == TagModeInlineEditor;
     if (bFields) {
+        LogLine(eLogGeneral, u"CActionWindowPageTag::Update", u"Showing %d files", Files().GetCount());
         CTagFileValues values(Files());
         STagPanelContent content;
         BuildTagPanelContent(values, content);

@@ -197,8 +197,12 @@ int CViewHeaderWnd::UpdateSplitTabs()
         cell.hasMenu = PlaceHasMenu(pTabInfo) ? 1 : 0;
         cell.textColour = m_crText;
         cell.currentTextColour = m_crText;
-        if (static_cast<int>(i) == pGroup->nCurrent && m_spTitleBar)
+        // The title bar shows the current tab's name over its cell: the row's own, larger
+        // text of it would stick out past the title's end.
+        if (static_cast<int>(i) == pGroup->nCurrent && m_spTitleBar) {
             cell.fixedTextWidth = m_spTitleBar->GetIdealSize().cx;
+            cell.text.Empty();
+        }
         m_pTabRow->AddButton(cell);
     }
     if (m_anSplitTabIds.size() < static_cast<size_t>(kHeaderMaxSplitTabs)) {

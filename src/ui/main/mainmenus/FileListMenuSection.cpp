@@ -99,7 +99,10 @@ int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     const bool bPlayingNow = services.ShowsPlayingNow(*m_pOwner);
     menu.SetRecordRecent(1);
 
-    (void)menu.AddSection(CWString(), std::make_unique<CRecentCommandsMenuSection>(m_files, bPlayingNow), pPopup);
+    (void)menu.AddSection(CWString(),
+                          std::make_unique<CRecentCommandsMenuSection>(
+                              m_files, bPlayingNow, std::vector<int>{kCodeProperties, kCodeRename, kCodeDelete}),
+                          pPopup);
     pPopup->AddSeparator();
     (void)menu.AddSection(
         CWString(), std::make_unique<CSendToMenuSection>(&m_files, nullptr, bPlayingNow, eSendToMenuMorePlay), pPopup);

@@ -1,5 +1,6 @@
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -322,11 +323,24 @@ int CRecentCommandsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     if (!pRecent)
         return 0;
     pRecent->RemoveInvalid();
-    const int nEntries = static_cast<int>(pRecent->GetItems().size());
-    const int nCount = std::min(GetContextMenuServices().GetSetting(kToolsSettingRecentCount), nEntries);
-    for (int i = 0; i < nCount; ++i)
-        pPopup->AddItem(kRecentItemFirst + i, pRecent->GetItems()[static_cast<size_t>(i)]->GetName());
-    return nCount > 0 ? 1 : 0;
+    const auto& aItems = pRecent->GetItems();
+    const int nCount = GetContextMenuServices().GetSetting(kToolsSettingRecentCount);
+    int nShown = 0;
+    for (size_t i = 0; i < aItems.size() && nShown < nCount; ++i) {
+        if (IsOwnCommand(*aItems[i]))
+            continue;
+        pPopup->AddItem(kRecentItemFirst + static_cast<int>(i), aItems[i]->GetName());
+        ++nShown;
+    }
+    return nShown > 0 ? 1 : 0;
+}
+
+bool CRecentCommandsMenuSection::IsOwnCommand(const CMRUItem& item) const
+{
+    if (item.GetType() != eMRUCommand)
+        return false;
+    const int nCode = static_cast<const CMRUCommandItem&>(item).GetCommand().nCode;
+    return std::find(m_anOwnCodes.begin(), m_anOwnCodes.end(), nCode) != m_anOwnCodes.end();
 }
 
 int CRecentCommandsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)

@@ -9,6 +9,9 @@
 // user's links that match the files.
 // Thread: the UI thread.
 
+#include <utility>
+#include <vector>
+
 #include "library/filelists/MediaInfoArray.h"
 #include "ui/main/menus/MenuSection.h"
 
@@ -102,18 +105,24 @@ private:
     CMediaInfoArray m_files;
 };
 
+class CMRUItem;
+
+// The recent commands, but those of anOwnCodes, which the menu lists anyway.
 class CRecentCommandsMenuSection final : public VXCommandHandler {
 public:
-    CRecentCommandsMenuSection(const CMediaInfoArray& files, bool bInPlayingNow)
-        : m_files(files), m_bInPlayingNow(bInPlayingNow)
+    CRecentCommandsMenuSection(const CMediaInfoArray& files, bool bInPlayingNow, std::vector<int> anOwnCodes = {})
+        : m_files(files), m_bInPlayingNow(bInPlayingNow), m_anOwnCodes(std::move(anOwnCodes))
     {
     }
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;
     int Execute(VXMenuResult& chosen, CHVMenu& menu) override;
 
 private:
+    bool IsOwnCommand(const CMRUItem& item) const;
+
     CMediaInfoArray m_files;
     bool m_bInPlayingNow;
+    std::vector<int> m_anOwnCodes;
 };
 
 class CLocateFileMenuSection final : public VXCommandHandler {

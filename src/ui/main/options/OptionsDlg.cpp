@@ -304,14 +304,21 @@ void COptionsDlg::ApplySearch(const CWString& strText)
     for (int i = 0; i < GetPageCount(); ++i)
         (void)GetPageWindow(i, true);
     bool bCurrentMatches = false;
+    CWString strFound;
     for (int i = 0; i < GetPageCount(); ++i) {
         const VXOptionsPageInfo& info = *m_aPages[static_cast<size_t>(i)];
-        const bool bMatch = info.search ? info.search->MatchesSearch(strText) != 0 : strText.IsEmpty();
+        // A page whose name holds the text is found with all its rows.
+        const bool bNamed = strText.IsNotEmpty() && info.name.FindNoCase(strText.View()) >= 0;
+        const CWString strRows = bNamed ? CWString() : strText;
+        const bool bMatch = info.search ? info.search->MatchesSearch(strRows) != 0 : strRows.IsEmpty();
         if (m_pList)
             m_pList->SetPageItemHidden(i, !bMatch);
         if (i == m_nCurrent)
             bCurrentMatches = bMatch;
+        if (bMatch)
+            strFound += (strFound.IsEmpty() ? u"" : u"|") + info.name;
     }
+    LogLine(eLogGeneral, u"COptionsDlg::ApplySearch", u"'%s' finds %s", strText, strFound);
     if (m_pList) {
         m_pList->MarkDirty(kDirtyInsert | kDirtyExpand);
         (void)m_pList->SetScrollPosition(0, 0);

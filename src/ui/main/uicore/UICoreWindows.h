@@ -50,6 +50,8 @@ public:
     // Default: the skinned mini player over the current zone, told the player's notices.
     virtual bool OpenSkinPlayer();
     virtual void CloseSkinPlayer();
+    // Whether the program has the full-screen interface to show; the default has none.
+    virtual bool OffersDivanta() { return false; }
     // The full-screen interface's container window goes.
     virtual void DestroyDivanta() {}
     // The full-screen interface shows a list whose root is the pictures' entry.

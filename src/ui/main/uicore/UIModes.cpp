@@ -125,6 +125,14 @@ int CHVUIModes::SetMode(CHVUICore& core, int nMode, int* pChanged, int nToggle, 
     LRESULT nDisplayAnswer = 0;
     if (!ResolveTarget(core, nMode, nToggle, nZone, nTarget, nDisplayAnswer))
         return static_cast<int>(nDisplayAnswer);
+    if (nTarget == kUIModeDivanta && !GetUIModeWindows().OffersDivanta()) {
+        // Without the full-screen interface the request stays where it was, or starts standard.
+        const CWString strText = CWString::FormatNew(Translate(u"%s is not built yet").GetString(),
+                                                     GetUIModeName(3).GetString());
+        scope.Log(u"%s", strText.GetString());
+        GetMainUIWindowHost().SetStatusText(strText);
+        nTarget = nCurrent == kUIModeUnset || nCurrent == kUIModeDivanta ? kUIModeStandard : nCurrent;
+    }
 
     if (nTarget == nCurrent) {
         if (pChanged)

@@ -326,6 +326,7 @@ TEST_F(CViewHeaderTest, TheTabRowOffersANewTabCellBelowSixTabsAndPostsItsIdOnAPr
     EXPECT_EQ((std::vector<int>{1000, 1001}), header.GetSplitTabIds());
     const VXRect rcTitle = VXWndRef::FromWnd(header.GetTitleBar()).GetRectInParent();
     EXPECT_EQ(pRow->GetButton(1).rcButton.left + 8, rcTitle.left) << "the title sits in the current tab";
+    EXPECT_TRUE(pRow->GetButton(1).text.IsEmpty()) << "only the title writes the current tab's name";
     const VXRect rcCollapse = header.GetCollapseItem()->GetRect();
     EXPECT_FALSE(rcCollapse.IsRectEmpty());
     EXPECT_GE(rcCollapse.left, pRow->GetButton(2).rcButton.right) << "the right area starts after the cells";

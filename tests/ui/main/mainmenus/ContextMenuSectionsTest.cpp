@@ -213,6 +213,23 @@ TEST_F(ContextMenuSectionsTest, RecentCommandsFollowTheCountAndMoveToTheTopOnlyF
     }
 }
 
+// A command the menu lists by itself (Properties) is not shown again among the recent ones,
+// and the count is of those shown.
+TEST_F(ContextMenuSectionsTest, RecentCommandsLeaveOutTheMenusOwnCommands)
+{
+    constexpr int kProperties = 21012;
+    m_bus.m_recent.Add(SHVRecentCommand{u"Analyze Audio", 23005, 0});
+    m_bus.m_recent.Add(SHVRecentCommand{u"Library Tools > Rename", 23010, 0});
+    m_bus.m_recent.Add(SHVRecentCommand{u"Properties", kProperties, -1});
+    m_context.m_mapSettings[43] = 2;
+    m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+    EXPECT_EQ(Texts(Fill(std::make_unique<CRecentCommandsMenuSection>(m_files, false, std::vector<int>{kProperties}))),
+              (std::vector<CWString>{u"Library Tools > Rename", u"Analyze Audio"}));
+    m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+    EXPECT_EQ(Texts(Fill(std::make_unique<CRecentCommandsMenuSection>(m_files, false))),
+              (std::vector<CWString>{u"Properties", u"Library Tools > Rename"}));
+}
+
 TEST_F(ContextMenuSectionsTest, ALinkRunsByItsIdentityAfterTheFileChanged)
 {
     m_context.m_aLinks = {{u"Lyrics", u"https://a.example/[Name]"}, {u"Shop", u"https://b.example/[Album]"}};

@@ -65,6 +65,7 @@ public:
 class CUICoreTestWindows final : public IUIModeWindows {
 public:
     bool OpenSkinPlayer() override { return m_bSkinOpens; }
+    bool OffersDivanta() override { return m_bDivantaOffered; }
     void SwitchResolution(int nWidth, int nHeight, int nDepth, int nMonitor, bool bWindowed) override
     {
         m_astrResolutions.push_back(std::to_string(nWidth) + "x" + std::to_string(nHeight) + "x" +
@@ -75,6 +76,7 @@ public:
     void ShowStartView() override { ++m_nStartViews; }
 
     bool m_bSkinOpens = false;
+    bool m_bDivantaOffered = true;
     std::vector<std::string> m_astrResolutions;
     int m_nRestores = 0;
     int m_nStartViews = 0;

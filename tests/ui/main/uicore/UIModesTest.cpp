@@ -136,6 +136,22 @@ TEST_F(CUIModesTest, TheStoredModeOfTheLastShutdownIsRestored)
     }
 }
 
+// A program without the full-screen interface says so and stays in the mode it was in.
+TEST_F(CUIModesTest, TheaterViewWithoutTheFullScreenInterfaceSaysSoAndStaysWhereItWas)
+{
+    m_windows.m_bDivantaOffered = false;
+    SetMiniSkin(kSlimSkin);
+    for (const int nRequest : {3, -994}) {
+        SCOPED_TRACE(nRequest);
+        Core().SetMode(-997);
+        m_host.m_astrStatus.clear();
+        Core().SetMode(nRequest);
+        EXPECT_EQ(-997, Core().GetMode());
+        ASSERT_EQ(1u, m_host.m_astrStatus.size());
+        EXPECT_EQ("Theater View is not built yet", m_host.m_astrStatus[0]);
+    }
+}
+
 TEST_F(CUIModesTest, ANestedReturnToStandardHidesAndShowsTheWindowOnceWithOneLayout)
 {
     SetMiniSkin(kOtherSkin);

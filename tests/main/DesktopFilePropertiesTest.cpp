@@ -1,0 +1,77 @@
+// A file's properties from the menus as a user opens them: with a row of Audio selected,
+// Edit > Properties opens the action window's Tag page on that file (its fields, not "no files
+// selected"), and the row's right-click menu then shows Properties once.
+
+#include <filesystem>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/ProgramProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr POINT kFirstSongRow{208, 171};
+constexpr int kPropertiesSongs = 2;
+// The Edit menu's title on the menu bar and its Properties item, from the main window's top left corner.
+constexpr POINT kEditTitle{47, 14};
+constexpr POINT kPropertiesItem{75, 86};
+// Properties in the row's menu, from the menu's top left corner.
+constexpr POINT kPropertiesInRowMenu{40, 74};
+
+class DesktopFilePropertiesTest : public CDesktopTest {
+protected:
+    // The first row's right-click menu on the screen.
+    RECT OpenRowMenu(const std::string& strName)
+    {
+        const POINT pt = PointIn("Main Frame - HV View 1", kFirstSongRow);
+        Desktop().MovePointer(pt.x, pt.y);
+        const SScreenImage before = SettledScreen();
+        Desktop().Click(pt.x, pt.y, 3);
+        const RECT rcWithin{pt.x - 24, pt.y, pt.x + 400, kDesktopHeight};
+        EXPECT_TRUE(WaitForScreen(strName, [&](const SScreenImage& now) {
+            return ShowsPopup(before, now, rcWithin, kMenuSize);
+        })) << "no menu at the row";
+        RECT rcMenu{};
+        EXPECT_TRUE(ShowsPopup(before, SettledScreen(), rcWithin, kMenuSize, &rcMenu));
+        return rcMenu;
+    }
+    void Click(const char* pszPart, POINT pt, int nButton = 1)
+    {
+        const POINT ptScreen = PointIn(pszPart, pt);
+        Desktop().Click(ptScreen.x, ptScreen.y, nButton);
+        SettledScreen();
+    }
+};
+
+TEST_F(DesktopFilePropertiesTest, PropertiesOpensTheSelectedFilesTagPage)
+{
+    const fs::path music = HomePath() / "music";
+    WriteTaggedSongs(music, kPropertiesSongs);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    Click("Main Frame - Tree", kAudioInTree);
+    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files")) << "Audio listed no files";
+    Click("Main Frame - HV View 1", kFirstSongRow);
+    ASSERT_TRUE(WaitForProgramLog("Status: Song 0 (")) << "the row was not selected";
+
+    const size_t nMark = ProgramLogMark();
+    Desktop().Click(MainWindow().left + kEditTitle.x, MainWindow().top + kEditTitle.y);
+    WaitForScreen("edit-menu", [](const SScreenImage&) { return true; });
+    Desktop().Click(MainWindow().left + kPropertiesItem.x, MainWindow().top + kPropertiesItem.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Expanded 'File Properties'")) << "Properties opened no page";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CActionWindowPageTag::Update\tShowing 1 files"))
+        << "the Tag page did not show the selected file";
+    WaitForScreen("properties", [](const SScreenImage&) { return true; });
+
+    // The row's own menu: Properties chosen there, the menu shows no second Properties after.
+    const RECT rcMenu1 = OpenRowMenu("row-menu");
+    Desktop().Click(rcMenu1.left + kPropertiesInRowMenu.x, rcMenu1.top + kPropertiesInRowMenu.y);
+    SettledScreen();
+    const RECT rcMenu2 = OpenRowMenu("row-menu-again");
+    EXPECT_EQ(rcMenu2.bottom - rcMenu2.top, rcMenu1.bottom - rcMenu1.top) << "the menu grew an item";
+    Desktop().PressKey("Escape");
+}
+
+} // namespace
