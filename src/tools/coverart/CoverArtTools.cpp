@@ -349,7 +349,14 @@ int SaveCoverArtToExternalLocation(CLibraryToolContext& context)
     CFileImageHelper helper(pLibrary);
     SLibraryTool tool;
     tool.strTitle = Translate(u"Saving Cover Art");
+    int nFiles = 0;
+    int nSaved = 0;
+    tool.fnReport = [&] {
+        LogLine(eLogGeneral, u"SaveCoverArtToExternalLocation", u"Saved the pictures of %d of %d files", nSaved,
+                nFiles);
+    };
     tool.fnApply = [&](CMediaFile* pFile) {
+        ++nFiles;
         const bool bExtracted = pFile->FieldEquals(kFieldImageFile, kImageFileInternal, false) &&
                                 !pFile->FieldEquals(kFieldMediaType, u"Image", false);
         const CWString strPicture = helper.GetImageFile(pFile, eImageFilePicture);
@@ -368,6 +375,8 @@ int SaveCoverArtToExternalLocation(CLibraryToolContext& context)
         }
         if (bExtracted)
             DeleteCoverArtTempFile(strPicture);
+        if (bPlaced)
+            ++nSaved;
         // A picture inside the file stays the one the file shows.
         if (bPlaced && !pFile->FieldEquals(kFieldImageFile, kImageFileInternal, false))
             (void)pFile->SetString(kFieldImageFile, strStored, false);
