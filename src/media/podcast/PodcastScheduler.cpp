@@ -181,10 +181,12 @@ void CPodcastScheduler::Update()
         return;
     m_bBusy = 1;
     scope.Log(u"Processing completed work threads");
+    bool bWorkCompleted = false;
     for (size_t i = workers.size(); i-- > 0;) {
         if (workers[i]->IsDone()) {
             (void)workers[i]->Stop();
             workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
+            bWorkCompleted = true;
         }
     }
     if (-GetHeadroom() > static_cast<int64_t>(podcast->max_total_disk) * kMegabyte / 100) {
@@ -201,6 +203,10 @@ void CPodcastScheduler::Update()
     if (podcast->CanRun()) {
         scope.Log(u"Saving changes");
         (void)podcast->WriteConfiguration();
+        (void)SendHVCommandArgs(HVC_FILE_STATUS_CHANGED, -1);
+    } else if (bWorkCompleted) {
+        // A fetch that ended after the last save changed the feed's records: the lists that
+        // show them read them again, as they do after a save.
         (void)SendHVCommandArgs(HVC_FILE_STATUS_CHANGED, -1);
     }
     m_bBusy = 0;
