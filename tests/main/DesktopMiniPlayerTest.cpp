@@ -220,4 +220,35 @@ TEST_F(DesktopMiniPlayerTest, TheClassicFaceShadesToItsBarAndOpensItsOptionsMenu
     })) << "a double click on the bar's left end opens the face";
 }
 
+// Mini View entered from the standard view and left again, by their keys: the main window comes
+// back where it stood, at its size, maximized on a first start or in the place an earlier session left it.
+TEST_F(DesktopMiniPlayerTest, LeavingMiniViewPutsTheMainWindowBackInItsPlace)
+{
+    for (const bool bStoredPlace : {false, true}) {
+        SCOPED_TRACE(bStoredPlace ? "stored place" : "maximized");
+        if (bStoredPlace)
+            StoreMainWindowPlace(RECT{140, 60, 1140, 700});
+        ASSERT_TRUE(StartOnDesktop());
+        RECT rcBefore{};
+        ASSERT_TRUE(Desktop().FindWindow("Halvora", rcBefore));
+        EXPECT_EQ(bStoredPlace, rcBefore.right - rcBefore.left < kDesktopWidth);
+
+        Desktop().PressKey("2", {"Control_L"});
+        RECT rcMini{};
+        ASSERT_TRUE(WaitForScreen("mini-view", [&](const SScreenImage&) {
+            return Desktop().FindWindow("Halvora", rcMini) && rcMini.bottom - rcMini.top < 200;
+        })) << "Ctrl+2 showed no Mini View";
+        Desktop().PressKey("1", {"Control_L"});
+        RECT rcAfter{};
+        ASSERT_TRUE(WaitForScreen("standard-view", [&](const SScreenImage&) {
+            return Desktop().FindWindow("Halvora", rcAfter) && rcAfter.bottom - rcAfter.top >= 200;
+        })) << "Ctrl+1 did not bring the standard view back";
+        EXPECT_EQ(rcBefore.left, rcAfter.left);
+        EXPECT_EQ(rcBefore.top, rcAfter.top);
+        EXPECT_EQ(rcBefore.right, rcAfter.right);
+        EXPECT_EQ(rcBefore.bottom, rcAfter.bottom);
+        ASSERT_TRUE(EndOnDesktop());
+    }
+}
+
 } // namespace
