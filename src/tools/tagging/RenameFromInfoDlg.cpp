@@ -22,6 +22,7 @@
 #include "ui/framework/controls/StaticText.h"
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/framework/LayoutRect.h"
+#include "ui/framework/lists/ListCell.h"
 #include "ui/main/editors/ExpressionEdit.h"
 
 namespace {
@@ -180,6 +181,13 @@ int CRenamePreviewList::GetCallbackText(int nRow, int nColumn, CWString& strText
 {
     if (!GetItemText(nRow, nColumn, strText))
         strText.Empty();
+    return 1;
+}
+
+int CRenamePreviewList::FillCellInfo(VXListCellInfo& info)
+{
+    if (info.nColumn == 1 || info.nColumn == 2)
+        info.nTextFlags |= kVXCellTextPathEllipsis;
     return 1;
 }
 

@@ -53,6 +53,8 @@ public:
     int GetItemTooltip(int nRow, CWString& strText);
 
     int GetCallbackText(int nRow, int nColumn, CWString& strText) override;
+    // A path too long for its column keeps its file name and loses its middle.
+    int FillCellInfo(VXListCellInfo& info) override;
     int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
 
 private:

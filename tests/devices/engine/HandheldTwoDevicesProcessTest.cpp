@@ -2,7 +2,8 @@
 // its own, and two folder devices remembered from an earlier run, "Alpha" synchronising the
 // first playlist and "Beta" the second. The user shows the second device in the tree and clicks
 // its header's "Sync Now", then does the same on the first: each song lands on its own device
-// and on no other.
+// and on no other. Its header's "Recheck Sync" reads the device's files again and its page
+// lists the song copied there meanwhile.
 
 #include <sys/stat.h>
 
@@ -35,9 +36,11 @@ constexpr SDevice kDevices[] = {
     {"{0A61D3E2-5B7C-4F18-9E20-6C4B7D1A9F01}", "Alpha", "alpha-song.mp3"},
     {"{0A61D3E2-5B7C-4F18-9E20-6C4B7D1A9F02}", "Beta", "beta-song.mp3"},
 };
-// "Sync Now", the device header's first button, from the view's top left corner.
+// "Sync Now", the device header's first button, and "Recheck Sync" beside it, from the
+// view's top left corner.
 constexpr int kSyncNowX = 155;
 constexpr int kSyncNowY = 48;
+constexpr int kRecheckSyncX = 240;
 constexpr auto kSettling = std::chrono::milliseconds(700);
 
 class HandheldTwoDevicesProcessTest : public CHalvoraTest {
@@ -88,6 +91,20 @@ protected:
         devices.Close();
         CloseSettingsRegistry();
     }
+    // Imports the songs and remembers both devices, each with its folder.
+    void PrepareLibraryAndDevices() const
+    {
+        fs::create_directories(Music());
+        for (const SDevice& device : kDevices) {
+            fs::create_directories(DeviceFolder(device));
+            std::ofstream(Music() / device.pszSong, std::ios::binary)
+                << TaggedMp3Bytes(device.pszName, "Artist", "Album");
+        }
+        const pid_t nImport = StartProgram({"/SilentImport", Music().string()});
+        ASSERT_GT(nImport, 0);
+        ASSERT_EQ(0, ProgramExitCode(nImport));
+        RememberDevices(AddPlaylists());
+    }
     std::set<std::string> FilesOn(const SDevice& device) const
     {
         std::set<std::string> setFiles;
@@ -107,15 +124,7 @@ protected:
 
 TEST_F(HandheldTwoDevicesProcessTest, SyncNowInEachDevicesHeaderSendsItsSongToThatDeviceAlone)
 {
-    fs::create_directories(Music());
-    for (const SDevice& device : kDevices) {
-        fs::create_directories(DeviceFolder(device));
-        std::ofstream(Music() / device.pszSong, std::ios::binary) << TaggedMp3Bytes(device.pszName, "Artist", "Album");
-    }
-    const pid_t nImport = StartProgram({"/SilentImport", Music().string()});
-    ASSERT_GT(nImport, 0);
-    ASSERT_EQ(0, ProgramExitCode(nImport));
-    RememberDevices(AddPlaylists());
+    ASSERT_NO_FATAL_FAILURE(PrepareLibraryAndDevices());
 
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
@@ -156,6 +165,53 @@ TEST_F(HandheldTwoDevicesProcessTest, SyncNowInEachDevicesHeaderSendsItsSongToTh
         EXPECT_EQ(std::set<std::string>{kDevices[i].pszSong}, aAfter[i]) << kDevices[i].pszName;
     EXPECT_EQ(std::set<std::string>{kDevices[0].pszSong}, FilesOn(kDevices[0])) << "the second sync reached Alpha";
     EXPECT_EQ(std::set<std::string>{kDevices[1].pszSong}, FilesOn(kDevices[1]));
+}
+
+TEST_F(HandheldTwoDevicesProcessTest, RecheckSyncInTheHeaderReadsTheDeviceAgainAndItsPageListsWhatItFound)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareLibraryAndDevices());
+    // A song already on the device, which the recheck lists.
+    std::ofstream(DeviceFolder(kDevices[0]) / "kept.mp3", std::ios::binary)
+        << TaggedMp3Bytes("Kept", "Artist", "Album");
+
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const size_t nOpening = ProgramLogMark();
+    const bool bOpened = bListed && Input(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
+                         WaitForProgramLogAfter(nOpening, "Places: Alpha, Beta");
+    const size_t nShowing = ProgramLogMark();
+    const bool bShown = bOpened && Input(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
+                        WaitForProgramLogAfter(nShowing, "CHandheldViewHeaderWnd::InternalUpdateUI");
+    const fs::path shot = HomePath() / "Alpha.png";
+    const bool bSnapped = bShown && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+                          WaitForScreenshot(shot);
+    const RECT rcView = bSnapped ? ReadScreenshotLayout(shot)["Main Frame - HV View 1"] : RECT{};
+    // A song copied onto the device behind the program's back, which only a recheck finds.
+    std::ofstream(DeviceFolder(kDevices[0]) / "added.mp3", std::ios::binary)
+        << TaggedMp3Bytes("Added", "Artist", "Album");
+    const size_t nClicked = ProgramLogMark();
+    const bool bClicked = bSnapped && rcView.right > rcView.left &&
+                          Input(input, Click(rcView.left + kRecheckSyncX, rcView.top + kSyncNowY));
+    const bool bRechecked = bClicked && WaitForProgramLogAfter(nClicked, "CHHManager::RecheckSync");
+    const bool bRead = bRechecked && WaitForProgramLogAfter(nClicked, "NotifyStoreFileInfoFinished\t2 files on Alpha");
+    const bool bPageShown = bRead && WaitForProgramLogAfter(nClicked, "CHandheldView::Refresh\t2 files on Alpha");
+    const fs::path after = HomePath() / "Alpha-rechecked.png";
+    const bool bSnappedAfter = bPageShown && WriteProgramInput(input, "snapshot " + after.string() + '\n') &&
+                               WaitForScreenshot(after);
+    const RECT rcViewAfter = bSnappedAfter ? ReadScreenshotLayout(after)["Main Frame - HV View 1"] : RECT{};
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bOpened) << "the tree did not list both devices";
+    ASSERT_TRUE(bRechecked) << "Recheck Sync was not pressed";
+    EXPECT_TRUE(bRead) << "the device's files were not read again";
+    EXPECT_TRUE(bPageShown) << "the device's page does not list the song found";
+    EXPECT_GT(rcViewAfter.right, rcViewAfter.left) << "the device's view left";
 }
 
 } // namespace handheld_two_devices

@@ -1,17 +1,25 @@
 // The "Rename, Move, & Copy Files" dialog on imported songs: the preview's cells as the rules
-// change, the wait after typing, and what OK, a refused base path and Cancel keep.
+// change, the wait after typing, long paths as they are drawn, and what OK, a refused base
+// path and Cancel keep.
 
 #include "tools/tagging/RenameFromInfoDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
+
 #include "platform/controls/Button.h"
+#include "platform/gdi/Drawing.h"
 #include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "tools/library/LibraryTools.h"
 #include "tools/library/LibraryToolTestSupport.h"
 #include "ui/framework/controls/ComboBox.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/main/editors/ExpressionEdit.h"
 
@@ -104,6 +112,72 @@ TEST_F(RenameFromInfoDlgTest, ThePreviewFollowsTheRulesAfterTheWait)
     EXPECT_EQ(0, dialog.GetPreviewList()->GetItemText(3, 1, strText));
     (void)FileMap()->RemoveFile(files.GetFileAt(2), true);
     EXPECT_EQ(0, dialog.GetPreviewList()->GetItemText(2, 1, strText));
+}
+
+// Which pixels of a cell differ from its most common colour, its background.
+std::vector<bool> CellInk(HDC hDC, const VXRect& rc)
+{
+    std::map<COLORREF, int> mapCounts;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            ++mapCounts[GetPixel(hDC, x, y)];
+    COLORREF crBack = 0;
+    int nMost = 0;
+    for (const auto& [cr, nCount] : mapCounts)
+        if (nCount > nMost)
+            std::tie(crBack, nMost) = std::tie(cr, nCount);
+    std::vector<bool> aInk;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            aInk.push_back(GetPixel(hDC, x, y) != crBack);
+    return aInk;
+}
+
+TEST_F(RenameFromInfoDlgTest, ALongPathLosesItsMiddleSoTheNewNameStaysReadable)
+{
+    CMediaInfoArray files = ImportSongs(2);
+    CRenameFromInfoDlg& dialog = Open(files);
+    Check(eRenameControlFindReplace, true);
+    Type(eRenameControlFind, u"/Album/");
+    Type(eRenameControlReplace, u"/Collected Recordings From Many Years Of Evenings At Home With Friends/");
+    dialog.RefreshPreview();
+    CRenamePreviewList* pList = dialog.GetPreviewList();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_EQ(CWString(u"Friends/Song 1.mp3"), Cell(1, 2).Right(18));
+    PumpAll();
+
+    const VXRect rcClient = pList->GetClientRect();
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(rcClient.Width(), rcClient.Height()));
+    ASSERT_TRUE(pList->PaintContent(dc, rcClient, VXPoint(-1, -1)));
+    VXRect rcFirst;
+    VXRect rcSecond;
+    ASSERT_TRUE(pList->GetCellRectAt(0, rcFirst, 2));
+    ASSERT_TRUE(pList->GetCellRectAt(1, rcSecond, 2));
+    ASSERT_EQ(rcFirst.Width(), rcSecond.Width());
+    const int nHeight = std::min(rcFirst.Height(), rcSecond.Height());
+    rcFirst.bottom = rcFirst.top + nHeight;
+    rcSecond.bottom = rcSecond.top + nHeight;
+    const std::vector<bool> aFirst = CellInk(dc.GetDC(), rcFirst);
+    const std::vector<bool> aSecond = CellInk(dc.GetDC(), rcSecond);
+
+    // The paths differ only in the file name at their end: cut at the end, both rows would
+    // look alike. Shown with the middle left out, they share their start and differ late.
+    const int nWidth = rcFirst.Width();
+    int nFirstDifference = nWidth;
+    int nLastInk = -1;
+    for (int y = 0; y < nHeight; ++y) {
+        for (int x = 0; x < nWidth; ++x) {
+            const size_t i = static_cast<size_t>(y * nWidth + x);
+            if (aFirst[i] != aSecond[i])
+                nFirstDifference = std::min(nFirstDifference, x);
+            if (aFirst[i])
+                nLastInk = std::max(nLastInk, x);
+        }
+    }
+    EXPECT_LT(nFirstDifference, nWidth) << "the file names are shown";
+    EXPECT_GT(nFirstDifference, nWidth / 2) << "the path's start is shown before them";
+    EXPECT_GT(nLastInk, nWidth * 3 / 4) << "the path fills its column";
 }
 
 TEST_F(RenameFromInfoDlgTest, OkKeepsTheSettingsAndHistoriesUnlessTheBasePathIsRefused)

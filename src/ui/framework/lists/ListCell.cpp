@@ -308,7 +308,9 @@ UINT ListCellDrawTextFormat(uint32_t nFlags)
         nFormat |= DT_VCENTER;
     if (nFlags & kVXCellTextSingleLine)
         nFormat |= DT_SINGLELINE;
-    if (nFlags & kVXCellTextEllipsis)
+    if (nFlags & kVXCellTextPathEllipsis)
+        nFormat |= DT_PATH_ELLIPSIS;
+    else if (nFlags & kVXCellTextEllipsis)
         nFormat |= DT_END_ELLIPSIS;
     return nFormat;
 }

@@ -9,7 +9,8 @@
 // - Find highlighting escapes the cell text before it wraps the matches in markup, so a
 //   title with "<" or "&" shows as itself.
 // - The text flags are this kit's own: kVXCellTextCentre, kVXCellTextRight,
-//   kVXCellTextVCentre, kVXCellTextSingleLine, kVXCellTextMarkup, kVXCellTextEllipsis.
+//   kVXCellTextVCentre, kVXCellTextSingleLine, kVXCellTextMarkup, kVXCellTextEllipsis,
+//   kVXCellTextPathEllipsis (a path too long for its cell loses its middle, not its name).
 // - The markup the cells use is the kit's (MarkupText.h).
 // Thread: the UI thread (cells are built on the stack of the painting or measuring call).
 
@@ -30,6 +31,7 @@ inline constexpr uint32_t kVXCellTextVCentre = 0x4;
 inline constexpr uint32_t kVXCellTextSingleLine = 0x100;
 inline constexpr uint32_t kVXCellTextMarkup = 0x200;
 inline constexpr uint32_t kVXCellTextEllipsis = 0x10000;
+inline constexpr uint32_t kVXCellTextPathEllipsis = 0x20000;
 inline constexpr uint32_t kVXCellTextDefault = kVXCellTextVCentre | kVXCellTextSingleLine;
 
 // The system cursor id of a hover link (the hand).
