@@ -289,6 +289,10 @@ void EncodeServerUrlPath(CWString& strUrl)
 
 void DecodeServerUrlPath(CWString& strUrl)
 {
+    // Plain ASCII without a "^" escape decodes to itself: most served paths are such.
+    const std::u16string_view svUrl = strUrl.View();
+    if (std::all_of(svUrl.begin(), svUrl.end(), [](char16_t ch) { return ch < 0x80 && ch != u'^'; }))
+        return;
     CWString strBase, strPath, strQuery;
     if (!SplitServerUrl(strUrl, strBase, strPath, strQuery))
         return;

@@ -331,6 +331,12 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
     const bool bEncoder = m_options.strEncoderName.IsNotEmpty();
     CLocalPresence presence;
     CMediaDatabase* pLocalFiles = m_pLocal->GetMFDB();
+    const CWString strConvertedExtension = u"." + m_options.strEncoderExtension;
+    const CWString strConversionQuery =
+        bEncoder ? BuildConversionQuery(m_options.strEncoderName, m_options.strEncoderSettings) : CWString();
+    // A library's files share a few types: the last type's safe extension answers most.
+    CWString strLastFileType;
+    CWString strLastExtension;
     for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
         CMediaFile* pRemote = files.GetFileAt(i);
         if (!pRemote)
@@ -359,17 +365,21 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
                              strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
         }
         if (file.bConvert) {
-            file.strLocalPath += u"." + m_options.strEncoderExtension;
-            file.strDownloadParameters = BuildConversionQuery(m_options.strEncoderName, m_options.strEncoderSettings);
+            file.strLocalPath += strConvertedExtension;
+            file.strDownloadParameters = strConversionQuery;
         } else {
-            file.strLocalPath += u"." + MakeSafePath(strFileType, eSafeName);
+            if (strLastExtension.IsEmpty() || strFileType != strLastFileType) {
+                strLastFileType = strFileType;
+                strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
+            }
+            file.strLocalPath += strLastExtension;
         }
-        (presence.FileExists(file.strLocalPath) ? aExisting : aNew).push_back(file);
         CMediaFile* pLocal = pLocalFiles->FindFile(file.strLocalPath, kSavedInLibrary);
         const int nLocalKey = pLocal ? pLocal->GetKey() : -1;
         m_mapRemoteToLocal.SetAt(file.nRemoteKey, nLocalKey);
         if (nLocalKey >= 0)
             m_mapLocalToRemote.SetAt(nLocalKey, file.nRemoteKey);
+        (presence.FileExists(file.strLocalPath) ? aExisting : aNew).push_back(std::move(file));
     }
 }
 
