@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kOverlaySize = 64;
 
 // Draws the overlay's quad in white on a pixel rectangle and notes the states it draws under.
 class CPlacedQuad final : public CDXObject {
@@ -65,7 +65,7 @@ protected:
         CHalvoraTest::SetUp();
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora 3D Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
-                                  true, VXRect(0, 0, kSize, kSize), VXWndRef()));
+                                  true, VXRect(0, 0, kOverlaySize, kOverlaySize), VXWndRef()));
         ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
         m_core.GetCamera()->SetMode(4);
         CDXLightSet* pLights = CDXObject::GetLightSet(m_core.GetRoot());
@@ -84,21 +84,21 @@ protected:
         Clock().Advance(33);
         EXPECT_EQ(1, m_core.Render());
         VXDrawContext dc;
-        EXPECT_TRUE(dc.Prepare(kSize, kSize));
+        EXPECT_TRUE(dc.Prepare(kOverlaySize, kOverlaySize));
         EXPECT_TRUE(m_core.CopyFrameTo(dc.GetDC(), 0, 0));
         GdiFlush();
         std::vector<bool> abWhite;
-        for (int i = 0; i < kSize * kSize; ++i)
+        for (int i = 0; i < kOverlaySize * kOverlaySize; ++i)
             abWhite.push_back((dc.GetImage()->GetBits()[i] & 0xFFFFFF) == 0xFFFFFF);
         return abWhite;
     }
     static RECT Bounds(const std::vector<bool>& abWhite, int* pnCount)
     {
-        RECT rc{kSize, kSize, -1, -1};
+        RECT rc{kOverlaySize, kOverlaySize, -1, -1};
         *pnCount = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if (abWhite[size_t(y * kSize + x)]) {
+        for (int y = 0; y < kOverlaySize; ++y)
+            for (int x = 0; x < kOverlaySize; ++x)
+                if (abWhite[size_t(y * kOverlaySize + x)]) {
                     ++*pnCount;
                     rc = {std::min<LONG>(rc.left, x), std::min<LONG>(rc.top, y), std::max<LONG>(rc.right, x + 1),
                           std::max<LONG>(rc.bottom, y + 1)};
@@ -197,10 +197,10 @@ TEST_F(DXOverlayTest, TheScreenRayRunsFromTheEyeThroughThePixel)
     camera.Animate(33);
     const CDXOverlay& overlay = *m_core.GetOverlay();
     D3DXVECTOR3 origin, direction;
-    overlay.ScreenRay(&camera, kSize / 2, kSize / 2, &origin, &direction);
+    overlay.ScreenRay(&camera, kOverlaySize / 2, kOverlaySize / 2, &origin, &direction);
     EXPECT_NEAR(-11.0F, origin.z, 1e-3) << "the near plane 1 before the eye at -12";
     EXPECT_NEAR(1.0F, direction.z, 1e-3);
-    overlay.ScreenRay(&camera, kSize - 1, 0, &origin, &direction);
+    overlay.ScreenRay(&camera, kOverlaySize - 1, 0, &origin, &direction);
     EXPECT_GT(direction.x, 0.3F) << "right";
     EXPECT_GT(direction.y, 0.3F) << "up";
     // A point on the ray at depth 0 projects back onto the pixel.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kSceneSize = 64;
 
 // A flat square in the z = 0 plane facing -z, drawn through its camera.
 class CSquare final : public CDXObject {
@@ -55,7 +55,7 @@ protected:
         CHalvoraTest::SetUp();
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora 3D Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
-                                  true, VXRect(0, 0, kSize, kSize), VXWndRef()));
+                                  true, VXRect(0, 0, kSceneSize, kSceneSize), VXWndRef()));
         ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
         m_core.GetCamera()->SetMode(4);
     }
@@ -79,15 +79,18 @@ protected:
         Clock().Advance(33);
         EXPECT_EQ(1, m_core.Render());
         VXDrawContext dc;
-        EXPECT_TRUE(dc.Prepare(kSize, kSize));
+        EXPECT_TRUE(dc.Prepare(kSceneSize, kSceneSize));
         EXPECT_TRUE(m_core.CopyFrameTo(dc.GetDC(), 0, 0));
         GdiFlush();
-        std::vector<uint32_t> anPixels(dc.GetImage()->GetBits(), dc.GetImage()->GetBits() + kSize * kSize);
+        std::vector<uint32_t> anPixels(dc.GetImage()->GetBits(), dc.GetImage()->GetBits() + kSceneSize * kSceneSize);
         for (uint32_t& n : anPixels)
             n &= 0xFFFFFF;
         return anPixels;
     }
-    static uint32_t At(const std::vector<uint32_t>& anPixels, int x, int y) { return anPixels[size_t(y * kSize + x)]; }
+    static uint32_t At(const std::vector<uint32_t>& anPixels, int x, int y)
+    {
+        return anPixels[size_t(y * kSceneSize + x)];
+    }
     static int Red(uint32_t n) { return int(n >> 16); }
 
     CSceneHostWnd m_host;
@@ -112,11 +115,11 @@ TEST_F(DXTransformTest, ASceneIsSeenThroughTheRootCamera)
     AddSquare(0, 0, 3);
     const std::vector<uint32_t> anFrame = Frame();
     // At 12 units with a quarter-pi field, half the window spans 12 tan(pi/8) = 4.97 units.
-    const int nEdge = kSize / 2 + int(3.0 / (12.0 * std::tan(M_PI / 8)) * kSize / 2);
+    const int nEdge = kSceneSize / 2 + int(3.0 / (12.0 * std::tan(M_PI / 8)) * kSceneSize / 2);
     EXPECT_EQ(0xFFFFFFU, At(anFrame, 34, 29));
-    EXPECT_EQ(0xFFFFFFU, At(anFrame, nEdge - 2, kSize - nEdge + 2));
+    EXPECT_EQ(0xFFFFFFU, At(anFrame, nEdge - 2, kSceneSize - nEdge + 2));
     EXPECT_EQ(0U, At(anFrame, nEdge + 2, 29)) << "right of the square";
-    EXPECT_EQ(0U, At(anFrame, 34, kSize - nEdge - 2)) << "above it";
+    EXPECT_EQ(0U, At(anFrame, 34, kSceneSize - nEdge - 2)) << "above it";
     EXPECT_EQ(0U, At(anFrame, 29, 29)) << "left of the origin";
     EXPECT_EQ(0U, At(anFrame, 34, 34)) << "below the origin";
 
