@@ -41,6 +41,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -981,6 +982,29 @@ std::string ErrnoText(const char* pszWhat)
     return std::string(pszWhat) + ": " + std::strerror(errno);
 }
 
+// The saved copy takes the file's place, and the file the copy's, for the caller to remove. A
+// file deleted or moved meanwhile stays gone: a plain rename would bring it back.
+bool TakeThePlaceOf(const std::string& strSaved, const std::string& strTarget, std::string& strReason)
+{
+    if (::renameat2(AT_FDCWD, strSaved.c_str(), AT_FDCWD, strTarget.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno == ENOENT) {
+        strReason = "the file was moved or deleted while it was saved";
+        return false;
+    }
+    // A file system that cannot exchange two names.
+    struct stat st {};
+    if (::stat(strTarget.c_str(), &st) != 0) {
+        strReason = "the file was moved or deleted while it was saved";
+        return false;
+    }
+    if (::rename(strSaved.c_str(), strTarget.c_str()) != 0) {
+        strReason = ErrnoText("the saved file could not take the file's place");
+        return false;
+    }
+    return true;
+}
+
 // Saves the file through fnSave on a copy beside it, which then takes its place: a save that
 // fails midway leaves the file as it was. A file in a folder that takes no new file is saved
 // in place. fnAfterSave, when given, finishes the saved file by its path.
@@ -1043,12 +1067,9 @@ bool SaveEdited(const CWString& strPath, const std::function<bool(TagLib::File&)
         if (!bSaved)
             strReason = ErrnoText("the saved file could not be written out");
     }
-    if (bSaved && !MovePath(strTempPath, CWString::FromUtf8(strTarget), EReplace::Yes)) {
-        strReason = ErrnoText("the saved file could not take the file's place");
-        bSaved = false;
-    }
-    if (!bSaved)
-        ::unlink(strTemp.c_str());
+    if (bSaved)
+        bSaved = TakeThePlaceOf(strTemp, strTarget, strReason);
+    ::unlink(strTemp.c_str());
     return bSaved;
 }
 

@@ -61,9 +61,20 @@ void RunEngine(std::promise<bool>* pStarted)
     gtk_main();
 }
 
+// A task crosses to the engine thread through GLib's queue, whose locks the thread sanitizer
+// cannot see; this lock, taken after the task is made and before it runs, orders the two for it.
+std::mutex& TaskHandOff()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 gboolean RunTask(gpointer pData)
 {
     auto* pTask = static_cast<std::function<void()>*>(pData);
+    {
+        const std::lock_guard lock(TaskHandOff());
+    }
     (*pTask)();
     return G_SOURCE_REMOVE;
 }
@@ -99,7 +110,12 @@ bool Post(std::function<void()> fnTask)
     if (!Start(nullptr))
         return false;
     // Queued even on the browser thread itself: a task never runs inside its poster.
-    g_idle_add_full(G_PRIORITY_DEFAULT, RunTask, new std::function<void()>(std::move(fnTask)), DeleteTask);
+    std::function<void()>* pTask = nullptr;
+    {
+        const std::lock_guard lock(TaskHandOff());
+        pTask = new std::function<void()>(std::move(fnTask));
+    }
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunTask, pTask, DeleteTask);
     return true;
 }
 
