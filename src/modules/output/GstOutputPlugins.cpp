@@ -1,5 +1,6 @@
 // The output plug-ins that ship with the program: the GStreamer audio sinks of this machine, each
-// a plug-in of its own. They have no settings dialog.
+// a plug-in of its own. They have no settings dialog. No output comes first, as GStreamer always
+// has it: the automatic sink is then plug-in 1, the one a zone plays to until the user chooses.
 
 #include <algorithm>
 #include <string>
@@ -16,13 +17,25 @@ namespace {
 struct SOutputSink {
     const char16_t* pszName;
     const char* pszFactory;
+    const char16_t* pszElements; // what the player plays to
 };
 const SOutputSink kSinks[] = {
-    {u"Automatic output (GStreamer)", "autoaudiosink"},
-    {u"PulseAudio output", "pulsesink"},
-    {u"ALSA output", "alsasink"},
-    {u"No output (fakesink)", "fakesink"},
+    {u"No output (fakesink)", "fakesink", u"fakesink sync=true"},
+    {u"Automatic output (GStreamer)", "autoaudiosink", u"autoaudiosink"},
+    {u"PulseAudio output", "pulsesink", u"pulsesink"},
+    {u"ALSA output", "alsasink", u"alsasink"},
 };
+
+int CopyOutputText(const char16_t* pszText, char16_t* pszBuffer)
+{
+    if (!pszBuffer)
+        return 1;
+    const std::u16string strText(pszText);
+    const size_t nCopied = std::min(strText.size(), static_cast<size_t>(kOutputPluginNameUnits - 1));
+    strText.copy(pszBuffer, nCopied);
+    pszBuffer[nCopied] = u'\0';
+    return 0;
+}
 
 std::vector<const SOutputSink*> InstalledSinks()
 {
@@ -49,14 +62,10 @@ public:
     int Reserved4() override { return 0; }
     int Query(int nCode, char16_t* pszBuffer) override
     {
-        if (nCode != kOutputQueryName)
-            return 0;
-        if (!pszBuffer)
-            return 1;
-        const std::u16string strName(m_sink.pszName);
-        const size_t nCopied = std::min(strName.size(), static_cast<size_t>(kOutputPluginNameUnits - 1));
-        strName.copy(pszBuffer, nCopied);
-        pszBuffer[nCopied] = u'\0';
+        if (nCode == kOutputQueryName)
+            return CopyOutputText(m_sink.pszName, pszBuffer);
+        if (nCode == kOutputQueryElements)
+            return CopyOutputText(m_sink.pszElements, pszBuffer);
         return 0;
     }
     int Set(int nCode, const char16_t* pszText) override

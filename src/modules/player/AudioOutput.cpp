@@ -50,13 +50,26 @@ GstElement* PlayerMakeExactConverter()
 
 } // namespace
 
-GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile)
+GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile, const CWString& strElements)
 {
     if (eOutput == eEngineOutputAuto)
         eOutput = IsSoundServerRunning() ? eEngineOutputDesktop : eEngineOutputNone;
     switch (eOutput) {
     case eEngineOutputDesktop:
         return gst_element_factory_make("autoaudiosink", "output");
+    case eEngineOutputElements: {
+        GError* pError = nullptr;
+        GstElement* pBin = gst_parse_bin_from_description(strElements.ToUtf8().c_str(), TRUE, &pError);
+        if (pError) {
+            g_printerr("halvora: the output plug-in's elements \"%s\" cannot be made: %s\n",
+                       strElements.ToUtf8().c_str(), pError->message);
+            g_error_free(pError);
+            if (pBin)
+                gst_object_unref(gst_object_ref_sink(pBin));
+            return nullptr;
+        }
+        return pBin;
+    }
     case eEngineOutputWavFile: {
         GstElement* pCaps = gst_element_factory_make("capsfilter", nullptr);
         GstElement* pFile = gst_element_factory_make("filesink", nullptr);

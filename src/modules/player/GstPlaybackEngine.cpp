@@ -237,6 +237,12 @@ private:
     void DoSeek(int nMs);
     void AnswerNext(std::optional<std::string> strUri, std::optional<SPlayerStreamGain> gain);
     void ApplyOutput(const SPlaybackEngineSettings& settings);
+    // The output in place is the one these settings and the chosen effects make.
+    bool IsSameOutput(const SPlaybackEngineSettings& settings) const
+    {
+        return settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile &&
+               settings.strOutputElements == m_strOutputElements && m_aEffects == m_aAppliedEffects;
+    }
     int AudioCapsValue(int nCode) const;
 
     // Posts work to the UI thread for the pipeline of generation nGeneration; it runs only
@@ -298,6 +304,7 @@ private:
     GstElement* m_pLimiter = nullptr; // owned by the playbin's filter
     EEngineOutput m_eOutput = eEngineOutputAuto;
     CWString m_strOutputFile;
+    CWString m_strOutputElements;
     bool m_bHaveOutput = false;
 
     // UI thread.
@@ -393,14 +400,14 @@ void CGstPlaybackEngine::CImpl::Build()
 
 void CGstPlaybackEngine::CImpl::ApplyOutput(const SPlaybackEngineSettings& settings)
 {
-    if (m_bHaveOutput && settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile &&
-        m_aEffects == m_aAppliedEffects)
+    if (m_bHaveOutput && IsSameOutput(settings))
         return;
-    GstElement* pOutput = MakeAudioOutput(settings.eOutput, settings.strOutputFile);
+    GstElement* pOutput = MakeAudioOutput(settings.eOutput, settings.strOutputFile, settings.strOutputElements);
     if (!pOutput)
         return;
     m_eOutput = settings.eOutput;
     m_strOutputFile = settings.strOutputFile;
+    m_strOutputElements = settings.strOutputElements;
     m_bHaveOutput = true;
     GstPad* pSinkPad = gst_element_get_static_pad(pOutput, "sink");
     if (pSinkPad) {
@@ -510,8 +517,7 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
 
     // The zone's next file while the current one ends: join it without a gap. A file that
     // starts part-way in cannot be joined.
-    const bool bSameOutput = settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile &&
-                             m_aEffects == m_aAppliedEffects;
+    const bool bSameOutput = IsSameOutput(settings);
     if (nStartMs <= 0 && stream.nPartEndMs <= 0 && bSameOutput) {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_eNext == EPlayerNext::eAsking) {

@@ -12,7 +12,7 @@
 
 // The output's sink element, floating (playbin takes it): autoaudiosink, a fakesink, or a bin
 // that writes a WAV file. Null when an element is missing.
-GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile);
+GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile, const CWString& strElements);
 
 // The ReplayGain stage put in playbin's audio filter: a volume element named "gain" and a soft
 // limiter named "limiter" (off until a gain above 0 dB has no peak to cap it), with converters

@@ -6,6 +6,7 @@
 #include "core/Stopwatch.h"
 #include "platform/base/SoundServer.h"
 #include "platform/window/UiThread.h"
+#include "playback/engine/OutputPluginChoice.h"
 #include "system/log/LogScope.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/settings/SettingsKey.h"
@@ -22,6 +23,9 @@ public:
         return ReadPlaybackEngineSettings(nZoneIndex);
     }
 };
+
+// The shipped plug-in "Automatic output": the desktop's sound server when one runs.
+constexpr char16_t kAutomaticSinkElements[] = u"autoaudiosink";
 
 struct SEngineOutputName {
     const char16_t* pszName;
@@ -69,6 +73,20 @@ EEngineOutput ResolveAutoEngineOutput()
     return eEngineOutputNone;
 }
 
+// A fixed output of the engine key when it holds one, else the elements of the zone's output
+// plug-in; a plug-in that gives none, or the automatic sink, leaves it to "auto".
+EEngineOutput ChooseEngineOutput(const CWString& strFixed, int nZoneIndex, CWString& strElements)
+{
+    if (strFixed.IsNotEmpty())
+        return EngineOutputFromName(strFixed);
+    strElements = ReadZoneOutputElements(nZoneIndex);
+    if (strElements.IsEmpty() || strElements == kAutomaticSinkElements) {
+        strElements = CWString();
+        return eEngineOutputAuto;
+    }
+    return eEngineOutputElements;
+}
+
 PlaybackEngineWrapper& EngineWrapper()
 {
     static PlaybackEngineWrapper s_fnWrapper;
@@ -87,18 +105,15 @@ SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
 {
     SPlaybackEngineSettings settings;
     CSettingsKey key;
-    if (!key.Open(kPlaybackEngineKeyName)) {
-        settings.eOutput = ResolveAutoEngineOutput();
-        return settings;
-    }
+    const bool bKey = key.Open(kPlaybackEngineKeyName);
     const int nInstance = nZoneIndex > 0 ? nZoneIndex : 0;
     auto readString = [&](const char16_t* pszName) {
-        return key.ReadString(pszName, key.ReadString(pszName), 0, nInstance);
+        return bKey ? key.ReadString(pszName, key.ReadString(pszName), 0, nInstance) : CWString();
     };
     auto readInt = [&](const char16_t* pszName, int nDefault) {
-        return key.ReadInt(pszName, key.ReadInt(pszName, nDefault), 0, nInstance);
+        return bKey ? key.ReadInt(pszName, key.ReadInt(pszName, nDefault), 0, nInstance) : nDefault;
     };
-    settings.eOutput = EngineOutputFromName(readString(u"Audio Output"));
+    settings.eOutput = ChooseEngineOutput(readString(u"Audio Output"), nZoneIndex, settings.strOutputElements);
     if (settings.eOutput == eEngineOutputAuto)
         settings.eOutput = ResolveAutoEngineOutput();
     settings.strOutputFile = readString(u"Audio Output File");
@@ -113,13 +128,15 @@ SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
 EEngineOutput GetEngineOutputInUse(int nZoneIndex)
 {
     CSettingsKey key;
-    EEngineOutput eOutput = eEngineOutputAuto;
+    CWString strFixed;
     if (key.Open(kPlaybackEngineKeyName)) {
         const int nInstance = nZoneIndex > 0 ? nZoneIndex : 0;
-        eOutput = EngineOutputFromName(key.ReadString(u"Audio Output", key.ReadString(u"Audio Output"), 0, nInstance));
+        strFixed = key.ReadString(u"Audio Output", key.ReadString(u"Audio Output"), 0, nInstance);
     }
+    CWString strElements;
+    const EEngineOutput eOutput = ChooseEngineOutput(strFixed, nZoneIndex, strElements);
     if (eOutput == eEngineOutputAuto)
-        eOutput = IsSoundServerRunning() ? eEngineOutputDesktop : eEngineOutputNone;
+        return IsSoundServerRunning() ? eEngineOutputDesktop : eEngineOutputNone;
     return eOutput;
 }
 

@@ -2,11 +2,16 @@
 // The program's side of the player module: making a zone's playback engine, the host that the
 // engines post their reports through, and the engine settings read for them.
 //
+// Where a zone's sound goes: the output plug-in its "Player Core" record chooses, which the
+// Playback options page sets (playback/engine/OutputPluginChoice.h). The shipped plug-in
+// "Automatic output" is the desktop's sound server when one runs, else no output, told once on
+// standard error and in the log; so is a record that names no plug-in that loads.
+//
 // Settings: the key "Playback Engine", with the zone index as the value's instance (a zone
 // without a value of its own takes the plain one):
-//   "Audio Output"       "auto" (default: the desktop's sound server when one runs, else no
-//                        output, told once on standard error and in the log; the engine gets
-//                        the output chosen), "desktop", "fakesink" (no output, in real time),
+//   "Audio Output"       unset (default): the zone's output plug-in. A fixed output for tests
+//                        and measurements, which no plug-in offers, in place of it: "auto" (as
+//                        above), "desktop", "fakesink" (no output, in real time),
 //                        "fakesink-fast" (no output, as fast as files decode), "wav" (a WAV file)
 //   "Audio Output File"  the WAV file of "wav"
 //   "Replay Gain Mode"   0 off, 1 track, 2 album, 3 album for tracks that follow their album's

@@ -1,6 +1,7 @@
 #include "playback/zones/PlayerCoreSettings.h"
 
 #include "platform/base/Time.h"
+#include "playback/engine/OutputPluginChoice.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/settings/SettingsKey.h"
 
@@ -16,17 +17,6 @@ CPlayerCoreChangeHandler& CoreSettingsChangeHandler()
 {
     static CPlayerCoreChangeHandler s_fnHandler;
     return s_fnHandler;
-}
-
-// The output plug-in that ships with the program: the "ZN Output" file of the output
-// plug-in folder, empty when no folder is set.
-CWString CoreSettingsDefaultPluginPath()
-{
-    CSettingsKey key;
-    if (!OpenSettingsKey(u"Plugins\\Output", key))
-        return CWString();
-    const CWString strFolder = key.ReadString(u"Path");
-    return strFolder.IsEmpty() ? CWString() : strFolder + u"/ZN Output";
 }
 
 void CoreSettingsRead(const CSettingsKey& key, const char16_t* pszName, int& nField, int nInstance)
@@ -51,7 +41,7 @@ CPlayerCoreChangeHandler SetPlayerCoreChangeHandler(CPlayerCoreChangeHandler fnH
 }
 
 CPlayerCoreSettingsBase::CPlayerCoreSettingsBase(int nZone, int nLoadPlayerTransitions)
-    : outputPluginPath(CoreSettingsDefaultPluginPath()), zone(nZone), loadPlayerTransitions(nLoadPlayerTransitions)
+    : outputPluginPath(GetDefaultOutputPluginPath()), zone(nZone), loadPlayerTransitions(nLoadPlayerTransitions)
 {
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The output and transition settings of playback under the settings key "Player Core". The
-// program only shows and changes them (the playback options page per zone, the burning dialogs
-// with their own transition values); the engine never reads this record. Every value is read
+// The output and transition settings of playback under the settings key "Player Core", shown and
+// changed by the playback options page per zone and the burning dialogs (with their own
+// transition values). Of the record, playback reads only the output plug-in, the zone's sound's
+// way out (playback/engine/OutputPluginChoice.h). Every value is read
 // and written with the record's zone as the store's instance number; the burning variant
 // uses the instance 1000.
 // A stored "Output Plugin Path" that does not fit the record's 1,023 characters is refused

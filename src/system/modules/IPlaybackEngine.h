@@ -111,6 +111,7 @@ enum EEngineOutput : int {
     eEngineOutputNone = 2,     // fakesink, in real time
     eEngineOutputNoneFast = 3, // fakesink, as fast as the files decode
     eEngineOutputWavFile = 4,  // a WAV file (16-bit stereo 44100 Hz), as fast as the files decode
+    eEngineOutputElements = 5, // the elements an output plug-in gives
 };
 
 // ReplayGain: which gain a file gets.
@@ -126,7 +127,8 @@ enum EReplayGainMode : int {
 // settings store of its own) at every Play, so a change applies from the next file on.
 struct SPlaybackEngineSettings {
     EEngineOutput eOutput = eEngineOutputAuto;
-    CWString strOutputFile; // the WAV file of eEngineOutputWavFile
+    CWString strOutputFile;     // the WAV file of eEngineOutputWavFile
+    CWString strOutputElements; // the gst-launch text of eEngineOutputElements
     EReplayGainMode eReplayGain = eReplayGainAuto;
     int nPreampMilliDb = 0; // added to every file's gain
     // Never let the gain push a file past full scale: capped by its peak when the file's tags
@@ -159,7 +161,7 @@ public:
 
 class VXPlaybackEngine {
 public:
-    static constexpr int c_nInterfaceVersion = 2;
+    static constexpr int c_nInterfaceVersion = 3;
     virtual ~VXPlaybackEngine() = default;
 
     virtual HWND GetWindow(int nReserved) = 0;

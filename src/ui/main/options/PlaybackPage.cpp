@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "platform/afx/Wnd.h"
+#include "playback/engine/OutputPluginChoice.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerCoreSettings.h"
@@ -79,21 +80,6 @@ CPropertiesPlaybackDlg::STelevisionCommands& PlaybackTelevisionCommands()
     return s_commands;
 }
 
-// A plug-in object that destroys itself through its first slot.
-struct COutputPluginRelease {
-    void operator()(IOutputPlugin* p) const { p->Destroy(1); }
-};
-using COutputPluginPtr = std::unique_ptr<IOutputPlugin, COutputPluginRelease>;
-
-COutputPluginPtr MakeListedOutputPlugin(const CLibraryHandle& module, int nIndex)
-{
-    const auto fnGet = reinterpret_cast<FGetOutputPlugin>(module.GetProc(CWString::FromUtf8(GetOutputPluginEntryName)));
-    IOutputPlugin* pPlugin = nullptr;
-    if (!fnGet || fnGet(nIndex, &pPlugin) != 0)
-        return nullptr;
-    return COutputPluginPtr(pPlugin);
-}
-
 void AddOutputModulePlugins(const CWString& strModule, const CWString& strPath, int nIndex, int& nPreselect,
                             std::vector<SOutputPluginEntry>& aEntries)
 {
@@ -101,7 +87,7 @@ void AddOutputModulePlugins(const CWString& strModule, const CWString& strPath, 
     if (strModule.IsEmpty() || !module.Load(strModule))
         return;
     for (int i = 0;; ++i) {
-        COutputPluginPtr spPlugin = MakeListedOutputPlugin(module, i);
+        COutputPluginPtr spPlugin = MakeOutputPlugin(module, i);
         if (!spPlugin)
             break;
         std::u16string strName(kOutputPluginNameUnits, u'\0');
@@ -454,7 +440,7 @@ void CPropertiesPlaybackDlg::ShowOutputPluginSettings()
         const SOutputPluginEntry& entry = m_aOutputPlugins[static_cast<size_t>(nChoice)];
         CLibraryHandle module;
         if (entry.strPath.IsNotEmpty() && module.Load(entry.strPath)) {
-            if (COutputPluginPtr spPlugin = MakeListedOutputPlugin(module, entry.nIndex)) {
+            if (COutputPluginPtr spPlugin = MakeOutputPlugin(module, entry.nIndex)) {
                 (void)spPlugin->Set(kOutputSetZone, CWString::FormatNew(u"%d", m_nZone).GetString());
                 if (spPlugin->Query(kOutputQueryHasSettings, nullptr) != 0) {
                     (void)spPlugin->Command(kOutputCommandSettings, GetHwnd(), 0);
