@@ -116,6 +116,7 @@
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/explorer/HandheldViewInfo.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
+#include "ui/main/handlers/FlavorUI.h"
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/handlers/SkinManagerInstall.h"
 #include "ui/main/headers/SchedulerViewHeaderWnd.h"
@@ -466,6 +467,8 @@ int main(int argc, char** argv)
     InstallActionWindows();
     // The action window's job pages: downloads, burning, ripping and device transfers.
     InstallJobPages();
+    // The flavor's steps in the main window: start views, action pages, the burn list's menu.
+    InstallFlavorUI();
     // Their image acquisition: cameras mounted as drives and the clipboard.
     InstallAcquireImages();
     InstallDVDRipHelper();

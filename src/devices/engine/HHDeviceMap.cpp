@@ -49,6 +49,8 @@ CHHDeviceMap::~CHHDeviceMap()
             SetHandheldDevices(nullptr);
         if (JobServices().pDevices == m_spServices.get())
             JobServices().pDevices = nullptr;
+        if (&GetNavigationDevices() == m_spNavigation.get())
+            SetNavigationDevices(nullptr);
         SetDeviceSendTo({});
     }
     SaveIgnoredDevices();
@@ -62,6 +64,8 @@ void CHHDeviceMap::InstallServices()
     m_spServices = std::make_unique<CHHDeviceServices>(*this);
     SetHandheldDevices(m_spServices.get());
     JobServices().pDevices = m_spServices.get();
+    m_spNavigation = std::make_unique<CHHNavigationDevices>(*m_spServices);
+    SetNavigationDevices(m_spNavigation.get());
     SDeviceSendTo sendTo;
     sendTo.fnListDevices = [this](CWStringArray& aKeys, CWStringArray& aNames) { GetConnectedDevices(aKeys, aNames); };
     sendTo.fnSendFiles = [this](const CWString& strKey, const CMediaInfoArray& files, int nPlaylistId) {

@@ -24,6 +24,7 @@
 #include "devices/engine/HHManager.h"
 
 class CHHDeviceServices;
+class CHHNavigationDevices;
 class CPDTTable;
 class CWMDMThread;
 
@@ -94,6 +95,7 @@ private:
     bool m_bFirstEnumerationPending = true;
     CWStringArray m_astrIgnored;
     std::unique_ptr<CHHDeviceServices> m_spServices;
+    std::unique_ptr<CHHNavigationDevices> m_spNavigation;
     std::unique_ptr<CPDTTable> m_spPDTTable;
     std::unique_ptr<CWMDMThread> m_spWMDMThread;
     // Connects the devices the last pass found, each refreshed from the device table.

@@ -295,3 +295,16 @@ bool CHHDeviceServices::EditDVDRipInfo(const CWString& /*strKey*/, CMediaInfoArr
 {
     return JobServices().fnEditDVDRipInfo && JobServices().fnEditDVDRipInfo(files);
 }
+
+std::vector<SNavigationDevice> CHHNavigationDevices::GetHandhelds()
+{
+    std::vector<SNavigationDevice> aDevices;
+    for (const CWString& strKey : m_services.GetDeviceKeys())
+        aDevices.push_back({strKey, m_services.GetDisplayName(strKey), m_services.IsConnected(strKey)});
+    return aDevices;
+}
+
+void CHHNavigationDevices::HandleDrop(const CWString& strUID, const CMediaInfoArray& files)
+{
+    (void)m_services.HandleDrop(strUID, files);
+}

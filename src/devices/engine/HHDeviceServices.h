@@ -7,6 +7,7 @@
 // the transfer worker's seam.
 // Thread: the UI thread.
 
+#include "ui/main/actionwindow/NavigationHistory.h"
 #include "ui/main/explorer/HandheldDevices.h"
 #include "ui/main/jobpages/JobServices.h"
 
@@ -72,3 +73,14 @@ private:
 // The device path's folder on the computer: the drive path, then the path's components after
 // the device's name; ".." and "." components are refused (empty result).
 CWString DevicePathToDiskFolder(const CWString& strDrivePath, const CWString& strDevicePath);
+
+// The devices the tree lists, as the action window's "Handheld" entry offers them.
+class CHHNavigationDevices final : public INavigationDevices {
+public:
+    explicit CHHNavigationDevices(CHHDeviceServices& services) : m_services(services) {}
+    std::vector<SNavigationDevice> GetHandhelds() override;
+    void HandleDrop(const CWString& strUID, const CMediaInfoArray& files) override;
+
+private:
+    CHHDeviceServices& m_services;
+};

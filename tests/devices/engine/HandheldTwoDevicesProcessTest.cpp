@@ -3,7 +3,8 @@
 // first playlist and "Beta" the second. The user shows the second device in the tree and clicks
 // its header's "Sync Now", then does the same on the first: each song lands on its own device
 // and on no other. Its header's "Recheck Sync" reads the device's files again and its page
-// lists the song copied there meanwhile.
+// lists the song copied there meanwhile; so does the menu of its page in the action window,
+// whose "Options..." opens the device's options.
 
 #include <sys/stat.h>
 
@@ -113,7 +114,10 @@ protected:
                 setFiles.insert(entry.path().filename().string());
         return setFiles;
     }
-    static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
+    static std::string Click(int x, int y, const char* pszVerb = "click")
+    {
+        return std::string(pszVerb) + ' ' + std::to_string(x) + ' ' + std::to_string(y) + '\n';
+    }
     static bool Input(const fs::path& input, const std::string& strLines)
     {
         const bool bWritten = WriteProgramInput(input, strLines);
@@ -201,7 +205,9 @@ TEST_F(HandheldTwoDevicesProcessTest, RecheckSyncInTheHeaderReadsTheDeviceAgainA
                           Input(input, Click(rcView.left + kRecheckSyncX, rcView.top + kSyncNowY));
     const bool bRechecked = bClicked && WaitForProgramLogAfter(nClicked, "CHHManager::RecheckSync");
     const bool bRead = bRechecked && WaitForProgramLogAfter(nClicked, "NotifyStoreFileInfoFinished\t2 files on Alpha");
-    const bool bPageShown = bRead && WaitForProgramLogAfter(nClicked, "CHandheldView::Refresh\t2 files on Alpha");
+    // The recheck brings the device's page forward, which queues the song it synchronises: the
+    // view lists the two songs on the device and the queued one.
+    const bool bPageShown = bRead && WaitForProgramLogAfter(nClicked, "CHandheldView::Refresh\t3 files on Alpha");
     const fs::path after = HomePath() / "Alpha-rechecked.png";
     const bool bSnappedAfter = bPageShown && WriteProgramInput(input, "snapshot " + after.string() + '\n') &&
                                WaitForScreenshot(after);
@@ -212,6 +218,72 @@ TEST_F(HandheldTwoDevicesProcessTest, RecheckSyncInTheHeaderReadsTheDeviceAgainA
     EXPECT_TRUE(bRead) << "the device's files were not read again";
     EXPECT_TRUE(bPageShown) << "the device's page does not list the song found";
     EXPECT_GT(rcViewAfter.right, rcViewAfter.left) << "the device's view left";
+}
+
+} // namespace handheld_two_devices
+
+namespace handheld_two_devices {
+
+// In the action window below the tree, on the 1920 x 1080 headless desktop: the navigation
+// page's "Handheld" entry, which lists the two devices with Alpha first in its place; a right
+// click in the device's page opens its menu there, with "Recheck Sync" and "Options..." below.
+constexpr POINT kHandheldEntry{38, 363};
+constexpr POINT kDevicePageMenu{60, 900};
+constexpr POINT kRecheckSyncItem{113, 930};
+constexpr POINT kOptionsItem{101, 957};
+
+// The device's page in the action window, as a user reaches it: its menu's "Recheck Sync" reads
+// the device again and brings its page forward; its "Options..." opens Options on the Handheld
+// page.
+TEST_F(HandheldTwoDevicesProcessTest, TheDevicePagesMenuRechecksSyncAndOpensTheDevicesOptions)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareLibraryAndDevices());
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
+    // Alpha's view, which lists what the device holds.
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const size_t nShowing = ProgramLogMark();
+    const bool bShown = bListed && Input(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow)) &&
+                        WaitForProgramLogAfter(nShowing, "Places: Alpha, Beta") &&
+                        Input(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
+                        WaitForProgramLogAfter(nShowing, "CHandheldViewHeaderWnd::InternalUpdateUI");
+    // "Handheld" lists the devices; the first of them opens its page.
+    const size_t nOpening = ProgramLogMark();
+    const std::string strAlphaPage = std::string("Handheld\\") + kDevices[0].pszUID;
+    const bool bPageOpened = bShown && Input(input, Click(kHandheldEntry.x, kHandheldEntry.y)) &&
+                             Input(input, Click(kHandheldEntry.x, kHandheldEntry.y)) &&
+                             WaitForProgramLogAfter(nOpening, "Expanded '" + strAlphaPage + "'");
+    // A song copied onto the device behind the program's back, which only a recheck finds.
+    std::ofstream(DeviceFolder(kDevices[0]) / "added.mp3", std::ios::binary)
+        << TaggedMp3Bytes("Added", "Artist", "Album");
+    const size_t nRechecking = ProgramLogMark();
+    const bool bRechecked = bPageOpened && Input(input, Click(kDevicePageMenu.x, kDevicePageMenu.y, "rclick")) &&
+                            Input(input, Click(kRecheckSyncItem.x, kRecheckSyncItem.y)) &&
+                            WaitForProgramLogAfter(nRechecking, "CHHManager::RecheckSync");
+    const bool bRead = bRechecked &&
+                       WaitForProgramLogAfter(nRechecking, "NotifyStoreFileInfoFinished\t1 files on Alpha");
+    const bool bPageForward = bRead && WaitForProgramLogAfter(nRechecking,
+                                                              "CMainWindowFlavorUI::ShowActionPage\t" + strAlphaPage);
+    const size_t nOptions = ProgramLogMark();
+    const bool bOptions = bPageForward && Input(input, Click(kDevicePageMenu.x, kDevicePageMenu.y, "rclick")) &&
+                          Input(input, Click(kOptionsItem.x, kOptionsItem.y)) &&
+                          WaitForProgramLogAfter(nOptions, "Options page: Handheld");
+    const bool bClosed = bOptions && Input(input, "type 27\n") &&
+                         WaitForProgramLogAfter(nOptions, "OnClose\tCommand: 2");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the tree did not show Alpha's view";
+    ASSERT_TRUE(bPageOpened) << "the action window's Handheld entry did not open Alpha's page";
+    EXPECT_TRUE(bRechecked) << "the page's Recheck Sync did not run";
+    EXPECT_TRUE(bRead) << "the device's files were not read again";
+    EXPECT_TRUE(bPageForward) << "Recheck Sync did not bring the device's page forward";
+    EXPECT_TRUE(bOptions) << "the page's Options... did not open Options on the Handheld page";
+    EXPECT_TRUE(bClosed) << "Escape did not close Options";
 }
 
 } // namespace handheld_two_devices
