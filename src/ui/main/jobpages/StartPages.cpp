@@ -342,7 +342,9 @@ void CActionWindowPageStartHH::LayoutChildren(VXLayoutRect& /*area*/)
         rc.right -= nDrop + kDeviceRowGap;
         m_pButton->SetRect(VXRect(rc.left, rc.top, rc.right, rc.top + kJobButtonHeight));
         rc.top += kJobButtonHeight + kDeviceRowGap;
-        const int nDetails = w * 50 / 100;
+        // Half of the column beside the drop picture each, as on the burner's page: half of the
+        // whole width would leave "Options" a few pixels.
+        const int nDetails = rc.Width() / 2;
         m_pDetails->SetRect(VXRect(rc.left, rc.top, rc.left + nDetails, rc.top + kStatusRowHeight));
         m_pOptions->SetRect(VXRect(rc.left + nDetails, rc.top, rc.right, rc.top + kStatusRowHeight));
         return;

@@ -67,6 +67,8 @@ public:
     const char* GetTypeName() const override { return "CActionWindowPageStartHH"; }
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
+    CSkinTextItem* GetOptionsItem() const { return m_pOptions; }
+    const VXRect& GetDropRect() const { return m_rcDrop; }
     bool IsUploadStarting() const { return m_bUploadStarting; }
     const CWString& GetDeviceKey() const { return m_strDeviceKey; }
     // As the button does.

@@ -99,6 +99,19 @@ TEST_F(StartPagesTest, TheDeviceButtonAsksOnceUntilTheDeviceTookTheRequest)
     EXPECT_EQ(2, m_devices.m_nUploads);
 }
 
+// In the action window's narrow column, "Options" has room for its word beside "Details".
+TEST_F(StartPagesTest, TheDevicesOptionsLinkReadsWholeBesideTheDropPicture)
+{
+    m_devices.m_bSync = true;
+    auto* pPage = ShowDeviceStart();
+    ASSERT_NE(nullptr, pPage);
+    pPage->RefreshState();
+    pPage->RecalcLayout(true);
+    const VXRect rcOptions = pPage->GetOptionsItem()->GetRect();
+    EXPECT_GE(rcOptions.Width(), pPage->GetOptionsItem()->MeasureText(u"Options").cx);
+    EXPECT_LE(rcOptions.right, pPage->GetDropRect().left);
+}
+
 TEST_F(StartPagesTest, AnUnpluggedDeviceMakesThePageInvalidAndSaysSo)
 {
     auto* pPage = ShowDeviceStart();
