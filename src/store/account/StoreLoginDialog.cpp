@@ -37,7 +37,11 @@ int VXStoreLoginDialog::DoModal(const VXWndRef& refOwner)
     const bool bReminder = m_pStore && m_pStore->HasPasswordReminder();
     const int nRows = bReminder ? 4 : 3;
     const int nHeight = nRows * (kLoginRowHeight + kLoginRowGap) + kLoginMessageHeight + 90;
-    const int nResult = VXPopupWnd::DoModal(refOwner, VXSize(kLoginDialogWidth, nHeight));
+    if (!Create(false, refOwner, VXSize(kLoginDialogWidth, nHeight)))
+        return 0;
+    // Once shown and active, so that activation does not move the focus again.
+    ::SetFocus(m_strUserName.IsEmpty() ? m_refUserName.GetHwnd() : m_refPassword.GetHwnd());
+    const int nResult = RunModal();
     if (nResult == IDOK)
         return 1;
     return nResult == kReminderResult ? c_nReminderOpened : 0;
@@ -61,7 +65,6 @@ void VXStoreLoginDialog::InitDialog()
     m_refMessage = AddLabel(m_strMessage);
     m_refAutoLogin = AddCheckbox(Translate(u"Log me in automatically next time"), m_bAutoLogin ? 1 : 0);
     VXFrameDlg::InitDialog();
-    ::SetFocus(m_strUserName.IsEmpty() ? m_refUserName.GetHwnd() : m_refPassword.GetHwnd());
 }
 
 void VXStoreLoginDialog::LayoutFrame(VXLayoutRect& area)

@@ -145,7 +145,11 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
     }
     strAnswer = DecodeDownloadedText(buffer, 2);
     if (response.AcceptResponse(call, strAnswer) != 1) {
-        scope.Log(u"Not the expected answer: %s", strAnswer.Left(kLoggedAnswerLength));
+        // An answer to a request with credentials may echo them: only its size is logged.
+        if (call.GetCredentials() == ESoapCredentials::Carried)
+            scope.Log(u"Not the expected answer (%d characters)", strAnswer.GetLength());
+        else
+            scope.Log(u"Not the expected answer: %s", strAnswer.Left(kLoggedAnswerLength));
         return 0;
     }
     if (pCache)
