@@ -1,5 +1,6 @@
 #include "store/soap/SoapCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/ByteBuffer.h"
 #include "core/Clock.h"
 #include "core/Crc64.h"
+#include "core/FileDescriptor.h"
 #include "store/soap/SoapMessage.h"
 #include "system/files/TextFile.h"
 
@@ -34,6 +37,23 @@ bool ModifiedSeconds(const std::string& strPath, int64_t& nSeconds)
         return false;
     nSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     return true;
+}
+
+bool ReadWholeFile(const std::string& strPath, std::string& strBytes)
+{
+    strBytes.clear();
+    const CFileDescriptor fd(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t nRead = ::read(fd.Get(), buffer, sizeof(buffer));
+        if (nRead < 0)
+            return false;
+        if (nRead == 0)
+            return true;
+        strBytes.append(buffer, static_cast<size_t>(nRead));
+    }
 }
 
 } // namespace
@@ -69,7 +89,7 @@ bool CSoapCache::IsStale(int64_t nModifiedSeconds) const
     return m_nMaxAgeSeconds > 0 && CClock::Get().GetUnixTimeSeconds() - nModifiedSeconds > m_nMaxAgeSeconds;
 }
 
-int CSoapCache::Lookup(const CSoapCall& call, CWString& strText) const
+int CSoapCache::Lookup(const CSoapCall& call, std::string& strAnswer) const
 {
     const CWString strPath = GetKeyPath(call);
     if (strPath.IsEmpty())
@@ -82,15 +102,19 @@ int CSoapCache::Lookup(const CSoapCall& call, CWString& strText) const
         ::unlink(strFile.c_str());
         return 0;
     }
-    return LoadTextFromFileOrUrl(strPath, strText, eTextFileUtf8) == 1 ? 1 : 0;
+    return ReadWholeFile(strFile, strAnswer) ? 1 : 0;
 }
 
-bool CSoapCache::Store(const CSoapCall& call, const CWString& strText) const
+bool CSoapCache::Store(const CSoapCall& call, std::string_view svAnswer) const
 {
     if (!m_bStoreResponses)
         return false;
     const CWString strPath = GetKeyPath(call);
-    return strPath.IsNotEmpty() && SaveTextFile(strText, strPath, eTextFileUtf8);
+    CByteBuffer buffer;
+    if (strPath.IsEmpty() || (!svAnswer.empty() && !buffer.Append(0, svAnswer.data(), svAnswer.size())))
+        return false;
+    // A temporary file renamed over the old one: a reader never sees half an answer.
+    return WriteBufferToFile(strPath, buffer) == 1;
 }
 
 int PurgeSoapCache(const CSoapCache& cache)

@@ -7,6 +7,8 @@
 // Thread: any; calls of one client share the folder, every write is a temporary file renamed.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/WString.h"
 
@@ -23,10 +25,12 @@ public:
 
     // The file that holds the answer to the call; empty when the folder is empty.
     CWString GetKeyPath(const CSoapCall& call) const;
-    // 1 with the answer when a fresh file holds it; 0 otherwise (a stale file is deleted).
-    [[nodiscard]] int Lookup(const CSoapCall& call, CWString& strText) const;
-    // Writes an accepted answer (when answers are stored); false when it could not be written.
-    bool Store(const CSoapCall& call, const CWString& strText) const;
+    // 1 with the answer's UTF-8 bytes when a fresh file holds it; 0 otherwise (a stale file is
+    // deleted).
+    [[nodiscard]] int Lookup(const CSoapCall& call, std::string& strAnswer) const;
+    // Writes an accepted answer's UTF-8 bytes (when answers are stored); false when it could not
+    // be written.
+    bool Store(const CSoapCall& call, std::string_view svAnswer) const;
     // True when a file of that modification time (seconds since 1970) is past the age limit.
     bool IsStale(int64_t nModifiedSeconds) const;
 

@@ -40,6 +40,7 @@ void CSoapMessage::BeginEnvelope(const CWString& strMethod, const CWString& strN
 {
     m_document = CXmlDocument();
     m_strRawText = CWString();
+    m_strRawUtf8.clear();
     m_strMethodName = strMethod;
     m_strNamespaceURI = strNamespaceURI;
     m_document.AddElement(CWString(), u"s:Envelope");
@@ -65,6 +66,11 @@ void CSoapMessage::BeginBody(const CWString& strMethod, const CWString& strNames
     m_document.AddElement(CWString(), strMethod);
     if (strNamespaceAttribute.IsNotEmpty())
         m_document.SetAttribute(strNamespaceAttribute, m_strNamespaceURI);
+}
+
+CWString CSoapMessage::GetRawText() const
+{
+    return m_strRawUtf8.empty() ? m_strRawText : CWString::FromUtf8(m_strRawUtf8);
 }
 
 CWString CSoapMessage::GetMethodLocalName() const
@@ -99,16 +105,21 @@ bool CSoapMessage::CheckResponse()
     SoapGetLocalName(m_document, strName);
     if (strName != u"Envelope" || !m_document.EnterElement())
         return false;
-    if (!SoapFindChildByLocalName(m_document, u"Body") || !m_document.EnterElement())
-        return false;
-    return m_document.FindElement();
+    // The envelope's children walked in order: positions would index the whole answer.
+    bool bBody = false;
+    while (!bBody && m_document.FindElement()) {
+        SoapGetLocalName(m_document, strName);
+        bBody = strName == u"Body";
+    }
+    return bBody && m_document.EnterElement() && m_document.FindElement();
 }
 
-int CSoapMessage::AcceptResponse(const CSoapCall& call, const CWString& strText)
+int CSoapMessage::AcceptResponse(const CSoapCall& call, std::string_view svAnswer)
 {
-    m_strRawText = strText;
+    m_strRawText = CWString();
+    m_strRawUtf8.assign(svAnswer);
     m_document = CXmlDocument();
-    if (!m_document.Parse(strText) || !m_document.HasContent() || !CheckResponse())
+    if (!m_document.ParseUtf8(svAnswer) || !m_document.HasContent() || !CheckResponse())
         return 0;
     CWString strName;
     SoapGetLocalName(m_document, strName);
@@ -125,9 +136,9 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
         scope.Log(u"Not sent: a request with credentials needs an https address");
         return 0;
     }
-    CWString strAnswer;
-    if (pCache && pCache->Lookup(call, strAnswer) == 1)
-        return response.AcceptResponse(call, strAnswer);
+    std::string strCached;
+    if (pCache && pCache->Lookup(call, strCached) == 1)
+        return response.AcceptResponse(call, strCached);
 
     const std::string strBody = call.GetRequestText().ToUtf8();
     CPropertyObject options;
@@ -143,17 +154,17 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
         scope.Log(u"The request failed (HTTP status %d)", static_cast<int>(request.GetStatus()));
         return 0;
     }
-    strAnswer = DecodeDownloadedText(buffer, 2);
-    if (response.AcceptResponse(call, strAnswer) != 1) {
+    const std::string_view svAnswer(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+    if (response.AcceptResponse(call, svAnswer) != 1) {
         // An answer to a request with credentials may echo them: only its size is logged.
         if (call.GetCredentials() == ESoapCredentials::Carried)
-            scope.Log(u"Not the expected answer (%d characters)", strAnswer.GetLength());
+            scope.Log(u"Not the expected answer (%d bytes)", static_cast<int>(svAnswer.size()));
         else
-            scope.Log(u"Not the expected answer: %s", strAnswer.Left(kLoggedAnswerLength));
+            scope.Log(u"Not the expected answer: %s", response.GetRawText().Left(kLoggedAnswerLength));
         return 0;
     }
     if (pCache)
-        pCache->Store(call, strAnswer);
+        pCache->Store(call, svAnswer);
     return 1;
 }
 

@@ -13,6 +13,8 @@
 // Thread: messages and calls belong to the thread that builds them; Post runs on any thread.
 
 #include <atomic>
+#include <string>
+#include <string_view>
 
 #include "core/WString.h"
 #include "system/xml/XmlDocument.h"
@@ -48,7 +50,8 @@ public:
     CWString GetMethodLocalName() const;
     const CWString& GetNamespaceURI() const { return m_strNamespaceURI; }
     const CWString& GetMethodName() const { return m_strMethodName; }
-    const CWString& GetRawText() const { return m_strRawText; }
+    // The response as received (or read from the cache); the text given to a request.
+    CWString GetRawText() const;
     // The request body as posted.
     CWString GetRequestText() const;
     CXmlDocument& Document() { return m_document; }
@@ -64,11 +67,13 @@ public:
                                   int nTimeoutMs, CSoapCache* pCache);
 
 private:
-    // Parses the text as the response; 1 when it is the answer the call expects.
-    int AcceptResponse(const CSoapCall& call, const CWString& strText);
+    // Parses the answer's UTF-8 bytes as the response; 1 when it is the answer the call expects.
+    int AcceptResponse(const CSoapCall& call, std::string_view svAnswer);
 
     CXmlDocument m_document;
     CWString m_strRawText;
+    // A response's bytes, turned into text only when asked for.
+    std::string m_strRawUtf8;
     CWString m_strMethodName;
     CWString m_strNamespaceURI;
 };

@@ -241,7 +241,7 @@ TEST_F(SoapLayerTest, TheCacheFileIsNamedByTheCrcAndKeptUpToItsAge)
 
     // One second older: deleted on lookup and fetched again.
     SoapTestSetModified(file, nNow - 3601);
-    CWString strText;
+    std::string strText;
     EXPECT_EQ(0, cache.Lookup(call, strText));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(1, CSoapMessage::Post(call, cached, nullptr, -1, &cache));
@@ -331,7 +331,7 @@ TEST_F(SoapLayerTest, TwoThreadsWritingOneKeyLeaveOneWholeFile)
                 CSoapMessage response;
                 // Straight to the server each time: only the writes meet.
                 nAccepted += CSoapMessage::Post(call, response, nullptr, -1, nullptr);
-                cache.Store(call, response.GetRawText());
+                cache.Store(call, response.GetRawText().ToUtf8());
             }
         });
     }
