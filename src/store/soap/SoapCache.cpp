@@ -117,6 +117,13 @@ bool CSoapCache::Store(const CSoapCall& call, std::string_view svAnswer) const
     return WriteBufferToFile(strPath, buffer) == 1;
 }
 
+void CSoapCache::Remove(const CSoapCall& call) const
+{
+    const CWString strPath = GetKeyPath(call);
+    if (strPath.IsNotEmpty())
+        ::unlink(strPath.ToUtf8().c_str());
+}
+
 int PurgeSoapCache(const CSoapCache& cache)
 {
     if (cache.GetFolder().IsEmpty() || cache.GetMaxAgeSeconds() <= 0)

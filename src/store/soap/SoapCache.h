@@ -31,6 +31,8 @@ public:
     // Writes an accepted answer's UTF-8 bytes (when answers are stored); false when it could not
     // be written.
     bool Store(const CSoapCall& call, std::string_view svAnswer) const;
+    // Deletes the call's file.
+    void Remove(const CSoapCall& call) const;
     // True when a file of that modification time (seconds since 1970) is past the age limit.
     bool IsStale(int64_t nModifiedSeconds) const;
 

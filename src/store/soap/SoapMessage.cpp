@@ -137,8 +137,13 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
         return 0;
     }
     std::string strCached;
-    if (pCache && pCache->Lookup(call, strCached) == 1)
-        return response.AcceptResponse(call, strCached);
+    if (pCache && pCache->Lookup(call, strCached) == 1) {
+        if (response.AcceptResponse(call, strCached) == 1)
+            return 1;
+        // A damaged file (or one an older version kept) would fail every call until it aged out.
+        scope.Log(u"The cached answer is not the expected one; asking again");
+        pCache->Remove(call);
+    }
 
     const std::string strBody = call.GetRequestText().ToUtf8();
     CPropertyObject options;

@@ -7,7 +7,9 @@
 // - The request body is the declaration "<?xml version="1.0" encoding="UTF-8" ?>" followed by
 //   the document, byte for byte what is posted and what the cache key covers.
 // - Only accepted answers are written to the cache, through a temporary file and a rename, so
-//   a fault never sticks and two calls writing one key never leave a torn file.
+//   a fault never sticks and two calls writing one key never leave a torn file. A cached file
+//   that is not the expected answer (damaged, or kept by an older version) is deleted and the
+//   request posted.
 // - A call marked as carrying credentials goes only to an https address (a loopback address
 //   aside, for tests); elsewhere Post refuses it before anything is sent.
 // Thread: messages and calls belong to the thread that builds them; Post runs on any thread.

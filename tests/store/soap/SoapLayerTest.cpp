@@ -247,6 +247,12 @@ TEST_F(SoapLayerTest, TheCacheFileIsNamedByTheCrcAndKeptUpToItsAge)
     EXPECT_EQ(1, CSoapMessage::Post(call, cached, nullptr, -1, &cache));
     EXPECT_EQ(nRequests + 1, m_server.GetRequestCount());
 
+    // A damaged file is dropped and the server asked again.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << strAnswer.substr(0, strAnswer.size() / 2);
+    EXPECT_EQ(1, CSoapMessage::Post(call, cached, nullptr, -1, &cache));
+    EXPECT_EQ(nRequests + 2, m_server.GetRequestCount());
+    EXPECT_EQ(strAnswer, SoapTestReadFile(file));
+
     // Another parameter is another file.
     CSoapMessage other = SearchRequest();
     other.Document().AddElement(u"2", u"tns:page", eXmlAddChild);
