@@ -31,7 +31,8 @@ enum class ESoapEnvelopeStart {
 
 enum class ESoapCredentials {
     None,
-    Carried, // the request holds a password, token or session: https only
+    Carried, // the request or its answer holds a password, token or session: https only, and a
+             // failed answer is logged by its size alone
 };
 
 class CSoapMessage {
