@@ -156,7 +156,7 @@ TEST_F(MediaInfoArraySortValuesTest, LongListsOrderLikeDirectComparisons)
 // A list long enough to be read in stretches on several threads: values met again in other
 // stretches, the stores as a load leaves them (one value blob per distinct value) and as edits
 // after the load leave them (a blob per record), all in the order direct comparisons give.
-TEST_F(MediaInfoArraySortValuesTest, ListsReadInStretchesOrderLikeDirectComparisons)
+TEST_F(MediaInfoArraySortValuesTest, ListsReadOnSeveralThreadsOrderLikeDirectComparisons)
 {
     constexpr int kStretchedFiles = 40000;
     for (int i = 0; i < kStretchedFiles; ++i) {
