@@ -80,6 +80,10 @@ bool CAppStartup::InitInstance()
     // The user's locale, but numbers in files and settings keep the "C" conventions.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    // The media framework starts beside every step from here: a play request of the command
+    // line comes after the library and the main window, and finds the engines ready. Started
+    // after the locale, which the framework reads.
+    StartPreparingPlaybackEngines();
     // No global generator to seed: each user of randomness owns a seeded one.
     // A crash is reported by the sanitizers and the system's core dump, not by us.
     CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
@@ -118,9 +122,8 @@ bool CAppStartup::InitInstance()
     // The steps' many settings writes reach the file once, when the steps are done.
     CSettingsWriteBatch writes;
     CountRuns();
-    // What the frame and the first play wait for loads beside the steps up to them.
+    // What the frame waits for loads beside the steps up to it.
     m_pFrameSteps->StartPreparingViews();
-    StartPreparingPlaybackEngines();
     return RunSteps();
 }
 

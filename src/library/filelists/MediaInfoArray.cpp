@@ -794,11 +794,20 @@ void CMediaInfoArray::ReorderEntries(const std::vector<int>& anIndices)
 {
     std::vector<SMediaInfoEntry> aEntries;
     aEntries.reserve(anIndices.size());
+    // An entry is moved the first time its index comes (a sort gives each index once), and
+    // copied from where it went should the index come again.
+    std::vector<int> anMovedTo(m_aEntries.size(), -1);
     bool bCurrentSeen = false;
     for (const int nIndex : anIndices) {
         if (!IsValidIndex(nIndex))
             continue;
-        aEntries.push_back(m_aEntries[size_t(nIndex)]);
+        int& nMovedTo = anMovedTo[size_t(nIndex)];
+        if (nMovedTo < 0) {
+            nMovedTo = int(aEntries.size());
+            aEntries.push_back(std::move(m_aEntries[size_t(nIndex)]));
+        } else {
+            aEntries.push_back(SMediaInfoEntry(aEntries[size_t(nMovedTo)]));
+        }
         // An index given twice makes a copy: only the first copy of the current entry stays current.
         if (aEntries.back().m_nFlags & kEntryCurrent) {
             if (bCurrentSeen)

@@ -138,10 +138,7 @@ constexpr int kCollectMinChunk = 16384;
 template <typename TFunction>
 void CollectInChunks(int nItems, const TFunction& fn, bool bParallel = true)
 {
-    const int nThreads = bParallel ? std::clamp(nItems / kCollectMinChunk, 1, GetUsableCoreCount()) : 1;
-    const int nChunk = nItems / nThreads + 1;
-    CSimpleWorker(nThreads).Run([&](int nIndex) { fn(nIndex * nChunk, std::min(nItems, (nIndex + 1) * nChunk)); },
-                                nThreads - 1);
+    RunInChunks(nItems, bParallel ? kCollectMinChunk : std::max(nItems, 1), fn);
 }
 
 // One distinct key of a pass: the index of its first item and the number of its items.

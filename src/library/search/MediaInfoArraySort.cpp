@@ -25,11 +25,14 @@
 #include "library/storage/ValueHandlers.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/StringHelper.h"
 
 namespace {
 
 constexpr size_t kKeyBlockSize = 1048576;
+// Below this many records a pass over them stays on the sorting thread.
+constexpr int kSortMinChunk = 16384;
 
 // Pools equal values of a column: open addressing over the values' indices, so that a lookup
 // in a large pool costs about one cache miss.
@@ -98,80 +101,65 @@ private:
     std::vector<SSlot> m_aSlots;
 };
 
-// The value index of each value blob met; open addressing as above. Blobs are told apart by
-// address while each holds its own value (a loaded store keeps one blob per distinct value);
-// once most new blobs hold a value met before (values set one by one since the load have a
-// blob each), by content, which equal blobs share.
+// The value index of each value blob met, by the blob's content, which equal blobs share;
+// open addressing as above. The content hashes are made beforehand, on several threads.
 class CSortBlobValues {
 public:
     CSortBlobValues() { m_aSlots.resize(kInitialSlots); }
-
-    // -1 when no equal blob was added.
-    int Find(const uint8_t* pBlob) const { return m_aSlots[SlotOf(m_aSlots, pBlob, Hash(pBlob))].nValue; }
-
-    // bValueMet: another blob gave the value before.
-    void Add(const uint8_t* pBlob, int nValue, bool bValueMet)
-    {
-        const size_t nHash = Hash(pBlob);
-        m_aSlots[SlotOf(m_aSlots, pBlob, nHash)] = SSlot{pBlob, nHash, nValue};
-        ++m_nCount;
-        m_nValuesMet += bValueMet ? 1 : 0;
-        const bool bSwitch = !m_bByContent && m_nCount >= kMinBlobsToJudge && m_nValuesMet * 2 > m_nCount;
-        if (!bSwitch && m_nCount * 2 <= m_aSlots.size())
-            return;
-        m_bByContent = m_bByContent || bSwitch;
-        std::vector<SSlot> aOld(std::max(m_aSlots.size() * (bSwitch ? 1 : 2), kInitialSlots));
-        aOld.swap(m_aSlots);
-        m_nCount = 0;
-        for (const SSlot& slot : aOld) {
-            if (slot.nValue < 0)
-                continue;
-            // Blobs of equal content become one entry.
-            const size_t nNewHash = bSwitch ? Hash(slot.pBlob) : slot.nHash;
-            SSlot& target = m_aSlots[SlotOf(m_aSlots, slot.pBlob, nNewHash)];
-            if (target.nValue < 0) {
-                target = SSlot{slot.pBlob, nNewHash, slot.nValue};
-                ++m_nCount;
-            }
-        }
-    }
-
-private:
-    static constexpr size_t kInitialSlots = 1024;
-    static constexpr size_t kMinBlobsToJudge = 4096;
-    struct SSlot {
-        const uint8_t* pBlob = nullptr;
-        size_t nHash = 0;
-        int nValue = -1;
-    };
 
     static std::string_view Content(const uint8_t* pBlob)
     {
         return pBlob ? std::string_view(reinterpret_cast<const char*>(pBlob), GetBlobSize(pBlob)) : std::string_view();
     }
-    size_t Hash(const uint8_t* pBlob) const
+    static size_t Hash(std::string_view svContent) { return std::hash<std::string_view>()(svContent); }
+
+    // -1 when no equal blob was added.
+    int Find(std::string_view svContent, size_t nHash) const
     {
-        if (m_bByContent)
-            return std::hash<std::string_view>()(Content(pBlob));
-        return size_t((uintptr_t(pBlob) * 0x9E3779B97F4A7C15ull) >> 20);
+        return m_aSlots[SlotOf(m_aSlots, svContent, nHash)].nValue;
     }
+
+    void Add(std::string_view svContent, size_t nHash, int nValue)
+    {
+        m_aSlots[SlotOf(m_aSlots, svContent, nHash)] = SSlot{svContent, nHash, nValue};
+        if (++m_nCount * 2 <= m_aSlots.size())
+            return;
+        std::vector<SSlot> aOld(m_aSlots.size() * 2);
+        aOld.swap(m_aSlots);
+        const size_t nMask = m_aSlots.size() - 1;
+        for (const SSlot& slot : aOld) {
+            if (slot.nValue < 0)
+                continue;
+            size_t i = slot.nHash & nMask;
+            while (m_aSlots[i].nValue >= 0)
+                i = (i + 1) & nMask;
+            m_aSlots[i] = slot;
+        }
+    }
+
+private:
+    static constexpr size_t kInitialSlots = 1024;
+    struct SSlot {
+        std::string_view svContent;
+        size_t nHash = 0;
+        int nValue = -1;
+    };
+
     // The slot of an equal blob, else the empty slot where it would go.
-    size_t SlotOf(const std::vector<SSlot>& aSlots, const uint8_t* pBlob, size_t nHash) const
+    static size_t SlotOf(const std::vector<SSlot>& aSlots, std::string_view svContent, size_t nHash)
     {
         const size_t nMask = aSlots.size() - 1;
         for (size_t i = nHash & nMask;; i = (i + 1) & nMask) {
             const SSlot& slot = aSlots[i];
-            if (slot.nValue < 0 || slot.pBlob == pBlob)
+            if (slot.nValue < 0 || slot.svContent.data() == svContent.data())
                 return i;
-            if (m_bByContent && slot.nHash == nHash && slot.pBlob && pBlob && Content(slot.pBlob) == Content(pBlob))
+            if (slot.nHash == nHash && slot.svContent == svContent)
                 return i;
         }
     }
 
     std::vector<SSlot> m_aSlots;
     size_t m_nCount = 0;
-    size_t m_nValuesMet = 0;
-    bool m_bByContent = false;
 };
 
 // The store of a field column whose sort text and number follow from a record's value blob
@@ -372,12 +360,14 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
     m_aRecords.assign(size_t(list.GetCount()), SSortRecord());
     m_nRankedColumns = 0;
-    // This thread holds the lock: no lock per lookup.
-    for (int i = 0; i < list.GetCount(); ++i) {
-        SSortRecord& record = m_aRecords[size_t(i)];
-        record.pEntry = list.GetEntryAt(i);
-        record.pFile = pMap ? pMap->GetFileLocked(record.pEntry->m_nKey) : nullptr;
-    }
+    // This thread holds the lock for its helpers too: no lock per lookup.
+    RunInChunks(list.GetCount(), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i) {
+            SSortRecord& record = m_aRecords[size_t(i)];
+            record.pEntry = list.GetEntryAt(i);
+            record.pFile = pMap ? pMap->GetFileLocked(record.pEntry->m_nKey) : nullptr;
+        }
+    });
     const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
     m_anRanks.assign(nRankedColumns * m_aRecords.size(), 0);
 }
@@ -581,16 +571,20 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
     // Records of the library that share a value blob share the value, read once.
     CDataHolder* pStore = m_pDatabase ? SortBlobStoreOf(*pColumn) : nullptr;
+    const std::vector<SSortBlob> aBlobs = pStore ? FindBlobs(*pStore) : std::vector<SSortBlob>();
     CSortBlobValues blobValues;
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
     for (size_t i = 0; i < m_aRecords.size(); ++i) {
         const SSortRecord& record = m_aRecords[i];
-        const bool bByBlob = pStore && record.pFile && record.pFile->GetDatabase() == m_pDatabase &&
-                             typeid(*record.pFile) == typeid(CLibraryMediaFile);
-        const uint8_t* pBlob = bByBlob ? pStore->GetBlob(record.pFile) : nullptr;
+        const bool bByBlob = !aBlobs.empty() && aBlobs[i].bByBlob;
+        const std::string_view svBlob = bByBlob ? aBlobs[i].svBlob : std::string_view();
+        if (bByBlob && aBlobs[i].nFirstEqual != int(i)) {
+            anValueOf[i] = anValueOf[aBlobs[i].nFirstEqual];
+            continue;
+        }
         if (bByBlob) {
-            anValueOf[i] = blobValues.Find(pBlob);
+            anValueOf[i] = blobValues.Find(svBlob, aBlobs[i].nHash);
             if (anValueOf[i] >= 0)
                 continue;
         }
@@ -601,17 +595,47 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
         const size_t nHash = CValuePool::Hash(m_strScratchA.View(), dNumber);
         size_t nSlot = 0;
         anValueOf[i] = pool.Find(m_strScratchA.View(), dNumber, nHash, &nSlot);
-        const bool bValueMet = anValueOf[i] >= 0;
-        if (!bValueMet) {
+        if (anValueOf[i] < 0) {
             anValueOf[i] = int(aValues.size());
             aValues.push_back(
                 SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
             pool.Add(nSlot, nHash);
         }
+        const auto* pBlob = reinterpret_cast<const uint8_t*>(svBlob.data());
         if (bByBlob && (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename))
-            blobValues.Add(pBlob, anValueOf[i], bValueMet);
+            blobValues.Add(svBlob, aBlobs[i].nHash, anValueOf[i]);
     }
     return aValues;
+}
+
+// The records' blobs are far apart in memory: finding them, hashing their contents and
+// telling which hold the value of a record before them is most of a column's cost, so it runs
+// on several threads, which only read. A name blob's text is the record's own: it has no equal.
+std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CDataHolder& store) const
+{
+    std::vector<SSortBlob> aBlobs(m_aRecords.size());
+    RunInChunks(int(m_aRecords.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
+        CSortBlobValues chunkBlobs;
+        for (int i = nBegin; i < nEnd; ++i) {
+            CMediaFile* pFile = m_aRecords[size_t(i)].pFile;
+            SSortBlob& blob = aBlobs[size_t(i)];
+            blob.nFirstEqual = i;
+            blob.bByBlob = pFile && pFile->GetDatabase() == m_pDatabase && typeid(*pFile) == typeid(CLibraryMediaFile);
+            if (!blob.bByBlob)
+                continue;
+            const uint8_t* pBlob = store.GetBlob(pFile);
+            blob.svBlob = CSortBlobValues::Content(pBlob);
+            blob.nHash = CSortBlobValues::Hash(blob.svBlob);
+            if (pBlob && GetBlobHandler(pBlob) == eHandlerFilename)
+                continue;
+            const int nEqual = chunkBlobs.Find(blob.svBlob, blob.nHash);
+            if (nEqual >= 0)
+                blob.nFirstEqual = nEqual;
+            else
+                chunkBlobs.Add(blob.svBlob, blob.nHash, i);
+        }
+    });
+    return aBlobs;
 }
 
 std::u16string_view CMediaInfoArraySort::StoreText(std::u16string_view svText)

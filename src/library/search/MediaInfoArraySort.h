@@ -8,7 +8,8 @@
 // before it; equal files keep their order. Orders of long lists that were slow to compute are
 // stored in the library's "File List Sort" key cache and read back the next time.
 // Thread: one sort per object; the library lock is held for the whole sort (helper threads
-// that make sort keys touch no library data).
+// that make sort keys touch no library data; those that find the records and their stored
+// values only read, under the sort's lock).
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,14 @@ private:
     void RankColumn(int nColumn);
     // Pools the records' values of the column; anValueOf gets each record's value index.
     std::vector<SColumnValue> CollectValues(int nColumn, int* anValueOf);
+    // Each record's value blob in the store, for the records of this library.
+    struct SSortBlob {
+        std::string_view svBlob; // empty for no blob
+        size_t nHash = 0;
+        int nFirstEqual = 0; // the first record of its stretch whose blob is equal (itself if none)
+        bool bByBlob = false;
+    };
+    std::vector<SSortBlob> FindBlobs(CDataHolder& store) const;
     // The rank of each value by binary sort keys; false when keys cannot give the column's
     // order exactly.
     bool RankValuesByKeys(int nColumn, const std::vector<SColumnValue>& aValues, std::vector<int>& anRankOfValue);

@@ -24,6 +24,16 @@ int GetUsableCoreCount()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+void RunInChunks(int nItems, int nMinChunk, const std::function<void(int, int)>& fn)
+{
+    if (nItems <= 0)
+        return;
+    const int nThreads = std::clamp(nItems / std::max(nMinChunk, 1), 1, GetUsableCoreCount());
+    const int nChunk = nItems / nThreads + 1;
+    CSimpleWorker(nThreads).Run([&](int nIndex) { fn(nIndex * nChunk, std::min(nItems, (nIndex + 1) * nChunk)); },
+                                nThreads - 1);
+}
+
 namespace {
 
 // The calling thread's nice value (per thread on Linux); INT_MIN when it cannot be read.

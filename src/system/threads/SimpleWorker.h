@@ -20,6 +20,11 @@ int GetUsableCoreCount();
 // test that only does that starts no thread, yet shares data between threads.
 unsigned long GetKeptThreadRunCount();
 
+// fn(begin, end) over [0, nItems) in chunks of at least nMinChunk items, each on a thread of
+// its own up to the usable cores (a shorter range stays on the calling thread). Returns when
+// every chunk is done; fn must be safe to call concurrently for different chunks.
+void RunInChunks(int nItems, int nMinChunk, const std::function<void(int, int)>& fn);
+
 class CSimpleWorker {
 public:
     // nJobCount below 1 counts as 1.

@@ -300,6 +300,25 @@ TEST_F(CMediaInfoArrayTest, FilePropertiesBelongToTheEntryAndTravelWithCopies)
     EXPECT_EQ(CWString(), list.GetFilePropertyAt(0, u"Note"));
 }
 
+// A reorder takes the entries where the indexes say, with their properties; an index given
+// twice copies its entry, properties too, and only the first copy stays current; indexes
+// outside the list are left out.
+TEST_F(CMediaInfoArrayTest, ReorderMovesEntriesAndCopiesRepeatedOnes)
+{
+    CMediaInfoArray list = ListOf({10, 20, 30}, 1);
+    list.SetFilePropertyAt(1, u"Note", u"b");
+    list.SetFilePropertyAt(2, u"Note", u"c");
+    list.ReorderEntries({2, 1, 7, 1, 0, -1});
+    EXPECT_EQ((std::vector<int>{30, 20, 20, 10}), Keys(list));
+    EXPECT_EQ(CWString(u"c"), list.GetFilePropertyAt(0, u"Note"));
+    EXPECT_EQ(CWString(u"b"), list.GetFilePropertyAt(1, u"Note"));
+    EXPECT_EQ(CWString(u"b"), list.GetFilePropertyAt(2, u"Note"));
+    EXPECT_EQ(CWString(), list.GetFilePropertyAt(3, u"Note"));
+    EXPECT_EQ(1, list.GetCurrent());
+    list.SetFilePropertyAt(2, u"Note", u"changed");
+    EXPECT_EQ(CWString(u"b"), list.GetFilePropertyAt(1, u"Note")) << "the copy holds properties of its own";
+}
+
 TEST_F(CMediaInfoArrayTest, RemoveDuplicatesByFieldValue)
 {
     const std::vector<int> k = AddRecordsWith(u"Artist", {u"A", u"b", u"B", u"a", u"C", u"A", u"D"});

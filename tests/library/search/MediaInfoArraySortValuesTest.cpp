@@ -153,4 +153,32 @@ TEST_F(MediaInfoArraySortValuesTest, LongListsOrderLikeDirectComparisons)
     }
 }
 
+// A list long enough to be read in stretches on several threads: values met again in other
+// stretches, the stores as a load leaves them (one value blob per distinct value) and as edits
+// after the load leave them (a blob per record), all in the order direct comparisons give.
+TEST_F(MediaInfoArraySortValuesTest, ListsReadOnSeveralThreadsOrderLikeDirectComparisons)
+{
+    constexpr int kStretchedFiles = 40000;
+    for (int i = 0; i < kStretchedFiles; ++i) {
+        CMediaFile* pFile = AddRecord();
+        pFile->SetString(CFieldRef(u"Album"), CWString::FormatNew(u"Album %d", (i * 7919) % 301), false);
+        pFile->SetString(CFieldRef(u"Name"), CWString::FormatNew(u"Song %d", (i * 31) % 9973), false);
+    }
+    ASSERT_TRUE(Db().Save(false, true));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    CMediaInfoArray all(&Db());
+    CMediaInfoArray::FillFromFileMap(all, &FileMap(), kSavedInLibrary);
+    ASSERT_EQ(all.GetCount(), kStretchedFiles);
+    // Edits after the load: every third record's album gets a blob of its own.
+    const std::vector<int> anKeys = ListKeys(all);
+    for (size_t i = 0; i < anKeys.size(); i += 3)
+        FileMap().GetFile(anKeys[i])->SetString(CFieldRef(u"Album"), CWString::FormatNew(u"Album %d", int(i % 17)),
+                                                false);
+    for (const char16_t* pszSort : {u"[Album],[Name]-d", u"[Name],[Album]"}) {
+        SCOPED_TRACE(CWString(pszSort).ToUtf8());
+        EXPECT_EQ(ReferenceOrder(all, pszSort), SortedOrder(all, pszSort));
+    }
+}
+
 } // namespace
