@@ -18,6 +18,7 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
 #include "ui/render3d/DXOverlay.h"
+#include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
 
 namespace {
@@ -89,7 +90,8 @@ bool CDXCore::StartDevice()
     scope.Log(u"Testing capabilities: %s, %s", CWString::FromUtf8(m_spDevice->Describe()),
               m_spDevice->IsSurfaceless() ? u"surfaceless" : u"on a pbuffer");
     m_strLastError = u"hardware not capable of windowed mode";
-    if (m_spDevice->GetMaxTextureSize() <= 0)
+    m_nMaxTextureSize = m_spDevice->GetMaxTextureSize();
+    if (m_nMaxTextureSize <= 0)
         return false;
     const SIZE size = ClientSize(m_hWnd);
     m_nWidth = int(size.cx);
@@ -131,11 +133,26 @@ int CDXCore::SetScene(int nIndex)
     CDXTransformNode* pNode = m_root->GetTransformNode();
     pNode->GetCamera(true)->SetMode(0);
     pNode->GetLightSet(true)->Apply();
-    m_overlay.Set(new CDXOverlay(this));
-    m_root->AddChild(m_overlay.Get());
+    auto* pOverlay = new CDXOverlay(this);
+    m_overlay.Set(pOverlay);
+    m_root->AddChild(pOverlay);
+    pOverlay->SetPlacementProjection();
     m_spFog = std::make_unique<CDXFog>(this);
+    if (m_nScene == kDXSkyScene)
+        AddSky(-1.0F);
     SetRenderStates();
     return 1;
+}
+
+void CDXCore::AddSky(float fSize)
+{
+    auto* pSky = new CDXSkySphere(this, fSize, true, false);
+    m_root->AddChild(pSky);
+}
+
+CWString CDXCore::ResolveImage(const CWString& strName) const
+{
+    return m_pVisSource ? m_pVisSource->GetText(strName) : CWString();
 }
 
 void CDXCore::WaitWhileBusy()

@@ -40,6 +40,8 @@ public:
 
 inline constexpr int kDXSceneCount = 15;
 inline constexpr int kDXBackgroundScene = 14;
+// The scene of the sky alone.
+inline constexpr int kDXSkyScene = 13;
 inline constexpr float kDXMaxElapsedMs = 500.0F;
 
 class CDXCore {
@@ -84,6 +86,16 @@ public:
     // Null gives back the engine's own source.
     void SetVisSource(IDXVisSource* pSource);
     IDXVisSource* GetVisSource() const { return m_pVisSource; }
+    // The visualisation source's answer for the name; empty without a source.
+    CWString ResolveImage(const CWString& strName) const;
+    // The size textures made from images are scaled from (512 x 512 unless set).
+    SIZE GetDefaultTextureSize() const { return m_sizeDefaultTexture; }
+    void SetDefaultTextureSize(int nWidth, int nHeight) { m_sizeDefaultTexture = SIZE{nWidth, nHeight}; }
+    // The device's largest texture side; 0 before Initialize.
+    int GetMaxTextureSize() const { return m_nMaxTextureSize; }
+    // The pictures the texture objects show in turn, and the index of the last one shown.
+    std::vector<CWString>& GetImageList() { return m_astrImages; }
+    int& NextImageIndex() { return m_nNextImage; }
     // The last frame at (x, y) of the DC.
     bool CopyFrameTo(HDC hdc, int x, int y);
 
@@ -113,6 +125,8 @@ public:
 
 private:
     bool StartDevice();
+    // A sky box of the size (negative: the default) with the source's image, on the root.
+    void AddSky(float fSize);
     void SetRenderStates();
     // Frames per second over the tick history; 0 while it spans no time.
     void CountFrame();
@@ -144,6 +158,10 @@ private:
     float m_fAspect = 1.0F;
     POINT m_ptCursor{-1, -1};
     std::atomic<int> m_nBusy{0};
+    SIZE m_sizeDefaultTexture{512, 512};
+    int m_nMaxTextureSize = 0;
+    std::vector<CWString> m_astrImages;
+    int m_nNextImage = -1;
     CDXObjectRef m_root;
     CDXObjectRef m_drawState;
     int m_nDrawStateKind = -1;
