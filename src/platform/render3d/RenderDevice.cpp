@@ -620,6 +620,54 @@ void CRenderDevice::DrawIndexedPrimitive(const SDXVertex* pVertices, const uint1
     glDrawElements(GL_TRIANGLES, nTriangles * 3, GL_UNSIGNED_SHORT, pIndices);
 }
 
+void CRenderDevice::DrawScreenTriangles(const SDXScreenVertex* pVertices, int nTriangles, unsigned nTexture,
+                                        bool bDepthTest)
+{
+    if (!pVertices || nTriangles <= 0)
+        return;
+    const CImpl& impl = *m_spImpl;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_LIGHTING_BIT |
+                 GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, impl.nWidth, impl.nHeight, 0.0, 0.0, -1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);
+    Switch(GL_DEPTH_TEST, bDepthTest);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 8.0F / 255.0F);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    Switch(GL_TEXTURE_2D, nTexture != 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    // The depth is Direct3D's z of 0..1, which the orthographic depth takes as it is.
+    glVertexPointer(3, GL_FLOAT, sizeof(SDXScreenVertex), &pVertices->x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(SDXScreenVertex), &pVertices->nColor);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(SDXScreenVertex), &pVertices->u);
+    glDrawArrays(GL_TRIANGLES, 0, nTriangles * 3);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 {
     CImpl& impl = *m_spImpl;

@@ -58,6 +58,15 @@ struct SDXVertex {
 };
 static_assert(sizeof(SDXVertex) == 32);
 
+// A vertex already in render-target pixels (Direct3D's XYZRHW | DIFFUSE | TEX1, 28 bytes):
+// top-left origin, colour 0xAARRGGBB.
+struct SDXScreenVertex {
+    float x, y, z, rhw;
+    uint32_t nColor;
+    float u, v;
+};
+static_assert(sizeof(SDXScreenVertex) == 28);
+
 struct D3DMATERIAL9 {
     D3DCOLORVALUE Diffuse;
     D3DCOLORVALUE Ambient;
@@ -140,6 +149,11 @@ public:
     void DrawPrimitive(D3DPRIMITIVETYPE type, const SDXVertex* pVertices, int nPrimitives);
     // An indexed triangle list; the caller has checked the indices against the vertex count.
     void DrawIndexedPrimitive(const SDXVertex* pVertices, const uint16_t* pIndices, int nTriangles);
+
+    // Triangles in pixels with the texture, unlit, blended by source alpha, without depth test
+    // (unless asked), fog or culling, and texels whose alpha is below 8 left out; the states
+    // and transforms are given back afterwards. Point sampling, as for a font's atlas.
+    void DrawScreenTriangles(const SDXScreenVertex* pVertices, int nTriangles, unsigned nTexture, bool bDepthTest);
 
     // Binds the frame buffer, sets the viewport and clears colour (0xAARRGGBB) and depth.
     void BeginFrame(uint32_t nClearColor, float fDepth);

@@ -18,6 +18,7 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
 #include "ui/render3d/DXOverlay.h"
+#include "ui/render3d/DXTextFont.h"
 #include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
 
@@ -114,6 +115,7 @@ int CDXCore::Terminate()
     CLogScope scope(eLogGeneral, u"CDXCore::Terminate");
     scope.Log(u"Cleanup");
     ClearScene();
+    m_spTextFont.reset();
     scope.Log(u"Release the device");
     m_spDevice.reset();
     scope.Log(u"Clearing variables");
@@ -130,6 +132,7 @@ int CDXCore::SetScene(int nIndex)
     ClearScene();
     m_bTearingDown = false;
     m_root.Set(new CDXSceneRoot(this));
+    m_nSceneStartTick = GetTickCount64();
     CDXTransformNode* pNode = m_root->GetTransformNode();
     pNode->GetCamera(true)->SetMode(0);
     pNode->GetLightSet(true)->Apply();
@@ -148,6 +151,60 @@ void CDXCore::AddSky(float fSize)
 {
     auto* pSky = new CDXSkySphere(this, fSize, true, false);
     m_root->AddChild(pSky);
+}
+
+CDXTextFont* CDXCore::GetTextFont()
+{
+    if (!m_spTextFont && m_bInitialized) {
+        auto spFont = std::make_unique<CDXTextFont>(12);
+        if (!spFont->InitDeviceObjects(m_spDevice.get()) || !spFont->RestoreDeviceObjects())
+            return nullptr;
+        m_spTextFont = std::move(spFont);
+    }
+    return m_spTextFont.get();
+}
+
+CWString CDXCore::GetOverlayText() const
+{
+    std::vector<CWString> astrLines;
+    CWString strLine;
+    switch (m_nStatisticsMode) {
+    case 1:
+        strLine.Format(u"Frames per second: %.1f (goal of %.1f)\r\nMilliseconds per draw: %.1f (capable of %.1f fps "
+                       u"at 100%%)\r\n",
+                       double(m_fFramesPerSecond), double(m_fTargetFrameRate), double(m_fMsPerDraw),
+                       1000.0 / double(std::max(m_fMsPerDraw, 0.1F)));
+        astrLines.push_back(strLine);
+        break;
+    case 2:
+        strLine.Format(u"Texture: %dx%d (0x%X)", m_nMaxTextureSize, m_nMaxTextureSize, 0U);
+        astrLines.push_back(strLine);
+        break;
+    case 3:
+        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_nAntiAliasing, 16);
+        astrLines.push_back(strLine);
+        break;
+    default:
+        break;
+    }
+    if (!m_astrMessageLines.empty() && GetTickCount64() - m_nSceneStartTick < kDXMessageMs)
+        astrLines.insert(astrLines.end(), m_astrMessageLines.begin(), m_astrMessageLines.end());
+    CWString strText;
+    for (const CWString& strPart : astrLines) {
+        if (!strText.IsEmpty())
+            strText += u"\r\n";
+        strText += strPart;
+    }
+    return strText;
+}
+
+void CDXCore::DrawOverlayText()
+{
+    const CWString strText = GetOverlayText();
+    if (strText.IsEmpty())
+        return;
+    if (CDXTextFont* pFont = GetTextFont())
+        pFont->DrawText(8.0F, 8.0F, 0xFFFFFFFF, strText);
 }
 
 CWString CDXCore::ResolveImage(const CWString& strName) const
@@ -288,6 +345,7 @@ int CDXCore::Render()
         if (CDXObject* pRoot = m_root.Get())
             for (int nPass = 0; nPass < kDXPassCount; ++nPass)
                 pRoot->Render(nPass);
+        DrawOverlayText();
         DropDrawState(true);
         m_nFrameWidth = m_spDevice->GetWidth();
         m_nFrameHeight = m_spDevice->GetHeight();

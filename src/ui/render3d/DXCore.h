@@ -23,6 +23,7 @@ class CDXCamera;
 class CDXFog;
 class CDXFrameTimerThread;
 class CDXOverlay;
+class CDXTextFont;
 class CRenderDevice;
 
 // What the scenes read of the music. The engine's own source answers no beat, no change, an
@@ -43,6 +44,8 @@ inline constexpr int kDXBackgroundScene = 14;
 // The scene of the sky alone.
 inline constexpr int kDXSkyScene = 13;
 inline constexpr float kDXMaxElapsedMs = 500.0F;
+// How long a scene shows its message lines.
+inline constexpr uint64_t kDXMessageMs = 10000;
 
 class CDXCore {
 public:
@@ -86,6 +89,12 @@ public:
     // Null gives back the engine's own source.
     void SetVisSource(IDXVisSource* pSource);
     IDXVisSource* GetVisSource() const { return m_pVisSource; }
+    // Made on first use at size 12; null before Initialize or when its atlas cannot be made.
+    CDXTextFont* GetTextFont();
+    // Lines drawn at the top left during a scene's first ten seconds.
+    void SetMessageLines(std::vector<CWString> astrLines) { m_astrMessageLines = std::move(astrLines); }
+    // The statistics of the mode and the message lines, as a frame draws them ("" for none).
+    CWString GetOverlayText() const;
     // The visualisation source's answer for the name; empty without a source.
     CWString ResolveImage(const CWString& strName) const;
     // The size textures made from images are scaled from (512 x 512 unless set).
@@ -132,6 +141,7 @@ private:
     void CountFrame();
     void WaitWhileBusy();
     void DropDrawState(bool bEnd);
+    void DrawOverlayText();
 
     std::unique_ptr<CRenderDevice> m_spDevice;
     HWND m_hWnd = nullptr;
@@ -161,6 +171,9 @@ private:
     SIZE m_sizeDefaultTexture{512, 512};
     int m_nMaxTextureSize = 0;
     std::vector<CWString> m_astrImages;
+    std::unique_ptr<CDXTextFont> m_spTextFont;
+    std::vector<CWString> m_astrMessageLines;
+    uint64_t m_nSceneStartTick = 0;
     int m_nNextImage = -1;
     CDXObjectRef m_root;
     CDXObjectRef m_drawState;
