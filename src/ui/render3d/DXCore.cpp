@@ -10,6 +10,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/render3d/RenderDevice.h"
 #include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -64,6 +65,7 @@ int CDXCore::Initialize(HWND hWnd)
     Terminate();
     m_bTearingDown = false;
     m_hWnd = hWnd;
+    m_bMouseDeltaValid = false;
     if (!StartDevice()) {
         Terminate();
         return 0;
@@ -151,6 +153,21 @@ void CDXCore::AddSky(float fSize)
 {
     auto* pSky = new CDXSkySphere(this, fSize, true, false);
     m_root->AddChild(pSky);
+}
+
+int CDXCore::GetMouseDelta(float* pfDx, float* pfDy) const
+{
+    *pfDx = m_bMouseDeltaValid ? float(m_ptCurrentCursor.x - m_ptCursor.x) : 0.0F;
+    *pfDy = m_bMouseDeltaValid ? float(m_ptCurrentCursor.y - m_ptCursor.y) : 0.0F;
+    return m_bMouseDeltaValid ? 1 : 0;
+}
+
+void CDXCore::TrackMouseDelta()
+{
+    if (GetKeyState(VK_LBUTTON) < 0)
+        m_bMouseDeltaValid = true;
+    else if (!m_bMouseDeltaValid)
+        GetCursorPos(&m_ptCursor);
 }
 
 CDXTextFont* CDXCore::GetTextFont()
@@ -330,6 +347,7 @@ int CDXCore::Render()
     CountFrame();
     POINT ptCursor{};
     GetCursorPos(&ptCursor);
+    m_ptCurrentCursor = ptCursor;
     if (CDXObject* pRoot = m_root.Get()) {
         pRoot->RemoveExpired();
         pRoot->Update(m_fLastElapsedMs);
@@ -342,6 +360,7 @@ int CDXCore::Render()
         m_spDevice->BeginFrame(0xFF000000, 1.0F);
         if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
             m_ptCursor = ptCursor;
+        m_bMouseDeltaValid = false;
         if (CDXObject* pRoot = m_root.Get())
             for (int nPass = 0; nPass < kDXPassCount; ++nPass)
                 pRoot->Render(nPass);
@@ -353,6 +372,7 @@ int CDXCore::Render()
         m_spDevice->ReadBack(m_anFrame.data());
     }
     m_ptCursor = ptCursor;
+    m_bMouseDeltaValid = false;
     m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
     if (m_spFrameTimer)
         m_spFrameTimer->FrameDone();

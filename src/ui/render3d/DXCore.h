@@ -89,6 +89,12 @@ public:
     // Null gives back the engine's own source.
     void SetVisSource(IDXVisSource* pSource);
     IDXVisSource* GetVisSource() const { return m_pVisSource; }
+    // How far the cursor moved since the last frame while the left button drags; 0 and no move
+    // otherwise.
+    int GetMouseDelta(float* pfDx, float* pfDy) const;
+    // The window's mouse move: a pressed left button makes the delta count; until it does, the
+    // delta's start follows the cursor.
+    void TrackMouseDelta();
     // Made on first use at size 12; null before Initialize or when its atlas cannot be made.
     CDXTextFont* GetTextFont();
     // Lines drawn at the top left during a scene's first ten seconds.
@@ -166,7 +172,10 @@ private:
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
     float m_fAspect = 1.0F;
+    // The cursor at the previous frame and at this one; the delta counts while a drag runs.
     POINT m_ptCursor{-1, -1};
+    POINT m_ptCurrentCursor{-1, -1};
+    bool m_bMouseDeltaValid = false;
     std::atomic<int> m_nBusy{0};
     SIZE m_sizeDefaultTexture{512, 512};
     int m_nMaxTextureSize = 0;
