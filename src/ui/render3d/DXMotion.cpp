@@ -120,26 +120,29 @@ void CDXMotion::Update(float fElapsedMs)
         Integrate(fElapsedMs);
         return;
     }
-    std::vector<CDXBehaviour*> apSelected;
-    bool bBlocked = false;
-    for (const auto& spBehaviour : m_aBehaviours) {
-        const int nMode = spBehaviour->GetRunMode();
-        if (nMode != kDXRunAlways && bBlocked)
-            continue;
-        apSelected.push_back(spBehaviour.get());
-        if (nMode == kDXRunBlocking)
-            bBlocked = true;
-    }
-    for (CDXBehaviour* pBehaviour : apSelected)
-        pBehaviour->PreStep(*this, fElapsedMs);
-    for (CDXBehaviour* pBehaviour : apSelected)
-        pBehaviour->Step(*this, fElapsedMs);
+    // Every always-mode behaviour runs; the others up to and including the first blocking one.
+    size_t nBlocker = m_aBehaviours.size();
+    for (size_t i = 0; i < m_aBehaviours.size() && nBlocker == m_aBehaviours.size(); ++i)
+        if (m_aBehaviours[i]->GetRunMode() == kDXRunBlocking)
+            nBlocker = i;
+    const bool bAll = nBlocker == m_aBehaviours.size();
+    const auto isSelected = [&](size_t i) {
+        return bAll || i <= nBlocker || m_aBehaviours[i]->GetRunMode() == kDXRunAlways;
+    };
+    const size_t nCount = m_aBehaviours.size();
+    for (size_t i = 0; i < nCount; ++i)
+        if (isSelected(i))
+            m_aBehaviours[i]->PreStep(*this, fElapsedMs);
+    for (size_t i = 0; i < nCount; ++i)
+        if (isSelected(i))
+            m_aBehaviours[i]->Step(*this, fElapsedMs);
     Integrate(fElapsedMs);
-    for (CDXBehaviour* pBehaviour : apSelected)
-        pBehaviour->PostStep(*this, fElapsedMs);
-    for (auto it = apSelected.rbegin(); it != apSelected.rend(); ++it)
-        if ((*it)->IsFinished())
-            std::erase_if(m_aBehaviours, [pFinished = *it](const auto& sp) { return sp.get() == pFinished; });
+    for (size_t i = 0; i < nCount; ++i)
+        if (isSelected(i))
+            m_aBehaviours[i]->PostStep(*this, fElapsedMs);
+    for (size_t i = nCount; i-- > 0;)
+        if (isSelected(i) && m_aBehaviours[i]->IsFinished())
+            m_aBehaviours.erase(m_aBehaviours.begin() + std::ptrdiff_t(i));
 }
 
 void CDXMotion::Integrate(float fElapsedMs)
@@ -185,22 +188,28 @@ CDXBounceBehaviour::CDXBounceBehaviour(const D3DXVECTOR3& minimum, const D3DXVEC
 
 int CDXBounceBehaviour::PostStep(CDXMotion& motion, float /*fElapsedMs*/)
 {
-    float* apPosition[] = {&motion.m_position.x, &motion.m_position.y, &motion.m_position.z};
-    float* apVelocity[] = {&motion.m_velocity.x, &motion.m_velocity.y, &motion.m_velocity.z};
-    const float afMin[] = {m_minimum.x, m_minimum.y, m_minimum.z};
-    const float afMax[] = {m_maximum.x, m_maximum.y, m_maximum.z};
-    for (size_t i = 0; i < 3; ++i)
-        if (*apPosition[i] > afMax[i]) {
-            *apPosition[i] = afMax[i];
-            if (*apVelocity[i] > 0.0F)
-                *apVelocity[i] = -*apVelocity[i] * m_fFactor;
+    D3DXVECTOR3& position = motion.m_position;
+    D3DXVECTOR3& velocity = motion.m_velocity;
+    const auto ceiling = [this](float& fPosition, float& fVelocity, float fMax) {
+        if (fPosition > fMax) {
+            fPosition = fMax;
+            if (fVelocity > 0.0F)
+                fVelocity = -fVelocity * m_fFactor;
         }
-    for (size_t i = 0; i < 3; ++i)
-        if (*apPosition[i] < afMin[i]) {
-            *apPosition[i] = afMin[i];
-            if (*apVelocity[i] < 0.0F)
-                *apVelocity[i] = -*apVelocity[i] * m_fFactor;
+    };
+    const auto floor = [this](float& fPosition, float& fVelocity, float fMin) {
+        if (fPosition < fMin) {
+            fPosition = fMin;
+            if (fVelocity < 0.0F)
+                fVelocity = -fVelocity * m_fFactor;
         }
+    };
+    ceiling(position.x, velocity.x, m_maximum.x);
+    ceiling(position.y, velocity.y, m_maximum.y);
+    ceiling(position.z, velocity.z, m_maximum.z);
+    floor(position.x, velocity.x, m_minimum.x);
+    floor(position.y, velocity.y, m_minimum.y);
+    floor(position.z, velocity.z, m_minimum.z);
     return 1;
 }
 

@@ -228,7 +228,14 @@ int CDXTextureObject::CopyImage(const CVXImage* pImage, SIZE size, float fAspect
     std::vector<uint32_t> anSource(size_t(nSourceWidth) * size_t(nSourceHeight));
     if (!pImage->ReadPixels(anSource.data(), nSourceWidth, false))
         return 0;
-    return CopyPixels(Stretch(anSource, nSourceWidth, nSourceHeight, nWidth, nHeight).data(), nWidth, nHeight);
+    if (nWidth != nSourceWidth || nHeight != nSourceHeight)
+        anSource = Stretch(anSource, nSourceWidth, nSourceHeight, nWidth, nHeight);
+    std::lock_guard lock(m_pictureLock);
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    m_anPixels = std::move(anSource);
+    ++m_nVersion;
+    return 1;
 }
 
 int CDXTextureObject::CopyPixels(const uint32_t* pPixels, int nWidth, int nHeight)

@@ -9,6 +9,7 @@
 // Thread: filling from any thread (the picture has its own lock); drawing and the device's
 // texture on the drawing thread.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -101,8 +102,9 @@ private:
     // The picture and its size; the version counts fills so the device copy follows.
     mutable std::mutex m_pictureLock;
     std::vector<uint32_t> m_anPixels;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
+    // Also read without the lock, by the quad's placement.
+    std::atomic<int> m_nWidth{0};
+    std::atomic<int> m_nHeight{0};
     int m_nVersion = 0;
     // The device's copy, made and filled on the drawing thread.
     unsigned m_nDeviceTexture = 0;
