@@ -191,7 +191,7 @@ TEST_F(DXTextureObjectTest, TheQuadSpansThePositionToTheFarCornerOrTheTextureSiz
 }
 
 // The quad shows its texture the right way up over exactly its pixels; coordinates choose a
-// part, the motion's alpha fades it, a new picture from another thread shows at the next frame.
+// part, the motion's alpha fades it.
 TEST_F(DXTextureObjectTest, ATexturedQuadShowsItsPictureOverItsPixels)
 {
     CDXTextureObject* pQuad = AddQuad();
@@ -216,14 +216,21 @@ TEST_F(DXTextureObjectTest, ATexturedQuadShowsItsPictureOverItsPixels)
     pQuad->GetMotion().m_fAlpha = 0.5F;
     anFrame = Frame();
     ExpectColour(0x7F0000, At(anFrame, 24, 24), "half faded over black", 3);
+}
 
-    pQuad->GetMotion().m_bAlphaInUse = false;
+// A threaded update fills the picture away from the drawing thread; the next frame uploads it.
+TEST_F(DXTextureObjectTest, APictureFilledOnAnotherThreadShowsAtTheNextFrame)
+{
+    CDXTextureObject* pQuad = AddQuad();
+    ASSERT_EQ(1, pQuad->CopyPixels(QuadrantPixels(32).data(), 32, 32));
+    pQuad->GetMotion().m_position = {16, 16, 0};
+    ExpectColour(kQuadRed, At(Frame(), 20, 20), "the first picture");
     std::thread filler([pQuad] {
         const std::vector<uint32_t> anBlue(16 * 16, kQuadBlue);
         pQuad->CopyPixels(anBlue.data(), 16, 16);
     });
     filler.join();
-    anFrame = Frame();
+    const std::vector<uint32_t> anFrame = Frame();
     ExpectColour(kQuadBlue, At(anFrame, 20, 20), "the new picture");
     EXPECT_EQ(16 * 16, CountLit(anFrame)) << "at its own size";
 }
