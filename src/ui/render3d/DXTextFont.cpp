@@ -1,5 +1,6 @@
 #include "ui/render3d/DXTextFont.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/DeviceContext.h"
@@ -15,6 +16,8 @@ constexpr int kLastChar = 126;
 constexpr int kStartAtlas = 128;
 constexpr int kBatchVertices = 294;
 constexpr float kTextDepth = 0.9F;
+// Below this a font is no longer readable (and a height of 0 would mean the default size).
+constexpr float kSmallestScale = 0.01F;
 
 SIZE CharExtent(HDC hdc, char16_t ch)
 {
@@ -38,7 +41,7 @@ HFONT CDXTextFont::MakeFont() const
 {
     VXPaintImage screen;
     const int nDpi = screen.SetSize(1, 1) ? GetDeviceCaps(screen.GetDC(), LOGPIXELSY) : 96;
-    const int nHeight = -int(std::lround(double(m_nSize) * double(nDpi) * double(m_fScale) / 72.0));
+    const int nHeight = std::min(-1, -int(std::lround(double(m_nSize) * double(nDpi) * double(m_fScale) / 72.0)));
     return CreateFontW(nHeight, 0, 0, 0, (m_nFlags & kDXFontBold) ? FW_BOLD : FW_NORMAL,
                        (m_nFlags & kDXFontItalic) ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, m_strFace.GetString());
@@ -96,8 +99,11 @@ int CDXTextFont::InitDeviceObjects(CRenderDevice* pDevice, int nMaxTextureSize)
         // Too large for one texture: a smaller font in the largest atlas.
         m_fScale = float(nMax) / float(nSide);
         nSide = nMax;
-        while (!fits(nSide, nSide))
+        while (!fits(nSide, nSide)) {
             m_fScale *= 0.9F;
+            if (m_fScale < kSmallestScale)
+                return 0;
+        }
     }
     VXPaintImage atlas;
     if (!atlas.SetSize(nSide, nSide))

@@ -107,6 +107,8 @@ TEST_F(DXTextFontTest, TheAtlasHoldsTheAlphabetAndShrinksToTheLargestTexture)
     EXPECT_EQ(128, large.GetAtlasWidth());
     EXPECT_LT(large.GetScale(), 1.0F);
     EXPECT_GT(large.GetScale(), 0.1F);
+    CDXTextFont cramped(12);
+    EXPECT_EQ(0, cramped.InitDeviceObjects(m_core.GetDevice(), 4)) << "no readable size fits: refused";
 }
 
 // The engine's text starts at (8, 8); a line feed starts a line below, a carriage return and
