@@ -325,6 +325,9 @@ int CDXTextureObject::BeginDraw()
 
 int CDXTextureObject::EndDraw()
 {
+    // A run of quads keeps texturing on between them; what draws next starts without it.
+    if (CRenderDevice* pDevice = GetEngine()->IsInitialized() ? GetEngine()->GetDevice() : nullptr)
+        pDevice->SetTexture(0);
     if (CDXOverlay* pOverlay = GetEngine()->GetOverlay())
         pOverlay->EndPlacement(GetCamera(this));
     return 1;
@@ -382,12 +385,11 @@ int CDXTextureObject::Draw(int /*nPass*/)
     pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, aVertices.data(), 2);
     if (m_spMaterial)
         pDevice->SetMaterial(engineMaterial);
-    pDevice->SetTexture(0);
     if (bAlpha)
         pDevice->SetAlphaFactor(-1.0F);
+    // The next quad places itself anew; the end of the placement gives the camera back.
     pCamera->Pop(D3DTS_WORLD);
     pCamera->Pop(D3DTS_PROJECTION);
-    pCamera->Apply();
     return 1;
 }
 
