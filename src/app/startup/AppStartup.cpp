@@ -35,6 +35,7 @@
 #include "system/folders/Folders.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/ipc/PostString.h"
+#include "system/ipc/VisualizationBlock.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsStrings.h"
@@ -214,6 +215,8 @@ bool CAppStartup::RunSteps()
 
     scope.Log(u"Cleaning up any previous installs");
     CleanUpPreviousInstalls();
+    // Shared memory outlives the process that made it: blocks of ended runs go here.
+    scope.Log(u"Removed the visualization data of %d ended processes", RemoveDeadVisualizationBlocks());
 
     if (!m_actions.GetExecutor().RunEarlySwitches(m_commandLine.strCommandLine))
         return StartupEnd(&scope, nullptr);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 CSharedMemoryMapping::~CSharedMemoryMapping()
 {
@@ -67,4 +69,25 @@ std::string MakeUserSharedMemoryName(const std::string& strKey)
     std::string strClean = strKey;
     std::replace(strClean.begin(), strClean.end(), '/', '_');
     return "/" + std::to_string(getuid()) + "-" + strClean;
+}
+
+std::vector<std::string> ListSharedMemoryBlocks(const std::string& strPrefix)
+{
+    // Linux keeps the POSIX blocks as files of /dev/shm, the name without its "/".
+    std::vector<std::string> astrNames;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+        const std::string strName = "/" + entry.path().filename().string();
+        struct stat info {};
+        if (strName.starts_with(strPrefix) && lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == getuid())
+            astrNames.push_back(strName);
+    }
+    std::sort(astrNames.begin(), astrNames.end());
+    return astrNames;
+}
+
+bool RemoveSharedMemoryBlock(const std::string& strName)
+{
+    return shm_unlink(strName.c_str()) == 0;
 }

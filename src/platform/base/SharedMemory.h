@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class CSharedMemoryMapping {
 public:
@@ -39,6 +40,11 @@ private:
     std::string m_strName;
     bool m_bCreated = false;
 };
+
+// The names ("/...") of this user's blocks that begin with the prefix.
+std::vector<std::string> ListSharedMemoryBlocks(const std::string& strPrefix);
+// Removes the name (mappings made from it stay); false when it was not there.
+bool RemoveSharedMemoryBlock(const std::string& strName);
 
 // "/<user id>-<strKey>" with every "/" of the key made "_".
 std::string MakeUserSharedMemoryName(const std::string& strKey);

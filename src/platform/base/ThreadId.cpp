@@ -1,6 +1,10 @@
 #include "platform/base/ThreadId.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 DWORD GetCurrentThreadId()
 {
@@ -11,4 +15,12 @@ DWORD GetCurrentThreadId()
 DWORD GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());
+}
+
+bool IsProcessAlive(DWORD dwProcessId)
+{
+    if (dwProcessId == 0 || dwProcessId > DWORD(INT32_MAX))
+        return false;
+    // Signal 0 only asks; EPERM means it runs as someone else.
+    return kill(pid_t(dwProcessId), 0) == 0 || errno == EPERM;
 }

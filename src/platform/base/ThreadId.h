@@ -7,3 +7,5 @@
 
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
+// Whether a process of the id exists (one of another user's counts).
+bool IsProcessAlive(DWORD dwProcessId);

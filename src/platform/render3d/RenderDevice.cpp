@@ -36,6 +36,38 @@ void Switch(GLenum capability, bool bEnable)
         glDisable(capability);
 }
 
+D3DMATERIAL9 WhiteMaterial()
+{
+    D3DMATERIAL9 material;
+    material.Diffuse = material.Ambient = material.Specular = {1.0F, 1.0F, 1.0F, 1.0F};
+    material.Emissive = {0.0F, 0.0F, 0.0F, 1.0F};
+    material.Power = 20.0F;
+    return material;
+}
+
+void LoadMaterial(const D3DMATERIAL9& material)
+{
+    auto load = [](GLenum name, const D3DCOLORVALUE& color) {
+        const GLfloat afColor[] = {color.r, color.g, color.b, color.a};
+        glMaterialfv(GL_FRONT_AND_BACK, name, afColor);
+    };
+    load(GL_DIFFUSE, material.Diffuse);
+    load(GL_AMBIENT, material.Ambient);
+    load(GL_SPECULAR, material.Specular);
+    load(GL_EMISSION, material.Emissive);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0F, 128.0F));
+}
+
+void PointArrays(const SDXVertex* pVertices)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(SDXVertex), &pVertices->x);
+    glNormalPointer(GL_FLOAT, sizeof(SDXVertex), &pVertices->nx);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(SDXVertex), &pVertices->u);
+}
+
 } // namespace
 
 struct CRenderDevice::CImpl {
@@ -62,6 +94,7 @@ struct CRenderDevice::CImpl {
     D3DXMATRIX projection = Identity();
     // The lights as set, placed again under each new view.
     std::array<D3DLIGHT9, kMaxLights> aLights{};
+    D3DMATERIAL9 material = WhiteMaterial();
 
     void LoadModelView() const
     {
@@ -363,13 +396,11 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
         glEnable(GL_MULTISAMPLE);
     else
         glDisable(GL_MULTISAMPLE);
-    const GLfloat afWhite[] = {1, 1, 1, 1};
-    const GLfloat afBlack[] = {0, 0, 0, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, afWhite);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, afWhite);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, afWhite);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, afBlack);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20.0F);
+    SetMaterial(WhiteMaterial());
+    // Unlit vertices are white, as Direct3D's without a colour of their own.
+    glColor4f(1.0F, 1.0F, 1.0F, 1.0F);
+    SetTexture(0);
+    SetAlphaFactor(-1.0F);
     SetFog(states.bFog, states.fFogEnd);
 }
 
@@ -480,6 +511,161 @@ void CRenderDevice::SetBlending(bool bAdditive)
         glBlendFunc(GL_ONE, GL_DST_ALPHA);
     else
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void CRenderDevice::SetCullMode(D3DCULL cull)
+{
+    Switch(GL_CULL_FACE, cull != D3DCULL_NONE);
+    // Front faces turn clockwise, so Direct3D's counter-clockwise culling is OpenGL's back.
+    glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+}
+
+void CRenderDevice::SetMaterial(const D3DMATERIAL9& material)
+{
+    m_spImpl->material = material;
+    LoadMaterial(material);
+}
+
+const D3DMATERIAL9& CRenderDevice::GetMaterial() const
+{
+    return m_spImpl->material;
+}
+
+unsigned CRenderDevice::CreateTexture(int nWidth, int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > GetMaxTextureSize() || nHeight > GetMaxTextureSize())
+        return 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    const GLenum error = glGetError();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (error != GL_NO_ERROR) {
+        m_spImpl->nError = error;
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    return texture;
+}
+
+bool CRenderDevice::UploadTexture(unsigned nTexture, int nWidth, int nHeight, const uint32_t* pPixels)
+{
+    if (nTexture == 0 || !pPixels)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // The first row is texture row 0, which Direct3D's v = 0 names too.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nWidth, nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        m_spImpl->nError = error;
+    return error == GL_NO_ERROR;
+}
+
+void CRenderDevice::DeleteTexture(unsigned nTexture)
+{
+    const GLuint texture = nTexture;
+    if (texture != 0)
+        glDeleteTextures(1, &texture);
+}
+
+void CRenderDevice::SetTexture(unsigned nTexture)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    Switch(GL_TEXTURE_2D, nTexture != 0);
+}
+
+void CRenderDevice::SetAlphaFactor(float fAlpha)
+{
+    glActiveTexture(GL_TEXTURE0);
+    if (fAlpha < 0.0F) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        return;
+    }
+    const GLfloat afFactor[] = {1.0F, 1.0F, 1.0F, std::min(fAlpha, 1.0F)};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, afFactor);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_CONSTANT);
+}
+
+void CRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, const SDXVertex* pVertices, int nPrimitives)
+{
+    if (!pVertices || nPrimitives <= 0)
+        return;
+    PointArrays(pVertices);
+    if (type == D3DPT_TRIANGLEFAN)
+        glDrawArrays(GL_TRIANGLE_FAN, 0, nPrimitives + 2);
+    else
+        glDrawArrays(GL_TRIANGLES, 0, nPrimitives * 3);
+}
+
+void CRenderDevice::DrawIndexedPrimitive(const SDXVertex* pVertices, const uint16_t* pIndices, int nTriangles)
+{
+    if (!pVertices || !pIndices || nTriangles <= 0)
+        return;
+    PointArrays(pVertices);
+    glDrawElements(GL_TRIANGLES, nTriangles * 3, GL_UNSIGNED_SHORT, pIndices);
+}
+
+void CRenderDevice::DrawScreenTriangles(const SDXScreenVertex* pVertices, int nTriangles, unsigned nTexture,
+                                        bool bDepthTest)
+{
+    if (!pVertices || nTriangles <= 0)
+        return;
+    const CImpl& impl = *m_spImpl;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_LIGHTING_BIT |
+                 GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, impl.nWidth, impl.nHeight, 0.0, 0.0, -1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);
+    Switch(GL_DEPTH_TEST, bDepthTest);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 8.0F / 255.0F);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    Switch(GL_TEXTURE_2D, nTexture != 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    // The depth is Direct3D's z of 0..1, which the orthographic depth takes as it is.
+    glVertexPointer(3, GL_FLOAT, sizeof(SDXScreenVertex), &pVertices->x);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(SDXScreenVertex), &pVertices->nColor);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(SDXScreenVertex), &pVertices->u);
+    glDrawArrays(GL_TRIANGLES, 0, nTriangles * 3);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)

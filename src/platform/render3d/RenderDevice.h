@@ -50,6 +50,37 @@ struct D3DLIGHT9 {
     float Phi = 0.0F;
 };
 
+// A vertex of position, normal and texture coordinates (Direct3D's format 0x112, 32 bytes).
+struct SDXVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+static_assert(sizeof(SDXVertex) == 32);
+
+// A vertex already in render-target pixels (Direct3D's XYZRHW | DIFFUSE | TEX1, 28 bytes):
+// top-left origin, colour 0xAARRGGBB.
+struct SDXScreenVertex {
+    float x, y, z, rhw;
+    uint32_t nColor;
+    float u, v;
+};
+static_assert(sizeof(SDXScreenVertex) == 28);
+
+struct D3DMATERIAL9 {
+    D3DCOLORVALUE Diffuse;
+    D3DCOLORVALUE Ambient;
+    D3DCOLORVALUE Specular;
+    D3DCOLORVALUE Emissive;
+    float Power = 0.0F;
+};
+
+enum D3DPRIMITIVETYPE { D3DPT_TRIANGLELIST = 4, D3DPT_TRIANGLEFAN = 6 };
+
+// Which turn of face is culled: none, clockwise (the back of Direct3D's convention turned to the
+// eye: insides) or counter-clockwise (the standing state).
+enum D3DCULL { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
+
 class CRenderDevice {
 public:
     CRenderDevice();
@@ -99,6 +130,31 @@ public:
     void SetFog(bool bEnable, float fEnd);
     // Blending by source alpha, or additive (one, destination alpha).
     void SetBlending(bool bAdditive);
+    void SetCullMode(D3DCULL cull);
+    // The engine's material (the white one of power 20 until set).
+    void SetMaterial(const D3DMATERIAL9& material);
+    const D3DMATERIAL9& GetMaterial() const;
+
+    // A texture of the size with no pixels yet; 0 when the device refuses it.
+    unsigned CreateTexture(int nWidth, int nHeight);
+    // 0xAARRGGBB pixels, top row first, over the whole texture of that size.
+    bool UploadTexture(unsigned nTexture, int nWidth, int nHeight, const uint32_t* pPixels);
+    void DeleteTexture(unsigned nTexture);
+    // The texture of stage 0, modulated with the vertex colour; 0 for none.
+    void SetTexture(unsigned nTexture);
+    // Direct3D's texture factor as the second alpha argument of stage 0: the texture's alpha
+    // times this one. Negative takes the vertex colour's alpha again.
+    void SetAlphaFactor(float fAlpha);
+    // Triangles from client memory: nPrimitives of a list or a fan.
+    void DrawPrimitive(D3DPRIMITIVETYPE type, const SDXVertex* pVertices, int nPrimitives);
+    // An indexed triangle list; the caller has checked the indices against the vertex count.
+    void DrawIndexedPrimitive(const SDXVertex* pVertices, const uint16_t* pIndices, int nTriangles);
+
+    // Triangles in pixels with the texture, unlit, blended by source alpha, without depth test
+    // (unless asked), fog or culling, and texels whose alpha is below 8 left out; the states
+    // and transforms are given back afterwards. Point sampling, as for a font's atlas.
+    void DrawScreenTriangles(const SDXScreenVertex* pVertices, int nTriangles, unsigned nTexture, bool bDepthTest);
+
     // Binds the frame buffer, sets the viewport and clears colour (0xAARRGGBB) and depth.
     void BeginFrame(uint32_t nClearColor, float fDepth);
     // Resolves the frame and copies it as 0xAARRGGBB pixels, top row first, into a buffer of

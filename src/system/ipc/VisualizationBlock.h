@@ -33,6 +33,10 @@ static_assert(offsetof(SVisualizationBlock, lastWriteTick) == 2052);
 // "Vantrel Visualization Data (%d, %d)".
 CWString GetVisualizationBlockName(int nProcessId, int nZone);
 
+// Removes the blocks of processes that have ended (shared memory outlives them); how many.
+// Only names exactly of the block's form go, with their process gone.
+int RemoveDeadVisualizationBlocks();
+
 // The engine's side: both waveforms (2048 bytes, left first), the value and the time of the
 // write.
 void WriteVisualizationBlock(void* pView, const int8_t* pWaveforms, uint32_t nWriterValue, DWORD dwTick);

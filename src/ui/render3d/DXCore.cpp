@@ -10,6 +10,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/render3d/RenderDevice.h"
 #include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -18,6 +19,8 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
 #include "ui/render3d/DXOverlay.h"
+#include "ui/render3d/DXTextFont.h"
+#include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
 
 namespace {
@@ -62,6 +65,7 @@ int CDXCore::Initialize(HWND hWnd)
     Terminate();
     m_bTearingDown = false;
     m_hWnd = hWnd;
+    m_bMouseDeltaValid = false;
     if (!StartDevice()) {
         Terminate();
         return 0;
@@ -89,7 +93,8 @@ bool CDXCore::StartDevice()
     scope.Log(u"Testing capabilities: %s, %s", CWString::FromUtf8(m_spDevice->Describe()),
               m_spDevice->IsSurfaceless() ? u"surfaceless" : u"on a pbuffer");
     m_strLastError = u"hardware not capable of windowed mode";
-    if (m_spDevice->GetMaxTextureSize() <= 0)
+    m_nMaxTextureSize = m_spDevice->GetMaxTextureSize();
+    if (m_nMaxTextureSize <= 0)
         return false;
     const SIZE size = ClientSize(m_hWnd);
     m_nWidth = int(size.cx);
@@ -112,6 +117,7 @@ int CDXCore::Terminate()
     CLogScope scope(eLogGeneral, u"CDXCore::Terminate");
     scope.Log(u"Cleanup");
     ClearScene();
+    m_spTextFont.reset();
     scope.Log(u"Release the device");
     m_spDevice.reset();
     scope.Log(u"Clearing variables");
@@ -128,14 +134,99 @@ int CDXCore::SetScene(int nIndex)
     ClearScene();
     m_bTearingDown = false;
     m_root.Set(new CDXSceneRoot(this));
+    m_nSceneStartTick = GetTickCount64();
     CDXTransformNode* pNode = m_root->GetTransformNode();
     pNode->GetCamera(true)->SetMode(0);
     pNode->GetLightSet(true)->Apply();
-    m_overlay.Set(new CDXOverlay(this));
-    m_root->AddChild(m_overlay.Get());
+    auto* pOverlay = new CDXOverlay(this);
+    m_overlay.Set(pOverlay);
+    m_root->AddChild(pOverlay);
+    pOverlay->SetPlacementProjection();
     m_spFog = std::make_unique<CDXFog>(this);
+    if (m_nScene == kDXSkyScene)
+        AddSky(-1.0F);
     SetRenderStates();
     return 1;
+}
+
+void CDXCore::AddSky(float fSize)
+{
+    auto* pSky = new CDXSkySphere(this, fSize, true, false);
+    m_root->AddChild(pSky);
+}
+
+int CDXCore::GetMouseDelta(float* pfDx, float* pfDy) const
+{
+    *pfDx = m_bMouseDeltaValid ? float(m_ptCurrentCursor.x - m_ptCursor.x) : 0.0F;
+    *pfDy = m_bMouseDeltaValid ? float(m_ptCurrentCursor.y - m_ptCursor.y) : 0.0F;
+    return m_bMouseDeltaValid ? 1 : 0;
+}
+
+void CDXCore::TrackMouseDelta()
+{
+    if (GetKeyState(VK_LBUTTON) < 0)
+        m_bMouseDeltaValid = true;
+    else if (!m_bMouseDeltaValid)
+        GetCursorPos(&m_ptCursor);
+}
+
+CDXTextFont* CDXCore::GetTextFont()
+{
+    if (!m_spTextFont && m_bInitialized) {
+        auto spFont = std::make_unique<CDXTextFont>(12);
+        if (!spFont->InitDeviceObjects(m_spDevice.get()) || !spFont->RestoreDeviceObjects())
+            return nullptr;
+        m_spTextFont = std::move(spFont);
+    }
+    return m_spTextFont.get();
+}
+
+CWString CDXCore::GetOverlayText() const
+{
+    std::vector<CWString> astrLines;
+    CWString strLine;
+    switch (m_nStatisticsMode) {
+    case 1:
+        strLine.Format(u"Frames per second: %.1f (goal of %.1f)\r\nMilliseconds per draw: %.1f (capable of %.1f fps "
+                       u"at 100%%)\r\n",
+                       double(m_fFramesPerSecond), double(m_fTargetFrameRate), double(m_fMsPerDraw),
+                       1000.0 / double(std::max(m_fMsPerDraw, 0.1F)));
+        astrLines.push_back(strLine);
+        break;
+    case 2:
+        strLine.Format(u"Texture: %dx%d (0x%X)", m_nMaxTextureSize, m_nMaxTextureSize, 0U);
+        astrLines.push_back(strLine);
+        break;
+    case 3:
+        strLine.Format(u"Anti-aliasing: %dX\r\nAnisotropic filtering: %dX", m_nAntiAliasing, 16);
+        astrLines.push_back(strLine);
+        break;
+    default:
+        break;
+    }
+    if (!m_astrMessageLines.empty() && GetTickCount64() - m_nSceneStartTick < kDXMessageMs)
+        astrLines.insert(astrLines.end(), m_astrMessageLines.begin(), m_astrMessageLines.end());
+    CWString strText;
+    for (const CWString& strPart : astrLines) {
+        if (!strText.IsEmpty())
+            strText += u"\r\n";
+        strText += strPart;
+    }
+    return strText;
+}
+
+void CDXCore::DrawOverlayText()
+{
+    const CWString strText = GetOverlayText();
+    if (strText.IsEmpty())
+        return;
+    if (CDXTextFont* pFont = GetTextFont())
+        pFont->DrawText(8.0F, 8.0F, 0xFFFFFFFF, strText);
+}
+
+CWString CDXCore::ResolveImage(const CWString& strName) const
+{
+    return m_pVisSource ? m_pVisSource->GetText(strName) : CWString();
 }
 
 void CDXCore::WaitWhileBusy()
@@ -256,6 +347,7 @@ int CDXCore::Render()
     CountFrame();
     POINT ptCursor{};
     GetCursorPos(&ptCursor);
+    m_ptCurrentCursor = ptCursor;
     if (CDXObject* pRoot = m_root.Get()) {
         pRoot->RemoveExpired();
         pRoot->Update(m_fLastElapsedMs);
@@ -268,9 +360,11 @@ int CDXCore::Render()
         m_spDevice->BeginFrame(0xFF000000, 1.0F);
         if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
             m_ptCursor = ptCursor;
+        m_bMouseDeltaValid = false;
         if (CDXObject* pRoot = m_root.Get())
             for (int nPass = 0; nPass < kDXPassCount; ++nPass)
                 pRoot->Render(nPass);
+        DrawOverlayText();
         DropDrawState(true);
         m_nFrameWidth = m_spDevice->GetWidth();
         m_nFrameHeight = m_spDevice->GetHeight();
@@ -278,6 +372,7 @@ int CDXCore::Render()
         m_spDevice->ReadBack(m_anFrame.data());
     }
     m_ptCursor = ptCursor;
+    m_bMouseDeltaValid = false;
     m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
     if (m_spFrameTimer)
         m_spFrameTimer->FrameDone();

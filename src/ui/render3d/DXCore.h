@@ -23,6 +23,7 @@ class CDXCamera;
 class CDXFog;
 class CDXFrameTimerThread;
 class CDXOverlay;
+class CDXTextFont;
 class CRenderDevice;
 
 // What the scenes read of the music. The engine's own source answers no beat, no change, an
@@ -40,7 +41,11 @@ public:
 
 inline constexpr int kDXSceneCount = 15;
 inline constexpr int kDXBackgroundScene = 14;
+// The scene of the sky alone.
+inline constexpr int kDXSkyScene = 13;
 inline constexpr float kDXMaxElapsedMs = 500.0F;
+// How long a scene shows its message lines.
+inline constexpr uint64_t kDXMessageMs = 10000;
 
 class CDXCore {
 public:
@@ -84,6 +89,28 @@ public:
     // Null gives back the engine's own source.
     void SetVisSource(IDXVisSource* pSource);
     IDXVisSource* GetVisSource() const { return m_pVisSource; }
+    // How far the cursor moved since the last frame while the left button drags; 0 and no move
+    // otherwise.
+    int GetMouseDelta(float* pfDx, float* pfDy) const;
+    // The window's mouse move: a pressed left button makes the delta count; until it does, the
+    // delta's start follows the cursor.
+    void TrackMouseDelta();
+    // Made on first use at size 12; null before Initialize or when its atlas cannot be made.
+    CDXTextFont* GetTextFont();
+    // Lines drawn at the top left during a scene's first ten seconds.
+    void SetMessageLines(std::vector<CWString> astrLines) { m_astrMessageLines = std::move(astrLines); }
+    // The statistics of the mode and the message lines, as a frame draws them ("" for none).
+    CWString GetOverlayText() const;
+    // The visualisation source's answer for the name; empty without a source.
+    CWString ResolveImage(const CWString& strName) const;
+    // The size textures made from images are scaled from (512 x 512 unless set).
+    SIZE GetDefaultTextureSize() const { return m_sizeDefaultTexture; }
+    void SetDefaultTextureSize(int nWidth, int nHeight) { m_sizeDefaultTexture = SIZE{nWidth, nHeight}; }
+    // The device's largest texture side; 0 before Initialize.
+    int GetMaxTextureSize() const { return m_nMaxTextureSize; }
+    // The pictures the texture objects show in turn, and the index of the last one shown.
+    std::vector<CWString>& GetImageList() { return m_astrImages; }
+    int& NextImageIndex() { return m_nNextImage; }
     // The last frame at (x, y) of the DC.
     bool CopyFrameTo(HDC hdc, int x, int y);
 
@@ -113,11 +140,14 @@ public:
 
 private:
     bool StartDevice();
+    // A sky box of the size (negative: the default) with the source's image, on the root.
+    void AddSky(float fSize);
     void SetRenderStates();
     // Frames per second over the tick history; 0 while it spans no time.
     void CountFrame();
     void WaitWhileBusy();
     void DropDrawState(bool bEnd);
+    void DrawOverlayText();
 
     std::unique_ptr<CRenderDevice> m_spDevice;
     HWND m_hWnd = nullptr;
@@ -142,8 +172,18 @@ private:
     float m_fLastElapsedMs = 0.0F;
     CStopwatch m_frameStopwatch;
     float m_fAspect = 1.0F;
+    // The cursor at the previous frame and at this one; the delta counts while a drag runs.
     POINT m_ptCursor{-1, -1};
+    POINT m_ptCurrentCursor{-1, -1};
+    bool m_bMouseDeltaValid = false;
     std::atomic<int> m_nBusy{0};
+    SIZE m_sizeDefaultTexture{512, 512};
+    int m_nMaxTextureSize = 0;
+    std::vector<CWString> m_astrImages;
+    std::unique_ptr<CDXTextFont> m_spTextFont;
+    std::vector<CWString> m_astrMessageLines;
+    uint64_t m_nSceneStartTick = 0;
+    int m_nNextImage = -1;
     CDXObjectRef m_root;
     CDXObjectRef m_drawState;
     int m_nDrawStateKind = -1;

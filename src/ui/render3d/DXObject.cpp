@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render3d/RenderDevice.h"
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
 #include "ui/render3d/DXCore.h"
@@ -178,7 +179,19 @@ int CDXObject::Update(float fElapsedMs)
     }
     for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
         pChild->Update(fScaled);
+    m_motion.Update(fScaled);
     return Animate(fScaled);
+}
+
+bool CDXObject::ApplyAlpha()
+{
+    CRenderDevice* pDevice = m_pEngine->IsInitialized() ? m_pEngine->GetDevice() : nullptr;
+    if (!m_motion.m_bAlphaInUse || !pDevice)
+        return false;
+    // The byte Direct3D's texture factor keeps.
+    const int nAlpha = std::clamp(int(m_motion.m_fAlpha * 255.0F), 0, 255);
+    pDevice->SetAlphaFactor(float(nAlpha) / 255.0F);
+    return true;
 }
 
 bool CDXObject::DrawsInPass(int nPass) const

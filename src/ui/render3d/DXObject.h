@@ -17,6 +17,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/render3d/DXMath.h"
+#include "ui/render3d/DXMotion.h"
 
 class CDXCamera;
 class CDXCore;
@@ -112,6 +113,11 @@ public:
     bool IsVisible() const { return m_bVisible; }
     void SetVisible(bool bVisible) { m_bVisible = bVisible; }
     CDXCore* GetEngine() const { return m_pEngine; }
+    CDXMotion& GetMotion() { return m_motion; }
+    const CDXMotion& GetMotion() const { return m_motion; }
+    // While the motion's alpha is in use, the texture's alpha times it for the next draws;
+    // false when nothing was set (the caller then has nothing to give back).
+    bool ApplyAlpha();
 
     // Scene objects alive in the process.
     static int GetLiveCount() { return s_nLive.load(); }
@@ -135,6 +141,7 @@ private:
 
     std::atomic<int> m_nRefs{0};
     CDXCore* const m_pEngine;
+    CDXMotion m_motion;
     mutable std::mutex m_lock;
     float m_fLifetime = -1.0F;
     CDXObject* m_pParent = nullptr;

@@ -74,8 +74,15 @@ void CDXOverlay::EndPlacement(CDXCamera* pCamera)
     SetPlacementStates(GetEngine(), false);
 }
 
+int CDXOverlay::OnResetDevice()
+{
+    SetPlacementProjection(m_centre);
+    return 1;
+}
+
 void CDXOverlay::SetPlacementProjection(std::optional<POINT> centre)
 {
+    m_centre = centre;
     const auto [fWidth, fHeight] = TargetSize(GetEngine());
     if (m_nMode != kDXOverlayPerspective) {
         // Pixel edges on whole units: OpenGL has no half-pixel shift to undo.
@@ -97,13 +104,17 @@ void CDXOverlay::PlaceQuad(CDXCamera* pCamera, const RECT& rect, const D3DXVECTO
     const float fWidth = float(rect.right - rect.left);
     const float fHeight = float(rect.bottom - rect.top);
     const float fTargetHeight = TargetSize(GetEngine()).fHeight;
+    // Placement space runs up, pixels and texture rows down: the quad's first corner (the
+    // texture's top left) goes to the rectangle's top, and its corners turn clockwise.
     D3DXMATRIX world = pCamera->GetTop(D3DTS_WORLD), step;
+    D3DXMatrixScaling(&step, 1.0F, -1.0F, 1.0F);
+    D3DXMatrixMultiply(&world, &world, &step);
     if (rotation.x != 0.0F || rotation.y != 0.0F || rotation.z != 0.0F) {
         D3DXMatrixRotationYawPitchRoll(&step, rotation.x, rotation.y, rotation.z);
         // Back by the nearest turned corner, so none comes before the flat quad's depth.
         float fNearest = 0.0F;
         for (const SDXVertex& vertex : m_aVertices) {
-            const D3DXVECTOR3 corner{vertex.x, vertex.y, 0.0F};
+            const D3DXVECTOR3 corner{vertex.x, -vertex.y, 0.0F};
             D3DXVECTOR3 turned;
             fNearest = std::min(fNearest, D3DXVec3TransformCoord(&turned, &corner, &step)->z);
         }

@@ -9,17 +9,10 @@
 #include <optional>
 
 #include "platform/render3d/DXMath.h"
+#include "platform/render3d/RenderDevice.h"
 #include "ui/render3d/DXObject.h"
 
 class CDXCamera;
-
-// A vertex of position, normal and texture coordinates (Direct3D's format 0x112, 32 bytes).
-struct SDXVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v;
-};
-static_assert(sizeof(SDXVertex) == 32);
 
 inline constexpr int kDXOverlayPerspective = 1;
 inline constexpr float kDXOverlayDepth = 10.0F;
@@ -31,7 +24,11 @@ public:
     int GetDrawStateKind() const override { return 0; }
 
     // 1 perspective (the default), any other value orthographic.
-    void SetMode(int nMode) { m_nMode = nMode; }
+    void SetMode(int nMode)
+    {
+        m_nMode = nMode;
+        SetPlacementProjection(m_centre);
+    }
     int GetMode() const { return m_nMode; }
     // The quad's texture corners; the vertices are rewritten only when they change.
     const std::array<SDXVertex, 4>& SetTextureRect(float fLeftU, float fTopV, float fRightU, float fBottomV);
@@ -41,7 +38,10 @@ public:
 
     void BeginPlacement(CDXCamera* pCamera);
     void EndPlacement(CDXCamera* pCamera);
-    // The vanishing point in render-target pixels (top-left origin); none for the centre.
+    // The placement projection again for the new target size.
+    int OnResetDevice() override;
+    // The vanishing point in render-target pixels (top-left origin); none for the centre. The
+    // engine sets the centred one with each scene.
     void SetPlacementProjection(std::optional<POINT> centre = std::nullopt);
     // Pushes the world that takes the unit quad onto the pixel rectangle (turned by yaw, pitch
     // and roll about its centre, kept behind the near plane, moved back by the depth offset),
@@ -56,6 +56,7 @@ private:
     std::array<SDXVertex, 4> m_aVertices{};
     int m_nVertexVersion = 0;
     D3DXMATRIX m_projection;
+    std::optional<POINT> m_centre;
     // Where pixel (0, bottom) lies in placement space.
     float m_fOriginX = 0.0F;
     float m_fOriginY = 0.0F;

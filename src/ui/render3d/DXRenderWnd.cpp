@@ -1,5 +1,7 @@
 #include "ui/render3d/DXRenderWnd.h"
 
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
 #include "platform/window/WinUser.h"
 
 CDXRenderWnd::CDXRenderWnd()
@@ -45,6 +47,67 @@ LRESULT CDXRenderWnd::OnEraseBackground(HDC /*hDC*/)
 LRESULT CDXRenderWnd::OnGetDlgCode()
 {
     return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+}
+
+void CDXRenderWnd::SendMouseInput(int nKind)
+{
+    if (CDXObject* pRoot = m_engine.GetRoot())
+        if (CDXObject* pHit = pRoot->HitTestCursor())
+            pHit->OnInput(nKind, 0, 0);
+}
+
+void CDXRenderWnd::TakeFocus()
+{
+    if (IsWindowVisible(m_hWnd))
+        SetFocus(m_hWnd);
+}
+
+void CDXRenderWnd::OnMouseMove(VXPoint pt)
+{
+    if ((pt.x != m_ptLastMouse.x || pt.y != m_ptLastMouse.y) && m_engine.IsInitialized()) {
+        m_engine.TrackMouseDelta();
+        SendMouseInput(4);
+        m_ptLastMouse = pt;
+    }
+    VXLayoutWnd::OnMouseMove(pt);
+}
+
+void CDXRenderWnd::OnLButtonDown(VXPoint pt)
+{
+    TakeFocus();
+    if (m_engine.IsInitialized()) {
+        SetCapture(m_engine.GetWindow());
+        SendMouseInput(0);
+    }
+    VXLayoutWnd::OnLButtonDown(pt);
+}
+
+void CDXRenderWnd::OnLButtonUp(VXPoint pt)
+{
+    if (m_engine.IsInitialized()) {
+        ReleaseCapture();
+        SendMouseInput(1);
+    }
+    VXLayoutWnd::OnLButtonUp(pt);
+}
+
+void CDXRenderWnd::OnRButtonDown(VXPoint pt)
+{
+    TakeFocus();
+    if (m_engine.IsInitialized()) {
+        SetCapture(m_engine.GetWindow());
+        SendMouseInput(2);
+    }
+    VXLayoutWnd::OnRButtonDown(pt);
+}
+
+void CDXRenderWnd::OnRButtonUp(VXPoint pt)
+{
+    if (m_engine.IsInitialized()) {
+        ReleaseCapture();
+        SendMouseInput(3);
+    }
+    VXLayoutWnd::OnRButtonUp(pt);
 }
 
 void CDXRenderWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)

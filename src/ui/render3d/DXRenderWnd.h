@@ -1,8 +1,8 @@
 #pragma once
 // CDXRenderWnd: a child window of the kit ("Vantrel Direct3D Class") that hosts a CDXCore. Its
 // first paint starts the engine, every paint draws a frame and copies it to the window (the
-// error text when the frame fails), the kit's layout resizes the frame buffer with it, and keys
-// go to the scene's root (input kinds 5 and 6).
+// error text when the frame fails), the kit's layout resizes the frame buffer with it, keys go
+// to the scene's root (input kinds 5 and 6) and mouse input to the object under the cursor.
 // Thread: the UI thread.
 
 #include "ui/framework/LayoutWnd.h"
@@ -29,6 +29,11 @@ protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     LRESULT OnEraseBackground(HDC hDC) override;
     LRESULT OnGetDlgCode() override;
+    void OnMouseMove(VXPoint pt) override;
+    void OnLButtonDown(VXPoint pt) override;
+    void OnLButtonUp(VXPoint pt) override;
+    void OnRButtonDown(VXPoint pt) override;
+    void OnRButtonUp(VXPoint pt) override;
     void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
     void OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags) override;
     int GetCursorId(VXPoint /*pt*/) override { return kArrowCursor; }
@@ -37,6 +42,12 @@ protected:
 private:
     static constexpr int kArrowCursor = 0x7F00;
 
+    // The scene object under the cursor gets the mouse input of that kind (0/1 left down/up,
+    // 2/3 right, 4 move).
+    void SendMouseInput(int nKind);
+    void TakeFocus();
+
     CDXCore m_engine;
     int m_bEngineReady = 0;
+    VXPoint m_ptLastMouse{0, 0};
 };

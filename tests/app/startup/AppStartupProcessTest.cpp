@@ -23,11 +23,14 @@
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/SingleInstance.h"
+#include "platform/base/SharedMemory.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "support/WavFixture.h"
 #include "system/ipc/FileCommand.h"
 #include "system/ipc/PostString.h"
+#include "system/ipc/SharedMemoryName.h"
+#include "system/ipc/VisualizationBlock.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -119,6 +122,31 @@ TEST_F(AppStartupProcessTest, SecondStartHandsItsModeToTheRunningProgramWithoutR
     EXPECT_EQ(ProgramExitCode(nFirst), 0);
     // The running program switched to the second start's mode and kept it to the end.
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), 1);
+}
+
+// Shared memory outlives the run that made it: the next start removes a block an ended run left.
+TEST_F(AppStartupProcessTest, AStartRemovesTheVisualizationBlockOfAnEndedRun)
+{
+    const pid_t nEnded = fork();
+    if (nEnded == 0)
+        _exit(0);
+    int nStatus = 0;
+    waitpid(nEnded, &nStatus, 0);
+    const std::string strLeft = GetUserSharedMemoryName(GetVisualizationBlockName(int(nEnded), 0));
+    CSharedMemoryMapping block;
+    ASSERT_TRUE(block.Map(strLeft, kVisualizationBlockSize, CSharedMemoryMapping::EOpen::OpenOrCreate));
+    block.Unmap(false);
+
+    const pid_t nProgram = StartProgram({});
+    ASSERT_GT(nProgram, 0);
+    const bool bSwept = WaitForProgramLog("Removed the visualization data of 1 ended processes");
+    kill(nProgram, SIGTERM);
+    EXPECT_EQ(ProgramExitCode(nProgram), 0);
+    EXPECT_TRUE(bSwept) << ReadTextFile(GetLogFilePath().ToUtf8());
+    const bool bLeft = block.Map(strLeft, kVisualizationBlockSize, CSharedMemoryMapping::EOpen::OpenExisting);
+    EXPECT_FALSE(bLeft);
+    if (bLeft)
+        block.Unmap(true);
 }
 
 TEST_F(AppStartupProcessTest, TheProgramDrawsFromTheDefaultSkinBesideIt)

@@ -4,12 +4,15 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/render3d/RenderDevice.h"
+#include "platform/window/Input.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/Wnd.h"
+#include "ui/render3d/DXMeshObject.h"
 #include "ui/render3d/DXRenderWnd.h"
+#include "ui/render3d/DXTransform.h"
 
 namespace {
 
@@ -196,6 +199,57 @@ TEST_F(DXCoreTest, TheRenderWindowStartsOnItsFirstPaint)
     MoveWindow(wnd.GetHwnd(), 0, 0, 40, 20, TRUE);
     EXPECT_EQ(40, wnd.GetEngine().GetDevice()->GetWidth()) << "the layout resized the frame";
     EXPECT_EQ(20, wnd.GetEngine().GetDevice()->GetHeight());
+    wnd.Destroy();
+}
+
+// Notes the input it gets through the object it hangs from.
+class CMouseRecorder final : public CDXObject {
+public:
+    explicit CMouseRecorder(CDXCore* pEngine) : CDXObject(pEngine) {}
+    int OnInput(int nKind, int /*nValue*/, int /*nExtra*/) override
+    {
+        anKinds.push_back(nKind);
+        return 1;
+    }
+    std::vector<int> anKinds;
+};
+
+// Buttons and moves over a box reach it (and what hangs from it); over nothing they reach no
+// object.
+TEST_F(DXCoreTest, TheRenderWindowSendsTheMouseToTheObjectUnderTheCursor)
+{
+    CDXRenderWnd wnd;
+    ASSERT_TRUE(wnd.Create(VXWndRef::FromWnd(&m_host), u"3D", VXRect(0, 0, 48, 32)));
+    UpdateWindow(wnd.GetHwnd());
+    CDXCore& engine = wnd.GetEngine();
+    ASSERT_TRUE(engine.IsInitialized());
+    engine.GetCamera()->SetMode(4);
+    auto* pBox = new CDXMeshObject(&engine);
+    ASSERT_TRUE(pBox->CreateCenteredBox(4, 4, 4));
+    engine.GetRoot()->AddChild(pBox);
+    auto* pRecorder = new CMouseRecorder(&engine);
+    pBox->AddChild(pRecorder);
+    ASSERT_EQ(1, engine.Render());
+    auto at = [&](int x, int y) {
+        POINT pt{x, y};
+        ClientToScreen(wnd.GetHwnd(), &pt);
+        SetCursorPos(int(pt.x), int(pt.y));
+        return LPARAM(MAKELPARAM(x, y));
+    };
+    const HWND hWnd = wnd.GetHwnd();
+    SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at(24, 16));
+    SendMessageW(hWnd, WM_LBUTTONUP, 0, at(24, 16));
+    SendMessageW(hWnd, WM_RBUTTONDOWN, MK_RBUTTON, at(24, 16));
+    SendMessageW(hWnd, WM_RBUTTONUP, 0, at(24, 16));
+    SendMessageW(hWnd, WM_MOUSEMOVE, 0, at(25, 17));
+    SendMessageW(hWnd, WM_MOUSEMOVE, 0, at(25, 17));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), pRecorder->anKinds) << "a move to the same point is none";
+    SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
+    SendMessageW(hWnd, WM_LBUTTONUP, 0, at(1, 1));
+    EXPECT_EQ(5U, pRecorder->anKinds.size()) << "beside the box";
+    float fDx = 1.0F, fDy = 1.0F;
+    EXPECT_EQ(0, engine.GetMouseDelta(&fDx, &fDy)) << "no drag";
+    EXPECT_EQ(0.0F, fDx);
     wnd.Destroy();
 }
 

@@ -35,10 +35,10 @@ public:
         m_bDepthWhilePlaced = glIsEnabled(GL_DEPTH_TEST);
         m_bLightingWhilePlaced = glIsEnabled(GL_LIGHTING);
         glColor4ub(255, 255, 255, 255);
-        // The corners run counter-clockwise on the screen: drawn backwards to face the eye.
+        // The corners turn clockwise on the screen, the front faces' way.
         glBegin(GL_QUADS);
         const auto& aVertices = overlay.GetVertices();
-        for (int i : {0, 3, 2, 1})
+        for (int i : {0, 1, 2, 3})
             glVertex3f(aVertices[size_t(i)].x, aVertices[size_t(i)].y, aVertices[size_t(i)].z);
         glEnd();
         pCamera->Pop(D3DTS_WORLD);

@@ -1,0 +1,203 @@
+#include "ui/render3d/DXTextFont.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/render3d/RenderDevice.h"
+#include "ui/framework/DrawContext.h"
+
+namespace {
+
+constexpr int kFirstChar = 32;
+constexpr int kLastChar = 126;
+constexpr int kStartAtlas = 128;
+constexpr int kBatchVertices = 294;
+constexpr float kTextDepth = 0.9F;
+// Below this a font is no longer readable (and a height of 0 would mean the default size).
+constexpr float kSmallestScale = 0.01F;
+
+SIZE CharExtent(HDC hdc, char16_t ch)
+{
+    SIZE size{};
+    GetTextExtentPoint32W(hdc, &ch, 1, &size);
+    return size;
+}
+
+} // namespace
+
+CDXTextFont::CDXTextFont(int nSize, int nFlags) : m_nSize(nSize), m_nFlags(nFlags)
+{
+}
+
+CDXTextFont::~CDXTextFont()
+{
+    DeleteDeviceObjects();
+}
+
+HFONT CDXTextFont::MakeFont() const
+{
+    VXPaintImage screen;
+    const int nDpi = screen.SetSize(1, 1) ? GetDeviceCaps(screen.GetDC(), LOGPIXELSY) : 96;
+    const int nHeight = std::min(-1, -int(std::lround(double(m_nSize) * double(nDpi) * double(m_fScale) / 72.0)));
+    return CreateFontW(nHeight, 0, 0, 0, (m_nFlags & kDXFontBold) ? FW_BOLD : FW_NORMAL,
+                       (m_nFlags & kDXFontItalic) ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, m_strFace.GetString());
+}
+
+bool CDXTextFont::LayOut(HDC hdc, int nWidth, int nHeight, bool bPaint)
+{
+    m_nSpacing = int(std::ceil(0.3 * double(CharExtent(hdc, u'x').cy)));
+    int x = m_nSpacing;
+    int y = 0;
+    for (int c = kFirstChar; c <= kLastChar; ++c) {
+        const char16_t ch = char16_t(c);
+        const SIZE size = CharExtent(hdc, ch);
+        if (x + size.cx + m_nSpacing > nWidth) {
+            y += size.cy + 1;
+            x = m_nSpacing;
+        }
+        if (y + size.cy > nHeight)
+            return false;
+        if (bPaint) {
+            TextOutW(hdc, x, y, &ch, 1);
+            SGlyph& glyph = m_aGlyphs[size_t(c - kFirstChar)];
+            glyph.fLeft = float(x - m_nSpacing) / float(nWidth);
+            glyph.fTop = float(y) / float(nHeight);
+            glyph.fRight = float(x + size.cx + m_nSpacing) / float(nWidth);
+            glyph.fBottom = float(y + size.cy) / float(nHeight);
+        }
+        x += size.cx + 2 * m_nSpacing;
+    }
+    return true;
+}
+
+int CDXTextFont::InitDeviceObjects(CRenderDevice* pDevice, int nMaxTextureSize)
+{
+    DeleteDeviceObjects();
+    if (!pDevice)
+        return 0;
+    const int nMax = nMaxTextureSize > 0 ? nMaxTextureSize : pDevice->GetMaxTextureSize();
+    VXPaintImage measure;
+    if (nMax <= 0 || !measure.SetSize(1, 1))
+        return 0;
+    m_fScale = 1.0F;
+    auto fits = [&](int nWidth, int nHeight) {
+        HFONT hFont = MakeFont();
+        HGDIOBJ hOld = SelectObject(measure.GetDC(), hFont);
+        const bool bFits = LayOut(measure.GetDC(), nWidth, nHeight, false);
+        SelectObject(measure.GetDC(), hOld);
+        DeleteObject(hFont);
+        return bFits;
+    };
+    int nSide = kStartAtlas;
+    while (!fits(nSide, nSide) && nSide <= nMax)
+        nSide *= 2;
+    if (nSide > nMax) {
+        // Too large for one texture: a smaller font in the largest atlas.
+        m_fScale = float(nMax) / float(nSide);
+        nSide = nMax;
+        while (!fits(nSide, nSide)) {
+            m_fScale *= 0.9F;
+            if (m_fScale < kSmallestScale)
+                return 0;
+        }
+    }
+    VXPaintImage atlas;
+    if (!atlas.SetSize(nSide, nSide))
+        return 0;
+    HFONT hFont = MakeFont();
+    HGDIOBJ hOld = SelectObject(atlas.GetDC(), hFont);
+    SetTextColor(atlas.GetDC(), RGB(255, 255, 255));
+    SetBkMode(atlas.GetDC(), TRANSPARENT);
+    LayOut(atlas.GetDC(), nSide, nSide, true);
+    SelectObject(atlas.GetDC(), hOld);
+    DeleteObject(hFont);
+    GdiFlush();
+    m_anAtlas.resize(size_t(nSide) * size_t(nSide));
+    const uint32_t* pBits = atlas.GetBits();
+    for (size_t i = 0; i < m_anAtlas.size(); ++i) {
+        // White with the coverage, kept to the four bits the atlas format has.
+        const uint32_t nCoverage = (pBits[i] & 0xFF) >> 4;
+        m_anAtlas[i] = nCoverage > 0 ? ((nCoverage * 17) << 24) | 0xFFFFFF : 0;
+    }
+    m_nTexture = pDevice->CreateTexture(nSide, nSide);
+    if (m_nTexture == 0 || !pDevice->UploadTexture(m_nTexture, nSide, nSide, m_anAtlas.data())) {
+        pDevice->DeleteTexture(m_nTexture);
+        m_nTexture = 0;
+        return 0;
+    }
+    m_pDevice = pDevice;
+    m_nAtlasWidth = m_nAtlasHeight = nSide;
+    return 1;
+}
+
+int CDXTextFont::RestoreDeviceObjects()
+{
+    // OpenGL needs no vertex buffer or state blocks: the device draws from memory and gives its
+    // states back itself.
+    return m_nTexture != 0 ? 1 : 0;
+}
+
+int CDXTextFont::InvalidateDeviceObjects()
+{
+    return 1;
+}
+
+int CDXTextFont::DeleteDeviceObjects()
+{
+    InvalidateDeviceObjects();
+    if (m_pDevice && m_nTexture != 0)
+        m_pDevice->DeleteTexture(m_nTexture);
+    m_nTexture = 0;
+    m_pDevice = nullptr;
+    m_nAtlasWidth = m_nAtlasHeight = 0;
+    m_anAtlas.clear();
+    return 1;
+}
+
+int CDXTextFont::DrawText(float x, float y, uint32_t nColor, const CWString& strText)
+{
+    if (!m_pDevice || m_nTexture == 0)
+        return 0;
+    const float fWidth = float(m_nAtlasWidth);
+    const float fHeight = float(m_nAtlasHeight);
+    const SGlyph& space = m_aGlyphs[0];
+    const float fLineHeight = (space.fBottom - space.fTop) * fHeight / m_fScale;
+    const float fStartX = x - float(m_nSpacing);
+    float fX = fStartX;
+    float fY = y;
+    std::vector<SDXScreenVertex> aBatch;
+    auto flush = [&] {
+        m_pDevice->DrawScreenTriangles(aBatch.data(), int(aBatch.size() / 3), m_nTexture,
+                                       (m_nFlags & kDXFontDepthTest) != 0);
+        aBatch.clear();
+    };
+    for (int i = 0; i < strText.GetLength(); ++i) {
+        const char16_t ch = strText.GetString()[i];
+        if (ch == u'\n') {
+            fX = fStartX;
+            fY += fLineHeight;
+        }
+        if (ch < kFirstChar || ch > kLastChar)
+            continue;
+        const SGlyph& glyph = m_aGlyphs[size_t(ch - kFirstChar)];
+        const float w = (glyph.fRight - glyph.fLeft) * fWidth / m_fScale;
+        const float h = (glyph.fBottom - glyph.fTop) * fHeight / m_fScale;
+        if (ch != u' ') {
+            const SDXScreenVertex topLeft{fX, fY, kTextDepth, 1.0F, nColor, glyph.fLeft, glyph.fTop};
+            const SDXScreenVertex topRight{fX + w, fY, kTextDepth, 1.0F, nColor, glyph.fRight, glyph.fTop};
+            const SDXScreenVertex bottomLeft{fX, fY + h, kTextDepth, 1.0F, nColor, glyph.fLeft, glyph.fBottom};
+            const SDXScreenVertex bottomRight{fX + w, fY + h, kTextDepth, 1.0F, nColor, glyph.fRight, glyph.fBottom};
+            for (const SDXScreenVertex& vertex : {bottomLeft, topLeft, bottomRight, topRight, bottomRight, topLeft})
+                aBatch.push_back(vertex);
+            if (aBatch.size() + 6 > size_t(kBatchVertices))
+                flush();
+        }
+        fX += w - 2.0F * float(m_nSpacing);
+    }
+    flush();
+    return 1;
+}

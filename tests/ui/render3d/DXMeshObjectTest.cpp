@@ -1,0 +1,238 @@
+#include "ui/render3d/DXMeshObject.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/framework/Wnd.h"
+#include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXTextureObject.h"
+#include "ui/render3d/DXTransform.h"
+
+namespace {
+
+constexpr int kMeshFrame = 64;
+
+class CMeshHostWnd final : public VXWnd {};
+
+class DXMeshObjectTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora 3D Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
+                                  true, VXRect(0, 0, kMeshFrame, kMeshFrame), VXWndRef()));
+        ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
+        m_core.GetCamera()->SetMode(4);
+        CDXLightSet* pLights = CDXObject::GetLightSet(m_core.GetRoot());
+        pLights->SetLighting(false);
+        pLights->Apply();
+    }
+    void TearDown() override
+    {
+        m_core.Terminate();
+        m_host.Destroy();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    CDXMeshObject* NewMesh()
+    {
+        m_mesh.Set(new CDXMeshObject(&m_core));
+        return static_cast<CDXMeshObject*>(m_mesh.Get());
+    }
+    // The frame's pixel at the centre, 0x00RRGGBB.
+    uint32_t CentrePixel()
+    {
+        Clock().Advance(33);
+        EXPECT_EQ(1, m_core.Render());
+        VXDrawContext dc;
+        EXPECT_TRUE(dc.Prepare(kMeshFrame, kMeshFrame));
+        EXPECT_TRUE(m_core.CopyFrameTo(dc.GetDC(), 0, 0));
+        GdiFlush();
+        return dc.GetImage()->GetBits()[kMeshFrame / 2 * kMeshFrame + kMeshFrame / 2] & 0xFFFFFF;
+    }
+
+    CMeshHostWnd m_host;
+    CDXCore m_core;
+    CDXObjectRef m_mesh;
+};
+
+} // namespace
+
+TEST_F(DXMeshObjectTest, TheBuildersMakeTheirShapes)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    struct SCase {
+        const char* pszWhat;
+        std::function<bool()> fnBuild;
+        int nVertices, nIndices;
+        D3DXVECTOR3 low, high;
+    };
+    const float afHeights[] = {0, 1, 0, 2, 0, 0};
+    const SCase aCases[] = {
+        {"a box from its corner",
+         [&] { return pMesh->CreateBox(1, 2, 3, 1, 1, 1, false); },
+         36,
+         0,
+         {1, 1, 1},
+         {2, 3, 4}},
+        {"a centred box", [&] { return pMesh->CreateCenteredBox(2, 4, 6); }, 36, 0, {-1, -2, -3}, {1, 2, 3}},
+        {"a band of unit radius",
+         [&] { return pMesh->CreateBand(5, 1, 0, 0, 2, 0, 0, 1); },
+         50,
+         144,
+         {-1, -1, 1},
+         {3, 1, 6}},
+        {"a flat grid at its base",
+         [&] { return pMesh->CreateGrid(4, 2, 4, 2, nullptr, -2, 0.5F, 0); },
+         15,
+         48,
+         {-2, 0.5F, 0},
+         {2, 0.5F, 2}},
+        {"a grid of heights",
+         [&] { return pMesh->CreateGrid(2, 1, 2, 1, afHeights, 0, 0, 0); },
+         6,
+         12,
+         {0, 0, 0},
+         {2, 2, 1}},
+        {"a sphere", [&] { return pMesh->CreateSphere(3, 8, 4, false); }, 45, 192, {-3, -3, -3}, {3, 3, 3}},
+    };
+    for (const SCase& test : aCases) {
+        SCOPED_TRACE(test.pszWhat);
+        ASSERT_TRUE(test.fnBuild());
+        EXPECT_EQ(kDXMeshOwnBuffers, pMesh->GetKind());
+        EXPECT_EQ(test.nVertices, pMesh->GetVertexCount());
+        EXPECT_EQ(test.nIndices, pMesh->GetIndexCount());
+        D3DXVECTOR3 low, high;
+        ASSERT_TRUE(pMesh->GetBoundingBox(&low, &high));
+        for (const auto& [fWant, fHave] : {std::pair{test.low.x, low.x},
+                                           {test.low.y, low.y},
+                                           {test.low.z, low.z},
+                                           {test.high.x, high.x},
+                                           {test.high.y, high.y},
+                                           {test.high.z, high.z}})
+            EXPECT_NEAR(fWant, fHave, 1e-4F);
+    }
+}
+
+TEST_F(DXMeshObjectTest, ABoxMapsEachFaceToTheWholeTextureAndItsFacesToSixSubsets)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    ASSERT_TRUE(pMesh->CreateCenteredBox(2, 2, 2));
+    EXPECT_EQ(std::vector<int>(12, -1), pMesh->GetAttributes()) << "no subsets: one run without a texture";
+    pMesh->AssignFaceMaterials();
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}), pMesh->GetAttributes());
+    std::vector<SDXVertex> aVertices = pMesh->GetVertices();
+    const float afU[] = {0, 1, 0, 0, 1, 1};
+    const float afV[] = {0, 0, 1, 1, 0, 1};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(afU[i], aVertices[i].u) << i;
+        EXPECT_EQ(afV[i], aVertices[i].v) << i;
+        EXPECT_EQ(-1.0F, aVertices[i].nz) << "the front face looks out";
+    }
+    ASSERT_TRUE(pMesh->CreateCenteredBox(2, 2, 2, true));
+    aVertices = pMesh->GetVertices();
+    EXPECT_EQ(1.0F, aVertices[0].u) << "mirrored";
+    EXPECT_EQ(0.0F, aVertices[1].u);
+}
+
+TEST_F(DXMeshObjectTest, GeometryThatIsNotWholeTrianglesOfItsVerticesIsRefused)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    ASSERT_TRUE(pMesh->CreateCenteredBox(1, 1, 1));
+    const std::vector<SDXVertex> aThree(3);
+    EXPECT_FALSE(pMesh->SetGeometry(aThree, {0, 1, 3}, 0)) << "an index past the vertices";
+    EXPECT_EQ(kDXMeshNone, pMesh->GetKind());
+    EXPECT_EQ(0, pMesh->GetVertexCount());
+    EXPECT_FALSE(pMesh->SetGeometry(std::vector<SDXVertex>(4), {}, 0)) << "a triangle and a corner";
+    EXPECT_FALSE(pMesh->SetGeometry(aThree, {0, 1}, 0));
+    EXPECT_FALSE(pMesh->CreateGrid(1, 1, 0, 4, nullptr, 0, 0, 0));
+    EXPECT_FALSE(pMesh->CreateGrid(1, 1, 300, 300, nullptr, 0, 0, 0)) << "beyond 16-bit indices";
+    EXPECT_EQ(0, pMesh->CreateBuffers(0, 1, 0));
+    EXPECT_EQ(1, pMesh->Draw(2)) << "an empty mesh draws nothing";
+    EXPECT_TRUE(pMesh->SetGeometry(aThree, {0, 1, 2}, 2));
+    EXPECT_EQ(2, pMesh->GetSubsetCount());
+}
+
+TEST_F(DXMeshObjectTest, TheGeometryIsBoundedCentredScaledAndMappedOnASphere)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    ASSERT_TRUE(pMesh->CreateBox(2, 2, 2, 3, 0, 0, false));
+    D3DXVECTOR3 target{0, 0, 10};
+    pMesh->Recentre(&target);
+    D3DXVECTOR3 centre = pMesh->GetCentre(false);
+    EXPECT_NEAR(10.0F, centre.z, 1e-5F);
+    EXPECT_NEAR(0.0F, centre.x, 1e-5F);
+    pMesh->GetMotion().m_position = {1, 0, 0};
+    EXPECT_NEAR(1.0F, pMesh->GetCentre(true).x, 1e-5F);
+    pMesh->NormaliseSize(5.0F);
+    float fRadius = 0.0F;
+    ASSERT_TRUE(pMesh->GetBoundingSphere(&centre, &fRadius));
+    EXPECT_NEAR(5.0F, fRadius, 1e-4F);
+    EXPECT_NEAR(0.0F, centre.z, 1e-4F);
+
+    ASSERT_TRUE(pMesh->CreateSphere(2, 4, 2, false));
+    // Stack 1 is the equator; slice 0 lies on +x, slice 3 on -z.
+    std::vector<SDXVertex> aVertices = pMesh->GetVertices();
+    EXPECT_NEAR(1.0F, aVertices[5].u, 1e-5F) << "asin(1) / pi + 0.5";
+    EXPECT_NEAR(0.5F, aVertices[5].v, 1e-5F);
+    EXPECT_LT(aVertices[0].v, 0.05F) << "the top, seen from the vertices' mean";
+    pMesh->MapSpherical(true);
+    EXPECT_NEAR(0.0F, pMesh->GetVertices()[5].u, 1e-5F) << "flipped";
+}
+
+// Picking goes through the object's motion and gives the texture place of the hit; a swept
+// object hits once its step reaches a face.
+TEST_F(DXMeshObjectTest, PickingAndSweepsFindTheNearestTriangle)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    ASSERT_TRUE(pMesh->CreateCenteredBox(2, 2, 2));
+    pMesh->GetMotion().m_position = {0, 0, 5};
+    SDXPick pick = pMesh->Pick({0.5F, 0.5F, -10}, {0, 0, 1});
+    ASSERT_TRUE(pick.bHit);
+    EXPECT_LE(pick.nTriangle, 1) << "the front face";
+    EXPECT_NEAR(14.0F, pick.fDistance, 1e-4F);
+    EXPECT_NEAR(0.75F, pick.u, 1e-4F);
+    EXPECT_NEAR(0.25F, pick.v, 1e-4F);
+    pMesh->GetMotion().m_fScale = 2.0F;
+    EXPECT_NEAR(13.0F, pMesh->Pick({0.5F, 0.5F, -10}, {0, 0, 1}).fDistance, 1e-4F);
+    EXPECT_FALSE(pMesh->Pick({5, 0, -10}, {0, 0, 1}).bHit);
+    EXPECT_EQ(0, pMesh->HitTest({0, 0, -10}, {0, 0, -1})) << "behind the ray";
+
+    CDXMotion ball;
+    ball.m_position = {0, 0, -5};
+    ball.m_velocity = {0, 0, 10};
+    pMesh->GetMotion().Reset();
+    EXPECT_FALSE(pMesh->SweptHit(ball, 300.0F));
+    EXPECT_TRUE(pMesh->SweptHit(ball, 410.0F));
+}
+
+// Each face draws with its subset's texture, through the object's turn.
+TEST_F(DXMeshObjectTest, ABoxDrawsEachFaceWithItsSubsetsTexture)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    ASSERT_TRUE(pMesh->CreateCenteredBox(4, 4, 4));
+    pMesh->AssignFaceMaterials();
+    pMesh->SetSubsetCount(6, nullptr);
+    const uint32_t anColours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    for (int i = 0; i < 6; ++i) {
+        CDXObjectRef texture(new CDXTextureObject(&m_core));
+        const std::vector<uint32_t> anPixels(4, 0xFF000000 | anColours[i]);
+        ASSERT_EQ(1, static_cast<CDXTextureObject*>(texture.Get())->CopyPixels(anPixels.data(), 2, 2));
+        ASSERT_EQ(1, pMesh->SetSubsetTexture(i, static_cast<CDXTextureObject*>(texture.Get())));
+    }
+    EXPECT_EQ(0, pMesh->SetSubsetTexture(6, nullptr));
+    m_core.GetRoot()->AddChild(pMesh);
+    EXPECT_EQ(anColours[0], CentrePixel()) << "the front face";
+    pMesh->GetMotion().m_rotation = {std::numbers::pi_v<float> / 2, 0, 0};
+    EXPECT_EQ(anColours[3], CentrePixel()) << "turned a quarter: the right face";
+    pMesh->GetMotion().m_rotation = {0, std::numbers::pi_v<float> / 2, 0};
+    EXPECT_EQ(anColours[5], CentrePixel()) << "pitched a quarter: the bottom face";
+}
