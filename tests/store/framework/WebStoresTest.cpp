@@ -1,0 +1,192 @@
+// The web stores in the program's process: start pages, search services and playlists, the
+// retailer's MP3 addresses, and the audiobook manifests with the folders their titles go to.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/ScopedLock.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "store/framework/WebStores.h"
+#include "support/HalvoraTest.h"
+#include "system/modules/IToolsProduct.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WebStoresTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        const fs::path folder = HomePath() / "library";
+        fs::create_directories(folder);
+        m_spCore = std::make_unique<CHVDBCore>();
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
+    }
+    void TearDown() override
+    {
+        m_spCore.reset();
+        CToolsModule::ResetForTests();
+        CHalvoraTest::TearDown();
+    }
+    static void WriteProperty(const char16_t* pszName, const CWString& strValue)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(pszName, strValue));
+    }
+    // The records of the library that carry the store's name.
+    static CMediaInfoArray StoreRecords(const char16_t* pszStore)
+    {
+        HVDB* pLibrary = GetHVDB();
+        CMediaInfoArray files(pLibrary);
+        const CWString strField = kStoreFieldStoreName;
+        const CWString strStore = pszStore;
+        CMediaInfoArray::FillFromFileMap(files, pLibrary->GetFileMap(), 0xFFFFFFFF, &strField, &strStore);
+        return files;
+    }
+    static std::string ServiceUrl(VXStore& store, const char16_t* pszName)
+    {
+        VXStoreService service;
+        return store.GetService(pszName, service) ? service.url.ToUtf8() : std::string("(none)");
+    }
+
+    std::unique_ptr<CHVDBCore> m_spCore;
+};
+
+TEST_F(WebStoresTest, StartPagesComeFromTheProductTextsAndSearchesFromTheSiteHosts)
+{
+    CToolsModule::ResetForTests();
+    ASSERT_TRUE(GetProductInfo(1)->LoadText(
+        u"<ProductDefinition version=\"1\"><Strings><String id=\"36\">https://books.example/</String>"
+        u"<String id=\"37\">https://cds.example/</String></Strings></ProductDefinition>"));
+    WriteProperty(u"Audible - Host", u"https://books.example/");
+    AudibleStore audible(nullptr);
+    WebStore cdBaby(nullptr, u"CD Baby");
+    AudioLunchboxStore lunchbox(nullptr);
+    CWString strPage;
+    audible.RenderPage(strPage);
+    EXPECT_EQ(strPage.ToUtf8(), "https://books.example/");
+    cdBaby.RenderPage(strPage);
+    EXPECT_EQ(strPage.ToUtf8(), "https://cds.example/");
+    lunchbox.RenderPage(strPage);
+    EXPECT_TRUE(strPage.IsEmpty());
+    EXPECT_EQ(cdBaby.GetString(u"VXStore: Small Icon Key").ToUtf8(), "Store Icon: CD Baby");
+    EXPECT_TRUE(cdBaby.GetString(u"VXStore: Small Icon Name").ToUtf8().ends_with("Stores/CD Baby/SmallIcon.png"));
+
+    CWStringArray astrNames;
+    audible.GetServiceNames(astrNames);
+    EXPECT_EQ(astrNames.GetCount(), 5);
+    CWString strCurrent;
+    audible.GetCurrentService(strCurrent);
+    EXPECT_EQ(strCurrent.ToUtf8(), "All");
+    EXPECT_EQ(ServiceUrl(audible, u"narrator"),
+              "https://books.example/adbl/site/advancedSearch/advancedSearch.jsp?BV_UseBVCookie=Yes&aff=12&narrator=%s");
+    lunchbox.GetServiceNames(astrNames);
+    EXPECT_EQ(astrNames.GetCount(), 6);
+    EXPECT_EQ(ServiceUrl(lunchbox, u"Year"), "https://www.audiolunchbox.com/search?terms=%s&aff=12&searchBy=5");
+    lunchbox.GetCurrentService(strCurrent);
+    EXPECT_EQ(strCurrent.ToUtf8(), "Album");
+
+    // "CD Baby" has neither services nor playlists.
+    cdBaby.GetServiceNames(astrNames);
+    EXPECT_EQ(astrNames.GetCount(), 0);
+    std::map<CWString, CWString> mapPlaylists;
+    EXPECT_FALSE(cdBaby.GetStorePlaylists(mapPlaylists));
+    EXPECT_TRUE(audible.GetStorePlaylists(mapPlaylists));
+    EXPECT_EQ(mapPlaylists[u"Audible Titles"].ToUtf8(), "[File Type]=[aa] ~sort=[date imported]-d");
+    EXPECT_TRUE(lunchbox.GetStorePlaylists(mapPlaylists));
+    EXPECT_EQ(mapPlaylists.count(u"Purchased Music"), 1u);
+}
+
+TEST_F(WebStoresTest, OnlyFullMp3AddressesOnTheRetailersHostBecomeDownloads)
+{
+    WriteProperty(u"Amazon - Download Host", u"amazon.example");
+    AmzStore amazon(nullptr);
+    const struct {
+        const char16_t* m_pszUrl;
+        bool m_bDownload;
+    } aCases[] = {
+        {u"https://www.amazon.example/dl/track/FULL.MP3?sig=1", true},
+        {u"http://amazon.example/full.mp3", true},
+        {u"https://www.other.example/full.mp3", false},
+        {u"https://evil.example/full.mp3?from=amazon.example", false},
+        {u"https://amazon.example.evil.example/full.mp3", false},
+        {u"https://notamazon.example/full.mp3", false},
+        {u"ftp://amazon.example/full.mp3", false},
+        {u"https://www.amazon.example/preview.mp3", false},
+        {u"", false},
+    };
+    int nExpected = 0;
+    for (const auto& item : aCases) {
+        CWString strNew;
+        // Without a download queue the page navigates normally.
+        EXPECT_EQ(amazon.OnBeforeNavigate(item.m_pszUrl, CWString(), strNew), 0);
+        nExpected += item.m_bDownload ? 1 : 0;
+        CScopedLock lock(GetHVDB()->GetLock());
+        EXPECT_EQ(StoreRecords(u"Amazon").GetCount(), nExpected) << CWString(item.m_pszUrl).ToUtf8();
+    }
+    CScopedLock lock(GetHVDB()->GetLock());
+    CMediaInfoArray records = StoreRecords(u"Amazon");
+    ASSERT_EQ(records.GetCount(), 2);
+    EXPECT_EQ(records.GetFieldByNameAt(0, u"File Type").ToUtf8(), "mp3");
+    EXPECT_EQ(records.GetFieldByNameAt(0, u"Media Type").ToUtf8(), "Audio");
+}
+
+TEST_F(WebStoresTest, ManifestsNameTheRecordAndItsFolderStaysInsideTheAudiobookFolder)
+{
+    const fs::path books = HomePath() / "Books";
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Stores\\Audible", kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"DownloadBasePath", CWString::FromUtf8(books.string())));
+    }
+    WriteProperty(u"Audible - Download Host", u"http://127.0.0.1:9/");
+    AudibleStore audible(nullptr);
+    EXPECT_FALSE(audible.HandleMimeText(u"product_id=1&title=x"));
+    EXPECT_FALSE(audible.HandleMimeText(CWString()));
+    const struct {
+        const char16_t* m_pszManifest;
+        const char* m_pszName;
+        const char* m_pszComment;
+        const char* m_pszAddress;
+    } aCases[] = {
+        {u"assemble_url=x&codec=LC_64&user_id=me&product_id=P1&title=Two+Words", "Two Words", "TwoWords_LC_64_me",
+         "http://127.0.0.1:9/cgi-bin/aw_assemble_title_dynamic.aa?product_id=P1&user_id=me&codec=LC_64"},
+        {u"ASSEMBLE_URL%3Dx%26product_id%3DP%202%26title%3D..%26codec%3Dc%26parent_user_id%3Dno%26user_id%3Du",
+         "..", ".._c_u", "http://127.0.0.1:9/cgi-bin/aw_assemble_title_dynamic.aa?product_id=P%202&user_id=u&codec=c"},
+        {u"assemble_url=x&product_id=P3&user_id=u&codec=c&title=a%2F..%2F..%2Fb", "a/../../b", "a/../../b_c_u",
+         "http://127.0.0.1:9/cgi-bin/aw_assemble_title_dynamic.aa?product_id=P3&user_id=u&codec=c"},
+    };
+    for (const auto& item : aCases) {
+        // Without a download queue the title is not queued; its record is made first.
+        EXPECT_FALSE(audible.HandleMimeText(item.m_pszManifest));
+        CScopedLock lock(GetHVDB()->GetLock());
+        CMediaInfoArray records = StoreRecords(u"Audible");
+        ASSERT_GT(records.GetCount(), 0);
+        CMediaFile* pRecord = records.GetFileAt(records.GetCount() - 1);
+        EXPECT_EQ(pRecord->GetString(u"Name").ToUtf8(), item.m_pszName);
+        EXPECT_EQ(pRecord->GetString(u"Comment").ToUtf8(), item.m_pszComment);
+        EXPECT_EQ(pRecord->GetString(u"Filename").ToUtf8(), item.m_pszAddress);
+        EXPECT_EQ(pRecord->GetString(u"File Type").ToUtf8(), "aa");
+
+        AudibleDownloadFile download(pRecord);
+        download.PrepareTempFilename();
+        const fs::path target(download.target.ToUtf8());
+        EXPECT_EQ(target.parent_path().parent_path(), books) << target;
+        EXPECT_EQ(target.extension(), ".aa");
+        EXPECT_EQ(fs::weakly_canonical(target).string().rfind(books.string(), 0), 0u) << target;
+    }
+}
+
+} // namespace
