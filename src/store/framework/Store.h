@@ -139,7 +139,10 @@ public:
     virtual bool FillAccountMenu(CWString& /*strTitle*/, std::vector<VXStoreMenuItem>& /*aItems*/) { return false; }
     virtual int HandleAccountCommand(const VXStoreMenuItem& /*item*/) { return 1; }
     virtual bool SupportsLink(const VXStoreLink& /*link*/) { return true; }
-    virtual void DeclareCatalogFields(HVDB& database, bool bNumericIds) { DeclareCatalogStoreFields(database, bNumericIds); }
+    virtual void DeclareCatalogFields(HVDB& database, bool bNumericIds)
+    {
+        DeclareCatalogStoreFields(database, bNumericIds);
+    }
     virtual void DeclareLibraryFields(HVDB& database) { DeclareLibraryStoreFields(database); }
     // Copies the shipped data on the first run and fetches the store-data update; 1.
     virtual int PrepareStoreData();

@@ -81,8 +81,8 @@ void DeclareStoreField(const CWString& strName, int nDataType, HVDB& database)
         pExisting->SetDisplayNames(strDisplay, strOldPlural.IsEmpty() ? strPlural : strOldPlural);
         return;
     }
-    const SFieldDefinitionRow row = {strName.GetString(), nDataType, kStoreFieldFlags, u"", false, false, EditStandard,
-                                     false};
+    const SFieldDefinitionRow row = {strName.GetString(), nDataType, kStoreFieldFlags, u"", false, false,
+                                     EditStandard,        false};
     CLibraryField* pField = MakeFieldDefinition(&database, row);
     pField->SetDisplayNames(strDisplay, strPlural);
     (void)pFields->AddField(pField, MergeTechnical, false);

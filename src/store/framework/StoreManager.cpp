@@ -35,7 +35,7 @@ CWStringArray ProductList(const char16_t* pszPath, const char16_t* pszSeparator)
 const std::vector<CWString>& VXStoreManager::GetRecognisedStoreNames()
 {
     static const std::vector<CWString> s_astrNames = {
-        u"Calvent Halvora", u"Orlenta Halvora", u"Merivo", u"Music Giants",
+        u"Calvent Halvora", u"Orlenta Halvora", u"Merivo",  u"Music Giants",
         u"Amazon",          u"Audible",         u"CD Baby", u"Audio Lunchbox",
     };
     return s_astrNames;

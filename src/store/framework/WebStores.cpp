@@ -189,8 +189,7 @@ int AmzDownloadFile::PostProcess(bool bSuccess)
     const CWString strFolder = GetBaseFolder(false) + u"/Amazon/";
     std::error_code error;
     fs::create_directories(strFolder.ToUtf8(), error);
-    CWString strFinal =
-        strFolder + SafeName(GetPathTitle(source.SpanExcluding(u"?#")), u"Amazon MP3") + u".mp3";
+    CWString strFinal = strFolder + SafeName(GetPathTitle(source.SpanExcluding(u"?#")), u"Amazon MP3") + u".mp3";
     MakeFileNameUnique(strFinal);
     fs::rename(strDownloaded.ToUtf8(), strFinal.ToUtf8(), error);
     if (error) {
@@ -270,8 +269,8 @@ int AudibleStore::StartAudibleDownload(const CWString& strManifest)
     }
     const CWString strQuery = CWString::FormatNew(u"product_id=%s&user_id=%s&codec=%s", UrlEncodeUtf8(strProduct),
                                                   UrlEncodeUtf8(strUser), UrlEncodeUtf8(strCodec));
-    const CWString strEndpoint = WithoutTrailingSlash(ReadPropertiesString(
-                                     u"Audible - Download Host", u"https://cds.audible.com")) +
+    const CWString strEndpoint = WithoutTrailingSlash(
+                                     ReadPropertiesString(u"Audible - Download Host", u"https://cds.audible.com")) +
                                  u"/cgi-bin/aw_assemble_title_dynamic.aa";
     const CWString strAddress = CWString::FormatNew(u"%s?%s", strEndpoint, strQuery);
     strTitle.Replace(u"+", u" ");
@@ -307,8 +306,8 @@ void AudibleStore::GetServiceListXml(CWString& strOut)
         const char16_t* m_pszInstructions;
         const char16_t* m_pszQuery;
     } aServices[] = {
-        {u"All", u"Search Audible", u"&keyword=%s"},          {u"Author", u"Search Author", u"&shortAuthor=%s"},
-        {u"Narrator", u"Search Narrator", u"&narrator=%s"},   {u"Title", u"Search Title", u"&shortTitle=%s"},
+        {u"All", u"Search Audible", u"&keyword=%s"},        {u"Author", u"Search Author", u"&shortAuthor=%s"},
+        {u"Narrator", u"Search Narrator", u"&narrator=%s"}, {u"Title", u"Search Title", u"&shortTitle=%s"},
         {u"Provider", u"Search Provider", u"&provider=%s"},
     };
     for (const auto& service : aServices)

@@ -48,8 +48,9 @@ TEST(StoreLinkTextTest, WebAddressesAndFileLists)
     artist.artistName = u"Simon & Garfunkel";
     CWString strUrl;
     artist.GetWebURL(strUrl);
-    EXPECT_EQ(strUrl.ToUtf8(),
-              "https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular&field-keywords=Simon%20%26%20Garfunkel");
+    EXPECT_EQ(
+        strUrl.ToUtf8(),
+        "https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular&field-keywords=Simon%20%26%20Garfunkel");
     artist.page = 3;
     artist.GetWebURL(strUrl);
     EXPECT_TRUE(strUrl.IsEmpty());
@@ -62,7 +63,7 @@ TEST(StoreLinkTextTest, WebAddressesAndFileLists)
         int m_nPage;
         bool m_bFiles;
     } aCases[] = {
-        {1, 0, false}, {2, 0, false}, {6, 0, false}, {3, 4, false}, {3, 1, true},  {4, 2, true},
+        {1, 0, false}, {2, 0, false}, {6, 0, false}, {3, 4, false}, {3, 1, true},   {4, 2, true},
         {5, 0, true},  {9, 0, true},  {12, 0, true}, {11, 9, true}, {11, 1, false},
     };
     for (const auto& item : aCases)

@@ -23,8 +23,7 @@ namespace {
 // A store of a recognised name that counts the texts it is handed and takes them when asked.
 class CCountingStore final : public WebStore {
 public:
-    CCountingStore(IStoreHost* pHost, const CWString& strName, bool bTakes)
-        : WebStore(pHost, strName), m_bTakes(bTakes)
+    CCountingStore(IStoreHost* pHost, const CWString& strName, bool bTakes) : WebStore(pHost, strName), m_bTakes(bTakes)
     {
     }
     bool HandleMimeText(const CWString&) override
@@ -115,6 +114,19 @@ TEST_F(StoreManagerTest, TheDefinitionsListMakesTheStoresItRecognises)
     EXPECT_NE(manager.FindStore(u"Cd Baby"), nullptr);
     EXPECT_EQ(manager.FindStore(u"Nowhere"), nullptr);
     EXPECT_EQ(manager.FindStore(u"Audible")->GetString(u"VXStore: Tooltip").ToUtf8(), "Enter the Audible store.");
+}
+
+TEST_F(StoreManagerTest, TheShippedDefinitionMakesTheFourWebStores)
+{
+    // The tools module stands in its built-in definition: the test program ships none.
+    CToolsModule::ResetForTests();
+    VXStoreManager manager(nullptr);
+    EXPECT_EQ(Names(manager, false), "Amazon;Audible;Audio Lunchbox;CD Baby");
+    for (const char16_t* pszStore : {u"Amazon", u"Audible", u"Audio Lunchbox", u"CD Baby"}) {
+        CWString strPage;
+        manager.FindStore(pszStore)->RenderPage(strPage);
+        EXPECT_TRUE(strPage.StartsWith(u"https://", ECase::Sensitive)) << strPage.ToUtf8();
+    }
 }
 
 TEST_F(StoreManagerTest, HiddenStoresFollowTheSettingAndTheStoresThatCannotBeHidden)

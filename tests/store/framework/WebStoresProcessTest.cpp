@@ -36,8 +36,7 @@ protected:
             ASSERT_TRUE(properties.WriteString(u"Audible - Download Host", CWString::FromUtf8(m_server.Url(""))));
             CSettingsKey audible;
             ASSERT_TRUE(audible.Open(u"Stores\\Audible", kSettingsCreate));
-            ASSERT_TRUE(
-                audible.WriteString(u"DownloadBasePath", CWString::FromUtf8(AudiobookFolder().string() + "/")));
+            ASSERT_TRUE(audible.WriteString(u"DownloadBasePath", CWString::FromUtf8(AudiobookFolder().string() + "/")));
         }
         CloseSettingsRegistry();
     }
@@ -55,8 +54,9 @@ TEST_F(WebStoresProcessTest, AManifestHandedOverByMimeTypeDownloadsTheTitleIntoT
                                "&product_id=BK_HALV_000123&user_id=u42&codec=LC_32_22050_Mono"
                                "&title=The+Long%2F..%2FWay&awtype=AAX";
 
-    const pid_t nProgram = StartProgram({"/Mime", manifest.string()},
-                                        {.aEnvironment = {{"HALVORA_PRODUCT_VALUES", "/*/Stores=Audible;CD Baby;Nowhere"}}});
+    const pid_t nProgram = StartProgram(
+        {"/Mime", manifest.string()},
+        {.aEnvironment = {{"HALVORA_PRODUCT_VALUES", "/*/Stores=Audible;CD Baby;Nowhere"}}});
     ASSERT_GT(nProgram, 0);
     const bool bSkipped = WaitForProgramLog("Store Nowhere skipped");
     const bool bIn = bSkipped && WaitForProgramLog("Audible title The Long/../Way is in the library");

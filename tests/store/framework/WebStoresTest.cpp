@@ -90,8 +90,9 @@ TEST_F(WebStoresTest, StartPagesComeFromTheProductTextsAndSearchesFromTheSiteHos
     CWString strCurrent;
     audible.GetCurrentService(strCurrent);
     EXPECT_EQ(strCurrent.ToUtf8(), "All");
-    EXPECT_EQ(ServiceUrl(audible, u"narrator"),
-              "https://books.example/adbl/site/advancedSearch/advancedSearch.jsp?BV_UseBVCookie=Yes&aff=12&narrator=%s");
+    EXPECT_EQ(
+        ServiceUrl(audible, u"narrator"),
+        "https://books.example/adbl/site/advancedSearch/advancedSearch.jsp?BV_UseBVCookie=Yes&aff=12&narrator=%s");
     lunchbox.GetServiceNames(astrNames);
     EXPECT_EQ(astrNames.GetCount(), 6);
     EXPECT_EQ(ServiceUrl(lunchbox, u"Year"), "https://www.audiolunchbox.com/search?terms=%s&aff=12&searchBy=5");
@@ -163,8 +164,8 @@ TEST_F(WebStoresTest, ManifestsNameTheRecordAndItsFolderStaysInsideTheAudiobookF
     } aCases[] = {
         {u"assemble_url=x&codec=LC_64&user_id=me&product_id=P1&title=Two+Words", "Two Words", "TwoWords_LC_64_me",
          "http://127.0.0.1:9/cgi-bin/aw_assemble_title_dynamic.aa?product_id=P1&user_id=me&codec=LC_64"},
-        {u"ASSEMBLE_URL%3Dx%26product_id%3DP%202%26title%3D..%26codec%3Dc%26parent_user_id%3Dno%26user_id%3Du",
-         "..", ".._c_u", "http://127.0.0.1:9/cgi-bin/aw_assemble_title_dynamic.aa?product_id=P%202&user_id=u&codec=c"},
+        {u"ASSEMBLE_URL%3Dx%26product_id%3DP%202%26title%3D..%26codec%3Dc%26parent_user_id%3Dno%26user_id%3Du", "..",
+         ".._c_u", "http://127.0.0.1:9/cgi-bin/aw_assemble_title_dynamic.aa?product_id=P%202&user_id=u&codec=c"},
         {u"assemble_url=x&product_id=P3&user_id=u&codec=c&title=a%2F..%2F..%2Fb", "a/../../b", "a/../../b_c_u",
          "http://127.0.0.1:9/cgi-bin/aw_assemble_title_dynamic.aa?product_id=P3&user_id=u&codec=c"},
     };
