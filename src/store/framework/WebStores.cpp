@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <pugixml.hpp>
+
 #include "core/Encoding.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -15,12 +17,14 @@
 #include "system/associations/DesktopAssociations.h"
 #include "system/files/FileName.h"
 #include "system/files/PathText.h"
+#include "system/folders/Folders.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/net/SimpleUrl.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "tools/import/ImportSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -151,8 +155,63 @@ CMediaFile* WebStore::CreateDownloadRecord(const CWString& strFileType, const CW
 
 AmzStore::AmzStore(IStoreHost* pHost) : WebStore(pHost, u"Amazon")
 {
-    // The retailer's own MP3 downloader has no Linux edition: there is nothing to point at the
-    // program's folder, and its downloads come through OnBeforeNavigate instead.
+    ConfigureAmazonDownloader();
+}
+
+CWString GetAmazonDownloaderSettingsPath()
+{
+    return GetApplicationDataFolder() + u"Amazon/MP3 Downloader/Settings.xml";
+}
+
+void ConfigureAmazonDownloader()
+{
+    CLogScope scope(eLogStore, u"ConfigureAmazonDownloader");
+    CSettingsKey key;
+    if (!key.Open(u"Properties", kSettingsCreate))
+        return;
+    const bool bConfigured = key.ReadInt(u"AmazonConfigured", 0) != 0;
+    CFileNamingRules rules;
+    const CWString strTarget = rules.GetBaseFolder(false) + u"/Amazon/";
+    const bool bChanged = strTarget.CompareNoCase(key.ReadString(u"AmazonBasePath")) != 0;
+    // The downloader has no Linux edition, so it is never found installed: only a settings file
+    // that is already there is pointed at the program's folder.
+    const std::string strPath = GetAmazonDownloaderSettingsPath().ToUtf8();
+    if (!fs::exists(strPath) || (bConfigured && !bChanged))
+        return;
+    pugi::xml_document document;
+    pugi::xml_node preferences;
+    if (document.load_file(strPath.c_str()))
+        preferences = document.child("preferences");
+    if (!preferences) {
+        scope.Log(u"The downloader's settings file has no preferences");
+        return;
+    }
+    for (pugi::xml_node setting = preferences.child("setting"); setting;) {
+        const pugi::xml_node next = setting.next_sibling("setting");
+        const std::string strKey = setting.attribute("key").value();
+        if (strKey == "SelectedMediaLibrary" || strKey == "MusicDirectory")
+            preferences.remove_child(setting);
+        setting = next;
+    }
+    pugi::xml_node library = preferences.append_child("setting");
+    library.append_attribute("type") = "1";
+    library.append_attribute("key") = "SelectedMediaLibrary";
+    library.text() = "0";
+    pugi::xml_node music = preferences.append_child("setting");
+    music.append_attribute("type") = "2";
+    music.append_attribute("key") = "MusicDirectory";
+    music.text() = strTarget.ToUtf8().c_str();
+    if (!document.save_file(strPath.c_str(), "  ", pugi::format_default, pugi::encoding_utf8)) {
+        scope.Log(u"The downloader's settings file could not be written");
+        return;
+    }
+    CImportFolderSettingsArray aFolders = LoadWatchFolders();
+    auto spEntry = std::make_unique<CImportFolderSettings>();
+    spEntry->SetString(kImportFolder, strTarget);
+    aFolders.push_back(std::move(spEntry));
+    (void)SaveWatchFolders(aFolders);
+    (void)key.WriteInt(u"AmazonConfigured", 1);
+    (void)key.WriteString(u"AmazonBasePath", strTarget);
 }
 
 int AmzStore::OnBeforeNavigate(const CWString& strUrl, const CWString&, CWString&)

@@ -93,5 +93,11 @@ public:
     int Finalize(int nFlag) override;
 };
 
+// The retailer's MP3 downloader's settings: "<data folder>Amazon/MP3 Downloader/Settings.xml".
+CWString GetAmazonDownloaderSettingsPath();
+// Points the downloader's settings at the recorded audio folder's "Amazon/" and watches that
+// folder, once and again when the folder changes ("AmazonConfigured", "AmazonBasePath").
+void ConfigureAmazonDownloader();
+
 // Registers the web stores with the store manager.
 void RegisterWebStores();

@@ -100,8 +100,8 @@ protected:
                 continue;
             }
             strEntries += std::to_string(pItem->id) + ((pItem->flags & kVXMenuDisabled) ? "-" : "") + ":" +
-                          pItem->text.ToUtf8() + (pItem->tooltip.IsEmpty() ? "" : " (" + pItem->tooltip.ToUtf8() + ")") +
-                          ";";
+                          pItem->text.ToUtf8() +
+                          (pItem->tooltip.IsEmpty() ? "" : " (" + pItem->tooltip.ToUtf8() + ")") + ";";
         }
         return strEntries;
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/ScopedLock.h"
@@ -18,10 +20,17 @@
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
+#include "tools/import/ImportSettings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string ReadTextFileOf(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class WebStoresTest : public CHalvoraTest {
 protected:
@@ -188,6 +197,55 @@ TEST_F(WebStoresTest, ManifestsNameTheRecordAndItsFolderStaysInsideTheAudiobookF
         EXPECT_EQ(target.extension(), ".aa");
         EXPECT_EQ(fs::weakly_canonical(target).string().rfind(books.string(), 0), 0u) << target;
     }
+}
+
+TEST_F(WebStoresTest, TheDownloadersSettingsPointAtTheProgramsFolderOnceAndAfterItMoves)
+{
+    const fs::path settings(GetAmazonDownloaderSettingsPath().ToUtf8());
+    // Without the downloader's settings nothing is configured.
+    ConfigureAmazonDownloader();
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties"));
+        EXPECT_EQ(key.ReadInt(u"AmazonConfigured", 0), 0);
+    }
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<preferences>\n"
+                               "<setting type=\"1\" key=\"SelectedMediaLibrary\">2</setting>\n"
+                               "<setting type=\"0\" key=\"Proxy\">none</setting>\n"
+                               "<setting type=\"1\" key=\"SelectedMediaLibrary\">3</setting>\n"
+                               "<setting type=\"2\" key=\"MusicDirectory\">/old/</setting>\n</preferences>\n";
+    const fs::path recorded = HomePath() / "Recorded";
+    WriteProperty(u"File Location - Recorded Location", CWString::FromUtf8(recorded.string() + "/"));
+    const std::string strTarget = recorded.string() + "/Amazon/";
+    auto count = [&settings](const std::string& strNeedle) {
+        const std::string strText = ReadTextFileOf(settings);
+        size_t nCount = 0;
+        for (size_t nAt = strText.find(strNeedle); nAt != std::string::npos; nAt = strText.find(strNeedle, nAt + 1))
+            ++nCount;
+        return nCount;
+    };
+    AmzStore amazon(nullptr);
+    EXPECT_EQ(count("key=\"SelectedMediaLibrary\">0<"), 1u);
+    EXPECT_EQ(count("SelectedMediaLibrary"), 1u);
+    EXPECT_EQ(count("key=\"MusicDirectory\">" + strTarget + "<"), 1u);
+    EXPECT_EQ(count("MusicDirectory"), 1u);
+    EXPECT_EQ(count("key=\"Proxy\">none<"), 1u);
+    CImportFolderSettingsArray aFolders = LoadWatchFolders();
+    ASSERT_EQ(aFolders.size(), 1u);
+    EXPECT_EQ(aFolders[0]->GetString(kImportFolder).ToUtf8(), strTarget);
+
+    // Configured and unchanged: the file is left alone.
+    std::ofstream(settings) << "<preferences><setting type=\"0\" key=\"Mine\">1</setting></preferences>";
+    ConfigureAmazonDownloader();
+    EXPECT_EQ(count("MusicDirectory"), 0u);
+    // The recorded folder moved: the new folder is set and watched.
+    const fs::path moved = HomePath() / "Moved";
+    WriteProperty(u"File Location - Recorded Location", CWString::FromUtf8(moved.string() + "/"));
+    ConfigureAmazonDownloader();
+    EXPECT_EQ(count("key=\"MusicDirectory\">" + moved.string() + "/Amazon/<"), 1u);
+    EXPECT_EQ(count("key=\"Mine\">1<"), 1u);
+    EXPECT_EQ(LoadWatchFolders().size(), 2u);
 }
 
 } // namespace
