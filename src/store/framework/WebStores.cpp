@@ -16,15 +16,18 @@
 #include "store/framework/StoreManager.h"
 #include "system/associations/DesktopAssociations.h"
 #include "system/files/FileName.h"
+#include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/net/SimpleUrl.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "tools/import/ImportSettings.h"
+#include "ui/framework/kit/FolderBrowseEdit.h"
 
 namespace fs = std::filesystem;
 
@@ -395,6 +398,31 @@ bool AudibleStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuIt
     aItems.clear();
     aItems.emplace_back(kAudibleFolderCommand, Translate(u"Audible download folder..."), 1);
     return true;
+}
+
+int AudibleStore::HandleAccountCommand(const VXStoreMenuItem& item)
+{
+    if (item.command != kAudibleFolderCommand)
+        return 1;
+    CWString strCurrent = GetAudibleDownloadFolder();
+    if (strCurrent.IsEmpty())
+        strCurrent = AudibleDownloadFile(nullptr).GetDownloadBaseFolder();
+    CFolderBrowseEdit browse(nullptr, Translate(u"Select Audible Download Folder"), strCurrent, true);
+    const CWString strFolder = browse.BrowseForFolder();
+    if (strFolder.IsNotEmpty())
+        (void)SetAudibleDownloadFolder(strFolder);
+    return 0;
+}
+
+bool AudibleStore::SetAudibleDownloadFolder(const CWString& strFolder)
+{
+    const CWString strChosen = WithoutTrailingSlash(strFolder) + u"/";
+    if (strFolder.IsEmpty() || !IsFolderWritable(strChosen)) {
+        ShowInformationBox(u"Error creating the selected download folder.");
+        return false;
+    }
+    CSettingsKey key;
+    return key.Open(u"Stores\\Audible", kSettingsCreate) && key.WriteString(u"DownloadBasePath", strChosen);
 }
 
 CWString AudibleDownloadFile::GetDownloadBaseFolder()

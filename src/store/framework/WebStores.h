@@ -55,6 +55,11 @@ public:
     // store pages, so closing one (bRegister false) leaves it.
     int RegisterFileAssociations(bool bRegister) override;
     bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
+    // 1007 lets the user choose the audiobook folder (0); any other command is not the store's (1).
+    int HandleAccountCommand(const VXStoreMenuItem& item) override;
+    // Keeps a chosen audiobook folder (with a trailing "/"); a folder that cannot be created or
+    // written is refused with a message and the old setting stays. False when refused.
+    static bool SetAudibleDownloadFolder(const CWString& strFolder);
 
     // 1 when the manifest's title was queued.
     int StartAudibleDownload(const CWString& strManifest);

@@ -18,6 +18,7 @@
 #include "support/HalvoraTest.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
 #include "tools/import/ImportSettings.h"
@@ -197,6 +198,42 @@ TEST_F(WebStoresTest, ManifestsNameTheRecordAndItsFolderStaysInsideTheAudiobookF
         EXPECT_EQ(target.extension(), ".aa");
         EXPECT_EQ(fs::weakly_canonical(target).string().rfind(books.string(), 0), 0u) << target;
     }
+}
+
+TEST_F(WebStoresTest, TheAudiobookFolderIsKeptOnlyWhenItCanBeWritten)
+{
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&astrBoxes](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strCaption).ToUtf8() + ": " + CWString(request.m_strText).ToUtf8());
+        return SMessageBoxAnswer{};
+    });
+    {
+        CSettingsKey older;
+        ASSERT_TRUE(older.Open(u"Plugins\\Services\\AudibleService", kSettingsCreate));
+        ASSERT_TRUE(older.WriteString(u"DownloadBasePath", u"/books/old/"));
+    }
+    // The older plug-in's folder is taken over once.
+    EXPECT_EQ(GetAudibleDownloadFolder().ToUtf8(), "/books/old/");
+    AudibleStore audible(nullptr);
+    CWString strTitle;
+    std::vector<VXStoreMenuItem> aItems;
+    EXPECT_TRUE(audible.FillAccountMenu(strTitle, aItems));
+    ASSERT_EQ(aItems.size(), 1u);
+    EXPECT_EQ(aItems[0].command, 1007);
+    EXPECT_EQ(audible.HandleAccountCommand(VXStoreMenuItem(1000, u"x", 0)), 1);
+
+    const fs::path chosen = HomePath() / "Chosen Books";
+    EXPECT_TRUE(AudibleStore::SetAudibleDownloadFolder(CWString::FromUtf8(chosen.string())));
+    EXPECT_EQ(GetAudibleDownloadFolder().ToUtf8(), chosen.string() + "/");
+    EXPECT_TRUE(astrBoxes.empty());
+    // Below a file no folder can be made: the old folder stays.
+    std::ofstream(HomePath() / "plain file") << "x";
+    EXPECT_FALSE(
+        AudibleStore::SetAudibleDownloadFolder(CWString::FromUtf8((HomePath() / "plain file" / "x").string())));
+    EXPECT_EQ(GetAudibleDownloadFolder().ToUtf8(), chosen.string() + "/");
+    ASSERT_EQ(astrBoxes.size(), 1u);
+    EXPECT_EQ(astrBoxes[0], "Information: Error creating the selected download folder.");
+    SetMessageBoxResponder({});
 }
 
 TEST_F(WebStoresTest, TheDownloadersSettingsPointAtTheProgramsFolderOnceAndAfterItMoves)
