@@ -23,11 +23,11 @@
 #include "system/log/LogScope.h"
 #include "system/net/SimpleUrl.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "tools/import/ImportSettings.h"
-#include "ui/framework/kit/FolderBrowseEdit.h"
 
 namespace fs = std::filesystem;
 
@@ -306,6 +306,8 @@ bool AudibleStore::HandleMimeText(const CWString& strText)
 int AudibleStore::StartAudibleDownload(const CWString& strManifest)
 {
     CLogScope scope(eLogStore, u"AudibleStore::StartAudibleDownload");
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                                                   Translate(u"Preparing download..."));
     CWString strText = strManifest;
     UrlDecode(strText);
     strText += u"&";
@@ -407,8 +409,8 @@ int AudibleStore::HandleAccountCommand(const VXStoreMenuItem& item)
     CWString strCurrent = GetAudibleDownloadFolder();
     if (strCurrent.IsEmpty())
         strCurrent = AudibleDownloadFile(nullptr).GetDownloadBaseFolder();
-    CFolderBrowseEdit browse(nullptr, Translate(u"Select Audible Download Folder"), strCurrent, true);
-    const CWString strFolder = browse.BrowseForFolder();
+    const CWString strFolder = BrowseForFolder(GetHost() ? GetHost()->GetMainWindow() : nullptr,
+                                               Translate(u"Select Audible Download Folder"), strCurrent);
     if (strFolder.IsNotEmpty())
         (void)SetAudibleDownloadFolder(strFolder);
     return 0;

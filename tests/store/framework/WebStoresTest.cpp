@@ -18,6 +18,7 @@
 #include "support/HalvoraTest.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
@@ -222,8 +223,22 @@ TEST_F(WebStoresTest, TheAudiobookFolderIsKeptOnlyWhenItCanBeWritten)
     EXPECT_EQ(aItems[0].command, 1007);
     EXPECT_EQ(audible.HandleAccountCommand(VXStoreMenuItem(1000, u"x", 0)), 1);
 
+    // The user picks a folder in the chooser, which starts at the current one.
     const fs::path chosen = HomePath() / "Chosen Books";
-    EXPECT_TRUE(AudibleStore::SetAudibleDownloadFolder(CWString::FromUtf8(chosen.string())));
+    std::string strStartedAt;
+    SetFileDialogResponder([&](const SFileDialogRequest& request) {
+        strStartedAt = CWString(request.m_strFolder).ToUtf8();
+        SFileDialogAnswer answer;
+        answer.m_bChosen = true;
+        answer.m_astrPaths.push_back(std::u16string(CWString::FromUtf8(chosen.string()).View()));
+        return answer;
+    });
+    EXPECT_EQ(audible.HandleAccountCommand(aItems[0]), 0);
+    SetFileDialogResponder({});
+    EXPECT_EQ(strStartedAt, "/books/old/");
+    EXPECT_EQ(GetAudibleDownloadFolder().ToUtf8(), chosen.string() + "/");
+    // Cancelled: nothing changes.
+    EXPECT_EQ(audible.HandleAccountCommand(aItems[0]), 0);
     EXPECT_EQ(GetAudibleDownloadFolder().ToUtf8(), chosen.string() + "/");
     EXPECT_TRUE(astrBoxes.empty());
     // Below a file no folder can be made: the old folder stays.
