@@ -72,7 +72,8 @@ bool VXStore::IsOwnFile(CMediaFile* pFile)
 
 void VXStore::GetStoreFolder(CWString& strOut, bool bData)
 {
-    const CWString strBase = bData ? GetSharedDataFolder() : GetInstallFolder();
+    // What ships lies with the program's other data; the working copy in the user's data folder.
+    const CWString strBase = bData ? GetSharedDataFolder() : GetInstallFolder() + u"Data/";
     strOut = strBase + u"Stores/" + GetStoreName() + u"/";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // VXStore: the base of every online store. A store keeps its identity and texts as properties
-// ("VXStore: ..."), owns its folders ("Stores/<name>/" under the install folder for what ships
-// and under the data folder for the working copy), its catalog database, its search services
+// ("VXStore: ..."), owns its folders ("<install folder>Data/Stores/<name>/" for what ships,
+// "<data folder>Stores/<name>/" for the working copy), its catalog database, its search services
 // and its store playlists, and answers the store operations; the base gives the defaults.
 // IStoreHost: what a store asks of the store manager that made it.
 // VXStoreQuery, VXStoreService: a question RunQuery answers and one of a store's services.
@@ -119,7 +119,7 @@ public:
     virtual void GetFlavorText(CWString& strOut) { strOut.Empty(); }
     virtual int UpdateStoreData(intptr_t, intptr_t) { return 0; }
     IStoreHost* GetHost() const { return m_pHost; }
-    // "<install or data folder>Stores/<name>/".
+    // The shipped copy's folder, or with bData the working copy's.
     virtual void GetStoreFolder(CWString& strOut, bool bData);
     void GetStoreName(CWString& strOut) const { strOut = GetString(u"VXStore: StoreName"); }
     CWString GetStoreName() const { return GetString(u"VXStore: StoreName"); }

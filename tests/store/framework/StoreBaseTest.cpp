@@ -70,8 +70,8 @@ TEST_F(StoreBaseTest, ServiceListsNeedTheirRootAndALaterItemReplacesAnEarlierOfT
     listed.GetCurrentService(strCurrent);
     EXPECT_EQ(strCurrent.ToUtf8(), "Title");
 
-    for (const CWString& strXml : {CWString(u"<Services>" + strItems + u"</Services>"), CWString(u"<HVSS><Item>"),
-                                   CWString()}) {
+    for (const CWString& strXml :
+         {CWString(u"<Services>" + strItems + u"</Services>"), CWString(u"<HVSS><Item>"), CWString()}) {
         CListedServicesStore none(strXml);
         none.GetServiceNames(astrNames);
         EXPECT_EQ(astrNames.GetCount(), 0) << strXml.ToUtf8();

@@ -93,7 +93,13 @@ TEST_F(WebStoresTest, StartPagesComeFromTheProductTextsAndSearchesFromTheSiteHos
     lunchbox.RenderPage(strPage);
     EXPECT_TRUE(strPage.IsEmpty());
     EXPECT_EQ(cdBaby.GetString(u"VXStore: Small Icon Key").ToUtf8(), "Store Icon: CD Baby");
-    EXPECT_TRUE(cdBaby.GetString(u"VXStore: Small Icon Name").ToUtf8().ends_with("Stores/CD Baby/SmallIcon.png"));
+    // The icons ship with the program.
+    for (VXStore* pStore :
+         {static_cast<VXStore*>(&audible), static_cast<VXStore*>(&cdBaby), static_cast<VXStore*>(&lunchbox)}) {
+        const std::string strIcon = pStore->GetString(u"VXStore: Small Icon Name").ToUtf8();
+        EXPECT_TRUE(strIcon.ends_with("Data/Stores/" + pStore->GetStoreName().ToUtf8() + "/SmallIcon.png")) << strIcon;
+        EXPECT_EQ(ReadTextFileOf(strIcon).substr(0, 4), "\x89PNG") << strIcon;
+    }
 
     CWStringArray astrNames;
     audible.GetServiceNames(astrNames);
