@@ -8,6 +8,7 @@
 // Thread: the UI thread, except RunQuery and FillPageRecord, which store classes make safe for
 // the content threads; the lock guards the lazy creation of the catalog database.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,7 +46,8 @@ inline constexpr int kStoreEventUploadFinished = 3;
 struct VXStoreQuery {
     virtual ~VXStoreQuery() = default;
     CWString text;
-    const int* cancelWord = nullptr;
+    // Becomes non-zero when the asker gives up; the asker's thread writes it.
+    const std::atomic<int>* cancelWord = nullptr;
     CMediaFile* file = nullptr;
     int type = 0;
     int maxCount = 0;
@@ -165,7 +167,8 @@ public:
 
 private:
     IStoreHost* m_pHost;
-    std::mutex m_lock;
+    // Recursive like the critical section it stands for: OnStoreDatabaseLoaded runs inside it.
+    std::recursive_mutex m_lock;
     std::unique_ptr<HVDB> m_spStoreDatabase;
     std::map<CWString, CWString> m_mapStorePlaylists;
     bool m_bReady = true;

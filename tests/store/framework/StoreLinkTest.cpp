@@ -9,6 +9,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "store/framework/StoreLink.h"
+#include "store/framework/WebStores.h"
 #include "support/HalvoraTest.h"
 
 namespace {
@@ -147,6 +148,51 @@ TEST_F(StoreLinkFilesTest, FileKeysAreKeptUpToNineThousandNineHundredNinetyNineF
     files.Append(pFile->GetKey());
     link.SetFileKeys(files);
     EXPECT_EQ(link.fileKeys, strKept);
+}
+
+// A store with a catalog of two albums whose identifiers differ only by a "]".
+class CCatalogStore final : public WebStore {
+public:
+    CCatalogStore() : WebStore(nullptr, u"Catalog Store") {}
+    bool HasStoreDatabase() override { return true; }
+    void OnStoreDatabaseLoaded() override { DeclareCatalogFields(*GetStoreDatabase(false), false); }
+};
+
+TEST_F(StoreLinkFilesTest, LinksFindTheCatalogRecordByItsExactIdentifier)
+{
+    CCatalogStore store;
+    HVDB* pCatalog = store.GetStoreDatabase(true);
+    ASSERT_NE(pCatalog, nullptr);
+    {
+        CScopedLock lock(pCatalog->GetLock());
+        const struct {
+            const char16_t* m_pszAlbumId;
+            const char16_t* m_pszAlbum;
+            const char16_t* m_pszArtist;
+        } aRecords[] = {{u"7]", u"Seven Bracket", u"Ann"}, {u"7", u"Seven", u"Bob"}, {u"8", u"Eight", u"Ann"}};
+        for (const auto& row : aRecords) {
+            CMediaFile* pFile = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            (void)pFile->SetString(kStoreFieldAlbumId, row.m_pszAlbumId, false);
+            (void)pFile->SetString(kStoreFieldArtistId, CWString(u"artist-") + row.m_pszArtist, false);
+            (void)pFile->SetString(u"Album", row.m_pszAlbum, false);
+            (void)pFile->SetString(u"Artist", row.m_pszArtist, false);
+        }
+    }
+    VXStoreLink link;
+    EXPECT_EQ(MakeAlbumLink(link, &store, CWString(), CWString(), CWString(), u"7]"), 1);
+    EXPECT_EQ(link.albumName.ToUtf8(), "Seven Bracket");
+    EXPECT_EQ(MakeAlbumLink(link, &store, CWString(), CWString(), CWString(), u"7"), 1);
+    EXPECT_EQ(link.albumName.ToUtf8(), "Seven");
+    EXPECT_EQ(link.artistId.ToUtf8(), "artist-Bob");
+    // By names when the identifier is unknown; the given values stay when nothing is found.
+    EXPECT_EQ(MakeAlbumLink(link, &store, u"Ann", CWString(), u"Eight", u"99"), 1);
+    EXPECT_EQ(link.albumId.ToUtf8(), "8");
+    EXPECT_EQ(MakeAlbumLink(link, &store, u"Nobody", CWString(), u"Nothing", CWString()), 0);
+    EXPECT_EQ(link.albumName.ToUtf8(), "Nothing");
+    EXPECT_EQ(link.kind, kStoreLinkKindAlbum);
+    EXPECT_EQ(MakeArtistLink(link, &store, CWString(), u"artist-Ann"), 1);
+    EXPECT_EQ(link.artistName.ToUtf8(), "Ann");
+    EXPECT_EQ(link.page, 1);
 }
 
 TEST(StoreLinkAnchorTest, AnchorsEscapeTheAddress)
