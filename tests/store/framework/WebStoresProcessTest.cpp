@@ -10,6 +10,8 @@
 
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -88,6 +90,10 @@ TEST_F(WebStoresProcessTest, AManifestHandedOverByMimeTypeDownloadsTheTitleIntoT
     const fs::path downloaded(pBook->GetString(u"Filename").ToUtf8());
     EXPECT_EQ(downloaded.parent_path().parent_path(), AudiobookFolder());
     EXPECT_EQ(ReadTextFile(downloaded), strBook);
+    // The store's smartlist of its titles is in the library's playlists.
+    CRefPtr<CPlaylistEx> spTitles = library.GetPLDB()->GetPlaylistByPath(u"Audible\\Audible Titles");
+    ASSERT_TRUE(spTitles);
+    EXPECT_EQ(spTitles->GetProperties().GetString(u"Search").ToUtf8(), "[File Type]=[aa] ~sort=[date imported]-d");
     // The desktop hands the service's manifests to the program.
     const std::string strDesktop = ReadTextFile(HomePath() / "applications" / "halvora.desktop");
     EXPECT_NE(strDesktop.find("application/aa-dhelper;"), std::string::npos) << strDesktop;
