@@ -15,7 +15,6 @@
 #include "media/webmedia/WebMediaEnds.h"
 #include "store/framework/StoreManager.h"
 #include "system/associations/DesktopAssociations.h"
-#include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
@@ -247,7 +246,6 @@ int AmzDownloadFile::PostProcess(bool bSuccess)
     if (!bSuccess)
         return IDownloadFile::PostProcess(false);
     const CWString strDownloaded = target;
-    CFileName address(source);
     const CWString strFolder = GetBaseFolder(false) + u"/Amazon/";
     std::error_code error;
     fs::create_directories(strFolder.ToUtf8(), error);

@@ -161,6 +161,32 @@ TEST_F(WebStoresTest, OnlyFullMp3AddressesOnTheRetailersHostBecomeDownloads)
     EXPECT_EQ(records.GetFieldByNameAt(0, u"Media Type").ToUtf8(), "Audio");
 }
 
+TEST_F(WebStoresTest, ARetailerMp3ComesInUnderATemporaryNameAndMovesIntoTheRecordedFolder)
+{
+    const fs::path recorded = HomePath() / "Recorded";
+    WriteProperty(u"File Location - Recorded Location", CWString::FromUtf8(recorded.string() + "/"));
+    WriteProperty(u"Amazon - Download Host", u"amazon.example");
+    AmzStore amazon(nullptr);
+    CWString strNew;
+    (void)amazon.OnBeforeNavigate(u"https://dl.amazon.example/a/..%2F..%2FSong/full.mp3?sig=9", CWString(), strNew);
+    CScopedLock lock(GetHVDB()->GetLock());
+    CMediaInfoArray records = StoreRecords(u"Amazon");
+    ASSERT_EQ(records.GetCount(), 1);
+    AmzDownloadFile download(records.GetFileAt(0));
+    ASSERT_EQ(download.PreProcess(), 0);
+    const fs::path temporary(download.target.ToUtf8());
+    EXPECT_EQ(temporary.filename().string().rfind("AmazonDownload", 0), 0u) << temporary;
+    EXPECT_EQ(download.source.ToUtf8(), "https://dl.amazon.example/a/..%2F..%2FSong/full.mp3?sig=9");
+    std::ofstream(temporary) << "mp3 bytes";
+    EXPECT_EQ(download.PostProcess(true), 0);
+    EXPECT_EQ(download.Finalize(1), 0);
+    const fs::path final(records.GetFileAt(0)->GetString(u"Filename").ToUtf8());
+    EXPECT_EQ(final.parent_path(), recorded / "Amazon");
+    EXPECT_EQ(ReadTextFileOf(final), "mp3 bytes");
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(records.GetFileAt(0)->GetString(u"Media Type").ToUtf8(), "Audio");
+}
+
 TEST_F(WebStoresTest, ManifestsNameTheRecordAndItsFolderStaysInsideTheAudiobookFolder)
 {
     const fs::path books = HomePath() / "Books";
