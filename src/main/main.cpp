@@ -57,6 +57,7 @@
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
+#include "store/framework/StoreInstall.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
@@ -495,6 +496,8 @@ int main(int argc, char** argv)
     InstallVideoConversionQueue();
     // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
     InstallPodcasting();
+    // The online stores, made with the download queue on first use.
+    InstallStores();
     InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc
     // analysers, the drives and the file lists' cells, which it wraps.

@@ -12,7 +12,7 @@ class CListedStore : public CStore {
 public:
     std::vector<SStoreFavorite> aFavorites;
     CWString strButtonText;
-    std::vector<VXStoreLink> aLinks;
+    std::vector<SStoreHeaderLink> aLinks;
     bool bEnabled = true;
 
     std::vector<CWString> astrOpenedLinks;
@@ -37,10 +37,10 @@ public:
     void OpenFavorite(const SStoreFavorite& favorite) override { astrOpenedFavorites.push_back(favorite.strName); }
     void ShowFavorites(const RECT& rcScreen) override { aShownFavorites.push_back(rcScreen); }
     void AddFavorites(const CWStringArray& astrFiles) override { aAddedFavorites.push_back(astrFiles); }
-    void GetLinks(std::vector<VXStoreLink>& aOut) override { aOut = aLinks; }
+    void GetLinks(std::vector<SStoreHeaderLink>& aOut) override { aOut = aLinks; }
 };
 
-class CListedStores : public VXStoreManager {
+class CListedStores : public CStoreManagerTool {
 public:
     std::map<CWString, CStore*> stores;
 

@@ -297,7 +297,7 @@ void CHVPlayerAppFlavor::GetMeteringCertificates(CWStringArray& astrCertificates
 {
     astrCertificates.RemoveAll();
     CHVToolsCore* pTools = GetToolsCore();
-    VXStoreManager* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
     if (CStore* pStore = pStores ? pStores->GetFirstStore() : nullptr)
         pStore->GetMeteringCertificates(astrCertificates);
 }
@@ -318,7 +318,7 @@ int CHVPlayerAppFlavor::OpenInStore(CMediaFile* pFile, const CWString& strFieldN
     if (!pFile)
         return 0;
     CHVToolsCore* pTools = GetToolsCore();
-    VXStoreManager* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
     CStore* pStore = pStores ? pStores->GetFirstStore() : nullptr;
     if (!pStore)
         return 0;

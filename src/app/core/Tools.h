@@ -241,14 +241,14 @@ struct SStoreFavorite {
     int nMarker = 0;
 };
 
-// One of a store's links: its name, and the link text that OpenStoreLink takes.
-struct VXStoreLink {
+// One of a store's links in its header: its name, and the link text that OpenStoreLink takes.
+struct SStoreHeaderLink {
     CWString strName;
     CWString strLink;
 };
 
-// The online stores: the first store answers links and certificates; a store's place shows
-// its favorites and links in its header.
+// An online store as the application and the views below the stores reach it (the stores are
+// VXStore, store/framework).
 class CStore {
 public:
     virtual ~CStore() = default;
@@ -268,7 +268,7 @@ public:
     // Adds the files (paths) to the store's favorites.
     virtual void AddFavorites(const CWStringArray& astrFiles) = 0;
     // The store's links, replacing the list.
-    virtual void GetLinks(std::vector<VXStoreLink>& aLinks) = 0;
+    virtual void GetLinks(std::vector<SStoreHeaderLink>& aLinks) = 0;
 };
 
 inline constexpr int kStoreLinkAlbum = 1;
@@ -277,17 +277,16 @@ inline constexpr int kStoreLinkGenre = 3;
 inline constexpr int kStoreLinkPlaylist = 9;
 inline constexpr int kStoreEventLibrarySwitch = 7;
 
-class VXStoreManager : public CHVTool {
+// The store manager as the tools core and the areas below the stores reach it (VXStoreManager,
+// store/framework).
+class CStoreManagerTool : public CHVTool {
 public:
     virtual CStore* GetFirstStore() = 0;
-    // The store of exactly that name; null when none has it.
+    // The store of that name (compared without regard to case); null when none has it.
     virtual CStore* FindStore(const CWString& strName) = 0;
     virtual void OnEvent(int nEvent) = 0;
-    // A device was found: every store hears of it (no store of ours acts on it).
-    virtual void OnDeviceDetected(int /*nDeviceType*/, const CWString& /*strVendorName*/,
-                                  const CWString& /*strDeviceUID*/)
-    {
-    }
+    // A text the desktop handed over by MIME type; true when a store took it.
+    virtual bool HandleMimeText(const CWString& /*strText*/) { return false; }
 };
 
 class CTVManager : public CHVTool {

@@ -513,12 +513,12 @@ CLoaderThread* CHVToolsCore::GetLoaderThread()
     return LockGet<CLoaderThread>(EHVTool::LoaderThread, true);
 }
 
-VXStoreManager* CHVToolsCore::GetStoreManager(bool bCreate)
+CStoreManagerTool* CHVToolsCore::GetStoreManager(bool bCreate)
 {
     std::lock_guard lock(m_lock);
     if (bCreate && !HasTool(EHVTool::StoreManager))
         GetDownloadQueue(true);
-    return LockGet<VXStoreManager>(EHVTool::StoreManager, bCreate);
+    return LockGet<CStoreManagerTool>(EHVTool::StoreManager, bCreate);
 }
 
 CHVTool* CHVToolsCore::GetTVGuideScanner(bool bCreate)

@@ -170,7 +170,7 @@ public:
     CHVTool* GetConvertHelper();
     CLoaderThread* GetLoaderThread();
     // Makes the download queue first.
-    VXStoreManager* GetStoreManager(bool bCreate);
+    CStoreManagerTool* GetStoreManager(bool bCreate);
     CHVTool* GetTVGuideScanner(bool bCreate);
     CTVManager* GetTVControl(bool bCreate);
     CWakeTimer* GetWakeTimer();

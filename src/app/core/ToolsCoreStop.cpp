@@ -166,7 +166,7 @@ void CHVToolsCore::StopToolsOfMode(CLogScope& scope, int nMode)
     }
     if (bSwitch) {
         scope.Log(u"Informing the stores of a library switch");
-        if (auto* pStores = Peek<VXStoreManager>(EHVTool::StoreManager))
+        if (auto* pStores = Peek<CStoreManagerTool>(EHVTool::StoreManager))
             pStores->OnEvent(kStoreEventLibrarySwitch);
     }
     if (bKnownMode) {

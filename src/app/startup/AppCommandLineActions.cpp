@@ -211,7 +211,10 @@ bool CAppCommandLineActions::LoadTextFromFile(const CWString& strPath, CWString&
 
 void CAppCommandLineActions::HandleStoreMime(const CWString& strText)
 {
-    Skipped(u"Store MIME", CWString::FormatNew(u"%d characters", strText.GetLength()));
+    CHVToolsCore* pTools = GetToolsCore();
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    if (!pStores || !pStores->HandleMimeText(strText))
+        Skipped(u"Store MIME", CWString::FormatNew(u"%d characters", strText.GetLength()));
 }
 
 void CAppCommandLineActions::HandleStoreUrl(const CWString& strUrl)

@@ -14,6 +14,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/base/ThreadId.h"
 #include "platform/window/Input.h"
+#include "store/framework/StoreManager.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
@@ -300,10 +301,9 @@ void CHHManager::ShowOptions(int)
 void CHHManager::GetOptionsForNewDevice()
 {
     ShowOptions(0);
-    CHVToolsCore* pTools = GetToolsCore();
-    if (VXStoreManager* pStores = pTools ? pTools->GetStoreManager(false) : nullptr)
-        pStores->OnDeviceDetected(m_description.GetInt(u"DeviceType", -1), m_description.GetVendorName(),
-                                  GetDeviceUID());
+    if (VXStoreManager* pStores = GetStoreManagerOfTools(false))
+        (void)pStores->NotifyStores(kStoreEventNewHandheld, m_description.GetInt(u"DeviceType", -1),
+                                    m_description.GetVendorName(), GetDeviceUID());
 }
 
 // ---- What the plug-in thread asks

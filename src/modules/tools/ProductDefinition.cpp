@@ -87,7 +87,13 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Integer id="13" section="List" value="0x00FFFFFF"/><Integer id="14" section="List" value="0x00000000"/>
     <Integer id="15" section="List" value="0x00E6E6E6"/>
   </Integers>
-  <Strings/>
+  <Strings>
+    <String id="35">https://www.amazon.com/digitalmusic</String>
+    <String id="36">https://www.audible.com/</String>
+    <String id="37">https://store.cdbaby.com/</String>
+    <String id="38">https://www.audiolunchbox.com/</String>
+  </Strings>
+  <Stores>Amazon;Audible;CD Baby;Audio Lunchbox</Stores>
   <Texts>
     <Text id="0">Standard View</Text><Text id="1">Mini View</Text>
     <Text id="2">Display View</Text><Text id="3">Theater View</Text>

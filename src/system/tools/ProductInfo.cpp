@@ -1,6 +1,7 @@
 #include "system/tools/ProductInfo.h"
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,24 @@ const std::set<int>& SwitchedOnOptions()
         return setOptions;
     }();
     return s_setOptions;
+}
+
+// HALVORA_PRODUCT_VALUES=<path>=<value>[\n...]: texts by path over the product definition (the
+// end-to-end tests' own store list). Read once.
+const std::map<std::string, std::string>& OverriddenValues()
+{
+    static const std::map<std::string, std::string> s_mapValues = [] {
+        std::map<std::string, std::string> mapValues;
+        const char* pszList = std::getenv("HALVORA_PRODUCT_VALUES");
+        std::istringstream in(pszList ? pszList : "");
+        for (std::string strLine; std::getline(in, strLine);) {
+            const size_t nEquals = strLine.find('=');
+            if (nEquals != std::string::npos && nEquals > 0)
+                mapValues[strLine.substr(0, nEquals)] = strLine.substr(nEquals + 1);
+        }
+        return mapValues;
+    }();
+    return s_mapValues;
 }
 
 } // namespace
@@ -68,6 +87,21 @@ int GetProductDefinitionValue(const CWString& strPath, int nDefault)
 {
     const CProductInfo* pInfo = GetProductInfo();
     return pInfo ? pInfo->GetDefinitionValue(strPath, nDefault) : nDefault;
+}
+
+bool GetProductDefinitionText(const CWString& strPath, CWString& strValue)
+{
+    auto it = OverriddenValues().find(strPath.ToUtf8());
+    if (it != OverriddenValues().end()) {
+        strValue = CWString::FromUtf8(it->second);
+        return true;
+    }
+    const CProductInfo* pInfo = GetProductInfo();
+    std::u16string strText;
+    if (!pInfo || !pInfo->GetDefinitionText(strPath.View(), strText))
+        return false;
+    strValue = CWString(strText);
+    return true;
 }
 
 CWString GetProductDisplayName()

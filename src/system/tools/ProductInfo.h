@@ -22,3 +22,6 @@ CWString GetProductText(int nId, bool bTranslate = true);
 CWString GetProductDisplayName();
 // A value by path ("/*/General/DefaultShuffleMode"); the default when missing.
 int GetProductDefinitionValue(const CWString& strPath, int nDefault);
+// A text by path ("/*/Stores"), or the one HALVORA_PRODUCT_VALUES gives it (lines
+// "<path>=<value>"); false when neither has one.
+bool GetProductDefinitionText(const CWString& strPath, CWString& strValue);

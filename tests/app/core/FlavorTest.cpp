@@ -37,7 +37,7 @@ public:
     std::vector<CWString> m_astrOpened;
 };
 
-class CFlavorFakeStores : public VXStoreManager {
+class CFlavorFakeStores : public CStoreManagerTool {
 public:
     explicit CFlavorFakeStores(CFlavorFakeStore* pStore) : m_pStore(pStore) {}
     CStore* GetFirstStore() override { return m_pStore; }

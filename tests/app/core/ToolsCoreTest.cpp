@@ -161,7 +161,7 @@ private:
     SToolsCoreFakeState& m_state;
 };
 
-class CToolsCoreFakeStores : public VXStoreManager {
+class CToolsCoreFakeStores : public CStoreManagerTool {
 public:
     explicit CToolsCoreFakeStores(SToolsCoreFakeState& state) : m_state(state) {}
     CStore* GetFirstStore() override { return nullptr; }
@@ -642,12 +642,12 @@ TEST_F(ToolsCoreTest, GettersOnManyThreadsMakeAToolOnce)
     });
     CHVToolsCore& tools = Tools();
     std::vector<std::thread> aThreads;
-    std::vector<VXStoreManager*> apSeen(8, nullptr);
+    std::vector<CStoreManagerTool*> apSeen(8, nullptr);
     for (size_t i = 0; i < apSeen.size(); ++i)
         aThreads.emplace_back([&tools, &apSeen, i] { apSeen[i] = tools.GetStoreManager(true); });
     for (std::thread& thread : aThreads)
         thread.join();
     EXPECT_EQ(nMade.load(), 2);
-    for (VXStoreManager* pSeen : apSeen)
+    for (CStoreManagerTool* pSeen : apSeen)
         EXPECT_EQ(pSeen, apSeen.front());
 }

@@ -39,7 +39,7 @@ CStoreViewHeaderWnd::~CStoreViewHeaderWnd() = default;
 CStore* CStoreViewHeaderWnd::GetStore() const
 {
     CHVToolsCore* pTools = GetToolsCore();
-    VXStoreManager* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
     return pStores ? pStores->FindStore(m_strStoreName) : nullptr;
 }
 

@@ -56,7 +56,7 @@ private:
     CWString m_strStoreName;
     CWString m_strButtonText;
     std::vector<SStoreFavorite> m_aFavorites;
-    std::vector<VXStoreLink> m_aLinks;
+    std::vector<SStoreHeaderLink> m_aLinks;
     std::unique_ptr<CHVBarWnd> m_spLinksBar;
     CSkinButtonItem* m_pMenuButton = nullptr;
     CSkinButtonItem* m_pFavoritesButton = nullptr;

@@ -45,7 +45,7 @@ protected:
         CHVToolsCore::SetToolCreator(EHVTool::StoreManager, {});
     }
     // The tools core owns its tools: it gets a forwarder to the test's manager.
-    class CStoresTool final : public VXStoreManager {
+    class CStoresTool final : public CStoreManagerTool {
     public:
         explicit CStoresTool(CListedStores& stores) : m_stores(stores) {}
         CStore* GetFirstStore() override { return m_stores.GetFirstStore(); }

@@ -1,0 +1,282 @@
+#include "store/framework/Store.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/Encoding.h"
+#include "core/NumberText.h"
+#include "core/TextCleanup.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "store/framework/StoreLink.h"
+#include "store/soap/SoapCache.h"
+#include "system/archive/Unzip.h"
+#include "system/files/FileCopy.h"
+#include "system/files/FileOps.h"
+#include "system/folders/Folders.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+#include "system/net/HttpRequest.h"
+#include "system/net/SimpleUrl.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+constexpr int kProductTextStoreDataUpdate = 47;
+
+CWString XmlEscaped(const CWString& strText)
+{
+    CWString strEscaped = strText;
+    EscapeHtmlEntities(strEscaped);
+    return strEscaped;
+}
+
+bool IsWebAddress(const CWString& strUrl)
+{
+    const CCrackedUrl url(strUrl);
+    return !url.m_bFailed && url.m_strHost.IsNotEmpty() &&
+           (url.m_nScheme == eInternetSchemeHttp || url.m_nScheme == eInternetSchemeHttps);
+}
+
+constexpr int kSoapCacheMaxAgeSeconds = 43200;
+
+} // namespace
+
+VXStore::VXStore(IStoreHost* pHost, const CWString& strName) : m_pHost(pHost)
+{
+    SetString(u"VXStore: StoreName", strName);
+    SetString(u"VXStore: Display Name", strName);
+    SetString(u"VXStore: Small Icon Key", u"DownloadManager");
+    SetString(u"VXStore: Tooltip", Translate(u"Enter the ") + strName + Translate(u" store."));
+    SetString(u"VXStore: Download Basepath", GetMyMusicFolder() + strName + u"/");
+    SetInt(u"VXStore: Show Panes", 0);
+}
+
+VXStore::~VXStore()
+{
+    m_spStoreDatabase.reset();
+    // Answers older than half a day are of no use to the next run.
+    CWString strFolder;
+    VXStore::GetStoreFolder(strFolder, true);
+    PurgeSoapCache(CSoapCache(strFolder + u"Soap Cache/", kSoapCacheMaxAgeSeconds));
+}
+
+bool VXStore::GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask)
+{
+    if (!pFile)
+        return false;
+    return ParseAvailableAssets(pList, pFile->GetString(kStoreFieldAvailableAssets), nMask);
+}
+
+bool VXStore::IsOwnFile(CMediaFile* pFile)
+{
+    return pFile && pFile->GetString(kStoreFieldStoreName).CompareNoCase(GetStoreName()) == 0;
+}
+
+void VXStore::GetStoreFolder(CWString& strOut, bool bData)
+{
+    // What ships lies with the program's other data; the working copy in the user's data folder.
+    const CWString strBase = bData ? GetSharedDataFolder() : GetInstallFolder() + u"Data/";
+    strOut = strBase + u"Stores/" + GetStoreName() + u"/";
+}
+
+void VXStore::GetWebPagePath(CWString& strOut, const CWString& strPage)
+{
+    CWString strFolder;
+    GetStoreFolder(strFolder, true);
+    strOut = strFolder + u"Webpages/" + strPage + u".html";
+}
+
+bool VXStore::GetStorePlaylists(std::map<CWString, CWString>& mapOut)
+{
+    mapOut = m_mapStorePlaylists;
+    return !mapOut.empty();
+}
+
+void VXStore::AddStorePlaylist(const CWString& strName, const CWString& strSearch)
+{
+    m_mapStorePlaylists[strName] = strSearch;
+}
+
+void VXStore::CreateStorePlaylists()
+{
+    HVDB* pLibrary = GetLibrary();
+    CPlaylistsExDB* pPlaylists = pLibrary ? pLibrary->GetPLDB() : nullptr;
+    if (!pPlaylists)
+        return;
+    for (const auto& [strName, strSearch] : m_mapStorePlaylists) {
+        const CWString strPath = GetStoreName() + u"\\" + strName;
+        CRefPtr<CPlaylistEx> spSmartlist = pPlaylists->GetPlaylistByPath(strPath);
+        if (!spSmartlist) {
+            const int nId = pPlaylists->CreatePlaylistByPath(strPath, PLAYLIST_KIND_SMARTLIST, 1, true, true,
+                                                             CRefPtr<CPlaylistEx>(), 0, true);
+            spSmartlist = nId ? pPlaylists->GetPlaylistByID(nId) : CRefPtr<CPlaylistEx>();
+        }
+        if (spSmartlist) {
+            spSmartlist->SetProperty(u"Search", strSearch);
+            pPlaylists->SetChanged();
+        }
+    }
+}
+
+void VXStore::OnStoreEvent(int, intptr_t, intptr_t, intptr_t, const CWString&, const CWString&)
+{
+    // Event 7 clears the navigator's pages; the base keeps no pages of its own yet.
+}
+
+void VXStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+{
+    astrNames.RemoveAll();
+    astrDisplayNames.RemoveAll();
+}
+
+HVDB* VXStore::GetLibrary()
+{
+    return GetHVDB();
+}
+
+HVDB* VXStore::GetStoreDatabase(bool bCreate)
+{
+    std::lock_guard lock(m_lock);
+    if (m_spStoreDatabase || !bCreate)
+        return m_spStoreDatabase.get();
+    CLogScope scope(eLogStore, u"VXStore::GetStoreDatabase");
+    CWString strFolder;
+    GetStoreFolder(strFolder, true);
+    m_spStoreDatabase = std::make_unique<HVDB>(GetStoreName(), strFolder + u"Library/");
+    if (HasStoreDatabase()) {
+        (void)m_spStoreDatabase->Load();
+        OnStoreDatabaseLoaded();
+    }
+    scope.Log(u"Create store database: %s", GetStoreName().GetString());
+    return m_spStoreDatabase.get();
+}
+
+void VXStore::GetServiceNames(CWStringArray& astrOut) const
+{
+    astrOut.RemoveAll();
+    for (const auto& entry : m_mapServices)
+        astrOut.Add(entry.second.name);
+}
+
+bool VXStore::GetService(const CWString& strName, VXStoreService& service) const
+{
+    auto it = m_mapServices.find(strName);
+    if (it == m_mapServices.end())
+        return false;
+    service = it->second;
+    return true;
+}
+
+void VXStore::LoadServiceList()
+{
+    m_mapServices.clear();
+    m_strCurrentService.Empty();
+    CWString strXml;
+    GetServiceListXml(strXml);
+    CXmlDocument document;
+    if (strXml.IsEmpty() || !document.Parse(strXml))
+        return;
+    const CXmlElementView root = document.GetRootView();
+    if (!root || !root.NameIs("HVSS"))
+        return;
+    for (CXmlElementView item = root.FirstChild("Item"); item; item = item.NextSibling("Item")) {
+        VXStoreService service;
+        service.name = item.FirstChild("Name").GetData();
+        service.url = item.FirstChild("URL").GetData();
+        service.instructions = item.FirstChild("Instructions").GetData();
+        service.type = static_cast<int>(TextToInt64(item.FirstChild("Type").GetData()));
+        if (m_strCurrentService.IsEmpty())
+            m_strCurrentService = service.name;
+        m_mapServices[service.name] = service;
+    }
+}
+
+void VXStore::WriteServiceItem(CWString& strXml, const CWString& strName, int nType, const CWString& strUrl,
+                               const CWString& strInstructions)
+{
+    strXml += u"<Item><Name>" + XmlEscaped(strName) + u"</Name><Type>" + CWString::FormatNew(u"%d", nType) +
+              u"</Type><URL>" + XmlEscaped(strUrl) + u"</URL><Instructions>" + XmlEscaped(strInstructions) +
+              u"</Instructions></Item>";
+}
+
+int VXStore::PrepareStoreData()
+{
+    CLogScope scope(eLogStore, u"VXStore::PrepareStoreData");
+    CWString strInstall;
+    CWString strData;
+    GetStoreFolder(strInstall, false);
+    GetStoreFolder(strData, true);
+    const bool bHaveData = FolderExists(strData + u"Library/") && FolderExists(strData + u"Webpages/");
+    if (IsFirstRunAfterInstall() || !bHaveData) {
+        for (const char16_t* pszFolder : {u"Library/", u"Webpages/"}) {
+            (void)DeleteFolderTree(strData + pszFolder);
+            if (FolderExists(strInstall + pszFolder) && !CopyFolderTree(strInstall + pszFolder, strData + pszFolder))
+                scope.Log(u"The shipped %s could not be copied", CWString(pszFolder).GetString());
+        }
+    }
+    CWString strUrl = GetProductString(kProductTextStoreDataUpdate);
+    if (strUrl.Find(u'?', 1) > 0)
+        strUrl += u"&service=" + UrlEncodeUtf8(GetStoreName());
+    if (strUrl.IsEmpty())
+        return 1;
+    if (!IsWebAddress(strUrl)) {
+        scope.Log(u"The store-data update is no web address");
+        return 1;
+    }
+    CHttpRequest request;
+    const CWString strFile = request.DownloadToTempFile(strUrl);
+    if (strFile.IsEmpty())
+        return 1;
+    if (!UnzipFile(strFile, strData, eUnzipOverwrite))
+        scope.Log(u"The store-data update was refused: it does not unpack inside the store folder");
+    std::error_code error;
+    std::filesystem::remove(strFile.ToUtf8(), error);
+    return 1;
+}
+
+// ---- CStore
+
+bool VXStore::ResolveLink(int nKind, const CWString& strId, const CWString& strName, const CWString& strId2,
+                          const CWString& strName2, CWString& strLink)
+{
+    VXStoreLink link;
+    bool bKnown = false;
+    switch (nKind) {
+    case kStoreLinkAlbum:
+        bKnown = MakeAlbumLink(link, this, strName2, strId2, strName, strId) != 0;
+        break;
+    case kStoreLinkArtist:
+        bKnown = MakeArtistLink(link, this, strName, strId) != 0;
+        break;
+    case kStoreLinkGenre:
+        bKnown = MakeGenreLink(this, link, strName, strId) != 0;
+        break;
+    default:
+        return false;
+    }
+    if (!bKnown)
+        return false;
+    link.Save(strLink);
+    return true;
+}
+
+void VXStore::OpenStoreLink(const CWString& strLink)
+{
+    VXStoreLink link(1, 0, CWString());
+    link.Load(strLink);
+    if (m_pHost)
+        (void)m_pHost->OpenStoreLink(this, link);
+}
+
+void VXStore::GetFavorites(std::vector<SStoreFavorite>& aFavorites, CWString& strButtonText)
+{
+    aFavorites.clear();
+    strButtonText = Translate(u"Favorites");
+}
