@@ -84,6 +84,17 @@ std::shared_ptr<CPodcastEpisode> CEpisodeIndex::Find(const CWString& strUrl) con
     return nEntry >= 0 ? m_aEpisodes[static_cast<size_t>(nEntry)] : nullptr;
 }
 
+std::shared_ptr<CPodcastEpisode> CEpisodeIndex::FindInOrder(const CWString& strUrl, size_t& nNext) const
+{
+    if (nNext < m_aEpisodes.size() && SameAddress(m_aEpisodes[nNext]->GetUrl(), strUrl))
+        return m_aEpisodes[nNext++];
+    const int64_t nEntry = FindEntry(strUrl, HashOf(strUrl));
+    if (nEntry < 0)
+        return nullptr;
+    nNext = static_cast<size_t>(nEntry) + 1;
+    return m_aEpisodes[static_cast<size_t>(nEntry)];
+}
+
 bool CEpisodeIndex::Add(const std::shared_ptr<CPodcastEpisode>& spEpisode)
 {
     const CWString& strUrl = spEpisode->GetUrl();

@@ -16,6 +16,9 @@ class CEpisodeIndex {
 public:
     // The episode of that address; null when none.
     std::shared_ptr<CPodcastEpisode> Find(const CWString& strUrl) const;
+    // The same, looked for first at nNext, the place after the last one found: a feed read
+    // again lists its items in the order it did, and the episodes are kept in the order added.
+    std::shared_ptr<CPodcastEpisode> FindInOrder(const CWString& strUrl, size_t& nNext) const;
     bool Contains(const CWString& strUrl) const { return FindEntry(strUrl, HashOf(strUrl)) >= 0; }
     // Adds the episode under its address; false (nothing added) when an episode has it already.
     bool Add(const std::shared_ptr<CPodcastEpisode>& spEpisode);

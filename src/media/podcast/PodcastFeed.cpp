@@ -269,6 +269,7 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         double dFallback = std::floor(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
         const auto spSelf = shared_from_this();
         m_mapEpisodes.Reserve(mapPrevious.Size());
+        size_t nNextPrevious = 0;
         for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
             if (!spEpisode->ParseItem(item, m_strFetchedUrl.IsNotEmpty() ? m_strFetchedUrl : url, dFallback))
@@ -276,7 +277,8 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             if (!m_mapEpisodes.Add(spEpisode))
                 continue;
             // An episode read before keeps its state.
-            if (const std::shared_ptr<CPodcastEpisode> spPrevious = mapPrevious.Find(spEpisode->GetUrl()))
+            if (const std::shared_ptr<CPodcastEpisode> spPrevious = mapPrevious.FindInOrder(spEpisode->GetUrl(),
+                                                                                            nNextPrevious))
                 spEpisode->TakeStateOf(*spPrevious);
             episodes.push_back(std::move(spEpisode));
             dFallback -= 1.0;
