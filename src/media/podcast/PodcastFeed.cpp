@@ -264,7 +264,11 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         const CXmlElementView channel = rss.FirstChild("channel");
         if (!channel)
             throw SPodcastParseError{u"Feed", u"channel", CWString()};
-        channel.ForEachChild([&](const CXmlElementView& element) { ReadChannelElement(element); });
+        // The items, thousands of them, are read below, not held against the channel's names.
+        channel.ForEachChild([&](const CXmlElementView& element) {
+            if (!XmlNameIs(element.GetNameUtf8(), "item"))
+                ReadChannelElement(element);
+        });
         // Undated items count down from the channel's day, or from today when it has none.
         double dFallback = std::floor(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
         const auto spSelf = shared_from_this();
