@@ -128,9 +128,13 @@ TEST_F(DesktopPodcastTest, CancelInTheSubscribingWindowEndsAStalledSubscription)
     const std::string strStalled = server.Url("/slow");
     ASSERT_TRUE(StartOnDesktop({"/Subscribe", strStalled}));
     ASSERT_TRUE(WaitForProgramLog("Fetching " + strStalled)) << "the subscription fetched nothing";
+    // It comes over the program without taking the keyboard from it.
     RECT rcBusy{};
-    ASSERT_TRUE(WaitForWindow("subscribing", "Subscribing to podcast...", rcBusy))
-        << "no window says that the subscription loads";
+    ASSERT_TRUE(WaitForScreen("subscribing", [&](const SScreenImage&) {
+        return Desktop().FindWindow("Subscribing to podcast...", rcBusy);
+    })) << "no window says that the subscription loads";
+    SettledScreen();
+    EXPECT_TRUE(Desktop().HasFocusIn("Halvora")) << "the window took the keyboard from the program";
 
     // Cancel sits centred at the window's foot.
     const size_t nMark = ProgramLogMark();

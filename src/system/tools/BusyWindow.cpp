@@ -4,6 +4,7 @@
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogTemplate.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kBusyTextId = 100;
 constexpr UINT_PTR kBusyShowTimerId = 1;
+constexpr UINT kBusyOwnerWaitMs = 100;
 // In pixels: the text's line, and the Cancel button centred under it.
 constexpr int kBusyClientWidth = 320;
 constexpr int kBusyMargin = 12;
@@ -38,6 +40,8 @@ public:
         SDialogTemplate dialog;
         dialog.m_strCaption = m_display.GetText();
         dialog.m_dwStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
+        // Work goes on behind it: the keyboard stays where the user is.
+        dialog.m_dwExStyle = WS_EX_NOACTIVATE;
         dialog.m_strFontName = u"MS Shell Dlg";
         dialog.m_nPointSize = 8;
         dialog.cx = 100;
@@ -51,7 +55,6 @@ public:
                                             reinterpret_cast<LPARAM>(this));
         if (!m_hDlg)
             return false;
-        LayOut(hOwner);
         if (nDelayMs > 0)
             SetTimer(m_hDlg, kBusyShowTimerId, static_cast<UINT>(nDelayMs), nullptr);
         else
@@ -99,9 +102,21 @@ private:
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
+    // Work begun before the program's window shows (a command line's) waits for the window, so
+    // that the display comes over it.
     void Show()
     {
-        ShowWindow(m_hDlg, SW_SHOW);
+        HWND hOwner = GetWindow(m_hDlg, GW_OWNER);
+        if (!hOwner) {
+            hOwner = PresenterOwner(nullptr);
+            if (!hOwner) {
+                SetTimer(m_hDlg, kBusyShowTimerId, kBusyOwnerWaitMs, nullptr);
+                return;
+            }
+            SetWindowLongPtrW(m_hDlg, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hOwner));
+        }
+        LayOut(hOwner);
+        ShowWindow(m_hDlg, SW_SHOWNA);
         LogLine(eLogGeneral, u"CBusyWindow::Show", u"Showing \"%s\"", CWString(m_display.GetText()));
     }
 
@@ -144,9 +159,10 @@ private:
 
 std::unique_ptr<IBusyWindow> PresentBusyWindow(HWND hParent, CBusyDisplay& display, int nDelayMs)
 {
-    const HWND hOwner = PresenterOwner(hParent);
-    if (!hOwner)
+    if (!IsInteractiveDesktop())
         return nullptr;
+    // None yet when the program's window has not shown: Show finds it then.
+    const HWND hOwner = PresenterOwner(hParent);
     auto spWindow = std::make_unique<CBusyWindow>(display);
     if (!spWindow->Create(hOwner, nDelayMs))
         return nullptr;

@@ -2,7 +2,7 @@
 // The program's presenter of the tools module's busy displays: a small window over the
 // program with the display's text and, where the display has one, a Cancel button. It shows
 // after the display's delay, so quick work shows nothing.
-// Rule: as for boxes, a window only on an interactive desktop with a shown window of the thread.
+// Rule: a window only on an interactive desktop, shown once the thread has a shown window.
 // Thread: the UI thread.
 
 #include "system/modules/IToolsMessageBox.h"
