@@ -5,8 +5,9 @@
 #include "core/DateTime.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "core/CharCase.h"
 #include "core/DateTimeDetail.h"
@@ -125,17 +126,20 @@ bool MakeDate(const SCivil& c, CDateTime& date)
 // "hh:mm[:ss[.fff]]"
 bool ReadClock(std::u16string_view sv, SCivil& c)
 {
-    std::vector<std::u16string_view> aParts;
+    std::array<std::u16string_view, 3> aParts;
+    size_t nParts = 0;
     size_t nStart = 0;
     for (size_t i = 0; i <= sv.size(); ++i) {
         if (i == sv.size() || sv[i] == u':') {
-            aParts.push_back(sv.substr(nStart, i - nStart));
+            if (nParts == aParts.size())
+                return false;
+            aParts[nParts++] = sv.substr(nStart, i - nStart);
             nStart = i + 1;
         }
     }
-    if (aParts.size() < 2 || aParts.size() > 3)
+    if (nParts < 2)
         return false;
-    std::u16string_view svSeconds = aParts.size() == 3 ? aParts[2] : std::u16string_view(u"0");
+    std::u16string_view svSeconds = nParts == 3 ? aParts[2] : std::u16string_view(u"0");
     const size_t nDot = svSeconds.find_first_of(u".,");
     if (nDot != std::u16string_view::npos) {
         const std::u16string_view svFraction = svSeconds.substr(nDot + 1);
@@ -178,9 +182,25 @@ bool ReadZone(std::u16string_view sv, int& nMinutes)
     return true;
 }
 
-std::vector<std::u16string_view> SplitWords(std::u16string_view sv)
+// The words of a date, without allocating: a date has a handful, and more than this many is
+// no date.
+struct SDateWords {
+    std::array<std::u16string_view, 16> aWords;
+    size_t nCount = 0;
+    bool bOverflow = false;
+
+    void Add(std::u16string_view svWord)
+    {
+        if (nCount == aWords.size())
+            bOverflow = true;
+        else
+            aWords[nCount++] = svWord;
+    }
+};
+
+// Words between blanks, commas and tabs; "02-Oct-2002" counts as three words.
+void SplitDateWords(std::u16string_view sv, SDateWords& words)
 {
-    std::vector<std::u16string_view> aWords;
     size_t i = 0;
     while (i < sv.size()) {
         while (i < sv.size() && (sv[i] == u' ' || sv[i] == u',' || sv[i] == u'\t'))
@@ -188,32 +208,33 @@ std::vector<std::u16string_view> SplitWords(std::u16string_view sv)
         const size_t nStart = i;
         while (i < sv.size() && sv[i] != u' ' && sv[i] != u',' && sv[i] != u'\t')
             ++i;
-        if (i > nStart)
-            aWords.push_back(sv.substr(nStart, i - nStart));
-    }
-    return aWords;
-}
-
-// Day, month name, year, clock and zone in any of the orders RFC 822 writers use; "02-Oct-2002"
-// counts as three words.
-bool ParseRfc822(std::u16string_view sv, CDateTime& date)
-{
-    std::vector<std::u16string_view> aWords;
-    for (const std::u16string_view svWord : SplitWords(sv)) {
+        if (i == nStart)
+            continue;
+        const std::u16string_view svWord = sv.substr(nStart, i - nStart);
         const size_t nDash = svWord.find(u'-');
-        if (nDash != std::u16string_view::npos && nDash > 0 && IsDateDigit(svWord[0]) &&
-            svWord.find(u':') == std::u16string_view::npos) {
-            size_t nStart = 0;
-            for (size_t i = 0; i <= svWord.size(); ++i) {
-                if (i == svWord.size() || svWord[i] == u'-') {
-                    aWords.push_back(svWord.substr(nStart, i - nStart));
-                    nStart = i + 1;
-                }
+        if (nDash == std::u16string_view::npos || nDash == 0 || !IsDateDigit(svWord[0]) ||
+            svWord.find(u':') != std::u16string_view::npos) {
+            words.Add(svWord);
+            continue;
+        }
+        size_t nPart = 0;
+        for (size_t j = 0; j <= svWord.size(); ++j) {
+            if (j == svWord.size() || svWord[j] == u'-') {
+                words.Add(svWord.substr(nPart, j - nPart));
+                nPart = j + 1;
             }
-        } else {
-            aWords.push_back(svWord);
         }
     }
+}
+
+// Day, month name, year, clock and zone in any of the orders RFC 822 writers use.
+bool ParseRfc822(std::u16string_view sv, CDateTime& date)
+{
+    SDateWords words;
+    SplitDateWords(sv, words);
+    if (words.bOverflow)
+        return false;
+    const std::span<const std::u16string_view> aWords(words.aWords.data(), words.nCount);
     SCivil c;
     bool bDay = false;
     bool bYear = false;

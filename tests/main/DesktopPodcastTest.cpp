@@ -4,7 +4,7 @@
 
 // And subscribing on the desktop to a feed whose server stalls: the window keeps painting and
 // answering the user while the feed loads on its worker, and the program ends well with the
-// fetch still waiting.
+// fetch still waiting; the window that says the subscription loads ends it with its Cancel.
 
 #include <chrono>
 #include <cstdio>
@@ -28,6 +28,8 @@ constexpr POINT kAddNewFeed{168, 48};
 // Name column's span (left, right).
 constexpr int kEpisodeRows[] = {167, 184};
 constexpr POINT kEpisodeNames{25, 160};
+// The middle of the subscribing window's Cancel, above its foot.
+constexpr int kSubscribingCancelFromBottom = 24;
 
 class DesktopPodcastTest : public CDesktopTest {
 protected:
@@ -118,6 +120,34 @@ TEST_F(DesktopPodcastTest, AClickIsAnsweredWhileASubscribedFeedsServerStalls)
     std::printf("click to repaint while the feed's server stalls: %lld ms\n",
                 static_cast<long long>(repainted.count()));
     EXPECT_TRUE(EndOnDesktop()) << "the program did not end well with the fetch waiting";
+}
+
+TEST_F(DesktopPodcastTest, CancelInTheSubscribingWindowEndsAStalledSubscription)
+{
+    CHttpTestServer server;
+    const std::string strStalled = server.Url("/slow");
+    ASSERT_TRUE(StartOnDesktop({"/Subscribe", strStalled}));
+    ASSERT_TRUE(WaitForProgramLog("Fetching " + strStalled)) << "the subscription fetched nothing";
+    // It comes over the program without taking the keyboard from it.
+    RECT rcBusy{};
+    ASSERT_TRUE(WaitForScreen("subscribing", [&](const SScreenImage&) {
+        return Desktop().FindWindow("Subscribing to podcast...", rcBusy);
+    })) << "no window says that the subscription loads";
+    SettledScreen();
+    EXPECT_TRUE(Desktop().HasFocusIn("Halvora")) << "the window took the keyboard from the program";
+
+    // Cancel sits centred at the window's foot.
+    const size_t nMark = ProgramLogMark();
+    Desktop().Click((rcBusy.left + rcBusy.right) / 2, rcBusy.bottom - kSubscribingCancelFromBottom);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Cancel pressed in \"Subscribing to podcast...\""))
+        << "the click did not press Cancel";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Cancelled")) << "the stalled subscription did not end";
+    RECT rcStill{};
+    EXPECT_TRUE(WaitForScreen("cancelled", [&](const SScreenImage&) {
+        return !Desktop().FindWindow("Subscribing to podcast...", rcStill);
+    })) << "the window stayed after Cancel";
+    EXPECT_EQ(server.GetRequestCount(), 1);
+    EXPECT_TRUE(EndOnDesktop());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "app/core/Tools.h"
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastSettings.h"
+#include "system/modules/IToolsMessageBox.h"
 
 class CMediaFile;
 class CPodcastScheduler;
@@ -29,7 +30,7 @@ struct SPodcastWebEntry {
     CWString url;
 };
 
-class CPodcast final : public CPodcastingTool {
+class CPodcast final : public CPodcastingTool, private IBusyCancelListener {
 public:
     CPodcast();
     ~CPodcast() override;
@@ -70,7 +71,8 @@ public:
     // subscription, its messages and the feed properties, follow on the UI thread when the
     // document came. A file is read at once. Add Feed and /Subscribe come here.
     bool Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProperties, bool bQuietIfSubscribed) override;
-    // Ends the fetches of subscriptions still loading, without a message; their count.
+    // Ends the fetches of subscriptions still loading, without a message; their count. While
+    // any loads, a busy display says so, and its Cancel ends them too.
     int CancelSubscriptions();
     // The subscriptions whose documents are still loading.
     int GetLoadingSubscriptions() const { return static_cast<int>(m_aFetches.size()); }
@@ -109,6 +111,11 @@ private:
     void AddOpmlList(const OpmlOutlineList& list);
     // The fetch out of the loading ones, to be deleted by the caller.
     std::unique_ptr<CSubscriptionFetch> TakeFetch(CSubscriptionFetch& fetch);
+    // Lists a fetch and starts it, with the busy display up while any loads; false (the fetch
+    // unlisted) when no UI thread takes its result.
+    bool StartFetch(std::unique_ptr<CSubscriptionFetch> spFetch);
+    // The busy display's Cancel: every loading fetch reports cancelled, then goes.
+    void OnBusyCancel() override;
     // The list's feeds that match no feed by name or address.
     void AddListedFeeds(const OpmlOutlineList& list, bool bDefault);
     void AfterSubscribing(const CWString& strFeedUrl, bool bPurgeNow);
@@ -123,6 +130,7 @@ private:
 
     std::unique_ptr<CPodcastScheduler> scheduler;
     std::vector<std::unique_ptr<CSubscriptionFetch>> m_aFetches;
+    std::unique_ptr<CBusyDisplay> m_spSubscribingBusy;
     std::mutex m_feedsLock;
     std::vector<std::shared_ptr<CPodcastFeed>> feeds;
     std::vector<SPodcastWebEntry> webEntries;

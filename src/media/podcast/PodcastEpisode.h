@@ -53,11 +53,6 @@ struct SPodcastParseError {
     CWString strValue;
 };
 
-class CPodcastEpisode;
-// Episodes by their lower-case address (EpisodeKey).
-using CEpisodeIndex = std::unordered_map<std::u16string, std::shared_ptr<CPodcastEpisode>>;
-std::u16string EpisodeKey(const CWString& strUrl);
-
 class CXmlElementView;
 struct SVideoSiteVideo;
 

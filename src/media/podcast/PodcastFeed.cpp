@@ -169,27 +169,10 @@ std::vector<std::shared_ptr<CPodcastEpisode>> CPodcastFeed::GetEpisodes()
     return episodes;
 }
 
-std::u16string EpisodeKey(const CWString& strUrl)
-{
-    std::u16string strKey(strUrl.View());
-    bool bAscii = true;
-    for (char16_t& ch : strKey) {
-        if (ch >= u'A' && ch <= u'Z')
-            ch = static_cast<char16_t>(ch - u'A' + u'a');
-        bAscii = bAscii && ch < 0x80;
-    }
-    if (bAscii)
-        return strKey;
-    CWString strLower = strUrl;
-    strLower.MakeLower();
-    return std::u16string(strLower.View());
-}
-
 std::shared_ptr<CPodcastEpisode> CPodcastFeed::FindEpisode(const CWString& strUrl)
 {
     std::lock_guard lock(m_lock);
-    const auto it = m_mapEpisodes.find(EpisodeKey(strUrl));
-    return it == m_mapEpisodes.end() ? nullptr : it->second;
+    return m_mapEpisodes.Find(strUrl);
 }
 
 bool CPodcastFeed::TryFindEpisode(const CWString& strUrl, std::shared_ptr<CPodcastEpisode>& spEpisode)
@@ -197,8 +180,7 @@ bool CPodcastFeed::TryFindEpisode(const CWString& strUrl, std::shared_ptr<CPodca
     std::unique_lock lock(m_lock, std::try_to_lock);
     if (!lock.owns_lock())
         return false;
-    const auto it = m_mapEpisodes.find(EpisodeKey(strUrl));
-    spEpisode = it == m_mapEpisodes.end() ? nullptr : it->second;
+    spEpisode = m_mapEpisodes.Find(strUrl);
     return true;
 }
 
@@ -265,7 +247,7 @@ void CPodcastFeed::ClearChannel()
     link.Empty();
     pubDate = 0.0;
     episodes.clear();
-    m_mapEpisodes.clear();
+    m_mapEpisodes.Clear();
 }
 
 bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
@@ -274,7 +256,7 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
     std::vector<std::shared_ptr<CPodcastEpisode>> aPrevious;
     aPrevious.swap(episodes);
     CEpisodeIndex mapPrevious;
-    mapPrevious.swap(m_mapEpisodes);
+    mapPrevious.Swap(m_mapEpisodes);
     try {
         const CXmlElementView rss = document.GetRootView();
         if (!rss.NameIs("rss"))
@@ -282,21 +264,26 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         const CXmlElementView channel = rss.FirstChild("channel");
         if (!channel)
             throw SPodcastParseError{u"Feed", u"channel", CWString()};
-        channel.ForEachChild([&](const CXmlElementView& element) { ReadChannelElement(element); });
+        // The items, thousands of them, are read below, not held against the channel's names.
+        channel.ForEachChild([&](const CXmlElementView& element) {
+            if (!XmlNameIs(element.GetNameUtf8(), "item"))
+                ReadChannelElement(element);
+        });
         // Undated items count down from the channel's day, or from today when it has none.
         double dFallback = std::floor(pubDate != 0.0 ? pubDate : GetLocalTimeAsDate().GetValue());
         const auto spSelf = shared_from_this();
-        m_mapEpisodes.reserve(mapPrevious.size());
+        m_mapEpisodes.Reserve(mapPrevious.Size());
+        size_t nNextPrevious = 0;
         for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
             if (!spEpisode->ParseItem(item, m_strFetchedUrl.IsNotEmpty() ? m_strFetchedUrl : url, dFallback))
                 continue;
-            const auto [itKept, bNew] = m_mapEpisodes.try_emplace(EpisodeKey(spEpisode->GetUrl()), spEpisode);
-            if (!bNew)
+            if (!m_mapEpisodes.Add(spEpisode))
                 continue;
             // An episode read before keeps its state.
-            if (const auto it = mapPrevious.find(itKept->first); it != mapPrevious.end())
-                spEpisode->TakeStateOf(*it->second);
+            if (const std::shared_ptr<CPodcastEpisode> spPrevious = mapPrevious.FindInOrder(spEpisode->GetUrl(),
+                                                                                            nNextPrevious))
+                spEpisode->TakeStateOf(*spPrevious);
             episodes.push_back(std::move(spEpisode));
             dFallback -= 1.0;
         }
@@ -366,10 +353,8 @@ void CPodcastFeed::AddVideoSiteEpisodes(const std::vector<SVideoSiteVideo>& aVid
         auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
         spEpisode->ReadVideo(video, dFound);
         // A video found again is the episode already listed: the list does not grow with refreshes.
-        std::u16string strKey = EpisodeKey(spEpisode->GetUrl());
-        if (m_mapEpisodes.contains(strKey))
+        if (!m_mapEpisodes.Add(spEpisode))
             continue;
-        m_mapEpisodes.emplace(std::move(strKey), spEpisode);
         episodes.push_back(std::move(spEpisode));
     }
     std::stable_sort(episodes.begin(), episodes.end(),

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "media/podcast/EpisodeIndex.h"
 #include "media/podcast/PodcastEpisode.h"
 #include "media/podcast/PodcastItem.h"
 #include "media/podcast/PodcastSettings.h"

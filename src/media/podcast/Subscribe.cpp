@@ -16,6 +16,7 @@
 #include "system/net/DownloadJob.h"
 #include "system/net/RedirectUrl.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
@@ -23,6 +24,9 @@
 #include "ui/main/views/ViewTab.h"
 
 namespace {
+
+// A subscription that loads longer than this shows that it does, with its Cancel.
+constexpr int kSubscribingBusyDelayMs = 500;
 
 bool IsSubscribableAddress(const CWString& strUrl)
 {
@@ -206,16 +210,28 @@ bool CPodcast::SubscribeOpml(const CWString& strUrl)
                 if (nResult == 0 && document.ParseUtf8(strBytes) && list.Read(document))
                     AddOpmlList(list);
             });
-        // Listed before it starts: its result finds it however soon it comes.
-        m_aFetches.push_back(std::move(spFetch));
-        if (m_aFetches.back()->Start())
+        if (StartFetch(std::move(spFetch)))
             return true;
-        m_aFetches.pop_back();
     }
     OpmlOutlineList list;
     if (!list.Load(strUrl) || !list.ok)
         return false;
     AddOpmlList(list);
+    return true;
+}
+
+bool CPodcast::StartFetch(std::unique_ptr<CSubscriptionFetch> spFetch)
+{
+    // Listed before it starts: its result finds it however soon it comes.
+    m_aFetches.push_back(std::move(spFetch));
+    if (!m_aFetches.back()->Start()) {
+        m_aFetches.pop_back();
+        return false;
+    }
+    // A quick fetch is over before the display would show.
+    if (!m_spSubscribingBusy)
+        m_spSubscribingBusy = CreateBusyDisplay(nullptr, Translate(u"Subscribing to podcast..."),
+                                                kSubscribingBusyDelayMs, kBusyShowCancel, this);
     return true;
 }
 
@@ -229,7 +245,19 @@ std::unique_ptr<CSubscriptionFetch> CPodcast::TakeFetch(CSubscriptionFetch& fetc
             break;
         }
     }
+    if (m_aFetches.empty())
+        m_spSubscribingBusy.reset();
     return spDone;
+}
+
+void CPodcast::OnBusyCancel()
+{
+    LogLine(eLogPodcast, u"CPodcast::OnBusyCancel", u"Cancelling %d subscriptions",
+            static_cast<int>(m_aFetches.size()));
+    // Called from the display's window: the fetches report on the UI thread later, and the
+    // last of them closes the display.
+    for (const std::unique_ptr<CSubscriptionFetch>& spFetch : m_aFetches)
+        spFetch->Cancel();
 }
 
 void CPodcast::AddOpmlList(const OpmlOutlineList& list)
@@ -273,12 +301,10 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool bAskProp
                 request.strAddress, [this, request](CSubscriptionFetch& fetch, int nResult, std::string strBytes) {
                     OnSubscriptionFetched(fetch, request, nResult, strBytes);
                 });
-            m_aFetches.push_back(std::move(spFetch));
-            if (m_aFetches.back()->Start()) {
+            if (StartFetch(std::move(spFetch))) {
                 scope.Log(u"Fetching %s", RedactUrl(request.strAddress));
                 return true;
             }
-            m_aFetches.pop_back();
             // Without a UI thread to come back to, the fetch is made here.
             CDownloadJob job;
             CByteBuffer buffer;
@@ -302,6 +328,7 @@ int CPodcast::CancelSubscriptions()
     const int nCount = static_cast<int>(m_aFetches.size());
     // Deleting a fetch ends its transfer and drops its result.
     m_aFetches.clear();
+    m_spSubscribingBusy.reset();
     return nCount;
 }
 

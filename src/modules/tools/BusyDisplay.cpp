@@ -8,6 +8,26 @@ CHeadlessBusyDisplay::CHeadlessBusyDisplay(std::u16string_view svText, int nDela
 {
 }
 
+void CHeadlessBusyDisplay::SetText(std::u16string_view svText)
+{
+    m_strText = svText;
+    if (m_spWindow)
+        m_spWindow->ShowText(m_strText, m_strSubText);
+}
+
+void CHeadlessBusyDisplay::SetSubText(std::u16string_view svText)
+{
+    m_strSubText = svText;
+    if (m_spWindow)
+        m_spWindow->ShowText(m_strText, m_strSubText);
+}
+
+void CHeadlessBusyDisplay::Destroy(int)
+{
+    m_bOpen = false;
+    m_spWindow.reset();
+}
+
 void CHeadlessBusyDisplay::SetPercent(int nPercent)
 {
     m_nPercent = std::clamp(nPercent, 0, 100);

@@ -1,5 +1,6 @@
 #pragma once
-// The headless busy display: it records what a window would show.
+// The busy display: it records what its window shows, and has a window where the program gave
+// a presenter.
 // Thread: the UI thread.
 
 #include "system/modules/IToolsMessageBox.h"
@@ -8,11 +9,13 @@ class CHeadlessBusyDisplay final : public CBusyDisplay {
 public:
     CHeadlessBusyDisplay(std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener);
 
-    void SetText(std::u16string_view svText) override { m_strText = svText; }
-    void SetSubText(std::u16string_view svText) override { m_strSubText = svText; }
+    void SetWindow(std::unique_ptr<IBusyWindow> spWindow) { m_spWindow = std::move(spWindow); }
+
+    void SetText(std::u16string_view svText) override;
+    void SetSubText(std::u16string_view svText) override;
     void SetPercent(int nPercent) override;
     bool IsCancelled() const override { return m_bCancelled; }
-    void Destroy(int) override { m_bOpen = false; }
+    void Destroy(int) override;
 
     std::u16string GetText() const override { return m_strText; }
     std::u16string GetSubText() const override { return m_strSubText; }
@@ -31,4 +34,5 @@ private:
     IBusyCancelListener* m_pListener = nullptr;
     bool m_bCancelled = false;
     bool m_bOpen = true;
+    std::unique_ptr<IBusyWindow> m_spWindow;
 };

@@ -98,8 +98,12 @@ SFileDialogAnswer CMessageBoxService::ChooseFile(const SFileDialogRequest& reque
     return answer;
 }
 
-std::unique_ptr<CBusyDisplay> CMessageBoxService::CreateBusyDisplay(HWND, std::u16string_view svText, int nDelayMs,
-                                                                    int nFlags, IBusyCancelListener* pListener)
+std::unique_ptr<CBusyDisplay> CMessageBoxService::CreateBusyDisplay(HWND hParent, std::u16string_view svText,
+                                                                    int nDelayMs, int nFlags,
+                                                                    IBusyCancelListener* pListener)
 {
-    return std::make_unique<CHeadlessBusyDisplay>(svText, nDelayMs, nFlags, pListener);
+    auto spDisplay = std::make_unique<CHeadlessBusyDisplay>(svText, nDelayMs, nFlags, pListener);
+    if (m_fnBusyPresenter)
+        spDisplay->SetWindow(m_fnBusyPresenter(hParent, *spDisplay, spDisplay->GetDelayMs()));
+    return spDisplay;
 }

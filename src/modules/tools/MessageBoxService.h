@@ -25,11 +25,16 @@ public:
 
     std::unique_ptr<CBusyDisplay> CreateBusyDisplay(HWND hParent, std::u16string_view svText, int nDelayMs, int nFlags,
                                                     IBusyCancelListener* pListener) override;
+    void SetBusyWindowPresenter(BusyWindowPresenter fnPresenter) override
+    {
+        m_fnBusyPresenter = std::move(fnPresenter);
+    }
 
 private:
     MessageBoxResponder m_fnResponder;
     MessageBoxPresenter m_fnPresenter;
     FileDialogResponder m_fnFileResponder;
     FileDialogPresenter m_fnFilePresenter;
+    BusyWindowPresenter m_fnBusyPresenter;
     int m_nShowing = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -202,6 +203,114 @@ void ParseMpl(const CXmlElementView& root, std::vector<SPlaylistEntry>& aEntries
     }
 }
 
+// RealJukebox's package (RMP): a "TRACK" per download, its address the server's "LOCATION"
+// with "%fid" the track's id, "%lid" its download id and "%f" its file name; without a server
+// the file name stands, relative to the package.
+void ParseRmp(const CXmlElementView& root, std::vector<SPlaylistEntry>& aEntries)
+{
+    const CXmlElementView server = root.FirstChild("SERVER");
+    const CWString strHost = ChildText(server, "NETNAME");
+    const CWString strLocation = ChildText(server, "LOCATION");
+    const CXmlElementView list = root.FirstChild("TRACKLIST");
+    for (CXmlElementView track = list.FirstChild("TRACK"); track; track = track.NextSibling("TRACK")) {
+        SPlaylistEntry entry;
+        const CWString strFile = ChildText(track, "FILENAME");
+        if (strHost.IsNotEmpty() && strLocation.IsNotEmpty()) {
+            CWString strPath = strLocation;
+            strPath.Replace(u"%fid", ChildText(track, "TRACKID").View());
+            strPath.Replace(u"%lid", ChildText(track, "DLID").View());
+            strPath.Replace(u"%f", strFile.View());
+            entry.strPath = u"http://" + strHost + (strPath.StartsWith(u"/", ECase::Sensitive) ? u"" : u"/") + strPath;
+        } else {
+            entry.strPath = strFile;
+        }
+        entry.strTitle = ChildText(track, "TITLE");
+        entry.dSeconds = ClockSeconds(ChildText(track, "DURATION"));
+        if (strFile.IsNotEmpty())
+            aEntries.push_back(std::move(entry));
+    }
+}
+
+// A property list dictionary's value of a key: the element after that "key".
+CXmlElementView PlistValue(const CXmlElementView& dict, std::u16string_view svKey)
+{
+    for (CXmlElementView key = dict.FirstChild("key"); key; key = key.NextSibling("key")) {
+        if (key.GetData().View() == svKey)
+            return key.NextSibling();
+    }
+    return {};
+}
+
+// An iTunes library or exported playlist (a property list): an exported playlist lists its one
+// playlist's items; a library, its master list (every track), or its tracks where it has no
+// lists. Locations are "file://" addresses, "Total Time" milliseconds.
+void ParseItunesXml(const CXmlElementView& root, std::vector<SPlaylistEntry>& aEntries)
+{
+    const CXmlElementView top = root.FirstChild("dict");
+    std::map<CWString, SPlaylistEntry> mapTracks;
+    std::vector<CWString> aTrackOrder;
+    const CXmlElementView tracks = PlistValue(top, u"Tracks");
+    for (CXmlElementView key = tracks.FirstChild("key"); key; key = key.NextSibling("key")) {
+        const CXmlElementView track = key.NextSibling();
+        if (!track.NameIs("dict"))
+            continue;
+        SPlaylistEntry entry;
+        entry.strPath = PlistValue(track, u"Location").GetData();
+        entry.strTitle = PlistValue(track, u"Name").GetData();
+        if (const double dMs = TextToDouble(PlistValue(track, u"Total Time").GetData()); dMs > 0)
+            entry.dSeconds = dMs / 1000;
+        aTrackOrder.push_back(key.GetData());
+        mapTracks[key.GetData()] = std::move(entry);
+    }
+    std::vector<CXmlElementView> aLists;
+    const CXmlElementView lists = PlistValue(top, u"Playlists");
+    for (CXmlElementView list = lists.FirstChild("dict"); list; list = list.NextSibling("dict"))
+        aLists.push_back(list);
+    const auto isMaster = [](const CXmlElementView& list) { return PlistValue(list, u"Master").NameIs("true"); };
+    const auto itList = aLists.size() == 1 ? aLists.begin() : std::find_if(aLists.begin(), aLists.end(), isMaster);
+    if (itList != aLists.end()) {
+        aTrackOrder.clear();
+        const CXmlElementView items = PlistValue(*itList, u"Playlist Items");
+        for (CXmlElementView item = items.FirstChild("dict"); item; item = item.NextSibling("dict"))
+            aTrackOrder.push_back(PlistValue(item, u"Track ID").GetData());
+    }
+    for (const CWString& strId : aTrackOrder) {
+        if (const auto it = mapTracks.find(strId); it != mapTracks.end() && it->second.strPath.IsNotEmpty())
+            aEntries.push_back(it->second);
+    }
+}
+
+// My Movies' data file: a "Title" per movie (alone, or in a collection's "Titles"), each disc's
+// "LocationSideA" and "LocationSideB" an entry with the movie's "LocalTitle"; "RunningTime" is
+// in minutes and is the entry's length when the movie has one disc side.
+void ParseMyMoviesTitle(const CXmlElementView& title, std::vector<SPlaylistEntry>& aEntries)
+{
+    const size_t nFirst = aEntries.size();
+    const CXmlElementView discs = title.FirstChild("Discs");
+    for (CXmlElementView disc = discs.FirstChild("Disc"); disc; disc = disc.NextSibling("Disc")) {
+        for (const std::string_view svSide : {"LocationSideA", "LocationSideB"}) {
+            SPlaylistEntry entry;
+            entry.strPath = ChildText(disc, svSide);
+            entry.strTitle = ChildText(title, "LocalTitle");
+            if (entry.strPath.IsNotEmpty())
+                aEntries.push_back(std::move(entry));
+        }
+    }
+    const double dMinutes = TextToDouble(ChildText(title, "RunningTime"));
+    if (aEntries.size() == nFirst + 1 && dMinutes > 0)
+        aEntries.back().dSeconds = dMinutes * 60;
+}
+
+void ParseMyMovies(const CXmlElementView& root, std::vector<SPlaylistEntry>& aEntries)
+{
+    if (root.NameIs("Title")) {
+        ParseMyMoviesTitle(root, aEntries);
+        return;
+    }
+    for (CXmlElementView title = root.FirstChild("Title"); title; title = title.NextSibling("Title"))
+        ParseMyMoviesTitle(title, aEntries);
+}
+
 // A bare "&" (ASX writers leave them in addresses) as "&amp;": such a file is read as its
 // writer meant it.
 std::string EscapeBareAmpersands(std::string_view svText)
@@ -225,18 +334,28 @@ struct SXmlKind {
     void (*fnParse)(const CXmlElementView& root, std::vector<SPlaylistEntry>& aEntries);
 };
 
+// An "xml" file is iTunes' or My Movies', told apart by its root.
 constexpr SXmlKind kXmlKinds[] = {
-    {u" asx wax wvx ", "asx", ParseAsx},
-    {u" wpl zpl ", "smil", ParseWpl},
-    {u" xspf ", "playlist", ParseXspf},
-    {u" mpl ", "MPL", ParseMpl},
+    {u" asx wax wvx ", "asx", ParseAsx}, {u" wpl zpl ", "smil", ParseWpl},   {u" xspf ", "playlist", ParseXspf},
+    {u" mpl ", "MPL", ParseMpl},         {u" rmp ", "PACKAGE", ParseRmp},    {u" xml ", "plist", ParseItunesXml},
+    {u" xml ", "Titles", ParseMyMovies}, {u" xml ", "Title", ParseMyMovies},
 };
 
-const SXmlKind* FindXmlKind(const CWString& strFileType)
+// Kinds the Import Playlist dialog offers whose form no writer has published: they are known
+// as playlists, and refused with that reason.
+constexpr std::u16string_view kUnpublishedKinds = u" bpl xpl ";
+
+bool HasType(std::u16string_view svTypes, const CWString& strFileType)
 {
-    const std::u16string strBlanked = u" " + std::u16string(strFileType.View()) + u" ";
+    return strFileType.IsNotEmpty() &&
+           svTypes.find(u" " + std::u16string(strFileType.View()) + u" ") != std::u16string_view::npos;
+}
+
+// The first kind of the type; with a root, the kind of the type with that root.
+const SXmlKind* FindXmlKind(const CWString& strFileType, std::string_view svRoot = {})
+{
     for (const SXmlKind& kind : kXmlKinds) {
-        if (std::u16string_view(kind.pszTypes).find(strBlanked) != std::u16string_view::npos)
+        if (HasType(kind.pszTypes, strFileType) && (svRoot.empty() || kind.svRoot == svRoot))
             return &kind;
     }
     return nullptr;
@@ -252,12 +371,102 @@ bool ParseXmlPlaylist(const SXmlKind& kind, const CByteBuffer& buffer, std::vect
         return false;
     }
     const CXmlElementView root = document.GetRootView();
-    if (!root.NameIs(kind.svRoot)) {
+    const SXmlKind* pKind = &kind;
+    for (const SXmlKind& other : kXmlKinds) {
+        if (std::u16string_view(other.pszTypes) == kind.pszTypes && root.NameIs(other.svRoot))
+            pKind = &other;
+    }
+    if (!root.NameIs(pKind->svRoot)) {
         strReason = u"its root element is not \"" + CWString::FromUtf8(kind.svRoot) + u"\"";
         return false;
     }
-    kind.fnParse(root, aEntries);
+    pKind->fnParse(root, aEntries);
     return true;
+}
+
+// iTunes' text export: tab-separated lines (UTF-16, ending in "\r") under a header row that
+// names the columns; "Location" is the file, "Time" its length in seconds.
+void ParseItunesText(const CWStringArray& aLines, std::vector<SPlaylistEntry>& aEntries)
+{
+    if (aLines.GetCount() == 0)
+        return;
+    CWStringArray aColumns;
+    aColumns.Split(aLines[0].View(), u"\t", false, ESplitEmpty::Keep);
+    const auto column = [&](std::u16string_view svName) {
+        for (int i = 0; i < aColumns.GetCount(); ++i) {
+            if (aColumns[i].View() == svName)
+                return i;
+        }
+        return -1;
+    };
+    const int nLocation = column(u"Location");
+    const int nName = column(u"Name");
+    const int nTime = column(u"Time");
+    for (int nLine = 1; nLine < aLines.GetCount(); ++nLine) {
+        CWStringArray aCells;
+        aCells.Split(aLines[nLine].View(), u"\t", false, ESplitEmpty::Keep);
+        const auto cell = [&](int nColumn) {
+            return nColumn >= 0 && nColumn < aCells.GetCount() ? aCells[nColumn] : CWString();
+        };
+        SPlaylistEntry entry;
+        entry.strPath = cell(nLocation);
+        entry.strTitle = cell(nName);
+        if (const double dSeconds = TextToDouble(cell(nTime)); dSeconds > 0)
+            entry.dSeconds = dSeconds;
+        if (entry.strPath.IsNotEmpty())
+            aEntries.push_back(std::move(entry));
+    }
+}
+
+// The file's text in lines, trimmed, empty lines left out; lines may end in "\n", "\r\n" or "\r".
+CWStringArray TextLines(const uint8_t* pBytes, size_t nLength, int nMode)
+{
+    CWString strText = DecodeTextFileBytes(pBytes, nLength, nMode);
+    strText.Replace(u"\r", u"\n");
+    CWStringArray aPieces;
+    aPieces.Split(strText.View(), u"\n", false, ESplitEmpty::DropAll);
+    CWStringArray aLines;
+    for (CWString strLine : aPieces) {
+        strLine.Trim();
+        if (strLine.IsNotEmpty())
+            aLines.Add(strLine);
+    }
+    return aLines;
+}
+
+// Enough of a file to tell what it holds.
+std::string ReadFileHead(const CWString& strPath)
+{
+    std::string strHead(8192, '\0');
+    std::ifstream file(strPath.ToUtf8(), std::ios::binary);
+    file.read(strHead.data(), static_cast<std::streamsize>(strHead.size()));
+    strHead.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return strHead;
+}
+
+// The name of a document's root element from its first bytes; empty when none is seen.
+std::string_view RootNameOfHead(std::string_view svHead)
+{
+    size_t nAt = 0;
+    while ((nAt = svHead.find('<', nAt)) != std::string_view::npos) {
+        if (nAt + 1 < svHead.size() && (svHead[nAt + 1] == '?' || svHead[nAt + 1] == '!')) {
+            const size_t nEnd = svHead.compare(nAt, 4, "<!--") == 0 ? svHead.find("-->", nAt) : svHead.find('>', nAt);
+            if (nEnd == std::string_view::npos)
+                return {};
+            nAt = nEnd;
+            continue;
+        }
+        const size_t nEnd = svHead.find_first_of(" \t\r\n/>", nAt + 1);
+        return nEnd == std::string_view::npos ? std::string_view() : svHead.substr(nAt + 1, nEnd - nAt - 1);
+    }
+    return {};
+}
+
+bool IsItunesTextHead(std::string_view svHead)
+{
+    const CWStringArray aLines = TextLines(reinterpret_cast<const uint8_t*>(svHead.data()), svHead.size(), 0);
+    return aLines.GetCount() > 0 && aLines[0].StartsWith(u"Name\t", ECase::Sensitive) &&
+           aLines[0].Find(u"\tLocation") > 0;
 }
 
 } // namespace
@@ -265,7 +474,22 @@ bool ParseXmlPlaylist(const SXmlKind& kind, const CByteBuffer& buffer, std::vect
 bool IsPlaylistFileType(const CWString& strFileType)
 {
     return strFileType == u"m3u" || strFileType == u"m3u8" || strFileType == u"pls" ||
-           FindXmlKind(strFileType) != nullptr;
+           HasType(kUnpublishedKinds, strFileType) || (strFileType != u"xml" && FindXmlKind(strFileType) != nullptr);
+}
+
+bool IsPlaylistFile(const CWString& strPath, const CWString& strFileType)
+{
+    if (IsPlaylistFileType(strFileType))
+        return true;
+    if (strFileType != u"xml" && strFileType != u"txt")
+        return false;
+    const std::string strHead = ReadFileHead(strPath);
+    if (strFileType == u"txt")
+        return IsItunesTextHead(strHead);
+    const std::string_view svRoot = RootNameOfHead(strHead);
+    if (svRoot == "plist")
+        return strHead.find("<key>Tracks</key>") != std::string::npos;
+    return FindXmlKind(strFileType, svRoot) != nullptr;
 }
 
 bool ReadPlaylistEntries(const CWString& strPath, const CWString& strFileType, std::vector<SPlaylistEntry>& aEntries,
@@ -284,23 +508,20 @@ bool ReadPlaylistEntries(const CWString& strPath, const CWString& strFileType, s
             return false;
         }
         std::vector<SPlaylistEntry> aListed;
+        if (HasType(kUnpublishedKinds, strFileType)) {
+            strReason = u"no description of the ." + strFileType + u" form is published, so it is not read";
+            return false;
+        }
         if (const SXmlKind* pKind = FindXmlKind(strFileType)) {
             if (!ParseXmlPlaylist(*pKind, buffer, aListed, strReason))
                 return false;
         } else {
             const int nMode = strFileType == u"m3u8" ? eTextFileUtf8 : 0;
-            CWStringArray aPieces;
-            aPieces.Split(DecodeTextFileBytes(buffer.GetData(), buffer.GetLength(), nMode).View(), u"\n", false,
-                          ESplitEmpty::DropAll);
-            // Lines may end in "\r\n".
-            CWStringArray aLines;
-            for (CWString strLine : aPieces) {
-                strLine.Trim();
-                if (strLine.IsNotEmpty())
-                    aLines.Add(strLine);
-            }
+            const CWStringArray aLines = TextLines(buffer.GetData(), buffer.GetLength(), nMode);
             if (strFileType == u"pls")
                 ParsePls(aLines, aListed);
+            else if (strFileType == u"txt")
+                ParseItunesText(aLines, aListed);
             else
                 ParseM3u(aLines, aListed);
         }

@@ -1,16 +1,20 @@
 #pragma once
 // The playlist files that the tag analyzer expands, in the forms other programs write them:
 // M3U (also M3U8, with "#EXTINF" titles and lengths), PLS (with TitleN and LengthN), ASX (also
-// WAX and WVX), WPL (also ZPL), XSPF and the library's own MPL export.
+// WAX and WVX), WPL (also ZPL), XSPF, RealJukebox's RMP, the library's own MPL export, iTunes'
+// XML and text exports and My Movies' XML data files.
 // Thread: any.
 
 #include <vector>
 
 #include "core/WString.h"
 
-// True for the types above ("m3u", "m3u8", "pls", "asx", "wax", "wvx", "wpl", "zpl", "xspf",
-// "mpl").
+// True for the types that are playlists by their name ("m3u", "m3u8", "pls", "asx", "wax", "wvx",
+// "wpl", "zpl", "xspf", "mpl", "rmp", and "bpl" and "xpl", which are refused when read).
 bool IsPlaylistFileType(const CWString& strFileType);
+
+// Those, and an "xml" or "txt" file whose first bytes show iTunes' or My Movies' export.
+bool IsPlaylistFile(const CWString& strPath, const CWString& strFileType);
 
 struct SPlaylistEntry {
     CWString strPath;

@@ -132,7 +132,7 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
         strType = GetFileTypeOfPath(strFile);
     if (IsCueSheetFileType(strType) && m_bExpandPlaylists)
         return OpenCueSheet(strFile);
-    const bool bPlaylist = IsPlaylistFileType(strType);
+    const bool bPlaylist = IsPlaylistFile(strFile, strType);
     // The one look at the file serves its entry's size too; a file TagLib will read is opened
     // for it by that look.
     struct stat st {};
@@ -427,7 +427,8 @@ std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& so
 {
     CTagValues& values = entry.m_values;
     // A type that names no media is data, whatever TagLib would make of the content.
-    std::u16string strMediaType = MediaTypeOfFileType(entry.m_strFileType);
+    // An iTunes or My Movies export is a playlist by what it holds, not by its type.
+    std::u16string strMediaType = entry.m_bFactsOnly ? u"Playlist" : MediaTypeOfFileType(entry.m_strFileType);
     if (strMediaType.empty()) {
         // A bare ID3v2 tag in a file of its own is data, with the tag's values.
         if (entry.m_strFileType == u"id3" && !entry.m_bFactsOnly)

@@ -125,6 +125,19 @@ public:
     virtual bool PressCancel() = 0;
 };
 
+// A busy display's window on the desktop: it shows the display's texts, and its Cancel button
+// presses the display's Cancel. Deleting it closes it.
+class IBusyWindow {
+public:
+    virtual ~IBusyWindow() = default;
+    virtual void ShowText(std::u16string_view svText, std::u16string_view svSubText) = 0;
+};
+
+// Makes the window of a new busy display in the program's own window system; null when it
+// shows none (then the display only records its state).
+using BusyWindowPresenter =
+    std::function<std::unique_ptr<IBusyWindow>(HWND hParent, CBusyDisplay& display, int nDelayMs)>;
+
 class CVXMessageBoxHelper {
 public:
     static constexpr int c_nInterfaceVersion = 1;
@@ -149,4 +162,5 @@ public:
     // outlive the display.
     virtual std::unique_ptr<CBusyDisplay> CreateBusyDisplay(HWND hParent, std::u16string_view svText, int nDelayMs,
                                                             int nFlags, IBusyCancelListener* pListener) = 0;
+    virtual void SetBusyWindowPresenter(BusyWindowPresenter fnPresenter) = 0;
 };

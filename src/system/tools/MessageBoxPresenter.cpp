@@ -53,19 +53,6 @@ BOOL CALLBACK FindShownWindow(HWND hWnd, LPARAM lParam)
     return FALSE;
 }
 
-// The window a box or chooser is shown over; null when the rule shows nothing.
-HWND PresenterOwner(HWND hProposed)
-{
-    if (!IsInteractiveDesktop())
-        return nullptr;
-    if (hProposed && IsWindow(hProposed) && IsWindowVisible(hProposed))
-        return hProposed;
-    HWND hOwner = GetActiveWindow();
-    if (!hOwner)
-        EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&hOwner));
-    return hOwner;
-}
-
 int CALLBACK PresenterFolderCallback(HWND hDlg, UINT nMessage, LPARAM, LPARAM lpData)
 {
     const auto* pstrFolder = reinterpret_cast<const std::u16string*>(lpData);
@@ -129,6 +116,18 @@ SFileDialogAnswer PresentFileChooser(HWND hOwner, const SFileDialogRequest& requ
 }
 
 } // namespace
+
+HWND PresenterOwner(HWND hProposed)
+{
+    if (!IsInteractiveDesktop())
+        return nullptr;
+    if (hProposed && IsWindow(hProposed) && IsWindowVisible(hProposed))
+        return hProposed;
+    HWND hOwner = GetActiveWindow();
+    if (!hOwner)
+        EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&hOwner));
+    return hOwner;
+}
 
 std::vector<std::u16string> FileDialogPathsOf(const char16_t* pszFiles)
 {

@@ -9,6 +9,9 @@
 
 #include "system/modules/IToolsMessageBox.h"
 
+// The window a box, chooser or busy window is shown over; null when the rule shows nothing.
+HWND PresenterOwner(HWND hProposed);
+
 // False when it showed nothing (see the rule above) or the box could not be made.
 bool PresentMessageBox(const SMessageBoxRequest& request, SMessageBoxAnswer& answer);
 // The open and save dialogs, or the folder browser for EFileDialogMode::Folder, under the

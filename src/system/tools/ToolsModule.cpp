@@ -10,6 +10,7 @@
 #include "system/folders/Folders.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/tools/BusyWindow.h"
 #include "system/tools/MessageBoxPresenter.h"
 
 namespace {
@@ -80,6 +81,7 @@ void Prepare(IToolsModule& module)
     // The module's boxes are shown in our window system.
     module.GetMessageBoxHelper()->SetPresenter(&PresentMessageBox);
     module.GetMessageBoxHelper()->SetFileDialogPresenter(&PresentFileDialog);
+    module.GetMessageBoxHelper()->SetBusyWindowPresenter(&PresentBusyWindow);
 }
 
 } // namespace

@@ -104,6 +104,35 @@ TEST_F(PodcastFeedTest, ItemsBecomeEpisodesNewestFirstOncePerAddress)
     EXPECT_DOUBLE_EQ(spUndated->FindEpisode(u"http://h/6.mp3")->date, std::floor(GetLocalTimeAsDate().GetValue()));
 }
 
+// A feed of thousands of items read twice: each address is one episode whatever its case (also
+// beyond ASCII), each is found by its address in any case, and each keeps the state it had.
+TEST_F(PodcastFeedTest, AThousandsLongFeedReadAgainFindsEveryEpisodeByItsAddressInAnyCase)
+{
+    constexpr int kItems = 3000;
+    std::string strItems;
+    for (int i = 0; i < kItems; ++i)
+        strItems += Item("E" + std::to_string(i), "http://h/Ep" + std::to_string(i) + ".mp3");
+    strItems += Item("Umlaut", "http://h/\xC3\x84rger.mp3") + Item("Umlaut again", "http://h/\xC3\xA4RGER.MP3");
+    CWString strError;
+    ASSERT_TRUE(Parse(strItems, strError)) << strError.ToUtf8();
+    ASSERT_EQ(m_spFeed->GetEpisodes().size(), size_t{kItems + 1});
+    for (int i = 0; i < kItems; i += 7)
+        m_spFeed->FindEpisode(CWString::FromUtf8("http://h/Ep" + std::to_string(i) + ".mp3"))->fileKey = i;
+
+    ASSERT_TRUE(Parse(Item("Newcomer", "http://h/new.mp3") + strItems, strError)) << strError.ToUtf8();
+    ASSERT_EQ(m_spFeed->GetEpisodes().size(), size_t{kItems + 2});
+    for (int i = 0; i < kItems; ++i) {
+        const auto spEpisode = m_spFeed->FindEpisode(CWString::FromUtf8("HTTP://H/ep" + std::to_string(i) + ".MP3"));
+        ASSERT_TRUE(spEpisode) << i;
+        EXPECT_EQ(spEpisode->title, CWString::FromUtf8("E" + std::to_string(i)));
+        EXPECT_EQ(spEpisode->fileKey.load(), i % 7 == 0 ? i : -1) << i;
+    }
+    const auto spUmlaut = m_spFeed->FindEpisode(u"http://h/\u00e4rger.mp3");
+    ASSERT_TRUE(spUmlaut);
+    EXPECT_EQ(spUmlaut->title, u"Umlaut");
+    EXPECT_FALSE(m_spFeed->FindEpisode(u"http://h/Ep3000.mp3"));
+}
+
 // The dates of the usual RSS and Atom date test set, as the usual feed readers give them in UTC.
 TEST_F(PodcastFeedTest, DatesReadAsFeedReadersReadThemAndAnUnreadableOneLeavesItsEpisodeUndated)
 {

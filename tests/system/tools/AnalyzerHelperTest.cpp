@@ -543,12 +543,77 @@ TEST_F(AnalyzerHelperTest, PlaylistsExpandIntoTheFilesTheyList)
     }
 }
 
+// The exports of iTunes and My Movies and a music store's package keep each entry's title and
+// length (for files not there to tell better), and an XML or text file of anything else is no
+// playlist.
+TEST_F(AnalyzerHelperTest, ExportsAndPackagesKeepTheirEntriesTitlesAndLengths)
+{
+    const std::string strGone = (HomePath() / "gone" / "a b.mp3").string();
+    // iTunes writes its text export in UTF-16 with its mark.
+    const auto fnUtf16 = [](const std::string& strText) {
+        std::string strBytes = "\xFF\xFE";
+        for (const char ch : strText)
+            strBytes += std::string{ch == '\x01' ? '\xE9' : ch, '\0'};
+        return strBytes;
+    };
+    struct SCase {
+        const char* pszName;
+        std::string strText;
+        std::u16string_view svEntry;
+        std::u16string_view svDuration;
+    };
+    const SCase kCases[] = {
+        {"library.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n"
+         "\t<dict>\n\t\t<key>7</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>7</integer>\n\t\t\t<key>Name</key>"
+         "<string>Caf&#233; A</string>\n\t\t\t<key>Total Time</key><integer>215500</integer>\n\t\t\t"
+         "<key>Location</key><string>file://localhost" +
+             (HomePath() / "gone" / "a%20b.mp3").string() + "</string>\n\t\t</dict>\n\t</dict>\n</dict>\n</plist>\n",
+         u"Caf\u00e9 A", u"215.5"},
+        {"export.txt",
+         fnUtf16("Name\tArtist\tAlbum\tTime\tKind\tLocation\rCaf\x01 A\tBand\tRecord\t215\tMPEG audio file\t" +
+                 strGone + "\r"),
+         u"Caf\u00e9 A", u"215"},
+        {"movies.xml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Title>\n  <LocalTitle>Caf&#233; A</LocalTitle>\n"
+         "  <RunningTime>95</RunningTime>\n  <Discs>\n    <Disc>\n      <LocationSideA>" +
+             strGone + "</LocationSideA>\n    </Disc>\n  </Discs>\n</Title>\n",
+         u"Caf\u00e9 A", u"5700"},
+        {"store.rmp",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PACKAGE>\n<TRACKLIST>\n<TRACK>\n<TRACKID>1</TRACKID>\n"
+         "<TITLE>Caf&#233; A</TITLE>\n<FILENAME>" +
+             strGone + "</FILENAME>\n<DURATION>3:35</DURATION>\n</TRACK>\n</TRACKLIST>\n</PACKAGE>\n",
+         u"Caf\u00e9 A", u"215"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CAnalyzerHelper helper(TextOf(WriteFile(c.pszName, c.strText)));
+        ASSERT_TRUE(helper.Open(true));
+        ASSERT_EQ(1, helper.GetAnalyzer()->GetEntryCount());
+        const std::unique_ptr<CAnalyzerInfo> pInfo = helper.GetAnalyzer()->GetInfo(0);
+        EXPECT_EQ(CWString::FromUtf8(strGone), pInfo->GetFileName());
+        EXPECT_EQ(CWString(c.svEntry), pInfo->GetInfoString(u"Name"));
+        EXPECT_EQ(CWString(c.svDuration), pInfo->GetInfoString(u"Duration"));
+    }
+    for (const auto& [pszName, strText] :
+         {std::pair{"notes.xml", std::string("<?xml version=\"1.0\"?><notes/>")},
+          std::pair{"prefs.xml", std::string("<plist version=\"1.0\"><dict><key>A</key><true/></dict></plist>")},
+          std::pair{"readme.txt", fnUtf16("Name\tValue\rA\tB\r")}}) {
+        SCOPED_TRACE(pszName);
+        CAnalyzerHelper helper(TextOf(WriteFile(pszName, strText)));
+        ASSERT_TRUE(helper.Open(true));
+        EXPECT_NE(CWString(u"Playlist"), helper.GetInfoString(u"Media Type"));
+    }
+}
+
 // A playlist that cannot be read as its kind gives no entries and no record.
 TEST_F(AnalyzerHelperTest, APlaylistThatIsNotOfItsKindOpensNot)
 {
     for (const auto& [pszName, pszText] :
-         {std::pair{"broken.asx", "<asx><entry><ref href=\"a.mp3\"></asx>"},
-          std::pair{"other.xspf", "<rss><channel/></rss>"}, std::pair{"binary.wpl", "\x01\x02 not xml"}}) {
+         {std::pair{"broken.asx", "<asx><entry><ref href=\"a.mp3\"></asx>"}, std::pair{"list.bpl", "a.mp3\n"},
+          std::pair{"list.xpl", "<xpl/>"}, std::pair{"other.xspf", "<rss><channel/></rss>"},
+          std::pair{"binary.wpl", "\x01\x02 not xml"}}) {
         SCOPED_TRACE(pszName);
         CAnalyzerHelper helper(TextOf(WriteFile(pszName, pszText)));
         EXPECT_FALSE(helper.Open(true));

@@ -146,27 +146,112 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
                                "\"/></entry><entry><ref href=\"" + strSecond + "\"/></entry></asx>";
     const std::string strWpl = "<?wpl version=\"1.0\"?><smil><head><title>L</title></head><body><seq><media src=\"" +
                                strFirst + "\"/><media src=\"Album\\Song 1.mp3\"/></seq></body></smil>";
-    const std::map<std::string, std::string> mapLists = {
-        {"m3u", "#EXTM3U\r\n#EXTINF:1,First\r\n" + strFirst + "\r\n" + strSecond + "\r\n"},
-        {"pls", "[playlist]\nFile1=" + strFirst + "\nTitle1=First\nLength1=1\nFile2=" + strSecond +
-                    "\nNumberOfEntries=2\nVersion=2\n"},
-        {"asx", strAsx},
-        {"wax", strAsx},
-        {"wvx", strAsx},
-        {"wpl", strWpl},
-        {"zpl", strWpl},
-        {"xspf", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">"
-                 "<trackList><track><location>file://" +
-                     strFirst +
-                     "</location></track><track><location>Album/Song%201.mp3</location></track>"
-                     "</trackList></playlist>"},
-        {"mpl", "<MPL Version=\"2.0\" Title=\"L\"><Item><Field Name=\"Filename\">" + strFirst +
-                    "</Field></Item><Item><Field Name=\"Filename\">" + strSecond + "</Field></Item></MPL>"},
+    const std::string strSecondAddress = "file://localhost" + (folder / "Album" / "Song%201.mp3").string();
+    // iTunes' XML export: its tracks by id (in no order), then its lists of track ids.
+    const auto fnItunesTrack = [](int nId, const std::string& strName, const std::string& strLocation) {
+        return "\t\t<key>" + std::to_string(nId) + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" +
+               std::to_string(nId) + "</integer>\n\t\t\t<key>Name</key><string>" + strName +
+               "</string>\n\t\t\t<key>Kind</key><string>MPEG audio file</string>\n\t\t\t<key>Total "
+               "Time</key><integer>1000</integer>\n\t\t\t<key>Location</key><string>" +
+               strLocation + "</string>\n\t\t</dict>\n";
     };
-    for (const auto& [strKind, strText] : mapLists)
-        std::ofstream(folder / ("From " + strKind + "." + strKind), std::ios::binary) << strText;
+    const auto fnItunesList = [](const std::string& strName, const std::string& strExtra,
+                                 const std::vector<int>& anIds) {
+        std::string strList = "\t\t<dict>\n\t\t\t<key>Name</key><string>" + strName + "</string>\n" + strExtra +
+                              "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
+        for (const int nId : anIds)
+            strList += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + std::to_string(nId) +
+                       "</integer>\n\t\t\t\t</dict>\n";
+        return strList + "\t\t\t</array>\n\t\t</dict>\n";
+    };
+    const auto fnItunesXml = [&](const std::string& strLists) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST "
+               "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n"
+               "\t<key>Major Version</key><integer>1</integer>\n\t<key>Minor Version</key><integer>1</integer>\n"
+               "\t<key>Application Version</key><string>12.13.1.3</string>\n"
+               "\t<key>Show Content Ratings</key><true/>\n\t<key>Tracks</key>\n\t<dict>\n" +
+               fnItunesTrack(2204, "Song 1", strSecondAddress) +
+               fnItunesTrack(2202, "First", "file://localhost" + strFirst) +
+               "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n" + strLists + "\t</array>\n</dict>\n</plist>\n";
+    };
+    // iTunes' text export: UTF-16 with its mark, tab-separated, each line ending in a bare "\r".
+    const auto fnUtf16 = [](const std::string& strText) {
+        std::string strBytes = "\xFF\xFE";
+        for (const char ch : strText)
+            strBytes += std::string{ch, '\0'};
+        return strBytes;
+    };
+    const std::string strItunesText = fnUtf16(
+        "Name\tArtist\tComposer\tAlbum\tGrouping\tGenre\tSize\tTime\tDisc Number\tDisc Count\tTrack "
+        "Number\tTrack Count\tYear\tDate Modified\tDate Added\tBit Rate\tSample Rate\tVolume "
+        "Adjustment\tKind\tEqualizer\tComments\tPlays\tLast Played\tSkips\tLast Skipped\tMy Rating\tLocation\r"
+        "First\tArtist\t\tAlbum\t\t\t1254\t1\t\t\t1\t\t\t19/12/2026 10:00\t19/12/2026 10:00\t128\t44100\t\tMPEG "
+        "audio file\t\t\t\t\t\t\t\t" +
+        strFirst +
+        "\rSong 1\tArtist\t\tAlbum\t\t\t1254\t1\t\t\t2\t\t\t19/12/2026 10:00\t19/12/2026 "
+        "10:00\t128\t44100\t\tMPEG audio file\t\t\t\t\t\t\t\t" +
+        (folder / "Album" / "Song 1.mp3").string() + "\r");
+    // My Movies' collection export: a title per movie, its discs' locations.
+    const auto fnMyMoviesTitle = [](const std::string& strTitle, const std::string& strLocation) {
+        return "  <Title>\n    <LocalTitle>" + strTitle + "</LocalTitle>\n    <OriginalTitle>" + strTitle +
+               "</OriginalTitle>\n    <ProductionYear>2026</ProductionYear>\n    <RunningTime>1</RunningTime>\n"
+               "    <Discs>\n      <Disc>\n        <Name>Disc 1</Name>\n        <LocationSideA>" +
+               strLocation +
+               "</LocationSideA>\n        <LocationTypeSideA>2</LocationTypeSideA>\n      </Disc>\n"
+               "    </Discs>\n  </Title>\n";
+    };
+    // By file name: each becomes the imported playlist of its name.
+    const std::map<std::string, std::string> mapLists = {
+        {"From m3u.m3u", "#EXTM3U\r\n#EXTINF:1,First\r\n" + strFirst + "\r\n" + strSecond + "\r\n"},
+        {"From pls.pls", "[playlist]\nFile1=" + strFirst + "\nTitle1=First\nLength1=1\nFile2=" + strSecond +
+                             "\nNumberOfEntries=2\nVersion=2\n"},
+        {"From asx.asx", strAsx},
+        {"From wax.wax", strAsx},
+        {"From wvx.wvx", strAsx},
+        {"From wpl.wpl", strWpl},
+        {"From zpl.zpl", strWpl},
+        {"From xspf.xspf",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">"
+         "<trackList><track><location>file://" +
+             strFirst +
+             "</location></track><track><location>Album/Song%201.mp3</location></track>"
+             "</trackList></playlist>"},
+        {"From mpl.mpl", "<MPL Version=\"2.0\" Title=\"L\"><Item><Field Name=\"Filename\">" + strFirst +
+                             "</Field></Item><Item><Field Name=\"Filename\">" + strSecond + "</Field></Item></MPL>"},
+        {"From rmp.rmp", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PACKAGE>\n<ACTION>add</ACTION>\n"
+                         "<TRACKLIST>\n<TRACK>\n<TRACKID>1</TRACKID>\n<TITLE>First</TITLE>\n<FILENAME>" +
+                             strFirst +
+                             "</FILENAME>\n<DURATION>1</DURATION>\n</TRACK>\n<TRACK>\n<TRACKID>2</TRACKID>\n"
+                             "<TITLE>Song 1</TITLE>\n<FILENAME>" +
+                             strSecond + "</FILENAME>\n</TRACK>\n</TRACKLIST>\n</PACKAGE>\n"},
+        {"From itunes playlist.xml", fnItunesXml(fnItunesList("Road",
+                                                              "\t\t\t<key>Playlist ID</key><integer>2300</integer>\n"
+                                                              "\t\t\t<key>All Items</key><true/>\n",
+                                                              {2202, 2204}))},
+        {"From itunes library.xml",
+         fnItunesXml(fnItunesList("Library", "\t\t\t<key>Master</key><true/>\n\t\t\t<key>Visible</key><false/>\n",
+                                  {2202, 2204}) +
+                     fnItunesList("Road", "\t\t\t<key>All Items</key><true/>\n", {2204}))},
+        {"From itunes text.txt", strItunesText},
+        {"From my movies.xml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Titles>\n" + fnMyMoviesTitle("First", strFirst) +
+             fnMyMoviesTitle("Song 1", (folder / "Album" / "Song 1.mp3").string()) + "</Titles>\n"},
+    };
+    for (const auto& [strFile, strText] : mapLists)
+        std::ofstream(folder / strFile, std::ios::binary) << strText;
     std::ofstream(folder / "Broken.asx", std::ios::binary) << "<asx><entry><ref href=\"a.mp3\"></asx>";
     std::ofstream(folder / "Misnamed.wpl", std::ios::binary) << strAsx;
+    std::ofstream(folder / "Unpublished.bpl", std::ios::binary) << strFirst << "\n";
+    // An XML file that is neither iTunes' nor My Movies' stays a data file.
+    std::ofstream(folder / "Notes.xml", std::ios::binary) << "<?xml version=\"1.0\"?><notes><note>a</note></notes>";
+    // A music store's package: its downloads are the server's addresses, named by their titles.
+    std::ofstream(folder / "Store.rmp", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PACKAGE SYSTEM \"rmp.dtd\">\n<PACKAGE>\n"
+           "<ACTION>download</ACTION>\n<PROVIDER>Store</PROVIDER>\n<SERVER>\n<NETNAME>127.0.0.1:9</NETNAME>\n"
+           "<LOCATION>/dl/%fid/%f</LOCATION>\n</SERVER>\n<TRACKLIST>\n<TRACK>\n<TRACKID>5001</TRACKID>\n"
+           "<ARTIST>Band</ARTIST>\n<ALBUM>Record</ALBUM>\n<TITLE>Opening</TITLE>\n<TRACKNUM>1</TRACKNUM>\n"
+           "<FILENAME>01_opening.mp3</FILENAME>\n<FORMAT>mp3</FORMAT>\n<DURATION>3:05</DURATION>\n</TRACK>\n"
+           "</TRACKLIST>\n</PACKAGE>\n";
     // A radio station's list: its stream is named by the list's title.
     const std::string strStream = "http://127.0.0.1:9/radio";
     std::ofstream(folder / "Radio.pls", std::ios::binary)
@@ -182,6 +267,8 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
     const std::vector<std::string> astrWhy = {
         (folder / "Broken.asx").string() + " cannot be imported as a playlist: it is not well-formed XML",
         (folder / "Misnamed.wpl").string() + " cannot be imported as a playlist: its root element is not \"smil\"",
+        (folder / "Unpublished.bpl").string() +
+            " cannot be imported as a playlist: no description of the .bpl form is published, so it is not read",
     };
     for (const std::string& strWhy : astrWhy)
         EXPECT_TRUE(WaitForProgramLog("    " + strWhy)) << "the summary does not say: " << strWhy;
@@ -193,10 +280,10 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
 
     HVDB library(kDefaultLibraryName, CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
     ASSERT_TRUE(library.Load());
-    for (const auto& [strKind, strText] : mapLists) {
-        SCOPED_TRACE(strKind);
+    for (const auto& [strFile, strText] : mapLists) {
+        SCOPED_TRACE(strFile);
         CRefPtr<CPlaylistEx> spList = library.GetPLDB()->GetPlaylistByPath(
-            CWString::FromUtf8("Imported Playlists\\From " + strKind));
+            CWString::FromUtf8("Imported Playlists\\" + fs::path(strFile).stem().string()));
         ASSERT_TRUE(spList) << "no playlist imported";
         CMediaInfoArray entries(&library);
         library.GetPLDB()->GetPlaylistFiles(spList->GetID(), entries);
@@ -207,6 +294,15 @@ TEST_F(ImportProgramTest, EachPlaylistKindImportsItsSongsAndABrokenOneMakesNoRec
     CMediaFile* pStream = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8(strStream), 0xFFFFFFFF);
     ASSERT_NE(nullptr, pStream) << "the radio list's stream has no record";
     EXPECT_EQ(pStream->GetString(kFieldName), u"Radio One");
+    CMediaFile* pDownload = library.GetFileMap()->FindFileByFilename(u"http://127.0.0.1:9/dl/5001/01_opening.mp3",
+                                                                     0xFFFFFFFF);
+    ASSERT_NE(nullptr, pDownload) << "the package's download has no record";
+    EXPECT_EQ(pDownload->GetString(kFieldName), u"Opening");
+    EXPECT_EQ(nullptr, library.GetFileMap()->FindFileByFilename(
+                           CWString::FromUtf8((folder / "Unpublished.bpl").string()), 0xFFFFFFFF));
+    CMediaFile* pNotes = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "Notes.xml").string()),
+                                                                  0xFFFFFFFF);
+    EXPECT_TRUE(!pNotes || pNotes->GetString(kFieldMediaType) != u"Playlist") << "a plain XML file is no playlist";
     EXPECT_EQ(nullptr, library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((folder / "Broken.asx").string()),
                                                                 0xFFFFFFFF))
         << "an unreadable playlist is no record";

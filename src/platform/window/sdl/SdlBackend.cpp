@@ -597,6 +597,8 @@ void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state, Ui
     if (!shown.pWindow)
         return;
     SetX11WindowName(m_sdl, shown.pWindow, strTitle);
+    if (state.dwExStyle & WS_EX_NOACTIVATE)
+        SetX11NoFocusWhenShown(m_sdl, shown.pWindow);
     // Transient for its owner (SDL2 names that "modal for": WM_TRANSIENT_FOR on X11, the
     // toplevel's parent on Wayland), so that the desktop keeps it above the owner, in the owner's
     // layer.

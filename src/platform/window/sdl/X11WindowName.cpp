@@ -17,3 +17,16 @@ void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string
                     reinterpret_cast<const unsigned char*>(strUtf8Title.data()), static_cast<int>(strUtf8Title.size()));
     XFlush(pDisplay);
 }
+
+void SetX11NoFocusWhenShown(const SSdlApi& sdl, SDL_Window* pWindow)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (!sdl.GetWindowWMInfo || !sdl.GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* pDisplay = info.info.x11.display;
+    const long nTime = 0;
+    XChangeProperty(pDisplay, info.info.x11.window, XInternAtom(pDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&nTime), 1);
+    XFlush(pDisplay);
+}

@@ -2,6 +2,7 @@
 // SDL writes a window's WM_NAME with the type the locale's text conversion picks, which can be
 // an encoding name ("UTF-8") that X tools do not read (`xdotool search --name`, window lists).
 // The title goes to WM_NAME again as UTF8_STRING; other video drivers are left alone.
+// A window that must not take the keyboard when it shows says so to the window manager.
 // Thread: the display thread.
 
 #include <string>
@@ -9,3 +10,7 @@
 #include "platform/window/sdl/SdlHandles.h"
 
 void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string& strUtf8Title);
+
+// Before the window is first shown: _NET_WM_USER_TIME 0, by which the window manager leaves the
+// keyboard where it is when the window maps.
+void SetX11NoFocusWhenShown(const SSdlApi& sdl, SDL_Window* pWindow);

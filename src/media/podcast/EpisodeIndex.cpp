@@ -1,0 +1,146 @@
+#include "media/podcast/EpisodeIndex.h"
+
+#include <utility>
+
+#include "media/podcast/PodcastEpisode.h"
+
+namespace {
+
+constexpr size_t kFirstEpisodeSlots = 16;
+
+bool IsAsciiText(std::u16string_view sv)
+{
+    for (const char16_t ch : sv) {
+        if (ch >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char16_t FoldAscii(char16_t ch)
+{
+    return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
+}
+
+// Addresses beyond ASCII are compared by their lower case; ASCII ones letter by letter.
+CWString LowerOfAddress(const CWString& strUrl)
+{
+    CWString strLower = strUrl;
+    strLower.MakeLower();
+    return strLower;
+}
+
+bool SameAddress(const CWString& strA, const CWString& strB)
+{
+    const std::u16string_view svA = strA.View();
+    const std::u16string_view svB = strB.View();
+    if (IsAsciiText(svA) && IsAsciiText(svB)) {
+        if (svA.size() != svB.size())
+            return false;
+        for (size_t i = 0; i < svA.size(); ++i) {
+            if (FoldAscii(svA[i]) != FoldAscii(svB[i]))
+                return false;
+        }
+        return true;
+    }
+    return LowerOfAddress(strA) == LowerOfAddress(strB);
+}
+
+} // namespace
+
+uint64_t CEpisodeIndex::HashOf(const CWString& strUrl)
+{
+    const std::u16string_view svUrl = strUrl.View();
+    const CWString strLower = IsAsciiText(svUrl) ? CWString() : LowerOfAddress(strUrl);
+    // FNV-1a over the folded letters.
+    uint64_t nHash = 14695981039346656037ULL;
+    for (const char16_t ch : strLower.IsEmpty() ? svUrl : strLower.View())
+        nHash = (nHash ^ FoldAscii(ch)) * 1099511628211ULL;
+    // A product's low bits see only the letters' low bits: the slot is taken from mixed bits.
+    nHash ^= nHash >> 33;
+    nHash *= 0xFF51AFD7ED558CCDULL;
+    nHash ^= nHash >> 33;
+    return nHash;
+}
+
+int64_t CEpisodeIndex::FindEntry(const CWString& strUrl, uint64_t nHash) const
+{
+    if (m_aSlots.empty())
+        return -1;
+    const size_t nMask = m_aSlots.size() - 1;
+    const auto nTag = static_cast<uint32_t>(nHash >> 32);
+    for (size_t i = nHash & nMask;; i = (i + 1) & nMask) {
+        const SSlot slot = m_aSlots[i];
+        if (slot.nEntry == 0)
+            return -1;
+        if (slot.nTag == nTag && SameAddress(m_aEpisodes[slot.nEntry - 1]->GetUrl(), strUrl))
+            return slot.nEntry - 1;
+    }
+}
+
+std::shared_ptr<CPodcastEpisode> CEpisodeIndex::Find(const CWString& strUrl) const
+{
+    const int64_t nEntry = FindEntry(strUrl, HashOf(strUrl));
+    return nEntry >= 0 ? m_aEpisodes[static_cast<size_t>(nEntry)] : nullptr;
+}
+
+std::shared_ptr<CPodcastEpisode> CEpisodeIndex::FindInOrder(const CWString& strUrl, size_t& nNext) const
+{
+    if (nNext < m_aEpisodes.size() && SameAddress(m_aEpisodes[nNext]->GetUrl(), strUrl))
+        return m_aEpisodes[nNext++];
+    const int64_t nEntry = FindEntry(strUrl, HashOf(strUrl));
+    if (nEntry < 0)
+        return nullptr;
+    nNext = static_cast<size_t>(nEntry) + 1;
+    return m_aEpisodes[static_cast<size_t>(nEntry)];
+}
+
+bool CEpisodeIndex::Add(const std::shared_ptr<CPodcastEpisode>& spEpisode)
+{
+    const CWString& strUrl = spEpisode->GetUrl();
+    const uint64_t nHash = HashOf(strUrl);
+    if (FindEntry(strUrl, nHash) >= 0)
+        return false;
+    if ((m_aEpisodes.size() + 1) * 2 > m_aSlots.size())
+        Grow();
+    const size_t nMask = m_aSlots.size() - 1;
+    size_t i = nHash & nMask;
+    while (m_aSlots[i].nEntry != 0)
+        i = (i + 1) & nMask;
+    m_aEpisodes.push_back(spEpisode);
+    m_aSlots[i] = SSlot{static_cast<uint32_t>(nHash >> 32), static_cast<uint32_t>(m_aEpisodes.size())};
+    return true;
+}
+
+void CEpisodeIndex::Reserve(size_t nCount)
+{
+    m_aEpisodes.reserve(nCount);
+    while (nCount * 2 > m_aSlots.size())
+        Grow();
+}
+
+// The slots again at twice the size; a slot's place comes from the episode's hash.
+void CEpisodeIndex::Grow()
+{
+    m_aSlots.assign(m_aSlots.empty() ? kFirstEpisodeSlots : m_aSlots.size() * 2, SSlot{});
+    const size_t nMask = m_aSlots.size() - 1;
+    for (size_t nEntry = 0; nEntry < m_aEpisodes.size(); ++nEntry) {
+        const uint64_t nHash = HashOf(m_aEpisodes[nEntry]->GetUrl());
+        size_t i = nHash & nMask;
+        while (m_aSlots[i].nEntry != 0)
+            i = (i + 1) & nMask;
+        m_aSlots[i] = SSlot{static_cast<uint32_t>(nHash >> 32), static_cast<uint32_t>(nEntry + 1)};
+    }
+}
+
+void CEpisodeIndex::Clear()
+{
+    m_aSlots.clear();
+    m_aEpisodes.clear();
+}
+
+void CEpisodeIndex::Swap(CEpisodeIndex& other) noexcept
+{
+    m_aSlots.swap(other.m_aSlots);
+    m_aEpisodes.swap(other.m_aEpisodes);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// CEpisodeIndex: a feed's episodes by their address, compared ignoring case. An open-addressed
+// table of the addresses' hashes beside the episodes: a refresh of thousands of episodes makes
+// no allocation per episode, and a look-up reads one small slot before the address it compares.
+// Thread: as its feed (under the feed's lock).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/WString.h"
+
+class CPodcastEpisode;
+
+class CEpisodeIndex {
+public:
+    // The episode of that address; null when none.
+    std::shared_ptr<CPodcastEpisode> Find(const CWString& strUrl) const;
+    // The same, looked for first at nNext, the place after the last one found: a feed read
+    // again lists its items in the order it did, and the episodes are kept in the order added.
+    std::shared_ptr<CPodcastEpisode> FindInOrder(const CWString& strUrl, size_t& nNext) const;
+    bool Contains(const CWString& strUrl) const { return FindEntry(strUrl, HashOf(strUrl)) >= 0; }
+    // Adds the episode under its address; false (nothing added) when an episode has it already.
+    bool Add(const std::shared_ptr<CPodcastEpisode>& spEpisode);
+    void Reserve(size_t nCount);
+    void Clear();
+    void Swap(CEpisodeIndex& other) noexcept;
+    size_t Size() const { return m_aEpisodes.size(); }
+
+private:
+    // 8 bytes, so a table of thousands stays in the cache: the high half of the address's hash
+    // and the place of its episode (+1; 0 is a free slot).
+    struct SSlot {
+        uint32_t nTag = 0;
+        uint32_t nEntry = 0;
+    };
+
+    static uint64_t HashOf(const CWString& strUrl);
+    // The episode's place, or -1.
+    int64_t FindEntry(const CWString& strUrl, uint64_t nHash) const;
+    void Grow();
+
+    std::vector<SSlot> m_aSlots; // a power of two long, at most half full
+    std::vector<std::shared_ptr<CPodcastEpisode>> m_aEpisodes;
+};
