@@ -28,6 +28,10 @@ CWString FindSkinPath(const CWString& strFolder, const CWString& strName)
         return fs::exists(path, error) ? strRelative : CWString();
     }
     path = fs::path(strFolder.ToUtf8());
+    // Most names stand in the skin as they are written.
+    std::error_code exactError;
+    if (const fs::path exact = path / strRelative.ToUtf8(); fs::exists(exact, exactError))
+        return CWString::FromUtf8(exact.lexically_normal().string());
     CWStringArray aParts;
     aParts.Split(strRelative.View(), u"/", false, ESplitEmpty::DropAll);
     for (const CWString& strPart : aParts) {
@@ -60,14 +64,26 @@ CWString FolderOf(const CWString& strPath)
     return nSlash >= 0 ? strPath.Left(nSlash + 1) : CWString();
 }
 
-// The same file, however its path was written.
+// The same file, however its path was written (the depth cap stops what this misses).
 CWString ChainKey(const CWString& strPath)
 {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(fs::path(strPath.ToUtf8()), error);
-    CWString strKey = CWString::FromUtf8(error ? strPath.ToUtf8() : canonical.string());
+    CWString strKey = strPath;
+    strKey.ReplaceChar(u'\\', u'/');
+    strKey = CWString::FromUtf8(fs::path(strKey.ToUtf8()).lexically_normal().string());
     strKey.MakeLower();
     return strKey;
+}
+
+bool IsValidSkinDocument(const CXmlDocument& document, bool bAllowBase)
+{
+    const CXmlElementView root = document.GetRootView();
+    if (!root || !root.NameIs("ZNFS"))
+        return false;
+    CWString strVersion = root.GetAttribute("Version");
+    strVersion.Replace(u".", u"");
+    if (ReadDivantaSkinInt(strVersion) != kDivantaSkinVersion)
+        return false;
+    return bAllowBase || ReadDivantaSkinInt(root.GetAttribute("Base")) == 0;
 }
 
 } // namespace
@@ -118,16 +134,7 @@ void CDivantaSkin::Reset()
 bool CDivantaSkin::IsValidSkinFile(const CWString& strPath, bool bAllowBase)
 {
     CXmlDocument document;
-    if (!document.LoadFile(strPath))
-        return false;
-    const CXmlElementView root = document.GetRootView();
-    if (!root || !root.NameIs("ZNFS"))
-        return false;
-    CWString strVersion = root.GetAttribute("Version");
-    strVersion.Replace(u".", u"");
-    if (ReadDivantaSkinInt(strVersion) != kDivantaSkinVersion)
-        return false;
-    return bAllowBase || ReadDivantaSkinInt(root.GetAttribute("Base")) == 0;
+    return document.LoadFile(strPath) && IsValidSkinDocument(document, bAllowBase);
 }
 
 bool CDivantaSkin::Load(const CWString& strPath, bool bReset)
@@ -144,10 +151,8 @@ bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReset, std::vector<C
     if (std::find(astrChain.begin(), astrChain.end(), strKey) != astrChain.end() ||
         int(astrChain.size()) >= kDivantaSkinMaxDepth)
         return false;
-    if (!IsValidSkinFile(strPath, true))
-        return false;
     CXmlDocument document;
-    if (!document.LoadFile(strPath))
+    if (!document.LoadFile(strPath) || !IsValidSkinDocument(document, true))
         return false;
     astrChain.push_back(strKey);
     const CWString strFolder = FolderOf(strPath);

@@ -182,6 +182,7 @@ int CDivantaWnd::CheckSkin()
     if (skin.GetSkinPath().IsNotEmpty() && (strWanted == skin.GetSkinPath() || strWanted == m_strSkinFallbackFor))
         return 1;
     m_spTheme->ReleasePictures();
+    m_spBackground.reset();
     if (!skin.Load(strWanted, true)) {
         CWStringArray astrSkins;
         int nCurrent = -1;
@@ -262,22 +263,16 @@ int CDivantaWnd::EnsureEngine()
 void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 {
     (void)EnsureEngine();
-    RECT rc{};
-    ::GetClientRect(m_hWnd, &rc);
-    VXDrawContext dc;
-    if (!dc.Prepare(rc.right, rc.bottom))
-        return;
     if (!m_bIntroShown) {
         m_bIntroShown = true;
         m_introTime.Restart();
     }
-    if (m_engine.Render() && m_engine.CopyFrameTo(dc.GetDC(), 0, 0)) {
-        DrawBackground(dc.GetDC());
-        DrawIntroFade(dc.GetDC());
+    if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
+        DrawBackground(pPaint->hdc);
+        DrawIntroFade(pPaint->hdc);
     } else {
-        (void)m_engine.RenderError(dc.GetDC());
+        (void)m_engine.RenderError(pPaint->hdc);
     }
-    dc.CopyToDC(pPaint->hdc, VXRect(0, 0, rc.right, rc.bottom));
     if (m_engine.BusyCounter().load() == 0)
         m_engine.SetSpeedFactor(1.0F);
 }
@@ -286,15 +281,33 @@ void CDivantaWnd::DrawBackground(HDC hdc)
 {
     RECT rc{};
     ::GetClientRect(m_hWnd, &rc);
-    (void)m_spTheme->DrawSkinItem(hdc, m_spTheme->GetSkin().GetBackground(), rc, 0);
+    // The picture is scaled once for the window's size; each frame copies it.
+    if (!m_spBackground || m_spBackground->GetWidth() != rc.right || m_spBackground->GetHeight() != rc.bottom) {
+        m_spBackground = std::make_unique<VXPaintImage>();
+        if (!m_spBackground->SetSize(rc.right, rc.bottom)) {
+            m_spBackground.reset();
+            return;
+        }
+        m_spBackground->Clear();
+        m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc,
+                                                     0);
+    }
+    if (!m_bBackgroundDrawn)
+        return;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
 }
 
 void CDivantaWnd::DrawIntroFade(HDC hdc)
 {
+    if (m_bIntroDone)
+        return;
     const float fAge = float(m_introTime.ElapsedMs()) - kIntroDelayMs;
     const float fOpacity = fAge <= 0.0F ? 1.0F : std::max(0.0F, 1.0F - fAge / kIntroFadeMs);
-    if (fOpacity <= 0.0F)
+    if (fOpacity <= 0.0F) {
+        m_bIntroDone = true;
         return;
+    }
     RECT rc{};
     ::GetClientRect(m_hWnd, &rc);
     VXPaintImage black;

@@ -25,6 +25,7 @@
 class CDivantaContainerWnd;
 class CDivantaTheme;
 class CDivantaOptionsPage;
+class VXPaintImage;
 
 inline constexpr char16_t kDivantaWndClass[] = u"Vantrel Divanta";
 inline constexpr float kDivantaDragDistance = 8.0F;
@@ -111,6 +112,10 @@ private:
     POINT m_ptDown{0, 0};
     POINT m_ptLastMouse{-1, -1};
     CStopwatch m_introTime;
+    bool m_bIntroDone = false;
+    // The skin's background at the window's size.
+    std::unique_ptr<VXPaintImage> m_spBackground;
+    bool m_bBackgroundDrawn = false;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;
 };
