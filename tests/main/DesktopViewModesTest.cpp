@@ -1,12 +1,14 @@
 // The full-screen interface as a user meets it: View > Theater View covers the whole screen
 // with the interface's own skin, borderless, drawn by its 3D engine; Escape brings the standard
-// window back as it was; a start with "/Divanta" opens in it.
+// window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
+// dialog's "Divanta" page.
 
 #include <filesystem>
 #include <string>
 
 #include "DesktopTest.h"
 #include "support/ProgramProcess.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +19,13 @@ constexpr POINT kTheaterViewMenuTitle{82, 14};
 // The View menu's full-screen entry, from the main window's top left corner.
 constexpr POINT kTheaterViewItem{116, 94};
 constexpr char kTheaterEngineStarted[] = "CDXCore::Initialize\tSuccess";
+constexpr POINT kTheaterToolsTitle{169, 14};
+constexpr POINT kTheaterOptionsItem{190, 286};
+// In the Options dialog, from its client area's top left corner: the Divanta page in the list.
+constexpr POINT kDivantaPage{61, 331};
+// On the page: the "Size" row's value, and the dialog's OK button.
+constexpr POINT kDivantaSizeRow{233, 101};
+constexpr POINT kOptionsOk{575, 552};
 
 class DesktopViewModesTest : public CDesktopTest {
 protected:
@@ -77,6 +86,32 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
     EXPECT_TRUE(WaitForScreen("started-in-theater", ShowsDivanta)) << "\"/Divanta\" did not open the interface";
     Desktop().PressKey("Escape");
     EXPECT_TRUE(WaitForScreen("started-then-standard", [&](const SScreenImage& now) { return !ShowsDivanta(now); }));
+}
+
+TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    Desktop().Click(MainWindow().left + kTheaterToolsTitle.x, MainWindow().top + kTheaterToolsTitle.y);
+    SettledScreen();
+    Desktop().Click(MainWindow().left + kTheaterOptionsItem.x, MainWindow().top + kTheaterOptionsItem.y);
+    RECT rcDialog{};
+    ASSERT_TRUE(WaitForWindow("options", "Options", rcDialog));
+    Desktop().Click(rcDialog.left + kDivantaPage.x, rcDialog.top + kDivantaPage.y);
+    SettledScreen();
+    Desktop().Click(rcDialog.left + kDivantaSizeRow.x, rcDialog.top + kDivantaSizeRow.y);
+    SettledScreen();
+    Desktop().PressKey("a", {"Control_L"});
+    Desktop().TypeText("150");
+    Desktop().PressKey("Return");
+    SettledScreen();
+    Desktop().Click(rcDialog.left + kOptionsOk.x, rcDialog.top + kOptionsOk.y);
+    RECT rcGone{};
+    EXPECT_TRUE(
+        WaitForScreen("options-closed", [&](const SScreenImage&) { return !Desktop().FindWindow("Options", rcGone); }));
+    ASSERT_TRUE(EndOnDesktop());
+    CSettingsKey key;
+    ASSERT_TRUE(OpenSettingsKey(u"Divanta", key));
+    EXPECT_EQ(key.ReadInt(u"Size", 0), 150) << "the page did not save the size";
 }
 
 } // namespace
