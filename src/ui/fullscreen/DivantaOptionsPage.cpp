@@ -192,20 +192,35 @@ void CDivantaOptionsPage::Build()
         const int nValue = std::clamp(key.ReadInt(row.pszValue, row.nDefault), nMinimum, nMaximum);
         (void)rows.AddNumberEditRow(RowPath(row.pszSection, row.pszLabel), nValue, nMinimum, nMaximum);
     };
+    const auto addCheck = [&](const char16_t* pszLabel) {
+        for (const SIntRow& row : kCheckRows)
+            if (row.pszLabel == pszLabel)
+                (void)rows.AddRow(CWString(), RowPath(row.pszSection, row.pszLabel),
+                                  IntToText(key.ReadInt(row.pszValue, row.nDefault) != 0 ? 1 : 0));
+    };
+    const CWString strEnterChoices = Translate(u"Show menu") + u"|" + Translate(u"Go into item, show menu at end");
+    const CWString astrChoices[] = {strEnterChoices, JumpChoices(), JumpChoices(), ZoneChoices()};
+    const auto addChoice = [&](size_t nIndex) {
+        const SIntRow& row = kChoiceRows[nIndex];
+        (void)rows.AddNumberRow(RowPath(row.pszSection, row.pszLabel), key.ReadInt(row.pszValue, row.nDefault),
+                                astrChoices[nIndex], nullptr, 1);
+    };
+    // In the page's order.
     addNumber(kSizeSetting, kDivantaSizeMin, kDivantaSizeMax);
     (void)rows.AddCommandRow(RowPath(kAppearance, kFontRow));
     addNumber(kBorderSetting, 0, 20);
-    for (const SIntRow& row : kCheckRows)
-        (void)rows.AddRow(CWString(), RowPath(row.pszSection, row.pszLabel),
-                          IntToText(key.ReadInt(row.pszValue, row.nDefault) != 0 ? 1 : 0));
-    const CWString strEnterChoices = Translate(u"Show menu") + u"|" + Translate(u"Go into item, show menu at end");
-    const CWString astrChoices[] = {strEnterChoices, JumpChoices(), JumpChoices(), ZoneChoices()};
-    for (size_t i = 0; i < std::size(kChoiceRows); ++i)
-        (void)rows.AddNumberRow(RowPath(kChoiceRows[i].pszSection, kChoiceRows[i].pszLabel),
-                                key.ReadInt(kChoiceRows[i].pszValue, kChoiceRows[i].nDefault), astrChoices[i], nullptr,
-                                1);
+    addCheck(kQualityRow);
+    for (size_t i = 0; i < 3; ++i)
+        addChoice(i);
+    addCheck(kSoundsRow);
+    addCheck(kPauseRow);
     (void)rows.AddEditRow(RowPath(kAdvanced, kCaptionRow), key.ReadString(u"File Caption", u"[Name]"));
+    addCheck(kHomeRow);
+    addChoice(3);
+    addCheck(kPageRow);
+    addCheck(kScrollRow);
     addNumber(kFramerateSetting, kDivantaFramerateMin, kDivantaFramerateMax);
+    addCheck(kNavigationRow);
     for (const STagRow& row : kTagRows) {
         CWStringArray astrChosen;
         astrChosen.Split(key.ReadString(row.pszValue, row.pszDefault).View(), u"|", true, ESplitEmpty::DropAll);
