@@ -378,7 +378,8 @@ namespace {
 
 SDisplayModeDesc ToModeDesc(const SDL_DisplayMode& mode)
 {
-    return SDisplayModeDesc{mode.w, mode.h, int(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate};
+    // Bytes a pixel takes, as display settings count depth: a 24-bit colour mode is 32.
+    return SDisplayModeDesc{mode.w, mode.h, int(SDL_BYTESPERPIXEL(mode.format)) * 8, mode.refresh_rate};
 }
 
 } // namespace
