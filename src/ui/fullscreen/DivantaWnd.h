@@ -116,6 +116,7 @@ private:
     // The skin's background at the window's size.
     std::unique_ptr<VXPaintImage> m_spBackground;
     bool m_bBackgroundDrawn = false;
+    bool m_bBackgroundOpaque = false;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;
 };
