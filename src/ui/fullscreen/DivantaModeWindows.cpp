@@ -7,10 +7,40 @@
 #include "ui/fullscreen/DivantaContainerWnd.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaWnd.h"
+#include "ui/main/commands/GeneralCommandServices.h"
 
 namespace {
 
 constexpr int kModeWindowsApplyUIMode = 22009;
+
+// The commands' way into the interface the mode windows show.
+class CDivantaCommandHost final : public IDivantaCommandHost {
+public:
+    explicit CDivantaCommandHost(CDivantaModeWindows& windows) : m_windows(windows) {}
+    bool HasContainer() override { return Window() != nullptr; }
+    // The locations are the fixed views of the navigation state (1 home, 11 the current level).
+    void ShowLocation(int nLocation) override
+    {
+        if (CDivantaContainerWnd* pContainer = m_windows.GetContainer())
+            (void)pContainer->ShowView(nLocation);
+    }
+    bool CurrentHasOpenedLevels() override { return !GetDivantaCurrentItem().GetPath().IsEmpty(); }
+    bool TryOther(bool bKeep) override { return GetDivantaStateHolder().TryOther(Theme(), bKeep ? 1 : 0) != 0; }
+    void SwitchToOther() override { (void)GetDivantaStateHolder().SwitchTo(Theme(), true); }
+    // The list and button positions it keeps come with the menu list and the buttons.
+    void StorePositions() override {}
+
+private:
+    CDivantaWnd* Window() const
+    {
+        CDivantaContainerWnd* pContainer = m_windows.GetContainer();
+        return pContainer ? pContainer->GetDivantaWnd() : nullptr;
+    }
+    CDivantaTheme* Theme() const { return Window() ? &Window()->GetTheme() : nullptr; }
+
+    CDivantaModeWindows& m_windows;
+};
 
 } // namespace
 
@@ -63,5 +93,7 @@ void InstallDivanta()
 {
     static CDivantaModeWindows windows;
     SetUIModeWindows(&windows);
+    static CDivantaCommandHost host(windows);
+    SetProgramDivantaHost(&host);
     InstallDivantaOptionsPage();
 }

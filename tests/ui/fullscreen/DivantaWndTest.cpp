@@ -12,9 +12,14 @@
 #include "platform/window/Keyboard.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaContainerWnd.h"
+#include "ui/fullscreen/DivantaModeWindows.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/main/commands/GeneralCommandServices.h"
+#include "ui/main/options/OptionsDlgHelper.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +169,38 @@ TEST_F(CDivantaWndTest, WithoutAnySkinTheInterfaceDoesNotOpen)
               std::string::npos);
     EXPECT_EQ(container.ShowView(1), 0);
     EXPECT_EQ(container.IsPlayingNowShown(), 0);
+}
+
+TEST_F(CDivantaWndTest, TheCommandsReachTheInterfaceThroughItsContainer)
+{
+    WriteSkin("Plain", "<ZNFS Version=\"2.3\"/>");
+    ChooseSkin(u"Plain");
+    InstallDivanta();
+    IHVGeneralCommandServices& services = GetProgramGeneralCommandServices();
+    EXPECT_TRUE(GetUIModeWindows().OffersDivanta());
+    EXPECT_FALSE(services.HasDivantaContainer()) << "none before the mode asks for it";
+    ASSERT_NE(GetUIModeWindows().GetFullScreenContainer(m_parent.GetHwnd()), nullptr);
+    EXPECT_TRUE(services.HasDivantaContainer());
+    CDivantaStateHolder& holder = GetDivantaStateHolder();
+    (void)holder.GetCurrent(true);
+    EXPECT_FALSE(services.DivantaCurrentHasOpenedLevels());
+    services.ShowDivantaLocation(3);
+    EXPECT_EQ(GetDivantaCurrentItem().GetPath().GetAtOrEmpty(1), GetProductText(31)) << "audio in the library";
+    EXPECT_TRUE(services.DivantaCurrentHasOpenedLevels());
+    services.DivantaSwitchToOther();
+    EXPECT_FALSE(services.DivantaCurrentHasOpenedLevels()) << "a fresh home position";
+    EXPECT_TRUE(services.DivantaTryOther(false));
+    EXPECT_FALSE(services.DivantaCurrentHasOpenedLevels()) << "without keep the switch is undone";
+    EXPECT_TRUE(services.DivantaTryOther(true));
+    EXPECT_TRUE(services.DivantaCurrentHasOpenedLevels());
+    GetUIModeWindows().DestroyDivanta();
+    EXPECT_FALSE(services.HasDivantaContainer());
+    EXPECT_EQ(GetDivantaCurrentItem().GetPath().GetAtOrEmpty(1), GetProductText(31))
+        << "the position outlives the window";
+    (void)holder.GetCurrent(true);
+    SetProgramDivantaHost(nullptr);
+    SetUIModeWindows(nullptr);
+    RegisterOptionsPage(kDivantaOptionsCreateId, OptionsPageMaker());
 }
 
 } // namespace
