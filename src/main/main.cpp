@@ -95,6 +95,7 @@
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/fullscreen/DivantaModeWindows.h"
 #include "ui/main/actionwindow/ActionWindowPageCart.h"
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/actionwindow/ActionWindowsInstall.h"
@@ -452,6 +453,8 @@ int main(int argc, char** argv)
     InstallHandheldEngine();
     // Tools > Options > Handheld: the devices' options and what they synchronise.
     InstallHandheldOptionsPage();
+    // The full-screen interface Divanta in the main UI window, and its Options page.
+    InstallDivanta();
     // Files leaving the library ask how far to go: library, trash or disk.
     InstallDeleteFromLibraryDialog();
     // The commands of no other block: places shown by command, play requests, the drive scan.

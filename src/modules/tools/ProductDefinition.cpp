@@ -29,7 +29,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Version>)" HALVORA_VERSION_TEXT R"(</Version>
     <DefaultShuffleMode>0</DefaultShuffleMode>
     <DefaultContinuousState>0</DefaultContinuousState>
-    <FullSkin>0</FullSkin>
+    <FullSkin>Vododero</FullSkin>
     <MiniSkin>Slim</MiniSkin>
     <MegaSkin>Default</MegaSkin>
     <Nolk05Templates>Slideshow Gray</Nolk05Templates>

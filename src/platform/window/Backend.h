@@ -22,6 +22,16 @@ struct SMonitorDesc {
     bool bPrimary;
 };
 
+// A display mode of a monitor.
+struct SDisplayModeDesc {
+    int nWidth = 0;
+    int nHeight = 0;
+    int nBitsPerPixel = 0;
+    int nRefreshRate = 0;
+
+    bool operator==(const SDisplayModeDesc&) const = default;
+};
+
 class IWindowBackend {
 public:
     virtual ~IWindowBackend() = default;
@@ -50,6 +60,31 @@ public:
     virtual bool GetDesktopClipboardText(CWString& strText)
     {
         (void)strText;
+        return false;
+    }
+
+    // The modes of a monitor (by its index in GetMonitors), the current one, and a change of
+    // mode. A desktop that cannot change modes (Wayland's) answers false to a change.
+    virtual std::vector<SDisplayModeDesc> GetDisplayModes(int nMonitor)
+    {
+        (void)nMonitor;
+        return {};
+    }
+    virtual bool GetCurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode)
+    {
+        (void)nMonitor, (void)mode;
+        return false;
+    }
+    virtual bool SetDisplayMode(int nMonitor, const SDisplayModeDesc& mode)
+    {
+        (void)nMonitor, (void)mode;
+        return false;
+    }
+    // Holds the desktop's screen saver off (an inhibit that ends with the process) or lets it
+    // run again; false when the desktop has none to hold.
+    virtual bool InhibitScreenSaver(bool bInhibit)
+    {
+        (void)bInhibit;
         return false;
     }
 };

@@ -1,5 +1,6 @@
 // A completion sound plays to its end on the null output of a machine without a sound server;
-// a file that is missing or no sound is refused.
+// a file that is missing or no sound is refused. A sound of the user interface plays on while
+// the caller goes on, and a new one takes its place.
 
 #include "platform/media/SoundPlayer.h"
 
@@ -47,6 +48,19 @@ TEST_F(SoundPlayerTest, ASoundPlaysToItsEndAndOtherFilesAreRefused)
             EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90)) << "ended early";
     }
     EXPECT_FALSE(PlaySoundFileToEnd(CWString::FromUtf8((HomePath() / "missing.wav").string())));
+}
+
+TEST_F(SoundPlayerTest, AnInterfaceSoundReturnsAtOnceAndANewOneReplacesIt)
+{
+    const std::filesystem::path path = HomePath() / "select.wav";
+    std::ofstream(path, std::ios::binary) << ShortWave();
+    const CWString strPath = CWString::FromUtf8(path.string());
+    EXPECT_TRUE(PlaySoundFileAsync(strPath));
+    EXPECT_TRUE(PlaySoundFileAsync(strPath)) << "the second takes the first's place";
+    EXPECT_FALSE(PlaySoundFileAsync(CWString::FromUtf8((HomePath() / "missing.wav").string())));
+    EXPECT_FALSE(PlaySoundFileAsync(CWString()));
+    StopSoundFileAsync();
+    StopSoundFileAsync();
 }
 
 } // namespace

@@ -363,6 +363,22 @@ TEST_F(SdlBackendThreadTest, MonitorsComeFromTheDisplay)
     EXPECT_EQ(aMonitors[0].rcMonitor.bottom - aMonitors[0].rcMonitor.top, 768);
 }
 
+TEST_F(SdlBackendThreadTest, DisplayModesComeFromTheDisplayAndOnlyTheCurrentOneCanBeHad)
+{
+    SDisplayModeDesc current;
+    ASSERT_TRUE(m_pBackend->GetCurrentDisplayMode(0, current));
+    EXPECT_EQ(current.nWidth, 1024);
+    EXPECT_EQ(current.nHeight, 768);
+    const std::vector<SDisplayModeDesc> aModes = m_pBackend->GetDisplayModes(0);
+    EXPECT_NE(std::find(aModes.begin(), aModes.end(), current), aModes.end()) << "the current mode is listed";
+    EXPECT_TRUE(m_pBackend->SetDisplayMode(0, current));
+    SDisplayModeDesc other = current;
+    other.nWidth = 640;
+    EXPECT_FALSE(m_pBackend->SetDisplayMode(0, other)) << "the desktop's mode is not ours to change";
+    EXPECT_TRUE(m_pBackend->InhibitScreenSaver(true));
+    EXPECT_TRUE(m_pBackend->InhibitScreenSaver(false));
+}
+
 TEST_F(SdlBackendThreadTest, TheCursorSetByAWindowIsTheDesktopsCursorOfThatShape)
 {
     ShownPopup();

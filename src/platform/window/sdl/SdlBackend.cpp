@@ -199,6 +199,9 @@ public:
     }
     bool SetClipboardText(const CWString& strText);
     bool GetClipboardText(CWString& strText);
+    std::vector<SDisplayModeDesc> DisplayModes(int nMonitor);
+    bool CurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode);
+    bool InhibitScreenSaver(bool bInhibit);
     ECursorShape ShownCursorShape() const { return m_eCursorShown.load(); }
     uint32_t WindowId(HWND hWnd) const
     {
@@ -369,6 +372,57 @@ bool CSdlDisplay::GetClipboardText(CWString& strText)
     if (bOk)
         strText = CWString::FromUtf8(*spText);
     return bOk;
+}
+
+namespace {
+
+SDisplayModeDesc ToModeDesc(const SDL_DisplayMode& mode)
+{
+    // Bytes a pixel takes, as display settings count depth: a 24-bit colour mode is 32.
+    return SDisplayModeDesc{mode.w, mode.h, int(SDL_BYTESPERPIXEL(mode.format)) * 8, mode.refresh_rate};
+}
+
+} // namespace
+
+std::vector<SDisplayModeDesc> CSdlDisplay::DisplayModes(int nMonitor)
+{
+    auto spModes = std::make_shared<std::vector<SDisplayModeDesc>>();
+    (void)CallOnDisplay([this, spModes, nMonitor] {
+        const int nCount = m_sdl.GetNumDisplayModes(nMonitor);
+        for (int i = 0; i < nCount; ++i) {
+            SDL_DisplayMode mode{};
+            if (m_sdl.GetDisplayMode(nMonitor, i, &mode) == 0)
+                spModes->push_back(ToModeDesc(mode));
+        }
+        return true;
+    });
+    return *spModes;
+}
+
+bool CSdlDisplay::CurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode)
+{
+    auto spMode = std::make_shared<SDisplayModeDesc>();
+    const bool bOk = CallOnDisplay([this, spMode, nMonitor] {
+        SDL_DisplayMode current{};
+        if (m_sdl.GetCurrentDisplayMode(nMonitor, &current) != 0)
+            return false;
+        *spMode = ToModeDesc(current);
+        return true;
+    });
+    if (bOk)
+        mode = *spMode;
+    return bOk;
+}
+
+bool CSdlDisplay::InhibitScreenSaver(bool bInhibit)
+{
+    return CallOnDisplay([this, bInhibit] {
+        if (bInhibit)
+            m_sdl.DisableScreenSaver();
+        else
+            m_sdl.EnableScreenSaver();
+        return true;
+    });
 }
 
 // ---- The display thread
@@ -918,6 +972,30 @@ bool CSdlBackend::SetDesktopClipboardText(const CWString& strText)
 bool CSdlBackend::GetDesktopClipboardText(CWString& strText)
 {
     return m_spDisplay->GetClipboardText(strText);
+}
+
+std::vector<SDisplayModeDesc> CSdlBackend::GetDisplayModes(int nMonitor)
+{
+    return m_spDisplay->DisplayModes(nMonitor);
+}
+
+bool CSdlBackend::GetCurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode)
+{
+    return m_spDisplay->CurrentDisplayMode(nMonitor, mode);
+}
+
+bool CSdlBackend::SetDisplayMode(int nMonitor, const SDisplayModeDesc& mode)
+{
+    // SDL changes a mode only for a window of its own in exclusive full screen, never the
+    // desktop's (and Wayland lets no client change it): the mode the monitor has is the one
+    // that can be had.
+    SDisplayModeDesc current;
+    return m_spDisplay->CurrentDisplayMode(nMonitor, current) && current == mode;
+}
+
+bool CSdlBackend::InhibitScreenSaver(bool bInhibit)
+{
+    return m_spDisplay->InhibitScreenSaver(bInhibit);
 }
 
 ECursorShape CSdlBackend::ShownCursorShape() const

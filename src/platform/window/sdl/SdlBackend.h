@@ -36,6 +36,10 @@ public:
     // Marshalled to the display thread; false when it does not answer within 500 ms.
     bool SetDesktopClipboardText(const CWString& strText) override;
     bool GetDesktopClipboardText(CWString& strText) override;
+    std::vector<SDisplayModeDesc> GetDisplayModes(int nMonitor) override;
+    bool GetCurrentDisplayMode(int nMonitor, SDisplayModeDesc& mode) override;
+    bool SetDisplayMode(int nMonitor, const SDisplayModeDesc& mode) override;
+    bool InhibitScreenSaver(bool bInhibit) override;
 
     // The SDL window id showing a top-level window, 0 for none (for tests that push SDL
     // events).

@@ -57,6 +57,11 @@ bool OpenSdlLibrary(const char* pszLibrary, SSdlApi& api, CWString& strError)
     HV_TAKE_SDL(GetGlobalMouseState);
     HV_TAKE_SDL(SetClipboardText);
     HV_TAKE_SDL(HasClipboardText);
+    HV_TAKE_SDL(GetNumDisplayModes);
+    HV_TAKE_SDL(GetDisplayMode);
+    HV_TAKE_SDL(GetCurrentDisplayMode);
+    HV_TAKE_SDL(DisableScreenSaver);
+    HV_TAKE_SDL(EnableScreenSaver);
     HV_TAKE_SDL(GetClipboardText);
     HV_TAKE_SDL(CreateSystemCursor);
     HV_TAKE_SDL(SetCursor);

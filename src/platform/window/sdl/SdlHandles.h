@@ -22,6 +22,11 @@ struct SSdlApi {
     decltype(&SDL_GetNumVideoDisplays) GetNumVideoDisplays = nullptr;
     decltype(&SDL_GetDisplayBounds) GetDisplayBounds = nullptr;
     decltype(&SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
+    decltype(&SDL_GetNumDisplayModes) GetNumDisplayModes = nullptr;
+    decltype(&SDL_GetDisplayMode) GetDisplayMode = nullptr;
+    decltype(&SDL_GetCurrentDisplayMode) GetCurrentDisplayMode = nullptr;
+    decltype(&SDL_DisableScreenSaver) DisableScreenSaver = nullptr;
+    decltype(&SDL_EnableScreenSaver) EnableScreenSaver = nullptr;
     decltype(&SDL_RegisterEvents) RegisterEvents = nullptr;
     decltype(&SDL_PushEvent) PushEvent = nullptr;
     decltype(&SDL_PollEvent) PollEvent = nullptr;

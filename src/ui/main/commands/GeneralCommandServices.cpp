@@ -44,6 +44,12 @@ SPartyModeHooks& InstalledPartyMode()
     return s_hooks;
 }
 
+IDivantaCommandHost*& InstalledDivantaHost()
+{
+    static IDivantaCommandHost* s_pHost = nullptr;
+    return s_pHost;
+}
+
 ISecondInstanceHost*& InstalledSecondInstanceHost()
 {
     static ISecondInstanceHost* s_pHost = nullptr;
@@ -158,12 +164,30 @@ public:
     }
 
     // The full-screen interface does not exist yet: no container, no navigation state.
-    bool HasDivantaContainer() override { return false; }
-    void ShowDivantaLocation(int) override {}
-    bool DivantaCurrentHasOpenedLevels() override { return false; }
-    bool DivantaTryOther(bool) override { return false; }
-    void DivantaSwitchToOther() override {}
-    void DivantaStorePositions() override {}
+    bool HasDivantaContainer() override { return InstalledDivantaHost() && InstalledDivantaHost()->HasContainer(); }
+    void ShowDivantaLocation(int nLocation) override
+    {
+        if (InstalledDivantaHost())
+            InstalledDivantaHost()->ShowLocation(nLocation);
+    }
+    bool DivantaCurrentHasOpenedLevels() override
+    {
+        return InstalledDivantaHost() && InstalledDivantaHost()->CurrentHasOpenedLevels();
+    }
+    bool DivantaTryOther(bool bKeep) override
+    {
+        return InstalledDivantaHost() && InstalledDivantaHost()->TryOther(bKeep);
+    }
+    void DivantaSwitchToOther() override
+    {
+        if (InstalledDivantaHost())
+            InstalledDivantaHost()->SwitchToOther();
+    }
+    void DivantaStorePositions() override
+    {
+        if (InstalledDivantaHost())
+            InstalledDivantaHost()->StorePositions();
+    }
 
     bool IsCurrentZoneActive() override
     {
@@ -324,4 +348,9 @@ void SetProgramAccessControl(std::function<void()> fnShow)
 void SetProgramPartyMode(SPartyModeHooks hooks)
 {
     InstalledPartyMode() = std::move(hooks);
+}
+
+void SetProgramDivantaHost(IDivantaCommandHost* pHost)
+{
+    InstalledDivantaHost() = pHost;
 }

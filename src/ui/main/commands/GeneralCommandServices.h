@@ -138,3 +138,18 @@ struct SPartyModeHooks {
     std::function<void()> fnRefreshFrameTitle;
 };
 void SetProgramPartyMode(SPartyModeHooks hooks);
+
+// The program's full-screen interface as the commands reach it; without one there is no
+// container and no navigation state.
+class IDivantaCommandHost {
+public:
+    virtual ~IDivantaCommandHost() = default;
+    virtual bool HasContainer() = 0;
+    virtual void ShowLocation(int nLocation) = 0;
+    virtual bool CurrentHasOpenedLevels() = 0;
+    virtual bool TryOther(bool bKeep) = 0;
+    virtual void SwitchToOther() = 0;
+    virtual void StorePositions() = 0;
+};
+// Null: none; the caller keeps it alive.
+void SetProgramDivantaHost(IDivantaCommandHost* pHost);

@@ -27,6 +27,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/frame/LogoWnd.h"
+#include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/uicore/ViewTabs.h"
 
 namespace {
@@ -613,6 +614,11 @@ HWND CMainUIWnd::GetRightBorder()
 HWND CMainUIWnd::GetStatusBar()
 {
     return m_spHelper->GetStatusBar();
+}
+
+HWND CMainUIWnd::GetFullScreenContainer()
+{
+    return GetUIModeWindows().GetFullScreenContainer(GetHwnd());
 }
 
 HWND CMainUIWnd::GetPlaybackDisplay()

@@ -177,7 +177,7 @@ public:
     HWND GetRightBorder() override;
     HWND GetStatusBar() override;
     HWND GetPlaybackDisplay() override;
-    HWND GetFullScreenContainer() override { return nullptr; }
+    HWND GetFullScreenContainer() override;
     SIZE GetIdealSize(HWND hWnd) override;
     using VXLayoutWnd::GetIdealSize;
     int GetActionWindowsPreferredHeight() override;

@@ -52,6 +52,9 @@ public:
     virtual void CloseSkinPlayer();
     // Whether the program has the full-screen interface to show; the default has none.
     virtual bool OffersDivanta() { return false; }
+    // The full-screen interface's container in the main UI window, made when missing; null
+    // without one (or when it could not be made).
+    virtual HWND GetFullScreenContainer(HWND /*hMainUI*/) { return nullptr; }
     // The full-screen interface's container window goes.
     virtual void DestroyDivanta() {}
     // The full-screen interface shows a list whose root is the pictures' entry.

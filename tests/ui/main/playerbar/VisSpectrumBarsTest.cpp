@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t kBar = 0xFF00FF00;
-constexpr uint32_t kBackground = 0xFF102030;
+constexpr uint32_t kSpectrumBackground = 0xFF102030;
 
 class VisSpectrumBarsTest : public CHalvoraTest {
 protected:
@@ -58,7 +58,7 @@ protected:
     {
         SPixelPicture background;
         background.SetSize(nWidth, nHeight);
-        std::fill(background.anPixels.begin(), background.anPixels.end(), kBackground);
+        std::fill(background.anPixels.begin(), background.anPixels.end(), kSpectrumBackground);
         EXPECT_TRUE(bars.PrepareSurface(&background, 10, 5, 10 + nWidth, 5 + nHeight));
         EXPECT_EQ(1, bars.Draw(10, 5, 10 + nWidth, 5 + nHeight, bUpdate));
         return Columns(bars.GetImage());
@@ -90,7 +90,7 @@ TEST_F(VisSpectrumBarsTest, TheTonesBarIsTallestOnItsChannelsSide)
         const int nColumn = test.bMirrored ? kBars - 1 - nBar : nBar;
         EXPECT_NEAR(nColumn, Tallest(anHeights), 1);
         EXPECT_GT(anHeights[size_t(Tallest(anHeights))], 10);
-        EXPECT_EQ(kBackground, bars.GetImage().anPixels[1]) << "the gap keeps the background";
+        EXPECT_EQ(kSpectrumBackground, bars.GetImage().anPixels[1]) << "the gap keeps the background";
 
         CVisSpectrumBars other(m_reader, !test.bMirrored);
         const std::vector<int> anOther = DrawColumns(other, kWidth, 30);

@@ -32,7 +32,7 @@ constexpr int kVideoLinkX = 100;
 constexpr int kVideoLinkY = 140;
 constexpr int kPlaylistLinkX = 100;
 constexpr int kPlaylistLinkY = 340;
-constexpr int kKeyDown = 0x28;
+constexpr int kWebMediaKeyDown = 0x28;
 constexpr int kKeyReturn = 0x0D;
 constexpr char kVideoTitle[] = "Halvora Test Video";
 
@@ -163,9 +163,10 @@ TEST_F(WebMediaProcessTest, AVideoLinkDownloadsIntoTheLibraryAndAStreamPlaylistP
     // Download is the fourth choice (no files for cover art): three steps down from the first.
     const bool bAsked = bLinks && WriteProgramInput(input, At("click", rc, kVideoLinkX, kVideoLinkY)) &&
                         WaitForProgramLog("Asking what the link becomes");
-    const bool bDownloaded =
-        bAsked && WriteProgramInput(input, Key(kKeyDown) + Key(kKeyDown) + Key(kKeyDown) + Key(kKeyReturn)) &&
-        WaitForProgramLog(std::string("Web media ") + kVideoTitle + " is in the library");
+    const bool bDownloaded = bAsked &&
+                             WriteProgramInput(input, Key(kWebMediaKeyDown) + Key(kWebMediaKeyDown) +
+                                                          Key(kWebMediaKeyDown) + Key(kKeyReturn)) &&
+                             WaitForProgramLog(std::string("Web media ") + kVideoTitle + " is in the library");
     const size_t nMark = ProgramLogMark();
     const std::string strStream = m_server.Url("/files/tone.mp3");
     const bool bStreamAsked = bDownloaded &&

@@ -1,0 +1,121 @@
+#include "ui/fullscreen/DivantaMenuItem.h"
+
+#include "core/NumberText.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
+
+namespace {
+
+// Whether the first element is the product text; never for an empty text.
+bool FirstIs(const CWStringArray& astrPath, int nProductText)
+{
+    const CWString strText = GetProductText(nProductText);
+    return !astrPath.IsEmpty() && strText.IsNotEmpty() && astrPath[0] == strText;
+}
+
+} // namespace
+
+void CDivantaMenuItem::CopyFrom(const CDivantaMenuItem& other)
+{
+    m_pTheme = other.m_pTheme;
+    m_astrTreePath = other.m_astrTreePath;
+    m_astrCaptions[0] = other.m_astrCaptions[0];
+    m_astrCaptions[1] = other.m_astrCaptions[1];
+    m_strValue = other.m_strValue;
+    m_nPluginIndex = other.m_nPluginIndex;
+    m_state = other.m_state;
+    m_nKind = other.m_nKind;
+    m_astrPath = other.m_astrPath;
+}
+
+int CDivantaMenuItem::Reset()
+{
+    m_nKind = eDivantaItemHome;
+    m_astrPath.RemoveAll();
+    m_astrTreePath.RemoveAll();
+    m_astrCaptions[0].Empty();
+    m_astrCaptions[1].Empty();
+    m_strValue.Empty();
+    m_nPluginIndex = -1;
+    return 1;
+}
+
+int CDivantaMenuItem::SetPath(int nKind, const CWStringArray& astrPath)
+{
+    Reset();
+    m_nKind = nKind;
+    m_astrPath = astrPath;
+    if (nKind == eDivantaItemView)
+        m_astrTreePath = astrPath;
+    return 1;
+}
+
+int CDivantaMenuItem::SetFiles(const CWStringArray& astrPath, const CWStringArray& astrTreePath)
+{
+    if (astrPath.Join(u"\\") == GetProductText(kDivantaPlayingNowText)) {
+        CWStringArray astrPlayingNow;
+        astrPlayingNow.Add(GetProductText(kDivantaPlayingNowText));
+        return SetPath(eDivantaItemView, astrPlayingNow);
+    }
+    Reset();
+    m_nKind = eDivantaItemFiles;
+    m_astrPath = astrPath;
+    m_astrTreePath = astrTreePath;
+    return 1;
+}
+
+CWString CDivantaMenuItem::GetName() const
+{
+    return m_astrPath.IsEmpty() ? CWString(u"Unknown") : m_astrPath[0];
+}
+
+CWString CDivantaMenuItem::GetPathText(bool /*bWithButton*/) const
+{
+    // The navigation buttons come with the button bar; until then the path stands alone.
+    return m_astrPath.Join(u"\\");
+}
+
+CWString CDivantaMenuItem::GetSetting(const CWString& strKey, const CWString& strDefault) const
+{
+    CSettingsKey key;
+    if (!OpenSettingsKey(u"Divanta", key))
+        return strDefault;
+    return IntToText(key.ReadInt(strKey, ParseLeadingInt(strDefault.View())));
+}
+
+void CDivantaMenuItem::SetSetting(const CWString& strKey, const CWString& strValue) const
+{
+    CSettingsKey key;
+    if (OpenSettingsKey(u"Divanta", key))
+        (void)key.WriteInt(strKey, ParseLeadingInt(strValue.View()));
+}
+
+bool CDivantaMenuItem::IsPlayingNowView() const
+{
+    return FirstIs(m_astrTreePath, kDivantaPlayingNowText);
+}
+
+bool CDivantaMenuItem::IsTelevisionItem() const
+{
+    return FirstIs(m_astrPath, kDivantaTelevisionText);
+}
+
+bool CDivantaMenuItem::IsLibraryView() const
+{
+    return FirstIs(m_astrPath, kDivantaLibraryText);
+}
+
+bool CDivantaMenuItem::IsPlaylistsView() const
+{
+    return FirstIs(m_astrPath, kDivantaPlaylistsText);
+}
+
+bool CDivantaMenuItem::IsBrowsableCategory() const
+{
+    return (IsLibraryView() || IsPlaylistsView()) && !IsPlayingNowView() && m_nKind != eDivantaItemFiles;
+}
+
+bool CDivantaMenuItem::SupportsViewStyles() const
+{
+    return !m_astrPath.IsEmpty() && m_nKind != eDivantaItemWebPage && m_nKind != eDivantaItemSearch;
+}

@@ -1,0 +1,99 @@
+#include "ui/fullscreen/DivantaModeWindows.h"
+
+#include "app/core/HVCommand.h"
+#include "system/log/LogScope.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DisplayModeSwitcher.h"
+#include "ui/fullscreen/DivantaContainerWnd.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaWnd.h"
+#include "ui/main/commands/GeneralCommandServices.h"
+
+namespace {
+
+constexpr int kModeWindowsApplyUIMode = 22009;
+
+// The commands' way into the interface the mode windows show.
+class CDivantaCommandHost final : public IDivantaCommandHost {
+public:
+    explicit CDivantaCommandHost(CDivantaModeWindows& windows) : m_windows(windows) {}
+    bool HasContainer() override { return Window() != nullptr; }
+    // The locations are the fixed views of the navigation state (1 home, 11 the current level).
+    void ShowLocation(int nLocation) override
+    {
+        if (CDivantaContainerWnd* pContainer = m_windows.GetContainer())
+            (void)pContainer->ShowView(nLocation);
+    }
+    bool CurrentHasOpenedLevels() override { return !GetDivantaCurrentItem().GetPath().IsEmpty(); }
+    bool TryOther(bool bKeep) override { return GetDivantaStateHolder().TryOther(Theme(), bKeep ? 1 : 0) != 0; }
+    void SwitchToOther() override { (void)GetDivantaStateHolder().SwitchTo(Theme(), true); }
+    // The list and button positions it keeps come with the menu list and the buttons.
+    void StorePositions() override {}
+
+private:
+    CDivantaWnd* Window() const
+    {
+        CDivantaContainerWnd* pContainer = m_windows.GetContainer();
+        return pContainer ? pContainer->GetDivantaWnd() : nullptr;
+    }
+    CDivantaTheme* Theme() const { return Window() ? &Window()->GetTheme() : nullptr; }
+
+    CDivantaModeWindows& m_windows;
+};
+
+} // namespace
+
+CDivantaModeWindows::CDivantaModeWindows() = default;
+
+CDivantaModeWindows::~CDivantaModeWindows() = default;
+
+HWND CDivantaModeWindows::GetFullScreenContainer(HWND hMainUI)
+{
+    if (m_spContainer && m_spContainer->GetHwnd())
+        return m_spContainer->GetHwnd();
+    if (!hMainUI)
+        return nullptr;
+    CLogScope scope(eLogGeneral, u"CDivantaModeWindows::GetFullScreenContainer");
+    m_spContainer = MakeVXWnd<CDivantaContainerWnd>();
+    if (!m_spContainer->Create(VXWndRef::FromHwnd(hMainUI))) {
+        scope.Log(u"The full-screen interface could not be created");
+        m_spContainer.reset();
+        (void)PostHVCommandArgs(kModeWindowsApplyUIMode, 0);
+        return nullptr;
+    }
+    return m_spContainer->GetHwnd();
+}
+
+void CDivantaModeWindows::DestroyDivanta()
+{
+    m_spContainer.reset();
+}
+
+bool CDivantaModeWindows::DivantaShowsPictures()
+{
+    const CWStringArray& astrPath = GetDivantaCurrentItem().GetPath();
+    return astrPath.GetCount() >= 2 && astrPath[0] == GetProductText(kDivantaLibraryText) &&
+           astrPath[1] == GetProductText(kDivantaImagesText);
+}
+
+void CDivantaModeWindows::SwitchResolution(int nWidth, int nHeight, int nDepth, int nMonitor, bool bWindowed)
+{
+    if (!m_spSwitcher)
+        m_spSwitcher = std::make_unique<CDisplayModeSwitcher>();
+    (void)m_spSwitcher->SetMode(nWidth, nHeight, nDepth, nMonitor, bWindowed ? 1 : 0);
+}
+
+void CDivantaModeWindows::RestoreResolution()
+{
+    m_spSwitcher.reset();
+}
+
+void InstallDivanta()
+{
+    static CDivantaModeWindows windows;
+    SetUIModeWindows(&windows);
+    static CDivantaCommandHost host(windows);
+    SetProgramDivantaHost(&host);
+    InstallDivantaOptionsPage();
+}

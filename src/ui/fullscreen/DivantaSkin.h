@@ -1,0 +1,192 @@
+#pragma once
+// CDivantaSkin: a Divanta skin, read from a folder's "main.xml" (root "ZNFS", version "2.3"),
+// with the base skins it names ("Skin"/"BaseSkin") read first. Element and attribute names
+// match ignoring case; file names of the skin are found in its folder ignoring case, as skins
+// made on other systems differ in letter case. Colours are hexadecimal RRGGBB held as
+// 0x00BBGGRR; a colour of fewer than six characters is no colour (kDivantaNoColor).
+//
+// Rulings:
+// - Reset also clears the dialog and scroll items, the buttons' capitalisation and the list's
+//   selected-text colour, so a newly chosen skin never keeps the previous skin's values there.
+// - A base already on the chain is refused, and a chain is at most kDivantaSkinMaxDepth deep.
+// - Load records nothing in the settings: the caller (the window) stores the chosen skin, so a
+//   skin loaded in place of the chosen one leaves the setting as the user made it.
+// - The screen objects of the other parts of the interface (menu list, rollers, keyboards) and
+//   the sky object come with them; this object holds their look only.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+class CXmlElementView;
+
+inline constexpr uint32_t kDivantaNoColor = 0xFFFFFFFFU;
+inline constexpr int kDivantaSkinVersion = 23;
+inline constexpr int kDivantaSkinMaxDepth = 8;
+inline constexpr char16_t kDivantaSkinFileName[] = u"main.xml";
+
+// A colour attribute: strtoul base 16 (blanks and "0x" count among the characters taken).
+uint32_t ReadDivantaSkinColor(const CWString& strValue);
+// A percentage as 0..255: 0 or less (or none) is 100 %, rounded half away from zero.
+int ReadDivantaSkinAlpha(const CWString& strValue);
+// A leading decimal integer; 0 for none.
+int ReadDivantaSkinInt(const CWString& strValue);
+// Four integers "l,t,r,b"; false (and rc unchanged) for any other count.
+bool ReadDivantaSkinMargins(const CWString& strValue, RECT& rc);
+
+// One picture of the skin: its file, where it goes and how it is cut.
+struct SDivantaSkinItem {
+    CWString strBitmap; // the file found in the skin's folder; empty for none
+    CWString strRect;
+    int nAlpha = 255;
+    int nAlignment = 0;
+    int nColumns = 0;
+    int nRows = 0;
+    CWString strCells;
+    int nFrames = 1;
+
+    bool IsEmpty() const { return strBitmap.IsEmpty(); }
+};
+
+struct SDivantaSkinLayoutEntry {
+    CWString strName, strPlacement, strSize, strCrop, strBase, strCondition;
+};
+
+struct SDivantaSkinLayout {
+    CWString strName;
+    CWString strLocation;
+    std::vector<SDivantaSkinLayoutEntry> aEntries;
+};
+
+struct SDivantaSkinPicture {
+    SDivantaSkinItem item;
+    CWString strLocation;
+    int nStyle = 0;
+    int nBackground = 0;
+    int nMaintainAspectRatio = 0;
+};
+
+struct SDivantaSkinText {
+    CWString strLocation, strText, strRect, strSize;
+    uint32_t nColor = kDivantaNoColor;
+    int nCapitalization = 0;
+    int nAlignment = 0;
+    int nAlpha = 255;
+};
+
+struct SDivantaSkinButtons {
+    uint32_t nTextColor = 0;
+    uint32_t nSelectedTextColor = 0;
+    SDivantaSkinItem image;
+    RECT rcMargins{};
+    int nCapitalization = 0;
+    int nVerticalSpacing = 5;
+    int nAlignment = 0;
+    int nNoListAlignment = 0;
+};
+
+struct SDivantaSkinList {
+    SDivantaSkinItem background, selection, backThumb, folderThumb, check, playOverlay;
+    RECT rcMargins{};
+    uint32_t nTextColor = 0;
+    uint32_t nSelectedTextColor = 0;
+    int nCapitalization = 0;
+    int nAlpha = 255;
+    int bShowSelectionInPlugin = 0;
+};
+
+struct SDivantaSkinDialog {
+    SDivantaSkinItem disableOverlay, dialogBack;
+};
+
+struct SDivantaSkinScroll {
+    SDivantaSkinItem up, down, handle;
+};
+
+struct SDivantaSkinPlayerControls {
+    SDivantaSkinItem buttonBackground, back, home, fullscreen, previous, play, next, volumeDown, volumeUp, volumeMute;
+};
+
+enum EDivantaSkinSound {
+    eDivantaSoundSelect,
+    eDivantaSoundEnter,
+    eDivantaSoundInvalid,
+    eDivantaSoundBack,
+    eDivantaSoundForward,
+    eDivantaSoundCount
+};
+
+class CDivantaSkin {
+public:
+    CDivantaSkin() = default;
+
+    // True when the file is a skin (of version 23; with bAllowBase also a base skin).
+    static bool IsValidSkinFile(const CWString& strPath, bool bAllowBase);
+    // Reads the file with its bases; false when it is not a valid skin.
+    bool Load(const CWString& strPath, bool bReset);
+    void Reset();
+
+    const CWString& GetSkinPath() const { return m_strSkinPath; }
+    const CWString& GetSkinFolder() const { return m_strSkinFolder; }
+    const CWString& GetName() const { return m_strName; }
+    const CWString& GetAuthor() const { return m_strAuthor; }
+    const CWString& GetWebsite() const { return m_strWebsite; }
+    const SDivantaSkinItem& GetBackground() const { return m_background; }
+    int GetBackgroundMode() const { return m_nBackgroundMode; }
+    const CWString& GetSound(EDivantaSkinSound eSound) const { return m_astrSounds[eSound]; }
+    const std::vector<SDivantaSkinPicture>& GetPictures() const { return m_aPictures; }
+    const std::vector<SDivantaSkinText>& GetTexts() const { return m_aTexts; }
+    const SDivantaSkinItem& GetMenuBackground() const { return m_menuBackground; }
+    const SDivantaSkinItem& GetMenuItem() const { return m_menuItem; }
+    uint32_t GetMenuTextColor() const { return m_nMenuTextColor; }
+    uint32_t GetMenuSelectedTextColor() const { return m_nMenuSelectedTextColor; }
+    const RECT& GetMenuItemMargins() const { return m_rcMenuItemMargins; }
+    int GetMenuItemSpacing() const { return m_nMenuItemSpacing; }
+    const std::vector<SDivantaSkinLayout>& GetLayouts() const { return m_aLayouts; }
+    const SDivantaSkinButtons& GetButtons() const { return m_buttons; }
+    const SDivantaSkinList& GetList() const { return m_list; }
+    const SDivantaSkinDialog& GetDialog() const { return m_dialog; }
+    const SDivantaSkinScroll& GetScroll() const { return m_scroll; }
+    const SDivantaSkinPlayerControls& GetPlayerControls() const { return m_playerControls; }
+
+private:
+    bool LoadChain(const CWString& strPath, bool bReset, std::vector<CWString>& astrChain);
+    void ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, std::vector<CWString>& astrChain);
+    void ReadButtons(const CXmlElementView& root);
+    void ReadLayouts(const CXmlElementView& root);
+    void ReadList(const CXmlElementView& root);
+    void ReadDialog(const CXmlElementView& root);
+    void ReadScroll(const CXmlElementView& root);
+    void ReadPlayerControls(const CXmlElementView& root);
+    void ReadSounds(const CXmlElementView& root);
+    void ReadPictures(const CXmlElementView& root, bool bClear);
+    void ReadTexts(const CXmlElementView& root, bool bClear);
+    void ReadMenu(const CXmlElementView& root);
+    void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item) const;
+    CWString ResolveSoundPath(const CWString& strValue) const;
+
+    CWString m_strSkinFolder;
+    CWString m_strSkinPath;
+    CWString m_strName;
+    CWString m_strAuthor;
+    CWString m_strWebsite;
+    SDivantaSkinItem m_background;
+    int m_nBackgroundMode = 0;
+    CWString m_astrSounds[eDivantaSoundCount];
+    std::vector<SDivantaSkinPicture> m_aPictures;
+    std::vector<SDivantaSkinText> m_aTexts;
+    SDivantaSkinItem m_menuBackground;
+    SDivantaSkinItem m_menuItem;
+    uint32_t m_nMenuTextColor = 0xFFFFFF;
+    uint32_t m_nMenuSelectedTextColor = 0x8080FF;
+    RECT m_rcMenuItemMargins{};
+    int m_nMenuItemSpacing = 2;
+    std::vector<SDivantaSkinLayout> m_aLayouts;
+    SDivantaSkinButtons m_buttons;
+    SDivantaSkinList m_list;
+    SDivantaSkinDialog m_dialog;
+    SDivantaSkinScroll m_scroll;
+    SDivantaSkinPlayerControls m_playerControls;
+};

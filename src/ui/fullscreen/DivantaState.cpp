@@ -1,0 +1,179 @@
+#include "ui/fullscreen/DivantaState.h"
+
+#include "core/NumberText.h"
+#include "core/Stopwatch.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWnd.h"
+
+namespace {
+
+constexpr char16_t kNoChange[] = u"No Change";
+
+struct SJumpTarget {
+    int nKind;
+    int anTexts[2];
+    const char16_t* pszCaption;
+};
+constexpr SJumpTarget kJumpTargets[] = {
+    {2, {kDivantaPlayingNowText, 0}, kNoChange},
+    {3, {kDivantaLibraryText, kDivantaAudioText}, kNoChange},
+    {4, {kDivantaLibraryText, kDivantaImagesText}, kNoChange},
+    {5, {kDivantaLibraryText, kDivantaVideoText}, kNoChange},
+    {6, {kDivantaPlaylistsText, 0}, kNoChange},
+    {7, {kDivantaDiscText, 0}, kNoChange},
+    {8, {kDivantaTelevisionText, 0}, kNoChange},
+    {9, {kDivantaTelevisionText, 0}, u"TV: Guide"},
+    {10, {kDivantaTelevisionText, 0}, u"TV: Recordings"},
+};
+
+} // namespace
+
+int CDivantaState::BindWindow(CDivantaTheme* pTheme)
+{
+    m_pTheme = pTheme;
+    m_current.SetTheme(pTheme);
+    for (const auto& spLevel : m_aspLevels)
+        spLevel->SetTheme(pTheme);
+    return 1;
+}
+
+int CDivantaState::PushLevel()
+{
+    m_aspLevels.push_back(std::make_unique<CDivantaMenuItem>(m_current));
+    m_current.GetState().RemoveAll();
+    return 1;
+}
+
+int CDivantaState::ExitLevel()
+{
+    if (m_aspLevels.empty())
+        return 0;
+    CStopwatch stopwatch;
+    const CWString strButtons = m_current.GetState().GetString(u"Buttons");
+    const bool bLeftPlayingNow = m_current.IsPlayingNowView();
+    m_current = *m_aspLevels.back();
+    m_aspLevels.pop_back();
+    // The navigation buttons keep their place across the step back, but not out of playing now.
+    if (!m_current.GetPath().IsEmpty() && !bLeftPlayingNow)
+        m_current.GetState().SetString(u"Buttons", strButtons);
+    if (m_pTheme)
+        m_pTheme->PlaySound(eDivantaSoundBack);
+    const int nResult = Redraw(0, 1, 1);
+    stopwatch.TraceElapsed(u"Divanta exit view: ");
+    return nResult;
+}
+
+int CDivantaState::JumpToView(int nKind)
+{
+    if (nKind == 11)
+        return Redraw(0, 1, 1);
+    while (!m_aspLevels.empty()) {
+        m_current = *m_aspLevels.back();
+        m_aspLevels.pop_back();
+    }
+    for (const SJumpTarget& target : kJumpTargets) {
+        if (target.nKind != nKind)
+            continue;
+        CWStringArray astrPath;
+        for (int nText : target.anTexts)
+            if (nText != 0)
+                astrPath.Add(GetProductText(nText));
+        return NavigateTo(target.pszCaption, astrPath);
+    }
+    return Redraw(0, 1, 1);
+}
+
+int CDivantaState::GoToPlayingNow()
+{
+    if (m_current.IsPlayingNowView())
+        return 1;
+    CWStringArray astrPath;
+    astrPath.Add(GetProductText(kDivantaPlayingNowText));
+    return NavigateTo(kNoChange, astrPath);
+}
+
+int CDivantaState::NavigateTo(const CWString& strCaption, const CWStringArray& astrPath)
+{
+    PushLevel();
+    m_current.SetPath(eDivantaItemView, astrPath);
+    if (strCaption != CWString(kNoChange))
+        m_current.SetCaption(1, strCaption);
+    (void)Redraw(0, 1, 1);
+    return 1;
+}
+
+int CDivantaState::Redraw(int /*bSaveState*/, int /*bRefresh*/, int bRelayout)
+{
+    CDivantaWnd* pWindow = m_pTheme ? m_pTheme->GetWindow() : nullptr;
+    if (bRelayout && pWindow)
+        pWindow->RecalcLayout();
+    return 1;
+}
+
+CWString CDivantaState::GetListModeKey() const
+{
+    CWString strKey = CWString::FormatNew(u"List Mode (1) (%s)", m_current.GetName());
+    if (m_current.GetKind() == eDivantaItemFiles)
+        strKey += u" (Files)";
+    return strKey;
+}
+
+int CDivantaState::GetViewMode() const
+{
+    if (m_current.GetPath().IsEmpty())
+        return 0;
+    if (m_current.GetKind() != eDivantaItemSearch && !m_current.IsTelevisionItem()) {
+        const int nStored = ParseLeadingInt(m_current.GetSetting(GetListModeKey(), u"-1").View());
+        if (nStored != -1)
+            return nStored;
+    }
+    if (m_current.IsTelevisionItem())
+        return 1;
+    return m_current.IsPlayingNowView() ? 1 : 0;
+}
+
+CDivantaState& CDivantaStateHolder::GetCurrent(bool bRecreate)
+{
+    std::unique_ptr<CDivantaState>& spState = m_aspStates[m_nCurrent];
+    if (!spState || bRecreate)
+        spState = std::make_unique<CDivantaState>();
+    return *spState;
+}
+
+int CDivantaStateHolder::SwitchTo(CDivantaTheme* pTheme, bool bRecreate)
+{
+    m_nCurrent = (m_nCurrent + 1) % 2;
+    GetCurrent(bRecreate).BindWindow(pTheme);
+    return 1;
+}
+
+int CDivantaStateHolder::TryOther(CDivantaTheme* pTheme, int bKeep)
+{
+    const int nEntry = m_nCurrent;
+    if (!GetCurrent().GetCurrent().GetPath().IsEmpty())
+        return 1;
+    m_nCurrent = (m_nCurrent + 1) % 2;
+    CDivantaState& other = GetCurrent();
+    other.BindWindow(pTheme);
+    const bool bFound = !other.GetCurrent().GetPath().IsEmpty();
+    if (!bKeep)
+        m_nCurrent = nEntry;
+    return bFound ? 1 : 0;
+}
+
+CDivantaStateHolder& GetDivantaStateHolder()
+{
+    static CDivantaStateHolder holder;
+    return holder;
+}
+
+CDivantaState& GetDivantaState()
+{
+    return GetDivantaStateHolder().GetCurrent();
+}
+
+CDivantaMenuItem& GetDivantaCurrentItem()
+{
+    return GetDivantaState().GetCurrent();
+}

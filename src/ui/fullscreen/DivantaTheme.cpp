@@ -1,0 +1,201 @@
+#include "ui/fullscreen/DivantaTheme.h"
+
+#include <algorithm>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Icon.h"
+#include "platform/window/Window.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaWnd.h"
+
+namespace {
+
+struct SDrawItemName {
+    const char16_t* pszName;
+    int nSelected; // -1: as the skin's "ShowSelectionInPlugin"
+};
+constexpr SDrawItemName kDrawItems[] = {
+    {u"Draw Item: List Item Background", 0},
+    {u"Draw Item: List Item Background Selected", 1},
+    {u"Draw Item: Plugin List Item Background", 0},
+    {u"Draw Item: Plugin List Item Background Selected", -1},
+};
+
+bool NameIs(const char16_t* pszName, const char16_t* pszWanted)
+{
+    return pszName && CWString(pszName).CompareNoCase(pszWanted) == 0;
+}
+
+} // namespace
+
+CDivantaTheme::CDivantaTheme(CDivantaWnd* pWindow) : m_pWindow(pWindow)
+{
+}
+
+CDivantaTheme::~CDivantaTheme()
+{
+    ReleasePictures();
+}
+
+void* CDivantaTheme::GetAutomationDispatch()
+{
+    return nullptr;
+}
+
+int CDivantaTheme::AddScreen(void* /*pScreen*/)
+{
+    return 1;
+}
+
+int CDivantaTheme::RemoveScreen(void* /*pScreen*/)
+{
+    return 1;
+}
+
+int CDivantaTheme::ActivateScreen(void* /*pScreen*/)
+{
+    return 0;
+}
+
+int CDivantaTheme::ShowMainScreen()
+{
+    return 0;
+}
+
+void* CDivantaTheme::CreateImage()
+{
+    return nullptr;
+}
+
+void* CDivantaTheme::CreateObject(const char16_t* /*pszName*/, void* /*pParent*/)
+{
+    return nullptr;
+}
+
+void* CDivantaTheme::CreateList(void* /*pParent*/)
+{
+    return nullptr;
+}
+
+int CDivantaTheme::Reserved()
+{
+    return 0;
+}
+
+int CDivantaTheme::DrawItem(const char16_t* pszName, VXPaintImage* pTarget, RECT rc)
+{
+    if (!pTarget || !pTarget->GetDC() || pTarget->GetWidth() <= 0)
+        return 0;
+    for (const SDrawItemName& item : kDrawItems) {
+        if (!NameIs(pszName, item.pszName))
+            continue;
+        const int nSelected = item.nSelected >= 0 ? item.nSelected : (m_skin.GetList().bShowSelectionInPlugin ? 1 : 0);
+        return DrawSkinItem(pTarget->GetDC(), m_skin.GetList().background, rc, nSelected) ? 1 : 0;
+    }
+    return 0;
+}
+
+void CDivantaTheme::ShowText(const char16_t* /*pszText*/, uint32_t /*nColor*/, float /*fTimeMs*/,
+                             int /*bInsertAtFront*/, int /*bTurnIn*/, int /*bLeft*/)
+{
+    // The caption list that shows it comes with the engine's texture font.
+}
+
+uint32_t CDivantaTheme::GetColor(const char16_t* pszName)
+{
+    if (NameIs(pszName, u"Color: List Text"))
+        return m_skin.GetList().nTextColor;
+    if (NameIs(pszName, u"Color: List Text Selected"))
+        return m_skin.GetList().nSelectedTextColor;
+    return kDivantaNoColor;
+}
+
+int CDivantaTheme::GetSize(const char16_t* /*pszName*/)
+{
+    return 0;
+}
+
+HFONT CDivantaTheme::GetFont(const char16_t* /*pszName*/)
+{
+    return nullptr;
+}
+
+RECT CDivantaTheme::GetLayoutRect(const char16_t* pszName)
+{
+    RECT rc{};
+    if (m_pWindow && m_pWindow->GetHwnd() && (NameIs(pszName, u"Window") || NameIs(pszName, u"Client")))
+        ::GetClientRect(m_pWindow->GetHwnd(), &rc);
+    return rc;
+}
+
+CDivantaTheme* CDivantaTheme::Destroy(int nFlags)
+{
+    if (nFlags & 1) {
+        delete this;
+        return nullptr;
+    }
+    return this;
+}
+
+CDivantaOptionsPage& CDivantaTheme::GetOptions()
+{
+    if (!m_spOptions)
+        m_spOptions = std::make_unique<CDivantaOptionsPage>();
+    return *m_spOptions;
+}
+
+void CDivantaTheme::PlaySound(EDivantaSkinSound eSound)
+{
+    if (m_pWindow)
+        m_pWindow->PlayUISound(m_skin.GetSound(eSound));
+}
+
+const CDivantaTheme::SPicture* CDivantaTheme::FindPicture(const CWString& strPath)
+{
+    auto it = m_mapPictures.find(strPath);
+    if (it == m_mapPictures.end()) {
+        SPicture picture;
+        picture.hBitmap = static_cast<HBITMAP>(
+            LoadImageW(nullptr, strPath.GetString(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        BITMAP info{};
+        if (picture.hBitmap && GetObjectW(picture.hBitmap, sizeof(info), &info)) {
+            picture.nWidth = info.bmWidth;
+            picture.nHeight = std::abs(info.bmHeight);
+        }
+        it = m_mapPictures.emplace(strPath, picture).first;
+    }
+    return it->second.hBitmap && it->second.nWidth > 0 ? &it->second : nullptr;
+}
+
+bool CDivantaTheme::DrawSkinItem(HDC hdc, const SDivantaSkinItem& item, const RECT& rc, int nFrame)
+{
+    if (item.IsEmpty() || rc.right <= rc.left || rc.bottom <= rc.top)
+        return false;
+    const SPicture* pPicture = FindPicture(item.strBitmap);
+    if (!pPicture)
+        return false;
+    const int nFrames = std::max(1, item.nFrames);
+    const int nFrameWidth = pPicture->nWidth / nFrames;
+    if (nFrameWidth <= 0)
+        return false;
+    HDC hSource = CreateCompatibleDC(hdc);
+    HGDIOBJ hOld = SelectObject(hSource, pPicture->hBitmap);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(item.nAlpha, 0, 255)), AC_SRC_ALPHA};
+    const BOOL bDrawn = AlphaBlend(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, hSource,
+                                   std::clamp(nFrame, 0, nFrames - 1) * nFrameWidth, 0, nFrameWidth, pPicture->nHeight,
+                                   blend);
+    SelectObject(hSource, hOld);
+    DeleteDC(hSource);
+    return bDrawn != FALSE;
+}
+
+void CDivantaTheme::ReleasePictures()
+{
+    for (auto& [strPath, picture] : m_mapPictures)
+        if (picture.hBitmap)
+            DeleteObject(picture.hBitmap);
+    m_mapPictures.clear();
+}

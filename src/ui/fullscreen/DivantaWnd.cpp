@@ -1,0 +1,568 @@
+#include "ui/fullscreen/DivantaWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/media/SoundPlayer.h"
+#include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/window/WindowGeometry.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
+
+namespace {
+
+constexpr UINT_PTR kFocusKeeperTimer = 1;
+constexpr UINT_PTR kForegroundTimer = 2;
+constexpr UINT_PTR kRefreshTimer = 3;
+constexpr UINT_PTR kBackTimer = 4;
+constexpr UINT kFocusKeeperMs = 250;
+constexpr UINT kRefreshMs = 5;
+constexpr int kHVCBack = 22005;
+constexpr int kHVCForward = 22006;
+constexpr int kDivantaApplyUIMode = 22009;
+constexpr int kHVCNotifyPlayer = 34004;
+constexpr int kHVCDeferredRefresh = 34037;
+constexpr int kZonePauseCommand = 10022;
+constexpr int kEngineStatePlaying = 2;
+constexpr int kEngineStatePaused = 1;
+constexpr int kActionLeave = 0;
+constexpr int kActionBack = 15;
+constexpr int kActionTypedKey = 22;
+constexpr int kActionPlay = 13;
+constexpr int kEscapeParam = -999;
+constexpr int kDefaultTextureSize = 512;
+constexpr int kHighQualityLevel = 16;
+constexpr float kIntroDelayMs = 500.0F;
+constexpr float kIntroFadeMs = 2000.0F;
+constexpr double kZoomIn = 1.05;
+constexpr double kZoomOut = 0.95;
+constexpr char16_t kMainFrameClass[] = u"ZNFrame";
+constexpr char16_t kContainerClass[] = u"Vantrel Divanta Container Class";
+constexpr char16_t kMenuClass[] = u"Vantrel Menu Class";
+
+CPlayerZone* CurrentZone()
+{
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    return pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+}
+
+// The engine's media kinds that are video.
+bool IsVideoKind(int nKind)
+{
+    return nKind == 3 || nKind == 4 || nKind == 5 || nKind == 6 || nKind == 10 || nKind == 11;
+}
+
+CWString PointText(POINT pt)
+{
+    return IntToText(pt.y * 65536 + pt.x);
+}
+
+CWString ClassOf(HWND hWnd)
+{
+    WCHAR szClass[128] = {};
+    GetClassNameW(hWnd, szClass, 128);
+    return CWString(szClass);
+}
+
+} // namespace
+
+CDivantaWnd::CDivantaWnd(CDivantaContainerWnd* pContainer) : m_pContainer(pContainer)
+{
+    m_engine.SetScene(kDXBackgroundScene);
+}
+
+CDivantaWnd::~CDivantaWnd()
+{
+    Destroy();
+}
+
+bool CDivantaWnd::Create(const VXWndRef& refParent)
+{
+    return VXWnd::Create(this, 0, kDivantaWndClass, CWString(), WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                         nullptr, true, true, VXRect(), refParent);
+}
+
+CDivantaOptionsPage& CDivantaWnd::GetOptions()
+{
+    return m_spTheme->GetOptions();
+}
+
+bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
+{
+    if (!CDisplayHostWnd::OnCreate(pCreate))
+        return false;
+    m_spTheme = std::make_unique<CDivantaTheme>(this);
+    if (!CheckSkin())
+        return false;
+    const int nZone = GetOptions().GetSwitchToZone();
+    if (CHVPlayerCore* pPlayer = GetPlayerCore(); pPlayer && nZone >= 1)
+        (void)pPlayer->SetCurrentZone(nZone - 1);
+    PauseVideoOnEntry();
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    if (CMainUIWnd* pMainUI = GetMainUIWnd())
+        pMainUI->AttachDisplayWindow(m_hWnd, nullptr, false);
+    ::SetTimer(m_hWnd, kForegroundTimer, 1, nullptr);
+    GetDivantaStateHolder().GetCurrent().BindWindow(m_spTheme.get());
+    m_bButtonDown = false;
+    m_bDragging = false;
+    m_ptDown = POINT{-1, -1};
+    if (CHVRouter* pRouter = GetRouter())
+        (void)pRouter->RegisterWindow(m_hWnd);
+    POINT ptCursor{};
+    ::GetCursorPos(&ptCursor);
+    ::ScreenToClient(m_hWnd, &ptCursor);
+    m_ptLastMouse = ptCursor;
+    return true;
+}
+
+void CDivantaWnd::OnDestroy()
+{
+    CLogScope scope(eLogGeneral, u"CDivantaWnd::OnDestroy");
+    m_spTheme->SetClosing();
+    (void)m_engine.StopFrameTimer();
+    if (CMainUIWnd* pMainUI = GetMainUIWnd())
+        pMainUI->DetachDisplayWindow(m_hWnd);
+    if (CHVRouter* pRouter = GetRouter())
+        (void)pRouter->UnregisterWindow(m_hWnd);
+    StopSoundFileAsync();
+    (void)m_engine.Terminate();
+    // The state outlives the window: the next window binds it again.
+    GetDivantaStateHolder().GetCurrent().BindWindow(nullptr);
+    m_spTheme.reset();
+    ResumeVideoOnExit();
+    CDisplayHostWnd::OnDestroy();
+}
+
+void CDivantaWnd::PauseVideoOnEntry()
+{
+    CPlayerZone* pZone = CurrentZone();
+    if (!pZone || !GetOptions().GetPauseVideo())
+        return;
+    const bool bPlaying = pZone->IsInPlay() || pZone->GetEngineState() == kEngineStatePlaying;
+    VXPlaybackEngine* pEngine = pZone->GetPlaybackEngine(false);
+    if (!bPlaying || !pEngine || !IsVideoKind(ParseLeadingInt(pEngine->GetInfo(kEngineInfoKind).View())))
+        return;
+    (void)PostHVCommandArgs(kZonePauseCommand, 1, pZone->GetZoneIndex());
+    m_bPausedOnEntry = true;
+}
+
+void CDivantaWnd::ResumeVideoOnExit()
+{
+    CPlayerZone* pZone = CurrentZone();
+    if (!m_bPausedOnEntry || !pZone || pZone->IsInPlay() || pZone->GetEngineState() != kEngineStatePaused)
+        return;
+    m_bPausedOnEntry = false;
+    (void)PostHVCommandArgs(kZonePauseCommand, 0, pZone->GetZoneIndex());
+}
+
+int CDivantaWnd::CheckSkin()
+{
+    CDivantaOptionsPage& options = GetOptions();
+    CDivantaSkin& skin = m_spTheme->GetSkin();
+    const CWString strWanted = options.GetSkinPath();
+    if (skin.GetSkinPath().IsNotEmpty() && (strWanted == skin.GetSkinPath() || strWanted == m_strSkinFallbackFor))
+        return 1;
+    m_spTheme->ReleasePictures();
+    m_spBackground.reset();
+    if (!skin.Load(strWanted, true)) {
+        CWStringArray astrSkins;
+        int nCurrent = -1;
+        (void)options.ListSkins(astrSkins, nCurrent);
+        CWString strLoaded;
+        for (const CWString& strName : astrSkins)
+            if (skin.Load(CDivantaOptionsPage::GetSkinFilePath(strName), true)) {
+                strLoaded = strName;
+                break;
+            }
+        const CWString strProgram = GetProductText(3);
+        if (strLoaded.IsEmpty()) {
+            ShowInformationBox(u"%s could not find any Divanta skins. Please reinstall the latest version of %s.",
+                               strProgram, GetProductDisplayName());
+            return 0;
+        }
+        m_strSkinFallbackFor = strWanted;
+        ShowInformationBox(u"%s could not load the desired skin. It has loaded '%s' instead.", strProgram, strLoaded);
+    } else {
+        m_strSkinFallbackFor.Empty();
+    }
+    (void)RecalcLayout();
+    return 1;
+}
+
+int CDivantaWnd::RecalcLayout()
+{
+    RECT rc{};
+    if (m_hWnd)
+        ::GetClientRect(m_hWnd, &rc);
+    if (rc.right <= rc.left || rc.bottom <= rc.top)
+        return 0;
+    if (!m_bLayoutStarted) {
+        m_bLayoutStarted = true;
+        return Refresh(0);
+    }
+    if (EnsureEngine()) {
+        (void)m_engine.Resize(rc.right - rc.left, rc.bottom - rc.top);
+        m_engine.ResetStatistics();
+    }
+    return 1;
+}
+
+int CDivantaWnd::Refresh(int bSaveState)
+{
+    ::KillTimer(m_hWnd, kRefreshTimer);
+    (void)CheckSkin();
+    return GetDivantaStateHolder().GetCurrent().Redraw(bSaveState, 1, 1);
+}
+
+int CDivantaWnd::PostDeferredRefresh()
+{
+    ::SetTimer(m_hWnd, kRefreshTimer, kRefreshMs, nullptr);
+    return 1;
+}
+
+int CDivantaWnd::EnsureEngine()
+{
+    if (!m_bEngineStarted) {
+        m_bEngineStarted = true;
+        CLogScope scope(eLogGeneral, u"CDivantaWnd::EnsureEngine");
+        (void)m_engine.SetScene(kDXBackgroundScene);
+        const int nQuality = GetOptions().GetHighQualityDrawing() ? kHighQualityLevel : 0;
+        if (nQuality != m_engine.GetAntiAliasing()) {
+            m_engine.SetAntiAliasingLevel(nQuality);
+            m_engine.ApplyDeviceSettings();
+        }
+        if (m_engine.Initialize(m_hWnd)) {
+            m_engine.SetTargetFrameRate(float(GetOptions().GetFramerate()));
+            (void)m_engine.UpdateFrameTiming();
+        } else {
+            scope.Log(u"%s", m_engine.GetLastErrorText());
+        }
+    }
+    return m_engine.IsInitialized() ? 1 : 0;
+}
+
+void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
+{
+    (void)EnsureEngine();
+    if (!m_bIntroShown) {
+        m_bIntroShown = true;
+        m_introTime.Restart();
+    }
+    if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
+        DrawBackground(pPaint->hdc);
+        DrawIntroFade(pPaint->hdc);
+    } else {
+        (void)m_engine.RenderError(pPaint->hdc);
+    }
+    if (m_engine.BusyCounter().load() == 0)
+        m_engine.SetSpeedFactor(1.0F);
+}
+
+void CDivantaWnd::DrawBackground(HDC hdc)
+{
+    RECT rc{};
+    ::GetClientRect(m_hWnd, &rc);
+    // The picture is scaled once for the window's size; each frame copies it.
+    if (!m_spBackground || m_spBackground->GetWidth() != rc.right || m_spBackground->GetHeight() != rc.bottom) {
+        m_spBackground = std::make_unique<VXPaintImage>();
+        if (!m_spBackground->SetSize(rc.right, rc.bottom)) {
+            m_spBackground.reset();
+            return;
+        }
+        m_spBackground->Clear();
+        m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc,
+                                                     0);
+    }
+    if (!m_bBackgroundDrawn)
+        return;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
+}
+
+void CDivantaWnd::DrawIntroFade(HDC hdc)
+{
+    if (m_bIntroDone)
+        return;
+    const float fAge = float(m_introTime.ElapsedMs()) - kIntroDelayMs;
+    const float fOpacity = fAge <= 0.0F ? 1.0F : std::max(0.0F, 1.0F - fAge / kIntroFadeMs);
+    if (fOpacity <= 0.0F) {
+        m_bIntroDone = true;
+        return;
+    }
+    RECT rc{};
+    ::GetClientRect(m_hWnd, &rc);
+    VXPaintImage black;
+    if (!black.SetSize(1, 1))
+        return;
+    black.GetBits()[0] = 0xFF000000;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::lround(fOpacity * 255.0F)), AC_SRC_ALPHA};
+    AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, black.GetDC(), 0, 0, 1, 1, blend);
+}
+
+LRESULT CDivantaWnd::OnEraseBackground(HDC /*hDC*/)
+{
+    return 1;
+}
+
+LRESULT CDivantaWnd::OnGetDlgCode()
+{
+    return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+}
+
+void CDivantaWnd::OnTimer(UINT_PTR nId)
+{
+    switch (nId) {
+    case kFocusKeeperTimer:
+        KeepFocus();
+        break;
+    case kForegroundTimer:
+        ::KillTimer(m_hWnd, kForegroundTimer);
+        ForceForegroundWindow(m_hWnd);
+        ::SetFocus(m_hWnd);
+        ::SetTimer(m_hWnd, kFocusKeeperTimer, kFocusKeeperMs, nullptr);
+        break;
+    case kRefreshTimer:
+        (void)Refresh(1);
+        break;
+    case kBackTimer:
+        ::KillTimer(m_hWnd, kBackTimer);
+        (void)ExecuteMenuAction(kActionBack, 0);
+        break;
+    default:
+        CDisplayHostWnd::OnTimer(nId);
+        break;
+    }
+}
+
+void CDivantaWnd::KeepFocus()
+{
+    const HWND hFrame = ::FindWindowW(kMainFrameClass, nullptr);
+    if (hFrame && ::IsIconic(hFrame))
+        return;
+    const bool bWebPage = GetDivantaCurrentItem().GetKind() == eDivantaItemWebPage;
+    const HWND hFocus = ::GetFocus();
+    if (hFocus != m_hWnd && !IsForeignWindowActive() && !bWebPage) {
+        ::SetFocus(m_hWnd);
+        ForceForegroundWindow(m_hWnd);
+    }
+    if (!bWebPage)
+        KeepDialogsOnTop();
+}
+
+bool CDivantaWnd::IsForeignWindowActive() const
+{
+    for (HWND hWnd = ::GetFocus(); hWnd; hWnd = ::GetParent(hWnd)) {
+        if (hWnd == m_hWnd || !(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_POPUP))
+            continue;
+        const CWString strClass = ClassOf(hWnd);
+        if (strClass != CWString(kMainFrameClass) && strClass != CWString(kContainerClass))
+            return true;
+    }
+    return false;
+}
+
+int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
+{
+    switch (nAction) {
+    case kActionLeave:
+        // The exit menu comes with the choice screens; until then Escape leaves at once.
+        (void)PostHVCommandArgs(kDivantaApplyUIMode, nParam == kEscapeParam ? kEscapeParam : nParam);
+        return 1;
+    case kActionBack:
+        return GetDivantaStateHolder().GetCurrent().ExitLevel();
+    default:
+        // The screens that take the other actions come with the lists and rollers.
+        return 0;
+    }
+}
+
+void CDivantaWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
+{
+    CDisplayHostWnd::OnKeyDown(nKey, nRepeat, nFlags);
+    struct SKeyAction {
+        UINT nKey;
+        int nAction;
+        int nParam;
+    };
+    static constexpr SKeyAction kKeys[] = {
+        {VK_LEFT, 1, 0},  {VK_RIGHT, 2, 0}, {VK_UP, 3, 0},    {VK_DOWN, 4, 0}, {VK_RETURN, 5, 0},
+        {VK_PRIOR, 6, 0}, {VK_NEXT, 7, 0},  {VK_HOME, 10, 0}, {VK_END, 11, 0}, {VK_ESCAPE, 0, kEscapeParam},
+        {VK_APPS, 8, -1},
+    };
+    for (const SKeyAction& key : kKeys)
+        if (key.nKey == nKey) {
+            (void)ExecuteMenuAction(key.nAction, key.nParam);
+            return;
+        }
+    switch (nKey) {
+    case VK_SPACE:
+        if (!ExecuteMenuAction(kActionTypedKey, VK_SPACE))
+            (void)ExecuteMenuAction(kActionPlay, 0);
+        return;
+    case VK_BACK:
+        if (!ExecuteMenuAction(kActionTypedKey, VK_BACK))
+            (void)PostHVCommandArgs(kHVCBack, 0, -1);
+        return;
+    case VK_TAB:
+        // The screen stack that Tab steps through comes with the screens.
+        return;
+    case VK_PAUSE:
+        (void)m_engine.CycleStatistics();
+        return;
+    default:
+        (void)ExecuteMenuAction(kActionTypedKey, int(nKey));
+        return;
+    }
+}
+
+void CDivantaWnd::OnSize(UINT nType, int cx, int cy)
+{
+    CDisplayHostWnd::OnSize(nType, cx, cy);
+    if (cx != 0 && cy != 0)
+        (void)RecalcLayout();
+}
+
+int CDivantaWnd::SendToScreenAt(POINT /*pt*/, int /*nEvent*/, const CWString& /*strParam*/)
+{
+    return 0;
+}
+
+void CDivantaWnd::OnMouseMove(VXPoint pt)
+{
+    CDisplayHostWnd::OnMouseMove(pt);
+    const POINT ptNow{pt.x, pt.y};
+    if (ptNow.x == m_ptLastMouse.x && ptNow.y == m_ptLastMouse.y)
+        return;
+    m_ptLastMouse = ptNow;
+    if (::FindWindowW(kMenuClass, nullptr))
+        return;
+    if (!m_bButtonDown) {
+        (void)SendToScreenAt(ptNow, eDivantaEventHover, PointText(ptNow));
+        return;
+    }
+    if (!m_bDragging) {
+        const double fDistance = std::hypot(double(ptNow.x - m_ptDown.x), double(ptNow.y - m_ptDown.y));
+        if (fDistance <= double(kDivantaDragDistance))
+            return;
+        m_bDragging = true;
+        (void)SendToScreenAt(m_ptDown, eDivantaEventDragStart, PointText(ptNow));
+    }
+    (void)SendToScreenAt(m_ptDown, eDivantaEventDrag, PointText(ptNow));
+}
+
+void CDivantaWnd::OnLButtonDown(VXPoint pt)
+{
+    CDisplayHostWnd::OnLButtonDown(pt);
+    ::SetFocus(m_hWnd);
+    ::SetCapture(m_hWnd);
+    m_bButtonDown = true;
+    m_ptDown = POINT{pt.x, pt.y};
+    m_bDragging = false;
+}
+
+void CDivantaWnd::OnLButtonUp(VXPoint pt)
+{
+    ::ReleaseCapture();
+    CDisplayHostWnd::OnLButtonUp(pt);
+    if (!m_bButtonDown)
+        return;
+    const POINT ptNow{pt.x, pt.y};
+    if (m_bDragging) {
+        (void)SendToScreenAt(m_ptDown, eDivantaEventDrag, PointText(ptNow));
+        (void)SendToScreenAt(m_ptDown, eDivantaEventDragEnd, PointText(ptNow));
+    } else {
+        (void)SendToScreenAt(ptNow, eDivantaEventClick, PointText(ptNow));
+    }
+    m_ptDown = POINT{-1, -1};
+    m_bButtonDown = false;
+    m_bDragging = false;
+}
+
+void CDivantaWnd::OnRButtonUp(VXPoint pt)
+{
+    CDisplayHostWnd::OnRButtonUp(pt);
+    const POINT ptNow{pt.x, pt.y};
+    (void)SendToScreenAt(ptNow, eDivantaEventContextMenu, PointText(ptNow));
+}
+
+void CDivantaWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
+{
+    CDisplayHostWnd::OnMouseWheel(nDelta, ptClient);
+    const int nWheel = int(int16_t(uint16_t(nDelta)));
+    if (GetKeyState(VK_CONTROL) < 0) {
+        ZoomSize(nWheel <= 0 ? kZoomIn : kZoomOut);
+        return;
+    }
+    (void)SendToScreenAt(POINT{ptClient.x, ptClient.y}, eDivantaEventWheel, IntToText(nWheel));
+}
+
+void CDivantaWnd::ZoomSize(double fFactor)
+{
+    CDivantaOptionsPage& options = GetOptions();
+    (void)options.SetSize(options.GetSize() * fFactor);
+    (void)RecalcLayout();
+}
+
+void CDivantaWnd::OnSetFocus(const VXWndRef& refLosing)
+{
+    CDisplayHostWnd::OnSetFocus(refLosing);
+    if (CHVRouter* pRouter = GetRouter())
+        pRouter->SetGlobalFocusedWindow(m_hWnd, false);
+}
+
+LRESULT CDivantaWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (int(wParam)) {
+    case kHVCBack:
+        (void)ExecuteMenuAction(kActionBack, 0);
+        return 1;
+    case kHVCForward:
+        (void)ExecuteMenuAction(5, 0);
+        return 1;
+    case -kHVCBack:
+    case -kHVCForward:
+        return 1;
+    case kHVCNotifyPlayer:
+        OnPlayerNotice(intptr_t(lParam));
+        return 1;
+    case kHVCDeferredRefresh:
+        (void)PostDeferredRefresh();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CDivantaWnd::OnPlayerNotice(intptr_t nParam)
+{
+    // The low 24 bits are the change bits; the zone byte above them is not ours to read.
+    const int nBits = int(uint32_t(nParam) & 0xFFFFFFU);
+    if ((nBits & 0x08) && GetDivantaCurrentItem().IsPlayingNowView())
+        (void)Refresh(1);
+    // The button bar and the menu list that the other bits update come with them.
+}
+
+void CDivantaWnd::PlayUISound(const CWString& strPath)
+{
+    if (strPath.IsNotEmpty() && m_spTheme && GetOptions().GetPlaySounds())
+        (void)PlaySoundFileAsync(strPath);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// CDivantaWnd: the one window of the full-screen interface, a child of its container that
+// fills it. It owns the theme (skin and settings), loads the chosen skin, starts the 3D engine
+// that draws it (the background scene), turns keys into action codes and mouse gestures into
+// events for the screen under the pointer (a press that moves more than 8 pixels is a drag),
+// keeps the focus and the program's dialogs above it while it is up, and hands the playing
+// zone its display window. Its navigation position is the current CDivantaState.
+//
+// Rulings:
+// - The skin's background picture is drawn over the engine's frame with the 2D drawing layer,
+//   and the intro fade from black with it, until the engine has textured quads.
+// - A skin loaded in place of the chosen one is told once per chosen skin, not at every refresh,
+//   and the setting keeps the user's choice.
+// - The screens (lists, rollers, keyboards), the plug-ins, the message boxes drawn inside the
+//   interface and the exit menu come with their parts: until then an action goes to no screen,
+//   Escape leaves at once (as without an engine), and mouse events reach SendToScreenAt.
+// Thread: the UI thread.
+
+#include <memory>
+
+#include "core/Stopwatch.h"
+#include "ui/fullscreen/DisplayHostWnd.h"
+#include "ui/render3d/DXCore.h"
+
+class CDivantaContainerWnd;
+class CDivantaTheme;
+class CDivantaOptionsPage;
+class VXPaintImage;
+
+inline constexpr char16_t kDivantaWndClass[] = u"Vantrel Divanta";
+inline constexpr float kDivantaDragDistance = 8.0F;
+
+// Mouse events for screens.
+enum EDivantaMouseEvent {
+    eDivantaEventContextMenu = 8,
+    eDivantaEventClick = 9,
+    eDivantaEventWheel = 12,
+    eDivantaEventHover = 24,
+    eDivantaEventDragStart = 25,
+    eDivantaEventDrag = 26,
+    eDivantaEventDragEnd = 27,
+};
+
+class CDivantaWnd : public CDisplayHostWnd {
+public:
+    explicit CDivantaWnd(CDivantaContainerWnd* pContainer);
+    ~CDivantaWnd() override;
+    const char* GetTypeName() const override { return "CDivantaWnd"; }
+
+    bool Create(const VXWndRef& refParent);
+
+    int RecalcLayout();
+    int Refresh(int bSaveState);
+    int EnsureEngine();
+    // 0 when no skin could be loaded.
+    int CheckSkin();
+    void PlayUISound(const CWString& strPath);
+    int PostDeferredRefresh();
+    // Carries out an action code; 0 when nothing took it.
+    virtual int ExecuteMenuAction(int nAction, int nParam);
+    // The layout's sizes scaled (Ctrl+wheel).
+    void ZoomSize(double fFactor);
+
+    CDivantaTheme& GetTheme() { return *m_spTheme; }
+    CDivantaOptionsPage& GetOptions();
+    CDXCore& GetEngine() { return m_engine; }
+    CDivantaContainerWnd* GetContainer() const { return m_pContainer; }
+    bool IsLayoutStarted() const { return m_bLayoutStarted; }
+    bool IsPausedOnEntry() const { return m_bPausedOnEntry; }
+
+protected:
+    // A mouse event for the screen under the point (client coordinates); 0 when none took it.
+    virtual int SendToScreenAt(POINT pt, int nEvent, const CWString& strParam);
+
+    bool OnCreate(CREATESTRUCTW* pCreate) override;
+    void OnDestroy() override;
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
+    LRESULT OnEraseBackground(HDC hDC) override;
+    LRESULT OnGetDlgCode() override;
+    void OnTimer(UINT_PTR nId) override;
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnMouseMove(VXPoint pt) override;
+    void OnLButtonDown(VXPoint pt) override;
+    void OnLButtonUp(VXPoint pt) override;
+    void OnRButtonUp(VXPoint pt) override;
+    void OnMouseWheel(UINT nDelta, VXPoint ptClient) override;
+    void OnSetFocus(const VXWndRef& refLosing) override;
+    LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+    int GetCursorId(VXPoint /*pt*/) override { return kArrowCursor; }
+
+private:
+    static constexpr int kArrowCursor = 0x7F00;
+
+    void PauseVideoOnEntry();
+    void ResumeVideoOnExit();
+    void KeepFocus();
+    bool IsForeignWindowActive() const;
+    void DrawBackground(HDC hdc);
+    void DrawIntroFade(HDC hdc);
+    void OnPlayerNotice(intptr_t nParam);
+
+    CDivantaContainerWnd* m_pContainer;
+    std::unique_ptr<CDivantaTheme> m_spTheme;
+    CDXCore m_engine;
+    bool m_bLayoutStarted = false;
+    bool m_bEngineStarted = false;
+    bool m_bIntroShown = false;
+    bool m_bButtonDown = false;
+    bool m_bDragging = false;
+    bool m_bPausedOnEntry = false;
+    POINT m_ptDown{0, 0};
+    POINT m_ptLastMouse{-1, -1};
+    CStopwatch m_introTime;
+    bool m_bIntroDone = false;
+    // The skin's background at the window's size.
+    std::unique_ptr<VXPaintImage> m_spBackground;
+    bool m_bBackgroundDrawn = false;
+    bool m_bBackgroundOpaque = false;
+    // The chosen skin that could not be loaded and was told of.
+    CWString m_strSkinFallbackFor;
+};

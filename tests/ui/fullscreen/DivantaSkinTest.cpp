@@ -1,0 +1,168 @@
+#include "ui/fullscreen/DivantaSkin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/HalvoraTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EndsWith(const CWString& str, const std::string& strEnd)
+{
+    return str.ToUtf8().ends_with(strEnd);
+}
+
+class CDivantaSkinTest : public CHalvoraTest {
+protected:
+    // A skin folder under the home with its main.xml and empty stand-ins for the named files.
+    CWString WriteSkin(const std::string& strFolder, const std::string& strXml,
+                       std::initializer_list<const char*> aFiles = {})
+    {
+        const fs::path folder = HomePath() / "FullSkins" / strFolder;
+        fs::create_directories(folder);
+        std::ofstream(folder / "main.xml") << strXml;
+        for (const char* pszFile : aFiles)
+            std::ofstream(folder / pszFile) << "x";
+        return CWString::FromUtf8((folder / "main.xml").string());
+    }
+    static std::string Skin(const std::string& strBody, const std::string& strRoot = "Version=\"2.3\"")
+    {
+        return "<?xml version=\"1.0\"?><ZNFS " + strRoot + ">" + strBody + "</ZNFS>";
+    }
+};
+
+TEST(DivantaSkinValuesTest, ColoursAlphasAndMarginsReadAsTheSkinFormatSays)
+{
+    struct SColourCase {
+        const char16_t* pszText;
+        uint32_t nColor;
+    };
+    const SColourCase aColours[] = {
+        {u"FF0000", 0x0000FF},  {u"00FF00", 0x00FF00}, {u"102030", 0x302010}, {u"F00", kDivantaNoColor},
+        {u"", kDivantaNoColor}, {u"0xFF00", 0x00FF00}, {u"  abcd", 0xCDAB00}, {u"12345678", 0x785634},
+    };
+    for (const SColourCase& c : aColours)
+        EXPECT_EQ(ReadDivantaSkinColor(c.pszText), c.nColor) << CWString(c.pszText).ToUtf8();
+    struct SAlphaCase {
+        const char16_t* pszText;
+        int nAlpha;
+    };
+    const SAlphaCase aAlphas[] = {{u"50", 128}, {u"0", 255}, {u"", 255}, {u"200", 255}, {u"-5", 255}, {u"1", 3}};
+    for (const SAlphaCase& c : aAlphas)
+        EXPECT_EQ(ReadDivantaSkinAlpha(c.pszText), c.nAlpha) << CWString(c.pszText).ToUtf8();
+    RECT rc{1, 2, 3, 4};
+    EXPECT_FALSE(ReadDivantaSkinMargins(u"5,6,7", rc));
+    EXPECT_EQ(rc.left, 1) << "three parts leave the margins";
+    EXPECT_TRUE(ReadDivantaSkinMargins(u"5, 6,7 ,8", rc));
+    EXPECT_EQ(rc.top, 6);
+    EXPECT_EQ(rc.bottom, 8);
+}
+
+TEST_F(CDivantaSkinTest, VersionAndBaseDecideWhichFilesAreSkins)
+{
+    struct SCase {
+        const char* pszName;
+        std::string strXml;
+        bool bChoosable;
+        bool bLoadable;
+    };
+    const SCase aCases[] = {
+        {"v23", Skin(""), true, true},
+        {"v24", Skin("", "Version=\"2.4\""), false, false},
+        {"v230", Skin("", "Version=\"23.0\""), false, false},
+        {"none", Skin("", ""), false, false},
+        {"base", Skin("", "Version=\"2.3\" Base=\"1\""), false, true},
+        {"wrongroot", "<Skin Version=\"2.3\"/>", false, false},
+        {"garbled", "<ZNFS Version=\"2.3\"><Skin", false, false},
+        {"case", "<zNfS vErSiOn=\"2.3\"/>", true, true},
+    };
+    for (const SCase& c : aCases) {
+        const CWString strPath = WriteSkin(c.pszName, c.strXml);
+        EXPECT_EQ(CDivantaSkin::IsValidSkinFile(strPath, false), c.bChoosable) << c.pszName;
+        CDivantaSkin skin;
+        EXPECT_EQ(skin.Load(strPath, true), c.bLoadable) << c.pszName;
+        EXPECT_EQ(skin.GetSkinPath().IsNotEmpty(), c.bLoadable) << c.pszName;
+    }
+    EXPECT_FALSE(CDivantaSkin::IsValidSkinFile(u"/no/such/main.xml", true));
+}
+
+TEST_F(CDivantaSkinTest, ADerivedSkinInheritsAndOverridesItsBase)
+{
+    WriteSkin("Base",
+              Skin("<Skin Name=\"Base\" Author=\"A\"/>"
+                   "<Sounds Select=\"select.wav\" Back=\"BACK.WAV\"/>"
+                   "<Buttons><Data ButtonVerticalSpacing=\"9\" Alignment=\"1\"/></Buttons>"
+                   "<Menu><Item Spacing=\"6\"/><Text TextColor=\"FF0000\" SelectedTextColor=\"00FF00\"/></Menu>"
+                   "<Layout><Layout Name=\"B1\"/><Layout Name=\"B2\"/><Layout Name=\"B3\"/></Layout>"
+                   "<Picture><Item Location=\"base\" Bitmap=\"Logo.png\"/></Picture>"
+                   "<List><Text Alpha=\"50\" TextColor=\"0000FF\"/></List>",
+                   "Version=\"2.3\" Base=\"1\""),
+              {"select.wav", "back.wav", "logo.png"});
+    const CWString strDerived = WriteSkin(
+        "Derived", Skin("<SKIN basesKin=\"..\\Base\\MAIN.XML\" Name=\"Derived\"/>"
+                        "<buttons><data Alignment=\"2\"/></buttons>"
+                        "<Menu><Item Spacing=\"0\"/></Menu>"
+                        "<Layout><Layout Name=\"D1\"><Item Name=\"Logo\" Placement=\"0,0\"/></Layout>"
+                        "<Layout Name=\"D2\"/></Layout>"));
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(strDerived, true));
+    EXPECT_EQ(skin.GetName(), CWString(u"Derived"));
+    EXPECT_TRUE(skin.GetAuthor().IsEmpty()) << "the derived file's Skin element replaces the base's texts";
+    EXPECT_TRUE(EndsWith(skin.GetSound(eDivantaSoundSelect), "Base/select.wav"));
+    EXPECT_TRUE(EndsWith(skin.GetSound(eDivantaSoundBack), "Base/back.wav")) << "found ignoring case";
+    EXPECT_TRUE(skin.GetSound(eDivantaSoundEnter).IsEmpty());
+    EXPECT_EQ(skin.GetButtons().nVerticalSpacing, 0) << "a present Data element without the value gives 0";
+    EXPECT_EQ(skin.GetButtons().nAlignment, 2);
+    EXPECT_EQ(skin.GetMenuItemSpacing(), 6) << "a spacing of 0 keeps the base's";
+    EXPECT_EQ(skin.GetMenuTextColor(), 0x0000FFU);
+    EXPECT_EQ(skin.GetList().nAlpha, 128);
+    std::string strLayouts;
+    for (const SDivantaSkinLayout& layout : skin.GetLayouts())
+        strLayouts += layout.strName.ToUtf8() + " ";
+    EXPECT_EQ(strLayouts, "D1 D2 B1 B2 B3 ");
+    ASSERT_EQ(skin.GetLayouts()[0].aEntries.size(), 1U);
+    EXPECT_EQ(skin.GetLayouts()[0].aEntries[0].strPlacement, CWString(u"0,0"));
+    ASSERT_EQ(skin.GetPictures().size(), 1U) << "without a Picture element the bases' pictures stay";
+    EXPECT_TRUE(EndsWith(skin.GetPictures()[0].item.strBitmap, "Base/logo.png"));
+    EXPECT_TRUE(EndsWith(skin.GetSkinFolder(), "Derived/"));
+
+    WriteSkin("Own", Skin("<Skin BaseSkin=\"../Base/main.xml\"/><Sounds Select=\"none.wav\"/>"
+                          "<Picture><Item Location=\"own\"/></Picture>"));
+    ASSERT_TRUE(skin.Load(CWString::FromUtf8((HomePath() / "FullSkins/Own/main.xml").string()), true));
+    EXPECT_TRUE(skin.GetSound(eDivantaSoundSelect).IsEmpty()) << "a missing sound file is no sound";
+    EXPECT_TRUE(skin.GetSound(eDivantaSoundBack).IsEmpty()) << "Sounds without Back has no back sound";
+    ASSERT_EQ(skin.GetPictures().size(), 1U);
+    EXPECT_EQ(skin.GetPictures()[0].strLocation, CWString(u"own"));
+}
+
+TEST_F(CDivantaSkinTest, BaseCyclesStopAndResetForgetsThePreviousSkin)
+{
+    WriteSkin("A", Skin("<Skin BaseSkin=\"../B/main.xml\" Name=\"A\"/><Layout><Layout Name=\"A\"/></Layout>"));
+    WriteSkin("B",
+              Skin("<Skin BaseSkin=\"../A/main.xml\" Name=\"B\"/><Layout><Layout Name=\"B\"/></Layout>"
+                   "<Dialog><DialogBack Bitmap=\"Back.png\"/></Dialog><Scroll><Up Bitmap=\"Back.png\"/></Scroll>"
+                   "<Buttons><Text Capitalization=\"2\"/></Buttons><List><Text SelectedTextColor=\"112233\"/></List>"),
+              {"Back.png"});
+    WriteSkin("Self", Skin("<Skin BaseSkin=\"main.xml\" Name=\"Self\"/>"));
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(CWString::FromUtf8((HomePath() / "FullSkins/A/main.xml").string()), true));
+    EXPECT_EQ(skin.GetName(), CWString(u"A"));
+    ASSERT_EQ(skin.GetLayouts().size(), 2U) << "A, then its base B, whose base A is already on the chain";
+    EXPECT_FALSE(skin.GetDialog().dialogBack.IsEmpty());
+    EXPECT_EQ(skin.GetButtons().nCapitalization, 2);
+    ASSERT_TRUE(skin.Load(CWString::FromUtf8((HomePath() / "FullSkins/Self/main.xml").string()), true));
+    EXPECT_EQ(skin.GetName(), CWString(u"Self"));
+    EXPECT_TRUE(skin.GetDialog().dialogBack.IsEmpty()) << "a new skin keeps nothing of the last one";
+    EXPECT_TRUE(skin.GetScroll().up.IsEmpty());
+    EXPECT_EQ(skin.GetButtons().nCapitalization, 0);
+    EXPECT_EQ(skin.GetList().nSelectedTextColor, 0U);
+    EXPECT_EQ(skin.GetMenuSelectedTextColor(), 0x8080FFU);
+    EXPECT_EQ(skin.GetButtons().nVerticalSpacing, 5);
+}
+
+} // namespace

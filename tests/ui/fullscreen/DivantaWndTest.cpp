@@ -1,0 +1,206 @@
+#include "ui/fullscreen/DivantaWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../framework/KitTestSupport.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Keyboard.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaContainerWnd.h"
+#include "ui/fullscreen/DivantaModeWindows.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/main/commands/GeneralCommandServices.h"
+#include "ui/main/options/OptionsDlgHelper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window with its screens' side recorded: the actions it carries out and the mouse events
+// it hands to the screen under the pointer.
+class CScriptedDivantaWnd final : public CDivantaWnd {
+public:
+    CScriptedDivantaWnd() : CDivantaWnd(nullptr) {}
+    int ExecuteMenuAction(int nAction, int nParam) override
+    {
+        aActions.push_back(std::to_string(nAction) + "," + std::to_string(nParam));
+        // Leaving would post to a UI core that this test has not.
+        return nAction == 0 ? 1 : CDivantaWnd::ExecuteMenuAction(nAction, nParam);
+    }
+    std::vector<std::string> aActions;
+    std::vector<std::string> aEvents;
+
+protected:
+    int SendToScreenAt(POINT pt, int nEvent, const CWString& strParam) override
+    {
+        aEvents.push_back(std::to_string(nEvent) + "@" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ":" +
+                          strParam.ToUtf8());
+        return 1;
+    }
+};
+
+class CDivantaWndTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        kit_test::CKitTest::SetUp();
+        m_skins = HomePath() / "FullSkins";
+        SetDivantaSkinsFolderForTest(CWString::FromUtf8(m_skins.string() + "/"));
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrBoxes.push_back(CWString(request.m_strText).ToUtf8());
+            return SMessageBoxAnswer{};
+        });
+        ASSERT_TRUE(CreateTop(&m_parent, VXRect(0, 0, 640, 400)));
+    }
+    void TearDown() override
+    {
+        m_parent.Destroy();
+        SetMessageBoxResponder(nullptr);
+        SetDivantaSkinsFolderForTest(CWString());
+        kit_test::CKitTest::TearDown();
+    }
+    void WriteSkin(const std::string& strName, const std::string& strXml)
+    {
+        fs::create_directories(m_skins / strName);
+        std::ofstream(m_skins / strName / "main.xml") << strXml;
+    }
+    static void ChooseSkin(const char16_t* pszName)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(kDivantaSettingsSection, key));
+        ASSERT_TRUE(key.WriteString(u"Skin Path (2)", CDivantaOptionsPage::GetSkinFilePath(pszName)));
+    }
+    void Send(UINT nMessage, WPARAM wParam, int x, int y)
+    {
+        SendMessageW(m_window.GetHwnd(), nMessage, wParam, MAKELPARAM(WORD(x), WORD(y)));
+    }
+
+    fs::path m_skins;
+    std::vector<std::string> m_astrBoxes;
+    VXWnd m_parent;
+    CScriptedDivantaWnd m_window;
+};
+
+TEST_F(CDivantaWndTest, KeysBecomeActionsAndGesturesBecomeScreenEvents)
+{
+    WriteSkin("Plain", "<ZNFS Version=\"2.3\"/>");
+    ChooseSkin(u"Plain");
+    ASSERT_TRUE(m_window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
+    SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, 0, 300, SWP_NOZORDER);
+    EXPECT_FALSE(m_window.IsLayoutStarted()) << "a zero width does nothing";
+    SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    EXPECT_TRUE(m_window.IsLayoutStarted());
+    EXPECT_TRUE(m_astrBoxes.empty());
+
+    for (BYTE nKey : {VK_LEFT, VK_RETURN, VK_ESCAPE, VK_APPS, VK_SPACE, VK_BACK, BYTE('A')})
+        Send(WM_KEYDOWN, nKey, 0, 0);
+    EXPECT_EQ(m_window.aActions,
+              (std::vector<std::string>{"1,0", "5,0", "0,-999", "8,-1", "22,32", "13,0", "22,8", "22,65"}))
+        << "Space and Backspace that no screen takes play and go back";
+
+    Send(WM_MOUSEMOVE, 0, 50, 60);
+    Send(WM_MOUSEMOVE, 0, 50, 60);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, 106, 105);
+    Send(WM_LBUTTONUP, 0, 106, 105);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, 105, 107);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, 120, 107);
+    Send(WM_LBUTTONUP, 0, 130, 110);
+    Send(WM_RBUTTONUP, 0, 7, 8);
+    const std::string strAt100 = "@100,100:";
+    EXPECT_EQ(m_window.aEvents,
+              (std::vector<std::string>{"24@50,60:3932210", "9@106,105:6881386", "25" + strAt100 + "7012457",
+                                        "26" + strAt100 + "7012457", "26" + strAt100 + "7012472",
+                                        "26" + strAt100 + "7209090", "27" + strAt100 + "7209090", "8@7,8:524295"}))
+        << "a hover once per point; 7.8 px is a click, 8.6 px a drag";
+
+    m_window.aEvents.clear();
+    const CWString strSize = CDivantaOptionsPage::RowPath(u"Appearance", u"Size: %s%");
+    SendMessageW(m_window.GetHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(10, 10));
+    EXPECT_EQ(m_window.aEvents, std::vector<std::string>{"12@10,10:-120"});
+    CInputInjector::Key(VK_CONTROL, EKeyAction::Press);
+    Pump();
+    SendMessageW(m_window.GetHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(10, 10));
+    CInputInjector::Key(VK_CONTROL, EKeyAction::Release);
+    Pump();
+    EXPECT_EQ(m_window.aEvents.size(), 1U) << "Ctrl+wheel never reaches a screen";
+    EXPECT_EQ(m_window.GetOptions().GetRows().GetRowValueNumber(strSize), 105) << "it zooms the interface";
+    m_window.Destroy();
+}
+
+TEST_F(CDivantaWndTest, AChosenSkinThatFailsFallsBackOnceAndLeavesTheSetting)
+{
+    WriteSkin("Good", "<ZNFS Version=\"2.3\"><Skin Name=\"Good\"/></ZNFS>");
+    WriteSkin("Broken", "<ZNFS Version=\"2.3\"><Skin");
+    ChooseSkin(u"Broken");
+    ASSERT_TRUE(m_window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
+    ASSERT_EQ(m_astrBoxes.size(), 1U);
+    EXPECT_NE(m_astrBoxes[0].find("could not load the desired skin. It has loaded 'Good' instead."), std::string::npos)
+        << m_astrBoxes[0];
+    EXPECT_EQ(m_window.GetTheme().GetSkin().GetName(), CWString(u"Good"));
+    EXPECT_EQ(m_window.Refresh(1), 1);
+    EXPECT_EQ(m_window.CheckSkin(), 1);
+    EXPECT_EQ(m_astrBoxes.size(), 1U) << "told once, not at every refresh";
+    CSettingsKey key;
+    ASSERT_TRUE(OpenSettingsKey(kDivantaSettingsSection, key));
+    EXPECT_EQ(key.ReadString(u"Skin Path (2)"), CDivantaOptionsPage::GetSkinFilePath(u"Broken"))
+        << "the user's choice stays";
+    m_window.Destroy();
+}
+
+TEST_F(CDivantaWndTest, WithoutAnySkinTheInterfaceDoesNotOpen)
+{
+    WriteSkin("Old", "<ZNFS Version=\"2.2\"/>");
+    CDivantaContainerWnd container;
+    EXPECT_EQ(container.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())), 0);
+    EXPECT_EQ(container.GetDivantaWnd(), nullptr);
+    ASSERT_EQ(m_astrBoxes.size(), 1U);
+    EXPECT_NE(m_astrBoxes[0].find("could not find any Divanta skins. Please reinstall the latest version of"),
+              std::string::npos);
+    EXPECT_EQ(container.ShowView(1), 0);
+    EXPECT_EQ(container.IsPlayingNowShown(), 0);
+}
+
+TEST_F(CDivantaWndTest, TheCommandsReachTheInterfaceThroughItsContainer)
+{
+    WriteSkin("Plain", "<ZNFS Version=\"2.3\"/>");
+    ChooseSkin(u"Plain");
+    InstallDivanta();
+    IHVGeneralCommandServices& services = GetProgramGeneralCommandServices();
+    EXPECT_TRUE(GetUIModeWindows().OffersDivanta());
+    EXPECT_FALSE(services.HasDivantaContainer()) << "none before the mode asks for it";
+    ASSERT_NE(GetUIModeWindows().GetFullScreenContainer(m_parent.GetHwnd()), nullptr);
+    EXPECT_TRUE(services.HasDivantaContainer());
+    CDivantaStateHolder& holder = GetDivantaStateHolder();
+    (void)holder.GetCurrent(true);
+    EXPECT_FALSE(services.DivantaCurrentHasOpenedLevels());
+    services.ShowDivantaLocation(3);
+    EXPECT_EQ(GetDivantaCurrentItem().GetPath().GetAtOrEmpty(1), GetProductText(31)) << "audio in the library";
+    EXPECT_TRUE(services.DivantaCurrentHasOpenedLevels());
+    services.DivantaSwitchToOther();
+    EXPECT_FALSE(services.DivantaCurrentHasOpenedLevels()) << "a fresh home position";
+    EXPECT_TRUE(services.DivantaTryOther(false));
+    EXPECT_FALSE(services.DivantaCurrentHasOpenedLevels()) << "without keep the switch is undone";
+    EXPECT_TRUE(services.DivantaTryOther(true));
+    EXPECT_TRUE(services.DivantaCurrentHasOpenedLevels());
+    GetUIModeWindows().DestroyDivanta();
+    EXPECT_FALSE(services.HasDivantaContainer());
+    EXPECT_EQ(GetDivantaCurrentItem().GetPath().GetAtOrEmpty(1), GetProductText(31))
+        << "the position outlives the window";
+    (void)holder.GetCurrent(true);
+    SetProgramDivantaHost(nullptr);
+    SetUIModeWindows(nullptr);
+    RegisterOptionsPage(kDivantaOptionsCreateId, OptionsPageMaker());
+}
+
+} // namespace
