@@ -1,0 +1,140 @@
+#pragma once
+// VXZezudIriSoap: the client of the music service's SOAP services (configuration, discovery and
+// fulfilment, commerce). It keeps what the calls share: the service addresses, the session a
+// login opens, the DRM helper's state, the response cache and the store configuration. Every
+// operation returns a value, never throws and logs its own failures; user texts come back in an
+// out text.
+// Rulings:
+// - The session is behind a lock: readers get copies (GetSessionInfo), and a login or logout
+//   replaces it whole. The message counter is atomic, so two threads never send one id.
+// - GetAuthKey empties both tickets before it asks: a failed call gives an empty ticket, never
+//   the previous user's.
+// - Requests that carry a password, ticket, token or session go only to https addresses (the
+//   loopback aside, for tests), and no token, ticket or password is written to the log.
+// - The commerce relay's address is the deployment's "Commerce Relay" value under "Store
+//   Configuration" (built-in default on the maker's account server).
+// Thread: any; the four address lookups run in parallel and each writes only its own address.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "core/WString.h"
+#include "store/config/StoreConfiguration.h"
+#include "store/soap/SoapCache.h"
+#include "store/soap/SoapMessage.h"
+
+class CMNRequest;
+class IMNDrmHelper;
+class IMNDrmNotice;
+
+struct MNSessionInfo {
+    CWString machineId;
+    CWString osName;
+    CWString osVersion;
+    CWString osServicePack;
+    CWString userName;
+    CWString password;
+    CWString systemInfo;
+    CWString usageMeteringCertificate;
+    CWString sessionId;
+    CWString sessionKey;
+    int noSubscription = 0;
+    int portableSubscription = 0;
+    CWString subscriptionId;
+    CWString machineActivationState;
+    int usageReportingRequired = 0;
+    CWString sessionText;
+    CWString registeredTicket;
+    CWString anonymousTicket;
+
+    // Empties what a login set; keeps the machine texts and the system information.
+    void Reset();
+};
+
+enum class MNServiceKind { Commerce = 0, Discovery = 1, Fulfillment = 2, EcommerceB2B = 3 };
+
+class VXZezudIriSoap {
+public:
+    static constexpr char16_t c_pszRelaySetting[] = u"Commerce Relay";
+    static constexpr char16_t c_pszDefaultRelay[] = u"https://accounts.vantrel.com/cgi-bin/VXCommerce/SOAP.cgi";
+    static constexpr char16_t c_pszNullGuid[] = u"{00000000-0000-0000-0000-000000000000}";
+
+    VXZezudIriSoap(const CWString& strStoreName, void* hParentWindow);
+    virtual ~VXZezudIriSoap();
+
+    VXZezudIriSoap(const VXZezudIriSoap&) = delete;
+    VXZezudIriSoap& operator=(const VXZezudIriSoap&) = delete;
+
+    virtual CWString GetTrackIdFieldName() const;
+    virtual int PartnerLogin(const CWString& strPartnerToken, CWString& strError);
+    virtual int Login(const CWString& strAuthToken, const CWString& strUserName, const CWString& strPassword,
+                      CWString& strError);
+    virtual void Logout();
+    virtual int IsLoggedIn() const;
+    virtual void GetHelperSessionText(CWString& strText);
+    virtual CWString GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError);
+    virtual CWString GetUserName() const;
+    virtual CWString GetPassword() const;
+    virtual CWString GetSessionText() const;
+    // The account summary; with bRaw the whole answer (which may hold the account's details:
+    // callers read it, never log it).
+    virtual CWString GetMNAccountInfo(bool bRaw);
+    // A copy of the session as it is now.
+    virtual MNSessionInfo GetSessionInfo() const;
+    // Runs the DRM check once in the client's life, then reads the machine texts; always 1.
+    virtual int LoginPreparation(int nForce);
+
+    int GetWebServiceURLs();
+    void GetWebServiceURL(const CWString& strName, const CWString& strNamespace, CWString& strUrl);
+    CWString GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous);
+    CWString GetAnonymousAuthKey();
+    CWString NextMessageId();
+    // Makes the DRM helper (empty ids: the configured ones); null without one.
+    std::unique_ptr<IMNDrmHelper> GetWMHelper(const CWString& strClassId, const CWString& strInterfaceId) const;
+    int StoreLicenseThroughHelper(IMNDrmHelper& helper, const CWString& strLicense) const;
+
+    const CWString& GetStoreName() const { return m_strStoreName; }
+    const VXMNStoreConfiguration& GetConfiguration() const { return m_config; }
+    CSoapCache& Cache() { return m_cache; }
+    void SetCache(const CWString& strFolder, int nMaxAgeSeconds);
+    CWString GetServiceUrl(MNServiceKind eKind) const;
+    // Where individualisation is shown to the user; none shows nothing.
+    void SetDrmNotice(IMNDrmNotice* pNotice) { m_pDrmNotice = pNotice; }
+    int IsIndividualizationChecked() const { return m_nIndividualizationChecked.load(); }
+
+protected:
+    // Posts a request to a service address (credentials: https only). With the cache, the
+    // catalog's and configuration's answers are kept; a negative time-out is the default.
+    int PostRequest(const CMNRequest& request, const CWString& strUrl, CSoapMessage& response,
+                    ESoapCredentials eCredentials, CSoapCache* pCache = nullptr,
+                    const std::atomic<int>* pCancel = nullptr, int nTimeoutMs = -1);
+    // A request in one of the two namespaces.
+    CMNRequest CommerceRequest(const CWString& strMethod) const;
+    CMNRequest DiscoveryRequest(const CWString& strMethod) const;
+
+    void UpdateSession(const std::function<void(MNSessionInfo&)>& fnChange);
+
+private:
+    // Reads the login information at the response's level into the session; 1 with a session id.
+    static int ParseLoginInfo(CXmlDocument& document, MNSessionInfo& session);
+    static int ParsePartnerLoginResult(CXmlDocument& document, MNSessionInfo& session);
+    void UpdateSubscriptionFlags();
+    void RunIndividualization(IMNDrmHelper& helper, int nForce);
+    void ReadMachineTexts(IMNDrmHelper& helper);
+
+    CWString m_strStoreName;
+    void* m_hParentWindow;
+    mutable std::mutex m_lock; // the addresses, the session and the logged-in flag
+    CWString m_strDiscoveryURL;
+    CWString m_strFulfillmentURL;
+    CWString m_strCommerceURL;
+    CWString m_strEcommerceB2BURL;
+    MNSessionInfo m_session;
+    std::atomic<int> m_nMessageCounter{0};
+    CSoapCache m_cache;
+    VXMNStoreConfiguration m_config;
+    int m_nLoggedIn = 0;
+    std::atomic<int> m_nIndividualizationChecked{0};
+    IMNDrmNotice* m_pDrmNotice = nullptr;
+};
