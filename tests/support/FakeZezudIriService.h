@@ -5,6 +5,7 @@
 // its SOAP action so tests can check what was sent and in which order.
 // Thread: the server answers on its own threads; everything here is behind one lock.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -70,6 +71,14 @@ public:
     {
         const std::lock_guard lock(m_lock);
         m_answers[strAction] = strBodyContent;
+    }
+
+    // Answers the method from the request body: the content of the method's Response element.
+    using FActionHandler = std::function<std::string(const std::string& strRequest)>;
+    void SetActionHandler(const std::string& strAction, FActionHandler fnHandler)
+    {
+        const std::lock_guard lock(m_lock);
+        m_handlers[strAction] = std::move(fnHandler);
     }
 
     std::vector<SCall> Calls()
@@ -144,6 +153,11 @@ private:
         const std::string strAction = it->second.substr(it->second.rfind('/') + 1);
         const std::lock_guard lock(m_lock);
         m_calls.push_back({strAction, request.strBody});
+        const auto handler = m_handlers.find(strAction);
+        if (handler != m_handlers.end()) {
+            strBody = Response(strAction, handler->second(request.strBody));
+            return true;
+        }
         const auto answer = m_answers.find(strAction);
         strBody = answer != m_answers.end() ? Envelope(answer->second) : Make(strAction, request.strBody);
         return true;
@@ -215,6 +229,7 @@ private:
     std::map<std::string, std::string> m_tickets; // ticket -> user
     std::map<std::string, std::string> m_tokens;  // token -> user
     std::map<std::string, std::string> m_answers;
+    std::map<std::string, FActionHandler> m_handlers;
     std::set<std::string> m_sessions;
     std::string m_strLoginResult;
     std::string m_strPartnerResult;

@@ -55,3 +55,14 @@ bool MNHasChild(CXmlDocument& document, const CWString& strLocalName)
     document.RewindLevel();
     return SoapFindChildByLocalName(document, strLocalName) == 1;
 }
+
+bool MNNextChild(CXmlDocument& document, const CWString& strLocalName)
+{
+    CWString strName;
+    while (document.FindElement()) {
+        SoapGetLocalName(document, strName);
+        if (strName == strLocalName)
+            return true;
+    }
+    return false;
+}

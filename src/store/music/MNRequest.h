@@ -31,5 +31,7 @@ bool MNEnterPath(CXmlDocument& document, std::initializer_list<const char16_t*> 
 // The text of the current level's child of that local name, searched from the level's start;
 // empty when missing. The level's position is left on it (or where it was).
 CWString MNChildText(CXmlDocument& document, const CWString& strLocalName);
+// The next element of the current level after the current one with that local name.
+bool MNNextChild(CXmlDocument& document, const CWString& strLocalName);
 // True when the current level has a child of that local name (searched from its start).
 bool MNHasChild(CXmlDocument& document, const CWString& strLocalName);

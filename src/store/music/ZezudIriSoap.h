@@ -18,9 +18,13 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <vector>
 
+#include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "store/config/StoreConfiguration.h"
+#include "store/music/MNRecords.h"
 #include "store/soap/SoapCache.h"
 #include "store/soap/SoapMessage.h"
 
@@ -59,6 +63,8 @@ public:
     static constexpr char16_t c_pszRelaySetting[] = u"Commerce Relay";
     static constexpr char16_t c_pszDefaultRelay[] = u"https://accounts.vantrel.com/cgi-bin/VXCommerce/SOAP.cgi";
     static constexpr char16_t c_pszNullGuid[] = u"{00000000-0000-0000-0000-000000000000}";
+    static constexpr int c_nPageSize = 250;
+    static constexpr int c_nMaxPlaylists = 2000;
 
     VXZezudIriSoap(const CWString& strStoreName, void* hParentWindow);
     virtual ~VXZezudIriSoap();
@@ -94,6 +100,50 @@ public:
     std::unique_ptr<IMNDrmHelper> GetWMHelper(const CWString& strClassId, const CWString& strInterfaceId) const;
     int StoreLicenseThroughHelper(IMNDrmHelper& helper, const CWString& strLicense) const;
 
+    // ---- Catalog: the records live in the store's database (SetRecords). Searches return 1 as
+    // each says: a full page, a grown list, at least one item.
+    void SetRecords(IMNRecords* pRecords) { m_pRecords = pRecords; }
+    int SearchTracks(CPropertyObject* pQuery, MNRecordList& list, int* pTotal, int nMax, bool bPopular, int nOffset,
+                     bool bClear, const std::atomic<int>* pCancel);
+    int SearchMusicVideo(CPropertyObject* pQuery, MNRecordList& list, int nMax, bool bPopular, int nOffset, bool bClear,
+                         const std::atomic<int>* pCancel, int* pTotal);
+    int SearchAlbums(MNRecordList& list, int nMax, bool bPopular, const CWString& strGenre,
+                     const CWString& strArtistName, const CWString& strTitle, const CWString& strArtistId, int nOffset,
+                     const std::atomic<int>* pCancel, int nRecordFlags, int* pTotal);
+    int SearchArtists(MNRecordList& list, int nMax, bool bPopular, const CWString& strGenre, const CWString& strName,
+                      int nOffset, const std::atomic<int>* pCancel, int* pTotal);
+    int SearchPlaylists(MNRecordList& list, int nMax, const CWString& strGenre, const CWString& strContributorName,
+                        const CWString& strName, const CWString& strContributorId, int nOffset, int* pTotal,
+                        const std::atomic<int>* pCancel);
+    // Pages of 250 until an empty page, the cancel word, or c_nMaxPlaylists.
+    int SearchAllPlaylists(const CWString& strGenre, const CWString& strContributorName, MNRecordList& list,
+                           const std::atomic<int>* pCancel);
+    int GetArtistTopTracks(CPropertyObject* pQuery, int nCount, bool bPopular, MNRecordList& list,
+                           const std::atomic<int>* pCancel);
+    int SearchRandomMusicVideo(CPropertyObject* pQuery, int nCount, MNRecordList& list,
+                               const std::atomic<int>* pCancel);
+    int GetAlbumTracks(MNRecordKey nAlbum, MNRecordList& list, bool bClear, const std::atomic<int>* pCancel);
+    // Items meet the list's records by their ids: a record the answer leaves out stays as it was.
+    int GetTrackMetadata(const MNRecordList& list);
+    int GetAlbumMetadata(const CWString& strAlbumId, MNRecordKey nRecord);
+    int GetArtistMetadata(const CWString& strArtistId, MNRecordKey nRecord);
+    int GetMusicVideoMetadata(const std::vector<CWString>& astrIds, MNRecordList& list);
+    int GetPlaylistTracks(const CWString& strPlaylistGuid, MNRecordList& list, bool bClear,
+                          const std::atomic<int>* pCancel);
+    // The track (or video) record of an item: found by its "mnetId" or made, then mapped; 0 when
+    // refused or without records.
+    MNRecordKey FindOrCreateItemRecord(CXmlDocument& document, bool bVideo);
+    // A random start in [0, nMax]; tests seed it.
+    void SeedRandom(unsigned nSeed);
+
+    // ---- Pictures: the image server's paths; an id that is not a number (a playlist id that is
+    // not a plain GUID) gives none.
+    CWString BuildImageURL(const CWString& strFolder, const CWString& strId, const CWString& strSize) const;
+    virtual CWString GetArtistImageURL(const CWString& strArtistId, const CWString& strSize) const;
+    virtual CWString GetPlaylistImageURL(const CWString& strPlaylistId) const;
+    virtual CWString GetAlbumImageURL(const CWString& strAlbumId) const;
+    virtual CWString GetVideoImageURL(const CWString& strVideoId, const CWString& strSize) const;
+
     const CWString& GetStoreName() const { return m_strStoreName; }
     const VXMNStoreConfiguration& GetConfiguration() const { return m_config; }
     CSoapCache& Cache() { return m_cache; }
@@ -122,6 +172,13 @@ private:
     void UpdateSubscriptionFlags();
     void RunIndividualization(IMNDrmHelper& helper, int nForce);
     void ReadMachineTexts(IMNDrmHelper& helper);
+    int RandomStart(int nMax);
+    // Posts a catalog request (the cache, the cancel word) and enters "out"; the total read.
+    int PostCatalog(const CMNRequest& request, CSoapMessage& response, const std::atomic<int>* pCancel, int* pTotal);
+    // Maps the items of the container at the current level into new records (or track/video
+    // records); the keys of those accepted are appended. Returns how many items were read.
+    int MapContainer(CXmlDocument& document, const CWString& strContainer, EMNItemKind eKind, int nRecordFlags,
+                     MNRecordList& list, int nMaxItems = -1, bool bWholeItemName = false);
 
     CWString m_strStoreName;
     void* m_hParentWindow;
@@ -137,4 +194,7 @@ private:
     int m_nLoggedIn = 0;
     std::atomic<int> m_nIndividualizationChecked{0};
     IMNDrmNotice* m_pDrmNotice = nullptr;
+    IMNRecords* m_pRecords = nullptr;
+    std::mutex m_randomLock;
+    std::mt19937 m_random;
 };
