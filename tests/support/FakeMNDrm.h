@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/music/MNDrmHelper.h"
+#include "store/music/MNUserNotice.h"
 
 struct SFakeMNDrmState {
     bool bIndividualized = true;
@@ -86,7 +87,7 @@ private:
     std::shared_ptr<SFakeMNDrmState> m_spState;
 };
 
-class CFakeMNDrmNotice final : public IMNDrmNotice {
+class CFakeMNUserNotice final : public IMNUserNotice {
 public:
     void ShowBusy(const CWString& strText) override { astrShown.push_back("busy: " + strText.ToUtf8()); }
     void CloseBusy() override { astrShown.push_back("close"); }

@@ -1,9 +1,9 @@
 #pragma once
 // A stateful fake of the music service on the loopback server: the configuration service, the
-// commerce relay (auth keys, tokens, partner login) and the fulfilment service (login, logout,
-// account). It knows a few users, hands out tickets and sessions, and keeps every request with
-// its SOAP action so tests can check what was sent and in which order.
-// Thread: the server answers on its own threads; everything here is behind one lock.
+// commerce relay (auth keys, tokens, partner login, the default cart and its orders) and the fulfilment service (login,
+// logout, account). It knows a few users, hands out tickets and sessions, and keeps every request with its SOAP action
+// so tests can check what was sent and in which order. Thread: the server answers on its own threads; everything here
+// is behind one lock.
 
 #include <functional>
 #include <map>
@@ -106,6 +106,13 @@ public:
         const std::lock_guard lock(m_lock);
         m_calls.clear();
     }
+    // The orders bought so far: order id -> line item ids.
+    std::map<std::string, std::vector<std::string>> Orders()
+    {
+        const std::lock_guard lock(m_lock);
+        return m_orders;
+    }
+
     std::set<std::string> LiveSessions()
     {
         const std::lock_guard lock(m_lock);
@@ -214,6 +221,40 @@ private:
         if (strAction == "LoginByPartnerToken")
             return Response(strAction,
                             "<LoginByPartnerTokenResult>" + m_strPartnerResult + "</LoginByPartnerTokenResult>");
+        if (strAction == "DeleteShoppingCart") {
+            m_astrCart.clear();
+            m_bPriced = false;
+            return Response(strAction, "");
+        }
+        if (strAction == "AddItemsToDefaultCart") {
+            m_astrCart.push_back(Element(strRequest, "tns:LineItemId"));
+            m_bPriced = false;
+            return Response(strAction,
+                            "<AddItemsToDefaultCartResult><CartId>C-1</CartId></AddItemsToDefaultCartResult>");
+        }
+        if (strAction == "PriceDefaultCart") {
+            m_bPriced = !m_astrCart.empty();
+            return Response(strAction, "");
+        }
+        if (strAction == "GetDefaultCartToken")
+            return Response(strAction, "<GetDefaultCartTokenResult>CT-1</GetDefaultCartTokenResult>");
+        if (strAction == "PurchaseDefaultCart") {
+            if (!m_bPriced)
+                return Fault("the cart is empty or not priced");
+            const std::string strOrder = "O-" + std::to_string(m_orders.size() + 1);
+            m_orders[strOrder] = m_astrCart;
+            m_astrCart.clear();
+            m_bPriced = false;
+            return Response(strAction, "<OrderId>" + strOrder + "</OrderId>");
+        }
+        if (strAction == "GetOrder") {
+            std::string strItems;
+            for (const std::string& strLine : m_orders[Element(strRequest, "tns:orderId")])
+                strItems += "<LineItem><LineItemId>" + strLine + "</LineItemId></LineItem>";
+            return Response(strAction, "<GetOrderResult><Items>" + strItems + "</Items></GetOrderResult>");
+        }
+        if (strAction == "UpdateUser" || strAction == "CreateUser")
+            return Response(strAction, "");
         return Fault("unknown action " + strAction);
     }
 
@@ -237,6 +278,9 @@ private:
     std::string m_strAccountOut = "<daysUntilRenewal>12</daysUntilRenewal><offerSKU>MONTHLY</offerSKU>"
                                   "<isPortableSubscription>false</isPortableSubscription>";
     int m_nSessions = 0;
+    std::vector<std::string> m_astrCart;
+    bool m_bPriced = false;
+    std::map<std::string, std::vector<std::string>> m_orders;
     std::vector<SCall> m_calls;
     CHttpTestServer m_server; // last: stopped before the state it answers from goes
 };

@@ -35,15 +35,3 @@ std::unique_ptr<IMNDrmHelper> CreateMNDrmHelper(const CWString& strClassId, cons
 
 // "{" and "}" added where missing; empty stays empty.
 CWString MNGuidTextWithBraces(const CWString& strGuid);
-
-// What the user is shown while and after this computer is individualised. The client calls it
-// on its own thread; an implementation that shows boxes posts them to the UI thread.
-class IMNDrmNotice {
-public:
-    virtual ~IMNDrmNotice() = default;
-    virtual void ShowBusy(const CWString& strText) = 0;
-    virtual void CloseBusy() = 0;
-    virtual void ShowInformation(const CWString& strText) = 0;
-    // After a successful individualisation the program has to be restarted.
-    virtual void RequestExit() = 0;
-};

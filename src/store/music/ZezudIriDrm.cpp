@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "store/music/MNDrmHelper.h"
+#include "store/music/MNUserNotice.h"
 #include "store/music/ZezudIriSoap.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -73,29 +74,29 @@ void VXZezudIriSoap::RunIndividualization(IMNDrmHelper& helper, int nForce)
             return;
     }
     scope.Log(u"Starting individualize process...%s", CWString(nForce ? u"FORCED" : u""));
-    if (m_pDrmNotice)
-        m_pDrmNotice->ShowBusy(Translate(u"Individualizing..."));
+    if (m_pUserNotice)
+        m_pUserNotice->ShowBusy(Translate(u"Individualizing..."));
     int nResult = 0;
     try {
         nResult = helper.Individualize(1);
     } catch (...) {
-        if (m_pDrmNotice)
-            m_pDrmNotice->CloseBusy();
+        if (m_pUserNotice)
+            m_pUserNotice->CloseBusy();
         throw;
     }
     scope.Log(u"Individualize done with result hr = 0x%x", static_cast<unsigned>(nResult));
-    if (!m_pDrmNotice)
+    if (!m_pUserNotice)
         return;
-    m_pDrmNotice->CloseBusy();
+    m_pUserNotice->CloseBusy();
     if (nResult == 0) {
-        m_pDrmNotice->ShowInformation(
+        m_pUserNotice->ShowInformation(
             CWString::FormatNew(Translate(u"Your computer has been updated to support DRM licensed content.\nPlease "
                                           u"restart %s")
                                     .GetString(),
                                 DrmProductName()));
-        m_pDrmNotice->RequestExit();
+        m_pUserNotice->RequestExit();
     } else {
-        m_pDrmNotice->ShowInformation(
+        m_pUserNotice->ShowInformation(
             CWString::FormatNew(Translate(u"The DRM Update failed for this computer.\nProtected content may not be "
                                           u"accessible.\nError code = 0x%x")
                                     .GetString(),

@@ -24,13 +24,14 @@
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "store/config/StoreConfiguration.h"
+#include "store/music/MNCommerce.h"
 #include "store/music/MNRecords.h"
 #include "store/soap/SoapCache.h"
 #include "store/soap/SoapMessage.h"
 
 class CMNRequest;
 class IMNDrmHelper;
-class IMNDrmNotice;
+class IMNUserNotice;
 
 struct MNSessionInfo {
     CWString machineId;
@@ -144,13 +145,32 @@ public:
     virtual CWString GetAlbumImageURL(const CWString& strAlbumId) const;
     virtual CWString GetVideoImageURL(const CWString& strVideoId, const CWString& strSize) const;
 
+    // ---- Commerce: the default cart of the auth key's tickets, on the commerce relay.
+    int EmptyCart();
+    int AddItemToCart(const MNLineItem& line);
+    int PriceCart();
+    CWString GetDefaultCartToken();
+    int PurchaseCart();
+    int PurchaseNamedCart(const CWString& strCartName);
+    // True only when the order holds our line (its id compared without regard to case).
+    int GetOrder(const CWString& strOrderId, const CWString& strLineItemId);
+    // Empty cart, add, price, buy; false at once for a missing user or an unknown offer.
+    int PurchaseSubscription(const MNRetailerInfo& retailer, const MNSiteUser* pUser);
+
+    // ---- Account, user and retailer.
+    int GetRetailer();
+    const MNRetailerInfo& GetRetailerInfo() const { return m_retailer; }
+    int GetSiteUser(MNSiteUser* pUser);
+    int UpdateUser(const MNSiteUser* pUser, bool bSendCard, bool bSendBillingAddress, CWString& strError);
+    int CreateMNUser(const MNSiteUser* pUser, CWString& strError);
+
     const CWString& GetStoreName() const { return m_strStoreName; }
     const VXMNStoreConfiguration& GetConfiguration() const { return m_config; }
     CSoapCache& Cache() { return m_cache; }
     void SetCache(const CWString& strFolder, int nMaxAgeSeconds);
     CWString GetServiceUrl(MNServiceKind eKind) const;
-    // Where individualisation is shown to the user; none shows nothing.
-    void SetDrmNotice(IMNDrmNotice* pNotice) { m_pDrmNotice = pNotice; }
+    // Where individualisation and failed purchases are shown; none shows nothing (logged only).
+    void SetUserNotice(IMNUserNotice* pNotice) { m_pUserNotice = pNotice; }
     int IsIndividualizationChecked() const { return m_nIndividualizationChecked.load(); }
 
 protected:
@@ -172,6 +192,13 @@ private:
     void UpdateSubscriptionFlags();
     void RunIndividualization(IMNDrmHelper& helper, int nForce);
     void ReadMachineTexts(IMNDrmHelper& helper);
+    // A commerce request with its "tns:authKey" block (empty tickets left out unless bAlways).
+    CMNRequest CartRequest(const CWString& strMethod, bool bAlwaysTickets = false);
+    // Posts a commerce call that carries tickets; logs success or the failure (without the answer).
+    int PostCommerce(const CMNRequest& request, CSoapMessage& response, const char16_t* pszScope);
+    void Notify(const CWString& strText) const;
+    void AddUser(CMNRequest& request, const MNSiteUser& user, bool bCreate, bool bSendCard,
+                 bool bSendBillingAddress) const;
     int RandomStart(int nMax);
     // Posts a catalog request (the cache, the cancel word) and enters "out"; the total read.
     int PostCatalog(const CMNRequest& request, CSoapMessage& response, const std::atomic<int>* pCancel, int* pTotal);
@@ -193,8 +220,9 @@ private:
     VXMNStoreConfiguration m_config;
     int m_nLoggedIn = 0;
     std::atomic<int> m_nIndividualizationChecked{0};
-    IMNDrmNotice* m_pDrmNotice = nullptr;
+    IMNUserNotice* m_pUserNotice = nullptr;
     IMNRecords* m_pRecords = nullptr;
+    MNRetailerInfo m_retailer;
     std::mutex m_randomLock;
     std::mt19937 m_random;
 };

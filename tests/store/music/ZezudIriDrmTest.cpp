@@ -26,13 +26,13 @@ DrmCalls DrmJoined(DrmCalls a, const DrmCalls& b)
 class ZezudIriDrmTest : public CHalvoraTest {
 protected:
     CFakeMNDrmProvider m_drm;
-    CFakeMNDrmNotice m_notice;
+    CFakeMNUserNotice m_notice;
 };
 
 TEST_F(ZezudIriDrmTest, AnIndividualisedComputerIsAskedOnceAndItsTextsReadEveryTime)
 {
     VXZezudIriSoap client(u"Calvent Halvora", nullptr);
-    client.SetDrmNotice(&m_notice);
+    client.SetUserNotice(&m_notice);
     EXPECT_EQ(1, client.LoginPreparation(0));
     EXPECT_EQ(1, client.LoginPreparation(0));
     EXPECT_EQ(DrmJoined(DrmJoined({"ask"}, kDrmMachineReads), kDrmMachineReads), m_drm.State().astrCalls);
@@ -93,7 +93,7 @@ TEST_F(ZezudIriDrmTest, IndividualisationPathsShowWhatHappened)
         m_drm.State().nIndividualizeResult = test.nResult;
         m_notice.astrShown.clear();
         VXZezudIriSoap client(u"Calvent Halvora", nullptr);
-        client.SetDrmNotice(&m_notice);
+        client.SetUserNotice(&m_notice);
         EXPECT_EQ(1, client.LoginPreparation(test.nForce));
         EXPECT_EQ(DrmJoined(test.astrCalls, kDrmMachineReads), m_drm.State().astrCalls);
         EXPECT_EQ(test.astrShown, m_notice.astrShown);
