@@ -253,6 +253,20 @@ private:
                 strItems += "<LineItem><LineItemId>" + strLine + "</LineItemId></LineItem>";
             return Response(strAction, "<GetOrderResult><Items>" + strItems + "</Items></GetOrderResult>");
         }
+        if (strAction == "GetMediaLocation") {
+            const std::string strTrack = Element(strRequest, "tns:mnetTrackId");
+            if (strTrack.empty())
+                return Fault("no track");
+            return Response(strAction,
+                            "<out><location>" +
+                                m_server.Url("/media/" + strTrack + "/" + Element(strRequest, "tns:assetCode")) +
+                                "</location><keyId>K-" + strTrack + "</keyId></out>");
+        }
+        if (strAction == "WMGetLeafLicense")
+            return Response(strAction, "<out><license>LIC-" + Element(strRequest, "tns:keyId") + "-" +
+                                           Element(strRequest, "tns:rights") + "</license></out>");
+        if (strAction == "WMGetRootLicense")
+            return Response(strAction, "<out><license>ROOT-LICENSE</license><durationHours>720</durationHours></out>");
         if (strAction == "UpdateUser" || strAction == "CreateUser")
             return Response(strAction, "");
         return Fault("unknown action " + strAction);

@@ -16,6 +16,7 @@
 // Thread: any; the four address lookups run in parallel and each writes only its own address.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -145,6 +146,22 @@ public:
     virtual CWString GetAlbumImageURL(const CWString& strAlbumId) const;
     virtual CWString GetVideoImageURL(const CWString& strVideoId, const CWString& strSize) const;
 
+    // ---- Fulfilment: download and stream addresses, licences through the DRM helper.
+    CWString GetMediaLocation(const CWString& strMnetId, CWString& strKeyId, const CWString& strAssetCode,
+                              const CWString& strRights);
+    // Also writes the content key to the record's "Store Field: MusicNet File GUID".
+    virtual CWString GetDownloadURL(MNRecordKey nRecord, const CWString& strAssetCode, const CWString& strRights);
+    virtual CWString GetAssetDownloadURL(MNRecordKey nRecord, const CWString& strAssetCode, uint64_t nAssetKind);
+    // The licensed flag is set only for the two subscription stream codes when their licence was
+    // stored.
+    virtual CWString GetStreamURL(MNRecordKey nRecord, bool bAcquireLicense, const CWString& strAssetCode,
+                                  const CWString& strRights, bool* pLicensed);
+    // A licence only for a record that is a local file.
+    virtual CWString GetLeafLicense(MNRecordKey nRecord, const CWString& strRights);
+    CWString GetLeafLicenseByKey(const CWString& strKeyId, const CWString& strRights);
+    virtual int GetSubscriptionRootLicense();
+    virtual int RegisterLicense(const CWString& strLicense, bool bReportErrors);
+
     // ---- Commerce: the default cart of the auth key's tickets, on the commerce relay.
     int EmptyCart();
     int AddItemToCart(const MNLineItem& line);
@@ -192,6 +209,8 @@ private:
     void UpdateSubscriptionFlags();
     void RunIndividualization(IMNDrmHelper& helper, int nForce);
     void ReadMachineTexts(IMNDrmHelper& helper);
+    // A fulfilment request: session id and message id, then (for licences) the DRM block.
+    CMNRequest FulfillmentRequest(const CWString& strMethod, bool bDrmInfo);
     // A commerce request with its "tns:authKey" block (empty tickets left out unless bAlways).
     CMNRequest CartRequest(const CWString& strMethod, bool bAlwaysTickets = false);
     // Posts a commerce call that carries tickets; logs success or the failure (without the answer).
