@@ -1,7 +1,8 @@
 #pragma once
 // A store database double for the music service's client: records as field maps, the catalog
 // items mapped by a few of their elements ("mnetId" to the kind's id field, "title" or "name"
-// to "Name", a playlist's "tracks" items appended as track records). Refuses an album or
+// to "Name", "assets" to "Store Field: Available Assets" as "catalog", a playlist's "tracks"
+// items appended as track records). Refuses an album or
 // artist item without an id, as the store's mapping does.
 // Thread: any; one lock.
 
@@ -65,6 +66,8 @@ public:
             SoapGetLocalName(document, strName);
             if (strName == u"mnetId")
                 SetField(nKey, pszIdField, document.GetData());
+            else if (strName == u"assets")
+                SetField(nKey, u"Store Field: Available Assets", u"catalog");
             else if (strName == u"title" || strName == u"name")
                 SetField(nKey, u"Name", document.GetData());
             else if (strName == u"tracks" && pTracks && document.EnterElement()) {
@@ -83,6 +86,15 @@ public:
         if (eKind == EMNItemKind::Album || eKind == EMNItemKind::Artist)
             return GetField(nKey, pszIdField).IsNotEmpty() ? 1 : 0;
         return 1;
+    }
+
+    // "kind|code|description|price|currency|available|file type|media type": enough to compare.
+    CWString FormatAssetList(const SMNAsset& asset) const override
+    {
+        return CWString::FromUtf8(std::to_string(asset.nKind)) + u"|" + asset.strCode + u"|" + asset.strDescription +
+               u"|" + asset.strPrice + u"|" + asset.strCurrency + u"|" +
+               CWString::FromUtf8(std::to_string(asset.nAvailable)) + u"|" + asset.strFileType + u"|" +
+               asset.strMediaType;
     }
 
     size_t RecordCount() const

@@ -6,6 +6,7 @@
 // Thread: any; an implementation locks its database, and FindOrCreateByTrackId finds or makes
 // the record under that one lock, so two threads mapping one track get one record.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/WString.h"
@@ -20,6 +21,18 @@ enum class EMNItemKind { Track, Video, Album, Artist, Playlist };
 // The record flag of the store's own (catalog) records.
 inline constexpr int c_nMNCatalogRecordFlag = 0x8000;
 
+// One purchasable form of an item, as the store's asset list holds it.
+struct SMNAsset {
+    uint64_t nKind = 0;
+    CWString strDescription;
+    CWString strCode;
+    CWString strPrice;
+    CWString strCurrency;
+    int nAvailable = 1;
+    CWString strFileType;
+    CWString strMediaType;
+};
+
 class IMNRecords {
 public:
     virtual ~IMNRecords() = default;
@@ -33,4 +46,6 @@ public:
     // Fills a record from an item whose children are the document's current level: 1 when the
     // record is accepted. A playlist appends its tracks to the list given.
     virtual int MapItem(EMNItemKind eKind, CXmlDocument& document, MNRecordKey nKey, MNRecordList* pTracks) = 0;
+    // The text of an asset list holding the one asset, as "Store Field: Available Assets" keeps it.
+    virtual CWString FormatAssetList(const SMNAsset& asset) const = 0;
 };

@@ -1,9 +1,12 @@
-// The catalog calls: searches, metadata by id, paging and random windows. The answers' items
+// The catalog calls: searches, metadata by id, paging and random windows, and the purchase
+// history, whose records get their catalog facts by the same metadata calls. The answers' items
 // go to the store's records through IMNRecords.
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/DateTime.h"
+#include "store/music/MNAssetCodes.h"
 #include "store/music/MNRequest.h"
 #include "store/music/ZezudIriSoap.h"
 #include "system/log/LogCategories.h"
@@ -14,6 +17,7 @@ namespace {
 constexpr char16_t kTrackIdField[] = u"Store Field: Track ID";
 constexpr char16_t kAlbumIdField[] = u"Store Field: Album ID";
 constexpr char16_t kArtistIdField[] = u"Store Field: Artist ID";
+constexpr int kHistoryTimeoutMs = 10000;
 
 void AddTrue(CMNRequest& request, std::initializer_list<const char16_t*> names)
 {
@@ -373,6 +377,41 @@ void AddIds(CMNRequest& request, const CWString& strRetailerId, const char16_t* 
 
 } // namespace
 
+int VXZezudIriSoap::FillMetadataById(const CMNRequest& request, const CWString& strContainer, EMNItemKind eKind,
+                                     const MNRecordList& list)
+{
+    CSoapMessage response;
+    if (PostCatalog(request, response, nullptr, nullptr) != 1) {
+        LogLine(eLogStore, u"VXZezudIriSoap::FillMetadataById", u"failed, response=%s",
+                response.GetRawText().Left(2000));
+        return 0;
+    }
+    CXmlDocument& document = response.Document();
+    if (!MNEnterPath(document, {strContainer.GetString()}))
+        return 0;
+    std::vector<CWString> astrIds;
+    for (const MNRecordKey nKey : list)
+        astrIds.push_back(m_pRecords->GetField(nKey, kTrackIdField));
+    int nItems = 0;
+    document.RewindLevel();
+    while (MNNextChild(document, u"item")) {
+        if (!document.EnterElement())
+            break;
+        ++nItems;
+        // An item fills the records of its own id: an answer that drops or reorders items never
+        // fills one track's record with another's facts.
+        const CWString strId = MNChildText(document, u"mnetId");
+        for (size_t i = 0; strId.IsNotEmpty() && i < list.size(); ++i) {
+            if (astrIds[i].CompareNoCase(strId.View()) != 0)
+                continue;
+            document.RewindLevel();
+            m_pRecords->MapItem(eKind, document, list[i], nullptr);
+        }
+        document.LeaveElement();
+    }
+    return nItems > 0 ? 1 : 0;
+}
+
 int VXZezudIriSoap::GetTrackMetadata(const MNRecordList& list)
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetTrackMetadata");
@@ -386,33 +425,7 @@ int VXZezudIriSoap::GetTrackMetadata(const MNRecordList& list)
     request.Enter(u"tns:expectedFields");
     AddTrackFieldFlags(request);
     request.Leave();
-    CSoapMessage response;
-    if (PostCatalog(request, response, nullptr, nullptr) != 1) {
-        scope.Log(u"failed, response=%s", response.GetRawText().Left(2000));
-        return 0;
-    }
-    CXmlDocument& document = response.Document();
-    if (!MNEnterPath(document, {u"tracks"}))
-        return 0;
-    int nItems = 0;
-    document.RewindLevel();
-    while (MNNextChild(document, u"item")) {
-        if (!document.EnterElement())
-            break;
-        ++nItems;
-        // An item meets the record of its own id: an answer that drops or reorders items
-        // never fills one track's record with another's facts.
-        const CWString strId = MNChildText(document, u"mnetId");
-        const auto it = std::find_if(astrIds.begin(), astrIds.end(), [&](const CWString& strWanted) {
-            return strId.IsNotEmpty() && strWanted.CompareNoCase(strId.View()) == 0;
-        });
-        if (it != astrIds.end()) {
-            document.RewindLevel();
-            m_pRecords->MapItem(EMNItemKind::Track, document, list[static_cast<size_t>(it - astrIds.begin())], nullptr);
-        }
-        document.LeaveElement();
-    }
-    return nItems > 0 ? 1 : 0;
+    return FillMetadataById(request, u"tracks", EMNItemKind::Track, list);
 }
 
 int VXZezudIriSoap::GetAlbumMetadata(const CWString& strAlbumId, MNRecordKey nRecord)
@@ -582,4 +595,114 @@ CWString VXZezudIriSoap::GetPlaylistImageURL(const CWString& strPlaylistId) cons
     if (!bPlain)
         return CWString();
     return CWString::FormatNew(u"%splaylists/%s/s.jpeg", m_config.m_strImageServer, strPlaylistId);
+}
+
+int VXZezudIriSoap::GetPurchaseHistory(MNRecordList& list)
+{
+    CLogScope scope(eLogStore, u"VXZezudIriSoap::GetPurchaseHistory");
+    list.clear();
+    if (!m_pRecords)
+        return 1;
+    static constexpr const char16_t* kCodes[] = {c_pszMNMp3DownloadCode, c_pszMNAudioDownloadCode,
+                                                 c_pszMNVideoDownloadCode, c_pszMNPortableVideoDownloadCode};
+    MNRecordList audio;
+    MNRecordList video;
+    std::vector<CWString> astrAudioAssets;
+    std::vector<CWString> astrVideoAssets;
+    std::vector<CWString> astrVideoIds;
+    int nPage = c_nPageSize;
+    while (nPage == c_nPageSize) {
+        nPage = 0;
+        const MNSessionInfo session = GetSessionInfo();
+        CMNRequest request = DiscoveryRequest(u"tns:GetAssetPurchaseInfo");
+        request.Add(u"tns:sessionId", session.sessionId)
+            .Add(u"tns:messageId", NextMessageId())
+            .AddInt(u"tns:offset", static_cast<int>(audio.size() + video.size()))
+            .AddInt(u"tns:maxResults", c_nPageSize);
+        request.Enter(u"tns:assetCodes");
+        for (const char16_t* pszCode : kCodes)
+            request.Add(u"tns:item", pszCode);
+        request.Leave().AddNil(u"tns:extraParameters");
+        CSoapMessage response;
+        if (PostRequest(request, GetServiceUrl(MNServiceKind::Fulfillment), response, ESoapCredentials::Carried,
+                        nullptr, nullptr, kHistoryTimeoutMs) != 1) {
+            // The paging ends with what was collected; the next visit asks again.
+            scope.Log(u"failed with response = (%d characters withheld)", response.GetRawText().GetLength());
+            break;
+        }
+        CXmlDocument& document = response.Document();
+        if (!document.EnterElement() || !MNEnterPath(document, {u"out"}))
+            break;
+        document.RewindLevel();
+        while (MNNextChild(document, u"item")) {
+            if (!document.EnterElement())
+                break;
+            const CWString strMnetId = MNChildText(document, u"mnetId");
+            if (MNEnterPath(document, {u"purchaseAssetInfoItemList"})) {
+                document.RewindLevel();
+                while (MNNextChild(document, u"item")) {
+                    if (!document.EnterElement())
+                        break;
+                    if (AddPurchaseRecord(document, strMnetId, audio, video, astrAudioAssets, astrVideoAssets,
+                                          astrVideoIds))
+                        ++nPage;
+                    document.LeaveElement();
+                }
+                document.LeaveElement();
+            }
+            document.LeaveElement();
+        }
+    }
+    // The catalog's facts by id; each record then names only the asset it was bought as.
+    if (!audio.empty())
+        GetTrackMetadata(audio);
+    for (size_t i = 0; i < audio.size(); ++i)
+        m_pRecords->SetField(audio[i], u"Store Field: Available Assets", astrAudioAssets[i]);
+    if (!video.empty()) {
+        CMNRequest request = DiscoveryRequest(u"tns:GetMusicVideoMetadata");
+        AddIds(request, m_config.m_strRetailerId, u"tns:trackIds", astrVideoIds);
+        request.Enter(u"tns:expectedFields");
+        AddVideoFieldFlags(request);
+        request.Leave();
+        FillMetadataById(request, u"videoProductions", EMNItemKind::Video, video);
+    }
+    for (size_t i = 0; i < video.size(); ++i)
+        m_pRecords->SetField(video[i], u"Store Field: Available Assets", astrVideoAssets[i]);
+    list = audio;
+    list.insert(list.end(), video.begin(), video.end());
+    return 1;
+}
+
+bool VXZezudIriSoap::AddPurchaseRecord(CXmlDocument& document, const CWString& strMnetId, MNRecordList& audio,
+                                       MNRecordList& video, std::vector<CWString>& astrAudioAssets,
+                                       std::vector<CWString>& astrVideoAssets, std::vector<CWString>& astrVideoIds)
+{
+    const MNRecordKey nKey = m_pRecords->CreateRecord(c_nMNCatalogRecordFlag);
+    if (nKey == 0)
+        return false;
+    CWString strDate;
+    CDateTime date;
+    if (CDateTime::Parse(MNChildText(document, u"purchasedDate"), date) == 1)
+        date.FormatLocale(strDate, CWString(), CWString(), CWString(), true);
+    m_pRecords->SetField(nKey, u"Store Field: Purchase Date", strDate);
+    m_pRecords->SetField(nKey, GetTrackIdFieldName(), strMnetId);
+    const CWString strCode = MNChildText(document, u"assetCode");
+    SMNAsset asset;
+    asset.nKind = GetAssetKindForCode(strCode);
+    asset.strCode = strCode;
+    asset.strFileType = GetAssetFileType(strCode);
+    asset.strMediaType = GetAssetMediaType(strCode);
+    m_pRecords->SetField(nKey, u"Store Field: Purchase Description", GetAssetFormatDescription(strCode));
+    m_pRecords->SetField(nKey, u"Store Field: License Reissue Count", MNChildText(document, u"reissueCount"));
+    m_pRecords->SetField(nKey, u"Store Field: Remaining License Count",
+                         MNChildText(document, u"remainingLicenseCount"));
+    if (asset.strMediaType == u"Video") {
+        video.push_back(nKey);
+        astrVideoAssets.push_back(m_pRecords->FormatAssetList(asset));
+        astrVideoIds.push_back(strMnetId);
+    } else {
+        audio.push_back(nKey);
+        astrAudioAssets.push_back(m_pRecords->FormatAssetList(asset));
+    }
+    return true;
 }

@@ -455,3 +455,29 @@ int VXZezudIriSoap::CreateMNUser(const MNSiteUser* pUser, CWString& strError)
     strError = (strMessage.IsNotEmpty() ? strMessage : Translate(u"Error creating account.")) + u"\n" + strCode;
     return 0;
 }
+
+int VXZezudIriSoap::ChangeSubscription(const CWString& strNewSku, CWString& strCartName, CWString& strTotal,
+                                       CWString& strSubTotal, CWString& strTax)
+{
+    CLogScope scope(eLogStore, u"VXZezudIriSoap::ChangeSubscription");
+    if (strNewSku.IsEmpty() || !IsLoggedIn())
+        return 0;
+    CMNRequest request = CartRequest(u"tns:ChangeSubscription", true);
+    request.Add(u"tns:newSku", strNewSku);
+    CSoapMessage response;
+    // The answer may carry the account's card data: PostCommerce logs its size only.
+    if (PostCommerce(request, response, u"VXZezudIriSoap::ChangeSubscription") != 1)
+        return 0;
+    CXmlDocument& document = response.Document();
+    if (document.EnterElement() && MNEnterPath(document, {u"ChangeSubscriptionResult"})) {
+        const auto take = [&](const char16_t* pszName, CWString& strValue) {
+            if (MNHasChild(document, pszName))
+                strValue = document.GetData();
+        };
+        take(u"CartName", strCartName);
+        take(u"Tax", strTax);
+        take(u"SubTotal", strSubTotal);
+        take(u"Total", strTotal);
+    }
+    return 1;
+}

@@ -162,6 +162,14 @@ public:
     virtual int GetSubscriptionRootLicense();
     virtual int RegisterLicense(const CWString& strLicense, bool bReportErrors);
 
+    // ---- Subscription change and purchase history.
+    // Prepares the change to another offer: 1 with the cart to buy (out texts the answer lacks
+    // keep their values); 0 without a SKU, a login or an answer.
+    int ChangeSubscription(const CWString& strNewSku, CWString& strCartName, CWString& strTotal, CWString& strSubTotal,
+                           CWString& strTax);
+    // One record per purchased asset, audio first, each with the bought asset only; 1.
+    int GetPurchaseHistory(MNRecordList& list);
+
     // ---- Commerce: the default cart of the auth key's tickets, on the commerce relay.
     int EmptyCart();
     int AddItemToCart(const MNLineItem& line);
@@ -216,6 +224,14 @@ private:
     // Posts a commerce call that carries tickets; logs success or the failure (without the answer).
     int PostCommerce(const CMNRequest& request, CSoapMessage& response, const char16_t* pszScope);
     void Notify(const CWString& strText) const;
+    // One record of a purchased asset (the document on its item); false when none can be made.
+    bool AddPurchaseRecord(CXmlDocument& document, const CWString& strMnetId, MNRecordList& audio, MNRecordList& video,
+                           std::vector<CWString>& astrAudioAssets, std::vector<CWString>& astrVideoAssets,
+                           std::vector<CWString>& astrVideoIds);
+    // Posts a metadata request and maps each item of the container into every record of the
+    // list whose "Store Field: Track ID" is the item's id; 1 when the answer held an item.
+    int FillMetadataById(const CMNRequest& request, const CWString& strContainer, EMNItemKind eKind,
+                         const MNRecordList& list);
     void AddUser(CMNRequest& request, const MNSiteUser& user, bool bCreate, bool bSendCard,
                  bool bSendBillingAddress) const;
     int RandomStart(int nMax);
