@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/FakeZezudIriService.h"
@@ -238,6 +240,43 @@ TEST_F(ZezudIriSoapTest, AnAnonymousKeyAnswerWithoutATicketGivesNone)
     m_service.SetAnonymousTicket("");
     EXPECT_TRUE(pClient->GetAnonymousAuthKey().IsEmpty());
     EXPECT_TRUE(pClient->GetSessionInfo().anonymousTicket.IsEmpty());
+}
+
+TEST_F(ZezudIriSoapTest, TwoThreadsSendingAtOnceNeverShareAMessageId)
+{
+    auto pClient = MakeClient();
+    CWString strError;
+    ASSERT_EQ(1, LoginAs(*pClient, u"anna", u"S3cr3t-anna", strError));
+    m_service.ClearCalls();
+    constexpr int kCallsPerThread = 20;
+    // One thread asks for the account, the other reads the session and the helper's text.
+    std::thread account([&] {
+        for (int i = 0; i < kCallsPerThread; ++i)
+            pClient->GetMNAccountInfo(false);
+    });
+    std::vector<CWString> astrHelperTexts;
+    for (int i = 0; i < kCallsPerThread; ++i) {
+        CWString strText;
+        pClient->GetHelperSessionText(strText);
+        astrHelperTexts.push_back(strText);
+        EXPECT_EQ(u"S-1", pClient->GetSessionInfo().sessionId);
+    }
+    account.join();
+    std::set<std::string> ids;
+    for (const auto& call : m_service.CallsOf("GetAccountInfo"))
+        ids.insert(CFakeZezudIriService::Element(call.strBody, "tns:messageId"));
+    for (const CWString& strText : astrHelperTexts) {
+        const std::string strUtf8 = strText.ToUtf8();
+        const size_t nId = strUtf8.find("(3:S-1)(");
+        ASSERT_NE(std::string::npos, nId);
+        const size_t nColon = strUtf8.find(':', nId + 8);
+        const size_t nEnd = strUtf8.find(')', nColon);
+        ids.insert(strUtf8.substr(nColon + 1, nEnd - nColon - 1));
+    }
+    // The login's account call took "1"; the 40 since then are 2..41, each once.
+    EXPECT_EQ(static_cast<size_t>(2 * kCallsPerThread), ids.size());
+    EXPECT_EQ(1U, ids.count("2"));
+    EXPECT_EQ(1U, ids.count("41"));
 }
 
 TEST_F(ZezudIriSoapTest, NoPasswordTicketOrTokenReachesTheLog)
