@@ -242,6 +242,16 @@ TEST_F(ZezudIriSoapTest, AnAnonymousKeyAnswerWithoutATicketGivesNone)
     EXPECT_TRUE(pClient->GetSessionInfo().anonymousTicket.IsEmpty());
 }
 
+TEST_F(ZezudIriSoapTest, APasswordGoesToNoRelayThatIsNotHttps)
+{
+    DeployStoreSetting(VXZezudIriSoap::c_pszRelaySetting, "http://relay.example.test/cgi-bin/VXCommerce/SOAP.cgi");
+    auto pClient = MakeClient();
+    CWString strError;
+    EXPECT_TRUE(pClient->GetAuthToken(u"anna", u"S3cr3t-anna", strError).IsEmpty());
+    EXPECT_EQ(u"Account not found for this username,password combination.", strError);
+    EXPECT_TRUE(m_service.Calls().empty());
+}
+
 TEST_F(ZezudIriSoapTest, TwoThreadsSendingAtOnceNeverShareAMessageId)
 {
     auto pClient = MakeClient();
