@@ -13,6 +13,13 @@
 //   loopback aside, for tests), and no token, ticket or password is written to the log.
 // - The commerce relay's address is the deployment's "Commerce Relay" value under "Store
 //   Configuration" (built-in default on the maker's account server).
+// - Metadata answers meet records by "mnetId", never by position; a history's videos keep their
+//   own records (history order) and get the catalog's facts the same way.
+// - GetOrder accepts only an order that holds our line; a subscription without a matching offer
+//   is not bought; SearchAllPlaylists stops at c_nMaxPlaylists; picture paths come only from
+//   numeric ids (a playlist's from a plain GUID).
+// - Catalog records, their fields and the mapping of items are the store's (IMNRecords); the
+//   client never sees an asset list other than through IMNRecords::FormatAssetList.
 // Thread: any; the four address lookups run in parallel and each writes only its own address.
 
 #include <atomic>
