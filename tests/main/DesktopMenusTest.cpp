@@ -168,7 +168,8 @@ TEST_F(DesktopMenusTest, TheOptionsSearchFindsThePagesOfWhatTheProgramHas)
     const struct {
         const char* pszTyped;
         const char* pszPage;
-    } kSearches[] = {{"podcast", "Podcast"}, {"burn", "Burning"}, {"Redetect", "Burning"}};
+    } kSearches[] = {
+        {"podcast", "Podcast"}, {"burn", "Burning"}, {"Redetect", "Burning"}, {"server", "Library & Folders"}};
     for (const auto& search : kSearches) {
         SCOPED_TRACE(search.pszTyped);
         Desktop().Click(ptSearch.x, ptSearch.y);

@@ -1,6 +1,8 @@
 // Podcasts on the desktop: the user opens Home in the tree, chooses "Add New Feed", types the
 // address of a feed on a loopback server of the test into the feed's properties and takes them
-// with Enter; the feed's place comes in the tree and lists its episodes without a key pressed.
+// with Enter; the feed's place comes in the tree and lists its episodes without a key pressed,
+// and its header tells when the feed was updated. The episode's "Download" cell then fetches
+// its file from the server, and the downloaded episode shows its length.
 
 // And subscribing on the desktop to a feed whose server stalls: the window keeps painting and
 // answering the user while the feed loads on its worker, and the program ends well with the
@@ -8,7 +10,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DesktopTest.h"
@@ -30,6 +35,8 @@ constexpr int kEpisodeRows[] = {167, 184};
 constexpr POINT kEpisodeNames{25, 160};
 // The middle of the subscribing window's Cancel, above its foot.
 constexpr int kSubscribingCancelFromBottom = 24;
+// The Episode Status column's middle, from the view's left.
+constexpr int kEpisodeStatusX = 272;
 
 class DesktopPodcastTest : public CDesktopTest {
 protected:
@@ -47,52 +54,99 @@ protected:
                "</channel></rss>";
     }
 
+    // Opens Home, subscribes to the server's feed through "Add New Feed" and sees the feed's
+    // place list its two episodes and say when the feed was updated.
+    void SubscribeThroughAddNewFeed()
+    {
+        m_server.SetAnswer("/feed.xml", Feed(), "Content-Type: application/rss+xml\r\n");
+        const std::string strFeedUrl = m_server.Url("/feed.xml");
+
+        const POINT ptHome = PointIn("Main Frame - Tree", kHomeInTree);
+        Desktop().Click(ptHome.x, ptHome.y);
+        ASSERT_TRUE(WaitForProgramLog("OnItemSelected\tShowing Home")) << "Home showed nothing";
+        // The podcasts start a moment after the window shows.
+        ASSERT_TRUE(WaitForProgramLog("CPodcast::Init\tFinish")) << "the podcasts never started";
+        WaitForScreen("home", [](const SScreenImage&) { return true; });
+        const POINT ptAdd = PointIn("Main Frame - HV View 1", kAddNewFeed);
+        Desktop().Click(ptAdd.x, ptAdd.y);
+        RECT rcDialog{};
+        ASSERT_TRUE(WaitForWindow("feed-properties", "Podcast Feed Properties", rcDialog))
+            << "Add New Feed opened no feed properties";
+        Desktop().TypeText(kFeedTitle);
+        Desktop().PressKey("Tab");
+        Desktop().TypeText(strFeedUrl);
+        WaitForScreen("feed-typed", [](const SScreenImage&) { return true; });
+        const size_t nMark = ProgramLogMark();
+        Desktop().PressKey("Return");
+        // The feed's place comes under Home and its view lists the episodes the feed names, as the
+        // engine reads them: nothing is pressed meanwhile.
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, std::string("Children of Home: Home, ") + kFeedTitle +
+                                                      ", Downloaded Podcasts"))
+            << "the tree shows no place of the new feed";
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CZNPodcastFileListCtrl lists 2 files"))
+            << "the feed's place did not list its two episodes";
+        // Both episodes' names are on the screen, a row each.
+        const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
+        EXPECT_TRUE(WaitForScreen("subscribed", [&](const SScreenImage& screen) {
+            for (const int yRow : kEpisodeRows) {
+                bool bText = false;
+                for (int y = ptView.y + yRow - 5; y <= ptView.y + yRow + 5 && !bText; ++y)
+                    for (int x = ptView.x + kEpisodeNames.x; x < ptView.x + kEpisodeNames.y && !bText; ++x)
+                        bText = (screen.At(x, y) & 0xFF) < 0x60;
+                if (!bText)
+                    return false;
+            }
+            return true;
+        })) << "the feed's view does not show its two episodes";
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Feed state: Updated: "))
+            << "the feed's header still waits for the feed to load";
+    }
+
     CHttpTestServer m_server;
 };
 
 TEST_F(DesktopPodcastTest, AddNewFeedSubscribesAndTheFeedsPlaceListsItsEpisodes)
 {
-    m_server.SetAnswer("/feed.xml", Feed(), "Content-Type: application/rss+xml\r\n");
-    const std::string strFeedUrl = m_server.Url("/feed.xml");
     ASSERT_TRUE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(SubscribeThroughAddNewFeed());
+}
 
-    const POINT ptHome = PointIn("Main Frame - Tree", kHomeInTree);
-    Desktop().Click(ptHome.x, ptHome.y);
-    ASSERT_TRUE(WaitForProgramLog("OnItemSelected\tShowing Home")) << "Home showed nothing";
-    // The podcasts start a moment after the window shows.
-    ASSERT_TRUE(WaitForProgramLog("CPodcast::Init\tFinish")) << "the podcasts never started";
-    WaitForScreen("home", [](const SScreenImage&) { return true; });
-    const POINT ptAdd = PointIn("Main Frame - HV View 1", kAddNewFeed);
-    Desktop().Click(ptAdd.x, ptAdd.y);
-    RECT rcDialog{};
-    ASSERT_TRUE(WaitForWindow("feed-properties", "Podcast Feed Properties", rcDialog))
-        << "Add New Feed opened no feed properties";
-    Desktop().TypeText(kFeedTitle);
-    Desktop().PressKey("Tab");
-    Desktop().TypeText(strFeedUrl);
-    WaitForScreen("feed-typed", [](const SScreenImage&) { return true; });
-    const size_t nMark = ProgramLogMark();
-    Desktop().PressKey("Return");
-    // The feed's place comes under Home and its view lists the episodes the feed names, as the
-    // engine reads them: nothing is pressed meanwhile.
-    EXPECT_TRUE(
-        WaitForProgramLogAfter(nMark, std::string("Children of Home: Home, ") + kFeedTitle + ", Downloaded Podcasts"))
-        << "the tree shows no place of the new feed";
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CZNPodcastFileListCtrl lists 2 files"))
-        << "the feed's place did not list its two episodes";
-    // Both episodes' names are on the screen, a row each.
+TEST_F(DesktopPodcastTest, AnEpisodesDownloadCellFetchesItsFileWhichThenShowsItsLength)
+{
+    // Three seconds of a tone as MP3 of a variable bitrate, as GStreamer writes a stream.
+    const fs::path mp3 = HomePath() / "served-ep1.mp3";
+    const std::string strMake = "gst-launch-1.0 -q audiotestsrc num-buffers=130 ! audio/x-raw,rate=44100 ! "
+                                "audioconvert ! lamemp3enc ! id3v2mux ! filesink location='" +
+                                mp3.string() + "' >/dev/null 2>&1";
+    if (std::system(strMake.c_str()) != 0)
+        GTEST_SKIP() << "gst-launch-1.0 cannot make an MP3 here";
+    std::ifstream in(mp3, std::ios::binary);
+    const std::string strBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m_server.SetAnswer("/files/ep1.mp3", strBytes, "Content-Type: audio/mpeg\r\n");
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_NO_FATAL_FAILURE(SubscribeThroughAddNewFeed());
+    // Nothing is downloaded by itself: the feed's episodes wait for the user. Episode 1, the
+    // older, is the second row.
     const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
-    EXPECT_TRUE(WaitForScreen("subscribed", [&](const SScreenImage& screen) {
-        for (const int yRow : kEpisodeRows) {
-            bool bText = false;
-            for (int y = ptView.y + yRow - 5; y <= ptView.y + yRow + 5 && !bText; ++y)
-                for (int x = ptView.x + kEpisodeNames.x; x < ptView.x + kEpisodeNames.y && !bText; ++x)
-                    bText = (screen.At(x, y) & 0xFF) < 0x60;
-            if (!bText)
-                return false;
+    SettledScreen();
+    Desktop().Click(ptView.x + kEpisodeStatusX, ptView.y + kEpisodeRows[1]);
+    fs::path downloaded;
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(HomePath(), error); !error && it != fs::end(it);
+             it.increment(error)) {
+            if (it->path().extension() == ".mp3" && it->path() != mp3 &&
+                fs::file_size(it->path(), error) == strBytes.size())
+                downloaded = it->path();
         }
-        return true;
-    })) << "the feed's view does not show its two episodes";
+        return !downloaded.empty();
+    })) << "no downloaded file of the episode's size is in the home folder";
+    // The row, chosen, tells its length in the status bar: three seconds, not 0:00.
+    const size_t nSelect = ProgramLogMark();
+    Desktop().Click(ptView.x + kEpisodeNames.x + 40, ptView.y + kEpisodeRows[1]);
+    EXPECT_TRUE(WaitForProgramLogAfter(nSelect, "Status: Episode 1 (MP3 - 0:03"))
+        << "the downloaded episode shows no length";
+    WaitForScreen("downloaded", [](const SScreenImage&) { return true; });
 }
 
 TEST_F(DesktopPodcastTest, AClickIsAnsweredWhileASubscribedFeedsServerStalls)

@@ -3,7 +3,8 @@
 // its own view (the podcasts' home, the drives and devices with the television, the services
 // with the scheduler and the downloads), and the places with a list of their own list their
 // own files, not the library's: a playlist its songs, the downloads list and the downloaded
-// podcasts theirs (none here).
+// podcasts theirs (none here). And Start shows the program's start page, not a file list; and
+// Television shows the programme guide, whose Configure menu opens the Television Options.
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,10 @@ constexpr int kMostSteps = 60;
 constexpr char kShowing[] = "CHVTreeCtrl::OnItemSelected\tShowing ";
 constexpr char kShown[] = "CHVTreeCtrl::OnItemSelected\tFinish";
 constexpr char kListed[] = "CZNFileListCtrl::FinishFileInsertion\t";
+// In the Television view, from its top left corner: the guide's "Configure..." button; and the
+// middle of its menu's first item from the menu's top.
+constexpr POINT kGuideConfigure{72, 269};
+constexpr int kGuideMenuFirstItemY = 12;
 
 // A place the tree showed, and the files its view listed as it came (-1: no file list).
 struct SShownPlace {
@@ -95,9 +100,13 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
 
     std::map<std::string, SShownPlace> mapShown;
     std::set<std::string> setOpened;
+    // The program starts on Start: the walk begins from Audio, so that going to the first row
+    // shows Start again.
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLog(std::string(kShowing) + "Audio"));
+    SettledScreen();
     size_t nMark = ProgramLogMark();
-    const POINT ptFirst = PointIn("Main Frame - Tree", POINT{24, 9});
-    Desktop().Click(ptFirst.x, ptFirst.y);
     Desktop().PressKey("Home");
     for (int nStep = 0; nStep < kMostSteps && mapShown.size() < mapExpected.size(); ++nStep) {
         const SShownPlace place = WaitForShownPlace(nMark);
@@ -127,6 +136,67 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
         if (nFiles >= 0)
             EXPECT_EQ(it->second.nFiles, nFiles) << strName << " did not list its own files";
     }
+}
+
+TEST_F(DesktopTreeWalkTest, StartShowsTheProgramsStartPage)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLog(std::string(kShowing) + "Audio"));
+    const size_t nMark = ProgramLogMark();
+    const POINT ptStart = PointIn("Main Frame - Tree", POINT{24, 9});
+    Desktop().Click(ptStart.x, ptStart.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, std::string(kShowing) + "Start"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CWebView::OnTitleChange\tTitle: Start"))
+        << "Start opened no start page of the program's";
+    // The page's own light background fills most of the view, where a file list is white.
+    const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
+    EXPECT_TRUE(WaitForScreen("start-page", [&](const SScreenImage& screen) {
+        int nPage = 0;
+        int nAll = 0;
+        for (int y = ptView.y + 60; y < MainWindow().bottom - 40; y += 8)
+            for (int x = ptView.x + 10; x < MainWindow().right - 10; x += 8, ++nAll)
+                nPage += (screen.At(x, y) & 0xFFFFFF) == 0xF4F6F8 ? 1 : 0;
+        return nAll > 0 && nPage * 2 > nAll;
+    })) << "the view does not show the start page";
+}
+
+TEST_F(DesktopTreeWalkTest, TelevisionShowsTheGuideWhoseConfigureMenuOpensTheTelevisionOptions)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLog(std::string(kShowing) + "Audio"));
+    // Down the tree to Television, opening Drives & Devices on the way.
+    SShownPlace place;
+    for (int nStep = 0; nStep < 20 && place.strName != "Television"; ++nStep) {
+        SettledScreen();
+        const size_t nMark = ProgramLogMark();
+        Desktop().PressKey("Down");
+        place = WaitForShownPlace(nMark);
+        ASSERT_FALSE(place.strName.empty()) << "the tree showed nothing after " << nStep << " steps";
+        // The computer's folders open as they show: closed again.
+        if (place.strName == "Drives & Devices" || place.strName == "Computer Folders") {
+            Desktop().PressKey(place.strName == "Drives & Devices" ? "Right" : "Left");
+            SettledScreen();
+        }
+    }
+    ASSERT_EQ(place.strName, "Television") << "the walk never reached Television";
+    const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
+    const POINT ptConfigure{ptView.x + kGuideConfigure.x, ptView.y + kGuideConfigure.y};
+    const SScreenImage before = SettledScreen();
+    Desktop().Click(ptConfigure.x, ptConfigure.y);
+    RECT rcMenu{};
+    const RECT rcBelow{ptView.x, ptConfigure.y - 40, ptView.x + 400, ptConfigure.y + 200};
+    ASSERT_TRUE(WaitForScreen("configure-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, rcBelow, kMenuSize, &rcMenu);
+    })) << "Configure... showed no menu";
+    // Its first item, "Settings...".
+    Desktop().Click(rcMenu.left + 30, rcMenu.top + kGuideMenuFirstItemY);
+    RECT rcOptions{};
+    EXPECT_TRUE(WaitForWindow("television-options", "Television Options", rcOptions))
+        << "Settings... opened no Television Options";
 }
 
 } // namespace

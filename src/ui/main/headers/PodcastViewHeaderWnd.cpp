@@ -5,6 +5,7 @@
 
 #include "app/core/HVCommand.h"
 #include "core/DateTime.h"
+#include "system/log/LogScope.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -138,6 +139,7 @@ int CPodcastFeedViewHeaderWnd::InternalUpdateUI(int)
     m_bEditable = status.bEditable;
     if (CSkinTextItem* pText = GetTextItem())
         pText->SetString(u"Text", status.strText);
+    LogLine(eLogGeneral, u"CPodcastFeedViewHeaderWnd", u"Feed state: %s", status.strText);
     if (CEditCtrlEx* pBox = GetDescriptionBox(); pBox && pBox->GetSafeHwnd())
         pBox->SetText(status.strDescription, pFeed ? pFeed->strPlaceholder : CWString(), m_bEditable ? 1 : 0);
     if (!pFeed)

@@ -88,6 +88,10 @@ int CPodcastFeedView::OnViewNotify(int nCode, intptr_t nParam)
             pEngine->MarkFeedForUpdate(pFeed->strUrl);
             pEngine->RequestSchedulerRun();
         }
+        // The engine aims its feed updates at this kind of view, which the header is not: the
+        // header's state line follows the feed from here.
+        if (CViewHeaderWnd* pHeader = GetHeader())
+            pHeader->UpdateUI();
     }
     return CListHeaderView::OnViewNotify(nCode, nParam);
 }

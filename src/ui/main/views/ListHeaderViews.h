@@ -65,7 +65,7 @@ public:
     explicit CPodcastFeedView(const CWString& strFeedUrl);
     const CWString& GetFeedUrl() const { return m_strFeedUrl; }
     // 34007: a feed last refreshed a minute or more ago is marked for update and the podcast
-    // scheduler asked to run; then the base.
+    // scheduler asked to run, and the header shows the feed's state again; then the base.
     int OnViewNotify(int nCode, intptr_t nParam) override;
 
 protected:

@@ -43,7 +43,7 @@ int CHVViewContainerWnd::Create(const VXWndRef& refParent, CHVViewInfo* pViewInf
         return 0;
     m_pViewInfo = pViewInfo;
     if (CHVRouter* pRouter = GetRouter()) {
-        pRouter->RegisterWindow(GetHwnd());
+        pRouter->RegisterWindow(GetHwnd(), this);
         m_bRegistered = true;
     }
     scope.Log(u"Initializing");

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "app/core/Router.h"
 #include "ui/framework/LayoutWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/PaneLayout.h"
@@ -34,7 +35,7 @@ inline constexpr intptr_t kViewUpdateFileList = 0x04;
 // Destroys a child window that is still alive (views tear their children down with it).
 void DestroyLiveWindow(VXWnd* pWnd);
 
-class CHVViewContainerWnd : public VXLayoutWnd, public IHVViewWindow {
+class CHVViewContainerWnd : public VXLayoutWnd, public IHVViewWindow, public IHVCommandTarget {
 public:
     CHVViewContainerWnd();
     ~CHVViewContainerWnd() override;
@@ -64,6 +65,9 @@ public:
     bool CreateViewWindow(const VXWndRef& refParent, CHVViewInfo* pViewInfo, intptr_t nParam) override;
     VXWndRef GetViewWindowRef() const override { return VXWndRef::FromHwnd(GetHwnd()); }
     void ReleaseToWindow() override { m_bOwnedByWindow = true; }
+
+    // ---- IHVCommandTarget: the kind of the view's place, so notices aimed at a kind reach it.
+    int GetCommandTargetId() const override { return m_pViewInfo ? m_pViewInfo->GetKind() : -1; }
 
 protected:
     void OnDestroying() override;
