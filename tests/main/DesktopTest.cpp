@@ -123,6 +123,12 @@ bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
         ADD_FAILURE() << "the main window never had the keyboard's focus";
         return false;
     }
+    // A web page as the first view is painted once its engine has loaded it, after the first frame.
+    if (WaitForProgramLog("CWebView::OnBeforeNavigate2", std::chrono::seconds(0)) &&
+        !WaitForProgramLog("CWebView::OnTitleChange")) {
+        ADD_FAILURE() << "the first view's web page never loaded";
+        return false;
+    }
     std::printf("From start to the first painted frame on the screen: %lld ms\n",
                 static_cast<long long>(m_msFirstFrame.count()));
     return true;
