@@ -68,3 +68,16 @@ std::unique_ptr<MGSimpleResult> MGAccountService::Logout() const
     CMGElement::Answer(response).ReadFlag("LogoutResult", spResult->value);
     return spResult;
 }
+
+std::unique_ptr<MGObjectResult<MGOrder>>
+MGAccountService::PurchaseShoppingCart(const MGPurchaseShoppingCartRequest& request, const CWString& strSession) const
+{
+    CMGRequest message(*this, u"PurchaseShoppingCart", &strSession);
+    message.Add(u"DrmMachineData", request.drmMachineData);
+    message.Add(u"MachineID", request.machineID);
+    message.Add(u"GenerateLicenses", request.generateLicenses);
+    CSoapMessage response;
+    if (Post(message, response) != 1)
+        return nullptr;
+    return MGReadObjectResult<MGOrder>(response, "PurchaseShoppingCartResult", c_purchaseCodes);
+}

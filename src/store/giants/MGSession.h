@@ -1,11 +1,13 @@
 #pragma once
 // The Music Giants session operations: LoginApplication and LoginUser on the secure login
-// service (the client id and version "1" with them), Logout on the account service. The
-// session id is the "LoginUserResult" text of a successful LoginUser; the caller keeps it.
+// service (the client id and version "1" with them), Logout and the purchase of the cart on
+// the account service. The session id is the "LoginUserResult" text of a successful
+// LoginUser; the caller keeps it.
 // Each returns null when the post failed.
 
 #include <memory>
 
+#include "store/giants/MGResults.h"
 #include "store/giants/MGSoap.h"
 
 struct MGLoginApplicationRequest {
@@ -25,9 +27,10 @@ struct MGLoginResult {
     MGField<int> resultCode;
 };
 
-// A result code, or a boolean as 0 or 1.
-struct MGSimpleResult {
-    MGField<int> value;
+struct MGPurchaseShoppingCartRequest {
+    MGField<CWString> drmMachineData;
+    MGField<CWString> machineID;
+    MGField<bool> generateLicenses;
 };
 
 inline constexpr char16_t c_szMGSoftwareVersion[] = u"1";
@@ -54,6 +57,18 @@ class MGAccountService : public MGServiceProxy {
 public:
     explicit MGAccountService(const SMGServiceConfig& config) : MGServiceProxy(config, EMGService::Account) {}
 
+    static constexpr std::initializer_list<std::u16string_view> c_purchaseCodes = {
+        u"Success",
+        u"EmptyShoppingCart",
+        u"InsufficientMGBalanceAndCCDeclined",
+        u"InsufficientMGBalanceAndNoAutoRefresh",
+        u"MustUpdateDRM",
+        u"InvalidMachineData"};
+
     // The value is the "LogoutResult" boolean.
     std::unique_ptr<MGSimpleResult> Logout() const;
+    // The order with its download addresses and licences; a purchase went through only when
+    // MGIsSuccess holds for its code.
+    std::unique_ptr<MGObjectResult<MGOrder>> PurchaseShoppingCart(const MGPurchaseShoppingCartRequest& request,
+                                                                  const CWString& strSession) const;
 };

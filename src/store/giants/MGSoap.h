@@ -79,10 +79,6 @@ class MGDownloadService : public MGServiceProxy {
 public:
     explicit MGDownloadService(const SMGServiceConfig& config) : MGServiceProxy(config, EMGService::Download) {}
 };
-class MGLicensingService : public MGServiceProxy {
-public:
-    explicit MGLicensingService(const SMGServiceConfig& config) : MGServiceProxy(config, EMGService::Licensing) {}
-};
 
 // One operation's request: the envelope (with the session header when a session text is
 // given), the "tns:" operation element and the parameters that are present, in call order.
