@@ -28,13 +28,13 @@ bool MGIsAbbreviationDot(const CWString& strText, int nDot)
 
 } // namespace
 
-CWString MGFormatPriceText(double dPrice)
+CWString FormatPriceText(double dPrice)
 {
     const auto nCents = static_cast<long long>(std::floor(dPrice * 100.0 + 0.5));
     return CWString::FormatNew(u"%0d.%02d", static_cast<int>(nCents / 100), static_cast<int>(nCents % 100));
 }
 
-void MGFormatReviewParagraphs(CWString& strText)
+void FormatReviewParagraphs(CWString& strText)
 {
     // The sentence test keeps the length from before the first break, as the pages always had.
     const int nLength = strText.GetLength();

@@ -14,7 +14,7 @@ TEST(MGFormatTest, PricesAreRoundedToTheCent)
     } cases[] = {{0.99, u"0.99"},  {1.5, u"1.50"},    {0.01, u"0.01"},   {0.004, u"0.00"},
                  {0.005, u"0.01"}, {9.999, u"10.00"}, {12.3f, u"12.30"}, {0.0, u"0.00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(MGFormatPriceText(c.dPrice), CWString(c.pszText)) << c.dPrice;
+        EXPECT_EQ(FormatPriceText(c.dPrice), CWString(c.pszText)) << c.dPrice;
 }
 
 TEST(MGFormatTest, EveryThirdSentenceEndAndTheCreditStartAParagraph)
@@ -38,7 +38,7 @@ TEST(MGFormatTest, EveryThirdSentenceEndAndTheCreditStartAParagraph)
     };
     for (const auto& c : cases) {
         CWString strText = c.pszReview;
-        MGFormatReviewParagraphs(strText);
+        FormatReviewParagraphs(strText);
         EXPECT_EQ(strText, CWString(c.pszFormatted)) << CWString(c.pszReview).ToUtf8();
     }
 }
