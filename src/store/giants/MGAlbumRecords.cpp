@@ -30,13 +30,13 @@ bool CMGStoreDatabaseRecords::GetRecord(int nIndex, int& nFileKey, int& nAlbumId
     if (!pRecord)
         return false;
     nFileKey = pRecord->GetKey();
-    nAlbumId = pRecord->GetInt(c_szMGAlbumIdField);
-    strImageFile = pRecord->GetString(u"Image File");
+    nAlbumId = pRecord->GetInt(m_albumIdField);
+    pRecord->GetStringInto(m_imageField, kValueStored, strImageFile);
     return true;
 }
 
 void CMGStoreDatabaseRecords::SetImageFile(int nIndex, const CWString& strImageFile)
 {
     if (CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(m_anKeys[static_cast<size_t>(nIndex)]))
-        pRecord->SetString(u"Image File", strImageFile, false);
+        pRecord->SetString(m_imageField, strImageFile, false);
 }

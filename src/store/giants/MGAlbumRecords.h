@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "library/root/FieldRef.h"
 #include "store/giants/MGAlbumTable.h"
 
 class HVDB;
@@ -22,5 +23,8 @@ public:
 
 private:
     HVDB* m_pDatabase;
+    // Kept so each field is looked up by name once.
+    CFieldRef m_albumIdField{c_szMGAlbumIdField};
+    CFieldRef m_imageField{u"Image File"};
     mutable std::vector<int> m_anKeys;
 };

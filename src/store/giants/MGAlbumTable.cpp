@@ -107,6 +107,7 @@ void MGAlbumTable::BuildFromRecords(const std::string& strTablePath)
     fs::remove(strTablePath, error);
     std::string strBuffer;
     const int nCount = m_pRecords->GetRecordCount();
+    m_index.Rehash(nCount);
     for (int i = 0; i < nCount && !IsStopRequested(); ++i) {
         int nFileKey = 0;
         int nAlbumId = 0;
