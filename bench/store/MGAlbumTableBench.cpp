@@ -42,7 +42,8 @@ public:
     std::string TablePath() const { return (m_folder.GetPath() / "AlbumTable.mg").string(); }
     CWString GetFolder() const override { return CWString::FromUtf8(m_folder.GetPath().string() + "/"); }
     int GetRecordCount() const override { return 0; }
-    bool GetRecord(int, int&, int&, CWString&) override { return false; }
+    bool GetRecord(int, int&, int&) override { return false; }
+    CWString GetImageFile(int) override { return CWString(); }
     void SetImageFile(int, const CWString&) override {}
 
 private:

@@ -24,15 +24,22 @@ int CMGStoreDatabaseRecords::GetRecordCount() const
     return static_cast<int>(m_anKeys.size());
 }
 
-bool CMGStoreDatabaseRecords::GetRecord(int nIndex, int& nFileKey, int& nAlbumId, CWString& strImageFile)
+bool CMGStoreDatabaseRecords::GetRecord(int nIndex, int& nFileKey, int& nAlbumId)
 {
     CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(m_anKeys[static_cast<size_t>(nIndex)]);
     if (!pRecord)
         return false;
     nFileKey = pRecord->GetKey();
     nAlbumId = pRecord->GetInt(m_albumIdField);
-    pRecord->GetStringInto(m_imageField, kValueStored, strImageFile);
     return true;
+}
+
+CWString CMGStoreDatabaseRecords::GetImageFile(int nIndex)
+{
+    CWString strImageFile;
+    if (CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(m_anKeys[static_cast<size_t>(nIndex)]))
+        pRecord->GetStringInto(m_imageField, kValueStored, strImageFile);
+    return strImageFile;
 }
 
 void CMGStoreDatabaseRecords::SetImageFile(int nIndex, const CWString& strImageFile)
