@@ -26,3 +26,8 @@ void KeepX11ErrorsFromEndingTheProgram()
 {
     XSetErrorHandler(&LogX11Error);
 }
+
+void PrepareXlibForThreads()
+{
+    (void)XInitThreads();
+}
