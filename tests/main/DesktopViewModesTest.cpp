@@ -182,7 +182,7 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusFromHomeToAPlayingFile
         return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty();
     })) << "Enter on Audio did not open the albums";
 
-    // The album opens its songs, as many rows as fit.
+    // The album opens its songs by name, as many rows as fit: "Song 0", "Song 1", "Song 10"...
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
         return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
@@ -192,8 +192,8 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusFromHomeToAPlayingFile
     EXPECT_TRUE(WaitForScreen("second-file", HighlightAt(first.nTop + nPitch)));
     const size_t nMark = ProgramLogMark();
     Desktop().PressKey("Return");
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing " + std::to_string(kTheaterSongs) + " files from 'Song "))
-        << "Enter on a song did not play the album from it";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing " + std::to_string(kTheaterSongs) + " files from 'Song 1'"))
+        << "Enter on the second song did not play the album from it";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)

@@ -141,6 +141,7 @@ void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
     for (int i = 0; i < all.GetCount(); ++i)
         if (all.GetFieldByNameAt(i, u"Album") == strAlbum)
             files.CopyEntry(all, i);
+    files.SortByText(u"[Disc #],[Track #],[Name]", false);
 }
 
 void CDivantaMenuList::FillFiles()

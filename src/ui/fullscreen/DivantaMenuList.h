@@ -9,7 +9,7 @@
 //   flick and type-ahead come with the screen object list); the selection is kept in view by
 //   moving the first row shown.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
-//   album opens a file level of its files in library order.
+//   album opens a file level of its files by disc, track and name.
 // - Until the entry menus are built, Enter on a file plays the level from it.
 // Thread: the UI thread.
 

@@ -269,6 +269,10 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     if (!m_bIntroShown) {
         m_bIntroShown = true;
         m_introTime.Restart();
+        // Keys the user presses on seeing the first frame are the interface's, whether or not
+        // the foreground timer has run yet.
+        if (::GetFocus() != m_hWnd && !IsForeignWindowActive())
+            ::SetFocus(m_hWnd);
     }
     if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
         DrawBackground(pPaint->hdc);
