@@ -194,6 +194,11 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusFromHomeToAPlayingFile
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing " + std::to_string(kTheaterSongs) + " files from 'Song 1'"))
         << "Enter on the second song did not play the album from it";
+
+    Desktop().PressKey("BackSpace");
+    EXPECT_TRUE(WaitForScreen("back-to-albums", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty();
+    })) << "Backspace did not go back to the albums";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
