@@ -48,7 +48,7 @@ bool ElementMatches(const CWString& strPattern, const CWString& strElement)
 
 } // namespace
 
-bool MatchDivantaLocation(const CWString& strPattern, const CWStringArray& astrPath)
+bool MatchLocationPattern(const CWString& strPattern, const CWStringArray& astrPath)
 {
     CWStringArray astrPattern;
     (void)astrPattern.Split(strPattern.View(), u"\\", false, ESplitEmpty::DropAll);
@@ -184,7 +184,7 @@ int CDivantaLayout::Recalc()
     if (astrPath.GetCount() > 0 && astrPath[astrPath.GetCount() - 1].IsEmpty())
         astrPath.RemoveAt(astrPath.GetCount() - 1);
     for (const SDivantaSkinLayout& layout : skin.GetLayouts()) {
-        if (!MatchDivantaLocation(layout.strLocation, astrPath))
+        if (!MatchLocationPattern(layout.strLocation, astrPath))
             continue;
         CMathVariableStore& variables = m_layout.GetVariables();
         variables.SetValue(u"Search", item.GetKind() == eDivantaItemSearch ? 1.0F : 0.0F);

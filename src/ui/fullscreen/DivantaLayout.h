@@ -57,4 +57,4 @@ private:
 
 // "*" is one level, a trailing "**" one or more, a trailing "***" any number; elements are
 // compared ignoring case.
-bool MatchDivantaLocation(const CWString& strPattern, const CWStringArray& astrPath);
+bool MatchLocationPattern(const CWString& strPattern, const CWStringArray& astrPath);

@@ -90,7 +90,7 @@ TEST_F(DivantaMenusTest, ALocationPatternMatchesLevelsByElementIgnoringCase)
         CWStringArray astrPath;
         for (const char16_t* psz : test.apszPath)
             astrPath.Add(CWString(psz));
-        EXPECT_EQ(test.bMatches, MatchDivantaLocation(CWString(test.pszPattern), astrPath))
+        EXPECT_EQ(test.bMatches, MatchLocationPattern(CWString(test.pszPattern), astrPath))
             << CWString(test.pszPattern).ToUtf8() << " against " << astrPath.Join(u"\\").ToUtf8();
     }
 }
