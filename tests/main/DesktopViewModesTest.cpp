@@ -1,10 +1,13 @@
 // The full-screen interface as a user meets it: View > Theater View covers the whole screen
 // with the interface's own skin, borderless, drawn by its 3D engine; Escape brings the standard
 // window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
-// dialog's "Divanta" page.
+// dialog's "Divanta" page. Its menus show the root entries as rows of the skin's list; the
+// arrows move the highlight, Enter opens the audio library's albums, an album's files, and
+// plays a file.
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DesktopTest.h"
 #include "support/ProgramProcess.h"
@@ -27,18 +30,59 @@ constexpr POINT kDivantaPage{61, 331};
 constexpr POINT kDivantaSizeRow{233, 101};
 constexpr POINT kOptionsOk{575, 552};
 
+// A band of rows across the screen in one of the skin list's colours: its first and last line
+// and the near-white text pixels inside it.
+struct SMenuRowBand {
+    int nTop = -1;
+    int nBottom = -1;
+    int nTextPixels = 0;
+};
+
 class DesktopViewModesTest : public CDesktopTest {
 protected:
+    // The skin's list rows in the menus' part of the screen, dark or highlighted (the
+    // "ListItem" picture's two halves, drawn at 90 %), from the top.
+    static std::vector<SMenuRowBand> MenuRows(const SScreenImage& screen, bool bHighlighted)
+    {
+        const auto Is = [bHighlighted](uint32_t nPixel) {
+            const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+            if (bHighlighted)
+                return r >= 32 && r <= 50 && g >= 125 && g <= 160 && b >= 145 && b <= 180;
+            return r >= 14 && r <= 30 && g >= 45 && g <= 72 && b >= 75 && b <= 100;
+        };
+        std::vector<SMenuRowBand> aBands;
+        const int nWidth = screen.nWidth * 6 / 10;
+        for (int y = 0; y < screen.nHeight; ++y) {
+            int nCount = 0;
+            int nText = 0;
+            // The background is alike across each line: what matches it is no row.
+            const uint32_t nBackground = screen.At(screen.nWidth - 1, y);
+            for (int x = 0; x < nWidth; ++x) {
+                const uint32_t nPixel = screen.At(x, y);
+                nCount += nPixel != nBackground && Is(nPixel) ? 1 : 0;
+                nText += ((nPixel >> 16 & 0xFF) > 180 && (nPixel >> 8 & 0xFF) > 180 && (nPixel & 0xFF) > 180) ? 1 : 0;
+            }
+            if (nCount < nWidth / 2)
+                continue;
+            if (aBands.empty() || aBands.back().nBottom != y - 1)
+                aBands.push_back({y, y, 0});
+            aBands.back().nBottom = y;
+            aBands.back().nTextPixels += nText;
+        }
+        return aBands;
+    }
+
     fs::path LogPath() const { return HomePath() / "data" / "Log.txt"; }
 
     // The skin's background of deep water over the whole screen: night blue at the top, teal
-    // further down, a lighter band two thirds down, the same across every column.
+    // further down, a lighter band two thirds down, the same across every column right of the
+    // menus (the skin gives them the left 60 %).
     static bool ShowsDivanta(const SScreenImage& screen)
     {
         if (screen.nWidth != kDesktopWidth || screen.nHeight != kDesktopHeight)
             return false;
         const auto channel = [](uint32_t nPixel, int nShift) { return int((nPixel >> nShift) & 0xFF); };
-        for (int x : {0, kDesktopWidth / 2, kDesktopWidth - 1}) {
+        for (int x : {kDesktopWidth * 7 / 10, kDesktopWidth * 17 / 20, kDesktopWidth - 1}) {
             const uint32_t nTop = screen.At(x, 2);
             const uint32_t nLow = screen.At(x, kDesktopHeight - 3);
             const uint32_t nBand = screen.At(x, kDesktopHeight * 68 / 100);
@@ -48,7 +92,7 @@ protected:
                 return false; // teal
             if (channel(nBand, 8) <= channel(nLow, 8))
                 return false; // the band is lighter
-            if (screen.At(x, 2) != screen.At(kDesktopWidth / 2, 2))
+            if (screen.At(x, 2) != screen.At(kDesktopWidth - 1, 2))
                 return false;
         }
         return true;
@@ -86,6 +130,75 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
     EXPECT_TRUE(WaitForScreen("started-in-theater", ShowsDivanta)) << "\"/Divanta\" did not open the interface";
     Desktop().PressKey("Escape");
     EXPECT_TRUE(WaitForScreen("started-then-standard", [&](const SScreenImage& now) { return !ShowsDivanta(now); }));
+}
+
+TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusFromHomeToAPlayingFile)
+{
+    const fs::path music = HomePath() / "music";
+    WriteTaggedSongs(music, kTheaterSongs);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop());
+    Desktop().PressKey("4", {"Control_L"});
+
+    // Home: the first root entry highlighted with its caption in it, the others below it as
+    // dark rows with theirs.
+    SMenuRowBand first;
+    std::vector<SMenuRowBand> aHome;
+    EXPECT_TRUE(WaitForScreen("home", [&](const SScreenImage& screen) {
+        const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
+        aHome = MenuRows(screen, false);
+        if (!ShowsDivanta(screen) || aLit.size() != 1 || aHome.size() < 4)
+            return false;
+        first = aLit[0];
+        for (const SMenuRowBand& row : aHome)
+            if (row.nTop < first.nBottom || row.nTextPixels < 20)
+                return false;
+        return first.nTextPixels >= 20;
+    })) << "Theater View did not show the root entries";
+    ASSERT_GE(aHome.size(), 4U);
+    const int nPitch = aHome[0].nTop - first.nTop;
+    ASSERT_GT(nPitch, first.nBottom - first.nTop);
+
+    const auto HighlightAt = [&](int nTop) {
+        return [&, nTop](const SScreenImage& screen) {
+            const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
+            return aLit.size() == 1 && std::abs(aLit[0].nTop - nTop) <= 1 && aLit[0].nTextPixels >= 20;
+        };
+    };
+    Desktop().PressKey("Down");
+    EXPECT_TRUE(WaitForScreen("down", HighlightAt(first.nTop + nPitch))) << "Down did not move the highlight a row";
+    Desktop().PressKey("Up");
+    EXPECT_TRUE(WaitForScreen("up", HighlightAt(first.nTop))) << "Up did not bring it back";
+
+    // Audio opens the library's albums: the one album of the songs, alone.
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("albums", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty();
+    })) << "Enter on Audio did not open the albums";
+
+    // The album opens its songs by name, as many rows as fit: "Song 0", "Song 1", "Song 10"...
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+    })) << "Enter on the album did not open its files";
+
+    Desktop().PressKey("Down");
+    EXPECT_TRUE(WaitForScreen("second-file", HighlightAt(first.nTop + nPitch)));
+    const size_t nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing " + std::to_string(kTheaterSongs) + " files from 'Song 1'"))
+        << "Enter on the second song did not play the album from it";
+
+    Desktop().PressKey("BackSpace");
+    EXPECT_TRUE(WaitForScreen("back-to-albums", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty();
+    })) << "Backspace did not go back to the albums";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)

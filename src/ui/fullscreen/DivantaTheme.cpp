@@ -8,6 +8,8 @@
 #include "platform/gdi/Icon.h"
 #include "platform/window/Window.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -118,17 +120,19 @@ int CDivantaTheme::GetSize(const char16_t* /*pszName*/)
     return 0;
 }
 
-HFONT CDivantaTheme::GetFont(const char16_t* /*pszName*/)
+HFONT CDivantaTheme::GetFont(const char16_t* pszName)
 {
+    static constexpr const char16_t* kFontNames[kDivantaFontCount] = {
+        u"Font: Extra Small", u"Font: Small", u"Font: Medium", u"Font: Large", u"Font: Extra Large"};
+    for (int i = 0; i < kDivantaFontCount; ++i)
+        if (NameIs(pszName, kFontNames[i]))
+            return GetLayout().GetFont(i);
     return nullptr;
 }
 
 RECT CDivantaTheme::GetLayoutRect(const char16_t* pszName)
 {
-    RECT rc{};
-    if (m_pWindow && m_pWindow->GetHwnd() && (NameIs(pszName, u"Window") || NameIs(pszName, u"Client")))
-        ::GetClientRect(m_pWindow->GetHwnd(), &rc);
-    return rc;
+    return GetLayout().GetItemRect(CWString(pszName ? pszName : u"")).ToRECT();
 }
 
 CDivantaTheme* CDivantaTheme::Destroy(int nFlags)
@@ -138,6 +142,20 @@ CDivantaTheme* CDivantaTheme::Destroy(int nFlags)
         return nullptr;
     }
     return this;
+}
+
+CDivantaLayout& CDivantaTheme::GetLayout()
+{
+    if (!m_spLayout)
+        m_spLayout = std::make_unique<CDivantaLayout>(this);
+    return *m_spLayout;
+}
+
+CDivantaMenuList& CDivantaTheme::GetMenuList()
+{
+    if (!m_spMenuList)
+        m_spMenuList = std::make_unique<CDivantaMenuList>(this);
+    return *m_spMenuList;
 }
 
 CDivantaOptionsPage& CDivantaTheme::GetOptions()

@@ -5,10 +5,9 @@
 // the plug-ins' binary interface, the deleting destruction last).
 //
 // Rulings:
-// - The effect objects, on-screen lists, screen stack, layout and caption list come with their
-//   parts of the interface: until then CreateObject and CreateList make nothing, the screens
-//   are not kept, GetSize and GetFont find no layout and GetLayoutRect gives the window's own
-//   rectangle for "Window" and "Client".
+// - The effect objects, on-screen lists and caption list come with their parts of the
+//   interface: until then CreateObject and CreateList make nothing, and plug-ins' screens are
+//   not kept.
 // - Skin pictures are drawn with the 2D drawing layer (DrawSkinItem) until the engine has
 //   textured quads.
 // Thread: the UI thread.
@@ -17,8 +16,11 @@
 #include <memory>
 
 #include "platform/base/WinTypes.h"
+#include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaSkin.h"
 
+class CDivantaLayout;
+class CDivantaMenuList;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -57,6 +59,10 @@ public:
     CDivantaSkin& GetSkin() { return m_skin; }
     CDivantaWnd* GetWindow() const { return m_pWindow; }
     CDivantaOptionsPage& GetOptions();
+    CDivantaScreenStack& GetScreens() { return m_screens; }
+    // Made on first use.
+    CDivantaLayout& GetLayout();
+    CDivantaMenuList& GetMenuList();
     void SetClosing() { m_bClosing = 1; }
     int IsClosing() const { return m_bClosing; }
     // The skin's sound when the settings play sounds.
@@ -78,6 +84,10 @@ private:
     CDivantaSkin m_skin;
     CDivantaWnd* m_pWindow;
     std::unique_ptr<CDivantaOptionsPage> m_spOptions;
+    // The screens unregister from the stack as they go, so it outlives them.
+    CDivantaScreenStack m_screens{this};
+    std::unique_ptr<CDivantaLayout> m_spLayout;
+    std::unique_ptr<CDivantaMenuList> m_spMenuList;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
 };

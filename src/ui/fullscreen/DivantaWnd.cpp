@@ -22,6 +22,8 @@
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
@@ -223,6 +225,7 @@ int CDivantaWnd::RecalcLayout()
         (void)m_engine.Resize(rc.right - rc.left, rc.bottom - rc.top);
         m_engine.ResetStatistics();
     }
+    (void)m_spTheme->GetLayout().Recalc();
     return 1;
 }
 
@@ -266,9 +269,14 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     if (!m_bIntroShown) {
         m_bIntroShown = true;
         m_introTime.Restart();
+        // Keys the user presses on seeing the first frame are the interface's, whether or not
+        // the foreground timer has run yet.
+        if (::GetFocus() != m_hWnd && !IsForeignWindowActive())
+            ::SetFocus(m_hWnd);
     }
     if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
         DrawBackground(pPaint->hdc);
+        m_spTheme->GetMenuList().Draw(pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {
         (void)m_engine.RenderError(pPaint->hdc);
@@ -390,8 +398,7 @@ int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
     case kActionBack:
         return GetDivantaStateHolder().GetCurrent().ExitLevel();
     default:
-        // The screens that take the other actions come with the lists and rollers.
-        return 0;
+        return m_spTheme->GetScreens().HandleAction(nAction, nParam);
     }
 }
 
@@ -517,9 +524,7 @@ void CDivantaWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
 
 void CDivantaWnd::ZoomSize(double fFactor)
 {
-    CDivantaOptionsPage& options = GetOptions();
-    (void)options.SetSize(options.GetSize() * fFactor);
-    (void)RecalcLayout();
+    (void)m_spTheme->GetLayout().ZoomSize(fFactor);
 }
 
 void CDivantaWnd::OnSetFocus(const VXWndRef& refLosing)

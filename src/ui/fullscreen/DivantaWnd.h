@@ -11,9 +11,10 @@
 //   and the intro fade from black with it, until the engine has textured quads.
 // - A skin loaded in place of the chosen one is told once per chosen skin, not at every refresh,
 //   and the setting keeps the user's choice.
-// - The screens (lists, rollers, keyboards), the plug-ins, the message boxes drawn inside the
-//   interface and the exit menu come with their parts: until then an action goes to no screen,
-//   Escape leaves at once (as without an engine), and mouse events reach SendToScreenAt.
+// - Actions go to the active screen of the theme's screen stack; the menu list draws over the
+//   background. The rollers, keyboards, plug-ins, the message boxes drawn inside the interface
+//   and the exit menu come with their parts: until then Escape leaves at once (as without an
+//   engine), and mouse events reach SendToScreenAt.
 // Thread: the UI thread.
 
 #include <memory>

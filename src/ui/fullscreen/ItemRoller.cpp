@@ -19,3 +19,11 @@ void CDivantaItemRoller::ActivateItem(const CDivantaRollerItem& item)
     const auto& rollerItem = static_cast<const CDivantaItemRollerItem&>(item);
     OnEntry(rollerItem.GetEntry(), rollerItem.m_rect);
 }
+
+int CDivantaEntry::ToggleMark()
+{
+    if (!IsMarkable())
+        return 0;
+    m_nFlags ^= kDivantaEntryMarked;
+    return 1;
+}

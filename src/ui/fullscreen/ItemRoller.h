@@ -1,5 +1,6 @@
 #pragma once
-// The full-screen interface's menu roller: CDivantaEntry is one menu entry, held by value;
+// The full-screen interface's menu roller: CDivantaEntry is one menu entry, held by value (a
+// kind, a caption, flags, a kind's number and a kind's text value);
 // CDivantaRollerItem is an item of any roller; CDivantaItemRollerItem keeps its own copy of
 // the entry it shows; CDivantaItemRoller builds one such item per entry and hands the copy
 // back when its item is activated.
@@ -11,6 +12,25 @@
 
 #include "core/WString.h"
 #include "ui/framework/Geometry.h"
+
+// Entry kinds.
+enum EDivantaEntryKind {
+    eDivantaEntryAction = 1,
+    eDivantaEntryView = 2,
+    eDivantaEntryFile = 3,
+    eDivantaEntryPlayingPosition = 4,
+    eDivantaEntryList = 5,
+    eDivantaEntryProgram = 6,
+    eDivantaEntryPlugin = 7,
+    eDivantaEntrySearch = 8,
+    eDivantaEntryControls = 9,
+    eDivantaEntryPluginCommand = 10,
+    eDivantaEntryScreenAction = 11,
+    eDivantaEntryCommand = 12,
+};
+// Flags: activating opens a level; marked.
+inline constexpr uint32_t kDivantaEntryOpensLevel = 1;
+inline constexpr uint32_t kDivantaEntryMarked = 2;
 
 class CDivantaEntry {
 public:
@@ -24,6 +44,11 @@ public:
     virtual ~CDivantaEntry() = default;
 
     virtual CWString GetName() const { return m_strName; }
+    // The caption as shown.
+    virtual CWString GetText() const { return m_strName; }
+    // Views, files and playing-list positions can be marked; 1 when the mark flipped.
+    virtual int ToggleMark();
+    bool IsMarkable() const { return m_nKind == 2 || m_nKind == 3 || m_nKind == 4; }
 
     int m_nKind = 0;
     CWString m_strName;

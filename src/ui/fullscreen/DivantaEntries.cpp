@@ -1,0 +1,53 @@
+#include "ui/fullscreen/DivantaEntries.h"
+
+#include "library/filelists/MediaInfoArray.h"
+#include "system/modules/IToolsProduct.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaMenuItem.h"
+
+namespace {
+
+constexpr int kImagesOption = 19;
+constexpr int kVideoOption = 20;
+constexpr int kTelevisionOption = 1;
+
+bool IsProductOptionSet(int nOption)
+{
+    const CProductInfo* pInfo = GetProductInfo();
+    return pInfo && pInfo->IsOptionSet(nOption);
+}
+
+void AddViewEntry(std::vector<CDivantaEntry>& aEntries, int nProductText)
+{
+    aEntries.emplace_back(eDivantaEntryView, GetProductText(nProductText), 0, 0, CWString());
+}
+
+} // namespace
+
+void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries)
+{
+    aEntries.clear();
+    AddViewEntry(aEntries, kDivantaAudioText);
+    if (IsProductOptionSet(kImagesOption))
+        AddViewEntry(aEntries, kDivantaImagesText);
+    if (IsProductOptionSet(kVideoOption))
+        AddViewEntry(aEntries, kDivantaVideoText);
+    if (IsProductOptionSet(kTelevisionOption))
+        AddViewEntry(aEntries, kDivantaTelevisionText);
+    AddViewEntry(aEntries, kDivantaDiscText);
+    aEntries.emplace_back(eDivantaEntrySearch, Translate(CWString(u"Search")), 0, 0, CWString());
+    AddViewEntry(aEntries, kDivantaPlayingNowText);
+    AddViewEntry(aEntries, kDivantaPlaylistsText);
+    aEntries.emplace_back(eDivantaEntryAction, Translate(CWString(u"Exit")), 0, 0, CWString(kDivantaExitValue));
+}
+
+void GetEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry)
+{
+    files.Clear();
+    if (entry.m_nKind != eDivantaEntryFile)
+        return;
+    files.Append(entry.m_nValue);
+    if (!files.GetFileAt(0))
+        files.Clear();
+}

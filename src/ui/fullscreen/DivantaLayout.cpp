@@ -1,0 +1,210 @@
+#include "ui/fullscreen/DivantaLayout.h"
+
+#include <cmath>
+
+#include "core/WStringArray.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Window.h"
+#include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWnd.h"
+#include "ui/skins/layout/LayoutDefinition.h"
+
+namespace {
+
+constexpr int kBaseHeights[kDivantaFontCount] = {19, 26, 35, 46, 61};
+constexpr char16_t kHeightSample[] = u"\u00C0gy\u00D6";
+constexpr char16_t kTileSample[] = u"Alternative Rock";
+constexpr char16_t kButtonSample[] = u"--Playing Now--";
+constexpr double kMaxButtonShare = 0.35;
+
+int RoundHalfAwayFromZero(double f)
+{
+    return int(f < 0 ? f - 0.5 : f + 0.5);
+}
+
+SIZE MeasureIn(HFONT hFont, const char16_t* pszText)
+{
+    SIZE size{0, 0};
+    HDC hdc = CreateCompatibleDC(nullptr);
+    if (!hdc)
+        return size;
+    HGDIOBJ hOld = SelectObject(hdc, hFont);
+    (void)GetTextExtentPoint32W(hdc, pszText, int(std::char_traits<char16_t>::length(pszText)), &size);
+    (void)SelectObject(hdc, hOld);
+    (void)DeleteDC(hdc);
+    return size;
+}
+
+bool ElementMatches(const CWString& strPattern, const CWString& strElement)
+{
+    return strPattern == CWString(u"*") || Translate(strPattern).CompareNoCase(strElement.View()) == 0;
+}
+
+} // namespace
+
+bool MatchLocationPattern(const CWString& strPattern, const CWStringArray& astrPath)
+{
+    CWStringArray astrPattern;
+    (void)astrPattern.Split(strPattern.View(), u"\\", false, ESplitEmpty::DropAll);
+    int nFixed = astrPattern.GetCount();
+    int nMinExtra = 0;
+    bool bOpen = false;
+    if (nFixed > 0 && (astrPattern[nFixed - 1] == CWString(u"**") || astrPattern[nFixed - 1] == CWString(u"***"))) {
+        nMinExtra = astrPattern[nFixed - 1] == CWString(u"**") ? 1 : 0;
+        bOpen = true;
+        --nFixed;
+    }
+    const int nCount = astrPath.GetCount();
+    if (bOpen ? nCount < nFixed + nMinExtra : nCount != nFixed)
+        return false;
+    for (int i = 0; i < nFixed; ++i)
+        if (!ElementMatches(astrPattern[i], astrPath[i]))
+            return false;
+    return true;
+}
+
+CDivantaLayout::CDivantaLayout(CDivantaTheme* pTheme) : m_pTheme(pTheme)
+{
+    (void)CreateFonts();
+}
+
+CDivantaLayout::~CDivantaLayout()
+{
+    FreeFonts();
+}
+
+void CDivantaLayout::FreeFonts()
+{
+    for (HFONT& hFont : m_ahFonts) {
+        if (hFont)
+            (void)DeleteObject(hFont);
+        hFont = nullptr;
+    }
+}
+
+int CDivantaLayout::CreateFonts()
+{
+    const SDivantaLogFont font = CDivantaOptionsPage::LoadDivantaFont();
+    const double fSize = m_pTheme ? m_pTheme->GetOptions().GetSize() : 1.0;
+    FreeFonts();
+    for (int i = 0; i < kDivantaFontCount; ++i) {
+        const int nHeight = RoundHalfAwayFromZero(fSize * kBaseHeights[i]);
+        m_ahFonts[i] = CreateFontW(-nHeight, 0, 0, 0, font.nWeight, font.nItalic, 0, 0, 0, 0, 0, 0, 0,
+                                   reinterpret_cast<LPCWSTR>(font.szFaceName));
+        m_anTextHeights[i] = int(MeasureIn(m_ahFonts[i], kHeightSample).cy);
+    }
+    m_fRowHeightFactor = 1.65F;
+    m_fRowSpacingFactor = 0.05F;
+    m_fTileSpacingFactor = 0.05F;
+    m_fReferenceTileWidth = float(MeasureIn(m_ahFonts[kDivantaMediumFont], kTileSample).cx) * 1.25F;
+    m_fTileAspect = 4.0F / 3.0F;
+    return 1;
+}
+
+int CDivantaLayout::GetListSpacing() const
+{
+    return RoundHalfAwayFromZero(double(m_anTextHeights[kDivantaMediumFont]) * m_fRowHeightFactor *
+                                 m_fRowSpacingFactor);
+}
+
+int CDivantaLayout::ZoomSize(double fFactor)
+{
+    if (!m_pTheme)
+        return 0;
+    CDivantaOptionsPage& options = m_pTheme->GetOptions();
+    (void)options.SetSize(options.GetSize() * fFactor);
+    (void)CreateFonts();
+    if (CDivantaWnd* pWindow = m_pTheme->GetWindow())
+        (void)pWindow->RecalcLayout();
+    return 1;
+}
+
+void CDivantaLayout::SetLayoutValues(int nWindowWidth, int nWindowHeight, int nButtonWidth, double fBorder)
+{
+    const CDivantaSkin& skin = m_pTheme->GetSkin();
+    const RECT& rcList = skin.GetList().rcMargins;
+    const RECT& rcButton = skin.GetButtons().rcMargins;
+    const struct {
+        const char16_t* pszName;
+        int nValue;
+    } kValues[] = {
+        {u"[Title Text Height]", m_anTextHeights[3]},
+        {u"[Subtitle Text Height]", m_anTextHeights[2]},
+        {u"[Extra Small Text Height]", m_anTextHeights[0]},
+        {u"[Small Text Height]", m_anTextHeights[1]},
+        {u"[Medium Text Height]", m_anTextHeights[2]},
+        {u"[Large Text Height]", m_anTextHeights[3]},
+        {u"[Extra Large Text Height]", m_anTextHeights[4]},
+        {u"[List Internal Margins Height]", int(rcList.top + rcList.bottom)},
+        {u"[Button Width]", nButtonWidth},
+        {u"[Button Height]", int(rcButton.top + rcButton.bottom) + m_anTextHeights[2]},
+        {u"[Overscan Left]", int(nWindowWidth * fBorder)},
+        {u"[Overscan Right]", int(nWindowWidth * fBorder)},
+        {u"[Overscan Top]", int(nWindowHeight * fBorder)},
+        {u"[Overscan Bottom]", int(nWindowHeight * fBorder)},
+    };
+    for (const auto& value : kValues)
+        m_layout.SetValue(CWString(value.pszName), value.nValue);
+}
+
+int CDivantaLayout::Recalc()
+{
+    if (!m_pTheme)
+        return 0;
+    CDivantaWnd* pWindow = m_pTheme->GetWindow();
+    RECT rcWindow{};
+    if (pWindow && pWindow->GetHwnd())
+        ::GetClientRect(pWindow->GetHwnd(), &rcWindow);
+    m_layout = CLayout();
+    const int nWidth = rcWindow.right - rcWindow.left;
+    const int nHeight = rcWindow.bottom - rcWindow.top;
+    const double fBorder = m_pTheme->GetOptions().GetBorderSize();
+    const int nBorderX = int(nWidth * fBorder);
+    const int nBorderY = int(nHeight * fBorder);
+    m_layout.SetArea(u"Window", rcWindow.left, rcWindow.top, rcWindow.right, rcWindow.bottom);
+    m_layout.SetArea(u"Client", rcWindow.left + nBorderX, rcWindow.top + nBorderY, rcWindow.right - nBorderX,
+                     rcWindow.bottom - nBorderY);
+    const CDivantaSkin& skin = m_pTheme->GetSkin();
+    const RECT& rcList = skin.GetList().rcMargins;
+    const RECT& rcButton = skin.GetButtons().rcMargins;
+    m_layout.SetArea(u"ListItemInternalMargins", rcList.left, rcList.top, rcList.right, rcList.bottom);
+    m_layout.SetArea(u"ButtonInternalMargins", rcButton.left, rcButton.top, rcButton.right, rcButton.bottom);
+    int nButtonWidth = int(MeasureIn(m_ahFonts[kDivantaMediumFont], kButtonSample).cx + rcButton.left + rcButton.right);
+    nButtonWidth = std::min(nButtonWidth, int(kMaxButtonShare * nWidth));
+
+    const CDivantaMenuItem& item = GetDivantaCurrentItem();
+    CWStringArray astrPath;
+    (void)astrPath.Split(item.GetPathText(false).View(), u"\\", false, ESplitEmpty::Keep);
+    if (astrPath.GetCount() > 0 && astrPath[astrPath.GetCount() - 1].IsEmpty())
+        astrPath.RemoveAt(astrPath.GetCount() - 1);
+    for (const SDivantaSkinLayout& layout : skin.GetLayouts()) {
+        if (!MatchLocationPattern(layout.strLocation, astrPath))
+            continue;
+        CMathVariableStore& variables = m_layout.GetVariables();
+        variables.SetValue(u"Search", item.GetKind() == eDivantaItemSearch ? 1.0F : 0.0F);
+        variables.SetValue(u"Statusbar", item.GetKind() == eDivantaItemFiles ? 1.0F : 0.0F);
+        variables.SetValue(u"MediaLibraryRoot", item.GetPath().GetCount() <= 2 && item.IsLibraryView() ? 1.0F : 0.0F);
+        SetLayoutValues(nWidth, nHeight, nButtonWidth, fBorder);
+        CLayoutDefinition definition;
+        definition.m_strName = layout.strName;
+        definition.m_strLocation = layout.strLocation;
+        for (const SDivantaSkinLayoutEntry& entry : layout.aEntries)
+            definition.m_aItems.push_back(
+                {entry.strName, entry.strPlacement, entry.strSize, entry.strCrop, entry.strBase, entry.strCondition});
+        (void)m_layout.Calculate(&definition, rcWindow.left, rcWindow.top, rcWindow.right, rcWindow.bottom);
+        break;
+    }
+    const VXRect rcView = m_layout.GetItemRect(u"View");
+    CDivantaMenuList& menuList = m_pTheme->GetMenuList();
+    (void)menuList.Layout(rcView);
+    CDivantaScreenStack& screens = m_pTheme->GetScreens();
+    if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty())
+        (void)screens.Activate(&menuList);
+    return 1;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// CDivantaLayout: turns the window's size, the "Size" and "Border Size (for overscan)"
+// settings and the skin into the rectangles of the full-screen interface, and owns its five
+// text fonts with the heights of "ÀgyÖ" in each, the unit every other size derives from. The
+// skin's first layout whose location matches the level's path is laid out in the window with
+// the text heights and margins as its bracketed values.
+//
+// Rulings:
+// - Only the menu list is placed for now; the navigation buttons, rollers, keyboard, status
+//   bar, web page, showroom and plug-in screens come with their parts.
+// Thread: the UI thread.
+
+#include "platform/gdi/WinGdi.h"
+#include "ui/skins/layout/Layout.h"
+
+class CDivantaTheme;
+class CWStringArray;
+
+inline constexpr int kDivantaFontCount = 5;
+inline constexpr int kDivantaMediumFont = 2;
+
+class CDivantaLayout {
+public:
+    explicit CDivantaLayout(CDivantaTheme* pTheme);
+    virtual ~CDivantaLayout();
+    CDivantaLayout(const CDivantaLayout&) = delete;
+    CDivantaLayout& operator=(const CDivantaLayout&) = delete;
+
+    int CreateFonts();
+    // The rectangles for the window's size and the current level; the menu list takes "View".
+    int Recalc();
+    // Scales the "Size" setting and lays the window out again.
+    int ZoomSize(double fFactor);
+
+    // The gap between rows of a list.
+    int GetListSpacing() const;
+    HFONT GetFont(int nIndex) const { return m_ahFonts[nIndex]; }
+    int GetTextHeight(int nIndex) const { return m_anTextHeights[nIndex]; }
+    VXRect GetItemRect(const CWString& strName) const { return m_layout.GetItemRect(strName); }
+    CLayout& GetSkinLayout() { return m_layout; }
+
+    float m_fRowHeightFactor = 1.65F;
+    float m_fRowSpacingFactor = 0.05F;
+    float m_fTileSpacingFactor = 0.05F;
+    float m_fReferenceTileWidth = 0.0F;
+    float m_fTileAspect = 4.0F / 3.0F;
+
+private:
+    void FreeFonts();
+    void SetLayoutValues(int nWindowWidth, int nWindowHeight, int nButtonWidth, double fBorder);
+
+    CDivantaTheme* m_pTheme;
+    HFONT m_ahFonts[kDivantaFontCount] = {};
+    int m_anTextHeights[kDivantaFontCount] = {};
+    CLayout m_layout;
+};
+
+// "*" is one level, a trailing "**" one or more, a trailing "***" any number; elements are
+// compared ignoring case.
+bool MatchLocationPattern(const CWString& strPattern, const CWStringArray& astrPath);
