@@ -55,7 +55,6 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
-#include "platform/window/sdl/X11Errors.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "store/framework/StoreInstall.h"
@@ -368,7 +367,6 @@ int main(int argc, char** argv)
 {
     // Before any thread exists, so that only the watcher ever takes these signals.
     BlockEndSessionSignals();
-    PrepareXlibForThreads();
     PinHalvoraHome();
     PrepareWebEngineEnvironment();
     KeepDBusFromAutolaunching();

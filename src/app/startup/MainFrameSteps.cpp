@@ -35,9 +35,6 @@ CMainFrameSteps::~CMainFrameSteps()
 
 void CMainFrameSteps::StartPreparingViews()
 {
-    // The engine is large and starts helpers of its own: only a page that needs it starts it.
-    if (m_fnFirstViewIsWebPage && m_fnFirstViewIsWebPage())
-        CWebPage::StartPreparingEngine();
     if (!m_textEngine.joinable())
         m_textEngine = std::jthread([] { PrepareTextEngine(); });
 }
@@ -61,6 +58,11 @@ void CMainFrameSteps::SetSplashCloseTime()
 
 HWND CMainFrameSteps::CreateMainFrame(int nUIMode, IStartupFrameHost& host)
 {
+    // The engine is large and starts helpers of its own: only a page that needs it starts it.
+    // It opens its own connection to the X server, which it may not do while the display's is
+    // being opened: the toolkit holds the server while it waits on Xlib's lock.
+    if (m_fnFirstViewIsWebPage && m_fnFirstViewIsWebPage())
+        CWebPage::StartPreparingEngine();
     SetFrameMessageFilter([&host](HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) {
         return host.OnFrameMessage(hWnd, nMessage, wParam, lParam, nResult);
     });

@@ -17,8 +17,9 @@ public:
     CMainFrameSteps(const CMainFrameSteps&) = delete;
     CMainFrameSteps& operator=(const CMainFrameSteps&) = delete;
 
-    // What the first view needs: the browser engine when the first view shows a web page (the
-    // start page, PrepareWebEngineWhen says so), and the text engine with the default font.
+    // What the first view needs: the text engine with the default font. The browser engine, when
+    // the first view shows a web page (the start page, PrepareWebEngineWhen says so), starts
+    // loading once the display is open, as the frame is made.
     void StartPreparingViews() override;
     void FinishPreparingViews() override;
     void ShowSplash(const CWString& strImagePath) override;

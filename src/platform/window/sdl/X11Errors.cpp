@@ -26,8 +26,3 @@ void KeepX11ErrorsFromEndingTheProgram()
 {
     XSetErrorHandler(&LogX11Error);
 }
-
-void PrepareXlibForThreads()
-{
-    (void)XInitThreads();
-}

@@ -5,8 +5,3 @@
 // Thread: the display thread, once the X11 video driver is up.
 
 void KeepX11ErrorsFromEndingTheProgram();
-
-// SDL's display thread and the browser engine's thread each open their own connection to the
-// X server; Xlib takes them from two threads only when its locks are made before its first call.
-// Thread: the main thread, before any other thread starts.
-void PrepareXlibForThreads();
