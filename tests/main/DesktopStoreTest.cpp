@@ -98,6 +98,21 @@ TEST_F(DesktopStoreTest, AClickOnTheStoreInTheTreeShowsItsPageAndBackReturnsFrom
     EXPECT_TRUE(EndOnDesktop());
 }
 
+TEST_F(DesktopStoreTest, TheProtocolsShowStoreOpensTheStoresPage)
+{
+    m_server.SetAnswer("/start.html", ColourPage(kStorePageColour, std::string()), "Content-Type: text/html\r\n");
+    NameStore(m_server.Url("/start.html"));
+    ASSERT_TRUE(StartOnDesktop({"/Protocol", "kelbrin://ShowStore/?Store=cd baby"}));
+
+    EXPECT_TRUE(WaitForProgramLog("Showing store CD Baby")) << "the protocol's store was not shown";
+    const RECT& rcView = Parts().at("Main Frame - HV View 1");
+    const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
+    EXPECT_TRUE(WaitForScreen("store-page", [&rcPage](const SScreenImage& screen) {
+        return ShareOfColour(screen, rcPage, kStorePageColour) > 0.6;
+    })) << "the store's page is not on the screen";
+    EXPECT_TRUE(EndOnDesktop());
+}
+
 TEST_F(DesktopStoreTest, AStoreWhoseHostAnswersNothingSaysSoInItsPlaceAndTheWindowGoesOn)
 {
     // A loopback port that is bound but not listening refuses every connection.
