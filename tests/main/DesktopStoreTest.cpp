@@ -1,8 +1,9 @@
-// An online store on the desktop: the product names "CD Baby" with its start page on a loopback
-// server of the test. The store stands in the tree under Services & Plug-ins; a click on it
-// shows the store's place with the page the engine drew, a link on the page leads on and Back
-// comes back. A store whose host answers nothing says so in its place, and the window keeps
-// answering the user meanwhile.
+// An online store on the desktop: the product names "CD Baby", with its start page on a
+// loopback server of the test, and Audible, which the user hid. CD Baby stands in the tree
+// under Services & Plug-ins; a click on it shows the store's place with the page the engine
+// drew, a link on the page leads on and Back comes back; "/Protocol" with "ShowStore/" opens
+// the same place. A store whose host answers nothing says so in its place, and the window
+// keeps answering the user meanwhile.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +16,7 @@
 #include "DesktopTest.h"
 #include "support/HttpTestServer.h"
 #include "support/NavigationTreeRows.h"
+#include "system/settings/SettingsKey.h"
 
 namespace {
 
@@ -47,9 +49,16 @@ double ShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColou
 
 class DesktopStoreTest : public CDesktopTest {
 protected:
+    // The product names Audible too, which the user has hidden: the tree leaves it out.
     void NameStore(const std::string& strStartPage)
     {
-        SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=CD Baby\n/*/Strings/37=" + strStartPage);
+        SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Audible;CD Baby\n/*/Strings/37=" + strStartPage);
+        {
+            CSettingsKey properties;
+            ASSERT_TRUE(properties.Open(u"Properties", kSettingsCreate));
+            ASSERT_TRUE(properties.WriteString(u"Hidden Stores", u"audible"));
+        }
+        CloseSettingsRegistry();
     }
 
     // Opens Services & Plug-ins in the tree and clicks CD Baby, its last place.
