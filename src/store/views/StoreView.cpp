@@ -27,7 +27,7 @@ int VXStoreView::Initialize(intptr_t nParam)
     CLogScope scope(eLogGeneral, u"VXStoreView::Initialize");
     const CHVViewInfo* pViewInfo = GetViewInfo();
     VXStoreManager* pStores = GetStoreManagerOfTools(true);
-    const CWString strName = pViewInfo ? pViewInfo->GetString(u"Store Name") : CWString();
+    const CWString strName = pViewInfo ? pViewInfo->GetString(kViewInfoStoreName) : CWString();
     m_pStore = pStores && strName.IsNotEmpty() ? pStores->FindStore(strName) : nullptr;
     if (!m_pStore) {
         scope.Log(u"No store %s", strName.GetString());

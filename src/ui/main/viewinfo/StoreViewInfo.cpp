@@ -5,7 +5,7 @@
 
 CHVStoreViewInfo::CHVStoreViewInfo(const CWString& strStoreName) : CHVViewInfo(eViewKindStore)
 {
-    SetString(u"Store Name", strStoreName);
+    SetString(kViewInfoStoreName, strStoreName);
 }
 
 CWString CHVStoreViewInfo::GetDisplayName() const

@@ -6,12 +6,14 @@
 
 #include "ui/main/viewinfo/HVViewInfo.h"
 
+inline constexpr char16_t kViewInfoStoreName[] = u"Store Name";
+
 class CHVStoreViewInfo : public CHVViewInfo {
 public:
     CHVStoreViewInfo() : CHVViewInfo(eViewKindStore) {}
     explicit CHVStoreViewInfo(const CWString& strStoreName);
 
-    CWString GetStoreName() const { return GetString(u"Store Name"); }
+    CWString GetStoreName() const { return GetString(kViewInfoStoreName); }
     CWString GetDisplayName() const override;
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
 };
