@@ -58,6 +58,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "store/framework/StoreInstall.h"
+#include "store/views/StoreView.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
@@ -143,6 +144,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 #include "ui/main/webviews/PodcastView.h"
@@ -420,6 +422,7 @@ int main(int argc, char** argv)
     InstallKeyboardInput(s_startup.GetApp());
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
+    InstallStoreViewInfo();
     // Playing Now, the playlists and the web-page places, their views and headers.
     InstallPlaceKinds();
     // Their views' header strips.
@@ -501,6 +504,7 @@ int main(int argc, char** argv)
     InstallPodcasting();
     // The online stores, made with the download queue on first use.
     InstallStores();
+    InstallStoreViews();
     InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc
     // analysers, the drives and the file lists' cells, which it wraps.

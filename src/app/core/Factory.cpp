@@ -65,6 +65,8 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnViewInfoFromText = std::move(makers.fnViewInfoFromText);
     if (makers.fnDefaultViewInfo)
         installed.fnDefaultViewInfo = std::move(makers.fnDefaultViewInfo);
+    if (makers.fnStoreViewInfo)
+        installed.fnStoreViewInfo = std::move(makers.fnStoreViewInfo);
     if (makers.fnTreeHandler)
         installed.fnTreeHandler = std::move(makers.fnTreeHandler);
     if (makers.fnToolsCommandHandler)
@@ -321,13 +323,14 @@ CPlaybackDisplayWnd* CHVPlayerAppFactory::CreateDizivPlaybackDisplay()
     return nullptr;
 }
 
-// The online stores come with the store framework; until then there is none.
+// The default place stays the start page; the stores open from the tree.
 bool CHVPlayerAppFactory::GetFirstStoreName(CWString&)
 {
     return false;
 }
 
-CHVViewInfo* CHVPlayerAppFactory::CreateStoreViewInfo(const CWString&)
+CHVViewInfo* CHVPlayerAppFactory::CreateStoreViewInfo(const CWString& strStoreName)
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnStoreViewInfo;
+    return fnMaker && strStoreName.IsNotEmpty() ? fnMaker(strStoreName) : nullptr;
 }

@@ -59,6 +59,8 @@ struct SHVFactoryMakers {
     // The view informations: one from its text, and the start item's.
     std::function<CHVViewInfo*(const CWString& strText)> fnViewInfoFromText;
     std::function<CHVViewInfo*()> fnDefaultViewInfo;
+    // A new place of the named store.
+    std::function<CHVViewInfo*(const CWString& strStoreName)> fnStoreViewInfo;
     // The filler of a view-info tree; bApplication asks for the application's own.
     std::function<CHVTreeHandler*(CHVTreeCtrl* pTree, const CWString& strName, bool bApplication)> fnTreeHandler;
     // The tools, playlists and help command handlers.

@@ -34,6 +34,8 @@ public:
     virtual void ShowMainWindow(bool bShow) = 0;
     // Shows the Playing Now view in the active view tab, activated.
     virtual void ShowPlayingNowView() = 0;
+    // Shows the named store's place in the active view tab; false when no tab took it.
+    virtual bool ShowStoreView(const CWString& /*strStoreName*/) { return false; }
     virtual int GetViewTabCount() = 0;
     // Shows the tab's start view (its last location or its configured view); false when it has none.
     virtual bool ShowStartView(int nTab, bool bActivate) = 0;

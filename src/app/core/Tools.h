@@ -284,6 +284,8 @@ public:
     virtual CStore* GetFirstStore() = 0;
     // The store of that name (compared without regard to case); null when none has it.
     virtual CStore* FindStore(const CWString& strName) = 0;
+    // The configured store names, the hidden ones left out when asked.
+    virtual void GetStoreNames(CWStringArray& astrOut, bool /*bVisibleOnly*/) const { astrOut.RemoveAll(); }
     virtual void OnEvent(int nEvent) = 0;
     // A text the desktop handed over by MIME type; true when a store took it.
     virtual bool HandleMimeText(const CWString& /*strText*/) { return false; }

@@ -233,8 +233,24 @@ void CAppCommandLineActions::SelectTreePath(const CWString& strPath)
     Skipped(u"Tree path", strPath);
 }
 
+// The store is named as the user typed it; an empty name is the first store.
 void CAppCommandLineActions::ShowStore(const CWString& strStore)
 {
+    CHVToolsCore* pTools = GetToolsCore();
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    CWStringArray astrNames;
+    if (pStores)
+        pStores->GetStoreNames(astrNames, false);
+    for (int i = 0; i < astrNames.GetCount(); ++i) {
+        if (!strStore.IsEmpty() && astrNames[i].CompareNoCase(strStore) != 0)
+            continue;
+        IHVFlavorUI* pUI = GetFlavorUI();
+        if (pUI && pUI->ShowStoreView(astrNames[i])) {
+            LogLine(eLogGeneral, u"CAppCommandLineActions", u"Showing store %s", astrNames[i].GetString());
+            return;
+        }
+        break;
+    }
     Skipped(u"Store", strStore);
 }
 

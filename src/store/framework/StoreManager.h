@@ -39,7 +39,7 @@ public:
     VXStore* GetStoreForFile(CMediaFile* pFile);
     int GetStoreCount() const { return static_cast<int>(m_aStores.size()); }
     // The configured names (map order), the hidden ones left out when asked.
-    void GetStoreNames(CWStringArray& astrOut, bool bVisibleOnly) const;
+    void GetStoreNames(CWStringArray& astrOut, bool bVisibleOnly) const override;
     bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask);
     bool HasAvailableAssets(CMediaFile* pFile, uint64_t nMask) { return GetAvailableAssets(pFile, nullptr, nMask); }
     // Every store is asked; true when any took the text.

@@ -31,7 +31,7 @@ const std::set<int>& SwitchedOnOptions()
 }
 
 // HALVORA_PRODUCT_VALUES=<path>=<value>[\n...]: texts by path over the product definition (the
-// end-to-end tests' own store list). Read once.
+// end-to-end tests' own store list; "/*/Strings/<id>" for a product string, their start pages). Read once.
 const std::map<std::string, std::string>& OverriddenValues()
 {
     static const std::map<std::string, std::string> s_mapValues = [] {
@@ -70,6 +70,9 @@ bool GetProductOption(int nId)
 
 CWString GetProductString(int nId)
 {
+    const auto it = OverriddenValues().find("/*/Strings/" + std::to_string(nId));
+    if (it != OverriddenValues().end())
+        return CWString::FromUtf8(it->second);
     const CProductInfo* pInfo = GetProductInfo();
     return pInfo ? CWString(pInfo->GetString(nId)) : CWString();
 }

@@ -9,6 +9,7 @@
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
@@ -59,6 +60,15 @@ public:
             return;
         CHVPlayingNowViewInfo viewInfo;
         (void)CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false);
+    }
+    bool ShowStoreView(const CWString& strStoreName) override
+    {
+        CHVUICore* pUICore = GetUICore();
+        CHVViewTab* pTab = pUICore ? pUICore->GetActiveViewTab() : nullptr;
+        if (!pTab)
+            return false;
+        CHVStoreViewInfo viewInfo(strStoreName);
+        return CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false) != 0;
     }
     int GetViewTabCount() override
     {

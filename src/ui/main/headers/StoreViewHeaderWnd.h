@@ -11,10 +11,10 @@
 
 #include "app/core/Tools.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
 
 class CSkinButtonItem;
 
-inline constexpr char16_t kViewInfoStoreName[] = u"Store Name";
 inline constexpr int kStoreButtonGap = 8;
 
 class CStoreViewHeaderWnd final : public CViewHeaderWnd {

@@ -25,6 +25,7 @@
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
@@ -587,6 +588,22 @@ void CHVTreeHandler::FillInterfacePlugins(VXViewItem* pParent)
         if (!m_pTree->FindChildByText(pParent ? pParent : m_pTree->GetRoot(), aNames[i]))
             AddItem(pParent, std::make_unique<CHVInterfacePluginViewInfo>(aNames[i]), false);
     }
+}
+
+void CHVTreeHandler::FillStores(VXViewItem* pParent)
+{
+    CLogScope scope(eLogGeneral, u"CHVTreeHandler::FillStores");
+    CHVToolsCore* pTools = GetToolsCore();
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    if (!pStores || !m_pTree)
+        return;
+    CWStringArray aNames;
+    pStores->GetStoreNames(aNames, true);
+    for (int i = 0; i < aNames.GetCount(); ++i) {
+        if (!m_pTree->FindChildByText(pParent ? pParent : m_pTree->GetRoot(), aNames[i]))
+            AddItem(pParent, std::make_unique<CHVStoreViewInfo>(aNames[i]), false);
+    }
+    scope.Log(u"Stores: %s", aNames.Join(u", ").GetString());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -133,7 +133,8 @@ protected:
     virtual void FillHandheldDevices(VXViewItem* pParent);
     // The interface plug-ins by name, sorted; a name the parent lists already is not added again.
     virtual void FillInterfacePlugins(VXViewItem* pParent);
-    virtual void FillStores(VXViewItem* pParent) { (void)pParent; }
+    // The stores the user has not hidden, in the store manager's order.
+    virtual void FillStores(VXViewItem* pParent);
     virtual void FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo) { (void)pParent, (void)viewInfo; }
     // The podcast feeds: their URLs and display texts, in the engine's order.
     virtual void GetPodcastFeeds(CWStringArray& aUrls, CWStringArray& aTexts);

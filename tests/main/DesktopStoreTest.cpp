@@ -1,0 +1,162 @@
+// An online store on the desktop: the product names "CD Baby", with its start page on a
+// loopback server of the test, and Audible, which the user hid. CD Baby stands in the tree
+// under Services & Plug-ins; a click on it shows the store's place with the page the engine
+// drew, a link on the page leads on and Back comes back; "/Protocol" with "ShowStore/" opens
+// the same place. A store whose host answers nothing says so in its place, and the window
+// keeps answering the user meanwhile.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/HttpTestServer.h"
+#include "support/NavigationTreeRows.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+constexpr uint32_t kStorePageColour = 0x2a7fd4;
+constexpr uint32_t kNextPageColour = 0xd4602a;
+constexpr char kStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, CD Baby";
+constexpr int kStoreRow = kServicesRow + 3;
+
+std::string ColourPage(uint32_t nColour, const std::string& strBody)
+{
+    char szColour[8];
+    std::snprintf(szColour, sizeof szColour, "%06x", nColour);
+    return std::string("<!DOCTYPE html><html><head><title>Store</title></head><body style=\"margin:0;background:#") +
+           szColour + "\">" + strBody + "</body></html>";
+}
+
+// The share of the rectangle's pixels in that colour.
+double ShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
+{
+    long nIn = 0;
+    long nAll = 0;
+    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
+        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x) {
+            ++nAll;
+            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
+        }
+    }
+    return nAll ? static_cast<double>(nIn) / static_cast<double>(nAll) : 0.0;
+}
+
+class DesktopStoreTest : public CDesktopTest {
+protected:
+    // The product names Audible too, which the user has hidden: the tree leaves it out.
+    void NameStore(const std::string& strStartPage)
+    {
+        SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Audible;CD Baby\n/*/Strings/37=" + strStartPage);
+        {
+            CSettingsKey properties;
+            ASSERT_TRUE(properties.Open(u"Properties", kSettingsCreate));
+            ASSERT_TRUE(properties.WriteString(u"Hidden Stores", u"audible"));
+        }
+        CloseSettingsRegistry();
+    }
+
+    // Opens Services & Plug-ins in the tree and clicks CD Baby, its last place.
+    bool ClickStoreInTree()
+    {
+        const RECT& rcTree = Parts().at("Main Frame - Tree");
+        const int x = rcTree.left + 40;
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click(x, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+        Desktop().PressKey("Right");
+        if (!WaitForProgramLogAfter(nMark, kStoreServices))
+            return false;
+        // The new rows are where the click goes once they are drawn.
+        (void)SettledScreen();
+        Desktop().Click(x, rcTree.top + kTreeRowHeight * kStoreRow + kTreeRowHeight / 2);
+        return true;
+    }
+
+    CHttpTestServer m_server;
+};
+
+TEST_F(DesktopStoreTest, AClickOnTheStoreInTheTreeShowsItsPageAndBackReturnsFromALinkedPage)
+{
+    m_server.SetAnswer("/next.html", ColourPage(kNextPageColour, "<p>Next</p>"), "Content-Type: text/html\r\n");
+    m_server.SetAnswer("/start.html",
+                       ColourPage(kStorePageColour, "<a href=\"/next.html\" style=\"display:block;width:100%;"
+                                                    "height:600px\">&nbsp;</a>"),
+                       "Content-Type: text/html\r\n");
+    NameStore(m_server.Url("/start.html"));
+    ASSERT_TRUE(StartOnDesktop());
+
+    ASSERT_TRUE(ClickStoreInTree()) << "the tree lists no CD Baby under Services & Plug-ins";
+    ASSERT_TRUE(WaitForProgramLog("VXStoreView::Initialize\tStore CD Baby")) << "the click opened no store view";
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
+    const auto fnShows = [&rcPage](uint32_t nColour) {
+        return [&rcPage, nColour](const SScreenImage& screen) { return ShareOfColour(screen, rcPage, nColour) > 0.6; };
+    };
+    EXPECT_TRUE(WaitForScreen("start-page", fnShows(kStorePageColour))) << "the store's page is not on the screen";
+    EXPECT_EQ(m_server.GetLastRequest().strPath, "/start.html");
+
+    Desktop().Click((rcPage.left + rcPage.right) / 2, (rcPage.top + rcPage.bottom) / 2);
+    EXPECT_TRUE(WaitForScreen("next-page", fnShows(kNextPageColour))) << "the page's link led nowhere";
+    Desktop().PressKey("XF86Back");
+    EXPECT_TRUE(WaitForScreen("back", fnShows(kStorePageColour))) << "Back did not return to the start page";
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopStoreTest, TheProtocolsShowStoreOpensTheStoresPage)
+{
+    m_server.SetAnswer("/start.html", ColourPage(kStorePageColour, std::string()), "Content-Type: text/html\r\n");
+    NameStore(m_server.Url("/start.html"));
+    ASSERT_TRUE(StartOnDesktop({"/Protocol", "kelbrin://ShowStore/?Store=cd baby"}));
+
+    EXPECT_TRUE(WaitForProgramLog("Showing store CD Baby")) << "the protocol's store was not shown";
+    const RECT& rcView = Parts().at("Main Frame - HV View 1");
+    const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
+    EXPECT_TRUE(WaitForScreen("store-page", [&rcPage](const SScreenImage& screen) {
+        return ShareOfColour(screen, rcPage, kStorePageColour) > 0.6;
+    })) << "the store's page is not on the screen";
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopStoreTest, AStoreWhoseHostAnswersNothingSaysSoInItsPlaceAndTheWindowGoesOn)
+{
+    // A loopback port that is bound but not listening refuses every connection.
+    const int nSocket = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(nSocket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof address;
+    ASSERT_EQ(bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(nSocket, reinterpret_cast<sockaddr*>(&address), &nLength), 0);
+    NameStore("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/start.html");
+    ASSERT_TRUE(StartOnDesktop());
+
+    ASSERT_TRUE(ClickStoreInTree()) << "the tree lists no CD Baby under Services & Plug-ins";
+    EXPECT_TRUE(WaitForProgramLog("VXStoreView\tUnreachable: http://127.0.0.1:")) << "the view did not see the failure";
+    // The view says it in dark text on the window's colour.
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    const RECT rcMiddle{rcView.left, (rcView.top + rcView.bottom) / 2 - 20, rcView.right,
+                        (rcView.top + rcView.bottom) / 2 + 20};
+    EXPECT_TRUE(WaitForScreen("unreachable", [&rcMiddle](const SScreenImage& screen) {
+        int nDark = 0;
+        for (int y = rcMiddle.top; y < rcMiddle.bottom; ++y) {
+            for (int x = rcMiddle.left; x < rcMiddle.right; ++x)
+                nDark += (screen.At(x, y) & 0xffffff) < 0x404040 ? 1 : 0;
+        }
+        return nDark > 100;
+    })) << "the store's place does not say the host cannot be reached";
+
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    const size_t nMark = ProgramLogMark();
+    Desktop().Click(rcTree.left + 40, rcTree.top + kTreeRowHeight + kTreeRowHeight / 2);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Showing Playing Now")) << "the window stopped answering";
+    EXPECT_TRUE(EndOnDesktop());
+    close(nSocket);
+}
+
+} // namespace
