@@ -45,9 +45,12 @@ const char16_t* PresenterButtonText(int nId)
     }
 }
 
+// A box's owner is one of the program's own main windows: the splash screen (a tool window)
+// and owned windows go sooner, and with them the box's place above the program.
 BOOL CALLBACK FindShownWindow(HWND hWnd, LPARAM lParam)
 {
-    if (!IsWindowVisible(hWnd) || GetWindowThreadProcessId(hWnd, nullptr) != GetCurrentThreadId())
+    if (!IsWindowVisible(hWnd) || GetWindowThreadProcessId(hWnd, nullptr) != GetCurrentThreadId() ||
+        GetWindow(hWnd, GW_OWNER) || (GetWindowLongPtrW(hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
         return TRUE;
     *reinterpret_cast<HWND*>(lParam) = hWnd;
     return FALSE;
