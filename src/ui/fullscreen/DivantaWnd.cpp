@@ -253,6 +253,8 @@ int CDivantaWnd::EnsureEngine()
             m_engine.SetAntiAliasingLevel(nQuality);
             m_engine.ApplyDeviceSettings();
         }
+        // The menus and the skin are drawn over each frame: the next frame waits for them.
+        m_engine.SetFramePaintedByWindow(true);
         if (m_engine.Initialize(m_hWnd)) {
             m_engine.SetTargetFrameRate(float(GetOptions().GetFramerate()));
             (void)m_engine.UpdateFrameTiming();
@@ -283,6 +285,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     }
     if (m_engine.BusyCounter().load() == 0)
         m_engine.SetSpeedFactor(1.0F);
+    m_engine.FramePainted();
 }
 
 void CDivantaWnd::DrawBackground(HDC hdc)

@@ -374,9 +374,15 @@ int CDXCore::Render()
     m_ptCursor = ptCursor;
     m_bMouseDeltaValid = false;
     m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
+    if (!m_bFramePaintedByWindow)
+        FramePainted();
+    return 1;
+}
+
+void CDXCore::FramePainted()
+{
     if (m_spFrameTimer)
         m_spFrameTimer->FrameDone();
-    return 1;
 }
 
 bool CDXCore::CopyFrameTo(HDC hdc, int x, int y)

@@ -62,6 +62,11 @@ public:
     int ClearScene();
     // One frame; 0 when not initialised or the device cannot draw ("device lost").
     int Render();
+    // A window that draws more over each frame tells the frame timer itself when its paint is
+    // done (FramePainted), so that the next frame waits for the whole paint: otherwise a slow
+    // paint is followed at once by the next, and the UI thread's timers never run.
+    void SetFramePaintedByWindow(bool bByWindow) { m_bFramePaintedByWindow = bByWindow; }
+    void FramePainted();
     // "Error starting Direct3D engine" or "Error drawing using Direct3D", with the last error,
     // in white on the client area less 4 pixels a side.
     int RenderError(HDC hdc);
@@ -165,6 +170,7 @@ private:
     float m_fSpeed = 1.0F;
     float m_fTargetFrameRate = 60.0F;
     std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;
+    bool m_bFramePaintedByWindow = false;
     int m_nStatisticsMode = 0;
     float m_fFramesPerSecond = 0.0F;
     std::array<DWORD, 10> m_adwFrameTicks{};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
+#include "platform/window/Paint.h"
 #include "playback/zones/PlaybackModeNames.h"
 #include "playback/zones/PlayerCoreSettings.h"
 #include "system/caches/CachedFiles.h"
