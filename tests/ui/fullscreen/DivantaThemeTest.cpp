@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "../framework/KitTestSupport.h"
+#include "platform/gdi/DeviceContext.h"
 #include "ui/framework/DrawContext.h"
 
 namespace fs = std::filesystem;
