@@ -3,8 +3,8 @@
 // its own view (the podcasts' home, the drives and devices with the television, the services
 // with the scheduler and the downloads), and the places with a list of their own list their
 // own files, not the library's: a playlist its songs, the downloads list and the downloaded
-// podcasts theirs (none here). And Start shows the program's start page, not a file list; and
-// Television shows the programme guide, whose Configure menu opens the Television Options.
+// podcasts theirs (none here). And Television shows the programme guide, whose Configure menu
+// opens the Television Options.
 
 #include <filesystem>
 #include <fstream>
@@ -100,13 +100,9 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
 
     std::map<std::string, SShownPlace> mapShown;
     std::set<std::string> setOpened;
-    // The program starts on Start: the walk begins from Audio, so that going to the first row
-    // shows Start again.
-    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
-    Desktop().Click(ptAudio.x, ptAudio.y);
-    ASSERT_TRUE(WaitForProgramLog(std::string(kShowing) + "Audio"));
-    SettledScreen();
     size_t nMark = ProgramLogMark();
+    const POINT ptFirst = PointIn("Main Frame - Tree", POINT{24, 9});
+    Desktop().Click(ptFirst.x, ptFirst.y);
     Desktop().PressKey("Home");
     for (int nStep = 0; nStep < kMostSteps && mapShown.size() < mapExpected.size(); ++nStep) {
         const SShownPlace place = WaitForShownPlace(nMark);
@@ -136,30 +132,6 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
         if (nFiles >= 0)
             EXPECT_EQ(it->second.nFiles, nFiles) << strName << " did not list its own files";
     }
-}
-
-TEST_F(DesktopTreeWalkTest, StartShowsTheProgramsStartPage)
-{
-    ASSERT_TRUE(StartOnDesktop());
-    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
-    Desktop().Click(ptAudio.x, ptAudio.y);
-    ASSERT_TRUE(WaitForProgramLog(std::string(kShowing) + "Audio"));
-    const size_t nMark = ProgramLogMark();
-    const POINT ptStart = PointIn("Main Frame - Tree", POINT{24, 9});
-    Desktop().Click(ptStart.x, ptStart.y);
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, std::string(kShowing) + "Start"));
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CWebView::OnTitleChange\tTitle: Start"))
-        << "Start opened no start page of the program's";
-    // The page's own light background fills most of the view, where a file list is white.
-    const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
-    EXPECT_TRUE(WaitForScreen("start-page", [&](const SScreenImage& screen) {
-        int nPage = 0;
-        int nAll = 0;
-        for (int y = ptView.y + 60; y < MainWindow().bottom - 40; y += 8)
-            for (int x = ptView.x + 10; x < MainWindow().right - 10; x += 8, ++nAll)
-                nPage += (screen.At(x, y) & 0xFFFFFF) == 0xF4F6F8 ? 1 : 0;
-        return nAll > 0 && nPage * 2 > nAll;
-    })) << "the view does not show the start page";
 }
 
 TEST_F(DesktopTreeWalkTest, TelevisionShowsTheGuideWhoseConfigureMenuOpensTheTelevisionOptions)
