@@ -54,7 +54,12 @@ int CDXFrameTimerThread::Thread()
             return 1;
         if (m_bWaitForFrameDone.load() && !WaitFor(m_hFrameDone.get()))
             return 1;
-        if (WaitForWakeOrExit(GetSleep(m_fRate.load(), DWORD(period.ElapsedMs()))) && IsStopRequested())
+        // A frame that took longer than its interval leaves the UI thread as long again, so that
+        // its input and timers run between frames instead of the next frame at once.
+        const DWORD dwFrameMs = DWORD(period.ElapsedMs());
+        const DWORD dwSleep = GetSleep(m_fRate.load(), dwFrameMs);
+        const DWORD dwGap = m_bWaitForFrameDone.load() && dwFrameMs > GetInterval(m_fRate.load()) ? dwFrameMs : 0;
+        if (WaitForWakeOrExit(std::max(dwSleep, dwGap)) && IsStopRequested())
             return 1;
     }
     return 1;
