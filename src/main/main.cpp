@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainUIHelper.h"
 #include "app/startup/AppCommandLineActions.h"
@@ -59,6 +58,7 @@
 #include "platform/window/WindowManager.h"
 #include "store/framework/StoreInstall.h"
 #include "store/views/StoreView.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDBCore.h"
 #include "platform/base/Rect.h"
@@ -10,6 +9,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
