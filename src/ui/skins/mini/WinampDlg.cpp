@@ -92,8 +92,8 @@ CWinampDlg::CWinampDlg(IMiniPlayerZone& zone)
       m_spEqualizer(std::make_unique<CWinampEQDlg>(*this, zone)),
       m_spPlaylist(std::make_unique<CWinampPLDlg>(*this, zone))
 {
-    m_spEqualizer->SetPlaylistWindow(m_spPlaylist.get());
-    m_spPlaylist->SetEqualizerWindow(m_spEqualizer.get());
+    m_spEqualizer->SetNeighbourWindow(m_spPlaylist.get());
+    m_spPlaylist->SetNeighbourWindow(m_spEqualizer.get());
 }
 
 CWinampDlg::~CWinampDlg()
