@@ -58,6 +58,19 @@ void LoadMaterial(const D3DMATERIAL9& material)
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0F, 128.0F));
 }
 
+void FlipRows(uint32_t* pPixels, int nWidth, int nHeight, std::vector<uint32_t>& anRow)
+{
+    const size_t nRow = size_t(nWidth);
+    anRow.resize(nRow);
+    for (int y = 0; y < nHeight / 2; ++y) {
+        uint32_t* pTop = pPixels + size_t(y) * nRow;
+        uint32_t* pBottom = pPixels + size_t(nHeight - 1 - y) * nRow;
+        std::copy_n(pTop, nRow, anRow.data());
+        std::copy_n(pBottom, nRow, pTop);
+        std::copy_n(anRow.data(), nRow, pBottom);
+    }
+}
+
 void PointArrays(const SDXVertex* pVertices)
 {
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -84,6 +97,11 @@ struct CRenderDevice::CImpl {
     GLuint drawDepth = 0;
     GLuint resolveFramebuffer = 0;
     GLuint resolveColor = 0;
+    // Finished frames, resolved in turn into two buffers, so that one is read back on another
+    // thread while the next is drawn.
+    std::array<GLuint, 2> aFinishedFramebuffer{};
+    std::array<GLuint, 2> aFinishedColor{};
+    int nNextFinished = 0;
     int nWidth = 0;
     int nHeight = 0;
     int nSamples = 0;
@@ -129,7 +147,12 @@ struct CRenderDevice::CImpl {
         glDeleteRenderbuffers(1, &drawColor);
         glDeleteRenderbuffers(1, &drawDepth);
         glDeleteRenderbuffers(1, &resolveColor);
+        glDeleteFramebuffers(2, aFinishedFramebuffer.data());
+        glDeleteRenderbuffers(2, aFinishedColor.data());
         drawFramebuffer = resolveFramebuffer = drawColor = drawDepth = resolveColor = 0;
+        aFinishedFramebuffer = {};
+        aFinishedColor = {};
+        nNextFinished = 0;
         nWidth = nHeight = nSamples = 0;
     }
     // A frame buffer with a colour and a depth render buffer; false when incomplete.
@@ -267,9 +290,12 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
         return false;
     impl.ReleaseTarget();
     nSamples = std::clamp(nSamples, 0, GetMaxSamples());
-    const bool bOk = impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat,
-                                          nWidth, nHeight, nSamples) &&
-                     impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0);
+    const bool bOk =
+        impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat, nWidth, nHeight,
+                             nSamples) &&
+        impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0) &&
+        impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], nullptr, 0, nWidth, nHeight, 0) &&
+        impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight, 0);
     if (!bOk) {
         impl.ReleaseTarget();
         return false;
@@ -694,17 +720,142 @@ bool CRenderDevice::ReadBack(uint32_t* pPixels)
     glReadPixels(0, 0, impl.nWidth, impl.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
     glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
     // OpenGL's rows run bottom up.
-    const size_t nRow = size_t(impl.nWidth);
-    impl.anRow.resize(nRow);
-    for (int y = 0; y < impl.nHeight / 2; ++y) {
-        uint32_t* pTop = pPixels + size_t(y) * nRow;
-        uint32_t* pBottom = pPixels + size_t(impl.nHeight - 1 - y) * nRow;
-        std::copy_n(pTop, nRow, impl.anRow.data());
-        std::copy_n(pBottom, nRow, pTop);
-        std::copy_n(impl.anRow.data(), nRow, pBottom);
-    }
+    FlipRows(pPixels, impl.nWidth, impl.nHeight, impl.anRow);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         impl.nError = error;
     return error == GL_NO_ERROR;
+}
+
+SRenderFrame CRenderDevice::EndFrame()
+{
+    CImpl& impl = *m_spImpl;
+    SRenderFrame frame;
+    if (impl.drawFramebuffer == 0)
+        return frame;
+    const int nIndex = impl.nNextFinished;
+    impl.nNextFinished = 1 - nIndex;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.aFinishedFramebuffer[size_t(nIndex)]);
+    // A single-sampled frame is turned upside down on the way, so that it reads back top row
+    // first; a multisampled one resolves only between equal rectangles.
+    frame.bTopRowFirst = impl.nSamples == 0;
+    const int nTargetBottom = frame.bTopRowFirst ? impl.nHeight : 0;
+    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, nTargetBottom, impl.nWidth, impl.nHeight - nTargetBottom,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    frame.pFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Another context waits for the fence: it must have reached the device.
+    glFlush();
+    frame.nColor = impl.aFinishedColor[size_t(nIndex)];
+    frame.nWidth = impl.nWidth;
+    frame.nHeight = impl.nHeight;
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR || !frame.pFence) {
+        impl.nError = error;
+        if (frame.pFence)
+            glDeleteSync(static_cast<GLsync>(frame.pFence));
+        return SRenderFrame{};
+    }
+    return frame;
+}
+
+struct CRenderReadBackContext::CImpl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface pbuffer = EGL_NO_SURFACE;
+    GLuint framebuffer = 0;
+    std::vector<uint32_t> anRow;
+};
+
+std::unique_ptr<CRenderReadBackContext> CRenderDevice::CreateReadBackContext()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.context == EGL_NO_CONTEXT)
+        return nullptr;
+    const EGLint aContext[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               4,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               5,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                               EGL_NONE};
+    auto spContext = std::unique_ptr<CRenderReadBackContext>(new CRenderReadBackContext());
+    CRenderReadBackContext::CImpl& other = *spContext->m_spImpl;
+    other.display = impl.display;
+    other.context = eglCreateContext(impl.display, impl.config, impl.context, aContext);
+    if (other.context == EGL_NO_CONTEXT) {
+        impl.nError = unsigned(eglGetError());
+        return nullptr;
+    }
+    if (!impl.bSurfaceless) {
+        const EGLint aPbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        other.pbuffer = eglCreatePbufferSurface(impl.display, impl.config, aPbuffer);
+        if (other.pbuffer == EGL_NO_SURFACE) {
+            impl.nError = unsigned(eglGetError());
+            return nullptr;
+        }
+    }
+    return spContext;
+}
+
+CRenderReadBackContext::CRenderReadBackContext() : m_spImpl(std::make_unique<CImpl>())
+{
+}
+
+CRenderReadBackContext::~CRenderReadBackContext()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.context != EGL_NO_CONTEXT)
+        eglDestroyContext(impl.display, impl.context);
+    if (impl.pbuffer != EGL_NO_SURFACE)
+        eglDestroySurface(impl.display, impl.pbuffer);
+}
+
+bool CRenderReadBackContext::Bind()
+{
+    CImpl& impl = *m_spImpl;
+    if (!eglMakeCurrent(impl.display, impl.pbuffer, impl.pbuffer, impl.context))
+        return false;
+    glGenFramebuffers(1, &impl.framebuffer);
+    return true;
+}
+
+void CRenderReadBackContext::Unbind()
+{
+    CImpl& impl = *m_spImpl;
+    glDeleteFramebuffers(1, &impl.framebuffer);
+    impl.framebuffer = 0;
+    eglMakeCurrent(impl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void CRenderReadBackContext::DiscardFrame(const SRenderFrame& frame)
+{
+    if (frame.pFence)
+        glDeleteSync(static_cast<GLsync>(frame.pFence));
+}
+
+bool CRenderReadBackContext::ReadFrame(const SRenderFrame& frame, uint32_t* pPixels)
+{
+    CImpl& impl = *m_spImpl;
+    if (!frame.pFence)
+        return false;
+    auto fence = static_cast<GLsync>(frame.pFence);
+    constexpr GLuint64 kWaitNs = 1000000000;
+    GLenum wait = GL_TIMEOUT_EXPIRED;
+    while (wait == GL_TIMEOUT_EXPIRED)
+        wait = glClientWaitSync(fence, 0, kWaitNs);
+    glDeleteSync(fence);
+    if (wait == GL_WAIT_FAILED)
+        return false;
+    // The frame's buffer is attached anew each time: the drawing context remakes its buffers
+    // when the target is resized.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.framebuffer);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame.nColor);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, frame.nWidth, frame.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    if (!frame.bTopRowFirst)
+        FlipRows(pPixels, frame.nWidth, frame.nHeight, impl.anRow);
+    return glGetError() == GL_NO_ERROR;
 }

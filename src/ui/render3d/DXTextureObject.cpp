@@ -7,6 +7,7 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Image.h"
+#include "ui/render3d/DShowTexturePlayer.h"
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXMeshObject.h"
 #include "ui/render3d/DXOverlay.h"
@@ -123,6 +124,8 @@ void CDXTextureObject::DropDeviceTexture()
 
 int CDXTextureObject::ReleaseTexture()
 {
+    // Outside the picture's lock: the player's last frame may be waiting for it.
+    m_spVideo.reset();
     std::lock_guard lock(m_pictureLock);
     m_anPixels.clear();
     m_nWidth = m_nHeight = 0;
@@ -250,6 +253,13 @@ int CDXTextureObject::CopyPixels(const uint32_t* pPixels, int nWidth, int nHeigh
     m_nHeight = nHeight;
     m_anPixels.assign(pPixels, pPixels + size_t(nWidth) * size_t(nHeight));
     ++m_nVersion;
+    return 1;
+}
+
+int CDXTextureObject::SetVideo(const CWString& strFile)
+{
+    m_spVideo.reset();
+    m_spVideo = std::make_unique<CDShowTexturePlayer>(GetEngine(), this, strFile);
     return 1;
 }
 
