@@ -229,3 +229,16 @@ void CDXMatrixStack::LoadIdentity()
 {
     D3DXMatrixIdentity(&m_aStack.back());
 }
+
+float D3DXVec3Dot(const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2)
+{
+    return pV1->x * pV2->x + pV1->y * pV2->y + pV1->z * pV2->z;
+}
+
+D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2)
+{
+    const D3DXVECTOR3 cross{pV1->y * pV2->z - pV1->z * pV2->y, pV1->z * pV2->x - pV1->x * pV2->z,
+                            pV1->x * pV2->y - pV1->y * pV2->x};
+    *pOut = cross;
+    return pOut;
+}
