@@ -417,7 +417,10 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glActiveTexture(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
     glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CLIP_PLANE0);
     if (states.bMultisample)
         glEnable(GL_MULTISAMPLE);
     else
@@ -544,6 +547,73 @@ void CRenderDevice::SetCullMode(D3DCULL cull)
     Switch(GL_CULL_FACE, cull != D3DCULL_NONE);
     // Front faces turn clockwise, so Direct3D's counter-clockwise culling is OpenGL's back.
     glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+}
+
+D3DCULL CRenderDevice::GetCullMode() const
+{
+    if (!glIsEnabled(GL_CULL_FACE))
+        return D3DCULL_NONE;
+    GLint nFace = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &nFace);
+    return nFace == GL_FRONT ? D3DCULL_CW : D3DCULL_CCW;
+}
+
+bool CRenderDevice::IsZEnabled() const
+{
+    return glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+}
+
+bool CRenderDevice::IsFogEnabled() const
+{
+    return glIsEnabled(GL_FOG) == GL_TRUE;
+}
+
+void CRenderDevice::SetClipPlane(const D3DXPLANE* pPlane)
+{
+    if (!pPlane) {
+        glDisable(GL_CLIP_PLANE0);
+        return;
+    }
+    // OpenGL places the plane through the model-view matrix current when it is given.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&m_spImpl->view.m[0][0]);
+    const GLdouble adPlane[] = {pPlane->a, pPlane->b, pPlane->c, pPlane->d};
+    glClipPlane(GL_CLIP_PLANE0, adPlane);
+    glEnable(GL_CLIP_PLANE0);
+    m_spImpl->LoadModelView();
+}
+
+void CRenderDevice::SetProjectedTexture(unsigned nTexture)
+{
+    glActiveTexture(GL_TEXTURE1);
+    if (nTexture == 0) {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glActiveTexture(GL_TEXTURE0);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    glEnable(GL_TEXTURE_2D);
+    // The quads are unit squares about their centre, top at y = -0.5.
+    const GLfloat afS[] = {1.0F, 0.0F, 0.0F, 0.5F};
+    const GLfloat afT[] = {0.0F, 1.0F, 0.0F, 0.5F};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, afS);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, afT);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void CRenderDevice::SetMaterial(const D3DMATERIAL9& material)

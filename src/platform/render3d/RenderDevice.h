@@ -144,6 +144,15 @@ public:
     // Blending by source alpha, or additive (one, destination alpha).
     void SetBlending(bool bAdditive);
     void SetCullMode(D3DCULL cull);
+    D3DCULL GetCullMode() const;
+    bool IsZEnabled() const;
+    bool IsFogEnabled() const;
+    // Clip plane 0, a plane of world space placed under the view now set: what lies on the side
+    // its normal turns from is clipped away. Null switches clipping off.
+    void SetClipPlane(const D3DXPLANE* pPlane);
+    // Stage 1: the texture's alpha, spread over the unit square of the quad being drawn,
+    // multiplies the alpha stage 0 gives; 0 switches the stage off.
+    void SetProjectedTexture(unsigned nTexture);
     // The engine's material (the white one of power 20 until set).
     void SetMaterial(const D3DMATERIAL9& material);
     const D3DMATERIAL9& GetMaterial() const;

@@ -18,6 +18,7 @@
 #include "system/window/WindowRelations.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
+#include "ui/render3d/DXMirrorStack.h"
 #include "ui/render3d/DXOverlay.h"
 #include "ui/render3d/DXRenderThread.h"
 #include "ui/render3d/DXTextFont.h"
@@ -143,6 +144,9 @@ int CDXCore::SetScene(int nIndex)
     m_overlay.Set(pOverlay);
     m_root->AddChild(pOverlay);
     pOverlay->SetPlacementProjection();
+    auto* pMirrors = new CDXMirrorStack(this);
+    m_mirrorStack.Set(pMirrors);
+    m_root->AddChild(pMirrors);
     m_spFog = std::make_unique<CDXFog>(this);
     if (m_nScene == kDXSkyScene)
         AddSky(-1.0F);
@@ -272,6 +276,7 @@ int CDXCore::ClearScene()
     }
     m_spFog.reset();
     m_overlay.Reset();
+    m_mirrorStack.Reset();
     m_fAspect = 1.0F;
     return 1;
 }
@@ -518,6 +523,11 @@ CDXCamera* CDXCore::GetCamera() const
 CDXOverlay* CDXCore::GetOverlay() const
 {
     return static_cast<CDXOverlay*>(m_overlay.Get());
+}
+
+CDXMirrorStack* CDXCore::GetMirrorStack() const
+{
+    return static_cast<CDXMirrorStack*>(m_mirrorStack.Get());
 }
 
 void CDXCore::SetVisSource(IDXVisSource* pSource)

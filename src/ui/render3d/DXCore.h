@@ -25,6 +25,7 @@
 class CDXCamera;
 class CDXFog;
 class CDXFrameTimerThread;
+class CDXMirrorStack;
 class CDXOverlay;
 class CDXRenderThread;
 class CDXTextFont;
@@ -95,6 +96,8 @@ public:
     // Null without a scene.
     CDXFog* GetFog() const { return m_spFog.get(); }
     CDXOverlay* GetOverlay() const;
+    // The transform nodes the drawing walk is inside; null without a scene.
+    CDXMirrorStack* GetMirrorStack() const;
     // Null gives back the engine's own source.
     void SetVisSource(IDXVisSource* pSource);
     IDXVisSource* GetVisSource() const { return m_pVisSource; }
@@ -180,6 +183,7 @@ private:
     int m_nAntiAliasing = 16;
     std::unique_ptr<CDXFog> m_spFog;
     CDXObjectRef m_overlay;
+    CDXObjectRef m_mirrorStack;
     std::unique_ptr<IDXVisSource> m_spOwnVisSource;
     IDXVisSource* m_pVisSource = nullptr;
     float m_fSpeed = 1.0F;

@@ -97,6 +97,8 @@ public:
     int OnLostDevice() override;
     // Puts the texture on stage 0 (uploading a newer picture first); false without one.
     bool ApplyTexture();
+    // The device's copy, a newer picture uploaded first; 0 without one.
+    unsigned UploadToDevice();
 
 protected:
     ~CDXTextureObject() override;
