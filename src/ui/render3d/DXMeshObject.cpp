@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/gdi/FontMap.h"
+#include "platform/render3d/TextSolid.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "ui/render3d/DXCore.h"
@@ -326,6 +328,20 @@ bool CDXMeshObject::CreateCylinder(float fStartRadius, float fEndRadius, float f
         }
     }
     return SetGeometry(std::move(aVertices), std::move(anIndices), 0);
+}
+
+bool CDXMeshObject::CreateText(const CWString& strText)
+{
+    constexpr float kDeviation = 0.001F;
+    constexpr float kExtrusion = 0.4F;
+    std::vector<SDXVertex> aVertices;
+    if (strText.IsEmpty() ||
+        !BuildTextSolid(MapFaceToFamily(u"Arial"), strText.View(), kDeviation, kExtrusion, &aVertices)) {
+        ReleaseBuffers();
+        LogLine(eLogGeneral, u"CDXMeshObject::CreateText", u"no outline for \"%s\"", strText);
+        return false;
+    }
+    return SetGeometry(std::move(aVertices), {}, 0);
 }
 
 void CDXMeshObject::SetSubsetCount(int nCount, CDXTextureObject* pShared)

@@ -168,6 +168,59 @@ TEST_F(DXMeshObjectTest, ClosedShapesTurnTheirFacesOutward)
     EXPECT_NEAR(1.0F, std::sqrt(side.nx * side.nx + side.ny * side.ny + side.nz * side.nz), 1e-5F);
 }
 
+// A text's solid is an em high on its baseline, 0.4 deep, its faces turned as their normals
+// say: the front to -z, the back to +z, and the sides away from the letter, into an O's hole on
+// its inner edge. A text without an outline makes none.
+TEST_F(DXMeshObjectTest, TextIsASolidOfItsOutlinesFacingOutward)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    ASSERT_TRUE(pMesh->CreateText(u"HI"));
+    EXPECT_EQ(0, pMesh->GetIndexCount());
+    D3DXVECTOR3 low, high;
+    ASSERT_TRUE(pMesh->GetBoundingBox(&low, &high));
+    EXPECT_NEAR(0.0F, low.y, 0.01F) << "on the baseline";
+    EXPECT_NEAR(0.73F, high.y, 0.08F) << "capitals about three quarters of an em";
+    EXPECT_GT(low.x, 0.0F);
+    EXPECT_NEAR(0.9F, high.x, 0.25F) << "two letters";
+    EXPECT_FLOAT_EQ(0.0F, low.z);
+    EXPECT_FLOAT_EQ(0.4F, high.z);
+
+    ASSERT_TRUE(pMesh->CreateText(u"O"));
+    const std::vector<SDXVertex> aVertices = pMesh->GetVertices();
+    ASSERT_TRUE(pMesh->GetBoundingBox(&low, &high));
+    const float fCentreX = (low.x + high.x) / 2;
+    const float fCentreY = (low.y + high.y) / 2;
+    const float fMiddleRadius = (high.y - low.y) / 2 * 0.8F;
+    int nWrongTurn = 0;
+    int nWrongSide = 0;
+    for (size_t t = 0; t + 2 < aVertices.size(); t += 3) {
+        const SDXVertex& a = aVertices[t];
+        const SDXVertex& b = aVertices[t + 1];
+        const SDXVertex& c = aVertices[t + 2];
+        const D3DXVECTOR3 ab{b.x - a.x, b.y - a.y, b.z - a.z};
+        const D3DXVECTOR3 ac{c.x - a.x, c.y - a.y, c.z - a.z};
+        D3DXVECTOR3 cross;
+        D3DXVec3Cross(&cross, &ab, &ac);
+        const D3DXVECTOR3 normal{a.nx, a.ny, a.nz};
+        if (D3DXVec3Length(&cross) > 1e-9F && D3DXVec3Dot(&cross, &normal) <= 0.0F)
+            ++nWrongTurn;
+        if (a.nz == 0.0F) {
+            const float dx = a.x - fCentreX;
+            const float dy = a.y - fCentreY;
+            const bool bOuter = std::hypot(dx, dy) > fMiddleRadius;
+            const float fAway = dx * a.nx + dy * a.ny;
+            if ((bOuter && fAway < 0.0F) || (!bOuter && fAway > 0.0F))
+                ++nWrongSide;
+        }
+    }
+    EXPECT_EQ(0, nWrongTurn);
+    EXPECT_EQ(0, nWrongSide);
+
+    EXPECT_FALSE(pMesh->CreateText(u"   "));
+    EXPECT_FALSE(pMesh->CreateText(u""));
+    EXPECT_EQ(kDXMeshNone, pMesh->GetKind());
+}
+
 TEST_F(DXMeshObjectTest, ABoxMapsEachFaceToTheWholeTextureAndItsFacesToSixSubsets)
 {
     CDXMeshObject* pMesh = NewMesh();
