@@ -807,12 +807,9 @@ SRenderFrame CRenderDevice::EndFrame()
     impl.nNextFinished = 1 - nIndex;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.aFinishedFramebuffer[size_t(nIndex)]);
-    // A single-sampled frame is turned upside down on the way, so that it reads back top row
-    // first; a multisampled one resolves only between equal rectangles.
-    frame.bTopRowFirst = impl.nSamples == 0;
-    const int nTargetBottom = frame.bTopRowFirst ? impl.nHeight : 0;
-    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, nTargetBottom, impl.nWidth, impl.nHeight - nTargetBottom,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // An equal rectangle copies straight through (turned over it would be drawn).
+    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
     frame.pFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Another context waits for the fence: it must have reached the device.
@@ -831,6 +828,7 @@ SRenderFrame CRenderDevice::EndFrame()
 }
 
 struct CRenderReadBackContext::CImpl {
+    bool bPackInvert = false;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface pbuffer = EGL_NO_SURFACE;
@@ -888,6 +886,11 @@ bool CRenderReadBackContext::Bind()
     if (!eglMakeCurrent(impl.display, impl.pbuffer, impl.pbuffer, impl.context))
         return false;
     glGenFramebuffers(1, &impl.framebuffer);
+    // Mesa can hand the rows over top first itself.
+    const auto* pszExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    impl.bPackInvert = pszExtensions && std::strstr(pszExtensions, "GL_MESA_pack_invert");
+    if (impl.bPackInvert)
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
     return true;
 }
 
@@ -925,7 +928,7 @@ bool CRenderReadBackContext::ReadFrame(const SRenderFrame& frame, uint32_t* pPix
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, frame.nWidth, frame.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    if (!frame.bTopRowFirst)
+    if (!impl.bPackInvert)
         FlipRows(pPixels, frame.nWidth, frame.nHeight, impl.anRow);
     return glGetError() == GL_NO_ERROR;
 }

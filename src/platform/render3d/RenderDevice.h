@@ -90,8 +90,6 @@ struct SRenderFrame {
     unsigned nColor = 0;
     int nWidth = 0;
     int nHeight = 0;
-    // Read back it gives its top row first.
-    bool bTopRowFirst = false;
 };
 
 class CRenderDevice {
