@@ -41,6 +41,9 @@ void CVisualizationTap::Open(int nZoneIndex)
     // Without a block the tap publishes nothing.
     (void)m_block.Map(GetUserSharedMemoryName(strName), kVisualizationBlockSize,
                       CSharedMemoryMapping::EOpen::OpenOrCreate);
+    // Without the event the helpers still draw at their own pace.
+    if (!m_refresh.IsOpen())
+        (void)m_refresh.Open(kVisualizationRefreshEventName);
 }
 
 void CVisualizationTap::Close()
@@ -81,4 +84,5 @@ void CVisualizationTap::Silence()
 void CVisualizationTap::WriteLocked()
 {
     WriteVisualizationBlock(m_block.GetView(), m_anWaveforms.data(), ++m_nWrites, GetTickCount());
+    m_refresh.Set();
 }

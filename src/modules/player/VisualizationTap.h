@@ -1,7 +1,8 @@
 #pragma once
 // CVisualizationTap: publishes the last 1024 frames the engine's output received in the zone's
 // visualization block (system/ipc/VisualizationBlock.h), for the player bar's analysers and the
-// visualization plug-ins. The writer's value of the block counts the writes.
+// visualization plug-ins. The writer's value of the block counts the writes; each write sets
+// the refresh event, so the plug-ins' helpers draw it at once.
 // Thread: Open and Close on the UI thread, AddFrames on the output's streaming thread; the lock
 // keeps the block mapped while frames are written.
 
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/NamedEvent.h"
 #include "platform/base/SharedMemory.h"
 #include "system/ipc/VisualizationBlock.h"
 
@@ -32,6 +34,7 @@ private:
 
     std::mutex m_lock;
     CSharedMemoryMapping m_block;
+    CNamedEvent m_refresh;
     // The two channels, each its samples oldest first.
     std::vector<int8_t> m_anWaveforms = std::vector<int8_t>(kVisualizationWaveformBytes, 0);
     uint32_t m_nWrites = 0;

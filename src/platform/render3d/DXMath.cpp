@@ -229,3 +229,38 @@ void CDXMatrixStack::LoadIdentity()
 {
     D3DXMatrixIdentity(&m_aStack.back());
 }
+
+float D3DXVec3Dot(const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2)
+{
+    return pV1->x * pV2->x + pV1->y * pV2->y + pV1->z * pV2->z;
+}
+
+D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2)
+{
+    const D3DXVECTOR3 cross{pV1->y * pV2->z - pV1->z * pV2->y, pV1->z * pV2->x - pV1->x * pV2->z,
+                            pV1->x * pV2->y - pV1->y * pV2->x};
+    *pOut = cross;
+    return pOut;
+}
+
+D3DXPLANE* D3DXPlaneNormalize(D3DXPLANE* pOut, const D3DXPLANE* pP)
+{
+    const float fLength = std::sqrt(pP->a * pP->a + pP->b * pP->b + pP->c * pP->c);
+    const float fScale = fLength > 0.0F ? 1.0F / fLength : 1.0F;
+    *pOut = D3DXPLANE{pP->a * fScale, pP->b * fScale, pP->c * fScale, pP->d * fScale};
+    return pOut;
+}
+
+D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* pOut, const D3DXPLANE* pPlane)
+{
+    D3DXPLANE p;
+    D3DXPlaneNormalize(&p, pPlane);
+    const float afN[4] = {p.a, p.b, p.c, p.d};
+    D3DXMATRIX reflect;
+    D3DXMatrixIdentity(&reflect);
+    for (int nRow = 0; nRow < 4; ++nRow)
+        for (int nColumn = 0; nColumn < 3; ++nColumn)
+            reflect.m[nRow][nColumn] -= 2.0F * afN[nRow] * afN[nColumn];
+    *pOut = reflect;
+    return pOut;
+}

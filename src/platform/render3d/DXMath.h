@@ -22,6 +22,14 @@ struct D3DXMATRIX {
     float m[4][4] = {};
 };
 
+// The points with a x + b y + c z + d = 0; (a, b, c) is the normal.
+struct D3DXPLANE {
+    float a = 0.0F;
+    float b = 0.0F;
+    float c = 0.0F;
+    float d = 0.0F;
+};
+
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* pOut);
 // pOut = a x b; pOut may be either.
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pA, const D3DXMATRIX* pB);
@@ -44,6 +52,12 @@ D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, co
 // A zero vector stays zero.
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV);
 float D3DXVec3Length(const D3DXVECTOR3* pV);
+// Scaled so that the normal has length 1; a zero normal stays.
+D3DXPLANE* D3DXPlaneNormalize(D3DXPLANE* pOut, const D3DXPLANE* pP);
+// The mirror image in the plane (normalised first).
+D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* pOut, const D3DXPLANE* pPlane);
+float D3DXVec3Dot(const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2);
+D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2);
 
 // A stack of matrices whose top starts as identity; popping the last one keeps it.
 class CDXMatrixStack {

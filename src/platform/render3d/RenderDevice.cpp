@@ -58,6 +58,19 @@ void LoadMaterial(const D3DMATERIAL9& material)
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0F, 128.0F));
 }
 
+void FlipRows(uint32_t* pPixels, int nWidth, int nHeight, std::vector<uint32_t>& anRow)
+{
+    const size_t nRow = size_t(nWidth);
+    anRow.resize(nRow);
+    for (int y = 0; y < nHeight / 2; ++y) {
+        uint32_t* pTop = pPixels + size_t(y) * nRow;
+        uint32_t* pBottom = pPixels + size_t(nHeight - 1 - y) * nRow;
+        std::copy_n(pTop, nRow, anRow.data());
+        std::copy_n(pBottom, nRow, pTop);
+        std::copy_n(anRow.data(), nRow, pBottom);
+    }
+}
+
 void PointArrays(const SDXVertex* pVertices)
 {
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -84,6 +97,11 @@ struct CRenderDevice::CImpl {
     GLuint drawDepth = 0;
     GLuint resolveFramebuffer = 0;
     GLuint resolveColor = 0;
+    // Finished frames, resolved in turn into two buffers, so that one is read back on another
+    // thread while the next is drawn.
+    std::array<GLuint, 2> aFinishedFramebuffer{};
+    std::array<GLuint, 2> aFinishedColor{};
+    int nNextFinished = 0;
     int nWidth = 0;
     int nHeight = 0;
     int nSamples = 0;
@@ -129,7 +147,12 @@ struct CRenderDevice::CImpl {
         glDeleteRenderbuffers(1, &drawColor);
         glDeleteRenderbuffers(1, &drawDepth);
         glDeleteRenderbuffers(1, &resolveColor);
+        glDeleteFramebuffers(2, aFinishedFramebuffer.data());
+        glDeleteRenderbuffers(2, aFinishedColor.data());
         drawFramebuffer = resolveFramebuffer = drawColor = drawDepth = resolveColor = 0;
+        aFinishedFramebuffer = {};
+        aFinishedColor = {};
+        nNextFinished = 0;
         nWidth = nHeight = nSamples = 0;
     }
     // A frame buffer with a colour and a depth render buffer; false when incomplete.
@@ -267,9 +290,12 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
         return false;
     impl.ReleaseTarget();
     nSamples = std::clamp(nSamples, 0, GetMaxSamples());
-    const bool bOk = impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat,
-                                          nWidth, nHeight, nSamples) &&
-                     impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0);
+    const bool bOk =
+        impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat, nWidth, nHeight,
+                             nSamples) &&
+        impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0) &&
+        impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], nullptr, 0, nWidth, nHeight, 0) &&
+        impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight, 0);
     if (!bOk) {
         impl.ReleaseTarget();
         return false;
@@ -391,7 +417,10 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glActiveTexture(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
     glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CLIP_PLANE0);
     if (states.bMultisample)
         glEnable(GL_MULTISAMPLE);
     else
@@ -518,6 +547,73 @@ void CRenderDevice::SetCullMode(D3DCULL cull)
     Switch(GL_CULL_FACE, cull != D3DCULL_NONE);
     // Front faces turn clockwise, so Direct3D's counter-clockwise culling is OpenGL's back.
     glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
+}
+
+D3DCULL CRenderDevice::GetCullMode() const
+{
+    if (!glIsEnabled(GL_CULL_FACE))
+        return D3DCULL_NONE;
+    GLint nFace = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &nFace);
+    return nFace == GL_FRONT ? D3DCULL_CW : D3DCULL_CCW;
+}
+
+bool CRenderDevice::IsZEnabled() const
+{
+    return glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+}
+
+bool CRenderDevice::IsFogEnabled() const
+{
+    return glIsEnabled(GL_FOG) == GL_TRUE;
+}
+
+void CRenderDevice::SetClipPlane(const D3DXPLANE* pPlane)
+{
+    if (!pPlane) {
+        glDisable(GL_CLIP_PLANE0);
+        return;
+    }
+    // OpenGL places the plane through the model-view matrix current when it is given.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&m_spImpl->view.m[0][0]);
+    const GLdouble adPlane[] = {pPlane->a, pPlane->b, pPlane->c, pPlane->d};
+    glClipPlane(GL_CLIP_PLANE0, adPlane);
+    glEnable(GL_CLIP_PLANE0);
+    m_spImpl->LoadModelView();
+}
+
+void CRenderDevice::SetProjectedTexture(unsigned nTexture)
+{
+    glActiveTexture(GL_TEXTURE1);
+    if (nTexture == 0) {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glActiveTexture(GL_TEXTURE0);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, nTexture);
+    glEnable(GL_TEXTURE_2D);
+    // The quads are unit squares about their centre, top at y = -0.5.
+    const GLfloat afS[] = {1.0F, 0.0F, 0.0F, 0.5F};
+    const GLfloat afT[] = {0.0F, 1.0F, 0.0F, 0.5F};
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, afS);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, afT);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void CRenderDevice::SetMaterial(const D3DMATERIAL9& material)
@@ -694,17 +790,145 @@ bool CRenderDevice::ReadBack(uint32_t* pPixels)
     glReadPixels(0, 0, impl.nWidth, impl.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
     glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
     // OpenGL's rows run bottom up.
-    const size_t nRow = size_t(impl.nWidth);
-    impl.anRow.resize(nRow);
-    for (int y = 0; y < impl.nHeight / 2; ++y) {
-        uint32_t* pTop = pPixels + size_t(y) * nRow;
-        uint32_t* pBottom = pPixels + size_t(impl.nHeight - 1 - y) * nRow;
-        std::copy_n(pTop, nRow, impl.anRow.data());
-        std::copy_n(pBottom, nRow, pTop);
-        std::copy_n(impl.anRow.data(), nRow, pBottom);
-    }
+    FlipRows(pPixels, impl.nWidth, impl.nHeight, impl.anRow);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         impl.nError = error;
     return error == GL_NO_ERROR;
+}
+
+SRenderFrame CRenderDevice::EndFrame()
+{
+    CImpl& impl = *m_spImpl;
+    SRenderFrame frame;
+    if (impl.drawFramebuffer == 0)
+        return frame;
+    const int nIndex = impl.nNextFinished;
+    impl.nNextFinished = 1 - nIndex;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.aFinishedFramebuffer[size_t(nIndex)]);
+    // An equal rectangle copies straight through (turned over it would be drawn).
+    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    frame.pFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Another context waits for the fence: it must have reached the device.
+    glFlush();
+    frame.nColor = impl.aFinishedColor[size_t(nIndex)];
+    frame.nWidth = impl.nWidth;
+    frame.nHeight = impl.nHeight;
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR || !frame.pFence) {
+        impl.nError = error;
+        if (frame.pFence)
+            glDeleteSync(static_cast<GLsync>(frame.pFence));
+        return SRenderFrame{};
+    }
+    return frame;
+}
+
+struct CRenderReadBackContext::CImpl {
+    bool bPackInvert = false;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface pbuffer = EGL_NO_SURFACE;
+    GLuint framebuffer = 0;
+    std::vector<uint32_t> anRow;
+};
+
+std::unique_ptr<CRenderReadBackContext> CRenderDevice::CreateReadBackContext()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.context == EGL_NO_CONTEXT)
+        return nullptr;
+    const EGLint aContext[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               4,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               5,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                               EGL_NONE};
+    auto spContext = std::unique_ptr<CRenderReadBackContext>(new CRenderReadBackContext());
+    CRenderReadBackContext::CImpl& other = *spContext->m_spImpl;
+    other.display = impl.display;
+    other.context = eglCreateContext(impl.display, impl.config, impl.context, aContext);
+    if (other.context == EGL_NO_CONTEXT) {
+        impl.nError = unsigned(eglGetError());
+        return nullptr;
+    }
+    if (!impl.bSurfaceless) {
+        const EGLint aPbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        other.pbuffer = eglCreatePbufferSurface(impl.display, impl.config, aPbuffer);
+        if (other.pbuffer == EGL_NO_SURFACE) {
+            impl.nError = unsigned(eglGetError());
+            return nullptr;
+        }
+    }
+    return spContext;
+}
+
+CRenderReadBackContext::CRenderReadBackContext() : m_spImpl(std::make_unique<CImpl>())
+{
+}
+
+CRenderReadBackContext::~CRenderReadBackContext()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.context != EGL_NO_CONTEXT)
+        eglDestroyContext(impl.display, impl.context);
+    if (impl.pbuffer != EGL_NO_SURFACE)
+        eglDestroySurface(impl.display, impl.pbuffer);
+}
+
+bool CRenderReadBackContext::Bind()
+{
+    CImpl& impl = *m_spImpl;
+    if (!eglMakeCurrent(impl.display, impl.pbuffer, impl.pbuffer, impl.context))
+        return false;
+    glGenFramebuffers(1, &impl.framebuffer);
+    // Mesa can hand the rows over top first itself.
+    const auto* pszExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    impl.bPackInvert = pszExtensions && std::strstr(pszExtensions, "GL_MESA_pack_invert");
+    if (impl.bPackInvert)
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    return true;
+}
+
+void CRenderReadBackContext::Unbind()
+{
+    CImpl& impl = *m_spImpl;
+    glDeleteFramebuffers(1, &impl.framebuffer);
+    impl.framebuffer = 0;
+    eglMakeCurrent(impl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void CRenderReadBackContext::DiscardFrame(const SRenderFrame& frame)
+{
+    if (frame.pFence)
+        glDeleteSync(static_cast<GLsync>(frame.pFence));
+}
+
+bool CRenderReadBackContext::ReadFrame(const SRenderFrame& frame, uint32_t* pPixels)
+{
+    CImpl& impl = *m_spImpl;
+    if (!frame.pFence)
+        return false;
+    auto fence = static_cast<GLsync>(frame.pFence);
+    constexpr GLuint64 kWaitNs = 1000000000;
+    GLenum wait = GL_TIMEOUT_EXPIRED;
+    while (wait == GL_TIMEOUT_EXPIRED)
+        wait = glClientWaitSync(fence, 0, kWaitNs);
+    glDeleteSync(fence);
+    if (wait == GL_WAIT_FAILED)
+        return false;
+    // The frame's buffer is attached anew each time: the drawing context remakes its buffers
+    // when the target is resized.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.framebuffer);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame.nColor);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, frame.nWidth, frame.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    if (!impl.bPackInvert)
+        FlipRows(pPixels, frame.nWidth, frame.nHeight, impl.anRow);
+    return glGetError() == GL_NO_ERROR;
 }

@@ -81,6 +81,17 @@ enum D3DPRIMITIVETYPE { D3DPT_TRIANGLELIST = 4, D3DPT_TRIANGLEFAN = 6 };
 // eye: insides) or counter-clockwise (the standing state).
 enum D3DCULL { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
 
+class CRenderReadBackContext;
+
+// A frame the device finished: resolved into a buffer of its own and fenced, for another
+// context of the device to read back. Empty (no fence) when it could not be made.
+struct SRenderFrame {
+    void* pFence = nullptr;
+    unsigned nColor = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+};
+
 class CRenderDevice {
 public:
     CRenderDevice();
@@ -131,6 +142,15 @@ public:
     // Blending by source alpha, or additive (one, destination alpha).
     void SetBlending(bool bAdditive);
     void SetCullMode(D3DCULL cull);
+    D3DCULL GetCullMode() const;
+    bool IsZEnabled() const;
+    bool IsFogEnabled() const;
+    // Clip plane 0, a plane of world space placed under the view now set: what lies on the side
+    // its normal turns from is clipped away. Null switches clipping off.
+    void SetClipPlane(const D3DXPLANE* pPlane);
+    // Stage 1: the texture's alpha, spread over the unit square of the quad being drawn,
+    // multiplies the alpha stage 0 gives; 0 switches the stage off.
+    void SetProjectedTexture(unsigned nTexture);
     // The engine's material (the white one of power 20 until set).
     void SetMaterial(const D3DMATERIAL9& material);
     const D3DMATERIAL9& GetMaterial() const;
@@ -160,8 +180,39 @@ public:
     // Resolves the frame and copies it as 0xAARRGGBB pixels, top row first, into a buffer of
     // width x height.
     bool ReadBack(uint32_t* pPixels);
+    // Resolves the frame into the next of two buffers and fences it. The frame before it stays
+    // readable until the frame after this one ends.
+    SRenderFrame EndFrame();
+    // A context sharing the device's objects, for a thread of its own to read finished frames
+    // back on; null when EGL refuses it.
+    std::unique_ptr<CRenderReadBackContext> CreateReadBackContext();
 
 private:
+    struct CImpl;
+    std::unique_ptr<CImpl> m_spImpl;
+};
+
+// Reads finished frames back on its own thread while the drawing thread goes on.
+// Thread: made on the device's thread; Bind, ReadFrame and Unbind on the reading thread; the
+// destructor anywhere once unbound.
+class CRenderReadBackContext {
+public:
+    ~CRenderReadBackContext();
+    CRenderReadBackContext(const CRenderReadBackContext&) = delete;
+    CRenderReadBackContext& operator=(const CRenderReadBackContext&) = delete;
+
+    // Makes the context current on the calling thread.
+    bool Bind();
+    void Unbind();
+    // Waits for the frame's fence, then copies it as 0xAARRGGBB pixels, top row first, into a
+    // buffer of its size. The fence is used up.
+    bool ReadFrame(const SRenderFrame& frame, uint32_t* pPixels);
+    // A frame that will not be read: its fence goes.
+    void DiscardFrame(const SRenderFrame& frame);
+
+private:
+    friend class CRenderDevice;
+    CRenderReadBackContext();
     struct CImpl;
     std::unique_ptr<CImpl> m_spImpl;
 };

@@ -30,6 +30,10 @@ static_assert(sizeof(SVisualizationBlock) == kVisualizationBlockSize);
 static_assert(offsetof(SVisualizationBlock, writerValue) == 2048);
 static_assert(offsetof(SVisualizationBlock, lastWriteTick) == 2052);
 
+// The named event (platform/base/NamedEvent.h) the engine sets after each write of a block,
+// which releases the plug-ins' redraw helpers at once.
+inline constexpr char kVisualizationRefreshEventName[] = "Zantio Visualization Refresh Event";
+
 // "Vantrel Visualization Data (%d, %d)".
 CWString GetVisualizationBlockName(int nProcessId, int nZone);
 

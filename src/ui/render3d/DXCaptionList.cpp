@@ -11,6 +11,7 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXTextureObject.h"
+#include "ui/render3d/DXTransform.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ int CDXCaptionList::Add(bool bClearFirst, bool bInsertAtFront, const DXTextSpec&
 {
     if (bClearFirst)
         Clear();
+    // The captions fade out at their edges through the node's mask.
+    if (!FindTransformNode())
+        GetTransformNode()->CreateShadowTexture(0.1F, 0.1F, 0.9F, 0.9F, 0.1F, true, true);
     CRenderDevice* pDevice = GetEngine()->GetDevice();
     const int nWidth = pDevice ? pDevice->GetWidth() : 0;
     const int nHeight = pDevice ? pDevice->GetHeight() : 0;

@@ -18,7 +18,9 @@
 #include "system/window/WindowRelations.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/render3d/DXFrameTimerThread.h"
+#include "ui/render3d/DXMirrorStack.h"
 #include "ui/render3d/DXOverlay.h"
+#include "ui/render3d/DXRenderThread.h"
 #include "ui/render3d/DXTextFont.h"
 #include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
@@ -142,6 +144,9 @@ int CDXCore::SetScene(int nIndex)
     m_overlay.Set(pOverlay);
     m_root->AddChild(pOverlay);
     pOverlay->SetPlacementProjection();
+    auto* pMirrors = new CDXMirrorStack(this);
+    m_mirrorStack.Set(pMirrors);
+    m_root->AddChild(pMirrors);
     m_spFog = std::make_unique<CDXFog>(this);
     if (m_nScene == kDXSkyScene)
         AddSky(-1.0F);
@@ -259,6 +264,8 @@ int CDXCore::StopFrameTimer()
 int CDXCore::ClearScene()
 {
     m_bTearingDown = true;
+    // A frame not yet read back is dropped with the thread.
+    m_spRenderThread.reset();
     WaitWhileBusy();
     m_spFrameTimer.reset();
     DropDrawState(false);
@@ -269,6 +276,7 @@ int CDXCore::ClearScene()
     }
     m_spFog.reset();
     m_overlay.Reset();
+    m_mirrorStack.Reset();
     m_fAspect = 1.0F;
     return 1;
 }
@@ -299,6 +307,8 @@ int CDXCore::Resize(int nWidth, int nHeight)
     CDXObject* pRoot = m_root.Get();
     if (pRoot)
         pRoot->LostDeviceWalk();
+    // The frames' buffers are made anew.
+    WaitForPresent();
     if (!m_spDevice->CreateTarget(nNewWidth, nNewHeight, m_nAntiAliasing))
         return 0;
     m_nWidth = nNewWidth;
@@ -355,22 +365,16 @@ int CDXCore::Render()
     if (!IsWindowContentVisible(m_hWnd))
         return 1;
     SetRenderStates();
-    {
-        std::lock_guard lock(m_presentLock);
-        m_spDevice->BeginFrame(0xFF000000, 1.0F);
-        if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
-            m_ptCursor = ptCursor;
-        m_bMouseDeltaValid = false;
-        if (CDXObject* pRoot = m_root.Get())
-            for (int nPass = 0; nPass < kDXPassCount; ++nPass)
-                pRoot->Render(nPass);
-        DrawOverlayText();
-        DropDrawState(true);
-        m_nFrameWidth = m_spDevice->GetWidth();
-        m_nFrameHeight = m_spDevice->GetHeight();
-        m_anFrame.resize(size_t(m_nFrameWidth) * size_t(m_nFrameHeight));
-        m_spDevice->ReadBack(m_anFrame.data());
-    }
+    m_spDevice->BeginFrame(0xFF000000, 1.0F);
+    if (m_ptCursor.x == -1 && m_ptCursor.y == -1)
+        m_ptCursor = ptCursor;
+    m_bMouseDeltaValid = false;
+    if (CDXObject* pRoot = m_root.Get())
+        for (int nPass = 0; nPass < kDXPassCount; ++nPass)
+            pRoot->Render(nPass);
+    DrawOverlayText();
+    DropDrawState(true);
+    PresentFrame();
     m_ptCursor = ptCursor;
     m_bMouseDeltaValid = false;
     m_fMsPerDraw += (float(drawTime.ElapsedMs()) - m_fMsPerDraw) / 10.0F;
@@ -385,17 +389,68 @@ void CDXCore::FramePainted()
         m_spFrameTimer->FrameDone();
 }
 
+void CDXCore::PresentFrame()
+{
+    if (!m_spRenderThread && m_bRenderThreadPossible) {
+        if (std::unique_ptr<CRenderReadBackContext> spContext = m_spDevice->CreateReadBackContext()) {
+            m_spRenderThread = std::make_unique<CDXRenderThread>(std::move(spContext), &m_frameStore);
+        } else {
+            m_bRenderThreadPossible = false;
+            LogLine(eLogGeneral, u"CDXCore::Render", u"no render thread: frames are read back on the drawing thread");
+        }
+    }
+    if (m_spRenderThread) {
+        // Two buffers take finished frames in turn: this one's was freed when the frame
+        // before was handed over, and that one must be read back before this one is.
+        const SRenderFrame frame = m_spDevice->EndFrame();
+        WaitForPresent();
+        if (frame.pFence)
+            m_spRenderThread->Present(frame);
+        return;
+    }
+    std::lock_guard lock(m_frameStore.lock);
+    m_frameStore.nWidth = m_spDevice->GetWidth();
+    m_frameStore.nHeight = m_spDevice->GetHeight();
+    m_frameStore.anPixels.resize(size_t(m_frameStore.nWidth) * size_t(m_frameStore.nHeight));
+    m_spDevice->ReadBack(m_frameStore.anPixels.data());
+    ++m_frameStore.nSubmitted;
+    m_frameStore.nPresented = m_frameStore.nSubmitted;
+}
+
+void CDXCore::WaitForPresent()
+{
+    std::unique_lock lock(m_frameStore.lock);
+    m_frameStore.presented.wait(lock, [this] { return m_frameStore.nPresented >= m_frameStore.nSubmitted; });
+}
+
+uint64_t CDXCore::GetPresentedFrameCount()
+{
+    std::lock_guard lock(m_frameStore.lock);
+    return m_frameStore.nPresented;
+}
+
 bool CDXCore::CopyFrameTo(HDC hdc, int x, int y)
 {
-    std::lock_guard lock(m_presentLock);
-    if (m_anFrame.empty())
+    WaitForPresent();
+    return CopyStoredFrameTo(hdc, x, y);
+}
+
+bool CDXCore::CopyPresentedFrameTo(HDC hdc, int x, int y)
+{
+    return CopyStoredFrameTo(hdc, x, y);
+}
+
+bool CDXCore::CopyStoredFrameTo(HDC hdc, int x, int y)
+{
+    std::lock_guard lock(m_frameStore.lock);
+    if (m_frameStore.anPixels.empty())
         return false;
     VXPaintImage image;
-    if (!image.SetSize(m_nFrameWidth, m_nFrameHeight))
+    if (!image.SetSize(m_frameStore.nWidth, m_frameStore.nHeight))
         return false;
     GdiFlush();
-    std::copy(m_anFrame.begin(), m_anFrame.end(), image.GetBits());
-    return image.CopyRectTo(hdc, VXRect(0, 0, m_nFrameWidth, m_nFrameHeight), x, y);
+    std::copy(m_frameStore.anPixels.begin(), m_frameStore.anPixels.end(), image.GetBits());
+    return image.CopyRectTo(hdc, VXRect(0, 0, m_frameStore.nWidth, m_frameStore.nHeight), x, y);
 }
 
 int CDXCore::RenderError(HDC hdc)
@@ -468,6 +523,11 @@ CDXCamera* CDXCore::GetCamera() const
 CDXOverlay* CDXCore::GetOverlay() const
 {
     return static_cast<CDXOverlay*>(m_overlay.Get());
+}
+
+CDXMirrorStack* CDXCore::GetMirrorStack() const
+{
+    return static_cast<CDXMirrorStack*>(m_mirrorStack.Get());
 }
 
 void CDXCore::SetVisSource(IDXVisSource* pSource)

@@ -3,8 +3,10 @@
 // context of Mesa through EGL, drawing into a frame buffer; platform/render3d) in steps that
 // each leave their own error text, holds the scene index and the frame statistics, and makes
 // one frame per Render: the elapsed time (scaled by the speed factor, at most 500 ms), the
-// frame rate over the last ten frames, the standing states, the clear and the read-back of the
-// frame, which the window copies to the screen (CopyFrameTo). RenderError paints the error.
+// frame rate over the last ten frames, the standing states and the clear; the finished frame
+// goes to the render thread, which reads it back while the next one is drawn, and the window
+// copies it to the screen (CopyFrameTo waits for it, CopyPresentedFrameTo does not).
+// RenderError paints the error.
 // Thread: the owner window's thread (the UI thread), where the device's context is current;
 // the busy counter and the tearing-down flag from any thread.
 
@@ -18,11 +20,14 @@
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 #include "ui/render3d/DXObject.h"
+#include "ui/render3d/DXRenderThread.h"
 
 class CDXCamera;
 class CDXFog;
 class CDXFrameTimerThread;
+class CDXMirrorStack;
 class CDXOverlay;
+class CDXRenderThread;
 class CDXTextFont;
 class CRenderDevice;
 
@@ -91,6 +96,8 @@ public:
     // Null without a scene.
     CDXFog* GetFog() const { return m_spFog.get(); }
     CDXOverlay* GetOverlay() const;
+    // The transform nodes the drawing walk is inside; null without a scene.
+    CDXMirrorStack* GetMirrorStack() const;
     // Null gives back the engine's own source.
     void SetVisSource(IDXVisSource* pSource);
     IDXVisSource* GetVisSource() const { return m_pVisSource; }
@@ -116,8 +123,15 @@ public:
     // The pictures the texture objects show in turn, and the index of the last one shown.
     std::vector<CWString>& GetImageList() { return m_astrImages; }
     int& NextImageIndex() { return m_nNextImage; }
-    // The last frame at (x, y) of the DC.
+    // The last frame drawn at (x, y) of the DC, once the render thread has read it back.
     bool CopyFrameTo(HDC hdc, int x, int y);
+    // The last frame the render thread has read back, without waiting for a newer one; false
+    // while none has been.
+    bool CopyPresentedFrameTo(HDC hdc, int x, int y);
+    // Waits until the render thread has read back every frame handed to it.
+    void WaitForPresent();
+    // How many frames were read back since the engine started.
+    uint64_t GetPresentedFrameCount();
 
     float GetAspectRatio() const;
     int CycleStatistics();
@@ -153,6 +167,10 @@ private:
     void WaitWhileBusy();
     void DropDrawState(bool bEnd);
     void DrawOverlayText();
+    // Hands the finished frame to the render thread (made on the first), or reads it back here
+    // when no thread can be had.
+    void PresentFrame();
+    bool CopyStoredFrameTo(HDC hdc, int x, int y);
 
     std::unique_ptr<CRenderDevice> m_spDevice;
     HWND m_hWnd = nullptr;
@@ -165,6 +183,7 @@ private:
     int m_nAntiAliasing = 16;
     std::unique_ptr<CDXFog> m_spFog;
     CDXObjectRef m_overlay;
+    CDXObjectRef m_mirrorStack;
     std::unique_ptr<IDXVisSource> m_spOwnVisSource;
     IDXVisSource* m_pVisSource = nullptr;
     float m_fSpeed = 1.0F;
@@ -194,10 +213,9 @@ private:
     CDXObjectRef m_drawState;
     int m_nDrawStateKind = -1;
     int m_nDrawStateKey = 0;
-    // The read-back frame, 0xAARRGGBB top row first; the present lock orders drawing and
-    // showing it.
-    std::mutex m_presentLock;
-    std::vector<uint32_t> m_anFrame;
-    int m_nFrameWidth = 0;
-    int m_nFrameHeight = 0;
+    // The frames read back; its lock is the present lock, which orders reading and showing.
+    SDXFrameStore m_frameStore;
+    std::unique_ptr<CDXRenderThread> m_spRenderThread;
+    // False once a read-back context could not be made: frames are then read back here.
+    bool m_bRenderThreadPossible = true;
 };

@@ -18,6 +18,13 @@ CDXFrameTimerThread::~CDXFrameTimerThread()
     Stop();
 }
 
+void CDXFrameTimerThread::SetStopFlag(BOOL bStop)
+{
+    CThread::SetStopFlag(bStop);
+    if (CNamedEvent* pNamed = m_pExternalNamed.load(); pNamed && bStop)
+        pNamed->Interrupt();
+}
+
 void CDXFrameTimerThread::FrameDone()
 {
     SetEvent(m_hFrameDone.get());
@@ -50,8 +57,13 @@ int CDXFrameTimerThread::Thread()
         CStopwatch period;
         const HWND hWnd = m_hWnd.load();
         PostToUiThread([hWnd] { InvalidateRect(hWnd, nullptr, FALSE); });
-        if (HANDLE hExternal = m_hExternal.load(); hExternal && !WaitFor(hExternal))
+        if (CNamedEvent* pNamed = m_pExternalNamed.load()) {
+            pNamed->Wait(kDXFrameWaitMs);
+            if (IsStopRequested())
+                return 1;
+        } else if (HANDLE hExternal = m_hExternal.load(); hExternal && !WaitFor(hExternal)) {
             return 1;
+        }
         if (m_bWaitForFrameDone.load() && !WaitFor(m_hFrameDone.get()))
             return 1;
         // A frame that took longer than its interval leaves the UI thread as long again, so that

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/gdi/FontMap.h"
+#include "platform/render3d/TextSolid.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "ui/render3d/DXCore.h"
@@ -275,6 +277,73 @@ bool CDXMeshObject::CreateSphere(float fRadius, int nSlices, int nStacks, bool b
     return true;
 }
 
+bool CDXMeshObject::CreateCylinder(float fStartRadius, float fEndRadius, float fLength)
+{
+    constexpr int kSlices = 8;
+    constexpr int kStacks = 80;
+    if (fStartRadius < 0.0F || fEndRadius < 0.0F || fLength <= 0.0F) {
+        ReleaseBuffers();
+        LogLine(eLogGeneral, u"CDXMeshObject::CreateCylinder", u"refused a cylinder of length %.3f", double(fLength));
+        return false;
+    }
+    std::vector<SDXVertex> aVertices;
+    std::vector<uint16_t> anIndices;
+    // The side leans as the radius changes along the length.
+    const float fSlope = (fStartRadius - fEndRadius) / fLength;
+    for (int i = 0; i <= kStacks; ++i) {
+        const float fAlong = float(i) / float(kStacks);
+        const float fRadius = fStartRadius + (fEndRadius - fStartRadius) * fAlong;
+        for (int j = 0; j <= kSlices; ++j) {
+            const float fAngle = 2.0F * kPi * float(j) / float(kSlices);
+            D3DXVECTOR3 normal{std::cos(fAngle), std::sin(fAngle), fSlope};
+            D3DXVec3Normalize(&normal, &normal);
+            aVertices.push_back(
+                Vertex({fRadius * std::cos(fAngle), fRadius * std::sin(fAngle), -fLength / 2.0F + fLength * fAlong},
+                       normal, float(j) / float(kSlices), fAlong));
+        }
+    }
+    for (int i = 0; i < kStacks; ++i)
+        for (int j = 0; j < kSlices; ++j) {
+            const int a = i * (kSlices + 1) + j;
+            const int c = a + kSlices + 1;
+            for (int n : {a, a + 1, c, c, a + 1, c + 1})
+                anIndices.push_back(uint16_t(n));
+        }
+    // The two ends, each a fan about its centre turned outward.
+    for (const bool bEnd : {false, true}) {
+        const float fZ = bEnd ? fLength / 2.0F : -fLength / 2.0F;
+        const float fRadius = bEnd ? fEndRadius : fStartRadius;
+        const D3DXVECTOR3 normal{0.0F, 0.0F, bEnd ? 1.0F : -1.0F};
+        const int nCentre = int(aVertices.size());
+        aVertices.push_back(Vertex({0.0F, 0.0F, fZ}, normal, 0.5F, 0.5F));
+        for (int j = 0; j <= kSlices; ++j) {
+            const float fAngle = 2.0F * kPi * float(j) / float(kSlices);
+            aVertices.push_back(Vertex({fRadius * std::cos(fAngle), fRadius * std::sin(fAngle), fZ}, normal,
+                                       0.5F + 0.5F * std::cos(fAngle), 0.5F - 0.5F * std::sin(fAngle)));
+        }
+        for (int j = 0; j < kSlices; ++j) {
+            const int nRim = nCentre + 1 + j;
+            for (int n : {nCentre, bEnd ? nRim : nRim + 1, bEnd ? nRim + 1 : nRim})
+                anIndices.push_back(uint16_t(n));
+        }
+    }
+    return SetGeometry(std::move(aVertices), std::move(anIndices), 0);
+}
+
+bool CDXMeshObject::CreateText(const CWString& strText)
+{
+    constexpr float kDeviation = 0.001F;
+    constexpr float kExtrusion = 0.4F;
+    std::vector<SDXVertex> aVertices;
+    if (strText.IsEmpty() ||
+        !BuildTextSolid(MapFaceToFamily(u"Arial"), strText.View(), kDeviation, kExtrusion, &aVertices)) {
+        ReleaseBuffers();
+        LogLine(eLogGeneral, u"CDXMeshObject::CreateText", u"no outline for \"%s\"", strText);
+        return false;
+    }
+    return SetGeometry(std::move(aVertices), {}, 0);
+}
+
 void CDXMeshObject::SetSubsetCount(int nCount, CDXTextureObject* pShared)
 {
     std::lock_guard lock(m_meshLock);
@@ -523,6 +592,12 @@ std::vector<SDXVertex> CDXMeshObject::GetVertices() const
 {
     std::lock_guard lock(m_meshLock);
     return m_aVertices;
+}
+
+std::vector<uint16_t> CDXMeshObject::GetIndices() const
+{
+    std::lock_guard lock(m_meshLock);
+    return m_anIndices;
 }
 
 int CDXMeshObject::HitTest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction)

@@ -1,8 +1,8 @@
 #pragma once
 // CDXMeshObject: triangle geometry of 32-byte vertices (position, normal, texture coordinates)
 // with optional 16-bit indices and one subset index per triangle, each subset drawn with its
-// own texture object. The builders make the shapes the scenes draw (box, band, grid, sphere);
-// the geometry operations bound, centre, scale and map it; Pick and SweptHit test rays against
+// own texture object. The builders make the shapes the scenes draw (box, band, grid, sphere,
+// cylinder, 3D text); the geometry operations bound, centre, scale and map it; Pick and SweptHit test rays against
 // its triangles in world space.
 // Thread: builders on the thread that owns the scene or in the object's threaded update;
 // drawing on the drawing thread; the geometry and the subset table under the mesh's lock.
@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/WString.h"
 #include "platform/render3d/RenderDevice.h"
 #include "ui/render3d/DXObject.h"
 
@@ -54,6 +55,12 @@ public:
     bool CreateBox(float fSizeX, float fSizeY, float fSizeZ, float fCornerX, float fCornerY, float fCornerZ,
                    bool bMirror);
     bool CreateCenteredBox(float fSizeX, float fSizeY, float fSizeZ, bool bMirror = false);
+    // About the z axis, centred on the origin: the start radius at -length / 2, the end radius
+    // at +length / 2, 8 slices and 80 stacks, closed at both ends.
+    bool CreateCylinder(float fStartRadius, float fEndRadius, float fLength);
+    // The text's solid in "Arial" (or the family that stands in for it): an em high, from x = 0
+    // on the baseline, its front at z = 0 and 0.4 deep; false for a text with no outline.
+    bool CreateText(const CWString& strText);
     // Slices about y and stacks from top to bottom, mapped spherically.
     bool CreateSphere(float fRadius, int nSlices, int nStacks, bool bFlip);
 
@@ -89,6 +96,8 @@ public:
     // The subset of each triangle (-1 none).
     std::vector<int> GetAttributes() const;
     std::vector<SDXVertex> GetVertices() const;
+    // Empty for a plain triangle list.
+    std::vector<uint16_t> GetIndices() const;
     bool NeedsRebuild() const { return m_bRebuild; }
 
     int HitTest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction) override;

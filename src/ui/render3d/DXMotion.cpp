@@ -57,6 +57,17 @@ void CDXMotion::CopyFrom(const CDXMotion& other)
     m_bSpeedLimit = other.m_bSpeedLimit;
     for (const auto& spBehaviour : other.m_aBehaviours)
         m_aBehaviours.push_back(spBehaviour->Clone());
+    Recount();
+}
+
+void CDXMotion::Recount()
+{
+    m_nPhases = 0;
+    m_bBlocking = false;
+    for (const auto& spBehaviour : m_aBehaviours) {
+        m_nPhases |= spBehaviour->GetPhases();
+        m_bBlocking = m_bBlocking || spBehaviour->GetRunMode() == kDXRunBlocking;
+    }
 }
 
 void CDXMotion::Reset()
@@ -72,6 +83,7 @@ void CDXMotion::Reset()
     m_fMaxSpeed = 0.0F;
     m_bSpeedLimit = false;
     m_aBehaviours.clear();
+    Recount();
 }
 
 CDXBehaviour* CDXMotion::FindBehaviour(int nKind) const
@@ -91,13 +103,17 @@ int CDXMotion::RemoveBehaviours(int nKind)
 {
     const size_t nBefore = m_aBehaviours.size();
     std::erase_if(m_aBehaviours, [nKind](const auto& spBehaviour) { return spBehaviour->GetKind() == nKind; });
+    Recount();
     return int(nBefore - m_aBehaviours.size());
 }
 
 int CDXMotion::AddBehaviour(std::unique_ptr<CDXBehaviour> spBehaviour)
 {
-    if (spBehaviour)
+    if (spBehaviour) {
+        m_nPhases |= spBehaviour->GetPhases();
+        m_bBlocking = m_bBlocking || spBehaviour->GetRunMode() == kDXRunBlocking;
         m_aBehaviours.push_back(std::move(spBehaviour));
+    }
     return 1;
 }
 
@@ -112,37 +128,61 @@ void CDXMotion::ReplaceBehaviour(std::unique_ptr<CDXBehaviour> spBehaviour)
 void CDXMotion::ClearBehaviours()
 {
     m_aBehaviours.clear();
+    Recount();
 }
 
 void CDXMotion::Update(float fElapsedMs)
 {
-    if (m_aBehaviours.empty()) {
-        Integrate(fElapsedMs);
+    if (m_bBlocking) {
+        UpdateSelected(fElapsedMs);
         return;
     }
-    // Every always-mode behaviour runs; the others up to and including the first blocking one.
-    size_t nBlocker = m_aBehaviours.size();
-    for (size_t i = 0; i < m_aBehaviours.size() && nBlocker == m_aBehaviours.size(); ++i)
-        if (m_aBehaviours[i]->GetRunMode() == kDXRunBlocking)
-            nBlocker = i;
-    const bool bAll = nBlocker == m_aBehaviours.size();
-    const auto isSelected = [&](size_t i) {
-        return bAll || i <= nBlocker || m_aBehaviours[i]->GetRunMode() == kDXRunAlways;
+    // Nothing blocks: every behaviour runs, in the steps it takes part in.
+    const auto run = [&](int nPhase, auto step) {
+        if (m_nPhases & nPhase)
+            for (const std::unique_ptr<CDXBehaviour>& spBehaviour : m_aBehaviours)
+                if (spBehaviour->GetPhases() & nPhase)
+                    step(spBehaviour.get());
     };
-    const size_t nCount = m_aBehaviours.size();
-    for (size_t i = 0; i < nCount; ++i)
-        if (isSelected(i))
-            m_aBehaviours[i]->PreStep(*this, fElapsedMs);
-    for (size_t i = 0; i < nCount; ++i)
-        if (isSelected(i))
-            m_aBehaviours[i]->Step(*this, fElapsedMs);
+    run(kDXPhasePre, [&](CDXBehaviour* p) { p->PreStep(*this, fElapsedMs); });
+    run(kDXPhaseStep, [&](CDXBehaviour* p) { p->Step(*this, fElapsedMs); });
     Integrate(fElapsedMs);
-    for (size_t i = 0; i < nCount; ++i)
-        if (isSelected(i))
-            m_aBehaviours[i]->PostStep(*this, fElapsedMs);
-    for (size_t i = nCount; i-- > 0;)
-        if (isSelected(i) && m_aBehaviours[i]->IsFinished())
-            m_aBehaviours.erase(m_aBehaviours.begin() + std::ptrdiff_t(i));
+    run(kDXPhasePost, [&](CDXBehaviour* p) { p->PostStep(*this, fElapsedMs); });
+    if (m_nPhases & kDXPhaseFinishes) {
+        std::erase_if(m_aBehaviours, [](const std::unique_ptr<CDXBehaviour>& spBehaviour) {
+            return (spBehaviour->GetPhases() & kDXPhaseFinishes) && spBehaviour->IsFinished();
+        });
+        Recount();
+    }
+}
+
+void CDXMotion::UpdateSelected(float fElapsedMs)
+{
+    // Every always-mode behaviour runs; the others up to and including the first blocking one.
+    std::vector<CDXBehaviour*> apSelected;
+    bool bBlocked = false;
+    for (const std::unique_ptr<CDXBehaviour>& spBehaviour : m_aBehaviours) {
+        const int nRunMode = spBehaviour->GetRunMode();
+        if (bBlocked && nRunMode != kDXRunAlways)
+            continue;
+        bBlocked = bBlocked || nRunMode == kDXRunBlocking;
+        apSelected.push_back(spBehaviour.get());
+    }
+    const auto run = [&](int nPhase, auto step) {
+        for (CDXBehaviour* pBehaviour : apSelected)
+            if (pBehaviour->GetPhases() & nPhase)
+                step(pBehaviour);
+    };
+    run(kDXPhasePre, [&](CDXBehaviour* p) { p->PreStep(*this, fElapsedMs); });
+    run(kDXPhaseStep, [&](CDXBehaviour* p) { p->Step(*this, fElapsedMs); });
+    Integrate(fElapsedMs);
+    run(kDXPhasePost, [&](CDXBehaviour* p) { p->PostStep(*this, fElapsedMs); });
+    std::erase_if(m_aBehaviours, [&](const std::unique_ptr<CDXBehaviour>& spBehaviour) {
+        return (spBehaviour->GetPhases() & kDXPhaseFinishes) &&
+               std::find(apSelected.begin(), apSelected.end(), spBehaviour.get()) != apSelected.end() &&
+               spBehaviour->IsFinished();
+    });
+    Recount();
 }
 
 void CDXMotion::Integrate(float fElapsedMs)
@@ -182,7 +222,10 @@ void CDXMotion::SetApproachTarget(float x, float y, float z, float fRate, float 
 }
 
 CDXBounceBehaviour::CDXBounceBehaviour(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum, float fFactor)
-    : CDXBehaviour(kDXBehaviourBounce, kDXRunAlways), m_minimum(minimum), m_maximum(maximum), m_fFactor(fFactor)
+    : CDXBehaviour(kDXBehaviourBounce, kDXRunAlways, kDXPhasePost),
+      m_minimum(minimum),
+      m_maximum(maximum),
+      m_fFactor(fFactor)
 {
 }
 
@@ -219,7 +262,7 @@ std::unique_ptr<CDXBehaviour> CDXBounceBehaviour::Clone() const
 }
 
 CDXDampingBehaviour::CDXDampingBehaviour(float fLinear, float fAngular)
-    : CDXBehaviour(kDXBehaviourDamping, kDXRunAlways), m_fLinear(fLinear), m_fAngular(fAngular)
+    : CDXBehaviour(kDXBehaviourDamping, kDXRunAlways, kDXPhasePost), m_fLinear(fLinear), m_fAngular(fAngular)
 {
 }
 
@@ -237,7 +280,7 @@ std::unique_ptr<CDXBehaviour> CDXDampingBehaviour::Clone() const
 
 CDXPullBehaviour::CDXPullBehaviour(const D3DXVECTOR3& target, float fStrength, float fDecay, bool bRotation,
                                    int nRunMode)
-    : CDXBehaviour(kDXBehaviourPull, nRunMode),
+    : CDXBehaviour(kDXBehaviourPull, nRunMode, kDXPhaseStep | kDXPhasePost | kDXPhaseFinishes),
       m_target(target),
       m_fStrength(fStrength),
       m_fDecay(fDecay),
@@ -273,7 +316,7 @@ std::unique_ptr<CDXBehaviour> CDXPullBehaviour::Clone() const
 }
 
 CDXGlideBehaviour::CDXGlideBehaviour(const D3DXVECTOR3& target, float fRemainingMs)
-    : CDXBehaviour(kDXBehaviourGlide, kDXRunBlocking),
+    : CDXBehaviour(kDXBehaviourGlide, kDXRunBlocking, kDXPhaseStep | kDXPhaseFinishes),
       m_target(target),
       m_fRemainingMs(fRemainingMs),
       m_fStartMs(fRemainingMs)
@@ -306,7 +349,8 @@ std::unique_ptr<CDXBehaviour> CDXGlideBehaviour::Clone() const
 
 CDXApproachBehaviour::CDXApproachBehaviour(const D3DXVECTOR3* pReference, const D3DXVECTOR3& offset, float fRate,
                                            float fSnapDistance, bool bFinishOnArrival, bool bRotation)
-    : CDXBehaviour(bRotation ? kDXBehaviourApproachRotation : kDXBehaviourApproach, kDXRunNormal),
+    : CDXBehaviour(bRotation ? kDXBehaviourApproachRotation : kDXBehaviourApproach, kDXRunNormal,
+                   kDXPhaseStep | kDXPhaseFinishes),
       m_pReference(pReference),
       m_offset(offset),
       m_fRate(fRate),
@@ -348,7 +392,7 @@ void CDXApproachBehaviour::Retarget(const D3DXVECTOR3& offset, float fRate)
 }
 
 CDXRampBehaviour::CDXRampBehaviour(int nKind, float fA, float fB, float fDurationMs, int nDirection, bool bFinishAtEnd)
-    : CDXBehaviour(nKind, kDXRunNormal),
+    : CDXBehaviour(nKind, kDXRunNormal, kDXPhaseStep | kDXPhaseFinishes),
       m_fA(fA),
       m_fB(fB),
       m_fDurationMs(fDurationMs),
@@ -386,7 +430,7 @@ std::unique_ptr<CDXBehaviour> CDXAlphaRampBehaviour::Clone() const
 }
 
 CDXPulseBehaviour::CDXPulseBehaviour(float fPeriodMs, bool bPaused)
-    : CDXBehaviour(kDXBehaviourPulse, kDXRunNormal), m_bPaused(bPaused), m_fPeriodMs(fPeriodMs)
+    : CDXBehaviour(kDXBehaviourPulse, kDXRunNormal, kDXPhaseStep), m_bPaused(bPaused), m_fPeriodMs(fPeriodMs)
 {
 }
 
@@ -408,7 +452,7 @@ std::unique_ptr<CDXBehaviour> CDXPulseBehaviour::Clone() const
     return std::make_unique<CDXPulseBehaviour>(m_fPeriodMs, m_bPaused);
 }
 
-CDXSpinBehaviour::CDXSpinBehaviour() : CDXBehaviour(kDXBehaviourSpin, kDXRunNormal)
+CDXSpinBehaviour::CDXSpinBehaviour() : CDXBehaviour(kDXBehaviourSpin, kDXRunNormal, kDXPhaseStep)
 {
     m_random.SeedRandom();
 }

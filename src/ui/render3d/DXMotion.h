@@ -31,9 +31,21 @@ inline constexpr int kDXBehaviourAlphaRamp = 9;
 inline constexpr int kDXBehaviourPulse = 10;
 inline constexpr int kDXBehaviourSpin = 12;
 
+// The steps a behaviour takes part in; Update calls no other. A behaviour that does not name
+// them takes part in all.
+inline constexpr int kDXPhasePre = 1;
+inline constexpr int kDXPhaseStep = 2;
+inline constexpr int kDXPhasePost = 4;
+// It may finish (IsFinished is asked).
+inline constexpr int kDXPhaseFinishes = 8;
+inline constexpr int kDXAllPhases = kDXPhasePre | kDXPhaseStep | kDXPhasePost | kDXPhaseFinishes;
+
 class CDXBehaviour {
 public:
-    CDXBehaviour(int nKind, int nRunMode) : m_nKind(nKind), m_nRunMode(nRunMode) {}
+    CDXBehaviour(int nKind, int nRunMode, int nPhases = kDXAllPhases)
+        : m_nKind(nKind), m_nRunMode(nRunMode), m_nPhases(nPhases)
+    {
+    }
     virtual ~CDXBehaviour() = default;
     CDXBehaviour(const CDXBehaviour&) = default;
     CDXBehaviour& operator=(const CDXBehaviour&) = delete;
@@ -47,10 +59,12 @@ public:
 
     int GetKind() const { return m_nKind; }
     int GetRunMode() const { return m_nRunMode; }
+    int GetPhases() const { return m_nPhases; }
 
 private:
     const int m_nKind;
     const int m_nRunMode;
+    const int m_nPhases;
 };
 
 class CDXMotion {
@@ -96,8 +110,14 @@ public:
 
 private:
     void CopyFrom(const CDXMotion& other);
+    // The update when a blocking behaviour holds back some of the others.
+    void UpdateSelected(float fElapsedMs);
+    // The steps the behaviours take part in, and whether one of them blocks.
+    void Recount();
 
     std::vector<std::unique_ptr<CDXBehaviour>> m_aBehaviours;
+    int m_nPhases = 0;
+    bool m_bBlocking = false;
 };
 
 // Keeps the position inside a box; a wall turns the velocity back, times the factor.

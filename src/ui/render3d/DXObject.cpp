@@ -6,6 +6,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXMirrorStack.h"
 #include "ui/render3d/DXOverlay.h"
 #include "ui/render3d/DXThreadedUpdate.h"
 #include "ui/render3d/DXTransform.h"
@@ -186,10 +187,13 @@ int CDXObject::Update(float fElapsedMs)
 bool CDXObject::ApplyAlpha()
 {
     CRenderDevice* pDevice = m_pEngine->IsInitialized() ? m_pEngine->GetDevice() : nullptr;
-    if (!m_motion.m_bAlphaInUse || !pDevice)
+    const CDXMirrorStack* pMirrors = m_pEngine->GetMirrorStack();
+    const float fStackAlpha = pMirrors ? pMirrors->GetAlpha() : 1.0F;
+    if ((!m_motion.m_bAlphaInUse && fStackAlpha == 1.0F) || !pDevice)
         return false;
+    const float fAlpha = fStackAlpha * m_motion.m_fAlpha;
     // The byte Direct3D's texture factor keeps.
-    const int nAlpha = std::clamp(int(m_motion.m_fAlpha * 255.0F), 0, 255);
+    const int nAlpha = std::clamp(int(fAlpha * 255.0F), 0, 255);
     pDevice->SetAlphaFactor(float(nAlpha) / 255.0F);
     return true;
 }
@@ -215,14 +219,23 @@ int CDXObject::Render(int nPass)
 {
     if (!m_bVisible)
         return 1;
-    m_pEngine->SelectDrawState(this, 0);
+    CDXMirrorStack* pMirrors = m_pEngine->GetMirrorStack();
+    // Objects seen through one reflection share their draw states; another begins anew.
+    m_pEngine->SelectDrawState(this, pMirrors ? pMirrors->GetDrawStateKey() : 0);
+    const bool bPushed = pMirrors && m_pTransformNode;
+    if (bPushed)
+        pMirrors->Push(m_pTransformNode, nPass);
     if (m_bDrawsChildren)
         for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
             pChild->Render(nPass);
-    if (!DrawsInPass(nPass))
-        return 1;
-    m_pEngine->SetBlending(nPass == 2 && (m_nPassFlags & kDXPassAdditive) != 0);
-    return Draw(nPass);
+    int nResult = 1;
+    if (DrawsInPass(nPass)) {
+        m_pEngine->SetBlending(nPass == 2 && (m_nPassFlags & kDXPassAdditive) != 0);
+        nResult = Draw(nPass);
+    }
+    if (bPushed)
+        pMirrors->Pop();
+    return nResult;
 }
 
 CDXObject* CDXObject::HitTestPoint(int x, int y)

@@ -32,10 +32,15 @@ int CDXRenderWnd::EnsureEngine()
 void CDXRenderWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 {
     EnsureEngine();
-    if (m_engine.Render())
-        m_engine.CopyFrameTo(pPaint->hdc, 0, 0);
-    else
+    if (!m_engine.Render()) {
         m_engine.RenderError(pPaint->hdc);
+        return;
+    }
+    // The frame just drawn is read back on the render thread while the UI thread goes on; the
+    // window shows the last one read back, and the frame timer's next paint shows this one.
+    // Only the first frame, or one that no timer follows, is waited for.
+    if (!m_engine.GetFrameTimer() || !m_engine.CopyPresentedFrameTo(pPaint->hdc, 0, 0))
+        m_engine.CopyFrameTo(pPaint->hdc, 0, 0);
 }
 
 LRESULT CDXRenderWnd::OnEraseBackground(HDC /*hDC*/)

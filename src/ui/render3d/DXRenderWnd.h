@@ -1,7 +1,7 @@
 #pragma once
 // CDXRenderWnd: a child window of the kit ("Vantrel Direct3D Class") that hosts a CDXCore. Its
-// first paint starts the engine, every paint draws a frame and copies it to the window (the
-// error text when the frame fails), the kit's layout resizes the frame buffer with it, keys go
+// first paint starts the engine, every paint draws a frame and shows the last one the render
+// thread read back (the error text when the frame fails), the kit's layout resizes the frame buffer with it, keys go
 // to the scene's root (input kinds 5 and 6) and mouse input to the object under the cursor.
 // Thread: the UI thread.
 

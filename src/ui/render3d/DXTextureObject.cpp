@@ -7,8 +7,10 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Image.h"
+#include "ui/render3d/DShowTexturePlayer.h"
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXMeshObject.h"
+#include "ui/render3d/DXMirrorStack.h"
 #include "ui/render3d/DXOverlay.h"
 #include "ui/render3d/DXTransform.h"
 
@@ -123,6 +125,8 @@ void CDXTextureObject::DropDeviceTexture()
 
 int CDXTextureObject::ReleaseTexture()
 {
+    // Outside the picture's lock: the player's last frame may be waiting for it.
+    m_spVideo.reset();
     std::lock_guard lock(m_pictureLock);
     m_anPixels.clear();
     m_nWidth = m_nHeight = 0;
@@ -253,6 +257,13 @@ int CDXTextureObject::CopyPixels(const uint32_t* pPixels, int nWidth, int nHeigh
     return 1;
 }
 
+int CDXTextureObject::SetVideo(const CWString& strFile)
+{
+    m_spVideo.reset();
+    m_spVideo = std::make_unique<CDShowTexturePlayer>(GetEngine(), this, strFile);
+    return 1;
+}
+
 std::vector<uint32_t> CDXTextureObject::GetPixels() const
 {
     std::lock_guard lock(m_pictureLock);
@@ -340,29 +351,34 @@ int CDXTextureObject::OnLostDevice()
     return 1;
 }
 
-bool CDXTextureObject::ApplyTexture()
+unsigned CDXTextureObject::UploadToDevice()
 {
     CRenderDevice* pDevice = GetEngine()->IsInitialized() ? GetEngine()->GetDevice() : nullptr;
     if (!pDevice)
-        return false;
-    {
-        std::lock_guard lock(m_pictureLock);
-        if (m_anPixels.empty())
-            return false;
-        if (m_nDeviceVersion != m_nVersion) {
-            if (m_nDeviceTexture == 0 || m_nDeviceWidth != m_nWidth || m_nDeviceHeight != m_nHeight) {
-                pDevice->DeleteTexture(m_nDeviceTexture);
-                m_nDeviceTexture = pDevice->CreateTexture(m_nWidth, m_nHeight);
-                m_nDeviceWidth = m_nWidth;
-                m_nDeviceHeight = m_nHeight;
-            }
-            if (m_nDeviceTexture == 0 ||
-                !pDevice->UploadTexture(m_nDeviceTexture, m_nWidth, m_nHeight, m_anPixels.data()))
-                return false;
-            m_nDeviceVersion = m_nVersion;
+        return 0;
+    std::lock_guard lock(m_pictureLock);
+    if (m_anPixels.empty())
+        return 0;
+    if (m_nDeviceVersion != m_nVersion) {
+        if (m_nDeviceTexture == 0 || m_nDeviceWidth != m_nWidth || m_nDeviceHeight != m_nHeight) {
+            pDevice->DeleteTexture(m_nDeviceTexture);
+            m_nDeviceTexture = pDevice->CreateTexture(m_nWidth, m_nHeight);
+            m_nDeviceWidth = m_nWidth;
+            m_nDeviceHeight = m_nHeight;
         }
+        if (m_nDeviceTexture == 0 || !pDevice->UploadTexture(m_nDeviceTexture, m_nWidth, m_nHeight, m_anPixels.data()))
+            return 0;
+        m_nDeviceVersion = m_nVersion;
     }
-    pDevice->SetTexture(m_nDeviceTexture);
+    return m_nDeviceTexture;
+}
+
+bool CDXTextureObject::ApplyTexture()
+{
+    const unsigned nTexture = UploadToDevice();
+    if (nTexture == 0)
+        return false;
+    GetEngine()->GetDevice()->SetTexture(nTexture);
     return true;
 }
 
@@ -382,7 +398,11 @@ int CDXTextureObject::Draw(int /*nPass*/)
     if (m_spMaterial)
         pDevice->SetMaterial(*m_spMaterial);
     const auto& aVertices = pOverlay->SetTextureRect(m_afCoords[0], m_afCoords[1], m_afCoords[2], m_afCoords[3]);
+    CDXMirrorStack* pMirrors = GetEngine()->GetMirrorStack();
+    const bool bMasked = pMirrors && pMirrors->ApplyProjectedTexture();
     pDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, aVertices.data(), 2);
+    if (bMasked)
+        pMirrors->ClearProjectedTexture();
     if (m_spMaterial)
         pDevice->SetMaterial(engineMaterial);
     if (bAlpha)

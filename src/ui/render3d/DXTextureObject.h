@@ -18,6 +18,7 @@
 #include "platform/render3d/RenderDevice.h"
 #include "ui/render3d/DXObject.h"
 
+class CDShowTexturePlayer;
 class CDXMeshObject;
 class CVXImage;
 
@@ -49,6 +50,7 @@ public:
 
     const char16_t* GetTypeName() const override { return u"CDXTextureObject"; }
 
+    // Also ends a video.
     int ReleaseTexture();
     // A clear texture of the size fitted to the engine's capabilities (the stored size is the
     // fitted one); 0 for a size of 0 or below, or one over the device's limit.
@@ -66,6 +68,10 @@ public:
     int CopyImage(const CVXImage* pImage, SIZE size = {0, 0}, float fAspect = 0.0F);
     // 0xAARRGGBB pixels, top row first, as the texture; 0 for a size the texture refuses.
     int CopyPixels(const uint32_t* pPixels, int nWidth, int nHeight);
+    // The texture shows the file's video, frame by frame, until the texture is released.
+    int SetVideo(const CWString& strFile);
+    // Null without a video.
+    CDShowTexturePlayer* GetVideo() const { return m_spVideo.get(); }
     // The texture's pixels as filled (top row first); empty without a texture.
     std::vector<uint32_t> GetPixels() const;
     bool HasTexture() const;
@@ -91,6 +97,8 @@ public:
     int OnLostDevice() override;
     // Puts the texture on stage 0 (uploading a newer picture first); false without one.
     bool ApplyTexture();
+    // The device's copy, a newer picture uploaded first; 0 without one.
+    unsigned UploadToDevice();
 
 protected:
     ~CDXTextureObject() override;
@@ -113,6 +121,7 @@ private:
     int m_nDeviceHeight = 0;
     std::unique_ptr<D3DMATERIAL9> m_spMaterial;
     std::unique_ptr<CDXMotion> m_spFarCorner;
+    std::unique_ptr<CDShowTexturePlayer> m_spVideo;
     bool m_bKeepAspect = false;
     float m_afCoords[4] = {0.0F, 0.0F, 1.0F, 1.0F};
 };

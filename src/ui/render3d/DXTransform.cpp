@@ -7,6 +7,8 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXMirrorStack.h"
+#include "ui/render3d/DXTextureObject.h"
 
 namespace {
 
@@ -301,6 +303,30 @@ CDXLightSet* CDXTransformNode::GetLightSet(bool bCreate)
         AddChild(m_lightSet.Get());
     }
     return static_cast<CDXLightSet*>(m_lightSet.Get());
+}
+
+CDXTransformNode::~CDXTransformNode() = default;
+
+void CDXTransformNode::CreateShadowTexture(float fLeft, float fTop, float fRight, float fBottom, float fBorder,
+                                           bool bGrow, bool bFadeTopAndBottom)
+{
+    if (!m_shadow.Get())
+        m_shadow.Set(new CDXTextureObject(GetEngine()));
+    const std::vector<uint32_t> anMask = MakeShadowMask(fLeft, fTop, fRight, fBottom, fBorder, bGrow,
+                                                        bFadeTopAndBottom);
+    static_cast<CDXTextureObject*>(m_shadow.Get())->CopyPixels(anMask.data(), kDXShadowMaskSize, kDXShadowMaskSize);
+}
+
+CDXTextureObject* CDXTransformNode::GetShadowTexture() const
+{
+    return static_cast<CDXTextureObject*>(m_shadow.Get());
+}
+
+int CDXTransformNode::OnLostDevice()
+{
+    if (CDXObject* pShadow = m_shadow.Get())
+        pShadow->OnLostDevice();
+    return 1;
 }
 
 bool CDXTransformNode::IsExpired() const

@@ -15,6 +15,8 @@
 inline constexpr int kDXMaxLights = 16;
 inline constexpr int kDXCameraModeNone = -1;
 
+class CDXTextureObject;
+
 class CDXCamera final : public CDXObject {
 public:
     explicit CDXCamera(CDXCore* pEngine);
@@ -94,20 +96,36 @@ private:
 class CDXTransformNode final : public CDXObject {
 public:
     explicit CDXTransformNode(CDXCore* pEngine) : CDXObject(pEngine) {}
+    ~CDXTransformNode() override;
 
     // The member; when missing and bCreate, made and added as a child.
     CDXCamera* GetCamera(bool bCreate);
     CDXLightSet* GetLightSet(bool bCreate);
+    // The plane its subtree is mirrored in during the mirror pass (world space); null for none.
+    void SetPlane(const D3DXPLANE& plane) { m_plane = plane, m_bHasPlane = true; }
+    void ClearPlane() { m_bHasPlane = false; }
+    const D3DXPLANE* GetPlane() const { return m_bHasPlane ? &m_plane : nullptr; }
+    // A soft-edged mask (MakeShadowMask) over the textured quads drawn below the node, made on
+    // first use and refilled by each call.
+    void CreateShadowTexture(float fLeft, float fTop, float fRight, float fBottom, float fBorder, bool bGrow,
+                             bool bFadeTopAndBottom);
+    // Null until made.
+    CDXTextureObject* GetShadowTexture() const;
     float GetLifeTimer() const { return m_fLifeTimerMs; }
     void SetLifeTimer(float fMs) { m_fLifeTimerMs = fMs; }
 
     // Once the timer has run out and no one but its parent holds it.
     bool IsExpired() const override;
     int Animate(float fElapsedMs) override;
+    int OnLostDevice() override;
 
 private:
     CDXObjectRef m_camera;
     CDXObjectRef m_lightSet;
+    // Not a child: the walk must not draw it as a quad.
+    CDXObjectRef m_shadow;
+    D3DXPLANE m_plane;
+    bool m_bHasPlane = false;
     float m_fLifeTimerMs = 0.0F;
 };
 

@@ -1,10 +1,12 @@
 #include "ui/render3d/VisRedrawHelper.h"
 
-#include "platform/base/Event.h"
+#include "system/ipc/VisualizationBlock.h"
 #include "ui/render3d/DXFrameTimerThread.h"
 
-CVisRedrawHelper::CVisRedrawHelper() : m_hRefresh(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+CVisRedrawHelper::CVisRedrawHelper()
 {
+    // Without it the timer keeps its own pace.
+    (void)m_refresh.Open(kVisualizationRefreshEventName);
 }
 
 CVisRedrawHelper::~CVisRedrawHelper()
@@ -24,7 +26,7 @@ void CVisRedrawHelper::Start(HWND hWnd, int bWaitForFrameDone, int nFramesPerSec
     m_spTimer.reset();
     spTimer->SetFrameRate(float(nFramesPerSecond > 0 ? nFramesPerSecond : kVisDefaultFramesPerSecond));
     spTimer->SetWindow(hWnd);
-    spTimer->SetExternalEvent(m_hRefresh.get());
+    spTimer->SetExternalNamedEvent(m_refresh.IsOpen() ? &m_refresh : nullptr);
     spTimer->SetWaitForFrameDone(bWaitForFrameDone != 0);
     spTimer->Start(THREAD_PRIORITY_NORMAL);
     m_spTimer = std::move(spTimer);

@@ -103,6 +103,12 @@ TEST_F(DXMeshObjectTest, TheBuildersMakeTheirShapes)
          {0, 0, 0},
          {2, 2, 1}},
         {"a sphere", [&] { return pMesh->CreateSphere(3, 8, 4, false); }, 45, 192, {-3, -3, -3}, {3, 3, 3}},
+        {"a cylinder of 8 slices, 80 stacks and two ends",
+         [&] { return pMesh->CreateCylinder(1, 0.5F, 4); },
+         81 * 9 + 2 * 10,
+         80 * 8 * 6 + 2 * 8 * 3,
+         {-1, -1, -2},
+         {1, 1, 2}},
     };
     for (const SCase& test : aCases) {
         SCOPED_TRACE(test.pszWhat);
@@ -120,6 +126,99 @@ TEST_F(DXMeshObjectTest, TheBuildersMakeTheirShapes)
                                            {test.high.z, high.z}})
             EXPECT_NEAR(fWant, fHave, 1e-4F);
     }
+}
+
+// Every triangle of a closed shape about the origin turns its front (clockwise, as Direct3D
+// draws it) outward, so that culling leaves the outside; a cone's side normals lean to its
+// narrow end.
+TEST_F(DXMeshObjectTest, ClosedShapesTurnTheirFacesOutward)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    const std::pair<const char*, std::function<bool()>> aShapes[] = {
+        {"box", [&] { return pMesh->CreateCenteredBox(2, 2, 2); }},
+        {"sphere", [&] { return pMesh->CreateSphere(2, 12, 8, false); }},
+        {"cylinder", [&] { return pMesh->CreateCylinder(1, 0.5F, 3); }},
+        {"cone", [&] { return pMesh->CreateCylinder(1, 0, 2); }},
+    };
+    for (const auto& [pszWhat, fnBuild] : aShapes) {
+        SCOPED_TRACE(pszWhat);
+        ASSERT_TRUE(fnBuild());
+        const std::vector<SDXVertex> aVertices = pMesh->GetVertices();
+        std::vector<uint16_t> anIndices = pMesh->GetIndices();
+        if (anIndices.empty())
+            for (size_t i = 0; i < aVertices.size(); ++i)
+                anIndices.push_back(uint16_t(i));
+        int nInward = 0;
+        for (size_t t = 0; t + 2 < anIndices.size(); t += 3) {
+            const SDXVertex& a = aVertices[anIndices[t]];
+            const SDXVertex& b = aVertices[anIndices[t + 1]];
+            const SDXVertex& c = aVertices[anIndices[t + 2]];
+            const D3DXVECTOR3 ab{b.x - a.x, b.y - a.y, b.z - a.z};
+            const D3DXVECTOR3 ac{c.x - a.x, c.y - a.y, c.z - a.z};
+            D3DXVECTOR3 cross;
+            D3DXVec3Cross(&cross, &ab, &ac);
+            const D3DXVECTOR3 centroid{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+            if (D3DXVec3Dot(&cross, &centroid) < -1e-6F)
+                ++nInward;
+        }
+        EXPECT_EQ(0, nInward);
+    }
+    const SDXVertex side = pMesh->GetVertices()[0];
+    EXPECT_GT(side.nz, 0.3F) << "the cone's side leans to its point";
+    EXPECT_NEAR(1.0F, std::sqrt(side.nx * side.nx + side.ny * side.ny + side.nz * side.nz), 1e-5F);
+}
+
+// A text's solid is an em high on its baseline, 0.4 deep, its faces turned as their normals
+// say: the front to -z, the back to +z, and the sides away from the letter, into an O's hole on
+// its inner edge. A text without an outline makes none.
+TEST_F(DXMeshObjectTest, TextIsASolidOfItsOutlinesFacingOutward)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    ASSERT_TRUE(pMesh->CreateText(u"HI"));
+    EXPECT_EQ(0, pMesh->GetIndexCount());
+    D3DXVECTOR3 low, high;
+    ASSERT_TRUE(pMesh->GetBoundingBox(&low, &high));
+    EXPECT_NEAR(0.0F, low.y, 0.01F) << "on the baseline";
+    EXPECT_NEAR(0.73F, high.y, 0.08F) << "capitals about three quarters of an em";
+    EXPECT_GT(low.x, 0.0F);
+    EXPECT_NEAR(0.9F, high.x, 0.25F) << "two letters";
+    EXPECT_FLOAT_EQ(0.0F, low.z);
+    EXPECT_FLOAT_EQ(0.4F, high.z);
+
+    ASSERT_TRUE(pMesh->CreateText(u"O"));
+    const std::vector<SDXVertex> aVertices = pMesh->GetVertices();
+    ASSERT_TRUE(pMesh->GetBoundingBox(&low, &high));
+    const float fCentreX = (low.x + high.x) / 2;
+    const float fCentreY = (low.y + high.y) / 2;
+    const float fMiddleRadius = (high.y - low.y) / 2 * 0.8F;
+    int nWrongTurn = 0;
+    int nWrongSide = 0;
+    for (size_t t = 0; t + 2 < aVertices.size(); t += 3) {
+        const SDXVertex& a = aVertices[t];
+        const SDXVertex& b = aVertices[t + 1];
+        const SDXVertex& c = aVertices[t + 2];
+        const D3DXVECTOR3 ab{b.x - a.x, b.y - a.y, b.z - a.z};
+        const D3DXVECTOR3 ac{c.x - a.x, c.y - a.y, c.z - a.z};
+        D3DXVECTOR3 cross;
+        D3DXVec3Cross(&cross, &ab, &ac);
+        const D3DXVECTOR3 normal{a.nx, a.ny, a.nz};
+        if (D3DXVec3Length(&cross) > 1e-9F && D3DXVec3Dot(&cross, &normal) <= 0.0F)
+            ++nWrongTurn;
+        if (a.nz == 0.0F) {
+            const float dx = a.x - fCentreX;
+            const float dy = a.y - fCentreY;
+            const bool bOuter = std::hypot(dx, dy) > fMiddleRadius;
+            const float fAway = dx * a.nx + dy * a.ny;
+            if ((bOuter && fAway < 0.0F) || (!bOuter && fAway > 0.0F))
+                ++nWrongSide;
+        }
+    }
+    EXPECT_EQ(0, nWrongTurn);
+    EXPECT_EQ(0, nWrongSide);
+
+    EXPECT_FALSE(pMesh->CreateText(u"   "));
+    EXPECT_FALSE(pMesh->CreateText(u""));
+    EXPECT_EQ(kDXMeshNone, pMesh->GetKind());
 }
 
 TEST_F(DXMeshObjectTest, ABoxMapsEachFaceToTheWholeTextureAndItsFacesToSixSubsets)

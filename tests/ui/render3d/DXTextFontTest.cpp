@@ -13,6 +13,7 @@
 #include "ui/render3d/DXCaptionList.h"
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXTextureObject.h"
+#include "ui/render3d/DXTransform.h"
 
 namespace {
 
@@ -187,7 +188,9 @@ TEST_F(DXTextFontTest, CaptionsShowInTheirBandFadeAndGo)
     }
     pList->Animate(1.0F);
     EXPECT_EQ(0, pList->GetCaptionCount());
-    EXPECT_EQ(0, pList->GetChildCount());
+    EXPECT_EQ(1, pList->GetChildCount()) << "only the transform node that holds the mask";
+    ASSERT_NE(nullptr, pList->FindTransformNode());
+    EXPECT_NE(nullptr, pList->FindTransformNode()->GetShadowTexture()) << "the captions' edges fade";
 
     pList->Add(false, false, DXTextSpec(u"Turning", 900.0F, 0xFFFFFF, 1, kDXCaptionBottom));
     pList->Animate(0.0F);
@@ -207,5 +210,5 @@ TEST_F(DXTextFontTest, CaptionsShowInTheirBandFadeAndGo)
     EXPECT_EQ(u"First", pList->GetCaption(0).m_strText);
     pList->Add(true, false, DXTextSpec(u"Alone", 900.0F, 0xFFFFFF, 0, 0));
     EXPECT_EQ(1, pList->GetCaptionCount());
-    EXPECT_EQ(1, pList->GetChildCount());
+    EXPECT_EQ(2, pList->GetChildCount()) << "the caption and the node";
 }

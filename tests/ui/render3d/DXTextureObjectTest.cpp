@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "support/MediaTestVideo.h"
 #include "system/tools/Image.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/Wnd.h"
+#include "ui/render3d/DShowTexturePlayer.h"
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXMeshObject.h"
 #include "ui/render3d/DXTransform.h"
@@ -334,4 +337,36 @@ TEST_F(DXTextureObjectTest, TheSkySceneShowsTheSourcesPictureAllAround)
     source.Show(SavePicture(u"dusk", RGB(0xC0, 0x40, 0x10)));
     anFrame = Frame();
     ExpectColour(0xC04010, At(anFrame, 32, 32), "the new sky");
+}
+
+// A video plays into the texture frame by frame (the test pattern's bars: white, then yellow)
+// and the quad shows it; releasing the texture ends the video. A file that is no video leaves
+// the texture empty.
+TEST_F(DXTextureObjectTest, AVideoPlaysIntoTheTextureUntilItIsReleased)
+{
+    const std::filesystem::path video = HomePath() / "bars.ogv";
+    ASSERT_TRUE(WriteMediaTestVideo(video, 70, 48, 30));
+    CDXTextureObject* pQuad = AddQuad();
+    ASSERT_EQ(1, pQuad->SetVideo(CWString::FromUtf8(video.string())));
+    ASSERT_NE(nullptr, pQuad->GetVideo());
+    EXPECT_TRUE(pQuad->GetVideo()->IsPlaying());
+    ASSERT_TRUE(pQuad->GetVideo()->WaitForFrames(2, 20000));
+    EXPECT_EQ(70, pQuad->GetWidth());
+    EXPECT_EQ(48, pQuad->GetHeight());
+    const std::vector<uint32_t> anPixels = pQuad->GetPixels();
+    ASSERT_EQ(size_t(70 * 48), anPixels.size());
+    ExpectColour(0xFFFFFF, anPixels[size_t(8 * 70 + 5)] & 0xFFFFFF, "white bar", 24);
+    ExpectColour(0xFFFF00, anPixels[size_t(8 * 70 + 15)] & 0xFFFFFF, "yellow bar", 24);
+    const std::vector<uint32_t> anFrame = Frame();
+    ExpectColour(0xFFFFFF, At(anFrame, 5, 8), "the quad shows the white bar", 24);
+    ExpectColour(0xFFFF00, At(anFrame, 15, 8), "and the yellow one", 24);
+
+    pQuad->ReleaseTexture();
+    EXPECT_EQ(nullptr, pQuad->GetVideo());
+    EXPECT_FALSE(pQuad->HasTexture());
+
+    const CWString strNoVideo = SavePicture(u"still", RGB(10, 20, 30));
+    ASSERT_EQ(1, pQuad->SetVideo(strNoVideo + u".missing"));
+    EXPECT_FALSE(pQuad->GetVideo()->IsPlaying());
+    EXPECT_FALSE(pQuad->HasTexture());
 }
