@@ -8,7 +8,9 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
@@ -203,6 +205,8 @@ int CDivantaLayout::Recalc()
     const VXRect rcView = m_layout.GetItemRect(u"View");
     CDivantaMenuList& menuList = m_pTheme->GetMenuList();
     (void)menuList.Layout(rcView);
+    (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
+    (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
     if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty())
         (void)screens.Activate(&menuList);

@@ -3,6 +3,8 @@
 #include "core/NumberText.h"
 #include "core/Stopwatch.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -100,6 +102,23 @@ int CDivantaState::NavigateTo(const CWString& strCaption, const CWStringArray& a
     if (strCaption != CWString(kNoChange))
         m_current.SetCaption(1, strCaption);
     (void)Redraw(0, 1, 1);
+    return 1;
+}
+
+int CDivantaState::OpenSearch()
+{
+    if (m_current.GetKind() == eDivantaItemSearch)
+        return 0;
+    PushLevel();
+    if (m_pTheme)
+        m_pTheme->GetSearchKeyboard().Clear();
+    CWStringArray astrPath = m_current.GetPath();
+    astrPath.Add(Translate(u"Search") + u": _");
+    (void)m_current.Reset();
+    m_current.SetPath(eDivantaItemSearch, astrPath);
+    (void)Redraw(0, 1, 1);
+    if (m_pTheme)
+        (void)m_pTheme->GetScreens().Activate(&m_pTheme->GetSearchKeyboard());
     return 1;
 }
 

@@ -8,8 +8,10 @@
 #include "platform/gdi/Icon.h"
 #include "platform/window/Window.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -156,6 +158,20 @@ CDivantaMenuList& CDivantaTheme::GetMenuList()
     if (!m_spMenuList)
         m_spMenuList = std::make_unique<CDivantaMenuList>(this);
     return *m_spMenuList;
+}
+
+CDivantaNavigationRoller& CDivantaTheme::GetNavigationRoller()
+{
+    if (!m_spNavigationRoller)
+        m_spNavigationRoller = std::make_unique<CDivantaNavigationRoller>(this);
+    return *m_spNavigationRoller;
+}
+
+CDivantaSearchKeyboard& CDivantaTheme::GetSearchKeyboard()
+{
+    if (!m_spSearchKeyboard)
+        m_spSearchKeyboard = std::make_unique<CDivantaSearchKeyboard>(this);
+    return *m_spSearchKeyboard;
 }
 
 CDivantaOptionsPage& CDivantaTheme::GetOptions()

@@ -21,6 +21,8 @@
 
 class CDivantaLayout;
 class CDivantaMenuList;
+class CDivantaNavigationRoller;
+class CDivantaSearchKeyboard;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -63,6 +65,8 @@ public:
     // Made on first use.
     CDivantaLayout& GetLayout();
     CDivantaMenuList& GetMenuList();
+    CDivantaNavigationRoller& GetNavigationRoller();
+    CDivantaSearchKeyboard& GetSearchKeyboard();
     void SetClosing() { m_bClosing = 1; }
     int IsClosing() const { return m_bClosing; }
     // The skin's sound when the settings play sounds.
@@ -88,6 +92,8 @@ private:
     CDivantaScreenStack m_screens{this};
     std::unique_ptr<CDivantaLayout> m_spLayout;
     std::unique_ptr<CDivantaMenuList> m_spMenuList;
+    std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
+    std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
 };
