@@ -71,7 +71,7 @@ void CDivantaKeyboardChooser::OnEntryFocused(CDivantaRollerItem& entry)
 {
     // The roller is laid out again as the keyboard is: the entry stays current.
     if (m_pKeyboard->GetKeyboardSet().SelectKeyboard(entry.m_strCaption, true, true))
-        (void)m_pKeyboard->Layout(0, m_pKeyboard->GetRect());
+        (void)m_pKeyboard->Layout(0, m_pKeyboard->GetLayoutRect());
 }
 
 // ---- Keyboard
@@ -130,7 +130,9 @@ int CDivantaKeyboard::Layout(int bAutoSwitch, const VXRect& rc)
     if (nStrip < 0)
         nStrip = rc.Height();
     (void)m_chooser.Update(VXRect(rc.left, rc.top, rc.right, rc.top + nStrip), 1, 1, 1);
-    const VXRect rcKeys(rc.left, std::min(rc.bottom, rc.top + nStrip), rc.right, rc.bottom);
+    // The keys' own screen starts a gap below the strip, so that the two are not neighbours across.
+    const VXRect rcKeys(rc.left, std::min(rc.bottom, rc.top + nStrip + std::max(1, layout.GetListSpacing())), rc.right,
+                        rc.bottom);
 
     m_aKeys.clear();
     const auto SpanOf = [&](const CWString& strLabel) {
@@ -155,7 +157,7 @@ int CDivantaKeyboard::Layout(int bAutoSwitch, const VXRect& rc)
     m_aKeys.push_back(backspace);
     if (m_nSelection < 0 || m_nSelection >= int(m_aKeys.size()) || nOldCount != int(m_aKeys.size()))
         m_nSelection = 0;
-    (void)SetRect(rc);
+    (void)SetRect(rcKeys);
     PlaceKeys(rcKeys);
     Invalidate();
     return 1;

@@ -68,6 +68,8 @@ public:
     VXKeyboard* GetPage() const;
     const std::vector<SDivantaKey>& GetKeys() const { return m_aKeys; }
     int GetColumns() const { return m_nColumns; }
+    // The keyboard's whole rectangle, the chooser's strip with the keys below it.
+    const VXRect& GetLayoutRect() const { return m_rcKeyboard; }
     int GetSelection() const { return m_nSelection; }
     int SetSelection(int nIndex);
     CDivantaKeyboardChooser& GetChooser() { return m_chooser; }

@@ -368,4 +368,23 @@ TEST_F(DivantaRollersTest, TheFocusMovesToTheNearestScreenThatWay)
     }
 }
 
+TEST_F(DivantaRollersTest, OnASearchLevelTheArrowsLeaveTheKeyboardForTheListAndTheListForTheRoller)
+{
+    ASSERT_EQ(1, GetDivantaState().OpenSearch());
+    CDivantaMenuList& list = m_spTheme->GetMenuList();
+    CDivantaSearchKeyboard& keyboard = m_spTheme->GetSearchKeyboard();
+    CDivantaNavigationRoller& roller = m_spTheme->GetNavigationRoller();
+    (void)list.Layout(VXRect(64, 100, 768, 680));
+    (void)keyboard.Layout(1, VXRect(783, 120, 1260, 660));
+    (void)roller.PlaceIn(VXRect(64, 690, 1216, 780), 1, 1, 1);
+    EXPECT_GT(keyboard.GetRect().top, keyboard.GetChooser().GetRect().bottom) << "the keys start below the chooser";
+    CDivantaScreenStack& stack = m_spTheme->GetScreens();
+    ASSERT_EQ(1, stack.Activate(&keyboard));
+    EXPECT_EQ(0, keyboard.HandleAction(kRollerActionLeft, 0)) << "the first key leaves at the left";
+    EXPECT_EQ(1, stack.ActivateInDirection(-1, 0, POINT{-1, -1}));
+    EXPECT_EQ(&list, stack.GetActive());
+    EXPECT_EQ(1, stack.ActivateInDirection(0, 1, POINT{-1, -1}));
+    EXPECT_EQ(&roller, stack.GetActive());
+}
+
 } // namespace
