@@ -232,4 +232,5 @@ void CDivantaTheme::ReleasePictures()
         if (picture.hBitmap)
             DeleteObject(picture.hBitmap);
     m_mapPictures.clear();
+    m_skinItems.Reset();
 }

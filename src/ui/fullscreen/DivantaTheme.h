@@ -18,6 +18,7 @@
 #include "platform/base/WinTypes.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaSkinItems.h"
 
 class CDivantaLayout;
 class CDivantaMenuList;
@@ -67,6 +68,7 @@ public:
     CDivantaMenuList& GetMenuList();
     CDivantaNavigationRoller& GetNavigationRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
+    CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     void SetClosing() { m_bClosing = 1; }
     int IsClosing() const { return m_bClosing; }
     // The skin's sound when the settings play sounds.
@@ -96,4 +98,5 @@ private:
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
+    CDivantaSkinItemPainter m_skinItems{this};
 };

@@ -282,6 +282,10 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_spTheme->GetSearchKeyboard().OnFrame();
     if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
         DrawBackground(pPaint->hdc);
+        CDivantaSkinItemPainter& skinItems = m_spTheme->GetSkinItems();
+        skinItems.DrawPictures(pPaint->hdc, 1);
+        skinItems.DrawPictures(pPaint->hdc, 0);
+        skinItems.DrawTexts(pPaint->hdc);
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
