@@ -1,4 +1,6 @@
-// The full-screen interface's search as a user meets it: the Search entry opens a search level
+// The full-screen interface as a user meets it around its menus: a registered full-screen
+// plug-in stands at home before Exit, and Enter on it shows the plug-in's screen (the plug-in
+// hears that it is visible and where). The Search entry opens a search level
 // with the on-screen keyboard; the arrows reach the navigation roller along the bottom, its
 // search-field entry opens the roller of fields, and focusing "Album" searches that field at
 // once; back on the keyboard, "B" typed with the arrows and Enter leaves only the albums whose
@@ -12,6 +14,7 @@
 #include "DesktopTest.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +31,19 @@ struct SSearchRowBand {
 
 class DesktopDivantaSearchTest : public CDesktopTest {
 protected:
+    static std::string ReadFileText(const fs::path& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The file, written by the program, comes to hold the text.
+    bool WaitForFileText(const fs::path& path, const std::string& strText)
+    {
+        return WaitForScreen(
+            "plugin", [&](const SScreenImage&) { return ReadFileText(path).find(strText) != std::string::npos; });
+    }
+
     // The skin's list picture at 90 %: its plain half, or its selected half.
     static bool IsListPixel(uint32_t nPixel, bool bSelected)
     {
@@ -81,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(DesktopDivantaSearchTest, TheSearchFieldRollerAndTheKeyboardLeaveTheMatchingAlbums)
+TEST_F(DesktopDivantaSearchTest, APluginAtHomeAndTheSearchFieldRollerAndKeyboardLeavingTheMatchingAlbums)
 {
     const fs::path music = HomePath() / "music";
     int nSong = 0;
@@ -94,12 +110,29 @@ TEST_F(DesktopDivantaSearchTest, TheSearchFieldRollerAndTheKeyboardLeaveTheMatch
         }
     }
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Plugins\\Divanta\\Weather", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Path", CWString::FromUtf8(HALVORA_TEST_DIVANTA_ONE)));
+    }
+    CloseSettingsRegistry();
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     EXPECT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return ListRows(screen) >= 4; }))
         << "the interface did not show its root entries";
 
-    // The root entries end with Search, Playing Now, Playlists and Exit.
-    for (const char* pszKey : {"End", "Up", "Up", "Up", "Return"})
+    // The plug-in's entry stands before Exit; Enter shows its screen.
+    const fs::path pluginLog = HomePath() / "DivantaPlugin.txt";
+    for (const char* pszKey : {"End", "Up", "Return"})
+        Desktop().PressKey(pszKey);
+    EXPECT_TRUE(WaitForFileText(pluginLog, "Visible Mode=0")) << "Enter on the plug-in's entry did not show it";
+    const std::string strHeard = ReadFileText(pluginLog);
+    const size_t nShown = strHeard.find("Location=Weather\nVisible Mode=0\nDraw Rectangle=");
+    ASSERT_NE(nShown, std::string::npos) << strHeard;
+    EXPECT_NE(strHeard.compare(strHeard.find("Draw Rectangle=", nShown), 22, "Draw Rectangle=0,0,0,0"), 0)
+        << "the plug-in's screen has no room: " << strHeard;
+
+    // Back home; the root entries end with Search, Playing Now, Playlists, the plug-in and Exit.
+    for (const char* pszKey : {"BackSpace", "End", "Up", "Up", "Up", "Up", "Return"})
         Desktop().PressKey(pszKey);
     EXPECT_TRUE(WaitForScreen("keyboard", [](const SScreenImage& screen) {
         return KeyRows(screen) >= 3 && ListRows(screen) == 0;

@@ -91,7 +91,7 @@ int CDivantaMenuList::Fill()
     else if (item.GetKind() == eDivantaItemSearch)
         FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
-        BuildDefaultRootEntries(m_aEntries);
+        BuildDefaultRootEntries(m_aEntries, &GetOwner()->GetPluginList());
     else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
         FillAlbums(strMediaType);
     m_nSelection = m_aEntries.empty() ? -1 : 0;
@@ -270,6 +270,15 @@ int CDivantaMenuList::ActivateEntry(int nIndex)
         return 0;
     case eDivantaEntrySearch:
         return state.OpenSearch();
+    case eDivantaEntryPlugin: {
+        // The plug-in's own screen: the layout tells the plug-in where it is shown.
+        CWStringArray astrPath;
+        astrPath.Add(entry.m_strText);
+        (void)state.PushLevel();
+        (void)state.GetCurrent().SetPath(eDivantaItemPlugin, astrPath);
+        state.GetCurrent().SetPluginIndex(entry.m_nValue);
+        return state.Redraw(0, 1, 1);
+    }
     default:
         // Plug-ins, programs and commands come with their parts.
         return 0;

@@ -13,6 +13,7 @@
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace {
@@ -41,6 +42,7 @@ CDivantaTheme::CDivantaTheme(CDivantaWnd* pWindow) : m_pWindow(pWindow)
 
 CDivantaTheme::~CDivantaTheme()
 {
+    m_spPlugins.reset();
     ReleasePictures();
 }
 
@@ -165,6 +167,13 @@ CDivantaNavigationRoller& CDivantaTheme::GetNavigationRoller()
     if (!m_spNavigationRoller)
         m_spNavigationRoller = std::make_unique<CDivantaNavigationRoller>(this);
     return *m_spNavigationRoller;
+}
+
+CDivantaPluginList& CDivantaTheme::GetPluginList()
+{
+    if (!m_spPlugins)
+        m_spPlugins = std::make_unique<CDivantaPluginList>(this);
+    return *m_spPlugins;
 }
 
 CDivantaSearchKeyboard& CDivantaTheme::GetSearchKeyboard()

@@ -23,6 +23,7 @@
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaNavigationRoller;
+class CDivantaPluginList;
 class CDivantaSearchKeyboard;
 class CDivantaOptionsPage;
 class CDivantaWnd;
@@ -69,6 +70,8 @@ public:
     CDivantaNavigationRoller& GetNavigationRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
+    // The full-screen plug-ins, loaded on first use.
+    CDivantaPluginList& GetPluginList();
     void SetClosing() { m_bClosing = 1; }
     int IsClosing() const { return m_bClosing; }
     // The skin's sound when the settings play sounds.
@@ -99,4 +102,6 @@ private:
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
     CDivantaSkinItemPainter m_skinItems{this};
+    // Last, so that the plug-ins go first.
+    std::unique_ptr<CDivantaPluginList> m_spPlugins;
 };
