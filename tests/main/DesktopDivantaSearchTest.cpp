@@ -1,6 +1,6 @@
 // The full-screen interface as a user meets it around its menus: a registered full-screen
 // plug-in stands at home before Exit, and Enter on it shows the plug-in's screen (the plug-in
-// hears that it is visible and where). The Search entry opens a search level
+// hears that it is visible and where) with its buttons in the navigation roller. The Search entry opens a search level
 // with the on-screen keyboard; the arrows reach the navigation roller along the bottom, its
 // search-field entry opens the roller of fields, and focusing "Album" searches that field at
 // once; back on the keyboard, "B" typed with the arrows and Enter leaves only the albums whose
@@ -130,6 +130,12 @@ TEST_F(DesktopDivantaSearchTest, APluginAtHomeAndTheSearchFieldRollerAndKeyboard
     ASSERT_NE(nShown, std::string::npos) << strHeard;
     EXPECT_NE(strHeard.compare(strHeard.find("Draw Rectangle=", nShown), 22, "Draw Rectangle=0,0,0,0"), 0)
         << "the plug-in's screen has no room: " << strHeard;
+
+    // Its screen starts in the navigation roller: Enter opens the plug-in's buttons ("Back", a
+    // blank, "Forecast", "Radar"), and Enter on "Radar" sends it to the plug-in.
+    for (const char* pszKey : {"Return", "Right", "Right", "Return"})
+        Desktop().PressKey(pszKey);
+    EXPECT_TRUE(WaitForFileText(pluginLog, "Plugin Command=radar")) << "the plug-in's button did not reach it";
 
     // Back home; the root entries end with Search, Playing Now, Playlists, the plug-in and Exit.
     for (const char* pszKey : {"BackSpace", "End", "Up", "Up", "Up", "Up", "Return"})

@@ -1,12 +1,14 @@
 // The tests' full-screen plug-ins, built against the Divanta plug-in ABI only. One source, one
 // kind of library per definition:
-//   HALVORA_TEST_DIVANTA_ONE     one plug-in, "Weather", which writes every command it hears to
+//   HALVORA_TEST_DIVANTA_ONE     one plug-in, "Weather", with the buttons "Forecast" and "Radar"
+//                                (selected), which writes every command it hears to
 //                                "DivantaPlugin.txt" in $HALVORA_HOME, one "command=argument" a line;
 //   HALVORA_TEST_DIVANTA_NAMES   "Weather", "weather", an empty name, no name, an object of type
 //                                25, then the end;
 //   HALVORA_TEST_DIVANTA_TYPE25  only an object of type 25;
 //   HALVORA_TEST_DIVANTA_NONE    no object at all.
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -36,10 +38,21 @@ public:
     }
     int GetType() override { return m_nType; }
     int Reserved() override { return 0; }
-    BSTR GetProperty(const char16_t* pszName, const char16_t* /*pszArgument*/) override
+    BSTR GetProperty(const char16_t* pszName, const char16_t* pszArgument) override
     {
-        if (std::u16string_view(pszName) == u"Name" && m_pszName && g_pHost)
+        (void)pszArgument;
+        const std::u16string_view svName(pszName);
+        if (svName == u"Name" && m_pszName && g_pHost)
             return g_pHost->AllocString(m_pszName);
+#ifdef HALVORA_TEST_DIVANTA_ONE
+        // The sink's address comes as "%p" text; the buttons go in during this call.
+        void* pSink = nullptr;
+        if (svName == u"Button Configuration" && std::sscanf(ToUtf8(pszArgument).c_str(), "%p", &pSink) == 1 && pSink) {
+            auto* pButtons = static_cast<IDivantaButtonSink*>(pSink);
+            (void)pButtons->AddButton(u"Forecast", u"forecast", 0);
+            (void)pButtons->AddButton(u"Radar", u"radar", 1);
+        }
+#endif
         return nullptr;
     }
     int DoCommand(const char16_t* pszCommand, const char16_t* pszArgument) override

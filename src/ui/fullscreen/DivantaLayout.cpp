@@ -224,7 +224,8 @@ int CDivantaLayout::Recalc()
     (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
-    if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty())
-        (void)screens.Activate(&menuList);
+    // A level without a list (a plug-in's screen) starts in the navigation roller.
+    if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))
+        (void)m_pTheme->GetNavigationRoller().ActivateScreen();
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -21,6 +22,8 @@ constexpr int kLeaveToDisplayMode = -995;
 constexpr UINT_PTR kNavigationBackTimer = 4;
 constexpr UINT kNavigationBackMs = 5;
 constexpr double kStripShare = 0.8;
+constexpr int kSubRollerIds[] = {eDivantaNavPath, eDivantaNavMediaTypes, eDivantaNavSearchFields,
+                                 eDivantaNavPluginButtons};
 
 constexpr CDivantaSearchValueRoller::SChoice kMediaTypeChoices[] = {
     {u"All Media Types", u""},
@@ -105,13 +108,66 @@ CWString& CDivantaSearchFieldRoller::Target()
     return SearchKeyboardOf(GetOwner()).m_strField;
 }
 
+// ---- Plug-in buttons
+
+void CDivantaPluginButtonRoller::BuildEntries(CDivantaRollerItems& aEntries, int& nSelected)
+{
+    std::vector<CDivantaEntry> aButtons;
+    m_nPendingSelection = 0;
+    m_paTarget = &aButtons;
+    const CDivantaMenuItem& cur = GetDivantaCurrentItem();
+    const CDivantaPluginList& plugins = GetOwner()->GetPluginList();
+    if (cur.GetKind() == eDivantaItemPlugin && plugins.GetAt(cur.GetPluginIndex())) {
+        const IDivantaButtonSink* pSink = this;
+        (void)plugins.GetProperty(cur.GetPluginIndex(), u"Button Configuration",
+                                  CWString::FormatNew(u"%p", static_cast<const void*>(pSink)));
+    }
+    m_paTarget = nullptr;
+    for (const CDivantaEntry& button : aButtons)
+        aEntries.push_back(std::make_unique<CDivantaItemRollerItem>(button));
+    nSelected = m_nPendingSelection;
+}
+
+int CDivantaPluginButtonRoller::ClearButtons()
+{
+    if (m_paTarget)
+        m_paTarget->clear();
+    return 1;
+}
+
+int CDivantaPluginButtonRoller::AddButton(const char16_t* pszName, const char16_t* pszValue, int bSelect)
+{
+    // Buttons count only while the plug-in is asked for them.
+    if (!m_paTarget)
+        return 0;
+    m_paTarget->emplace_back(eDivantaEntryPluginCommand, CWString(pszName), 0, 0, CWString(pszValue));
+    if (bSelect)
+        m_nPendingSelection = int(m_paTarget->size()) - 1;
+    return 1;
+}
+
+void CDivantaPluginButtonRoller::ExecuteEntry(CDivantaRollerItem& entry)
+{
+    if (std::u16string_view(entry.GetClassName()) != u"CDivantaItemRollerItem")
+        return;
+    const CDivantaEntry& button = static_cast<const CDivantaItemRollerItem&>(entry).GetEntry();
+    const int nPlugin = GetDivantaCurrentItem().GetPluginIndex();
+    if (!GetOwner()->GetPluginList().DoCommand(nPlugin, u"Plugin Command", button.m_strText)) {
+        GetOwner()->PlaySound(eDivantaSoundInvalid);
+        return;
+    }
+    if (m_pParent)
+        m_pParent->OnChildDone(this);
+}
+
 // ---- Navigation
 
 CDivantaNavigationRoller::CDivantaNavigationRoller(CDivantaTheme* pTheme)
     : CDivantaRoller(pTheme, nullptr, 1),
       m_pathRoller(pTheme, this),
       m_mediaTypes(pTheme, this),
-      m_searchFields(pTheme, this)
+      m_searchFields(pTheme, this),
+      m_pluginButtons(pTheme, this)
 {
     m_bWraps = 0;
     m_bForwardPageActions = 1;
@@ -128,6 +184,8 @@ CDivantaRoller* CDivantaNavigationRoller::SubRollerById(int nId)
         return &m_mediaTypes;
     case eDivantaNavSearchFields:
         return &m_searchFields;
+    case eDivantaNavPluginButtons:
+        return &m_pluginButtons;
     default:
         return nullptr;
     }
@@ -145,7 +203,9 @@ void CDivantaNavigationRoller::BuildEntries(CDivantaRollerItems& aEntries, int& 
     m_searchFields.Update(VXRect(), 1, 0, 1);
     if (bHasPath)
         Add(eDivantaNavBack, Translate(u"Back"));
-    Add(eDivantaNavLocation, m_pathRoller.GetCurrentCaption());
+    const bool bPluginScreen = cur.GetKind() == eDivantaItemPlugin &&
+                               GetOwner()->GetPluginList().GetAt(cur.GetPluginIndex());
+    Add(bPluginScreen ? eDivantaNavPluginButtons : eDivantaNavLocation, m_pathRoller.GetCurrentCaption());
     nSelected = m_nRestoreIndex >= 0 ? m_nRestoreIndex : int(aEntries.size()) - 1;
     if (cur.GetKind() == eDivantaItemSearch)
         Add(eDivantaNavSearchFields, m_searchFields.GetCurrentCaption());
@@ -188,13 +248,13 @@ void CDivantaNavigationRoller::PlaceSubRollers(int bShow, int bRebuild)
     bool bVisible = false;
     if (!bHome) {
         bVisible = IsShown() || GetOwner()->GetOptions().UsesStandardNavigation();
-        for (int nId : {eDivantaNavPath, eDivantaNavMediaTypes, eDivantaNavSearchFields})
+        for (int nId : kSubRollerIds)
             bVisible = bVisible || SubRollerById(nId)->IsShown();
     }
     const CDivantaRollerItem* pEntry = GetCurrentEntry();
     const int nCurrentId = pEntry ? pEntry->m_nKind : -1;
     const VXRect rcSub = bVisible ? SubRollerArea() : VXRect();
-    for (int nId : {eDivantaNavPath, eDivantaNavMediaTypes, eDivantaNavSearchFields}) {
+    for (int nId : kSubRollerIds) {
         const bool bThis = nId == nCurrentId && nId != eDivantaNavPath;
         (void)SubRollerById(nId)->Update(bThis ? rcSub : VXRect(), bRebuild, bShow, 1);
     }
@@ -294,7 +354,7 @@ void CDivantaNavigationRoller::OnChildDone(CDivantaRoller* /*pChild*/)
 void CDivantaNavigationRoller::OnFrame()
 {
     CDivantaRoller::OnFrame();
-    for (int nId : {eDivantaNavMediaTypes, eDivantaNavSearchFields})
+    for (int nId : kSubRollerIds)
         SubRollerById(nId)->OnFrame();
 }
 

@@ -5,16 +5,18 @@
 // that stands for a sub-roller shows it beside itself when focused, and Enter opens it.
 // CDivantaPathRoller: "Home" and the path's elements (its caption names the location).
 // CDivantaMediaTypeRoller and CDivantaSearchFieldRoller set the search keyboard's media type and
-// field as soon as an entry is focused, and run the search again.
+// field as soon as an entry is focused, and run the search again. CDivantaPluginButtonRoller:
+// the buttons of the plug-in whose screen shows.
 //
 // Rulings:
 // - The focused entry's sub-roller takes the strip right of that entry (the navigation roller
 //   then draws nothing right of it), so both stay readable in the one strip.
-// - The view roller, the play choices, the options and the plug-in buttons come with the view
-//   tree, the item rollers and the plug-ins; until then their entries are not offered.
+// - The view roller, the play choices and the options come with the view tree and the item
+//   rollers; until then their entries are not offered.
 // Thread: the UI thread.
 
 #include "core/WStringArray.h"
+#include "ui/fullscreen/DivantaPluginAbi.h"
 #include "ui/fullscreen/DivantaRoller.h"
 
 enum EDivantaSubRoller {
@@ -80,6 +82,27 @@ protected:
     CWString& Target() override;
 };
 
+// The buttons a plug-in offers for its screen, asked of it at each rebuild; Enter sends the
+// button's value to the plug-in as its "Plugin Command".
+class CDivantaPluginButtonRoller final : public CDivantaRoller, public IDivantaButtonSink {
+public:
+    CDivantaPluginButtonRoller(CDivantaTheme* pTheme, CDivantaRoller* pParent) : CDivantaRoller(pTheme, pParent, 0) {}
+
+    int ClearButtons() override;
+    int AddDefaultButtons() override { return 1; }
+    int Reserved() override { return 0; }
+    int AddButton(const char16_t* pszName, const char16_t* pszValue, int bSelect) override;
+
+protected:
+    void BuildEntries(CDivantaRollerItems& aEntries, int& nSelected) override;
+    void ExecuteEntry(CDivantaRollerItem& entry) override;
+    int KeepsSelectionLook() const override { return 0; }
+
+private:
+    int m_nPendingSelection = 0;
+    std::vector<CDivantaEntry>* m_paTarget = nullptr;
+};
+
 class CDivantaNavigationRoller final : public CDivantaRoller {
 public:
     explicit CDivantaNavigationRoller(CDivantaTheme* pTheme);
@@ -109,6 +132,7 @@ private:
     CDivantaPathRoller m_pathRoller;
     CDivantaMediaTypeRoller m_mediaTypes;
     CDivantaSearchFieldRoller m_searchFields;
+    CDivantaPluginButtonRoller m_pluginButtons;
     CStopwatch m_upTimer;
     int m_nRestoreIndex = -1;
 };

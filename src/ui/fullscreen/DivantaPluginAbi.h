@@ -39,6 +39,19 @@ protected:
     ~IDivantaPlugin() = default;
 };
 
+// What a plug-in fills its buttons through: it gets the address as "%p" text with the request
+// "Button Configuration" and calls it during that request only.
+class IDivantaButtonSink {
+public:
+    virtual int ClearButtons() = 0;
+    virtual int AddDefaultButtons() = 0;
+    virtual int Reserved() = 0;
+    virtual int AddButton(const char16_t* pszName, const char16_t* pszValue, int bSelect) = 0;
+
+protected:
+    ~IDivantaButtonSink() = default;
+};
+
 extern "C" {
 struct SDivantaPluginHost {
     // sizeof(SDivantaPluginHost) as the program knows it; a plug-in reads no field beyond.

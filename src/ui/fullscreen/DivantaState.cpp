@@ -56,6 +56,8 @@ int CDivantaState::ExitLevel()
     const bool bLeftPlayingNow = m_current.IsPlayingNowView();
     m_current = *m_aspLevels.back();
     m_aspLevels.pop_back();
+    // The level above starts in its list.
+    m_nActiveScreen = -1;
     // The navigation buttons keep their place across the step back, but not out of playing now.
     if (!m_current.GetPath().IsEmpty() && !bLeftPlayingNow)
         m_current.GetState().SetString(u"Buttons", strButtons);

@@ -8,7 +8,9 @@
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/fullscreen/DivantaEntries.h"
+#include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
@@ -60,6 +62,31 @@ TEST_F(DivantaPluginsTest, RegisteredLibrariesGiveTheirPluginsUniqueNamesAndOnly
         EXPECT_EQ(CWString(kNames[i]), aEntries[nFirst + i].m_strText);
     }
     EXPECT_EQ(CWString(kDivantaExitValue), aEntries.back().m_strText);
+}
+
+TEST_F(DivantaPluginsTest, APluginsScreenOffersItsButtonsInTheNavigationRoller)
+{
+    Register(u"Weather", HALVORA_TEST_DIVANTA_ONE);
+    GetDivantaStateHolder().GetCurrent(true);
+    CDivantaTheme theme(nullptr);
+    GetDivantaState().BindWindow(&theme);
+    (void)theme.GetLayout().CreateFonts();
+    ASSERT_EQ(1, theme.GetPluginList().GetCount());
+    CWStringArray astrPath;
+    astrPath.Add(u"Weather");
+    (void)GetDivantaState().PushLevel();
+    (void)GetDivantaState().GetCurrent().SetPath(eDivantaItemPlugin, astrPath);
+    GetDivantaState().GetCurrent().SetPluginIndex(0);
+
+    CDivantaNavigationRoller& roller = theme.GetNavigationRoller();
+    (void)roller.PlaceIn(VXRect(0, 700, 1280, 780), 1, 1, 1);
+    ASSERT_EQ(eDivantaNavPluginButtons, roller.GetCurrentEntry()->m_nKind) << "the location opens the buttons";
+    CDivantaRoller* pButtons = roller.SubRollerById(eDivantaNavPluginButtons);
+    ASSERT_EQ(2, pButtons->GetEntryCount());
+    EXPECT_EQ(CWString(u"Radar"), pButtons->GetCurrentCaption()) << "the plug-in selected its second button";
+    EXPECT_EQ(CWString(u"Forecast"), pButtons->GetEntry(0)->m_strCaption);
+    GetDivantaState().BindWindow(nullptr);
+    GetDivantaStateHolder().GetCurrent(true);
 }
 
 } // namespace
