@@ -31,19 +31,6 @@ constexpr int kTypedKeyAction = 22;
 constexpr int kVirtualSpace = 0x20;
 constexpr int kVirtualBack = 0x08;
 
-int TextWidthIn(HFONT hFont, const CWString& strText)
-{
-    SIZE size{0, 0};
-    HDC hdc = CreateCompatibleDC(nullptr);
-    if (!hdc)
-        return 0;
-    HGDIOBJ hOld = SelectObject(hdc, hFont);
-    (void)GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), strText.GetLength(), &size);
-    (void)SelectObject(hdc, hOld);
-    (void)DeleteDC(hdc);
-    return int(size.cx);
-}
-
 CWString WithoutLast(const CWString& strText)
 {
     return strText.GetLength() <= 1 ? CWString() : strText.Left(strText.GetLength() - 1);
@@ -118,7 +105,8 @@ int CDivantaKeyboard::Layout(int bAutoSwitch, const VXRect& rc)
     CDivantaLayout& layout = GetOwner()->GetLayout();
     const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
     HFONT hFont = layout.GetFont(kDivantaMediumFont);
-    const int nCell = TextWidthIn(hFont, CWString(u"W")) + kKeyTextGap + int(rcMargins.left + rcMargins.right);
+    const int nCell = int(MeasureDivantaText(hFont, CWString(u"W")).cx) + kKeyTextGap +
+                      int(rcMargins.left + rcMargins.right);
     m_nColumns = std::max(1, rc.Width() / std::max(1, nCell));
     if (const int nPreferred = (nPageKeys + 7) / 4; nPreferred > 0 && nPreferred <= m_nColumns)
         m_nColumns = nPreferred;
@@ -136,7 +124,7 @@ int CDivantaKeyboard::Layout(int bAutoSwitch, const VXRect& rc)
 
     m_aKeys.clear();
     const auto SpanOf = [&](const CWString& strLabel) {
-        const int nWidth = TextWidthIn(hFont, strLabel) + int(rcMargins.left + rcMargins.right);
+        const int nWidth = int(MeasureDivantaText(hFont, strLabel).cx) + int(rcMargins.left + rcMargins.right);
         return std::clamp((nWidth + m_nColumnWidth - 1) / std::max(1, m_nColumnWidth), 1, m_nColumns);
     };
     if (pPage)

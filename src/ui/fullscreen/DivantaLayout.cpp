@@ -44,6 +44,15 @@ SIZE MeasureIn(HFONT hFont, const char16_t* pszText)
     return size;
 }
 
+} // namespace
+
+SIZE MeasureDivantaText(HFONT hFont, const CWString& strText)
+{
+    return MeasureIn(hFont, strText.GetString());
+}
+
+namespace {
+
 bool ElementMatches(const CWString& strPattern, const CWString& strElement)
 {
     return strPattern == CWString(u"*") || Translate(strPattern).CompareNoCase(strElement.View()) == 0;

@@ -58,6 +58,9 @@ private:
     CLayout m_layout;
 };
 
+// The extent of the text on one line in the font.
+SIZE MeasureDivantaText(HFONT hFont, const CWString& strText);
+
 // "*" is one level, a trailing "**" one or more, a trailing "***" any number; elements are
 // compared ignoring case.
 bool MatchLocationPattern(const CWString& strPattern, const CWStringArray& astrPath);

@@ -27,19 +27,6 @@ COLORREF ScaledColor(uint32_t nColor, COLORREF crDefault, double fOpacity)
     return RGB(Scale(GetRValue(cr)), Scale(GetGValue(cr)), Scale(GetBValue(cr)));
 }
 
-SIZE MeasureRollerText(HFONT hFont, const CWString& strText)
-{
-    SIZE size{0, 0};
-    HDC hdc = CreateCompatibleDC(nullptr);
-    if (!hdc)
-        return size;
-    HGDIOBJ hOld = SelectObject(hdc, hFont);
-    (void)GetTextExtentPoint32W(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), strText.GetLength(), &size);
-    (void)SelectObject(hdc, hOld);
-    (void)DeleteDC(hdc);
-    return size;
-}
-
 } // namespace
 
 CDivantaRoller::CDivantaRoller(CDivantaTheme* pTheme, CDivantaRoller* pParent, int nSizeLevel)
@@ -244,7 +231,7 @@ int CDivantaRoller::MeasureEntry(int nIndex) const
     if (!pEntry)
         return 0;
     const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
-    const SIZE size = MeasureRollerText(GetEntryFont(nIndex == m_nSelected), pEntry->m_strCaption);
+    const SIZE size = MeasureDivantaText(GetEntryFont(nIndex == m_nSelected), pEntry->m_strCaption);
     return int(size.cx + rcMargins.left + rcMargins.right) + kRollerEntryPadding;
 }
 
