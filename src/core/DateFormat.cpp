@@ -354,6 +354,32 @@ CWString CDateTime::GetShortTimeText() const
     return FormatTime(m_dDate, u"jm");
 }
 
+CWString CDateTime::GetClockText() const
+{
+    SSplit split;
+    std::u16string strText;
+    if (!Split(m_dDate, 1000, split))
+        return CWString();
+    // The locale's hours and minutes with its day-period field (and the blanks around it) taken out.
+    const icu::UnicodeString pattern = IcuCache().GetSkeletonPattern(u"jm");
+    icu::UnicodeString clock;
+    bool bQuoted = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t ch = pattern[i];
+        bQuoted = ch == u'\'' ? !bQuoted : bQuoted;
+        if (bQuoted || (ch != u'a' && ch != u'b' && ch != u'B'))
+            clock.append(ch);
+    }
+    const auto IsBlank = [](char16_t ch) { return ch == u' ' || ch == u'\u00A0' || ch == u'\u202F'; };
+    while (clock.length() > 0 && IsBlank(clock[clock.length() - 1]))
+        clock.truncate(clock.length() - 1);
+    while (clock.length() > 0 && IsBlank(clock[0]))
+        clock.remove(0, 1);
+    if (!FormatIcu(clock, split, strText))
+        return CWString();
+    return CWString(strText);
+}
+
 CWString CDateTime::GetWeekdayName() const
 {
     CWString strName;

@@ -103,6 +103,8 @@ public:
     CWString GetTimeText() const;
     // The same without the seconds.
     CWString GetShortTimeText() const;
+    // Hours and minutes in the locale's pattern, without a day-period (AM/PM) marker.
+    CWString GetClockText() const;
     // The locale's full weekday name ("dddd").
     CWString GetWeekdayName() const;
     // The library's text form: the day count at full precision ("C" conventions), empty for 0.

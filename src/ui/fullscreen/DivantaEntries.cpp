@@ -5,6 +5,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void AddViewEntry(std::vector<CDivantaEntry>& aEntries, int nProductText)
 
 } // namespace
 
-void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries)
+void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries, const CDivantaPluginList* pPlugins)
 {
     aEntries.clear();
     AddViewEntry(aEntries, kDivantaAudioText);
@@ -39,6 +40,8 @@ void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries)
     aEntries.emplace_back(eDivantaEntrySearch, Translate(CWString(u"Search")), 0, 0, CWString());
     AddViewEntry(aEntries, kDivantaPlayingNowText);
     AddViewEntry(aEntries, kDivantaPlaylistsText);
+    for (int i = 0; pPlugins && i < pPlugins->GetCount(); ++i)
+        aEntries.emplace_back(eDivantaEntryPlugin, pPlugins->GetName(i), 0, i, pPlugins->GetName(i));
     aEntries.emplace_back(eDivantaEntryAction, Translate(CWString(u"Exit")), 0, 0, CWString(kDivantaExitValue));
 }
 

@@ -5,19 +5,19 @@
 // Rulings:
 // - A view entry's files come with the view tree; until then only file entries (by key) have
 //   files.
-// - The full-screen plug-ins come with their part: the root lists none.
 // Thread: the UI thread.
 
 #include <vector>
 
 #include "ui/fullscreen/ItemRoller.h"
 
+class CDivantaPluginList;
 class CMediaInfoArray;
 
 inline constexpr char16_t kDivantaExitValue[] = u"-999";
 
 // Empties the list, then: Audio, Images and Video as the edition has them, Television, Disc,
-// Search, Playing Now, Playlists and Exit.
-void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries);
+// Search, Playing Now, Playlists, the full-screen plug-ins and Exit.
+void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries, const CDivantaPluginList* pPlugins = nullptr);
 // The entry's files into the list (emptied first); files whose record is gone are skipped.
 void GetEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry);

@@ -8,8 +8,11 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -40,6 +43,15 @@ SIZE MeasureIn(HFONT hFont, const char16_t* pszText)
     (void)DeleteDC(hdc);
     return size;
 }
+
+} // namespace
+
+SIZE MeasureDivantaText(HFONT hFont, const CWString& strText)
+{
+    return MeasureIn(hFont, strText.GetString());
+}
+
+namespace {
 
 bool ElementMatches(const CWString& strPattern, const CWString& strElement)
 {
@@ -153,6 +165,19 @@ void CDivantaLayout::SetLayoutValues(int nWindowWidth, int nWindowHeight, int nB
         m_layout.SetValue(CWString(value.pszName), value.nValue);
 }
 
+void CDivantaLayout::TellPlugins(const CDivantaMenuItem& item, const VXRect& rcView) const
+{
+    const CDivantaPluginList& plugins = m_pTheme->GetPluginList();
+    for (int i = 0; i < plugins.GetCount(); ++i) {
+        const bool bShown = item.GetKind() == eDivantaItemPlugin && item.GetPluginIndex() == i;
+        const VXRect rc = bShown ? rcView : VXRect();
+        (void)plugins.DoCommand(i, u"Location", item.GetPathText(false));
+        (void)plugins.DoCommand(i, u"Visible Mode", bShown ? u"0" : u"1");
+        (void)plugins.DoCommand(i, u"Draw Rectangle",
+                                CWString::FormatNew(u"%d,%d,%d,%d", rc.left, rc.top, rc.right, rc.bottom));
+    }
+}
+
 int CDivantaLayout::Recalc()
 {
     if (!m_pTheme)
@@ -202,9 +227,14 @@ int CDivantaLayout::Recalc()
     }
     const VXRect rcView = m_layout.GetItemRect(u"View");
     CDivantaMenuList& menuList = m_pTheme->GetMenuList();
-    (void)menuList.Layout(rcView);
+    // A plug-in's level is the plug-in's screen: the menu list gives it the room.
+    (void)menuList.Layout(item.GetKind() == eDivantaItemPlugin ? VXRect() : rcView);
+    TellPlugins(item, rcView);
+    (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
+    (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
-    if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty())
-        (void)screens.Activate(&menuList);
+    // A level without a list (a plug-in's screen) starts in the navigation roller.
+    if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))
+        (void)m_pTheme->GetNavigationRoller().ActivateScreen();
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "platform/gdi/WinGdi.h"
 #include "ui/skins/layout/Layout.h"
 
+class CDivantaMenuItem;
 class CDivantaTheme;
 class CWStringArray;
 
@@ -47,6 +48,8 @@ public:
 
 private:
     void FreeFonts();
+    // Every plug-in hears the level's location, whether its screen shows, and where.
+    void TellPlugins(const CDivantaMenuItem& item, const VXRect& rcView) const;
     void SetLayoutValues(int nWindowWidth, int nWindowHeight, int nButtonWidth, double fBorder);
 
     CDivantaTheme* m_pTheme;
@@ -54,6 +57,9 @@ private:
     int m_anTextHeights[kDivantaFontCount] = {};
     CLayout m_layout;
 };
+
+// The extent of the text on one line in the font.
+SIZE MeasureDivantaText(HFONT hFont, const CWString& strText);
 
 // "*" is one level, a trailing "**" one or more, a trailing "***" any number; elements are
 // compared ignoring case.

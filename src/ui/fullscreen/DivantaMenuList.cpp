@@ -88,8 +88,10 @@ int CDivantaMenuList::Fill()
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     if (item.GetKind() == eDivantaItemFiles)
         FillFiles();
+    else if (item.GetKind() == eDivantaItemSearch)
+        FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
-        BuildDefaultRootEntries(m_aEntries);
+        BuildDefaultRootEntries(m_aEntries, &GetOwner()->GetPluginList());
     else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
         FillAlbums(strMediaType);
     m_nSelection = m_aEntries.empty() ? -1 : 0;
@@ -114,6 +116,22 @@ void CDivantaMenuList::FillAlbums(const CWString& strMediaType)
     if (!files.GetDatabase())
         return;
     SearchMediaType(files, strMediaType);
+    AddAlbumEntries(files);
+}
+
+void CDivantaMenuList::FillSearchAlbums(const CWString& strSearch)
+{
+    CMediaInfoArray files(GetHVDB());
+    if (!files.GetDatabase() || strSearch.IsEmpty())
+        return;
+    (void)GetSearchResults(files.GetDatabase(), strSearch, &files, false, nullptr, true, 1, nullptr);
+    AddAlbumEntries(files);
+    CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillSearchAlbums");
+    scope.Log(u"Search '%s' found %d files in %d albums", strSearch, files.GetCount(), int(m_aEntries.size()));
+}
+
+void CDivantaMenuList::AddAlbumEntries(const CMediaInfoArray& files)
+{
     std::set<CWString> setAlbums;
     for (int i = 0; i < files.GetCount(); ++i)
         setAlbums.insert(files.GetFieldByNameAt(i, u"Album"));
@@ -250,8 +268,19 @@ int CDivantaMenuList::ActivateEntry(int nIndex)
             return state.Redraw(0, 1, 1);
         }
         return 0;
+    case eDivantaEntrySearch:
+        return state.OpenSearch();
+    case eDivantaEntryPlugin: {
+        // The plug-in's own screen: the layout tells the plug-in where it is shown.
+        CWStringArray astrPath;
+        astrPath.Add(entry.m_strText);
+        (void)state.PushLevel();
+        (void)state.GetCurrent().SetPath(eDivantaItemPlugin, astrPath);
+        state.GetCurrent().SetPluginIndex(entry.m_nValue);
+        return state.Redraw(0, 1, 1);
+    }
     default:
-        // Searches, plug-ins, programs and commands come with their parts.
+        // Plug-ins, programs and commands come with their parts.
         return 0;
     }
 }

@@ -55,6 +55,9 @@ public:
 private:
     int GetRowsShown() const;
     void FillAlbums(const CWString& strMediaType);
+    // A search level: the albums of the files its search text finds.
+    void FillSearchAlbums(const CWString& strSearch);
+    void AddAlbumEntries(const CMediaInfoArray& files);
     void FillFiles();
     // The media type of the library view of the current level; empty for none.
     CWString GetLibraryMediaType() const;

@@ -1,6 +1,8 @@
 #include "ui/fullscreen/DivantaScreen.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
@@ -129,6 +131,71 @@ int CDivantaScreenStack::HandleAction(int nAction, int nParam)
     const std::lock_guard lock(m_lock);
     CDivantaScreen* pScreen = GetActive();
     return pScreen ? pScreen->HandleAction(nAction, nParam) : 0;
+}
+
+namespace {
+
+POINT CentreOf(const VXRect& rc)
+{
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// The distance from the origin to a corner of the candidate; the corner makes the candidate
+// eligible when the candidate overlaps the origin's band across the move and the corner lies
+// past the origin's leading edge.
+int DirectionalDistance(POINT pt, const VXRect& rcOrigin, POINT ptCorner, const VXRect& rc, int dx, int dy,
+                        bool& bEligible)
+{
+    const float fx = float(ptCorner.x - pt.x);
+    const float fy = float(ptCorner.y - pt.y);
+    const float fDistance = std::sqrt(fx * fx + fy * fy);
+    const int nDistance = int(fDistance + 0.5F);
+    bool bPast = false;
+    if (dy != 0)
+        bPast = rc.right >= rcOrigin.left && rc.left <= rcOrigin.right &&
+                (dy > 0 ? ptCorner.y >= rcOrigin.bottom : ptCorner.y <= rcOrigin.top);
+    else
+        bPast = rc.bottom >= rcOrigin.top && rc.top <= rcOrigin.bottom &&
+                (dx > 0 ? ptCorner.x >= rcOrigin.right : ptCorner.x <= rcOrigin.left);
+    bEligible = bEligible || bPast;
+    return nDistance;
+}
+
+} // namespace
+
+int CDivantaScreenStack::ActivateInDirection(int dx, int dy, POINT ptOrigin)
+{
+    if ((dx == 0 && dy == 0) || GetCount() == 0)
+        return 0;
+    const std::lock_guard lock(m_lock);
+    const int nActive = GetActiveIndex();
+    const CDivantaScreen* pActive = GetAt(nActive);
+    if (ptOrigin.x == -1 && ptOrigin.y == -1)
+        ptOrigin = pActive ? CentreOf(pActive->GetRect()) : POINT{0, 0};
+    const VXRect rcOrigin = pActive ? pActive->GetRect() : VXRect(ptOrigin.x, ptOrigin.y, ptOrigin.x, ptOrigin.y);
+    int nBest = INT_MAX;
+    int nBestIndex = -1;
+    for (int i = 0; i < int(m_apScreens.size()); ++i) {
+        const CDivantaScreen* pScreen = m_apScreens[size_t(i)];
+        if (i == nActive || i < m_nFloor || !pScreen->CanFocus())
+            continue;
+        const VXRect& rc = pScreen->GetRect();
+        const POINT ptCentre = CentreOf(rc);
+        const int nDx = ptCentre.x - ptOrigin.x;
+        const int nDy = ptCentre.y - ptOrigin.y;
+        if ((dy > 0 && nDy < 0) || (dy < 0 && nDy > 0) || (dx > 0 && nDx < 0) || (dx < 0 && nDx > 0))
+            continue;
+        bool bEligible = false;
+        int nDistance = INT_MAX;
+        for (const POINT ptCorner : {POINT{rc.left, rc.top}, POINT{rc.left, rc.bottom}, POINT{rc.right, rc.top},
+                                     POINT{rc.right, rc.bottom}, ptCentre})
+            nDistance = std::min(nDistance, DirectionalDistance(ptOrigin, rcOrigin, ptCorner, rc, dx, dy, bEligible));
+        if (bEligible && nDistance < nBest) {
+            nBest = nDistance;
+            nBestIndex = i;
+        }
+    }
+    return nBestIndex >= 0 ? Activate(nBestIndex) : 0;
 }
 
 int CDivantaScreenStack::HitTest(POINT pt) const

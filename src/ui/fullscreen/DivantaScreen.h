@@ -70,6 +70,9 @@ public:
     // Makes the screen at the index the active one; 0 when it cannot take the focus.
     int Activate(int nIndex);
     int Activate(const CDivantaScreen* pScreen) { return Activate(IndexOf(pScreen)); }
+    // Activates the nearest focusable screen in the direction (dx, dy) from the origin, or from
+    // the active screen's centre for (-1, -1); 0 when there is none.
+    int ActivateInDirection(int dx, int dy, POINT ptOrigin);
     // Hands the action to the active screen; 0 when there is none or it did not take it.
     int HandleAction(int nAction, int nParam);
     // The topmost clickable screen at the point at or above the floor; -1 for none.

@@ -7,6 +7,7 @@
 
 #include "core/NumberText.h"
 #include "system/files/DVDPaths.h"
+#include "system/folders/Folders.h"
 #include "system/xml/XmlDocument.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +107,13 @@ int ReadDivantaSkinAlpha(const CWString& strValue)
         nPercent = 100;
     const long long nScaled = (static_cast<long long>(nPercent) * 255 + 50) / 100;
     return int(std::clamp<long long>(nScaled, 0, 255));
+}
+
+int ReadDivantaItemAlpha(const CWString& strValue)
+{
+    if (strValue.IsEmpty())
+        return 255;
+    return std::clamp(ReadDivantaSkinInt(strValue) * 255 / 100, 0, 255);
 }
 
 int ReadDivantaSkinInt(const CWString& strValue)
@@ -336,6 +344,26 @@ CWString CDivantaSkin::ResolveSoundPath(const CWString& strValue) const
     return strValue.IsEmpty() ? CWString() : FindSkinPath(m_strSkinFolder, strValue);
 }
 
+CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap) const
+{
+    // A "[Location]" name is resolved as the level changes; others are found as the skin loads.
+    if (strBitmap.FindNoCase(u"[Location]") < 0) {
+        CWString strTitle = strBitmap;
+        strTitle.ReplaceChar(u'\\', u'/');
+        strTitle = strTitle.MidFrom(strTitle.ReverseFind(u'/') + 1);
+        if (const int nDot = strTitle.ReverseFind(u'.'); nDot >= 0)
+            strTitle = strTitle.Left(nDot);
+        if (strTitle.CompareNoCase(u"[Logo]") == 0)
+            return FindDataFile(u"image:Logo", eFindDataFileArt);
+        return FindSkinPath(m_strSkinFolder, strBitmap);
+    }
+    CWString strPath = strBitmap;
+    strPath.ReplaceChar(u'\\', u'/');
+    if (strPath.Find(u':') < 0 && (strPath.IsEmpty() || strPath[0] != u'/'))
+        strPath = CWString::FromUtf8((fs::path(m_strSkinFolder.ToUtf8()) / strPath.ToUtf8()).string());
+    return strPath;
+}
+
 void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear)
 {
     const CXmlElementView pictures = root.FirstChild("Picture");
@@ -346,6 +374,8 @@ void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear)
     for (CXmlElementView element = pictures.FirstChild("Item"); element; element = element.NextSibling("Item")) {
         SDivantaSkinPicture picture;
         ReadItem(element, 1, picture.item);
+        picture.item.nAlpha = ReadDivantaItemAlpha(element.GetAttribute("Alpha"));
+        picture.strTemplate = ReadPictureTemplate(element.GetAttribute("Bitmap"));
         picture.strLocation = element.GetAttribute("Location");
         picture.nStyle = ReadDivantaSkinInt(element.GetAttribute("Style"));
         picture.nBackground = ReadDivantaSkinInt(element.GetAttribute("Background"));
@@ -370,7 +400,7 @@ void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear)
         text.nColor = ReadDivantaSkinColor(element.GetAttribute("TextColor"));
         text.nCapitalization = ReadDivantaSkinInt(element.GetAttribute("Capitalization"));
         text.nAlignment = ReadDivantaSkinInt(element.GetAttribute("Alignment"));
-        text.nAlpha = ReadDivantaSkinAlpha(element.GetAttribute("Alpha"));
+        text.nAlpha = ReadDivantaItemAlpha(element.GetAttribute("Alpha"));
         m_aTexts.push_back(std::move(text));
     }
 }

@@ -31,6 +31,8 @@ inline constexpr char16_t kDivantaSkinFileName[] = u"main.xml";
 uint32_t ReadDivantaSkinColor(const CWString& strValue);
 // A percentage as 0..255: 0 or less (or none) is 100 %, rounded half away from zero.
 int ReadDivantaSkinAlpha(const CWString& strValue);
+// A free picture's or text's "Alpha" percentage as 0..255: none is 100 %, 0 is transparent.
+int ReadDivantaItemAlpha(const CWString& strValue);
 // A leading decimal integer; 0 for none.
 int ReadDivantaSkinInt(const CWString& strValue);
 // Four integers "l,t,r,b"; false (and rc unchanged) for any other count.
@@ -62,6 +64,8 @@ struct SDivantaSkinLayout {
 
 struct SDivantaSkinPicture {
     SDivantaSkinItem item;
+    // The file as the skin names it, "[Location]" still in it; the program's logo for "[Logo]".
+    CWString strTemplate;
     CWString strLocation;
     int nStyle = 0;
     int nBackground = 0;
@@ -165,6 +169,7 @@ private:
     void ReadTexts(const CXmlElementView& root, bool bClear);
     void ReadMenu(const CXmlElementView& root);
     void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item) const;
+    CWString ReadPictureTemplate(const CWString& strBitmap) const;
     CWString ResolveSoundPath(const CWString& strValue) const;
 
     CWString m_strSkinFolder;

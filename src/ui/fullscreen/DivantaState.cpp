@@ -3,6 +3,8 @@
 #include "core/NumberText.h"
 #include "core/Stopwatch.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -54,6 +56,8 @@ int CDivantaState::ExitLevel()
     const bool bLeftPlayingNow = m_current.IsPlayingNowView();
     m_current = *m_aspLevels.back();
     m_aspLevels.pop_back();
+    // The level above starts in its list.
+    m_nActiveScreen = -1;
     // The navigation buttons keep their place across the step back, but not out of playing now.
     if (!m_current.GetPath().IsEmpty() && !bLeftPlayingNow)
         m_current.GetState().SetString(u"Buttons", strButtons);
@@ -100,6 +104,23 @@ int CDivantaState::NavigateTo(const CWString& strCaption, const CWStringArray& a
     if (strCaption != CWString(kNoChange))
         m_current.SetCaption(1, strCaption);
     (void)Redraw(0, 1, 1);
+    return 1;
+}
+
+int CDivantaState::OpenSearch()
+{
+    if (m_current.GetKind() == eDivantaItemSearch)
+        return 0;
+    PushLevel();
+    if (m_pTheme)
+        m_pTheme->GetSearchKeyboard().Clear();
+    CWStringArray astrPath = m_current.GetPath();
+    astrPath.Add(Translate(u"Search") + u": _");
+    (void)m_current.Reset();
+    m_current.SetPath(eDivantaItemSearch, astrPath);
+    (void)Redraw(0, 1, 1);
+    if (m_pTheme)
+        (void)m_pTheme->GetScreens().Activate(&m_pTheme->GetSearchKeyboard());
     return 1;
 }
 

@@ -33,6 +33,8 @@ public:
     int GoToPlayingNow();
     // Into a view of the path; a caption other than "No Change" becomes its second caption.
     int NavigateTo(const CWString& strCaption, const CWStringArray& astrPath);
+    // A search level below the current one, its keyboard focused; 0 on a search level.
+    int OpenSearch();
     // Rebuilds and lays out the level through the bound window.
     int Redraw(int bSaveState, int bRefresh, int bRelayout);
     // "List Mode (1) (<view>)", with " (Files)" for a list of files.

@@ -8,9 +8,12 @@
 #include "platform/gdi/Icon.h"
 #include "platform/window/Window.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace {
@@ -39,6 +42,7 @@ CDivantaTheme::CDivantaTheme(CDivantaWnd* pWindow) : m_pWindow(pWindow)
 
 CDivantaTheme::~CDivantaTheme()
 {
+    m_spPlugins.reset();
     ReleasePictures();
 }
 
@@ -158,6 +162,27 @@ CDivantaMenuList& CDivantaTheme::GetMenuList()
     return *m_spMenuList;
 }
 
+CDivantaNavigationRoller& CDivantaTheme::GetNavigationRoller()
+{
+    if (!m_spNavigationRoller)
+        m_spNavigationRoller = std::make_unique<CDivantaNavigationRoller>(this);
+    return *m_spNavigationRoller;
+}
+
+CDivantaPluginList& CDivantaTheme::GetPluginList()
+{
+    if (!m_spPlugins)
+        m_spPlugins = std::make_unique<CDivantaPluginList>(this);
+    return *m_spPlugins;
+}
+
+CDivantaSearchKeyboard& CDivantaTheme::GetSearchKeyboard()
+{
+    if (!m_spSearchKeyboard)
+        m_spSearchKeyboard = std::make_unique<CDivantaSearchKeyboard>(this);
+    return *m_spSearchKeyboard;
+}
+
 CDivantaOptionsPage& CDivantaTheme::GetOptions()
 {
     if (!m_spOptions)
@@ -216,4 +241,5 @@ void CDivantaTheme::ReleasePictures()
         if (picture.hBitmap)
             DeleteObject(picture.hBitmap);
     m_mapPictures.clear();
+    m_skinItems.Reset();
 }

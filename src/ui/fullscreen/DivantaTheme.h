@@ -18,9 +18,13 @@
 #include "platform/base/WinTypes.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaSkinItems.h"
 
 class CDivantaLayout;
 class CDivantaMenuList;
+class CDivantaNavigationRoller;
+class CDivantaPluginList;
+class CDivantaSearchKeyboard;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -63,6 +67,11 @@ public:
     // Made on first use.
     CDivantaLayout& GetLayout();
     CDivantaMenuList& GetMenuList();
+    CDivantaNavigationRoller& GetNavigationRoller();
+    CDivantaSearchKeyboard& GetSearchKeyboard();
+    CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
+    // The full-screen plug-ins, loaded on first use.
+    CDivantaPluginList& GetPluginList();
     void SetClosing() { m_bClosing = 1; }
     int IsClosing() const { return m_bClosing; }
     // The skin's sound when the settings play sounds.
@@ -88,6 +97,11 @@ private:
     CDivantaScreenStack m_screens{this};
     std::unique_ptr<CDivantaLayout> m_spLayout;
     std::unique_ptr<CDivantaMenuList> m_spMenuList;
+    std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
+    std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
+    CDivantaSkinItemPainter m_skinItems{this};
+    // Last, so that the plug-ins go first.
+    std::unique_ptr<CDivantaPluginList> m_spPlugins;
 };

@@ -22,8 +22,10 @@
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
@@ -276,9 +278,17 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         if (::GetFocus() != m_hWnd && !IsForeignWindowActive())
             ::SetFocus(m_hWnd);
     }
+    m_spTheme->GetNavigationRoller().OnFrame();
+    m_spTheme->GetSearchKeyboard().OnFrame();
     if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
         DrawBackground(pPaint->hdc);
+        CDivantaSkinItemPainter& skinItems = m_spTheme->GetSkinItems();
+        skinItems.DrawPictures(pPaint->hdc, 1);
+        skinItems.DrawPictures(pPaint->hdc, 0);
+        skinItems.DrawTexts(pPaint->hdc);
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
+        m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
+        m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {
         (void)m_engine.RenderError(pPaint->hdc);
@@ -401,8 +411,18 @@ int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
     case kActionBack:
         return GetDivantaStateHolder().GetCurrent().ExitLevel();
     default:
-        return m_spTheme->GetScreens().HandleAction(nAction, nParam);
+        break;
     }
+    CDivantaScreenStack& screens = m_spTheme->GetScreens();
+    if (screens.HandleAction(nAction, nParam))
+        return 1;
+    // An arrow the active screen did not take moves the focus to the screen that way.
+    static constexpr POINT kDirections[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    if (nAction >= 1 && nAction <= 4) {
+        const POINT direction = kDirections[nAction - 1];
+        return screens.ActivateInDirection(direction.x, direction.y, POINT{-1, -1});
+    }
+    return 0;
 }
 
 void CDivantaWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)

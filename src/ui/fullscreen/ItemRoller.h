@@ -13,6 +13,8 @@
 #include "core/WString.h"
 #include "ui/framework/Geometry.h"
 
+class CDivantaTheme;
+
 // Entry kinds.
 enum EDivantaEntryKind {
     eDivantaEntryAction = 1,
@@ -63,6 +65,9 @@ public:
     virtual ~CDivantaRollerItem() = default;
 
     virtual const char16_t* GetClassName() const { return u"CDivantaRollerItem"; }
+    // Non-zero when the entry did the work of its focus or its choice itself.
+    virtual int OnFocused(CDivantaTheme* /*pTheme*/) { return 0; }
+    virtual int OnChosen(CDivantaTheme* /*pTheme*/) { return 0; }
 
     int m_nKind;
     CWString m_strCaption;

@@ -1,0 +1,216 @@
+#include "ui/fullscreen/DivantaSkinItems.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/DateTime.h"
+#include "core/NumberText.h"
+#include "core/TextCleanup.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+
+namespace {
+
+constexpr char16_t kLocationField[] = u"[Location]";
+constexpr char16_t kGenericLocation[] = u"Generic";
+constexpr int kProgramNameText = 3;
+// Texts fainter than this are not drawn (the 2D layer draws text opaque).
+constexpr int kVisibleTextAlpha = 128;
+
+struct SSectionKeyword {
+    int nProductText;
+    const char16_t* pszKeyword;
+};
+constexpr SSectionKeyword kSectionKeywords[] = {
+    {kDivantaPlayingNowText, u"Playing Now"}, {kDivantaAudioText, u"Audio"},
+    {kDivantaImagesText, u"Images"},          {kDivantaVideoText, u"Video"},
+    {kDivantaPlaylistsText, u"Playlist"},     {kDivantaDiscText, u"CD & DVD"},
+    {kDivantaTelevisionText, u"TV"},
+};
+
+void ReplaceAllNoCase(CWString& strText, std::u16string_view svField, const CWString& strBy)
+{
+    const std::u16string strField(svField);
+    const char16_t* const apszField[] = {strField.c_str()};
+    const char16_t* const apszBy[] = {strBy.GetString()};
+    (void)strText.ReplaceMulti(apszField, apszBy, 1, ECase::Insensitive);
+}
+
+CWStringArray CurrentPath()
+{
+    CWStringArray astrPath;
+    (void)astrPath.Split(GetDivantaCurrentItem().GetPathText(false).View(), u"\\", false, ESplitEmpty::DropAll);
+    return astrPath;
+}
+
+CWString CurrentZoneName()
+{
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    const CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    return pZone ? pZone->GetZoneName(false) : CWString();
+}
+
+} // namespace
+
+void ParseRelativeRect(const CWString& strText, CDivantaRelativeRect& rect, const CWString& strDefaultReference)
+{
+    rect.fLeft = rect.fRight = rect.fTop = rect.fBottom = 0.0F;
+    CWStringArray astrParts;
+    (void)astrParts.Split(strText.View(), u"\\", false, ESplitEmpty::Keep);
+    if (astrParts.GetCount() > 0 && astrParts[astrParts.GetCount() - 1].IsEmpty())
+        astrParts.RemoveAt(astrParts.GetCount() - 1);
+    const CWString strNumbers = astrParts.GetCount() > 0 ? astrParts[astrParts.GetCount() - 1] : CWString();
+    if (astrParts.GetCount() > 1) {
+        astrParts.RemoveAt(astrParts.GetCount() - 1);
+        rect.strReference = astrParts.Join(u"\\");
+    } else {
+        rect.strReference = strDefaultReference;
+    }
+    CWStringArray astrNumbers;
+    (void)astrNumbers.Split(strNumbers.View(), u",", false, ESplitEmpty::Keep);
+    if (astrNumbers.GetCount() != 4)
+        return;
+    const auto Fraction = [&astrNumbers](int i) { return float(TextToDouble(astrNumbers[i]) / 100.0); };
+    rect.fLeft = Fraction(0);
+    rect.fTop = Fraction(1);
+    rect.fRight = Fraction(2);
+    rect.fBottom = Fraction(3);
+}
+
+VXRect& ResolveRelativeRect(VXRect& rcOut, const VXRect& rcReference, const CDivantaRelativeRect& rect)
+{
+    const int w = rcReference.right - rcReference.left;
+    const int h = rcReference.bottom - rcReference.top;
+    const auto Edge = [](int nSize, float fFraction) { return int(double(nSize) * double(fFraction) + 0.5); };
+    rcOut = VXRect(Edge(w, rect.fLeft) + rcReference.left, Edge(h, rect.fTop) + rcReference.top,
+                   Edge(w, rect.fRight) + rcReference.left, Edge(h, rect.fBottom) + rcReference.top);
+    return rcOut;
+}
+
+CWString GetDivantaLocationKeyword(const CWString& strFirstElement)
+{
+    for (const SSectionKeyword& section : kSectionKeywords)
+        if (strFirstElement == GetProductText(section.nProductText))
+            return CWString(section.pszKeyword);
+    return strFirstElement;
+}
+
+CWString ExpandDivantaCaption(const CWStringArray& astrPath, const CWString& strText, int nCapitalization)
+{
+    CWString strOut = strText;
+    const auto Has = [&strOut](const char16_t* pszField) {
+        return strOut.IsNotEmpty() && strOut.FindNoCase(pszField) >= 0;
+    };
+    if (Has(u"[time]"))
+        ReplaceAllNoCase(strOut, u"[time]", GetLocalTimeAsDate().GetClockText());
+    if (Has(u"[location]")) {
+        CWStringArray astrAbove = astrPath;
+        if (astrAbove.GetCount() > 0)
+            astrAbove.RemoveAt(astrAbove.GetCount() - 1);
+        ReplaceAllNoCase(strOut, u"[location]", astrAbove.Join(u" > "));
+    }
+    if (Has(u"[view]")) {
+        CWStringArray astrViews;
+        astrViews.Add(GetProductText(kProgramNameText));
+        for (int i = 0; i + 1 < astrPath.GetCount(); ++i)
+            astrViews.Add(astrPath[i]);
+        ReplaceAllNoCase(strOut, u"[view]", astrViews[astrViews.GetCount() - 1]);
+    }
+    if (Has(u"[zone]"))
+        ReplaceAllNoCase(strOut, u"[zone]", CurrentZoneName());
+    if (nCapitalization == 1)
+        strOut.MakeUpper();
+    else if (nCapitalization == 2)
+        strOut.MakeLower();
+    CleanUpSeparators(strOut);
+    return strOut;
+}
+
+bool CDivantaSkinItemPainter::FileExists(const CWString& strPath)
+{
+    const auto it = m_mapExists.find(strPath);
+    if (it != m_mapExists.end())
+        return it->second;
+    std::error_code error;
+    const bool bExists = std::filesystem::is_regular_file(std::filesystem::path(strPath.ToUtf8()), error);
+    m_mapExists.emplace(strPath, bExists);
+    return bExists;
+}
+
+CWString CDivantaSkinItemPainter::ResolveImagePath(const CWString& strPath)
+{
+    if (strPath.IsEmpty() || strPath.FindNoCase(kLocationField) < 0)
+        return strPath;
+    const CWStringArray astrPath = CurrentPath();
+    CWString strSection = strPath;
+    ReplaceAllNoCase(strSection, kLocationField,
+                     GetDivantaLocationKeyword(astrPath.GetCount() > 0 ? astrPath[0] : CWString()));
+    if (FileExists(strSection))
+        return strSection;
+    CWString strGeneric = strPath;
+    ReplaceAllNoCase(strGeneric, kLocationField, CWString(kGenericLocation));
+    return FileExists(strGeneric) ? strGeneric : CWString();
+}
+
+VXRect CDivantaSkinItemPainter::ItemRect(const CWString& strRect) const
+{
+    CDivantaRelativeRect relative;
+    ParseRelativeRect(strRect, relative, CWString(u"Client"));
+    VXRect rc;
+    return ResolveRelativeRect(rc, m_pTheme->GetLayout().GetItemRect(relative.strReference), relative);
+}
+
+void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
+{
+    const CWStringArray astrPath = CurrentPath();
+    for (const SDivantaSkinPicture& picture : m_pTheme->GetSkin().GetPictures()) {
+        if ((picture.nBackground != 0) != (bBackground != 0) || !MatchLocationPattern(picture.strLocation, astrPath))
+            continue;
+        SDivantaSkinItem item = picture.item;
+        item.strBitmap = ResolveImagePath(picture.strTemplate);
+        const VXRect rc = ItemRect(picture.item.strRect);
+        (void)m_pTheme->DrawSkinItem(hdc, item, rc.ToRECT(), 0);
+    }
+}
+
+void CDivantaSkinItemPainter::DrawTexts(HDC hdc)
+{
+    const CWStringArray astrPath = CurrentPath();
+    CDivantaLayout& layout = m_pTheme->GetLayout();
+    for (const SDivantaSkinText& text : m_pTheme->GetSkin().GetTexts()) {
+        const VXRect rc = ItemRect(text.strRect);
+        if (!MatchLocationPattern(text.strLocation, astrPath) || rc.IsRectEmpty() || text.nAlpha < kVisibleTextAlpha)
+            continue;
+        const CWString strCaption = ExpandDivantaCaption(astrPath, text.strText, text.nCapitalization);
+        const int nHeight = layout.GetSkinLayout().EvaluateSize(text.strSize, rc.Height());
+        HFONT hFont = nullptr;
+        bool bOwnFont = false;
+        if (nHeight == layout.GetTextHeight(2) || nHeight == layout.GetTextHeight(3)) {
+            hFont = layout.GetFont(nHeight == layout.GetTextHeight(2) ? 2 : 3);
+        } else {
+            // A height of 0 or less fits the rectangle.
+            hFont = CreateFontW(-(nHeight > 0 ? nHeight : rc.Height() * 3 / 4), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0,
+                                nullptr);
+            bOwnFont = true;
+        }
+        const UINT nFormat = text.nAlignment == 1   ? DT_RIGHT | DT_VCENTER | DT_SINGLELINE
+                             : text.nAlignment == 2 ? DT_CENTER | DT_VCENTER | DT_SINGLELINE
+                                                    : DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+        HGDIOBJ hOld = SelectObject(hdc, hFont);
+        (void)SetBkMode(hdc, TRANSPARENT);
+        (void)SetTextColor(hdc, text.nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(text.nColor));
+        RECT rcText = rc.ToRECT();
+        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcText,
+                        nFormat | DT_NOPREFIX | DT_END_ELLIPSIS);
+        (void)SelectObject(hdc, hOld);
+        if (bOwnFont)
+            (void)DeleteObject(hFont);
+    }
+}

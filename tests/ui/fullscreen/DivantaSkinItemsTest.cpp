@@ -1,0 +1,139 @@
+// The full-screen skin's free items: relative rectangles, caption fields, "[Location]" pictures
+// and the items' alpha.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "core/DateTime.h"
+#include "support/HalvoraTest.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaSkinItems.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DivantaSkinItemsTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        GetDivantaStateHolder().GetCurrent(true);
+    }
+    void TearDown() override
+    {
+        GetDivantaStateHolder().GetCurrent(true);
+        CHalvoraTest::TearDown();
+    }
+
+    static CWStringArray PathOf(std::initializer_list<const char16_t*> apszElements)
+    {
+        CWStringArray astrPath;
+        for (const char16_t* psz : apszElements)
+            astrPath.Add(CWString(psz));
+        return astrPath;
+    }
+};
+
+TEST_F(DivantaSkinItemsTest, ARelativeRectangleIsAReferenceAndFourPercentagesTopSecond)
+{
+    const struct {
+        const char16_t* pszText;
+        VXRect rcReference;
+        const char16_t* pszReference;
+        VXRect rcExpected;
+    } kCases[] = {
+        {u"Client\\10,5,90,95", VXRect(0, 0, 200, 100), u"Client", VXRect(20, 5, 180, 95)},
+        {u"10,5,90,95", VXRect(100, 50, 300, 150), u"Window", VXRect(120, 55, 280, 145)},
+        {u"Client\\", VXRect(10, 20, 200, 100), u"Window", VXRect(10, 20, 10, 20)},
+        {u"Title\\Left\\0,0,50,100", VXRect(0, 0, 100, 40), u"Title\\Left", VXRect(0, 0, 50, 40)},
+        {u"Client\\-2.7,0,10,10", VXRect(0, 0, 100, 100), u"Client", VXRect(-2, 0, 10, 10)},
+        {u"Client\\10,20,30", VXRect(5, 5, 100, 100), u"Client", VXRect(5, 5, 5, 5)},
+        {u"", VXRect(7, 8, 100, 100), u"Window", VXRect(7, 8, 7, 8)},
+    };
+    for (const auto& c : kCases) {
+        CDivantaRelativeRect rect;
+        ParseRelativeRect(c.pszText, rect, u"Window");
+        EXPECT_EQ(CWString(c.pszReference), rect.strReference) << CWString(c.pszText).ToUtf8();
+        VXRect rc;
+        EXPECT_EQ(c.rcExpected, ResolveRelativeRect(rc, c.rcReference, rect)) << CWString(c.pszText).ToUtf8();
+    }
+}
+
+TEST_F(DivantaSkinItemsTest, CaptionFieldsNameTheLevelTheViewAboveAndTheTime)
+{
+    const CWString strProgram = GetProductText(3);
+    CWString strProgramLower = strProgram;
+    strProgramLower.MakeLower();
+    const struct {
+        std::vector<const char16_t*> apszPath;
+        const char16_t* pszText;
+        int nCapitalization;
+        CWString strExpected;
+    } kCases[] = {
+        {{u"A", u"B", u"C"}, u"[location]", 0, u"A > B"},
+        {{u"A", u"B", u"C"}, u"[VIEW]", 0, u"B"},
+        {{u"A"}, u"[location]", 0, u""},
+        {{u"A"}, u"[view]", 0, strProgram},
+        {{}, u"[view]", 2, strProgramLower},
+        {{u"Audio", u"Rock"}, u"[Location] - [view]", 1, u"AUDIO - AUDIO"},
+        {{u"Audio"}, u"Now: [location]", 0, u"Now:"},
+        {{u"Audio"}, u"", 0, u""},
+    };
+    for (const auto& c : kCases) {
+        CWStringArray astrPath;
+        for (const char16_t* psz : c.apszPath)
+            astrPath.Add(CWString(psz));
+        EXPECT_EQ(c.strExpected, ExpandDivantaCaption(astrPath, c.pszText, c.nCapitalization))
+            << CWString(c.pszText).ToUtf8();
+    }
+    // Hours and minutes only, with no AM or PM.
+    const std::string strTime = ExpandDivantaCaption(PathOf({u"A"}), u"[TIME]", 0).ToUtf8();
+    EXPECT_TRUE(std::regex_match(strTime, std::regex("[0-9]{1,2}[:.][0-9]{2}"))) << strTime;
+    EXPECT_EQ(GetLocalTimeAsDate().GetClockText().ToUtf8(), strTime);
+}
+
+TEST_F(DivantaSkinItemsTest, ALocationPictureIsTheSectionsFileThenTheGenericOneAndIsLookedUpOnce)
+{
+    CDivantaTheme theme(nullptr);
+    CDivantaSkinItemPainter& painter = theme.GetSkinItems();
+    const fs::path folder = HomePath() / "skin";
+    fs::create_directories(folder);
+    const auto Touch = [&folder](const char* pszName) { std::ofstream(folder / pszName) << "x"; };
+    const CWString strTemplate = CWString::FromUtf8((folder / "Back [location].png").string());
+    const auto Named = [&folder](const char* pszName) { return CWString::FromUtf8((folder / pszName).string()); };
+
+    EXPECT_EQ(CWString(), painter.ResolveImagePath(strTemplate)) << "neither file";
+    painter.Reset();
+    Touch("Back Generic.png");
+    EXPECT_EQ(Named("Back Generic.png"), painter.ResolveImagePath(strTemplate)) << "home has no section";
+    ASSERT_EQ(1, GetDivantaState().GoToPlayingNow());
+    EXPECT_EQ(Named("Back Generic.png"), painter.ResolveImagePath(strTemplate));
+    Touch("Back Playing Now.png");
+    EXPECT_EQ(Named("Back Generic.png"), painter.ResolveImagePath(strTemplate))
+        << "a file is looked up once per skin, not on every paint";
+    painter.Reset();
+    EXPECT_EQ(Named("Back Playing Now.png"), painter.ResolveImagePath(strTemplate));
+    EXPECT_EQ(CWString(u"CD & DVD"), GetDivantaLocationKeyword(GetProductText(kDivantaDiscText)));
+    EXPECT_EQ(CWString(u"Library"), GetDivantaLocationKeyword(u"Library"));
+    EXPECT_EQ(Named("Plain.png"), painter.ResolveImagePath(Named("Plain.png"))) << "no keyword: as it stands";
+}
+
+TEST_F(DivantaSkinItemsTest, AFreeItemsAlphaIsAPercentageWhereZeroIsTransparent)
+{
+    const struct {
+        const char16_t* pszAlpha;
+        int nExpected;
+    } kCases[] = {{u"", 255}, {u"100", 255}, {u"0", 0}, {u"50", 127}, {u"150", 255}, {u"-5", 0}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.nExpected, ReadDivantaItemAlpha(c.pszAlpha)) << CWString(c.pszAlpha).ToUtf8();
+}
+
+} // namespace
