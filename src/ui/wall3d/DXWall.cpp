@@ -607,11 +607,12 @@ CDXWallController::CDXWallController(CDXCore* pEngine) : CDXObject(pEngine)
     const uint32_t nGrey = 0xFF808080U;
     m_pPlainTexture->CopyPixels(&nGrey, 1, 1);
 
+    // The camera moves first in each frame, so that the panel lays the tiles out by its view.
+    m_pCamera = new CDXWallCamera(pEngine, this);
+    AddChild(m_pCamera);
     m_pPanel = new CDXWallPanel(pEngine, this);
     m_pPanel->SetPassFlags(kDXPassInherited);
     AddChild(m_pPanel);
-    m_pCamera = new CDXWallCamera(pEngine, this);
-    AddChild(m_pCamera);
     m_pCaptions = new CDXCaptionList(pEngine);
     AddChild(m_pCaptions);
 }

@@ -138,4 +138,93 @@ TEST_F(DXWallTest, AlbumsOrFilesMakeTheTilesOnTheGrid)
     EXPECT_EQ(7, Wall().GetPanel()->GetChildCount());
 }
 
+TEST_F(DXWallTest, TheSelectionStopsAtTheWallsEndsAndTheZoomAtItsLimits)
+{
+    CMediaInfoArray files(m_spLibrary.get());
+    for (int i = 0; i < 5; ++i)
+        files.Append(AddFile({{u"Media Type", i % 2 ? u"Image" : u"Audio"}, {u"Name", u"File"}}));
+    Wall().SetFiles(files);
+    Wall().Populate();
+    Frame();
+    // Five tiles: columns 0 (rows 0-2) and 1 (rows 0-1); the second is selected.
+    struct SMove {
+        int dx, dy, nResult, nSelected;
+    };
+    for (const SMove& move : {SMove{0, -1, 1, 0}, SMove{0, -1, 0, 0}, SMove{1, 0, 1, 3}, SMove{1, 0, 0, 3},
+                              SMove{0, 1, 1, 4}, SMove{0, 1, 0, 4}, SMove{-1, 0, 1, 1}}) {
+        SCOPED_TRACE(std::to_string(move.dx) + "," + std::to_string(move.dy));
+        EXPECT_EQ(move.nResult, Wall().MoveSelection(move.dx, move.dy));
+        EXPECT_EQ(move.nSelected, Wall().GetSelectedTile()->GetTileIndex());
+    }
+    EXPECT_EQ(0, Wall().OnKey(VK_ESCAPE));
+    EXPECT_EQ(1, Wall().OnKey(VK_RIGHT));
+
+    CDXWallCamera& camera = *Wall().GetCameraRig();
+    struct SZoom {
+        float fFrom;
+        int nDelta;
+        float fTo;
+    };
+    for (const SZoom& zoom : {SZoom{-6.0F, 120, -5.1F}, SZoom{-5.1F, 120, -5.0F}, SZoom{-30.0F, -120, -32.0F},
+                              SZoom{-10.0F, -120, -11.5F}}) {
+        camera.Target().z = zoom.fFrom;
+        camera.Zoom(zoom.nDelta);
+        EXPECT_NEAR(zoom.fTo, camera.Target().z, 0.0001F) << zoom.fFrom << " by " << zoom.nDelta;
+        EXPECT_FLOAT_EQ(kDXWallMiddleRowY, camera.Target().y);
+    }
+}
+
+TEST_F(DXWallTest, TilesTakeTheirDetailByDistanceAndAClickedAlbumShowsItsCard)
+{
+    for (const auto& [fDistance, nLevel] : std::vector<std::pair<float, int>>{
+             {-1.0F, 0}, {0.5F, 0}, {1.0F, 0}, {1.5F, 2}, {9.9F, 2}, {10.0F, 1}, {40.0F, 1}})
+        EXPECT_EQ(nLevel, DXWallDetailLevel(fDistance)) << fDistance;
+    for (const auto& [nLevel, nSize] : std::vector<std::pair<int, int>>{{0, 0}, {1, 64}, {2, 400}, {3, 2048}})
+        EXPECT_EQ(nSize, DXWallTextureSize(nLevel)) << nLevel;
+
+    CMediaInfoArray files(m_spLibrary.get());
+    for (const char16_t* pszName : {u"One & <Two>", u"Three", u"Four"})
+        files.Append(AddFile({{u"Media Type", u"Audio"},
+                              {u"Artist", u"Wall Artist"},
+                              {u"Album", u"A & B"},
+                              {u"Name", pszName},
+                              {u"Filename", u"/nowhere/song.mp3"}}));
+    Wall().SetFiles(files);
+    Wall().Populate();
+    Frame();
+    // The camera starts far: the tile is seen at 24 units, with the smallest texture.
+    CDXCarouselMesh* pTile = Wall().GetPanel()->GetTile(0);
+    ASSERT_NE(nullptr, pTile);
+    EXPECT_EQ(1, pTile->GetDetailLevel());
+    EXPECT_TRUE(pTile->IsVisible());
+
+    Wall().Click(pTile);
+    EXPECT_EQ(pTile, Wall().GetOpenCardTile());
+    Frame();
+    EXPECT_EQ(3, pTile->GetDetailLevel()) << "an open card gets the finest texture";
+    EXPECT_FALSE(pTile->IsCardShown()) << "the card turns over only after a second";
+    for (int i = 0; i < 3; ++i)
+        Frame(500);
+    ASSERT_TRUE(pTile->IsCardShown());
+    // "Play All", "Cancel" and the three tracks, from the top down, below the title.
+    const std::vector<RECT>& aRows = pTile->GetCardRows();
+    ASSERT_EQ(5U, aRows.size());
+    EXPECT_GT(aRows[0].top, 12);
+    for (size_t i = 1; i < aRows.size(); ++i)
+        EXPECT_EQ(aRows[i - 1].bottom, aRows[i].top);
+    EXPECT_EQ(0, pTile->GetHoveredRow());
+    pTile->MoveHoveredRow(-1);
+    EXPECT_EQ(0, pTile->GetHoveredRow());
+    for (int i = 0; i < 20; ++i)
+        pTile->MoveHoveredRow(1);
+    EXPECT_EQ(kDXWallLastCardRow, pTile->GetHoveredRow());
+
+    // Sliding closes the card and brings the camera back to the near distance.
+    Wall().CloseCard();
+    EXPECT_EQ(nullptr, Wall().GetOpenCardTile());
+    EXPECT_FALSE(pTile->IsCardShown());
+    EXPECT_TRUE(pTile->GetCardRows().empty());
+    EXPECT_FLOAT_EQ(kDXWallNearZ, Wall().GetCameraRig()->Target().z);
+}
+
 } // namespace
