@@ -33,71 +33,19 @@ constexpr float kLeaveMs = 5000.0F;
 constexpr float kSelectedScale = 1.85F;
 constexpr float kAlbumCardAngle = 2.8902655F;
 constexpr float kFileCardAngle = -0.24F;
-constexpr int kPlaceholderSize = 512;
 constexpr int kCardMargin = 12;
 constexpr int kCardArtSize = 400;
 constexpr int kCardArtOpacity = 30;
 
-// The scene's text drawn through the GDI layer in the program's font.
-HFONT WallFont(int nHeight, bool bBold)
-{
-    const FontDesc desc = GetDefaultFontDesc();
-    return CreateFontW(-nHeight, 0, 0, 0, bBold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH,
-                       reinterpret_cast<LPCWSTR>(desc.m_strFace.c_str()));
-}
-
-// 0xRRGGBB blended from a to b by t (0..1).
-uint32_t MixColour(uint32_t a, uint32_t b, float t)
+// The album's picture faint on the card's white: 30 of 255 of it.
+uint32_t CardTint(uint32_t nArt)
 {
     uint32_t nOut = 0;
     for (int nShift : {0, 8, 16}) {
-        const float fA = float((a >> nShift) & 0xFF), fB = float((b >> nShift) & 0xFF);
-        nOut |= uint32_t(std::lround(fA + (fB - fA) * t)) << nShift;
+        const int nValue = int((nArt >> nShift) & 0xFF);
+        nOut |= uint32_t(255 - (255 - nValue) * kCardArtOpacity / 255) << nShift;
     }
     return nOut;
-}
-
-// The tile's face while its thumbnail is not ready: a grey gradient with the caption in white.
-std::vector<uint32_t> DrawPlaceholder(const CWString& strCaption)
-{
-    VXPaintImage paint;
-    if (!paint.SetSize(kPlaceholderSize, kPlaceholderSize))
-        return {};
-    GdiFlush();
-    uint32_t* pBits = paint.GetBits();
-    for (int x = 0; x < kPlaceholderSize; ++x) {
-        const float t = float(x) / float(kPlaceholderSize - 1);
-        const uint32_t nColour = t < 0.5F ? MixColour(0xA0A0A0, 0x646464, t * 2.0F)
-                                          : MixColour(0x646464, 0xA0A0A0, (t - 0.5F) * 2.0F);
-        for (int y = 0; y < kPlaceholderSize; ++y)
-            pBits[size_t(y) * kPlaceholderSize + size_t(x)] = 0xFF000000U | nColour;
-    }
-    HFONT hFont = WallFont(kPlaceholderSize / 10, false);
-    HGDIOBJ hOld = SelectObject(paint.GetDC(), hFont);
-    SetTextColor(paint.GetDC(), RGB(255, 255, 255));
-    SetBkMode(paint.GetDC(), TRANSPARENT);
-    RECT rc{kCardMargin, kCardMargin, kPlaceholderSize - kCardMargin, kPlaceholderSize - kCardMargin};
-    DrawTextW(paint.GetDC(), strCaption.GetString(), int(strCaption.GetLength()), &rc,
-              DT_CENTER | DT_VCENTER | DT_WORDBREAK);
-    SelectObject(paint.GetDC(), hOld);
-    DeleteObject(hFont);
-    GdiFlush();
-    // Opaque pixels: the premultiplied form is the plain one.
-    return std::vector<uint32_t>(pBits, pBits + size_t(kPlaceholderSize) * kPlaceholderSize);
-}
-
-// The picture's pixels scaled to fit the square side.
-std::vector<uint32_t> PicturePixels(CVXImage& picture, int nSize, int* pnWidth, int* pnHeight)
-{
-    if (!picture.IsValid() || !picture.Resize(nSize, nSize, true, true))
-        return {};
-    *pnWidth = picture.GetWidth();
-    *pnHeight = picture.GetHeight();
-    std::vector<uint32_t> anPixels(size_t(*pnWidth) * size_t(*pnHeight));
-    if (!picture.ReadPixels(anPixels.data(), *pnWidth, false))
-        return {};
-    return anPixels;
 }
 
 // A play request of the files from the index (-1: the list's own current entry), posted.
@@ -130,6 +78,26 @@ private:
 };
 
 } // namespace
+
+HFONT CreateWallFont(int nHeight, bool bBold)
+{
+    const FontDesc desc = GetDefaultFontDesc();
+    return CreateFontW(-nHeight, 0, 0, 0, bBold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH,
+                       reinterpret_cast<LPCWSTR>(desc.m_strFace.c_str()));
+}
+
+std::vector<uint32_t> FitPicturePixels(CVXImage& picture, int nSize, int* pnWidth, int* pnHeight)
+{
+    if (!picture.IsValid() || !picture.Resize(nSize, nSize, true, true))
+        return {};
+    *pnWidth = picture.GetWidth();
+    *pnHeight = picture.GetHeight();
+    std::vector<uint32_t> anPixels(size_t(*pnWidth) * size_t(*pnHeight));
+    if (!picture.ReadPixels(anPixels.data(), *pnWidth, false))
+        return {};
+    return anPixels;
+}
 
 D3DXVECTOR3 DXWallGridPosition(int nTile)
 {
@@ -183,46 +151,18 @@ void CDXCarouselMesh::MoveHoveredRow(int nDelta)
     DrawCard();
 }
 
-void CDXCarouselMesh::SetPendingPicture(std::unique_ptr<CVXImage> spPicture)
+void CDXCarouselMesh::ApplyBuild(const SDXTileBuild& build)
 {
-    std::lock_guard lock(m_pendingLock);
-    m_spPendingPicture = std::move(spPicture);
-}
-
-int CDXCarouselMesh::ThreadedUpdate(int nParameter, const std::atomic<BOOL>* /*pStop*/)
-{
-    Build(nParameter);
-    return 1;
-}
-
-void CDXCarouselMesh::Build(int nLevel)
-{
-    if (nLevel == 0) {
-        ReleaseBuffers();
+    if (build.anPixels.empty() || build.nLevel != m_nDetailLevel)
         return;
-    }
     if (GetKind() == kDXMeshNone) {
         CreateCenteredBox(1.0F, 1.0F, kTileDepth);
         AssignFaceMaterials();
         SetSubsetCount(6, m_pPanel->GetController()->GetPlainTexture());
     }
-    std::unique_ptr<CVXImage> spPicture;
-    {
-        std::lock_guard lock(m_pendingLock);
-        spPicture = std::move(m_spPendingPicture);
-    }
-    int nWidth = 0;
-    int nHeight = 0;
-    std::vector<uint32_t> anPixels;
-    if (spPicture)
-        anPixels = PicturePixels(*spPicture, DXWallTextureSize(nLevel), &nWidth, &nHeight);
-    if (anPixels.empty()) {
-        anPixels = DrawPlaceholder(m_strCaption);
-        nWidth = nHeight = kPlaceholderSize;
-    }
     CDXObjectRef texture(new CDXTextureObject(GetEngine()));
     auto* pTexture = static_cast<CDXTextureObject*>(texture.Get());
-    if (!anPixels.empty() && pTexture->CopyPixels(anPixels.data(), nWidth, nHeight))
+    if (pTexture->CopyPixels(build.anPixels.data(), build.nWidth, build.nHeight))
         SetSubsetTexture(0, pTexture);
 }
 
@@ -275,16 +215,15 @@ void CDXCarouselMesh::DrawCard()
     // The album's picture, faint, under the rows.
     if (std::unique_ptr<CVXImage> spArt = m_pPanel->GetPicture(GetPictureKey(), m_nTileIndex, kCardArtSize)) {
         int nWidth = 0, nHeight = 0;
-        const std::vector<uint32_t> anArt = PicturePixels(*spArt, kDXWallCardSize, &nWidth, &nHeight);
+        const std::vector<uint32_t> anArt = FitPicturePixels(*spArt, kDXWallCardSize, &nWidth, &nHeight);
         for (int y = 0; y < nHeight && y < kDXWallCardSize; ++y)
             for (int x = 0; x < nWidth && x < kDXWallCardSize; ++x) {
                 const uint32_t nArt = anArt[size_t(y) * size_t(nWidth) + size_t(x)];
-                pBits[size_t(y) * kDXWallCardSize + size_t(x)] =
-                    0xFF000000U | MixColour(0xFFFFFF, nArt & 0xFFFFFF, float(kCardArtOpacity) / 255.0F);
+                pBits[size_t(y) * kDXWallCardSize + size_t(x)] = 0xFF000000U | CardTint(nArt);
             }
     }
     HDC hDC = paint.GetDC();
-    HFONT hFont = WallFont(kDXWallCardSize / 14, false);
+    HFONT hFont = CreateWallFont(kDXWallCardSize / 14, false);
     HGDIOBJ hOld = SelectObject(hDC, hFont);
     SetBkMode(hDC, TRANSPARENT);
     SetTextColor(hDC, RGB(0, 0, 0));
@@ -448,6 +387,10 @@ CDXWallPanel::CDXWallPanel(CDXCore* pEngine, CDXWallController* pController)
 
 CDXWallPanel::~CDXWallPanel()
 {
+    // No build may outlive the panel; their tiles are released here, on the drawing thread.
+    m_builds.Stop();
+    for (SDXTileBuild& build : m_builds.TakeFinished())
+        build.pTile->Release();
     if (m_spThumbnails)
         m_spThumbnails->Shutdown();
 }
@@ -538,9 +481,25 @@ void CDXWallPanel::Populate()
 void CDXWallPanel::Rebuild(CDXCarouselMesh* pTile)
 {
     const int nLevel = pTile->GetDetailLevel();
-    if (nLevel > 0)
-        pTile->SetPendingPicture(GetPicture(pTile->GetPictureKey(), pTile->GetTileIndex(), DXWallTextureSize(nLevel)));
-    pTile->StartThreadedUpdate(nLevel);
+    if (nLevel == 0) {
+        pTile->ReleaseBuffers();
+        return;
+    }
+    SDXTileBuild build;
+    build.pTile = pTile;
+    build.nLevel = nLevel;
+    build.strCaption = pTile->GetCaption();
+    build.spPicture = GetPicture(pTile->GetPictureKey(), pTile->GetTileIndex(), DXWallTextureSize(nLevel));
+    m_builds.Queue(std::move(build));
+}
+
+void CDXWallPanel::ApplyFinishedBuilds()
+{
+    for (SDXTileBuild& build : m_builds.TakeFinished()) {
+        if (build.pTile->GetLifetime() < 0.0F)
+            build.pTile->ApplyBuild(build);
+        build.pTile->Release();
+    }
 }
 
 void CDXWallPanel::OnThumbnailReady(int nTileIndex)
@@ -584,6 +543,7 @@ void CDXWallPanel::Layout()
 
 int CDXWallPanel::Animate(float /*fElapsedMs*/)
 {
+    ApplyFinishedBuilds();
     Layout();
     return 1;
 }

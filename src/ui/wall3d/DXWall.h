@@ -4,20 +4,22 @@
 // other one tile per file. CDXWallController owns the camera rig, the tile panel, floating
 // captions and the wall's file list; a click opens a tile (an album turns over to show a card
 // of "Play All", "Cancel" and its tracks) and the card's rows play through command 30016.
-// Tiles are textured by distance (64, 400 or 2048 pixels square) in their threaded update:
-// the panel asks the thumbnail cache on the drawing thread and hands the picture over.
-// Thread: the drawing thread (the UI thread) for everything but CDXCarouselMesh's build.
+// Tiles are textured by distance (64, 400 or 2048 pixels square): the panel asks the
+// thumbnail cache on the drawing thread, its build pool makes the pixels, and the next frame
+// puts them on the tile.
+// Thread: the drawing thread (the UI thread).
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/Random.h"
 #include "core/WString.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/WinGdi.h"
 #include "ui/framework/MessageWnd.h"
 #include "ui/render3d/DXMeshObject.h"
+#include "ui/wall3d/DXWallBuildPool.h"
 
 class CDXCaptionList;
 class CDXTextureObject;
@@ -40,6 +42,11 @@ D3DXVECTOR3 DXWallGridPosition(int nTile);
 int DXWallTextureSize(int nLevel);
 // The detail level of a tile at that distance (-1: off screen).
 int DXWallDetailLevel(float fDistance);
+// The wall's text font of that pixel height (the caller deletes it).
+HFONT CreateWallFont(int nHeight, bool bBold);
+// The picture fitted into a square of the side (enlarged when smaller), as 0xAARRGGBB pixels;
+// empty when it cannot be read.
+std::vector<uint32_t> FitPicturePixels(CVXImage& picture, int nSize, int* pnWidth, int* pnHeight);
 
 class CDXCarouselMesh final : public CDXMeshObject {
 public:
@@ -67,8 +74,8 @@ public:
     int GetScaleDirection() const { return m_nScaleDirection; }
     void SetScaleDirection(int nDirection) { m_nScaleDirection = nDirection; }
 
-    // The picture of the next build (null: the placeholder) for the level.
-    void SetPendingPicture(std::unique_ptr<CVXImage> spPicture);
+    // A finished build of the current level: the box on first use, its picture on the front.
+    void ApplyBuild(const SDXTileBuild& build);
 
     void ShowCard(bool bShown);
     void DrawCard();
@@ -77,12 +84,10 @@ public:
     // The card row's play request (or nothing for "Cancel"); the caption floats.
     void ActivateRow();
 
-    int ThreadedUpdate(int nParameter, const std::atomic<BOOL>* pStop) override;
     int Draw(int nPass) override;
 
 private:
     ~CDXCarouselMesh() override;
-    void Build(int nLevel);
     // The card point of a frame point: its texel on the mesh, or (-1, -1).
     POINT CardPointAt(POINT pt) const;
 
@@ -96,8 +101,6 @@ private:
     bool m_bCardShown = false;
     int m_nScaleDirection = -1;
     std::vector<RECT> m_aCardRows;
-    std::mutex m_pendingLock;
-    std::unique_ptr<CVXImage> m_spPendingPicture;
 };
 
 class CDXWallCamera final : public CDXObject {
@@ -141,6 +144,9 @@ public:
     std::unique_ptr<CVXImage> GetPicture(int nFileKey, int nTileIndex, int nSize);
     // A thumbnail came: the tile builds again.
     void OnThumbnailReady(int nTileIndex);
+    CDXWallBuildPool& GetBuilds() { return m_builds; }
+    // The pool's finished builds onto their tiles (each frame, before the layout).
+    void ApplyFinishedBuilds();
 
     int Animate(float fElapsedMs) override;
 
@@ -152,6 +158,7 @@ private:
     void Rebuild(CDXCarouselMesh* pTile);
 
     CDXWallController* const m_pController;
+    CDXWallBuildPool m_builds;
     VXWndPtr<VXHiddenWnd> m_spNotify;
     std::unique_ptr<CThumbnailCache> m_spThumbnails;
     int m_nTileCount = 0;

@@ -18,7 +18,9 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
 #include "ui/wall3d/DXWall.h"
 
@@ -225,6 +227,60 @@ TEST_F(DXWallTest, TilesTakeTheirDetailByDistanceAndAClickedAlbumShowsItsCard)
     EXPECT_FALSE(pTile->IsCardShown());
     EXPECT_TRUE(pTile->GetCardRows().empty());
     EXPECT_FLOAT_EQ(kDXWallNearZ, Wall().GetCameraRig()->Target().z);
+}
+
+TEST(DXWallBuildTest, ABuildFitsThePictureToItsLevelOrDrawsThePlaceholder)
+{
+    struct SCase {
+        int nLevel;
+        int nPictureWidth, nPictureHeight;
+        int nWidth, nHeight;
+    };
+    for (const SCase& c : {SCase{1, 100, 50, 64, 32}, SCase{2, 100, 50, 400, 200}, SCase{1, 0, 0, 512, 512}}) {
+        SDXTileBuild build;
+        build.nLevel = c.nLevel;
+        build.strCaption = u"Album";
+        if (c.nPictureWidth > 0) {
+            build.spPicture = CreateVXImage();
+            ASSERT_TRUE(build.spPicture &&
+                        build.spPicture->CreateBlank(c.nPictureWidth, c.nPictureHeight, RGB(200, 30, 30), 255));
+        }
+        MakeTilePixels(build);
+        EXPECT_EQ(c.nWidth, build.nWidth);
+        EXPECT_EQ(c.nHeight, build.nHeight);
+        ASSERT_EQ(size_t(c.nWidth) * size_t(c.nHeight), build.anPixels.size());
+        const uint32_t nCentre = build.anPixels[size_t(c.nHeight / 2) * size_t(c.nWidth) + size_t(c.nWidth / 2)];
+        if (c.nPictureWidth > 0)
+            EXPECT_EQ(0xFFC81E1EU, nCentre) << "the picture's own red";
+        else
+            EXPECT_EQ(0xFF000000U, nCentre & 0xFF000000U) << "an opaque placeholder";
+    }
+}
+
+TEST_F(DXWallTest, FourBuildersMakeTheTilesAndTheNextFrameShowsTheirPictures)
+{
+    CMediaInfoArray files(m_spLibrary.get());
+    for (int i = 0; i < 30; ++i)
+        files.Append(AddFile({{u"Media Type", u"Image"}, {u"Name", u"Picture"}}));
+    Wall().SetFiles(files);
+    Wall().Populate();
+    Frame();
+    CDXWallPanel& panel = *Wall().GetPanel();
+    int nShown = 0;
+    for (CDXCarouselMesh* pTile : panel.GetTiles())
+        nShown += pTile->GetDetailLevel() > 0 ? 1 : 0;
+    EXPECT_GT(nShown, 4) << "more tiles than builders wait for their pictures";
+    EXPECT_EQ(kDXWallBuilders, panel.GetBuilds().GetWorkerCount());
+    panel.GetBuilds().WaitUntilIdle();
+    panel.ApplyFinishedBuilds();
+    for (CDXCarouselMesh* pTile : panel.GetTiles()) {
+        if (pTile->GetDetailLevel() == 0)
+            continue;
+        const CDXTextureObject* pFront = pTile->GetSubsetTexture(0);
+        ASSERT_NE(nullptr, pFront);
+        EXPECT_EQ(512, pFront->GetWidth()) << "no thumbnails: the placeholder";
+        EXPECT_EQ(pTile->GetSubsetTexture(1), Wall().GetPlainTexture()) << "the other faces are plain";
+    }
 }
 
 } // namespace
