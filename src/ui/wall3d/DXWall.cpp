@@ -34,6 +34,8 @@ constexpr float kSelectedScale = 1.85F;
 constexpr float kAlbumCardAngle = 2.8902655F;
 constexpr float kFileCardAngle = -0.24F;
 constexpr int kCardMargin = 12;
+// How far beyond the frame's edges (in projection units) a tile still counts as in view.
+constexpr float kVisibleMargin = 0.15F;
 constexpr int kCardArtSize = 400;
 constexpr int kCardArtOpacity = 30;
 
@@ -166,7 +168,7 @@ void CDXCarouselMesh::ApplyBuild(const SDXTileBuild& build)
         SetSubsetTexture(0, pTexture);
 }
 
-int CDXCarouselMesh::Draw(int nPass)
+int CDXCarouselMesh::BeginDraw()
 {
     CRenderDevice* pDevice = GetEngine()->IsInitialized() ? GetEngine()->GetDevice() : nullptr;
     if (!pDevice)
@@ -175,13 +177,24 @@ int CDXCarouselMesh::Draw(int nPass)
         pLights->SetLighting(true);
         pLights->Apply();
     }
-    const D3DMATERIAL9 saved = pDevice->GetMaterial();
+    m_savedMaterial = pDevice->GetMaterial();
     D3DMATERIAL9 plain;
     plain.Diffuse = plain.Ambient = {1.0F, 1.0F, 1.0F, 1.0F};
     pDevice->SetMaterial(plain);
-    const int nResult = CDXMeshObject::Draw(nPass);
-    pDevice->SetMaterial(saved);
-    return nResult;
+    return 1;
+}
+
+int CDXCarouselMesh::EndDraw()
+{
+    if (CRenderDevice* pDevice = GetEngine()->IsInitialized() ? GetEngine()->GetDevice() : nullptr)
+        pDevice->SetMaterial(m_savedMaterial);
+    return 1;
+}
+
+int CDXCarouselMesh::Draw(int nPass)
+{
+    // A tile not built yet has nothing to draw.
+    return GetKind() == kDXMeshNone ? 1 : CDXMeshObject::Draw(nPass);
 }
 
 void CDXCarouselMesh::ShowCard(bool bShown)
@@ -522,7 +535,7 @@ void CDXWallPanel::Layout()
         motion.m_position = position;
         m_fLargestX = std::max(m_fLargestX, position.x);
         m_fLargestY = std::max(m_fLargestY, position.y);
-        const float fDistance = pCamera ? pCamera->DistanceIfVisible(position, 0.15F) : -1.0F;
+        const float fDistance = pCamera ? pCamera->DistanceIfVisible(position, kVisibleMargin) : -1.0F;
         const int nLevel = pTile == pOpen ? 3 : DXWallDetailLevel(fDistance);
         if (nLevel != pTile->GetDetailLevel()) {
             pTile->SetDetailLevel(nLevel);

@@ -35,6 +35,8 @@ inline constexpr float kDXWallFarZ = -24.0F;
 inline constexpr float kDXWallNearZ = -8.0F;
 inline constexpr int kDXWallLastCardRow = 16;
 inline constexpr int kDXWallCardSize = 512;
+// The draw-state kind the tiles share (the engine's own kinds are 0 to 2).
+inline constexpr int kDXWallTileDrawState = 3;
 
 // Where tile n stands: filled column by column, top to bottom.
 D3DXVECTOR3 DXWallGridPosition(int nTile);
@@ -84,6 +86,10 @@ public:
     // The card row's play request (or nothing for "Cancel"); the caption floats.
     void ActivateRow();
 
+    // The tiles drawn one after another share the lights and the plain material.
+    int GetDrawStateKind() const override { return kDXWallTileDrawState; }
+    int BeginDraw() override;
+    int EndDraw() override;
     int Draw(int nPass) override;
 
 private:
@@ -101,6 +107,7 @@ private:
     bool m_bCardShown = false;
     int m_nScaleDirection = -1;
     std::vector<RECT> m_aCardRows;
+    D3DMATERIAL9 m_savedMaterial;
 };
 
 class CDXWallCamera final : public CDXObject {
