@@ -1,5 +1,8 @@
 #include "ui/wall3d/DXWallView.h"
 
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
@@ -9,6 +12,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/libraryview/Library3D.h"
+#include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/wall3d/DXWall.h"
 
@@ -55,6 +59,46 @@ CDXWallView::CDXWallView(CHVViewInfo* pViewInfo) : m_pViewInfo(pViewInfo)
 CDXWallView::~CDXWallView()
 {
     Destroy();
+}
+
+bool CDXWallView::OnCreate(CREATESTRUCTW* pCreate)
+{
+    if (!CDXRenderWnd::OnCreate(pCreate))
+        return false;
+    if (CHVRouter* pRouter = GetRouter())
+        (void)pRouter->RegisterWindow(m_hWnd);
+    return true;
+}
+
+void CDXWallView::OnDestroy()
+{
+    if (CHVRouter* pRouter = GetRouter())
+        (void)pRouter->UnregisterWindow(m_hWnd);
+    CDXRenderWnd::OnDestroy();
+}
+
+LRESULT CDXWallView::OnHVCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (int(wParam)) {
+    case kDXWallViewOptions: {
+        SetFocus(m_hWnd);
+        CViewOptionsDlg dialog;
+        (void)dialog.DoModalOn(m_pViewInfo, VXWndRef::FromWnd(this));
+        return 1;
+    }
+    case -kDXWallViewOptions:
+        return 1;
+    case HVC_UPDATE_VIEW:
+        if ((lParam & kDXWallContentUpdate) == 0)
+            return 0;
+        Fill();
+        return 1;
+    case kDXWallSearchChanged:
+        Fill();
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 int CDXWallView::OnEngineReady()

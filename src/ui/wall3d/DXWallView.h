@@ -2,7 +2,9 @@
 // CDXWallView: the library view's 3D mode, a drawing window ("3DWnd") that shows the view's
 // files as the 3D wall. Dragging slides the wall, the wheel zooms, a click opens a tile and a
 // click (or Enter) on its card plays; the arrows move the selection and the card's rows.
-// InstallDXWallView gives the library view the provider that makes it.
+// It answers the router's view commands: a content update (34007 with bit 0x10) and a new
+// search (34060) refill the wall, 26009 opens the view's options. InstallDXWallView gives the
+// library view the provider that makes it.
 // Thread: the UI thread.
 
 #include "ui/render3d/DXRenderWnd.h"
@@ -22,6 +24,9 @@ public:
 
 protected:
     int OnEngineReady() override;
+    bool OnCreate(CREATESTRUCTW* pCreate) override;
+    void OnDestroy() override;
+    LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
     void OnMouseMove(VXPoint pt) override;
     void OnLButtonDown(VXPoint pt) override;
     void OnLButtonUp(VXPoint pt) override;
@@ -35,6 +40,10 @@ private:
     bool m_bLeftDown = false;
     bool m_bDragged = false;
 };
+
+inline constexpr int kDXWallViewOptions = 26009;
+inline constexpr int kDXWallSearchChanged = 34060;
+inline constexpr LPARAM kDXWallContentUpdate = 0x10;
 
 // The library view's 3D seam gets the wall's engine.
 void InstallDXWallView();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../framework/KitTestSupport.h"
+#include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/root/HVDB.h"
@@ -23,6 +24,7 @@
 #include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
 #include "ui/wall3d/DXWall.h"
+#include "ui/wall3d/DXWallView.h"
 
 namespace {
 
@@ -281,6 +283,38 @@ TEST_F(DXWallTest, FourBuildersMakeTheTilesAndTheNextFrameShowsTheirPictures)
         EXPECT_EQ(512, pFront->GetWidth()) << "no thumbnails: the placeholder";
         EXPECT_EQ(pTile->GetSubsetTexture(1), Wall().GetPlainTexture()) << "the other faces are plain";
     }
+}
+
+class DXWallViewTest : public kit_test::CKitTest {};
+
+TEST_F(DXWallViewTest, ContentUpdatesAndNewSearchesRefillTheWallAndOtherCommandsPass)
+{
+    CWallHostWnd host;
+    ASSERT_TRUE(CreateTop(&host, VXRect(0, 0, 320, 200)));
+    auto spView = VXWndPtr<CDXWallView>(new CDXWallView(nullptr));
+    ASSERT_TRUE(spView->Create(VXWndRef::FromWnd(&host), u"3DWnd", VXRect(0, 0, 320, 200)));
+    ASSERT_EQ(1, spView->EnsureEngine()) << spView->GetEngine().GetLastErrorText().ToUtf8();
+    CDXWallController* pWall = spView->GetController();
+    ASSERT_NE(nullptr, pWall);
+    EXPECT_EQ(0, pWall->GetPanel()->GetTileCount()) << "a view without a place shows an empty wall";
+
+    struct SCommand {
+        int nCode;
+        LPARAM nParam;
+        LRESULT nResult;
+        bool bRefilled;
+    };
+    for (const SCommand& c : {SCommand{HVC_UPDATE_VIEW, 0, 0, false}, SCommand{HVC_UPDATE_VIEW, 0x10, 1, true},
+                              SCommand{kDXWallSearchChanged, 0, 1, true}, SCommand{-kDXWallViewOptions, 0, 1, false},
+                              SCommand{12345, 0, 0, false}}) {
+        SCOPED_TRACE(c.nCode);
+        // A refill starts the camera far again.
+        pWall->GetCameraRig()->Target().z = kDXWallNearZ;
+        EXPECT_EQ(c.nResult, SendMessageW(spView->GetHwnd(), WM_HVCOMMAND, WPARAM(c.nCode), c.nParam));
+        EXPECT_FLOAT_EQ(c.bRefilled ? kDXWallFarZ : kDXWallNearZ, pWall->GetCameraRig()->Target().z);
+    }
+    spView.reset();
+    host.Destroy();
 }
 
 } // namespace
