@@ -697,8 +697,14 @@ int CDXWallController::OnKey(UINT nKey)
 
 void CDXWallController::ShowCaption(const CDXCarouselMesh* pTile, float fDurationMs, int nFadeIn, int nLayout)
 {
-    if (m_pCaptions && pTile)
-        m_pCaptions->Add(true, false, DXTextSpec(pTile->GetCaption(), fDurationMs, 0xFFFFFF, nFadeIn, nLayout));
+    if (!m_pCaptions || !pTile)
+        return;
+    // While the wall slides the same caption is asked for every frame: it stays as it is.
+    const int nCount = m_pCaptions->GetCaptionCount();
+    if (nCount > 0 && m_pCaptions->GetCaption(nCount - 1).m_strText == pTile->GetCaption() &&
+        m_pCaptions->GetCaption(nCount - 1).m_nLayout == nLayout)
+        return;
+    m_pCaptions->Add(true, false, DXTextSpec(pTile->GetCaption(), fDurationMs, 0xFFFFFF, nFadeIn, nLayout));
 }
 
 int CDXWallController::Animate(float /*fElapsedMs*/)
