@@ -21,6 +21,8 @@ constexpr int kWallSongsPerAlbum = 10;
 // The albums' pictures: one colour each, far from the wall's greys and the black around it.
 constexpr uint32_t kWallAlbumColours[kWallAlbums] = {0xE02020, 0x2040E0};
 constexpr int kWallPictureSide = 64;
+// The card's white with the first album's red at 30 of 255 over it.
+constexpr uint32_t kWallCardTint = 0xFBE5E5;
 
 // A 24-bit picture of one colour as a BMP file's bytes.
 std::string SolidBmpBytes(uint32_t nColour, int nSide)
@@ -143,6 +145,11 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
     size_t nMark = ProgramLogMark();
     Desktop().Click(int(rcFirst.left + rcFirst.right) / 2, int(rcFirst.top + rcFirst.bottom) / 2);
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CDXCarouselMesh::ShowCard")) << "the click opened no card";
+    // The card turns over to the front: the album's picture faint behind its rows.
+    EXPECT_TRUE(WaitForScreen("card", [&](const SScreenImage& screen) {
+        const RECT rcCard = ColourBox(screen, rcWall, kWallCardTint);
+        return rcCard.right - rcCard.left >= 200 && rcCard.bottom - rcCard.top >= 200;
+    })) << "the card did not show";
     nMark = ProgramLogMark();
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Album 0/Song 0.mp3'")) << "\"Play All\" did not play the album";
