@@ -1,6 +1,6 @@
-// The library view's 3D mode as a user meets it: the View menu's "View As" offers "3D", which
-// shows the view's albums as a wall of tiles with their pictures; a click on a tile turns its
-// card over and Enter on "Play All" plays the album.
+// The library view's 3D mode as a user meets it: the menu of Audio in the tree offers it under
+// "View As" > "More" > "3D", which shows the view's albums as a wall of tiles with their
+// pictures; a click on a tile turns its card over and Enter on "Play All" plays the album.
 
 #include <algorithm>
 #include <filesystem>
