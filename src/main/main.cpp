@@ -151,6 +151,7 @@
 #include "ui/main/webviews/WebPlaceMenus.h"
 #include "ui/main/webviews/WebView.h"
 #include "ui/skins/engine/StandardSkin.h"
+#include "ui/wall3d/DXWallView.h"
 
 namespace {
 
@@ -458,6 +459,8 @@ int main(int argc, char** argv)
     InstallHandheldOptionsPage();
     // The full-screen interface Divanta in the main UI window, and its Options page.
     InstallDivanta();
+    // The library view's 3D mode: the wall of its files.
+    InstallDXWallView();
     // Files leaving the library ask how far to go: library, trash or disk.
     InstallDeleteFromLibraryDialog();
     // The commands of no other block: places shown by command, play requests, the drive scan.

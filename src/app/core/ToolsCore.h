@@ -123,6 +123,9 @@ public:
     // -1 lets the user choose when bAsk is set and means library only when it is not.
     virtual bool DeleteFiles(CMediaInfoArray& files, HWND hParent, bool bRefreshViews, bool bSkipPlayingFile, bool bAsk,
                              const CWString& strQuestion, int nMode);
+    // Asks for a value of the library field ("Enter %s value for %s:", the files' common value
+    // first) and sets it on every file; false when cancelled or for no such field or files.
+    virtual bool TagFilesWithField(const CMediaInfoArray& files, const CWString& strField);
 
     void OnImageEditorDone(IVXImageEditor* pEditor, const CWString& strFileName, bool bSaved) override;
     void OnImageInfoEdited(IVXImageEditor* pEditor, const CWString& strFileName, const CWString& strInfo) override;

@@ -13,6 +13,8 @@
 #include "core/TextFormat.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/RemovableDB.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
@@ -32,6 +34,7 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/MessageBoxDesc.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 
@@ -477,4 +480,43 @@ void CHVToolsCore::OnImageInfoEdited(IVXImageEditor* /*pEditor*/, const CWString
         return;
     pFile->SetString(u"Edit Info", strInfo, true);
     PostHVCommandArgs(kToolsOpsUpdateView, 1);
+}
+
+bool CHVToolsCore::TagFilesWithField(const CMediaInfoArray& files, const CWString& strField)
+{
+    HVDB* pDatabase = files.GetDatabase();
+    CLibraryField* pField = pDatabase && files.GetCount() > 0 ? pDatabase->GetFieldArray()->FindField(strField)
+                                                              : nullptr;
+    if (!pField)
+        return false;
+    // The value the files share is offered; files that differ start empty.
+    CWString strCommon = files.GetFieldByNameAt(0, strField);
+    for (int i = 1; i < files.GetCount() && strCommon.IsNotEmpty(); ++i)
+        if (files.GetFieldByNameAt(i, strField) != strCommon)
+            strCommon.Empty();
+    const CWString strTarget = files.GetCount() == 1 ? files.GetFieldByNameAt(0, u"Name")
+                                                     : FormatFileCount(files.GetCount(), true);
+    const CWString strSave = Translate(CWString(u"Save Changes"));
+    const CWString strCancel = Translate(CWString(u"Cancel"));
+    CMessageBoxDesc box;
+    box.SetText(CWString::FormatNew(Translate(CWString(u"Enter %s value for %s:")).GetString(),
+                                    pField->GetDisplayName(true).GetString(), strTarget.GetString()));
+    box.AddButton(strSave);
+    box.AddButton(strCancel);
+    box.SetDefaultText(strSave);
+    box.SetCancelText(strCancel);
+    box.SetInputPrompt(strCommon);
+    if (box.Show() != strSave)
+        return false;
+    const CWString strValue = box.GetInputText();
+    CMediaFileMap* pFileMap = pDatabase->GetFileMap();
+    const bool bOwnGroup = pFileMap->BeginChangeGroup();
+    for (int i = 0; i < files.GetCount(); ++i)
+        if (CMediaFile* pFile = files.GetFileAt(i))
+            pFile->SetString(strField, strValue, true);
+    if (bOwnGroup)
+        pFileMap->ConfirmChangeGroup(-1);
+    LogLine(eLogGeneral, u"CHVToolsCore::TagFilesWithField", u"%s = '%s' on %d files", strField, strValue,
+            files.GetCount());
+    return true;
 }

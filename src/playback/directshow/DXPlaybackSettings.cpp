@@ -17,28 +17,39 @@ CDXPlaybackSettings::CDXPlaybackSettings() : m_bUseYUVMixingMode(GetWindowsVersi
 {
 }
 
-void CDXPlaybackSettings::SetZoneFileType(int nZone, const CWString& strFileType)
+void CDXPlaybackSettings::BuildPath(int nZone, const CWString& strKind)
 {
-    m_strKeyPath = CDShowZoneFilters::GetKeyName(nZone, strFileType) + u"\\VMRMixingPrefs";
+    const CWString strZone = CWString::FormatNew(u"\\Zone %d", nZone + 1);
+    if (strKind == u"DVD")
+        m_strKeyPath = u"Playback Engine\\DVD Playback" + strZone + u"\\VMRMixingPrefs";
+    else if (strKind == u"TV")
+        m_strKeyPath = u"TV Settings" + strZone;
+    else if (strKind.IsNotEmpty())
+        // The zone's filter key of that file type (the zone-independent one for no zone).
+        m_strKeyPath = CDShowZoneFilters::GetKeyName(nZone, strKind) + u"\\VMRMixingPrefs";
 }
 
-void CDXPlaybackSettings::Load()
+int CDXPlaybackSettings::Load(int nZone, const CWString& strKind)
 {
+    BuildPath(nZone, strKind);
+    if (m_strKeyPath.IsEmpty())
+        return 0;
     CSettingsKey key;
-    if (m_strKeyPath.IsEmpty() || !OpenSettingsKey(m_strKeyPath, key))
-        return;
-    m_bUseYUVMixingMode = key.ReadInt(kYUVMixingName, m_bUseYUVMixingMode);
-    m_bDynamicDecimation = key.ReadInt(kDecimationName, m_bDynamicDecimation);
-    m_bDynamicSwitchToBOB = key.ReadInt(kSwitchToBOBName, m_bDynamicSwitchToBOB);
+    if (OpenSettingsKey(m_strKeyPath, key)) {
+        m_bUseYUVMixingMode = key.ReadInt(kYUVMixingName, m_bUseYUVMixingMode);
+        m_bDynamicDecimation = key.ReadInt(kDecimationName, m_bDynamicDecimation);
+        m_bDynamicSwitchToBOB = key.ReadInt(kSwitchToBOBName, m_bDynamicSwitchToBOB);
+    }
+    return 1;
 }
 
-bool CDXPlaybackSettings::Save() const
+int CDXPlaybackSettings::Save() const
 {
     CSettingsKey key;
     if (m_strKeyPath.IsEmpty() || !OpenSettingsKey(m_strKeyPath, key, kSettingsCreate))
-        return false;
+        return 0;
     key.WriteInt(kYUVMixingName, m_bUseYUVMixingMode);
     key.WriteInt(kDecimationName, m_bDynamicDecimation);
     key.WriteInt(kSwitchToBOBName, m_bDynamicSwitchToBOB);
-    return true;
+    return 1;
 }

@@ -29,7 +29,7 @@ struct SDXPick {
     float fDistance = 0.0F;
 };
 
-class CDXMeshObject final : public CDXObject {
+class CDXMeshObject : public CDXObject {
 public:
     explicit CDXMeshObject(CDXCore* pEngine);
 

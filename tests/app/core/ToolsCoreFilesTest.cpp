@@ -216,3 +216,57 @@ TEST_F(ToolsCoreFilesTest, DescribeFilesCountsAlbumsFilesSizeAndDuration)
     EXPECT_EQ(strOne.Left(11), u"t0.mp3 (MP3");
     EXPECT_EQ(strOne.Right(17), u" (file not found)");
 }
+
+TEST_F(ToolsCoreFilesTest, TagFilesWithFieldAsksWithTheCommonValueAndSetsTheTypedOne)
+{
+    AddField(u"Genre", TypeString);
+    CMediaFile* pA = AddFile("a.mp3");
+    CMediaFile* pB = AddFile("b.mp3");
+    CMediaFile* pC = AddFile("c.mp3");
+    for (CMediaFile* pFile : {pA, pB})
+        pFile->SetString(u"Genre", u"Jazz", false);
+    pC->SetString(u"Genre", u"Blues", false);
+    std::u16string strButton = u"Save Changes";
+    std::u16string strTyped = u"Swing";
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        m_aBoxes.push_back(request);
+        SMessageBoxAnswer answer;
+        answer.m_strButton = strButton;
+        answer.m_strInput = strTyped;
+        return answer;
+    });
+    struct SCase {
+        std::vector<CMediaFile*> apFiles;
+        const char16_t* pszText;
+        const char16_t* pszOffered;
+    };
+    const std::vector<SCase> aCases = {
+        {{pA, pB}, u"Enter Genre value for 2 files:", u"Jazz"},
+        {{pA, pB, pC}, u"Enter Genre value for 3 files:", u""},
+        {{pC}, u"Enter Genre value for c.mp3:", u"Swing"},
+    };
+    for (const SCase& c : aCases) {
+        m_aBoxes.clear();
+        EXPECT_TRUE(Tools().TagFilesWithField(ListOf(c.apFiles), u"Genre"));
+        ASSERT_EQ(1U, m_aBoxes.size());
+        EXPECT_EQ(std::u16string(c.pszText), m_aBoxes[0].m_strText);
+        EXPECT_TRUE(m_aBoxes[0].m_bPrompt);
+        EXPECT_EQ(std::u16string(c.pszOffered), m_aBoxes[0].m_strDefaultInput);
+        EXPECT_EQ((std::vector<std::u16string>{u"Save Changes", u"Cancel"}), m_aBoxes[0].m_astrButtons);
+        for (CMediaFile* pFile : c.apFiles)
+            EXPECT_EQ(CWString(u"Swing"), pFile->GetString(u"Genre"));
+        // The second case made c "Swing" as well: only what was chosen changes.
+        if (c.apFiles.size() == 2)
+            EXPECT_EQ(CWString(u"Blues"), pC->GetString(u"Genre"));
+    }
+
+    // Cancel changes nothing; nor do a field or files that are not there.
+    strButton = u"Cancel";
+    strTyped = u"Polka";
+    EXPECT_FALSE(Tools().TagFilesWithField(ListOf({pA}), u"Genre"));
+    EXPECT_EQ(CWString(u"Swing"), pA->GetString(u"Genre"));
+    m_aBoxes.clear();
+    EXPECT_FALSE(Tools().TagFilesWithField(ListOf({pA}), u"No Such Field"));
+    EXPECT_FALSE(Tools().TagFilesWithField(ListOf({}), u"Genre"));
+    EXPECT_TRUE(m_aBoxes.empty());
+}

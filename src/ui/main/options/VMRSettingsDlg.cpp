@@ -21,10 +21,8 @@ bool IsBoxChecked(const VXWndRef& ref)
 
 CVMRSettingsDlg::CVMRSettingsDlg(const CWStringArray& aFileTypes, int nZone) : m_aFileTypes(aFileTypes), m_nZone(nZone)
 {
-    if (m_aFileTypes.GetCount() > 0) {
-        m_settings.SetZoneFileType(m_nZone, m_aFileTypes[0]);
-        m_settings.Load();
-    }
+    if (m_aFileTypes.GetCount() > 0)
+        (void)m_settings.Load(m_nZone, m_aFileTypes[0]);
 }
 
 int CVMRSettingsDlg::DoModal(const VXWndRef& refOwner)
@@ -73,7 +71,7 @@ void CVMRSettingsDlg::OnOK()
     m_settings.SetDynamicDecimation(IsBoxChecked(m_refDecimation) ? 1 : 0);
     m_settings.SetDynamicSwitchToBOB(IsBoxChecked(m_refSwitchToBOB) ? 1 : 0);
     for (const CWString& strType : m_aFileTypes) {
-        m_settings.SetZoneFileType(m_nZone, strType);
+        m_settings.BuildPath(m_nZone, strType);
         (void)m_settings.Save();
     }
     VXFrameDlg::OnOK();

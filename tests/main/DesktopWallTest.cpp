@@ -1,0 +1,159 @@
+// The library view's 3D mode as a user meets it: the menu of Audio in the tree offers it under
+// "View As" > "More" > "3D", which shows the view's albums as a wall of tiles with their
+// pictures; a click on a tile turns its card over and Enter on "Play All" plays the album.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWallAlbums = 2;
+constexpr int kWallSongsPerAlbum = 10;
+// The albums' pictures: one colour each, far from the wall's greys and the black around it.
+constexpr uint32_t kWallAlbumColours[kWallAlbums] = {0xE02020, 0x2040E0};
+constexpr int kWallPictureSide = 64;
+// The card's white with the first album's red at 30 of 255 over it.
+constexpr uint32_t kWallCardTint = 0xFBE5E5;
+
+// A 24-bit picture of one colour as a BMP file's bytes.
+std::string SolidBmpBytes(uint32_t nColour, int nSide)
+{
+    const int nRow = (nSide * 3 + 3) / 4 * 4;
+    std::string strPixels;
+    for (int y = 0; y < nSide; ++y) {
+        std::string strRow;
+        for (int x = 0; x < nSide; ++x) {
+            strRow += char(nColour & 0xFF);
+            strRow += char(nColour >> 8 & 0xFF);
+            strRow += char(nColour >> 16 & 0xFF);
+        }
+        strRow.resize(size_t(nRow), '\0');
+        strPixels += strRow;
+    }
+    std::string str = "BM";
+    AppendLittleEndian32(str, uint32_t(54 + strPixels.size()));
+    AppendLittleEndian32(str, 0);
+    AppendLittleEndian32(str, 54);
+    AppendLittleEndian32(str, 40);
+    AppendLittleEndian32(str, uint32_t(nSide));
+    AppendLittleEndian32(str, uint32_t(nSide));
+    AppendLittleEndian16(str, 1);
+    AppendLittleEndian16(str, 24);
+    for (int i = 0; i < 6; ++i)
+        AppendLittleEndian32(str, 0);
+    return str + strPixels;
+}
+
+// A small song of the album with the album's picture inside its tag.
+std::string WallSongBytes(int nAlbum, int nSong)
+{
+    const std::string strPicture = SolidBmpBytes(kWallAlbumColours[nAlbum], kWallPictureSide);
+    const std::string strApic = std::string(1, '\0') + "image/bmp" + std::string(1, '\0') + "\x03" +
+                                std::string(1, '\0') + strPicture;
+    return Id3v23Tag(Id3v2TextFrame("TIT2", "Song " + std::to_string(nAlbum) + "-" + std::to_string(nSong)) +
+                     Id3v2TextFrame("TPE1", "Wall Artist") + Id3v2TextFrame("TALB", "Album " + std::to_string(nAlbum)) +
+                     Id3v2Frame("APIC", strApic)) +
+           MpegFrames(2);
+}
+
+// Where the tiles of one album's colour are on the screen: the box of its pixels (empty
+// without any) within the rectangle.
+RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColour)
+{
+    RECT rc{rcWithin.right, rcWithin.bottom, rcWithin.left, rcWithin.top};
+    const auto Near = [nColour](uint32_t nPixel) {
+        for (int nShift : {0, 8, 16}) {
+            const int nDiff = int(nPixel >> nShift & 0xFF) - int(nColour >> nShift & 0xFF);
+            if (nDiff < -24 || nDiff > 24)
+                return false;
+        }
+        return true;
+    };
+    for (int y = int(rcWithin.top); y < int(rcWithin.bottom); ++y)
+        for (int x = int(rcWithin.left); x < int(rcWithin.right); ++x)
+            if (Near(screen.At(x, y))) {
+                rc.left = std::min<LONG>(rc.left, x);
+                rc.top = std::min<LONG>(rc.top, y);
+                rc.right = std::max<LONG>(rc.right, x + 1);
+                rc.bottom = std::max<LONG>(rc.bottom, y + 1);
+            }
+    return rc.left < rc.right ? rc : RECT{};
+}
+
+class DesktopWallTest : public CDesktopTest {
+protected:
+    // Opens a menu or submenu with a click at the point and waits for it on the screen right
+    // of nLeft (a submenu opens right of its item, which lights up).
+    bool ClickForMenu(const std::string& strName, POINT pt, unsigned nButton, int nLeft, SIZE szMin)
+    {
+        const SScreenImage before = SettledScreen();
+        Desktop().Click(int(pt.x), int(pt.y), nButton);
+        const RECT rcRight{nLeft, 0, kDesktopWidth, kDesktopHeight};
+        return WaitForScreen(strName, [&](const SScreenImage& now) { return ShowsPopup(before, now, rcRight, szMin); });
+    }
+};
+
+TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
+{
+    const fs::path music = HomePath() / "music";
+    for (int a = 0; a < kWallAlbums; ++a) {
+        fs::create_directories(music / ("Album " + std::to_string(a)));
+        for (int i = 0; i < kWallSongsPerAlbum; ++i)
+            std::ofstream(music / ("Album " + std::to_string(a)) / ("Song " + std::to_string(i) + ".mp3"),
+                          std::ios::binary)
+                << WallSongBytes(a, i);
+    }
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop());
+
+    // The tree's Audio, its menu's "View As", "More" and "3D".
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, 0, kMenuSize));
+    ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}));
+    ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, ptAudio.x + 300, {80, 30}));
+    Desktop().Click(ptAudio.x + 318, ptAudio.y + 186);
+
+    // Two tiles, each with its album's picture.
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    const RECT rcWall{rcTree.right, MainWindow().top + 130, MainWindow().right, MainWindow().bottom - 30};
+    RECT rcFirst{};
+    EXPECT_TRUE(WaitForScreen("wall", [&](const SScreenImage& screen) {
+        rcFirst = ColourBox(screen, rcWall, kWallAlbumColours[0]);
+        const RECT rcSecond = ColourBox(screen, rcWall, kWallAlbumColours[1]);
+        const auto Tile = [](const RECT& rc) { return rc.right - rc.left >= 16 && rc.bottom - rc.top >= 16; };
+        return Tile(rcFirst) && Tile(rcSecond) && rcFirst.bottom <= rcSecond.top;
+    })) << "the 3D mode did not show the two albums' tiles with their pictures";
+    ASSERT_GT(rcFirst.right, rcFirst.left);
+
+    // A click on the first album's tile turns its card over; Enter on "Play All" plays it.
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(int(rcFirst.left + rcFirst.right) / 2, int(rcFirst.top + rcFirst.bottom) / 2);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CDXCarouselMesh::ShowCard")) << "the click opened no card";
+    // The card turns over to the front: the album's picture faint behind its rows.
+    EXPECT_TRUE(WaitForScreen("card", [&](const SScreenImage& screen) {
+        const RECT rcCard = ColourBox(screen, rcWall, kWallCardTint);
+        return rcCard.right - rcCard.left >= 200 && rcCard.bottom - rcCard.top >= 200;
+    })) << "the card did not show";
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Album 0/Song 0.mp3'")) << "\"Play All\" did not play the album";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Play succeeded"));
+}
+
+} // namespace
