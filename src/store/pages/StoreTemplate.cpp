@@ -162,7 +162,7 @@ void EnsureCharsetMeta(CWString& strText)
         return;
     const int nHead = strText.FindNoCase(u"<head>");
     if (nHead >= 0)
-        (void)strText.ReplaceRange(nHead + 6, nHead + 6, u"<meta charset=\"utf-8\">");
+        strText = strText.Left(nHead + 6) + u"<meta charset=\"utf-8\">" + strText.MidFrom(nHead + 6);
     else
         strText = u"<meta charset=\"utf-8\">" + strText;
 }
