@@ -1,5 +1,6 @@
 #include "store/music/ZezudIriStore.h"
 
+#include "core/DynArray.h"
 #include "core/Encoding.h"
 #include "core/ScopedLock.h"
 #include "core/WStringArray.h"
@@ -102,6 +103,20 @@ CWString TemplateFor(VXStore& store, const VXStoreNavigator& navigator)
     CWString strPath;
     store.GetWebPagePath(strPath, pszName);
     return strPath;
+}
+
+// The catalog's tracks of the album, the album's own record left out.
+void CollectAlbumTracks(HVDB& catalog, const CWString& strAlbumId, int nAlbumKey, CMediaInfoArray& tracks)
+{
+    CScopedLock lock(catalog.GetLock());
+    CDynArray<CMediaFile*> apFiles;
+    catalog.GetFileMap()->GetAllFiles(apFiles, kSavedStoreTrack);
+    for (int i = 0; i < apFiles.GetSize(); ++i) {
+        CMediaFile* pFile = apFiles[i];
+        if (pFile->GetKey() != nAlbumKey && strAlbumId.IsNotEmpty() &&
+            pFile->GetString(kStoreFieldAlbumId).CompareNoCase(strAlbumId) == 0)
+            tracks.Append(pFile->GetKey());
+    }
 }
 
 } // namespace
@@ -222,8 +237,7 @@ int VXZezudIriStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
         const CWString strAlbumId = query.file->GetString(kStoreFieldAlbumId);
         if (HVDB* pCatalog = GetStoreDatabase(true)) {
             CMediaInfoArray known(pCatalog);
-            pCatalog->GetMFDB()->GetFilesByAlbumID(known, strAlbumId);
-            (void)known.RemoveDuplicates(true, CWString(), 0, 0);
+            CollectAlbumTracks(*pCatalog, strAlbumId, query.file->GetKey(), known);
             const int nTracks = query.file->GetInt(u"Store Field: Number Of Tracks");
             aResults.Append(known);
             if (nTracks > 0 && nTracks == known.GetCount())
