@@ -389,15 +389,26 @@ void ReplaceDelimitedTokens(CWString& strText, std::u16string_view svOpen, std::
             ++i;
         }
     }
+    // Resolved last first, then the text is put together once: no replacement moves the rest.
+    std::vector<CWString> astrReplacements(aSpans.size());
+    const int nOpen = static_cast<int>(svOpen.size());
+    const int nClose = static_cast<int>(svClose.size());
     for (size_t i = aSpans.size(); i-- > 0;) {
         const SSpan& span = aSpans[i];
-        const int nInner = static_cast<int>(svOpen.size());
-        CWString strReplacement = strText.Mid(span.nStart, span.nEnd - span.nStart);
-        const CWString strInner = strText.Mid(span.nStart + nInner,
-                                              span.nEnd - span.nStart - nInner - static_cast<int>(svClose.size()));
-        fnResolve(strInner, strReplacement);
-        (void)strText.ReplaceRange(span.nStart, span.nEnd, strReplacement.View());
+        astrReplacements[i] = strText.Mid(span.nStart, span.nEnd - span.nStart);
+        fnResolve(strText.Mid(span.nStart + nOpen, span.nEnd - span.nStart - nOpen - nClose), astrReplacements[i]);
     }
+    if (aSpans.empty())
+        return;
+    CWString strOut;
+    int nAt = 0;
+    for (size_t i = 0; i < aSpans.size(); ++i) {
+        strOut += svText.substr(static_cast<size_t>(nAt), static_cast<size_t>(aSpans[i].nStart - nAt));
+        strOut += astrReplacements[i];
+        nAt = aSpans[i].nEnd;
+    }
+    strOut += svText.substr(static_cast<size_t>(nAt));
+    strText = strOut;
 }
 
 void ApplyStoreTheme(const CWString& strTheme, CWString& strText)
