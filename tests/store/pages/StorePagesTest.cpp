@@ -226,7 +226,7 @@ TEST_F(StorePagesTest, DrawInfoPairsAndTheThemeOfTheStyleSheetLink)
     EXPECT_NE(Render(content, strLink).find("Themes/Dark.css"), std::string::npos);
 }
 
-TEST_F(StorePagesTest, ASecondLoadStopsTheFirstAndNoneOfItsResultsReachThePage)
+TEST_F(StorePagesTest, ASecondLoadStopsTheFirstLoadsThreadsAndNoneOfTheirResultsReachThePage)
 {
     m_store.m_tracks[1] = {"old"};
     m_store.m_tracks[4] = {"new", "newer"};
