@@ -57,6 +57,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "store/framework/StoreInstall.h"
+#include "store/music/ZezudIriStore.h"
 #include "store/views/StoreView.h"
 #include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
@@ -507,6 +508,7 @@ int main(int argc, char** argv)
     InstallPodcasting();
     // The online stores, made with the download queue on first use.
     InstallStores();
+    RegisterMusicStore();
     InstallStoreViews();
     InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc

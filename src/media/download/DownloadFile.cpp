@@ -93,33 +93,31 @@ CWString MakeDownloadBackupName(const CWString& strTarget)
 CFileNamingRules::CFileNamingRules() = default;
 CFileNamingRules::~CFileNamingRules() = default;
 
-CPropertiesFileLocationDlg& CFileNamingRules::Reader()
+std::unique_ptr<CPropertiesFileLocationDlg> CFileNamingRules::Reader()
 {
-    if (!m_spReader)
-        m_spReader = std::make_unique<CPropertiesFileLocationDlg>();
-    return *m_spReader;
+    return std::make_unique<CPropertiesFileLocationDlg>();
 }
 
 CWString CFileNamingRules::GetBaseFolder(bool bVideo)
 {
-    return WithoutTrailingSeparator(bVideo ? Reader().GetVideoLocation(0) : Reader().GetRecordedLocation(0));
+    return WithoutTrailingSeparator(bVideo ? Reader()->GetVideoLocation(0) : Reader()->GetRecordedLocation(0));
 }
 
 CWString CFileNamingRules::GetFileNameRule(bool bVideo)
 {
-    return bVideo ? Reader().GetVideoNameRule() : Reader().GetAudioNameRule();
+    return bVideo ? Reader()->GetVideoNameRule() : Reader()->GetAudioNameRule();
 }
 
 CWString CFileNamingRules::GetDirectoryRule(bool bVideo, bool bDVD)
 {
     if (bDVD)
-        return Reader().GetDVDDirectoryRule();
-    return bVideo ? Reader().GetVideoDirectoryRule() : Reader().GetAudioDirectoryRule();
+        return Reader()->GetDVDDirectoryRule();
+    return bVideo ? Reader()->GetVideoDirectoryRule() : Reader()->GetAudioDirectoryRule();
 }
 
 CWString CFileNamingRules::GetTempLocation()
 {
-    return Reader().GetTempLocation();
+    return Reader()->GetTempLocation();
 }
 
 void CFileNamingRules::GetFileNamePrefix(CMediaFile* pRecord, CWString& strNameRule)

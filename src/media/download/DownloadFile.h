@@ -33,9 +33,9 @@ public:
     CWString GetTempLocation();
 
 private:
-    CPropertiesFileLocationDlg& Reader();
-
-    std::unique_ptr<CPropertiesFileLocationDlg> m_spReader;
+    // A reader of the settings for each question: the hooks ask on the download's thread and
+    // the file goes on the UI thread, and the reader is a window object of the thread that made it.
+    static std::unique_ptr<CPropertiesFileLocationDlg> Reader();
 };
 
 class IDownloadFile : public CFileNamingRules {

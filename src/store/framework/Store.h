@@ -43,6 +43,12 @@ inline constexpr int kStoreEventToolsStopped = 7;
 inline constexpr int kStoreEventNewHandheld = 6;
 inline constexpr int kStoreEventUploadFinished = 3;
 
+// What the store's pages keep between views (the navigator); the store owns it.
+class IStorePageState {
+public:
+    virtual ~IStorePageState() = default;
+};
+
 struct VXStoreQuery {
     virtual ~VXStoreQuery() = default;
     CWString text;
@@ -121,6 +127,9 @@ public:
     virtual void GetFlavorText(CWString& strOut) { strOut.Empty(); }
     virtual int UpdateStoreData(intptr_t, intptr_t) { return 0; }
     IStoreHost* GetHost() const { return m_pHost; }
+    IStorePageState* GetPageState() const { return m_spPageState.get(); }
+    // A store class whose pages ask it on content threads drops them in its own destructor.
+    void SetPageState(std::unique_ptr<IStorePageState> spState) { m_spPageState = std::move(spState); }
     // The shipped copy's folder, or with bData the working copy's.
     virtual void GetStoreFolder(CWString& strOut, bool bData);
     void GetStoreName(CWString& strOut) const { strOut = GetString(u"VXStore: StoreName"); }
@@ -174,4 +183,5 @@ private:
     bool m_bReady = true;
     std::map<CWString, VXStoreService, SStoreNameLess> m_mapServices;
     CWString m_strCurrentService;
+    std::unique_ptr<IStorePageState> m_spPageState;
 };

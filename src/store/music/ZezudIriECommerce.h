@@ -1,0 +1,99 @@
+#pragma once
+// The music store's commerce objects. ECommBase is the base of every store's account functions:
+// a worker thread whose body logs in in the background with the stored credentials, the
+// signed-in state and user name in a property bag, and the immediate purchase with its price
+// question. ECommZezudIri logs in through the music service (auth token, then the session) and
+// buys items through the service's cart.
+// Rulings:
+// - The password is never put in the property bag, which GetCommerceProperties hands out; the
+//   object keeps it privately for a relogin.
+// - The price question keeps no answer: a payment is always asked for.
+// - A background login that fails keeps the automatic login: only the user turns it off.
+// - The bag and the password are behind a lock: the login thread writes them while the UI
+//   thread reads.
+// Thread: the UI thread, and the object's own thread for the background login.
+
+#include <atomic>
+#include <mutex>
+
+#include "core/PropertyObject.h"
+#include "core/WString.h"
+#include "system/threads/Thread.h"
+
+class CMediaFile;
+class VXStore;
+class VXStoreAsset;
+class VXZezudIriStore;
+
+class VXStoreLoginInfo {
+public:
+    VXStoreLoginInfo() = default;
+    VXStoreLoginInfo(bool bTokenLogin, const CWString& strFirst, const CWString& strSecond);
+    virtual ~VXStoreLoginInfo() = default;
+
+    int tokenLogin = 0;
+    CWString userName;
+    CWString password;
+    CWString token;
+    CWString extraParameters;
+};
+
+class ECommBase : public CThread {
+public:
+    explicit ECommBase(VXStore* pStore);
+    ~ECommBase() override;
+
+    virtual CPropertyObject* GetProperties() { return &m_properties; }
+    virtual int SignUp() = 0;
+    virtual int UpdateBilling() = 0;
+    virtual int ChangePasswordOrEmail() = 0;
+    virtual int ChangeSubscription() = 0;
+    virtual int WaitForLogin();
+    virtual bool IsSignedIn() const { return m_bSignedIn.load(); }
+    virtual int StartBackgroundLogin();
+    virtual int ValidateApplication(int) { return 0; }
+    // The base records the sign-in; subclasses call it once their service accepted the login.
+    virtual bool Login(VXStoreLoginInfo* pInfo, CWString& strMessage);
+    virtual int Logout();
+    virtual bool Relogin();
+    // 0 when bought, 1 when refused or failed.
+    virtual int Purchase(CMediaFile* pFile, const VXStoreAsset& asset);
+    virtual bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) = 0;
+    virtual int EmptyCart() = 0;
+    virtual bool HasPasswordReminder() { return false; }
+    virtual int ShowPasswordReminder(const CWString&) { return 0; }
+    virtual CWString GetLoginMessage() { return CWString(); }
+
+    CWString GetSignedInUser() const;
+
+protected:
+    int Thread() override;
+    VXStore* GetStore() const { return m_pStore; }
+
+private:
+    VXStore* m_pStore;
+    mutable std::mutex m_lock;
+    CPropertyObject m_properties;
+    CWString m_strPassword;
+    std::atomic<bool> m_bSignedIn{false};
+};
+
+class ECommZezudIri : public ECommBase {
+public:
+    explicit ECommZezudIri(VXZezudIriStore* pStore);
+    ~ECommZezudIri() override;
+
+    // Account creation, billing and subscription changes need the store's wizards, which this
+    // program does not have yet: they end as cancelled (1).
+    int SignUp() override { return 1; }
+    int UpdateBilling() override { return 1; }
+    int ChangePasswordOrEmail() override { return 1; }
+    int ChangeSubscription() override { return 1; }
+    bool Login(VXStoreLoginInfo* pInfo, CWString& strMessage) override;
+    int Logout() override;
+    bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
+    int EmptyCart() override;
+
+private:
+    VXZezudIriStore* m_pMusicStore;
+};

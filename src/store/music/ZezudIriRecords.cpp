@@ -1,0 +1,310 @@
+#include "store/music/ZezudIriRecords.h"
+
+#include "core/ScopedLock.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "store/framework/StoreFields.h"
+#include "store/music/MNAssetCodes.h"
+#include "store/music/MNRequest.h"
+#include "store/music/ZezudIriSoap.h"
+#include "store/soap/SoapMessage.h"
+#include "system/xml/XmlDocument.h"
+
+namespace {
+
+constexpr char16_t kDefaultMp3Code[] = u"MP3_DOWNLOAD_UENC_320kb_070";
+
+struct SChildField {
+    const char16_t* pszChild;
+    const char16_t* pszField;
+};
+
+constexpr SChildField kTrackFields[] = {
+    {u"discNumber", u"Disc #"},      {u"copyright", u"Copyright"}, {u"trackNumber", u"Track #"},
+    {u"mnetId", kStoreFieldTrackId}, {u"title", u"Name"},          {u"genre", u"Genre"},
+};
+
+constexpr SChildField kAlbumFields[] = {
+    {u"mnetId", kStoreFieldAlbumId},
+    {u"title", u"Album"},
+    {u"genre", u"Genre"},
+    {u"numberOfTracks", u"Store Field: Number Of Tracks"},
+    {u"ranking", u"Store Field: Ranking"},
+};
+
+constexpr SChildField kPlaylistFields[] = {
+    {u"comment", u"Store Field: Playlist Description"},
+    {u"genre", u"Genre"},
+    {u"name", u"Name"},
+    {u"playlistType", u"Store Field: Playlist Type"},
+    {u"ranking", u"Store Field: Ranking"},
+    {u"trackCount", u"Store Field: Number Of Tracks"},
+    {u"playlistGuid", u"Store Field: Playlist Guid"},
+};
+
+template <size_t N>
+const char16_t* FieldForChild(const SChildField (&aFields)[N], const CWString& strChild)
+{
+    for (const SChildField& entry : aFields)
+        if (strChild == entry.pszChild)
+            return entry.pszField;
+    return nullptr;
+}
+
+bool IsTrue(const CWString& strText)
+{
+    return strText.CompareNoCase(u"true") == 0;
+}
+
+} // namespace
+
+CMNCatalogRecords::CMNCatalogRecords(HVDB* pDatabase, const VXZezudIriSoap* pClient, const CWString& strStoreName)
+    : m_pDatabase(pDatabase), m_pClient(pClient), m_strStoreName(strStoreName)
+{
+}
+
+CWString CMNCatalogRecords::GetField(MNRecordKey nKey, const CWString& strField) const
+{
+    CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(nKey);
+    return pRecord ? pRecord->GetString(strField) : CWString();
+}
+
+void CMNCatalogRecords::SetField(MNRecordKey nKey, const CWString& strField, const CWString& strValue)
+{
+    if (CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(nKey))
+        (void)pRecord->SetString(strField, strValue, false);
+}
+
+MNRecordKey CMNCatalogRecords::CreateRecord(int nRecordFlags)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CMediaFile* pRecord = m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary,
+                                                                static_cast<uint32_t>(nRecordFlags) | kSavedInLibrary);
+    return pRecord ? pRecord->GetKey() : 0;
+}
+
+void CMNCatalogRecords::RemoveRecord(MNRecordKey nKey)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(nKey))
+        (void)m_pDatabase->GetMFDB()->RemoveFileAbsolute(pRecord, kRemoveFromLibrary, false);
+}
+
+MNRecordKey CMNCatalogRecords::FindOrCreateByTrackId(const CWString& strMnetId)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (strMnetId.IsNotEmpty()) {
+        if (CMediaFile* pFound = m_pDatabase->GetMFDB()->FindFileByFieldValue(kStoreFieldTrackId, strMnetId,
+                                                                              kSavedStoreTrack))
+            return pFound->GetKey();
+    }
+    return CreateRecord(c_nMNCatalogRecordFlag);
+}
+
+int CMNCatalogRecords::MapItem(EMNItemKind eKind, CXmlDocument& document, MNRecordKey nKey, MNRecordList* pTracks)
+{
+    if (nKey == 0)
+        return 0;
+    document.RewindLevel();
+    switch (eKind) {
+    case EMNItemKind::Track:
+        MapTrack(document, nKey, false);
+        return 1;
+    case EMNItemKind::Video:
+        MapTrack(document, nKey, true);
+        return 1;
+    case EMNItemKind::Album:
+        return MapAlbum(document, nKey);
+    case EMNItemKind::Artist:
+        MapArtist(document, nKey);
+        return GetField(nKey, kStoreFieldArtistId).IsNotEmpty() ? 1 : 0;
+    case EMNItemKind::Playlist:
+        MapPlaylist(document, nKey, pTracks);
+        return 1;
+    }
+    return 0;
+}
+
+void CMNCatalogRecords::MapTrack(CXmlDocument& document, MNRecordKey nKey, bool bVideo)
+{
+    SetField(nKey, kStoreFieldStoreName, m_strStoreName);
+    SetField(nKey, u"Media Type", bVideo ? u"Video" : u"Audio");
+    if (bVideo)
+        SetField(nKey, u"File Type", u"wmv");
+    else
+        SetField(nKey, u"Protection Type", u"Subscription");
+    CWString strName;
+    while (document.FindElement()) {
+        SoapGetLocalName(document, strName);
+        if (const char16_t* pszField = FieldForChild(kTrackFields, strName)) {
+            SetField(nKey, pszField, document.GetData());
+        } else if (strName == u"duration") {
+            SetField(nKey, u"Duration", document.GetData());
+        } else if (strName == u"assets" && document.EnterElement()) {
+            MapAssets(document, nKey, false);
+            document.LeaveElement();
+        } else if (strName == u"album" && !bVideo && document.EnterElement()) {
+            const MNRecordKey nAlbum = CreateRecord(c_nMNCatalogRecordFlag);
+            if (MapAlbum(document, nAlbum) == 1) {
+                for (const char16_t* pszField :
+                     {u"Album", u"Genre", kStoreFieldArtistId, kStoreFieldAlbumId, u"Image File"})
+                    SetField(nKey, pszField, GetField(nAlbum, pszField));
+                SetField(nKey, u"Date", GetField(nAlbum, u"Date"));
+                SetField(nKey, u"Album Artist", GetField(nAlbum, u"Artist"));
+                VXStoreAssetList assets(GetField(nKey, kStoreFieldAvailableAssets));
+                assets.AddAssets(VXStoreAssetList(GetField(nAlbum, kStoreFieldAvailableAssets)));
+                CWString strAssets;
+                assets.ToText(strAssets);
+                SetField(nKey, kStoreFieldAvailableAssets, strAssets);
+            }
+            RemoveRecord(nAlbum);
+            document.LeaveElement();
+        } else if (strName == u"performers" && document.EnterElement()) {
+            if (document.FindElement() && document.EnterElement()) {
+                const CWString strArtist = MNChildText(document, u"name");
+                const CWString strArtistId = MNChildText(document, u"mnetId");
+                if (strArtist.IsNotEmpty()) {
+                    SetField(nKey, u"Artist", strArtist);
+                    if (GetField(nKey, u"Album Artist") == strArtist)
+                        SetField(nKey, u"Album Artist", CWString());
+                }
+                if (strArtistId.IsNotEmpty())
+                    SetField(nKey, kStoreFieldArtistId, strArtistId);
+                document.LeaveElement();
+            }
+            document.LeaveElement();
+        }
+    }
+    if (bVideo)
+        SetField(nKey, u"Image File", m_pClient->GetVideoImageURL(GetField(nKey, kStoreFieldTrackId), u"s"));
+}
+
+int CMNCatalogRecords::MapAlbum(CXmlDocument& document, MNRecordKey nKey)
+{
+    SetField(nKey, u"Media Type", u"Audio");
+    SetField(nKey, kStoreFieldStoreName, m_strStoreName);
+    CWString strName;
+    while (document.FindElement()) {
+        SoapGetLocalName(document, strName);
+        if (const char16_t* pszField = FieldForChild(kAlbumFields, strName)) {
+            SetField(nKey, pszField, document.GetData());
+        } else if (strName == u"allowExplicit") {
+            SetField(nKey, u"Access Rating", IsTrue(document.GetData()) ? u"Explicit" : u"");
+        } else if (strName == u"releaseDate") {
+            SetField(nKey, u"Date", document.GetData());
+        } else if (strName == u"newAlbum") {
+            SetField(nKey, u"Store Field: New Release", IsTrue(document.GetData()) ? u"1" : u"0");
+        } else if (strName == u"assets" && document.EnterElement()) {
+            MapAssets(document, nKey, true);
+            document.LeaveElement();
+        } else if (strName == u"artists" && document.EnterElement()) {
+            if (document.FindElement() && document.EnterElement()) {
+                MapArtist(document, nKey);
+                document.LeaveElement();
+            }
+            document.LeaveElement();
+        } else if (strName == u"amgInfo") {
+            const CWString strReview = document.GetChildData(u"review");
+            if (strReview.IsNotEmpty())
+                SetField(nKey, u"Store Field: Amg Album Review", strReview);
+        }
+    }
+    SetField(nKey, u"Image File", m_pClient->GetAlbumImageURL(GetField(nKey, kStoreFieldAlbumId)));
+    return GetField(nKey, kStoreFieldAlbumId).IsNotEmpty() ? 1 : 0;
+}
+
+void CMNCatalogRecords::MapArtist(CXmlDocument& document, MNRecordKey nKey)
+{
+    SetField(nKey, u"Artist", MNChildText(document, u"name"));
+    const CWString strArtistId = MNChildText(document, u"mnetId");
+    SetField(nKey, kStoreFieldArtistId, strArtistId);
+    SetField(nKey, u"Store Field: Artist Image", m_pClient->GetArtistImageURL(strArtistId, u"c"));
+}
+
+void CMNCatalogRecords::MapPlaylist(CXmlDocument& document, MNRecordKey nKey, MNRecordList* pTracks)
+{
+    SetField(nKey, u"Media Type", u"Playlist");
+    SetField(nKey, kStoreFieldStoreName, m_strStoreName);
+    CWString strName;
+    while (document.FindElement()) {
+        SoapGetLocalName(document, strName);
+        if (const char16_t* pszField = FieldForChild(kPlaylistFields, strName)) {
+            SetField(nKey, pszField, document.GetData());
+        } else if (strName == u"tracks" && pTracks && document.EnterElement()) {
+            while (document.FindElement(u"item")) {
+                if (!document.EnterElement())
+                    continue;
+                const MNRecordKey nTrack = FindOrCreateByTrackId(MNChildText(document, u"mnetId"));
+                document.RewindLevel();
+                MapTrack(document, nTrack, false);
+                if (nTrack != 0)
+                    pTracks->push_back(nTrack);
+                document.LeaveElement();
+            }
+            document.LeaveElement();
+        }
+    }
+    SetField(nKey, u"Store Field: Playlist Image",
+             m_pClient->GetPlaylistImageURL(GetField(nKey, u"Store Field: Playlist Guid")));
+}
+
+void CMNCatalogRecords::MapAssets(CXmlDocument& document, MNRecordKey nKey, bool bAlbum)
+{
+    VXStoreAssetList assets(GetField(nKey, kStoreFieldAvailableAssets));
+    bool bHasMp3 = false;
+    document.RewindLevel();
+    while (document.FindElement()) {
+        if (!document.EnterElement())
+            continue;
+        const CWString strCode = MNChildText(document, u"assetCode");
+        std::vector<uint64_t> anKinds;
+        if (document.FindElement(u"indicators") && document.EnterElement()) {
+            const std::pair<const char16_t*, uint64_t> aIndicators[] = {
+                {u"hasNoChargeStream", kAssetFreeStream},
+                {u"hasPurchaseDownload", GetAssetKindForCode(strCode)},
+                {u"hasSampleStream", kAssetSampleStream},
+                {u"hasSubscriptionPlay", kAssetSubscriptionDownload},
+                {u"hasSubscriptionStream", kAssetSubscriptionStream},
+            };
+            for (const auto& [pszName, nKind] : aIndicators)
+                if (IsTrue(MNChildText(document, pszName)))
+                    anKinds.push_back(nKind);
+            document.LeaveElement();
+        }
+        CWString strCurrency;
+        CWString strAmount;
+        document.RewindLevel();
+        if (document.FindElement(u"price") && document.EnterElement()) {
+            strCurrency = MNChildText(document, u"currency");
+            strAmount = MNChildText(document, u"amount");
+            document.LeaveElement();
+        }
+        for (uint64_t nKind : anKinds) {
+            if (bAlbum)
+                nKind |= kAssetWholeAlbum;
+            bHasMp3 = bHasMp3 || strCode == kDefaultMp3Code;
+            assets.AddNewAsset(nKind, GetAssetFileType(strCode), GetAssetMediaType(strCode), strCode, strAmount,
+                               strCurrency, 1);
+        }
+        document.LeaveElement();
+    }
+    if (!bHasMp3 && !bAlbum && GetField(nKey, u"Media Type") == u"Audio")
+        assets.AddNewAsset(kAssetMp3Download, u"mp3", u"Audio", kDefaultMp3Code, u"1.19", u"USD", 0);
+    if (bAlbum)
+        SetField(nKey, u"Store Field: MP3 Available", bHasMp3 ? u"1" : u"");
+    CWString strText;
+    assets.ToText(strText);
+    SetField(nKey, kStoreFieldAvailableAssets, strText);
+}
+
+CWString CMNCatalogRecords::FormatAssetList(const SMNAsset& asset) const
+{
+    VXStoreAssetList assets;
+    assets.AddNewAsset(asset.nKind, asset.strFileType, asset.strMediaType, asset.strCode, asset.strPrice,
+                       asset.strCurrency, asset.nAvailable);
+    CWString strText;
+    assets.ToText(strText);
+    return strText;
+}

@@ -1,0 +1,735 @@
+#include "store/music/ZezudIriStore.h"
+
+#include "core/DynArray.h"
+#include "core/Encoding.h"
+#include "core/ScopedLock.h"
+#include "core/WStringArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/download/DownloadQueue.h"
+#include "store/account/StoreCredentials.h"
+#include "store/framework/StoreFields.h"
+#include "store/framework/StoreLink.h"
+#include "store/framework/StoreManager.h"
+#include "store/music/MNAssetCodes.h"
+#include "store/music/MNDrmHelper.h"
+#include "store/music/ZezudIriECommerce.h"
+#include "store/music/ZezudIriRecords.h"
+#include "store/pages/StoreNavigator.h"
+#include "store/pages/StoreTemplate.h"
+#include "system/files/FileOps.h"
+#include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr char16_t kStoreName[] = u"Calvent Halvora";
+constexpr int kDefaultPage = 250;
+constexpr int kMaxLogins = 10;
+constexpr int kMaxRandomVideos = 100;
+constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
+constexpr char16_t kSubscriptionStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
+
+enum EAccountCommand : int {
+    eCommandLogInOut = 1000,
+    eCommandSignUp = 1001,
+    eCommandBilling = 1002,
+    eCommandPassword = 1003,
+    eCommandHistory = 1004,
+    eCommandSubscription = 1006,
+    eCommandCancel = 1008,
+};
+
+int MaxOr(int nCount, int nDefault)
+{
+    return nCount > 0 ? nCount : nDefault;
+}
+
+// The template name, or its "_small" form when the page is not full size and that file exists.
+CWString SizedTemplate(VXStore& store, const VXStoreNavigator& navigator, const char16_t* pszName)
+{
+    CWString strPath;
+    if (!navigator.IsFullSize()) {
+        store.GetWebPagePath(strPath, CWString(pszName) + u"_small");
+        if (FileExists(strPath))
+            return strPath;
+    }
+    store.GetWebPagePath(strPath, pszName);
+    return strPath;
+}
+
+CWString TemplateFor(VXStore& store, const VXStoreNavigator& navigator)
+{
+    const VXStoreLink link = navigator.GetCurrentLink();
+    const char16_t* pszName = nullptr;
+    bool bSized = false;
+    switch (link.kind) {
+    case kStoreLinkKindArtist:
+        pszName = link.page == 1 ? u"artist_biography" : link.page == 3 ? u"artist_similar" : nullptr;
+        bSized = true;
+        break;
+    case kStoreLinkKindAlbum:
+        pszName = link.page == 2 ? u"album_review" : nullptr;
+        bSized = true;
+        break;
+    case 8:
+        pszName = u"playlist_all";
+        break;
+    case 9:
+        pszName = u"playlist_single";
+        bSized = true;
+        break;
+    case 10:
+        pszName = u"video_all";
+        break;
+    case 12:
+        pszName = u"editorial_all";
+        break;
+    case kStoreLinkAccount:
+        pszName = u"account_management";
+        break;
+    default:
+        pszName = u"home";
+        break;
+    }
+    if (!pszName)
+        return CWString();
+    if (bSized)
+        return SizedTemplate(store, navigator, pszName);
+    CWString strPath;
+    store.GetWebPagePath(strPath, pszName);
+    return strPath;
+}
+
+// The catalog's tracks of the album, the album's own record left out.
+void CollectAlbumTracks(HVDB& catalog, const CWString& strAlbumId, int nAlbumKey, CMediaInfoArray& tracks)
+{
+    CScopedLock lock(catalog.GetLock());
+    CDynArray<CMediaFile*> apFiles;
+    catalog.GetFileMap()->GetAllFiles(apFiles, kSavedStoreTrack);
+    for (int i = 0; i < apFiles.GetSize(); ++i) {
+        CMediaFile* pFile = apFiles[i];
+        if (pFile->GetKey() != nAlbumKey && strAlbumId.IsNotEmpty() &&
+            pFile->GetString(kStoreFieldAlbumId).CompareNoCase(strAlbumId) == 0)
+            tracks.Append(pFile->GetKey());
+    }
+}
+
+} // namespace
+
+// ---- VXZezudIriStore
+
+VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName)
+    : VXStore(pHost, strName), m_soap(strName, nullptr), m_account(*this)
+{
+    CLogScope scope(eLogStore, u"VXZezudIriStore::VXZezudIriStore");
+    SetInt(u"VXStore: Show Panes", 1);
+    SetString(u"VXStore: Display Name", u"Calvent Store");
+    CWString strFolder;
+    GetStoreFolder(strFolder, false);
+    SetString(u"VXStore: Small Icon Key", CWString::FormatNew(u"Store Icon: %s", strName.GetString()));
+    SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
+    GetStoreFolder(strFolder, true);
+    m_soap.SetCache(strFolder + u"Soap Cache/", c_nSoapCacheSeconds);
+    if (!m_soap.GetWebServiceURLs())
+        scope.Log(u"GetWebServiceURLs returned FALSE, commerce=%s, discovery=%s, fulfillment=%s",
+                  m_soap.GetServiceUrl(MNServiceKind::Commerce).GetString(),
+                  m_soap.GetServiceUrl(MNServiceKind::Discovery).GetString(),
+                  m_soap.GetServiceUrl(MNServiceKind::Fulfillment).GetString());
+    (void)m_soap.GetWMHelper(CWString(), CWString());
+    (void)PrepareStoreData();
+    if (HVDB* pCatalog = GetStoreDatabase(true)) {
+        DeclareStoreDatabaseFields(*pCatalog);
+        m_spRecords = std::make_unique<CMNCatalogRecords>(pCatalog, &m_soap, GetStoreName());
+        m_soap.SetRecords(m_spRecords.get());
+    }
+    if (HVDB* pLibrary = GetLibrary())
+        DeclareLibraryFields(*pLibrary);
+}
+
+VXZezudIriStore::~VXZezudIriStore()
+{
+    // The pages' threads ask this store: they end before it does.
+    SetPageState(nullptr);
+    if (ECommBase* pCommerce = GetCommerce())
+        (void)pCommerce->Logout();
+    if (IStoreHost* pHost = GetHost())
+        pHost->PostStoreNotification(0);
+    m_spCommerce.reset();
+    m_soap.SetRecords(nullptr);
+}
+
+const VXMNStoreConfiguration& VXZezudIriStore::GetStoreConfiguration()
+{
+    std::call_once(m_configurationOnce, [this] { m_spConfiguration = std::make_unique<VXMNStoreConfiguration>(); });
+    return *m_spConfiguration;
+}
+
+ECommBase* VXZezudIriStore::GetCommerce()
+{
+    if (!m_spCommerce) {
+        CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
+        const int nType = GetStoreConfiguration().m_nEcomType;
+        scope.Log(u"ecommtype=%d", nType);
+        // The partner and account-service commerce come with their own stores' work; until then
+        // every type logs in at the music service itself.
+        m_spCommerce = std::make_unique<ECommZezudIri>(this);
+    }
+    return m_spCommerce.get();
+}
+
+void VXZezudIriStore::DeclareStoreDatabaseFields(HVDB& database)
+{
+    DeclareCatalogFields(database, true);
+    DeclareStoreField(u"Store Field: MP3 Available", 1, database);
+}
+
+void VXZezudIriStore::DeclareLibraryFields(HVDB& database)
+{
+    VXStore::DeclareLibraryFields(database);
+    for (const char16_t* pszField :
+         {u"Store Field: Track ID", u"Store Field: MusicNet File GUID", u"Store Field: Asset Code",
+          u"Store Field: License Reissue Count", u"Store Field: Remaining License Count"})
+        DeclareStoreField(pszField, 0, database);
+    DeclareStoreField(u"Store Field: MP3 Available", 1, database);
+}
+
+void VXZezudIriStore::AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults)
+{
+    for (MNRecordKey nKey : records)
+        aResults.Append(nKey);
+}
+
+int VXZezudIriStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
+{
+    const bool bPopular = query.sort == 2;
+    const std::atomic<int>* pCancel = query.cancelWord;
+    MNRecordList records;
+    int nResult = 0;
+    CPropertyObject search;
+    switch (query.type) {
+    case 1:
+    case 4:
+        search.SetString(query.type == 1 ? u"Name" : u"Genre", query.text);
+        nResult = m_soap.SearchTracks(&search, records, nullptr, MaxOr(query.maxCount, kDefaultPage), bPopular, 0, true,
+                                      pCancel);
+        break;
+    case 2: {
+        const MNRecordKey nKey = m_spRecords ? m_spRecords->CreateRecord(c_nMNCatalogRecordFlag) : 0;
+        if (nKey == 0)
+            return 1;
+        m_spRecords->SetField(nKey, kStoreFieldTrackId, query.text);
+        records.push_back(nKey);
+        nResult = m_soap.GetTrackMetadata(records);
+        if (!nResult) {
+            m_spRecords->RemoveRecord(nKey);
+            records.clear();
+        }
+        break;
+    }
+    case 5: {
+        if (!query.file)
+            return 1;
+        const CWString strAlbumId = query.file->GetString(kStoreFieldAlbumId);
+        if (HVDB* pCatalog = GetStoreDatabase(true)) {
+            CMediaInfoArray known(pCatalog);
+            CollectAlbumTracks(*pCatalog, strAlbumId, query.file->GetKey(), known);
+            const int nTracks = query.file->GetInt(u"Store Field: Number Of Tracks");
+            aResults.Append(known);
+            if (nTracks > 0 && nTracks == known.GetCount())
+                return 0;
+        }
+        nResult = m_soap.GetAlbumTracks(query.file->GetKey(), records, false, pCancel);
+        break;
+    }
+    case 6:
+        search.SetString(kStoreFieldArtistId, query.text);
+        nResult = m_soap.GetArtistTopTracks(&search, query.maxCount, bPopular, records, pCancel);
+        break;
+    case 7:
+        nResult = m_soap.GetPlaylistTracks(query.text, records, true, pCancel);
+        break;
+    case 8:
+        nResult = m_soap.SearchAlbums(records, query.maxCount, bPopular, query.text, CWString(), CWString(), CWString(),
+                                      0, pCancel, c_nMNCatalogRecordFlag, nullptr);
+        break;
+    case 10:
+        nResult = m_soap.SearchArtists(records, query.maxCount, bPopular, query.text, CWString(), 0, pCancel, nullptr);
+        break;
+    case 11:
+    case 12: {
+        const bool bAll = query.type == 11 ? (query.maxCount < 1 || query.maxCount > kDefaultPage)
+                                           : query.maxCount == 0;
+        const CWString strGenre = query.type == 11 ? query.text : CWString();
+        const CWString strContributor = query.type == 12 ? query.text : CWString();
+        nResult = bAll ? m_soap.SearchAllPlaylists(strGenre, strContributor, records, pCancel)
+                       : m_soap.SearchPlaylists(records, query.maxCount, strGenre, strContributor, CWString(),
+                                                CWString(), 0, nullptr, pCancel);
+        break;
+    }
+    case 13: {
+        if (query.maxCount < 1)
+            query.maxCount = kDefaultPage;
+        search.SetString(u"Genre", query.text);
+        nResult = m_soap.SearchMusicVideo(&search, records, query.maxCount, bPopular, 0, true, pCancel, nullptr);
+        const int nMissing = std::min(query.maxCount - static_cast<int>(records.size()), kMaxRandomVideos);
+        if (nMissing > 0) {
+            MNRecordList random;
+            (void)m_soap.SearchRandomMusicVideo(&search, nMissing, random, pCancel);
+            CMediaInfoArray randomList(aResults.GetDatabase());
+            AppendRecords(random, randomList);
+            randomList.Shuffle(u"Artist");
+            AppendRecords(records, aResults);
+            aResults.Append(randomList);
+            return nResult ? 0 : 1;
+        }
+        break;
+    }
+    case 14: {
+        CWStringArray astrIds;
+        (void)astrIds.Split(query.text, u",", true, ESplitEmpty::DropAll);
+        std::vector<CWString> aIds;
+        for (int i = 0; i < astrIds.GetCount(); ++i)
+            aIds.push_back(astrIds[i]);
+        nResult = m_soap.GetMusicVideoMetadata(aIds, records);
+        break;
+    }
+    case 15:
+        nResult = m_soap.GetPurchaseHistory(records);
+        break;
+    default:
+        return 1;
+    }
+    AppendRecords(records, aResults);
+    return nResult ? 0 : 1;
+}
+
+int VXZezudIriStore::FillPageRecord(int nKind, const CWString& strId, CMediaFile* pRecord)
+{
+    if (!pRecord)
+        return 0;
+    if (nKind == 0)
+        return m_soap.GetArtistMetadata(strId, pRecord->GetKey());
+    if (nKind == 1)
+        return m_soap.GetAlbumMetadata(strId, pRecord->GetKey());
+    return 0;
+}
+
+int VXZezudIriStore::EmptyCart()
+{
+    return GetCommerce()->EmptyCart();
+}
+
+bool VXZezudIriStore::EnsureLoggedIn()
+{
+    return Login(1, 0, 0, 0) != 0;
+}
+
+int VXZezudIriStore::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
+{
+    if (!EnsureLoggedIn())
+        return 1;
+    if (GetCommerce()->Purchase(pFile, asset) != 0)
+        return 1;
+    CMediaInfoArray files(pFile->GetDatabase());
+    files.Append(pFile->GetKey());
+    if (QueueDownloads(files, asset, 0, 0) != 0)
+        ShowMessageBox(Translate(u"Your purchase is complete, but its download could not be started."),
+                       Translate(u"Information"));
+    return 0;
+}
+
+CWString VXZezudIriStore::GetImageURL(CWString& strOut, int nKind, const CWString& strId)
+{
+    strOut.Empty();
+    if (strId.IsEmpty())
+        return strOut;
+    switch (nKind) {
+    case 0:
+        strOut = m_soap.GetAlbumImageURL(strId);
+        break;
+    case 1:
+        strOut = m_soap.GetArtistImageURL(strId, u"c");
+        break;
+    case 2:
+        strOut = m_soap.GetArtistImageURL(strId, u"b");
+        break;
+    case 3:
+        strOut = m_soap.GetPlaylistImageURL(strId);
+        break;
+    case 4:
+    case 5:
+    case 6:
+        strOut = m_soap.GetVideoImageURL(strId, nKind == 4 ? u"s" : nKind == 5 ? u"m" : u"l");
+        break;
+    default:
+        break;
+    }
+    return strOut;
+}
+
+void VXZezudIriStore::CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles)
+{
+    HVDB* pLibrary = GetLibrary();
+    if (!pLibrary)
+        return;
+    CScopedLock lock(pLibrary->GetLock());
+    for (int i = 0; i < aFiles.GetCount(); ++i) {
+        CMediaFile* pCatalog = aFiles.GetFileAt(i);
+        if (!pCatalog)
+            continue;
+        if (pCatalog->GetDatabase() == pLibrary) {
+            aLibraryFiles.Append(pCatalog->GetKey());
+            continue;
+        }
+        CMediaFile* pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+        if (!pRecord)
+            continue;
+        for (const char16_t* pszField : {u"Name", u"Artist", u"Album", u"Album Artist", u"Genre", u"Track #", u"Disc #",
+                                         u"Date", u"Duration", u"Media Type", kStoreFieldTrackId, kStoreFieldAlbumId,
+                                         kStoreFieldArtistId, kStoreFieldStoreName, kStoreFieldAvailableAssets})
+            (void)pRecord->SetString(pszField, pCatalog->GetString(pszField), false);
+        aLibraryFiles.Append(pRecord->GetKey());
+    }
+}
+
+int VXZezudIriStore::QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, int, int)
+{
+    if (!EnsureLoggedIn())
+        return 4;
+    CHVDownloadQueue* pQueue = GetHost() ? GetHost()->GetDownloadQueue() : nullptr;
+    if (!pQueue || aFiles.GetCount() == 0)
+        return 1;
+    VXStoreAsset bought = asset;
+    CMediaInfoArray tracks(aFiles.GetDatabase());
+    if ((asset.kind & kAssetWholeAlbum) != 0) {
+        bought.kind &= ~kAssetWholeAlbum;
+        CWString strAsset;
+        VXStoreAssetList single;
+        single.AddAsset(bought);
+        single.ToText(strAsset);
+        for (int i = 0; i < aFiles.GetCount(); ++i) {
+            MNRecordList records;
+            (void)m_soap.GetAlbumTracks(aFiles.GetKeyAt(i), records, false, nullptr);
+            for (MNRecordKey nKey : records) {
+                m_spRecords->SetField(nKey, kStoreFieldAvailableAssets, strAsset);
+                tracks.Append(nKey);
+            }
+        }
+    } else {
+        tracks = aFiles;
+    }
+    CMediaInfoArray library(GetLibrary());
+    CopyToLibrary(tracks, library);
+    int nResult = 1;
+    for (int i = 0; i < library.GetCount(); ++i) {
+        CMediaFile* pRecord = library.GetFileAt(i);
+        if (pRecord && pQueue->AddFile(std::make_unique<VXMNDownloadFile>(pRecord, bought, this), nullptr, nullptr))
+            nResult = 0;
+    }
+    return nResult;
+}
+
+bool VXZezudIriStore::GetFileType(CMediaFile* pFile, CWString& strStream, CWString& strFileType, CWString& strMediaKind)
+{
+    strStream.Empty();
+    strFileType.Empty();
+    strMediaKind.Empty();
+    VXStoreAssetList assets;
+    if (!VXStore::GetAvailableAssets(pFile, &assets, kAssetSampleStream | kAssetFreeStream | kAssetSubscriptionStream))
+        return false;
+    int nChosen = -1;
+    int nFallback = -1;
+    for (int i = 0; i < assets.GetCount() && nChosen < 0; ++i) {
+        const VXStoreAsset asset = assets.GetAsset(i);
+        const bool bMp3 = asset.fileType.CompareNoCase(u"mp3") == 0;
+        if (Login(0, 0, 0, 0) && !m_soap.GetSessionInfo().noSubscription && (asset.kind & kAssetSubscriptionStream) &&
+            !bMp3)
+            nChosen = i;
+        else if (asset.kind & kAssetFreeStream)
+            nFallback = i;
+        else if (nFallback < 0 && (asset.kind & kAssetSampleStream) && !bMp3 &&
+                 asset.fileType.CompareNoCase(u"mp4") != 0)
+            nFallback = i;
+    }
+    if (nChosen < 0)
+        nChosen = nFallback;
+    if (nChosen < 0)
+        return false;
+    const VXStoreAsset asset = assets.GetAsset(nChosen);
+    CWString strKeyId;
+    strStream = m_soap.GetMediaLocation(pFile->GetString(kStoreFieldTrackId), strKeyId, asset.code,
+                                        GetAssetRights(asset.kind));
+    strFileType = asset.fileType;
+    strMediaKind = asset.mediaType;
+    return true;
+}
+
+int VXZezudIriStore::OnBeforeNavigate(const CWString& strUrl, const CWString&, CWString& strNewUrl)
+{
+    if (!strUrl.StartsWith(kAlbumLinkScript, ECase::Insensitive))
+        return 0;
+    CWString strId = strUrl.MidFrom(static_cast<int>(std::u16string_view(kAlbumLinkScript).size()));
+    (void)strId.TruncateAtChar(u'\'');
+    strNewUrl = u"vxstore://command?type=albumlink&album_id=" + UrlEncodeUtf8(strId);
+    return 1;
+}
+
+void VXZezudIriStore::RenderPage(CWString& strOut)
+{
+    strOut.Empty();
+    VXStoreNavigator* pNavigator = GetStoreNavigator(*this, false);
+    VXStoreContentInformation* pContent = pNavigator ? pNavigator->GetCurrentContent() : nullptr;
+    if (!pContent)
+        return;
+    strOut = RenderStorePage(*pContent, TemplateFor(*this, *pNavigator));
+}
+
+void VXZezudIriStore::Initialize()
+{
+    (void)GetCommerce()->StartBackgroundLogin();
+    (void)Login(0, 0, 0, 0);
+}
+
+int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, intptr_t pCredentials)
+{
+    ECommBase* pCommerce = GetCommerce();
+    auto* pMessageText = reinterpret_cast<CWString*>(pMessage);
+    CWString strMessage = pMessageText ? *pMessageText : CWString();
+    const bool bBefore = pCommerce->IsSignedIn();
+    bool bState = bBefore;
+    if (!bBefore && nInteractive) {
+        VXStoreLoginInfo ownInfo;
+        auto* pLoginInfo = pInfo ? reinterpret_cast<VXStoreLoginInfo*>(pInfo) : &ownInfo;
+        std::unique_ptr<VXStoreCredentials> spOwnCredentials;
+        auto* pStored = reinterpret_cast<VXStoreCredentials*>(pCredentials);
+        if (!pStored) {
+            spOwnCredentials = std::make_unique<VXStoreCredentials>(&m_account);
+            pStored = spOwnCredentials.get();
+        }
+        for (int nAttempt = 0;; ++nAttempt) {
+            if (!pStored->AskForLogin(pLoginInfo->userName, pLoginInfo->password, strMessage,
+                                      nAttempt > 0 ? EForgetPassword::Forget : EForgetPassword::Keep) ||
+                nAttempt >= kMaxLogins)
+                break;
+            if (pCommerce->Login(pLoginInfo, strMessage))
+                break;
+        }
+        bState = pCommerce->IsSignedIn();
+        if (bState && pCommerce->GetLoginMessage().IsNotEmpty())
+            ShowMessageBox(pCommerce->GetLoginMessage(), Translate(u"Information"));
+    }
+    if (bState != bBefore && GetHost())
+        GetHost()->PostStoreNotification(bState ? 1 : 0);
+    if (pMessageText)
+        *pMessageText = strMessage;
+    return bState ? 1 : 0;
+}
+
+int VXZezudIriStore::Logout()
+{
+    const int nResult = GetCommerce()->Logout();
+    if (GetHost())
+        GetHost()->PostStoreNotification(0);
+    return nResult;
+}
+
+CPropertyObject* VXZezudIriStore::GetCommerceProperties()
+{
+    return GetCommerce()->GetProperties();
+}
+
+bool VXZezudIriStore::GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask)
+{
+    // Without a DRM component only the MP3 form of an audio file can be bought and played.
+    if (pFile && (nMask & kAssetDownloadKinds) && pFile->GetString(u"Media Type") == u"Audio")
+        nMask = (nMask & ~kAssetDownloadKinds) | kAssetMp3Download;
+    return VXStore::GetAvailableAssets(pFile, pList, nMask);
+}
+
+int VXZezudIriStore::ShowSignUp()
+{
+    const VXStoreCredentials credentials(&m_account);
+    if (credentials.GetUserName().IsEmpty())
+        ShowMessageBox(Translate(u"It looks like this may be the first time you've installed this program.  If so, the "
+                                 u"music in the store will play only 30 second samples until you sign up for the "
+                                 u"service.\n\n") +
+                           Translate(u"Please use the button in the upper right corner to sign up."),
+                       Translate(u"Information"), u"Store Signup Popup");
+    return 1;
+}
+
+void VXZezudIriStore::GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames)
+{
+    astrNames.RemoveAll();
+    astrDisplayNames.RemoveAll();
+    for (const char16_t* pszName : {u"Artist", u"Album", u"Genre", u"Name"}) {
+        astrNames.Add(pszName);
+        astrDisplayNames.Add(Translate(pszName));
+    }
+}
+
+int VXZezudIriStore::PrepFileForPlayback(CMediaFile* pFile)
+{
+    CLogScope scope(eLogStore, u"VXZezudIriStore::PrepFileForPlayback");
+    if (!pFile) {
+        scope.Log(u"null pInfo");
+        return 0;
+    }
+    const CWString strFilename = pFile->GetString(u"Filename");
+    scope.Log(u"pInfo filename = %s", strFilename.GetString());
+    if (strFilename.IsNotEmpty() && strFilename.Find(u"://") < 0) {
+        scope.Log(u"local file not checked");
+        return 0;
+    }
+    bool bLicensed = false;
+    CWString strKeyId;
+    (void)m_soap.GetMediaLocation(pFile->GetString(kStoreFieldTrackId), strKeyId, kSubscriptionStreamCode,
+                                  u"SubscriptionStream");
+    scope.Log(u"GetStreamURL returned bLicenseAcquired=%d", bLicensed ? 1 : 0);
+    return bLicensed ? 1 : 0;
+}
+
+bool VXZezudIriStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)
+{
+    aItems.clear();
+    const bool bLoggedIn = Login(0, 0, 0, 0) != 0;
+    strTitle = Translate(bLoggedIn ? u"Account" : u"Log in");
+    if (VXStoreCredentials(&m_account).GetUserName().IsEmpty())
+        strTitle = Translate(u"Sign up");
+    aItems.emplace_back(eCommandLogInOut, Translate(bLoggedIn ? u"Log out" : u"Log in..."), 1);
+    aItems.emplace_back(0, CWString(), 1);
+    if (!bLoggedIn)
+        aItems.emplace_back(eCommandSignUp, Translate(u"Sign Up..."), 1);
+    aItems.emplace_back(eCommandBilling, Translate(u"Update Billing Information..."), bLoggedIn ? 1 : 0);
+    aItems.emplace_back(eCommandPassword, Translate(u"Change Password or Email..."), bLoggedIn ? 1 : 0);
+    aItems.emplace_back(eCommandSubscription, Translate(u"Change Subscription..."), bLoggedIn ? 1 : 0);
+    aItems.emplace_back(eCommandHistory, Translate(u"See Purchase History..."), bLoggedIn ? 1 : 0);
+    // Cancelling a subscription has no page of its own yet: the choice is not offered.
+    return true;
+}
+
+int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
+{
+    IStoreHost* pHost = GetHost();
+    if (!pHost)
+        return 1;
+    ECommBase* pCommerce = GetCommerce();
+    switch (item.command) {
+    case eCommandLogInOut: {
+        VXStoreCredentials credentials(&m_account);
+        credentials.ToggleLogin();
+        return 0;
+    }
+    case eCommandSignUp: {
+        const int nResult = pCommerce->SignUp();
+        pHost->PostStoreNotification(Login(0, 0, 0, 0));
+        return nResult;
+    }
+    case eCommandBilling:
+        return pCommerce->UpdateBilling();
+    case eCommandPassword:
+        return pCommerce->ChangePasswordOrEmail();
+    case eCommandSubscription: {
+        const int nResult = pCommerce->ChangeSubscription();
+        if (nResult == 0)
+            (void)pCommerce->Relogin();
+        return nResult;
+    }
+    case eCommandHistory:
+        (void)pHost->OpenStoreLink(this, VXStoreLink(kStoreLinkAccount, kStoreLinkPageHistory, CWString()));
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+bool VXZezudIriStore::CAccount::IsLoggedIn()
+{
+    return m_store.GetCommerce()->IsSignedIn();
+}
+
+bool VXZezudIriStore::CAccount::Login(bool, const CWString& strUserName, const CWString& strPassword,
+                                      VXStoreCredentials&)
+{
+    VXStoreLoginInfo info(false, strUserName, strPassword);
+    CWString strMessage;
+    return m_store.GetCommerce()->Login(&info, strMessage);
+}
+
+// ---- VXMNDownloadFile
+
+VXMNDownloadFile::VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, VXZezudIriStore* pStore)
+    : IDownloadFile(pRecord), m_pStore(pStore), m_asset(asset)
+{
+}
+
+int VXMNDownloadFile::PreProcess()
+{
+    CLogScope scope(eLogGeneral, u"VXMNDownloadFile::PreProcess");
+    CMediaFile* pRecord = GetRecord();
+    const CWString strTrackId = pRecord ? pRecord->GetString(kStoreFieldTrackId) : CWString();
+    scope.Log(u"mf_name=%s, mnid=%s", pRecord ? pRecord->GetString(u"Name").GetString() : u"", strTrackId.GetString());
+    if (!m_pStore || strTrackId.IsEmpty())
+        return c_nMissingUrl;
+    CWString strKeyId;
+    const CWString strUrl = m_pStore->GetSoap().GetMediaLocation(strTrackId, strKeyId, m_asset.code,
+                                                                 GetAssetRights(m_asset.kind));
+    scope.Log(u"url %savailable", strUrl.IsEmpty() ? u"un" : u"");
+    if (strUrl.IsEmpty())
+        return c_nMissingUrl;
+    if (strKeyId.IsNotEmpty())
+        (void)pRecord->SetString(u"Store Field: MusicNet File GUID", strKeyId, false);
+    (void)pRecord->SetString(u"File Type", m_asset.fileType, false);
+    (void)pRecord->SetString(u"Media Type", m_asset.mediaType, false);
+    const int nResult = IDownloadFile::PreProcess();
+    if (nResult == 0)
+        source = strUrl;
+    scope.Log(u"returning nRetVal=%d", nResult);
+    return nResult;
+}
+
+int VXMNDownloadFile::PostProcess(bool bSuccess)
+{
+    CLogScope scope(eLogGeneral, u"VXMNDownloadFile::PostProcess");
+    m_strLicense.Empty();
+    int nResult = IDownloadFile::PostProcess(bSuccess);
+    CMediaFile* pRecord = GetRecord();
+    if (nResult == 0 && bSuccess && pRecord) {
+        if (m_asset.kind & kAssetMp3Download) {
+            (void)pRecord->SetString(u"Protection Type", CWString(), false);
+        } else {
+            (void)pRecord->SetString(u"Protection Type",
+                                     (m_asset.kind & kAssetWmaDownload) ? u"Purchased" : u"Subscription", false);
+            nResult = c_nLicensingError;
+            if (m_pStore) {
+                m_strLicense = m_pStore->GetSoap().GetLeafLicenseByKey(
+                    pRecord->GetString(u"Store Field: MusicNet File GUID"), GetAssetRights(m_asset.kind));
+                if (m_strLicense.IsNotEmpty() && m_pStore->GetSoap().RegisterLicense(m_strLicense, false))
+                    nResult = 0;
+            }
+        }
+    }
+    scope.Log(u"result=%d", nResult);
+    return nResult;
+}
+
+CWString VXMNDownloadFile::GetErrorText(int nCode)
+{
+    if (nCode == c_nMissingUrl)
+        return Translate(u"Missing download URL");
+    if (nCode == c_nLicensingError)
+        return CWString::FormatNew(u"%s (%d)", Translate(u"Licensing error").GetString(), nCode);
+    return IDownloadFile::GetErrorText(nCode);
+}
+
+void RegisterMusicStore()
+{
+    VXStoreManager::SetStoreCreator(kStoreName, [](IStoreHost* pHost) -> std::unique_ptr<VXStore> {
+        return std::make_unique<VXZezudIriStore>(pHost, kStoreName);
+    });
+}

@@ -1,0 +1,116 @@
+#pragma once
+// VXZezudIriStore: the store of the first music service ("Calvent Halvora"): a store whose
+// catalog, login, purchases, downloads and streams go through the service's SOAP client, whose
+// account functions go through its commerce object, and whose pages are rendered from the
+// templates of its folder.
+// VXMNDownloadFile: one bought or subscribed track on the download queue: the service's address
+// before the transfer, the protection mark and licence after it.
+// Rulings:
+// - Only unprotected downloads are offered: this system has no DRM component, so the download
+//   kinds of an audio file are always the MP3 kind, and a protected file that arrives anyway
+//   ends with the licensing error (103).
+// - A purchase whose download could not be queued says so instead of reporting success.
+// - A download lands as a new record of the library, a copy of the catalog record.
+// - The store's pages go before the store: the destructor drops the navigator (and its content
+//   threads) first.
+// Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads.
+
+#include <memory>
+#include <mutex>
+
+#include "media/download/DownloadFile.h"
+#include "store/account/StoreAccount.h"
+#include "store/config/StoreConfiguration.h"
+#include "store/framework/Store.h"
+#include "store/music/ZezudIriSoap.h"
+
+class CMNCatalogRecords;
+class ECommBase;
+class VXStoreNavigator;
+
+class VXZezudIriStore : public VXStore {
+public:
+    static constexpr int c_nSoapCacheSeconds = 43200;
+
+    VXZezudIriStore(IStoreHost* pHost, const CWString& strName);
+    ~VXZezudIriStore() override;
+
+    ECommBase* GetCommerce();
+    VXZezudIriSoap& GetSoap() { return m_soap; }
+    // The configuration file's values, read once.
+    const VXMNStoreConfiguration& GetStoreConfiguration();
+    void DeclareStoreDatabaseFields(HVDB& database);
+    IStoreAccount* GetAccount() { return &m_account; }
+
+    int RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults) override;
+    int FillPageRecord(int nKind, const CWString& strId, CMediaFile* pRecord) override;
+    int EmptyCart() override;
+    int Purchase(CMediaFile* pFile, const VXStoreAsset& asset) override;
+    CWString GetImageURL(CWString& strOut, int nKind, const CWString& strId) override;
+    int QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, int nWord1, int nWord2) override;
+    bool GetFileType(CMediaFile* pFile, CWString& strStream, CWString& strFileType, CWString& strMediaKind) override;
+    int OnBeforeNavigate(const CWString& strUrl, const CWString& strTarget, CWString& strNewUrl) override;
+    bool HasStoreDatabase() override { return true; }
+    void RenderPage(CWString& strOut) override;
+    void Initialize() override;
+    // Interactive flag, VXStoreLoginInfo*, CWString* message, VXStoreCredentials*.
+    int Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, intptr_t pCredentials) override;
+    int Logout() override;
+    CPropertyObject* GetCommerceProperties() override;
+    bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask) override;
+    int ShowSignUp() override;
+    void GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames) override;
+    int PrepFileForPlayback(CMediaFile* pFile) override;
+    bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
+    int HandleAccountCommand(const VXStoreMenuItem& item) override;
+    void DeclareLibraryFields(HVDB& database) override;
+
+private:
+    class CAccount final : public IStoreAccount {
+    public:
+        explicit CAccount(VXZezudIriStore& store) : m_store(store) {}
+        CWString GetStoreName() const override { return m_store.GetStoreName(); }
+        bool IsLoggedIn() override;
+        void Logout() override { (void)m_store.Logout(); }
+        bool Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,
+                   VXStoreCredentials& credentials) override;
+        bool HasPasswordReminder() override { return false; }
+        int ShowPasswordReminder(const CWString&) override { return 0; }
+
+    private:
+        VXZezudIriStore& m_store;
+    };
+
+    bool EnsureLoggedIn();
+    // The catalog records of the list as new library records.
+    void CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles);
+    void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
+
+    VXZezudIriSoap m_soap;
+    std::unique_ptr<ECommBase> m_spCommerce;
+    std::unique_ptr<VXMNStoreConfiguration> m_spConfiguration;
+    std::once_flag m_configurationOnce;
+    std::unique_ptr<CMNCatalogRecords> m_spRecords;
+    CAccount m_account;
+};
+
+class VXMNDownloadFile final : public IDownloadFile {
+public:
+    static constexpr int c_nMissingUrl = 101;
+    static constexpr int c_nLicensingError = 103;
+
+    VXMNDownloadFile(CMediaFile* pRecord, const VXStoreAsset& asset, VXZezudIriStore* pStore);
+
+    int PreProcess() override;
+    int PostProcess(bool bSuccess) override;
+    CWString GetErrorText(int nCode) override;
+    bool IsValid() override { return false; }
+
+private:
+    CWString m_strLicense;
+    VXZezudIriStore* m_pStore;
+    VXStoreAsset m_asset;
+};
+
+// Registers "Calvent Halvora" with the store manager.
+void RegisterMusicStore();

@@ -1,0 +1,124 @@
+// The music store on the desktop: the product names "Calvent Halvora", whose service is a fake
+// on a loopback server of the test. The store stands in the tree under Services & Plug-ins; a
+// click shows its home page, rendered from the store's template with the service's popular
+// tracks, in the engine. A command link of that page opens the top tracks page, and Back shows
+// the home page again from the navigator's cache, without asking the service again.
+
+#include <string>
+
+#include "DesktopTest.h"
+#include "store/config/StoreConfiguration.h"
+#include "support/FakeZezudIriService.h"
+#include "support/NavigationTreeRows.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+constexpr uint32_t kMusicHomeColour = 0x1f5c99;
+constexpr uint32_t kMusicMoreColour = 0xd4602a;
+constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
+constexpr int kMusicStoreRow = kServicesRow + 3;
+
+std::string PopularTracksAnswer()
+{
+    std::string strItems;
+    const char* const aszNames[] = {"Morning Tide", "Sjøen i kveld", "Drei Lieder"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string strId = std::to_string(101 + i);
+        strItems += "<item><mnetId>" + strId + "</mnetId><title>" + aszNames[i] +
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
+                    "</item>";
+    }
+    return "<SearchPopularTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
+           "</tracks></out></SearchPopularTracksResponse>";
+}
+
+double MusicShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
+{
+    long nIn = 0;
+    long nAll = 0;
+    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
+        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x) {
+            ++nAll;
+            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
+        }
+    }
+    return nAll ? static_cast<double>(nIn) / static_cast<double>(nAll) : 0.0;
+}
+
+// The first row of the rectangle, from the top, where the colour fills most of the row.
+int FirstRowOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
+{
+    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
+        int nIn = 0;
+        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x)
+            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
+        if (nIn * 2 > rc.right - rc.left)
+            return y;
+    }
+    return -1;
+}
+
+class DesktopMusicStoreTest : public CDesktopTest {
+protected:
+    void NameMusicStore()
+    {
+        SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Calvent Halvora");
+        {
+            CSettingsKey key;
+            ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
+            ASSERT_TRUE(key.WriteString(u"MN_CONFIGURATION", CWString::FromUtf8(m_service.ConfigurationUrl())));
+            ASSERT_TRUE(key.WriteString(u"MN_IMAGE_SERVER", CWString::FromUtf8(m_service.Url("/images/"))));
+        }
+        CloseSettingsRegistry();
+    }
+
+    CFakeZezudIriService m_service;
+};
+
+TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServicesTracksAndBackReturnsFromTopTracks)
+{
+    m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
+    NameMusicStore();
+    ASSERT_TRUE(StartOnDesktop());
+
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    const int x = rcTree.left + 40;
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(x, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+    Desktop().PressKey("Right");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, kMusicStoreServices)) << "the tree lists no music store";
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicStoreRow + kTreeRowHeight / 2);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::Initialize\tStore Calvent Halvora: its pages"))
+        << "the click opened no store view";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
+        << "the home page did not get the service's tracks";
+    EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 1U);
+
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    int nMoreTop = -1;
+    EXPECT_TRUE(WaitForScreen("music-home", [&](const SScreenImage& screen) {
+        nMoreTop = FirstRowOfColour(screen, rcView, kMusicMoreColour);
+        return MusicShareOfColour(screen, rcView, kMusicHomeColour) > 0.3 && nMoreTop > 0;
+    })) << "the rendered home page is not on the screen";
+    ASSERT_GT(nMoreTop, 0);
+
+    nMark = ProgramLogMark();
+    Desktop().Click((rcView.left + rcView.right) / 2, nMoreTop + 20);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand topsongslink"))
+        << "the page's command link ran nothing";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Top Tracks: 3 tracks, loaded"))
+        << "the top tracks page did not load";
+    EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U);
+
+    nMark = ProgramLogMark();
+    Desktop().PressKey("XF86Back");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
+        << "Back did not return to the home page";
+    EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U) << "the cached home page was loaded again";
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// The music store's own operations against the fake service: which questions the pages' queries
+// send and what they leave in the store's catalog, the album-link script, the download kinds an
+// audio file offers here, and the account menu of a signed-out user.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/WinUser.h"
+#include "store/framework/StoreFields.h"
+#include "store/music/ZezudIriECommerce.h"
+#include "store/music/ZezudIriStore.h"
+#include "support/FakeZezudIriService.h"
+#include "support/HalvoraTest.h"
+#include "system/files/TextFile.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+
+namespace {
+
+std::string PlaylistPage(int nFirst, int nCount)
+{
+    std::string strItems;
+    for (int i = nFirst; i < nFirst + nCount; ++i)
+        strItems += "<item><playlistGuid>P" + std::to_string(i) + "</playlistGuid><name>List " + std::to_string(i) +
+                    "</name></item>";
+    return "<out><totalResults>600</totalResults><playlists>" + strItems + "</playlists></out>";
+}
+
+class ZezudIriStoreTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"MN_CONFIGURATION", CWString::FromUtf8(m_service.ConfigurationUrl())));
+        ASSERT_TRUE(key.WriteString(u"MN_IMAGE_SERVER", u"https://images.example.test/"));
+        ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(m_service.RelayUrl())));
+        const std::filesystem::path folder = HomePath() / "library";
+        std::filesystem::create_directories(folder);
+        m_spCore = std::make_unique<CHVDBCore>();
+        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
+        m_spStore = std::make_unique<VXZezudIriStore>(nullptr, u"Calvent Halvora");
+        m_pCatalog = m_spStore->GetStoreDatabase(true);
+        m_service.ClearCalls();
+    }
+    void TearDown() override
+    {
+        m_spStore.reset();
+        m_spCore.reset();
+        CHalvoraTest::TearDown();
+    }
+
+    CMediaFile* NewCatalogRecord(const CWString& strAlbumId)
+    {
+        CMediaFile* pRecord = m_pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack | kSavedInLibrary);
+        (void)pRecord->SetString(kStoreFieldAlbumId, strAlbumId, false);
+        return pRecord;
+    }
+
+    int Ask(int nType, const CWString& strText, int nMaxCount, CMediaFile* pFile = nullptr, int* pMaxAfter = nullptr)
+    {
+        VXStoreQuery query;
+        query.type = nType;
+        query.text = strText;
+        query.maxCount = nMaxCount;
+        query.file = pFile;
+        CMediaInfoArray results(m_pCatalog);
+        const int nResult = m_spStore->RunQuery(query, results);
+        m_nLastCount = results.GetCount();
+        if (pMaxAfter)
+            *pMaxAfter = query.maxCount;
+        return nResult;
+    }
+
+    CFakeZezudIriService m_service;
+    std::unique_ptr<CHVDBCore> m_spCore;
+    std::unique_ptr<VXZezudIriStore> m_spStore;
+    HVDB* m_pCatalog = nullptr;
+    int m_nLastCount = 0;
+};
+
+TEST_F(ZezudIriStoreTest, ATrackTheServiceDoesNotKnowLeavesNoRecordBehind)
+{
+    const int nBefore = m_pCatalog->GetFileMap()->GetCount();
+    EXPECT_EQ(Ask(2, u"404", 0), 1);
+    EXPECT_EQ(m_service.CallsOf("GetTracksMetadata").size(), 1U);
+    EXPECT_EQ(m_pCatalog->GetFileMap()->GetCount(), nBefore);
+    EXPECT_EQ(m_nLastCount, 0);
+}
+
+TEST_F(ZezudIriStoreTest, AnAlbumWhoseTracksAreAllKnownIsNotAskedForAgain)
+{
+    CMediaFile* pAlbum = NewCatalogRecord(u"501");
+    (void)pAlbum->SetString(u"Store Field: Number Of Tracks", u"2", false);
+    (void)NewCatalogRecord(u"501");
+    (void)NewCatalogRecord(u"501");
+    (void)NewCatalogRecord(u"502");
+    EXPECT_EQ(Ask(5, CWString(), 0, pAlbum), 0);
+    EXPECT_EQ(m_nLastCount, 2);
+    EXPECT_TRUE(m_service.CallsOf("SearchTracks").empty());
+
+    (void)pAlbum->SetString(u"Store Field: Number Of Tracks", u"0", false);
+    (void)Ask(5, CWString(), 0, pAlbum);
+    EXPECT_EQ(m_service.CallsOf("SearchTracks").size(), 1U) << "an album without a track count is always asked for";
+    EXPECT_EQ(Ask(5, CWString(), 0, nullptr), 1);
+}
+
+TEST_F(ZezudIriStoreTest, VideoAndPlaylistQueriesAskForTheirPages)
+{
+    int nMaxAfter = 0;
+    (void)Ask(13, u"Rock", 0, nullptr, &nMaxAfter);
+    EXPECT_EQ(nMaxAfter, 250);
+    const auto aVideoCalls = m_service.CallsOf("SearchMusicVideo");
+    ASSERT_FALSE(aVideoCalls.empty());
+    EXPECT_NE(aVideoCalls[0].strBody.find("<tns:maxResults>250</tns:maxResults>"), std::string::npos);
+
+    // 500 playlists in pages of 250, then an empty page.
+    m_service.SetActionHandler("SearchPlaylists", [](const std::string& strRequest) {
+        const int nFirst = std::stoi(CFakeZezudIriService::Element(strRequest, "tns:offset"));
+        return PlaylistPage(nFirst, nFirst < 500 ? 250 : 0);
+    });
+    m_service.ClearCalls();
+    (void)Ask(11, u"Rock", 250);
+    EXPECT_EQ(m_service.CallsOf("SearchPlaylists").size(), 1U);
+    m_service.ClearCalls();
+    (void)Ask(11, u"Jazz", 300);
+    EXPECT_EQ(m_service.CallsOf("SearchPlaylists").size(), 3U) << "300 asks for every page, to the empty one";
+}
+
+TEST_F(ZezudIriStoreTest, TheAlbumScriptBecomesAStoreCommandAndOtherScriptsAreLeft)
+{
+    struct SCase {
+        const char16_t* pszAddress;
+        int nResult;
+        const char16_t* pszCommand;
+    };
+    const SCase aCases[] = {
+        {u"JAVASCRIPT:ALC('5')", 1, u"vxstore://command?type=albumlink&album_id=5"},
+        {u"javascript:alc('12 34');", 1, u"vxstore://command?type=albumlink&album_id=12%2034"},
+        {u"javascript:other('5')", 0, u""},
+        {u"https://store.example/alc('5')", 0, u""},
+    };
+    for (const SCase& test : aCases) {
+        CWString strNew;
+        EXPECT_EQ(m_spStore->OnBeforeNavigate(test.pszAddress, CWString(), strNew), test.nResult)
+            << CWString(test.pszAddress).ToUtf8();
+        EXPECT_EQ(strNew, test.pszCommand);
+    }
+}
+
+TEST_F(ZezudIriStoreTest, AnAudioFileOffersOnlyItsMp3DownloadAndTheSignedOutMenuOffersSignUp)
+{
+    CMediaFile* pTrack = NewCatalogRecord(u"501");
+    (void)pTrack->SetString(u"Media Type", u"Audio", false);
+    VXStoreAssetList offered;
+    offered.AddNewAsset(kAssetWmaDownload, u"wma", u"Audio", u"WMA_DOWNLOAD", u"0.99", u"USD", 1);
+    offered.AddNewAsset(kAssetMp3Download, u"mp3", u"Audio", u"MP3_DOWNLOAD_UENC_320kb_070", u"1.19", u"USD", 1);
+    CWString strAssets;
+    offered.ToText(strAssets);
+    (void)pTrack->SetString(kStoreFieldAvailableAssets, strAssets, false);
+    VXStoreAssetList assets;
+    ASSERT_TRUE(m_spStore->GetAvailableAssets(pTrack, &assets, kAssetDownloadKinds));
+    ASSERT_EQ(assets.GetCount(), 1);
+    EXPECT_EQ(assets.GetAssetCode(0), u"MP3_DOWNLOAD_UENC_320kb_070");
+
+    CWString strTitle;
+    std::vector<VXStoreMenuItem> aItems;
+    ASSERT_TRUE(m_spStore->FillAccountMenu(strTitle, aItems));
+    EXPECT_EQ(strTitle, u"Sign up");
+    std::string strCommands;
+    for (const VXStoreMenuItem& item : aItems)
+        strCommands += std::to_string(item.command) + (item.flags ? "+" : "-") + " ";
+    EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- ");
+}
+
+VXStoreAsset Mp3Asset()
+{
+    VXStoreAsset asset;
+    asset.kind = kAssetMp3Download;
+    asset.code = u"MP3_DOWNLOAD_UENC_320kb_070";
+    asset.price = u"1.19";
+    asset.currency = u"usd";
+    asset.fileType = u"mp3";
+    asset.mediaType = u"Audio";
+    return asset;
+}
+
+TEST_F(ZezudIriStoreTest, APurchaseAsksThePriceAndBuysThroughTheCartOfTheSignedInAccount)
+{
+    m_service.AddUser("ann", "secret-pw");
+    VXStoreLoginInfo info(false, u"ann", u"secret-pw");
+    CWString strMessage;
+    ASSERT_TRUE(m_spStore->GetCommerce()->Login(&info, strMessage)) << strMessage.ToUtf8();
+    int nAnswer = IDNO;
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strCaption.c_str()).ToUtf8() + ": " +
+                            CWString(request.m_strText.c_str()).ToUtf8());
+        SMessageBoxAnswer answer;
+        answer.m_nResult = request.m_nButtonSet == MB_YESNO ? nAnswer : IDOK;
+        return answer;
+    });
+    CMediaFile* pTrack = NewCatalogRecord(u"501");
+    (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
+    (void)pTrack->SetString(u"Name", u"Morning Tide", false);
+
+    EXPECT_EQ(m_spStore->Purchase(pTrack, Mp3Asset()), 1) << "No buys nothing";
+    ASSERT_EQ(astrBoxes.size(), 1U);
+    EXPECT_EQ(astrBoxes[0], "Confirm: $1.19 (usd)\r\nPlease click 'Yes' to confirm your purchase.");
+    EXPECT_TRUE(m_service.CallsOf("PurchaseDefaultCart").empty());
+    EXPECT_TRUE(m_spStore->GetCommerce()->IsSignedIn());
+
+    nAnswer = IDYES;
+    m_service.ClearCalls();
+    EXPECT_EQ(m_spStore->Purchase(pTrack, Mp3Asset()), 0);
+    const std::vector<std::string> astrCart = {"DeleteShoppingCart", "AddItemsToDefaultCart", "PriceDefaultCart",
+                                               "PurchaseDefaultCart"};
+    std::vector<std::string> astrSent;
+    for (const std::string& strAction : m_service.Actions())
+        if (std::find(astrCart.begin(), astrCart.end(), strAction) != astrCart.end())
+            astrSent.push_back(strAction);
+    EXPECT_EQ(astrSent, astrCart);
+    ASSERT_EQ(m_service.Orders().size(), 1U);
+    // Without a download queue the buyer hears that the download did not start.
+    ASSERT_EQ(astrBoxes.size(), 3U);
+    EXPECT_EQ(astrBoxes[2], "Information: Your purchase is complete, but its download could not be started.");
+    EXPECT_EQ(m_spStore->GetCommerceProperties()->GetString(u"VXStore: Password"), u"");
+    EXPECT_EQ(m_spStore->GetCommerceProperties()->GetString(u"VXStore: Username"), u"ann");
+    SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(ZezudIriStoreTest, AnMp3DownloadIsCompleteWithoutLicenceAndAProtectedOneEndsWithTheLicensingError)
+{
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    struct SCase {
+        uint64_t nKind;
+        const char16_t* pszCode;
+        int nResult;
+        const char16_t* pszProtection;
+    };
+    const SCase aCases[] = {
+        {kAssetMp3Download, u"MP3_DOWNLOAD_UENC_320kb_070", 0, u""},
+        {kAssetWmaDownload, u"WMA_DOWNLOAD_ENC_192kb_100", VXMNDownloadFile::c_nLicensingError, u"Purchased"},
+    };
+    for (const SCase& test : aCases) {
+        SCOPED_TRACE(CWString(test.pszCode).ToUtf8());
+        CMediaFile* pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+        ASSERT_NE(pRecord, nullptr);
+        (void)pRecord->SetString(kStoreFieldTrackId, u"101", false);
+        (void)pRecord->SetString(u"Name", u"Morning Tide", false);
+        VXStoreAsset asset = Mp3Asset();
+        asset.kind = test.nKind;
+        asset.code = test.pszCode;
+        VXMNDownloadFile download(pRecord, asset, m_spStore.get());
+        ASSERT_EQ(download.PreProcess(), 0);
+        EXPECT_NE(download.source.ToUtf8().find("/media/101/"), std::string::npos) << download.source.ToUtf8();
+        std::filesystem::create_directories(std::filesystem::path(download.target.ToUtf8()).parent_path());
+        std::ofstream(download.target.ToUtf8()) << "audio bytes";
+        EXPECT_EQ(download.PostProcess(true), test.nResult);
+        EXPECT_EQ(pRecord->GetString(u"Protection Type"), test.pszProtection);
+        EXPECT_EQ(pRecord->GetString(u"Store Field: MusicNet File GUID"), u"K-101");
+    }
+    VXMNDownloadFile missing(nullptr, Mp3Asset(), m_spStore.get());
+    EXPECT_EQ(missing.PreProcess(), VXMNDownloadFile::c_nMissingUrl);
+    EXPECT_EQ(missing.GetErrorText(VXMNDownloadFile::c_nLicensingError), u"Licensing error (103)");
+}
+
+} // namespace

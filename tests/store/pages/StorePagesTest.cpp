@@ -1,0 +1,245 @@
+// A store's pages against a store that answers from a script: the navigator's history and page
+// cache, the content threads' results reaching the page on the UI thread, and the templates:
+// their counts, loops, list tokens, drawinfo and theme, with catalog texts kept as text and
+// non-Latin names kept as written.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "store/framework/StoreFields.h"
+#include "store/framework/WebStores.h"
+#include "store/pages/StoreNavigator.h"
+#include "store/pages/StoreTemplate.h"
+#include "support/HalvoraTest.h"
+#include "system/files/TextFile.h"
+#include "system/threads/ThreadNotificationWindow.h"
+
+namespace {
+
+// Answers each query type with the tracks named for it, made in its catalog database.
+class CScriptedStore final : public WebStore {
+public:
+    CScriptedStore() : WebStore(nullptr, u"Scripted") {}
+    ~CScriptedStore() override { SetPageState(nullptr); }
+
+    bool HasStoreDatabase() override { return true; }
+
+    int RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults) override
+    {
+        ++m_nQueries;
+        HVDB* pCatalog = GetStoreDatabase(true);
+        for (const std::string& strName : m_tracks[query.type]) {
+            CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+            (void)pRecord->SetString(u"Name", CWString::FromUtf8(strName), false);
+            (void)pRecord->SetString(u"Artist", u"Band <b>", false);
+            (void)pRecord->SetString(kStoreFieldTrackId, CWString::FromUtf8("T" + strName), false);
+            aResults.Append(pRecord->GetKey());
+        }
+        return 0;
+    }
+
+    std::map<int, std::vector<std::string>> m_tracks;
+    std::atomic<int> m_nQueries{0};
+};
+
+class CCountingListener final : public IStoreContentListener {
+public:
+    void OnContentChanged(VXStoreContentInformation* pContent) override
+    {
+        ++m_nCalls;
+        m_pLast = pContent;
+    }
+    int m_nCalls = 0;
+    VXStoreContentInformation* m_pLast = nullptr;
+};
+
+class StorePagesTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        CThreadNotificationWindow::EnsureCreated();
+    }
+
+    // Runs the UI thread's messages until the content's threads have all reported.
+    static void LoadFully(VXStoreContentInformation& content)
+    {
+        MSG msg{};
+        while (!content.IsLoaded() || content.HasThreads()) {
+            ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
+            (void)DispatchMessageW(&msg);
+        }
+    }
+
+    CWString WriteTemplate(const std::string& strText)
+    {
+        CWString strPath;
+        m_store.GetWebPagePath(strPath, u"test");
+        std::filesystem::create_directories(std::filesystem::path(strPath.ToUtf8()).parent_path());
+        std::ofstream(strPath.ToUtf8()) << strText;
+        return strPath;
+    }
+
+    std::string Render(VXStoreContentInformation& content, const std::string& strTemplate)
+    {
+        const CWString strPage = RenderStorePage(content, WriteTemplate(strTemplate));
+        return LoadTextFromFileOrUrl(strPage).ToUtf8();
+    }
+
+    CScriptedStore m_store;
+};
+
+TEST_F(StorePagesTest, TheNavigatorDropsForwardHistoryAndShowsAFinishedPageFromItsCache)
+{
+    VXStoreNavigator navigator(&m_store);
+    CCountingListener listener;
+    navigator.SetListener(&listener);
+    EXPECT_EQ(navigator.GetCurrentLink().kind, kStoreLinkHome);
+    for (const char16_t* pszText : {u"A", u"B", u"C"})
+        navigator.Navigate(VXStoreLink(kStoreLinkSearch, 0, pszText));
+    ASSERT_TRUE(navigator.MoveTo(navigator.GetCurrentIndex() - 1));
+    navigator.Navigate(VXStoreLink(kStoreLinkSearch, 0, u"D"));
+    ASSERT_EQ(navigator.GetHistoryCount(), 4);
+    EXPECT_EQ(navigator.GetCurrentLink().text, u"D");
+    ASSERT_TRUE(navigator.MoveTo(2));
+    EXPECT_EQ(navigator.GetCurrentLink().text, u"B");
+    EXPECT_FALSE(navigator.MoveTo(4));
+
+    m_store.m_tracks[1] = {"one", "two"};
+    navigator.OpenCurrent(CWString());
+    LoadFully(*navigator.GetCurrentContent());
+    EXPECT_EQ(navigator.GetCurrentContent()->Tracks().GetCount(), 2);
+    EXPECT_EQ(m_store.m_nQueries.load(), 1);
+    ASSERT_TRUE(navigator.MoveTo(3));
+    navigator.OpenCurrent(CWString());
+    LoadFully(*navigator.GetCurrentContent());
+    ASSERT_TRUE(navigator.MoveTo(2));
+    const int nCalls = listener.m_nCalls;
+    navigator.OpenCurrent(CWString());
+    EXPECT_EQ(m_store.m_nQueries.load(), 2) << "the cached page was asked for again";
+    EXPECT_EQ(listener.m_nCalls, nCalls + 1);
+    EXPECT_EQ(navigator.GetCurrentContent()->Tracks().GetCount(), 2);
+
+    // A page that differs only in its page number is a page of its own.
+    VXStoreLink other(kStoreLinkSearch, 1, u"B");
+    navigator.Navigate(other);
+    navigator.OpenCurrent(CWString());
+    LoadFully(*navigator.GetCurrentContent());
+    EXPECT_EQ(m_store.m_nQueries.load(), 3);
+    navigator.SetListener(nullptr);
+}
+
+TEST_F(StorePagesTest, TheCacheKeepsTheTwentyNewestFinishedPages)
+{
+    VXStoreNavigator navigator(&m_store);
+    for (int i = 0; i < VXStoreNavigator::c_nCachedPages + 1; ++i) {
+        navigator.Navigate(VXStoreLink(kStoreLinkSearch, 0, CWString::FromUtf8(std::to_string(i))));
+        navigator.OpenCurrent(CWString());
+        LoadFully(*navigator.GetCurrentContent());
+    }
+    navigator.Navigate(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    navigator.OpenCurrent(CWString());
+    EXPECT_EQ(navigator.GetCachedCount(), VXStoreNavigator::c_nCachedPages);
+    const int nQueries = m_store.m_nQueries.load();
+    // The home page's thread has not reported yet: leaving it does not keep it.
+    ASSERT_TRUE(navigator.MoveTo(1));
+    navigator.OpenCurrent(CWString());
+    LoadFully(*navigator.GetCurrentContent());
+    const int nAfterOldest = m_store.m_nQueries.load();
+    EXPECT_GT(nAfterOldest, nQueries) << "the oldest page should have left the cache";
+    ASSERT_TRUE(navigator.MoveTo(10));
+    navigator.OpenCurrent(CWString());
+    EXPECT_EQ(m_store.m_nQueries.load(), nAfterOldest) << "a cached page was asked for again";
+}
+
+TEST_F(StorePagesTest, TemplatesCountLoopAndNameTheListsEntriesInAnyLetterCase)
+{
+    m_store.m_tracks[4] = {"Første", "Second"};
+    VXStoreContentInformation content(&m_store, nullptr);
+    EXPECT_EQ(Render(content, "[FeaturedAlbumCount]|[TopSongCount]"), "<meta charset=\"utf-8\">0|0");
+    content.Load(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    LoadFully(content);
+    struct SCase {
+        const char* szTemplate;
+        const char* szPage;
+    };
+    const SCase aCases[] = {
+        {"<head></head>[TopSongCount]", "<head><meta charset=\"utf-8\"></head>2"},
+        {"[TopSong.TrackNameWithIndex(0)]", "1. Første"},
+        {"[topsong.TRACKNAME(1)]", "Second"},
+        {"[FeaturedPlaylist.LinkURL(99)]", ""},
+        {"[TopSong.TrackPlayLink(5)]", ""},
+        {"[TopSong.ArtistLink(0)]", "vxstore://command?type=nonav"},
+        {"[AlbumImageURL]", "vxstore://command?type=nonav"},
+        {"[Unknown.Token]", "[Unknown.Token]"},
+        {"<!-- begin: loop(i,0,[TopSongCount]-1) -->\n<[i]:[TopSong.TrackName([i])]>\n<!-- end: loop -->",
+         "<0:Første>\r\n<1:Second>"},
+        {"a<!-- begin: loop(i,0,[PopularAlbumCount]-1) -->\nX\n<!-- end: loop -->b", "ab"},
+        {"<!-- begin: loop(i,0) -->\nX\n<!-- end: loop -->", ""},
+    };
+    for (const SCase& test : aCases) {
+        SCOPED_TRACE(test.szTemplate);
+        std::string strPage = Render(content, test.szTemplate);
+        const std::string strMeta = "<meta charset=\"utf-8\">";
+        if (strPage.starts_with(strMeta) && !std::string(test.szPage).starts_with("<head>"))
+            strPage.erase(0, strMeta.size());
+        EXPECT_EQ(strPage, test.szPage);
+    }
+}
+
+TEST_F(StorePagesTest, CatalogTextsRenderAsTextAndALoopOfTenMillionIsCut)
+{
+    m_store.m_tracks[4] = {"<script>alert(1)</script>"};
+    VXStoreContentInformation content(&m_store, nullptr);
+    content.Load(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    LoadFully(content);
+    const std::string strPage = Render(content, "<p>[TopSong.TrackName(0)] [TopSong.ArtistName(0)]</p>");
+    EXPECT_EQ(strPage.find("<script>"), std::string::npos) << strPage;
+    EXPECT_NE(strPage.find("&lt;script&gt;alert(1)&lt;/script&gt; Band &lt;b&gt;"), std::string::npos) << strPage;
+
+    const std::string strLoop = Render(content, "<!-- begin: loop(i,0,10000000) -->\n.\n<!-- end: loop -->");
+    EXPECT_EQ(std::count(strLoop.begin(), strLoop.end(), '.'), c_nMaxLoopIterations);
+}
+
+TEST_F(StorePagesTest, DrawInfoPairsAndTheThemeOfTheStyleSheetLink)
+{
+    VXStoreContentInformation content(&m_store, nullptr);
+    (void)Render(content, "<!-- BEGIN: DRAWINFO -->\n<!-- Height: 220 -->\n<!-- Width: -->\n<!-- end: drawinfo -->");
+    EXPECT_EQ(content.DrawInfo().GetString(u"Height"), u"220");
+    EXPECT_FALSE(content.DrawInfo().HasProperty(u"Width"));
+
+    const std::string strLink =
+        "<!-- Begin: Stylesheet Link --><link href=\"Themes/Dark.css\"><!-- End: Stylesheet Link -->";
+    content.SetThemeName(u"Light");
+    EXPECT_NE(Render(content, strLink).find("Themes/Light.css"), std::string::npos);
+    content.SetThemeName(u"Dark");
+    EXPECT_NE(Render(content, strLink).find("Themes/Dark.css"), std::string::npos);
+}
+
+TEST_F(StorePagesTest, ASecondLoadStopsTheFirstLoadsThreadsAndNoneOfTheirResultsReachThePage)
+{
+    m_store.m_tracks[1] = {"old"};
+    m_store.m_tracks[4] = {"new", "newer"};
+    VXStoreContentInformation content(&m_store, nullptr);
+    content.Load(VXStoreLink(kStoreLinkSearch, 0, u"x"));
+    content.Load(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    LoadFully(content);
+    EXPECT_EQ(content.Tracks().GetCount(), 2);
+    EXPECT_EQ(content.GetTitle(), u"Scripted: Home");
+    // An account page other than the history starts nothing.
+    content.Load(VXStoreLink(kStoreLinkAccount, 1, CWString()));
+    EXPECT_TRUE(content.IsLoaded());
+    EXPECT_FALSE(content.HasThreads());
+}
+
+} // namespace
