@@ -58,6 +58,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "store/framework/StoreInstall.h"
+#include "store/partners/PartnerMusicStore.h"
 #include "store/views/StoreView.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
@@ -504,6 +505,7 @@ int main(int argc, char** argv)
     InstallPodcasting();
     // The online stores, made with the download queue on first use.
     InstallStores();
+    RegisterPartnerMusicStores();
     InstallStoreViews();
     InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc

@@ -197,8 +197,16 @@ void CAppCommandLineActions::Subscribe(const CWString& strUrl)
 
 bool CAppCommandLineActions::CacheStoreData(const CWString& strZipPath, const CWString& strStoreName)
 {
-    Skipped(u"CacheStoreData", strZipPath + u" " + strStoreName);
-    return false;
+    CHVToolsCore* pTools = GetToolsCore();
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    if (!pStores) {
+        Skipped(u"CacheStoreData", strZipPath + u" " + strStoreName);
+        return false;
+    }
+    const bool bMade = pStores->CacheStoreData(strStoreName, strZipPath);
+    LogLine(eLogGeneral, u"CAppCommandLineActions::CacheStoreData",
+            bMade ? u"Store data of %s cached" : u"Store data of %s not cached", strStoreName);
+    return bMade;
 }
 
 bool CAppCommandLineActions::LoadTextFromFile(const CWString& strPath, CWString& strText)
