@@ -3,7 +3,9 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "store/framework/StoreManager.h"
 #include "store/music/ZezudIriSoap.h"
+#include "store/partners/MerivoStore.h"
 #include "store/partners/StoreDataUpdate.h"
+#include "store/partners/VantrelCommerce.h"
 #include "system/files/FileCopy.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
@@ -36,6 +38,77 @@ VXZezudIriSoap& VXPartnerMusicStore::GetSoap()
         m_spSoap->SetCache(strFolder + u"Soap Cache/", c_nSoapCacheSeconds);
     }
     return *m_spSoap;
+}
+
+ECommVantrel* VXPartnerMusicStore::GetVantrelCommerce()
+{
+    VXZezudIriSoap& soap = GetSoap();
+    const std::lock_guard lock(m_soapLock);
+    if (!m_spVantrel && soap.GetConfiguration().m_nEcomType == 2)
+        m_spVantrel = std::make_unique<ECommVantrel>(soap);
+    return m_spVantrel.get();
+}
+
+bool VXPartnerMusicStore::IsLoggedIn()
+{
+    ECommVantrel* pCommerce = GetVantrelCommerce();
+    return pCommerce ? pCommerce->IsSignedIn() : GetSoap().IsLoggedIn() != 0;
+}
+
+bool VXPartnerMusicStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)
+{
+    aItems.clear();
+    const bool bLoggedIn = IsLoggedIn();
+    strTitle = Translate(bLoggedIn ? u"Account" : u"Log in");
+    const int nWhenIn = bLoggedIn ? 1 : 0;
+    aItems.emplace_back(kAccountLogInOut, Translate(bLoggedIn ? u"Log out" : u"Log in..."), 1);
+    if (!bLoggedIn)
+        aItems.emplace_back(kAccountSignUp, Translate(u"Sign Up..."), 1);
+    aItems.emplace_back(0, CWString(), 1);
+    aItems.emplace_back(kAccountPersonal, Translate(u"Update Personal Information..."), nWhenIn);
+    aItems.emplace_back(kAccountSubscription, Translate(u"Change Subscription..."), nWhenIn);
+    aItems.emplace_back(kAccountBilling, Translate(u"Update Billing Information..."), nWhenIn);
+    aItems.emplace_back(0, CWString(), 1);
+    aItems.emplace_back(kAccountBillingHistory, Translate(u"See Billing History..."), nWhenIn);
+    aItems.emplace_back(kAccountPurchaseHistory, Translate(u"See Purchase History..."), nWhenIn);
+    aItems.emplace_back(0, CWString(), 1);
+    aItems.emplace_back(kAccountSupport, Translate(u"Contact Support..."), nWhenIn);
+    return true;
+}
+
+int VXPartnerMusicStore::HandleAccountCommand(const VXStoreMenuItem& item)
+{
+    ECommVantrel* pCommerce = GetVantrelCommerce();
+    if (!pCommerce)
+        return 1;
+    switch (item.command) {
+    case kAccountLogInOut:
+        return IsLoggedIn() ? Logout() : 1;
+    case kAccountSignUp:
+        return pCommerce->SignUp();
+    case kAccountBilling:
+        return pCommerce->UpdateBilling();
+    case kAccountPersonal:
+        return pCommerce->ChangePasswordOrEmail();
+    case kAccountSubscription:
+        return pCommerce->ChangeSubscription();
+    default:
+        return 1;
+    }
+}
+
+int VXPartnerMusicStore::Logout()
+{
+    if (ECommVantrel* pCommerce = GetVantrelCommerce())
+        return pCommerce->Logout();
+    GetSoap().Logout();
+    return 0;
+}
+
+int VXPartnerMusicStore::ShowPasswordReminder(const CWString& strUser)
+{
+    ECommVantrel* pCommerce = GetVantrelCommerce();
+    return pCommerce ? pCommerce->ShowPasswordReminder(strUser) : 0;
 }
 
 int VXPartnerMusicStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& /*aResults*/)
@@ -100,4 +173,5 @@ void RegisterPartnerMusicStores()
     VXStoreManager::SetStoreCreator(u"Orlenta Halvora", [](IStoreHost* pHost) {
         return std::make_unique<VXPartnerMusicStore>(pHost, u"Orlenta Halvora", Translate(u"Orlenta Store"));
     });
+    VXStoreManager::SetStoreCreator(u"Merivo", [](IStoreHost* pHost) { return std::make_unique<MerivoStore>(pHost); });
 }

@@ -6,6 +6,7 @@
 // the commerce object the store configuration chooses. Catalog pages and purchases are the
 // full store client's; here they answer "not handled".
 // RegisterPartnerMusicStores(): the store manager can make the two stores and "Merivo".
+// Until the full client's interactive login exists, "Log in..." is offered but answers 1.
 // Thread: the UI thread; UpdateStoreData on the update check's worker (it takes the catalog's
 // own lock).
 
@@ -14,7 +15,20 @@
 
 #include "store/framework/Store.h"
 
+class ECommVantrel;
 class VXZezudIriSoap;
+
+// The account menu's commands.
+enum EAccountCommand : int {
+    kAccountLogInOut = 1000,
+    kAccountSignUp = 1001,
+    kAccountBilling = 1002,
+    kAccountPersonal = 1003,
+    kAccountPurchaseHistory = 1004,
+    kAccountBillingHistory = 1005,
+    kAccountSubscription = 1006,
+    kAccountSupport = 1009,
+};
 
 class VXPartnerMusicStore : public VXStore {
 public:
@@ -42,10 +56,23 @@ public:
 
     // The SOAP client, made on first use.
     VXZezudIriSoap& GetSoap();
+    // The account-service commerce when the store configuration's "ECOM_TYPE" is 2, made on
+    // first use; null for the other kinds, whose commerce is the full store client's.
+    ECommVantrel* GetVantrelCommerce();
+    virtual bool IsLoggedIn();
+
+    // "Account" or "Log in", and the items of the account menu; true.
+    bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
+    // 0 when the command ran; 1 when it is not this store's or not possible now.
+    int HandleAccountCommand(const VXStoreMenuItem& item) override;
+    int Logout() override;
+    bool HasPasswordReminder() override { return GetVantrelCommerce() != nullptr; }
+    int ShowPasswordReminder(const CWString& strUser) override;
 
 private:
     std::mutex m_soapLock;
     std::unique_ptr<VXZezudIriSoap> m_spSoap;
+    std::unique_ptr<ECommVantrel> m_spVantrel;
 };
 
 void RegisterPartnerMusicStores();

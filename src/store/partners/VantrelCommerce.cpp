@@ -11,6 +11,7 @@
 #include "store/music/ZezudIriSoap.h"
 #include "store/partners/AccountWizardRules.h"
 #include "store/partners/AccountWizards.h"
+#include "store/partners/SoapAnswer.h"
 #include "store/soap/SoapMessage.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
@@ -20,45 +21,6 @@
 #include "system/xml/XmlDocument.h"
 
 namespace {
-
-CWString VantrelLocalName(const CXmlElementView& element)
-{
-    CWString strPrefix;
-    CWString strLocal;
-    SoapStripPrefix(element.GetName(), strPrefix, strLocal);
-    return strLocal;
-}
-
-// The first element below (any depth) of that local name, any case.
-CXmlElementView VantrelFind(const CXmlElementView& element, const char16_t* pszName)
-{
-    for (CXmlElementView child = element.FirstChild(); child; child = child.NextSibling()) {
-        if (VantrelLocalName(child).CompareNoCase(pszName) == 0)
-            return child;
-        if (CXmlElementView found = VantrelFind(child, pszName))
-            return found;
-    }
-    return CXmlElementView();
-}
-
-CWString VantrelText(const CXmlElementView& element, const char16_t* pszName)
-{
-    const CXmlElementView found = VantrelFind(element, pszName);
-    return found ? found.GetData() : CWString();
-}
-
-// The answer element of a response (the body's first element).
-struct SVantrelAnswer {
-    CXmlDocument document;
-    CXmlElementView answer;
-    explicit SVantrelAnswer(const CSoapMessage& response)
-    {
-        if (!document.ParseUtf8(response.GetRawText().ToUtf8()))
-            return;
-        const CXmlElementView body = VantrelFind(document.GetRootView(), u"Body");
-        answer = body ? body.FirstChild() : CXmlElementView();
-    }
-};
 
 class CElapsedLog {
 public:
@@ -116,10 +78,10 @@ CMNRequest ECommVantrel::Request(const CWString& strMethod) const
 
 CWString ECommVantrel::GetFaultString(const CSoapMessage& response)
 {
-    SVantrelAnswer answer(response);
-    if (!answer.answer || VantrelLocalName(answer.answer).CompareNoCase(u"Fault") != 0)
+    SSoapAnswer answer(response);
+    if (!answer.answer || SoapAnswerLocalName(answer.answer).CompareNoCase(u"Fault") != 0)
         return CWString();
-    return VantrelText(answer.answer, u"faultstring");
+    return SoapAnswerText(answer.answer, u"faultstring");
 }
 
 bool ECommVantrel::Post(const CMNRequest& request, CSoapMessage& response, const char16_t* pszScope)
@@ -173,17 +135,17 @@ bool ECommVantrel::VantrelLogin(const CWString& strEmail, const CWString& strPas
             strMessage = Translate(u"Vantrel login error.");
         return false;
     }
-    SVantrelAnswer answer(response);
-    const CWString strToken = VantrelText(answer.answer, u"TovashToken");
-    const CWString strFulfillment = VantrelText(answer.answer, u"ZezudIriFulfillmentToken");
+    SSoapAnswer answer(response);
+    const CWString strToken = SoapAnswerText(answer.answer, u"TovashToken");
+    const CWString strFulfillment = SoapAnswerText(answer.answer, u"ZezudIriFulfillmentToken");
     if (strToken.IsEmpty() || strFulfillment.IsEmpty()) {
         strMessage = Translate(u"Vantrel login error.");
         return false;
     }
     SetProperty(kVantrelLoginToken, strToken);
     SetProperty(kVantrelFulfillmentToken, strFulfillment);
-    SetProperty(kVantrelUniqueId, VantrelText(answer.answer, u"ID"));
-    SetProperty(kVantrelStatus, VantrelText(answer.answer, u"Status"));
+    SetProperty(kVantrelUniqueId, SoapAnswerText(answer.answer, u"ID"));
+    SetProperty(kVantrelStatus, SoapAnswerText(answer.answer, u"Status"));
     return true;
 }
 
@@ -283,7 +245,7 @@ bool ECommVantrel::UserData(MNSiteUser& user)
     CSoapMessage response;
     if (!Post(request, response, u"ECommVantrel::UserData"))
         return false;
-    SVantrelAnswer answer(response);
+    SSoapAnswer answer(response);
     const struct {
         const char16_t* pszName;
         CWString MNSiteUser::*pMember;
@@ -309,7 +271,7 @@ bool ECommVantrel::UserData(MNSiteUser& user)
     };
     for (CXmlElementView child = answer.answer ? answer.answer.FirstChild() : CXmlElementView(); child;
          child = child.NextSibling()) {
-        const CWString strName = VantrelLocalName(child);
+        const CWString strName = SoapAnswerLocalName(child);
         for (const auto& field : aFields)
             if (strName.CompareNoCase(field.pszName) == 0)
                 user.*field.pMember = child.GetData();
@@ -367,34 +329,34 @@ bool ECommVantrel::VantrelGetRetailer(MNRetailerInfo& retailer, const CWString& 
     }
     const CWString strOldId = retailer.retailerId;
     retailer.Clear();
-    SVantrelAnswer answer(response);
-    retailer.retailerId = strOldId.IsNotEmpty() ? strOldId : VantrelText(answer.answer, u"RetailerId");
-    retailer.name = VantrelText(answer.answer, u"Name");
-    retailer.billingCurrency = VantrelText(answer.answer, u"BillingCurrency");
-    retailer.billingCountry = VantrelText(answer.answer, u"BillingCountry");
-    if (const CXmlElementView cards = VantrelFind(answer.answer, u"SupportedCreditCards"))
+    SSoapAnswer answer(response);
+    retailer.retailerId = strOldId.IsNotEmpty() ? strOldId : SoapAnswerText(answer.answer, u"RetailerId");
+    retailer.name = SoapAnswerText(answer.answer, u"Name");
+    retailer.billingCurrency = SoapAnswerText(answer.answer, u"BillingCurrency");
+    retailer.billingCountry = SoapAnswerText(answer.answer, u"BillingCountry");
+    if (const CXmlElementView cards = SoapAnswerFind(answer.answer, u"SupportedCreditCards"))
         for (CXmlElementView card = cards.FirstChild(); card; card = card.NextSibling()) {
             MNCreditCardType type;
-            type.id = VantrelText(card, u"Id");
-            type.name = VantrelText(card, u"Name");
-            if (const CXmlElementView lengths = VantrelFind(card, u"CardNumberLengths"))
+            type.id = SoapAnswerText(card, u"Id");
+            type.name = SoapAnswerText(card, u"Name");
+            if (const CXmlElementView lengths = SoapAnswerFind(card, u"CardNumberLengths"))
                 lengths.ForEachChild([&](const CXmlElementView& entry) {
                     type.anNumberLengths.push_back(std::atoi(entry.GetData().ToUtf8().c_str()));
                 });
-            if (const CXmlElementView prefixes = VantrelFind(card, u"CardNumberPrefixes"))
+            if (const CXmlElementView prefixes = SoapAnswerFind(card, u"CardNumberPrefixes"))
                 prefixes.ForEachChild(
                     [&](const CXmlElementView& entry) { type.astrNumberPrefixes.push_back(entry.GetData()); });
             retailer.cardTypes.push_back(type);
         }
-    if (const CXmlElementView offers = VantrelFind(answer.answer, u"Subscriptions"))
+    if (const CXmlElementView offers = SoapAnswerFind(answer.answer, u"Subscriptions"))
         for (CXmlElementView entry = offers.FirstChild(); entry; entry = entry.NextSibling()) {
             MNSubscriptionOffer offer;
-            offer.sku = VantrelText(entry, u"Sku");
-            offer.relatedSku = VantrelText(entry, u"RelatedSku");
-            offer.name = VantrelText(entry, u"Name");
-            offer.description = VantrelText(entry, u"Description");
-            offer.price = VantrelText(entry, u"Price");
-            offer.bTrial = VantrelText(entry, u"IsTrial").FindNoCase(u"true") >= 0;
+            offer.sku = SoapAnswerText(entry, u"Sku");
+            offer.relatedSku = SoapAnswerText(entry, u"RelatedSku");
+            offer.name = SoapAnswerText(entry, u"Name");
+            offer.description = SoapAnswerText(entry, u"Description");
+            offer.price = SoapAnswerText(entry, u"Price");
+            offer.bTrial = SoapAnswerText(entry, u"IsTrial").FindNoCase(u"true") >= 0;
             retailer.offers.push_back(offer);
         }
     return true;
@@ -410,8 +372,8 @@ bool ECommVantrel::VantrelChangeSubscription(const CWString& strNewSku)
     CSoapMessage response;
     if (!Post(request, response, u"EcommVantrel::VantrelChangeSubscription"))
         return false;
-    SVantrelAnswer answer(response);
-    return VantrelText(answer.answer, u"NewSku").CompareNoCase(strNewSku) == 0;
+    SSoapAnswer answer(response);
+    return SoapAnswerText(answer.answer, u"NewSku").CompareNoCase(strNewSku) == 0;
 }
 
 bool ECommVantrel::EmailPassword(const CWString& strEmail)
@@ -452,7 +414,7 @@ bool ECommVantrel::CreateVantrelUser(MNSiteUser& user, CWString& strMessage)
     CElapsedLog elapsed(scope, u"Elapsed ms: %.3f");
     bool bCreated = false;
     if (Post(request, response, u"ECommVantrel::CreateVantrelUser")) {
-        SVantrelAnswer answer(response);
+        SSoapAnswer answer(response);
         const CXmlElementView first = answer.answer ? answer.answer.FirstChild() : CXmlElementView();
         bCreated = first && std::atoi(first.GetData().ToUtf8().c_str()) == 1;
     } else {
