@@ -1,6 +1,7 @@
 #include "store/partners/AccountWizardRules.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/base/Time.h"
 #include "system/tools/Translation.h"
@@ -93,6 +94,19 @@ CWString GetOfferDescription(const MNSubscriptionOffer& offer, const MNRetailerI
     return strText;
 }
 
+bool HasCardExpired(const MNSiteUser& user)
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const int nYear = std::atoi(user.cardExpiryYear.ToUtf8().c_str());
+    int nMonth = 1;
+    const std::vector<CWString>& astrMonths = GetCardExpiryMonths();
+    for (size_t i = 0; i < astrMonths.size(); ++i)
+        if (user.cardExpiryMonth.CompareNoCase(astrMonths[i]) == 0)
+            nMonth = static_cast<int>(i) + 1;
+    return nYear < now.wYear || (nYear == now.wYear && nMonth < now.wMonth);
+}
+
 const MNCreditCardType* FindCardType(const MNRetailerInfo& retailer, const CWString& strName)
 {
     for (const MNCreditCardType& type : retailer.cardTypes)
@@ -132,6 +146,8 @@ CWString CheckBillingInfoPage(const MNSiteUser& user, bool bUpdateMode, const MN
         return Translate(u"Telephone cannot be blank.");
     if (user.address1.IsEmpty() || user.city.IsEmpty() || user.region.IsEmpty() || user.postalCode.IsEmpty())
         return Translate(u"Address is incomplete.");
+    if (HasCardExpired(user))
+        return Translate(u"The card's expiration date has passed.");
     const MNCreditCardType* pType = FindCardType(retailer, user.cardType);
     const MNCreditCardType none;
     if (!IsValidCardNumber(user, (pType ? *pType : none).anNumberLengths, (pType ? *pType : none).astrNumberPrefixes))

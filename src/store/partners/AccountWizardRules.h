@@ -6,7 +6,8 @@
 // - The expiry years start at the current year and run twelve years on: a card that expired
 //   is never offered, and cards issued today fit.
 // - A card number that fails the Luhn rule, its type's lengths or its prefixes is refused
-//   with the page's card message, so the wizard never hands such a card to the service.
+//   with the page's card message, so the wizard never hands such a card to the service; nor
+//   one whose expiry month has passed.
 // Thread: any.
 
 #include <vector>
@@ -27,6 +28,9 @@ void FormatCardExpiry(const MNSiteUser& user, CWString& strOut, bool bCompact);
 // then the type's accepted lengths and prefixes when it lists any.
 bool IsValidCardNumber(const MNSiteUser& user, const std::vector<int>& anLengths,
                        const std::vector<CWString>& astrPrefixes);
+
+// Whether the card's expiry month lies before the current month.
+bool HasCardExpired(const MNSiteUser& user);
 
 // The offers the create-account page shows: regular ones when trials are excluded, else the
 // trials when there are any, else the regular ones.

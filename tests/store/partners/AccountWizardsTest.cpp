@@ -117,6 +117,14 @@ TEST_F(AccountWizardsTest, ExpiryTextsCardNumbersAndYearsFollowTheRules)
 
     SYSTEMTIME now{};
     GetLocalTime(&now);
+    // A month of this year that has passed is refused; this month is not.
+    user.cardExpiryYear = CWString::FormatNew(u"%d", now.wYear);
+    user.cardExpiryMonth = GetCardExpiryMonths()[now.wMonth - 1];
+    EXPECT_FALSE(HasCardExpired(user));
+    if (now.wMonth > 1) {
+        user.cardExpiryMonth = GetCardExpiryMonths()[now.wMonth - 2];
+        EXPECT_TRUE(HasCardExpired(user));
+    }
     const std::vector<CWString> astrYears = GetCardExpiryYears();
     ASSERT_EQ(astrYears.size(), 13u);
     EXPECT_EQ(astrYears.front().ToUtf8(), std::to_string(now.wYear));

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriSoap.h"
@@ -138,8 +140,14 @@ TEST_F(VantrelCommerceTest, TheAccountServicesTokenLogsTheMusicServiceInAndNoSec
     VXStoreAsset asset;
     asset.kind = 0x20;
     asset.code = u"MP3_DOWNLOAD_UENC_320kb_070";
+    HVDB catalog(u"Calvent Halvora", CWString::FromUtf8((HomePath() / "catalog").string() + "/"));
+    ASSERT_TRUE(catalog.Load());
+    DeclareCatalogStoreFields(catalog, false);
+    CMediaFile* pTrack = catalog.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
     CWString strError;
-    EXPECT_FALSE(m_spCommerce->VantrelPurchaseAssets(asset, nullptr, strError));
+    EXPECT_FALSE(m_spCommerce->VantrelPurchaseAssets(asset, pTrack, strError));
+    EXPECT_EQ(strError.ToUtf8(), "Vantrel purchase error.\r\ncard declined");
+    EXPECT_EQ(m_tovash.Bodies("PurchaseAssets").size(), 1u);
     CDebugLog::Instance().Stop();
 
     const std::vector<std::string> astrLogins = m_tovash.Bodies("Login");
