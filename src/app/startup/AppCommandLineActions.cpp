@@ -7,6 +7,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "app/startup/CommandLine.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/StartupFrameSteps.h"
 #include "library/filelists/FileListXml.h"
@@ -199,13 +200,12 @@ bool CAppCommandLineActions::CacheStoreData(const CWString& strZipPath, const CW
 {
     CHVToolsCore* pTools = GetToolsCore();
     CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
-    if (!pStores) {
-        Skipped(u"CacheStoreData", strZipPath + u" " + strStoreName);
-        return false;
-    }
-    const bool bMade = pStores->CacheStoreData(strStoreName, strZipPath);
+    const bool bMade = pStores && pStores->CacheStoreData(strStoreName, strZipPath);
     LogLine(eLogGeneral, u"CAppCommandLineActions::CacheStoreData",
             bMade ? u"Store data of %s cached" : u"Store data of %s not cached", strStoreName);
+    // The packager's script must hear that no package was written.
+    if (!bMade)
+        SetShutdownExitCode(kCommandLineExitNotSaved);
     return bMade;
 }
 

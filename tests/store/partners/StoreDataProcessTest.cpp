@@ -80,6 +80,13 @@ TEST_F(StoreDataProcessTest, TheCommandLineZipsTheFetchedCacheAndTheNextStartTak
 
     const fs::path zip = HomePath() / "package" / "store data.zip";
     fs::create_directories(zip.parent_path());
+    // A store the product does not have writes no package, and the exit code says so.
+    const pid_t nRefused = StartProgram(
+        {"/CacheStoreData", "zippath=\"" + zip.string() + "\"", "storename=\"Nowhere\""},
+        {.aEnvironment = {{"HALVORA_PRODUCT_VALUES", kStoreDataProcessStores}}});
+    ASSERT_GT(nRefused, 0);
+    EXPECT_EQ(ProgramExitCode(nRefused), 3);
+    EXPECT_FALSE(fs::exists(zip));
     const pid_t nPackager = StartProgram(
         {"/CacheStoreData", "zippath=\"" + zip.string() + "\"", "storename=\"Calvent Halvora\""},
         {.aEnvironment = {{"HALVORA_PRODUCT_VALUES", kStoreDataProcessStores}}});
