@@ -58,6 +58,7 @@
 #include "platform/window/WindowManager.h"
 #include "store/framework/StoreInstall.h"
 #include "store/music/ZezudIriStore.h"
+#include "store/partners/PartnerMusicStore.h"
 #include "store/views/StoreView.h"
 #include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
@@ -509,6 +510,7 @@ int main(int argc, char** argv)
     // The online stores, made with the download queue on first use.
     InstallStores();
     RegisterMusicStore();
+    RegisterPartnerMusicStores();
     InstallStoreViews();
     InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc

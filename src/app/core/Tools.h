@@ -289,6 +289,11 @@ public:
     virtual void OnEvent(int nEvent) = 0;
     // A text the desktop handed over by MIME type; true when a store took it.
     virtual bool HandleMimeText(const CWString& /*strText*/) { return false; }
+    // The named store's data package into the zip; false when no store has the name or the zip
+    // was not made.
+    virtual bool CacheStoreData(const CWString& /*strStoreName*/, const CWString& /*strZipPath*/) { return false; }
+    // One step of the named store's delta updates towards the version, from the base address.
+    virtual void UpdateStoreData(const CWString& /*strStoreName*/, int /*nLatest*/, const CWString& /*strBase*/) {}
 };
 
 class CTVManager : public CHVTool {

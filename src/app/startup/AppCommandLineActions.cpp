@@ -7,6 +7,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "app/startup/CommandLine.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/StartupFrameSteps.h"
 #include "library/filelists/FileListXml.h"
@@ -197,8 +198,15 @@ void CAppCommandLineActions::Subscribe(const CWString& strUrl)
 
 bool CAppCommandLineActions::CacheStoreData(const CWString& strZipPath, const CWString& strStoreName)
 {
-    Skipped(u"CacheStoreData", strZipPath + u" " + strStoreName);
-    return false;
+    CHVToolsCore* pTools = GetToolsCore();
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    const bool bMade = pStores && pStores->CacheStoreData(strStoreName, strZipPath);
+    LogLine(eLogGeneral, u"CAppCommandLineActions::CacheStoreData",
+            bMade ? u"Store data of %s cached" : u"Store data of %s not cached", strStoreName);
+    // The packager's script must hear that no package was written.
+    if (!bMade)
+        SetShutdownExitCode(kCommandLineExitNotSaved);
+    return bMade;
 }
 
 bool CAppCommandLineActions::LoadTextFromFile(const CWString& strPath, CWString& strText)

@@ -325,6 +325,22 @@ int CUpdateCheckThread::Check()
     return 1;
 }
 
+// ---- Entries the program handles itself
+
+void HandleSpecialUpdateEntry(const CUpdateEntry& entry)
+{
+    if (entry.strName.CompareNoCase(kStoreDataUpdateEntry) != 0)
+        return;
+    CHVToolsCore* pTools = GetToolsCore();
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    if (!pStores)
+        return;
+    // The first part of the version is the store data's latest version.
+    const int nLatest = static_cast<int>((entry.nVersion >> 48) & 0xFFFF);
+    LogLine(eLogGeneral, u"CUpdateCheckThread::Thread", u"Store data: latest version %d", nLatest);
+    pStores->UpdateStoreData(kStoreDataUpdateStore, nLatest, entry.strUrl);
+}
+
 // ---- Start-up
 
 void CheckForUpdatesIfDue()
@@ -354,7 +370,7 @@ void CheckForUpdatesNow()
     LogLine(eLogGeneral, u"CheckForUpdatesNow", u"Checking for updates");
     // The tools core keeps the check with its other workers and stops it at shutdown.
     (void)PostToUiThread([strUrl] {
-        auto* pCheck = new CUpdateCheckThread(strUrl, nullptr);
+        auto* pCheck = new CUpdateCheckThread(strUrl, HandleSpecialUpdateEntry);
         CHVToolsCore* pTools = GetToolsCore();
         if (!pTools || !pTools->AddWorkerThread(pCheck, u"Update Check"))
             CThread::StopAndDelete(std::unique_ptr<CThread>(pCheck));

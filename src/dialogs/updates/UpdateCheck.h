@@ -5,7 +5,7 @@
 // offered entries are newer and, when one is, saves the text as "Update.xml" in the temporary
 // folder and starts the installer helper with "/Q /Update <file>", waits for it and reports its
 // result. Entries that ask for special handling go to a handler instead, when nothing else is
-// offered.
+// offered (the store data's deltas among them).
 // The update information may be a web page carrying its parts between marker comments: the
 // update XML (root "ZNUpdateInfo", version 1, groups of "Entry" elements), a new "PDT.xml" and
 // a new "FileAssociations.xml".
@@ -81,6 +81,13 @@ enum EUpdateInstallExit {
 CWString GetUpdateInstallResultText(int nExitCode);
 
 using FSpecialUpdateEntry = std::function<void(const CUpdateEntry& entry)>;
+// The entry of the music store's catalog deltas: its first version part is the latest data
+// version, its URL the base address of the delta archives.
+inline constexpr char16_t kStoreDataUpdateEntry[] = u"Zezudiri Library";
+inline constexpr char16_t kStoreDataUpdateStore[] = u"Calvent Halvora";
+// What the program does with an entry that asks for special handling: the store-data entry
+// gives its store one delta step, on the check's thread; other entries are ignored.
+void HandleSpecialUpdateEntry(const CUpdateEntry& entry);
 
 class CUpdateCheckThread : public CThread {
 public:

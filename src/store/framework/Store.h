@@ -125,7 +125,8 @@ public:
     virtual void GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames);
     virtual int PrepFileForPlayback(CMediaFile* /*pFile*/) { return 0; }
     virtual void GetFlavorText(CWString& strOut) { strOut.Empty(); }
-    virtual int UpdateStoreData(intptr_t, intptr_t) { return 0; }
+    // One step of the catalog's delta updates towards the latest version, from the base address.
+    virtual int UpdateStoreData(int /*nLatest*/, const CWString& /*strBase*/) { return 0; }
     IStoreHost* GetHost() const { return m_pHost; }
     IStorePageState* GetPageState() const { return m_spPageState.get(); }
     // A store class whose pages ask it on content threads drops them in its own destructor.

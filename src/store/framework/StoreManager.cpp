@@ -161,6 +161,23 @@ int VXStoreManager::NotifyStores(int nCode, intptr_t nValue, const CWString& str
     return 1;
 }
 
+bool VXStoreManager::CacheStoreData(const CWString& strStoreName, const CWString& strZipPath)
+{
+    VXStore* pStore = FindStore(strStoreName);
+    if (!pStore) {
+        LogLine(eLogStore, u"VXStoreManager::CacheStoreData", u"No store %s", strStoreName.GetString());
+        return false;
+    }
+    return pStore->CacheStoreData(strZipPath) != 0;
+}
+
+void VXStoreManager::UpdateStoreData(const CWString& strStoreName, int nLatest, const CWString& strBase)
+{
+    // The stores are made with the manager and stay: a worker may look one up.
+    if (VXStore* pStore = FindStore(strStoreName))
+        (void)pStore->UpdateStoreData(nLatest, strBase);
+}
+
 // ---- Visibility
 
 EStoreVisibility VXStoreManager::StateOf(const CWString& strName) const

@@ -6,7 +6,8 @@
 // ("/*/StoresCannotBeHidden"), finds a store by name or by a library file's "Store Field:
 // Store Name", and hands texts and events to every store. The stores call back through
 // IStoreHost.
-// Thread: made under the tools core's lock; otherwise the UI thread.
+// Thread: made under the tools core's lock; otherwise the UI thread, except UpdateStoreData,
+// which the update check's worker calls (the stores are made with the manager and stay).
 
 #include <functional>
 #include <map>
@@ -47,6 +48,8 @@ public:
     bool HandleProtocolText(const CWString& strText);
     bool GetMeteringCertificates(CWStringArray& astrOut, int& nTimeoutMs);
     int NotifyStores(int nCode, intptr_t nValue, const CWString& strText1, const CWString& strText2);
+    bool CacheStoreData(const CWString& strStoreName, const CWString& strZipPath) override;
+    void UpdateStoreData(const CWString& strStoreName, int nLatest, const CWString& strBase) override;
 
     bool IsStoreVisible(const CWString& strName) const;
     bool CanHideStore(const CWString& strName) const;

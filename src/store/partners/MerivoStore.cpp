@@ -1,0 +1,139 @@
+#include "store/partners/MerivoStore.h"
+
+#include "store/config/StoreConfiguration.h"
+#include "store/framework/StoreLink.h"
+#include "store/music/ZezudIriSoap.h"
+#include "store/partners/SoapAnswer.h"
+#include "store/soap/SoapMessage.h"
+#include "system/log/LogScope.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+// The ASP.NET web-service toolkit's placeholder namespace, which the partner's service keeps.
+constexpr char16_t kMerivoNamespace[] = u"http://tempuri.org/";
+// The store links of playlists.
+constexpr int kMerivoPlaylistsLink = 8;
+
+CWString MerivoSetting(const char16_t* pszName, const char16_t* pszDefault)
+{
+    CSettingsKey key;
+    const CWString strValue = key.Open(VXMNStoreConfiguration::c_pszSettingsKey) ? key.ReadString(pszName) : CWString();
+    return strValue.IsNotEmpty() ? strValue : CWString(pszDefault);
+}
+
+bool IsSpanishLanguage()
+{
+    CTranslationHelper* pTranslation = GetTranslationHelper();
+    return pTranslation && CWString(pTranslation->GetLanguageName().c_str()).CompareNoCase(u"Spanish") == 0;
+}
+
+} // namespace
+
+MerivoStore::MerivoStore(IStoreHost* pHost) : VXPartnerMusicStore(pHost, u"Merivo", Translate(u"Merivo Store"))
+{
+}
+
+bool MerivoStore::IsLoggedIn()
+{
+    return GetSoap().IsLoggedIn() != 0;
+}
+
+int MerivoStore::Login(const CWString& strUser, const CWString& strPassword, CWString& strMessage)
+{
+    CLogScope scope(eLogStore, u"MerivoCommerce::Login");
+    CSoapMessage request;
+    request.BeginEnvelope(u"tns:AuthHeader", u"xmlns:tns", kMerivoNamespace, ESoapEnvelopeStart::Header);
+    CXmlDocument& document = request.Document();
+    document.AddElement(MerivoSetting(kMerivoUserSetting, kDefaultMerivoUser), u"tns:Username", eXmlAddChild);
+    document.AddElement(MerivoSetting(kMerivoPasswordSetting, kDefaultMerivoPassword), u"tns:Password", eXmlAddChild);
+    request.BeginBody(u"tns:svcAuthenticate", u"xmlns:tns");
+    document.AddElement(CWString(), u"tns:LoginInfo", eXmlAddChild);
+    document.EnterElement();
+    document.AddElement(strUser, u"tns:Username", eXmlAddChild);
+    document.AddElement(strPassword, u"tns:Password", eXmlAddChild);
+    document.AddElement(u"10", u"tns:ServiceID", eXmlAddChild);
+    document.AddElement(CWString(), u"tns:ReferalURL", eXmlAddChild);
+    document.LeaveElement();
+    const CSoapCall call(
+        request, MerivoSetting(kMerivoIntegrationHostSetting, kDefaultMerivoIntegrationHost) + kMerivoServicePath,
+        ESoapCredentials::Carried);
+    CSoapMessage response;
+    if (CSoapMessage::Post(call, response, nullptr, -1, nullptr) != 1) {
+        strMessage = Translate(u"Error communicating with server");
+        return 0;
+    }
+    const SSoapAnswer answer(response);
+    if (SoapAnswerText(answer.answer, u"Authorized").CompareNoCase(u"true") != 0) {
+        strMessage = Translate(u"Invalid username / password");
+        return 0;
+    }
+    const CWString strToken = SoapAnswerText(answer.answer, u"Token");
+    const CWString strExtra = SoapAnswerText(answer.answer, u"EP");
+    // Written before the music service is asked, whatever it answers: the partner's pages need them.
+    SetString(kTier2LoginToken, strToken);
+    SetString(kTier2ExtraParameters, strExtra);
+    strMessage.Empty();
+    VXZezudIriSoap& soap = GetSoap();
+    if (soap.GetServiceUrl(MNServiceKind::Commerce).IsEmpty())
+        (void)soap.GetWebServiceURLs();
+    return soap.PartnerLogin(strToken, strMessage);
+}
+
+int MerivoStore::Logout()
+{
+    GetSoap().Logout();
+    // The partner's pages open with these: they go with the session.
+    SetString(kTier2LoginToken, CWString());
+    SetString(kTier2ExtraParameters, CWString());
+    return 0;
+}
+
+CWString MerivoStore::GetPartnerPageUrl(const CWString& strPage) const
+{
+    CWString strName = strPage;
+    if (IsSpanishLanguage())
+        strName.Replace(u"_en-US.aspx", u".aspx");
+    return MerivoSetting(kMerivoAccountPagesSetting, kDefaultMerivoAccountPages) + strName +
+           CWString::FormatNew(u"?ri=LAC&si=merivo&pi=vantrel&ep=%s&token=%s&ReturnUrl=19%%7C%%7C",
+                               GetString(kTier2ExtraParameters), GetString(kTier2LoginToken));
+}
+
+int MerivoStore::OpenPartnerPage(const CWString& strPage, bool bLoginRequired)
+{
+    if (bLoginRequired && (GetString(kTier2LoginToken).IsEmpty() || GetString(kTier2ExtraParameters).IsEmpty()))
+        return 1;
+    if (!GetHost())
+        return 1;
+    const VXStoreLink link(kStoreLinkWebPage, 0, GetPartnerPageUrl(strPage));
+    return GetHost()->OpenStoreLink(this, link) ? 0 : 1;
+}
+
+int MerivoStore::ShowPasswordReminder(const CWString& /*strUser*/)
+{
+    (void)OpenPartnerPage(u"ForgotUserNameAndOrPassword_en-US.aspx", false);
+    return 1;
+}
+
+int MerivoStore::HandleAccountCommand(const VXStoreMenuItem& item)
+{
+    const struct {
+        int nCommand;
+        const char16_t* pszPage;
+    } aPages[] = {
+        {kAccountPersonal, u"CustomerInfo_en-US.aspx"}, {kAccountSubscription, u"SubscriptionInfo_en-US.aspx"},
+        {kAccountBilling, u"PaymentInfo_en-US.aspx"},   {kAccountBillingHistory, u"BillingHistory_en-US.aspx"},
+        {kAccountSupport, u"Support_en-US.aspx"},
+    };
+    for (const auto& page : aPages)
+        if (item.command == page.nCommand)
+            return OpenPartnerPage(page.pszPage, true);
+    return VXPartnerMusicStore::HandleAccountCommand(item);
+}
+
+bool MerivoStore::SupportsLink(const VXStoreLink& link)
+{
+    return link.kind != kStoreLinkKindAlbum && link.kind != kStoreLinkSearch && link.kind != kStoreLinkWebPage &&
+           link.kind != kMerivoPlaylistsLink;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// MerivoStore: the music service's store as the partner Merivo sells it. Its users have
+// accounts with the partner: the login asks the partner's integration service (an ".asmx"
+// SOAP service with header authentication) for a partner token and logs the music service in
+// with it; the account menu opens the partner's own pages with that token.
+// Rulings:
+// - The partner's addresses and the application user and password of the header are the
+//   "Store Configuration" values "Merivo Integration Host", "Merivo Account Pages",
+//   "Merivo Application User" and "Merivo Application Password" (defaults below).
+// - Logging out empties the partner token and its extra parameters with the session.
+// - The token is never written to the log.
+// - The store offers no album, search, web-page or playlists pages, and no retailer links.
+// Thread: the UI thread.
+
+#include "store/partners/PartnerMusicStore.h"
+
+inline constexpr char16_t kMerivoIntegrationHostSetting[] = u"Merivo Integration Host";
+inline constexpr char16_t kMerivoAccountPagesSetting[] = u"Merivo Account Pages";
+inline constexpr char16_t kMerivoUserSetting[] = u"Merivo Application User";
+inline constexpr char16_t kMerivoPasswordSetting[] = u"Merivo Application Password";
+inline constexpr char16_t kDefaultMerivoIntegrationHost[] = u"https://integration.merivo.com";
+inline constexpr char16_t kDefaultMerivoAccountPages[] = u"https://www.merivo.com/account/";
+inline constexpr char16_t kDefaultMerivoUser[] = u"halvoraap";
+inline constexpr char16_t kDefaultMerivoPassword[] = u"vanta";
+inline constexpr char16_t kMerivoServicePath[] = u"/curatelintegrationservice/merivoservice.asmx";
+inline constexpr char16_t kTier2LoginToken[] = u"Tier2 Ecomm: Login Token";
+inline constexpr char16_t kTier2ExtraParameters[] = u"Tier2 Ecomm: Login Extra Parameters";
+
+class MerivoStore final : public VXPartnerMusicStore {
+public:
+    explicit MerivoStore(IStoreHost* pHost);
+
+    bool ShowsRetailerLinks() override { return false; }
+    bool HasPasswordReminder() override { return true; }
+    // The partner's reminder page, also without a login; 1.
+    int ShowPasswordReminder(const CWString& strUser) override;
+    int HandleAccountCommand(const VXStoreMenuItem& item) override;
+    bool SupportsLink(const VXStoreLink& link) override;
+    bool IsLoggedIn() override;
+    int Logout() override;
+
+    // The partner authentication, then the music service's partner-token login: 1 on success.
+    int Login(const CWString& strUser, const CWString& strPassword, CWString& strMessage);
+    // 0 when the page was opened, 1 when not (no host, or no token while one is needed).
+    int OpenPartnerPage(const CWString& strPage, bool bLoginRequired);
+    // The page's address with the query of the token and extra parameters.
+    CWString GetPartnerPageUrl(const CWString& strPage) const;
+};

@@ -1,0 +1,312 @@
+// The account service on a loopback fake: the login chain into the music service, the
+// refusals (a missing token, a fault), the account notice, purchases without a token, the
+// e-mailed password's checks and answers, field changes with and without the card, and a
+// refused billing update told to the user; no token or password reaches the log.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "store/config/StoreConfiguration.h"
+#include "store/framework/StoreFields.h"
+#include "store/music/ZezudIriSoap.h"
+#include "store/partners/AccountWizards.h"
+#include "store/partners/VantrelCommerce.h"
+#include "support/FakeZezudIriService.h"
+#include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
+#include "system/log/DebugLog.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+
+namespace {
+
+// The account service: answers by method from canned bodies, keeping each request's body.
+class CFakeTovashService {
+public:
+    CFakeTovashService()
+    {
+        m_server.SetHandler([this](const CHttpTestServer::SRequest& request, std::string& strBody) {
+            const auto it = request.headers.find("soapaction");
+            if (request.strPath != "/cgi-bin/Tovash/SOAP.cgi" || it == request.headers.end())
+                return false;
+            const std::string strMethod = it->second.substr(it->second.rfind('/') + 1);
+            const std::lock_guard lock(m_lock);
+            m_aCalls.emplace_back(strMethod, request.strBody);
+            const auto answer = m_answers.find(strMethod);
+            strBody = answer != m_answers.end() ? CFakeZezudIriService::Envelope(answer->second)
+                                                : CFakeZezudIriService::Fault("no answer for " + strMethod);
+            return true;
+        });
+    }
+    std::string Host() const
+    {
+        const std::string strUrl = m_server.Url("");
+        return strUrl.substr(strUrl.find("://") + 3, strUrl.rfind('/') - strUrl.find("://") - 3);
+    }
+    void Answer(const std::string& strMethod, const std::string& strContent)
+    {
+        const std::lock_guard lock(m_lock);
+        m_answers[strMethod] = "<" + strMethod + "Response>" + strContent + "</" + strMethod + "Response>";
+    }
+    void Refuse(const std::string& strMethod, const std::string& strFault)
+    {
+        const std::lock_guard lock(m_lock);
+        m_answers[strMethod] = "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>" + strFault +
+                               "</faultstring></soap:Fault>";
+    }
+    std::vector<std::string> Bodies(const std::string& strMethod)
+    {
+        const std::lock_guard lock(m_lock);
+        std::vector<std::string> astrBodies;
+        for (const auto& [strName, strBody] : m_aCalls)
+            if (strName == strMethod)
+                astrBodies.push_back(strBody);
+        return astrBodies;
+    }
+    size_t CallCount()
+    {
+        const std::lock_guard lock(m_lock);
+        return m_aCalls.size();
+    }
+
+private:
+    CHttpTestServer m_server;
+    std::mutex m_lock;
+    std::map<std::string, std::string> m_answers;
+    std::vector<std::pair<std::string, std::string>> m_aCalls;
+};
+
+constexpr char kVantrelTestLogin[] =
+    "<TovashToken>TT-SECRET-1</TovashToken><ZezudIriFulfillmentToken>FT-SECRET-1</ZezudIriFulfillmentToken>"
+    "<ID>77</ID><Status>CREATED</Status>";
+
+class VantrelCommerceTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"MN_CONFIGURATION", CWString::FromUtf8(m_music.ConfigurationUrl())));
+        ASSERT_TRUE(key.WriteString(kAccountServiceHostSetting, CWString::FromUtf8(m_tovash.Host())));
+        m_music.SetLoginResult("<sessionId>S-9</sessionId><sessionKey>K-9</sessionKey>");
+        m_spSoap = std::make_unique<VXZezudIriSoap>(u"Calvent Halvora", nullptr);
+        m_spCommerce = std::make_unique<ECommVantrel>(*m_spSoap);
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+            SMessageBoxAnswer answer;
+            answer.m_nResult = m_nAnswer;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        m_spCommerce.reset();
+        m_spSoap.reset();
+        CHalvoraTest::TearDown();
+    }
+    void SignIn()
+    {
+        m_tovash.Answer("Login", kVantrelTestLogin);
+        CWString strMessage;
+        ASSERT_EQ(m_spCommerce->Login(u"ada@example.test", u"pa55-SECRET", strMessage), 1) << strMessage.ToUtf8();
+    }
+
+    CFakeZezudIriService m_music;
+    CFakeTovashService m_tovash;
+    std::unique_ptr<VXZezudIriSoap> m_spSoap;
+    std::unique_ptr<ECommVantrel> m_spCommerce;
+    std::vector<std::string> m_astrBoxes;
+    int m_nAnswer = IDYES;
+};
+
+TEST_F(VantrelCommerceTest, TheAccountServicesTokenLogsTheMusicServiceInAndNoSecretIsLogged)
+{
+    CDebugLog::Instance().SaveSettings(eLogStore, false, true);
+    ASSERT_TRUE(CDebugLog::Instance().Start());
+    SignIn();
+    m_tovash.Answer("LoginState", "");
+    m_tovash.Refuse("PurchaseAssets", "card declined");
+    VXStoreAsset asset;
+    asset.kind = 0x20;
+    asset.code = u"MP3_DOWNLOAD_UENC_320kb_070";
+    HVDB catalog(u"Calvent Halvora", CWString::FromUtf8((HomePath() / "catalog").string() + "/"));
+    ASSERT_TRUE(catalog.Load());
+    DeclareCatalogStoreFields(catalog, false);
+    CMediaFile* pTrack = catalog.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    CWString strError;
+    EXPECT_FALSE(m_spCommerce->VantrelPurchaseAssets(asset, pTrack, strError));
+    EXPECT_EQ(strError.ToUtf8(), "Vantrel purchase error.\r\ncard declined");
+    EXPECT_EQ(m_tovash.Bodies("PurchaseAssets").size(), 1u);
+    CDebugLog::Instance().Stop();
+
+    const std::vector<std::string> astrLogins = m_tovash.Bodies("Login");
+    ASSERT_EQ(astrLogins.size(), 1u);
+    EXPECT_EQ(CFakeZezudIriService::Element(astrLogins[0], "tns:EMail"), "ada@example.test");
+    EXPECT_EQ(CFakeZezudIriService::Element(astrLogins[0], "tns:Password"), "pa55-SECRET");
+    const auto aMusicLogins = m_music.CallsOf("Login");
+    ASSERT_EQ(aMusicLogins.size(), 1u);
+    EXPECT_EQ(CFakeZezudIriService::Element(aMusicLogins[0].strBody, "tns:retailerAuthToken"), "FT-SECRET-1");
+    EXPECT_EQ(m_spCommerce->GetProperty(kVantrelUniqueId).ToUtf8(), "77");
+    EXPECT_TRUE(m_spCommerce->GetProperty(kVantrelUserName) == u"ada@example.test");
+    // "CREATED" is "created": with a subscription there is no account notice.
+    EXPECT_TRUE(m_spCommerce->GetLoginMessage().IsEmpty());
+
+    std::ifstream file(GetLogFilePath().ToUtf8(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("ECommVantrel::VantrelLogin"), std::string::npos);
+    for (const char* szSecret : {"TT-SECRET", "FT-SECRET", "pa55-SECRET"})
+        EXPECT_EQ(text.str().find(szSecret), std::string::npos) << szSecret;
+
+    m_spCommerce->Logout();
+    EXPECT_EQ(m_tovash.Bodies("Logout").size(), 1u);
+    EXPECT_TRUE(m_spCommerce->GetProperty(kVantrelLoginToken).IsEmpty());
+    EXPECT_FALSE(m_spCommerce->IsSignedIn());
+}
+
+TEST_F(VantrelCommerceTest, ALoginWithoutBothTokensOrWithAFaultIsRefusedWithTheServicesText)
+{
+    const struct {
+        const char* szAnswer; // empty: a fault
+        const char* szMessage;
+    } aCases[] = {
+        {"<TovashToken>TT-2</TovashToken><ID>5</ID>", "Error authorizing account.\nVantrel login error."},
+        {"", "Error authorizing account.\nUnknown e-mail address or password"},
+    };
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.szMessage);
+        if (*test.szAnswer)
+            m_tovash.Answer("Login", test.szAnswer);
+        else
+            m_tovash.Refuse("Login", "Unknown e-mail address or password");
+        CWString strMessage;
+        EXPECT_EQ(m_spCommerce->Login(u"ada@example.test", u"wrong", strMessage), 0);
+        EXPECT_EQ(strMessage.ToUtf8(), test.szMessage);
+        EXPECT_TRUE(m_spCommerce->GetProperty(kVantrelLoginToken).IsEmpty()) << "nothing is kept";
+    }
+    EXPECT_TRUE(m_music.CallsOf("Login").empty()) << "the music service is not asked";
+}
+
+TEST_F(VantrelCommerceTest, APurchaseWithoutATokenSendsNothingAndAnAlbumVideoIsASeries)
+{
+    VXStoreAsset asset;
+    asset.kind = 0x60;
+    asset.mediaType = u"Video";
+    asset.code = u"WMV_DOWNLOAD";
+    asset.price = u"9.99";
+    asset.currency = u"USD";
+    CWString strError;
+    HVDB catalog(u"Calvent Halvora", CWString::FromUtf8((HomePath() / "catalog").string() + "/"));
+    ASSERT_TRUE(catalog.Load());
+    DeclareCatalogStoreFields(catalog, false);
+    CMediaFile* pAlbum = catalog.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    pAlbum->SetString(u"Album", u"Live Sessions", false);
+    pAlbum->SetString(u"Artist", u"The Band", false);
+    pAlbum->SetString(u"Store Field: Album ID", u"4242", false);
+    EXPECT_FALSE(m_spCommerce->VantrelPurchaseAssets(asset, pAlbum, strError));
+    EXPECT_EQ(strError.ToUtf8(), "Not logged in.");
+    EXPECT_EQ(m_tovash.CallCount(), 0u);
+
+    SignIn();
+    m_tovash.Answer("LoginState", "");
+    m_tovash.Answer("PurchaseAssets", "<Result>1</Result>");
+    EXPECT_TRUE(m_spCommerce->VantrelPurchaseAssets(asset, pAlbum, strError));
+    const std::vector<std::string> astrBodies = m_tovash.Bodies("PurchaseAssets");
+    ASSERT_EQ(astrBodies.size(), 1u);
+    EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[0], "tns:Description"),
+              "Video Series 'Live Sessions' by The Band");
+    EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[0], "tns:MnetId"), "4242");
+    EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[0], "tns:TovashToken"), "TT-SECRET-1");
+}
+
+TEST_F(VantrelCommerceTest, TheEmailedPasswordChecksTheAddressAsksAndTellsTheOutcome)
+{
+    for (const char16_t* pszRefused : {u"a@", u"@ab"}) {
+        m_astrBoxes.clear();
+        EXPECT_EQ(m_spCommerce->ShowPasswordReminder(pszRefused), 1);
+        EXPECT_EQ(m_astrBoxes, std::vector<std::string>{"Please enter your email address in the user name box."});
+    }
+    EXPECT_EQ(m_tovash.CallCount(), 0u);
+
+    m_astrBoxes.clear();
+    m_tovash.Refuse("EmailPassword", "no such account");
+    EXPECT_EQ(m_spCommerce->ShowPasswordReminder(u"a@b"), 1);
+    ASSERT_EQ(m_astrBoxes.size(), 2u);
+    EXPECT_EQ(m_astrBoxes[0], "Click 'Yes' to have a new password created and emailed to you at 'a@b'.");
+    EXPECT_EQ(m_astrBoxes[1], "We had a problem trying to send a new password to you at 'a@b'.\r\nYour password has "
+                              "not been changed.\r\n\r\nDetails:\r\nno such account");
+
+    m_astrBoxes.clear();
+    m_nAnswer = IDNO;
+    EXPECT_EQ(m_spCommerce->ShowPasswordReminder(u"a@b"), 1);
+    EXPECT_EQ(m_astrBoxes.size(), 1u) << "No sends nothing";
+    EXPECT_EQ(m_tovash.Bodies("EmailPassword").size(), 1u);
+}
+
+TEST_F(VantrelCommerceTest, FieldChangesSendTheCardOnlyWithItAndARefusedBillingUpdateIsTold)
+{
+    SignIn();
+    m_tovash.Answer("LoginState", "");
+    m_tovash.Answer("ChangeFields", "<Result>1</Result>");
+    MNSiteUser user = MakeNewSiteUser();
+    user.emailAddress = u"ada@example.test";
+    user.password = u"pa55-SECRET";
+    user.cardType = u"Visa";
+    user.cardNumber = u"4111111111111111";
+    user.cardSecurityCode = u"123";
+    user.cardExpiryMonth = u"October";
+    user.cardExpiryYear = u"2031";
+    EXPECT_TRUE(m_spCommerce->ChangeFields(user, false));
+    EXPECT_TRUE(m_spCommerce->ChangeFields(user, true));
+    const std::vector<std::string> astrBodies = m_tovash.Bodies("ChangeFields");
+    ASSERT_EQ(astrBodies.size(), 2u);
+    EXPECT_FALSE(CFakeZezudIriService::HasElement(astrBodies[0], "tns:CardNumber"));
+    EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[1], "tns:CardExpiration"), "10/2031");
+    EXPECT_EQ(CFakeZezudIriService::Element(astrBodies[1], "tns:VerifyPassword"), "pa55-SECRET");
+
+    m_tovash.Refuse("ChangeFields", "card declined");
+    EXPECT_EQ(m_spCommerce->FinishBillingUpdate(user), 1);
+    EXPECT_EQ(m_astrBoxes, std::vector<std::string>{"The store was unable to update your billing information."});
+}
+
+TEST_F(VantrelCommerceTest, TheRetailerAndTheUsersDataAreReadFromTheirAnswers)
+{
+    SignIn();
+    m_tovash.Answer(
+        "GetRetailer",
+        "<RetailerId>R1</RetailerId><Name>Calvent</Name><SupportedCreditCards><CreditCardTypeInfo><Id>1</Id>"
+        "<Name>Visa</Name><CardNumberLengths><int>13</int><int>16</int></CardNumberLengths>"
+        "<CardNumberPrefixes><string>4</string></CardNumberPrefixes></CreditCardTypeInfo>"
+        "</SupportedCreditCards><Subscriptions><Subscription><Sku>M1</Sku><Name>Monthly</Name>"
+        "<Price>9.99</Price><IsTrial>False</IsTrial></Subscription><Subscription><Sku>T1</Sku>"
+        "<IsTrial>TRUE</IsTrial></Subscription></Subscriptions>");
+    m_tovash.Answer("UserData", "<FirstName>Ada</FirstName><cardexpiration>07/29</cardexpiration>"
+                                "<State>WI</State><Unknown>x</Unknown>");
+    MNRetailerInfo retailer;
+    ASSERT_TRUE(m_spCommerce->VantrelGetRetailer(retailer, u"R1"));
+    ASSERT_EQ(retailer.cardTypes.size(), 1u);
+    EXPECT_EQ(retailer.cardTypes[0].anNumberLengths, (std::vector<int>{13, 16}));
+    ASSERT_EQ(retailer.offers.size(), 2u);
+    EXPECT_FALSE(retailer.offers[0].bTrial);
+    EXPECT_TRUE(retailer.offers[1].bTrial);
+    MNSiteUser user = MakeNewSiteUser();
+    ASSERT_TRUE(m_spCommerce->UserData(user));
+    EXPECT_EQ(user.firstName.ToUtf8(), "Ada");
+    EXPECT_EQ(user.region.ToUtf8(), "WI");
+    EXPECT_EQ(user.cardExpiryMonth.ToUtf8(), "July");
+    EXPECT_EQ(user.cardExpiryYear.ToUtf8(), "2029");
+    EXPECT_EQ(user.password.ToUtf8(), "pa55-SECRET") << "the signed-in password";
+}
+
+} // namespace
