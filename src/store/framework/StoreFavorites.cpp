@@ -8,12 +8,12 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "playback/zones/PlayRequest.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "store/framework/Store.h"
 #include "store/framework/StoreFavoritesWnd.h"
-#include "system/log/LogScope.h"
 #include "system/files/TextFile.h"
+#include "system/log/LogScope.h"
 #include "system/net/SimpleUrl.h"
 #include "system/tools/Translation.h"
 
@@ -277,8 +277,8 @@ std::unique_ptr<VXStoreFavorite> MakeLinkFavorite(VXStore* pStore, const CWStrin
     const CWString strArtistName = DecodedQueryValue(url, u"artist_name");
     const CWString strArtistId = DecodedQueryValue(url, u"artist_id");
     if (strType == u"albumlink")
-        (void)MakeAlbumLink(spFavorite->link, pStore, strArtistName, strArtistId,
-                            DecodedQueryValue(url, u"album_name"), url.GetQueryValue(u"album_id", false));
+        (void)MakeAlbumLink(spFavorite->link, pStore, strArtistName, strArtistId, DecodedQueryValue(url, u"album_name"),
+                            url.GetQueryValue(u"album_id", false));
     else
         (void)MakeArtistLink(spFavorite->link, pStore, strArtistName, strArtistId);
     return spFavorite;

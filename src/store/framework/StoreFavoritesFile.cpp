@@ -30,7 +30,8 @@ CWString ChildText(const CXmlElementView& item, std::string_view svName)
 void BackUpUnreadable(const CWString& strPath)
 {
     for (int i = 0; i < kMaxBackups; ++i) {
-        const CWString strBackup = i == 0 ? strPath + u".bak" : CWString::FormatNew(u"%s.%d.bak", strPath.GetString(), i);
+        const CWString strBackup = i == 0 ? strPath + u".bak"
+                                          : CWString::FormatNew(u"%s.%d.bak", strPath.GetString(), i);
         if (FileExists(strBackup))
             continue;
         const BOOL bCopied = CopyFileW(strPath, strBackup, TRUE);

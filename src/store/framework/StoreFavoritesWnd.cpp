@@ -18,8 +18,8 @@
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
-#include "ui/framework/WndRef.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/WndRef.h"
 
 namespace {
 
