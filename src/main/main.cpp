@@ -58,6 +58,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "store/framework/StoreInstall.h"
+#include "store/suggest/SuggestHelper.h"
 #include "store/views/StoreView.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
@@ -541,6 +542,8 @@ int main(int argc, char** argv)
     InstallFileAssociationsPage();
     // The loader's check for updates.
     InstallUpdateCheck();
+    // The loader's usage report and suggestion page.
+    InstallSuggestHelper();
     // The skin manager installs skin packages through the package installer.
     InstallPackageInstaller();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {
