@@ -109,6 +109,13 @@ int CSuggestHelper::Thread()
     m_bRunning = false;
     if (IsStopRequested())
         scope.Log(u"thread was canceled");
+    // The start-up helper leaves the tools core's running tools when it is done: else the
+    // program's exit would still ask to stop it.
+    CThread* pSelf = this;
+    (void)PostToUiThread([pSelf] {
+        if (CHVToolsCore* pTools = GetToolsCore())
+            (void)pTools->RemoveWorkerThread(pSelf);
+    });
     return 0;
 }
 
@@ -233,8 +240,8 @@ bool CSuggestHelper::ComputeScores(std::vector<double>& adScores)
             continue;
         const SUsage usage{std::trunc(pFile->GetNumber(u"Number Plays")), std::trunc(pFile->GetNumber(u"Skip Count")),
                            std::trunc(pFile->GetNumber(u"Rating"))};
-        adScores[static_cast<size_t>(i)] =
-            ComputeSuggestScore(usage.dPlays, usage.dSkips, usage.dRating, dAverage, dMaxPlays, dMaxSkips);
+        adScores[static_cast<size_t>(i)] = ComputeSuggestScore(usage.dPlays, usage.dSkips, usage.dRating, dAverage,
+                                                               dMaxPlays, dMaxSkips);
     }
     return true;
 }
@@ -365,7 +372,7 @@ CWString BuildReportItem(CMediaFile* pRecord, double dScore)
     if (!pRecord)
         return CWString();
     static constexpr std::pair<const char16_t*, const char16_t*> kElements[] = {
-        {u"N", u"Name"},     {u"A", u"Artist"}, {u"B", u"Album"}, {u"G", u"Genre"},
+        {u"N", u"Name"},     {u"A", u"Artist"},  {u"B", u"Album"}, {u"G", u"Genre"},
         {u"D", u"Duration"}, {u"T", u"Track #"}, {u"Y", u"Year"},  {u"K", u"Keywords"},
     };
     CWString strElements;
@@ -449,9 +456,9 @@ CWString FilterSuggestionText(const CWString& strText)
         const char16_t* pszReplace;
         ECase eCase;
     } kSteps[] = {
-        {u"fuck", u"f***", ECase::Sensitive}, {u"Fuck", u"F***", ECase::Sensitive},
+        {u"fuck", u"f***", ECase::Sensitive},   {u"Fuck", u"F***", ECase::Sensitive},
         {u"fuck", u"f***", ECase::Insensitive}, {u"cunt", u"c***", ECase::Sensitive},
-        {u"Cunt", u"c***", ECase::Sensitive}, {u"cunt", u"c***", ECase::Insensitive},
+        {u"Cunt", u"c***", ECase::Sensitive},   {u"cunt", u"c***", ECase::Insensitive},
     };
     for (const auto& step : kSteps)
         (void)strOut.ReplaceMulti(&step.pszSearch, &step.pszReplace, 1, step.eCase);
@@ -460,7 +467,8 @@ CWString FilterSuggestionText(const CWString& strText)
 
 CWString GetSuggestUploadURL()
 {
-    const CWString strLocator = ReadSuggestSetting(kSuggestLocatorSetting, GetProductString(kSuggestLocatorText).GetString());
+    const CWString strLocator = ReadSuggestSetting(kSuggestLocatorSetting,
+                                                   GetProductString(kSuggestLocatorText).GetString());
     if (strLocator.IsEmpty())
         return CWString();
     CWString strText = LoadTextFromFileOrUrl(strLocator);

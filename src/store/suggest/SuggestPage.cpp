@@ -22,8 +22,8 @@ constexpr char16_t kProductServiceDefault[] = u"https://webservices.amazon.com";
 constexpr char16_t kAccessKeySetting[] = u"Suggest Access Key ID";
 constexpr char16_t kTableTag[] = u"<table border=0 width=100% cellpadding=0 cellspacing=0>";
 constexpr char16_t kContainerTag[] = u"<table class=\"container\">";
-constexpr const char16_t* kImageElements[] = {u"MediumImage", u"LargeImage",     u"SmallImage",
-                                              u"ThumbnailImage", u"TinyImage", u"SwatchImage"};
+constexpr const char16_t* kImageElements[] = {u"MediumImage",    u"LargeImage", u"SmallImage",
+                                              u"ThumbnailImage", u"TinyImage",  u"SwatchImage"};
 
 // The image in the suggestion folder, copied from the program's data when missing.
 CWString EnsureImage(const CWString& strName)
@@ -98,12 +98,12 @@ bool CSuggestHelper::DownloadCoverArt(CMediaFile* pRecord)
         }
         if (strKey.IsEmpty())
             continue;
-        const CWString strUrl =
-            CWString::FormatNew(u"%s%s&ItemId=%s",
-                                (strService + u"/onca/xml?Service=AWSECommerceService&Operation=ItemLookup"
-                                              u"&ResponseGroup=Images&AWSAccessKeyId=")
-                                    .GetString(),
-                                strKey.GetString(), strId.GetString());
+        const CWString strUrl = CWString::FormatNew(u"%s%s&ItemId=%s",
+                                                    (strService +
+                                                     u"/onca/xml?Service=AWSECommerceService&Operation=ItemLookup"
+                                                     u"&ResponseGroup=Images&AWSAccessKeyId=")
+                                                        .GetString(),
+                                                    strKey.GetString(), strId.GetString());
         scope.Log(u"calling LoadString, nASIN=%d", nIndex++);
         m_imageRequest.PrepareGet();
         CWString strAnswer;
@@ -151,8 +151,8 @@ CWString CSuggestHelper::BuildItemCell(CMediaFile* pRecord, int nNumber)
                                    u"/ref=sr_1_1_cm_cr_acr_txt?%5Fencoding=UTF8&showViewpoints=1";
     const CWString strTable = kTableTag;
     CWString strCell = u"<td width=\"33%\" class=\"searchitem\" id=\"search:Td:0\">\n";
-    strCell += strTable + u"<tr>\n<td valign=top>" + CWString::FormatNew(u"%d", nNumber) + u".</td>\n<td>\n" + strTable +
-               u"\n<tr>\n<td>\n" + strTable + u"\n<tr>\n<td>\n";
+    strCell += strTable + u"<tr>\n<td valign=top>" + CWString::FormatNew(u"%d", nNumber) + u".</td>\n<td>\n" +
+               strTable + u"\n<tr>\n<td>\n" + strTable + u"\n<tr>\n<td>\n";
     if (strCdPage.IsNotEmpty())
         strCell += u"<a href=\"" + Escaped(strCdPage) + u"\">";
     strCell += u"<img src=\"" + Escaped(strImage) + u"\" border=0 alt=\"" + Escaped(pRecord->GetString(u"Album")) +

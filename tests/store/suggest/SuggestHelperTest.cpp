@@ -37,7 +37,11 @@ bool SuggestBodyIsUtf8(const std::string& strBytes)
 {
     for (size_t i = 0; i < strBytes.size();) {
         const auto c = static_cast<unsigned char>(strBytes[i]);
-        const size_t nLength = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xC2 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        const size_t nLength = c < 0x80                       ? 1
+                               : (c >> 5) == 0x6 && c >= 0xC2 ? 2
+                               : (c >> 4) == 0xE              ? 3
+                               : (c >> 3) == 0x1E             ? 4
+                                                              : 0;
         if (nLength == 0 || i + nLength > strBytes.size())
             return false;
         for (size_t j = 1; j < nLength; ++j) {
@@ -104,7 +108,8 @@ protected:
         m_spLibrary.reset();
         CHalvoraTest::TearDown();
     }
-    CMediaFile* AddAudio(const std::u16string& strName, double dDuration, int nRating, const char16_t* pszType = u"Audio")
+    CMediaFile* AddAudio(const std::u16string& strName, double dDuration, int nRating,
+                         const char16_t* pszType = u"Audio")
     {
         CScopedLock lock(m_spLibrary->GetLock());
         CMediaFile* pFile = m_spLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
@@ -140,8 +145,9 @@ TEST_F(SuggestHelperTest, AReportHoldsTheThousandBestOfTheUnreportedAudioFilesWi
     AddAudio(u"Thirty seconds", 30, 5);
     AddAudio(u"Ten minutes", 600, 5);
     AddAudio(u"A film", 200, 5, u"Video");
-    (void)m_spLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary)->SetString(u"Media Type", u"Audio",
-                                                                                             false);
+    (void)m_spLibrary->GetFileMap()
+        ->CreateFile(kSourceLibrary, kSavedInLibrary)
+        ->SetString(u"Media Type", u"Audio", false);
 
     CSuggestHelper helper(m_spLibrary.get());
     CWString strReport;
@@ -175,8 +181,9 @@ TEST_F(SuggestHelperTest, TheReportGoesAsUtf8AndTheAnswerBecomesSuggestionsAndTh
         "</Items></VXSuggestions>",
         "Content-Type: text/xml\r\n");
     // An earlier suggestion goes when the new ones come.
-    (void)m_spLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedRecommendation)->SetString(u"Name", u"Old",
-                                                                                                 false);
+    (void)m_spLibrary->GetFileMap()
+        ->CreateFile(kSourceLibrary, kSavedRecommendation)
+        ->SetString(u"Name", u"Old", false);
 
     CSuggestHelper helper(m_spLibrary.get());
     bool bEarlier = true;
