@@ -57,6 +57,7 @@
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
+#include "store/framework/AudibleActivation.h"
 #include "store/framework/StoreInstall.h"
 #include "store/suggest/SuggestHelper.h"
 #include "store/views/StoreView.h"
@@ -544,6 +545,8 @@ int main(int argc, char** argv)
     InstallUpdateCheck();
     // The loader's usage report and suggestion page.
     InstallSuggestHelper();
+    // 30020: the audiobook service's activation.
+    InstallAudibleActivation();
     // The skin manager installs skin packages through the package installer.
     InstallPackageInstaller();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {

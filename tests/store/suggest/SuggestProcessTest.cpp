@@ -54,8 +54,8 @@ TEST_F(SuggestProcessTest, AStartWithRatedSongsSendsTheReportAndWritesTheSuggest
     const fs::path locator = HomePath() / "locator.txt";
     std::ofstream(locator) << server.Url("/rec/usage.cgi?") << "method=1\n";
 
-    const pid_t nProgram =
-        StartProgram({}, {.aEnvironment = {{"HALVORA_PRODUCT_VALUES", "/*/Strings/34=" + locator.string()}}});
+    const pid_t nProgram = StartProgram(
+        {}, {.aEnvironment = {{"HALVORA_PRODUCT_VALUES", "/*/Strings/34=" + locator.string()}}});
     ASSERT_GT(nProgram, 0);
     const bool bSent = WaitForProgramLog("CSuggestHelper::Upload\tReport of ");
     const bool bPage = bSent && WaitForProgramLog("CSuggestHelper::WriteSuggestionPage\tWrote ");
