@@ -48,18 +48,16 @@ __attribute__((visibility("default"))) int AudibleCreateActivationRequest(const 
                                                                           const char* pszPlayerId, int nDeactivate,
                                                                           int nReserved, char* pOut, int nLength)
 {
-    g_strCalls += std::string("request(") + pRecord->pszUserName + "," + pRecord->pszPassword + "," +
-                  pRecord->pszKind + "," + pRecord->pszMaker + "," + pRecord->pszPlatform + "," + pszPlayerId + "," +
+    g_strCalls += std::string("request(") + pRecord->pszUserName + "," + pRecord->pszPassword + "," + pRecord->pszKind +
+                  "," + pRecord->pszMaker + "," + pRecord->pszPlatform + "," + pszPlayerId + "," +
                   std::to_string(nDeactivate) + "," + std::to_string(nReserved) + "," + std::to_string(nLength) + ");";
     CopyOut(g_strRequestUrl, pOut, nLength);
     return 0;
 }
 
-__attribute__((visibility("default"))) int AudibleGenerateActivationFromServerResponse(const unsigned char* pResponse,
-                                                                                       int nResponseLength,
-                                                                                       unsigned char* pData,
-                                                                                       unsigned char* pSmall,
-                                                                                       int nLength)
+__attribute__((visibility("default"))) int
+AudibleGenerateActivationFromServerResponse(const unsigned char* pResponse, int nResponseLength, unsigned char* pData,
+                                            unsigned char* pSmall, int nLength)
 {
     const std::string strResponse(reinterpret_cast<const char*>(pResponse), static_cast<size_t>(nResponseLength));
     g_strCalls += "generate(" + strResponse + "," + std::to_string(nLength) + ");";

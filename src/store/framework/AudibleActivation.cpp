@@ -174,7 +174,8 @@ void VXAudibleActivationDialog::LayoutFrame(VXLayoutRect& area)
     const int nFieldRight = std::max(rc.right, nFieldLeft);
     m_refIntro.SetRect(VXRect(rc.left, rc.top, rc.right, rc.top + kIntroHeight));
     int y = rc.top + kIntroHeight + kRowGap;
-    for (const auto& [refLabel, refField] : {std::pair{m_refNameLabel, m_refName}, {m_refPasswordLabel, m_refPassword}}) {
+    for (const auto& [refLabel, refField] :
+         {std::pair{m_refNameLabel, m_refName}, {m_refPasswordLabel, m_refPassword}}) {
         refLabel.SetRect(VXRect(rc.left, y + 3, nFieldLeft, y + kRowHeight));
         refField.SetRect(VXRect(nFieldLeft, y, nFieldRight, y + kRowHeight));
         y += kRowHeight + kRowGap;
