@@ -92,10 +92,10 @@ int VXSimilarArtistPlayer::PlayArtist(const VXStoreLink& link, bool bRadio)
     HVDB* pLibrary = m_pStore ? m_pStore->GetLibrary() : nullptr;
     if (!pLibrary || link.kind != kStoreLinkKindArtist || link.artistId.IsEmpty())
         return 0;
-    scope.Log(u"%s", CWString::FormatNew(Translate(u"Building a list of %s%s...").GetString(),
-                                         link.artistName.GetString(),
-                                         bRadio ? Translate(u" and similar artists").GetString() : u"")
-                         .GetString());
+    scope.Log(u"%s",
+              CWString::FormatNew(Translate(u"Building a list of %s%s...").GetString(), link.artistName.GetString(),
+                                  bRadio ? Translate(u" and similar artists").GetString() : u"")
+                  .GetString());
     CMediaInfoArray aResult(pLibrary);
     bool bFirstPlaying = false;
     RunWhilePumping([&] { Build(link.artistId, bRadio, aResult, bFirstPlaying); }, m_cancel);
@@ -184,8 +184,7 @@ void VXSimilarArtistPlayer::Build(const CWString& strArtistId, bool bRadio, CMed
     aResult.Shuffle(kStoreFieldArtistId, &random);
 }
 
-void VXSimilarArtistPlayer::ProcessArtist(const CWString& strArtistId, int nShare, int nIndex,
-                                          CMediaInfoArray& aTracks)
+void VXSimilarArtistPlayer::ProcessArtist(const CWString& strArtistId, int nShare, int nIndex, CMediaInfoArray& aTracks)
 {
     if (m_cancel != 0)
         return;

@@ -14,10 +14,9 @@
 #include "core/TextCleanup.h"
 #include "core/Utf8.h"
 #include "library/fields/LibraryField.h"
+#include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
-#include "library/search/SearchHelper.h"
-#include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -172,15 +171,30 @@ bool CSuggestHelper::BuildReport(CWString& strReport)
     if (!m_pLibrary)
         return false;
     {
+        // The report's search ("[Usage Reporting Info]=[] -[Name]=[] -[Artist]=[] -[Album]=[]
+        // [Duration]=<600 [Duration]=>30" among the audio files) in one pass over the records.
         CScopedLock lock(m_pLibrary->GetLock());
-        CWStringArray astrSearches;
-        astrSearches.Add(CWString::FormatNew(u"[%s]=[] -[%s]=[] -[%s]=[] -[%s]=[] [%s]=<600 [%s]=>30",
-                                             kUsageReportingField, u"Name", u"Artist", u"Album", u"Duration",
-                                             u"Duration"));
-        astrSearches.Add(BuildFieldSearch(u"Media Type", u"Audio"));
+        CMediaInfoArray audio(m_pLibrary);
+        const CWString strField = u"Media Type";
+        const CWString strAudio = u"Audio";
+        CMediaInfoArray::FillFromFileMap(audio, m_pLibrary->GetFileMap(), kSavedInLibrary, &strField, &strAudio);
         m_reportFiles = CMediaInfoArray(m_pLibrary);
-        (void)GetSearchResultsForArray(m_pLibrary, &astrSearches, &m_reportFiles, false, nullptr, true, 1, nullptr);
+        m_reportFiles.Reserve(audio.GetCount());
+        m_usage = SLibraryUsage{};
+        m_usage.nAudio = audio.GetCount();
+        // Fields resolved once for the whole pass.
+        const CFieldRef plays(u"Number Plays"), skips(u"Skip Count"), duration(u"Duration");
+        const CFieldRef reported(kUsageReportingField), name(u"Name"), artist(u"Artist"), album(u"Album");
+        for (int i = 0; i < audio.GetCount(); ++i) {
+            CMediaFile* pFile = audio.GetFileAt(i);
+            m_usage.Add(pFile->GetNumber(plays), pFile->GetNumber(skips));
+            const double dDuration = pFile->GetNumber(duration);
+            if (dDuration > 30 && dDuration < 600 && pFile->IsFieldEmpty(reported) && !pFile->IsFieldEmpty(name) &&
+                !pFile->IsFieldEmpty(artist) && !pFile->IsFieldEmpty(album))
+                m_reportFiles.Append(audio.GetKeyAt(i));
+        }
     }
+    m_bUsageFresh = true;
     if (IsStopping())
         return false;
     std::vector<double> adScores;
@@ -190,12 +204,17 @@ bool CSuggestHelper::BuildReport(CWString& strReport)
         std::nth_element(adSorted.begin(), adSorted.begin() + (kMaxReportFiles - 1), adSorted.end(),
                          std::greater<double>());
         const double dThreshold = adSorted[kMaxReportFiles - 1];
+        // Every file above the threshold stays; files at it fill the rest in list order.
+        int nTieRoom = kMaxReportFiles -
+                       static_cast<int>(std::count_if(adScores.begin(), adScores.end(),
+                                                      [dThreshold](double d) { return d > dThreshold; }));
         CMediaInfoArray kept(m_pLibrary);
         std::vector<double> adKept;
-        for (int i = 0; i < m_reportFiles.GetCount() && kept.GetCount() < kMaxReportFiles; ++i) {
-            if (adScores[static_cast<size_t>(i)] >= dThreshold) {
+        for (int i = 0; i < m_reportFiles.GetCount(); ++i) {
+            const double dScore = adScores[static_cast<size_t>(i)];
+            if (dScore > dThreshold || (dScore == dThreshold && nTieRoom-- > 0)) {
                 kept.Append(m_reportFiles.GetKeyAt(i));
-                adKept.push_back(adScores[static_cast<size_t>(i)]);
+                adKept.push_back(dScore);
             }
         }
         m_reportFiles = std::move(kept);
@@ -217,29 +236,31 @@ bool CSuggestHelper::ComputeScores(std::vector<double>& adScores)
     if (!m_pLibrary)
         return false;
     CScopedLock lock(m_pLibrary->GetLock());
-    CMediaInfoArray audio(m_pLibrary);
-    const CWString strField = u"Media Type";
-    const CWString strAudio = u"Audio";
-    CMediaInfoArray::FillFromFileMap(audio, m_pLibrary->GetFileMap(), kSavedInLibrary, &strField, &strAudio);
-    if (audio.GetCount() == 0)
-        return false;
-    double dTotalPlays = 0;
-    double dMaxPlays = 0;
-    double dMaxSkips = 0;
-    for (int i = 0; i < audio.GetCount(); ++i) {
-        CMediaFile* pFile = audio.GetFileAt(i);
-        const double dPlays = pFile->GetNumber(u"Number Plays");
-        dTotalPlays += dPlays;
-        dMaxPlays = std::max(dMaxPlays, dPlays);
-        dMaxSkips = std::max(dMaxSkips, pFile->GetNumber(u"Skip Count"));
+    // BuildReport's pass over the library has the figures already.
+    if (!m_bUsageFresh) {
+        CMediaInfoArray audio(m_pLibrary);
+        const CWString strField = u"Media Type";
+        const CWString strAudio = u"Audio";
+        CMediaInfoArray::FillFromFileMap(audio, m_pLibrary->GetFileMap(), kSavedInLibrary, &strField, &strAudio);
+        m_usage = SLibraryUsage{};
+        m_usage.nAudio = audio.GetCount();
+        const CFieldRef plays(u"Number Plays"), skips(u"Skip Count");
+        for (int i = 0; i < audio.GetCount(); ++i)
+            m_usage.Add(audio.GetFileAt(i)->GetNumber(plays), audio.GetFileAt(i)->GetNumber(skips));
     }
-    const double dAverage = dTotalPlays / audio.GetCount();
+    m_bUsageFresh = false;
+    if (m_usage.nAudio == 0)
+        return false;
+    const double dAverage = m_usage.dTotalPlays / m_usage.nAudio;
+    const double dMaxPlays = m_usage.dMaxPlays;
+    const double dMaxSkips = m_usage.dMaxSkips;
+    const CFieldRef plays(u"Number Plays"), skips(u"Skip Count"), rating(u"Rating");
     for (int i = 0; i < m_reportFiles.GetCount(); ++i) {
         CMediaFile* pFile = m_reportFiles.GetFileAt(i);
         if (!pFile)
             continue;
-        const SUsage usage{std::trunc(pFile->GetNumber(u"Number Plays")), std::trunc(pFile->GetNumber(u"Skip Count")),
-                           std::trunc(pFile->GetNumber(u"Rating"))};
+        const SUsage usage{std::trunc(pFile->GetNumber(plays)), std::trunc(pFile->GetNumber(skips)),
+                           std::trunc(pFile->GetNumber(rating))};
         adScores[static_cast<size_t>(i)] = ComputeSuggestScore(usage.dPlays, usage.dSkips, usage.dRating, dAverage,
                                                                dMaxPlays, dMaxSkips);
     }

@@ -78,7 +78,23 @@ private:
     CHttpRequest m_uploadRequest;
     CHttpRequest m_imageRequest;
     HVDB* m_pLibrary;
+    // The library's play and skip figures, from one pass over its audio files.
+    struct SLibraryUsage {
+        int nAudio = 0;
+        double dTotalPlays = 0;
+        double dMaxPlays = 0;
+        double dMaxSkips = 0;
+        void Add(double dPlays, double dSkips)
+        {
+            dTotalPlays += dPlays;
+            dMaxPlays = dPlays > dMaxPlays ? dPlays : dMaxPlays;
+            dMaxSkips = dSkips > dMaxSkips ? dSkips : dMaxSkips;
+        }
+    };
+
     CMediaInfoArray m_reportFiles;
+    SLibraryUsage m_usage;
+    bool m_bUsageFresh = false;
     uint32_t m_nUserId = 0;
     std::atomic<bool> m_bRunning{false};
 };

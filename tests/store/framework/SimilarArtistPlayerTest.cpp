@@ -64,7 +64,8 @@ public:
         if (m_fnDuringPage)
             m_fnDuringPage();
         CScopedLock lock(m_pLibrary->GetLock());
-        return pRecord->SetString(u"Store Field: Similar Artists", CWString::FromUtf8(m_mapSimilar[strId.ToUtf8()]), false)
+        return pRecord->SetString(u"Store Field: Similar Artists", CWString::FromUtf8(m_mapSimilar[strId.ToUtf8()]),
+                                  false)
                    ? 1
                    : 0;
     }
@@ -125,8 +126,8 @@ protected:
             (void)pFile->SetString(u"Name", CWString::FromUtf8(strName), false);
             (void)pFile->SetString(u"Album", CWString::FromUtf8(strId + " album " + std::to_string(nAlbum)), false);
             (void)pFile->SetString(kStoreFieldArtistId, CWString::FromUtf8(strId), false);
-            (void)pFile->SetString(kStoreFieldTrackId,
-                                   CWString::FromUtf8(strId + "-" + std::to_string(anKeys.size())), false);
+            (void)pFile->SetString(kStoreFieldTrackId, CWString::FromUtf8(strId + "-" + std::to_string(anKeys.size())),
+                                   false);
             (void)pFile->SetNumber(u"Duration", dDuration, 0, false);
             anKeys.push_back(pFile->GetKey());
         };
@@ -265,7 +266,8 @@ TEST_F(SimilarArtistPlayerTest, OneSimilarArtistIsFilledUpWithArtistsOfTheSameGe
 TEST_F(SimilarArtistPlayerTest, NoArtistPageDoesNothingAndACancelKeepsOnlyTheFirstTrack)
 {
     MakeGraph({"B", "C"});
-    VXSimilarArtistPlayer player(m_spStore.get(), m_cancel, [](const CMediaInfoArray&, int) { FAIL(); }, 1);
+    VXSimilarArtistPlayer player(
+        m_spStore.get(), m_cancel, [](const CMediaInfoArray&, int) { FAIL(); }, 1);
     EXPECT_EQ(player.PlayArtist(VXStoreLink(kStoreLinkKindAlbum, 1, CWString()), true), 0);
     EXPECT_EQ(player.PlayArtist(VXStoreLink(kStoreLinkKindArtist, 1, CWString()), true), 0) << "an artist without id";
     EXPECT_TRUE(m_spStore->m_mapQueries.empty());
