@@ -100,8 +100,8 @@ void BM_SnapshotScoresAndSnprintf(benchmark::State& state)
         }
         const double dAverage = dTotal / std::max(1, all.GetCount());
         for (SValues& values : aValues)
-            values.dScore =
-                ComputeSuggestScore(values.dPlays, values.dSkips, values.dRating, dAverage, dMaxPlays, dMaxSkips);
+            values.dScore = ComputeSuggestScore(values.dPlays, values.dSkips, values.dRating, dAverage, dMaxPlays,
+                                                dMaxSkips);
         std::nth_element(aValues.begin(), aValues.begin() + kMaxReportFiles - 1, aValues.end(),
                          [](const SValues& a, const SValues& b) { return a.dScore > b.dScore; });
         std::string strReport;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "store/framework/StoreFavorites.h"
+#include "store/framework/StoreFavoritesWnd.h"
 #include "store/framework/WebStores.h"
 #include "support/HalvoraTest.h"
 
@@ -324,6 +326,45 @@ TEST_F(StoreFavoritesTest, AddressesThatCarryATokenAreNeverKept)
     EXPECT_NE(strFile.find("g=rock"), std::string::npos) << strFile;
     EXPECT_TRUE(LinkCarriesSecret(WebPage("https://a.example/?Ticket=1")));
     EXPECT_FALSE(LinkCarriesSecret(WebPage("https://a.example/tokens/list?page=2")));
+}
+
+TEST_F(StoreFavoritesTest, TheWindowListsTheAddRowAndTheGroupsAndDeleteRemovesAndSaves)
+{
+    VXStoreFavorites favorites(m_spStore.get());
+    favorites.OnPageShown(WebPage("https://store.example/shown"));
+    ASSERT_EQ(favorites.AddLink(ArtistLink(u"Björk"), eFavoritePage), 1);
+    VXStoreFavoritesWnd* pWindow = favorites.GetWindow();
+    ASSERT_NE(pWindow, nullptr);
+    using ERow = VXStoreFavoritesWnd::ERow;
+    const auto fnKinds = [pWindow] {
+        std::string strKinds;
+        for (const auto& row : pWindow->GetRows())
+            strKinds += row.eKind == ERow::Add         ? "add "
+                        : row.eKind == ERow::Separator ? "line "
+                        : row.eKind == ERow::Header    ? "[" + row.strText.ToUtf8() + "] "
+                                                       : row.strText.ToUtf8() + " ";
+        return strKinds;
+    };
+    EXPECT_EQ(fnKinds(), "add line [Artist] Björk [Recent] WebPage: https://store.example/shown ");
+    const auto& rows = pWindow->GetRows();
+    const int nLine = rows[3].nHeight;
+    EXPECT_EQ(rows[0].nHeight, static_cast<int>(std::lround(nLine * 1.2)));
+    EXPECT_EQ(rows[1].nHeight, static_cast<int>(std::lround(nLine * 0.5)));
+    EXPECT_EQ(pWindow->RowAt(rows[3].nTop + 1), 3);
+
+    // The first row bookmarks the page shown.
+    EXPECT_TRUE(pWindow->ActivateRow(0));
+    EXPECT_EQ(fnKinds(), "add line [Artist] Björk [Web Page] WebPage: https://store.example/shown "
+                         "[Recent] WebPage: https://store.example/shown ");
+    EXPECT_FALSE(pWindow->ActivateRow(2)) << "a group heading acts";
+
+    pWindow->Select(3);
+    EXPECT_TRUE(pWindow->DeleteSelected());
+    EXPECT_EQ(fnKinds(), "add line [Web Page] WebPage: https://store.example/shown "
+                         "[Recent] WebPage: https://store.example/shown ");
+    EXPECT_EQ(ReadWhole(FilePath()).find("Björk"), std::string::npos) << "the deletion was not saved";
+    pWindow->Select(0);
+    EXPECT_FALSE(pWindow->DeleteSelected()) << "the add row was deleted";
 }
 
 } // namespace
