@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/core/HVCommand.h"
 #include "app/startup/SingleInstance.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/BenchSupport.h"
+#include "system/commands/HVCommand.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Loading a 100,000-entry "AlbumTable.mg" through the album table's thread against reading the
 // same file and inserting its pairs into a std::unordered_map, in the same run (goal: at most
 // 1.3 times); rebuilding it from 100,000 store-database records against reading their album id
-// through the record accessor and writing the same bytes (goal: at most 1.5 times).
+// through the record accessor and writing the same bytes (goal: at most 1.5 times); the floor
+// row reads each record's picture address as well, which the rebuild cannot skip.
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +43,7 @@ public:
     std::string TablePath() const { return (m_folder.GetPath() / "AlbumTable.mg").string(); }
     CWString GetFolder() const override { return CWString::FromUtf8(m_folder.GetPath().string() + "/"); }
     int GetRecordCount() const override { return 0; }
-    bool GetRecord(int, int&, int&) override { return false; }
-    CWString GetImageFile(int) override { return CWString(); }
+    bool GetRecord(int, int&, int&, CWString&) override { return false; }
     void SetImageFile(int, const CWString&) override {}
 
 private:
@@ -156,5 +156,32 @@ void BM_ReadAlbumIdsAndWrite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadAlbumIdsAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the rebuild: it must also look at every album's "Image File" (a large picture's
+// address becomes the medium one's), so each record's text is read as well, into one buffer.
+void BM_ReadAlbumIdsAndImagesAndWrite(benchmark::State& state)
+{
+    CAlbumTableBenchDatabase& database = AlbumTableBenchDatabase();
+    const CFieldRef albumIdField(c_szMGAlbumIdField);
+    const CFieldRef imageField(u"Image File");
+    for (auto _ : state) {
+        std::filesystem::remove(database.TablePath());
+        CDynArray<CMediaFile*> apFiles;
+        database.Database().GetFileMap()->GetAllFiles(apFiles, kSavedInLibrary);
+        std::string strBytes;
+        strBytes.reserve(static_cast<size_t>(apFiles.GetSize()) * 8);
+        CWString strImage;
+        size_t nLarge = 0;
+        for (int i = 0; i < apFiles.GetSize(); ++i) {
+            const int32_t anPair[2] = {apFiles[i]->GetKey(), apFiles[i]->GetInt(albumIdField)};
+            apFiles[i]->GetStringInto(imageField, kValueStored, strImage);
+            nLarge += strImage.Find(u"Large") >= 0 ? 1 : 0;
+            strBytes.append(reinterpret_cast<const char*>(anPair), sizeof(anPair));
+        }
+        benchmark::DoNotOptimize(nLarge);
+        std::ofstream(database.TablePath(), std::ios::binary) << strBytes;
+    }
+}
+BENCHMARK(BM_ReadAlbumIdsAndImagesAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

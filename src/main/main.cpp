@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainUIHelper.h"
 #include "app/startup/AppCommandLineActions.h"
@@ -61,6 +60,7 @@
 #include "store/framework/StoreInstall.h"
 #include "store/suggest/SuggestHelper.h"
 #include "store/views/StoreView.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"

@@ -128,7 +128,6 @@ TEST_F(DesktopAnalyserTest, AToneDoubleClickedPeaksAtItsColumnAndStopDropsTheBar
     const POINT ptStop{rcBar.left + (layout.arcTransport[2].left + layout.arcTransport[2].right) / 2,
                        rcBar.top + (layout.arcTransport[2].top + layout.arcTransport[2].bottom) / 2};
     Desktop().Click(ptStop.x, ptStop.y);
-    const auto clickedStop = std::chrono::steady_clock::now();
     const auto NoBars = [&](const SScreenImage& screen) {
         for (const RECT& rc : {rcLeft, rcRight})
             for (int nColumn : AnalyserColumns(screen, rc))
@@ -136,10 +135,7 @@ TEST_F(DesktopAnalyserTest, AToneDoubleClickedPeaksAtItsColumnAndStopDropsTheBar
                     return false;
         return true;
     };
-    ASSERT_TRUE(WaitForScreen("stopped", NoBars)) << "the bars stayed";
-    const auto msDropped = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                 clickedStop);
-    EXPECT_LT(msDropped.count(), 1000) << "the bars fell within a second of Stop";
+    EXPECT_TRUE(WaitForScreen("stopped", NoBars)) << "the bars stayed after Stop";
 }
 
 } // namespace

@@ -12,9 +12,9 @@ namespace meta {
 namespace {
 
 const std::map<std::string, int> kTopLevelRanks = {
-    {"core", 0},       {"platform", 1}, {"system", 2},  {"library", 3}, {"app", 4},   {"playback", 4},
-    {"ui", 5},         {"devices", 6},  {"disc", 6},    {"media", 6},   {"store", 6}, {"tools", 6},
-    {"automation", 6}, {"options", 6},  {"dialogs", 6}, {"modules", 6}, {"main", 7},
+    {"core", 0},       {"platform", 1}, {"system", 2},  {"library", 3}, {"playback", 4}, {"app", 5},
+    {"ui", 6},         {"devices", 7},  {"disc", 7},    {"media", 7},   {"store", 7},    {"tools", 7},
+    {"automation", 7}, {"options", 7},  {"dialogs", 7}, {"modules", 7}, {"main", 8},
 };
 
 // The library's folders reach one another through the root; each module is a program part

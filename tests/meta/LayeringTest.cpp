@@ -89,12 +89,14 @@ TEST(LayeringTest, EveryTestFolderMirrorsASourceFolder)
 CFolderRanks PlantedRanks()
 {
     CFolderRanks ranks;
-    ranks.SetSubFolders("", {"core", "platform", "system", "library", "modules"});
+    ranks.SetSubFolders("", {"core", "platform", "system", "library", "playback", "app", "modules"});
     ranks.SetSubFolders("platform", {"base", "gdi", "window"});
     ranks.SetSubFolders("platform/window", {"sdl"});
     ranks.SetSubFolders("system", {"folders", "files", "threads"});
     ranks.SetSubFolders("library", {"fields", "storage"});
     ranks.SetSubFolders("modules", {"reader", "tools"});
+    ranks.SetSubFolders("playback", {"zones"});
+    ranks.SetSubFolders("app", {"core"});
     return ranks;
 }
 
@@ -127,6 +129,9 @@ TEST(LayeringTest, RulesRejectUpwardAndAcceptDownward)
         {"modules/tools", "library/fields", false},
         {"modules/tools", "modules/reader", false},
         {"library/fields", "modules/tools", false},
+        {"app/core", "playback/zones", true},
+        {"playback/zones", "app/core", false},
+        {"playback/zones", "system/files", true},
         {"system/nowhere", "system/files", false},
         {"system/files", "system/nowhere", false},
     };

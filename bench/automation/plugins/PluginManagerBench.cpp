@@ -13,11 +13,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "automation/plugins/PluginManagerDlg.h"
 #include "automation/plugins/RemoteMappings.h"
 #include "platform/window/Window.h"
 #include "support/BenchSupport.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/PluginKeys.h"
 #include "system/settings/SettingsKey.h"
 

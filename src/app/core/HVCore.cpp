@@ -9,12 +9,66 @@
 #include "library/organise/Playlist.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
 #include "platform/base/ThreadId.h"
 #include "playback/zones/PlayerCore.h"
+#include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 
 COwnedPtr<CHVCore> g_pCore;
+
+namespace {
+
+CHVPlayerCore* CorePlayerCore()
+{
+    return g_pCore ? g_pCore->GetPlayerCore() : nullptr;
+}
+
+bool CommandsMayTravel()
+{
+    return GetUICore() != nullptr;
+}
+
+// The zones' services that only the core can answer: the flavor's (the base flavor's without
+// one) and the router's.
+void FillCoreZoneServices(SPlayerZoneServices& services)
+{
+    services.fnGetNothingPlayedText = [](CMediaFile* pRecord) {
+        CWString strFile;
+        if (pRecord)
+            strFile = pRecord->GetString(u"Filename");
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor ? pFlavor->GetNothingPlayedText(strFile) : CHVFlavor().GetNothingPlayedText(strFile);
+    };
+    services.fnGetPlayFailedText = [](const CWString& strDetails) {
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor ? pFlavor->GetPlayFailedText(strDetails) : CHVFlavor().GetPlayFailedText(strDetails);
+    };
+    services.fnPlayCurrentOnEmptyRequest = [] {
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor && pFlavor->PlayCurrentOnEmptyRequest() == 1;
+    };
+    services.fnShowNowPlayingExtras = [] {
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor && pFlavor->ShowNowPlayingExtras() == 1;
+    };
+    services.fnOnCoverArtShown = [](CPlayerZone*) {
+        if (CHVFlavor* pFlavor = GetFlavor())
+            pFlavor->OnCoverArtShown();
+    };
+    services.fnRegisterWindow = [](HWND hWnd) {
+        if (CHVRouter* pRouter = GetRouter())
+            (void)pRouter->RegisterWindow(hWnd);
+    };
+    services.fnUnregisterWindow = [](HWND hWnd) {
+        if (CHVRouter* pRouter = GetRouter())
+            (void)pRouter->UnregisterWindow(hWnd);
+    };
+}
+
+} // namespace
 
 void DestroyHVCore()
 {
@@ -25,6 +79,10 @@ void DestroyHVCore()
 
 CHVCore::CHVCore() : m_nCreatorThreadId(GetCurrentThreadId())
 {
+    // The layers below reach the core through these.
+    SetPlayerCoreSource(&CorePlayerCore);
+    SetCommandBusOpenCheck(&CommandsMayTravel);
+    SetZoneServiceCoreDefaults(&FillCoreZoneServices);
 }
 
 CHVCore::~CHVCore()
@@ -129,11 +187,6 @@ bool CHVPlayerAppCore::CreateFactory()
 bool CHVPlayerAppCore::CreateFlavor()
 {
     return CreatePart<CHVPlayerAppFlavor>(m_spFlavor);
-}
-
-CHVPlayerCore* GetPlayerCore()
-{
-    return g_pCore ? g_pCore->GetPlayerCore() : nullptr;
 }
 
 CHVUICore* GetUICore()

@@ -86,7 +86,8 @@ extern COwnedPtr<CHVCore> g_pCore;
 // g_pCore still points at the core they read.
 void DestroyHVCore();
 
-// The core's parts, or null without a core.
+// The core's parts, or null without a core. GetPlayerCore is the player's own
+// (playback/zones/PlayerCore.h), which asks the core.
 CHVPlayerCore* GetPlayerCore();
 CHVUICore* GetUICore();
 CHVToolsCore* GetToolsCore();

@@ -1,10 +1,10 @@
 #include "app/core/PlayerAccess.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "platform/window/Message.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 
 namespace {
 

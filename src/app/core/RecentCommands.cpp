@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "system/commands/HVCommand.h"
 
 CMRUCommandItem::CMRUCommandItem(const CWString& strText)
 {

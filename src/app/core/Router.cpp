@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "app/core/CommandHandler.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/LibrarySaveReport.h"
 #include "app/core/UICore.h"
@@ -15,6 +15,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IPlaybackEngine.h"
@@ -468,4 +469,17 @@ CWString CHVRouter::GetCommandText(int nCode) const
     if (const auto* pNode = m_mapCommandTexts.Find(nCode))
         return pNode->m_value;
     return CWString();
+}
+
+LRESULT RunHVCommandRecord(WPARAM wParam, LPARAM lParam)
+{
+    auto* pRecord = reinterpret_cast<HVCommand*>(wParam);
+    std::unique_ptr<HVCommand> spOwned(lParam ? pRecord : nullptr);
+    if (!pRecord)
+        return 0;
+    CHVRouter* pRouter = GetRouter();
+    if (!pRouter)
+        return 0;
+    return pRouter->ExecuteCommand(pRecord->code, pRecord->param, pRecord->target, pRecord->withinWindow,
+                                   pRecord->viewsOnly, pRecord->askFirst, pRecord->exceptWindow, pRecord->visibleOnly);
 }

@@ -133,3 +133,8 @@ private:
     int m_nRoutingDepth = 0;
     bool m_bHasEmptySlots = false;
 };
+
+// The main frame's handling of WM_HVCOMMAND_RECORD (system/commands/HVCommand.h): the record
+// runs through the core's router; with lParam non-zero the record is the receiver's and is
+// deleted, also when there is no router. 0 for a null record or without a router.
+LRESULT RunHVCommandRecord(WPARAM wParam, LPARAM lParam);

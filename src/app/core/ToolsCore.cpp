@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "app/core/Factory.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/RecentCommands.h"
 #include "app/core/ServerHelper.h"
 #include "app/core/ToolHelpers.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/threads/Thread.h"

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/PlayerAccess.h"
 #include "app/core/ToolHelpers.h"
@@ -26,6 +25,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "platform/window/Message.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"

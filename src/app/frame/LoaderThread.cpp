@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/LibrarySaveReport.h"
 #include "app/core/ToolsCore.h"
@@ -23,6 +22,7 @@
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/application/RegisteredMessages.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -20,6 +19,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IPlaybackEngine.h"

@@ -8,8 +8,8 @@
 
 #include "app/application/StartupStatics.h"
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -32,6 +32,7 @@
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/ipc/PostString.h"
@@ -335,7 +336,7 @@ bool CAppStartup::CreatePlayerCore()
             pFrame->UpdateTrayTip();
         }
     };
-    InstallPlayerZoneServices(std::move(services));
+    AddPlayerZoneServices(std::move(services));
     CHVPlayerCore* pPlayerCore = GetPlayerCore();
     return pPlayerCore && pPlayerCore->CreateZones();
 }

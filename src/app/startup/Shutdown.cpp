@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/LibrarySaveReport.h"
 #include "app/core/ToolsCore.h"
@@ -20,6 +19,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/browser/WebPage.h"
 #include "playback/zones/PlayerCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"

@@ -3,13 +3,13 @@
 #include <atomic>
 #include <cerrno>
 
-#include "app/core/HVCommand.h"
 #include "app/startup/CommandLineFiles.h"
 #include "platform/base/Event.h"
 #include "platform/base/Time.h"
 #include "platform/base/Wait.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/ipc/FileCommand.h"
 #include "system/ipc/PostString.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "automation/objects/CurPlaylistAutomation.h"
 #include "automation/objects/FileAutomation.h"
@@ -15,6 +14,7 @@
 #include "platform/window/Message.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/settings/SettingsKey.h"

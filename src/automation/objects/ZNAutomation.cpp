@@ -1,6 +1,5 @@
 #include "automation/objects/ZNAutomation.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -30,6 +29,7 @@
 #include "platform/com/RunningObjects.h"
 #include "platform/window/Window.h"
 #include "playback/zones/VisData.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
@@ -11,6 +10,7 @@
 #include "automation/plugins/ComRegistration.h"
 #include "platform/com/Variant.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/PluginKeys.h"
 #include "system/tools/MessageBox.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/ToolsCore.h"
@@ -20,6 +19,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IEncoder.h"
 #include "system/net/HelpTopics.h"

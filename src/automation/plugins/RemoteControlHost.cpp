@@ -4,7 +4,6 @@
 
 #include <cwctype>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/FrameServices.h"
@@ -17,6 +16,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/modules/RemotePluginAbi.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "system/commands/HVCommand.h"
 #include <optional>
 
 #include "core/NumberText.h"

@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -22,6 +21,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/threads/SimpleWorker.h"
 

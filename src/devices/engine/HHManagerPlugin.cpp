@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
 #include "app/core/ToolsCore.h"
@@ -15,6 +14,7 @@
 #include "platform/base/ThreadId.h"
 #include "platform/window/Input.h"
 #include "store/framework/StoreManager.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"

@@ -2,7 +2,6 @@
 // the file-support test, the capacity line and the questions around a transfer.
 
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
@@ -12,6 +11,7 @@
 #include "devices/engine/TransferStatusChecker.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"

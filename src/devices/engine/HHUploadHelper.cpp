@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "app/core/HVCommand.h"
 #include "devices/engine/TransferStatusChecker.h"
 #include "disc/dvd/DVDRipInfo.h"
 #include "library/organise/Playlist.h"
@@ -18,6 +17,7 @@
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"

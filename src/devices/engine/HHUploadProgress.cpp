@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "app/core/HVCommand.h"
 #include "devices/engine/HHManager.h"
 #include "devices/engine/HHUploadWorker.h"
 #include "devices/engine/TransferStatusChecker.h"
 #include "platform/base/Time.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlPropertyHolder.h"
 

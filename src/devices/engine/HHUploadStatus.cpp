@@ -1,13 +1,13 @@
 // The status line of a device's transfer, the checks just before files are copied, the start
 // of an upload and what follows its end.
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/TransferStatusChecker.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/TextFormat.h"
 #include "devices/engine/HHCacheSettings.h"
@@ -24,6 +23,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"

@@ -1,6 +1,5 @@
 #include "devices/engine/TransferStatusChecker.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
@@ -9,6 +8,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"

@@ -1,9 +1,9 @@
 #include "devices/options/HandheldDeviceDialog.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Dialogs.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/ToolsCore.h"
@@ -12,6 +11,7 @@
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/options/HandheldDeviceDialog.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/SettingsKey.h"

@@ -1,12 +1,12 @@
 #include "dialogs/access/AccessControlDlg.h"
 
-#include "app/core/HVCommand.h"
 #include "dialogs/access/PasswordDlg.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/DialogTexts.h"
 #include "ui/main/commands/GeneralCommandHandler.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "tools/coverart/CoverArtTools.h"

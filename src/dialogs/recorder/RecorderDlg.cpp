@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/OptionsDialogRunner.h"
 #include "app/frame/LoaderThread.h"
 #include "app/frame/MainFrame.h"
@@ -23,6 +22,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"

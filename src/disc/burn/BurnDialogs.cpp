@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/core/HVCommand.h"
 #include "disc/burn/BurnQueue.h"
 #include "disc/burn/BurnTranscoder.h"
 #include "disc/burn/DiscNaming.h"
@@ -15,6 +14,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlaybackModeNames.h"
 #include "playback/zones/PlayerCoreSettings.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 

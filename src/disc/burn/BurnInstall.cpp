@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
@@ -23,6 +22,7 @@
 #include "platform/disc/CdWriter.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/CDWriterDlg.h"
@@ -10,6 +9,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/tools/MessageBox.h"

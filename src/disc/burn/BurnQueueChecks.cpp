@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/TextFormat.h"
 #include "disc/burn/BurnCommands.h"
@@ -14,6 +13,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"

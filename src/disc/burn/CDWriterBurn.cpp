@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/ScopedLock.h"
 #include "disc/burn/BurnCommands.h"
@@ -27,6 +26,7 @@
 #include "platform/base/Time.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"

@@ -1,5 +1,4 @@
 // Closing and erasing the disc in a burner's drive, and the record of a burned audio CD.
-#include "app/core/HVCommand.h"
 #include "core/DynArray.h"
 #include "disc/burn/BurnCommands.h"
 #include "disc/burn/BurnManager.h"
@@ -10,6 +9,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"

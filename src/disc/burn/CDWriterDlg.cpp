@@ -1,6 +1,5 @@
 #include "disc/burn/CDWriterDlg.h"
 
-#include "app/core/HVCommand.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnPhaseTimer.h"
 #include "disc/burn/BurnQueue.h"
@@ -11,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"

@@ -1,6 +1,5 @@
 // The folders and names of queued files on a data disc, by the burner's templates and the
 // naming rules.
-#include "app/core/HVCommand.h"
 #include "disc/burn/BurnManager.h"
 #include "disc/burn/BurnQueue.h"
 #include "disc/burn/CDWriterDlg.h"
@@ -8,6 +7,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/Dialogs.h"

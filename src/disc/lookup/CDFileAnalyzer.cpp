@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/ScopedLock.h"
@@ -24,6 +23,7 @@
 #include "platform/volumes/VolumeProvider.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/DVDPaths.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "disc/lookup/CDFileAnalyzer.h"
 #include "disc/lookup/CdManager.h"
 #include "disc/lookup/KordexTagTools.h"
@@ -11,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/volumes/CdReadSource.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/process/ShuttingDown.h"
 #include "system/settings/SettingsHelper.h"

@@ -1,8 +1,8 @@
 #include "disc/rip/OptionsEncoderSection.h"
 
-#include "app/core/HVCommand.h"
 #include "disc/encode/EncoderPlugin.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/options/EncodingPage.h"
 #include "ui/main/options/OptionsEncoders.h"
 

@@ -3,7 +3,6 @@
 #include "disc/rip/EncoderSettingsDlg.h"
 #include "disc/rip/OptionsEncoderSection.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/startup/AppCommandLineActions.h"
@@ -16,6 +15,7 @@
 #include "platform/volumes/VolumeProvider.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"

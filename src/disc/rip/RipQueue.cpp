@@ -10,7 +10,6 @@
 #include <ctime>
 #include <thread>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "disc/rip/RipOptions.h"
 #include "library/root/HVDB.h"
@@ -21,6 +20,7 @@
 #include "platform/media/SoundPlayer.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"

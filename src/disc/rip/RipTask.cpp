@@ -9,7 +9,6 @@
 #include <set>
 #include <thread>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "disc/rip/CueSheet.h"
 #include "disc/rip/RipQueue.h"
@@ -18,6 +17,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"

@@ -4,7 +4,6 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
@@ -12,6 +11,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/Clock.h"
@@ -16,6 +15,7 @@
 #include "media/download/DownloadFailedDlg.h"
 #include "platform/base/Event.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"

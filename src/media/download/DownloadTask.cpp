@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/Clock.h"
 #include "core/ScopedLock.h"
@@ -16,6 +15,7 @@
 #include "media/download/DownloadQueue.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"

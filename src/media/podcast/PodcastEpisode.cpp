@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
@@ -22,6 +21,7 @@
 #include "media/podcast/VideoSiteSearch.h"
 #include "platform/shell/IconTheme.h"
 #include "system/associations/FileAssociations.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"

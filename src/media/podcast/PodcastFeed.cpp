@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
@@ -16,6 +15,7 @@
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastXml.h"
 #include "media/podcast/VideoSiteSearch.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"

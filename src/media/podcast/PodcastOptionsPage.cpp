@@ -1,6 +1,7 @@
 #include "media/podcast/PodcastOptionsPage.h"
 
 #include <algorithm>
+#include <span>
 
 #include "app/core/OptionsDialogRunner.h"
 #include "app/core/ToolsCore.h"
@@ -12,6 +13,7 @@
 #include "system/net/HelpTopics.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
+#include "ui/main/editors/PodcastPresets.h"
 #include "ui/main/options/OptionsDlgHelper.h"
 
 namespace {
@@ -61,32 +63,12 @@ constexpr SNumberRow kNumberRows[] = {
 // The order in which the rows stand under "Downloading New Episodes".
 constexpr int kDownloadRowOrder[] = {0, 1, 2, 4, 3};
 
-constexpr std::array<SPodcastKeepChoice, kPodcastKeepChoiceCount> kKeepChoices = {{
-    {kPodcastNoLimit, kPodcastNoLimit, kPodcastNoLimit, u"All Episodes"},
-    {0, kPodcastNoLimit, kPodcastNoLimit, u"None of the Episodes"},
-    {10, kPodcastNoLimit, kPodcastNoLimit, u"10 Newest Episodes"},
-    {20, kPodcastNoLimit, kPodcastNoLimit, u"20 Newest Episodes"},
-    {50, kPodcastNoLimit, kPodcastNoLimit, u"50 Newest Episodes"},
-    {100, kPodcastNoLimit, kPodcastNoLimit, u"100 Newest Episodes"},
-    {kPodcastNoLimit, 100, kPodcastNoLimit, u"Newest 100 MB"},
-    {kPodcastNoLimit, 200, kPodcastNoLimit, u"Newest 200 MB"},
-    {kPodcastNoLimit, 500, kPodcastNoLimit, u"Newest 500 MB"},
-    {kPodcastNoLimit, 1000, kPodcastNoLimit, u"Newest 1 GB"},
-    {kPodcastNoLimit, 2000, kPodcastNoLimit, u"Newest 2 GB"},
-    {kPodcastNoLimit, 5000, kPodcastNoLimit, u"Newest 5 GB"},
-    {kPodcastNoLimit, 10000, kPodcastNoLimit, u"Newest 10 GB"},
-    {kPodcastNoLimit, kPodcastNoLimit, 10, u"10 Days"},
-    {kPodcastNoLimit, kPodcastNoLimit, 30, u"30 Days"},
-    {kPodcastNoLimit, kPodcastNoLimit, 90, u"90 Days"},
-    {kPodcastNoLimit, kPodcastNoLimit, 366, u"1 Year"},
-}};
+// The orphan limits are kept in the settings with the presets' "none".
+static_assert(kPodcastNoLimit == kNoEpisodeLimit);
 
 CWString KeepChoicesText()
 {
-    CWString strChoices;
-    for (const SPodcastKeepChoice& choice : kKeepChoices)
-        strChoices += (strChoices.IsEmpty() ? CWString() : CWString(u"|")) + choice.pszText;
-    return Translate(strChoices);
+    return Translate(JoinPresetNames(GetEpisodeKeepPresets()));
 }
 
 // A bag value, the engine's default where the bag has none.
@@ -123,11 +105,6 @@ bool ParseUnsigned(const CWString& strText, int nMaximum, int& nValue)
 
 } // namespace
 
-const std::array<SPodcastKeepChoice, kPodcastKeepChoiceCount>& GetPodcastKeepChoices()
-{
-    return kKeepChoices;
-}
-
 int FindPodcastKeepChoice(uint32_t nCount, uint32_t nMegabytes, uint32_t nDays)
 {
     nCount = std::min(nCount, kPodcastNoLimit);
@@ -135,11 +112,15 @@ int FindPodcastKeepChoice(uint32_t nCount, uint32_t nMegabytes, uint32_t nDays)
     nDays = std::min(nDays, kPodcastNoLimit);
     int nBest = -1;
     uint64_t nBestSum = 0;
-    for (int i = 0; i < kPodcastKeepChoiceCount; ++i) {
-        const SPodcastKeepChoice& choice = kKeepChoices[static_cast<size_t>(i)];
-        if (choice.nCount < nCount || choice.nMegabytes < nMegabytes || choice.nDays < nDays)
+    const std::span<const SEpisodeLimitPreset> aChoices = GetEpisodeKeepPresets();
+    for (int i = 0; i < static_cast<int>(aChoices.size()); ++i) {
+        const SEpisodeLimitPreset& choice = aChoices[static_cast<size_t>(i)];
+        const auto nChoiceCount = static_cast<uint32_t>(choice.nEpisodes);
+        const auto nChoiceMegabytes = static_cast<uint32_t>(choice.nSizeMB);
+        const auto nChoiceDays = static_cast<uint32_t>(choice.nDays);
+        if (nChoiceCount < nCount || nChoiceMegabytes < nMegabytes || nChoiceDays < nDays)
             continue;
-        const uint64_t nSum = uint64_t{choice.nCount} + choice.nMegabytes + choice.nDays;
+        const uint64_t nSum = uint64_t{nChoiceCount} + nChoiceMegabytes + nChoiceDays;
         if (nBest < 0 || nSum < nBestSum) {
             nBest = i;
             nBestSum = nSum;
@@ -226,11 +207,12 @@ int CPropertiesPodcastDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& st
     }
     if (nEvent == kVXPropertyNoticeChanged && strPath.CompareNoCase(RowPath(kDeletingGroup, kKeepRow).View()) == 0) {
         const int nChoice = GetRows().GetRowValueNumber(strPath);
-        if (nChoice >= 0 && nChoice < kPodcastKeepChoiceCount) {
-            const SPodcastKeepChoice& choice = kKeepChoices[static_cast<size_t>(nChoice)];
-            m_values.nOrphanCount = choice.nCount;
-            m_values.nOrphanMegabytes = choice.nMegabytes;
-            m_values.nOrphanDays = choice.nDays;
+        const std::span<const SEpisodeLimitPreset> aChoices = GetEpisodeKeepPresets();
+        if (nChoice >= 0 && nChoice < static_cast<int>(aChoices.size())) {
+            const SEpisodeLimitPreset& choice = aChoices[static_cast<size_t>(nChoice)];
+            m_values.nOrphanCount = static_cast<uint32_t>(choice.nEpisodes);
+            m_values.nOrphanMegabytes = static_cast<uint32_t>(choice.nSizeMB);
+            m_values.nOrphanDays = static_cast<uint32_t>(choice.nDays);
             m_nChanged |= kOrphanBit;
         }
         return 1;

@@ -6,8 +6,6 @@
 // so the rounding of the shown units (minutes, GB) never alters a stored value.
 // Thread: the UI thread.
 
-#include <array>
-
 #include "media/podcast/PodcastSettings.h"
 #include "ui/main/options/OptionsPage.h"
 
@@ -17,15 +15,7 @@ inline constexpr int kPodcastSettingsHelpTopic = 29;
 // The orphan limit that stands for none.
 inline constexpr uint32_t kPodcastNoLimit = 100000000;
 
-// One choice of "Keep Orphan Episodes": the orphan episode count, megabytes and days it keeps.
-struct SPodcastKeepChoice {
-    uint32_t nCount;
-    uint32_t nMegabytes;
-    uint32_t nDays;
-    const char16_t* pszText;
-};
-inline constexpr int kPodcastKeepChoiceCount = 17;
-const std::array<SPodcastKeepChoice, kPodcastKeepChoiceCount>& GetPodcastKeepChoices();
+// "Keep Orphan Episodes" offers the episode editor's keep presets (GetEpisodeKeepPresets).
 // The choice for the three limits: among those keeping at least as much, the smallest; 0 when
 // none does.
 int FindPodcastKeepChoice(uint32_t nCount, uint32_t nMegabytes, uint32_t nDays);

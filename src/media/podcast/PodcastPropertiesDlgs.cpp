@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/core/HVCommand.h"
 #include "media/download/DownloadNotify.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastFeed.h"
@@ -11,6 +10,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"

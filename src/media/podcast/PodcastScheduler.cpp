@@ -5,7 +5,6 @@
 #include <map>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -21,6 +20,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"

@@ -1,7 +1,6 @@
 // What the file lists show of a podcast episode's record: its state, its tooltip, and what a
 // click on the state or a double click asks of the engine.
 
-#include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -10,6 +9,7 @@
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastWorker.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"

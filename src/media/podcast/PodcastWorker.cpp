@@ -5,7 +5,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "core/ByteBuffer.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
@@ -17,6 +16,7 @@
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "platform/base/Event.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 
 namespace {

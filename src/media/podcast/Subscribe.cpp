@@ -3,7 +3,6 @@
 
 #include "media/podcast/Subscribe.h"
 
-#include "app/core/HVCommand.h"
 #include "core/ByteBuffer.h"
 #include "media/download/DownloadNotify.h"
 #include "media/podcast/Podcast.h"
@@ -11,6 +10,7 @@
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastWorker.h"
 #include "media/podcast/SubscriptionFetch.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/net/DownloadJob.h"

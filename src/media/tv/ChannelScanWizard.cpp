@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/core/HVCommand.h"
 #include "media/tv/SimulatedScan.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVCountries.h"
@@ -20,6 +19,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "media/tv/GuideLoadingPages.h"
 #include "media/tv/GuideScanner.h"
@@ -11,6 +10,7 @@
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/XMLTV.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogCategories.h"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/DateTime.h"
@@ -14,6 +13,7 @@
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
 #include "media/tv/XMLTV.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -18,6 +17,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"

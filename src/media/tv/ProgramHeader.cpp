@@ -1,6 +1,5 @@
 #include "media/tv/ProgramHeader.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/TextFormat.h"
@@ -26,6 +25,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -19,6 +18,7 @@
 #include "media/tv/TVSettings.h"
 #include "media/tv/XMLTV.h"
 #include "platform/window/Paint.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"

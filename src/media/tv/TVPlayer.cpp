@@ -1,6 +1,5 @@
 #include "media/tv/TVPlayer.h"
 
-#include "app/core/HVCommand.h"
 #include "core/Clock.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -12,6 +11,7 @@
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -20,6 +19,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"

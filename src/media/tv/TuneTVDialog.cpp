@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/frame/MainFrame.h"
 #include "core/NumberText.h"
@@ -24,6 +23,7 @@
 #include "platform/window/Monitors.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
@@ -20,6 +19,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVRecords.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/SettingsKey.h"
 #include "system/xml/XmlDocument.h"
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -20,6 +19,7 @@
 #include "media/webmedia/WebMediaDialogs.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"

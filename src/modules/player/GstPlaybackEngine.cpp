@@ -569,8 +569,9 @@ void CGstPlaybackEngine::CImpl::Stop()
     m_threadChecker.Check();
     if (!IsUsable())
         return;
-    // The last file was reported complete and plays out: let the output run dry.
-    if (m_bPlayingOut && m_eState == eEnginePlaying) {
+    // The last file was reported complete and plays out: let the output run dry. A short file
+    // can be read whole before its first sample reaches the output, while the engine still waits.
+    if (m_bPlayingOut && (m_eState == eEnginePlaying || (m_eState == eEngineWaiting && m_bWantPlaying))) {
         m_bStopWhenPlayedOut = true;
         AnswerNext(std::nullopt, std::nullopt);
         SetState(eEngineStopped);

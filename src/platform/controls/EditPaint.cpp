@@ -1,6 +1,7 @@
 // The "Edit" control: layout, painting, scrolling and the caret.
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/controls/ControlFontDC.h"
 #include "platform/controls/ControlPaint.h"
@@ -245,33 +246,11 @@ void CEditControl::OnScroll(int nBar, int nCode)
     const int nLine = bVertical ? 1 : CControlFontDC(GetFont()).AverageCharWidth();
     const int nPage = bVertical ? VisibleLineCount() : std::max<int>(1, m_rcFormat.right - m_rcFormat.left);
     const int nNow = bVertical ? m_nFirstLine : m_nScrollX;
-    int nDelta = 0;
-    switch (nCode) {
-    case SB_LINEUP:
-        nDelta = -nLine;
-        break;
-    case SB_LINEDOWN:
-        nDelta = nLine;
-        break;
-    case SB_PAGEUP:
-        nDelta = -nPage;
-        break;
-    case SB_PAGEDOWN:
-        nDelta = nPage;
-        break;
-    case SB_TOP:
-        nDelta = -nNow;
-        break;
-    case SB_BOTTOM:
-        nDelta = bVertical ? m_layout.LineCount() : m_layout.MaxWidth();
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        nDelta = si.nTrackPos - nNow;
-        break;
-    default:
+    const int nEnd = nNow + (bVertical ? m_layout.LineCount() : m_layout.MaxWidth());
+    const std::optional<int> nTarget = ScrollRequestTarget(nCode, nNow, nLine, nPage, nEnd, si.nTrackPos);
+    if (!nTarget)
         return;
-    }
+    const int nDelta = *nTarget - nNow;
     if (bVertical)
         ScrollLines(nDelta);
     else

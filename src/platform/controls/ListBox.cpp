@@ -3,6 +3,7 @@
 #include "platform/controls/ListBox.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/CharCase.h"
 #include "platform/base/Time.h"
@@ -447,36 +448,12 @@ void CListBoxControl::ScrollLeftTo(int nLeft)
 
 void CListBoxControl::OnHScroll(int nCode)
 {
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    GetScrollInfo(m_hWnd, SB_HORZ, &si);
     const int nLine = CControlFontDC(GetFont()).AverageCharWidth();
-    switch (nCode) {
-    case SB_LINELEFT:
-        ScrollLeftTo(m_nLeft - nLine);
-        break;
-    case SB_LINERIGHT:
-        ScrollLeftTo(m_nLeft + nLine);
-        break;
-    case SB_PAGELEFT:
-        ScrollLeftTo(m_nLeft - ClientWidth());
-        break;
-    case SB_PAGERIGHT:
-        ScrollLeftTo(m_nLeft + ClientWidth());
-        break;
-    case SB_LEFT:
-        ScrollLeftTo(0);
-        break;
-    case SB_RIGHT:
-        ScrollLeftTo(m_nHorizontalExtent);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(m_hWnd, SB_HORZ, &si);
-        ScrollLeftTo(si.nTrackPos);
-        break;
-    }
-    default:
-        break;
-    }
+    if (const std::optional<int> nLeft = ScrollRequestTarget(nCode, m_nLeft, nLine, ClientWidth(), m_nHorizontalExtent,
+                                                             si.nTrackPos))
+        ScrollLeftTo(*nLeft);
 }
 
 void CListBoxControl::EnsureVisible(int nIndex)
@@ -491,35 +468,10 @@ void CListBoxControl::EnsureVisible(int nIndex)
 
 void CListBoxControl::OnScroll(int nCode)
 {
-    switch (nCode) {
-    case SB_LINEUP:
-        ScrollTo(m_nTop - 1);
-        break;
-    case SB_LINEDOWN:
-        ScrollTo(m_nTop + 1);
-        break;
-    case SB_PAGEUP:
-        ScrollTo(m_nTop - VisibleCount());
-        break;
-    case SB_PAGEDOWN:
-        ScrollTo(m_nTop + VisibleCount());
-        break;
-    case SB_TOP:
-        ScrollTo(0);
-        break;
-    case SB_BOTTOM:
-        ScrollTo(Count());
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(m_hWnd, SB_VERT, &si);
-        ScrollTo(si.nTrackPos);
-        break;
-    }
-    default:
-        break;
-    }
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    GetScrollInfo(m_hWnd, SB_VERT, &si);
+    if (const std::optional<int> nTop = ScrollRequestTarget(nCode, m_nTop, 1, VisibleCount(), Count(), si.nTrackPos))
+        ScrollTo(*nTop);
 }
 
 int CListBoxControl::ItemFromPoint(POINT pt, bool* pbOutside) const

@@ -433,38 +433,15 @@ void CListView::OnScroll(int nBar, int nCode, int nThumb)
     const int nPos = bLines ? m_nTop : m_nScrollX;
     const int nLine = bLines ? 1 : std::max(m_nFontHeight, 8);
     const int nPage = std::max<int>(static_cast<int>(info.nPage), 1);
-    int nNew = nPos;
-    switch (nCode) {
-    case SB_LINEUP:
-        nNew = nPos - nLine;
-        break;
-    case SB_LINEDOWN:
-        nNew = nPos + nLine;
-        break;
-    case SB_PAGEUP:
-        nNew = nPos - nPage;
-        break;
-    case SB_PAGEDOWN:
-        nNew = nPos + nPage;
-        break;
-    case SB_TOP:
-        nNew = 0;
-        break;
-    case SB_BOTTOM:
-        nNew = info.nMax;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        // The message carries 16 bits; a longer range takes the bar's own 32-bit position.
-        nNew = info.nMax > 0xFFFF ? info.nTrackPos : nThumb;
-        break;
-    default:
+    // The message carries 16 bits; a longer range takes the bar's own 32-bit position.
+    const std::optional<int> nNew = ScrollRequestTarget(nCode, nPos, nLine, nPage, info.nMax,
+                                                        info.nMax > 0xFFFF ? info.nTrackPos : nThumb);
+    if (!nNew)
         return;
-    }
     if (bLines)
-        ScrollTo(nNew, m_nScrollX);
+        ScrollTo(*nNew, m_nScrollX);
     else
-        ScrollTo(m_nTop, nNew);
+        ScrollTo(m_nTop, *nNew);
 }
 
 RECT CListView::ViewRect() const

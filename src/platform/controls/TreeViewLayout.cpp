@@ -271,38 +271,15 @@ void CTreeView::OnScroll(int nBar, int nCode, int nThumb)
     const int nPos = bRows ? m_nTop : m_nScrollX;
     const int nLine = bRows ? 1 : m_nIndent;
     const int nPage = std::max<int>(static_cast<int>(info.nPage), 1);
-    int nNew = nPos;
-    switch (nCode) {
-    case SB_LINEUP:
-        nNew -= nLine;
-        break;
-    case SB_LINEDOWN:
-        nNew += nLine;
-        break;
-    case SB_PAGEUP:
-        nNew -= nPage;
-        break;
-    case SB_PAGEDOWN:
-        nNew += nPage;
-        break;
-    case SB_TOP:
-        nNew = 0;
-        break;
-    case SB_BOTTOM:
-        nNew = info.nMax;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        // The message carries 16 bits; a longer range takes the bar's own 32-bit position.
-        nNew = info.nMax > 0xFFFF ? info.nTrackPos : nThumb;
-        break;
-    default:
+    // The message carries 16 bits; a longer range takes the bar's own 32-bit position.
+    const std::optional<int> nNew = ScrollRequestTarget(nCode, nPos, nLine, nPage, info.nMax,
+                                                        info.nMax > 0xFFFF ? info.nTrackPos : nThumb);
+    if (!nNew)
         return;
-    }
     if (bRows)
-        ScrollTo(nNew, m_nScrollX);
+        ScrollTo(*nNew, m_nScrollX);
     else
-        ScrollTo(m_nTop, nNew);
+        ScrollTo(m_nTop, *nNew);
 }
 
 void CTreeView::OnPaint()

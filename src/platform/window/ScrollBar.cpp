@@ -27,6 +27,29 @@ void RedrawScrollBar(HWND hWnd)
 
 } // namespace
 
+std::optional<int> ScrollRequestTarget(int nCode, int nPos, int nLine, int nPage, int nEnd, int nTrack)
+{
+    switch (nCode) {
+    case SB_LINEUP:
+        return nPos - nLine;
+    case SB_LINEDOWN:
+        return nPos + nLine;
+    case SB_PAGEUP:
+        return nPos - nPage;
+    case SB_PAGEDOWN:
+        return nPos + nPage;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return nEnd;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return nTrack;
+    default:
+        return std::nullopt;
+    }
+}
+
 void MergeScrollInfo(SCROLLINFO& state, const SCROLLINFO& info)
 {
     if (info.fMask & SIF_RANGE) {

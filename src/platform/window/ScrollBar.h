@@ -4,6 +4,8 @@
 // [nMin, nMax - max(nPage - 1, 0)], the page to [0, nMax - nMin + 1].
 // Thread: any; the state is read and written under the window lock.
 
+#include <optional>
+
 #include "platform/window/WinUser.h"
 
 inline constexpr int SB_HORZ = 0;
@@ -45,6 +47,9 @@ inline constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 void MergeScrollInfo(SCROLLINFO& state, const SCROLLINFO& info);
 // Fills info's fields named by fMask from state.
 void ReadScrollInfo(const SCROLLINFO& state, SCROLLINFO& info);
+// Where a WM_HSCROLL / WM_VSCROLL request moves a view: from nPos by a line or a page either
+// way, to 0 or nEnd, or to the thumb's nTrack; nothing for a code that moves nothing.
+std::optional<int> ScrollRequestTarget(int nCode, int nPos, int nLine, int nPage, int nEnd, int nTrack);
 
 // The new position. SB_CTL is the scroll-bar control's own business (it answers
 // SBM_SETSCROLLINFO); here it is refused with 0.

@@ -1,7 +1,5 @@
 #include "playback/dialogs/ZoneManagerDlg.h"
 
-#include "app/core/HVCommand.h"
-#include "app/core/HVCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListView.h"
@@ -12,6 +10,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 
 namespace {

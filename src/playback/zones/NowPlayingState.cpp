@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -13,6 +12,7 @@
 #include "playback/zones/CoverImageThread.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 

@@ -1,6 +1,5 @@
 #include "playback/zones/PlayRequest.h"
 
-#include "app/core/HVCommand.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -9,6 +8,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/SettingsHelper.h"
 
 namespace {

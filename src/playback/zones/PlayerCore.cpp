@@ -1,7 +1,7 @@
 #include "playback/zones/PlayerCore.h"
 
-#include "app/core/HVCommand.h"
-#include "app/core/HVCore.h"
+#include <atomic>
+
 #include "library/databases/CurPlaylistDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -11,6 +11,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -18,6 +19,9 @@
 #include "system/tools/MessageBox.h"
 
 namespace {
+
+// Read from any thread, as the core's accessors are.
+std::atomic<CHVPlayerCore* (*)()> g_pfnPlayerCoreSource{nullptr};
 
 constexpr int kZoneStopCommand = 10039;
 constexpr int kZonePlayIndexCommand = 10015;
@@ -381,4 +385,15 @@ HWND GetZoneEngineWindow(int nIndex, int nArgument)
 {
     CHVPlayerCore* pCore = GetPlayerCore();
     return pCore ? pCore->GetZoneEngineWindow(nIndex, nArgument) : nullptr;
+}
+
+CHVPlayerCore* GetPlayerCore()
+{
+    CHVPlayerCore* (*pfnSource)() = g_pfnPlayerCoreSource.load();
+    return pfnSource ? pfnSource() : nullptr;
+}
+
+void SetPlayerCoreSource(CHVPlayerCore* (*pfnSource)())
+{
+    g_pfnPlayerCoreSource.store(pfnSource);
 }

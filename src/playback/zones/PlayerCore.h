@@ -80,3 +80,9 @@ private:
     std::vector<std::unique_ptr<CPlayerZone>> zones;
     std::unique_ptr<CProcessNowPlayingBlock> m_spSharedMemory;
 };
+
+// The running program's player core, as the application's core answers through its source;
+// null without a source or a core.
+CHVPlayerCore* GetPlayerCore();
+// Set by the application's core when it is made.
+void SetPlayerCoreSource(CHVPlayerCore* (*pfnSource)());

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/HVCommand.h"
-#include "app/core/HVCore.h"
 #include "core/DateTime.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/organise/Playlist.h"
@@ -25,6 +23,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"

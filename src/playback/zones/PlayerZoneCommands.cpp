@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
-#include "app/core/HVCore.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
@@ -13,6 +11,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"

@@ -1,7 +1,5 @@
 #include "playback/zones/PlayerZone.h"
 
-#include "app/core/HVCommand.h"
-#include "app/core/HVCore.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
@@ -10,6 +8,7 @@
 #include "platform/window/Paint.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Skinning.h"

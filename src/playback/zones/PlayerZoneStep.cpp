@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
-#include "app/core/HVCore.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -12,6 +10,7 @@
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"

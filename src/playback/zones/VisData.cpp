@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "app/core/HVCore.h"
 #include "library/media/FileImageHelper.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/ThreadId.h"

@@ -1,15 +1,12 @@
 #include "playback/zones/ZoneServices.h"
 
-#include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
-#include "app/core/HVCore.h"
-#include "app/core/Router.h"
 #include "library/storage/MediaFile.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/NowPlayingSharedMemory.h"
 #include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -17,6 +14,14 @@
 namespace {
 
 constexpr int kLongUrlServiceProductString = 25;
+
+using FZoneServicesFill = void (*)(SPlayerZoneServices&);
+
+FZoneServicesFill& CoreDefaultsFiller()
+{
+    static FZoneServicesFill s_pfnFill = nullptr;
+    return s_pfnFill;
+}
 
 SPlayerZoneServices MakeDefaultZoneServices()
 {
@@ -31,30 +36,12 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnGetViewFileCount = [] { return -1; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
     services.fnJumpOnPlay = JumpOnPlay;
-    // The flavor's answers; without a core, those of the base flavor.
-    services.fnGetNothingPlayedText = [](CMediaFile* pRecord) {
-        CWString strFile;
-        if (pRecord)
-            strFile = pRecord->GetString(u"Filename");
-        CHVFlavor* pFlavor = GetFlavor();
-        return pFlavor ? pFlavor->GetNothingPlayedText(strFile) : CHVFlavor().GetNothingPlayedText(strFile);
-    };
-    services.fnGetPlayFailedText = [](const CWString& strDetails) {
-        CHVFlavor* pFlavor = GetFlavor();
-        return pFlavor ? pFlavor->GetPlayFailedText(strDetails) : CHVFlavor().GetPlayFailedText(strDetails);
-    };
-    services.fnPlayCurrentOnEmptyRequest = [] {
-        CHVFlavor* pFlavor = GetFlavor();
-        return pFlavor && pFlavor->PlayCurrentOnEmptyRequest() == 1;
-    };
-    services.fnShowNowPlayingExtras = [] {
-        CHVFlavor* pFlavor = GetFlavor();
-        return pFlavor && pFlavor->ShowNowPlayingExtras() == 1;
-    };
-    services.fnOnCoverArtShown = [](CPlayerZone*) {
-        if (CHVFlavor* pFlavor = GetFlavor())
-            pFlavor->OnCoverArtShown();
-    };
+    // The core's flavor answers these once it is made (SetZoneServiceCoreDefaults).
+    services.fnGetNothingPlayedText = [](CMediaFile*) { return CWString(); };
+    services.fnGetPlayFailedText = [](const CWString&) { return CWString(); };
+    services.fnPlayCurrentOnEmptyRequest = [] { return false; };
+    services.fnShowNowPlayingExtras = [] { return false; };
+    services.fnOnCoverArtShown = [](CPlayerZone*) {};
     services.fnIsZoneDisplayShown = [](int) { return false; };
     services.fnRunExternalProgram = RunExternalProgram;
     services.fnIsExternalProgramFile = IsExternalProgramFile;
@@ -83,15 +70,11 @@ SPlayerZoneServices MakeDefaultZoneServices()
         return GetProductDefinitionValue(strPath, nDefault);
     };
     services.fnRefreshFrameTitle = [] {};
-    // The zone's window hears the notices of the 34000 block like every registered window.
-    services.fnRegisterWindow = [](HWND hWnd) {
-        if (CHVRouter* pRouter = GetRouter())
-            (void)pRouter->RegisterWindow(hWnd);
-    };
-    services.fnUnregisterWindow = [](HWND hWnd) {
-        if (CHVRouter* pRouter = GetRouter())
-            (void)pRouter->UnregisterWindow(hWnd);
-    };
+    // The core's router takes the zone's window, for the notices of the 34000 block.
+    services.fnRegisterWindow = [](HWND) {};
+    services.fnUnregisterWindow = [](HWND) {};
+    if (void (*pfnFill)(SPlayerZoneServices&) = CoreDefaultsFiller())
+        pfnFill(services);
     return services;
 }
 
@@ -114,22 +97,8 @@ FPreferredElements& PreferredElementsSource()
     return s_fnSource;
 }
 
-} // namespace
-
-void SetPreferredElementsSource(FPreferredElements fnSource)
+void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& services)
 {
-    PreferredElementsSource() = std::move(fnSource);
-}
-
-std::optional<CWString> GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
-{
-    const FPreferredElements& fnSource = PreferredElementsSource();
-    return fnSource ? fnSource(fileName, strFileType, nZone) : std::nullopt;
-}
-
-void InstallPlayerZoneServices(SPlayerZoneServices services)
-{
-    SPlayerZoneServices merged = MakeDefaultZoneServices();
     KeepZoneServiceDefault(merged.fnCreateEngine, services.fnCreateEngine);
     KeepZoneServiceDefault(merged.fnPostCommand, services.fnPostCommand);
     KeepZoneServiceDefault(merged.fnSendCommand, services.fnSendCommand);
@@ -159,7 +128,38 @@ void InstallPlayerZoneServices(SPlayerZoneServices services)
     KeepZoneServiceDefault(merged.fnRefreshFrameTitle, services.fnRefreshFrameTitle);
     KeepZoneServiceDefault(merged.fnRegisterWindow, services.fnRegisterWindow);
     KeepZoneServiceDefault(merged.fnUnregisterWindow, services.fnUnregisterWindow);
+}
+
+} // namespace
+
+void SetPreferredElementsSource(FPreferredElements fnSource)
+{
+    PreferredElementsSource() = std::move(fnSource);
+}
+
+std::optional<CWString> GetPreferredElements(const CFileName& fileName, const CWString& strFileType, int nZone)
+{
+    const FPreferredElements& fnSource = PreferredElementsSource();
+    return fnSource ? fnSource(fileName, strFileType, nZone) : std::nullopt;
+}
+
+void InstallPlayerZoneServices(SPlayerZoneServices services)
+{
+    SPlayerZoneServices merged = MakeDefaultZoneServices();
+    MergeZoneServices(merged, services);
     ZoneServicesInstance() = std::move(merged);
+}
+
+void AddPlayerZoneServices(SPlayerZoneServices services)
+{
+    MergeZoneServices(ZoneServicesInstance(), services);
+}
+
+void SetZoneServiceCoreDefaults(void (*pfnFill)(SPlayerZoneServices& services))
+{
+    CoreDefaultsFiller() = pfnFill;
+    if (pfnFill)
+        pfnFill(ZoneServicesInstance());
 }
 
 void ResetPlayerZoneServices()

@@ -38,7 +38,7 @@ struct SPlayerZoneServices {
     // The jump of the interface after a play started. Default: JumpOnPlay.
     std::function<void(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpType, int nJumpMode)> fnJumpOnPlay;
     // The flavor's texts when nothing could be played and when playback failed. Defaults: the
-    // core's flavor (the base flavor without a core).
+    // core's flavor (the base flavor without one; empty before a core was made).
     std::function<CWString(CMediaFile* pRecord)> fnGetNothingPlayedText;
     std::function<CWString(const CWString& strDetails)> fnGetPlayFailedText;
     // Whether the current playlist entry stands in when no file is audible (the flavor);
@@ -90,6 +90,13 @@ struct SPlayerZoneServices {
 
 // Replaces the services; empty functions keep their defaults.
 void InstallPlayerZoneServices(SPlayerZoneServices services);
+// Adds to the installed services: empty functions keep what is installed. The program's parts
+// each add their own.
+void AddPlayerZoneServices(SPlayerZoneServices services);
+// What only the application's core knows (its flavor's texts and choices, its router): the
+// core sets this filler when it is made; it fills the current services and every set of
+// defaults made from then on.
+void SetZoneServiceCoreDefaults(void (*pfnFill)(SPlayerZoneServices& services));
 void ResetPlayerZoneServices();
 // The services with every default filled in.
 const SPlayerZoneServices& GetPlayerZoneServices();

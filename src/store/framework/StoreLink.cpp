@@ -1,6 +1,5 @@
 #include "store/framework/StoreLink.h"
 
-#include "app/core/HVCommand.h"
 #include "core/Encoding.h"
 #include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
@@ -11,6 +10,7 @@
 #include "library/storage/MediaFile.h"
 #include "store/framework/Store.h"
 #include "store/framework/StoreManager.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"

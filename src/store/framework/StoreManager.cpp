@@ -1,11 +1,11 @@
 #include "store/framework/StoreManager.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/MainFrame.h"
 #include "library/storage/MediaFile.h"
 #include "store/framework/StoreLink.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"

@@ -24,22 +24,16 @@ int CMGStoreDatabaseRecords::GetRecordCount() const
     return static_cast<int>(m_anKeys.size());
 }
 
-bool CMGStoreDatabaseRecords::GetRecord(int nIndex, int& nFileKey, int& nAlbumId)
+bool CMGStoreDatabaseRecords::GetRecord(int nIndex, int& nFileKey, int& nAlbumId, CWString& strImageFile)
 {
     CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(m_anKeys[static_cast<size_t>(nIndex)]);
     if (!pRecord)
         return false;
     nFileKey = pRecord->GetKey();
     nAlbumId = pRecord->GetInt(m_albumIdField);
-    return true;
-}
-
-CWString CMGStoreDatabaseRecords::GetImageFile(int nIndex)
-{
-    CWString strImageFile;
-    if (CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(m_anKeys[static_cast<size_t>(nIndex)]))
+    if (nAlbumId != 0)
         pRecord->GetStringInto(m_imageField, kValueStored, strImageFile);
-    return strImageFile;
+    return true;
 }
 
 void CMGStoreDatabaseRecords::SetImageFile(int nIndex, const CWString& strImageFile)

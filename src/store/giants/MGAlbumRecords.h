@@ -18,8 +18,7 @@ public:
     CWString GetFolder() const override;
     // Takes the list of records that the other calls index.
     int GetRecordCount() const override;
-    bool GetRecord(int nIndex, int& nFileKey, int& nAlbumId) override;
-    CWString GetImageFile(int nIndex) override;
+    bool GetRecord(int nIndex, int& nFileKey, int& nAlbumId, CWString& strImageFile) override;
     void SetImageFile(int nIndex, const CWString& strImageFile) override;
 
 private:

@@ -108,12 +108,12 @@ void MGAlbumTable::BuildFromRecords(const std::string& strTablePath)
     std::string strBuffer;
     const int nCount = m_pRecords->GetRecordCount();
     m_index.Rehash(nCount);
+    CWString strImage;
     for (int i = 0; i < nCount && !IsStopRequested(); ++i) {
         int nFileKey = 0;
         int nAlbumId = 0;
-        if (!m_pRecords->GetRecord(i, nFileKey, nAlbumId) || nAlbumId == 0)
+        if (!m_pRecords->GetRecord(i, nFileKey, nAlbumId, strImage) || nAlbumId == 0)
             continue;
-        CWString strImage = m_pRecords->GetImageFile(i);
         // Album pages show the medium picture; writing an unchanged text back would only
         // mark the store database as changed.
         if (strImage.Find(u"Large") >= 0) {

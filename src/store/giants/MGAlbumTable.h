@@ -24,10 +24,9 @@ public:
     // The folder of the database's files, ending in "/".
     virtual CWString GetFolder() const = 0;
     virtual int GetRecordCount() const = 0;
-    // False for an entry without a record. The album id is the numeric "Store Field: Album ID".
-    virtual bool GetRecord(int nIndex, int& nFileKey, int& nAlbumId) = 0;
-    // Asked only for records with an album id.
-    virtual CWString GetImageFile(int nIndex) = 0;
+    // False for an entry without a record. The album id is the numeric "Store Field: Album ID";
+    // the record's "Image File" goes into the caller's text, which keeps its buffer.
+    virtual bool GetRecord(int nIndex, int& nFileKey, int& nAlbumId, CWString& strImageFile) = 0;
     virtual void SetImageFile(int nIndex, const CWString& strImageFile) = 0;
 };
 

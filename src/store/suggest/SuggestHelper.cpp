@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
@@ -22,6 +21,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/UiThread.h"
 #include "store/framework/StoreFields.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/net/SimpleUrl.h"

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
 #include "app/core/ToolsCore.h"
@@ -29,6 +28,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "system/associations/FileAssociations.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/root/HVDB.h"
@@ -15,6 +14,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/media/MediaDevices.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"

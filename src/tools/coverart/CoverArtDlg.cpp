@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -11,6 +10,7 @@
 #include "platform/controls/ListView.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/organise/PlaylistsDB.h"
@@ -12,6 +11,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/settings/SettingsHelper.h"

@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/startup/SingleInstance.h"
 #include "core/TextFormat.h"
@@ -18,6 +17,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/threads/ThreadNotificationWindow.h"

@@ -1,12 +1,12 @@
 #include "tools/library/LibraryBatch.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"

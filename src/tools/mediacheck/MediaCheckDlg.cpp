@@ -1,9 +1,9 @@
 #include "tools/mediacheck/MediaCheckDlg.h"
 
-#include "app/core/HVCommand.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Wnd.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "tools/mediacheck/MediaCheck.h"
 

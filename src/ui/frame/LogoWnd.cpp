@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"

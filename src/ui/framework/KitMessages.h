@@ -2,8 +2,8 @@
 // The window kit's private messages, with their WM_APP forms, and the command bus's message.
 // Thread: any (constants only).
 
-#include "app/core/HVCommand.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 
 // WM_HVCOMMAND (WM_APP+1000, from the command bus): a command code (wParam) and its
 // parameter (lParam) for one window.

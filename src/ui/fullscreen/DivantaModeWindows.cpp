@@ -1,6 +1,6 @@
 #include "ui/fullscreen/DivantaModeWindows.h"
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DisplayModeSwitcher.h"

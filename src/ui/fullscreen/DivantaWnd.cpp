@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "platform/gdi/DeviceContext.h"
@@ -17,6 +16,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/core/Router.h"
 #include "RouterTestSupport.h"
 
 namespace {

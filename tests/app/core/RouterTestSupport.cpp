@@ -1,5 +1,6 @@
 #include "RouterTestSupport.h"
 
+#include "app/core/Router.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 

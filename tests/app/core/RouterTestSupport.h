@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/core/CommandHandler.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IPlaybackEngine.h"
 
 // What reached a handler or a window: "zone 110002 7", "help 10", "window 2 24050".

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/RecentCommands.h"
 #include "app/core/ToolHelpers.h"
@@ -16,6 +15,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/threads/Thread.h"
 #include "system/tools/MessageBox.h"

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Wait.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/MainFrame.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 
 struct SMainFrameTestCommand {
     int nCode;

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "app/startup/AppCommandLineActions.h"
@@ -20,6 +19,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/ChildProcess.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 #include "system/ipc/FileCommand.h"
 #include "system/ipc/PostString.h"
 #include "system/tools/MessageBox.h"

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -20,6 +19,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/ZonesTestSupport.h"
+#include "system/commands/HVCommand.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "devices/engine/DeviceTestPictures.h"
 #include "devices/engine/HHDeviceMap.h"
 #include "devices/engine/HHDeviceServices.h"
@@ -39,6 +39,7 @@
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "support/WavFixture.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"

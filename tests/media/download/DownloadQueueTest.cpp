@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "app/core/Factory.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
@@ -19,6 +18,7 @@
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
+#include "system/commands/HVCommand.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/xml/XmlPropertyHolder.h"
 

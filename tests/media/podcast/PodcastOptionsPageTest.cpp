@@ -10,6 +10,7 @@
 #include "media/podcast/Podcast.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Dialogs.h"
+#include "ui/main/editors/PodcastPresets.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(PodcastOptionsPageTest, TheKeepChoiceStandsForTheStoredLimitsAndAChoiceSt
     };
     for (const SCase& c : aCases) {
         const int nChoice = FindPodcastKeepChoice(c.nCount, c.nMegabytes, c.nDays);
-        EXPECT_EQ(CWString(GetPodcastKeepChoices()[size_t(nChoice)].pszText).ToUtf8(), c.pszShown);
+        EXPECT_EQ(CWString(GetEpisodeKeepPresets()[size_t(nChoice)].pszName).ToUtf8(), c.pszShown);
     }
     CPropertiesPodcastDlg& page = Show();
     const CWString strKeep = CPropertiesPodcastDlg::RowPath(kDeleting, kKeep);

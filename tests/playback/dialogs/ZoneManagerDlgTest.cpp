@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
@@ -18,6 +17,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZonesTestSupport.h"
+#include "system/commands/HVCommand.h"
 
 namespace {
 

@@ -233,6 +233,45 @@ TEST_F(CPlaybackEngineTest, TwoTonesJoinWithoutGapOrOverlapAndReportsComeOnTheUi
         EXPECT_EQ(GetUiThreadId(), event.nThread) << "event " << static_cast<int>(event.eKind);
 }
 
+// A zone with no next file stops the engine as soon as the last one is read to its end, which
+// may be before its first sample reached the output: the file is still heard whole. The output
+// plug-in's WAV file gets its sizes only from the end of the stream.
+TEST_F(CPlaybackEngineTest, AShortLastFileIsHeardWholeWhenTheZoneStopsAtItsEnd)
+{
+    SetOutput(u"");
+    CSettingsKey key;
+    ASSERT_TRUE(OpenSettingsKey(u"Player Core", key, kSettingsCreate));
+    key.WriteString(u"Output Plugin Path", CWString::FromUtf8(HALVORA_TEST_OUTPUT_FIRST));
+    key.WriteInt(u"Output Plugin Index", 0);
+    key.Close();
+    ASSERT_EQ(0, setenv("HALVORA_TEST_OUTPUT_FOLDER", HomePath().c_str(), 1));
+    const CEngineSamples aClip = EngineTone(4410, 880);
+    WriteEngineWav(Path("clip.wav"), aClip);
+    for (int nRun = 0; nRun < 20; ++nRun) {
+        SCOPED_TRACE(nRun);
+        m_sink.fnOnComplete = [&] {
+            PostToUiThread([&] { Engine().Stop(0); });
+            return 0;
+        };
+        ASSERT_EQ(1, Engine().Play(Text(Path("clip.wav")), CWString()));
+        ASSERT_TRUE(PumpEngineReportsUntil(
+            [&] { return m_sink.Count(EEngineEvent::eComplete) > 0 && m_sink.HasState(eEngineStopped); }));
+        // Stopped as the zone sees it; the output runs dry after that.
+        std::optional<CEngineSamples> aOut;
+        ASSERT_TRUE(PumpEngineReportsUntil([&] {
+            aOut = ReadEngineWav(Path("First A.wav"));
+            return aOut && aOut->size() >= aClip.size();
+        })) << "the clip left no whole WAV file";
+        m_spEngine.reset();
+        PumpEngineReports();
+        m_sink.aEvents.clear();
+        EXPECT_EQ(aClip.size(), aOut->size());
+        EXPECT_EQ(0u, EngineSamplesDiffering(aClip, *aOut));
+        std::filesystem::remove(Path("First A.wav"));
+    }
+    unsetenv("HALVORA_TEST_OUTPUT_FOLDER");
+}
+
 // Runs a shell command with {in} and {out} standing for the paths; false when it failed.
 bool EngineConvert(std::string strCommand, const std::filesystem::path& pathIn, const std::filesystem::path& pathOut)
 {

@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "app/core/HVCommand.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
@@ -12,6 +11,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "ZonesTestSupport.h"
 
 namespace {

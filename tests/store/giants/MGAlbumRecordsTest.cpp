@@ -71,8 +71,7 @@ TEST_F(MGAlbumRecordsTest, TheTableIndexesTheStoreRecordsAndTheNextStartReadsIts
         CWString strFolder;
         CWString GetFolder() const override { return strFolder; }
         int GetRecordCount() const override { return 0; }
-        bool GetRecord(int, int&, int&) override { return false; }
-        CWString GetImageFile(int) override { return CWString(); }
+        bool GetRecord(int, int&, int&, CWString&) override { return false; }
         void SetImageFile(int, const CWString&) override {}
     } folderOnly;
     folderOnly.strFolder = records.GetFolder();

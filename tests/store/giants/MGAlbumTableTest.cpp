@@ -45,16 +45,16 @@ public:
         ++m_nWalks;
         return static_cast<int>(m_records.size());
     }
-    bool GetRecord(int nIndex, int& nFileKey, int& nAlbumId) override
+    bool GetRecord(int nIndex, int& nFileKey, int& nAlbumId, CWString& strImageFile) override
     {
         const SMGTestRecord& record = m_records[static_cast<size_t>(nIndex)];
         if (record.nFileKey < 0)
             return false;
         nFileKey = record.nFileKey;
         nAlbumId = record.nAlbumId;
+        strImageFile = record.strImage;
         return true;
     }
-    CWString GetImageFile(int nIndex) override { return m_records[static_cast<size_t>(nIndex)].strImage; }
     void SetImageFile(int nIndex, const CWString& strImageFile) override
     {
         m_records[static_cast<size_t>(nIndex)].strImage = strImageFile;

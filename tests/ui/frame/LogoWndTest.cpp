@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../framework/KitTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Monitors.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/SkinItems.h"

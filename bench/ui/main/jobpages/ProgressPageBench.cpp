@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "core/Clock.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "support/BenchSupport.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/Wnd.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/fields/FieldArray.h"
@@ -27,6 +26,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/skins/engine/StandardSkin.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "core/ScopedLock.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/fields/FieldArray.h"
@@ -23,6 +23,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "support/BenchSupport.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/speciallists/PlaylistFileListCtrl.h"
 #include "ui/main/views/PlayingNowViewInfo.h"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/frame/FrameServices.h"
@@ -23,6 +22,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "support/BenchSupport.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/ViewTabs.h"

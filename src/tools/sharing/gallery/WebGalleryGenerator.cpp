@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include "app/core/HVCommand.h"
 #include "core/CharCase.h"
 #include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/media/FileImageHelper.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"

@@ -7,11 +7,11 @@
 #include <condition_variable>
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "core/Encoding.h"
 #include "platform/base/Guid.h"
 #include "platform/window/UiThread.h"
 #include "system/archive/Zip.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"

@@ -1,7 +1,7 @@
 #include "tools/sharing/service/MyGalHelper.h"
 
-#include "app/core/HVCommand.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/folders/Folders.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -12,6 +11,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/SmallIcons.h"

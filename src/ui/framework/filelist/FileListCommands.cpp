@@ -2,7 +2,6 @@
 // update command and following the playing file.
 
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
@@ -14,6 +13,7 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"

@@ -5,11 +5,11 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/SettingsHelper.h"
 #include "ui/framework/filelist/FileListCellServices.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"

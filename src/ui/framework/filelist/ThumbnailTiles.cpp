@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/TextFormat.h"
 #include "library/fields/FieldArray.h"
@@ -17,6 +16,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCtrl.h"

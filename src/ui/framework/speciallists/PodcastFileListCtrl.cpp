@@ -1,8 +1,8 @@
 #include "ui/framework/speciallists/PodcastFileListCtrl.h"
 
-#include "app/core/HVCommand.h"
 #include "library/search/SortInfo.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "ui/framework/speciallists/ServiceFileLists.h"
 
-#include "app/core/HVCommand.h"
 #include "core/TextCleanup.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Message.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"

@@ -1,6 +1,5 @@
 #include "ui/main/actionwindow/ActionWindowPageDisplay.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
@@ -9,6 +8,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/tools/Image.h"

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/media/FileImageHelper.h"
@@ -18,6 +17,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -15,6 +14,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"

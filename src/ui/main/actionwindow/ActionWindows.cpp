@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -15,6 +14,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"

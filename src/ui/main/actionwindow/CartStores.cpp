@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 
 namespace {
 

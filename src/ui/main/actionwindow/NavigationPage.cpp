@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
@@ -10,6 +9,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/dialogs/MessageBox.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"

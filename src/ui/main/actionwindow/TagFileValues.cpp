@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/expressions/Expression.h"
@@ -14,6 +13,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 
 namespace {

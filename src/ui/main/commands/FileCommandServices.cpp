@@ -3,7 +3,6 @@
 #include "ui/main/commands/OpenStreamURLDlg.h"
 #include "ui/main/commands/RoduravadPropertiesDlg.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
@@ -22,6 +21,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/net/HttpRequest.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/core/CommandHandler.h"
-#include "app/core/HVCommand.h"
 #include "core/WString.h"
 #include "platform/base/ThreadChecker.h"
+#include "system/commands/HVCommand.h"
 
 class IHVGeneralCommandServices;
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/core/HVCommand.h"
 #include "core/WString.h"
+#include "system/commands/HVCommand.h"
 
 class ISecondInstanceHost;
 

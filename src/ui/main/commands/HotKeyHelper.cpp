@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -12,6 +11,7 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
 #include "app/core/ToolsCore.h"
@@ -27,6 +26,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/associations/FileAssociations.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/DVDPaths.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"

@@ -14,11 +14,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/frame/FrameServices.h"
 #include "core/WString.h"
 #include "platform/base/ThreadChecker.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 
 // Bits of an accelerator's key word above its virtual key.
 inline constexpr uint32_t kShortcutCtrl = 1u << 16;

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "system/commands/HVCommand.h"
 
 class CMediaInfoArray;
 class CSendToInfo;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -22,6 +21,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/Preferences.h"

@@ -1,9 +1,9 @@
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditCtrlEx.h"

@@ -1,11 +1,11 @@
 #include "ui/main/explorer/DiscViewInfo.h"
 
-#include "app/core/HVCommand.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/volumes/VolumeProvider.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"

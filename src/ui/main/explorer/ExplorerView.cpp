@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/controls/UpDown.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/framework/filelist/ViewColumnArray.h"

@@ -1,6 +1,5 @@
 #include "ui/main/explorer/ExplorerViewInfo.h"
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -10,6 +9,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileName.h"
 #include "system/files/ShellFileOperation.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/tools/Translation.h"
 #include "ui/main/explorer/ExplorerFolders.h"

@@ -1,7 +1,7 @@
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditCtrlEx.h"

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/gdi/Drawing.h"
@@ -20,6 +19,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 

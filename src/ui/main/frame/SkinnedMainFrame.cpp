@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/FramePlacement.h"
@@ -21,6 +20,7 @@
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowRegion.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/window/WindowGeometry.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/WString.h"
+#include "system/commands/HVCommand.h"
 
 class CBusyDisplay;
 class CPlaylistsExDB;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/CommandHandles.h"
 

@@ -1,7 +1,7 @@
 #include "ui/main/handlers/SkinManagerInstall.h"
 
-#include "app/core/HVCommand.h"
 #include "platform/afx/Wnd.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/handlers/HandlerServices.h"
 #include "ui/skins/manager/SkinManagerDlg.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/headers/PlaceViewHeaders.h"
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
 #include "ui/main/menus/HVMenu.h"

@@ -1,6 +1,5 @@
 #include "ui/main/headers/PlaylistViewHeaderWnd.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "core/DateTime.h"
@@ -12,6 +11,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditCtrlEx.h"

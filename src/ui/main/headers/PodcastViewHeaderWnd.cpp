@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/ProductInfo.h"

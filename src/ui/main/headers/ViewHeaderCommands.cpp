@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "core/NumberText.h"
@@ -15,6 +14,7 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Paint.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"

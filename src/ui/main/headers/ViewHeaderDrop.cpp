@@ -1,7 +1,7 @@
 // The view header as a drop target: a drag over the tab row switches tabs.
 #include "ui/main/headers/ViewHeaderWnd.h"
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/main/headers/ViewHeaderDropTarget.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "library/root/HVDBCore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"

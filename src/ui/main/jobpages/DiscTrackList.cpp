@@ -1,9 +1,9 @@
 #include "ui/main/jobpages/DiscTrackList.h"
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"

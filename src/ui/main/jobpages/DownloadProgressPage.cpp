@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinButtonItem.h"

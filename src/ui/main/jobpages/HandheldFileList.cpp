@@ -1,12 +1,12 @@
 #include "ui/main/jobpages/HandheldFileList.h"
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"

@@ -1,11 +1,11 @@
 #include "ui/main/jobpages/RipProgressPages.h"
 
-#include "app/core/HVCommand.h"
 #include "library/organise/Playlist.h"
 #include "platform/base/Time.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/Paint.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"

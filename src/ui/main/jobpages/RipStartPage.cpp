@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Monitors.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"

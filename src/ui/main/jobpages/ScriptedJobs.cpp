@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/base/Time.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/jobpages/BurnProgressPage.h"

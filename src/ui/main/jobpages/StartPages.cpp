@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinButtonItem.h"

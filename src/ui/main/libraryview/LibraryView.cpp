@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/UICore.h"
 #include "core/NumberText.h"
 #include "core/RefCounted.h"
@@ -11,6 +10,7 @@
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/libraryview/LibraryCategoryList.h"

@@ -1,9 +1,9 @@
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
 #include "library/organise/BrowserPath.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/LayoutRect.h"

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "core/NumberText.h"
@@ -28,6 +27,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"

@@ -4,7 +4,6 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -12,6 +11,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"

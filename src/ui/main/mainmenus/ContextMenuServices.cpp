@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "app/core/HVCommand.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Dialogs.h"

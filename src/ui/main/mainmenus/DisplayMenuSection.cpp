@@ -4,10 +4,10 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "playback/dialogs/PlayerTemplateDlg.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"

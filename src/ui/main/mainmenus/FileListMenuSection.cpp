@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "app/core/UICore.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/FileToolMenuSections.h"

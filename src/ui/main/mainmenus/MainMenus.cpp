@@ -112,5 +112,5 @@ void InstallMainMenus()
                              static_cast<short>((nParam >> 16) & 0xFFFF));
         return true;
     };
-    InstallPlayerZoneServices(std::move(zoneServices));
+    AddPlayerZoneServices(std::move(zoneServices));
 }

@@ -1,6 +1,6 @@
 #include "ui/main/mainmenus/MenuItems.h"
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/MainMenuServices.h"

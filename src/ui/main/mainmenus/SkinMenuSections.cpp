@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/HVCommand.h"
 #include "platform/afx/Wnd.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/FileToolMenuSections.h"

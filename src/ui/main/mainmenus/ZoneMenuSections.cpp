@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "app/core/UICore.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/MainMenuServices.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/main/frame/FrameSkinMetrics.h"

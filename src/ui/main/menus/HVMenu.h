@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/WString.h"
 #include "platform/base/ThreadChecker.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/MenuSection.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
 #include "system/tools/MessageBox.h"

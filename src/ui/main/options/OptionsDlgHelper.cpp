@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "platform/gdi/ImageList.h"
 #include "playback/zones/PlayerCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"

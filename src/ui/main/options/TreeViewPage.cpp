@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "system/commands/HVCommand.h"
 #include "system/net/HelpTopics.h"
 #include "system/tools/SortingOptions.h"
 #include "system/tools/Translation.h"

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/core/Flavor.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
@@ -13,6 +12,7 @@
 #include "library/organise/CollectCategoryValues.h"
 #include "library/root/HVDB.h"
 #include "platform/window/Paint.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "ui/main/panes/CategoryPaneWnd.h"

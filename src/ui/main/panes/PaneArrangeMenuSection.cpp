@@ -1,8 +1,8 @@
 #include "ui/main/panes/PaneArrangeMenuSection.h"
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserCategory.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"

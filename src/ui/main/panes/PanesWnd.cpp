@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -14,6 +13,7 @@
 #include "library/search/SearchHelper.h"
 #include "library/search/SearchModifiers.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"

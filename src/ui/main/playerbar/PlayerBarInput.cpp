@@ -1,7 +1,6 @@
 // The player bar's mouse, wheel, timers, item clicks and holds, and tooltips.
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -11,6 +10,7 @@
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/ProductInfo.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -18,6 +17,7 @@
 #include "playback/zones/NowPlayingState.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsImage.h"

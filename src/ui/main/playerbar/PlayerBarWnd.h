@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "app/core/MenuSection.h"
 #include "core/WString.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/OffscreenImage.h"
 #include "ui/framework/SliderModel.h"

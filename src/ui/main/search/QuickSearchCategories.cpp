@@ -1,6 +1,6 @@
 #include "ui/main/search/QuickSearchCategories.h"
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/ResourceHelper.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -17,6 +16,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/CommandHandles.h"

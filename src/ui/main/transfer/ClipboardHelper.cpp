@@ -6,7 +6,6 @@
 
 #include "core/Encoding.h"
 
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -16,6 +15,7 @@
 #include "platform/base/ThreadId.h"
 #include "platform/shell/DragDropFiles.h"
 #include "platform/window/Clipboard.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"

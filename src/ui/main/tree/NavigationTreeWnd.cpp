@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/core/Factory.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Message.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/uicore/MainUIServices.h"

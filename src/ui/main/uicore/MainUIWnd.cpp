@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/core/Factory.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -18,6 +17,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/frame/FramePlacement.h"
 #include "core/NumberText.h"
@@ -14,6 +13,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/settings/Preferences.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"

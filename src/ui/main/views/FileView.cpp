@@ -1,6 +1,5 @@
 #include "ui/main/views/FileView.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "core/ScopedLock.h"
@@ -10,6 +9,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"

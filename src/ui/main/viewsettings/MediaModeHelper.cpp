@@ -1,6 +1,5 @@
 #include "ui/main/viewsettings/MediaModeHelper.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/ToolsCore.h"
 #include "core/RefCounted.h"
 #include "core/ScopedLock.h"
@@ -11,6 +10,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/FieldNames.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"

@@ -1,7 +1,6 @@
 #include "ui/main/viewsettings/ViewSettings.h"
 
 #include "app/core/Factory.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -13,6 +12,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/search/SortInfo.h"
 #include "library/storage/MediaFile.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"

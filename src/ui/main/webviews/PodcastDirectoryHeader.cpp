@@ -1,6 +1,6 @@
 #include "ui/main/webviews/PodcastDirectoryHeader.h"
 
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"

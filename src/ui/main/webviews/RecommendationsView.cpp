@@ -1,6 +1,5 @@
 #include "ui/main/webviews/RecommendationsView.h"
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -8,6 +7,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/main/views/FileView.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "platform/gdi/Bitmap.h"
@@ -19,6 +18,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/associations/FileAssociations.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/core/HVCommand.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/kit/Menu.h"

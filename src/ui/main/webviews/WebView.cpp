@@ -1,6 +1,5 @@
 #include "ui/main/webviews/WebView.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
@@ -13,6 +12,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/uicore/UICoreWindows.h"

@@ -2,13 +2,13 @@
 
 #include <iterator>
 
-#include "app/core/HVCommand.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/TabControl.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/MessageBox.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowRegion.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/DVDPaths.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "platform/base/Rect.h"
 #include "platform/gdi/Bitmap.h"
@@ -19,6 +18,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
@@ -92,8 +92,8 @@ CWinampDlg::CWinampDlg(IMiniPlayerZone& zone)
       m_spEqualizer(std::make_unique<CWinampEQDlg>(*this, zone)),
       m_spPlaylist(std::make_unique<CWinampPLDlg>(*this, zone))
 {
-    m_spEqualizer->SetPlaylistWindow(m_spPlaylist.get());
-    m_spPlaylist->SetEqualizerWindow(m_spEqualizer.get());
+    m_spEqualizer->SetNeighbourWindow(m_spPlaylist.get());
+    m_spPlaylist->SetNeighbourWindow(m_spEqualizer.get());
 }
 
 CWinampDlg::~CWinampDlg()

@@ -8,7 +8,6 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
-#include "system/settings/SettingsHelper.h"
 #include "ui/skins/classic/WinampSkin.h"
 #include "ui/skins/mini/ClassicWindowGroup.h"
 #include "ui/skins/mini/MiniPlayerZone.h"
@@ -66,33 +65,21 @@ CWString EqualizerLevelText(int nSlider, int nPosition)
                                std::abs(v) / 10, std::abs(v) % 10);
 }
 
-CWinampEQDlg::CWinampEQDlg(CWinampDlg& main, IMiniPlayerZone& zone) : m_main(main), m_zone(zone)
+CWinampEQDlg::CWinampEQDlg(CWinampDlg& main, IMiniPlayerZone& zone) : CWinampChildDlg(main, zone, u"EQ", false)
 {
     std::fill(std::begin(m_anBands), std::end(m_anBands), kEqualizerCentre);
 }
 
-CWinampEQDlg::~CWinampEQDlg()
-{
-    if (::IsWindow(GetSafeHwnd()))
-        DestroyWindow();
-}
-
 bool CWinampEQDlg::Create(const CWinampSkin* pSkin, CWnd* pOwner, POINT ptDefault)
 {
-    m_pSkin = pSkin;
     const RECT rc{ptDefault.x, ptDefault.y, ptDefault.x + kEqualizerWidth, ptDefault.y + kEqualizerHeight};
-    if (!CreateEx(WS_EX_TOOLWINDOW, ClassicWindowClass(), u"Equalizer", WS_POPUP | WS_CLIPCHILDREN, rc, pOwner, 0))
+    if (!CreateChild(pSkin, pOwner, rc, u"Equalizer"))
         return false;
-    int nShade = 0;
-    LoadWindowPlacement(u"EQ", nShade, SW_HIDE, GetSafeHwnd());
-    m_bShade = nShade != 0;
-    const SIZE size = GetFaceSize();
-    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceChild();
+    ApplyFaceSize();
     ReadBands();
     ReleaseButtons();
-    m_bInactiveTransparent = CSettingsHelper().GetInt(kInactiveTransparentSetting) != 0;
-    if (m_bInactiveTransparent)
-        SetWindowTranslucent(GetSafeHwnd(), false);
+    ApplyInactiveTranslucency();
     return true;
 }
 
@@ -121,33 +108,6 @@ void CWinampEQDlg::ApplyRegion()
         return;
     ApplyRegionFile(GetSafeHwnd(), m_pSkin->GetFolder() + u"Region.txt", m_bShade ? u"EqualizerWS" : u"Equalizer");
     Repaint();
-}
-
-void CWinampEQDlg::SetShade(bool bOn)
-{
-    if (bOn == m_bShade)
-        return;
-    m_bShade = bOn;
-    RECT rcOld{};
-    GetWindowRect(&rcOld);
-    const SIZE size = GetFaceSize();
-    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT rcNew{};
-    GetWindowRect(&rcNew);
-    ApplyRegion();
-    MoveDockedNeighbours(rcOld, rcNew, m_main.GetSafeHwnd(), AfxGetSafeHwnd(m_pPlaylist));
-    Repaint();
-}
-
-void CWinampEQDlg::SavePlacement()
-{
-    SaveWindowPlacement(u"EQ", m_bShade ? 1 : 0, GetSafeHwnd());
-}
-
-void CWinampEQDlg::Repaint()
-{
-    if (::IsWindow(GetSafeHwnd()))
-        Invalidate(FALSE);
 }
 
 bool CWinampEQDlg::ReleaseButtons()
@@ -234,10 +194,7 @@ void CWinampEQDlg::OnLeftButtonDown(POINT pt)
 void CWinampEQDlg::OnMouseMove(POINT pt)
 {
     if (m_bWindowDrag) {
-        POINT ptCursor{};
-        GetCursorPos(&ptCursor);
-        MoveSnapped(GetSafeHwnd(), POINT{ptCursor.x - m_ptGrab.x, ptCursor.y - m_ptGrab.y},
-                    {AfxGetSafeHwnd(m_pPlaylist), m_main.GetSafeHwnd()});
+        DragWindow();
         return;
     }
     if (m_bPreampDrag) {
@@ -418,59 +375,4 @@ void CWinampEQDlg::PaintShade(HDC hDC)
     skin.Blit(hDC, eWinampEQEx, 61 + static_cast<int>((97 - 3) * dVolume), 4, 3, 7, 1 + 3 * std::min(nVolume, 2), 30);
     const int e = static_cast<int>((m_main.GetBalance() + 1.0) * 50.0);
     skin.Blit(hDC, eWinampEQEx, 164 + e * (42 - 3) / 100, 4, 3, 7, 1 + 3 * std::min(e * 3 / 100, 2), 30);
-}
-
-bool CWinampEQDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
-{
-    switch (nMessage) {
-    case WM_PAINT:
-        PaintClassicWindow(GetSafeHwnd(), GetFaceSize(), [this](HDC hDC) { PaintFace(hDC); });
-        nResult = 0;
-        return true;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-        nResult = 1;
-        return true;
-    case WM_LBUTTONDOWN:
-        OnLeftButtonDown(ClassicPointOf(lParam));
-        nResult = 0;
-        return true;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            OnMouseMove(ClassicPointOf(lParam));
-        nResult = Default();
-        return true;
-    case WM_LBUTTONUP:
-        OnLeftButtonUp(ClassicPointOf(lParam));
-        nResult = 0;
-        return true;
-    case WM_RBUTTONUP:
-        OnRightButtonUp(ClassicPointOf(lParam));
-        nResult = 0;
-        return true;
-    case WM_LBUTTONDBLCLK:
-        OnDoubleClick(ClassicPointOf(lParam));
-        nResult = Default();
-        return true;
-    case WM_MOUSEWHEEL:
-        OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
-        nResult = 0;
-        return true;
-    case WM_KEYDOWN:
-        if (m_main.OnClassicKey(static_cast<UINT>(wParam))) {
-            nResult = 0;
-            return true;
-        }
-        return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
-    case WM_ACTIVATE:
-        Repaint();
-        nResult = Default();
-        return true;
-    case WM_DESTROY:
-        SavePlacement();
-        nResult = Default();
-        return true;
-    default:
-        return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
-    }
 }

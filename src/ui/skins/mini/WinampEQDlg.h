@@ -7,11 +7,7 @@
 // Thread: the UI thread.
 
 #include "core/WString.h"
-#include "platform/afx/Wnd.h"
-
-class CWinampDlg;
-class CWinampSkin;
-class IMiniPlayerZone;
+#include "ui/skins/mini/WinampChildDlg.h"
 
 inline constexpr int kClassicEqualizerBands = 10;
 // Slider positions: 0 top (+20 dB), 31 the middle (0 dB), 63 the bottom.
@@ -40,40 +36,30 @@ int EqualizerPositionFromY(int y);
 // "EQ: 60HZ: +2.5 DB" for the slider (0 the preamp, 1..10 the bands) at the position.
 CWString EqualizerLevelText(int nSlider, int nPosition);
 
-class CWinampEQDlg final : public CWnd {
+class CWinampEQDlg final : public CWinampChildDlg {
 public:
     CWinampEQDlg(CWinampDlg& main, IMiniPlayerZone& zone);
-    ~CWinampEQDlg() override;
 
     // The window as a pop-up owned by the main window, hidden, at its stored place.
     bool Create(const CWinampSkin* pSkin, CWnd* pOwner, POINT ptDefault);
-    void SetPlaylistWindow(CWnd* pPlaylist) { m_pPlaylist = pPlaylist; }
 
     void ReadBands();
     void ApplyBands();
-    void SetShade(bool bOn);
-    bool IsShaded() const { return m_bShade; }
     void ApplyRegion();
-    void SavePlacement();
     int GetBandPosition(int nBand) const { return m_anBands[nBand]; }
     int GetPreampPosition() const { return m_nPreamp; }
-    SIZE GetFaceSize() const;
-    // Draws the whole window into the DC.
-    void PaintFace(HDC hDC);
+    SIZE GetFaceSize() const override;
+    void PaintFace(HDC hDC) override;
 
-    // The mouse as the window receives it (client coordinates).
-    void OnLeftButtonDown(POINT pt);
-    void OnMouseMove(POINT pt);
-    void OnLeftButtonUp(POINT pt);
-    void OnRightButtonUp(POINT pt);
-    void OnDoubleClick(POINT pt);
-    void OnWheel(int nDelta);
-
-protected:
-    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+    void OnLeftButtonDown(POINT pt) override;
+    void OnMouseMove(POINT pt) override;
+    void OnLeftButtonUp(POINT pt) override;
+    void OnRightButtonUp(POINT pt) override;
+    void OnDoubleClick(POINT pt) override;
+    void OnWheel(int nDelta) override;
 
 private:
-    void Repaint();
+    void OnShadeResized() override { ApplyRegion(); }
     bool ReleaseButtons();
     void OnClick(POINT pt);
     void SetAllBands(int nPosition);
@@ -83,22 +69,14 @@ private:
     void PaintNormal(HDC hDC);
     void PaintShade(HDC hDC);
 
-    CWinampDlg& m_main;
-    IMiniPlayerZone& m_zone;
-    const CWinampSkin* m_pSkin = nullptr;
-    CWnd* m_pPlaylist = nullptr;
     bool m_bOnPressed = false;
     bool m_bAutoPressed = false;
     bool m_bPresetsPressed = false;
     bool m_bPreampDrag = false;
     bool m_bPressActive = false;
-    bool m_bWindowDrag = false;
     bool m_bVolumeDrag = false;
     bool m_bBalanceDrag = false;
-    POINT m_ptGrab{};
     bool m_abBandPressed[kClassicEqualizerBands] = {};
     int m_anBands[kClassicEqualizerBands] = {};
     int m_nPreamp = kEqualizerCentre;
-    bool m_bShade = false;
-    bool m_bInactiveTransparent = false;
 };

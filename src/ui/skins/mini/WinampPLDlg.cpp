@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDBCore.h"
 #include "platform/base/Rect.h"
@@ -10,8 +9,8 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
-#include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/ProductInfo.h"
@@ -83,22 +82,14 @@ int PlaylistThumbTop(int nRows, int nRowsPerPage, int nTopRow, int h)
     return 20 + nPercent * (h - 77) / 100;
 }
 
-CWinampPLDlg::CWinampPLDlg(CWinampDlg& main, IMiniPlayerZone& zone) : m_main(main), m_zone(zone)
+CWinampPLDlg::CWinampPLDlg(CWinampDlg& main, IMiniPlayerZone& zone) : CWinampChildDlg(main, zone, u"PL", true)
 {
-}
-
-CWinampPLDlg::~CWinampPLDlg()
-{
-    if (::IsWindow(GetSafeHwnd()))
-        DestroyWindow();
 }
 
 bool CWinampPLDlg::Create(const CWinampSkin* pSkin, CWnd* pOwner, POINT ptDefault)
 {
-    m_pSkin = pSkin;
     const RECT rc{ptDefault.x, ptDefault.y, ptDefault.x + kPlaylistMinWidth, ptDefault.y + kPlaylistMinHeight};
-    if (!CreateEx(WS_EX_TOOLWINDOW, ClassicWindowClass(), u"Playlist Editor", WS_POPUP | WS_CLIPCHILDREN, rc, pOwner,
-                  0))
+    if (!CreateChild(pSkin, pOwner, rc, u"Playlist Editor"))
         return false;
     // Without a library there is no playlist to show: the frame stays empty.
     if (GetHVDB()) {
@@ -106,20 +97,16 @@ bool CWinampPLDlg::Create(const CWinampSkin* pSkin, CWnd* pOwner, POINT ptDefaul
         if (!m_spList->Setup(GetSafeHwnd(), RECT{12, 20, kPlaylistMinWidth - 20, kPlaylistMinHeight - 38}))
             m_spList.reset();
     }
-    int nShade = 0;
-    LoadWindowPlacement(u"PL", nShade, SW_HIDE, GetSafeHwnd());
+    PlaceChild();
     RECT rcPlaced{};
     GetWindowRect(&rcPlaced);
     m_sizeNormal = SIZE{std::max(RectWidth(rcPlaced), static_cast<LONG>(kPlaylistMinWidth)),
                         std::max(RectHeight(rcPlaced), static_cast<LONG>(kPlaylistMinHeight))};
-    m_bShade = nShade != 0;
+    ApplyFaceSize();
     const SIZE size = GetFaceSize();
-    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     OnSize(size.cx, size.cy);
     ReleaseButtons();
-    m_bInactiveTransparent = CSettingsHelper().GetInt(kInactiveTransparentSetting) != 0;
-    if (m_bInactiveTransparent)
-        SetWindowTranslucent(GetSafeHwnd(), false);
+    ApplyInactiveTranslucency();
     return true;
 }
 
@@ -133,26 +120,6 @@ void CWinampPLDlg::LoadColors()
     if (m_pSkin && m_spList)
         m_spList->SetSkinColors(ReadPlaylistColors(m_pSkin->GetFolder()));
     Repaint();
-}
-
-void CWinampPLDlg::SetShade(bool bOn)
-{
-    if (bOn == m_bShade)
-        return;
-    m_bShade = bOn;
-    RECT rcOld{};
-    GetWindowRect(&rcOld);
-    const SIZE size = GetFaceSize();
-    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT rcNew{};
-    GetWindowRect(&rcNew);
-    MoveDockedNeighbours(rcOld, rcNew, m_main.GetSafeHwnd(), AfxGetSafeHwnd(m_pEqualizer));
-    Repaint();
-}
-
-void CWinampPLDlg::SavePlacement()
-{
-    SaveWindowPlacement(u"PL", m_bShade ? 1 : 0, GetSafeHwnd());
 }
 
 CWString CWinampPLDlg::BuildShadeTitle()
@@ -180,12 +147,6 @@ CWString CWinampPLDlg::BuildShadeTitle()
     strText += nLength > 0 ? FormatDuration2(nLength, 1) : CWString(u"Live");
     strText.MakeUpper();
     return strText;
-}
-
-void CWinampPLDlg::Repaint()
-{
-    if (::IsWindow(GetSafeHwnd()))
-        Invalidate(FALSE);
 }
 
 bool CWinampPLDlg::ReleaseButtons()
@@ -243,10 +204,7 @@ void CWinampPLDlg::OnLeftButtonDown(POINT pt)
 void CWinampPLDlg::OnMouseMove(POINT pt)
 {
     if (m_bWindowDrag) {
-        POINT ptCursor{};
-        GetCursorPos(&ptCursor);
-        MoveSnapped(GetSafeHwnd(), POINT{ptCursor.x - m_ptGrab.x, ptCursor.y - m_ptGrab.y},
-                    {AfxGetSafeHwnd(m_pEqualizer), m_main.GetSafeHwnd()});
+        DragWindow();
         return;
     }
     if (m_bThumbDrag) {
@@ -431,57 +389,17 @@ void CWinampPLDlg::PaintShade(HDC hDC, int w)
 bool CWinampPLDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
 {
     switch (nMessage) {
-    case WM_PAINT:
-        PaintClassicWindow(GetSafeHwnd(), GetFaceSize(), [this](HDC hDC) { PaintFace(hDC); });
-        nResult = 0;
-        return true;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-        nResult = 1;
-        return true;
     case WM_SIZE:
         nResult = Default();
         OnSize(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return true;
-    case WM_LBUTTONDOWN:
-        OnLeftButtonDown(ClassicPointOf(lParam));
-        nResult = Default();
-        return true;
-    case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            OnMouseMove(ClassicPointOf(lParam));
-        nResult = Default();
-        return true;
-    case WM_LBUTTONUP:
-        OnLeftButtonUp(ClassicPointOf(lParam));
-        nResult = Default();
-        return true;
-    case WM_LBUTTONDBLCLK:
-        OnDoubleClick(ClassicPointOf(lParam));
-        nResult = Default();
-        return true;
-    case WM_MOUSEWHEEL:
-        OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
-        nResult = 0;
-        return true;
-    case WM_KEYDOWN:
-        if (m_main.OnClassicKey(static_cast<UINT>(wParam))) {
-            nResult = 0;
-            return true;
-        }
-        return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
-    case WM_ACTIVATE:
-        Repaint();
-        nResult = Default();
-        return true;
     case WM_DESTROY:
-        SavePlacement();
         if (m_spList && m_spList->IsWindow())
             m_spList->Destroy();
         m_spList.reset();
-        nResult = Default();
-        return true;
+        break;
     default:
-        return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
+        break;
     }
+    return CWinampChildDlg::OnMessage(nMessage, wParam, lParam, nResult);
 }

@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "core/WString.h"
-#include "platform/afx/Wnd.h"
 #include "ui/framework/MessageWnd.h"
+#include "ui/skins/mini/WinampChildDlg.h"
 
 class CMiniViewPlaylistCtrl;
-class CWinampDlg;
-class CWinampSkin;
-class IMiniPlayerZone;
 
 inline constexpr int kPlaylistMinWidth = 275;
 inline constexpr int kPlaylistMinHeight = 116;
@@ -47,31 +44,25 @@ std::vector<SPlaylistPiece> PlaylistBottomPieces(int w);
 // The scroll thumb's top for the list's rows in a window h pixels high.
 int PlaylistThumbTop(int nRows, int nRowsPerPage, int nTopRow, int h);
 
-class CWinampPLDlg final : public CWnd {
+class CWinampPLDlg final : public CWinampChildDlg {
 public:
     CWinampPLDlg(CWinampDlg& main, IMiniPlayerZone& zone);
-    ~CWinampPLDlg() override;
 
     // The window as a pop-up owned by the main window, hidden, at its stored place and size.
     bool Create(const CWinampSkin* pSkin, CWnd* pOwner, POINT ptDefault);
-    void SetEqualizerWindow(CWnd* pEqualizer) { m_pEqualizer = pEqualizer; }
     // The list's colours from the skin's "PLEdit.txt".
     void LoadColors();
-    void SetShade(bool bOn);
-    bool IsShaded() const { return m_bShade; }
-    void SavePlacement();
     CWString BuildShadeTitle();
-    SIZE GetFaceSize() const;
+    SIZE GetFaceSize() const override;
     CMiniViewPlaylistCtrl* GetList() const { return m_spList.get(); }
     // Draws the frame (or the shade bar) into the DC.
-    void PaintFace(HDC hDC);
+    void PaintFace(HDC hDC) override;
 
-    // The mouse as the window receives it (client coordinates).
-    void OnLeftButtonDown(POINT pt);
-    void OnMouseMove(POINT pt);
-    void OnLeftButtonUp(POINT pt);
-    void OnDoubleClick(POINT pt);
-    void OnWheel(int nDelta);
+    void OnLeftButtonDown(POINT pt) override;
+    void OnMouseMove(POINT pt) override;
+    void OnLeftButtonUp(POINT pt) override;
+    void OnDoubleClick(POINT pt) override;
+    void OnWheel(int nDelta) override;
 
 protected:
     bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
@@ -87,7 +78,6 @@ private:
         ePressedMisc
     };
 
-    void Repaint();
     bool ReleaseButtons();
     void HitTest(bool bStart, POINT pt);
     void OnClick(POINT pt);
@@ -96,19 +86,11 @@ private:
     void PaintNormal(HDC hDC, int w, int h);
     void PaintShade(HDC hDC, int w);
 
-    CWinampDlg& m_main;
-    IMiniPlayerZone& m_zone;
-    const CWinampSkin* m_pSkin = nullptr;
-    CWnd* m_pEqualizer = nullptr;
     VXWndPtr<CMiniViewPlaylistCtrl> m_spList;
     SIZE m_sizeNormal{kPlaylistMinWidth, kPlaylistMinHeight};
     int m_nPressed = ePressedNone;
-    bool m_bWindowDrag = false;
     bool m_bThumbDrag = false;
     bool m_bResize = false;
-    POINT m_ptGrab{};
     int m_nThumbGrab = 0;
     RECT m_rcThumb{};
-    bool m_bShade = false;
-    bool m_bInactiveTransparent = false;
 };

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "ActionWindowTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "platform/window/Input.h"
+#include "system/commands/HVCommand.h"
 
 namespace action_test {
 namespace {

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "ActionWindowTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ListView.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/actionwindow/ActionWindowPageCart.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 #include "ui/main/editors/SmartlistRuleRows.h"

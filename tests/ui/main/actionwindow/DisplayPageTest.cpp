@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ActionWindowTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "platform/window/Message.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/actionwindow/ActionWindowPageDisplay.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 

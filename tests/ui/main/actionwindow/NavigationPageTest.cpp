@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "ActionWindowTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Monitors.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/actionwindow/NavigationListCtrl.h"
 #include "ui/main/commands/CommandHandles.h"
 #include "ui/main/transfer/TransferData.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/UICore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"

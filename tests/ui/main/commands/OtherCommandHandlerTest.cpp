@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/core/Factory.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/MainFrame.h"
@@ -23,6 +22,7 @@
 #include "playback/zones/PlayRequest.h"
 #include "support/HalvoraTest.h"
 #include "system/associations/FileAssociations.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Skinning.h"

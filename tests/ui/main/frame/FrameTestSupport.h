@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
@@ -16,6 +15,7 @@
 #include "platform/window/Backend.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "../actionwindow/ActionWindowTestSupport.h"
-#include "app/core/HVCommand.h"
+#include "app/core/Router.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/MessageBox.h"
 #include "ui/framework/SkinItem.h"
 #include "ui/main/jobpages/JobPagesInstall.h"

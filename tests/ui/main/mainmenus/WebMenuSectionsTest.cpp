@@ -4,8 +4,8 @@
 
 #include "ui/main/mainmenus/WebMenuSections.h"
 
-#include "app/core/HVCommand.h"
 #include "MainMenusTestSupport.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/filelist/FileListTestSupport.h"
 
 using namespace mainmenus_test;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "ui/main/options/OptionsEncoders.h"

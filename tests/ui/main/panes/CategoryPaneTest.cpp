@@ -4,8 +4,8 @@
 
 #include "PanesTestSupport.h"
 
-#include "app/core/HVCommand.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PaneSearchEdit.h"
 #include "ui/main/panes/PaneSelection.h"

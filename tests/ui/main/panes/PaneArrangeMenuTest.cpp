@@ -5,8 +5,8 @@
 #include "app/core/RecentCommands.h"
 #include "PanesTestSupport.h"
 
-#include "app/core/HVCommand.h"
 #include "library/organise/BrowserCategory.h"
+#include "system/commands/HVCommand.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "../../framework/SkinItemTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Keyboard.h"
@@ -13,6 +12,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "PlayerBarTestSupport.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"

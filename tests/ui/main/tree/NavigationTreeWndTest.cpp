@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/HVCommand.h"
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
+#include "system/commands/HVCommand.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
 #include "TreeTestSupport.h"

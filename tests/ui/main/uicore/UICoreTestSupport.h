@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
 #include "support/HalvoraTest.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/uicore/UIModes.h"
 

@@ -3,8 +3,8 @@
 // when anything changed since, and at every later refresh.
 
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "library/organise/PlaylistsDB.h"
+#include "system/commands/HVCommand.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/views/FileView.h"
 

@@ -1,9 +1,9 @@
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "library/search/SortInfo.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/MessageBox.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
 #include "ui/main/viewsettings/ViewSettings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
 #include "system/tools/MessageBox.h"
 #include "ui/skins/engine/TessarkEngine.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/InputInjector.h"
 #include "support/ClassicSkinFixture.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "ui/skins/engine/SkinImage.h"

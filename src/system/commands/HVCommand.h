@@ -1,6 +1,6 @@
 #pragma once
 // The command bus: numeric commands as HVCommand records, posted or sent to the main frame
-// with WM_HVCOMMAND_RECORD, which hands them to the router. A negative code asks whether
+// with WM_HVCOMMAND_RECORD, which hands them to the router (RunHVCommandRecord, app/core). A negative code asks whether
 // command -code is available; the answer's bits are kHVQueryEnabled, kHVQueryDisabled and
 // kHVQueryChecked.
 // Thread: posting from any thread that may post messages; sending runs on the UI thread.
@@ -72,8 +72,8 @@ struct HVCommand {
     int visibleOnly = 1;
 };
 
-// Non-zero when posted. Refused (0) without a core, a UI core or a frame, and once shutdown
-// has begun.
+// Non-zero when posted. Refused (0) while the bus is closed (below), without a frame, and once
+// shutdown has begun.
 BOOL PostHVCommand(const HVCommand& command);
 // The handler's result; 0 when nothing ran.
 LRESULT SendHVCommand(const HVCommand& command);
@@ -84,14 +84,12 @@ LRESULT SendHVCommandArgs(int nCode, intptr_t nParam = 0, int nTarget = -1, HWND
 // The record with its code negated, unless it already is a query.
 HVCommand MakeQueryCommand(const HVCommand& command);
 
-// The main frame's handling of WM_HVCOMMAND_RECORD: the record runs through the router; with
-// lParam non-zero the record is the receiver's and is deleted, also when there is no router.
-// 0 for a null record or without a router.
-LRESULT RunHVCommandRecord(WPARAM wParam, LPARAM lParam);
-
 // The main frame that receives the records; null before it exists and after it is gone.
 void SetCommandFrameWindow(HWND hFrame);
 HWND GetCommandFrameWindow();
 // Set once shutdown begins: posts are refused from then on.
 void SetShutdownStarted(bool bStarted);
 bool IsShutdownStarted();
+// Whether commands may travel now: the application's core answers (it has a UI core); closed
+// until one is set. Set on the UI thread before the first command.
+void SetCommandBusOpenCheck(bool (*pfnOpen)());

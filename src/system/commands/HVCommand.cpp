@@ -1,10 +1,7 @@
-#include "app/core/HVCommand.h"
+#include "system/commands/HVCommand.h"
 
 #include <atomic>
-#include <memory>
 
-#include "app/core/HVCore.h"
-#include "app/core/Router.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 
@@ -12,12 +9,14 @@ namespace {
 
 std::atomic<HWND> g_hCommandFrame{nullptr};
 std::atomic<bool> g_bShutdownStarted{false};
+std::atomic<bool (*)()> g_pfnBusOpen{nullptr};
 
 // The frame when a command may travel now.
 HWND CommandFrameForCommands()
 {
     const HWND hFrame = g_hCommandFrame.load();
-    if (!GetUICore() || !hFrame || !IsWindow(hFrame))
+    bool (*pfnOpen)() = g_pfnBusOpen.load();
+    if (!pfnOpen || !pfnOpen() || !hFrame || !IsWindow(hFrame))
         return nullptr;
     return hFrame;
 }
@@ -77,19 +76,6 @@ LRESULT SendHVCommandArgs(int nCode, intptr_t nParam, int nTarget, HWND hWithin,
     return SendHVCommand({nCode, nParam, nTarget, hWithin, 0, nAskFirst, hExcept, 1});
 }
 
-LRESULT RunHVCommandRecord(WPARAM wParam, LPARAM lParam)
-{
-    auto* pRecord = reinterpret_cast<HVCommand*>(wParam);
-    std::unique_ptr<HVCommand> spOwned(lParam ? pRecord : nullptr);
-    if (!pRecord)
-        return 0;
-    CHVRouter* pRouter = GetRouter();
-    if (!pRouter)
-        return 0;
-    return pRouter->ExecuteCommand(pRecord->code, pRecord->param, pRecord->target, pRecord->withinWindow,
-                                   pRecord->viewsOnly, pRecord->askFirst, pRecord->exceptWindow, pRecord->visibleOnly);
-}
-
 void SetCommandFrameWindow(HWND hFrame)
 {
     g_hCommandFrame.store(hFrame);
@@ -108,4 +94,9 @@ void SetShutdownStarted(bool bStarted)
 bool IsShutdownStarted()
 {
     return g_bShutdownStarted.load();
+}
+
+void SetCommandBusOpenCheck(bool (*pfnOpen)())
+{
+    g_pfnBusOpen.store(pfnOpen);
 }
