@@ -56,9 +56,11 @@
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
+#include "store/framework/AudibleActivation.h"
 #include "store/framework/StoreInstall.h"
 #include "store/music/ZezudIriStore.h"
 #include "store/partners/PartnerMusicStore.h"
+#include "store/suggest/SuggestHelper.h"
 #include "store/views/StoreView.h"
 #include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
@@ -548,6 +550,10 @@ int main(int argc, char** argv)
     InstallFileAssociationsPage();
     // The loader's check for updates.
     InstallUpdateCheck();
+    // The loader's usage report and suggestion page.
+    InstallSuggestHelper();
+    // 30020: the audiobook service's activation.
+    InstallAudibleActivation();
     // The skin manager installs skin packages through the package installer.
     InstallPackageInstaller();
     SetStreamRecorder([](const CWString& strLink, const CWString& strName, int nMinutes, const CWString& strPlay) {

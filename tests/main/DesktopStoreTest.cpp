@@ -4,7 +4,9 @@
 // drew, a link on the page leads on and Back comes back; "/Protocol" with "ShowStore/" opens
 // the same place. A store whose host answers nothing says so in its place, and the window
 // keeps answering the user meanwhile. On the retailer's MP3 store a "full.mp3" link becomes a
-// download into the library, and a store command on its remote page changes nothing.
+// download into the library, and a store command on its remote page changes nothing. The
+// header's Favorites button shows the store's favorites, whose first row bookmarks the page
+// into "Favorites.xml" for the next start.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,7 +20,11 @@
 #include "DesktopTest.h"
 #include "support/HttpTestServer.h"
 #include "support/NavigationTreeRows.h"
+#include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -208,6 +214,94 @@ TEST_F(DesktopStoreTest, TheRetailersFullMp3LinkBecomesADownloadAndItsPagesStore
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Amazon title full is in the library: " + recorded.string() + "/Amazon/"))
         << "the full.mp3 link did not land in the library";
     EXPECT_EQ(m_server.GetLastRequest().strPath, "/music/Harbour/full.mp3");
+// The rectangle of a "<what> at x,y wxh" line the log holds past the mark; empty when none.
+RECT LoggedPlace(size_t nMark, const std::string& strWhat)
+{
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    const size_t nAt = strLog.rfind(strWhat + " at ");
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    if (nAt == std::string::npos ||
+        std::sscanf(strLog.c_str() + nAt + strWhat.size() + 4, "%d,%d %dx%d", &x, &y, &cx, &cy) != 4)
+        return RECT{};
+    return RECT{x, y, x + cx, y + cy};
+}
+
+// The store's "Favorites.xml" below the home folder; empty when there is none.
+std::string ReadFavoritesFile(const fs::path& home)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (entry.path().filename() == "Favorites.xml" && entry.path().parent_path().filename() == "CD Baby")
+            return ReadTextFile(entry.path());
+    }
+    return std::string();
+}
+
+class DesktopStoreFavoritesTest : public DesktopStoreTest {
+protected:
+    // A click on the header's Favorites button shows the favorites window over the store's page;
+    // its place on the screen, or an empty one when it did not show.
+    RECT OpenFavoritesWindow(size_t nMarkBeforeStore)
+    {
+        EXPECT_TRUE(WaitForProgramLogAfter(nMarkBeforeStore, "CStoreViewHeaderWnd\tFavorites button at"));
+        // The header may still settle while the page loads: the button's last place counts.
+        const SScreenImage before = SettledScreen();
+        const RECT rcButton = LoggedPlace(nMarkBeforeStore, "Favorites button");
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click((rcButton.left + rcButton.right) / 2, (rcButton.top + rcButton.bottom) / 2);
+        if (!WaitForProgramLogAfter(nMark, "VXStoreFavoritesWnd\tShown at"))
+            return RECT{};
+        const RECT rcLogged = LoggedPlace(nMark, "Shown");
+        RECT rcShown{};
+        const RECT rcWithin{rcLogged.left - 2, rcLogged.top - 2, rcLogged.right + 2, rcLogged.bottom + 2};
+        if (!WaitForScreen("favorites", [&](const SScreenImage& now) {
+                return ShowsPopup(before, now, rcWithin, SIZE{kFavoritesWidth / 2, 12}, &rcShown);
+            }))
+            return RECT{};
+        return rcLogged;
+    }
+
+    static constexpr int kFavoritesWidth = 300;
+};
+
+TEST_F(DesktopStoreFavoritesTest, TheFavoritesButtonShowsTheWindowWhoseFirstRowBookmarksThePageAcrossARestart)
+{
+    m_server.SetAnswer("/start.html", ColourPage(kStorePageColour, std::string()), "Content-Type: text/html\r\n");
+    NameStore(m_server.Url("/start.html"));
+    const std::string strBookmark = "WebPage: " + m_server.Url("/start.html");
+    ASSERT_TRUE(StartOnDesktop());
+    size_t nMark = ProgramLogMark();
+    ASSERT_TRUE(ClickStoreInTree()) << "the tree lists no CD Baby under Services & Plug-ins";
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
+    ASSERT_TRUE(WaitForScreen("store-page", [&rcPage](const SScreenImage& screen) {
+        return ShareOfColour(screen, rcPage, kStorePageColour) > 0.6;
+    })) << "the store's page is not on the screen";
+
+    const RECT rcWindow = OpenFavoritesWindow(nMark);
+    ASSERT_GT(rcWindow.right, rcWindow.left) << "the Favorites button showed no window";
+    // The first row, "Add to Favorites", bookmarks the page shown.
+    nMark = ProgramLogMark();
+    Desktop().Click(rcWindow.left + 60, rcWindow.top + 9);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreFavorites\tAdd to Favorites: added"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreFavoritesWnd\tFilled with 2 favorites"));
+    const std::string strFile = ReadFavoritesFile(HomePath());
+    EXPECT_NE(strFile.find("<Name>" + strBookmark + "</Name><Type>2</Type>"), std::string::npos) << strFile;
+    EXPECT_NE(strFile.find("<Name>" + strBookmark + "</Name><Type>4</Type>"), std::string::npos)
+        << "the page shown is no recent page: " << strFile;
+    ASSERT_TRUE(EndOnDesktop());
+
+    // After a restart the store's favorites come from the file.
+    ASSERT_TRUE(StartOnDesktop());
+    nMark = ProgramLogMark();
+    ASSERT_TRUE(ClickStoreInTree());
+    ASSERT_TRUE(WaitForScreen("store-page-again", [&rcPage](const SScreenImage& screen) {
+        return ShareOfColour(screen, rcPage, kStorePageColour) > 0.6;
+    }));
+    EXPECT_GT(OpenFavoritesWindow(nMark).right, 0) << "the Favorites button showed no window after the restart";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Filled with 2 favorites: " + strBookmark + "; " + strBookmark));
     EXPECT_TRUE(EndOnDesktop());
 }
 

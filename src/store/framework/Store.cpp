@@ -11,6 +11,8 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "store/framework/StoreFavorites.h"
+#include "store/framework/StoreFavoritesWnd.h"
 #include "store/framework/StoreLink.h"
 #include "store/soap/SoapCache.h"
 #include "system/archive/Unzip.h"
@@ -275,8 +277,44 @@ void VXStore::OpenStoreLink(const CWString& strLink)
         (void)m_pHost->OpenStoreLink(this, link);
 }
 
+VXStoreFavorites* VXStore::GetFavorites()
+{
+    if (!m_spFavorites)
+        m_spFavorites = std::make_unique<VXStoreFavorites>(this);
+    return m_spFavorites.get();
+}
+
 void VXStore::GetFavorites(std::vector<SStoreFavorite>& aFavorites, CWString& strButtonText)
 {
     aFavorites.clear();
-    strButtonText = Translate(u"Favorites");
+    GetDisplayName(strButtonText);
+    if (strButtonText.IsEmpty())
+        strButtonText = GetStoreName();
+    VXStoreFavorites* pFavorites = GetFavorites();
+    pFavorites->Sort();
+    const auto& aAll = pFavorites->GetFavorites();
+    for (size_t i = 0; i < aAll.size(); ++i) {
+        if (i > 0 && GetFavoriteGroupName(*aAll[i]) != GetFavoriteGroupName(*aAll[i - 1]))
+            aFavorites.push_back(SStoreFavorite{});
+        aFavorites.push_back(SStoreFavorite{aAll[i]->name, static_cast<int>(i) + 1});
+    }
+}
+
+void VXStore::OpenFavorite(const SStoreFavorite& favorite)
+{
+    const auto& aAll = GetFavorites()->GetFavorites();
+    const size_t nIndex = static_cast<size_t>(favorite.nMarker - 1);
+    if (favorite.nMarker > 0 && nIndex < aAll.size() && aAll[nIndex]->name == favorite.strName)
+        (void)GetFavorites()->Activate(aAll[nIndex].get());
+}
+
+void VXStore::ShowFavorites(const RECT& rcScreen)
+{
+    if (VXStoreFavoritesWnd* pWindow = GetFavorites()->GetWindow())
+        pWindow->ShowBelow(rcScreen);
+}
+
+void VXStore::AddFavorites(const CWStringArray& astrFiles)
+{
+    (void)GetFavorites()->AddPaths(astrFiles);
 }

@@ -25,6 +25,7 @@ class CMediaFile;
 class CMediaInfoArray;
 class HVDB;
 class VXStore;
+class VXStoreFavorites;
 class VXStoreLink;
 
 class IStoreHost {
@@ -141,6 +142,8 @@ public:
     void GetTooltip(CWString& strOut) const { strOut = GetString(u"VXStore: Tooltip"); }
     // The current library; null without one.
     virtual HVDB* GetLibrary();
+    // The store's favorites, made (and read from its file) on the first call.
+    VXStoreFavorites* GetFavorites();
     // The store's catalog database, made on the first call with bCreate.
     virtual HVDB* GetStoreDatabase(bool bCreate);
     virtual void GetServiceListXml(CWString& strOut) { strOut.Empty(); }
@@ -168,11 +171,13 @@ public:
     bool ResolveLink(int nKind, const CWString& strId, const CWString& strName, const CWString& strId2,
                      const CWString& strName2, CWString& strLink) override;
     void OpenStoreLink(const CWString& strLink) override;
+    // The favorites, each marked by its place + 1, with a separator between groups; the button
+    // is labelled by the store.
     void GetFavorites(std::vector<SStoreFavorite>& aFavorites, CWString& strButtonText) override;
     bool IsEnabled() const override { return IsReady(); }
-    void OpenFavorite(const SStoreFavorite&) override {}
-    void ShowFavorites(const RECT&) override {}
-    void AddFavorites(const CWStringArray&) override {}
+    void OpenFavorite(const SStoreFavorite& favorite) override;
+    void ShowFavorites(const RECT& rcScreen) override;
+    void AddFavorites(const CWStringArray& astrFiles) override;
     void GetLinks(std::vector<SStoreHeaderLink>& aLinks) override { aLinks.clear(); }
 
 private:
@@ -185,4 +190,6 @@ private:
     std::map<CWString, VXStoreService, SStoreNameLess> m_mapServices;
     CWString m_strCurrentService;
     std::unique_ptr<IStorePageState> m_spPageState;
+    // Last, so it goes first: its window may still ask the store.
+    std::unique_ptr<VXStoreFavorites> m_spFavorites;
 };

@@ -9,6 +9,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "store/framework/StoreFavorites.h"
 #include "store/framework/StoreManager.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
@@ -265,6 +266,9 @@ void VXStoreView::OnNavigateComplete2(const CWString& strUrl)
 {
     CWebView::OnNavigateComplete2(strUrl);
     m_strLocation = strUrl;
+    // A web store's pages are web-page links: the favorites' first row bookmarks the one shown.
+    if (m_pStore && strUrl != m_strFailedUrl && strUrl.FindNoCase(u"://") > 0 && strUrl.FindNoCase(u"about:") != 0)
+        m_pStore->GetFavorites()->OnPageShown(VXStoreLink(kStoreLinkWebPage, 0, strUrl));
     // The engine's own error page for the failed address keeps the view's word.
     if (m_strUnreachable.IsNotEmpty() && strUrl != m_strFailedUrl) {
         m_strUnreachable.Empty();

@@ -73,6 +73,12 @@ std::function<int()>& ViewOptionsRunner()
     return s_fnRunner;
 }
 
+std::function<int(bool)>& AudiobookActivationRunner()
+{
+    static std::function<int(bool)> s_fnRunner;
+    return s_fnRunner;
+}
+
 std::function<bool()>& PlayTelevisionHandler()
 {
     static std::function<bool()> s_fnHandler;
@@ -207,10 +213,18 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         }
         LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Command %d: no engine to run it", nCode);
         return 1;
+    case HVC_AUDIOBOOK_ACTIVATION:
+        if (AudiobookActivationRunner()) {
+            const int nResult = AudiobookActivationRunner()(nParam != 0);
+            LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Audiobook activation (%d): %d", static_cast<int>(nParam),
+                    nResult);
+            return 1;
+        }
+        LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Command %d: no engine to run it", nCode);
+        return 1;
     case HVC_PODCAST_PURGE:
     case HVC_PODCAST_PURGE_FORCED:
-    case HVC_AUDIOBOOK_ACTIVATION:
-        // Their engines (device manager, podcast purging, audiobook activation) are not part of
+        // Their engines (device manager, podcast purging) are not part of
         // this version: there is nothing to ask.
         LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Command %d: no engine to run it", nCode);
         return 1;
@@ -296,6 +310,11 @@ void SetTuneTelevisionHandler(std::function<void()> fnHandler)
 void SetPlayTelevisionHandler(std::function<bool()> fnHandler)
 {
     PlayTelevisionHandler() = std::move(fnHandler);
+}
+
+void SetAudiobookActivationRunner(std::function<int(bool bActivate)> fnRunner)
+{
+    AudiobookActivationRunner() = std::move(fnRunner);
 }
 
 void SetViewOptionsRunner(std::function<int()> fnRunner)

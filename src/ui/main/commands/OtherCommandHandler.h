@@ -15,7 +15,8 @@
 // again (33011) and the chosen skin applied (33012: 0 loads the standard view's skin when it is of the loaded skin's
 // family, and the windows take it up; a skin of another family is used from the next start, as the user is told;
 // otherwise the mini view opens, which reads its skin as it opens). Tools this version does not have say so (30006
-// "Tune TV"); jobs of engines it does not have yet end quietly (30018, 30019, 30020 and its query); 30015 asks the
+// "Tune TV"); jobs of engines it does not have yet end quietly (30018, 30019); 30020 runs the audiobook service's
+// activation when the stores installed it (its query says it is there); 30015 asks the
 // handheld engine for a device pass. Every other code answers 0 so that the router passes it on to the registered
 // windows. Rulings:
 // - A volume that arrives refreshes the tree as one that goes does: the computer's folders list
@@ -98,6 +99,10 @@ class CKeyCommandHelper final : public CHVCommandHandler {
 public:
     LRESULT HandleCommand(int nCode, intptr_t nParam) override;
 };
+
+// What 30020 runs with its parameter as the activate flag (the stores install it at start-up);
+// its result goes to the log, as the program shows nothing of its own.
+void SetAudiobookActivationRunner(std::function<int(bool bActivate)> fnRunner);
 
 // What 30002 runs: true when a channel plays (the television installs it at start-up).
 void SetPlayTelevisionHandler(std::function<bool()> fnHandler);

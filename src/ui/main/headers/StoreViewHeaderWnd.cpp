@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/LayoutRect.h"
@@ -113,6 +114,7 @@ int CStoreViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
             m_pMenuButton->SetString(u"Text", m_strButtonText);
         PlaceButton(m_pMenuButton, row);
         PlaceButton(m_pFavoritesButton, row);
+        LogFavoritesButtonPlace();
     }
     CViewHeaderWnd::LayoutRightArea(row);
     if (!m_spLinksBar)
@@ -127,6 +129,19 @@ int CStoreViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
     }
     VXWndRef::FromWnd(m_spLinksBar.get()).SetRect(rcBar);
     return 1;
+}
+
+// Where the Favorites button went on the screen, once per new place.
+void CStoreViewHeaderWnd::LogFavoritesButtonPlace()
+{
+    if (!m_pFavoritesButton || m_pFavoritesButton->GetRect().IsRectEmpty())
+        return;
+    const VXRect rc = ClientToScreenRect(m_pFavoritesButton->GetRect());
+    if (rc == m_rcLoggedFavorites)
+        return;
+    m_rcLoggedFavorites = rc;
+    LogLine(eLogGeneral, u"CStoreViewHeaderWnd", u"Favorites button at %d,%d %dx%d", rc.left, rc.top, rc.Width(),
+            rc.Height());
 }
 
 int CStoreViewHeaderWnd::GetTopRowHeight()

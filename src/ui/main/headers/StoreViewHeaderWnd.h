@@ -52,6 +52,7 @@ private:
     void ShowFavoritesMenu();
     // Places the button at the right of the row when its width + 8 fits.
     void PlaceButton(CSkinButtonItem* pButton, VXLayoutRect& row);
+    void LogFavoritesButtonPlace();
 
     CWString m_strStoreName;
     CWString m_strButtonText;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<CHVBarWnd> m_spLinksBar;
     CSkinButtonItem* m_pMenuButton = nullptr;
     CSkinButtonItem* m_pFavoritesButton = nullptr;
+    VXRect m_rcLoggedFavorites;
 };
 
 // The store places' (kind 30) header (start-up, after InstallViewHeaderMakers).

@@ -1,0 +1,297 @@
+#include "store/framework/StoreFavoritesWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
+#include "store/framework/Store.h"
+#include "system/log/LogScope.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/framework/WndRef.h"
+
+namespace {
+
+constexpr char16_t kWindowClass[] = u"Vantrel Control Class";
+constexpr int kTextInset = 8;
+constexpr int kFavoriteInset = 20;
+constexpr int kGroupGap = 4;
+constexpr int kSemibold = 600;
+constexpr int kMaxWindowHeight = 600;
+
+int Percent(int nValue, int nPercent)
+{
+    return static_cast<int>(std::lround(nValue * nPercent / 100.0));
+}
+
+// The stock font, made semibold when asked; the caller deletes a semibold one.
+HFONT MakeRowFont(HDC hDC, bool bSemibold)
+{
+    HFONT hStock = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    if (!bSemibold)
+        return hStock;
+    HGDIOBJ hOld = ::SelectObject(hDC, hStock);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(hDC, &metrics);
+    char16_t szFace[LF_FACESIZE] = {};
+    ::GetTextFaceW(hDC, LF_FACESIZE, szFace);
+    ::SelectObject(hDC, hOld);
+    return ::CreateFontW(metrics.tmHeight, 0, 0, 0, kSemibold, 0, 0, 0, 0, 0, 0, 0, 0, szFace);
+}
+
+} // namespace
+
+VXStoreFavoritesWnd::VXStoreFavoritesWnd(VXStoreFavorites& favorites) : m_favorites(favorites)
+{
+    m_addFavorite.name = Translate(u"Add to Favorites");
+}
+
+VXStoreFavoritesWnd::~VXStoreFavoritesWnd() = default;
+
+bool VXStoreFavoritesWnd::CreatePopup()
+{
+    VXStore* pStore = m_favorites.GetStore();
+    HWND hOwner = pStore && pStore->GetHost() ? pStore->GetHost()->GetMainWindow() : nullptr;
+    return VXWnd::Create(this, WS_EX_TOOLWINDOW, kWindowClass, Translate(u"Favorites"), WS_POPUP | WS_BORDER, 0,
+                         nullptr, true, true, VXRect(0, 0, kFavoritesWindowWidth, 100), VXWndRef::FromHwnd(hOwner));
+}
+
+int VXStoreFavoritesWnd::TextHeight()
+{
+    if (m_nTextHeight > 0)
+        return m_nTextHeight;
+    HDC hDC = ::GetDC(GetHwnd());
+    HGDIOBJ hOld = ::SelectObject(hDC, MakeRowFont(hDC, false));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(hDC, &metrics);
+    ::SelectObject(hDC, hOld);
+    ::ReleaseDC(GetHwnd(), hDC);
+    m_nTextHeight = std::max(1, static_cast<int>(metrics.tmHeight));
+    return m_nTextHeight;
+}
+
+void VXStoreFavoritesWnd::Fill()
+{
+    m_favorites.Sort();
+    m_aRows.clear();
+    m_nSelected = -1;
+    const int nLine = TextHeight() + 3;
+    const int nHeading = Percent(nLine, 120);
+    int nTop = 0;
+    const auto fnAdd = [this, &nTop](ERow eKind, const CWString& strText, VXStoreFavorite* pFavorite, int nHeight) {
+        m_aRows.push_back(SRow{eKind, strText, pFavorite, nTop, nHeight});
+        nTop += nHeight;
+    };
+    fnAdd(ERow::Add, m_addFavorite.name, &m_addFavorite, nHeading);
+    const auto& aFavorites = m_favorites.GetFavorites();
+    if (!aFavorites.empty())
+        fnAdd(ERow::Separator, CWString(), nullptr, Percent(nLine, 50));
+    bool bInRecent = false;
+    int nLastKind = -1;
+    CWString strLog;
+    for (const auto& spFavorite : aFavorites) {
+        const bool bRecent = spFavorite->type == eFavoriteRecent;
+        const bool bNewGroup = bRecent ? !bInRecent : spFavorite->link.kind != nLastKind;
+        if (bNewGroup) {
+            if (m_aRows.back().eKind == ERow::Favorite)
+                nTop += kGroupGap;
+            fnAdd(ERow::Header, bRecent ? Translate(u"Recent") : GetFavoriteGroupName(*spFavorite), nullptr, nHeading);
+        }
+        bInRecent = bRecent;
+        if (!bRecent)
+            nLastKind = spFavorite->link.kind;
+        fnAdd(ERow::Favorite, spFavorite->name, spFavorite.get(), nLine);
+        strLog += (strLog.IsEmpty() ? CWString() : CWString(u"; ")) + spFavorite->name;
+    }
+    LogLine(eLogStore, u"VXStoreFavoritesWnd", u"Filled with %d favorites: %s", static_cast<int>(aFavorites.size()),
+            strLog.GetString());
+    if (::IsWindowVisible(GetHwnd())) {
+        RECT rc{};
+        ::GetWindowRect(GetHwnd(), &rc);
+        ::SetWindowPos(GetHwnd(), nullptr, 0, 0, rc.right - rc.left, std::min(GetTotalHeight(), kMaxWindowHeight) + 2,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+    }
+}
+
+int VXStoreFavoritesWnd::GetTotalHeight() const
+{
+    return m_aRows.empty() ? 0 : m_aRows.back().nTop + m_aRows.back().nHeight;
+}
+
+int VXStoreFavoritesWnd::RowAt(int y) const
+{
+    for (size_t i = 0; i < m_aRows.size(); ++i) {
+        if (y >= m_aRows[i].nTop && y < m_aRows[i].nTop + m_aRows[i].nHeight)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void VXStoreFavoritesWnd::ShowBelow(const RECT& rcScreen)
+{
+    const int nHeight = std::min(GetTotalHeight(), kMaxWindowHeight) + 2;
+    RECT rc{rcScreen.left, rcScreen.bottom, rcScreen.left + kFavoritesWindowWidth, rcScreen.bottom + nHeight};
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST), &info)) {
+        const RECT& rcWork = info.rcWork;
+        const int dx = std::min(0L, static_cast<long>(rcWork.right - rc.right));
+        const int dy = rc.bottom > rcWork.bottom ? rcScreen.top - nHeight - rc.top : 0;
+        rc.left += dx;
+        rc.right += dx;
+        rc.top += dy;
+        rc.bottom += dy;
+    }
+    ::SetWindowPos(GetHwnd(), HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_SHOWWINDOW);
+    ::SetForegroundWindow(GetHwnd());
+    ::SetFocus(GetHwnd());
+    LogLine(eLogStore, u"VXStoreFavoritesWnd", u"Shown at %d,%d %dx%d", static_cast<int>(rc.left),
+            static_cast<int>(rc.top), static_cast<int>(rc.right - rc.left), static_cast<int>(rc.bottom - rc.top));
+}
+
+void VXStoreFavoritesWnd::Hide()
+{
+    m_nPressed = -1;
+    if (::IsWindowVisible(GetHwnd()))
+        ::ShowWindow(GetHwnd(), SW_HIDE);
+}
+
+void VXStoreFavoritesWnd::Select(int nRow)
+{
+    m_nSelected = nRow >= 0 && nRow < static_cast<int>(m_aRows.size()) && m_aRows[static_cast<size_t>(nRow)].pFavorite
+                      ? nRow
+                      : -1;
+    ::InvalidateRect(GetHwnd(), nullptr, TRUE);
+}
+
+bool VXStoreFavoritesWnd::ActivateRow(int nRow)
+{
+    if (nRow < 0 || nRow >= static_cast<int>(m_aRows.size()))
+        return false;
+    const SRow row = m_aRows[static_cast<size_t>(nRow)];
+    if (!row.pFavorite)
+        return false;
+    // Opening a page or playing a track ends the window's work; adding keeps it open, refilled.
+    if (row.eKind != ERow::Add)
+        Hide();
+    return m_favorites.Activate(row.pFavorite);
+}
+
+bool VXStoreFavoritesWnd::DeleteSelected()
+{
+    if (m_nSelected < 0 || m_aRows[static_cast<size_t>(m_nSelected)].eKind != ERow::Favorite)
+        return false;
+    if (!m_favorites.Remove(m_aRows[static_cast<size_t>(m_nSelected)].pFavorite))
+        return false;
+    Fill();
+    (void)m_favorites.Save();
+    return true;
+}
+
+LRESULT VXStoreFavoritesWnd::OnEraseBackground(HDC)
+{
+    return 1;
+}
+
+void VXStoreFavoritesWnd::OnPaintDC(PAINTSTRUCT* pPaint)
+{
+    HDC hDC = pPaint->hdc;
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    ::FillRect(hDC, &rcClient, ::GetSysColorBrush(COLOR_WINDOW));
+    HFONT hPlain = MakeRowFont(hDC, false);
+    HFONT hSemibold = MakeRowFont(hDC, true);
+    HGDIOBJ hOldFont = ::SelectObject(hDC, hPlain);
+    ::SetBkMode(hDC, TRANSPARENT);
+    for (size_t i = 0; i < m_aRows.size(); ++i) {
+        const SRow& row = m_aRows[i];
+        RECT rc{rcClient.left, row.nTop, rcClient.right, row.nTop + row.nHeight};
+        if (row.eKind == ERow::Separator) {
+            HPEN hPen = ::CreatePen(PS_SOLID, 1, static_cast<COLORREF>(GetProductInfoInt(kFavoritesSeparatorColour)));
+            HGDIOBJ hOldPen = ::SelectObject(hDC, hPen);
+            const int y = (rc.top + rc.bottom) / 2;
+            ::MoveToEx(hDC, rc.left + kTextInset, y, nullptr);
+            ::LineTo(hDC, rc.right - kTextInset, y);
+            ::SelectObject(hDC, hOldPen);
+            ::DeleteObject(hPen);
+            continue;
+        }
+        const bool bSelected = static_cast<int>(i) == m_nSelected;
+        if (bSelected)
+            ::FillRect(hDC, &rc, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+        ::SetTextColor(hDC, ::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        ::SelectObject(hDC, row.eKind == ERow::Favorite ? hPlain : hSemibold);
+        rc.left += row.eKind == ERow::Favorite ? kFavoriteInset : kTextInset;
+        rc.right -= kTextInset;
+        ::DrawTextW(hDC, row.strText.GetString(), -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    ::SelectObject(hDC, hOldFont);
+    ::DeleteObject(hSemibold);
+}
+
+void VXStoreFavoritesWnd::OnLButtonDown(VXPoint pt)
+{
+    m_nPressed = RowAt(pt.y);
+    Select(m_nPressed);
+}
+
+void VXStoreFavoritesWnd::OnLButtonUp(VXPoint pt)
+{
+    const int nRow = RowAt(pt.y);
+    const bool bClicked = nRow >= 0 && nRow == m_nPressed;
+    m_nPressed = -1;
+    if (bClicked)
+        (void)ActivateRow(nRow);
+}
+
+void VXStoreFavoritesWnd::OnRButtonUp(VXPoint pt)
+{
+    const int nRow = RowAt(pt.y);
+    Select(nRow);
+    if (m_nSelected < 0 || m_aRows[static_cast<size_t>(m_nSelected)].eKind != ERow::Favorite)
+        return;
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
+    if (!pRoot)
+        return;
+    pRoot->AddItem(kFavoritesDeleteCommand, Translate(u"Delete"), 0);
+    POINT ptScreen{pt.x, pt.y};
+    ::ClientToScreen(GetHwnd(), &ptScreen);
+    VXMenuResult result;
+    (void)menu.TrackAt(result, ptScreen.x, ptScreen.y);
+    if (result.m_nId == kFavoritesDeleteCommand)
+        (void)DeleteSelected();
+}
+
+void VXStoreFavoritesWnd::OnKeyDown(UINT nKey, UINT, UINT)
+{
+    if (nKey == VK_DELETE)
+        (void)DeleteSelected();
+    else if (nKey == VK_ESCAPE)
+        Hide();
+    else if (nKey == VK_RETURN)
+        (void)ActivateRow(m_nSelected);
+}
+
+void VXStoreFavoritesWnd::OnActivate(UINT nState, const VXWndRef&, bool)
+{
+    if (nState == WA_INACTIVE)
+        Hide();
+}
+
+LRESULT VXStoreFavoritesWnd::OnGetDlgCode()
+{
+    return DLGC_WANTALLKEYS;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// VXStoreFavoritesWnd: the favorites window a store's header opens under its "Favorites"
+// button: a list whose first row, "Add to Favorites", bookmarks the page shown, then a
+// separator line and the favorites under their group headings ("Recent" for the recent
+// pages). A click on a favorite opens its page or plays its track and closes the window;
+// Delete, or "Delete" from the right-button menu, removes the selected favorite and saves.
+// Escape, or a click elsewhere, closes it.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "core/WString.h"
+#include "store/framework/StoreFavorites.h"
+#include "ui/framework/Wnd.h"
+
+inline constexpr int kFavoritesDeleteCommand = 1000;
+inline constexpr int kFavoritesSeparatorColour = 62;
+inline constexpr int kFavoritesWindowWidth = 300;
+
+class VXStoreFavoritesWnd final : public VXWnd {
+public:
+    enum class ERow { Add, Separator, Header, Favorite };
+    struct SRow {
+        ERow eKind = ERow::Favorite;
+        CWString strText;
+        VXStoreFavorite* pFavorite = nullptr;
+        int nTop = 0;
+        int nHeight = 0;
+    };
+
+    explicit VXStoreFavoritesWnd(VXStoreFavorites& favorites);
+    ~VXStoreFavoritesWnd() override;
+
+    const char* GetTypeName() const override { return "VXStoreFavoritesWnd"; }
+    // The popup, hidden, owned by the program's main window.
+    bool CreatePopup();
+    // Sorts the favorites and lays the rows out afresh.
+    void Fill();
+    // Shows the window below the rectangle (screen coordinates), keeping it on its monitor.
+    void ShowBelow(const RECT& rcScreen);
+    void Hide();
+
+    const std::vector<SRow>& GetRows() const { return m_aRows; }
+    // The row under the point (client coordinates); -1 for none.
+    int RowAt(int y) const;
+    // Runs the row as a click does: true when it was a row that acts.
+    bool ActivateRow(int nRow);
+    // Removes the selected favorite and saves; true when one was removed.
+    bool DeleteSelected();
+    int GetSelected() const { return m_nSelected; }
+    void Select(int nRow);
+    int GetTotalHeight() const;
+
+protected:
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
+    LRESULT OnEraseBackground(HDC hDC) override;
+    void OnLButtonDown(VXPoint pt) override;
+    void OnLButtonUp(VXPoint pt) override;
+    void OnRButtonUp(VXPoint pt) override;
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnActivate(UINT nState, const VXWndRef& refOther, bool bMinimized) override;
+    LRESULT OnGetDlgCode() override;
+
+private:
+    int TextHeight();
+
+    VXStoreFavorites& m_favorites;
+    VXStoreFavorite m_addFavorite{eFavoriteAddRow};
+    std::vector<SRow> m_aRows;
+    int m_nSelected = -1;
+    int m_nPressed = -1;
+    int m_nTextHeight = 0;
+};
