@@ -57,7 +57,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Option id="136" value="1"/><Option id="137" value="1"/><Option id="138" value="1"/><Option id="139" value="1"/>
     <Option id="140" value="1"/><Option id="141" value="1"/><Option id="142" value="1"/><Option id="143" value="1"/>
     <Option id="144" value="1"/><Option id="146" value="1"/><Option id="147" value="1"/><Option id="148" value="1"/>
-    <Option id="152" value="1"/><Option id="154" value="1"/><Option id="158" value="1"/>
+    <Option id="152" value="1"/><Option id="154" value="1"/><Option id="158" value="1"/><Option id="159" value="1"/>
   </Options>
   <Integers>
     <Integer id="0" value="0x00000000"/><Integer id="1" value="0x00F0F0F0"/>
