@@ -2,9 +2,19 @@
 // album's two songs (a click and Shift+Down), opens Cover Art > "Get From Internet..." from the list's menu with the
 // mouse; the chooser comes up, looks the album up on the server and shows it; Enter saves the
 // proposed picture, which TagLib then reads from both files.
+// And Cover Art > "Add From File...": the user picks a picture of the disk in the file chooser
+// and lets it be copied to the cover-art place; TagLib then reads that picture from the song.
+// The automatic submission that follows is held by the server, and the end of the session
+// still ends the program.
 
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "DesktopTest.h"
 #include "support/GeneratedTags.h"
@@ -21,6 +31,48 @@ constexpr POINT kCoverArtFirstRow{208, 171};
 // "Get From Internet...".
 constexpr POINT kCoverArtMenuItem{40, 204};
 constexpr POINT kGetFromInternetItem{245, 204 + 74};
+constexpr POINT kAddFromFileItem{245, 204 + 28};
+
+// The Kordex server holds the automatic submission's first question until it is let go, so
+// that the program is still submitting when the test ends its session.
+class CHeldKordexSubmission {
+public:
+    explicit CHeldKordexSubmission(CHttpTestServer& server)
+    {
+        CSettingsKey key;
+        EXPECT_TRUE(key.Open(kKordexSettingsKey, kSettingsCreate) &&
+                    key.WriteString(kKordexServerSetting, CWString::FromUtf8(server.Url(""))));
+        key.Close();
+        CloseSettingsRegistry();
+        server.SetHandler([this](const CHttpTestServer::SRequest& request, std::string&) {
+            if (request.strPath != "/cgi-bin/CoverArtExists.cgi")
+                return false;
+            std::unique_lock lock(m_mutex);
+            m_bAsked = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_bReleased; });
+            return false;
+        });
+    }
+    ~CHeldKordexSubmission()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bReleased = true;
+        m_changed.notify_all();
+    }
+
+    bool WaitUntilAsked()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kProgramPatience, [this] { return m_bAsked; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bAsked = false;
+    bool m_bReleased = false;
+};
 
 class DesktopCoverArtTest : public CDesktopTest {
 protected:
@@ -92,6 +144,55 @@ TEST_F(DesktopCoverArtTest, TheChooserFromTheListMenuSavesTheServersPictureIntoT
         RECT rc{};
         return !Desktop().FindWindow("Get Cover Art", rc);
     })) << "the chooser stayed open after its only page was saved";
+}
+
+TEST_F(DesktopCoverArtTest, AddFromFileInTheListMenuPutsTheChosenPictureIntoTheSongsTagAndTheSessionStillEnds)
+{
+    const fs::path music = HomePath() / "music";
+    WriteTaggedSongs(music, 1);
+    const fs::path mp3 = music / "Album 0" / "Song 0.mp3";
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    if (!spPicture)
+        GTEST_SKIP() << "the tools module (image objects) is not available";
+    const fs::path picture = HomePath() / "pictures" / "front.jpg";
+    fs::create_directories(picture.parent_path());
+    // Large enough for the automatic submission to send it.
+    ASSERT_TRUE(spPicture->CreateBlank(160, 160, RGB(200, 60, 40), 255) &&
+                spPicture->SaveJpeg(CWString::FromUtf8(picture.string()).View(), 90));
+    std::ifstream in(picture, std::ios::binary);
+    const std::string strPicture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CHttpTestServer server;
+    CHeldKordexSubmission held(server);
+
+    ASSERT_TRUE(StartOnDesktop());
+    ClickAt(PointIn("Main Frame - Tree", kAudioInTree));
+    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 files")) << "Audio did not list the song";
+    const POINT ptFirst = PointIn("Main Frame - HV View 1", kCoverArtFirstRow);
+    ClickAt(ptFirst);
+    ClickAt(ptFirst, 3);
+    ASSERT_TRUE(WaitForProgramLog("File list menu for 1 files")) << "a right click on the song opened no menu";
+    const POINT ptCoverArt{ptFirst.x + kCoverArtMenuItem.x, ptFirst.y + kCoverArtMenuItem.y};
+    Desktop().MovePointer(ptCoverArt.x, ptCoverArt.y);
+    ClickAt(ptCoverArt);
+    WaitForScreen("cover-art-submenu", [](const SScreenImage&) { return true; });
+    ClickAt({ptFirst.x + kAddFromFileItem.x, ptFirst.y + kAddFromFileItem.y});
+
+    RECT rcChooser{};
+    ASSERT_TRUE(WaitForWindow("chooser", "Select image file", rcChooser)) << "Add From File... opened no chooser";
+    Desktop().TypeText(picture.string());
+    Desktop().PressKey("Return");
+    RECT rcQuestion{};
+    ASSERT_TRUE(WaitForWindow("copy-question", "Copy Image", rcQuestion)) << "no question about copying the picture";
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> aPictures = ReadTagLibPictures(mp3);
+        return aPictures.size() == 1 && aPictures[0] == strPicture;
+    })) << "TagLib reads "
+        << ReadTagLibPictures(mp3).size() << " pictures, not the chosen one";
+    ASSERT_TRUE(held.WaitUntilAsked()) << "the new picture was not submitted";
+    // The submission is still running: the session's end stops it without a question.
+    EXPECT_TRUE(EndOnDesktop());
 }
 
 } // namespace

@@ -20,6 +20,7 @@ constexpr SMenuTitle kMenuTitles[] = {{"File", 15},    {"Edit", 47},   {"View", 
                                       {"Player", 125}, {"Tools", 169}, {"Help", 208}};
 constexpr int kMenuBarY = 14;
 constexpr POINT kOptionsItem{190, 286}; // the last item of Tools
+constexpr POINT kRipItem{21, 108};      // Tools > Rip CD..., from the title
 // The search box's button, from the main window's top right corner.
 constexpr POINT kSearchButton{-122, 61};
 // In the Options dialog, from its client area's top left corner: the General page and its
@@ -156,6 +157,29 @@ TEST_F(DesktopMenusTest, ATooltipShowsOverTheSearchButton)
     EXPECT_TRUE(WaitForScreen("tooltip", [&](const SScreenImage& now) {
         return ShowsPopup(before, now, rcBelow, kTooltipSize);
     })) << "no tooltip under the search button";
+}
+
+// Tools > Rip CD... is greyed on a machine without a drive; resting the pointer on it says why.
+TEST_F(DesktopMenusTest, AGreyedMenuCommandSaysWhyUnderThePointer)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT ptTools = TitlePoint(kMenuTitles[4]);
+    Desktop().MovePointer(ptTools.x, ptTools.y);
+    const SScreenImage before = SettledScreen();
+    Desktop().Click(ptTools.x, ptTools.y);
+    SScreenImage menu;
+    ASSERT_TRUE(WaitForScreen("tools-menu", [&](const SScreenImage& now) {
+        menu = now;
+        return ShowsPopup(before, now, BelowTitle(ptTools), kMenuSize);
+    })) << "the Tools menu did not show";
+    const POINT ptRip{ptTools.x + kRipItem.x, ptTools.y + kRipItem.y};
+    Desktop().MovePointer(ptRip.x, ptRip.y);
+    Desktop().MovePointer(ptRip.x + 1, ptRip.y);
+    const RECT rcBelow{ptRip.x - 60, ptRip.y + 7, ptRip.x + 500, ptRip.y + 80};
+    EXPECT_TRUE(WaitForScreen("rip-why", [&](const SScreenImage& now) {
+        return ShowsPopup(menu, now, rcBelow, kTooltipSize);
+    })) << "nothing said why Rip CD... is greyed";
+    Desktop().PressKey("Escape");
 }
 
 // The Options dialog's search, typed into its box: a page's name or a row's label finds the page.

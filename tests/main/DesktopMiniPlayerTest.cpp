@@ -251,4 +251,39 @@ TEST_F(DesktopMiniPlayerTest, LeavingMiniViewPutsTheMainWindowBackInItsPlace)
     }
 }
 
+// Mini View's own menu bar leads back: View > Standard View brings the main window back in its place.
+TEST_F(DesktopMiniPlayerTest, MiniViewsViewMenuLeadsBackToTheStandardView)
+{
+    StoreMainWindowPlace(RECT{140, 60, 1140, 700});
+    ASSERT_TRUE(StartOnDesktop());
+    RECT rcBefore{};
+    ASSERT_TRUE(Desktop().FindWindow("Halvora", rcBefore));
+    Desktop().PressKey("2", {"Control_L"});
+    RECT rcMini{};
+    ASSERT_TRUE(WaitForScreen("mini-view", [&](const SScreenImage&) {
+        return Desktop().FindWindow("Halvora", rcMini) && rcMini.bottom - rcMini.top < 200;
+    })) << "Ctrl+2 showed no Mini View";
+    const SScreenImage before = SettledScreen();
+    const POINT ptView{rcMini.left + 50, rcMini.top + 14};
+    Desktop().Click(ptView.x, ptView.y);
+    RECT rcMenu{};
+    ASSERT_TRUE(WaitForScreen("mini-view-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, RECT{ptView.x - 24, ptView.y, ptView.x + 400, ptView.y + 400}, kMenuSize,
+                          &rcMenu);
+    })) << "the Mini View's View title opened no menu";
+    // "Standard View", the menu's first item, below the title.
+    const POINT ptStandard{ptView.x + 36, ptView.y + 26};
+    Desktop().MovePointer(ptStandard.x, ptStandard.y);
+    SettledScreen();
+    Desktop().Click(ptStandard.x, ptStandard.y);
+    RECT rcAfter{};
+    ASSERT_TRUE(WaitForScreen("mini-view-left", [&](const SScreenImage&) {
+        return Desktop().FindWindow("Halvora", rcAfter) && rcAfter.bottom - rcAfter.top >= 200;
+    })) << "View > Standard View did not bring the standard view back";
+    EXPECT_EQ(rcBefore.left, rcAfter.left);
+    EXPECT_EQ(rcBefore.top, rcAfter.top);
+    EXPECT_EQ(rcBefore.right, rcAfter.right);
+    EXPECT_EQ(rcBefore.bottom, rcAfter.bottom);
+}
+
 } // namespace

@@ -139,12 +139,14 @@ bool CHVToolsCore::ConfirmStopTools(CLogScope& scope, int nMode, const CWStringA
 bool CHVToolsCore::StopTools(int nMode, bool bAsk)
 {
     CLogScope scope(eLogGeneral, u"CHVToolsCore::StopTools");
-    if (bAsk) {
-        CWStringArray astrNames;
-        int nMayStop = 1;
-        GetRunningTools(nMode, astrNames, nMayStop);
-        if (!astrNames.IsEmpty() && !ConfirmStopTools(scope, nMode, astrNames, nMayStop))
+    CWStringArray astrNames;
+    int nMayStop = 1;
+    GetRunningTools(nMode, astrNames, nMayStop);
+    if (!astrNames.IsEmpty()) {
+        if (bAsk && !ConfirmStopTools(scope, nMode, astrNames, nMayStop))
             return false;
+        if (!bAsk)
+            scope.Log(u"Stopping unasked: %s", astrNames.Join(u", "));
     }
     scope.Log(u"Stopping tools");
     StopToolsOfMode(scope, nMode);

@@ -121,10 +121,10 @@ LRESULT IMainFrameServices::GetAutomationInterface()
     return fnInterface ? fnInterface() : 0;
 }
 
-bool IMainFrameServices::StopToolsForExit()
+bool IMainFrameServices::StopToolsForExit(bool bAsk)
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return !pTools || pTools->StopTools(kStopToolsExit, true);
+    return !pTools || pTools->StopTools(kStopToolsExit, bAsk);
 }
 
 HWND IMainFrameServices::CreateMainUIWindow(HWND hFrame)

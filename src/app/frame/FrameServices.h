@@ -70,9 +70,10 @@ public:
     virtual int GetAutomationObjectCount();
     // The tools core's server-mode helper exists and is on.
     virtual bool IsServerModeOn() { return false; }
-    // Stops the running tools for an exit, asking first; false when the user declined.
+    // Stops the running tools for an exit, asking first when bAsk; false when the user declined.
+    // The end of a session does not ask: nothing here waits for a box's answer then.
     // Default: the tools core's StopTools, true without a tools core.
-    virtual bool StopToolsForExit();
+    virtual bool StopToolsForExit(bool bAsk);
 
     // ---- The main UI window (a child of the frame that fills it)
     // Creates it; null when it cannot be made. Default: a plain child window.

@@ -254,7 +254,7 @@ bool CMainFrame::Close(bool bUser)
         SendHVCommandArgs(HVC_MAIN_WINDOW_HIDDEN);
         return false;
     }
-    if (!services.StopToolsForExit())
+    if (!services.StopToolsForExit(true))
         return false;
     RunFrameShutdown(u"CMainFrame - Close(...)", false, 0);
     return true;
@@ -273,7 +273,9 @@ void CMainFrame::OnDestroy()
 LRESULT CMainFrame::OnQueryEndSession()
 {
     CLogScope scope(eLogGeneral, u"CMainFrame::OnQueryEndSession");
-    if (GetMainFrameServices().StopToolsForExit())
+    // The session ends whatever a box would be answered, and a signal's sender waits for no
+    // one to answer it: the tools stop unasked.
+    if (GetMainFrameServices().StopToolsForExit(false))
         RunFrameShutdown(u"CMainFrame - OnQueryEndSession(...)", false, 0);
     return 1;
 }

@@ -98,10 +98,8 @@ int CHVPlayerAppMainUIHelper::BuildLayout(CPaneLayoutModel& root)
         root.SetContent(u"Main Frame - Divanta", MainUIWindowTarget(m_parts.GetFullScreenContainer()));
         return 1;
     }
-    if (nRawMode == -997) {
-        root.SetContent(u"Main Frame - Player", MainUIWindowTarget(m_parts.GetPlayerBar()));
-        return 1;
-    }
+    if (nRawMode == -997)
+        return m_parts.BuildBaseLayout(root);
     if (nMode == 2) {
         BuildDisplay(root, strFamily);
         return 1;

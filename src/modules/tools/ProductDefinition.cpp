@@ -48,16 +48,16 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Option id="49" value="1"/><Option id="51" value="1"/><Option id="58" value="1"/><Option id="59" value="1"/>
     <Option id="64" value="1"/><Option id="65" value="1"/><Option id="66" value="1"/><Option id="69" value="1"/>
     <Option id="70" value="1"/><Option id="71" value="1"/><Option id="73" value="1"/><Option id="74" value="1"/>
-    <Option id="88" value="1"/><Option id="93" value="1"/><Option id="94" value="1"/><Option id="95" value="1"/>
-    <Option id="96" value="1"/><Option id="97" value="1"/><Option id="107" value="1"/><Option id="108" value="1"/>
-    <Option id="112" value="1"/><Option id="113" value="1"/><Option id="118" value="1"/><Option id="119" value="1"/>
-    <Option id="120" value="1"/><Option id="121" value="1"/><Option id="124" value="1"/><Option id="125" value="1"/>
-    <Option id="126" value="1"/><Option id="127" value="1"/><Option id="130" value="1"/><Option id="131" value="1"/>
-    <Option id="133" value="1"/><Option id="134" value="1"/><Option id="135" value="1"/><Option id="136" value="1"/>
-    <Option id="137" value="1"/><Option id="138" value="1"/><Option id="139" value="1"/><Option id="140" value="1"/>
-    <Option id="141" value="1"/><Option id="142" value="1"/><Option id="143" value="1"/><Option id="144" value="1"/>
-    <Option id="146" value="1"/><Option id="147" value="1"/><Option id="148" value="1"/><Option id="152" value="1"/>
-    <Option id="154" value="1"/><Option id="158" value="1"/>
+    <Option id="83" value="1"/><Option id="88" value="1"/><Option id="93" value="1"/><Option id="94" value="1"/>
+    <Option id="95" value="1"/><Option id="96" value="1"/><Option id="97" value="1"/><Option id="107" value="1"/>
+    <Option id="108" value="1"/><Option id="112" value="1"/><Option id="113" value="1"/><Option id="118" value="1"/>
+    <Option id="119" value="1"/><Option id="120" value="1"/><Option id="121" value="1"/><Option id="124" value="1"/>
+    <Option id="125" value="1"/><Option id="126" value="1"/><Option id="127" value="1"/><Option id="130" value="1"/>
+    <Option id="131" value="1"/><Option id="133" value="1"/><Option id="134" value="1"/><Option id="135" value="1"/>
+    <Option id="136" value="1"/><Option id="137" value="1"/><Option id="138" value="1"/><Option id="139" value="1"/>
+    <Option id="140" value="1"/><Option id="141" value="1"/><Option id="142" value="1"/><Option id="143" value="1"/>
+    <Option id="144" value="1"/><Option id="146" value="1"/><Option id="147" value="1"/><Option id="148" value="1"/>
+    <Option id="152" value="1"/><Option id="154" value="1"/><Option id="158" value="1"/><Option id="159" value="1"/>
   </Options>
   <Integers>
     <Integer id="0" value="0x00000000"/><Integer id="1" value="0x00F0F0F0"/>

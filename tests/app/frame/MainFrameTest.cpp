@@ -42,7 +42,10 @@ TEST_F(CMainFrameTest, CloseHidesWhileTheServerModeOrAutomationKeepsTheProgram)
         m_services.m_nAutomationObjects = c.nAutomationObjects;
         m_services.m_bServerMode = c.bServerMode;
         m_services.m_bStopTools = c.bStopTools;
+        m_services.m_abStopToolsAsking.clear();
         EXPECT_EQ(c.bEnds, GetMainFrame()->Close(true));
+        EXPECT_EQ(c.bHidden ? std::vector<bool>{} : std::vector<bool>{true}, m_services.m_abStopToolsAsking)
+            << "a close that ends the program asks before it stops the tools";
         EXPECT_EQ(c.bHidden, !IsWindowVisible(m_hFrame));
         EXPECT_EQ(c.bHidden ? kUIModeHidden : 0, GetUICore()->GetMode());
         EXPECT_EQ(c.bHidden ? nHiddenBefore + 1 : nHiddenBefore, CommandsWithCode(HVC_MAIN_WINDOW_HIDDEN).size());
@@ -68,6 +71,8 @@ TEST_F(CMainFrameTest, WmCloseInServerModeOnlyHides)
 TEST_F(CMainFrameTest, TheEndOfTheSessionAlwaysAnswersYesAndShutsDown)
 {
     EXPECT_EQ(1, SendMessageW(m_hFrame, WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(std::vector<bool>{false}, m_services.m_abStopToolsAsking)
+        << "the end of a session stops the tools without a question no one would answer";
     SendMessageW(m_hFrame, WM_ENDSESSION, FALSE, 0);
     SendMessageW(m_hFrame, WM_ENDSESSION, TRUE, 0);
     ASSERT_EQ(2u, m_aShutdowns.size()) << "an ending that did not happen shuts nothing down";

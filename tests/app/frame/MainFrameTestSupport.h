@@ -30,9 +30,9 @@ class CMainFrameTestServices final : public IMainFrameServices {
 public:
     int GetAutomationObjectCount() override { return m_nAutomationObjects; }
     bool IsServerModeOn() override { return m_bServerMode; }
-    bool StopToolsForExit() override
+    bool StopToolsForExit(bool bAsk) override
     {
-        ++m_nStopToolsAsked;
+        m_abStopToolsAsking.push_back(bAsk);
         return m_bStopTools;
     }
     bool IsScreenSaverAllowed() override { return m_bScreenSaverAllowed; }
@@ -57,7 +57,7 @@ public:
     int m_nAutomationObjects = 0;
     bool m_bServerMode = false;
     bool m_bStopTools = true;
-    int m_nStopToolsAsked = 0;
+    std::vector<bool> m_abStopToolsAsking;
     bool m_bScreenSaverAllowed = true;
     int64_t m_nMsToRecording = -1;
     std::vector<std::string> m_astrSkinCommands;

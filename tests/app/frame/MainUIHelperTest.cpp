@@ -184,7 +184,8 @@ TEST(MainUIHelperTest, FamilyWindowsFollowTheSkinFamilyAndMode)
         {kSkinFamilyDiziv, 2, false, true, false, u"Main Frame - Playback Display", "Diziv display mode"},
         {u"Other", 0, false, false, false, u"Main Frame - Right View", "other families: none"},
         {u"Other", 3, false, false, false, u"Main Frame - Divanta", "full screen"},
-        {u"Other", -997, false, false, false, u"Main Frame - Player", "the player alone"},
+        {u"Other", -997, false, false, false, u"Base",
+         "the slim view is the base layout's: the player and its menu bar"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

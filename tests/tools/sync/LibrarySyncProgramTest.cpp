@@ -115,9 +115,8 @@ TEST_F(LibrarySyncProgramTest, SynchronizeLibrariesBringsTheServersTracksIntoThe
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
-    // Option 0 offers the library tools of the File menu.
-    start.aEnvironment = {
-        {"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}, {"HALVORA_PRODUCT_OPTIONS", "0"}};
+    // The shipped product definition, as a user has it.
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     // Start-up's background steps end first: the menu then lists what it will run.

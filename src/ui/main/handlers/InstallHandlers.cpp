@@ -23,6 +23,10 @@ public:
         return GetDefaultMenuServices().GetCommandText(nCode, nParam, bShowShortcut);
     }
     CMRUCommandHelper* GetRecentCommands() override { return GetDefaultMenuServices().GetRecentCommands(); }
+    CWString GetDisabledReason(int nCode, intptr_t nParam) override
+    {
+        return CHVToolsCommandHandler().DescribeDisabledCommand(nCode, nParam);
+    }
 };
 
 } // namespace

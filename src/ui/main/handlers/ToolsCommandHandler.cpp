@@ -109,6 +109,36 @@ LRESULT CHVToolsCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
     }
 }
 
+CWString CHVToolsCommandHandler::DescribeDisabledCommand(int nCode, intptr_t nParam)
+{
+    m_threadChecker.Check();
+    if (!IsToolsBlockCode(nCode) || IsToolsCommandWithheld(nCode) || (AnswerQuery(nCode, nParam) & kHVQueryEnabled))
+        return CWString();
+    const bool bPartyMode = m_services.IsPartyModeOn();
+    if (nCode >= HVC_IMPORT && nCode <= HVC_ANALYZE_AUDIO && !bPartyMode && m_services.IsRemoteLibraryConnected())
+        return Translate(u"Not available while a library server's library is loaded.");
+    if (bPartyMode && ((nCode >= HVC_IMPORT && nCode <= HVC_ANALYZE_AUDIO) || nCode == HVC_OPTIONS))
+        return Translate(u"Not available in Party Mode.");
+    switch (nCode) {
+    case HVC_RIP_CD:
+        return Translate(u"No CD or DVD drive was found.");
+    case HVC_BURN_CD:
+        return CWString::FormatNew(
+            Translate(u"%s could not find a suitable burner installed on this machine.").GetString(),
+            m_services.GetProductName());
+    case HVC_HANDHELD_UPLOAD:
+    case HVC_HANDHELD_UPLOAD_DONE:
+    case HVC_CLOSE_HANDHELD:
+    case HVC_HANDHELD_OPTIONS:
+    case HVC_HANDHELD_INFO_DUMP:
+    case HVC_EJECT_HANDHELD:
+        return Translate(u"No portable device is connected.");
+    default:
+        return CWString::FormatNew(Translate(u"This build of %s does not include this tool.").GetString(),
+                                   m_services.GetProductName());
+    }
+}
+
 LRESULT CHVToolsCommandHandler::RunCommand(int nCode, intptr_t nParam)
 {
     switch (nCode) {

@@ -64,6 +64,9 @@ public:
     ~CHVToolsCommandHandler() override;
 
     LRESULT HandleCommand(int nCode, intptr_t nParam) override;
+    // Why a command of this handler is greyed (no drive, no burner, no device, a tool this
+    // build lacks, party mode); empty when it is offered or not this handler's.
+    CWString DescribeDisabledCommand(int nCode, intptr_t nParam);
 
     // Starts turning the files (the current list when none are given) by 90, 180 or 270
     // degrees clockwise; false when a rotation is still running or there is nothing to turn.

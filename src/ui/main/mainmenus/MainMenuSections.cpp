@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kOptionCoreTools = 0;
 constexpr int kOptionAddViews = 51;
 constexpr int kOptionLibraryList = 88;
 constexpr int kOptionLibraryMenu = 118;
@@ -94,7 +93,7 @@ int CLibraryMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
         pPopup->AddSeparator();
     }
     AddCommands(menu, pPopup, {20009, 20010});
-    if (services.IsOption(kOptionCoreTools))
+    if (services.IsOption(kOptionLibrarySync))
         (void)AddCommandItem(menu, pPopup, 20026);
     AddCommands(menu, pPopup, {0, 20011, 20012, 0, 20013});
     return 1;

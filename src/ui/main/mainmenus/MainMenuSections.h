@@ -6,6 +6,10 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "ui/main/menus/MenuSection.h"
 
+// The product option of the Library menu's "Library Sync": an id of its own, since option 0
+// also turns on features this build leaves off.
+inline constexpr int kOptionLibrarySync = 159;
+
 class CFileMenuSection final : public VXCommandHandler {
 public:
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;

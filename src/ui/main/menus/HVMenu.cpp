@@ -152,7 +152,10 @@ int CHVMenu::AddCommand(VXMenuLevel* pPopup, const char16_t* pszDataText, const 
     const int nValue = c_nCommandValueBase + static_cast<int>(m_aspCommands.size());
     m_aspCommands.push_back(std::make_unique<HVCommand>(command));
     const DWORD dwFlags = (bDisabled ? kVXMenuDisabled : 0) | (bChecked ? kVXMenuChecked : 0);
-    pPopup->AddItem(-1, strItemText, dwFlags, nValue, pszDataText ? CWString(pszDataText) : CWString());
+    VXMenuItem* pItem = pPopup->AddItem(-1, strItemText, dwFlags, nValue,
+                                        pszDataText ? CWString(pszDataText) : CWString());
+    if (pItem && bDisabled)
+        pItem->tooltip = services.GetDisabledReason(command.code, command.param);
     return 1;
 }
 

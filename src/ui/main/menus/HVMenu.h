@@ -43,6 +43,8 @@ public:
     virtual CWString GetCommandText(int nCode, intptr_t nParam, bool bShowShortcut) = 0;
     // The tools core's recent-commands list; null without one.
     virtual CMRUCommandHelper* GetRecentCommands() = 0;
+    // Why the command is greyed, shown when the pointer rests on its item; empty says nothing.
+    virtual CWString GetDisabledReason(int /*nCode*/, intptr_t /*nParam*/) { return CWString(); }
 };
 
 // The program's: every command offered, the command bus, the router's texts, the tools core.

@@ -236,6 +236,9 @@ int CHVMainUIHelper::Layout(CPaneLayoutModel& root)
     }
     if (nMode == kModeSlim) {
         root.SetContent(u"Main Frame - Player", SPaneTarget{GetPlayerBar(), nullptr});
+        if (const int nMenuHeight = GetSlimMenuBarHeight(); nMenuHeight > 0)
+            AddMainLayoutPane(root, EMainLayoutSide::Above,
+                              FramePartOptions(u"Main Frame - Menu Bar", 1, nMenuHeight, GetMenuBar()));
         return 1;
     }
     if (nBase == 2) {
@@ -393,8 +396,16 @@ CPaneLayoutModel* CHVMainUIHelper::LayoutViews(CPaneLayoutModel& root)
 SIZE CHVMainUIHelper::GetFixedSize()
 {
     if (m_mainUI.GetUIMode() == kModeSlim)
-        return SIZE{-1, m_spPlayerBar ? m_spPlayerBar->GetIdealSize().cy : -1};
+        return SIZE{-1, m_spPlayerBar ? m_spPlayerBar->GetIdealSize().cy + GetSlimMenuBarHeight() : -1};
     return SIZE{-1, -1};
+}
+
+int CHVMainUIHelper::GetSlimMenuBarHeight() const
+{
+    if (!m_spMenuBar || !m_spMenuBar->GetHwnd() || m_spMenuBar->GetItems().GetSize() == 0 ||
+        (m_spPlayerBar && m_spPlayerBar->IsHostingMenuBar()))
+        return 0;
+    return m_spMenuBar->GetIdealSize().cy;
 }
 
 RECT CHVMainUIHelper::GetFrameInsets(const RECT& rc)
@@ -451,6 +462,10 @@ void CHVMainUIHelper::OnModeChanged()
     else if (nBase != 2)
         DestroyPart(m_spPlaybackDisplay);
     PlacePlayerBarForMode();
+    // The menu bar's titles follow the mode: the slim view has no Edit, and none without the
+    // product's slim-view menus.
+    if (m_spMenuBar && m_spMenuBar->GetHwnd())
+        m_spMenuBar->Reload();
     if (nBase == 2 || nBase == 3) {
         m_bPlayerBarShown = m_bCursorShown = !IsFullScreenMode(nMode);
         m_nLastActivity = m_bPlayerBarShown ? GetTickCount() : 0;

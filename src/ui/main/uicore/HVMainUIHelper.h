@@ -135,6 +135,9 @@ private:
     // The menu bar (kind "Top"), its titles logged; a child of the bar that hosts it, else of
     // the main UI window.
     void CreateMenuBar(CPlayerBarWnd* pHostBar);
+    // The height of the menu bar that the slim view shows above a player bar that does not
+    // host it; 0 when it has no titles in that view.
+    int GetSlimMenuBarHeight() const;
     VXWndPtr<CMainUIPartWnd> MakePart(const CWString& strCaption, COLORREF crFill, VXSize idealSize);
     // A plain bar painted by the skin item "MainFrame"::<item>.
     VXWndPtr<CSkinBarWnd> MakeBorder(const char16_t* pszItem);

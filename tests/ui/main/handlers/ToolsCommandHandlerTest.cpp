@@ -111,6 +111,32 @@ TEST_F(ToolsCommandHandlerTest, QueriesGreyWhatIsMissingAndWithholdWhatLinuxLack
     EXPECT_EQ(services.aInformation[0], u"Halvora could not find a suitable burner installed on this machine.");
 }
 
+TEST_F(ToolsCommandHandlerTest, AGreyedCommandSaysWhyAndAnOfferedOneSaysNothing)
+{
+    const struct {
+        int nCode;
+        std::function<void(CRecordingHandlerServices&)> fnSet;
+        const char16_t* pszWhy;
+    } kCases[] = {
+        {HVC_RIP_CD, [](CRecordingHandlerServices&) {}, u"No CD or DVD drive was found."},
+        {HVC_BURN_CD, [](CRecordingHandlerServices&) {},
+         u"Halvora could not find a suitable burner installed on this machine."},
+        {HVC_EJECT_HANDHELD, [](CRecordingHandlerServices&) {}, u"No portable device is connected."},
+        {HVC_SOUND_RECORDER, [](CRecordingHandlerServices& s) { s.bHasTools = false; },
+         u"This build of Halvora does not include this tool."},
+        {HVC_IMPORT, [](CRecordingHandlerServices& s) { s.bPartyMode = true; }, u"Not available in Party Mode."},
+        {HVC_RIP_CD, [](CRecordingHandlerServices& s) { s.bVolumes = true; }, u""},
+        {HVC_RUN_PICTAVO, [](CRecordingHandlerServices&) {}, u""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nCode);
+        CRecordingHandlerServices fresh;
+        c.fnSet(fresh);
+        CHVToolsCommandHandler own(&fresh);
+        EXPECT_EQ(own.DescribeDisabledCommand(c.nCode, 0), c.pszWhy);
+    }
+}
+
 TEST_F(ToolsCommandHandlerTest, RotatingMissingFilesReportsEveryFailureOnceAtTheEnd)
 {
     CThreadNotificationWindow::EnsureCreated();

@@ -92,6 +92,25 @@ TEST_F(MainMenuSectionsTest, TheLibraryListGetsAnExtraEntryWithItsOption)
     }
 }
 
+TEST_F(MainMenuSectionsTest, LibrarySyncGoesWithItsOwnOptionNotOptionZero)
+{
+    const struct {
+        std::set<int> setOff;
+        bool bListed;
+    } kCases[] = {{{}, true}, {{0}, true}, {{kOptionLibrarySync}, false}};
+    for (const auto& c : kCases) {
+        m_services.m_setOptionsOff = c.setOff;
+        m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+        VXMenuLevel* pLibrary = OpenSubmenu(Fill(std::make_unique<CFileMenuSection>()), u"Library");
+        ASSERT_NE(pLibrary, nullptr);
+        bool bListed = false;
+        for (int i = 0; i < pLibrary->GetCount(); ++i)
+            if (const HVCommand* pCommand = m_spMenu->FindCommand(pLibrary->GetItem(i)->value))
+                bListed = bListed || pCommand->code == 20026;
+        EXPECT_EQ(c.bListed, bListed) << c.setOff.size();
+    }
+}
+
 TEST_F(MainMenuSectionsTest, TheViewMenuEndsAfterTheUIModesOutsideTheStandardView)
 {
     m_services.m_nUIMode = kUIModeDisplayWindowed;

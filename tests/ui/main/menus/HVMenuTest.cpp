@@ -51,6 +51,7 @@ public:
         return CWString::FormatNew(u"Command %d%s", nCode, CWString(bShowShortcut ? u"\tCtrl+P" : u""));
     }
     CMRUCommandHelper* GetRecentCommands() override { return &m_recent; }
+    CWString GetDisabledReason(int nCode, intptr_t) override { return CWString::FormatNew(u"Why %d", nCode); }
 
     std::map<int, LRESULT> m_mapAnswers;
     int m_nWithheldCode = 0;
@@ -147,6 +148,8 @@ TEST_F(HVMenuTest, CommandItemStatesFollowTheQueryAnswers)
         ASSERT_NE(pItem, nullptr);
         EXPECT_EQ((pItem->flags & kVXMenuDisabled) != 0, testCase.bDisabled) << "answer " << testCase.nAnswer;
         EXPECT_EQ((pItem->flags & kVXMenuChecked) != 0, testCase.bChecked) << "answer " << testCase.nAnswer;
+        EXPECT_EQ(pItem->tooltip, testCase.bDisabled ? CWString::FormatNew(u"Why %d", kMenuTestPlayCode) : CWString())
+            << "a greyed item says why when the pointer rests on it";
         EXPECT_EQ(pItem->id, -1);
         EXPECT_NE(menu.FindCommand(pItem->value), nullptr);
     }

@@ -300,7 +300,8 @@ TEST_F(MainUIWndTest, AStoredValueIsWrittenAndLaidOutOnlyWhenItChanges)
     EXPECT_EQ(7, mainUI.ReadMUIInt(u"Missing", 7));
 }
 
-TEST_F(MainUIWndTest, TheSlimViewHoldsOnlyThePlayerAtItsFixedHeight)
+// The shipped product gives the slim view its menu titles: the menu bar stands above the player.
+TEST_F(MainUIWndTest, TheSlimViewHoldsThePlayerUnderItsMenuBarAtItsFixedHeight)
 {
     CMainUIWnd& mainUI = MakeMainUI();
     EXPECT_FALSE(mainUI.HasFixedSize());
@@ -310,13 +311,17 @@ TEST_F(MainUIWndTest, TheSlimViewHoldsOnlyThePlayerAtItsFixedHeight)
     EXPECT_FALSE(mainUI.GetLayout()->HasElements()) << "the mode change empties the tree";
     EXPECT_FALSE(IsWindowVisible(mainUI.GetHelper()->GetStatusBar())) << "and hides its windows";
     mainUI.UpdateLayout();
-    EXPECT_TRUE(SameRect(RECT{0, 0, 800, 600}, RectIn(mainUI.GetHelper()->GetPlayerBar())));
+    ASSERT_NE(nullptr, mainUI.GetHelper()->GetMenuBarWnd());
+    const int nMenuHeight = mainUI.GetHelper()->GetMenuBarWnd()->GetIdealSize().cy;
+    EXPECT_GT(nMenuHeight, 0);
+    EXPECT_TRUE(SameRect(RECT{0, 0, 800, nMenuHeight}, RectIn(mainUI.GetHelper()->GetMenuBar())));
+    EXPECT_TRUE(SameRect(RECT{0, nMenuHeight, 800, 600}, RectIn(mainUI.GetHelper()->GetPlayerBar())));
     EXPECT_EQ(nullptr, mainUI.GetLayout()->GetModel().FindTarget(mainUI.GetHelper()->GetStatusBar()));
     EXPECT_TRUE(mainUI.HasFixedSize());
     EXPECT_TRUE(mainUI.HasFixedHeight());
     EXPECT_FALSE(mainUI.HasFixedWidth());
     EXPECT_TRUE(mainUI.CanResizeFrame()) << "the width stays free";
-    EXPECT_EQ(64, mainUI.GetHelper()->GetFixedSize().cy);
+    EXPECT_EQ(64 + nMenuHeight, mainUI.GetHelper()->GetFixedSize().cy);
     GetUICore()->SetMode(-994);
     EXPECT_FALSE(mainUI.CanResizeFrame()) << "never in Divanta";
 }
