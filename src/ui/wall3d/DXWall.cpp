@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/core/HVCommand.h"
 #include "library/media/ThumbnailCache.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/CategoryValues.h"
@@ -13,6 +12,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Keyboard.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Image.h"

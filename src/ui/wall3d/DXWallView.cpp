@@ -1,6 +1,5 @@
 #include "ui/wall3d/DXWallView.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "library/root/HVDBCore.h"
@@ -8,6 +7,7 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "platform/window/WinUser.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"

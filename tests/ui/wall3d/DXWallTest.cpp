@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "../framework/KitTestSupport.h"
-#include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
 #include "ui/render3d/DXCore.h"
