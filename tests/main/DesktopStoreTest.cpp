@@ -167,53 +167,6 @@ TEST_F(DesktopStoreTest, AStoreWhoseHostAnswersNothingSaysSoInItsPlaceAndTheWind
     close(nSocket);
 }
 
-TEST_F(DesktopStoreTest, TheRetailersFullMp3LinkBecomesADownloadAndItsPagesStoreCommandIsRefused)
-{
-    constexpr uint32_t kCommandColour = 0x7a2ad4;
-    const std::filesystem::path recorded = HomePath() / "Recorded";
-    m_server.SetAnswer("/music/Harbour/full.mp3", std::string(4096, 'm'), "Content-Type: audio/mpeg\r\n");
-    m_server.SetAnswer("/shop.html",
-                       ColourPage(kStorePageColour,
-                                  "<a href=\"vxstore://command?type=signup\" style=\"display:block;height:200px;"
-                                  "background:#7a2ad4\">&nbsp;</a><a href=\"/music/Harbour/full.mp3\" "
-                                  "style=\"display:block;height:300px\">&nbsp;</a>"),
-                       "Content-Type: text/html\r\n");
-    SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Amazon\n/*/Strings/35=" + m_server.Url("/shop.html"));
-    {
-        CSettingsKey properties;
-        ASSERT_TRUE(properties.Open(u"Properties", kSettingsCreate));
-        ASSERT_TRUE(properties.WriteString(u"Amazon - Download Host", u"127.0.0.1"));
-        ASSERT_TRUE(
-            properties.WriteString(u"File Location - Recorded Location", CWString::FromUtf8(recorded.string() + "/")));
-    }
-    CloseSettingsRegistry();
-    ASSERT_TRUE(StartOnDesktop());
-
-    const RECT& rcTree = Parts().at("Main Frame - Tree");
-    const int x = rcTree.left + 40;
-    size_t nMark = ProgramLogMark();
-    Desktop().Click(x, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
-    Desktop().PressKey("Right");
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Children of Services & Plug-ins: Scheduler, Downloads, Amazon"));
-    (void)SettledScreen();
-    Desktop().Click(x, rcTree.top + kTreeRowHeight * kStoreRow + kTreeRowHeight / 2);
-    ASSERT_TRUE(WaitForProgramLog("VXStoreView::Initialize\tStore Amazon")) << "the click opened no store view";
-    const RECT rcView = Parts().at("Main Frame - HV View 1");
-    int nCommandTop = -1;
-    ASSERT_TRUE(WaitForScreen("retailer-page", [&](const SScreenImage& screen) {
-        for (int y = rcView.top; y < rcView.bottom && nCommandTop < 0; ++y)
-            nCommandTop = (screen.At((rcView.left + rcView.right) / 2, y) & 0xffffff) == kCommandColour ? y : -1;
-        return nCommandTop > 0;
-    })) << "the retailer's page is not on the screen";
-
-    nMark = ProgramLogMark();
-    Desktop().Click((rcView.left + rcView.right) / 2, nCommandTop + 20);
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "OnBeforeNavigate\tRefused a store command from http://127.0.0.1"))
-        << "the remote page's store command was not refused";
-    Desktop().Click((rcView.left + rcView.right) / 2, nCommandTop + 200 + 100);
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Amazon title full is in the library: " + recorded.string() + "/Amazon/"))
-        << "the full.mp3 link did not land in the library";
-    EXPECT_EQ(m_server.GetLastRequest().strPath, "/music/Harbour/full.mp3");
 // The rectangle of a "<what> at x,y wxh" line the log holds past the mark; empty when none.
 RECT LoggedPlace(size_t nMark, const std::string& strWhat)
 {
@@ -302,6 +255,56 @@ TEST_F(DesktopStoreFavoritesTest, TheFavoritesButtonShowsTheWindowWhoseFirstRowB
     }));
     EXPECT_GT(OpenFavoritesWindow(nMark).right, 0) << "the Favorites button showed no window after the restart";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Filled with 2 favorites: " + strBookmark + "; " + strBookmark));
+    EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopStoreTest, TheRetailersFullMp3LinkBecomesADownloadAndItsPagesStoreCommandIsRefused)
+{
+    constexpr uint32_t kCommandColour = 0x7a2ad4;
+    const std::filesystem::path recorded = HomePath() / "Recorded";
+    m_server.SetAnswer("/music/Harbour/full.mp3", std::string(4096, 'm'), "Content-Type: audio/mpeg\r\n");
+    m_server.SetAnswer("/shop.html",
+                       ColourPage(kStorePageColour,
+                                  "<a href=\"vxstore://command?type=signup\" style=\"display:block;height:200px;"
+                                  "background:#7a2ad4\">&nbsp;</a><a href=\"/music/Harbour/full.mp3\" "
+                                  "style=\"display:block;height:300px\">&nbsp;</a>"),
+                       "Content-Type: text/html\r\n");
+    SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Amazon\n/*/Strings/35=" + m_server.Url("/shop.html"));
+    {
+        CSettingsKey properties;
+        ASSERT_TRUE(properties.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(properties.WriteString(u"Amazon - Download Host", u"127.0.0.1"));
+        ASSERT_TRUE(
+            properties.WriteString(u"File Location - Recorded Location", CWString::FromUtf8(recorded.string() + "/")));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop());
+
+    const RECT& rcTree = Parts().at("Main Frame - Tree");
+    const int x = rcTree.left + 40;
+    size_t nMark = ProgramLogMark();
+    Desktop().Click(x, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+    Desktop().PressKey("Right");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Children of Services & Plug-ins: Scheduler, Downloads, Amazon"));
+    (void)SettledScreen();
+    Desktop().Click(x, rcTree.top + kTreeRowHeight * kStoreRow + kTreeRowHeight / 2);
+    ASSERT_TRUE(WaitForProgramLog("VXStoreView::Initialize\tStore Amazon")) << "the click opened no store view";
+    const RECT rcView = Parts().at("Main Frame - HV View 1");
+    int nCommandTop = -1;
+    ASSERT_TRUE(WaitForScreen("retailer-page", [&](const SScreenImage& screen) {
+        for (int y = rcView.top; y < rcView.bottom && nCommandTop < 0; ++y)
+            nCommandTop = (screen.At((rcView.left + rcView.right) / 2, y) & 0xffffff) == kCommandColour ? y : -1;
+        return nCommandTop > 0;
+    })) << "the retailer's page is not on the screen";
+
+    nMark = ProgramLogMark();
+    Desktop().Click((rcView.left + rcView.right) / 2, nCommandTop + 20);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "OnBeforeNavigate\tRefused a store command from http://127.0.0.1"))
+        << "the remote page's store command was not refused";
+    Desktop().Click((rcView.left + rcView.right) / 2, nCommandTop + 200 + 100);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Amazon title full is in the library: " + recorded.string() + "/Amazon/"))
+        << "the full.mp3 link did not land in the library";
+    EXPECT_EQ(m_server.GetLastRequest().strPath, "/music/Harbour/full.mp3");
     EXPECT_TRUE(EndOnDesktop());
 }
 
