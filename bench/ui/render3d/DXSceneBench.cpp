@@ -1,7 +1,9 @@
 // The engine's own work against plain code doing the same:
 // - a frame of 200 textured quads and a caption, read-back included (goal: at most 0.5 of the
 //   16.7 ms of a 60 Hz frame at 1280x720 and 0.75 at 1920x1080 without anti-aliasing, and at
-//   most 2.5 times BM_DeviceClearAndReadBack of the same size and anti-aliasing);
+//   most 2.5 times BM_DeviceClearAndReadBack of the same size and anti-aliasing); the render
+//   thread reads each frame back while the next is drawn, and a frame waits for the read-back
+//   of the one before, so the rate counts the read-backs too;
 // - the motion update of 10,000 records with three behaviours each against a flat loop of the
 //   same formulas (goal: at most 3 times);
 // - CopyImage and the upload at the next draw against memcpy and the device's upload of the
