@@ -21,6 +21,7 @@ constexpr int kWallSongsPerAlbum = 10;
 // The albums' pictures: one colour each, far from the wall's greys and the black around it.
 constexpr uint32_t kWallAlbumColours[kWallAlbums] = {0xE02020, 0x2040E0};
 constexpr int kWallPictureSide = 64;
+constexpr unsigned kWallWheelUp = 4;
 // The card's white with the first album's red at 30 of 255 over it.
 constexpr uint32_t kWallCardTint = 0xFBE5E5;
 
@@ -140,6 +141,19 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
         return Tile(rcFirst) && Tile(rcSecond) && rcFirst.bottom <= rcSecond.top;
     })) << "the 3D mode did not show the two albums' tiles with their pictures";
     ASSERT_GT(rcFirst.right, rcFirst.left);
+
+    // The wheel zooms in: the tiles come nearer and stay there.
+    const int nFarWidth = int(rcFirst.right - rcFirst.left);
+    Desktop().Click(int(rcWall.left + rcWall.right) / 2, int(rcWall.bottom) - 20, kWallWheelUp);
+    RECT rcLast{};
+    EXPECT_TRUE(WaitForScreen("zoomed", [&](const SScreenImage& screen) {
+        const RECT rcNow = ColourBox(screen, rcWall, kWallAlbumColours[0]);
+        const bool bSettled = rcNow.left == rcLast.left && rcNow.top == rcLast.top && rcNow.right == rcLast.right &&
+                              rcNow.bottom == rcLast.bottom;
+        rcLast = rcNow;
+        return bSettled && rcNow.right - rcNow.left > nFarWidth + 4;
+    })) << "the wheel did not zoom in";
+    rcFirst = rcLast;
 
     // A click on the first album's tile turns its card over; Enter on "Play All" plays it.
     size_t nMark = ProgramLogMark();
