@@ -93,13 +93,17 @@ RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColou
 class DesktopWallTest : public CDesktopTest {
 protected:
     // Opens a menu or submenu with a click at the point and waits for it on the screen right
-    // of nLeft (a submenu opens right of its item, which lights up).
+    // of nLeft (a submenu opens right of its item, which lights up left of it).
     bool ClickForMenu(const std::string& strName, POINT pt, unsigned nButton, int nLeft, SIZE szMin)
     {
         const SScreenImage before = SettledScreen();
         Desktop().Click(int(pt.x), int(pt.y), nButton);
+        // Only the new menu changes there: its box of changed pixels is the menu's.
         const RECT rcRight{nLeft, 0, kDesktopWidth, kDesktopHeight};
-        return WaitForScreen(strName, [&](const SScreenImage& now) { return ShowsPopup(before, now, rcRight, szMin); });
+        return WaitForScreen(strName, [&](const SScreenImage& now) {
+            const RECT rcBox = FindScreenChange(before, now, rcRight).rcBox;
+            return rcBox.right - rcBox.left >= szMin.cx && rcBox.bottom - rcBox.top >= szMin.cy;
+        });
     }
 };
 
@@ -125,7 +129,7 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
     // The tree's Audio, its menu's "View As", "More" and "3D".
     const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
     Desktop().Click(ptAudio.x, ptAudio.y);
-    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, 0, kMenuSize));
+    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize));
     ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}));
     ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, ptAudio.x + 300, {80, 30}));
     Desktop().Click(ptAudio.x + 318, ptAudio.y + 186);
