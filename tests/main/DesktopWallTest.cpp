@@ -21,6 +21,7 @@ constexpr int kWallSongsPerAlbum = 10;
 // The albums' pictures: one colour each, far from the wall's greys and the black around it.
 constexpr uint32_t kWallAlbumColours[kWallAlbums] = {0xE02020, 0x2040E0};
 constexpr int kWallPictureSide = 64;
+constexpr unsigned kWallWheelUp = 4;
 // The card's white with the first album's red at 30 of 255 over it.
 constexpr uint32_t kWallCardTint = 0xFBE5E5;
 
@@ -92,13 +93,17 @@ RECT ColourBox(const SScreenImage& screen, const RECT& rcWithin, uint32_t nColou
 class DesktopWallTest : public CDesktopTest {
 protected:
     // Opens a menu or submenu with a click at the point and waits for it on the screen right
-    // of nLeft (a submenu opens right of its item, which lights up).
+    // of nLeft (a submenu opens right of its item, which lights up left of it).
     bool ClickForMenu(const std::string& strName, POINT pt, unsigned nButton, int nLeft, SIZE szMin)
     {
         const SScreenImage before = SettledScreen();
         Desktop().Click(int(pt.x), int(pt.y), nButton);
+        // Only the new menu changes there: its box of changed pixels is the menu's.
         const RECT rcRight{nLeft, 0, kDesktopWidth, kDesktopHeight};
-        return WaitForScreen(strName, [&](const SScreenImage& now) { return ShowsPopup(before, now, rcRight, szMin); });
+        return WaitForScreen(strName, [&](const SScreenImage& now) {
+            const RECT rcBox = FindScreenChange(before, now, rcRight).rcBox;
+            return rcBox.right - rcBox.left >= szMin.cx && rcBox.bottom - rcBox.top >= szMin.cy;
+        });
     }
 };
 
@@ -124,7 +129,7 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
     // The tree's Audio, its menu's "View As", "More" and "3D".
     const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
     Desktop().Click(ptAudio.x, ptAudio.y);
-    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, 0, kMenuSize));
+    ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize));
     ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}));
     ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, ptAudio.x + 300, {80, 30}));
     Desktop().Click(ptAudio.x + 318, ptAudio.y + 186);
@@ -140,6 +145,19 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
         return Tile(rcFirst) && Tile(rcSecond) && rcFirst.bottom <= rcSecond.top;
     })) << "the 3D mode did not show the two albums' tiles with their pictures";
     ASSERT_GT(rcFirst.right, rcFirst.left);
+
+    // The wheel zooms in: the tiles come nearer and stay there.
+    const int nFarWidth = int(rcFirst.right - rcFirst.left);
+    Desktop().Click(int(rcWall.left + rcWall.right) / 2, int(rcWall.bottom) - 20, kWallWheelUp);
+    RECT rcLast{};
+    EXPECT_TRUE(WaitForScreen("zoomed", [&](const SScreenImage& screen) {
+        const RECT rcNow = ColourBox(screen, rcWall, kWallAlbumColours[0]);
+        const bool bSettled = rcNow.left == rcLast.left && rcNow.top == rcLast.top && rcNow.right == rcLast.right &&
+                              rcNow.bottom == rcLast.bottom;
+        rcLast = rcNow;
+        return bSettled && rcNow.right - rcNow.left > nFarWidth + 4;
+    })) << "the wheel did not zoom in";
+    rcFirst = rcLast;
 
     // A click on the first album's tile turns its card over; Enter on "Play All" plays it.
     size_t nMark = ProgramLogMark();
