@@ -205,7 +205,11 @@ void CDivantaNavigationRoller::BuildEntries(CDivantaRollerItems& aEntries, int& 
         Add(eDivantaNavBack, Translate(u"Back"));
     const bool bPluginScreen = cur.GetKind() == eDivantaItemPlugin &&
                                GetOwner()->GetPluginList().GetAt(cur.GetPluginIndex());
-    Add(bPluginScreen ? eDivantaNavPluginButtons : eDivantaNavLocation, m_pathRoller.GetCurrentCaption());
+    // On a search the location opens the media types; on a plug-in's screen, its buttons.
+    const int nLocationId = cur.GetKind() == eDivantaItemSearch ? eDivantaNavMediaTypes
+                            : bPluginScreen                     ? eDivantaNavPluginButtons
+                                                                : eDivantaNavLocation;
+    Add(nLocationId, m_pathRoller.GetCurrentCaption());
     nSelected = m_nRestoreIndex >= 0 ? m_nRestoreIndex : int(aEntries.size()) - 1;
     if (cur.GetKind() == eDivantaItemSearch)
         Add(eDivantaNavSearchFields, m_searchFields.GetCurrentCaption());

@@ -309,6 +309,7 @@ TEST_F(DivantaRollersTest, TheNavigationRollerOffersTheSearchFieldsAndTheyChange
     ASSERT_EQ(3, roller.GetEntryCount());
     EXPECT_EQ(eDivantaNavBack, roller.GetEntry(0)->m_nKind);
     EXPECT_EQ(CWString(u"Search: _"), roller.GetCurrentCaption()) << "the location is current";
+    EXPECT_EQ(eDivantaNavMediaTypes, roller.GetCurrentEntry()->m_nKind) << "a search's location opens the media types";
     EXPECT_EQ(CWString(u"Artist"), roller.GetEntry(2)->m_strCaption) << "the field in any case";
 
     // Typing runs the search and names the level after what was typed.
