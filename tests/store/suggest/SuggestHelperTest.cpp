@@ -247,4 +247,24 @@ TEST_F(SuggestHelperTest, AFullReportIsDueAgainOnlyAfterTheIntervalAndOnlyWithTh
     EXPECT_EQ(m_server.GetRequestCount(), 0) << "the setting is off and something was sent";
 }
 
+TEST_F(SuggestHelperTest, TheReportGoesOverHttpsExceptToThisMachine)
+{
+    EXPECT_EQ(GetSuggestUploadURL().ToUtf8(), m_server.Url("/suggest/put.cgi?"));
+    const struct {
+        const char* pszLocated;
+        const char* pszBase;
+    } aCases[] = {{"HTTP://suggest.example/put?method=1", "https://suggest.example/put?"},
+                  {"https://suggest.example/put?a=b&method=1", "https://suggest.example/put?a=b&"},
+                  {"ftp://suggest.example/put?method=1", ""},
+                  {"https://suggest.example/put?method=2", ""}};
+    const fs::path locator = HomePath() / "other-locator.txt";
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+    ASSERT_TRUE(key.WriteString(kSuggestLocatorSetting, CWString::FromUtf8(locator.string())));
+    for (const auto& row : aCases) {
+        std::ofstream(locator) << row.pszLocated << "\n";
+        EXPECT_EQ(GetSuggestUploadURL().ToUtf8(), row.pszBase) << row.pszLocated;
+    }
+}
+
 } // namespace
