@@ -156,12 +156,17 @@ TEST_F(DesktopPodcastTest, AClickIsAnsweredWhileASubscribedFeedsServerStalls)
     ASSERT_TRUE(StartOnDesktop({"/Subscribe", strStalled})) << "the window did not come while the feed loads";
     ASSERT_TRUE(WaitForProgramLog("Fetching " + strStalled)) << "the subscription fetched nothing";
 
+    // The subscribing window comes first, so that what changes after the click is the click's.
+    ASSERT_TRUE(WaitForProgramLog("Showing \"Subscribing to podcast...\"")) << "no subscribing window";
+
     // Audio in the tree, clicked while the server holds the feed back: the window shows the click.
     const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
     Desktop().MovePointer(ptAudio.x, ptAudio.y);
     const SScreenImage before = SettledScreen();
+    // Timed from the button going down, the pointer already in place: the desktop's own pauses
+    // between moving, pressing and letting go are not the program's.
     const auto clicked = std::chrono::steady_clock::now();
-    Desktop().Click(ptAudio.x, ptAudio.y);
+    Desktop().Button(true);
     std::chrono::milliseconds repainted{-1};
     EXPECT_TRUE(WaitForScreen("clicked-while-loading", [&](const SScreenImage& now) {
         if (FindScreenChange(before, now, MainWindow()).IsEmpty())
@@ -169,6 +174,7 @@ TEST_F(DesktopPodcastTest, AClickIsAnsweredWhileASubscribedFeedsServerStalls)
         repainted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
         return true;
     })) << "the window did not answer the click while the feed loaded";
+    Desktop().Button(false);
     EXPECT_EQ(server.GetRequestCount(), 1) << "the feed's server still holds its one request";
     // Not a check: the figure is printed for a person to follow.
     std::printf("click to repaint while the feed's server stalls: %lld ms\n",
