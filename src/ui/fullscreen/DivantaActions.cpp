@@ -121,7 +121,7 @@ int DivantaSavePlaylist(CDivantaWnd& window)
         (void)state.GetCurrent().SetFiles(astrPath, astrPath);
         (void)window.Refresh(1);
     }
-    return 0;
+    return 1;
 }
 
 int DivantaDeletePlaylist()
@@ -154,8 +154,9 @@ int DivantaChooseView(CDivantaWnd& window)
     if (bStyles)
         astrButtons.push_back(Translate(u"Toggle Thumbnails/Details/Lineup"));
     astrButtons.push_back(Translate(u"Cancel"));
-    if (bStyles &&
-        AskDivantaButtons(Translate(u"How would you like to view this media?"), Translate(u"View"), astrButtons) == 0)
-        (void)window.ExecuteMenuAction(kActionDisplayMode, 0);
-    return 0;
+    if (!bStyles ||
+        AskDivantaButtons(Translate(u"How would you like to view this media?"), Translate(u"View"), astrButtons) != 0)
+        return 0;
+    (void)window.ExecuteMenuAction(kActionDisplayMode, 0);
+    return 1;
 }

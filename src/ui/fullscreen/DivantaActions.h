@@ -23,9 +23,9 @@ int AskDivantaButtons(const CWString& strText, const CWString& strCaption, const
                       CWString* pstrInput = nullptr);
 // Action 0: 1, after the mode switch was posted or the user stayed.
 int DivantaLeave(CDivantaWnd& window, int nParam);
-// Action 23: 0.
+// Action 23: 1 when the playlist was saved.
 int DivantaSavePlaylist(CDivantaWnd& window);
 // Action 31: 1 when a playlist was deleted.
 int DivantaDeletePlaylist();
-// Action 28: 0.
+// Action 28: 1 when the chosen view style was applied.
 int DivantaChooseView(CDivantaWnd& window);

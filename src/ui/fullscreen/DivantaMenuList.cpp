@@ -68,6 +68,7 @@ POINT PointFromParam(int nParam)
 }
 
 constexpr int kNumpad0 = 0x60;
+constexpr int kDisplayModeCount = 3;
 constexpr char16_t kDivantaMarkPrefix[] = u"\u2713 ";
 constexpr uint64_t kKeypadResetMs = 5000;
 constexpr uint64_t kKeypadCycleMs = 2000;
@@ -275,6 +276,13 @@ int CDivantaMenuList::HandleAction(int nAction, int nParam)
         return OnWheel(nParam);
     case eDivantaActionTypedKey:
         return OnTypedKey(nParam);
+    case eDivantaActionDisplayMode: {
+        // The level's display mode cycles and is kept for the level.
+        const int nMode = (GetDivantaState().GetViewMode() + 1) % kDisplayModeCount;
+        GetDivantaCurrentItem().SetSetting(GetDivantaState().GetListModeKey(), IntToText(nMode));
+        Invalidate();
+        return 1;
+    }
     case eDivantaActionDrag:
         return ShowsScrollBar() && OnScrollBar(PointFromParam(nParam), true) >= 0 ? 1 : 0;
     case eDivantaActionHover:

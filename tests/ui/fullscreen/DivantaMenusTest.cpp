@@ -312,9 +312,22 @@ TEST_F(DivantaMenusTest, TheScrollBarPlacesItsPartsAndGreysTheArrowThatCannotSte
     EXPECT_FALSE(list.ShowsScrollBar()) << "every entry fits";
 }
 
-TEST_F(DivantaMenusTest, MarksBelongToViewsAndFilesAndMarkAllLeavesTheRest)
+TEST_F(DivantaMenusTest, TheDisplayModeCyclesAndMarksBelongToViewsAndFiles)
 {
     CDivantaMenuList& list = ListOfRows(3);
+    // The display mode cycles through its three and is kept for the level.
+    CDivantaState& state = GetDivantaState();
+    (void)state.PushLevel();
+    CWStringArray astrAudio;
+    astrAudio.Add(GetProductText(kDivantaLibraryText));
+    astrAudio.Add(GetProductText(kDivantaAudioText));
+    (void)state.GetCurrent().SetPath(eDivantaItemView, astrAudio);
+    for (int nExpected : {1, 2, 0}) {
+        EXPECT_EQ(1, list.HandleAction(eDivantaActionDisplayMode, 0));
+        EXPECT_EQ(nExpected, state.GetViewMode());
+    }
+    (void)state.JumpToView(1);
+    (void)list.Fill();
     EXPECT_EQ(1, list.IsNothingMarked());
     list.MarkAll();
     EXPECT_EQ(0, list.IsNothingMarked());
