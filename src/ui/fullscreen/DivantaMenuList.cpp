@@ -5,7 +5,6 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
-#include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -27,7 +26,6 @@
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
-#include "ui/main/mainmenus/MenuItems.h"
 
 namespace {
 
@@ -565,26 +563,6 @@ CWString CDivantaMenuList::GetPageText() const
         return CWString::FormatNew(u"%d-%d of %d", 0, 0, 0);
     const int nLast = std::min(nCount, m_nFirstShown + GetRowsShown());
     return CWString::FormatNew(u"%d-%d of %d", m_nFirstShown + 1, nLast, nCount);
-}
-
-std::vector<CWString> CDivantaMenuList::GetStatusLines() const
-{
-    std::vector<CWString> astrLines;
-    if (GetDivantaCurrentItem().GetKind() != eDivantaItemFiles || m_nSelection < 0)
-        return astrLines;
-    CMediaInfoArray files(GetHVDB());
-    GetEntryFiles(files, m_aEntries[size_t(m_nSelection)]);
-    if (files.GetCount() == 0)
-        return astrLines;
-    if (CHVToolsCore* pTools = GetToolsCore())
-        astrLines.push_back(pTools->DescribeFiles(files, files.GetCount() == 1, -1));
-    astrLines.push_back(FormatTranslated(u"Date: %s", {files.GetFieldByNameAt(0, u"Date")}));
-    CWString strRating = files.GetFieldByNameAt(0, u"Rating");
-    if (strRating == CWString(u"0") || strRating.IsEmpty())
-        strRating = u"?";
-    astrLines.push_back(
-        FormatTranslated(u"Rating: %s / Plays: %s", {strRating, files.GetFieldByNameAt(0, u"Number Plays")}));
-    return astrLines;
 }
 
 void CDivantaMenuList::Invalidate() const

@@ -69,8 +69,6 @@ public:
     int IsNothingMarked() const;
     // "%d-%d of %d": the first and last rows shown and the count.
     CWString GetPageText() const;
-    // The status lines of the selected file entry: the summary, its date, rating and plays.
-    std::vector<CWString> GetStatusLines() const;
 
     const std::vector<CDivantaEntry>& GetEntries() const { return m_aEntries; }
     int GetSelection() const { return m_nSelection; }
