@@ -2,8 +2,9 @@
 // with the interface's own skin, borderless, drawn by its 3D engine; Escape brings the standard
 // window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
 // dialog's "Divanta" page. Its menus show the root entries as rows of the skin's list; the
-// arrows move the highlight, Enter opens the audio library's albums, an album's files, and
-// plays a file.
+// arrows move the highlight, Enter opens the audio library's albums, an album's files, and a
+// file's menu, whose Play All plays the album from it.
+// Escape asks before leaving.
 
 #include <filesystem>
 #include <string>
@@ -23,6 +24,8 @@ constexpr POINT kTheaterViewMenuTitle{82, 14};
 constexpr POINT kTheaterViewItem{116, 94};
 constexpr char kTheaterEngineStarted[] = "CDXCore::Initialize\tSuccess";
 constexpr POINT kTheaterToolsTitle{169, 14};
+// The first item of a file's menu, from the menu's top left corner.
+constexpr POINT kFileMenuFirstItem{30, 11};
 constexpr POINT kTheaterOptionsItem{190, 286};
 // In the Options dialog, from its client area's top left corner: the Divanta page in the list.
 constexpr POINT kDivantaPage{61, 331};
@@ -74,6 +77,15 @@ protected:
 
     fs::path LogPath() const { return HomePath() / "data" / "Log.txt"; }
 
+    // Escape opens the exit menu; its first button, the default, leaves.
+    void LeaveTheaterView()
+    {
+        Desktop().PressKey("Escape");
+        RECT rcBox{};
+        ASSERT_TRUE(WaitForWindow("exit-menu", "Exit Theater View", rcBox)) << "Escape did not ask before leaving";
+        Desktop().PressKey("Return");
+    }
+
     // The skin's background of deep water over the whole screen: night blue at the top, teal
     // further down, a lighter band two thirds down, the same across every column right of the
     // menus (the skin gives them the left 60 %).
@@ -116,7 +128,7 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
     EXPECT_NE(ReadTextFileFrom(LogPath(), nMark).find(kTheaterEngineStarted), std::string::npos)
         << "its 3D engine did not start";
 
-    Desktop().PressKey("Escape");
+    LeaveTheaterView();
     SScreenChange change;
     EXPECT_TRUE(WaitForScreen("standard-again",
                               [&](const SScreenImage& now) {
@@ -128,11 +140,11 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
     ASSERT_TRUE(EndOnDesktop());
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     EXPECT_TRUE(WaitForScreen("started-in-theater", ShowsDivanta)) << "\"/Divanta\" did not open the interface";
-    Desktop().PressKey("Escape");
+    LeaveTheaterView();
     EXPECT_TRUE(WaitForScreen("started-then-standard", [&](const SScreenImage& now) { return !ShowsDivanta(now); }));
 }
 
-TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusFromHomeToAPlayingFile)
+TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysTheAlbumFromIt)
 {
     const fs::path music = HomePath() / "music";
     WriteTaggedSongs(music, kTheaterSongs);
@@ -190,15 +202,31 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusFromHomeToAPlayingFile
 
     Desktop().PressKey("Down");
     EXPECT_TRUE(WaitForScreen("second-file", HighlightAt(first.nTop + nPitch)));
-    const size_t nMark = ProgramLogMark();
-    Desktop().PressKey("Return");
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing " + std::to_string(kTheaterSongs) + " files from 'Song 1'"))
-        << "Enter on the second song did not play the album from it";
-
     Desktop().PressKey("BackSpace");
     EXPECT_TRUE(WaitForScreen("back-to-albums", [&](const SScreenImage& screen) {
         return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty();
     })) << "Backspace did not go back to the albums";
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("files-again", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+    })) << "Enter on the album did not open its files again";
+    Desktop().PressKey("Down");
+    EXPECT_TRUE(WaitForScreen("second-file-again", HighlightAt(first.nTop + nPitch)));
+
+    // Enter on a song opens its menu over the rows; its first item, Play All, plays the album
+    // from that song.
+    const SScreenImage beforeMenu = SettledScreen();
+    Desktop().PressKey("Return");
+    const RECT rcScreen{0, 0, kDesktopWidth, kDesktopHeight};
+    RECT rcMenu{};
+    EXPECT_TRUE(WaitForScreen("file-menu", [&](const SScreenImage& screen) {
+        return ShowsPopup(beforeMenu, screen, rcScreen, SIZE{80, 60}, &rcMenu);
+    })) << "Enter on the second song did not open its menu";
+    const size_t nMark = ProgramLogMark();
+    Desktop().Click(rcMenu.left + kFileMenuFirstItem.x, rcMenu.top + kFileMenuFirstItem.y);
+    // The odd songs are FLAC files.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
+        << "Play All did not play the album from the second song";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)

@@ -18,6 +18,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/browser/WebPage.h"
+#include "platform/shell/PowerActions.h"
 #include "playback/zones/PlayerCore.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/DebugLog.h"
@@ -207,7 +208,9 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     spScope.reset();
 
     if (nPowerAction != kNoPowerAction)
-        LogLine(eLogGeneral, u"CHVShutdownHelper::Cleanup", u"Power action %d: not available here", nPowerAction);
+        LogLine(eLogGeneral, u"CHVShutdownHelper::Cleanup", u"Power action %s: %s",
+                CWString(GetPowerActionName(nPowerAction)),
+                CWString(PerformPowerAction(nPowerAction) ? u"asked" : u"not available"));
     ShutdownFlushToDisk();
     ShutdownTerminate(g_nShutdownExitCode);
     return 1;

@@ -70,10 +70,14 @@ int ReapProgram(pid_t nPid)
     return nStatus;
 }
 
-bool ReapProgramInBackground(pid_t nPid)
+bool ReapProgramInBackground(pid_t nPid, std::function<void()> fnEnded)
 {
     try {
-        std::thread([nPid] { ReapProgram(nPid); }).detach();
+        std::thread([nPid, fnEnded = std::move(fnEnded)] {
+            ReapProgram(nPid);
+            if (fnEnded)
+                fnEnded();
+        }).detach();
         return true;
     } catch (const std::system_error&) {
         return false;

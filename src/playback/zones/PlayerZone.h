@@ -120,6 +120,9 @@ public:
     void PlayFiles(CPlayRequest& request);
     int PlayIndex(int nIndex);
     // Shows the request's images in a temporary image zone ("Images"), or with the audio.
+    // The tracks of the disc in the drive, asking to insert one while there are none; 0 when
+    // the user gave up.
+    int PlayDisc();
     void PlayImages(CPlayRequest& request, bool bShuffle, bool bWithAudio, int nListPlay);
     // Plays the visible playlist nStep places from the one last stepped to; 0 without any.
     int PlayAdjacentPlaylist(int nStep);
@@ -212,8 +215,6 @@ private:
     // Commands (PlayerZoneCommands.cpp)
     LRESULT OnQuery(int nCode, intptr_t nParam);
     void TuneByChannelNumber(const CWString& strNumber);
-    // The tracks of the disc in the drive, asking to insert one while there are none.
-    int PlayDisc();
     void ShuffleNow(intptr_t nParam);
 
     int m_nZoneIndex;

@@ -19,9 +19,14 @@ bool IsProductOptionSet(int nOption)
     return pInfo && pInfo->IsOptionSet(nOption);
 }
 
+// A view given by its path (number -1): the media types sit under the library.
 void AddViewEntry(std::vector<CDivantaEntry>& aEntries, int nProductText)
 {
-    aEntries.emplace_back(eDivantaEntryView, GetProductText(nProductText), 0, 0, CWString());
+    const CWString strName = GetProductText(nProductText);
+    const bool bInLibrary = nProductText == kDivantaAudioText || nProductText == kDivantaImagesText ||
+                            nProductText == kDivantaVideoText;
+    const CWString strPath = bInLibrary ? GetProductText(kDivantaLibraryText) + u"\\" + strName : strName;
+    aEntries.emplace_back(eDivantaEntryView, strName, kDivantaEntryOpensLevel, -1, strPath);
 }
 
 } // namespace

@@ -1,22 +1,26 @@
 #pragma once
 // CDivantaMenuList: the main screen of the full-screen interface. It shows the current level
 // of the navigation state as rows of entries in the skin's list look: the root entries at
-// home, the albums of a library view, the files of a file level; Up and Down move the
-// highlight, Enter opens the entry's level or plays the level's files from the chosen one.
+// home, the albums of a library view, the files of a file level; Up and Down, the wheel and
+// typed keys move the highlight, Enter opens the entry's level or its menu, a click selects
+// and a second click activates, a right click opens the entry's menu.
 //
 // Rulings:
-// - Rows only (the tiles and preview strips, the scroll bar, the cross-fade and flips, drag,
-//   flick and type-ahead come with the screen object list); the selection is kept in view by
-//   moving the first row shown.
+// - Rows only (the tiles and preview strips, the cross-fade and flips, drag and flick come
+//   with the screen object list); the selection is kept in view by moving the first row
+//   shown. With "Show scrollbars", a level longer than its rows has a scroll bar at the right.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
-// - Until the entry menus are built, Enter on a file plays the level from it.
+// - Typed letters search the entries' captions from the selection on, wrapping; the keypad's
+//   digits type letters as on a telephone.
 // Thread: the UI thread.
 
 #include <vector>
 
+#include "core/Stopwatch.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaScreen.h"
+#include "ui/fullscreen/DivantaScrollBar.h"
 #include "ui/fullscreen/ItemRoller.h"
 
 class CMediaInfoArray;
@@ -28,8 +32,15 @@ enum EDivantaListAction {
     eDivantaActionActivate = 5,
     eDivantaActionPageUp = 6,
     eDivantaActionPageDown = 7,
+    eDivantaActionContextMenu = 8,
+    eDivantaActionClick = 9,
     eDivantaActionFirst = 10,
     eDivantaActionLast = 11,
+    eDivantaActionWheel = 12,
+    eDivantaActionDisplayMode = 20,
+    eDivantaActionTypedKey = 22,
+    eDivantaActionHover = 24,
+    eDivantaActionDrag = 26,
 };
 
 class CDivantaMenuList final : public CDivantaScreen {
@@ -41,9 +52,23 @@ public:
     int Fill();
     int HandleAction(int nAction, int nParam) override;
     int ActivateEntry(int nIndex);
-    // Plays the level's files (from the selected one on a file level).
-    int PlayOrAddFiles(bool bAdd);
+    // The entry's menu at its row; 0.
+    int ShowEntryMenu(int nIndex);
+    // Plays (from the selected one on a file level) or adds the level's files; nStart is the
+    // play request's start value.
+    int PlayOrAddFiles(bool bAdd, bool bShuffle = false, int nStart = 0);
+    // The marked entries' files, else every entry's (bAll on a file level, or when the list has
+    // no focus), else the selected entry's; each file carries its entry's number. 1 when any.
+    int CollectFiles(CMediaInfoArray& files, bool bAll) const;
     void Draw(HDC hdc);
+
+    // Marks: views and files by MarkAll; playing-now positions are unmarked too.
+    int SetMarked(int nIndex, bool bMarked);
+    void MarkAll();
+    void UnmarkAll();
+    int IsNothingMarked() const;
+    // "%d-%d of %d": the first and last rows shown and the count.
+    CWString GetPageText() const;
 
     const std::vector<CDivantaEntry>& GetEntries() const { return m_aEntries; }
     int GetSelection() const { return m_nSelection; }
@@ -51,9 +76,27 @@ public:
     // The row of the entry in window pixels; empty when it is not shown.
     VXRect GetItemRect(int nIndex) const;
     int GetRowHeight() const;
+    // The scroll bar as last placed; shown only when the level is longer than its rows.
+    const CDivantaScrollBar& GetScrollBar() const;
+    bool ShowsScrollBar() const;
+    int CanStep(int nDirection) const;
+    double GetScrollFraction() const;
 
 private:
     int GetRowsShown() const;
+    int OnActivate();
+    int OnClick(POINT pt);
+    int OnContextMenu(int nParam);
+    int OnWheel(int nSteps);
+    int OnTypedKey(int nKey);
+    // The entry whose row holds the point; -1 for none.
+    int HitTest(POINT pt) const;
+    int SelectTyped();
+    // The first row shown; the selection stays among the rows shown.
+    int ScrollTo(int nFirst);
+    int OnScrollBar(POINT pt, bool bDrag);
+    // The rows' part of the rectangle: the scroll bar takes its right edge.
+    VXRect GetRowsRect() const;
     void FillAlbums(const CWString& strMediaType);
     // A search level: the albums of the files its search text finds.
     void FillSearchAlbums(const CWString& strSearch);
@@ -67,4 +110,10 @@ private:
     std::vector<CDivantaEntry> m_aEntries;
     int m_nSelection = -1;
     int m_nFirstShown = 0;
+    // A first click only selects; the clicks after it activate.
+    bool m_bClickActivates = false;
+    CWString m_strTyped;
+    CStopwatch m_typing;
+    int m_nLastTypedKey = 0;
+    mutable CDivantaScrollBar m_scrollBar;
 };

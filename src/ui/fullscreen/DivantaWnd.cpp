@@ -22,6 +22,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -42,7 +43,6 @@ constexpr UINT kFocusKeeperMs = 250;
 constexpr UINT kRefreshMs = 5;
 constexpr int kHVCBack = 22005;
 constexpr int kHVCForward = 22006;
-constexpr int kDivantaApplyUIMode = 22009;
 constexpr int kHVCNotifyPlayer = 34004;
 constexpr int kHVCDeferredRefresh = 34037;
 constexpr int kZonePauseCommand = 10022;
@@ -52,6 +52,13 @@ constexpr int kActionLeave = 0;
 constexpr int kActionBack = 15;
 constexpr int kActionTypedKey = 22;
 constexpr int kActionPlay = 13;
+constexpr int kActionAdd = 14;
+constexpr int kActionNavigationRoller = 16;
+constexpr int kActionHome = 21;
+constexpr int kActionSavePlaylist = 23;
+constexpr int kActionChooseView = 28;
+constexpr int kActionPlayingNow = 29;
+constexpr int kActionDeletePlaylist = 31;
 constexpr int kEscapeParam = -999;
 constexpr int kDefaultTextureSize = 512;
 constexpr int kHighQualityLevel = 16;
@@ -379,6 +386,9 @@ void CDivantaWnd::KeepFocus()
     const HWND hFrame = ::FindWindowW(kMainFrameClass, nullptr);
     if (hFrame && ::IsIconic(hFrame))
         return;
+    // An open menu tracks the keys itself.
+    if (const HWND hMenu = ::FindWindowW(kMenuClass, nullptr); hMenu && ::IsWindowVisible(hMenu))
+        return;
     const bool bWebPage = GetDivantaCurrentItem().GetKind() == eDivantaItemWebPage;
     const HWND hFocus = ::GetFocus();
     if (hFocus != m_hWnd && !IsForeignWindowActive() && !bWebPage) {
@@ -403,13 +413,42 @@ bool CDivantaWnd::IsForeignWindowActive() const
 
 int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
 {
+    CDivantaScreenStack& screens = m_spTheme->GetScreens();
+    // A modal screen takes every action.
+    if (screens.GetFloor() > 0)
+        return screens.HandleAction(nAction, nParam);
+    const HWND hSelf = m_hWnd;
+    const int nResult = RunMenuAction(nAction, nParam);
+    // The action may have closed the interface.
+    return ::IsWindow(hSelf) ? nResult : 0;
+}
+
+int CDivantaWnd::RunMenuAction(int nAction, int nParam)
+{
+    CDivantaState& state = GetDivantaStateHolder().GetCurrent();
+    CDivantaMenuList& list = m_spTheme->GetMenuList();
     switch (nAction) {
     case kActionLeave:
-        // The exit menu comes with the choice screens; until then Escape leaves at once.
-        (void)PostHVCommandArgs(kDivantaApplyUIMode, nParam == kEscapeParam ? kEscapeParam : nParam);
-        return 1;
+        return DivantaLeave(*this, nParam);
+    case kActionPlay:
+        return list.PlayOrAddFiles(false, (nParam & 1) != 0, nParam & 2);
+    case kActionAdd:
+        return list.PlayOrAddFiles(true, false, 0);
     case kActionBack:
-        return GetDivantaStateHolder().GetCurrent().ExitLevel();
+        return state.ExitLevel();
+    case kActionNavigationRoller:
+        // The navigation roller comes with the rollers: without its rectangle the action goes back.
+        return state.ExitLevel();
+    case kActionHome:
+        return state.JumpToView(1);
+    case kActionSavePlaylist:
+        return DivantaSavePlaylist(*this);
+    case kActionChooseView:
+        return DivantaChooseView(*this);
+    case kActionPlayingNow:
+        return state.GoToPlayingNow();
+    case kActionDeletePlaylist:
+        return DivantaDeletePlaylist();
     default:
         break;
     }
@@ -471,9 +510,10 @@ void CDivantaWnd::OnSize(UINT nType, int cx, int cy)
         (void)RecalcLayout();
 }
 
-int CDivantaWnd::SendToScreenAt(POINT /*pt*/, int /*nEvent*/, const CWString& /*strParam*/)
+int CDivantaWnd::SendToScreenAt(POINT pt, int nEvent, const CWString& strParam)
 {
-    return 0;
+    CDivantaScreen* pScreen = m_spTheme->GetScreens().GetAt(m_spTheme->GetScreens().HitTest(pt));
+    return pScreen ? pScreen->HandleAction(nEvent, ParseLeadingInt(strParam.View())) : 0;
 }
 
 void CDivantaWnd::OnMouseMove(VXPoint pt)

@@ -11,10 +11,11 @@
 //   and the intro fade from black with it, until the engine has textured quads.
 // - A skin loaded in place of the chosen one is told once per chosen skin, not at every refresh,
 //   and the setting keeps the user's choice.
-// - Actions go to the active screen of the theme's screen stack; the menu list draws over the
-//   background. The rollers, keyboards, plug-ins, the message boxes drawn inside the interface
-//   and the exit menu come with their parts: until then Escape leaves at once (as without an
-//   engine), and mouse events reach SendToScreenAt.
+// - Actions it does not carry out itself go to the active screen of the theme's screen stack,
+//   mouse events to the topmost clickable screen under the pointer; the menu list draws over
+//   the background. The rollers, keyboards, plug-ins and the message boxes drawn inside the
+//   interface come with their parts: the exit menu and the other questions are the program's
+//   message boxes, and the navigation roller's action goes back a level.
 // Thread: the UI thread.
 
 #include <memory>
@@ -59,6 +60,8 @@ public:
     int PostDeferredRefresh();
     // Carries out an action code; 0 when nothing took it.
     virtual int ExecuteMenuAction(int nAction, int nParam);
+    bool IsExitMenuOpen() const { return m_bExitMenuOpen; }
+    void SetExitMenuOpen(bool bOpen) { m_bExitMenuOpen = bOpen; }
     // The layout's sizes scaled (Ctrl+wheel).
     void ZoomSize(double fFactor);
 
@@ -93,6 +96,7 @@ protected:
 private:
     static constexpr int kArrowCursor = 0x7F00;
 
+    int RunMenuAction(int nAction, int nParam);
     void PauseVideoOnEntry();
     void ResumeVideoOnExit();
     void KeepFocus();
@@ -110,6 +114,7 @@ private:
     bool m_bButtonDown = false;
     bool m_bDragging = false;
     bool m_bPausedOnEntry = false;
+    bool m_bExitMenuOpen = false;
     POINT m_ptDown{0, 0};
     POINT m_ptLastMouse{-1, -1};
     CStopwatch m_introTime;

@@ -1,27 +1,73 @@
 // The full-screen interface's screens, their stack, the layout's location patterns, the root
-// entries and the menu list's keys.
+// entries, the menu list's keys, clicks, wheel and typing, and what its entries run.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/WStringArray.h"
+#include "support/HalvoraTest.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaEntries.h"
+#include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaScrollBar.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
 
-class DivantaMenusTest : public ::testing::Test {
+namespace fs = std::filesystem;
+
+class DivantaMenusTest : public CHalvoraTest {
 protected:
-    void SetUp() override { GetDivantaState().SetActiveScreen(-1); }
-    void TearDown() override { GetDivantaState().SetActiveScreen(-1); }
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        GetDivantaState().SetActiveScreen(-1);
+        (void)GetDivantaState().JumpToView(1);
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrBoxes.push_back(CWString(request.m_strText).ToUtf8());
+            return DefaultMessageBoxAnswer(request);
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        (void)GetDivantaState().JumpToView(1);
+        GetDivantaState().SetActiveScreen(-1);
+        CHalvoraTest::TearDown();
+    }
+    // The list in rows of the given count at (10, 20).
+    CDivantaMenuList& ListOfRows(int nRows)
+    {
+        CDivantaMenuList& list = m_theme.GetMenuList();
+        const int nPitch = list.GetRowHeight() + m_theme.GetLayout().GetListSpacing();
+        EXPECT_EQ(1, list.Layout(VXRect(10, 20, 410, 20 + nRows * nPitch)));
+        EXPECT_EQ(1, m_theme.GetScreens().Activate(&list));
+        return list;
+    }
+    static int PointParam(const VXRect& rc) { return ((rc.top + 2) << 16) | (rc.left + 5); }
+    static int IndexOfName(const CDivantaMenuList& list, int nProductText)
+    {
+        const std::vector<CDivantaEntry>& aEntries = list.GetEntries();
+        for (size_t i = 0; i < aEntries.size(); ++i)
+            if (aEntries[i].GetName() == GetProductText(nProductText))
+                return int(i);
+        return -1;
+    }
 
     CDivantaTheme m_theme{nullptr};
+    std::vector<std::string> m_astrBoxes;
 };
 
 TEST_F(DivantaMenusTest, TheStackActivatesOnlyFocusableScreensAboveTheFloorAndFollowsRemovals)
@@ -115,7 +161,7 @@ TEST_F(DivantaMenusTest, TheRootStartsWithAudioHasSearchAndEndsWithExit)
     // Marks belong to views, files and playing-list positions only.
     CDivantaEntry view = aEntries.front();
     EXPECT_EQ(1, view.ToggleMark());
-    EXPECT_EQ(kDivantaEntryMarked, view.m_nFlags);
+    EXPECT_EQ(kDivantaEntryOpensLevel | kDivantaEntryMarked, view.m_nFlags);
     CDivantaEntry action = exit;
     EXPECT_EQ(0, action.ToggleMark());
     EXPECT_EQ(0U, action.m_nFlags);
@@ -133,7 +179,10 @@ TEST_F(DivantaMenusTest, TheMenuListShowsHomeInRowsAndTheKeysMoveItsSelectionWit
     BuildDefaultRootEntries(aRoot);
     ASSERT_EQ(aRoot.size(), list.GetEntries().size());
     EXPECT_EQ(0, list.GetSelection());
-    EXPECT_EQ(VXRect(10, 20, 410, 20 + list.GetRowHeight()), list.GetItemRect(0));
+    // The rows leave the scroll bar its place at the right.
+    ASSERT_TRUE(list.ShowsScrollBar());
+    const VXRect rcFirst(10, 20, list.GetScrollBar().GetArea().left - 8, 20 + list.GetRowHeight());
+    EXPECT_EQ(rcFirst, list.GetItemRect(0));
     EXPECT_TRUE(list.GetItemRect(3).IsRectEmpty()) << "three rows fit";
 
     EXPECT_EQ(0, list.HandleAction(eDivantaActionUp, 0)) << "nothing above the first";
@@ -145,11 +194,212 @@ TEST_F(DivantaMenusTest, TheMenuListShowsHomeInRowsAndTheKeysMoveItsSelectionWit
     EXPECT_FALSE(list.GetItemRect(list.GetSelection()).IsRectEmpty()) << "the selection is scrolled into view";
     EXPECT_TRUE(list.GetItemRect(0).IsRectEmpty());
     EXPECT_EQ(1, list.HandleAction(eDivantaActionFirst, 0));
-    EXPECT_EQ(VXRect(10, 20, 410, 20 + list.GetRowHeight()), list.GetItemRect(0));
+    EXPECT_EQ(rcFirst, list.GetItemRect(0));
 
     ASSERT_EQ(1, list.Layout(VXRect()));
     EXPECT_TRUE(list.GetEntries().empty()) << "an empty rectangle shows nothing";
     EXPECT_EQ(0, list.HandleAction(eDivantaActionDown, 0));
+}
+
+TEST_F(DivantaMenusTest, ClicksWheelAndTypingMoveTheSelectionAndTheRowsShown)
+{
+    CDivantaMenuList& list = ListOfRows(3);
+    const int nCount = int(list.GetEntries().size());
+    const int nDisc = IndexOfName(list, kDivantaDiscText);
+    const int nPlayingNow = IndexOfName(list, kDivantaPlayingNowText);
+    const int nSearch = nPlayingNow - 1;
+    ASSERT_GE(nDisc, 1);
+    EXPECT_EQ(CWString::FormatNew(u"1-3 of %d", nCount), list.GetPageText());
+
+    // The wheel moves the rows a step at a time and stops at the ends; the selection stays shown.
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, 1)) << "the first row is shown";
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionWheel, -1));
+    EXPECT_EQ(CWString::FormatNew(u"2-4 of %d", nCount), list.GetPageText());
+    EXPECT_EQ(1, list.GetSelection());
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionLast, 0));
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, -1)) << "the last row is shown";
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionFirst, 0));
+
+    // Typing: letters within 1.5 s make one search text, the keypad's digits type as on a phone.
+    const struct {
+        int nKey;
+        uint64_t nAfterMs;
+        int nSelected;
+    } kTyped[] = {
+        {'E', 0, nCount - 1},          // "e": Exit
+        {'D', 100, nCount - 1},        // "ed": nothing, the selection stays
+        {'D', 1600, nDisc},            // a new text "d"
+        {0x60 + 7, 5001, nPlayingNow}, // keypad 7 after 5 s: a new text "p"
+        {0x60 + 7, 1000, nPlayingNow}, // "q": nothing
+        {0x60 + 7, 1000, nPlayingNow}, // "r"
+        {0x60 + 7, 1000, nSearch},     // "s": Search
+        {0x60 + 7, 1000, nPlayingNow}, // "p" again after the last letter
+        {0x60 + 0, 0, nCount - 1},     // 0: the last
+        {'1', 0, 0},                   // 1: the first
+    };
+    for (const auto& typed : kTyped) {
+        Clock().Advance(typed.nAfterMs);
+        (void)list.HandleAction(eDivantaActionTypedKey, typed.nKey);
+        EXPECT_EQ(typed.nSelected, list.GetSelection()) << "key " << typed.nKey << " after " << typed.nAfterMs;
+    }
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionTypedKey, 0x70)) << "F1 types nothing";
+
+    // A first click only selects; the next one activates: Audio opens the library's audio level.
+    const int nLevels = GetDivantaState().GetLevelCount();
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionClick, (400 << 16) | 5)) << "below the rows";
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(list.GetItemRect(1))));
+    EXPECT_EQ(1, list.GetSelection());
+    EXPECT_EQ(nLevels, GetDivantaState().GetLevelCount()) << "the first click opened something";
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(list.GetItemRect(0))));
+    EXPECT_EQ(0, list.GetSelection()) << "a click on another row selects it";
+    EXPECT_EQ(nLevels, GetDivantaState().GetLevelCount());
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(list.GetItemRect(0))));
+    EXPECT_EQ(nLevels + 1, GetDivantaState().GetLevelCount());
+    CWStringArray astrAudio;
+    astrAudio.Add(GetProductText(kDivantaLibraryText));
+    astrAudio.Add(GetProductText(kDivantaAudioText));
+    EXPECT_EQ(astrAudio.Join(u"\\"), GetDivantaCurrentItem().GetPath().Join(u"\\"));
+}
+
+TEST_F(DivantaMenusTest, TheScrollBarPlacesItsPartsAndGreysTheArrowThatCannotStep)
+{
+    // 2 % of the width at full size, rounded.
+    EXPECT_EQ(26, CDivantaScrollBar::GetThickness(1280, 1.0));
+    EXPECT_EQ(13, CDivantaScrollBar::GetThickness(1280, 0.5));
+    CDivantaScrollBar bar;
+    bar.Place(VXRect(100, 0, 120, 228), 20, 0.5);
+    EXPECT_EQ(VXRect(100, 0, 120, 20), bar.GetPart(eDivantaScrollUp));
+    EXPECT_EQ(VXRect(100, 208, 120, 228), bar.GetPart(eDivantaScrollDown));
+    // The track runs from 28 to 200: a handle of 17 halfway along what is left.
+    EXPECT_EQ(VXRect(100, 28 + 77, 120, 28 + 77 + 17), bar.GetPart(eDivantaScrollHandle));
+    EXPECT_DOUBLE_EQ(0.0, bar.FractionAt(20)) << "the up arrow's lower edge";
+    EXPECT_DOUBLE_EQ(1.0, bar.FractionAt(208)) << "the down arrow's top edge";
+    EXPECT_EQ(-1, bar.HitTest(POINT{99, 50}));
+    EXPECT_EQ(eDivantaScrollTrack, bar.HitTest(POINT{110, 50}));
+    // Too low for both arrows and the gap: the up arrow gets what is left.
+    bar.Place(VXRect(0, 0, 10, 40), 20, 0.0);
+    EXPECT_EQ(20, bar.GetPart(eDivantaScrollDown).Height());
+    EXPECT_EQ(12, bar.GetPart(eDivantaScrollUp).Height());
+
+    const struct {
+        bool bUp, bDown;
+        double fUp, fDown, fHandle;
+    } kOpacities[] = {
+        {false, false, 0, 0, 0}, {false, true, 0.2, 1, 1}, {true, false, 1, 0.2, 1}, {true, true, 1, 1, 1}};
+    for (const auto& row : kOpacities) {
+        EXPECT_DOUBLE_EQ(row.fUp, CDivantaScrollBar::GetOpacity(eDivantaScrollUp, row.bUp, row.bDown));
+        EXPECT_DOUBLE_EQ(row.fDown, CDivantaScrollBar::GetOpacity(eDivantaScrollDown, row.bUp, row.bDown));
+        EXPECT_DOUBLE_EQ(row.fHandle, CDivantaScrollBar::GetOpacity(eDivantaScrollHandle, row.bUp, row.bDown));
+    }
+
+    // The home list in three rows has the bar; its down arrow pages, a click low on the track
+    // goes to the end, and the rows leave the bar its place.
+    CDivantaMenuList& list = ListOfRows(3);
+    ASSERT_TRUE(list.ShowsScrollBar());
+    const int nCount = int(list.GetEntries().size());
+    EXPECT_LE(list.GetItemRect(0).right, list.GetScrollBar().GetArea().left);
+    EXPECT_EQ(0, list.CanStep(-1));
+    const VXRect rcDownArrow = list.GetScrollBar().GetPart(eDivantaScrollDown);
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, (rcDownArrow.top << 16) | rcDownArrow.left));
+    EXPECT_EQ(CWString::FormatNew(u"4-6 of %d", nCount), list.GetPageText());
+    const VXRect rcTrack = list.GetScrollBar().GetArea();
+    const VXRect rcDown = list.GetScrollBar().GetPart(eDivantaScrollDown);
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionDrag, ((rcDown.top - 1) << 16) | rcTrack.left));
+    EXPECT_EQ(CWString::FormatNew(u"%d-%d of %d", nCount - 2, nCount, nCount), list.GetPageText());
+    EXPECT_EQ(0, list.CanStep(1));
+    EXPECT_GE(list.GetSelection(), nCount - 3) << "the selection stays among the rows shown";
+    ASSERT_EQ(1, list.Layout(VXRect(10, 20, 410, 780)));
+    EXPECT_FALSE(list.ShowsScrollBar()) << "every entry fits";
+}
+
+TEST_F(DivantaMenusTest, TheDisplayModeCyclesAndMarksBelongToViewsAndFiles)
+{
+    CDivantaMenuList& list = ListOfRows(3);
+    // The display mode cycles through its three and is kept for the level.
+    CDivantaState& state = GetDivantaState();
+    (void)state.PushLevel();
+    CWStringArray astrAudio;
+    astrAudio.Add(GetProductText(kDivantaLibraryText));
+    astrAudio.Add(GetProductText(kDivantaAudioText));
+    (void)state.GetCurrent().SetPath(eDivantaItemView, astrAudio);
+    for (int nExpected : {1, 2, 0}) {
+        EXPECT_EQ(1, list.HandleAction(eDivantaActionDisplayMode, 0));
+        EXPECT_EQ(nExpected, state.GetViewMode());
+    }
+    (void)state.JumpToView(1);
+    (void)list.Fill();
+    EXPECT_EQ(1, list.IsNothingMarked());
+    list.MarkAll();
+    EXPECT_EQ(0, list.IsNothingMarked());
+    for (const CDivantaEntry& entry : list.GetEntries())
+        EXPECT_EQ(entry.m_nKind == eDivantaEntryView, (entry.m_nFlags & kDivantaEntryMarked) != 0)
+            << entry.GetName().ToUtf8();
+    EXPECT_EQ(0, list.SetMarked(0, true)) << "already marked";
+    EXPECT_EQ(0, list.SetMarked(int(list.GetEntries().size()) - 1, true)) << "Exit is no view";
+    list.UnmarkAll();
+    EXPECT_EQ(1, list.IsNothingMarked());
+}
+
+TEST_F(DivantaMenusTest, EntriesRunByTheirKindAndTheOnesWithoutEffectGiveZero)
+{
+    CDivantaState& state = GetDivantaState();
+    const auto PathOf = [](const CDivantaMenuItem& item) { return item.GetPath().Join(u"\\").ToUtf8(); };
+    const std::string strPlayingNow = GetProductText(kDivantaPlayingNowText).ToUtf8();
+    const struct {
+        CDivantaEntry entry;
+        int nResult;
+        std::string strPath;
+    } kEntries[] = {
+        {{eDivantaEntrySearch, u"Search", 0, 0, CWString()}, 0, ""},
+        {{eDivantaEntryCommand, u"Clear", 0, 25014, u"0"}, 1, ""},
+        {{eDivantaEntryPlugin, u"Plug-in", 0, 0, u"x"}, 0, ""},
+        // No disc comes (no drive here): home again.
+        {{eDivantaEntryView, u"Disc", kDivantaEntryOpensLevel, -1, GetProductText(kDivantaDiscText)}, 1, ""},
+        {{eDivantaEntryView, u"Now", kDivantaEntryOpensLevel, -1, GetProductText(kDivantaPlayingNowText)},
+         1,
+         strPlayingNow},
+        {{eDivantaEntryView, u"Plain", 0, 0, CWString()}, 0, ""},
+        {{eDivantaEntryProgram, u"Missing", 0, 0, MakeExternalProgramValue(u"/nonexistent/tool", u"", 1)}, 0, ""},
+    };
+    for (const auto& test : kEntries) {
+        (void)state.JumpToView(1);
+        (void)state.PushLevel();
+        EXPECT_EQ(test.nResult, DivantaExecuteItem(state, test.entry, VXRect(), false, false, false))
+            << test.entry.GetName().ToUtf8();
+        EXPECT_EQ(test.strPath, PathOf(state.GetCurrent())) << test.entry.GetName().ToUtf8();
+    }
+    EXPECT_EQ(std::vector<std::string>{"Error starting external program."}, m_astrBoxes);
+    (void)state.JumpToView(1);
+    EXPECT_EQ(0, DivantaDeletePlaylist()) << "outside the playlists";
+}
+
+TEST_F(DivantaMenusTest, AnExternalProgramGetsItsArgumentsAsWrittenWithoutAShell)
+{
+    // The script writes each argument it got between brackets, then moves its file in place.
+    const fs::path script = HomePath() / "record args.sh";
+    const fs::path out = HomePath() / "args.txt";
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.tmp\"\n"
+             << "mv \"$0.tmp\" '" << out.string() << "'\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    const fs::path plain = HomePath() / "plain.txt";
+    std::ofstream(plain) << "not a program";
+
+    const CWString strArguments = CWString::FromUtf8("\"a b\" \"c\r\nd\" $HOME;x `id` \"say \"\"hi\"\"\"");
+    EXPECT_EQ(
+        1, RunDivantaExternalProgram(MakeExternalProgramValue(CWString::FromUtf8(script.string()), strArguments, 0)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    const std::string strGot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("[a b][c\r\nd][$HOME;x][`id`][say \"hi\"]", strGot);
+
+    EXPECT_EQ(0, RunDivantaExternalProgram(MakeExternalProgramValue(CWString::FromUtf8(plain.string()), u"", 1)));
+    EXPECT_EQ(std::vector<std::string>{"Error starting external program."}, m_astrBoxes)
+        << "a file that may not run gives the message";
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+#include "ui/fullscreen/DivantaEntryMenu.h"
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
+#include "system/log/LogScope.h"
+#include "ui/fullscreen/DivantaActions.h"
+#include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaState.h"
+
+namespace {
+
+CPlayerZone* EntryMenuZone()
+{
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    return pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+}
+
+} // namespace
+
+CDivantaEntryMenuHost::CDivantaEntryMenuHost(CDivantaMenuList& list, int nEntry) : m_list(list), m_nEntry(nEntry)
+{
+    for (const CDivantaEntry& entry : list.GetEntries())
+        m_aEntries.push_back(SDivantaEntry{entry.m_nKind, int(entry.m_nFlags), entry.m_nValue});
+}
+
+void CDivantaEntryMenuHost::Show(int x, int y)
+{
+    ShowDivantaItemMenu(*this, m_nEntry, x, y);
+    ApplyMarks();
+}
+
+void CDivantaEntryMenuHost::ApplyMarks()
+{
+    for (size_t i = 0; i < m_aEntries.size() && i < m_list.GetEntries().size(); ++i)
+        (void)m_list.SetMarked(int(i), (m_aEntries[i].nFlags & kDivantaEntrySelected) != 0);
+}
+
+bool CDivantaEntryMenuHost::IsPlayingNowLevel()
+{
+    return GetDivantaCurrentItem().IsPlayingNowView();
+}
+
+bool CDivantaEntryMenuHost::IsListRoot()
+{
+    const CDivantaMenuItem& item = GetDivantaCurrentItem();
+    return item.GetKind() == eDivantaItemFiles || item.IsTelevisionItem();
+}
+
+bool CDivantaEntryMenuHost::AreRootFilesAllVideo()
+{
+    CMediaInfoArray files(GetHVDB());
+    ApplyMarks();
+    (void)m_list.CollectFiles(files, true);
+    return files.GetCount() > 0 && files.GetMediaTypeMask() == kMediaTypeVideo;
+}
+
+CWString CDivantaEntryMenuHost::GetViewName()
+{
+    const CWStringArray& astrPath = GetDivantaCurrentItem().GetPath();
+    return astrPath.IsEmpty() ? CWString() : astrPath[0];
+}
+
+void CDivantaEntryMenuHost::GetLevelFiles(CMediaInfoArray& files, bool bAll)
+{
+    // The sections may have marked entries since the menu opened.
+    ApplyMarks();
+    CMediaInfoArray collected(GetHVDB());
+    (void)m_list.CollectFiles(collected, bAll);
+    files = collected;
+}
+
+void CDivantaEntryMenuHost::Open(const SDivantaEntry& /*entry*/)
+{
+    (void)m_list.ActivateEntry(m_nEntry);
+}
+
+void CDivantaEntryMenuHost::Reload()
+{
+    (void)m_list.Fill();
+}
+
+void CDivantaEntryMenuHost::Redraw()
+{
+    ApplyMarks();
+}
+
+void CDivantaEntryMenuHost::ShowMessage(const CWString& strText)
+{
+    if (strText.IsNotEmpty())
+        LogLine(eLogGeneral, u"CDivantaEntryMenuHost::ShowMessage", u"%s", strText);
+}
+
+CMediaInfoArray* CDivantaEntryMenuHost::GetPlayingNowList()
+{
+    CPlayerZone* pZone = EntryMenuZone();
+    CCurPlaylistDB* pList = pZone ? pZone->GetCPLDB() : nullptr;
+    return pList ? &pList->GetList() : nullptr;
+}
+
+void CDivantaEntryMenuHost::PlayingNowChanged()
+{
+    (void)PostHVCommandArgs(kPlaylistChangedCommand, 0);
+    (void)m_list.Fill();
+}
+
+void CDivantaEntryMenuHost::ShowImages(CMediaInfoArray& files, int nShow)
+{
+    CPlayerZone* pZone = EntryMenuZone();
+    if (!pZone || files.GetCount() == 0)
+        return;
+    CPlayRequest request(files, kInsertReplace);
+    request.StartPlayback = 1;
+    pZone->PlayImages(request, false, false, nShow);
+}
+
+int CDivantaEntryMenuHost::DeleteFiles(CMediaInfoArray& files, int nMode)
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    if (!pTools || files.GetCount() == 0)
+        return 0;
+    return pTools->DeleteFiles(files, nullptr, true, false, false, CWString(), nMode) ? 1 : 0;
+}
+
+int CDivantaEntryMenuHost::AskChoice(const CWString& strText, const CWString& strCaption,
+                                     const std::vector<CWString>& aButtons, CWString* pstrEdit)
+{
+    return AskDivantaButtons(strText, strCaption, aButtons, pstrEdit);
+}

@@ -1,0 +1,180 @@
+#include "ui/fullscreen/DivantaExecute.h"
+
+#include <string>
+#include <vector>
+
+#include "app/core/HVCommand.h"
+#include "core/NumberText.h"
+#include "core/Stopwatch.h"
+#include "core/WStringArray.h"
+#include "platform/shell/ProgramLaunch.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/log/LogScope.h"
+#include "system/process/CommandLine.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWnd.h"
+#include "ui/fullscreen/ItemRoller.h"
+
+namespace {
+
+constexpr int kRefreshAfterCommand = 25014;
+
+CDivantaWnd* StateWindow(const CDivantaState& state)
+{
+    CDivantaTheme* pTheme = state.GetCurrent().GetTheme();
+    return pTheme ? pTheme->GetWindow() : nullptr;
+}
+
+// A view given by its path; 0 when a disc was asked for and none came.
+int OpenViewByPath(CDivantaState& state, const CWString& strPath)
+{
+    CWStringArray astrPath;
+    (void)astrPath.SplitPath(strPath.View());
+    if (astrPath.GetCount() == 1 && astrPath[0] == GetProductText(kDivantaDiscText)) {
+        const CHVPlayerCore* pPlayer = GetPlayerCore();
+        CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+        if (!pZone || !pZone->PlayDisc()) {
+            (void)state.JumpToView(1);
+            return 0;
+        }
+        return state.GoToPlayingNow();
+    }
+    if (astrPath.GetCount() == 1 && astrPath[0] == GetProductText(kDivantaPlayingNowText))
+        return state.GoToPlayingNow();
+    (void)state.GetCurrent().SetPath(eDivantaItemView, astrPath);
+    return state.Redraw(0, 1, 1);
+}
+
+// A child of the current library view: the album the entry names opens its files.
+int OpenChildLevel(CDivantaState& state, const CDivantaEntry& entry)
+{
+    CDivantaMenuItem& item = state.GetCurrent();
+    CWStringArray astrPath = item.GetPath();
+    astrPath.Add(entry.m_strName);
+    (void)item.SetFiles(astrPath, astrPath);
+    item.SetValue(entry.m_strText);
+    return state.Redraw(0, 1, 1);
+}
+
+int OpenSubLevel(CDivantaState& state, const CDivantaEntry& entry, bool bPushLevel)
+{
+    const CWString strButtons = state.GetCurrent().GetState().GetString(u"Buttons");
+    if (bPushLevel)
+        (void)state.PushLevel();
+    if (!state.GetCurrent().GetPath().IsEmpty())
+        state.GetCurrent().GetState().SetString(u"Buttons", strButtons);
+    if (CDivantaTheme* pTheme = state.GetCurrent().GetTheme())
+        pTheme->PlaySound(eDivantaSoundForward);
+    if (entry.m_nKind != eDivantaEntryView)
+        return 1;
+    if (entry.m_nValue < 0) {
+        (void)OpenViewByPath(state, entry.m_strText);
+        return 1;
+    }
+    return OpenChildLevel(state, entry);
+}
+
+int ExecuteByKind(CDivantaState& state, const CDivantaEntry& entry, bool bPlay, bool bPushLevel)
+{
+    switch (entry.m_nKind) {
+    case eDivantaEntryPlayingPosition: {
+        HVCommand command;
+        command.code = kHVCPlayPlayingNowIndex;
+        command.param = entry.m_nValue;
+        (void)PostHVCommand(command);
+        return 1;
+    }
+    case eDivantaEntryAction: {
+        CDivantaWnd* pWindow = StateWindow(state);
+        return pWindow ? pWindow->ExecuteMenuAction(entry.m_nValue, ParseLeadingInt(entry.m_strText.View())) : 0;
+    }
+    case eDivantaEntryCommand:
+        (void)SendHVCommandArgs(entry.m_nValue, ParseLeadingInt(entry.m_strText.View()));
+        if (CDivantaWnd* pWindow = StateWindow(state); pWindow && entry.m_nValue == kRefreshAfterCommand)
+            (void)pWindow->Refresh(1);
+        return 1;
+    case eDivantaEntryProgram:
+        return RunDivantaExternalProgram(entry.m_strText);
+    case eDivantaEntryList:
+    case eDivantaEntryPlugin:
+    case eDivantaEntryControls:
+    case eDivantaEntryPluginCommand:
+    case eDivantaEntryScreenAction:
+    case eDivantaEntrySearch:
+        return 0;
+    default:
+        break;
+    }
+    if (entry.m_nFlags & kDivantaEntryOpensLevel)
+        return OpenSubLevel(state, entry, bPushLevel);
+    if (entry.m_nKind == eDivantaEntryView && bPlay) {
+        if (CDivantaWnd* pWindow = StateWindow(state))
+            (void)pWindow->PostDeferredRefresh();
+        return 0;
+    }
+    return 0;
+}
+
+std::string ToUtf8(const CWString& str)
+{
+    return str.ToUtf8();
+}
+
+} // namespace
+
+int DivantaExecuteItem(CDivantaState& state, const CDivantaEntry& entry, const VXRect& /*rect*/, bool bPlay,
+                       bool bPushLevel, bool bFlipIn)
+{
+    CStopwatch stopwatch;
+    const int nResult = ExecuteByKind(state, entry, bPlay, bPushLevel);
+    if (nResult == 0) {
+        if (CDivantaTheme* pTheme = state.GetCurrent().GetTheme())
+            pTheme->PlaySound(eDivantaSoundInvalid);
+    }
+    (void)bFlipIn;
+    stopwatch.TraceElapsed(u"Divanta enter view: ");
+    return nResult;
+}
+
+CWString MakeExternalProgramValue(const CWString& strProgram, const CWString& strArguments, int nHide)
+{
+    CWString strValue;
+    strValue.AppendCountedToken(strProgram.View());
+    strValue.AppendCountedToken(strArguments.View());
+    strValue.AppendCountedInt(nHide);
+    return strValue;
+}
+
+int RunDivantaExternalProgram(const CWString& strValue)
+{
+    int nPos = 0;
+    const CWString strProgram = strValue.ReadCountedToken(nPos);
+    const CWString strArguments = strValue.ReadCountedToken(nPos);
+    const int nHide = strValue.ReadCountedInt(nPos, 1);
+    std::string strPath = ToUtf8(strProgram);
+    if (!strPath.empty() && strPath.find('/') == std::string::npos)
+        strPath = FindProgramOnPath(strPath);
+    std::vector<std::string> aArguments{strPath};
+    for (const CWString& strArgument : SplitCommandLine(strArguments))
+        aArguments.push_back(ToUtf8(strArgument));
+    CLogScope scope(eLogGeneral, u"RunDivantaExternalProgram");
+    pid_t nPid = -1;
+    if (strPath.empty() || !IsExecutableProgram(strPath) || SpawnProgram(strPath, aArguments, nPid) != 0) {
+        scope.Log(u"Cannot start '%s'", strProgram);
+        ShowInformationBox(u"Error starting external program.");
+        return 0;
+    }
+    scope.Log(u"Started '%s' (%d arguments)", strProgram, int(aArguments.size()) - 1);
+    if (nHide)
+        (void)PostHVCommandArgs(kHVCMinimizeWindow, 0);
+    (void)ReapProgramInBackground(nPid, [nHide] {
+        if (nHide)
+            (void)PostHVCommandArgs(kHVCRestoreWindow, 0);
+    });
+    return 1;
+}

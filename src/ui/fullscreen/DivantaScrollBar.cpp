@@ -1,0 +1,89 @@
+#include "ui/fullscreen/DivantaScrollBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "ui/framework/DrawContext.h"
+
+namespace {
+
+constexpr int kArrowGap = 8;
+constexpr double kThicknessShare = 0.02;
+constexpr double kHandleShare = 0.1;
+constexpr double kDisabledArrowOpacity = 0.2;
+
+} // namespace
+
+int CDivantaScrollBar::GetThickness(int nClientWidth, double fSize)
+{
+    return int(std::lround(double(nClientWidth) * fSize * kThicknessShare));
+}
+
+void CDivantaScrollBar::Place(const VXRect& rcArea, int nThickness, double fFraction)
+{
+    m_rcArea = rcArea;
+    const int nHeight = rcArea.Height();
+    const int nDown = nThickness < 0 ? nHeight : std::min(nThickness, nHeight);
+    m_arcParts[eDivantaScrollDown] = VXRect(rcArea.left, rcArea.bottom - nDown, rcArea.right, rcArea.bottom);
+    const int nTrackBottom = rcArea.bottom - nDown - kArrowGap;
+    const int nRest = std::max(0, nTrackBottom - rcArea.top);
+    const int nUp = nThickness < 0 ? nRest : std::min(nThickness, nRest);
+    m_arcParts[eDivantaScrollUp] = VXRect(rcArea.left, rcArea.top, rcArea.right, rcArea.top + nUp);
+    const int nTrackTop = rcArea.top + nUp + kArrowGap;
+    const int nTrack = std::max(0, nTrackBottom - nTrackTop);
+    const int nHandle = int(kHandleShare * nTrack);
+    const int nTop = nTrackTop + int(double(nTrack - nHandle) * std::clamp(fFraction, 0.0, 1.0));
+    m_arcParts[eDivantaScrollHandle] = VXRect(rcArea.left, nTop, rcArea.right, nTop + nHandle);
+}
+
+const VXRect& CDivantaScrollBar::GetPart(int nPart) const
+{
+    return m_arcParts[std::clamp(nPart, 0, 2)];
+}
+
+int CDivantaScrollBar::HitTest(POINT pt) const
+{
+    if (!VXRect::PtInRect(&m_rcArea, pt.x, pt.y))
+        return -1;
+    for (int nPart : {eDivantaScrollUp, eDivantaScrollDown, eDivantaScrollHandle})
+        if (VXRect::PtInRect(&m_arcParts[nPart], pt.x, pt.y))
+            return nPart;
+    return eDivantaScrollTrack;
+}
+
+double CDivantaScrollBar::FractionAt(int y) const
+{
+    const int nFrom = m_arcParts[eDivantaScrollUp].bottom;
+    const int nSpan = std::max(m_arcParts[eDivantaScrollDown].top - nFrom, 1);
+    return std::clamp(double(y - nFrom) / double(nSpan), 0.0, 1.0);
+}
+
+double CDivantaScrollBar::GetOpacity(int nPart, bool bCanStepUp, bool bCanStepDown)
+{
+    if (!bCanStepUp && !bCanStepDown)
+        return 0.0;
+    if (nPart == eDivantaScrollUp)
+        return bCanStepUp ? 1.0 : kDisabledArrowOpacity;
+    if (nPart == eDivantaScrollDown)
+        return bCanStepDown ? 1.0 : kDisabledArrowOpacity;
+    return 1.0;
+}
+
+void CDivantaScrollBar::Draw(HDC hdc, COLORREF crColor, bool bCanStepUp, bool bCanStepDown) const
+{
+    for (int nPart : {eDivantaScrollHandle, eDivantaScrollUp, eDivantaScrollDown}) {
+        const double fOpacity = GetOpacity(nPart, bCanStepUp, bCanStepDown);
+        const VXRect& rc = m_arcParts[nPart];
+        if (fOpacity <= 0.0 || rc.IsRectEmpty())
+            continue;
+        VXPaintImage part;
+        if (!part.SetSize(1, 1))
+            return;
+        part.GetBits()[0] = 0xFF000000U | (uint32_t(GetRValue(crColor)) << 16) | (uint32_t(GetGValue(crColor)) << 8) |
+                            uint32_t(GetBValue(crColor));
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::lround(fOpacity * 255.0)), AC_SRC_ALPHA};
+        AlphaBlend(hdc, rc.left, rc.top, rc.Width(), rc.Height(), part.GetDC(), 0, 0, 1, 1, blend);
+    }
+}
