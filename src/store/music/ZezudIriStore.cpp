@@ -174,8 +174,8 @@ ECommBase* VXZezudIriStore::GetCommerce()
         CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
         const int nType = GetStoreConfiguration().m_nEcomType;
         scope.Log(u"ecommtype=%d", nType);
-        // The partner edition's popup checkout and the account service's requests sit beside the
-        // music service's own session, which every type keeps.
+        // Every type keeps the music service's own session; type 2's account requests go through
+        // GetVantrelCommerce beside it.
         m_spCommerce = std::make_unique<ECommZezudIri>(this);
     }
     return m_spCommerce.get();
