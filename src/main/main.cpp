@@ -59,7 +59,7 @@
 #include "store/framework/AudibleActivation.h"
 #include "store/framework/StoreInstall.h"
 #include "store/music/ZezudIriStore.h"
-#include "store/partners/PartnerMusicStore.h"
+#include "store/partners/PartnerStores.h"
 #include "store/suggest/SuggestHelper.h"
 #include "store/views/StoreView.h"
 #include "system/commands/HVCommand.h"

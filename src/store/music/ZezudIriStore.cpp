@@ -16,10 +16,13 @@
 #include "store/framework/StoreManager.h"
 #include "store/music/MNAssetCodes.h"
 #include "store/music/MNDrmHelper.h"
+#include "store/music/StoreDataUpdate.h"
+#include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriRecords.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
+#include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
@@ -34,15 +37,11 @@ constexpr int kMaxRandomVideos = 100;
 constexpr char16_t kAlbumLinkScript[] = u"javascript:alc('";
 constexpr char16_t kSubscriptionStreamCode[] = u"WMA_STREAM_ENC_128_32_20kb_110";
 
-enum EAccountCommand : int {
-    eCommandLogInOut = 1000,
-    eCommandSignUp = 1001,
-    eCommandBilling = 1002,
-    eCommandPassword = 1003,
-    eCommandHistory = 1004,
-    eCommandSubscription = 1006,
-    eCommandCancel = 1008,
-};
+constexpr int kQueryGenreTracks = 4;
+constexpr int kQueryAlbums = 8;
+constexpr int kQuerySortPopular = 2;
+// The editorial album sections ask for this many of the most popular albums.
+constexpr int kEditorialAlbumCount = 120;
 
 int MaxOr(int nCount, int nDefault)
 {
@@ -123,12 +122,12 @@ void CollectAlbumTracks(HVDB& catalog, const CWString& strAlbumId, int nAlbumKey
 
 // ---- VXZezudIriStore
 
-VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName)
+VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, const CWString& strDisplayName)
     : VXStore(pHost, strName), m_soap(strName, nullptr), m_account(*this)
 {
     CLogScope scope(eLogStore, u"VXZezudIriStore::VXZezudIriStore");
     SetInt(u"VXStore: Show Panes", 1);
-    SetString(u"VXStore: Display Name", u"Calvent Store");
+    SetString(u"VXStore: Display Name", strDisplayName);
     CWString strFolder;
     GetStoreFolder(strFolder, false);
     SetString(u"VXStore: Small Icon Key", CWString::FormatNew(u"Store Icon: %s", strName.GetString()));
@@ -175,11 +174,61 @@ ECommBase* VXZezudIriStore::GetCommerce()
         CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
         const int nType = GetStoreConfiguration().m_nEcomType;
         scope.Log(u"ecommtype=%d", nType);
-        // The partner and account-service commerce come with their own stores' work; until then
-        // every type logs in at the music service itself.
+        // Every type keeps the music service's own session; type 2's account requests go through
+        // GetVantrelCommerce beside it.
         m_spCommerce = std::make_unique<ECommZezudIri>(this);
     }
     return m_spCommerce.get();
+}
+
+ECommVantrel* VXZezudIriStore::GetVantrelCommerce()
+{
+    const std::lock_guard lock(m_vantrelLock);
+    if (!m_spVantrel && GetStoreConfiguration().m_nEcomType == 2)
+        m_spVantrel = std::make_unique<ECommVantrel>(m_soap);
+    return m_spVantrel.get();
+}
+
+bool VXZezudIriStore::IsLoggedIn()
+{
+    ECommVantrel* pVantrel = GetVantrelCommerce();
+    return pVantrel ? pVantrel->IsSignedIn() : GetCommerce()->IsSignedIn();
+}
+
+int VXZezudIriStore::ShowPasswordReminder(const CWString& strUser)
+{
+    ECommVantrel* pVantrel = GetVantrelCommerce();
+    return pVantrel ? pVantrel->ShowPasswordReminder(strUser) : 0;
+}
+
+int VXZezudIriStore::CacheStoreData(const CWString& strZipPath)
+{
+    CWString strFolder;
+    GetStoreFolder(strFolder, true);
+    (void)DeleteFolderTree(strFolder + u"Soap Cache/");
+    (void)DeleteFolderTree(strFolder + u"Editorial/");
+    if (m_soap.GetServiceUrl(MNServiceKind::Discovery).IsEmpty())
+        (void)m_soap.GetWebServiceURLs();
+    CMediaInfoArray aFiles(GetStoreDatabase(true));
+    // The editorial sections (new releases, featured albums and artists) are built from one
+    // question for the most popular albums; the two store queries follow.
+    const struct {
+        int nType;
+        int nMax;
+    } aQueries[] = {{kQueryAlbums, kEditorialAlbumCount}, {kQueryGenreTracks, 10}, {kQueryAlbums, 100}};
+    for (const auto& entry : aQueries) {
+        VXStoreQuery query;
+        query.type = entry.nType;
+        query.maxCount = entry.nMax;
+        query.sort = kQuerySortPopular;
+        (void)RunQuery(query, aFiles);
+    }
+    return ZipStoreData(*this, strZipPath);
+}
+
+int VXZezudIriStore::UpdateStoreData(int nLatest, const CWString& strBase)
+{
+    return ApplyStoreDataDelta(*this, nLatest, strBase);
 }
 
 void VXZezudIriStore::DeclareStoreDatabaseFields(HVDB& database)
@@ -206,7 +255,7 @@ void VXZezudIriStore::AppendRecords(const MNRecordList& records, CMediaInfoArray
 
 int VXZezudIriStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
 {
-    const bool bPopular = query.sort == 2;
+    const bool bPopular = query.sort == kQuerySortPopular;
     const std::atomic<int>* pCancel = query.cancelWord;
     MNRecordList records;
     int nResult = 0;
@@ -532,7 +581,8 @@ int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMess
 
 int VXZezudIriStore::Logout()
 {
-    const int nResult = GetCommerce()->Logout();
+    ECommVantrel* pVantrel = GetVantrelCommerce();
+    const int nResult = pVantrel ? pVantrel->Logout() : GetCommerce()->Logout();
     if (GetHost())
         GetHost()->PostStoreNotification(0);
     return nResult;
@@ -597,18 +647,18 @@ int VXZezudIriStore::PrepFileForPlayback(CMediaFile* pFile)
 bool VXZezudIriStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)
 {
     aItems.clear();
-    const bool bLoggedIn = Login(0, 0, 0, 0) != 0;
+    const bool bLoggedIn = GetVantrelCommerce() ? IsLoggedIn() : Login(0, 0, 0, 0) != 0;
     strTitle = Translate(bLoggedIn ? u"Account" : u"Log in");
     if (VXStoreCredentials(&m_account).GetUserName().IsEmpty())
         strTitle = Translate(u"Sign up");
-    aItems.emplace_back(eCommandLogInOut, Translate(bLoggedIn ? u"Log out" : u"Log in..."), 1);
+    aItems.emplace_back(kAccountLogInOut, Translate(bLoggedIn ? u"Log out" : u"Log in..."), 1);
     aItems.emplace_back(0, CWString(), 1);
     if (!bLoggedIn)
-        aItems.emplace_back(eCommandSignUp, Translate(u"Sign Up..."), 1);
-    aItems.emplace_back(eCommandBilling, Translate(u"Update Billing Information..."), bLoggedIn ? 1 : 0);
-    aItems.emplace_back(eCommandPassword, Translate(u"Change Password or Email..."), bLoggedIn ? 1 : 0);
-    aItems.emplace_back(eCommandSubscription, Translate(u"Change Subscription..."), bLoggedIn ? 1 : 0);
-    aItems.emplace_back(eCommandHistory, Translate(u"See Purchase History..."), bLoggedIn ? 1 : 0);
+        aItems.emplace_back(kAccountSignUp, Translate(u"Sign Up..."), 1);
+    aItems.emplace_back(kAccountBilling, Translate(u"Update Billing Information..."), bLoggedIn ? 1 : 0);
+    aItems.emplace_back(kAccountPersonal, Translate(u"Change Password or Email..."), bLoggedIn ? 1 : 0);
+    aItems.emplace_back(kAccountSubscription, Translate(u"Change Subscription..."), bLoggedIn ? 1 : 0);
+    aItems.emplace_back(kAccountPurchaseHistory, Translate(u"See Purchase History..."), bLoggedIn ? 1 : 0);
     // Cancelling a subscription has no page of its own yet: the choice is not offered.
     return true;
 }
@@ -618,29 +668,43 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
     IStoreHost* pHost = GetHost();
     if (!pHost)
         return 1;
+    if (ECommVantrel* pVantrel = GetVantrelCommerce()) {
+        switch (item.command) {
+        case kAccountSignUp:
+            return pVantrel->SignUp();
+        case kAccountBilling:
+            return pVantrel->UpdateBilling();
+        case kAccountPersonal:
+            return pVantrel->ChangePasswordOrEmail();
+        case kAccountSubscription:
+            return pVantrel->ChangeSubscription();
+        default:
+            break;
+        }
+    }
     ECommBase* pCommerce = GetCommerce();
     switch (item.command) {
-    case eCommandLogInOut: {
+    case kAccountLogInOut: {
         VXStoreCredentials credentials(&m_account);
         credentials.ToggleLogin();
         return 0;
     }
-    case eCommandSignUp: {
+    case kAccountSignUp: {
         const int nResult = pCommerce->SignUp();
         pHost->PostStoreNotification(Login(0, 0, 0, 0));
         return nResult;
     }
-    case eCommandBilling:
+    case kAccountBilling:
         return pCommerce->UpdateBilling();
-    case eCommandPassword:
+    case kAccountPersonal:
         return pCommerce->ChangePasswordOrEmail();
-    case eCommandSubscription: {
+    case kAccountSubscription: {
         const int nResult = pCommerce->ChangeSubscription();
         if (nResult == 0)
             (void)pCommerce->Relogin();
         return nResult;
     }
-    case eCommandHistory:
+    case kAccountPurchaseHistory:
         (void)pHost->OpenStoreLink(this, VXStoreLink(kStoreLinkAccount, kStoreLinkPageHistory, CWString()));
         return 0;
     default:
@@ -648,16 +712,13 @@ int VXZezudIriStore::HandleAccountCommand(const VXStoreMenuItem& item)
     }
 }
 
-bool VXZezudIriStore::CAccount::IsLoggedIn()
-{
-    return m_store.GetCommerce()->IsSignedIn();
-}
-
 bool VXZezudIriStore::CAccount::Login(bool, const CWString& strUserName, const CWString& strPassword,
                                       VXStoreCredentials&)
 {
-    VXStoreLoginInfo info(false, strUserName, strPassword);
     CWString strMessage;
+    if (ECommVantrel* pVantrel = m_store.GetVantrelCommerce())
+        return pVantrel->Login(strUserName, strPassword, strMessage) != 0;
+    VXStoreLoginInfo info(false, strUserName, strPassword);
     return m_store.GetCommerce()->Login(&info, strMessage);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// VXZezudIriStore: the store of the first music service ("Calvent Halvora"): a store whose
-// catalog, login, purchases, downloads and streams go through the service's SOAP client, whose
-// account functions go through its commerce object, and whose pages are rendered from the
-// templates of its folder.
+// VXZezudIriStore: the store of the first music service ("Calvent Halvora", and under the
+// partner's name "Orlenta Halvora"): a store whose catalog, login, purchases, downloads and
+// streams go through the service's SOAP client, whose account functions go through its commerce
+// object (the account service's when the configuration's "ECOM_TYPE" is 2), whose pages are
+// rendered from the templates of its folder, and whose store data ships as the package of
+// "/CacheStoreData" and stays current by delta steps.
 // VXMNDownloadFile: one bought or subscribed track on the download queue: the service's address
 // before the transfer, the protection mark and licence after it.
 // Rulings:
@@ -13,7 +15,8 @@
 // - A download lands as a new record of the library, a copy of the catalog record.
 // - The store's pages go before the store: the destructor drops the navigator (and its content
 //   threads) first.
-// Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads.
+// Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;
+// UpdateStoreData on the update check's worker (it takes the catalog's own lock).
 
 #include <memory>
 #include <mutex>
@@ -26,16 +29,33 @@
 
 class CMNCatalogRecords;
 class ECommBase;
+class ECommVantrel;
 class VXStoreNavigator;
+
+// The account menu's commands.
+enum EAccountCommand : int {
+    kAccountLogInOut = 1000,
+    kAccountSignUp = 1001,
+    kAccountBilling = 1002,
+    kAccountPersonal = 1003,
+    kAccountPurchaseHistory = 1004,
+    kAccountBillingHistory = 1005,
+    kAccountSubscription = 1006,
+    kAccountSupport = 1009,
+};
 
 class VXZezudIriStore : public VXStore {
 public:
     static constexpr int c_nSoapCacheSeconds = 43200;
 
-    VXZezudIriStore(IStoreHost* pHost, const CWString& strName);
+    VXZezudIriStore(IStoreHost* pHost, const CWString& strName, const CWString& strDisplayName = u"Calvent Store");
     ~VXZezudIriStore() override;
 
     ECommBase* GetCommerce();
+    // The account-service commerce when the configuration's "ECOM_TYPE" is 2, made on first use;
+    // null for the other kinds.
+    ECommVantrel* GetVantrelCommerce();
+    virtual bool IsLoggedIn();
     VXZezudIriSoap& GetSoap() { return m_soap; }
     // The configuration file's values, read once.
     const VXMNStoreConfiguration& GetStoreConfiguration();
@@ -51,6 +71,12 @@ public:
     bool GetFileType(CMediaFile* pFile, CWString& strStream, CWString& strFileType, CWString& strMediaKind) override;
     int OnBeforeNavigate(const CWString& strUrl, const CWString& strTarget, CWString& strNewUrl) override;
     bool HasStoreDatabase() override { return true; }
+    // Empties the response cache and the editorial lists, asks the editorial and store queries
+    // again and zips what they left: non-zero on success.
+    int CacheStoreData(const CWString& strZipPath) override;
+    int UpdateStoreData(int nLatest, const CWString& strBase) override;
+    bool HasPasswordReminder() override { return GetVantrelCommerce() != nullptr; }
+    int ShowPasswordReminder(const CWString& strUser) override;
     void RenderPage(CWString& strOut) override;
     void Initialize() override;
     // Interactive flag, VXStoreLoginInfo*, CWString* message, VXStoreCredentials*.
@@ -70,12 +96,12 @@ private:
     public:
         explicit CAccount(VXZezudIriStore& store) : m_store(store) {}
         CWString GetStoreName() const override { return m_store.GetStoreName(); }
-        bool IsLoggedIn() override;
+        bool IsLoggedIn() override { return m_store.IsLoggedIn(); }
         void Logout() override { (void)m_store.Logout(); }
         bool Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,
                    VXStoreCredentials& credentials) override;
-        bool HasPasswordReminder() override { return false; }
-        int ShowPasswordReminder(const CWString&) override { return 0; }
+        bool HasPasswordReminder() override { return m_store.HasPasswordReminder(); }
+        int ShowPasswordReminder(const CWString& strUser) override { return m_store.ShowPasswordReminder(strUser); }
 
     private:
         VXZezudIriStore& m_store;
@@ -88,6 +114,8 @@ private:
 
     VXZezudIriSoap m_soap;
     std::unique_ptr<ECommBase> m_spCommerce;
+    std::mutex m_vantrelLock;
+    std::unique_ptr<ECommVantrel> m_spVantrel;
     std::unique_ptr<VXMNStoreConfiguration> m_spConfiguration;
     std::once_flag m_configurationOnce;
     std::unique_ptr<CMNCatalogRecords> m_spRecords;

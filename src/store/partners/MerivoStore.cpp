@@ -2,8 +2,8 @@
 
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreLink.h"
+#include "store/music/SoapAnswer.h"
 #include "store/music/ZezudIriSoap.h"
-#include "store/partners/SoapAnswer.h"
 #include "store/soap/SoapMessage.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
@@ -31,7 +31,7 @@ bool IsSpanishLanguage()
 
 } // namespace
 
-MerivoStore::MerivoStore(IStoreHost* pHost) : VXPartnerMusicStore(pHost, u"Merivo", Translate(u"Merivo Store"))
+MerivoStore::MerivoStore(IStoreHost* pHost) : VXZezudIriStore(pHost, u"Merivo", Translate(u"Merivo Store"))
 {
 }
 
@@ -129,7 +129,30 @@ int MerivoStore::HandleAccountCommand(const VXStoreMenuItem& item)
     for (const auto& page : aPages)
         if (item.command == page.nCommand)
             return OpenPartnerPage(page.pszPage, true);
-    return VXPartnerMusicStore::HandleAccountCommand(item);
+    if (item.command == kAccountLogInOut && IsLoggedIn())
+        return Logout();
+    return 1;
+}
+
+bool MerivoStore::FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems)
+{
+    aItems.clear();
+    const bool bLoggedIn = IsLoggedIn();
+    strTitle = Translate(bLoggedIn ? u"Account" : u"Log in");
+    const int nWhenIn = bLoggedIn ? 1 : 0;
+    aItems.emplace_back(kAccountLogInOut, Translate(bLoggedIn ? u"Log out" : u"Log in..."), 1);
+    if (!bLoggedIn)
+        aItems.emplace_back(kAccountSignUp, Translate(u"Sign Up..."), 1);
+    aItems.emplace_back(0, CWString(), 1);
+    aItems.emplace_back(kAccountPersonal, Translate(u"Update Personal Information..."), nWhenIn);
+    aItems.emplace_back(kAccountSubscription, Translate(u"Change Subscription..."), nWhenIn);
+    aItems.emplace_back(kAccountBilling, Translate(u"Update Billing Information..."), nWhenIn);
+    aItems.emplace_back(0, CWString(), 1);
+    aItems.emplace_back(kAccountBillingHistory, Translate(u"See Billing History..."), nWhenIn);
+    aItems.emplace_back(kAccountPurchaseHistory, Translate(u"See Purchase History..."), nWhenIn);
+    aItems.emplace_back(0, CWString(), 1);
+    aItems.emplace_back(kAccountSupport, Translate(u"Contact Support..."), nWhenIn);
+    return true;
 }
 
 bool MerivoStore::SupportsLink(const VXStoreLink& link)

@@ -10,9 +10,11 @@
 // - Logging out empties the partner token and its extra parameters with the session.
 // - The token is never written to the log.
 // - The store offers no album, search, web-page or playlists pages, and no retailer links.
+// - Its account menu lists the partner's pages; "Log in..." is there but answers 1, the login
+//   being the partner's (Login below).
 // Thread: the UI thread.
 
-#include "store/partners/PartnerMusicStore.h"
+#include "store/music/ZezudIriStore.h"
 
 inline constexpr char16_t kMerivoIntegrationHostSetting[] = u"Merivo Integration Host";
 inline constexpr char16_t kMerivoAccountPagesSetting[] = u"Merivo Account Pages";
@@ -26,7 +28,7 @@ inline constexpr char16_t kMerivoServicePath[] = u"/curatelintegrationservice/me
 inline constexpr char16_t kTier2LoginToken[] = u"Tier2 Ecomm: Login Token";
 inline constexpr char16_t kTier2ExtraParameters[] = u"Tier2 Ecomm: Login Extra Parameters";
 
-class MerivoStore final : public VXPartnerMusicStore {
+class MerivoStore final : public VXZezudIriStore {
 public:
     explicit MerivoStore(IStoreHost* pHost);
 
@@ -34,6 +36,7 @@ public:
     bool HasPasswordReminder() override { return true; }
     // The partner's reminder page, also without a login; 1.
     int ShowPasswordReminder(const CWString& strUser) override;
+    bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
     int HandleAccountCommand(const VXStoreMenuItem& item) override;
     bool SupportsLink(const VXStoreLink& link) override;
     bool IsLoggedIn() override;

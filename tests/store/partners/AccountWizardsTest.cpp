@@ -12,8 +12,8 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
-#include "store/partners/AccountWizardRules.h"
-#include "store/partners/AccountWizards.h"
+#include "store/music/AccountWizardRules.h"
+#include "store/music/AccountWizards.h"
 #include "support/HalvoraTest.h"
 #include "system/tools/MessageBox.h"
 

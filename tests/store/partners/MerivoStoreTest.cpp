@@ -1,7 +1,7 @@
 // The partner store "Merivo" on loopback fakes: the partner's ".asmx" authentication with its
 // header, the partner token taken to the music service, the account pages opened with the token
 // (Spanish pages without "_en-US"), the reminder page without a login, the token gone after
-// logout and never in the log; and the account menu both partner stores show.
+// logout and never in the log; and the partner account menu Merivo shows.
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,16 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
-#include "store/partners/PartnerMusicStore.h"
+#include "store/config/StoreConfiguration.h"
+#include "store/music/StoreDataUpdate.h"
+#include "store/music/ZezudIriStore.h"
 #include "store/partners/StoreDataDeltaFixtures.h"
-#include "store/partners/StoreDataUpdate.h"
+#include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -24,10 +28,29 @@ namespace {
 
 class StoreDataUpdateTest : public CHalvoraTest {
 protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"MN_CONFIGURATION", CWString::FromUtf8(m_music.ConfigurationUrl())));
+        ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(m_music.RelayUrl())));
+        // Not the first run after an install, which takes the shipped store data afresh.
+        CSettingsKey preferences;
+        ASSERT_TRUE(preferences.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(preferences.WriteInt(u"Install - Number Runs After Last Install", 1));
+    }
     fs::path CatalogFolder() const { return HomePath() / "data" / "Stores" / "Calvent Halvora" / "Library"; }
+    // The store's data as an earlier start left it: without its web pages the store would
+    // take the shipped data afresh.
+    void MakeInstalledStoreData() const
+    {
+        fs::create_directories(CatalogFolder());
+        fs::create_directories(CatalogFolder().parent_path() / "Webpages");
+    }
     std::string Version() const { return ReadTextFile(CatalogFolder() / "version.dat"); }
     std::string Base() const { return m_server.Url("/deltas/v"); }
-    CMediaFile* Album(VXPartnerMusicStore& store, const char16_t* pszId)
+    CMediaFile* Album(VXZezudIriStore& store, const char16_t* pszId)
     {
         return store.GetStoreDatabase(true)->GetMFDB()->FindFileByFieldValue(u"Store Field: Album ID", pszId,
                                                                              0xFFFFFFFF);
@@ -40,6 +63,7 @@ protected:
         return astrPaths;
     }
 
+    CFakeZezudIriService m_music;
     CHttpTestServer m_server;
 };
 
@@ -47,7 +71,7 @@ TEST_F(StoreDataUpdateTest, EachCallTakesOneStepFromTheInstalledVersionUntilTheL
 {
     m_server.SetAnswer("/deltas/v0_to_1.zip", StoreDeltaZipBytes(HomePath() / "d1", {{"501", "First Delta Album"}}));
     m_server.SetAnswer("/deltas/v1_to_2.zip", StoreDeltaZipBytes(HomePath() / "d2", {{"501", "Renamed Album"}}));
-    VXPartnerMusicStore store(nullptr, u"Calvent Halvora", u"Calvent Halvora");
+    VXZezudIriStore store(nullptr, u"Calvent Halvora");
     EXPECT_EQ(store.UpdateStoreData(3, CWString::FromUtf8(Base())), 1);
     EXPECT_EQ(Version(), "1");
     ASSERT_NE(Album(store, u"501"), nullptr);
@@ -76,19 +100,19 @@ TEST_F(StoreDataUpdateTest, ARefusedOrUnmergeableArchiveKeepsTheVersionAndTheCat
         {"a damaged library", PackageZipBytes({{"mediafiles.zrd", "not a library at all"}})},
         {"no zip at all", "plain text"},
     };
-    fs::create_directories(CatalogFolder());
+    MakeInstalledStoreData();
     for (const SCase& test : aCases) {
         SCOPED_TRACE(test.szName);
         std::ofstream(CatalogFolder() / "version.dat") << "4";
         m_server.SetAnswer("/deltas/v4_to_5.zip", test.strArchive);
-        VXPartnerMusicStore store(nullptr, u"Calvent Halvora", u"Calvent Halvora");
+        VXZezudIriStore store(nullptr, u"Calvent Halvora");
         EXPECT_EQ(store.UpdateStoreData(9, CWString::FromUtf8(Base())), 1);
         EXPECT_EQ(Version(), "4");
         EXPECT_EQ(Album(store, u"777"), nullptr);
         EXPECT_FALSE(fs::exists(HomePath() / "data" / "Temp" / "escaped.txt"));
     }
     // A delta on a plain http server elsewhere is not fetched at all.
-    VXPartnerMusicStore store(nullptr, u"Calvent Halvora", u"Calvent Halvora");
+    VXZezudIriStore store(nullptr, u"Calvent Halvora");
     const int nBefore = m_server.GetRequestCount();
     EXPECT_EQ(store.UpdateStoreData(9, u"http://deltas.example.invalid/v"), 1);
     EXPECT_EQ(m_server.GetRequestCount(), nBefore);
@@ -97,7 +121,7 @@ TEST_F(StoreDataUpdateTest, ARefusedOrUnmergeableArchiveKeepsTheVersionAndTheCat
 
 TEST_F(StoreDataUpdateTest, TheVersionFileIsReadAsPlainDecimalText)
 {
-    fs::create_directories(CatalogFolder());
+    MakeInstalledStoreData();
     const struct {
         const char* szText;
         int nVersion;

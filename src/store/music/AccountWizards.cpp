@@ -1,4 +1,4 @@
-#include "store/partners/AccountWizards.h"
+#include "store/music/AccountWizards.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
 #include "platform/window/Window.h"
-#include "store/partners/AccountWizardRules.h"
+#include "store/music/AccountWizardRules.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 

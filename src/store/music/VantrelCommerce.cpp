@@ -1,4 +1,4 @@
-#include "store/partners/VantrelCommerce.h"
+#include "store/music/VantrelCommerce.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -6,12 +6,12 @@
 #include "library/storage/MediaFile.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreFields.h"
+#include "store/music/AccountWizardRules.h"
+#include "store/music/AccountWizards.h"
 #include "store/music/MNAssetCodes.h"
 #include "store/music/MNRequest.h"
+#include "store/music/SoapAnswer.h"
 #include "store/music/ZezudIriSoap.h"
-#include "store/partners/AccountWizardRules.h"
-#include "store/partners/AccountWizards.h"
-#include "store/partners/SoapAnswer.h"
 #include "store/soap/SoapMessage.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"

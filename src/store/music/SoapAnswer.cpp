@@ -1,4 +1,4 @@
-#include "store/partners/SoapAnswer.h"
+#include "store/music/SoapAnswer.h"
 
 #include "store/soap/SoapMessage.h"
 

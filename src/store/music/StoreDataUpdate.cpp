@@ -1,4 +1,4 @@
-#include "store/partners/StoreDataUpdate.h"
+#include "store/music/StoreDataUpdate.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "store/partners/AccountWizardRules.h"
+#include "store/music/AccountWizardRules.h"
 
 #include <algorithm>
 #include <cstdlib>
