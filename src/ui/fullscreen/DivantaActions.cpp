@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -11,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/shell/PowerActions.h"
+#include "system/commands/HVCommand.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"

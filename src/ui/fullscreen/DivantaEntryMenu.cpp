@@ -1,12 +1,12 @@
 #include "ui/fullscreen/DivantaEntryMenu.h"
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaMenuList.h"

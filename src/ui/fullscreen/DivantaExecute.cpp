@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "core/Stopwatch.h"
 #include "core/WStringArray.h"
 #include "platform/shell/ProgramLaunch.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/process/CommandLine.h"
 #include "system/tools/MessageBox.h"

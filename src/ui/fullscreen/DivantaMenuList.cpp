@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
@@ -16,6 +15,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
