@@ -194,6 +194,9 @@ TEST_F(DesktopPodcastTest, CancelInTheSubscribingWindowEndsAStalledSubscription)
         return Desktop().FindWindow("Subscribing to podcast...", rcBusy);
     })) << "no window says that the subscription loads";
     SettledScreen();
+    // Where it stands once the window manager has framed and placed it (it may be found first
+    // where the program mapped it).
+    ASSERT_TRUE(Desktop().FindWindow("Subscribing to podcast...", rcBusy));
     EXPECT_TRUE(Desktop().HasFocusIn("Halvora")) << "the window took the keyboard from the program";
 
     // Cancel sits centred at the window's foot.
