@@ -2,10 +2,11 @@
 // window (the snapshot it writes once the window has painted), headless and on a desktop (Xvfb
 // with openbox), with an empty library, 10,000 records and 100,000 (HALVORA_BENCH_RECORDS sets
 // the largest); and from spawning `halvora /Play <file>` to the first audio its WAV output
-// writes, beside gst-launch-1.0's playbin writing the same file to the same sink.
+// writes, beside gst-launch-1.0's playbin writing the same file to the same sink, and beside the
+// floor of that start: the library's load plus the engine's Play to the first audio of the file.
 // Goals: first paint under 300 ms empty, 500 ms with 10,000 records, 1 s with 100,000; first
-// audio within 1.3x of gst-launch's. One untimed start first, so that every timed start finds
-// the home as a previous run left it.
+// audio within 1.3x of gst-launch's, read at each size against its floor too. One untimed start
+// first, so that every timed start finds the home as a previous run left it.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,9 @@
 
 #include "app/BenchDesktop.h"
 #include "app/StartupBenchLibrary.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "playback/engine/PlaybackEngineFactory.h"
 #include "support/BenchProcess.h"
 #include "system/settings/SettingsKey.h"
 
@@ -217,5 +221,107 @@ void BM_GstLaunchStartToFirstAudio(benchmark::State& state)
         state, [] { return !StartupBenchFlac().empty(); }, TimeGstLaunchToFirstAudio, "gst-launch-1.0 wrote no audio");
 }
 BENCHMARK(BM_GstLaunchStartToFirstAudio)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The engine's reports are not needed: the floor waits on the WAV output, as the rows do.
+class CFirstAudioFloorSink final : public VXPlaybackEngineSink {
+public:
+    void OnEngineStateChange(VXPlaybackEngine*, int) override {}
+    void OnEnginePlaybackComplete(VXPlaybackEngine*, int* pnOut) override
+    {
+        if (pnOut)
+            *pnOut = 0;
+    }
+    void VXPlaybackEngine_PlaybackError(VXPlaybackEngine*, int, const CWString&) override {}
+    void OnNewStream(VXPlaybackEngine*) override {}
+    void OnEngineBuffering(VXPlaybackEngine*, int) override {}
+    void OnEngineTVChannelChange(VXPlaybackEngine*, const CWString&) override {}
+    void OnEngineInfoChange(VXPlaybackEngine*) override {}
+};
+
+// The two parts of one floor start, in seconds; negative on failure.
+struct SFirstAudioFloorParts {
+    double dLoad = -1;
+    double dPlay = -1;
+};
+
+// The library loaded as the program's start loads it (the default library of the home).
+double TimeLibraryLoad()
+{
+    const auto start = std::chrono::steady_clock::now();
+    HVDB library(kDefaultLibraryName, GetDefaultLibraryFolder());
+    const bool bLoaded = library.Load();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return bLoaded ? elapsed.count() : -1;
+}
+
+// The engine's Play of the file to its first audio in the WAV output, the UI thread's messages
+// run meanwhile. The engine is made before, as the program's zone has it before a Play.
+double TimePlayToFirstAudio()
+{
+    const fs::path output = StartupBenchWavOutput();
+    std::error_code error;
+    fs::remove(output, error);
+    CFirstAudioFloorSink sink;
+    std::unique_ptr<VXPlaybackEngine> spEngine = CreateVXPlaybackEngine(nullptr, &sink);
+    if (!spEngine)
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto start = std::chrono::steady_clock::now();
+    spEngine->Play(CWString::FromUtf8(StartupBenchFlac().string()), CWString());
+    while (!HasAudio(output) && std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const bool bHeard = HasAudio(output);
+    spEngine->Stop(0);
+    return bHeard ? elapsed.count() : -1;
+}
+
+// The floor of the first-audio rows: what no order of the start avoids, the library's load and
+// then the engine's own Play to the first audio, in this process with the media framework ready
+// (the program readies it beside its first steps). Counters give each part's middle figure.
+void BM_LibraryLoadPlusPlayToFirstAudio(benchmark::State& state)
+{
+    if (!AttachUiThread() || !PreparePlaybackEngines()) {
+        state.SkipWithError("no player module");
+        return;
+    }
+    std::vector<SFirstAudioFloorParts> aParts;
+    RunProgramStarts(
+        state, [] { return !StartupBenchFlac().empty() && SetWavOutput(); },
+        [&] {
+            SFirstAudioFloorParts parts;
+            parts.dLoad = TimeLibraryLoad();
+            if (parts.dLoad >= 0)
+                parts.dPlay = TimePlayToFirstAudio();
+            if (parts.dPlay < 0)
+                return -1.0;
+            aParts.push_back(parts);
+            return parts.dLoad + parts.dPlay;
+        },
+        "the library did not load or the engine wrote no audio");
+    // The first entry is the untimed start's.
+    if (aParts.size() < 2)
+        return;
+    aParts.erase(aParts.begin());
+    std::vector<double> aLoad;
+    std::vector<double> aPlay;
+    for (const SFirstAudioFloorParts& parts : aParts) {
+        aLoad.push_back(parts.dLoad);
+        aPlay.push_back(parts.dPlay);
+    }
+    std::sort(aLoad.begin(), aLoad.end());
+    std::sort(aPlay.begin(), aPlay.end());
+    state.counters["load_median_ms"] = aLoad[aLoad.size() / 2] * 1000;
+    state.counters["play_median_ms"] = aPlay[aPlay.size() / 2] * 1000;
+}
+BENCHMARK(BM_LibraryLoadPlusPlayToFirstAudio)
+    ->Arg(0)
+    ->Arg(BenchRecordCount())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 } // namespace
