@@ -448,6 +448,10 @@ int CHVResourceHelper::FindAccelerator(uint32_t nKey, int nFrom) const
 bool CHVResourceHelper::TranslateKey(const MSG& msg, bool bForceAlt)
 {
     m_threadChecker.Check();
+    // The full-screen interface owns the keyboard while it is up: its Space, Backspace and
+    // arrows are its own actions, not the main window's shortcuts.
+    if (m_pServices->GetUIMode() == kFullScreenUIMode)
+        return false;
     UINT nVirtualKey = static_cast<UINT>(msg.wParam) & 0xFFFF;
     if (nVirtualKey == kOemMinus)
         nVirtualKey = VK_SUBTRACT;

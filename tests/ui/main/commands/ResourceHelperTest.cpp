@@ -285,6 +285,30 @@ TEST_F(ResourceHelperTest, TranslateFlagsAndModalPopupsDecideWhetherAShortcutRun
     EXPECT_EQ(Run(kF + 5), (Sent{{30007, 4711}}));
 }
 
+// The shipped Space plays or pauses from the main window; under the full-screen interface
+// every key is the interface's own and no shortcut takes it first.
+TEST_F(ResourceHelperTest, TheFullScreenInterfaceKeepsEveryKeyFromTheMainWindowsShortcuts)
+{
+    m_helper.LoadResourceFiles();
+    HWND hTop = MakeWindow(u"HvShortcutFrame", WS_POPUP | WS_VISIBLE);
+    m_services.m_hFrame = hTop;
+    SetFocus(hTop);
+    using Sent = std::vector<std::pair<int, int>>;
+    const auto Press = [&](WPARAM nKey) {
+        m_services.m_aSent.clear();
+        const MSG msg{hTop, WM_KEYDOWN, nKey, 0, 0, {}};
+        const bool bTaken = m_helper.TranslateKey(msg, false);
+        EXPECT_EQ(bTaken, !m_services.m_aSent.empty());
+        return m_services.m_aSent;
+    };
+    EXPECT_EQ(Press(VK_SPACE), (Sent{{10000, 0}})) << "the main window's Space";
+    m_services.m_nMode = 3;
+    for (const WPARAM nKey : {WPARAM(VK_SPACE), WPARAM(VK_BACK), WPARAM(VK_ESCAPE)})
+        EXPECT_TRUE(Press(nKey).empty()) << "key " << nKey << " under the full-screen interface";
+    m_services.m_nMode = 2;
+    EXPECT_EQ(Press(VK_SPACE), (Sent{{10000, 0}})) << "the display view keeps Space";
+}
+
 TEST_F(ResourceHelperTest, OurCtrlWClosesTheActiveTabButLeavesTheKeyToABoxBeingTypedIn)
 {
     m_helper.LoadResourceFiles();
