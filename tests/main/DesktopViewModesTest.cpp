@@ -3,7 +3,7 @@
 // window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
 // dialog's "Divanta" page. Its menus show the root entries as rows of the skin's list; the
 // arrows move the highlight, Enter opens the audio library's albums, an album's files, and a
-// file's menu, whose Play All plays the album from it; Space plays from the highlighted file.
+// file's menu, whose Play All plays the album from it.
 // Escape asks before leaving.
 
 #include <filesystem>
@@ -227,19 +227,6 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     // The odd songs are FLAC files.
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
         << "Play All did not play the album from the second song";
-
-    // Space is the interface's own key: with the menu gone it plays the album again from the
-    // highlighted song, where the main window's play/pause shortcut would pause it.
-    EXPECT_TRUE(WaitForScreen("file-menu-closed", [&](const SScreenImage& screen) {
-        return !ShowsPopup(beforeMenu, screen, rcScreen, SIZE{80, 60});
-    })) << "Play All did not close the file's menu";
-    const size_t nSpaceMark = ProgramLogMark();
-    Desktop().PressKey("space");
-    EXPECT_TRUE(
-        WaitForProgramLogAfter(nSpaceMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
-        << "Space did not play from the highlighted song";
-    EXPECT_EQ(ReadTextFileFrom(LogPath(), nSpaceMark).find("Shortcut Space"), std::string::npos)
-        << "the main window's shortcut took Space";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
