@@ -70,8 +70,9 @@ public:
                                   int nTimeoutMs, CSoapCache* pCache);
 
 private:
-    // Parses the answer's UTF-8 bytes as the response; 1 when it is the answer the call expects.
-    int AcceptResponse(const CSoapCall& call, std::string_view svAnswer);
+    // Keeps and parses the answer's UTF-8 bytes as the response; 1 when it is the answer the
+    // call expects.
+    int AcceptResponse(const CSoapCall& call, std::string&& strAnswer);
 
     CXmlDocument m_document;
     CWString m_strRawText;
