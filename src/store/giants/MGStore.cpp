@@ -316,7 +316,10 @@ int MGStore::FillPageRecord(int nKind, const CWString& strId, CMediaFile* pRecor
     if (nKind != 1 || !pRecord)
         return 0;
     (void)pRecord->SetString(kStoreFieldAlbumId, strId, false);
-    const bool bFilled = FillAlbumFromTable(strId, *pRecord) || m_spServices->FillAlbumRecord(*pRecord, strId);
+    // An album the table knows is shown from its record, review included, without asking the store.
+    if (FillAlbumFromTable(strId, *pRecord))
+        return 1;
+    const bool bFilled = m_spServices->FillAlbumRecord(*pRecord, strId);
     (void)pRecord->SetString(u"Store Field: Amg Album Review", m_spServices->GetAlbumReview(strId), false);
     return bFilled ? 1 : 0;
 }

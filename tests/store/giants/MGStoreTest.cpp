@@ -98,6 +98,7 @@ protected:
         (void)pRecord->SetString(kStoreFieldAlbumId, CWString::FormatNew(u"%d", nAlbumId), false);
         (void)pRecord->SetString(u"Album", u"Stored Album", false);
         (void)pRecord->SetString(u"Image File", u"https://art.example/stored", false);
+        (void)pRecord->SetString(u"Store Field: Amg Album Review", u"Stored review.", false);
         return pRecord;
     }
     int Ask(int nType, const CWString& strText, CMediaInfoArray& results, int nMaxCount = 0)
@@ -232,7 +233,7 @@ TEST_F(MGStoreTest, EmptySearchesTakeTracksOfFiveRandomStoredAlbumsAndArtistTrac
     EXPECT_EQ(artist.GetFileAt(0)->GetString(u"Name"), CWString(u"Own"));
 }
 
-TEST_F(MGStoreTest, AnAlbumPageOfATableAlbumAsksNothingButTheReviewAndOtherAlbumsAskOnce)
+TEST_F(MGStoreTest, AnAlbumPageOfATableAlbumAsksNothingAndOtherAlbumsAskOnce)
 {
     CMediaFile* pStored = NewStoredAlbum(70);
     ASSERT_TRUE(m_spStore->GetAlbumTable().Restart());
@@ -243,10 +244,10 @@ TEST_F(MGStoreTest, AnAlbumPageOfATableAlbumAsksNothingButTheReviewAndOtherAlbum
     CMediaFile* pPage = m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
     EXPECT_EQ(m_spStore->FillPageRecord(1, u"70", pPage), 1) << "the table's record fills the page";
     EXPECT_EQ(pPage->GetString(u"Album"), CWString(u"Stored Album"));
-    EXPECT_EQ(pPage->GetString(u"Store Field: Amg Album Review"), CWString());
+    EXPECT_EQ(pPage->GetString(u"Store Field: Amg Album Review"), CWString(u"Stored review."));
     CWString strImage;
     EXPECT_EQ(m_spStore->GetImageURL(strImage, 0, u"70"), CWString(u"https://art.example/stored"));
-    EXPECT_EQ(CallsOf("GetAlbum"), 1U) << "only the review was asked for";
+    EXPECT_EQ(CallsOf("GetAlbum"), 0U);
 
     m_fake.Answer("GetAlbum", {"<ResultCode>Success</ResultCode>", MGStoreTestAlbumAnswer(80)});
     CMediaFile* pOther = m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
@@ -254,7 +255,7 @@ TEST_F(MGStoreTest, AnAlbumPageOfATableAlbumAsksNothingButTheReviewAndOtherAlbum
     EXPECT_EQ(pOther->GetString(u"Album"), CWString(u"Album 80"));
     EXPECT_EQ(pOther->GetString(u"Store Field: Amg Album Review"), CWString(u"One. Two. Three.<br><br> Four."));
     EXPECT_EQ(m_spStore->GetImageURL(strImage, 0, u"80"), CWString(u"https://art.example/m80"));
-    EXPECT_EQ(CallsOf("GetAlbum"), 2U) << "record, review and picture share one answer";
+    EXPECT_EQ(CallsOf("GetAlbum"), 1U) << "record, review and picture share one answer";
     EXPECT_EQ(m_spStore->FillPageRecord(0, u"12", pOther), 0) << "artist pages have no record here";
 }
 
