@@ -1,5 +1,7 @@
 #include "store/giants/MGStore.h"
 
+#include <filesystem>
+
 #include "core/DynArray.h"
 #include "core/NumberText.h"
 #include "core/Random.h"
@@ -13,16 +15,21 @@
 #include "store/framework/StoreFields.h"
 #include "store/framework/StoreLink.h"
 #include "store/framework/StoreManager.h"
+#include "store/framework/WebStores.h"
 #include "store/giants/MGAlbumRecords.h"
 #include "store/giants/MGAlbumTable.h"
 #include "store/giants/MGStoreServices.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -380,6 +387,7 @@ void MGStore::CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLib
             continue;
         for (const char16_t* pszField : kMGLibraryFields)
             (void)pRecord->SetString(pszField, pStored->GetString(pszField), false);
+        (void)pRecord->SetString(kStoreFieldStoreName, c_szMGStoreName, false);
         aLibraryFiles.Append(pRecord->GetKey());
     }
 }
@@ -563,11 +571,42 @@ int MGDownloadFile::PreProcess()
 
 int MGDownloadFile::PostProcess(bool bSuccess)
 {
-    int nResult = IDownloadFile::PostProcess(bSuccess);
-    if (nResult == 0 && bSuccess && !(m_asset.kind & kAssetMp3Download) && m_pStore &&
+    if (!bSuccess || !MoveIntoMusicFolder())
+        return IDownloadFile::PostProcess(false);
+    int nResult = IDownloadFile::PostProcess(true);
+    if (nResult == 0 && !(m_asset.kind & kAssetMp3Download) && m_pStore &&
         !m_pStore->GetServices().RegisterPendingLicenses())
         nResult = c_nLicensingError;
     return nResult;
+}
+
+bool MGDownloadFile::MoveIntoMusicFolder()
+{
+    CMediaFile* pRecord = GetRecord();
+    if (!pRecord)
+        return false;
+    const CWString strFolder = GetBaseFolder(false) + u"/" + c_szMGStoreName + u"/";
+    std::error_code error;
+    fs::create_directories(strFolder.ToUtf8(), error);
+    const CWString strName = pRecord->GetString(u"Artist") + u" - " + pRecord->GetString(u"Name");
+    CWString strFinal = strFolder + SafeName(strName, u"Music Giants Download") + u"." + GetFileTypeOfPath(target);
+    MakeFileNameUnique(strFinal);
+    fs::rename(target.ToUtf8(), strFinal.ToUtf8(), error);
+    if (error) {
+        fs::copy_file(target.ToUtf8(), strFinal.ToUtf8(), error);
+        if (error)
+            return false;
+        fs::remove(target.ToUtf8(), error);
+    }
+    target = strFinal;
+    return true;
+}
+
+int MGDownloadFile::Finalize(int nFlag)
+{
+    if (CMediaFile* pRecord = GetRecord())
+        MakeLibraryRecord(*pRecord, c_szMGStoreName, target);
+    return nFlag == 0 ? 1 : 0;
 }
 
 CWString MGDownloadFile::GetErrorText(int nCode)

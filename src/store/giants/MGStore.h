@@ -147,11 +147,15 @@ public:
 
     int PreProcess() override;
     int PostProcess(bool bSuccess) override;
-    int Finalize(int nFlag) override { return nFlag == 0 ? 1 : 0; }
+    // The library record of the file; a finished transfer is never failed here.
+    int Finalize(int nFlag) override;
     CWString GetErrorText(int nCode) override;
     bool IsValid() override { return false; }
 
 private:
+    // The arrived file goes to "<music folder>/Music Giants/<artist> - <name>.<type>".
+    bool MoveIntoMusicFolder();
+
     MGStore* m_pStore;
     VXStoreAsset m_asset;
 };

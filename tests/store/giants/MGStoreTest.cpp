@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,12 @@ TEST_F(MGStoreTest, ADownloadWithoutAnAddressOrLicenceFailsWithItsOwnError)
     asset.kind = kAssetWmaDownload;
     MGDownloadFile download(pRecord, m_spStore.get(), asset);
     EXPECT_EQ(download.PreProcess(), MGDownloadFile::c_nMissingUrl);
+    (void)pRecord->SetString(u"Filename", u"https://dl.example/101.wma", false);
+    (void)pRecord->SetString(u"Name", u"Locked", false);
+    ASSERT_EQ(download.PreProcess(), 0);
+    EXPECT_EQ(download.source, CWString(u"https://dl.example/101.wma"));
+    std::filesystem::create_directories(std::filesystem::path(download.target.ToUtf8()).parent_path());
+    std::ofstream(download.target.ToUtf8()) << "protected bytes";
     // No DRM component stores the pending licences of a protected file.
     m_fake.Answer("GetPendingLicenses", {"<ResultCode>Success</ResultCode>",
                                          "<GetPendingLicensesResult><string>lic</string></GetPendingLicensesResult>"});
