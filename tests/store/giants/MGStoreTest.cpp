@@ -17,6 +17,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "MGFakeStore.h"
 #include "platform/window/WinUser.h"
+#include "store/account/StoreCredentials.h"
 #include "store/framework/StoreFields.h"
 #include "store/giants/MGAlbumTable.h"
 #include "store/giants/MGStore.h"
@@ -314,6 +315,43 @@ TEST_F(MGStoreTest, ASignedInPurchaseBuysTheTrackAndWritesItsAddressAndAProtecte
     ASSERT_TRUE(m_spStore->FillAccountMenu(strTitle, aItems));
     ASSERT_EQ(aItems.size(), 1U);
     EXPECT_EQ(aItems[0].command, MGStore::c_nAccountLogInOut);
+}
+
+// The login dialog as the user answers it: the same account every time, counting the asks.
+class CMGStoreTestCredentials final : public VXStoreCredentials {
+public:
+    explicit CMGStoreTestCredentials(IStoreAccount* pAccount) : VXStoreCredentials(pAccount) {}
+    bool AskForLogin(CWString& strUserName, CWString& strPassword, const CWString& strMessage, EForgetPassword) override
+    {
+        ++m_nAsked;
+        m_strLastMessage = strMessage;
+        strUserName = u"ann";
+        strPassword = u"pw";
+        return true;
+    }
+    int m_nAsked = 0;
+    CWString m_strLastMessage;
+};
+
+TEST_F(MGStoreTest, TheLoginLoopShowsTheStoresReasonAndGivesUpAfterTenRefusals)
+{
+    m_fake.Answer("LoginUser", {"<ResultCode>UsernameOrPasswordInvalid</ResultCode>",
+                                "<LoginUserResult>Wrong user name or password</LoginUserResult>"});
+    CMGStoreTestCredentials refused(m_spStore->GetAccount());
+    CWString strMessage;
+    EXPECT_EQ(m_spStore->Login(1, 0, reinterpret_cast<intptr_t>(&strMessage), reinterpret_cast<intptr_t>(&refused)), 0);
+    EXPECT_EQ(refused.m_nAsked, 11) << "ten attempts, and the eleventh answer is not tried";
+    EXPECT_EQ(CallsOf("LoginUser"), 10U);
+    EXPECT_EQ(refused.m_strLastMessage, CWString(u"Wrong user name or password"));
+    EXPECT_EQ(strMessage, CWString(u"Wrong user name or password"));
+    EXPECT_EQ(m_spStore->Login(0, 0, 0, 0), 0);
+
+    m_fake.Answer("LoginUser", {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-1</LoginUserResult>"});
+    CMGStoreTestCredentials accepted(m_spStore->GetAccount());
+    EXPECT_EQ(m_spStore->Login(1, 0, 0, reinterpret_cast<intptr_t>(&accepted)), 1);
+    EXPECT_EQ(accepted.m_nAsked, 1);
+    EXPECT_EQ(m_spStore->Login(0, 0, 0, 0), 1);
+    EXPECT_EQ(m_spStore->GetCommerceProperties()->GetString(u"VXStore: Username"), CWString(u"ann"));
 }
 
 TEST_F(MGStoreTest, ADownloadWithoutAnAddressOrLicenceFailsWithItsOwnError)
