@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/core/Factory.h"
@@ -27,6 +29,8 @@
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 #include "system/commands/HVCommand.h"
+#include "system/log/DebugLog.h"
+#include "system/log/LogCategories.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/MessageBox.h"
 
@@ -106,10 +110,11 @@ protected:
     std::unique_ptr<MGStore> m_spStore;
 };
 
-TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordWithItsTags)
+TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordWithItsTagsAndTheLogKeepsNoSecret)
 {
     m_fake.Server().AddFile("101.mp3", TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
-    m_fake.Answer("LoginUser", {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-7</LoginUserResult>"});
+    m_fake.Answer("LoginUser",
+                  {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-secret-7</LoginUserResult>"});
     m_fake.Answer("ClearShoppingCart", {"<ClearShoppingCartResult>true</ClearShoppingCartResult>"});
     m_fake.Answer("AddAudioTrackToShoppingCart", {"<ResultCode>Success</ResultCode>"});
     m_fake.Answer("PurchaseShoppingCart",
@@ -119,7 +124,10 @@ TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordW
                        m_fake.Server().Url("/files/101.mp3") +
                        "</DownloadUrl></MGPurchasedItem></Items></MGItemGroup></ItemGroups>"
                        "</PurchaseShoppingCartResult>"});
-    VXStoreLoginInfo info(false, u"ann", u"pw");
+    CDebugLog::Instance().SaveSettings(eLogStore, false, true);
+    CDebugLog::Instance().SaveSettings(eLogGeneral, false, true);
+    ASSERT_TRUE(CDebugLog::Instance().Start());
+    VXStoreLoginInfo info(false, u"ann", u"Tide-Secret-9");
     CWString strMessage;
     ASSERT_TRUE(m_spStore->GetCommerce()->Login(&info, strMessage));
     std::string strAsked;
@@ -155,6 +163,14 @@ TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordW
     EXPECT_EQ(pBought->GetString(u"Media Type"), CWString(u"Audio"));
     EXPECT_EQ(pBought->GetString(kStoreFieldStoreName), CWString(u"Music Giants"));
     EXPECT_TRUE(m_fake.Server().GetLastRequest().strPath.find("/files/101.mp3") != std::string::npos);
+
+    CDebugLog::Instance().Stop();
+    std::ifstream log(GetLogFilePath().ToUtf8(), std::ios::binary);
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("MGDownloadFile::PreProcess"), std::string::npos) << "the purchase is logged";
+    EXPECT_EQ(text.str().find("sess-secret-7"), std::string::npos);
+    EXPECT_EQ(text.str().find("Tide-Secret-9"), std::string::npos);
 }
 
 } // namespace
