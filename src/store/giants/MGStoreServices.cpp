@@ -144,8 +144,9 @@ CMediaFile* MGStoreServices::CreateRecord()
 {
     if (!m_pDatabase)
         return nullptr;
+    // Temporary records: the database's clean-up removes them once no page lists them.
     CScopedLock lock(m_pDatabase->GetLock());
-    return m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack | kSavedInLibrary);
+    return m_pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
 }
 
 int MGStoreServices::AddTracks(ETrackQuery eKind, const CWString& strText, CMediaInfoArray& aFiles)

@@ -13,6 +13,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "MGFakeStore.h"
@@ -152,6 +153,11 @@ TEST_F(MGStoreTest, AKeywordSearchMapsEachTrackWithAnAssetOnlyAboveFourTenthsOfA
     EXPECT_EQ(offered.GetAsset(0).kind, kAssetWmaDownload);
     EXPECT_EQ(offered.GetAsset(0).available, 0);
     EXPECT_EQ(offered.GetAssetDescription(0), CWString(u"HD Download"));
+
+    // The search's records are temporary: the database's clean-up takes them.
+    const int nKey = results.GetKeyAt(0);
+    m_pDatabase->GetMFDB()->RemoveTemporaryFiles(nullptr);
+    EXPECT_EQ(m_pDatabase->GetFileMap()->GetFile(nKey), nullptr);
 }
 
 TEST_F(MGStoreTest, GenreAlbumsAskForRockByItsIdAndNameOnlyASingleGenre)
