@@ -139,6 +139,12 @@ TEST_F(MGStoreTest, AKeywordSearchMapsEachTrackWithAnAssetOnlyAboveFourTenthsOfA
     EXPECT_EQ(pFree->GetInt(u"Track #"), 3);
     EXPECT_EQ(pFree->GetString(c_szMGPreviewUrlField), CWString(u"https://preview.example/101"));
     EXPECT_EQ(VXStoreAssetList(pFree->GetString(kStoreFieldAvailableAssets)).GetCount(), 0);
+    CWString strStream;
+    CWString strFileType;
+    CWString strMediaKind;
+    ASSERT_TRUE(m_spStore->GetFileType(pFree, strStream, strFileType, strMediaKind)) << "the preview plays";
+    EXPECT_EQ(strStream, CWString(u"https://preview.example/101"));
+    EXPECT_EQ(strFileType, CWString(u"wma"));
 
     const VXStoreAssetList cent(results.GetFileAt(1)->GetString(kStoreFieldAvailableAssets));
     ASSERT_EQ(cent.GetCount(), 1);
