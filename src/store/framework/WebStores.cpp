@@ -75,13 +75,6 @@ bool IsOnHost(const CWString& strUrl, const CWString& strHost)
     return strUrlHost.GetLength() > strSuffix.GetLength() && strUrlHost.CompareEnd(strSuffix, ECase::Insensitive) == 0;
 }
 
-// A path part from outside: one safe name, never "." or "..".
-CWString SafeName(const CWString& strName, const char16_t* pszFallback)
-{
-    const CWString strSafe = MakeSafePath(strName, eSafeName);
-    return strSafe.IsEmpty() ? CWString(pszFallback) : strSafe;
-}
-
 int QueueDownloadFiles(IStoreHost* pHost, CMediaInfoArray& aFiles, bool bAudible)
 {
     CHVDownloadQueue* pQueue = pHost ? pHost->GetDownloadQueue() : nullptr;
@@ -102,6 +95,14 @@ int QueueDownloadFiles(IStoreHost* pHost, CMediaInfoArray& aFiles, bool bAudible
     return bQueued ? 0 : 1;
 }
 
+} // namespace
+
+CWString SafeName(const CWString& strName, const char16_t* pszFallback)
+{
+    const CWString strSafe = MakeSafePath(strName, eSafeName);
+    return strSafe.IsEmpty() ? CWString(pszFallback) : strSafe;
+}
+
 // The file's own analysis does not know the store's formats ("aa"): the store's media type holds.
 void MakeLibraryRecord(CMediaFile& record, const CWString& strStore, const CWString& strTarget)
 {
@@ -110,8 +111,6 @@ void MakeLibraryRecord(CMediaFile& record, const CWString& strStore, const CWStr
     LogLine(eLogStore, u"IDownloadFile::Finalize", u"%s title %s is in the library: %s", strStore,
             record.GetString(u"Name"), strTarget);
 }
-
-} // namespace
 
 // ---- WebStore
 
