@@ -25,6 +25,7 @@
 #include "system/net/SimpleUrl.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
 
@@ -86,6 +87,17 @@ void VXStore::GetStoreFolder(CWString& strOut, bool bData)
     // What ships lies with the program's other data; the working copy in the user's data folder.
     const CWString strBase = bData ? GetSharedDataFolder() : GetInstallFolder() + u"Data/";
     strOut = strBase + u"Stores/" + GetStoreName() + u"/";
+}
+
+void VXStore::UseShippedSmallIcon()
+{
+    CWString strFolder;
+    GetStoreFolder(strFolder, false);
+    const CWString strKey = CWString::FormatNew(u"Store Icon: %s", GetStoreName());
+    SetString(u"VXStore: Small Icon Key", strKey);
+    SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
+    if (RegisterSmallIconFile(strKey, strFolder + u"SmallIcon.png") < 0)
+        LogLine(eLogStore, u"VXStore::UseShippedSmallIcon", u"No small icon for %s", GetStoreName());
 }
 
 void VXStore::GetWebPagePath(CWString& strOut, const CWString& strPage)

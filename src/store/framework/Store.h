@@ -140,6 +140,8 @@ public:
     void GetSmallIconKey(CWString& strOut) const { strOut = GetString(u"VXStore: Small Icon Key"); }
     void GetSmallIconName(CWString& strOut) const { strOut = GetString(u"VXStore: Small Icon Name"); }
     void GetTooltip(CWString& strOut) const { strOut = GetString(u"VXStore: Tooltip"); }
+    // Keys the shipped "SmallIcon.png" as "Store Icon: <name>" and registers it as a small icon.
+    void UseShippedSmallIcon();
     // The current library; null without one.
     virtual HVDB* GetLibrary();
     // The store's favorites, made (and read from its file) on the first call.

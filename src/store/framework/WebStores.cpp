@@ -116,10 +116,7 @@ void MakeLibraryRecord(CMediaFile& record, const CWString& strStore, const CWStr
 
 WebStore::WebStore(IStoreHost* pHost, const CWString& strName) : VXStore(pHost, strName)
 {
-    CWString strFolder;
-    GetStoreFolder(strFolder, false);
-    SetString(u"VXStore: Small Icon Key", CWString::FormatNew(u"Store Icon: %s", strName));
-    SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
+    UseShippedSmallIcon();
     const int nText = StartPageTextOf(strName);
     SetString(u"VXStore: Simple Web Store URL", nText < 0 ? CWString() : GetProductString(nText));
 }
