@@ -21,6 +21,7 @@
 #include "system/window/WindowGeometry.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
+#include "ui/fullscreen/DivantaEntrySummary.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaState.h"
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr int kTextGap = 8;
+// Between the selected caption and its summary.
+constexpr int kSummaryGap = 16;
 
 struct SLibraryMediaType {
     int nProductText;
@@ -114,6 +117,7 @@ int CDivantaMenuList::Fill()
     else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
         FillAlbums(strMediaType);
     m_nSelection = m_aEntries.empty() ? -1 : 0;
+    DescribeSelection();
     Invalidate();
     return 1;
 }
@@ -263,8 +267,24 @@ int CDivantaMenuList::SetSelection(int nIndex)
     else if (m_nSelection >= m_nFirstShown + nShown)
         m_nFirstShown = m_nSelection - nShown + 1;
     GetOwner()->PlaySound(eDivantaSoundSelect);
+    DescribeSelection();
     Invalidate();
     return 1;
+}
+
+void CDivantaMenuList::DescribeSelection()
+{
+    m_strSelectedSummary.Empty();
+    m_astrStatusLines.RemoveAll();
+    if (m_nSelection < 0 || m_nSelection >= int(m_aEntries.size()))
+        return;
+    CMediaInfoArray files(GetHVDB());
+    if (!files.GetDatabase())
+        return;
+    GetEntryFiles(files, m_aEntries[size_t(m_nSelection)]);
+    m_strSelectedSummary = DescribeDivantaEntryFiles(files);
+    if (GetDivantaCurrentItem().GetKind() == eDivantaItemFiles)
+        m_astrStatusLines = BuildDivantaStatusLines(files);
 }
 
 int CDivantaMenuList::HandleAction(int nAction, int nParam)
@@ -600,6 +620,21 @@ void CDivantaMenuList::Invalidate() const
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
 }
 
+void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const
+{
+    // The summary takes the band right of the caption, 16 pixels on, when it fits there.
+    RECT rcCaption = rcText;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcCaption,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    RECT rcArea = rcText;
+    rcArea.left = rcCaption.right + kSummaryGap;
+    const CWString strShown = FitDivantaSummary(hdc, m_strSelectedSummary, int(rcArea.right - rcArea.left));
+    if (strShown.IsEmpty())
+        return;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strShown.GetString()), -1, &rcArea,
+                    DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 void CDivantaMenuList::Draw(HDC hdc)
 {
     if (GetRect().IsRectEmpty() || m_aEntries.empty())
@@ -627,6 +662,8 @@ void CDivantaMenuList::Draw(HDC hdc)
             strText = CWString(kDivantaMarkPrefix) + strText;
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        if (bSelected)
+            DrawSelectedSummary(hdc, rc, strText);
     }
     (void)SelectObject(hdc, hOldFont);
     if (ShowsScrollBar())

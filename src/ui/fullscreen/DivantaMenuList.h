@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Stopwatch.h"
+#include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaScrollBar.h"
@@ -69,6 +70,11 @@ public:
     int IsNothingMarked() const;
     // "%d-%d of %d": the first and last rows shown and the count.
     CWString GetPageText() const;
+    // The selected entry's summary, drawn right of its caption.
+    const CWString& GetSelectedSummary() const { return m_strSelectedSummary; }
+    // On a file level, the status lines of the selected entry's files (for the skin's status
+    // bar); else empty.
+    const CWStringArray& GetStatusLines() const { return m_astrStatusLines; }
 
     const std::vector<CDivantaEntry>& GetEntries() const { return m_aEntries; }
     int GetSelection() const { return m_nSelection; }
@@ -106,8 +112,13 @@ private:
     CWString GetLibraryMediaType() const;
     void CollectLevelFiles(CMediaInfoArray& files) const;
     void Invalidate() const;
+    // The summary and status lines follow the selection.
+    void DescribeSelection();
+    void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
 
     std::vector<CDivantaEntry> m_aEntries;
+    CWString m_strSelectedSummary;
+    CWStringArray m_astrStatusLines;
     int m_nSelection = -1;
     int m_nFirstShown = 0;
     // A first click only selects; the clicks after it activate.
