@@ -1,6 +1,7 @@
 #include "ui/fullscreen/DivantaMenuList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/core/HVCore.h"
@@ -319,11 +320,14 @@ int CDivantaMenuList::HandleAction(int nAction, int nParam)
         Invalidate();
         return 1;
     }
+    case eDivantaActionDragStart:
     case eDivantaActionDrag:
-        return ShowsScrollBar() && OnScrollBar(PointFromParam(nParam), true) >= 0 ? 1 : 0;
+    case eDivantaActionDragEnd:
+        return OnDrag(nAction, PointFromParam(nParam));
     case eDivantaActionHover:
-        // Hovering selects once a click has switched it on.
-        if (const int nIndex = HitTest(PointFromParam(nParam)); nIndex >= 0 && m_bClickActivates)
+        // Hovering selects once a click has switched it on, and not while a flick runs.
+        if (const int nIndex = HitTest(PointFromParam(nParam));
+            nIndex >= 0 && m_bClickActivates && !m_motion.IsMoving())
             (void)SetSelection(nIndex);
         return 1;
     default:
@@ -347,6 +351,11 @@ int CDivantaMenuList::OnActivate()
 
 int CDivantaMenuList::OnClick(POINT pt)
 {
+    // A click during a flick only stops it.
+    if (m_motion.IsMoving()) {
+        m_motion.StopFlick();
+        return 1;
+    }
     if (ShowsScrollBar())
         if (const int nScrolled = OnScrollBar(pt, false); nScrolled >= 0)
             return 1;
@@ -390,6 +399,47 @@ int CDivantaMenuList::ScrollTo(int nFirst)
     m_nSelection = std::clamp(m_nSelection, m_nFirstShown, m_nFirstShown + nShown - 1);
     Invalidate();
     return 1;
+}
+
+int CDivantaMenuList::GetRowPitch() const
+{
+    return std::max(1, GetRowHeight() + GetOwner()->GetLayout().GetListSpacing());
+}
+
+int CDivantaMenuList::OnDrag(int nAction, POINT pt)
+{
+    if (nAction == eDivantaActionDragStart) {
+        m_bBarDrag = ShowsScrollBar() && GetScrollBar().HitTest(pt) >= 0;
+        m_motion.SetRange(double(std::max(0, int(m_aEntries.size()) - GetRowsShown()) * GetRowPitch()));
+        if (!m_bBarDrag)
+            m_motion.StartDrag(pt.y, double(m_nFirstShown * GetRowPitch()));
+        return 1;
+    }
+    if (nAction == eDivantaActionDragEnd) {
+        m_motion.EndDrag();
+        m_bBarDrag = false;
+        return 1;
+    }
+    if (!m_motion.IsDragging())
+        return ShowsScrollBar() && OnScrollBar(pt, true) >= 0 ? 1 : 0;
+    (void)m_motion.DragTo(pt.y);
+    ShowMotionOffset();
+    m_frameTime.Restart();
+    return 1;
+}
+
+void CDivantaMenuList::ShowMotionOffset()
+{
+    (void)ScrollTo(int(std::lround(m_motion.GetOffset() / double(GetRowPitch()))));
+}
+
+void CDivantaMenuList::OnFrame()
+{
+    const double dSeconds = std::min(0.1, m_frameTime.ElapsedMs(true) / 1000.0);
+    if (!m_motion.IsMoving())
+        return;
+    (void)m_motion.Step(dSeconds);
+    ShowMotionOffset();
 }
 
 int CDivantaMenuList::OnScrollBar(POINT pt, bool bDrag)
