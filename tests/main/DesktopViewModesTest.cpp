@@ -4,7 +4,7 @@
 // dialog's "Divanta" page. Its menus show the root entries as rows of the skin's list; the
 // arrows move the highlight, Enter opens the audio library's albums, an album's files, and a
 // file's menu, whose Play All (Down and Enter in the menu) plays the album from it; Space then
-// plays from the highlighted file.
+// plays from the highlighted file, and a drag moves the rows.
 // Escape asks before leaving.
 
 #include <filesystem>
@@ -243,6 +243,14 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
         << "Space did not play from the highlighted song";
     EXPECT_EQ(ReadTextFileFrom(LogPath(), nSpaceMark).find("Shortcut Space"), std::string::npos)
         << "the main window's shortcut took Space";
+
+    // A drag up the rows moves them up, slowly with the pointer or flicked on: the highlighted
+    // second song leaves the top, and the highlight stays on the first row shown.
+    const int nRowX = kDesktopWidth / 4;
+    Desktop().Drag(POINT{nRowX, aHome[4].nTop + 5}, POINT{nRowX, first.nTop + 5}, 1);
+    EXPECT_TRUE(WaitForScreen("dragged", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+    })) << "the drag did not move the rows";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
