@@ -3,7 +3,8 @@
 // window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
 // dialog's "Divanta" page. Its menus show the root entries as rows of the skin's list; the
 // arrows move the highlight, Enter opens the audio library's albums, an album's files, and a
-// file's menu, whose Play All plays the album from it.
+// file's menu, whose Play All (Down and Enter in the menu) plays the album from it; Space then
+// plays from the highlighted file, and a drag moves the rows.
 // Escape asks before leaving.
 
 #include <filesystem>
@@ -24,8 +25,6 @@ constexpr POINT kTheaterViewMenuTitle{82, 14};
 constexpr POINT kTheaterViewItem{116, 94};
 constexpr char kTheaterEngineStarted[] = "CDXCore::Initialize\tSuccess";
 constexpr POINT kTheaterToolsTitle{169, 14};
-// The first item of a file's menu, from the menu's top left corner.
-constexpr POINT kFileMenuFirstItem{30, 11};
 constexpr POINT kTheaterOptionsItem{190, 286};
 // In the Options dialog, from its client area's top left corner: the Divanta page in the list.
 constexpr POINT kDivantaPage{61, 331};
@@ -213,8 +212,8 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     Desktop().PressKey("Down");
     EXPECT_TRUE(WaitForScreen("second-file-again", HighlightAt(first.nTop + nPitch)));
 
-    // Enter on a song opens its menu over the rows; its first item, Play All, plays the album
-    // from that song.
+    // Enter on a song opens its menu over the rows; the keys walk it: Down to its first item, Play
+    // All, and Enter, which plays the album from that song.
     const SScreenImage beforeMenu = SettledScreen();
     Desktop().PressKey("Return");
     const RECT rcScreen{0, 0, kDesktopWidth, kDesktopHeight};
@@ -223,10 +222,35 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
         return ShowsPopup(beforeMenu, screen, rcScreen, SIZE{80, 60}, &rcMenu);
     })) << "Enter on the second song did not open its menu";
     const size_t nMark = ProgramLogMark();
-    Desktop().Click(rcMenu.left + kFileMenuFirstItem.x, rcMenu.top + kFileMenuFirstItem.y);
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
     // The odd songs are FLAC files.
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
         << "Play All did not play the album from the second song";
+
+    // Space is the interface's own key: with the menu gone it plays the album again from the
+    // highlighted song, where the main window's play/pause shortcut would pause it. The songs
+    // hold no audio, so the zone skips through them to the end and stops; Space on the song
+    // that plays would show the display instead.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Next track not playable")) << "the album did not play to its end";
+    EXPECT_TRUE(WaitForScreen("file-menu-closed", [&](const SScreenImage& screen) {
+        return !ShowsPopup(beforeMenu, screen, rcScreen, SIZE{80, 60});
+    })) << "Play All did not close the file's menu";
+    const size_t nSpaceMark = ProgramLogMark();
+    Desktop().PressKey("space");
+    EXPECT_TRUE(
+        WaitForProgramLogAfter(nSpaceMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
+        << "Space did not play from the highlighted song";
+    EXPECT_EQ(ReadTextFileFrom(LogPath(), nSpaceMark).find("Shortcut Space"), std::string::npos)
+        << "the main window's shortcut took Space";
+
+    // A drag up the rows moves them up, slowly with the pointer or flicked on: the highlighted
+    // second song leaves the top, and the highlight stays on the first row shown.
+    const int nRowX = kDesktopWidth / 4;
+    Desktop().Drag(POINT{nRowX, aHome[4].nTop + 5}, POINT{nRowX, first.nTop + 5}, 1);
+    EXPECT_TRUE(WaitForScreen("dragged", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+    })) << "the drag did not move the rows";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)

@@ -1,6 +1,7 @@
 #include "ui/fullscreen/DivantaMenuList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/core/HVCore.h"
@@ -21,6 +22,7 @@
 #include "system/window/WindowGeometry.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
+#include "ui/fullscreen/DivantaEntrySummary.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaState.h"
@@ -30,6 +32,8 @@
 namespace {
 
 constexpr int kTextGap = 8;
+// Between the selected caption and its summary.
+constexpr int kSummaryGap = 16;
 
 struct SLibraryMediaType {
     int nProductText;
@@ -114,6 +118,7 @@ int CDivantaMenuList::Fill()
     else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
         FillAlbums(strMediaType);
     m_nSelection = m_aEntries.empty() ? -1 : 0;
+    DescribeSelection();
     Invalidate();
     return 1;
 }
@@ -263,8 +268,24 @@ int CDivantaMenuList::SetSelection(int nIndex)
     else if (m_nSelection >= m_nFirstShown + nShown)
         m_nFirstShown = m_nSelection - nShown + 1;
     GetOwner()->PlaySound(eDivantaSoundSelect);
+    DescribeSelection();
     Invalidate();
     return 1;
+}
+
+void CDivantaMenuList::DescribeSelection()
+{
+    m_strSelectedSummary.Empty();
+    m_astrStatusLines.RemoveAll();
+    if (m_nSelection < 0 || m_nSelection >= int(m_aEntries.size()))
+        return;
+    CMediaInfoArray files(GetHVDB());
+    if (!files.GetDatabase())
+        return;
+    GetEntryFiles(files, m_aEntries[size_t(m_nSelection)]);
+    m_strSelectedSummary = DescribeDivantaEntryFiles(files);
+    if (GetDivantaCurrentItem().GetKind() == eDivantaItemFiles)
+        m_astrStatusLines = BuildDivantaStatusLines(files);
 }
 
 int CDivantaMenuList::HandleAction(int nAction, int nParam)
@@ -299,11 +320,14 @@ int CDivantaMenuList::HandleAction(int nAction, int nParam)
         Invalidate();
         return 1;
     }
+    case eDivantaActionDragStart:
     case eDivantaActionDrag:
-        return ShowsScrollBar() && OnScrollBar(PointFromParam(nParam), true) >= 0 ? 1 : 0;
+    case eDivantaActionDragEnd:
+        return OnDrag(nAction, PointFromParam(nParam));
     case eDivantaActionHover:
-        // Hovering selects once a click has switched it on.
-        if (const int nIndex = HitTest(PointFromParam(nParam)); nIndex >= 0 && m_bClickActivates)
+        // Hovering selects once a click has switched it on, and not while a flick runs.
+        if (const int nIndex = HitTest(PointFromParam(nParam));
+            nIndex >= 0 && m_bClickActivates && !m_motion.IsMoving())
             (void)SetSelection(nIndex);
         return 1;
     default:
@@ -327,6 +351,11 @@ int CDivantaMenuList::OnActivate()
 
 int CDivantaMenuList::OnClick(POINT pt)
 {
+    // A click during a flick only stops it.
+    if (m_motion.IsMoving()) {
+        m_motion.StopFlick();
+        return 1;
+    }
     if (ShowsScrollBar())
         if (const int nScrolled = OnScrollBar(pt, false); nScrolled >= 0)
             return 1;
@@ -370,6 +399,47 @@ int CDivantaMenuList::ScrollTo(int nFirst)
     m_nSelection = std::clamp(m_nSelection, m_nFirstShown, m_nFirstShown + nShown - 1);
     Invalidate();
     return 1;
+}
+
+int CDivantaMenuList::GetRowPitch() const
+{
+    return std::max(1, GetRowHeight() + GetOwner()->GetLayout().GetListSpacing());
+}
+
+int CDivantaMenuList::OnDrag(int nAction, POINT pt)
+{
+    if (nAction == eDivantaActionDragStart) {
+        m_bBarDrag = ShowsScrollBar() && GetScrollBar().HitTest(pt) >= 0;
+        m_motion.SetRange(double(std::max(0, int(m_aEntries.size()) - GetRowsShown()) * GetRowPitch()));
+        if (!m_bBarDrag)
+            m_motion.StartDrag(pt.y, double(m_nFirstShown * GetRowPitch()));
+        return 1;
+    }
+    if (nAction == eDivantaActionDragEnd) {
+        m_motion.EndDrag();
+        m_bBarDrag = false;
+        return 1;
+    }
+    if (!m_motion.IsDragging())
+        return ShowsScrollBar() && OnScrollBar(pt, true) >= 0 ? 1 : 0;
+    (void)m_motion.DragTo(pt.y);
+    ShowMotionOffset();
+    m_frameTime.Restart();
+    return 1;
+}
+
+void CDivantaMenuList::ShowMotionOffset()
+{
+    (void)ScrollTo(int(std::lround(m_motion.GetOffset() / double(GetRowPitch()))));
+}
+
+void CDivantaMenuList::OnFrame()
+{
+    const double dSeconds = std::min(0.1, m_frameTime.ElapsedMs(true) / 1000.0);
+    if (!m_motion.IsMoving())
+        return;
+    (void)m_motion.Step(dSeconds);
+    ShowMotionOffset();
 }
 
 int CDivantaMenuList::OnScrollBar(POINT pt, bool bDrag)
@@ -600,6 +670,21 @@ void CDivantaMenuList::Invalidate() const
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
 }
 
+void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const
+{
+    // The summary takes the band right of the caption, 16 pixels on, when it fits there.
+    RECT rcCaption = rcText;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcCaption,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    RECT rcArea = rcText;
+    rcArea.left = rcCaption.right + kSummaryGap;
+    const CWString strShown = FitDivantaSummary(hdc, m_strSelectedSummary, int(rcArea.right - rcArea.left));
+    if (strShown.IsEmpty())
+        return;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strShown.GetString()), -1, &rcArea,
+                    DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 void CDivantaMenuList::Draw(HDC hdc)
 {
     if (GetRect().IsRectEmpty() || m_aEntries.empty())
@@ -627,6 +712,8 @@ void CDivantaMenuList::Draw(HDC hdc)
             strText = CWString(kDivantaMarkPrefix) + strText;
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        if (bSelected)
+            DrawSelectedSummary(hdc, rc, strText);
     }
     (void)SelectObject(hdc, hOldFont);
     if (ShowsScrollBar())

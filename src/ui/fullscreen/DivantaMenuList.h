@@ -6,9 +6,10 @@
 // and a second click activates, a right click opens the entry's menu.
 //
 // Rulings:
-// - Rows only (the tiles and preview strips, the cross-fade and flips, drag and flick come
-//   with the screen object list); the selection is kept in view by moving the first row
-//   shown. With "Show scrollbars", a level longer than its rows has a scroll bar at the right.
+// - Rows only (the tiles and preview strips, the cross-fade and flips come with the screen
+//   object list); the selection is kept in view by moving the first row shown, and a drag or
+//   flick moves the first row shown with its offset, a row at a time. With "Show scrollbars", a level longer than its
+//   rows has a scroll bar at the right.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
 // - Typed letters search the entries' captions from the selection on, wrapping; the keypad's
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "core/Stopwatch.h"
+#include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaScrollBar.h"
+#include "ui/fullscreen/DivantaScrollMotion.h"
 #include "ui/fullscreen/ItemRoller.h"
 
 class CMediaInfoArray;
@@ -40,7 +43,9 @@ enum EDivantaListAction {
     eDivantaActionDisplayMode = 20,
     eDivantaActionTypedKey = 22,
     eDivantaActionHover = 24,
+    eDivantaActionDragStart = 25,
     eDivantaActionDrag = 26,
+    eDivantaActionDragEnd = 27,
 };
 
 class CDivantaMenuList final : public CDivantaScreen {
@@ -61,6 +66,9 @@ public:
     // no focus), else the selected entry's; each file carries its entry's number. 1 when any.
     int CollectFiles(CMediaInfoArray& files, bool bAll) const;
     void Draw(HDC hdc);
+    // Each frame: a flick runs on.
+    void OnFrame();
+    const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }
 
     // Marks: views and files by MarkAll; playing-now positions are unmarked too.
     int SetMarked(int nIndex, bool bMarked);
@@ -69,6 +77,11 @@ public:
     int IsNothingMarked() const;
     // "%d-%d of %d": the first and last rows shown and the count.
     CWString GetPageText() const;
+    // The selected entry's summary, drawn right of its caption.
+    const CWString& GetSelectedSummary() const { return m_strSelectedSummary; }
+    // On a file level, the status lines of the selected entry's files (for the skin's status
+    // bar); else empty.
+    const CWStringArray& GetStatusLines() const { return m_astrStatusLines; }
 
     const std::vector<CDivantaEntry>& GetEntries() const { return m_aEntries; }
     int GetSelection() const { return m_nSelection; }
@@ -106,8 +119,19 @@ private:
     CWString GetLibraryMediaType() const;
     void CollectLevelFiles(CMediaInfoArray& files) const;
     void Invalidate() const;
+    // The summary and status lines follow the selection.
+    void DescribeSelection();
+    void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
+    // Drags on the rows move them, a fast one flicks them; a drag on the scroll bar moves its
+    // handle.
+    int OnDrag(int nAction, POINT pt);
+    int GetRowPitch() const;
+    // The first row shown follows the motion's offset.
+    void ShowMotionOffset();
 
     std::vector<CDivantaEntry> m_aEntries;
+    CWString m_strSelectedSummary;
+    CWStringArray m_astrStatusLines;
     int m_nSelection = -1;
     int m_nFirstShown = 0;
     // A first click only selects; the clicks after it activate.
@@ -116,4 +140,7 @@ private:
     CStopwatch m_typing;
     int m_nLastTypedKey = 0;
     mutable CDivantaScrollBar m_scrollBar;
+    CDivantaScrollMotion m_motion;
+    CStopwatch m_frameTime;
+    bool m_bBarDrag = false;
 };

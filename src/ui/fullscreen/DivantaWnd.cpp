@@ -286,6 +286,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
             ::SetFocus(m_hWnd);
     }
     m_spTheme->GetNavigationRoller().OnFrame();
+    m_spTheme->GetMenuList().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
     if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
         DrawBackground(pPaint->hdc);
