@@ -30,6 +30,7 @@
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -155,6 +156,8 @@ void CDivantaWnd::OnDestroy()
     if (CHVRouter* pRouter = GetRouter())
         (void)pRouter->UnregisterWindow(m_hWnd);
     StopSoundFileAsync();
+    if (CDivantaViewTree* pViews = GetOptions().GetViewTree(); pViews && pViews->GetDatabase().IsDirty())
+        (void)pViews->Save();
     (void)m_engine.Terminate();
     // The state outlives the window: the next window binds it again.
     GetDivantaStateHolder().GetCurrent().BindWindow(nullptr);
