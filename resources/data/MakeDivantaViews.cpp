@@ -57,8 +57,9 @@ int main(int argc, char** argv)
     const int nAudio = database.GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_AUDIO);
     const int nImages = database.GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_IMAGES);
     const int nVideo = database.GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_VIDEO);
-    for (const SStockView& view : {SStockView{u"Album", {kFieldAlbum}}, SStockView{u"Artist", {kFieldArtist, kFieldAlbum}},
-                                   SStockView{u"Genre", {kFieldGenre, kFieldAlbum}}})
+    for (const SStockView& view :
+         {SStockView{u"Album", {kFieldAlbum}}, SStockView{u"Artist", {kFieldArtist, kFieldAlbum}},
+          SStockView{u"Genre", {kFieldGenre, kFieldAlbum}}})
         AddView(database, nAudio, view);
     for (const SStockView& view : {SStockView{u"Folder", {}, true}, SStockView{u"Keywords", {kFieldKeywords}}})
         AddView(database, nImages, view);

@@ -162,6 +162,13 @@ CDivantaMenuList& CDivantaTheme::GetMenuList()
     return *m_spMenuList;
 }
 
+CDivantaRootRoller& CDivantaTheme::GetRootRoller()
+{
+    if (!m_spRootRoller)
+        m_spRootRoller = std::make_unique<CDivantaRootRoller>(this);
+    return *m_spRootRoller;
+}
+
 CDivantaNavigationRoller& CDivantaTheme::GetNavigationRoller()
 {
     if (!m_spNavigationRoller)

@@ -23,6 +23,7 @@
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaNavigationRoller;
+class CDivantaRootRoller;
 class CDivantaPluginList;
 class CDivantaSearchKeyboard;
 class CDivantaOptionsPage;
@@ -68,6 +69,7 @@ public:
     CDivantaLayout& GetLayout();
     CDivantaMenuList& GetMenuList();
     CDivantaNavigationRoller& GetNavigationRoller();
+    CDivantaRootRoller& GetRootRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
@@ -98,6 +100,7 @@ private:
     std::unique_ptr<CDivantaLayout> m_spLayout;
     std::unique_ptr<CDivantaMenuList> m_spMenuList;
     std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
+    std::unique_ptr<CDivantaRootRoller> m_spRootRoller;
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;

@@ -152,6 +152,12 @@ CRefPtr<CBrowserScheme> CDivantaViewTree::FindNode(const CWStringArray& astrTree
     return path.GetSchemeNode();
 }
 
+int CDivantaViewTree::GetNodeID(const CWStringArray& astrTreePath)
+{
+    CRefPtr<CBrowserScheme> spNode = FindNode(astrTreePath);
+    return spNode ? spNode->GetID() : 0;
+}
+
 std::unique_ptr<CLibraryTreeNode> CDivantaViewTree::MakeNode(const CWStringArray& astrTreePath)
 {
     if (!IsDivantaViewTreePath(astrTreePath) || !m_pLibrary || !FindNode(astrTreePath))
@@ -159,8 +165,8 @@ std::unique_ptr<CLibraryTreeNode> CDivantaViewTree::MakeNode(const CWStringArray
     return std::make_unique<CLibraryTreeNode>(m_spDatabase.get(), m_pLibrary, astrTreePath, 0);
 }
 
-bool CDivantaViewTree::GetVisibleChildren(const CDivantaMenuItem& item, CWStringArray& astrNames,
-                                          CDynArray<int>& anIDs, int& nCurrent)
+bool CDivantaViewTree::GetVisibleChildren(const CDivantaMenuItem& item, CWStringArray& astrNames, CDynArray<int>& anIDs,
+                                          int& nCurrent)
 {
     astrNames.RemoveAll();
     anIDs.RemoveAll();

@@ -60,6 +60,8 @@ public:
     std::unique_ptr<CLibraryTreeNode> MakeNode(const CWStringArray& astrTreePath);
     // The scheme a tree path stands at; empty when none.
     CRefPtr<CBrowserScheme> FindNode(const CWStringArray& astrTreePath);
+    // Its ID; 0 when none.
+    int GetNodeID(const CWStringArray& astrTreePath);
 
     static CWString GetUserFilePath(HVDB* pDatabase);
 

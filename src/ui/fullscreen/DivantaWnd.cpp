@@ -289,6 +289,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
             ::SetFocus(m_hWnd);
     }
     m_spTheme->GetNavigationRoller().OnFrame();
+    m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
     if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
         DrawBackground(pPaint->hdc);
@@ -298,6 +299,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         skinItems.DrawTexts(pPaint->hdc);
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
+        m_spTheme->GetRootRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {

@@ -12,19 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HVCore.h"
+#include "DivantaLibraryFixture.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
-#include "library/root/HVDB.h"
-#include "library/root/HVDBCore.h"
-#include "library/storage/MediaFile.h"
-#include "library/storage/MediaFileMap.h"
-#include "support/HalvoraTest.h"
-#include "system/settings/Preferences.h"
-#include "system/tools/ProductInfo.h"
-#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
-#include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
@@ -37,45 +28,12 @@ std::string ReadViewTreeBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-CWStringArray ViewTreePath(std::initializer_list<const char16_t*> apszNames)
-{
-    CWStringArray astrPath;
-    for (const char16_t* pszName : apszNames)
-        astrPath.Add(pszName);
-    return astrPath;
-}
-
-std::vector<std::string> EntryNames(const CDivantaMenuList& list)
-{
-    std::vector<std::string> astrNames;
-    for (const CDivantaEntry& entry : list.GetEntries())
-        astrNames.push_back(entry.GetName().ToUtf8());
-    return astrNames;
-}
-
-class DivantaViewTreeTest : public CHalvoraTest {
+class DivantaViewTreeTest : public CDivantaLibraryTest {
 protected:
-    void SetUp() override
-    {
-        CHalvoraTest::SetUp();
-        ASSERT_TRUE(OpenPreferencesKey());
-        g_pCore.Reset(new CHVCore);
-        ASSERT_TRUE(g_pCore->CreateDB());
-        ASSERT_EQ(eLibraryLoaded,
-                  g_pCore->GetDBCore()->LoadLibrary(u"Views", CWString::FromUtf8(LibraryFolder().string() + "/"),
-                                                    false, -1));
-    }
-    void TearDown() override
-    {
-        (void)GetDivantaState().JumpToView(1);
-        DestroyHVCore();
-        ClosePreferencesKey();
-        CHalvoraTest::TearDown();
-    }
     fs::path LibraryFolder() const { return HomePath() / "Library"; }
     fs::path UserFile() const { return LibraryFolder() / "browser (divanta).zrd"; }
     // A user tree of the named schemes under the root, with the stock version or without.
-    void WriteUserTree(const std::vector<const char16_t*>& apszNames, bool bVersioned)
+    static void WriteUserTree(const std::vector<const char16_t*>& apszNames, bool bVersioned, const fs::path& file)
     {
         CBrowserDB database(GetHVDB());
         CRefPtr<CBrowserScheme> spRoot = database.GetFirstScheme();
@@ -86,20 +44,11 @@ protected:
         }
         if (bVersioned)
             spRoot->GetProperties().SetInt(DivantaSettingName(u"Stock Views Version"), 1);
-        ASSERT_TRUE(database.SaveFile(CWString::FromUtf8(UserFile().string())));
+        ASSERT_TRUE(database.SaveFile(CWString::FromUtf8(file.string())));
     }
     static bool HasScheme(CDivantaViewTree& tree, const char16_t* pszPath)
     {
         return bool(tree.GetDatabase().FindSchemeByPath(pszPath));
-    }
-    void AddSong(const char16_t* pszName, const char16_t* pszArtist, const char16_t* pszAlbum)
-    {
-        CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-        pRecord->SetString(u"Filename", CWString(u"/music/") + pszName + u".flac", false);
-        pRecord->SetString(u"Name", pszName, false);
-        pRecord->SetString(u"Artist", pszArtist, false);
-        pRecord->SetString(u"Album", pszAlbum, false);
-        pRecord->SetString(u"Media Type", u"Audio", false);
     }
 };
 
@@ -134,7 +83,7 @@ TEST_F(DivantaViewTreeTest, TheStockTreeIsInstalledOnFirstStartAndStandsInForAnO
         if (test.bDamaged) {
             std::ofstream(UserFile(), std::ios::binary | std::ios::trunc) << "ZND-0018 not a view tree";
         } else {
-            WriteUserTree(test.apszSchemes, test.bVersioned);
+            WriteUserTree(test.apszSchemes, test.bVersioned, UserFile());
         }
         const std::string strBefore = ReadViewTreeBytes(UserFile());
         {
@@ -153,7 +102,7 @@ TEST_F(DivantaViewTreeTest, TheStockTreeIsInstalledOnFirstStartAndStandsInForAnO
 
 TEST_F(DivantaViewTreeTest, TheTreeListsTheShownSiblingsResolvesPathsAndRemembersTheChosenView)
 {
-    WriteUserTree({u"Mine"}, true);
+    WriteUserTree({u"Mine"}, true, UserFile());
     CDivantaViewTree tree(GetHVDB());
     ASSERT_FALSE(tree.UsesStockTree());
     CBrowserDB& database = tree.GetDatabase();
@@ -167,13 +116,13 @@ TEST_F(DivantaViewTreeTest, TheTreeListsTheShownSiblingsResolvesPathsAndRemember
 
     CDivantaMenuItem item;
     item.SetKind(eDivantaItemView);
-    (void)item.SetPath(eDivantaItemView, ViewTreePath({u"Library", u"Audio", u"Artist"}));
+    (void)item.SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio", u"Artist"}));
     CWStringArray astrNames;
     CDynArray<int> anIDs;
     int nCurrent = -1;
     EXPECT_FALSE(tree.GetVisibleChildren(item, astrNames, anIDs, nCurrent)) << "a level below a view has none";
     // A view shown at the audio level (no theme resolves the item's paths here).
-    (void)item.SetFiles(ViewTreePath({u"Library", u"Audio"}), ViewTreePath({u"Library", u"Audio", u"Artist"}));
+    (void)item.SetFiles(LevelPath({u"Library", u"Audio"}), LevelPath({u"Library", u"Audio", u"Artist"}));
     item.SetKind(eDivantaItemView);
     ASSERT_TRUE(tree.GetVisibleChildren(item, astrNames, anIDs, nCurrent));
     EXPECT_EQ("Album|Artist", astrNames.Join(u"|").ToUtf8());
@@ -187,10 +136,10 @@ TEST_F(DivantaViewTreeTest, TheTreeListsTheShownSiblingsResolvesPathsAndRemember
         int bReplaced;
     };
     const SResolve aCases[] = {
-        {"no choice yet: the first child", 0, ViewTreePath({u"Library", u"Audio"}), "Library\\Audio\\Album", 1},
-        {"the remembered choice", nArtist, ViewTreePath({u"Library", u"Audio"}), "Library\\Audio\\Artist", 1},
-        {"a choice that is gone", 99999, ViewTreePath({u"Library", u"Audio"}), "Library\\Audio\\Album", 1},
-        {"another root", nArtist, ViewTreePath({u"Playlists", u"Audio"}), "Playlists\\Audio", 0},
+        {"no choice yet: the first child", 0, LevelPath({u"Library", u"Audio"}), "Library\\Audio\\Album", 1},
+        {"the remembered choice", nArtist, LevelPath({u"Library", u"Audio"}), "Library\\Audio\\Artist", 1},
+        {"a choice that is gone", 99999, LevelPath({u"Library", u"Audio"}), "Library\\Audio\\Album", 1},
+        {"another root", nArtist, LevelPath({u"Playlists", u"Audio"}), "Playlists\\Audio", 0},
     };
     for (const SResolve& test : aCases) {
         SCOPED_TRACE(test.pszName);
@@ -217,10 +166,10 @@ TEST_F(DivantaViewTreeTest, TheTreeListsTheShownSiblingsResolvesPathsAndRemember
 
 TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRollerChoiceReopensTheLevel)
 {
-    AddSong(u"Song 1", u"Ann", u"First");
-    AddSong(u"Song 2", u"Ann", u"First");
-    AddSong(u"Song 3", u"Bob", u"Second");
-    AddSong(u"Song 4", u"Bob", u"Third");
+    AddMedia(u"Song 1", u"Ann", u"First");
+    AddMedia(u"Song 2", u"Ann", u"First");
+    AddMedia(u"Song 3", u"Bob", u"Second");
+    AddMedia(u"Song 4", u"Bob", u"Third");
     CDivantaTheme theme(nullptr);
     CDivantaState& state = GetDivantaState();
     (void)state.BindWindow(&theme);
@@ -228,7 +177,7 @@ TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRoll
     ASSERT_NE(nullptr, pViews);
     CDivantaMenuList& list = theme.GetMenuList();
 
-    (void)state.GetCurrent().SetPath(eDivantaItemView, ViewTreePath({u"Library", u"Audio"}));
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
     ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
     EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8());
     EXPECT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
@@ -256,9 +205,8 @@ TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRoll
     EXPECT_EQ(1, pViews->Save());
     CDivantaTheme next(nullptr);
     (void)state.BindWindow(&next);
-    (void)state.GetCurrent().SetPath(eDivantaItemView, ViewTreePath({u"Library", u"Audio"}));
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
     EXPECT_EQ("Library\\Audio\\Artist", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
-    (void)state.BindWindow(nullptr);
 }
 
 } // namespace
