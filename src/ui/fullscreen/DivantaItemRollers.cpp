@@ -9,6 +9,7 @@
 #include "library/root/HVDBCore.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaExecute.h"
@@ -129,6 +130,15 @@ void CDivantaRootRoller::ExecuteItemEntry(const CDivantaEntry& entry, const VXRe
     const bool bExit = entry.m_nKind == eDivantaEntryAction && entry.m_nValue == 0;
     LastChoice() = bExit ? CWString() : entry.GetText();
     (void)DivantaExecuteItem(GetDivantaState(), entry, rect, true, true, true);
+}
+
+int CDivantaRootRoller::OnActiveChanged()
+{
+    if (IsActive()) {
+        CLogScope scope(eLogGeneral, u"CDivantaRootRoller::OnActiveChanged");
+        scope.Log(u"The home roller has the focus on '%s'", GetCurrentCaption());
+    }
+    return CDivantaEntryRoller::OnActiveChanged();
 }
 
 int CDivantaRootRoller::HandleAction(int nAction, int nParam)
@@ -257,8 +267,10 @@ int DivantaBuildPlayerControlEntries(std::vector<CDivantaEntry>& aEntries)
         aEntries.push_back(RollerCommandEntry(CWString(), kRollerCommandNext, CWString()));
         if (RollerIsDiscEngine(pZone))
             aEntries.push_back(RollerCommandEntry(CWString(), kRollerCommandDisc, CWString()));
-        aEntries.push_back(RollerCommandEntry(RollerCommandText(kRollerCommandVolumeUp, 1), kRollerCommandVolumeUp, u"5"));
-        aEntries.push_back(RollerCommandEntry(RollerCommandText(kRollerCommandVolumeDown, 1), kRollerCommandVolumeDown, u"5"));
+        aEntries.push_back(
+            RollerCommandEntry(RollerCommandText(kRollerCommandVolumeUp, 1), kRollerCommandVolumeUp, u"5"));
+        aEntries.push_back(
+            RollerCommandEntry(RollerCommandText(kRollerCommandVolumeDown, 1), kRollerCommandVolumeDown, u"5"));
         aEntries.push_back(RollerCommandEntry(CWString(), kRollerCommandReshuffle, kRollerPlayInOrder));
     }
     const int nZones = pPlayer ? pPlayer->GetZoneCount() : 0;

@@ -37,6 +37,7 @@ public:
 protected:
     void GetEntries(std::vector<CDivantaEntry>& aEntries, int& nCurrent) override;
     void ExecuteItemEntry(const CDivantaEntry& entry, const VXRect& rect) override;
+    int OnActiveChanged() override;
 };
 
 class CDivantaPlayChoiceRoller final : public CDivantaEntryRoller {

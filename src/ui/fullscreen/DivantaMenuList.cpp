@@ -122,6 +122,8 @@ bool CDivantaMenuList::FillViewChildren()
         m_aEntries.emplace_back(eDivantaEntryView, strName.IsEmpty() ? CWString(u"?") : strName,
                                 kDivantaEntryOpensLevel, i, strName);
     }
+    CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillViewChildren");
+    scope.Log(u"View '%s' shows %d entries", GetDivantaCurrentItem().GetTreePath().Join(u"\\"), int(m_aEntries.size()));
     return true;
 }
 
