@@ -22,7 +22,7 @@ struct SViewsAlbum {
     const char* pszArtist;
 };
 constexpr SViewsAlbum kViewsAlbums[] = {
-    {"Amber Fields", "Ann Vale"}, {"Blue Hour", "Ann Vale"},  {"Cold Rain", "Ann Vale"},
+    {"Amber Fields", "Ann Vale"}, {"Blue Hour", "Ann Vale"}, {"Cold Rain", "Ann Vale"},
     {"Deep Water", "Bo Lind"},    {"Echo Lake", "Bo Lind"},
 };
 

@@ -36,6 +36,16 @@
 
 namespace {
 
+bool IsOpaque(const VXPaintImage& image)
+{
+    (void)GdiFlush();
+    const uint32_t* pBits = image.GetBits();
+    if (!pBits)
+        return false;
+    const size_t nCount = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    return std::all_of(pBits, pBits + nCount, [](uint32_t nPixel) { return (nPixel >> 24) == 0xFF; });
+}
+
 constexpr UINT_PTR kFocusKeeperTimer = 1;
 constexpr UINT_PTR kForegroundTimer = 2;
 constexpr UINT_PTR kRefreshTimer = 3;
@@ -324,9 +334,15 @@ void CDivantaWnd::DrawBackground(HDC hdc)
         m_spBackground->Clear();
         m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc,
                                                      0);
+        m_bBackgroundOpaque = m_bBackgroundDrawn && IsOpaque(*m_spBackground);
     }
     if (!m_bBackgroundDrawn)
         return;
+    // An opaque picture is copied: blending it would give the same pixels at several times the cost.
+    if (m_bBackgroundOpaque) {
+        (void)BitBlt(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, SRCCOPY);
+        return;
+    }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
 }

@@ -25,8 +25,9 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         g_pCore.Reset(new CHVCore);
         ASSERT_TRUE(g_pCore->CreateDB());
-        ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(
-                                      u"Views", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+        ASSERT_EQ(eLibraryLoaded,
+                  g_pCore->GetDBCore()->LoadLibrary(
+                      u"Views", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
     }
     void TearDown() override
     {
