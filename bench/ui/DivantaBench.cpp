@@ -41,6 +41,8 @@ double MsSince(CBenchClock::time_point start)
 
 class CBenchHostWnd final : public VXWnd {};
 
+constexpr double kBenchIntroMs = 2600.0;
+
 void BM_DivantaHomeFrame(benchmark::State& state)
 {
     const int nWidth = int(state.range(0));
@@ -65,6 +67,12 @@ void BM_DivantaHomeFrame(benchmark::State& state)
     if (!window.EnsureEngine() || window.GetEngine().GetAntiAliasing() != 0) {
         state.SkipWithError("the engine did not start without anti-aliasing");
         return;
+    }
+    // The home frame as it stays: after the opening fade from black (half a second, then two).
+    const CBenchClock::time_point opened = CBenchClock::now();
+    while (MsSince(opened) < kBenchIntroMs) {
+        InvalidateRect(window.GetHwnd(), nullptr, FALSE);
+        UpdateWindow(window.GetHwnd());
     }
     VXPaintImage floorTarget;
     if (!floorTarget.SetSize(nWidth, nHeight)) {

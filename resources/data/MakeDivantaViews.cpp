@@ -5,8 +5,10 @@
 // Usage: MakeDivantaViews <output file>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserScheme.h"
@@ -40,6 +42,8 @@ void AddView(CBrowserDB& database, int nParentID, const SStockView& view)
     (void)database.AddScheme(nParentID, spScheme);
 }
 
+int WriteStockViews(const std::filesystem::path& output, const CWString& strWork);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,7 +55,28 @@ int main(int argc, char** argv)
     const std::filesystem::path output(argv[1]);
     std::error_code error;
     std::filesystem::create_directories(output.parent_path(), error);
-    HVDB library(u"Stock Views", CWString::FromUtf8(output.parent_path().string() + "/"));
+    // A library of its own in a folder of its own (also as the home): its fields give the
+    // categories their sorting by name.
+    std::string strWork = (std::filesystem::temp_directory_path() / "halvora-stock-views-XXXXXX").string();
+    if (!mkdtemp(strWork.data())) {
+        std::fprintf(stderr, "MakeDivantaViews: no temporary folder\n");
+        return 1;
+    }
+    setenv("HALVORA_HOME", strWork.c_str(), 1);
+    const int nResult = WriteStockViews(output, CWString::FromUtf8(strWork + "/"));
+    std::filesystem::remove_all(strWork, error);
+    return nResult;
+}
+
+namespace {
+
+int WriteStockViews(const std::filesystem::path& output, const CWString& strWork)
+{
+    HVDB library(u"Stock Views", strWork);
+    if (!library.Load()) {
+        std::fprintf(stderr, "MakeDivantaViews: the work library did not load\n");
+        return 1;
+    }
     CBrowserDB database(&library);
     database.SeedRandom(1);
     const int nAudio = database.GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_AUDIO);
@@ -68,8 +93,10 @@ int main(int argc, char** argv)
     // The stock views version of the interface's view tree.
     database.GetFirstScheme()->GetProperties().SetInt(u"Divanta: (1:1)(19:Stock Views Version)", 1);
     if (!database.SaveFile(CWString::FromUtf8(output.string()))) {
-        std::fprintf(stderr, "MakeDivantaViews: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "MakeDivantaViews: cannot write %s\n", output.string().c_str());
         return 1;
     }
     return 0;
 }
+
+} // namespace

@@ -88,8 +88,11 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 5 entries"))
         << "Enter on the root roller's Audio did not open the albums of the stock view";
-    EXPECT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) { return MenuRows(screen) >= 4; }))
-        << "the albums are not drawn";
+    // Five albums in place of the nine root entries (the selected one is not drawn plain).
+    EXPECT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
+        const size_t nRows = MenuRows(screen);
+        return nRows >= 4 && nRows <= 5;
+    })) << "the albums are not drawn";
 
     // Down from the last album into the navigation roller, whose focused entry is the view;
     // Enter opens the view roller ("Back", a blank, "Album", "Artist", "Genre").

@@ -91,6 +91,10 @@ private:
         int nHeight = 0;
     };
     const SPicture* FindPicture(const CWString& strPath);
+    // The frame of the picture scaled to the size once (with the target's stretch mode); null
+    // when it cannot be made.
+    const VXPaintImage* FindScaledFrame(const SPicture& picture, const CWString& strPath, int nFrame, int nFrameWidth,
+                                        int nWidth, int nHeight, int nStretchMode);
 
     CDivantaSkin m_skin;
     CDivantaWnd* m_pWindow;
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
+    // Pictures drawn at another size each frame (the list's rows) are scaled once.
+    std::map<CWString, std::unique_ptr<VXPaintImage>> m_mapScaledFrames;
     CDivantaSkinItemPainter m_skinItems{this};
     // Last, so that the plug-ins go first.
     std::unique_ptr<CDivantaPluginList> m_spPlugins;

@@ -166,10 +166,11 @@ TEST_F(DivantaViewTreeTest, TheTreeListsTheShownSiblingsResolvesPathsAndRemember
 
 TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRollerChoiceReopensTheLevel)
 {
-    AddMedia(u"Song 1", u"Ann", u"First");
-    AddMedia(u"Song 2", u"Ann", u"First");
-    AddMedia(u"Song 3", u"Bob", u"Second");
+    // Added out of order: the stock views list their values by name.
     AddMedia(u"Song 4", u"Bob", u"Third");
+    AddMedia(u"Song 1", u"Ann", u"First");
+    AddMedia(u"Song 3", u"Bob", u"Second");
+    AddMedia(u"Song 2", u"Ann", u"First");
     CDivantaTheme theme(nullptr);
     CDivantaState& state = GetDivantaState();
     (void)state.BindWindow(&theme);
