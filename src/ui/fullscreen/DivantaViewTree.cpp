@@ -227,10 +227,13 @@ int CDivantaViewTree::ResolveMenuPath(CWStringArray& astrTreePath, CWStringArray
         m_spDatabase->GetSortedChildIDs(spNode->GetID(), false, anChildren);
         if ((!spChild || spChild->GetParentID() != spNode->GetID()) && !anChildren.IsEmpty())
             spChild = m_spDatabase->GetScheme(anChildren[0]);
-        if (spChild && spChild->GetParentID() == spNode->GetID()) {
-            const CWString strRoot = astrTreePath[0];
-            astrTreePath = SplitTreePath(m_spDatabase->GetSchemePath(spChild->GetID()));
-            astrTreePath[0] = strRoot;
+        CWStringArray astrChild = spChild && spChild->GetParentID() == spNode->GetID()
+                                      ? SplitTreePath(m_spDatabase->GetSchemePath(spChild->GetID()))
+                                      : CWStringArray();
+        if (!astrChild.IsEmpty()) {
+            // The menus name the root as they do; the database by its stored name.
+            astrChild[0] = astrTreePath[0];
+            astrTreePath = astrChild;
             bReplaced = 1;
         }
         if (spNode->GetCategories().GetCount() == 0 && anChildren.IsEmpty())
