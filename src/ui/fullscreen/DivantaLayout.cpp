@@ -231,6 +231,7 @@ int CDivantaLayout::Recalc()
     (void)menuList.Layout(item.GetKind() == eDivantaItemPlugin ? VXRect() : rcView);
     TellPlugins(item, rcView);
     (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
+    (void)m_pTheme->GetRootRoller().Update(m_layout.GetItemRect(u"RootRoller"), 1, 1, 1);
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
     // A level without a list (a plug-in's screen) starts in the navigation roller.

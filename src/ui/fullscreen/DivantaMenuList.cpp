@@ -7,7 +7,9 @@
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
+#include "library/databases/LibraryTreeNode.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserPath.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
 #include "platform/gdi/DeviceContext.h"
@@ -27,6 +29,7 @@
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace {
@@ -35,27 +38,10 @@ constexpr int kTextGap = 8;
 // Between the selected caption and its summary.
 constexpr int kSummaryGap = 16;
 
-struct SLibraryMediaType {
-    int nProductText;
-    const char16_t* pszMediaType;
-};
-constexpr SLibraryMediaType kLibraryMediaTypes[] = {
-    {kDivantaAudioText, u"Audio"},
-    {kDivantaImagesText, u"Image"},
-    {kDivantaVideoText, u"Video"},
-};
-
 CPlayerZone* CurrentDivantaZone()
 {
     CHVPlayerCore* pPlayer = GetPlayerCore();
     return pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
-}
-
-void SearchMediaType(CMediaInfoArray& files, const CWString& strMediaType)
-{
-    // The type is one of our own words, never the user's text.
-    (void)GetSearchResults(files.GetDatabase(), CWString::FormatNew(u"[Media Type]=[%s]", strMediaType), &files, false,
-                           nullptr, true, 1, nullptr);
 }
 
 COLORREF ToColorRef(uint32_t nColor, COLORREF crDefault)
@@ -115,32 +101,35 @@ int CDivantaMenuList::Fill()
         FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
         BuildDefaultRootEntries(m_aEntries, &GetOwner()->GetPluginList());
-    else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
-        FillAlbums(strMediaType);
+    else
+        (void)FillViewChildren();
     m_nSelection = m_aEntries.empty() ? -1 : 0;
     DescribeSelection();
     Invalidate();
     return 1;
 }
 
-CWString CDivantaMenuList::GetLibraryMediaType() const
+bool CDivantaMenuList::FillViewChildren()
 {
-    const CDivantaMenuItem& item = GetDivantaCurrentItem();
-    if (!item.IsLibraryView() || item.GetPath().GetCount() < 2)
-        return CWString();
-    for (const SLibraryMediaType& type : kLibraryMediaTypes)
-        if (item.GetPath()[1] == GetProductText(type.nProductText))
-            return CWString(type.pszMediaType);
-    return CWString();
-}
-
-void CDivantaMenuList::FillAlbums(const CWString& strMediaType)
-{
-    CMediaInfoArray files(GetHVDB());
-    if (!files.GetDatabase())
-        return;
-    SearchMediaType(files, strMediaType);
-    AddAlbumEntries(files);
+    CDivantaViewTree* pViews = GetOwner()->GetOptions().GetViewTree();
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(GetDivantaCurrentItem().GetTreePath())
+                                                            : nullptr;
+    if (!spNode)
+        return false;
+    const int nCount = spNode->GetChildCount();
+    CBrowserPath* pPath = spNode->GetBrowserPath();
+    for (int i = 0; i < nCount; ++i) {
+        // The level's play choices stand for the "All" row.
+        const CBrowserCategoryValue* pValue = pPath ? pPath->GetChildValue(i) : nullptr;
+        if (pValue && (pValue->m_nFlags & kValueClassMask) == kValueClassAll)
+            continue;
+        const CWString strName = spNode->GetChildName(i);
+        m_aEntries.emplace_back(eDivantaEntryView, strName.IsEmpty() ? CWString(u"?") : strName,
+                                kDivantaEntryOpensLevel, i, strName);
+    }
+    CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillViewChildren");
+    scope.Log(u"View '%s' shows %d entries", GetDivantaCurrentItem().GetTreePath().Join(u"\\"), int(m_aEntries.size()));
+    return true;
 }
 
 void CDivantaMenuList::FillSearchAlbums(const CWString& strSearch)
@@ -166,23 +155,12 @@ void CDivantaMenuList::AddAlbumEntries(const CMediaInfoArray& files)
 
 void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
 {
-    // A file level's path is the library view's path and the album.
-    const CDivantaMenuItem& item = GetDivantaCurrentItem();
-    const CWStringArray& astrPath = item.GetPath();
-    if (!files.GetDatabase() || astrPath.GetCount() < 3)
+    CDivantaViewTree* pViews = GetOwner()->GetOptions().GetViewTree();
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(GetDivantaCurrentItem().GetTreePath())
+                                                            : nullptr;
+    if (!files.GetDatabase() || !spNode)
         return;
-    CWString strMediaType;
-    for (const SLibraryMediaType& type : kLibraryMediaTypes)
-        if (astrPath[1] == GetProductText(type.nProductText))
-            strMediaType = type.pszMediaType;
-    if (strMediaType.IsEmpty())
-        return;
-    CMediaInfoArray all(files.GetDatabase());
-    SearchMediaType(all, strMediaType);
-    const CWString& strAlbum = item.GetValue();
-    for (int i = 0; i < all.GetCount(); ++i)
-        if (all.GetFieldByNameAt(i, u"Album") == strAlbum)
-            files.CopyEntry(all, i);
+    spNode->GetFiles(files, nullptr);
     files.SortByText(u"[Disc #],[Track #],[Name]", false);
 }
 

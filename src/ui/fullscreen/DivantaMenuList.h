@@ -110,13 +110,12 @@ private:
     int OnScrollBar(POINT pt, bool bDrag);
     // The rows' part of the rectangle: the scroll bar takes its right edge.
     VXRect GetRowsRect() const;
-    void FillAlbums(const CWString& strMediaType);
+    // A library view: the children of its node in the interface's view tree.
+    bool FillViewChildren();
     // A search level: the albums of the files its search text finds.
     void FillSearchAlbums(const CWString& strSearch);
     void AddAlbumEntries(const CMediaInfoArray& files);
     void FillFiles();
-    // The media type of the library view of the current level; empty for none.
-    CWString GetLibraryMediaType() const;
     void CollectLevelFiles(CMediaInfoArray& files) const;
     void Invalidate() const;
     // The summary and status lines follow the selection.

@@ -7,6 +7,7 @@
 
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
+#include "library/root/HVDBCore.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/folders/Folders.h"
@@ -16,6 +17,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/options/OptionsDlgHelper.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +144,15 @@ int RoundPercent(double fFraction)
 CDivantaOptionsPage::CDivantaOptionsPage()
 {
     Build();
+}
+
+CDivantaOptionsPage::~CDivantaOptionsPage() = default;
+
+CDivantaViewTree* CDivantaOptionsPage::GetViewTree()
+{
+    if (!m_spViewTree && GetHVDB())
+        m_spViewTree = std::make_unique<CDivantaViewTree>(GetHVDB());
+    return m_spViewTree.get();
 }
 
 CWString CDivantaOptionsPage::RowPath(const char16_t* pszSection, const char16_t* pszLabel)
@@ -426,6 +437,8 @@ int CDivantaOptionsPage::Save()
     (void)key.WriteInt(kFramerateSetting.pszValue, GetFramerate());
     for (const STagRow& row : kTagRows)
         (void)key.WriteString(row.pszValue, GetTagMenuFields(row.nKind).Join(u"|"));
+    if (m_spViewTree)
+        (void)m_spViewTree->Save();
     return 1;
 }
 

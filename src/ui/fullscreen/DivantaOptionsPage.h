@@ -14,8 +14,11 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "ui/main/options/OptionsPage.h"
+
+class CDivantaViewTree;
 
 inline constexpr char16_t kDivantaSettingsSection[] = u"Divanta";
 inline constexpr char16_t kDivantaSkinsFolder[] = u"FullSkins";
@@ -54,6 +57,7 @@ enum EDivantaTagMenuKind { eDivantaTagMenuAudio = 1, eDivantaTagMenuImage = 2, e
 class CDivantaOptionsPage : public CPropertiesBaseDlg {
 public:
     CDivantaOptionsPage();
+    ~CDivantaOptionsPage() override;
     const char* GetTypeName() const override { return "CDivantaOptionsPage"; }
 
     void OnInitialize() override;
@@ -91,7 +95,10 @@ public:
     // The folder names of the installed skins (sorted when two or more) and which is chosen:
     // -1 for none installed, 0 when none matches.
     int ListSkins(CWStringArray& astrNames, int& nCurrent) const;
+    // Also writes the view tree when it was asked for.
     int Save();
+    // The interface's tree of library views, loaded on first use; null without a library.
+    CDivantaViewTree* GetViewTree();
 
     // The folder of the program's skins ("FullSkins" of the install folder), and a skin's file
     // in it.
@@ -108,6 +115,7 @@ private:
     int GetRowInt(const char16_t* pszSection, const char16_t* pszLabel) const;
 
     CWString m_strSkinPath;
+    std::unique_ptr<CDivantaViewTree> m_spViewTree;
 };
 
 // Tests: the skins come from this folder (with its trailing slash); empty puts the install

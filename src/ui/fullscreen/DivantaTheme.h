@@ -23,6 +23,7 @@
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaNavigationRoller;
+class CDivantaRootRoller;
 class CDivantaPluginList;
 class CDivantaSearchKeyboard;
 class CDivantaOptionsPage;
@@ -68,6 +69,7 @@ public:
     CDivantaLayout& GetLayout();
     CDivantaMenuList& GetMenuList();
     CDivantaNavigationRoller& GetNavigationRoller();
+    CDivantaRootRoller& GetRootRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
@@ -89,6 +91,10 @@ private:
         int nHeight = 0;
     };
     const SPicture* FindPicture(const CWString& strPath);
+    // The frame of the picture scaled to the size once (with the target's stretch mode); null
+    // when it cannot be made.
+    const VXPaintImage* FindScaledFrame(const SPicture& picture, const CWString& strPath, int nFrame, int nFrameWidth,
+                                        int nWidth, int nHeight, int nStretchMode);
 
     CDivantaSkin m_skin;
     CDivantaWnd* m_pWindow;
@@ -98,9 +104,12 @@ private:
     std::unique_ptr<CDivantaLayout> m_spLayout;
     std::unique_ptr<CDivantaMenuList> m_spMenuList;
     std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
+    std::unique_ptr<CDivantaRootRoller> m_spRootRoller;
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
+    // Pictures drawn at another size each frame (the list's rows) are scaled once.
+    std::map<CWString, std::unique_ptr<VXPaintImage>> m_mapScaledFrames;
     CDivantaSkinItemPainter m_skinItems{this};
     // Last, so that the plug-ins go first.
     std::unique_ptr<CDivantaPluginList> m_spPlugins;

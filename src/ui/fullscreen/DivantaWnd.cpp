@@ -30,10 +30,21 @@
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
+
+bool IsOpaque(const VXPaintImage& image)
+{
+    (void)GdiFlush();
+    const uint32_t* pBits = image.GetBits();
+    if (!pBits)
+        return false;
+    const size_t nCount = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    return std::all_of(pBits, pBits + nCount, [](uint32_t nPixel) { return (nPixel >> 24) == 0xFF; });
+}
 
 constexpr UINT_PTR kFocusKeeperTimer = 1;
 constexpr UINT_PTR kForegroundTimer = 2;
@@ -155,6 +166,8 @@ void CDivantaWnd::OnDestroy()
     if (CHVRouter* pRouter = GetRouter())
         (void)pRouter->UnregisterWindow(m_hWnd);
     StopSoundFileAsync();
+    if (CDivantaViewTree* pViews = GetOptions().GetViewTree(); pViews && pViews->GetDatabase().IsDirty())
+        (void)pViews->Save();
     (void)m_engine.Terminate();
     // The state outlives the window: the next window binds it again.
     GetDivantaStateHolder().GetCurrent().BindWindow(nullptr);
@@ -287,6 +300,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     }
     m_spTheme->GetNavigationRoller().OnFrame();
     m_spTheme->GetMenuList().OnFrame();
+    m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
     if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
         DrawBackground(pPaint->hdc);
@@ -296,6 +310,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         skinItems.DrawTexts(pPaint->hdc);
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
+        m_spTheme->GetRootRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {
@@ -320,9 +335,15 @@ void CDivantaWnd::DrawBackground(HDC hdc)
         m_spBackground->Clear();
         m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc,
                                                      0);
+        m_bBackgroundOpaque = m_bBackgroundDrawn && IsOpaque(*m_spBackground);
     }
     if (!m_bBackgroundDrawn)
         return;
+    // An opaque picture is copied: blending it would give the same pixels at several times the cost.
+    if (m_bBackgroundOpaque) {
+        (void)BitBlt(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, SRCCOPY);
+        return;
+    }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
 }

@@ -122,6 +122,7 @@ private:
     // The skin's background at the window's size.
     std::unique_ptr<VXPaintImage> m_spBackground;
     bool m_bBackgroundDrawn = false;
+    // Copied, not blended, when every pixel is opaque.
     bool m_bBackgroundOpaque = false;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;
