@@ -8,6 +8,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
@@ -232,6 +233,8 @@ int CDivantaLayout::Recalc()
     TellPlugins(item, rcView);
     (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
+    (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Buttons"));
+    (void)m_pTheme->GetPlayerControls().Update(m_layout.GetItemRect(u"PlayerControls"));
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
     // A level without a list (a plug-in's screen) starts in the navigation roller.
     if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))

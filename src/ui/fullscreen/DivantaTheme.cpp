@@ -8,6 +8,7 @@
 #include "platform/gdi/Icon.h"
 #include "platform/window/Window.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -181,6 +182,20 @@ CDivantaSearchKeyboard& CDivantaTheme::GetSearchKeyboard()
     if (!m_spSearchKeyboard)
         m_spSearchKeyboard = std::make_unique<CDivantaSearchKeyboard>(this);
     return *m_spSearchKeyboard;
+}
+
+CDivantaButtonBar& CDivantaTheme::GetButtonBar()
+{
+    if (!m_spButtonBar)
+        m_spButtonBar = std::make_unique<CDivantaButtonBar>(this);
+    return *m_spButtonBar;
+}
+
+CDivantaPlayerControls& CDivantaTheme::GetPlayerControls()
+{
+    if (!m_spPlayerControls)
+        m_spPlayerControls = std::make_unique<CDivantaPlayerControls>(this);
+    return *m_spPlayerControls;
 }
 
 CDivantaOptionsPage& CDivantaTheme::GetOptions()

@@ -20,9 +20,11 @@
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
 
+class CDivantaButtonBar;
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaNavigationRoller;
+class CDivantaPlayerControls;
 class CDivantaPluginList;
 class CDivantaSearchKeyboard;
 class CDivantaOptionsPage;
@@ -69,6 +71,8 @@ public:
     CDivantaMenuList& GetMenuList();
     CDivantaNavigationRoller& GetNavigationRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
+    CDivantaButtonBar& GetButtonBar();
+    CDivantaPlayerControls& GetPlayerControls();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<CDivantaMenuList> m_spMenuList;
     std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
+    std::unique_ptr<CDivantaButtonBar> m_spButtonBar;
+    std::unique_ptr<CDivantaPlayerControls> m_spPlayerControls;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
     CDivantaSkinItemPainter m_skinItems{this};
