@@ -44,6 +44,7 @@ protected:
                                   true, VXRect(0, 0, 320, 200), VXWndRef()));
         // Made on the test's clock, which its frame times then follow.
         m_spCore = std::make_unique<CDXCore>();
+        m_spCore->SetScene(kDXBackgroundScene);
         ASSERT_EQ(1, m_spCore->Initialize(m_host.GetHwnd())) << m_spCore->GetLastErrorText().ToUtf8();
         m_controller.Set(new CDXWallController(m_spCore.get()));
         m_spCore->GetRoot()->AddChild(m_controller.Get());
