@@ -1,4 +1,4 @@
-// A frame of each built-in visualisation scene (0 to 13 without the ball game) at 1280x720,
+// A frame of each built-in visualisation scene (0 to 13, the ball game 11 among them) at 1280x720,
 // read-back included, over a source that beats twice a second at 60 frames a second and
 // gives a full data block
 // (goal: at most 0.75 of the 16.7 ms of a 60 Hz frame). BM_DXVisSceneFloor is the floor of
@@ -75,7 +75,7 @@ void BM_DXVisScene(benchmark::State& state)
 {
     RunVisScene(state, int(state.range(0)));
 }
-BENCHMARK(BM_DXVisScene)->DenseRange(0, 10)->Arg(12)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DXVisScene)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DXVisSceneFloor(benchmark::State& state)
 {

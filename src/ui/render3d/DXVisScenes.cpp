@@ -6,6 +6,7 @@
 
 #include "platform/window/Keyboard.h"
 #include "system/folders/Folders.h"
+#include "ui/render3d/DXBallGame.h"
 #include "ui/render3d/DXTransform.h"
 
 namespace {
@@ -621,7 +622,7 @@ int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene)
 {
     CDXCamera* pCamera = pEngine->GetCamera();
     CDXFog* pFog = pEngine->GetFog();
-    if (!pCamera || !pRoot || nScene < 0 || nScene > 12 || nScene == kDXBallGameScene)
+    if (!pCamera || !pRoot || nScene < 0 || nScene > 12)
         return 0;
     static constexpr int kCameraModes[13] = {0, 0, 0, 0, 0, 0, 0, 4, 3, 0, 0, 2, kDXCameraModeNone};
     pCamera->SetMode(kCameraModes[nScene]);
@@ -675,6 +676,9 @@ int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene)
         Sky();
         Add(new CDXGround(pEngine, 0.95F));
         Add(new CDXParticles(pEngine, CDXParticles::eFountain));
+        break;
+    case kDXBallGameScene:
+        Add(new CDXBallGame(pEngine));
         break;
     case 12:
         Add(new CDXFlightController(pEngine));

@@ -1,5 +1,6 @@
 #pragma once
-// The objects of the built-in visualisation scenes 0 to 12 and BuildDXVisScene, which adds a
+// The objects of the built-in visualisation scenes 0 to 12 (the ball game of scene 11 has its
+// own file) and BuildDXVisScene, which adds a
 // scene's objects under the root and sets its camera mode and fog. They read the music through
 // the engine's visualisation source (beats, changes of the playing file, the data block with
 // the waveforms and spectra) and show the engine's images and the playing file's picture; a
@@ -25,7 +26,7 @@
 inline constexpr int kDXBeatThreshold = 75;
 inline constexpr int kDXBallGameScene = 11;
 
-// Adds the objects of scene 0..12 (11 excepted) under the root with its camera mode and fog;
+// Adds the objects of scene 0..12 under the root with its camera mode and fog;
 // 0 for another index.
 int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene);
 

@@ -1,11 +1,15 @@
-// The built-in visualisation scenes: the spectrum bands' values and their fall, every scene
+// The built-in visualisation scenes and the ball game: the spectrum bands' values and their fall, every scene
 // built and drawn over a source that beats and gives data (and over the engine's own, which
 // gives neither, so the waveforms draw nothing), the particles emitted on a beat, the tunnel pulled along, and the
 // turning cube that never turns to the face opposite the one it shows.
 
 #include "ui/render3d/DXVisScenes.h"
 
+#include "ui/render3d/DXBallGame.h"
+#include "ui/render3d/DXCaptionList.h"
+
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/window/UiThread.h"
@@ -29,7 +33,7 @@ public:
         SetSpectrum(128, 128);
     }
     int IsBeat(int /*nThreshold*/) override { return m_bBeat ? 1 : 0; }
-    int HasChanged() override { return 0; }
+    int HasChanged() override { return std::exchange(m_bChanged, false) ? 1 : 0; }
     CWString GetText(const CWString& strName) override
     {
         return strName == u"Artist" ? CWString(u"Ada") : strName == u"Name" ? CWString(u"Tide") : CWString();
@@ -42,6 +46,7 @@ public:
     }
 
     bool m_bBeat = false;
+    bool m_bChanged = false;
     std::array<uint8_t, 3072> m_anBlock{};
 };
 
@@ -136,8 +141,6 @@ TEST_F(DXVisScenesTest, EveryBuiltInSceneBuildsAndDrawsWithAndWithoutMusic)
         m_core.SetVisSource(pSource);
         m_source.m_bBeat = true;
         for (int nScene = 0; nScene <= 13; ++nScene) {
-            if (nScene == kDXBallGameScene)
-                continue;
             ASSERT_EQ(1, m_core.SetScene(nScene)) << nScene;
             EXPECT_GT(m_core.GetRoot()->GetChildCount(), 2) << "scene " << nScene << " added its objects";
             int nLit = 0;
@@ -199,4 +202,59 @@ TEST_F(DXVisScenesTest, TheTurningCubeNeverTurnsToTheFaceOppositeItsOwn)
     ASSERT_GE(anFaces.size(), 4U) << "the cube settles and turns again";
     for (size_t i = 1; i < anFaces.size(); ++i)
         EXPECT_NE(anFaces[i - 1] ^ 1, anFaces[i]) << "turn " << i;
+}
+
+TEST_F(DXVisScenesTest, TheBallGameServesAgainOnADeadBallScoresMissesAndRestartsOnANewFile)
+{
+    m_core.SetVisSource(&m_source);
+    ASSERT_EQ(1, m_core.SetScene(kDXBallGameScene));
+    EXPECT_EQ(2, m_core.GetCamera()->GetMode());
+    CDXBallGame* pGame = Find<CDXBallGame>();
+    ASSERT_NE(nullptr, pGame);
+    (void)Frame();
+    EXPECT_EQ(CWString(u"Ada"), pGame->GetRightName()) << "the right player is the playing file's artist";
+    ASSERT_EQ(1, pGame->GetCaptions()->GetCaptionCount());
+    EXPECT_EQ(CWString(u"New Game"), pGame->GetCaptions()->GetCaption(0).m_strText);
+    EXPECT_GT(pGame->GetServeDelayMs(), 0.0F);
+    const float fServed = std::fabs(pGame->GetBall().m_velocity.x);
+    EXPECT_GE(fServed, 6.0F);
+    EXPECT_LE(fServed, 10.0F);
+
+    // A ball that slowed down is served again and nobody scores.
+    pGame->GetBall().m_velocity.x = 0.5F;
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(CWString(u"Dead Ball"), pGame->GetCaptions()->GetCaption(1).m_strText);
+    EXPECT_EQ(0, pGame->GetLeftScore() + pGame->GetRightScore());
+    EXPECT_GE(std::fabs(pGame->GetBall().m_velocity.x), 6.0F);
+
+    // Past the left paddle the right player scores; past the right one the left player.
+    pGame->GetBall().m_position = D3DXVECTOR3{-6.0F, 0.0F, 0.0F};
+    pGame->GetBall().m_velocity = D3DXVECTOR3{-8.0F, 0.0F, 0.0F};
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(1, pGame->GetRightScore());
+    EXPECT_EQ(CWString(u"Ada Scored!"), pGame->GetCaptions()->GetCaption(2).m_strText);
+    pGame->GetBall().m_position = D3DXVECTOR3{6.0F, 0.0F, 0.0F};
+    pGame->GetBall().m_velocity = D3DXVECTOR3{8.0F, 0.0F, 0.0F};
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(1, pGame->GetLeftScore());
+    EXPECT_EQ(pGame->GetLeftName() + u" Scored!", pGame->GetCaptions()->GetCaption(3).m_strText);
+
+    // A new playing file starts a new game at 0 : 0.
+    m_source.m_bChanged = true;
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(0, pGame->GetLeftScore() + pGame->GetRightScore());
+}
+
+TEST_F(DXVisScenesTest, TheComputerPaddleAimsAtTheMeetingOrAtMinusTwoWhenTheBallNeverComes)
+{
+    CDXMotion paddle;
+    paddle.m_position = D3DXVECTOR3{-5.0F, 0.0F, 0.0F};
+    CDXMotion ball;
+    ball.m_position = D3DXVECTOR3{0.0F, 0.0F, 0.0F};
+    ball.m_velocity = D3DXVECTOR3{-5.0F, 1.0F, 0.0F};
+    float fPaddleY = 99.0F;
+    EXPECT_NEAR(1.0F, CDXBallGame::PredictMeeting(ball, paddle, &fPaddleY), 0.05F) << "met after a second";
+    EXPECT_NEAR(0.0F, fPaddleY, 1e-4F);
+    ball.m_velocity = D3DXVECTOR3{5.0F, 1.0F, 0.0F};
+    EXPECT_EQ(-2.0F, CDXBallGame::PredictMeeting(ball, paddle, nullptr)) << "a ball going away is never met";
 }
