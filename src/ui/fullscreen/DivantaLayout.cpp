@@ -16,6 +16,7 @@
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/skins/layout/LayoutDefinition.h"
 
@@ -228,8 +229,11 @@ int CDivantaLayout::Recalc()
     }
     const VXRect rcView = m_layout.GetItemRect(u"View");
     CDivantaMenuList& menuList = m_pTheme->GetMenuList();
-    // A plug-in's level is the plug-in's screen: the menu list gives it the room.
-    (void)menuList.Layout(item.GetKind() == eDivantaItemPlugin ? VXRect() : rcView);
+    // A plug-in's level is the plug-in's screen, a showroom the 3D wall: the menu list gives
+    // them the room (its entries still give the wall its files).
+    const bool bShowroom = CDivantaWallScreen::IsShowroom(item);
+    (void)menuList.Layout(item.GetKind() == eDivantaItemPlugin || bShowroom ? VXRect() : rcView);
+    m_pTheme->PlaceWallScreen(bShowroom ? rcView : VXRect());
     TellPlugins(item, rcView);
     (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));

@@ -15,6 +15,7 @@
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace {
@@ -196,6 +197,17 @@ CDivantaPlayerControls& CDivantaTheme::GetPlayerControls()
     if (!m_spPlayerControls)
         m_spPlayerControls = std::make_unique<CDivantaPlayerControls>(this);
     return *m_spPlayerControls;
+}
+
+void CDivantaTheme::PlaceWallScreen(const VXRect& rc)
+{
+    if (rc.IsRectEmpty()) {
+        m_spWallScreen.reset();
+        return;
+    }
+    if (!m_spWallScreen)
+        m_spWallScreen = std::make_unique<CDivantaWallScreen>(this, m_pWindow ? &m_pWindow->GetEngine() : nullptr);
+    (void)m_spWallScreen->SetRect(rc);
 }
 
 CDivantaOptionsPage& CDivantaTheme::GetOptions()

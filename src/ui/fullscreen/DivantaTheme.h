@@ -27,6 +27,7 @@ class CDivantaNavigationRoller;
 class CDivantaPlayerControls;
 class CDivantaPluginList;
 class CDivantaSearchKeyboard;
+class CDivantaWallScreen;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -73,6 +74,9 @@ public:
     CDivantaSearchKeyboard& GetSearchKeyboard();
     CDivantaButtonBar& GetButtonBar();
     CDivantaPlayerControls& GetPlayerControls();
+    // The 3D wall screen in the rectangle, made when missing; an empty rectangle ends it.
+    void PlaceWallScreen(const VXRect& rc);
+    CDivantaWallScreen* GetWallScreen() const { return m_spWallScreen.get(); }
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
     std::unique_ptr<CDivantaButtonBar> m_spButtonBar;
     std::unique_ptr<CDivantaPlayerControls> m_spPlayerControls;
+    std::unique_ptr<CDivantaWallScreen> m_spWallScreen;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
     CDivantaSkinItemPainter m_skinItems{this};
