@@ -40,7 +40,8 @@ void CDXSpectrumBands::Update(float fElapsedMs, const uint8_t* pBlock)
 {
     if (!pBlock)
         return;
-    const int k = int(fElapsedMs * 100.0F / 33.0F);
+    // A step back in time moves nothing.
+    const int k = int(std::max(0.0F, fElapsedMs) * 100.0F / 33.0F);
     const auto Fall = [k](int& nVelocity, int nGravity, int nMaxFall) {
         nVelocity -= k * nGravity / 100;
         if (nMaxFall > 0)
@@ -52,13 +53,19 @@ void CDXSpectrumBands::Update(float fElapsedMs, const uint8_t* pBlock)
         int& nLevelVelocity = m_anLevelVelocity[size_t(i)];
         int& nPeak = m_anPeak[size_t(i)];
         int& nPeakVelocity = m_anPeakVelocity[size_t(i)];
-        nLevel = std::max(0, nLevel + (k * nLevelVelocity / 100) / 256);
+        // A level or peak on the floor rests there: its fall would otherwise grow without end
+        // through a long silence.
+        nLevel += (k * nLevelVelocity / 100) / 256;
+        if (nLevel <= 0)
+            nLevel = nLevelVelocity = 0;
         Fall(nLevelVelocity, m_nLevelGravity, m_nMaxLevelFall);
         if (nLevel < v) {
             nLevel = v;
             nLevelVelocity = 0;
         }
-        nPeak = std::max(0, nPeak + (k * nPeakVelocity / 100) / 256);
+        nPeak += (k * nPeakVelocity / 100) / 256;
+        if (nPeak <= 0)
+            nPeak = nPeakVelocity = 0;
         Fall(nPeakVelocity, m_nPeakGravity, m_nMaxPeakFall);
         if (nPeak < nLevel) {
             nPeakVelocity = (nLevel - nPeak) * m_nPeakKick;

@@ -463,22 +463,23 @@ int CDXImageCube::Draw(int /*nPass*/)
     IDXVisSource* pSource = Source();
     const bool bMissing = !m_pMesh->GetSubsetTexture(0) || !m_pMesh->GetSubsetTexture(0)->HasTexture();
     if (bMissing || (m_nMode == eFreeSpin && pSource && pSource->HasChanged() != 0)) {
-        std::vector<CDXTextureObject*> apLoaded;
-        for (size_t i = 0; i < m_astrImages.size() && apLoaded.size() < 6; ++i) {
+        // The references hold the new textures until the faces take them.
+        std::vector<std::unique_ptr<CDXObjectRef>> aLoaded;
+        const auto NewTexture = [this, &aLoaded] {
             auto* pTexture = new CDXTextureObject(GetEngine());
-            if (pTexture->LoadImageFile(m_astrImages[i], 1.0F))
-                apLoaded.push_back(pTexture);
-            else
-                pTexture->Release();
-        }
-        if (apLoaded.empty())
-            for (int i = 0; i < 6; ++i) {
-                auto* pTexture = new CDXTextureObject(GetEngine());
-                (void)pTexture->ShowNextImage(1.0F);
-                apLoaded.push_back(pTexture);
-            }
+            aLoaded.push_back(std::make_unique<CDXObjectRef>(pTexture));
+            return pTexture;
+        };
+        for (size_t i = 0; i < m_astrImages.size() && aLoaded.size() < 6; ++i)
+            if (!NewTexture()->LoadImageFile(m_astrImages[i], 1.0F))
+                aLoaded.pop_back();
+        if (aLoaded.empty())
+            for (int i = 0; i < 6; ++i)
+                (void)NewTexture()->ShowNextImage(1.0F);
+        m_pMesh->SetSubsetCount(6, nullptr);
         for (int k = 0; k < 6; ++k)
-            (void)m_pMesh->SetSubsetTexture(k, apLoaded[size_t(k) % apLoaded.size()]);
+            (void)m_pMesh->SetSubsetTexture(k,
+                                            static_cast<CDXTextureObject*>(aLoaded[size_t(k) % aLoaded.size()]->Get()));
     }
     GetMotion().m_rotation = m_turn.m_position;
     GetMotion().m_angularVelocity = D3DXVECTOR3{0, 0, 0};

@@ -133,6 +133,15 @@ TEST(DXSpectrumBandsTest, BandsShareABinAndLevelsJumpUpAndFallUnderGravity)
         bands.Update(33.0F, source.GetData());
     EXPECT_EQ(0, bands.GetLevel(0));
     EXPECT_EQ(0, bands.GetPeak(0));
+
+    // Hours of silence in long steps: the bands rest on the floor, their fall does not grow
+    // past what an integer holds.
+    CDXSpectrumBands quiet(8);
+    for (int i = 0; i < 40000; ++i)
+        quiet.Update(500.0F, source.GetData());
+    source.SetSpectrum(128, 128);
+    quiet.Update(33.0F, source.GetData());
+    EXPECT_EQ(386, quiet.GetLevel(0)) << "the music still lifts it";
 }
 
 TEST_F(DXVisScenesTest, EveryBuiltInSceneBuildsAndDrawsWithAndWithoutMusic)
