@@ -8,12 +8,14 @@
 #include "platform/gdi/Icon.h"
 #include "platform/window/Window.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace {
@@ -188,6 +190,31 @@ CDivantaSearchKeyboard& CDivantaTheme::GetSearchKeyboard()
     if (!m_spSearchKeyboard)
         m_spSearchKeyboard = std::make_unique<CDivantaSearchKeyboard>(this);
     return *m_spSearchKeyboard;
+}
+
+CDivantaButtonBar& CDivantaTheme::GetButtonBar()
+{
+    if (!m_spButtonBar)
+        m_spButtonBar = std::make_unique<CDivantaButtonBar>(this);
+    return *m_spButtonBar;
+}
+
+CDivantaPlayerControls& CDivantaTheme::GetPlayerControls()
+{
+    if (!m_spPlayerControls)
+        m_spPlayerControls = std::make_unique<CDivantaPlayerControls>(this);
+    return *m_spPlayerControls;
+}
+
+void CDivantaTheme::PlaceWallScreen(const VXRect& rc)
+{
+    if (rc.IsRectEmpty()) {
+        m_spWallScreen.reset();
+        return;
+    }
+    if (!m_spWallScreen)
+        m_spWallScreen = std::make_unique<CDivantaWallScreen>(this, m_pWindow ? &m_pWindow->GetEngine() : nullptr);
+    (void)m_spWallScreen->SetRect(rc);
 }
 
 CDivantaOptionsPage& CDivantaTheme::GetOptions()

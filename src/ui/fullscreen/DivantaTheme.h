@@ -20,12 +20,15 @@
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
 
+class CDivantaButtonBar;
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaNavigationRoller;
-class CDivantaRootRoller;
+class CDivantaPlayerControls;
 class CDivantaPluginList;
+class CDivantaRootRoller;
 class CDivantaSearchKeyboard;
+class CDivantaWallScreen;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -71,6 +74,11 @@ public:
     CDivantaNavigationRoller& GetNavigationRoller();
     CDivantaRootRoller& GetRootRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
+    CDivantaButtonBar& GetButtonBar();
+    CDivantaPlayerControls& GetPlayerControls();
+    // The 3D wall screen in the rectangle, made when missing; an empty rectangle ends it.
+    void PlaceWallScreen(const VXRect& rc);
+    CDivantaWallScreen* GetWallScreen() const { return m_spWallScreen.get(); }
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -106,6 +114,9 @@ private:
     std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
     std::unique_ptr<CDivantaRootRoller> m_spRootRoller;
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
+    std::unique_ptr<CDivantaButtonBar> m_spButtonBar;
+    std::unique_ptr<CDivantaPlayerControls> m_spPlayerControls;
+    std::unique_ptr<CDivantaWallScreen> m_spWallScreen;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
     // Pictures drawn at another size each frame (the list's rows) are scaled once.

@@ -23,6 +23,7 @@
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaActions.h"
+#include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -312,6 +313,8 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
         m_spTheme->GetRootRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
+        m_spTheme->GetButtonBar().Draw(pPaint->hdc);
+        m_spTheme->GetPlayerControls().Draw(pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {
         (void)m_engine.RenderError(pPaint->hdc);
