@@ -6,6 +6,7 @@
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
+#include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
@@ -19,6 +20,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaExecute.h"
@@ -89,15 +91,53 @@ CDivantaMenuList::CDivantaMenuList(CDivantaTheme* pTheme) : CDivantaScreen(pThem
 {
 }
 
+CDivantaMenuList::~CDivantaMenuList() = default;
+
 int CDivantaMenuList::Layout(const VXRect& rc)
 {
+    m_rcLayout = rc;
     (void)SetRect(rc);
     if (rc.IsRectEmpty()) {
+        m_spDetails.reset();
         m_aEntries.clear();
         m_nSelection = -1;
         return 1;
     }
     return Fill();
+}
+
+void CDivantaMenuList::PlaceDetails()
+{
+    const CDivantaMenuItem& item = GetDivantaCurrentItem();
+    // A search level keeps its keyboard beside the list instead.
+    const bool bDetails = item.GetKind() == eDivantaItemFiles || item.IsPlayingNowView();
+    if (!bDetails || m_rcLayout.IsRectEmpty()) {
+        m_spDetails.reset();
+        (void)SetRect(m_rcLayout);
+        return;
+    }
+    if (!m_spDetails)
+        m_spDetails = std::make_unique<CDivantaDetailsScreen>(GetOwner(), this);
+    // The details take the right 49.5 % after a gap of 0.5 %.
+    const int nWidth = m_rcLayout.Width();
+    const int nDetails = int(nWidth * 0.495);
+    const int nGap = int(nWidth * 0.005);
+    (void)SetRect(VXRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right - nDetails - nGap, m_rcLayout.bottom));
+    const VXRect rcDetails(m_rcLayout.right - nDetails, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
+    (void)m_spDetails->Show(&rcDetails, nullptr, -1);
+    UpdateDetails(-1);
+}
+
+void CDivantaMenuList::UpdateDetails(int nIndex)
+{
+    if (!m_spDetails)
+        return;
+    if (nIndex < 0)
+        nIndex = m_nSelection;
+    CMediaInfoArray files(GetHVDB());
+    if (nIndex >= 0 && nIndex < int(m_aEntries.size()))
+        GetEntryFiles(files, m_aEntries[size_t(nIndex)]);
+    (void)m_spDetails->Show(nullptr, &files, -1);
 }
 
 int CDivantaMenuList::Fill()
@@ -107,6 +147,8 @@ int CDivantaMenuList::Fill()
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     if (item.GetKind() == eDivantaItemFiles)
         FillFiles();
+    else if (item.IsPlayingNowView())
+        FillPlayingNow();
     else if (item.GetKind() == eDivantaItemSearch)
         FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
@@ -114,6 +156,7 @@ int CDivantaMenuList::Fill()
     else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
         FillAlbums(strMediaType);
     m_nSelection = m_aEntries.empty() ? -1 : 0;
+    PlaceDetails();
     Invalidate();
     return 1;
 }
@@ -191,6 +234,18 @@ void CDivantaMenuList::FillFiles()
                                     CWString());
 }
 
+void CDivantaMenuList::FillPlayingNow()
+{
+    CPlayerZone* pZone = CurrentDivantaZone();
+    CCurPlaylistDB* pList = pZone ? pZone->GetCPLDB() : nullptr;
+    if (!pList)
+        return;
+    // One entry per position: two copies of a file are two entries.
+    const CMediaInfoArray& playing = pList->GetList();
+    for (int i = 0; i < playing.GetCount(); ++i)
+        m_aEntries.emplace_back(eDivantaEntryPlayingPosition, playing.GetFieldByNameAt(i, u"Name"), 0, i, CWString());
+}
+
 int CDivantaMenuList::GetRowHeight() const
 {
     const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
@@ -263,6 +318,7 @@ int CDivantaMenuList::SetSelection(int nIndex)
     else if (m_nSelection >= m_nFirstShown + nShown)
         m_nFirstShown = m_nSelection - nShown + 1;
     GetOwner()->PlaySound(eDivantaSoundSelect);
+    UpdateDetails(-1);
     Invalidate();
     return 1;
 }
@@ -484,6 +540,13 @@ int CDivantaMenuList::ShowEntryMenu(int nIndex)
 {
     if (nIndex < 0 || nIndex >= int(m_aEntries.size()))
         return 0;
+    if (m_spDetails) {
+        // The file menu of the details screen takes the focus.
+        (void)m_spDetails->Show(nullptr, nullptr, 1);
+        (void)m_spDetails->GetFileMenu().ActivateScreen();
+        Invalidate();
+        return 0;
+    }
     VXRect rc = GetItemRect(nIndex);
     POINT pt{(rc.left + rc.right) / 2, rc.bottom};
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
@@ -504,7 +567,7 @@ int CDivantaMenuList::CollectFiles(CMediaInfoArray& files, bool bAll) const
     files.Clear();
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     const bool bFromHere = item.GetKind() == eDivantaItemFiles || item.IsTelevisionItem();
-    const bool bSelectionCounts = IsActive() && m_nSelection >= 0;
+    const bool bSelectionCounts = (IsActive() || (m_spDetails && m_spDetails->IsExpanded())) && m_nSelection >= 0;
     const bool bMarks = !IsNothingMarked();
     // A file that two entries stand for is taken once.
     std::set<int> setKeys;
@@ -602,6 +665,8 @@ void CDivantaMenuList::Invalidate() const
 
 void CDivantaMenuList::Draw(HDC hdc)
 {
+    if (m_spDetails)
+        m_spDetails->Draw(hdc);
     if (GetRect().IsRectEmpty() || m_aEntries.empty())
         return;
     CDivantaTheme& theme = *GetOwner();

@@ -15,6 +15,7 @@
 //   digits type letters as on a telephone.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
 #include "core/Stopwatch.h"
@@ -24,6 +25,7 @@
 #include "ui/fullscreen/ItemRoller.h"
 
 class CMediaInfoArray;
+class CDivantaDetailsScreen;
 
 // Action codes the list takes.
 enum EDivantaListAction {
@@ -46,6 +48,7 @@ enum EDivantaListAction {
 class CDivantaMenuList final : public CDivantaScreen {
 public:
     explicit CDivantaMenuList(CDivantaTheme* pTheme);
+    ~CDivantaMenuList() override;
 
     // Fills the list for the current level and places it in the rectangle.
     int Layout(const VXRect& rc);
@@ -61,6 +64,10 @@ public:
     // no focus), else the selected entry's; each file carries its entry's number. 1 when any.
     int CollectFiles(CMediaInfoArray& files, bool bAll) const;
     void Draw(HDC hdc);
+    // The details screen of a file level or Playing Now; null on other levels.
+    CDivantaDetailsScreen* GetDetails() const { return m_spDetails.get(); }
+    // Hands the entry's files (-1: the selected entry's) to the details screen.
+    void UpdateDetails(int nIndex);
 
     // Marks: views and files by MarkAll; playing-now positions are unmarked too.
     int SetMarked(int nIndex, bool bMarked);
@@ -102,6 +109,9 @@ private:
     void FillSearchAlbums(const CWString& strSearch);
     void AddAlbumEntries(const CMediaInfoArray& files);
     void FillFiles();
+    void FillPlayingNow();
+    // The details screen takes the right part of the rectangle on the levels that have one.
+    void PlaceDetails();
     // The media type of the library view of the current level; empty for none.
     CWString GetLibraryMediaType() const;
     void CollectLevelFiles(CMediaInfoArray& files) const;
@@ -116,4 +126,6 @@ private:
     CStopwatch m_typing;
     int m_nLastTypedKey = 0;
     mutable CDivantaScrollBar m_scrollBar;
+    VXRect m_rcLayout;
+    std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
 };

@@ -23,6 +23,7 @@
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaActions.h"
+#include "ui/fullscreen/DivantaChoiceScreen.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -124,6 +125,7 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
     m_spTheme = std::make_unique<CDivantaTheme>(this);
     if (!CheckSkin())
         return false;
+    InstallDivantaChoiceHost(this);
     const int nZone = GetOptions().GetSwitchToZone();
     if (CHVPlayerCore* pPlayer = GetPlayerCore(); pPlayer && nZone >= 1)
         (void)pPlayer->SetCurrentZone(nZone - 1);
@@ -148,6 +150,7 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
 void CDivantaWnd::OnDestroy()
 {
     CLogScope scope(eLogGeneral, u"CDivantaWnd::OnDestroy");
+    RemoveDivantaChoiceHost(this);
     m_spTheme->SetClosing();
     (void)m_engine.StopFrameTimer();
     if (CMainUIWnd* pMainUI = GetMainUIWnd())
@@ -296,6 +299,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
+        DrawDivantaChoiceScreens(this, pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {
         (void)m_engine.RenderError(pPaint->hdc);
