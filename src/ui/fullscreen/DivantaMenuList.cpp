@@ -569,7 +569,7 @@ int CDivantaMenuList::CollectFiles(CMediaInfoArray& files, bool bAll) const
     const bool bFromHere = item.GetKind() == eDivantaItemFiles || item.IsTelevisionItem();
     const bool bSelectionCounts = (IsActive() || (m_spDetails && m_spDetails->IsExpanded())) && m_nSelection >= 0;
     const bool bMarks = !IsNothingMarked();
-    // A file that two entries stand for is taken once.
+    // A file that two entries stand for is taken once; two playing-list positions are two entries.
     std::set<int> setKeys;
     for (int i = 0; i < int(m_aEntries.size()); ++i) {
         const CDivantaEntry& entry = m_aEntries[size_t(i)];
@@ -581,7 +581,7 @@ int CDivantaMenuList::CollectFiles(CMediaInfoArray& files, bool bAll) const
         GetEntryFiles(own, entry);
         const int nBefore = files.GetCount();
         for (int n = 0; n < own.GetCount(); ++n) {
-            if (!setKeys.insert(own.GetKeyAt(n)).second)
+            if (!setKeys.insert(own.GetKeyAt(n)).second && entry.m_nKind != eDivantaEntryPlayingPosition)
                 continue;
             files.CopyEntry(own, n);
             files.SetFilePropertyAt(files.GetCount() - 1, kDivantaEntryNumberProperty, IntToText(entry.m_nValue));
