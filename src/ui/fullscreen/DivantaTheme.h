@@ -25,6 +25,7 @@ class CDivantaMenuList;
 class CDivantaNavigationRoller;
 class CDivantaPluginList;
 class CDivantaSearchKeyboard;
+class CDivantaStatusBar;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -69,6 +70,7 @@ public:
     CDivantaMenuList& GetMenuList();
     CDivantaNavigationRoller& GetNavigationRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
+    CDivantaStatusBar& GetStatusBar();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<CDivantaMenuList> m_spMenuList;
     std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
+    std::unique_ptr<CDivantaStatusBar> m_spStatusBar;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
     CDivantaSkinItemPainter m_skinItems{this};

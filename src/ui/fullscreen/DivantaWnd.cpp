@@ -30,6 +30,7 @@
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -299,6 +300,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
+        m_spTheme->GetStatusBar().Draw(pPaint->hdc);
         DrawDivantaChoiceScreens(this, pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {

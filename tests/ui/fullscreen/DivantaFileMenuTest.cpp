@@ -35,6 +35,7 @@
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
@@ -303,6 +304,32 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     EXPECT_EQ((std::vector<std::string>{"album=Album 0", "keywords=sea\r\nnight"}), astrRows);
     (void)MenuOf(list);
     EXPECT_EQ(int(0.35 * 600), details.GetPictureRect().Height()) << "expanded: the picture shrinks";
+}
+
+TEST_F(DivantaFileMenuTest, TheStatusBarShowsEachMessageForThreeSecondsThenTheFirstAgain)
+{
+    CDivantaStatusBar& bar = m_spTheme->GetStatusBar();
+    (void)bar.SetRect(VXRect(0, 700, 1000, 740));
+    EXPECT_EQ(-1, bar.GetShownIndex()) << "no messages: an empty strip";
+    CWStringArray astrMessages;
+    for (const char16_t* pszText : {u"3 files", u"Date: 2001", u"Rating: ? / Plays: 0"})
+        astrMessages.Add(pszText);
+    bar.SetMessages(&astrMessages);
+    std::vector<int> anShown;
+    for (int i = 0; i < 4; ++i) {
+        Clock().Advance(2900);
+        EXPECT_EQ(0, bar.Update()) << "not yet three seconds";
+        Clock().Advance(200);
+        EXPECT_EQ(1, bar.Update());
+        anShown.push_back(bar.GetShownIndex());
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 0, 1}), anShown);
+    CWStringArray astrOne;
+    astrOne.Add(u"alone");
+    bar.SetMessages(&astrOne);
+    Clock().Advance(10000);
+    EXPECT_EQ(0, bar.Update()) << "one message stays still";
+    EXPECT_EQ(0, bar.GetShownIndex());
 }
 
 // ---- Choice screens
