@@ -85,7 +85,9 @@ public:
     std::unique_ptr<IDivantaMessageBox> CreateMessageBox(const SMessageBoxRequest& request) override
     {
         const HWND hWnd = m_pWindow ? m_pWindow->GetHwnd() : nullptr;
-        if (!hWnd || !::IsWindow(hWnd) || !::IsWindowVisible(hWnd) || m_pWindow->GetTheme().IsClosing())
+        // A dialog over the interface disables it: its boxes stay desktop boxes above it.
+        if (!hWnd || !::IsWindow(hWnd) || !::IsWindowVisible(hWnd) || !::IsWindowEnabled(hWnd) ||
+            m_pWindow->GetTheme().IsClosing())
             return nullptr;
         return std::make_unique<CDivantaChoiceScreen>(&m_pWindow->GetTheme(), request);
     }

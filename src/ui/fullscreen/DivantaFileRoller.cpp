@@ -228,9 +228,17 @@ void CDivantaFileRoller::ExecuteEntry(CDivantaRollerItem& entry)
     CWString strResult;
     bool bRefresh = false;
     bool bRebuild = true;
-    if (pItem)
-        (void)RunCommand(*pItem, strResult, bRefresh, bRebuild);
     CDivantaTheme& theme = *GetOwner();
+    const std::weak_ptr<int> alive = m_spAlive;
+    if (pItem) {
+        const CDivantaFileRollerItem item(pItem->m_strCaption, pItem->m_nCommand, pItem->m_nArgument);
+        (void)RunCommand(item, strResult, bRefresh, bRebuild);
+    }
+    if (alive.expired()) {
+        // The level went with the command: the list of the new level has the focus.
+        (void)theme.GetScreens().Activate(&theme.GetMenuList());
+        return;
+    }
     if (strResult.IsNotEmpty()) {
         LogLine(eLogGeneral, u"CDivantaFileRoller::ExecuteEntry", u"%s", strResult);
         theme.ShowText(strResult.GetString(), uint32_t(-1), float(kFileRollerTextMs), 1, 1, 0);
@@ -431,11 +439,16 @@ int CDivantaFileRoller::ExecutePlayCommand(int nIndex, CWString& strResult)
         files = m_files;
     else if (m_pMenuList)
         (void)m_pMenuList->CollectFiles(files, false);
-    if (!GetMainMenuServices().SendFiles(files, command, false, GetDivantaCurrentItem().IsPlayingNowView()))
+    const bool bPlayingNow = GetDivantaCurrentItem().IsPlayingNowView();
+    const bool bWholeList = IsWholeListPlayable() != 0;
+    const std::weak_ptr<int> alive = m_spAlive;
+    if (!GetMainMenuServices().SendFiles(files, command, false, bPlayingNow))
         return 0;
-    if (nIndex == ePlayActionPlay && !IsWholeListPlayable())
-        command = FileRollerPlayCommand(ePlayActionPlayAll);
     strResult = FileRollerPlayName(nIndex);
+    if (alive.expired())
+        return 1;
+    if (nIndex == ePlayActionPlay && !bWholeList)
+        command = FileRollerPlayCommand(ePlayActionPlayAll);
     if (command.m_strTarget == m_aRecent[0].m_strTarget)
         return 1;
     m_aRecent[1] = m_aRecent[0];

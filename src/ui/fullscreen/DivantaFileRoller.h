@@ -13,6 +13,8 @@
 // - No television library is reachable here, so the television entries are not offered.
 // Thread: the UI thread.
 
+#include <memory>
+
 #include "library/filelists/MediaInfoArray.h"
 #include "ui/fullscreen/DivantaRoller.h"
 #include "ui/main/commands/SendToInfo.h"
@@ -83,6 +85,9 @@ private:
     // The list of the current zone's Playing Now; null without a zone.
     static CMediaInfoArray* PlayingList();
 
+    // Held while the roller lives: a play command or a refresh may take the level, and with it
+    // the roller, away.
+    std::shared_ptr<int> m_spAlive = std::make_shared<int>(1);
     CDivantaMenuList* m_pMenuList;
     CDivantaDetailsScreen* m_pDetails;
     CMediaInfoArray m_files;
