@@ -15,6 +15,7 @@
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -227,7 +228,15 @@ VXRect CDivantaChoiceScreen::GetChoiceRect(int nIndex) const
     if (nIndex < 0 || nIndex >= int(m_astrChoices.size()) || nRow < 0 || nRow >= m_nRowsShown)
         return VXRect();
     const int nTop = m_rcChoices.top + nRow * (RowHeight() + kChoiceSpacing);
-    return VXRect(m_rcChoices.left, nTop, m_rcChoices.right, std::min(m_rcChoices.bottom, nTop + RowHeight()));
+    const int nRight = ShowsScrollBar() ? m_rcChoices.right - ScrollThickness() - kChoiceSpacing : m_rcChoices.right;
+    return VXRect(m_rcChoices.left, nTop, nRight, std::min(m_rcChoices.bottom, nTop + RowHeight()));
+}
+
+int CDivantaChoiceScreen::ScrollThickness() const
+{
+    const RECT rcClient = m_pTheme->GetLayoutRect(u"Client");
+    return std::max(
+        1, CDivantaScrollBar::GetThickness(int(rcClient.right - rcClient.left), m_pTheme->GetOptions().GetSize()));
 }
 
 void CDivantaChoiceScreen::Run()
@@ -446,6 +455,14 @@ void CDivantaChoiceScreen::Draw(HDC hdc)
                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     (void)SelectObject(hdc, hOldFont);
+    if (ShowsScrollBar()) {
+        const int nRange = int(m_astrChoices.size()) - m_nRowsShown;
+        const int nThickness = ScrollThickness();
+        m_scrollBar.Place(
+            VXRect(m_rcChoices.right - nThickness, m_rcChoices.top, m_rcChoices.right, m_rcChoices.bottom), nThickness,
+            double(m_nFirstShown) / double(nRange));
+        m_scrollBar.Draw(hdc, crText, m_nFirstShown > 0, m_nFirstShown < nRange);
+    }
     if (m_spKeyboard)
         m_spKeyboard->Draw(hdc);
 }

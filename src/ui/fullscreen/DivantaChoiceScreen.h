@@ -29,6 +29,7 @@
 #include "system/tools/MessageBoxHost.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaScreen.h"
+#include "ui/fullscreen/DivantaScrollBar.h"
 
 class CDivantaWnd;
 class CDivantaChoiceScreen;
@@ -81,12 +82,15 @@ public:
     void SetEditText(const CWString& strText);
     const VXRect& GetBoxRect() const { return m_rcBox; }
     VXRect GetChoiceRect(int nIndex) const;
+    // More choices than rows: the list shows its scroll bar at its right.
+    bool ShowsScrollBar() const { return m_nRowsShown < int(m_astrChoices.size()); }
     CDivantaWnd* GetWindow() const;
 
 private:
     void Answer(const CWString& strChoice);
     int AnswerIndex(int nIndex);
     int RowHeight() const;
+    int ScrollThickness() const;
     int OnClick(POINT pt);
     void Invalidate() const;
 
@@ -108,6 +112,7 @@ private:
     VXRect m_rcEdit;
     VXRect m_rcChoices;
     CStopwatch m_shown;
+    mutable CDivantaScrollBar m_scrollBar;
     std::unique_ptr<CDivantaChoiceList> m_spList;
     std::unique_ptr<CDivantaChoiceKeyboard> m_spKeyboard;
 };
