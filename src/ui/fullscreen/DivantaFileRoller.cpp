@@ -320,10 +320,13 @@ bool CDivantaFileRoller::DeleteChosen(const CMediaInfoArray& files)
         astrButtons.push_back(Translate(pszButton));
     const CWString strChosen = AskFileRollerBox(Translate(u"Please select type of delete:"), astrButtons,
                                                 astrButtons.front());
+    // Where two translations read alike, the first and milder choice is taken.
     int nMode = -1;
     for (size_t i = 0; i < astrButtons.size(); ++i)
-        if (strChosen == astrButtons[i])
+        if (strChosen == astrButtons[i]) {
             nMode = kModes[i].second;
+            break;
+        }
     CHVToolsCore* pTools = GetToolsCore();
     if (nMode < 0 || !pTools || files.GetCount() == 0)
         return false;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,14 +25,18 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/files/Trash.h"
+#include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/fullscreen/DivantaChoiceScreen.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
+#include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaFileRoller.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -51,6 +57,11 @@ protected:
         ASSERT_TRUE(g_pCore->CreateDB());
         ASSERT_TRUE(g_pCore->CreatePlayer());
         ASSERT_TRUE(g_pCore->CreateTools());
+        auto* pFilename = new CLibraryField(GetHVDB());
+        pFilename->m_strName = u"Filename";
+        pFilename->m_strDisplayName = u"Filename";
+        pFilename->m_nDataType = TypePath;
+        GetHVDB()->GetFieldArray()->AddField(pFilename, MergeNone);
         for (const char16_t* pszField : {u"Name", u"Media Type", u"File Type", u"Album", u"Artist", u"Keywords"}) {
             auto* pField = new CLibraryField(GetHVDB());
             pField->m_strName = pszField;
@@ -78,6 +89,8 @@ protected:
     void TearDown() override
     {
         m_spTheme.reset();
+        if (CTranslationHelper* pHelper = GetTranslationHelper())
+            (void)pHelper->SwitchLanguage(u"English");
         SetMessageBoxResponder(nullptr);
         (void)GetDivantaState().JumpToView(1);
         GetDivantaState().SetActiveScreen(-1);
@@ -153,6 +166,18 @@ protected:
                 return;
             }
         ADD_FAILURE() << "no entry " << strCaption;
+    }
+    // A language whose entries make some of the box's buttons read alike.
+    static void SwitchToCollidingLanguage(const std::string& strEntries)
+    {
+        CTranslationHelper* pHelper = GetTranslationHelper();
+        ASSERT_NE(pHelper, nullptr);
+        const std::filesystem::path folder = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Languages";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Colliding.xml")
+            << R"(<Translation version="1" language="Colliding">)" + strEntries + "</Translation>";
+        pHelper->LoadLanguages(CWString::FromUtf8(folder.string()).View());
+        ASSERT_TRUE(pHelper->SwitchLanguage(u"Colliding"));
     }
     static std::vector<std::string> PlayingNames()
     {
@@ -253,7 +278,7 @@ TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemov
 TEST_F(DivantaFileMenuTest, DeleteAndTagAskAndCancelChangesNothing)
 {
     CMediaFile* pA = AddSong(u"a");
-    (void)AddSong(u"b");
+    CMediaFile* pB = AddSong(u"b");
     CDivantaMenuList& list = AlbumFiles();
     CDivantaFileRoller& roller = MenuOf(list);
     m_strAnswer = u"Cancel";
@@ -269,6 +294,34 @@ TEST_F(DivantaFileMenuTest, DeleteAndTagAskAndCancelChangesNothing)
     Choose(roller, "Delete...");
     ASSERT_EQ(1U, list.GetEntries().size()) << "the level lost the song";
     EXPECT_EQ(CWString(u"b"), list.GetEntries()[0].GetName());
+
+    // Where "Recycle File" and "Delete File" read alike, the milder one is taken: the trash.
+    const std::filesystem::path song = HomePath() / "b.mp3";
+    std::ofstream(song) << "tune";
+    pB->SetString(u"Filename", CWString::FromUtf8(song.string()), false);
+    SwitchToCollidingLanguage(R"(<Entry from="Recycle File" to="Zz"/><Entry from="Delete File" to="Zz"/>)");
+    m_strAnswer = u"Zz";
+    (void)list.ShowEntryMenu(0);
+    Choose(roller, "Delete...");
+    EXPECT_FALSE(std::filesystem::exists(song));
+    EXPECT_TRUE(std::filesystem::exists((GetTrashFolder() + u"files/b.mp3").ToUtf8())) << "recycled, not deleted";
+    ASSERT_TRUE(GetTranslationHelper()->SwitchLanguage(u"English"));
+
+    // The album menu's "Delete File" (its mode 3) deletes from the disk.
+    const std::filesystem::path other = HomePath() / "c.mp3";
+    std::ofstream(other) << "tune";
+    CMediaFile* pC = AddSong(u"c");
+    pC->SetString(u"Filename", CWString::FromUtf8(other.string()), false);
+    (void)list.Fill();
+    CMediaInfoArray doomed(GetHVDB());
+    doomed.Append(pC->GetKey());
+    CDivantaEntryMenuHost host(list, 0);
+    EXPECT_EQ(1, host.DeleteFiles(doomed, 3));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_FALSE(std::filesystem::exists((GetTrashFolder() + u"files/c.mp3").ToUtf8()));
+
+    (void)AddSong(u"b");
+    (void)list.Fill();
 
     // The tag question lists the editable text fields; the chosen one asks for its value.
     m_aBoxes.clear();
