@@ -15,6 +15,7 @@
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -240,6 +241,7 @@ int CDivantaLayout::Recalc()
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
     (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Buttons"));
     (void)m_pTheme->GetPlayerControls().Update(m_layout.GetItemRect(u"PlayerControls"));
+    (void)m_pTheme->GetStatusBar().SetRect(m_layout.GetItemRect(u"Statusbar"));
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
     // A level without a list (a plug-in's screen) starts in the navigation roller.
     if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))

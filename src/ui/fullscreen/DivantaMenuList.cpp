@@ -7,6 +7,7 @@
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
+#include "library/databases/CurPlaylistDB.h"
 #include "library/databases/LibraryTreeNode.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserPath.h"
@@ -22,6 +23,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaEntrySummary.h"
@@ -79,15 +81,53 @@ CDivantaMenuList::CDivantaMenuList(CDivantaTheme* pTheme) : CDivantaScreen(pThem
 {
 }
 
+CDivantaMenuList::~CDivantaMenuList() = default;
+
 int CDivantaMenuList::Layout(const VXRect& rc)
 {
+    m_rcLayout = rc;
     (void)SetRect(rc);
     if (rc.IsRectEmpty()) {
+        m_spDetails.reset();
         m_aEntries.clear();
         m_nSelection = -1;
         return 1;
     }
     return Fill();
+}
+
+void CDivantaMenuList::PlaceDetails()
+{
+    const CDivantaMenuItem& item = GetDivantaCurrentItem();
+    // A search level keeps its keyboard beside the list instead.
+    const bool bDetails = item.GetKind() == eDivantaItemFiles || item.IsPlayingNowView();
+    if (!bDetails || m_rcLayout.IsRectEmpty()) {
+        m_spDetails.reset();
+        (void)SetRect(m_rcLayout);
+        return;
+    }
+    if (!m_spDetails)
+        m_spDetails = std::make_unique<CDivantaDetailsScreen>(GetOwner(), this);
+    // The details take the right 49.5 % after a gap of 0.5 %.
+    const int nWidth = m_rcLayout.Width();
+    const int nDetails = int(nWidth * 0.495);
+    const int nGap = int(nWidth * 0.005);
+    (void)SetRect(VXRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right - nDetails - nGap, m_rcLayout.bottom));
+    const VXRect rcDetails(m_rcLayout.right - nDetails, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
+    (void)m_spDetails->Show(&rcDetails, nullptr, -1);
+    UpdateDetails(-1);
+}
+
+void CDivantaMenuList::UpdateDetails(int nIndex)
+{
+    if (!m_spDetails)
+        return;
+    if (nIndex < 0)
+        nIndex = m_nSelection;
+    CMediaInfoArray files(GetHVDB());
+    if (nIndex >= 0 && nIndex < int(m_aEntries.size()))
+        GetEntryFiles(files, m_aEntries[size_t(nIndex)]);
+    (void)m_spDetails->Show(nullptr, &files, -1);
 }
 
 int CDivantaMenuList::Fill()
@@ -97,6 +137,8 @@ int CDivantaMenuList::Fill()
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     if (item.GetKind() == eDivantaItemFiles)
         FillFiles();
+    else if (item.IsPlayingNowView())
+        FillPlayingNow();
     else if (item.GetKind() == eDivantaItemSearch)
         FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
@@ -105,6 +147,7 @@ int CDivantaMenuList::Fill()
         (void)FillViewChildren();
     m_nSelection = m_aEntries.empty() ? -1 : 0;
     DescribeSelection();
+    PlaceDetails();
     Invalidate();
     return 1;
 }
@@ -172,6 +215,18 @@ void CDivantaMenuList::FillFiles()
         if (files.GetFileAt(i))
             m_aEntries.emplace_back(eDivantaEntryFile, files.GetFieldByNameAt(i, u"Name"), 0, files.GetKeyAt(i),
                                     CWString());
+}
+
+void CDivantaMenuList::FillPlayingNow()
+{
+    CPlayerZone* pZone = CurrentDivantaZone();
+    CCurPlaylistDB* pList = pZone ? pZone->GetCPLDB() : nullptr;
+    if (!pList)
+        return;
+    // One entry per position: two copies of a file are two entries.
+    const CMediaInfoArray& playing = pList->GetList();
+    for (int i = 0; i < playing.GetCount(); ++i)
+        m_aEntries.emplace_back(eDivantaEntryPlayingPosition, playing.GetFieldByNameAt(i, u"Name"), 0, i, CWString());
 }
 
 int CDivantaMenuList::GetRowHeight() const
@@ -247,6 +302,7 @@ int CDivantaMenuList::SetSelection(int nIndex)
         m_nFirstShown = m_nSelection - nShown + 1;
     GetOwner()->PlaySound(eDivantaSoundSelect);
     DescribeSelection();
+    UpdateDetails(-1);
     Invalidate();
     return 1;
 }
@@ -532,6 +588,13 @@ int CDivantaMenuList::ShowEntryMenu(int nIndex)
 {
     if (nIndex < 0 || nIndex >= int(m_aEntries.size()))
         return 0;
+    if (m_spDetails) {
+        // The file menu of the details screen takes the focus.
+        (void)m_spDetails->Show(nullptr, nullptr, 1);
+        (void)m_spDetails->GetFileMenu().ActivateScreen();
+        Invalidate();
+        return 0;
+    }
     VXRect rc = GetItemRect(nIndex);
     POINT pt{(rc.left + rc.right) / 2, rc.bottom};
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
@@ -552,9 +615,9 @@ int CDivantaMenuList::CollectFiles(CMediaInfoArray& files, bool bAll) const
     files.Clear();
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     const bool bFromHere = item.GetKind() == eDivantaItemFiles || item.IsTelevisionItem();
-    const bool bSelectionCounts = IsActive() && m_nSelection >= 0;
+    const bool bSelectionCounts = (IsActive() || (m_spDetails && m_spDetails->IsExpanded())) && m_nSelection >= 0;
     const bool bMarks = !IsNothingMarked();
-    // A file that two entries stand for is taken once.
+    // A file that two entries stand for is taken once; two playing-list positions are two entries.
     std::set<int> setKeys;
     for (int i = 0; i < int(m_aEntries.size()); ++i) {
         const CDivantaEntry& entry = m_aEntries[size_t(i)];
@@ -566,7 +629,7 @@ int CDivantaMenuList::CollectFiles(CMediaInfoArray& files, bool bAll) const
         GetEntryFiles(own, entry);
         const int nBefore = files.GetCount();
         for (int n = 0; n < own.GetCount(); ++n) {
-            if (!setKeys.insert(own.GetKeyAt(n)).second)
+            if (!setKeys.insert(own.GetKeyAt(n)).second && entry.m_nKind != eDivantaEntryPlayingPosition)
                 continue;
             files.CopyEntry(own, n);
             files.SetFilePropertyAt(files.GetCount() - 1, kDivantaEntryNumberProperty, IntToText(entry.m_nValue));
@@ -665,6 +728,8 @@ void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CW
 
 void CDivantaMenuList::Draw(HDC hdc)
 {
+    if (m_spDetails)
+        m_spDetails->Draw(hdc);
     if (GetRect().IsRectEmpty() || m_aEntries.empty())
         return;
     CDivantaTheme& theme = *GetOwner();

@@ -16,6 +16,7 @@
 //   digits type letters as on a telephone.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
 #include "core/Stopwatch.h"
@@ -27,6 +28,7 @@
 #include "ui/fullscreen/ItemRoller.h"
 
 class CMediaInfoArray;
+class CDivantaDetailsScreen;
 
 // Action codes the list takes.
 enum EDivantaListAction {
@@ -51,6 +53,7 @@ enum EDivantaListAction {
 class CDivantaMenuList final : public CDivantaScreen {
 public:
     explicit CDivantaMenuList(CDivantaTheme* pTheme);
+    ~CDivantaMenuList() override;
 
     // Fills the list for the current level and places it in the rectangle.
     int Layout(const VXRect& rc);
@@ -69,6 +72,10 @@ public:
     // Each frame: a flick runs on.
     void OnFrame();
     const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }
+    // The details screen of a file level or Playing Now; null on other levels.
+    CDivantaDetailsScreen* GetDetails() const { return m_spDetails.get(); }
+    // Hands the entry's files (-1: the selected entry's) to the details screen.
+    void UpdateDetails(int nIndex);
 
     // Marks: views and files by MarkAll; playing-now positions are unmarked too.
     int SetMarked(int nIndex, bool bMarked);
@@ -116,6 +123,11 @@ private:
     void FillSearchAlbums(const CWString& strSearch);
     void AddAlbumEntries(const CMediaInfoArray& files);
     void FillFiles();
+    void FillPlayingNow();
+    // The details screen takes the right part of the rectangle on the levels that have one.
+    void PlaceDetails();
+    // The media type of the library view of the current level; empty for none.
+    CWString GetLibraryMediaType() const;
     void CollectLevelFiles(CMediaInfoArray& files) const;
     void Invalidate() const;
     // The summary and status lines follow the selection.
@@ -142,4 +154,6 @@ private:
     CDivantaScrollMotion m_motion;
     CStopwatch m_frameTime;
     bool m_bBarDrag = false;
+    VXRect m_rcLayout;
+    std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
 };

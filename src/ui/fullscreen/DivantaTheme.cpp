@@ -15,6 +15,7 @@
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -183,6 +184,13 @@ CDivantaPluginList& CDivantaTheme::GetPluginList()
     if (!m_spPlugins)
         m_spPlugins = std::make_unique<CDivantaPluginList>(this);
     return *m_spPlugins;
+}
+
+CDivantaStatusBar& CDivantaTheme::GetStatusBar()
+{
+    if (!m_spStatusBar)
+        m_spStatusBar = std::make_unique<CDivantaStatusBar>(this);
+    return *m_spStatusBar;
 }
 
 CDivantaSearchKeyboard& CDivantaTheme::GetSearchKeyboard()

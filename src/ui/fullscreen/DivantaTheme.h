@@ -29,6 +29,7 @@ class CDivantaPluginList;
 class CDivantaRootRoller;
 class CDivantaSearchKeyboard;
 class CDivantaWallScreen;
+class CDivantaStatusBar;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -79,6 +80,7 @@ public:
     // The 3D wall screen in the rectangle, made when missing; an empty rectangle ends it.
     void PlaceWallScreen(const VXRect& rc);
     CDivantaWallScreen* GetWallScreen() const { return m_spWallScreen.get(); }
+    CDivantaStatusBar& GetStatusBar();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<CDivantaButtonBar> m_spButtonBar;
     std::unique_ptr<CDivantaPlayerControls> m_spPlayerControls;
     std::unique_ptr<CDivantaWallScreen> m_spWallScreen;
+    std::unique_ptr<CDivantaStatusBar> m_spStatusBar;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
     // Pictures drawn at another size each frame (the list's rows) are scaled once.

@@ -24,12 +24,14 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaButtons.h"
+#include "ui/fullscreen/DivantaChoiceScreen.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
@@ -136,6 +138,7 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
     m_spTheme = std::make_unique<CDivantaTheme>(this);
     if (!CheckSkin())
         return false;
+    InstallDivantaChoiceHost(this);
     const int nZone = GetOptions().GetSwitchToZone();
     if (CHVPlayerCore* pPlayer = GetPlayerCore(); pPlayer && nZone >= 1)
         (void)pPlayer->SetCurrentZone(nZone - 1);
@@ -160,6 +163,7 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
 void CDivantaWnd::OnDestroy()
 {
     CLogScope scope(eLogGeneral, u"CDivantaWnd::OnDestroy");
+    RemoveDivantaChoiceHost(this);
     m_spTheme->SetClosing();
     (void)m_engine.StopFrameTimer();
     if (CMainUIWnd* pMainUI = GetMainUIWnd())
@@ -315,6 +319,8 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
         m_spTheme->GetButtonBar().Draw(pPaint->hdc);
         m_spTheme->GetPlayerControls().Draw(pPaint->hdc);
+        m_spTheme->GetStatusBar().Draw(pPaint->hdc);
+        DrawDivantaChoiceScreens(this, pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {
         (void)m_engine.RenderError(pPaint->hdc);

@@ -13,9 +13,9 @@
 //   and the setting keeps the user's choice.
 // - Actions it does not carry out itself go to the active screen of the theme's screen stack,
 //   mouse events to the topmost clickable screen under the pointer; the menu list draws over
-//   the background. The rollers, keyboards, plug-ins and the message boxes drawn inside the
-//   interface come with their parts: the exit menu and the other questions are the program's
-//   message boxes, and the navigation roller's action goes back a level.
+//   the background. The rollers, keyboards, plug-ins come with their parts: the navigation
+//   roller's action goes back a level. The program's message boxes are choice screens inside
+//   the interface while it is up.
 // Thread: the UI thread.
 
 #include <memory>
