@@ -5,6 +5,8 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
+#include "library/root/BrowserDB.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/media/SoundPlayer.h"
