@@ -87,10 +87,9 @@ TEST_F(DivantaEntrySummaryTest, TheSelectedFileBringsItsSummaryAndOnAFileLevelIt
     EXPECT_TRUE(list.GetStatusLines().IsEmpty()) << "home is no file level";
     ASSERT_EQ(1, list.ActivateEntry(IndexOfEntry(list, GetProductText(kDivantaAudioText))));
     ASSERT_EQ(1, list.Fill());
-    ASSERT_EQ(0, IndexOfEntry(list, u"Summer"));
-    EXPECT_TRUE(list.GetStatusLines().IsEmpty()) << "the albums are no file level";
-
-    ASSERT_EQ(1, list.ActivateEntry(0));
+    EXPECT_TRUE(list.GetStatusLines().IsEmpty()) << "the audio library's views are no file level";
+    // The Album view's one album is a level with one choice: its files come at once.
+    ASSERT_EQ(1, list.ActivateEntry(IndexOfEntry(list, u"Album")));
     ASSERT_EQ(1, list.Fill());
     const struct {
         const char16_t* pszName;

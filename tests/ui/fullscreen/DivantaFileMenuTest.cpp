@@ -116,12 +116,13 @@ protected:
         return *GetPlayerCore()->GetZone(GetPlayerCore()->GetCurrentZone())->GetCPLDB();
     }
     // The menu list on a level of the path, laid out with its details at the right.
-    CDivantaMenuList& ListOn(int nKind, const CWStringArray& astrPath, const CWString& strValue = CWString())
+    CDivantaMenuList& ListOn(int nKind, const CWStringArray& astrPath, const CWString& strValue = CWString(),
+                             const CWStringArray& astrTreePath = CWStringArray())
     {
         CDivantaState& state = GetDivantaState();
         (void)state.PushLevel();
         if (nKind == eDivantaItemFiles)
-            (void)state.GetCurrent().SetFiles(astrPath, astrPath);
+            (void)state.GetCurrent().SetFiles(astrPath, astrTreePath.IsEmpty() ? astrPath : astrTreePath);
         else
             (void)state.GetCurrent().SetPath(nKind, astrPath);
         state.GetCurrent().SetValue(strValue);
@@ -136,7 +137,10 @@ protected:
         astrPath.Add(GetProductText(kDivantaLibraryText));
         astrPath.Add(GetProductText(kDivantaAudioText));
         astrPath.Add(u"Album 0");
-        return ListOn(eDivantaItemFiles, astrPath, u"Album 0");
+        // In the interface's view tree the album is a value of the audio library's Album view.
+        CWStringArray astrTreePath = astrPath;
+        astrTreePath.InsertAt(2, u"Album");
+        return ListOn(eDivantaItemFiles, astrPath, u"Album 0", astrTreePath);
     }
     CDivantaMenuList& PlayingNow()
     {
