@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTheaterSongs = 20;
+// A file level shares its height with the player controls and its width with the details.
+constexpr size_t kFileRowsShown = 5;
 constexpr POINT kTheaterViewMenuTitle{82, 14};
 // The View menu's full-screen entry, from the main window's top left corner.
 constexpr POINT kTheaterViewItem{116, 94};
@@ -221,7 +223,7 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     // The album opens its songs by name, as many rows as fit: "Song 0", "Song 1", "Song 10"...
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "Enter on the album did not open its files";
 
     Desktop().PressKey("Down");
@@ -232,7 +234,7 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     })) << "Backspace did not go back to the albums";
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files-again", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "Enter on the album did not open its files again";
     Desktop().PressKey("Down");
     EXPECT_TRUE(WaitForScreen("second-file-again", HighlightAt(first.nTop + nPitch)));
@@ -265,7 +267,7 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     const int nRowX = kDesktopWidth / 4;
     Desktop().Drag(POINT{nRowX, aHome[4].nTop + 5}, POINT{nRowX, first.nTop + 5}, 1);
     EXPECT_TRUE(WaitForScreen("dragged", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "the drag did not move the rows";
 }
 

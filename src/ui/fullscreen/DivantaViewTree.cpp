@@ -104,6 +104,11 @@ int CDivantaViewTree::Save()
     CRefPtr<CBrowserScheme> spRoot = m_spDatabase->GetFirstScheme();
     spRoot->GetProperties().SetInt(StockVersionName(), kDivantaStockViewsVersion);
     const CWString strUser = GetUserFilePath(m_pLibrary);
+    // A library without a folder of its own has nowhere to keep the tree (not the current folder).
+    if (m_pLibrary->GetLibraryFolder().IsEmpty()) {
+        scope.Log(u"The library has no folder: the view tree is not saved");
+        return 0;
+    }
     // The user's older tree is kept beside before the stock tree replaces it.
     if (m_bStock && FileExists(strUser) && !CopyFileW(strUser, strUser + kOldTreeSuffix, FALSE)) {
         scope.Log(u"The older view tree could not be kept; it stays as it is");
