@@ -57,8 +57,10 @@ protected:
             return r >= 14 && r <= 30 && g >= 45 && g <= 72 && b >= 75 && b <= 100;
         };
         std::vector<SMenuRowBand> aBands;
+        // The rows start at the left edge; a file level's list is narrower than home's (its
+        // details take the other half), so the left part of the rows is what is read.
         if (x1 < 0)
-            x1 = screen.nWidth * 6 / 10;
+            x1 = screen.nWidth * 27 / 100;
         const int nWidth = x1 - x0;
         for (int y = 0; y < screen.nHeight; ++y) {
             int nCount = 0;
@@ -93,12 +95,13 @@ protected:
         Desktop().PressKey("Return");
     }
 
-    // A choice screen's box: the skin's "DialogBack" violet around its message and choices.
+    // A choice screen's box: the skin's "DialogBack" violet around its message and choices, in
+    // the middle of the screen (the button column and the player controls are violet too).
     static bool ShowsChoiceBox(const SScreenImage& screen)
     {
         int nViolet = 0;
-        for (int y = 0; y < screen.nHeight; y += 4)
-            for (int x = 0; x < screen.nWidth; x += 4) {
+        for (int y = screen.nHeight * 15 / 100; y < screen.nHeight * 70 / 100; y += 4)
+            for (int x = screen.nWidth * 3 / 10; x < screen.nWidth * 7 / 10; x += 4) {
                 const uint32_t nPixel = screen.At(x, y);
                 const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
                 nViolet += r >= 45 && r <= 70 && g >= 22 && g <= 45 && b >= 75 && b <= 105 ? 1 : 0;
