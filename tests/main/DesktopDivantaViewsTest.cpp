@@ -94,9 +94,11 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
         return nRows >= 4 && nRows <= 5;
     })) << "the albums are not drawn";
 
-    // Down from the last album into the navigation roller, whose focused entry is the view;
-    // Enter opens the view roller ("Back", a blank, "Album", "Artist", "Genre").
+    // Down from the last album past the player controls into the navigation roller, whose
+    // focused entry is the view; Enter opens the view roller ("Back", a blank, "Album",
+    // "Artist", "Genre").
     Desktop().PressKey("End");
+    Desktop().PressKey("Down");
     Desktop().PressKey("Down");
     nMark = ProgramLogMark();
     for (const char* pszKey : {"Return", "Right", "Right"})
