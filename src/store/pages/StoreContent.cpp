@@ -83,6 +83,8 @@ public:
         : CTrackListThread(pOwner, pStore, kQueryKeyword, strText, kSearchCount, 0)
     {
     }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreSearchContentInformationThread() override { Stop(); }
 };
 
 class VXStoreTopTracksContentInformationThread final : public CTrackListThread {
@@ -92,6 +94,8 @@ public:
         : CTrackListThread(pOwner, pStore, kQueryGenreTopTracks, strGenre, nCount, kSortStoreRanking)
     {
     }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreTopTracksContentInformationThread() override { Stop(); }
 };
 
 class VXStorePlaylistContentInformationThread final : public CTrackListThread {
@@ -100,6 +104,8 @@ public:
         : CTrackListThread(pOwner, pStore, kQueryPlaylist, strId, kPlaylistCount, 0)
     {
     }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStorePlaylistContentInformationThread() override { Stop(); }
 };
 
 class VXStorePurchaseHistoryContentInformationThread final : public CTrackListThread {
@@ -108,6 +114,8 @@ public:
         : CTrackListThread(pOwner, pStore, kQueryPurchaseHistory, CWString(), 0, 0)
     {
     }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStorePurchaseHistoryContentInformationThread() override { Stop(); }
 };
 
 class VXStoreArtistTopTracksContentInformationThread final : public CTrackListThread {
@@ -117,6 +125,7 @@ public:
         : CTrackListThread(pOwner, pStore, kQueryArtistTopTracks, strArtistId, kRecommendedTracks, kSortStoreRanking)
     {
     }
+    ~VXStoreArtistTopTracksContentInformationThread() override { Stop(); }
 
 protected:
     void DoWork() override
@@ -136,6 +145,7 @@ public:
                            strGenre.IsEmpty() ? strContributor : strGenre, nCount, 0)
     {
     }
+    ~VXStorePlaylistsContentInformationThread() override { Stop(); }
 
 protected:
     void ApplyResults() override
@@ -180,6 +190,8 @@ public:
         : CPageRecordThread(pOwner, pStore, 1, strAlbumId)
     {
     }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreAlbumInfoContentInformationThread() override { Stop(); }
 };
 
 class VXStoreArtistInfoContentInformationThread final : public CPageRecordThread {
@@ -189,6 +201,8 @@ public:
         : CPageRecordThread(pOwner, pStore, 0, strArtistId)
     {
     }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreArtistInfoContentInformationThread() override { Stop(); }
 };
 
 // The tracks of every album of the page, up to six albums at once; a partial result shows the
