@@ -134,11 +134,9 @@ VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, con
     SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
     GetStoreFolder(strFolder, true);
     m_soap.SetCache(strFolder + u"Soap Cache/", c_nSoapCacheSeconds);
-    if (!m_soap.GetWebServiceURLs())
-        scope.Log(u"GetWebServiceURLs returned FALSE, commerce=%s, discovery=%s, fulfillment=%s",
-                  m_soap.GetServiceUrl(MNServiceKind::Commerce).GetString(),
-                  m_soap.GetServiceUrl(MNServiceKind::Discovery).GetString(),
-                  m_soap.GetServiceUrl(MNServiceKind::Fulfillment).GetString());
+    // The lookups ask the service's host: they run beside the start, and the first call that
+    // needs an address waits for them.
+    m_soap.StartWebServiceLookup();
     (void)m_soap.GetWMHelper(CWString(), CWString());
     (void)PrepareStoreData();
     if (HVDB* pCatalog = GetStoreDatabase(true)) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,7 @@ protected:
         ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
         m_spStore = std::make_unique<VXZezudIriStore>(nullptr, u"Calvent Halvora");
         m_pCatalog = m_spStore->GetStoreDatabase(true);
+        ASSERT_EQ(m_spStore->GetSoap().WaitForWebServiceURLs(), 1);
         m_service.ClearCalls();
     }
     void TearDown() override
@@ -96,6 +100,41 @@ TEST_F(ZezudIriStoreTest, ATrackTheServiceDoesNotKnowLeavesNoRecordBehind)
     EXPECT_EQ(m_service.CallsOf("GetTracksMetadata").size(), 1U);
     EXPECT_EQ(m_pCatalog->GetFileMap()->GetCount(), nBefore);
     EXPECT_EQ(m_nLastCount, 0);
+}
+
+TEST_F(ZezudIriStoreTest, TheServiceAddressesAreLookedUpBesideTheStartAndTheFirstQueryWaitsForThem)
+{
+    // The configuration service holds its answers until the store has been made: a store that
+    // asked on its own thread would be made only after the hold's time-out, with every answer in.
+    std::mutex gateLock;
+    std::condition_variable gateOpened;
+    bool bOpen = false;
+    int nAnswered = 0;
+    m_service.SetActionHandler("GetServiceConfiguration", [&](const std::string& strRequest) {
+        std::unique_lock lock(gateLock);
+        (void)gateOpened.wait_for(lock, std::chrono::seconds(30), [&] { return bOpen; });
+        ++nAnswered;
+        const std::string strService = CFakeZezudIriService::Element(strRequest, "tns:service");
+        return "<out><location>" + m_service.Url("/" + strService + ".asmx") + "</location></out>";
+    });
+    auto spSecond = std::make_unique<VXZezudIriStore>(nullptr, u"Orlenta Halvora", u"Orlenta Store");
+    int nAnsweredBeforeMade = 0;
+    {
+        const std::lock_guard lock(gateLock);
+        nAnsweredBeforeMade = nAnswered;
+        bOpen = true;
+    }
+    gateOpened.notify_all();
+    EXPECT_EQ(nAnsweredBeforeMade, 0);
+
+    VXStoreQuery query;
+    query.type = 2;
+    query.text = u"404";
+    CMediaInfoArray results(spSecond->GetStoreDatabase(true));
+    EXPECT_EQ(spSecond->RunQuery(query, results), 1);
+    const auto aMetadata = m_service.CallsOf("GetTracksMetadata");
+    EXPECT_EQ(aMetadata.size(), 1U) << "the query did not wait for the discovery address";
+    EXPECT_EQ(spSecond->GetSoap().GetServiceUrl(MNServiceKind::Discovery).ToUtf8(), m_service.Url("/Discovery.asmx"));
 }
 
 TEST_F(ZezudIriStoreTest, AnAlbumWhoseTracksAreAllKnownIsNotAskedForAgain)
