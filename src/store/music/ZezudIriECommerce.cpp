@@ -2,6 +2,7 @@
 
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
 #include "store/account/StoreCredentials.h"
 #include "store/framework/Store.h"
@@ -117,10 +118,22 @@ int ECommBase::Thread()
     if (IStoreHost* pHost = pStore->GetHost())
         pHost->PostStoreNotification(0);
     CWString strMessage;
+    SetLoginFailure(ELoginFailure::None);
     int nResult = Login(&info, strMessage) && GetLoginMessage().IsEmpty() ? 1 : 0;
     if (!nResult) {
-        scope.Log(u"The automatic login of %s failed; it stays on", info.userName.GetString());
         (void)Logout();
+        if (GetLastLoginFailure() == ELoginFailure::Rejected) {
+            scope.Log(u"The service refused the automatic login of %s; it is turned off", info.userName.GetString());
+            VXStoreCredentials(pMusicStore->GetAccount()).SetCredentials(info.userName, info.password, false);
+            const CWString strText = CWString::FormatNew(
+                Translate(u"%s did not accept the stored user name and password, so the automatic login is now "
+                          u"off. Please log in again.")
+                    .GetString(),
+                pStore->GetString(u"VXStore: Display Name").GetString());
+            (void)PostToUiThread([strText] { ShowMessageBox(strText, Translate(u"Information")); });
+        } else {
+            scope.Log(u"The automatic login of %s failed; it stays on", info.userName.GetString());
+        }
     }
     pStore->SetReady(true);
     if (IStoreHost* pHost = pStore->GetHost())
@@ -153,16 +166,21 @@ bool ECommZezudIri::Login(VXStoreLoginInfo* pInfo, CWString& strMessage)
         nLogin = soap.PartnerLogin(pInfo->token, strMessage);
     } else {
         CWString strError;
-        const CWString strToken = soap.GetAuthToken(pInfo->userName, pInfo->password, strError);
+        bool bRejected = false;
+        const CWString strToken = soap.GetAuthToken(pInfo->userName, pInfo->password, strError, &bRejected);
         if (strToken.IsEmpty()) {
+            SetLoginFailure(bRejected ? ELoginFailure::Rejected : ELoginFailure::Other);
             strMessage = CWString::FormatNew(u"%s\n%s", Translate(u"Error authorizing account.").GetString(),
                                              strError.GetString());
             return false;
         }
         nLogin = soap.Login(strToken, pInfo->userName, pInfo->password, strMessage);
     }
-    if (!nLogin)
+    if (!nLogin) {
+        SetLoginFailure(ELoginFailure::Other);
         return false;
+    }
+    SetLoginFailure(ELoginFailure::None);
     return ECommBase::Login(pInfo, strMessage);
 }
 

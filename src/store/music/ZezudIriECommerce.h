@@ -8,7 +8,9 @@
 // - The password is never put in the property bag, which GetCommerceProperties hands out; the
 //   object keeps it privately for a relogin.
 // - The price question keeps no answer: a payment is always asked for.
-// - A background login that fails keeps the automatic login: only the user turns it off.
+// - A background login that the service refuses (the user name or password) turns the
+//   automatic login off and tells the user why; one that fails for any other reason (no
+//   answer, the session not opened) keeps it, so the next start tries again.
 // - The bag and the password are behind a lock: the login thread writes them while the UI
 //   thread reads.
 // Thread: the UI thread, and the object's own thread for the background login.
@@ -38,6 +40,13 @@ public:
     CWString extraParameters;
 };
 
+// Why the last login failed.
+enum class ELoginFailure {
+    None,
+    Rejected, // the service refused the user name and password
+    Other,    // no answer, or the service did not complete the login
+};
+
 class ECommBase : public CThread {
 public:
     explicit ECommBase(VXStore* pStore);
@@ -65,10 +74,12 @@ public:
     virtual CWString GetLoginMessage() { return CWString(); }
 
     CWString GetSignedInUser() const;
+    ELoginFailure GetLastLoginFailure() const { return m_eLastFailure.load(); }
 
 protected:
     int Thread() override;
     VXStore* GetStore() const { return m_pStore; }
+    void SetLoginFailure(ELoginFailure eFailure) { m_eLastFailure.store(eFailure); }
 
 private:
     VXStore* m_pStore;
@@ -76,6 +87,7 @@ private:
     CPropertyObject m_properties;
     CWString m_strPassword;
     std::atomic<bool> m_bSignedIn{false};
+    std::atomic<ELoginFailure> m_eLastFailure{ELoginFailure::None};
 };
 
 class ECommZezudIri : public ECommBase {

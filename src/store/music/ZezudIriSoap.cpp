@@ -256,7 +256,8 @@ void VXZezudIriSoap::GetWebServiceURL(const CWString& strName, const CWString& s
         strUrl = MNChildText(document, u"location");
 }
 
-CWString VXZezudIriSoap::GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous)
+CWString VXZezudIriSoap::GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous,
+                                    ESoapOutcome* peOutcome)
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetAuthKey");
     // A failed call must never leave the previous user's tickets to be sent for this one.
@@ -271,7 +272,11 @@ CWString VXZezudIriSoap::GetAuthKey(const CWString& strUserName, const CWString&
         request.AddInt(u"tns:timeout", kTicketTimeoutSeconds);
     }
     CSoapMessage response;
-    if (PostRequest(request, GetServiceUrl(MNServiceKind::Commerce), response, ESoapCredentials::Carried) != 1) {
+    const int nPosted = PostRequest(request, GetServiceUrl(MNServiceKind::Commerce), response,
+                                    ESoapCredentials::Carried);
+    if (peOutcome)
+        *peOutcome = response.GetOutcome();
+    if (nPosted != 1) {
         scope.Log(u"failed, response=%s", LoggableAnswer(response, ESoapCredentials::Carried));
         return CWString();
     }
@@ -296,12 +301,21 @@ CWString VXZezudIriSoap::GetAnonymousAuthKey()
     return GetAuthKey(CWString(), CWString(), true);
 }
 
-CWString VXZezudIriSoap::GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError)
+CWString VXZezudIriSoap::GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError,
+                                      bool* pbRejected)
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetAuthToken");
-    if (GetAuthKey(strUserName, strPassword, false).IsEmpty()) {
+    ESoapOutcome eOutcome = ESoapOutcome::NoAnswer;
+    if (pbRejected)
+        *pbRejected = false;
+    if (GetAuthKey(strUserName, strPassword, false, &eOutcome).IsEmpty()) {
         scope.Log(u"failed GetAuthKey, strUsername=%s", strUserName);
-        strError = Translate(u"Account not found for this username,password combination.");
+        // A fault, or an answer without a ticket: the service has seen the account and refused it.
+        const bool bRejected = eOutcome != ESoapOutcome::NoAnswer;
+        if (pbRejected)
+            *pbRejected = bRejected;
+        strError = Translate(bRejected ? u"Account not found for this username,password combination."
+                                       : u"The music service could not be reached.");
         return CWString();
     }
     const MNSessionInfo session = GetSessionInfo();

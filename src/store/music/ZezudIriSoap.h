@@ -92,7 +92,10 @@ public:
     virtual void Logout();
     virtual int IsLoggedIn() const;
     virtual void GetHelperSessionText(CWString& strText);
-    virtual CWString GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError);
+    // An empty token on failure; *pbRejected (when given) tells whether the service refused the
+    // user name and password, rather than not answering.
+    virtual CWString GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError,
+                                  bool* pbRejected = nullptr);
     virtual CWString GetUserName() const;
     virtual CWString GetPassword() const;
     virtual CWString GetSessionText() const;
@@ -113,7 +116,8 @@ public:
     void StartWebServiceLookup();
     // Waits for the worker's lookups; 1 when every address was found (also with no worker).
     int WaitForWebServiceURLs() const;
-    CWString GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous);
+    CWString GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous,
+                        ESoapOutcome* peOutcome = nullptr);
     CWString GetAnonymousAuthKey();
     CWString NextMessageId();
     // Makes the DRM helper (empty ids: the configured ones); null without one.

@@ -17,7 +17,9 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
+#include "store/account/StoreCredentials.h"
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
@@ -220,6 +222,60 @@ TEST_F(ZezudIriStoreTest, AnAudioFileOffersOnlyItsMp3DownloadAndTheSignedOutMenu
     for (const VXStoreMenuItem& item : aItems)
         strCommands += std::to_string(item.command) + (item.flags ? "+" : "-") + " ";
     EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- ");
+}
+
+TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenTheServiceRefusesTheAccount)
+{
+    m_service.AddUser("ann", "secret-pw");
+    struct {
+        const char* pszCase;
+        const char* pszRelay; // empty: the fake's
+        const char16_t* pszPassword;
+        ELoginFailure eFailure;
+        bool bAutoLoginAfter;
+        size_t nBoxes;
+    } const aCases[] = {
+        {"accepted", "", u"secret-pw", ELoginFailure::None, true, 0},
+        {"wrong password", "", u"wrong-pw", ELoginFailure::Rejected, false, 1},
+        {"no answer", "http://127.0.0.1:1/cgi-bin/VXCommerce/SOAP.cgi", u"secret-pw", ELoginFailure::Other, true, 0},
+    };
+    ASSERT_TRUE(AttachUiThread());
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer();
+    });
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        astrBoxes.clear();
+        m_spStore.reset();
+        {
+            CSettingsKey key;
+            ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
+            const std::string strRelay = *test.pszRelay ? std::string(test.pszRelay) : m_service.RelayUrl();
+            ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(strRelay)));
+        }
+        m_spStore = std::make_unique<VXZezudIriStore>(nullptr, u"Calvent Halvora");
+        VXStoreCredentials(m_spStore->GetAccount()).SetCredentials(u"ann", test.pszPassword, true);
+        ECommBase* pCommerce = m_spStore->GetCommerce();
+        ASSERT_TRUE(pCommerce->StartBackgroundLogin());
+        (void)pCommerce->WaitForLogin();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+
+        EXPECT_EQ(pCommerce->IsSignedIn(), test.eFailure == ELoginFailure::None);
+        EXPECT_EQ(pCommerce->GetLastLoginFailure(), test.eFailure);
+        const VXStoreCredentials after(m_spStore->GetAccount());
+        EXPECT_EQ(after.GetAutoLogin(), test.bAutoLoginAfter);
+        EXPECT_EQ(after.GetUserName(), u"ann");
+        ASSERT_EQ(astrBoxes.size(), test.nBoxes);
+        if (test.nBoxes)
+            EXPECT_NE(astrBoxes[0].find("Calvent Store did not accept"), std::string::npos) << astrBoxes[0];
+    }
+    SetMessageBoxResponder(nullptr);
+    m_spStore.reset();
+    DetachUiThread();
 }
 
 VXStoreAsset Mp3Asset()
