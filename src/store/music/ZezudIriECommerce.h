@@ -23,6 +23,7 @@
 #include "system/threads/Thread.h"
 
 class CMediaFile;
+struct MNSiteUser;
 class VXStore;
 class VXStoreAsset;
 class VXZezudIriStore;
@@ -95,17 +96,28 @@ public:
     explicit ECommZezudIri(VXZezudIriStore* pStore);
     ~ECommZezudIri() override;
 
-    // Account creation, billing and subscription changes need the store's wizards, which this
-    // program does not have yet: they end as cancelled (1).
-    int SignUp() override { return 1; }
-    int UpdateBilling() override { return 1; }
-    int ChangePasswordOrEmail() override { return 1; }
-    int ChangeSubscription() override { return 1; }
+    // The account wizards: 0 when an account was made or a change sent, 1 when cancelled or
+    // failed (the user is told).
+    int SignUp() override;
+    int UpdateBilling() override;
+    int ChangePasswordOrEmail() override;
+    int ChangeSubscription() override;
     bool Login(VXStoreLoginInfo* pInfo, CWString& strMessage) override;
     int Logout() override;
+    bool Relogin() override;
+    // Asks for the subscription's root licence at every call; false only when a day or more
+    // has passed since the last renewal (or none is stored) and this one failed.
+    bool RenewSubscriptionIfNeeded();
+    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError);
     bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
     int EmptyCart() override;
 
 private:
+    // "<store> - RenewalCheck" under "Properties".
+    CWString RenewalMarkName() const;
+    void RemoveRenewalMark() const;
+    // The retailer and the signed-in user's record; false with the message shown (none when empty).
+    bool ReadRetailerAndUser(MNSiteUser& user, const char16_t* pszRetailerError, const char16_t* pszUserError);
+
     VXZezudIriStore* m_pMusicStore;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -276,6 +277,31 @@ TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenThe
     SetMessageBoxResponder(nullptr);
     m_spStore.reset();
     DetachUiThread();
+}
+
+TEST_F(ZezudIriStoreTest, TheRenewalAsksForTheRootLicenceEveryTimeAndFailsOnlyWhenItWasDue)
+{
+    auto* pCommerce = dynamic_cast<ECommZezudIri*>(m_spStore->GetCommerce());
+    ASSERT_NE(pCommerce, nullptr);
+    // This system has no DRM component: no root licence is ever stored.
+    const struct {
+        const char* pszCase;
+        double dDaysAgo; // negative: no mark
+        bool bResult;
+    } aCases[] = {{"never renewed", -1, false}, {"renewed an hour ago", 1.0 / 24, true}, {"two days ago", 2, false}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        if (test.dDaysAgo < 0)
+            (void)key.RemoveValue(u"Calvent Halvora - RenewalCheck");
+        else
+            ASSERT_TRUE(key.WriteString(u"Calvent Halvora - RenewalCheck",
+                                        CWString::FormatNew(u"%.6f", GetLocalTimeAsDate().GetValue() - test.dDaysAgo)));
+        m_service.ClearCalls();
+        EXPECT_EQ(pCommerce->RenewSubscriptionIfNeeded(), test.bResult);
+        EXPECT_EQ(m_service.CallsOf("WMGetRootLicense").size(), 1U);
+    }
 }
 
 VXStoreAsset Mp3Asset()
