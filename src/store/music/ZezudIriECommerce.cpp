@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/DateTime.h"
+#include "core/Encoding.h"
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/UiThread.h"
@@ -11,8 +12,10 @@
 #include "store/account/StoreCredentials.h"
 #include "store/framework/Store.h"
 #include "store/framework/StoreFields.h"
+#include "store/framework/StoreLink.h"
 #include "store/music/AccountWizards.h"
 #include "store/music/MNCommerce.h"
+#include "store/music/Tier2PopupBrowser.h"
 #include "store/music/ZezudIriStore.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
@@ -421,4 +424,52 @@ bool ECommZezudIri::PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, C
 int ECommZezudIri::EmptyCart()
 {
     return m_pMusicStore ? m_pMusicStore->GetSoap().EmptyCart() : 0;
+}
+
+// ---- ECommTier2
+
+int ECommTier2::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
+{
+    CLogScope scope(eLogStore, u"ECommTier2::Purchase");
+    if (!pFile || !m_pTier2Store)
+        return 1;
+    VXZezudIriSoap& soap = m_pTier2Store->GetSoap();
+    (void)EmptyCart();
+    const MNLineItem line = MakeStoreItemLine(
+        pFile->GetString(u"Name"), asset.code, asset.price, (asset.kind & kAssetWholeAlbum) != 0,
+        pFile->GetString(kStoreFieldAlbumId), pFile->GetString(kStoreFieldTrackId));
+    if (!soap.AddItemToCart(line))
+        return 1;
+    CWString strUrl = m_pTier2Store->GetStoreConfiguration().m_strPartnerCheckoutPage;
+    if (strUrl.IsEmpty())
+        return 1;
+    strUrl += u"&ep=" + m_pTier2Store->GetString(u"Tier2 Ecomm: Login Extra Parameters");
+    CWString strCartToken = soap.GetDefaultCartToken();
+    if (strCartToken.IsEmpty())
+        return 1;
+    UrlEncode(strCartToken);
+    // The cart token is a credential of the cart: the address is logged without it.
+    scope.Log(u"Purchase strUrl %s", strUrl.GetString());
+    strUrl += u"&ct=" + strCartToken;
+    VXZezudIriTier2PopupBrowser popup(m_pTier2Store, PopupBrowserMode::Checkout, strUrl);
+    (void)popup.DoModal(VXWndRef());
+    const CWString strOrderId = popup.GetOrderId();
+    if (strOrderId.IsEmpty() || popup.GetCheckoutToken().IsEmpty())
+        return 1;
+    return soap.GetOrder(strOrderId, line.lineItemId) ? 0 : 1;
+}
+
+int ECommTier2::Logout()
+{
+    const int nResult = ECommZezudIri::Logout();
+    if (!m_pTier2Store)
+        return nResult;
+    const CWString strLogout = m_pTier2Store->GetStoreConfiguration().m_strPartnerLogout;
+    IStoreHost* pHost = m_pTier2Store->GetHost();
+    if (strLogout.IsNotEmpty() && pHost) {
+        VXStoreLink link;
+        VXStoreLink::MakeSearch(link, strLogout);
+        (void)pHost->OpenStoreLink(m_pTier2Store, link);
+    }
+    return nResult;
 }

@@ -121,3 +121,19 @@ private:
 
     VXZezudIriStore* m_pMusicStore;
 };
+
+// The partner edition's commerce (ECOM_TYPE 1): the partner's own pages log in and check out,
+// in the popup browser; the checkout's order must hold the cart's line.
+class ECommTier2 : public ECommZezudIri {
+public:
+    explicit ECommTier2(VXZezudIriStore* pStore) : ECommZezudIri(pStore), m_pTier2Store(pStore) {}
+    ~ECommTier2() override { Stop(); }
+
+    // 0 when the partner's checkout confirmed an order that holds the line, else 1.
+    int Purchase(CMediaFile* pFile, const VXStoreAsset& asset) override;
+    // Also visits the partner's logout page in the store view.
+    int Logout() override;
+
+private:
+    VXZezudIriStore* m_pTier2Store;
+};

@@ -17,6 +17,7 @@
 #include "store/music/MNAssetCodes.h"
 #include "store/music/MNDrmHelper.h"
 #include "store/music/StoreDataUpdate.h"
+#include "store/music/Tier2PopupBrowser.h"
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriRecords.h"
@@ -172,9 +173,14 @@ ECommBase* VXZezudIriStore::GetCommerce()
         CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
         const int nType = GetStoreConfiguration().m_nEcomType;
         scope.Log(u"ecommtype=%d", nType);
+        if (nType != 2 && GetStoreName() == kStoreName)
+            scope.Log(u"WRONG ECOMM TYPE FOR CALVENT HALVORA!");
         // Every type keeps the music service's own session; type 2's account requests go through
         // GetVantrelCommerce beside it.
-        m_spCommerce = std::make_unique<ECommZezudIri>(this);
+        if (nType == 1)
+            m_spCommerce = std::make_unique<ECommTier2>(this);
+        else
+            m_spCommerce = std::make_unique<ECommZezudIri>(this);
     }
     return m_spCommerce.get();
 }
@@ -549,7 +555,11 @@ int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMess
     CWString strMessage = pMessageText ? *pMessageText : CWString();
     const bool bBefore = pCommerce->IsSignedIn();
     bool bState = bBefore;
-    if (!bBefore && nInteractive) {
+    if (!bBefore && nInteractive && GetStoreConfiguration().m_bPartnerLogin) {
+        VXZezudIriTier2PopupBrowser popup(this, PopupBrowserMode::Login, GetStoreConfiguration().m_strPartnerLoginPage);
+        (void)popup.DoModal(VXWndRef());
+        bState = pCommerce->IsSignedIn();
+    } else if (!bBefore && nInteractive) {
         VXStoreLoginInfo ownInfo;
         auto* pLoginInfo = pInfo ? reinterpret_cast<VXStoreLoginInfo*>(pInfo) : &ownInfo;
         std::unique_ptr<VXStoreCredentials> spOwnCredentials;

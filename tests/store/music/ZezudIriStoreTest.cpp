@@ -398,3 +398,24 @@ TEST_F(ZezudIriStoreTest, AnMp3DownloadIsCompleteWithoutLicenceAndAProtectedOneE
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ZezudIriStoreTest, APartnerCheckoutWithoutItsPageLeavesTheCartFilledAndBuysNothing)
+{
+    m_service.AddUser("ann", "secret-pw");
+    ECommTier2 partner(m_spStore.get());
+    VXStoreLoginInfo info(false, u"ann", u"secret-pw");
+    CWString strMessage;
+    ASSERT_TRUE(partner.Login(&info, strMessage)) << strMessage.ToUtf8();
+    CMediaFile* pTrack = NewCatalogRecord(u"501");
+    (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
+    m_service.ClearCalls();
+    EXPECT_EQ(partner.Purchase(pTrack, Mp3Asset()), 1);
+    EXPECT_EQ(m_service.CallsOf("AddItemsToDefaultCart").size(), 1U);
+    EXPECT_TRUE(m_service.CallsOf("PurchaseDefaultCart").empty());
+    EXPECT_TRUE(m_service.CallsOf("GetDefaultCartToken").empty()) << "no page, so no cart token is asked for";
+    EXPECT_TRUE(m_service.Orders().empty());
+}
+
+} // namespace
