@@ -443,13 +443,14 @@ int ECommTier2::Purchase(CMediaFile* pFile, const VXStoreAsset& asset)
     CWString strUrl = m_pTier2Store->GetStoreConfiguration().m_strPartnerCheckoutPage;
     if (strUrl.IsEmpty())
         return 1;
+    // The partner's parameters and the cart token belong to the session: the page is logged
+    // without them.
+    scope.Log(u"Purchase strUrl %s", strUrl.GetString());
     strUrl += u"&ep=" + m_pTier2Store->GetString(u"Tier2 Ecomm: Login Extra Parameters");
     CWString strCartToken = soap.GetDefaultCartToken();
     if (strCartToken.IsEmpty())
         return 1;
     UrlEncode(strCartToken);
-    // The cart token is a credential of the cart: the address is logged without it.
-    scope.Log(u"Purchase strUrl %s", strUrl.GetString());
     strUrl += u"&ct=" + strCartToken;
     VXZezudIriTier2PopupBrowser popup(m_pTier2Store, PopupBrowserMode::Checkout, strUrl);
     (void)popup.DoModal(VXWndRef());
