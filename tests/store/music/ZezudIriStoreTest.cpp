@@ -18,6 +18,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
 #include "store/account/StoreCredentials.h"
