@@ -320,6 +320,22 @@ void VXStore::OpenFavorite(const SStoreFavorite& favorite)
         (void)GetFavorites()->Activate(aAll[nIndex].get());
 }
 
+bool VXStore::GetAccountMenu(CWString& strTitle, std::vector<SStoreAccountItem>& aItems)
+{
+    aItems.clear();
+    std::vector<VXStoreMenuItem> aMenu;
+    if (!FillAccountMenu(strTitle, aMenu))
+        return false;
+    for (const VXStoreMenuItem& item : aMenu)
+        aItems.push_back(SStoreAccountItem{item.command, item.text, item.flags != 0});
+    return !aItems.empty();
+}
+
+int VXStore::RunAccountCommand(int nCommand)
+{
+    return HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1));
+}
+
 void VXStore::ShowFavorites(const RECT& rcScreen)
 {
     if (VXStoreFavoritesWnd* pWindow = GetFavorites()->GetWindow())

@@ -178,6 +178,9 @@ public:
     void GetFavorites(std::vector<SStoreFavorite>& aFavorites, CWString& strButtonText) override;
     bool IsEnabled() const override { return IsReady(); }
     void OpenFavorite(const SStoreFavorite& favorite) override;
+    // FillAccountMenu's menu, and HandleAccountCommand for a chosen item.
+    bool GetAccountMenu(CWString& strTitle, std::vector<SStoreAccountItem>& aItems) override;
+    int RunAccountCommand(int nCommand) override;
     void ShowFavorites(const RECT& rcScreen) override;
     void AddFavorites(const CWStringArray& astrFiles) override;
     void GetLinks(std::vector<SStoreHeaderLink>& aLinks) override { aLinks.clear(); }

@@ -189,6 +189,7 @@ MGStore::MGStore(IStoreHost* pHost, const SMGServiceConfig& config)
     CLogScope scope(eLogStore, u"MGStore::MGStore");
     SetInt(u"VXStore: Show Panes", 1);
     SetString(u"VXStore: Display Name", u"Music Giants Store");
+    UseShippedSmallIcon();
     (void)PrepareStoreData();
     HVDB* pDatabase = GetStoreDatabase(true);
     if (pDatabase)

@@ -118,17 +118,22 @@ int CSoapMessage::AcceptResponse(const CSoapCall& call, std::string&& strAnswer)
     m_strRawText = CWString();
     m_strRawUtf8 = std::move(strAnswer);
     m_document = CXmlDocument();
+    m_eOutcome = ESoapOutcome::NoAnswer;
     if (!m_document.ParseUtf8(m_strRawUtf8) || !m_document.HasContent() || !CheckResponse())
         return 0;
     CWString strName;
     SoapGetLocalName(m_document, strName);
-    return strName == call.GetMessage().GetMethodLocalName() + u"Response" ? 1 : 0;
+    // An envelope the service sent: a fault, or an answer to another question.
+    m_eOutcome = strName == call.GetMessage().GetMethodLocalName() + u"Response" ? ESoapOutcome::Answered
+                                                                                 : ESoapOutcome::Refused;
+    return m_eOutcome == ESoapOutcome::Answered ? 1 : 0;
 }
 
 int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std::atomic<int>* pCancel, int nTimeoutMs,
                        CSoapCache* pCache)
 {
     CLogScope scope(eLogStore, u"CSoapMessage::Post");
+    response.m_eOutcome = ESoapOutcome::NoAnswer;
     if (pCancel && pCancel->load(std::memory_order_acquire) != 0)
         return 0;
     if (call.GetCredentials() == ESoapCredentials::Carried && !IsCredentialSafeUrl(call.GetUrl())) {
@@ -156,6 +161,9 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
     std::string strAnswer;
     if (!request.GetToBytes(call.GetUrl(), strAnswer)) {
         scope.Log(u"The request failed (HTTP status %d)", static_cast<int>(request.GetStatus()));
+        // SOAP sends its faults with status 500.
+        if (request.GetStatus() == 500)
+            response.m_eOutcome = ESoapOutcome::Refused;
         return 0;
     }
     const size_t nAnswerSize = strAnswer.size();
