@@ -228,12 +228,15 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
     Desktop().Click(ptBuy.x, ptBuy.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Morning Tide"))
         << "the row's Buy button opened no buy menu";
+    // The menu opens at the button, over its row: below the row only the menu changes the
+    // screen (the row itself may repaint as the list takes the focus).
     RECT rcMenu{};
+    const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right, MainWindow().bottom};
     EXPECT_TRUE(WaitForScreen("music-buy-menu", [&](const SScreenImage& now) {
-        return ShowsPopup(beforeMenu, now, MainWindow(), kMenuSize, &rcMenu);
+        return ShowsPopup(beforeMenu, now, rcBelowRow, SIZE{kMenuSize.cx, kMenuSize.cy / 2}, &rcMenu);
     })) << "no buy menu on the screen";
-    // Its first entry: the retailer's CD search for the track's artist.
-    Desktop().Click(rcMenu.left + 30, rcMenu.top + 10);
+    // Its first entry, just below the button: the retailer's CD search for the track's artist.
+    Desktop().Click(rcMenu.left + 30, ptBuy.y + 12);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tWeb search 35002: " + m_service.Url("/s/ref=nb_ss_gw")))
         << "the buy menu's search did not open";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Navigate URL - " + m_service.Url("/s/ref=nb_ss_gw")))
