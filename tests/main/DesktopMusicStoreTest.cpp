@@ -72,22 +72,6 @@ int FirstRowOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColou
     return -1;
 }
 
-// The screen point of the last "<what> at x,y" line of the log past the mark.
-bool LoggedPointAfter(size_t nMark, const std::string& strWhat, POINT& pt)
-{
-    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
-    const std::string strKey = strWhat + " at ";
-    const size_t nAt = strLog.rfind(strKey);
-    if (nAt == std::string::npos)
-        return false;
-    int x = 0;
-    int y = 0;
-    if (std::sscanf(strLog.c_str() + nAt + strKey.size(), "%d,%d", &x, &y) != 2)
-        return false;
-    pt = POINT{x, y};
-    return true;
-}
-
 // The text after the last log line past the mark that holds the prefix; empty when none.
 std::string MusicStoreLogAfter(size_t nMark, const std::string& strPrefix)
 {
@@ -218,8 +202,8 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
     EXPECT_TRUE(WaitForScreen("music-top-tracks", [&](const SScreenImage& screen) {
         return MusicShareOfColour(screen, rcView, kMusicHomeColour) < 0.02;
     })) << "the page still covers the store list";
-    POINT ptBuy{};
-    ASSERT_TRUE(LoggedPointAfter(nMark, "Row 1 Buy Button", ptBuy)) << "the list has no Buy button";
+    const POINT ptBuy = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Row 1 Buy Button at "), "");
+    ASSERT_GE(ptBuy.x, 0) << "the list has no Buy button";
     // The row selected first, so that only the menu changes the screen.
     Desktop().Click(ptBuy.x - 300, ptBuy.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status: Morning Tide"));

@@ -462,24 +462,8 @@ int MGStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, int
     if (!bSignedIn && nInteractive) {
         CLogScope scope(eLogStore, u"MGStore::Login");
         scope.Log(u"Logging in...");
-        VXStoreLoginInfo ownInfo;
-        auto* pLoginInfo = pInfo ? reinterpret_cast<VXStoreLoginInfo*>(pInfo) : &ownInfo;
-        std::unique_ptr<VXStoreCredentials> spOwnCredentials;
-        auto* pStored = reinterpret_cast<VXStoreCredentials*>(pCredentials);
-        if (!pStored) {
-            spOwnCredentials = std::make_unique<VXStoreCredentials>(&m_account);
-            pStored = spOwnCredentials.get();
-        }
-        for (int nAttempt = 0;; ++nAttempt) {
-            if (!pStored->AskForLogin(pLoginInfo->userName, pLoginInfo->password, strMessage,
-                                      nAttempt > 0 ? EForgetPassword::Forget : EForgetPassword::Keep) ||
-                nAttempt >= kMGMaxLogins)
-                break;
-            if (pCommerce->Login(pLoginInfo, strMessage)) {
-                bSignedIn = true;
-                break;
-            }
-        }
+        bSignedIn = AskAndLogin(*pCommerce, &m_account, reinterpret_cast<VXStoreLoginInfo*>(pInfo),
+                                reinterpret_cast<VXStoreCredentials*>(pCredentials), strMessage, kMGMaxLogins);
         scope.Log(bSignedIn ? u"Logged in" : u"Not logged in");
         if (bSignedIn && GetHost())
             GetHost()->PostStoreNotification(1);

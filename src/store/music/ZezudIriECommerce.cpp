@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "core/DateTime.h"
 #include "core/Encoding.h"
@@ -473,4 +474,25 @@ int ECommTier2::Logout()
         (void)pHost->OpenStoreLink(m_pTier2Store, link);
     }
     return nResult;
+}
+
+bool AskAndLogin(ECommBase& commerce, IStoreAccount* pAccount, VXStoreLoginInfo* pInfo,
+                 VXStoreCredentials* pCredentials, CWString& strMessage, int nMaxTries)
+{
+    VXStoreLoginInfo ownInfo;
+    VXStoreLoginInfo* pLoginInfo = pInfo ? pInfo : &ownInfo;
+    std::unique_ptr<VXStoreCredentials> spOwnCredentials;
+    if (!pCredentials) {
+        spOwnCredentials = std::make_unique<VXStoreCredentials>(pAccount);
+        pCredentials = spOwnCredentials.get();
+    }
+    // The last refusal is still shown in the dialog once more; then the store gives up.
+    for (int nAttempt = 0;; ++nAttempt) {
+        if (!pCredentials->AskForLogin(pLoginInfo->userName, pLoginInfo->password, strMessage,
+                                       nAttempt > 0 ? EForgetPassword::Forget : EForgetPassword::Keep) ||
+            nAttempt >= nMaxTries)
+            return false;
+        if (commerce.Login(pLoginInfo, strMessage))
+            return true;
+    }
 }

@@ -23,6 +23,8 @@
 #include "system/threads/Thread.h"
 
 class CMediaFile;
+class IStoreAccount;
+class VXStoreCredentials;
 struct MNSiteUser;
 class VXStore;
 class VXStoreAsset;
@@ -137,3 +139,10 @@ public:
 private:
     VXZezudIriStore* m_pTier2Store;
 };
+
+// The interactive login of a store: asks for the user name and password (the stored
+// credentials, or the account's own when pCredentials is null) and tries them, at most nMaxTries
+// times (the last refusal is shown once more); the password is forgotten after a refusal. True when the commerce object
+// signed in.
+bool AskAndLogin(ECommBase& commerce, IStoreAccount* pAccount, VXStoreLoginInfo* pInfo,
+                 VXStoreCredentials* pCredentials, CWString& strMessage, int nMaxTries);

@@ -558,22 +558,8 @@ int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMess
         (void)popup.DoModal(VXWndRef());
         bState = pCommerce->IsSignedIn();
     } else if (!bBefore && nInteractive) {
-        VXStoreLoginInfo ownInfo;
-        auto* pLoginInfo = pInfo ? reinterpret_cast<VXStoreLoginInfo*>(pInfo) : &ownInfo;
-        std::unique_ptr<VXStoreCredentials> spOwnCredentials;
-        auto* pStored = reinterpret_cast<VXStoreCredentials*>(pCredentials);
-        if (!pStored) {
-            spOwnCredentials = std::make_unique<VXStoreCredentials>(&m_account);
-            pStored = spOwnCredentials.get();
-        }
-        for (int nAttempt = 0;; ++nAttempt) {
-            if (!pStored->AskForLogin(pLoginInfo->userName, pLoginInfo->password, strMessage,
-                                      nAttempt > 0 ? EForgetPassword::Forget : EForgetPassword::Keep) ||
-                nAttempt >= kMaxLogins)
-                break;
-            if (pCommerce->Login(pLoginInfo, strMessage))
-                break;
-        }
+        (void)AskAndLogin(*pCommerce, &m_account, reinterpret_cast<VXStoreLoginInfo*>(pInfo),
+                          reinterpret_cast<VXStoreCredentials*>(pCredentials), strMessage, kMaxLogins);
         bState = pCommerce->IsSignedIn();
         if (bState && pCommerce->GetLoginMessage().IsNotEmpty())
             ShowMessageBox(pCommerce->GetLoginMessage(), Translate(u"Information"));
