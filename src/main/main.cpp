@@ -110,7 +110,7 @@
 #include "ui/main/actionwindow/TagPagesInstall.h"
 #include "ui/main/actionwindow/WebCartStore.h"
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
-#include "ui/main/commands/FileCommandHandler.h"
+#include "ui/main/commands/FileCommandHelper.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/commands/KeyboardInput.h"
