@@ -9,7 +9,7 @@ TEST(DownloadTimeEstimatorTest, BytesLeftAtTheMeanRateAfterFiveSeconds)
 {
     CDownloadTimeEstimator estimator;
     estimator.Restart(1000, 10'000'000);
-    EXPECT_EQ(estimator.GetSecondsRemaining(6000, 9'000'000), -1); // five seconds are not enough
+    EXPECT_EQ(estimator.GetSecondsRemaining(6000, 9'000'000), -1);   // five seconds are not enough
     EXPECT_EQ(estimator.GetSecondsRemaining(11000, 10'000'000), -1); // nothing came in
     // Rates of 0, then 50,000 and 100,000 bytes a second: means of 25,000 and 50,000.
     EXPECT_EQ(estimator.GetSecondsRemaining(21000, 9'000'000), 360);
