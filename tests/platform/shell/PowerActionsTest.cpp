@@ -17,11 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/BusServiceStandIn.h"
 #include "support/PrivateMessageBus.h"
 
 namespace {
-
-constexpr int kFakeLogindTimeoutMs = 5000;
 
 // logind's manager: the Can* answers are the test's; the actions are recorded with their flag.
 class CFakeLogind {
@@ -30,65 +29,15 @@ public:
 
     bool Start(const std::string& strAddress)
     {
-        m_pContext = g_main_context_new();
-        m_pLoop = g_main_loop_new(m_pContext, FALSE);
-        g_main_context_push_thread_default(m_pContext);
-        m_pConnection = g_dbus_connection_new_for_address_sync(
-            strAddress.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        if (m_pConnection) {
-            std::string strXml = "<node><interface name='org.freedesktop.login1.Manager'>";
-            for (const char* pszCan : {"CanSuspend", "CanHibernate", "CanReboot", "CanPowerOff"})
-                strXml += std::string("<method name='") + pszCan + "'><arg type='s' direction='out'/></method>";
-            for (const char* pszAct : {"Suspend", "Hibernate", "Reboot", "PowerOff"})
-                strXml += std::string("<method name='") + pszAct + "'><arg type='b' direction='in'/></method>";
-            strXml += "</interface></node>";
-            m_pNode = g_dbus_node_info_new_for_xml(strXml.c_str(), nullptr);
-            static const GDBusInterfaceVTable s_vtable = {&CFakeLogind::OnCall, nullptr, nullptr, {}};
-            g_dbus_connection_register_object(m_pConnection, "/org/freedesktop/login1", m_pNode->interfaces[0],
-                                              &s_vtable, this, nullptr, nullptr);
-        }
-        g_main_context_pop_thread_default(m_pContext);
-        if (!m_pConnection)
-            return false;
-        GVariant* pReply = g_dbus_connection_call_sync(m_pConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                       "org.freedesktop.DBus", "RequestName",
-                                                       g_variant_new("(su)", "org.freedesktop.login1", 4u), nullptr,
-                                                       G_DBUS_CALL_FLAGS_NONE, kFakeLogindTimeoutMs, nullptr, nullptr);
-        if (!pReply)
-            return false;
-        g_variant_unref(pReply);
-        m_thread = std::thread([this] { g_main_loop_run(m_pLoop); });
-        return true;
-    }
-
-    ~CFakeLogind()
-    {
-        if (m_thread.joinable()) {
-            GSource* pQuit = g_idle_source_new();
-            g_source_set_callback(
-                pQuit,
-                [](gpointer pLoop) -> gboolean {
-                    g_main_loop_quit(static_cast<GMainLoop*>(pLoop));
-                    return G_SOURCE_REMOVE;
-                },
-                m_pLoop, nullptr);
-            g_source_attach(pQuit, m_pContext);
-            g_source_unref(pQuit);
-            m_thread.join();
-        }
-        if (m_pConnection) {
-            g_dbus_connection_close_sync(m_pConnection, nullptr, nullptr);
-            g_object_unref(m_pConnection);
-        }
-        if (m_pNode)
-            g_dbus_node_info_unref(m_pNode);
-        if (m_pLoop)
-            g_main_loop_unref(m_pLoop);
-        if (m_pContext)
-            g_main_context_unref(m_pContext);
+        std::string strXml = "<node><interface name='org.freedesktop.login1.Manager'>";
+        for (const char* pszCan : {"CanSuspend", "CanHibernate", "CanReboot", "CanPowerOff"})
+            strXml += std::string("<method name='") + pszCan + "'><arg type='s' direction='out'/></method>";
+        for (const char* pszAct : {"Suspend", "Hibernate", "Reboot", "PowerOff"})
+            strXml += std::string("<method name='") + pszAct + "'><arg type='b' direction='in'/></method>";
+        strXml += "</interface></node>";
+        static const GDBusInterfaceVTable s_vtable = {&CFakeLogind::OnCall, nullptr, nullptr, {}};
+        return m_service.Start(strAddress, "org.freedesktop.login1", "/org/freedesktop/login1", strXml, &s_vtable,
+                               this);
     }
 
     std::vector<std::string> Actions()
@@ -119,13 +68,9 @@ private:
     }
 
     std::map<std::string, std::string> m_answers;
-    GMainContext* m_pContext = nullptr;
-    GMainLoop* m_pLoop = nullptr;
-    GDBusConnection* m_pConnection = nullptr;
-    GDBusNodeInfo* m_pNode = nullptr;
-    std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::string> m_astrActions;
+    CBusServiceStandIn m_service; // last: its thread stops before the records go
 };
 
 class PowerActionsTest : public ::testing::Test {

@@ -22,13 +22,13 @@
 #include "platform/shell/TrayIcon.h"
 #include "platform/window/InputTestSupport.h"
 #include "platform/window/UiThread.h"
+#include "support/BusServiceStandIn.h"
 #include "support/PrivateMessageBus.h"
 
 namespace {
 
 constexpr UINT kTraySniCallback = WM_APP + 9;
 constexpr UINT kTraySniId = 0x51;
-constexpr int kTraySniTimeoutMs = 5000;
 
 // A stand-in for the desktop's watcher: records the items that register, serving the bus on
 // a thread of its own as a desktop would.
@@ -36,59 +36,13 @@ class CTraySniWatcher {
 public:
     bool Start(const std::string& strAddress)
     {
-        m_pContext = g_main_context_new();
-        m_pLoop = g_main_loop_new(m_pContext, FALSE);
-        g_main_context_push_thread_default(m_pContext);
-        m_pConnection = g_dbus_connection_new_for_address_sync(
-            strAddress.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        if (m_pConnection) {
-            m_pNode = g_dbus_node_info_new_for_xml("<node><interface name='org.kde.StatusNotifierWatcher'>"
-                                                   "<method name='RegisterStatusNotifierItem'>"
-                                                   "<arg name='service' type='s' direction='in'/></method>"
-                                                   "</interface></node>",
-                                                   nullptr);
-            static const GDBusInterfaceVTable s_vtable = {&CTraySniWatcher::OnCall, nullptr, nullptr, {}};
-            g_dbus_connection_register_object(m_pConnection, "/StatusNotifierWatcher", m_pNode->interfaces[0],
-                                              &s_vtable, this, nullptr, nullptr);
-        }
-        g_main_context_pop_thread_default(m_pContext);
-        if (!m_pConnection)
-            return false;
-        GVariant* pReply = Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                                g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u));
-        if (!pReply)
-            return false;
-        g_variant_unref(pReply);
-        m_thread = std::thread([this] { g_main_loop_run(m_pLoop); });
-        return true;
-    }
-
-    ~CTraySniWatcher()
-    {
-        if (m_thread.joinable()) {
-            GSource* pQuit = g_idle_source_new();
-            g_source_set_callback(
-                pQuit,
-                [](gpointer pLoop) -> gboolean {
-                    g_main_loop_quit(static_cast<GMainLoop*>(pLoop));
-                    return G_SOURCE_REMOVE;
-                },
-                m_pLoop, nullptr);
-            g_source_attach(pQuit, m_pContext);
-            g_source_unref(pQuit);
-            m_thread.join();
-        }
-        if (m_pConnection) {
-            g_dbus_connection_close_sync(m_pConnection, nullptr, nullptr);
-            g_object_unref(m_pConnection);
-        }
-        if (m_pNode)
-            g_dbus_node_info_unref(m_pNode);
-        g_main_loop_unref(m_pLoop);
-        g_main_context_unref(m_pContext);
+        static const GDBusInterfaceVTable s_vtable = {&CTraySniWatcher::OnCall, nullptr, nullptr, {}};
+        return m_service.Start(strAddress, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                               "<node><interface name='org.kde.StatusNotifierWatcher'>"
+                               "<method name='RegisterStatusNotifierItem'>"
+                               "<arg name='service' type='s' direction='in'/></method>"
+                               "</interface></node>",
+                               &s_vtable, this);
     }
 
     std::vector<std::string> Items()
@@ -97,12 +51,10 @@ public:
         return m_astrItems;
     }
 
-    // A synchronous call from the test's thread; null on error.
     GVariant* Call(const char* pszName, const char* pszPath, const char* pszInterface, const char* pszMethod,
                    GVariant* pArgs)
     {
-        return g_dbus_connection_call_sync(m_pConnection, pszName, pszPath, pszInterface, pszMethod, pArgs, nullptr,
-                                           G_DBUS_CALL_FLAGS_NONE, kTraySniTimeoutMs, nullptr, nullptr);
+        return m_service.Call(pszName, pszPath, pszInterface, pszMethod, pArgs);
     }
 
     // An item's property, unwrapped; null on error.
@@ -144,13 +96,9 @@ private:
         g_dbus_method_invocation_return_value(pInvocation, nullptr);
     }
 
-    GMainContext* m_pContext = nullptr;
-    GMainLoop* m_pLoop = nullptr;
-    GDBusConnection* m_pConnection = nullptr;
-    GDBusNodeInfo* m_pNode = nullptr;
-    std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::string> m_astrItems;
+    CBusServiceStandIn m_service; // last: its thread stops before the records go
 };
 
 class TraySniTest : public input_test::CInputTest {
