@@ -582,6 +582,8 @@ void CListView::InvalidateItem(int nItem) const
 
 LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    if (DispatchRowInput(*this, nMessage, wParam, lParam))
+        return 0;
     const int nItem = static_cast<int>(wParam);
     switch (nMessage) {
     case WM_CREATE:
@@ -634,39 +636,6 @@ LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY:
         if (lParam && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == m_hHeader)
             return OnHeaderNotify(*reinterpret_cast<NMHDR*>(lParam));
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        OnButtonDown(nMessage == WM_LBUTTONDOWN ? EListViewPress::Left : EListViewPress::Right,
-                     POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, wParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-        OnButtonUp(nMessage == WM_LBUTTONUP ? EListViewPress::Left : EListViewPress::Right,
-                   POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        OnDoubleClick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != m_hWnd)
-            m_ePress = EListViewPress::None;
-        return 0;
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam));
-        return 0;
-    case WM_CHAR:
-        OnChar(static_cast<WCHAR>(wParam));
-        return 0;
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-        OnScroll(nMessage == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam), HIWORD(wParam));
-        return 0;
-    case WM_MOUSEWHEEL:
-        OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
         return 0;
 
     case LVM_GETITEMCOUNT:

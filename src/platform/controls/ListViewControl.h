@@ -12,6 +12,7 @@
 
 #include "platform/controls/LabelEdit.h"
 #include "platform/controls/ListViewModel.h"
+#include "platform/controls/RowControlInput.h"
 #include "platform/controls/StandardControl.h"
 #include "platform/gdi/WinGdi.h"
 
@@ -24,7 +25,8 @@ public:
     size_t GetStoredRowCount() const { return m_aRows.size(); }
 
 private:
-    enum class EListViewPress { None, Left, Right };
+    template <class TControl>
+    friend bool DispatchRowInput(TControl&, UINT, WPARAM, LPARAM);
 
     // Items (ListView.cpp).
     DWORD Style() const;
@@ -106,9 +108,9 @@ private:
 
     // Input (ListViewInput.cpp).
     UINT KeyFlags() const;
-    void OnButtonDown(EListViewPress ePress, POINT pt, WPARAM nKeys);
+    void OnButtonDown(ERowPress ePress, POINT pt, WPARAM nKeys);
     void OnMouseMove(POINT pt);
-    void OnButtonUp(EListViewPress ePress, POINT pt);
+    void OnButtonUp(ERowPress ePress, POINT pt);
     void OnDoubleClick(POINT pt);
     void OnKeyDown(UINT nKey);
     void OnChar(WCHAR ch);
@@ -151,7 +153,7 @@ private:
     int m_nFontHeight = 13;
     int m_nRowHeight = 17;
 
-    EListViewPress m_ePress = EListViewPress::None;
+    ERowPress m_ePress = ERowPress::None;
     POINT m_ptDown{};
     int m_nDownItem = -1;
     int m_nDownSubItem = 0;

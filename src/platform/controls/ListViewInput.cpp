@@ -38,7 +38,7 @@ UINT CListView::KeyFlags() const
     return nFlags;
 }
 
-void CListView::OnButtonDown(EListViewPress ePress, POINT pt, WPARAM nKeys)
+void CListView::OnButtonDown(ERowPress ePress, POINT pt, WPARAM nKeys)
 {
     if (GetFocus() != m_hWnd)
         SetFocus(m_hWnd);
@@ -53,9 +53,8 @@ void CListView::OnButtonDown(EListViewPress ePress, POINT pt, WPARAM nKeys)
     m_nDownSubItem = hit.iSubItem;
     m_bDragStarted = false;
     m_bDeferSelect = false;
-    m_bDownOnSelectedLabel = ePress == EListViewPress::Left && !bControl && !bShift && nItem >= 0 &&
-                             hit.iSubItem == 0 && (hit.flags & LVHT_ONITEMLABEL) && m_selection.Contains(nItem) &&
-                             m_selection.Count() == 1;
+    m_bDownOnSelectedLabel = ePress == ERowPress::Left && !bControl && !bShift && nItem >= 0 && hit.iSubItem == 0 &&
+                             (hit.flags & LVHT_ONITEMLABEL) && m_selection.Contains(nItem) && m_selection.Count() == 1;
     CancelPendingEdit();
     SetCapture(m_hWnd);
     if (nItem < 0) {
@@ -63,12 +62,12 @@ void CListView::OnButtonDown(EListViewPress ePress, POINT pt, WPARAM nKeys)
             DeselectAllExcept(-1);
         return;
     }
-    if (ePress == EListViewPress::Left && hit.flags == LVHT_ONITEMSTATEICON && HasCheckBoxes()) {
+    if (ePress == ERowPress::Left && hit.flags == LVHT_ONITEMSTATEICON && HasCheckBoxes()) {
         ToggleCheck(nItem);
         return;
     }
     const bool bSelected = m_selection.Contains(nItem);
-    if (ePress == EListViewPress::Right) {
+    if (ePress == ERowPress::Right) {
         if (!bSelected) {
             DeselectAllExcept(nItem);
             SetItemState(nItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -103,28 +102,28 @@ void CListView::OnButtonDown(EListViewPress ePress, POINT pt, WPARAM nKeys)
 
 void CListView::OnMouseMove(POINT pt)
 {
-    if (m_ePress == EListViewPress::None || m_bDragStarted || !IsValid(m_nDownItem))
+    if (m_ePress == ERowPress::None || m_bDragStarted || !IsValid(m_nDownItem))
         return;
     if (std::abs(pt.x - m_ptDown.x) <= GetSystemMetrics(SM_CXDRAG) &&
         std::abs(pt.y - m_ptDown.y) <= GetSystemMetrics(SM_CYDRAG))
         return;
-    const EListViewPress ePress = m_ePress;
+    const ERowPress ePress = m_ePress;
     m_bDragStarted = true;
-    m_ePress = EListViewPress::None;
+    m_ePress = ERowPress::None;
     if (GetCapture() == m_hWnd)
         ReleaseCapture();
-    NotifyItem(ePress == EListViewPress::Left ? LVN_BEGINDRAG : LVN_BEGINRDRAG, m_nDownItem, 0, 0, 0, 0, m_ptDown);
+    NotifyItem(ePress == ERowPress::Left ? LVN_BEGINDRAG : LVN_BEGINRDRAG, m_nDownItem, 0, 0, 0, 0, m_ptDown);
 }
 
-void CListView::OnButtonUp(EListViewPress ePress, POINT pt)
+void CListView::OnButtonUp(ERowPress ePress, POINT pt)
 {
     if (m_ePress != ePress)
         return;
-    m_ePress = EListViewPress::None;
+    m_ePress = ERowPress::None;
     if (GetCapture() == m_hWnd)
         ReleaseCapture();
     const int nItem = m_nDownItem;
-    if (ePress == EListViewPress::Right) {
+    if (ePress == ERowPress::Right) {
         if (NotifyActivate(NM_RCLICK, nItem, m_nDownSubItem, pt) == 0)
             ViewSendContextMenu(m_hWnd, pt);
         return;
@@ -155,9 +154,9 @@ void CListView::OnDoubleClick(POINT pt)
         nKeys |= MK_CONTROL;
     if (IsListViewKeyDown(VK_SHIFT))
         nKeys |= MK_SHIFT;
-    OnButtonDown(EListViewPress::Left, pt, nKeys);
+    OnButtonDown(ERowPress::Left, pt, nKeys);
     // The release that follows ends the double-click, not another click.
-    m_ePress = EListViewPress::None;
+    m_ePress = ERowPress::None;
     m_bDeferSelect = false;
     if (GetCapture() == m_hWnd)
         ReleaseCapture();

@@ -435,6 +435,8 @@ void CTreeView::SetCheck(STreeNode* pNode, bool bChecked)
 
 LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    if (DispatchRowInput(*this, nMessage, wParam, lParam))
+        return 0;
     switch (nMessage) {
     case WM_DESTROY:
         // The parent frees what it keeps per item on TVN_DELETEITEMW; no selection moves now.
@@ -481,39 +483,6 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS; // the tree takes the arrows and typed characters
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        OnButtonDown(nMessage == WM_LBUTTONDOWN ? ETreePress::Left : ETreePress::Right,
-                     POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-        OnButtonUp(nMessage == WM_LBUTTONUP ? ETreePress::Left : ETreePress::Right,
-                   POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        OnDoubleClick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != m_hWnd)
-            m_ePress = ETreePress::None;
-        return 0;
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam));
-        return 0;
-    case WM_CHAR:
-        OnChar(static_cast<WCHAR>(wParam));
-        return 0;
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-        OnScroll(nMessage == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam), HIWORD(wParam));
-        return 0;
-    case WM_MOUSEWHEEL:
-        ScrollTo(m_nTop - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA, m_nScrollX);
-        return 0;
 
     case TVM_INSERTITEMW:
         return lParam ? reinterpret_cast<LRESULT>(InsertItem(*reinterpret_cast<const TVINSERTSTRUCTW*>(lParam))) : 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/controls/LabelEdit.h"
+#include "platform/controls/RowControlInput.h"
 #include "platform/controls/StandardControl.h"
 #include "platform/controls/TreeView.h"
 #include "platform/gdi/WinGdi.h"
@@ -37,7 +38,8 @@ public:
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    enum class ETreePress { None, Left, Right };
+    template <class TControl>
+    friend bool DispatchRowInput(TControl&, UINT, WPARAM, LPARAM);
 
     // Items (TreeView.cpp).
     DWORD Style() const;
@@ -91,12 +93,13 @@ private:
     void PaintRow(HDC hdc, STreeNode* pNode, int nRow, bool bFocusWindow);
 
     // Input (TreeViewInput.cpp).
-    void OnButtonDown(ETreePress ePress, POINT pt);
+    void OnButtonDown(ERowPress ePress, POINT pt, WPARAM nKeys);
     void OnMouseMove(POINT pt);
-    void OnButtonUp(ETreePress ePress, POINT pt);
+    void OnButtonUp(ERowPress ePress, POINT pt);
     void OnDoubleClick(POINT pt);
     void OnKeyDown(UINT nKey);
     void OnChar(WCHAR ch);
+    void OnWheel(int nDelta);
     void ExpandAll(STreeNode* pNode);
     // Selects what the user chose, collapsing the old branch with TVS_SINGLEEXPAND.
     void SelectByUser(STreeNode* pNode, UINT nCause);
@@ -126,7 +129,7 @@ private:
     mutable int m_nFontHeight = 0; // 0: to be measured
     int m_nContentWidth = 0;
 
-    ETreePress m_ePress = ETreePress::None;
+    ERowPress m_ePress = ERowPress::None;
     POINT m_ptDown{};
     STreeNode* m_pDown = nullptr;
     bool m_bDragStarted = false;

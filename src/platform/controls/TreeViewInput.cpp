@@ -36,7 +36,8 @@ void CTreeView::SelectByUser(STreeNode* pNode, UINT nCause)
         Expand(pNode, TVE_EXPAND);
 }
 
-void CTreeView::OnButtonDown(ETreePress ePress, POINT pt)
+// The tree selects one item, so the held keys change nothing.
+void CTreeView::OnButtonDown(ERowPress ePress, POINT pt, WPARAM /*nKeys*/)
 {
     if (GetFocus() != m_hWnd)
         SetFocus(m_hWnd);
@@ -49,10 +50,10 @@ void CTreeView::OnButtonDown(ETreePress ePress, POINT pt)
     m_ptDown = pt;
     m_pDown = pNode && (hit.flags & nSelecting) ? pNode : nullptr;
     m_bDragStarted = false;
-    m_bDownOnCaretLabel = ePress == ETreePress::Left && pNode && pNode == m_pCaret && (hit.flags & TVHT_ONITEMLABEL);
+    m_bDownOnCaretLabel = ePress == ERowPress::Left && pNode && pNode == m_pCaret && (hit.flags & TVHT_ONITEMLABEL);
     CancelPendingEdit();
     SetCapture(m_hWnd);
-    if (ePress != ETreePress::Left || !pNode)
+    if (ePress != ERowPress::Left || !pNode)
         return;
     if (hit.flags & TVHT_ONITEMBUTTON)
         Expand(pNode, TVE_TOGGLE);
@@ -62,30 +63,30 @@ void CTreeView::OnButtonDown(ETreePress ePress, POINT pt)
 
 void CTreeView::OnMouseMove(POINT pt)
 {
-    if (m_ePress == ETreePress::None || m_bDragStarted || !m_pDown || !m_setNodes.count(m_pDown))
+    if (m_ePress == ERowPress::None || m_bDragStarted || !m_pDown || !m_setNodes.count(m_pDown))
         return;
     if (std::abs(pt.x - m_ptDown.x) <= GetSystemMetrics(SM_CXDRAG) &&
         std::abs(pt.y - m_ptDown.y) <= GetSystemMetrics(SM_CYDRAG))
         return;
     if (Style() & TVS_DISABLEDRAGDROP)
         return;
-    const ETreePress ePress = m_ePress;
+    const ERowPress ePress = m_ePress;
     m_bDragStarted = true;
-    m_ePress = ETreePress::None;
+    m_ePress = ERowPress::None;
     if (GetCapture() == m_hWnd)
         ReleaseCapture();
-    NotifyTree(ePress == ETreePress::Left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, m_pDown, m_ptDown);
+    NotifyTree(ePress == ERowPress::Left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, m_pDown, m_ptDown);
 }
 
-void CTreeView::OnButtonUp(ETreePress ePress, POINT pt)
+void CTreeView::OnButtonUp(ERowPress ePress, POINT pt)
 {
     if (m_ePress != ePress)
         return;
-    m_ePress = ETreePress::None;
+    m_ePress = ERowPress::None;
     if (GetCapture() == m_hWnd)
         ReleaseCapture();
     NMHDR nm{};
-    if (ePress == ETreePress::Right) {
+    if (ePress == ERowPress::Right) {
         if (NotifyParent(nm, NM_RCLICK) == 0)
             ViewSendContextMenu(m_hWnd, pt);
         return;
@@ -285,6 +286,11 @@ void CTreeView::OnKeyDown(UINT nKey)
     default:
         return;
     }
+}
+
+void CTreeView::OnWheel(int nDelta)
+{
+    ScrollTo(m_nTop - 3 * nDelta / WHEEL_DELTA, m_nScrollX);
 }
 
 void CTreeView::OnChar(WCHAR ch)
