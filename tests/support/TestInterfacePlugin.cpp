@@ -153,34 +153,7 @@ private:
     IDispatch* m_pRoot = nullptr;
 };
 
-class CTestFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    // A static object: holding the factory keeps nothing alive.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* pOuter, REFIID riid, void** ppv) override
-    {
-        if (pOuter)
-            return CLASS_E_NOAGGREGATION;
-        CTestPlugin* pPlugin = new CTestPlugin;
-        const HRESULT hr = pPlugin->QueryInterface(riid, ppv);
-        pPlugin->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
-CTestFactory g_factory;
+CStaticClassFactory<CTestPlugin> g_factory;
 
 } // namespace
 

@@ -285,33 +285,7 @@ private:
     std::chrono::steady_clock::time_point m_lastCode;
 };
 
-class CLircFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    // A static object: holding the factory keeps nothing alive.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* pOuter, REFIID riid, void** ppv) override
-    {
-        if (pOuter)
-            return CLASS_E_NOAGGREGATION;
-        auto* pPlugin = new CLircRemote;
-        const HRESULT hr = pPlugin->QueryInterface(riid, ppv);
-        pPlugin->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
-CLircFactory g_factory;
+CStaticClassFactory<CLircRemote> g_factory;
 
 } // namespace
 

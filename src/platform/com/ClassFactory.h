@@ -104,3 +104,32 @@ private:
     DWORD m_dwCookie = 0;
     CWString m_strProgID;
 };
+
+// The factory of a plug-in library's class TObject, made with one reference: kept as a static
+// object of the library, so holding it keeps nothing alive. Header-only, so that a plug-in
+// needs no symbol of the program.
+template <class TObject>
+class CStaticClassFactory final : public IClassFactory {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid != IID_IUnknown && riid != IID_IClassFactory) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = static_cast<IClassFactory*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateInstance(IUnknown* pOuter, REFIID riid, void** ppv) override
+    {
+        if (pOuter)
+            return CLASS_E_NOAGGREGATION;
+        auto* pObject = new TObject;
+        const HRESULT hr = pObject->QueryInterface(riid, ppv);
+        pObject->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
