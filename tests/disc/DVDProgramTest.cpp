@@ -247,6 +247,25 @@ TEST_F(DVDProgramTest, ADroppedDVDFolderImportedFromTheDropMenuBecomesTheSameDVD
     ExpectOneDVDEntry(film);
 }
 
+// "/DVDVideo" with the drive, handed to the running program, plays the disc's VIDEO_TS.IFO.
+TEST_F(DVDProgramTest, TheDVDVideoSwitchPlaysTheDiscInTheDrive)
+{
+    ASSERT_TRUE(dvdtest::WriteDVDFolder(Disc(), {{40}}));
+    SProgramStart start;
+    start.aEnvironment = {{"HALVORA_FOLDER_DISC", Disc().string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForProgramLog(kShippedTopLevel);
+    const size_t nMark = ProgramLogMark();
+    const pid_t nSecond = bListed ? StartProgram({"/DVDVideo", Disc().string()}, start) : -1;
+    const bool bHanded = nSecond > 0 && ProgramExitCode(nSecond) == 0;
+    const bool bPlayed = bHanded && WaitForProgramLogAfter(nMark, "VIDEO_TS/VIDEO_TS.IFO</Item>");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bListed) << "the program did not start";
+    EXPECT_TRUE(bHanded) << "the second start did not hand /DVDVideo over";
+    EXPECT_TRUE(bPlayed) << "the DVD in the drive was not played";
+}
+
 TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
 {
     // Two title sets, the first in two VOBs; a lower-case name on the disc.

@@ -42,6 +42,15 @@ public:
     // Opens an action-window page and gives its progress object (the caller owns it), or null.
     virtual CHVTool* ShowActionPage(const CWString& strPage) = 0;
     virtual bool IsShowingActionPage(const CWString& strPage) = 0;
+    // Selects the navigation-tree item of the path ("\" between levels); false when the tree
+    // has no such item.
+    virtual bool SelectTreePath(const CWString& /*strPath*/) { return false; }
+    // The files of the tree item of the path (the selected item when none has it), listed
+    // after the smartlists' cached lists are dropped.
+    virtual void FillFromTreePath(CMediaInfoArray& /*files*/, const CWString& /*strPath*/) {}
+    // Chooses the standard-view skin of that name for the apply-skin command; false when no
+    // such skin is installed.
+    virtual bool ChooseSkinByName(const CWString& /*strName*/) { return false; }
 };
 IHVFlavorUI* GetFlavorUI();
 void SetFlavorUI(IHVFlavorUI* pUI);

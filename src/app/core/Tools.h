@@ -305,6 +305,9 @@ public:
     virtual void OnEvent(int nEvent) = 0;
     // A text the desktop handed over by MIME type; true when a store took it.
     virtual bool HandleMimeText(const CWString& /*strText*/) { return false; }
+    // A program link the command line handed over that names no verb of its own; true when a
+    // store took it.
+    virtual bool HandleProtocolText(const CWString& /*strText*/) { return false; }
     // The named store's data package into the zip; false when no store has the name or the zip
     // was not made.
     virtual bool CacheStoreData(const CWString& /*strStoreName*/, const CWString& /*strZipPath*/) { return false; }

@@ -16,12 +16,15 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
+#include "system/commands/HVCommand.h"
+#include "system/files/DVDPaths.h"
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/net/HelpTopics.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
 
 CWString GetDefaultLibraryFolder()
 {
@@ -95,6 +98,10 @@ SCommandLinePlayServices AppCommandLinePlayServices()
             PrintImportSummary(pImport->GetWaitedSummary());
     };
     services.fnExportLibraryXml = &ExportLibraryXml;
+    services.fnFillFromTreePath = [](CMediaInfoArray& files, const CWString& strTreePath) {
+        if (IHVFlavorUI* pUI = GetFlavorUI())
+            pUI->FillFromTreePath(files, strTreePath);
+    };
     return services;
 }
 
@@ -160,7 +167,14 @@ void CAppCommandLineActions::PlayAudioCD(const CWString& strDrive)
 
 void CAppCommandLineActions::PlayDVD(const CWString& strDrive)
 {
-    Skipped(u"DVDVideo", strDrive);
+    CWString strFolder;
+    CHVPlayerCore* pPlayerCore = GetPlayerCore();
+    const CWString strIfo = GetDVDFolderOfDrive(strFolder, strDrive) ? GetDVDIfoFilename(strFolder) : CWString();
+    if (strIfo.IsEmpty() || !pPlayerCore) {
+        LogLine(eLogGeneral, u"CAppCommandLineActions", u"DVDVideo (%s): no DVD-Video disc", strDrive);
+        return;
+    }
+    pPlayerCore->PlayInCurrentZone(strIfo);
 }
 
 void CAppCommandLineActions::ConnectLibrary(const CWString& strPath)
@@ -227,7 +241,10 @@ void CAppCommandLineActions::HandleStoreMime(const CWString& strText)
 
 void CAppCommandLineActions::HandleStoreUrl(const CWString& strUrl)
 {
-    Skipped(u"Store address", strUrl);
+    CHVToolsCore* pTools = GetToolsCore();
+    CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+    if (!pStores || !pStores->HandleProtocolText(strUrl))
+        Skipped(u"Store address", strUrl);
 }
 
 void CAppCommandLineActions::ShowHelpTopic(const CWString& strTopic)
@@ -238,7 +255,10 @@ void CAppCommandLineActions::ShowHelpTopic(const CWString& strTopic)
 
 void CAppCommandLineActions::SelectTreePath(const CWString& strPath)
 {
-    Skipped(u"Tree path", strPath);
+    IHVFlavorUI* pUI = GetFlavorUI();
+    const bool bSelected = pUI && pUI->SelectTreePath(strPath);
+    LogLine(eLogGeneral, u"CAppCommandLineActions",
+            bSelected ? u"Tree path %s selected" : u"Tree path %s: no such place in the tree", strPath);
 }
 
 // The store is named as the user typed it; an empty name is the first store.
@@ -264,12 +284,26 @@ void CAppCommandLineActions::ShowStore(const CWString& strStore)
 
 void CAppCommandLineActions::SetLanguage(const CWString& strLanguage)
 {
-    Skipped(u"Language", strLanguage);
+    CTranslationHelper* pTranslation = GetTranslationHelper();
+    if (!pTranslation || !pTranslation->SwitchLanguage(strLanguage.View())) {
+        LogLine(eLogGeneral, u"CAppCommandLineActions", u"Language %s: not among the languages", strLanguage);
+        return;
+    }
+    LogLine(eLogGeneral, u"CAppCommandLineActions", u"Language switched to %s", strLanguage);
+    if (CHVFlavor* pFlavor = GetFlavor())
+        pFlavor->OnLanguageChanged(CWString());
+    (void)PostHVCommandArgs(HVC_RELOAD_UI);
 }
 
 void CAppCommandLineActions::SetSkin(const CWString& strSkin)
 {
-    Skipped(u"Skin", strSkin);
+    IHVFlavorUI* pUI = GetFlavorUI();
+    if (!pUI || !pUI->ChooseSkinByName(strSkin)) {
+        LogLine(eLogGeneral, u"CAppCommandLineActions", u"Skin %s: no such skin", strSkin);
+        return;
+    }
+    LogLine(eLogGeneral, u"CAppCommandLineActions", u"Skin %s chosen", strSkin);
+    (void)PostHVCommandArgs(HVC_APPLY_SKIN);
 }
 
 // The timer recording of an earlier "/StartRecord" stops, processes its tracks and ends the

@@ -2,9 +2,8 @@
 // The program's own answers to the command line and to a second start: what a switch causes
 // (ICommandLineActions) and what the running instance does when another start or a file
 // command reaches it (ISecondInstanceHost), over the player core, the library, the UI core
-// and the flavor. Actions whose part of the program does not exist yet (ripping, DVD video,
-// feeds, the store, help, the navigation tree, recording, languages, skins) log that they
-// were skipped.
+// and the flavor. An action whose part of the program is not in this build (ripping, feeds,
+// the stores, help) logs that it was skipped.
 // Thread: the UI thread.
 
 #include <functional>

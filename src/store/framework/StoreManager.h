@@ -45,7 +45,7 @@ public:
     bool HasAvailableAssets(CMediaFile* pFile, uint64_t nMask) { return GetAvailableAssets(pFile, nullptr, nMask); }
     // Every store is asked; true when any took the text.
     bool HandleMimeText(const CWString& strText) override;
-    bool HandleProtocolText(const CWString& strText);
+    bool HandleProtocolText(const CWString& strText) override;
     bool GetMeteringCertificates(CWStringArray& astrOut, int& nTimeoutMs);
     int NotifyStores(int nCode, intptr_t nValue, const CWString& strText1, const CWString& strText2);
     bool CacheStoreData(const CWString& strStoreName, const CWString& strZipPath) override;

@@ -19,9 +19,13 @@ inline constexpr UINT WM_HVCOMMAND = WM_APP + 1000;
 // Plays a CPlayRequest (the parameter, which the receiver adopts) in the current zone.
 inline constexpr int HVC_PLAY_FILE_LIST = 30016;
 inline constexpr int HVC_LIBRARY_LIST_CHANGED = 33000;
+// Applies the chosen skin (parameter 0: the standard view's; else the mini view's).
+inline constexpr int HVC_APPLY_SKIN = 33012;
 inline constexpr int HVC_NOTIFY_PLAYER = 34004;
 inline constexpr int HVC_UPDATE_VIEW = 34007;
 inline constexpr int HVC_MAIN_WINDOW_HIDDEN = 34059;
+// The windows look their skin and texts up again, lay out and repaint.
+inline constexpr int HVC_RELOAD_UI = 34075;
 // Parameter: the import job's background flag.
 inline constexpr int HVC_NOTIFY_IMPORT_STARTED = 34064;
 inline constexpr int HVC_NOTIFY_IMPORT_FINISHED = 34065;

@@ -51,7 +51,6 @@
 namespace {
 
 constexpr int kRefreshCommand = 22007;
-constexpr int kReloadUICommand = 34075;
 // The mode request that opens the mini view (the skinned player or the slim view).
 constexpr int kUIModeIndexMini = 1;
 constexpr LRESULT kAvailable = 1;
@@ -448,7 +447,7 @@ LRESULT CMainFrameOtherHelper::ApplySkin(intptr_t nParam)
         return 1;
     }
     // The windows look their skin up again, lay out and repaint.
-    (void)SendHVCommandArgs(kReloadUICommand);
+    (void)SendHVCommandArgs(HVC_RELOAD_UI);
     return 1;
 }
 

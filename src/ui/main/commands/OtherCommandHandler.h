@@ -28,6 +28,7 @@
 
 #include "app/core/CommandHandler.h"
 #include "core/WString.h"
+#include "system/commands/HVCommand.h"
 
 class CMediaInfoArray;
 
@@ -56,7 +57,6 @@ inline constexpr int HVC_DISC_ACTION_1 = 25012;
 inline constexpr int HVC_DISC_ACTION_2 = 25019;
 inline constexpr int HVC_DISC_ACTION_3 = 25011;
 inline constexpr int HVC_FILE_TYPES_CHANGED = 33011;
-inline constexpr int HVC_APPLY_SKIN = 33012;
 inline constexpr int HVC_PRESS_KEY = 27000;
 
 // Posts 30013 with a handle to a copy of the text; a handle that names no text shows nothing.

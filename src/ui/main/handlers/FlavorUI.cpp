@@ -7,11 +7,14 @@
 #include "system/log/LogScope.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
+#include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/skins/engine/StandardSkin.h"
 
 namespace {
 
@@ -104,6 +107,17 @@ public:
         const CActionWindowPane* pPane = pActions ? pActions->GetExpandedPane() : nullptr;
         return pPane && pPane->GetName() == strPage;
     }
+    bool SelectTreePath(const CWString& strPath) override
+    {
+        CNavigationTreeWnd* pTree = GetMainNavigationTree();
+        return pTree && pTree->SelectLocation(strPath) != 0;
+    }
+    void FillFromTreePath(CMediaInfoArray& files, const CWString& strPath) override
+    {
+        if (CNavigationTreeWnd* pTree = GetMainNavigationTree())
+            (void)pTree->GetLocationFiles(strPath, files);
+    }
+    bool ChooseSkinByName(const CWString& strName) override { return ChooseStandardSkin(strName); }
 };
 
 } // namespace

@@ -27,7 +27,6 @@ constexpr int kPlayerWndCodeContinuous = 10006;
 constexpr int kPlayerWndCodeSonwerk = 10016;
 constexpr int kPlayerWndCodeRestoreWindow = 30004;
 constexpr int kPlayerWndCodeSetUIMode = 22000;
-constexpr int kPlayerWndCodeReloadUI = 34075;
 constexpr int kPlayerWndSettingAlwaysOnTop = 4;
 constexpr int kPlayerWndSettingInactiveTransparent = 5;
 
@@ -165,6 +164,6 @@ int CLanguageMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
     if (chosen.m_nId != kLanguageItem || !pHelper)
         return 1;
     if (pHelper->SwitchLanguage(chosen.m_strDataText.View()))
-        PostCode(kPlayerWndCodeReloadUI, 0);
+        PostCode(HVC_RELOAD_UI, 0);
     return 1;
 }

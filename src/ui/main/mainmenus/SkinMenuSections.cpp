@@ -7,7 +7,6 @@
 #include "platform/afx/Wnd.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
-#include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/MenuItems.h"
@@ -18,8 +17,6 @@
 namespace {
 
 constexpr int kCodeSkinManager = 23010;
-constexpr int kCodeApplySkin = 33012;
-constexpr char16_t kStandardSkinSetting[] = u"Standard View Skin";
 
 } // namespace
 
@@ -73,10 +70,11 @@ int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
         LogLine(eLogGeneral, u"ContextMenus", u"Standard skin %s is in use already", strName.GetString());
         return 1;
     }
-    (void)g_PreferencesKey.WriteString(kStandardSkinSetting, StandardSkinFolder(strName));
+    if (!ChooseStandardSkin(strName))
+        return 1;
     LogLine(eLogGeneral, u"ContextMenus", u"Standard skin chosen: %s", strName.GetString());
     HVCommand command;
-    command.code = kCodeApplySkin;
+    command.code = HVC_APPLY_SKIN;
     (void)GetMenuServices().PostCommand(command);
     return 1;
 }

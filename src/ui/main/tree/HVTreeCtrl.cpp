@@ -9,6 +9,7 @@
 #include "app/core/ToolsCore.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -197,6 +198,22 @@ int CHVTreeCtrl::SelectLocation(const CWString& strLocation)
     SelectItem(pItem, 0, 1, 1);
     SetCaretItem(pItem, 1, 1);
     return 1;
+}
+
+int CHVTreeCtrl::GetLocationFiles(const CWString& strLocation, CMediaInfoArray& files)
+{
+    CWStringArray aNames;
+    (void)aNames.Split(strLocation.View(), u"\\", false, ESplitEmpty::DropAll);
+    VXViewItem* pItem = aNames.GetCount() > 0 ? FindItemByNames(aNames) : nullptr;
+    if (!pItem)
+        pItem = GetNextSelectedItem(nullptr, 1);
+    CHVViewInfo* pViewInfo = pItem ? ViewInfoOfData(pItem) : nullptr;
+    if (!pViewInfo)
+        return 0;
+    HVDB* pDatabase = GetHVDB();
+    if (CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr)
+        (void)pPlaylists->InvalidateSmartlists();
+    return pViewInfo->GetFiles(files, nullptr, -1);
 }
 
 // ---------------------------------------------------------------------------------------

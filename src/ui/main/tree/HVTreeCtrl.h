@@ -74,6 +74,9 @@ public:
     CWString GetItemLocation(const VXViewItem* pItem) const;
     // Selects the item that a location names, expanding on the way; 1 when found.
     int SelectLocation(const CWString& strLocation);
+    // The files of the location's item (the selected item when none has the location), after
+    // the smartlists' cached lists are dropped; the count given.
+    int GetLocationFiles(const CWString& strLocation, CMediaInfoArray& files);
     // Removes an item's children and marks it expandable again.
     void ResetItem(VXViewItem* pItem);
     // Rebuilds the items keeping expansions and the current view's item (shows nothing).

@@ -38,7 +38,6 @@ constexpr int kHVCViewNotify1 = 34039;
 constexpr int kHVCViewNotify2 = 34040;
 constexpr int kHVCUIModeChanged = 34010;
 constexpr int kHVCSkinChanged = 34043;
-constexpr int kHVCReloadUI = 34075;
 constexpr int kHVCDisplayWindowChanged = 34038;
 constexpr UINT kEngineTakeDisplays = WM_USER + 1;
 constexpr UINT kEngineReleaseDisplays = WM_USER + 2;
@@ -751,7 +750,7 @@ LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
         if (m_spAppHelper)
             m_spAppHelper->RecreateBars();
         return 1;
-    case kHVCReloadUI:
+    case HVC_RELOAD_UI:
         if (!GetHwnd())
             return 1;
         LockRedraw();

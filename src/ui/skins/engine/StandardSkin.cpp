@@ -195,6 +195,15 @@ CWString GetChosenStandardSkinName()
     return strName;
 }
 
+bool ChooseStandardSkin(const CWString& strName)
+{
+    // The name may come from a program link: it must not reach outside the skins' folder.
+    if (strName.IsEmpty() || strName == u"." || strName == u".." || strName.Find(u'/') >= 0 ||
+        strName.Find(u'\\') >= 0 || !std::filesystem::is_directory(StandardSkinFolder(strName).ToUtf8()))
+        return false;
+    return g_PreferencesKey.WriteString(u"Standard View Skin", StandardSkinFolder(strName));
+}
+
 bool InstallStandardSkin(const CWString& strName)
 {
     CLogScope scope(eLogSkinning, u"InstallStandardSkin");

@@ -63,6 +63,9 @@ CWString StandardSkinFolder(const CWString& strName);
 // "Properties"/"Standard View Skin", when that names a skin folder beside the program; else the
 // default skin.
 CWString GetChosenStandardSkinName();
+// Stores the named skin as the user's choice, for the apply-skin command (33012) to load;
+// false, and nothing stored, when the name is not a plain folder name of an installed skin.
+bool ChooseStandardSkin(const CWString& strName);
 
 // Loads the named skin for the kit and installs it as the program's skinning (at start); a skin
 // that cannot be read is reported (log and information box) and the default skin is used
