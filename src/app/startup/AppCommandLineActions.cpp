@@ -1,5 +1,6 @@
 #include "app/startup/AppCommandLineActions.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/application/RegisteredMessages.h"
@@ -18,6 +19,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/DVDPaths.h"
+#include "system/files/FileName.h"
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
@@ -77,6 +79,12 @@ void PrintImportSummary(const CWString& strSummary)
     std::fflush(stdout);
 }
 
+std::function<void(CMediaInfoArray&, const CWString&)>& DiscTracksFiller()
+{
+    static std::function<void(CMediaInfoArray&, const CWString&)> s_fnFill;
+    return s_fnFill;
+}
+
 SCommandLinePlayServices AppCommandLinePlayServices()
 {
     SCommandLinePlayServices services;
@@ -101,6 +109,14 @@ SCommandLinePlayServices AppCommandLinePlayServices()
     services.fnFillFromTreePath = [](CMediaInfoArray& files, const CWString& strTreePath) {
         if (IHVFlavorUI* pUI = GetFlavorUI())
             pUI->FillFromTreePath(files, strTreePath);
+    };
+    // "Device=<drive>", or a track file of the disc ("<drive>/TrackNN.cda").
+    services.fnFillFromDisc = [](CMediaInfoArray& files, const CWString& strDrive) {
+        CWString strDevice = strDrive;
+        if (CFileName(strDrive).GetFileType().CompareNoCase(u"cda") == 0)
+            strDevice = strDrive.Left(std::max(strDrive.ReverseFind(u'/'), strDrive.ReverseFind(u'\\')));
+        if (DiscTracksFiller())
+            DiscTracksFiller()(files, strDevice);
     };
     return services;
 }
@@ -145,6 +161,11 @@ std::function<void(const CWString&)>& RipDiscAction()
     return s_fnRip;
 }
 } // namespace
+
+void InstallDiscTracksFiller(std::function<void(CMediaInfoArray& files, const CWString& strDrive)> fnFill)
+{
+    DiscTracksFiller() = std::move(fnFill);
+}
 
 void InstallRipDiscAction(std::function<void(const CWString& strDrive)> fnRip)
 {

@@ -32,6 +32,10 @@ struct SLibraryManagerServices {
 };
 void InstallLibraryManagerServices(SLibraryManagerServices services);
 
+// A play line's "Device=<drive>" or CD track file: the tracks of the disc in the drive as its
+// disc view lists them, installed by the explorer.
+void InstallDiscTracksFiller(std::function<void(CMediaInfoArray& files, const CWString& strDrive)> fnFill);
+
 // "/Rip <drive>": the rip manager's start of a drive's rip, installed by the ripping area.
 void InstallRipDiscAction(std::function<void(const CWString& strDrive)> fnRip);
 

@@ -11,6 +11,7 @@
 
 #include "app/startup/CommandLine.h"
 #include "system/associations/FileAssociations.h"
+#include "system/files/FileName.h"
 #include "system/files/FindFile.h"
 #include "system/log/LogScope.h"
 
@@ -58,6 +59,9 @@ SCommandLineFileCheck CheckCommandLineFile(const CWString& strItem)
 {
     SCommandLineFileCheck check;
     if (strItem.IsEmpty() || IsCommandLineOptionItem(strItem))
+        return check;
+    // A CD track ("<device>/TrackNN.cda") names a track of the disc in the drive, no file on disk.
+    if (CFileName(strItem).GetFileType().CompareNoCase(u"cda") == 0)
         return check;
     // Stored names ("(0x1234ABCD):/a.mp3") and drive names have a colon; a bare name has none.
     if (strItem[0] != u'/') {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/BusServiceStandIn.h"
+#include "platform/shell/BusServiceStandIn.h"
 #include "support/PrivateMessageBus.h"
 
 namespace {

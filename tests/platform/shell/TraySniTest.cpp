@@ -22,7 +22,7 @@
 #include "platform/shell/TrayIcon.h"
 #include "platform/window/InputTestSupport.h"
 #include "platform/window/UiThread.h"
-#include "support/BusServiceStandIn.h"
+#include "platform/shell/BusServiceStandIn.h"
 #include "support/PrivateMessageBus.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "ui/main/explorer/ExplorerViewInfo.h"
 
+#include "app/startup/AppCommandLineActions.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -345,6 +346,10 @@ void InstallExplorer()
     RegisterViewInfoKind(eViewKindExplorer, [](int) { return std::make_unique<CHVExplorerViewInfo>(); });
     RegisterViewInfoKind(eViewKindDisc, [](int) { return std::make_unique<CHVDiscViewInfo>(); });
     InstallDiscAnalyzers();
+    InstallDiscTracksFiller([](CMediaInfoArray& files, const CWString& strDrive) {
+        CHVDiscViewInfo disc(strDrive, CWString());
+        (void)disc.GetFiles(files, nullptr, -1);
+    });
     SetTreeChildrenMaker(eViewKindExplorer, [](const CHVViewInfo& viewInfo) {
         std::vector<SHVTreeChild> aChildren;
         const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);

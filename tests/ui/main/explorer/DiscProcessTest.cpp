@@ -71,6 +71,30 @@ TEST_F(DiscProcessTest, AFolderDiscIsListedInTheTreeAndItsViewShowsItsTracks)
     EXPECT_TRUE(bSnapped) << "no snapshot of the disc's view";
 }
 
+// A play line naming the drive ("Device=") or one of its track files plays the disc's tracks.
+TEST_F(DiscProcessTest, APlayLineOfTheDriveOrOfATrackFilePlaysTheDiscsTracks)
+{
+    const fs::path disc = HomePath() / "disc";
+    fs::create_directories(disc);
+    WriteTracks(disc);
+    SProgramStart start;
+    start.aEnvironment = {{"HALVORA_FOLDER_DISC", disc.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForProgramLog(kShippedTopLevel);
+    auto playsBothTracks = [&](const std::string& strItem) {
+        const size_t nMark = ProgramLogMark();
+        const pid_t nSecond = StartProgram({"/Play", strItem}, start);
+        return nSecond > 0 && ProgramExitCode(nSecond) == 0 && WaitForProgramLogAfter(nMark, "\tFiles: 2");
+    };
+    const bool bDevice = bListed && playsBothTracks("Device=/dev/halvora-folder-disc");
+    const bool bTrack = bListed && playsBothTracks("/dev/halvora-folder-disc/Track02.cda");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bListed) << "the tree did not list the disc's drive";
+    EXPECT_TRUE(bDevice) << "Device= did not list the disc's two tracks";
+    EXPECT_TRUE(bTrack) << "a track file did not list the disc's two tracks";
+}
+
 TEST_F(DiscProcessTest, AnEmptyDrivesListReadsTheDiscAgainWhenDoubleClicked)
 {
     const fs::path disc = HomePath() / "disc";
