@@ -19,10 +19,10 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Icon.h"
+#include "platform/shell/BusServiceStandIn.h"
 #include "platform/shell/TrayIcon.h"
 #include "platform/window/InputTestSupport.h"
 #include "platform/window/UiThread.h"
-#include "platform/shell/BusServiceStandIn.h"
 #include "support/PrivateMessageBus.h"
 
 namespace {
