@@ -116,7 +116,7 @@ bool CAppStartup::InitInstance()
     // it keeps when no desktop can show it.
     CDebugLog::Instance().Start();
     // The counter is on disk before anything else can fail: a crash must find it.
-    SResetSettingsServices resetServices;
+    SResetSettingsServices resetServices = InstalledResetSettingsServices();
     resetServices.fnCanShowDialog = [] { return IsInteractiveDesktop(); };
     (void)CheckIncompleteShutdown(resetServices);
     (void)g_PreferencesKey.Flush();

@@ -237,6 +237,31 @@ bool CResetSettingsDlg::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, L
     return CDialog::OnMessage(nMessage, wParam, lParam, nResult);
 }
 
+namespace {
+
+SResetSettingsServices& InstalledResetActions()
+{
+    static SResetSettingsServices s_actions;
+    return s_actions;
+}
+
+} // namespace
+
+void InstallResetDisablePluginsAction(std::function<int()> fnDisable)
+{
+    InstalledResetActions().fnDisableInterfacePlugins = std::move(fnDisable);
+}
+
+void InstallResetDefaultLibraryAction(std::function<void()> fnUseDefault)
+{
+    InstalledResetActions().fnUseDefaultLibrary = std::move(fnUseDefault);
+}
+
+SResetSettingsServices InstalledResetSettingsServices()
+{
+    return InstalledResetActions();
+}
+
 void RunResetAction(int nAction, const SResetSettingsServices& services)
 {
     switch (nAction) {

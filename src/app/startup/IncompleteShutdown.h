@@ -28,6 +28,13 @@ struct SResetSettingsServices {
     std::function<bool()> fnCanShowDialog;
 };
 
+// The areas above start-up hand in their reset actions at program start: the interface
+// plug-in host its disabling, the library manager its choice of the default library.
+void InstallResetDisablePluginsAction(std::function<int()> fnDisable);
+void InstallResetDefaultLibraryAction(std::function<void()> fnUseDefault);
+// The actions installed so far (no dialog check).
+SResetSettingsServices InstalledResetSettingsServices();
+
 // True when the process status text ("/proc/self/status") names a tracer (TracerPid not 0).
 bool IsTracerInProcessStatus(std::string_view svStatus);
 // A debugger (any tracer) is attached to this process.

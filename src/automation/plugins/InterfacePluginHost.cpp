@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/frame/LoaderThread.h"
+#include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
 #include "automation/objects/ZNAutomation.h"
 #include "automation/plugins/ComRegistration.h"
@@ -395,4 +396,6 @@ void InstallInterfacePluginHost()
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CInterfacePluginHost(); });
     SetInterfacePluginWindows(&s_windows);
     AddLoaderActionHook(&OnLoaderAction);
+    // After an incomplete shutdown the user may start without the plug-ins of other makers.
+    InstallResetDisablePluginsAction([] { return CInterfacePluginHost().DeactivateForeignPlugins(); });
 }

@@ -1,6 +1,7 @@
 #include "tools/library/LibraryManagerServices.h"
 
 #include "app/startup/AppCommandLineActions.h"
+#include "app/startup/IncompleteShutdown.h"
 #include "system/log/LogScope.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryManagerDlg.h"
@@ -34,4 +35,5 @@ void InstallLibraryManager()
         return IsLoadableFolder(strLocation) ? strLocation : CWString();
     };
     InstallLibraryManagerServices(std::move(services));
+    InstallResetDefaultLibraryAction([] { (void)SelectLibraryByName(kDefaultLibraryName); });
 }

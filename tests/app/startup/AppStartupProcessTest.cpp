@@ -416,6 +416,50 @@ TEST_F(AppStartupProcessTest, AStartupThatEndsEarlyStillRunsTheShutdown)
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), kUIModeUnset);
 }
 
+// Started again after runs that did not end, with no desktop to ask on, the program takes the
+// reset dialog's default answer: the interface plug-ins of other makers are switched off and
+// the library named "Default" is the one it loads.
+TEST_F(AppStartupProcessTest, AfterUncleanRunsTheDefaultAnswerSwitchesOffOtherMakersPluginsAndLoadsTheDefaultLibrary)
+{
+    const fs::path other = HomePath() / "Other Library";
+    fs::create_directories(other);
+    {
+        CSettingsKey preferences;
+        ASSERT_TRUE(OpenSettingsKey(kPreferencesKeyName, preferences, kSettingsCreate));
+        preferences.WriteInt(kRunningCounterSetting, 2);
+        preferences.WriteString(u"Library Directory", CWString::FromUtf8(other.string() + "/"));
+        CSettingsKey libraries;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties\\Libraries", libraries, kSettingsCreate));
+        libraries.WriteString(u"Default", CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+        libraries.WriteString(u"Other", CWString::FromUtf8(other.string() + "/"));
+        for (const auto& [pszName, pszCompany] : {std::pair{u"Foreign", u"Another Maker"}, {u"Own", u"Vantrel"}}) {
+            CSettingsKey plugin;
+            ASSERT_TRUE(OpenSettingsKey(CWString(u"Plugins\\Interface\\") + pszName, plugin, kSettingsCreate));
+            plugin.WriteInt(u"IVersion", 1);
+            plugin.WriteInt(u"Active", 1);
+            plugin.WriteString(u"Company", pszCompany);
+        }
+    }
+    CloseSettingsRegistry();
+
+    const pid_t nProgram = StartProgram({});
+    ASSERT_GT(nProgram, 0);
+    const bool bAnswered = WaitForProgramLog("no desktop to ask on: the default answer is taken");
+    const bool bLoaded = bAnswered &&
+                         WaitForProgramLog("Library: Default Folder: " + (HomePath() / "data" / "Library").string());
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bAnswered) << "the unclean runs were not noticed";
+    EXPECT_TRUE(bLoaded) << "the default library was not the one loaded";
+    CloseSettingsRegistry();
+    auto readActive = [](const char16_t* pszName) {
+        CSettingsKey plugin;
+        return OpenSettingsKey(CWString(u"Plugins\\Interface\\") + pszName, plugin) ? plugin.ReadInt(u"Active", -1)
+                                                                                    : -1;
+    };
+    EXPECT_EQ(readActive(u"Foreign"), 0);
+    EXPECT_EQ(readActive(u"Own"), 1);
+}
+
 } // namespace
 
 namespace {
