@@ -102,6 +102,12 @@ CRipTrackList* GetRipTrackList()
     return pTools ? static_cast<CRipTrackList*>(pTools->GetRipList(true)) : nullptr;
 }
 
+CHVRipManager* GetRipManager()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? static_cast<CHVRipManager*>(pTools->GetRipHelper()) : nullptr;
+}
+
 // ---- CHVRipManager
 
 CHVRipManager::CHVRipManager() = default;
@@ -387,11 +393,7 @@ void InstallRipManager()
     CHVToolsCore::SetToolCreator(EHVTool::RipList,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CRipTrackList; });
     static struct CToolsCoreRips final : public ICDRipJobs {
-        static CHVRipManager* Manager()
-        {
-            CHVToolsCore* pTools = GetToolsCore();
-            return pTools ? static_cast<CHVRipManager*>(pTools->GetRipHelper()) : nullptr;
-        }
+        static CHVRipManager* Manager() { return GetRipManager(); }
         bool IsIdle() override { return !Manager() || Manager()->IsIdle(); }
         void SetIdle() override
         {

@@ -88,3 +88,5 @@ private:
 // and "/Rip".
 void InstallRipManager();
 CRipTrackList* GetRipTrackList();
+// The tools core's rip manager; null without the tools core.
+CHVRipManager* GetRipManager();

@@ -48,17 +48,13 @@ void CNewDiscWatcher::OnDiscArrived(const CWString& strDrive)
         m_fnHandler(strDrive, nKind, strAction);
 }
 
-void StartNewDiscWatcher()
+void StartNewDiscWatcher(NewDiscActionHandler fnHandler)
 {
     SMediaCheckServices services;
     services.fnDetermineDiskType = ReadDiscKind;
     services.fnAskUser = RunMediaCheckDialog;
     InstallMediaCheckServices(std::move(services));
-    g_spWatcher = std::make_unique<CNewDiscWatcher>(
-        CreateUdevDiscMonitor(), [](const CWString& strDrive, int nKind, const CWString& strAction) {
-            LogLine(eLogGeneral, u"CNewDiscWatcher", u"New disc in %s (kind %d): %s is not available in this build",
-                    strDrive, nKind, strAction);
-        });
+    g_spWatcher = std::make_unique<CNewDiscWatcher>(CreateUdevDiscMonitor(), std::move(fnHandler));
     if (!g_spWatcher->Start())
         g_spWatcher.reset();
 }

@@ -32,6 +32,6 @@ private:
 };
 
 // The program's watcher over udev, with the "New Media Action" dialog and the disc kinds udev
-// reports; the actions are logged until disc playback and ripping exist.
-void StartNewDiscWatcher();
+// reports; the decided actions go to the handler.
+void StartNewDiscWatcher(NewDiscActionHandler fnHandler);
 void StopNewDiscWatcher();
