@@ -22,7 +22,7 @@
 #include "platform/window/Window.h"
 #include "ui/main/editors/UniversalFieldEdit.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/panes/PaneMenuSection.h"
+#include "ui/main/panes/PaneHeaderMenuSection.h"
 #include "ui/main/panes/PaneSearchEdit.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/transfer/DragSource.h"
@@ -562,7 +562,7 @@ int CCategoryPaneWnd::ShowItemMenu(const VXItemList& items, POINT ptScreen)
     {
         CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
         menu.AddSection(CWString(),
-                        std::make_unique<CPaneMenuSection>(*m_pPanes, m_nIndex, !m_pPanes->IsConfigurable()));
+                        std::make_unique<CPaneHeaderMenuSection>(*m_pPanes, m_nIndex, !m_pPanes->IsConfigurable()));
         menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
     }
     m_bMenuShowing = false;
