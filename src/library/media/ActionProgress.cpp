@@ -60,7 +60,8 @@ std::unique_ptr<CActionProgress> OpenActionProgressPage(const CWString& strTitle
         fnFactory = g_fnFactory;
     }
     if (fnFactory)
-        return fnFactory(strTitle);
+        if (std::unique_ptr<CActionProgress> spPage = fnFactory(strTitle))
+            return spPage;
     return std::make_unique<CHeadlessProgressPage>();
 }
 

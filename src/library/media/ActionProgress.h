@@ -25,7 +25,7 @@ public:
 
 using ActionProgressPageFactory = std::function<std::unique_ptr<CActionProgress>(const CWString& strTitle)>;
 
-// A new page with the title; the headless page unless a factory is installed.
+// A new page with the title; the headless page unless an installed factory makes one.
 std::unique_ptr<CActionProgress> OpenActionProgressPage(const CWString& strTitle);
 // An empty function restores the headless page.
 void SetActionProgressPageFactory(ActionProgressPageFactory fnFactory);
