@@ -352,7 +352,7 @@ void CCategoryPaneWnd::SelectByFiles(const CMediaInfoArray& files)
     VXItemList items;
     for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = NextItem(pItem, 1, 0)) {
         const CBrowserCategoryValue* pValue = CCategoryPaneItem::ValueOf(pItem);
-        if (pValue && setNames.contains(CPaneSelection::FoldedKey(*m_spCategory, pValue)))
+        if (pValue && setNames.contains(CCategoryValueSet::FoldedKey(*m_spCategory, pValue)))
             items.push_back(pItem);
     }
     SetSelection(items, 0, 1, 0, 0);
