@@ -162,7 +162,7 @@ bool RipDisc(int64_t nRate, SReadTimes& times, double& dSeconds)
     (void)readers.WriteString(CWString(u"LastCDROMType-") + kBenchDrive, u"2,1,Bench,0,-1,0");
     (void)CThreadNotificationWindow::EnsureCreated();
     InstallRipManager();
-    SetCdRipperFactory([&](IRipControlCallback& callback) -> std::unique_ptr<ICdRipper> {
+    SetCdRipperFactory([&](IRipControlCallback& callback) -> std::unique_ptr<CDRipper> {
         return std::make_unique<CBenchDrive>(callback, nRate, times);
     });
     HVDB& library = *GetHVDB();

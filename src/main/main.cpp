@@ -109,6 +109,7 @@
 #include "ui/main/actionwindow/CartStores.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 #include "ui/main/actionwindow/TagPagesInstall.h"
+#include "ui/main/actionwindow/WaitingPageClient.h"
 #include "ui/main/actionwindow/WebCartStore.h"
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
 #include "ui/main/commands/FileCommandHelper.h"
@@ -479,6 +480,8 @@ int main(int argc, char** argv)
     // image and playlists pages.
     InstallActionWindowTagPages();
     InstallActionWindowInfoPages();
+    // Library jobs (Library Sync, building thumbnails) show their progress there.
+    InstallWaitingPageClient();
     InstallImportProgressPage();
     InstallActionWindows();
     // The action window's job pages: downloads, burning, ripping and device transfers.

@@ -52,7 +52,7 @@ struct SSimulatedDisc {
     std::vector<CWString> astrTargets;
 };
 
-class CSimulatedRipper final : public ICdRipper {
+class CSimulatedRipper final : public CDRipper {
 public:
     CSimulatedRipper(SSimulatedDisc& disc, IRipControlCallback& callback) : m_disc(disc) { disc.pCallback = &callback; }
     ~CSimulatedRipper() override { m_disc.pCallback = nullptr; }
@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(preferences.WriteInt(u"Ripping - Eject After Ripping", 0));
         ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
         InstallRipManager();
-        SetCdRipperFactory([this](IRipControlCallback& callback) -> std::unique_ptr<ICdRipper> {
+        SetCdRipperFactory([this](IRipControlCallback& callback) -> std::unique_ptr<CDRipper> {
             return std::make_unique<CSimulatedRipper>(m_disc, callback);
         });
     }

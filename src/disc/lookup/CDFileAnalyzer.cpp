@@ -35,7 +35,7 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
-#include "tools/coverart/CoverArtLookupTask.h"
+#include "tools/coverart/CoverArtBackgroundThread.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/jobpages/JobServices.h"
 
@@ -228,7 +228,7 @@ void CCDFileAnalyzer::ImportVideoDisc(const CWString& strDrive, CMediaInfoArray&
     CMediaFile* pFirst = disc.GetCount() > 0 ? disc.GetFileAt(0) : nullptr;
     if (m_DiskType == kDiskTypeDVD && pFirst && pFirst->GetString(u"Image File").IsEmpty() &&
         ReadPreferenceFlag(u"Ripping - Get Cover Art After Ripping", true))
-        CCoverArtLookupTask::Launch(disc, false, false);
+        CCoverArtBackgroundThread::Launch(disc, false, false);
     files.Append(disc);
 }
 

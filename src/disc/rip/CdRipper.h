@@ -45,9 +45,9 @@ protected:
     ~IRipControlCallback() = default;
 };
 
-class ICdRipper {
+class CDRipper {
 public:
-    virtual ~ICdRipper() = default;
+    virtual ~CDRipper() = default;
     virtual void SetReadSpeed(int nSpeed) = 0;
     virtual void SetAnalyzeAudio(bool bAnalyze) = 0;
     // 0 or an error code.
@@ -73,8 +73,8 @@ public:
     virtual CWString GetOutputFileName() { return CWString(); }
 };
 
-using CdRipperFactory = std::function<std::unique_ptr<ICdRipper>(IRipControlCallback& callback)>;
+using CdRipperFactory = std::function<std::unique_ptr<CDRipper>(IRipControlCallback& callback)>;
 // Null restores the program's own control.
 void SetCdRipperFactory(CdRipperFactory fnFactory);
 // The control for the drive: the folder disc's, else libcdio-paranoia's.
-std::unique_ptr<ICdRipper> CreateCDRipper(IRipControlCallback& callback, const CWString& strDrive);
+std::unique_ptr<CDRipper> CreateCDRipper(IRipControlCallback& callback, const CWString& strDrive);

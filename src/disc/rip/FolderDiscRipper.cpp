@@ -125,7 +125,7 @@ void SetCdRipperFactory(CdRipperFactory fnFactory)
     Factory() = std::move(fnFactory);
 }
 
-std::unique_ptr<ICdRipper> CreateCDRipper(IRipControlCallback& callback, const CWString& strDrive)
+std::unique_ptr<CDRipper> CreateCDRipper(IRipControlCallback& callback, const CWString& strDrive)
 {
     if (Factory())
         return Factory()(callback);

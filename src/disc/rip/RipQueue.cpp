@@ -29,7 +29,7 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
-#include "tools/coverart/CoverArtLookupTask.h"
+#include "tools/coverart/CoverArtBackgroundThread.h"
 #include "tools/tagging/FilePathRules.h"
 #include "ui/main/options/FileLocationPage.h"
 
@@ -482,7 +482,7 @@ void CRipQueue::GetCoverArt()
             files.Append(pFile->GetKey());
     }
     if (files.GetCount() > 0)
-        CCoverArtLookupTask::Launch(files, false, false);
+        CCoverArtBackgroundThread::Launch(files, false, false);
 }
 
 void CRipQueue::OnDrivesFinished()

@@ -109,7 +109,7 @@ private:
     void OnNormalizerReport(CWaveNormalizerThread::EReport eReport, int nPercent);
 
     CRipQueue& m_queue;
-    std::unique_ptr<ICdRipper> m_spControl;
+    std::unique_ptr<CDRipper> m_spControl;
     std::unique_ptr<CEncoderPlugin> m_spEncoder;
     std::unique_ptr<CWaveNormalizerThread> m_spNormalizer;
     uint64_t m_nStartTick = 0;

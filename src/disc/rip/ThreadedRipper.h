@@ -20,7 +20,7 @@
 inline constexpr int kCDSampleRate = 44100;
 inline constexpr int kCDBlockAlign = 4;
 
-class CThreadedRipper : public ICdRipper, protected CThread {
+class CThreadedRipper : public CDRipper, protected CThread {
 public:
     explicit CThreadedRipper(IRipControlCallback& callback);
     ~CThreadedRipper() override;

@@ -104,13 +104,13 @@ CWString CTVRecordingHeader::GetText(int nIndex) const
 
 // ---- Text list
 
-CTVTextListFile::CTVTextListFile(const CWString& strRecordingPath) : m_strPath(GetListPath(strRecordingPath))
+CTVRecordingIndex::CTVRecordingIndex(const CWString& strRecordingPath) : m_strPath(GetListPath(strRecordingPath))
 {
 }
 
-CTVTextListFile::~CTVTextListFile() = default;
+CTVRecordingIndex::~CTVRecordingIndex() = default;
 
-CWString CTVTextListFile::GetListPath(const CWString& strRecordingPath)
+CWString CTVRecordingIndex::GetListPath(const CWString& strRecordingPath)
 {
     const int nDot = strRecordingPath.ReverseFind(u'.');
     const int nSlash = strRecordingPath.ReverseFind(u'/');
@@ -119,7 +119,7 @@ CWString CTVTextListFile::GetListPath(const CWString& strRecordingPath)
     return strRecordingPath.Left(strRecordingPath.GetLength() - 1) + u'r';
 }
 
-void CTVTextListFile::Reset()
+void CTVRecordingIndex::Reset()
 {
     std::memcpy(m_abHeader, kListMagic, sizeof kListMagic);
     WriteLE<int32_t>(m_abHeader + 4, kRecordingVersion);
@@ -128,17 +128,17 @@ void CTVTextListFile::Reset()
     m_bLoaded = true;
 }
 
-int CTVTextListFile::GetCount() const
+int CTVRecordingIndex::GetCount() const
 {
     return ReadLE<int32_t>(m_abHeader + kCountOffset);
 }
 
-void CTVTextListFile::SetCount(int nCount)
+void CTVRecordingIndex::SetCount(int nCount)
 {
     WriteLE<int32_t>(m_abHeader + kCountOffset, nCount);
 }
 
-bool CTVTextListFile::Load()
+bool CTVRecordingIndex::Load()
 {
     m_aTexts.RemoveAll();
     m_bLoaded = true;
@@ -158,7 +158,7 @@ bool CTVTextListFile::Load()
     return true;
 }
 
-bool CTVTextListFile::Save()
+bool CTVRecordingIndex::Save()
 {
     if (m_strPath.IsEmpty())
         return false;

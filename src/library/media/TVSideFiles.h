@@ -52,15 +52,15 @@ private:
     std::unique_ptr<CDiskFile> m_spFile;
 };
 
-class CTVTextListFile {
+class CTVRecordingIndex {
 public:
     static constexpr int c_nHeaderSize = 12;
 
     // The list that belongs to the "zks" recording.
-    explicit CTVTextListFile(const CWString& strRecordingPath);
-    ~CTVTextListFile();
-    CTVTextListFile(const CTVTextListFile&) = delete;
-    CTVTextListFile& operator=(const CTVTextListFile&) = delete;
+    explicit CTVRecordingIndex(const CWString& strRecordingPath);
+    ~CTVRecordingIndex();
+    CTVRecordingIndex(const CTVRecordingIndex&) = delete;
+    CTVRecordingIndex& operator=(const CTVRecordingIndex&) = delete;
 
     // The recording's name with the last character of its extension replaced by "r"; empty
     // when the name has no extension.

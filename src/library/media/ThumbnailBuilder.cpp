@@ -1,10 +1,11 @@
 #include "library/media/ThumbnailBuilder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Stopwatch.h"
 #include "core/TextFormat.h"
-#include "library/media/ActionWindowProgress.h"
+#include "library/media/ActionProgress.h"
 #include "library/media/ThumbnailCache.h"
 #include "library/media/ThumbnailCacheInfo.h"
 #include "library/media/ThumbnailsDatabase.h"
@@ -227,10 +228,18 @@ int CThumbnailBuilder::GetOwnerCount()
 
 // ---- CBuildThumbnailsThread
 
-CBuildThumbnailsThread::CBuildThumbnailsThread(HVDB* pDatabase)
-    : m_pDatabase(pDatabase), m_spPage(OpenActionProgressPage(Translate(u"Building thumbnails...")))
+CBuildThumbnailsThread::CBuildThumbnailsThread(HVDB* pDatabase, FDone fnDone)
+    : m_pDatabase(pDatabase),
+      m_fnDone(std::move(fnDone)),
+      m_spPage(OpenActionProgressPage(Translate(u"Building thumbnails...")))
 {
     Start(THREAD_PRIORITY_IDLE);
+}
+
+void CBuildThumbnailsThread::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
+{
+    if (nCode == kDoneMessage && m_fnDone)
+        m_fnDone(this);
 }
 
 CBuildThumbnailsThread::~CBuildThumbnailsThread()

@@ -22,7 +22,7 @@
 #include "system/Forward.h"
 #include "system/threads/Thread.h"
 
-class CActionWindowProgress;
+class CActionProgress;
 
 class CThumbnailThread final : public CThread {
 public:
@@ -95,12 +95,17 @@ private:
 // The command that builds missing thumbnails.
 class CBuildThumbnailsThread final : public CThread {
 public:
+    // Runs on the UI thread once the body ended: the owner lets the thread go.
+    using FDone = std::function<void(CBuildThumbnailsThread* pThread)>;
+
     // Opens the progress page "Building thumbnails..." and starts at idle priority.
-    explicit CBuildThumbnailsThread(HVDB* pDatabase);
+    explicit CBuildThumbnailsThread(HVDB* pDatabase, FDone fnDone = {});
     // Stops (up to 10 s), then closes the page.
     ~CBuildThumbnailsThread() override;
 
-    CActionWindowProgress* GetProgressPage() const { return m_spPage.get(); }
+    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+
+    CActionProgress* GetProgressPage() const { return m_spPage.get(); }
     // "Complete (%s)" after a full run; empty while running or after a cancel.
     CWString GetResultText() const;
 
@@ -113,7 +118,8 @@ private:
     bool BuildAll(CThumbnailCache& cache);
 
     HVDB* m_pDatabase;
-    std::unique_ptr<CActionWindowProgress> m_spPage;
+    FDone m_fnDone;
+    std::unique_ptr<CActionProgress> m_spPage;
     mutable std::mutex m_mutexResult;
     CWString m_strResult; // guarded by m_mutexResult
 };

@@ -79,7 +79,7 @@ enum class EIndexUse { InUse, Unused, Unreadable };
 // Takes the recording out of the data file's index; an index that is missing lists nothing.
 EIndexUse RemoveIndexEntry(const CWString& strDataPath, const CWString& strRecordingPath)
 {
-    CTVTextListFile index(strDataPath);
+    CTVRecordingIndex index(strDataPath);
     std::error_code error;
     if (index.GetPath().IsEmpty() || !fs::exists(ToPath(index.GetPath()), error))
         return EIndexUse::Unused;
@@ -142,7 +142,7 @@ void DeleteHeaderRecording(const CWString& strPath, const fs::path& base)
 
 bool WriteNewTVRecordingIndex(const CWString& strPath)
 {
-    CTVTextListFile index(strPath);
+    CTVRecordingIndex index(strPath);
     index.Reset();
     index.GetTexts().Add(strPath);
     return index.Save();

@@ -11,7 +11,6 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
-#include "system/xml/XmlPropertyHolder.h"
 
 namespace {
 
@@ -19,10 +18,18 @@ constexpr int kMissingDevicePosition = 1000000;
 
 } // namespace
 
-int GetDeviceOrderPosition(const CWString& strOrderBag, const CWString& strSerializedName)
+CTVDeviceOrderComparator::CTVDeviceOrderComparator(const CWString& strOrderBag) : m_order(strOrderBag)
 {
-    const CXmlPropertyHolder order(strOrderBag);
-    return order.GetValue(strSerializedName, kMissingDevicePosition);
+}
+
+int CTVDeviceOrderComparator::GetPosition(const CWString& strSerializedName) const
+{
+    return m_order.GetValue(strSerializedName, kMissingDevicePosition);
+}
+
+int CTVDeviceOrderComparator::Compare(const CTVPlayer& a, const CTVPlayer& b) const
+{
+    return GetPosition(a.GetDevice().strSerializedName) - GetPosition(b.GetDevice().strSerializedName);
 }
 
 int64_t ClampWakeDelay(double dMilliseconds)
@@ -102,11 +109,9 @@ void CTVDeviceManager::CreateTVControlForAllDevices(bool bRefresh)
 
 void CTVDeviceManager::SortByDeviceOrder()
 {
-    const CWString strOrder = CTVSettings().strDeviceOrder;
-    std::stable_sort(m_aPlayers.begin(), m_aPlayers.end(), [&](const auto& a, const auto& b) {
-        return GetDeviceOrderPosition(strOrder, a->GetDevice().strSerializedName) <
-               GetDeviceOrderPosition(strOrder, b->GetDevice().strSerializedName);
-    });
+    const CTVDeviceOrderComparator order(CTVSettings().strDeviceOrder);
+    std::stable_sort(m_aPlayers.begin(), m_aPlayers.end(),
+                     [&](const auto& a, const auto& b) { return order.Compare(*a, *b) < 0; });
 }
 
 CTVPlayer* CTVDeviceManager::FindTVPlayer(int nZone, int nDigital, const CWString& strInputType,

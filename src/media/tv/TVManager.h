@@ -12,6 +12,7 @@
 #include "media/tv/RecordingManager.h"
 #include "media/tv/TunerDevices.h"
 #include "media/tv/TVPlayer.h"
+#include "system/xml/XmlPropertyHolder.h"
 #include "ui/framework/MessageWnd.h"
 
 class CMediaFile;
@@ -63,7 +64,17 @@ private:
 // The device's name as the lists show it: its friendly name with " (digital)" or " (analog)".
 CWString GetTVDeviceDisplayName(const CTVPlayer& player);
 
-// The position of each device in "Devices - Order" (an XMLPH bag); 1,000,000 when missing.
-int GetDeviceOrderPosition(const CWString& strOrderBag, const CWString& strSerializedName);
+// Orders devices by their position in "Devices - Order" (an XMLPH bag of serialized name to
+// position), read once; a device the bag does not name comes at 1,000,000.
+class CTVDeviceOrderComparator {
+public:
+    explicit CTVDeviceOrderComparator(const CWString& strOrderBag);
+    int GetPosition(const CWString& strSerializedName) const;
+    // Negative when a comes first.
+    int Compare(const CTVPlayer& a, const CTVPlayer& b) const;
+
+private:
+    CXmlPropertyHolder m_order;
+};
 // The wake delay for the time to the next recording in milliseconds (<= 0: none).
 int64_t ClampWakeDelay(double dMilliseconds);

@@ -15,7 +15,7 @@
 #include "core/WString.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/afx/Dialog.h"
-#include "tools/analysis/AudioAnalyzerThread.h"
+#include "tools/analysis/AudioAnalysisThread.h"
 
 inline constexpr UINT kAnalyzeAudioDlgId = 7060;
 inline constexpr int kAnalyzeAudioIntroId = 1001;
@@ -32,7 +32,7 @@ inline constexpr int kAnalyzeAudioDefaultThreads = 2;
 inline constexpr int kAnalyzeAudioMaxThreads = 4;
 inline constexpr int kAnalyzeAudioErrorHalt = 10;
 
-class CReplayGainDlg final : public CDialog, public CHVModelessTool, public IAudioAnalyzerCallback {
+class CReplayGainDlg final : public CDialog, public CHVModelessTool, public IAudioAnalysisListener {
 public:
     explicit CReplayGainDlg(const CMediaInfoArray& files);
     ~CReplayGainDlg() override;

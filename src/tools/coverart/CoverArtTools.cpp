@@ -32,8 +32,8 @@
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/coverart/CoverArtBackgroundThread.h"
 #include "tools/coverart/CoverArtFiles.h"
-#include "tools/coverart/CoverArtLookupTask.h"
 #include "tools/library/LibraryBatch.h"
 
 namespace {
@@ -184,7 +184,7 @@ int GetCoverArtForSelection(CLibraryToolContext& context, bool bBackground)
         return 1;
     }
     // A lookup the user asked for looks again at albums that have a picture or failed before.
-    CCoverArtLookupTask::Launch(*context.pFiles, true, false);
+    CCoverArtBackgroundThread::Launch(*context.pFiles, true, false);
     return 1;
 }
 

@@ -16,7 +16,7 @@
 #include "system/modules/FieldNames.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Translation.h"
-#include "tools/coverart/CoverArtLookupTask.h"
+#include "tools/coverart/CoverArtBackgroundThread.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ void CHVDVDRipHelper::AddMainFile()
         if (strImage.IsNotEmpty())
             (void)pRecord->SetString(kFieldImageFile, strImage, true);
         else if (GetSettingsHelper().GetInt(kRipGetCoverArtOption) != 0)
-            CCoverArtLookupTask::Launch(added, false, false);
+            CCoverArtBackgroundThread::Launch(added, false, false);
     }
     // Only the drive the rip read from goes out; a copied folder ejects nothing.
     const CWString strDrive = m_spJob->GetSourceDrive();

@@ -18,7 +18,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
-#include "library/media/ActionWindowProgress.h"
+#include "library/media/ActionProgress.h"
 #include "library/organise/LibraryServerClient.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"

@@ -175,15 +175,15 @@ TEST_F(CTVSideFilesTest, ShortRecordingHeadersFail)
 
 TEST_F(CTVSideFilesTest, ListPathReplacesTheLastCharacterOfTheExtension)
 {
-    EXPECT_EQ(CWString(u"/tv/show.zkr"), CTVTextListFile::GetListPath(u"/tv/show.zks"));
-    EXPECT_EQ(CWString(u"/tv.d/show.zkr"), CTVTextListFile::GetListPath(u"/tv.d/show.zks"));
-    EXPECT_EQ(CWString(), CTVTextListFile::GetListPath(u"/tv.d/show"));
+    EXPECT_EQ(CWString(u"/tv/show.zkr"), CTVRecordingIndex::GetListPath(u"/tv/show.zks"));
+    EXPECT_EQ(CWString(u"/tv.d/show.zkr"), CTVRecordingIndex::GetListPath(u"/tv.d/show.zks"));
+    EXPECT_EQ(CWString(), CTVRecordingIndex::GetListPath(u"/tv.d/show"));
 }
 
 TEST_F(CTVSideFilesTest, ListWithTooHighCountFailsAfterTheTextsPresent)
 {
     WriteFile("rec.zkr", Int32(11) + Int32(22) + Int32(3) + Item(u"first") + Item(u"second"));
-    CTVTextListFile list(Path("rec.zks"));
+    CTVRecordingIndex list(Path("rec.zks"));
     EXPECT_FALSE(list.Load());
     EXPECT_TRUE(list.IsLoaded());
     ASSERT_EQ(2, list.GetTexts().GetCount());
@@ -201,7 +201,7 @@ TEST_F(CTVSideFilesTest, ListWithTooHighCountFailsAfterTheTextsPresent)
 TEST_F(CTVSideFilesTest, SavedListLoadsBackWithItsHeader)
 {
     WriteFile("rec.zkr", Int32(11) + Int32(-22) + Int32(3) + Item(u"a") + Item(u"b\u00e9") + Item(u"c"));
-    CTVTextListFile list(Path("rec.zks"));
+    CTVRecordingIndex list(Path("rec.zks"));
     ASSERT_TRUE(list.Load());
     EXPECT_EQ(3, list.GetCount());
     list.GetTexts().RemoveAt(1);
@@ -210,7 +210,7 @@ TEST_F(CTVSideFilesTest, SavedListLoadsBackWithItsHeader)
     EXPECT_EQ(Int32(11) + Int32(-22) + Int32(2) + Item(u"a") + Item(u"c"), ReadFile("rec.zkr"));
     EXPECT_FALSE(std::filesystem::exists(HomePath() / "rec.zkr.tmp"));
 
-    CTVTextListFile again(Path("rec.zks"));
+    CTVRecordingIndex again(Path("rec.zks"));
     ASSERT_TRUE(again.Load());
     ASSERT_EQ(2, again.GetTexts().GetCount());
     EXPECT_EQ(CWString(u"a"), again.GetTexts()[0]);
@@ -221,7 +221,7 @@ TEST_F(CTVSideFilesTest, FailedSaveKeepsTheOldList)
 {
     const std::string strOld = Int32(1) + Int32(2) + Int32(1) + Item(u"kept");
     WriteFile("rec.zkr", strOld);
-    CTVTextListFile list(Path("rec.zks"));
+    CTVRecordingIndex list(Path("rec.zks"));
     ASSERT_TRUE(list.Load());
     list.GetTexts().Add(CWString(std::u16string(kTVMaxTextLength + 1, u'x')));
     EXPECT_FALSE(list.Save());

@@ -57,9 +57,10 @@ TEST_F(TVSettingsTest, DeviceKeysOrderAndConfiguredInputTypes)
     const CWString strOrder =
         u"<XMLPH version=\"1.0\"><Item Name=\"/dev/video0\">1</Item><Item Name=\"/dev/dvb/adapter0/frontend0\">2</Item>"
         u"</XMLPH>";
-    EXPECT_EQ(GetDeviceOrderPosition(strOrder, u"/dev/video0"), 1);
-    EXPECT_EQ(GetDeviceOrderPosition(strOrder, u"/dev/dvb/adapter0/frontend0"), 2);
-    EXPECT_EQ(GetDeviceOrderPosition(strOrder, u"/dev/video1"), 1000000);
+    const CTVDeviceOrderComparator order(strOrder);
+    EXPECT_EQ(order.GetPosition(u"/dev/video0"), 1);
+    EXPECT_EQ(order.GetPosition(u"/dev/dvb/adapter0/frontend0"), 2);
+    EXPECT_EQ(order.GetPosition(u"/dev/video1"), 1000000);
 }
 
 TEST_F(TVSettingsTest, TheWakeDelayIsThirtySecondsEarlyWithinItsBounds)

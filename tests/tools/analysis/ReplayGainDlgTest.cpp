@@ -69,7 +69,7 @@ protected:
         EXPECT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
         EXPECT_TRUE(key.WriteInt(kAnalyzeAudioThreadsSetting, nThreads));
         auto spDialog = std::make_unique<CReplayGainDlg>(files);
-        spDialog->SetWorkerMaker([this](IAudioAnalyzerCallback*, CMediaFile*, int nRow) {
+        spDialog->SetWorkerMaker([this](IAudioAnalysisListener*, CMediaFile*, int nRow) {
             auto spWorker = std::make_unique<CFakeWorker>(nRow, m_anStarted, m_nLive);
             m_apWorkers.push_back(spWorker.get());
             return std::unique_ptr<IAudioAnalyzerWorker>(std::move(spWorker));

@@ -1,6 +1,7 @@
 // The built program against a loopback library server serving ten generated tracks: File >
 // "Synchronize Libraries...", the server's address typed into the dialog, OK; the tracks land
-// under the audio location's rule and the local library has them with the server's fields.
+// under the audio location's rule and the local library has them with the server's fields. The
+// job's progress page waits in the action window until Close is pressed there, then goes.
 
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -145,6 +147,31 @@ TEST_F(LibrarySyncProgramTest, SynchronizeLibrariesBringsTheServersTracksIntoThe
         fs::copy_file(dialogShot, fs::path(pszKeep) / "library-sync.png", fs::copy_options::overwrite_existing);
     const bool bComplete = bTyped && WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
                            WaitForProgramLogAfter(nMark, "Complete (");
+    const bool bOpened = bComplete &&
+                         WaitForProgramLogAfter(nMark, "CWaitingPageClient::Open\tLibrary Sync: page opened");
+    // The job waits on its page in the action window until the user presses Close there.
+    const fs::path pageShot = HomePath() / "page.png";
+    const bool bWaiting = bOpened && WaitForProgramLogAfter(nMark, "CActionWindowPageWaiting::ResetButton\tClose") &&
+                          WriteProgramInput(Input(), "snapshot " + pageShot.string() + '\n') &&
+                          WaitForScreenshot(pageShot);
+    std::map<std::string, RECT> mapPage = bWaiting ? ReadScreenshotLayout(pageShot) : std::map<std::string, RECT>{};
+    const RECT rcButton = mapPage["Progress - Button"];
+    const RECT rcActions = mapPage["Main Frame - Action Window"];
+    const bool bInActions = rcButton.right > rcButton.left && rcButton.left >= rcActions.left &&
+                            rcButton.right <= rcActions.right && rcButton.top >= rcActions.top &&
+                            rcButton.bottom <= rcActions.bottom;
+    nMark = ProgramLogMark();
+    const bool bClosed = bInActions &&
+                         WriteProgramInput(Input(), "click " + std::to_string((rcButton.left + rcButton.right) / 2) +
+                                                        ' ' + std::to_string((rcButton.top + rcButton.bottom) / 2) +
+                                                        '\n') &&
+                         WaitForProgramLogAfter(nMark, "LibrarySync\tFinish (") &&
+                         WaitForProgramLogAfter(nMark, "CWaitingPageClient::Close\tPage closed");
+    const fs::path closedShot = HomePath() / "closed.png";
+    if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep && fs::exists(pageShot))
+        fs::copy_file(pageShot, fs::path(pszKeep) / "library-sync-page.png", fs::copy_options::overwrite_existing);
+    const bool bGone = bClosed && WriteProgramInput(Input(), "snapshot " + closedShot.string() + '\n') &&
+                       WaitForScreenshot(closedShot) && !ReadScreenshotLayout(closedShot).contains("Progress - Button");
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep)
         fs::copy_file(HomePath() / "data" / "Log.txt", fs::path(pszKeep) / "library-sync-log.txt",
                       fs::copy_options::overwrite_existing);
@@ -155,6 +182,11 @@ TEST_F(LibrarySyncProgramTest, SynchronizeLibrariesBringsTheServersTracksIntoThe
     ASSERT_TRUE(bDialog) << "the Library Sync dialog did not open";
     ASSERT_TRUE(bTyped);
     ASSERT_TRUE(bComplete) << "the sync did not complete";
+    ASSERT_TRUE(bOpened) << "the job's progress page did not open in the action window";
+    ASSERT_TRUE(bWaiting) << "the page did not offer Close";
+    ASSERT_TRUE(bInActions) << "the page's button is not in the action window";
+    ASSERT_TRUE(bClosed) << "pressing Close did not end the job";
+    EXPECT_TRUE(bGone) << "the page stayed after the job ended";
 
     HVDB library(kDefaultLibraryName, Utf(HomePath() / "data" / "Library") + u"/");
     ASSERT_TRUE(library.Load());

@@ -6,9 +6,11 @@
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "system/log/DebugLog.h"
 #include "system/tools/Translation.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
+#include "ui/main/uicore/MainUIServices.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ HWND CActionWindowPageWaiting::Create(const VXWndRef& refParent)
         return hWnd;
     MakeRowControl(hWnd, u"Static", CWString(), SS_LEFT | SS_NOPREFIX, c_nStatusId);
     MakeRowControl(hWnd, u"Button", Translate(u"Cancel"), WS_TABSTOP, c_nButtonId);
+    // Where the button is, for the program's snapshots.
+    AddSnapshotPart(Item(c_nButtonId), [] { return CWString(u"Progress - Button"); });
     m_hPost = hWnd;
     return hWnd;
 }
@@ -49,6 +53,7 @@ HWND CActionWindowPageWaiting::Create(const VXWndRef& refParent)
 bool CActionWindowPageWaiting::Destroy()
 {
     m_hPost = nullptr;
+    RemoveSnapshotPart(Item(c_nButtonId));
     return CActionWindowPageBase::Destroy();
 }
 
@@ -90,6 +95,7 @@ void CActionWindowPageWaiting::ResetButton(const CWString& strText)
     m_bCancelled = false;
     ::SetWindowTextW(Item(c_nButtonId), strText.GetString());
     ::EnableWindow(Item(c_nButtonId), TRUE);
+    LogLine(eLogGeneral, u"CActionWindowPageWaiting::ResetButton", u"%s", strText);
 }
 
 bool CActionWindowPageWaiting::IsButtonEnabled() const

@@ -13,7 +13,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
-#include "ui/main/libraryview/LibraryCategoryList.h"
+#include "ui/main/libraryview/CategoryStackList.h"
 #include "ui/main/libraryview/LibraryViewLayout.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/UICoreWindows.h"
@@ -100,7 +100,7 @@ bool CLibraryView::ShowAlphabet() const
 {
     if (!IsAlphabetSettingOn() || IsPanesMode() || !m_spLayout)
         return false;
-    const CLibraryCategoryList* pList = m_spLayout->GetCategoryList();
+    const CCategoryStackList* pList = m_spLayout->GetCategoryList();
     return pList && pList->GetCategoryListMode() >= 10;
 }
 
@@ -284,7 +284,7 @@ int CLibraryView::Update(bool bResetLevels, bool bPushHistory, bool bRevealFiles
         pPanes->RefreshPanes();
     StoreLevels();
     m_spLayout->Apply();
-    if (CLibraryCategoryList* pList = m_spLayout->GetCategoryList(); pList && GetCurrentCategory()) {
+    if (CCategoryStackList* pList = m_spLayout->GetCategoryList(); pList && GetCurrentCategory()) {
         CMediaInfoArray files(m_spLayout->GetLibrary());
         GetLevelFiles(files);
         pList->Fill(*GetCurrentCategory(), files);
@@ -297,7 +297,7 @@ int CLibraryView::Update(bool bResetLevels, bool bPushHistory, bool bRevealFiles
         GetMainUIWindowHost().RefreshActionWindow();
         NotifyViewChanged(GetHwnd(), 0x50);
     }
-    const CLibraryCategoryList* pList = m_spLayout->GetCategoryList();
+    const CCategoryStackList* pList = m_spLayout->GetCategoryList();
     if (bRevealFiles && !IsPanesMode() && pList && pList->GetLastItemState() == 0 && !AreFilesAtBottom()) {
         SetFilesAtBottom(true, false);
         RebuildLayout();
@@ -394,7 +394,7 @@ CWString CLibraryView::GetLevelSearch() const
 {
     const CLibraryViewFilter* pLevel = m_spLayout ? m_spLayout->GetCurrentLevel() : nullptr;
     CWString strSearch = pLevel ? pLevel->Search : CWString();
-    const CLibraryCategoryList* pList = m_spLayout ? m_spLayout->GetCategoryList() : nullptr;
+    const CCategoryStackList* pList = m_spLayout ? m_spLayout->GetCategoryList() : nullptr;
     CBrowserCategory* pCategory = GetCurrentCategory();
     if (!pList || !pCategory)
         return strSearch;

@@ -7,7 +7,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/LayoutRect.h"
-#include "ui/main/libraryview/LibraryCategoryList.h"
+#include "ui/main/libraryview/CategoryStackList.h"
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/libraryview/LibraryViewLayout.h"
 #include "ui/main/menus/HVMenu.h"
@@ -120,7 +120,7 @@ CAlphabetBar* CLibraryViewHeaderWnd::EnsureAlphabetBar()
     bool bWanted = m_nRole == kLibraryHeaderRole && !m_view.IsPanesMode() && m_view.IsAlphabetSettingOn();
     const CLibraryViewLayout* pLayout = m_view.GetLayout();
     if (bWanted && pLayout) {
-        if (const CLibraryCategoryList* pList = pLayout->GetCategoryList())
+        if (const CCategoryStackList* pList = pLayout->GetCategoryList())
             bWanted = pList->GetItemCount() >= 10;
     }
     if (!bWanted)
@@ -251,7 +251,7 @@ int CLibraryViewHeaderWnd::OnAlphabetClicked(const CAlphabetEntry& entry)
     const CLibraryViewLayout* pLayout = m_view.GetLayout();
     if (!m_spAlphabet || !pLayout || entry.Search.IsEmpty())
         return 0;
-    CLibraryCategoryList* pList = pLayout->GetCategoryList();
+    CCategoryStackList* pList = pLayout->GetCategoryList();
     return pList ? pList->FindNext(entry.Search) : 0;
 }
 

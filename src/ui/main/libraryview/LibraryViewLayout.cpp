@@ -4,8 +4,8 @@
 #include "core/NumberText.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/main/libraryview/CategoryStackList.h"
 #include "ui/main/libraryview/Library3D.h"
-#include "ui/main/libraryview/LibraryCategoryList.h"
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -178,7 +178,7 @@ void CLibraryViewLayoutBase::MakePanesFileList()
 void CLibraryViewLayoutBase::MakeCategoryWindows()
 {
     if (!m_spCategoryList)
-        m_spCategoryList = VXWndPtr<CLibraryCategoryList>(CreateCategoryList());
+        m_spCategoryList = VXWndPtr<CCategoryStackList>(CreateCategoryList());
     if (!m_spFilesPane) {
         DestroyOwned(m_spFilesHeader);
         auto spPane = MakeVXWnd<CLibraryFilesPane>();
@@ -225,7 +225,7 @@ VXWnd* CLibraryViewLayoutBase::GetCurrentList() const
     return m_spCategoryList.get();
 }
 
-CLibraryCategoryList* CLibraryViewLayoutBase::GetCategoryList() const
+CCategoryStackList* CLibraryViewLayoutBase::GetCategoryList() const
 {
     return GetCurrentKind() == eLibraryModePanes ? nullptr : m_spCategoryList.get();
 }
@@ -279,7 +279,7 @@ bool CLibraryViewLayoutBase::UpdateFilesCaptionNow(bool bDeferIfHidden)
     PrepareFilesList();
     NotifyViewChanged(pFiles->GetHwnd(), 0x50);
     CWString strCaption = Translate(u"All Files");
-    if (const CLibraryCategoryList* pCategories = GetCategoryList()) {
+    if (const CCategoryStackList* pCategories = GetCategoryList()) {
         std::vector<const CBrowserCategoryValue*> apSelected;
         pCategories->GetSelectedValues(apSelected);
         if (!apSelected.empty())
@@ -324,11 +324,11 @@ bool CLibraryViewLayout::ArePanesShown() const
     return m_view.ArePanesEnabled() && GetCurrentKind() == eLibraryModePanes;
 }
 
-CLibraryCategoryList* CLibraryViewLayout::CreateCategoryList()
+CCategoryStackList* CLibraryViewLayout::CreateCategoryList()
 {
-    auto* pList = new CLibraryCategoryList(GetLibrary(), &m_view, *this);
+    auto* pList = new CCategoryStackList(GetLibrary(), &m_view, *this);
     if (!pList->CreateList(GetParentRef())) {
-        VXWndPtr<CLibraryCategoryList> spGone(pList);
+        VXWndPtr<CCategoryStackList> spGone(pList);
         return nullptr;
     }
     return pList;

@@ -21,7 +21,7 @@
 
 class CHVPaneLayout;
 class CHVViewInfo;
-class CLibraryCategoryList;
+class CCategoryStackList;
 class CLibraryFilesPane;
 class CLibraryView;
 class CLibraryViewHeaderWnd;
@@ -56,7 +56,7 @@ public:
     virtual bool UpdateFilesCaption() { return UpdateFilesCaptionNow(true); }
     virtual void UpdateFilesCaptionIfDeferred();
     virtual bool ArePanesShown() const { return false; }
-    virtual CLibraryCategoryList* CreateCategoryList() { return nullptr; }
+    virtual CCategoryStackList* CreateCategoryList() { return nullptr; }
     virtual CLibraryViewHeaderWnd* CreateHeader() { return nullptr; }
     virtual CLibraryViewHeaderWnd* CreateFilesHeader() { return nullptr; }
     virtual void Relayout() {}
@@ -83,7 +83,7 @@ public:
     // ---- Windows
     // The Panes mode's file list at kind 1, else the category list.
     VXWnd* GetCurrentList() const;
-    CLibraryCategoryList* GetCategoryList() const;
+    CCategoryStackList* GetCategoryList() const;
     // The Panes mode's file list at kind 1, else the category list's file list.
     CFileViewListCtrl* GetFilesList() const;
     CFileViewListCtrl* GetPanesFileList() const { return m_spPanesFileList.get(); }
@@ -118,7 +118,7 @@ private:
 
     VXWndPtr<CLibraryViewHeaderWnd> m_spHeader;
     VXWndPtr<CFileViewListCtrl> m_spPanesFileList;
-    VXWndPtr<CLibraryCategoryList> m_spCategoryList;
+    VXWndPtr<CCategoryStackList> m_spCategoryList;
     VXWndPtr<CLibraryFilesPane> m_spFilesPane;
     VXWndPtr<VXWnd> m_sp3DWall;
     VXWndPtr<CLibraryViewHeaderWnd> m_spFilesHeader;
@@ -130,7 +130,7 @@ public:
     CLibraryViewLayout(CLibraryView& view, CHVViewInfo* pViewInfo, HVDB* pLibrary);
 
     bool ArePanesShown() const override;
-    CLibraryCategoryList* CreateCategoryList() override;
+    CCategoryStackList* CreateCategoryList() override;
     CLibraryViewHeaderWnd* CreateHeader() override;
     CLibraryViewHeaderWnd* CreateFilesHeader() override;
     void Relayout() override;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/ToolsCore.h"
+#include "library/media/ThumbnailBuilder.h"
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/window/UiThread.h"
 #include "system/commands/HVCommand.h"
 #include "system/net/HelpTopics.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/SortingOptions.h"
 #include "system/tools/Translation.h"
 
@@ -18,6 +22,7 @@ constexpr char16_t kTreeViewTree[] = u"Tree";
 constexpr char16_t kTreeViewSorting[] = u"Sorting";
 constexpr char16_t kTreeViewThumbnails[] = u"Thumbnails";
 constexpr char16_t kTreeViewAdvanced[] = u"Advanced";
+constexpr char16_t kTreeViewBuild[] = u"Build missing thumbnails...";
 constexpr char16_t kTreeViewErase[] = u"Erase all thumbnails...";
 constexpr char16_t kTreeViewExit[] = u"Thumbnail exit behavior";
 constexpr char16_t kTreeViewMruRow[] = u"Right click recent command count";
@@ -48,6 +53,34 @@ CThumbnailsDatabase* CurrentThumbnails()
 {
     HVDB* pDatabase = GetHVDB();
     return pDatabase ? pDatabase->GetThumbnailsDB() : nullptr;
+}
+
+// One build at a time, in the background, after the user agreed.
+void BuildMissingThumbnails()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    HVDB* pDatabase = GetHVDB();
+    if (!pTools || !pDatabase)
+        return;
+    if (pTools->FindWorkerThread(kBuildThumbnailsToolName)) {
+        ShowMessageBox(Translate(u"Thumbnails are already being built in the background."), Translate(u"Information"));
+        return;
+    }
+    const CWString strQuestion =
+        Translate(u"Normally thumbnails are created on demand during file browsing.\r\n") +
+        Translate(u"Building thumbnails now will help performance because the above step can be skipped.\r\n\r\n") +
+        Translate(u"This may take several minutes.  It will run in the background.\r\n\r\n") +
+        Translate(u"Build missing thumbnails now?");
+    if (AskMessageBox(strQuestion, Translate(u"Confirm Build Thumbnails"), MB_YESNO, IDNO) != IDYES)
+        return;
+    // The tools core deletes the build once its own notification is over.
+    auto* pBuild = new CBuildThumbnailsThread(pDatabase, [](CBuildThumbnailsThread* pDone) {
+        (void)PostToUiThread([pDone] {
+            if (CHVToolsCore* pCore = GetToolsCore())
+                (void)pCore->RemoveWorkerThread(pDone);
+        });
+    });
+    (void)pTools->AddWorkerThread(pBuild, kBuildThumbnailsToolName);
 }
 
 } // namespace
@@ -93,6 +126,7 @@ void CPropertiesTreeViewDlg::LoadOptions()
     });
     for (const STreeViewCheck* pCheck : apChecks)
         (void)rows.AddChoiceSettingRow(Path(pCheck->pszGroup, pCheck->pszLabel), pCheck->nSettingId, CWString());
+    (void)rows.AddCommandRow(Path(kTreeViewThumbnails, kTreeViewBuild));
     (void)rows.AddCommandRow(Path(kTreeViewThumbnails, kTreeViewErase));
     const CThumbnailsDatabase* pThumbnails = CurrentThumbnails();
     const CWString strExitChoices = Translate(u"Leave") + u"|" + Translate(u"Erase orphans") + u"|" +
@@ -121,6 +155,8 @@ int CPropertiesTreeViewDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& s
 {
     if (nEvent != kVXPropertyNoticeCommand)
         return 1;
+    if (strPath.CompareNoCase(Path(kTreeViewThumbnails, kTreeViewBuild).View()) == 0)
+        BuildMissingThumbnails();
     if (strPath.CompareNoCase(Path(kTreeViewThumbnails, kTreeViewErase).View()) == 0) {
         if (CThumbnailsDatabase* pThumbnails = CurrentThumbnails())
             (void)pThumbnails->EraseAll(true);

@@ -46,7 +46,7 @@ void CCategoryPaneWnd::RefreshCheckStates()
         CBrowserCategoryValueArray aCounted;
         CollectValues(*m_spCategory, aCounted, *pFiles, false, kNoAllRow, CWString(), false);
         for (const CBrowserCategoryValue* pValue : aCounted)
-            mapCounts[CPaneSelection::FoldedKey(*m_spCategory, pValue)] = pValue->GetCount();
+            mapCounts[CCategoryValueSet::FoldedKey(*m_spCategory, pValue)] = pValue->GetCount();
     }
     RefreshItemChecks(GetRoot(), mapCounts, pFiles ? pFiles->GetCount() : 0);
     AddNewRow();
@@ -63,7 +63,7 @@ void CCategoryPaneWnd::RefreshItemChecks(VXViewItem* pParent,
             continue;
         int nState = kPaneCheckUnchecked;
         if (!IsSpecialOfClass(pValue, kValueClassNewRow)) {
-            const auto it = mapCounts.find(CPaneSelection::FoldedKey(*m_spCategory, pValue));
+            const auto it = mapCounts.find(CCategoryValueSet::FoldedKey(*m_spCategory, pValue));
             const uint32_t nCount = it == mapCounts.end() ? 0 : it->second;
             if (nCount == kValueNotCounted)
                 nState = kPaneCheckNone;

@@ -22,7 +22,7 @@
 #include "platform/window/Window.h"
 #include "ui/main/editors/UniversalFieldEdit.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/panes/PaneMenuSection.h"
+#include "ui/main/panes/PaneHeaderMenuSection.h"
 #include "ui/main/panes/PaneSearchEdit.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/transfer/DragSource.h"
@@ -352,7 +352,7 @@ void CCategoryPaneWnd::SelectByFiles(const CMediaInfoArray& files)
     VXItemList items;
     for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = NextItem(pItem, 1, 0)) {
         const CBrowserCategoryValue* pValue = CCategoryPaneItem::ValueOf(pItem);
-        if (pValue && setNames.contains(CPaneSelection::FoldedKey(*m_spCategory, pValue)))
+        if (pValue && setNames.contains(CCategoryValueSet::FoldedKey(*m_spCategory, pValue)))
             items.push_back(pItem);
     }
     SetSelection(items, 0, 1, 0, 0);
@@ -562,7 +562,7 @@ int CCategoryPaneWnd::ShowItemMenu(const VXItemList& items, POINT ptScreen)
     {
         CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
         menu.AddSection(CWString(),
-                        std::make_unique<CPaneMenuSection>(*m_pPanes, m_nIndex, !m_pPanes->IsConfigurable()));
+                        std::make_unique<CPaneHeaderMenuSection>(*m_pPanes, m_nIndex, !m_pPanes->IsConfigurable()));
         menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
     }
     m_bMenuShowing = false;

@@ -18,7 +18,7 @@
 #include "core/WStringArray.h"
 #include "library/organise/CategoryValues.h"
 #include "ui/main/panes/CategoryPaneBase.h"
-#include "ui/main/panes/PaneSelection.h"
+#include "ui/main/panes/CategoryValueSet.h"
 #include "ui/main/treelist/KeyedTreeListCtrl.h"
 
 class CPaneSearchEdit;
@@ -97,7 +97,7 @@ public:
     bool IsFilling() const { return m_bFilling; }
     bool IsFillPending() const { return m_bFillPending; }
     CPanesWnd* GetPanes() const { return m_pPanes; }
-    const CPaneSelection& GetSelectionSet() const { return m_selection; }
+    const CCategoryValueSet& GetSelectionSet() const { return m_selection; }
     const CWStringArray& GetExpansion() const { return m_aExpansion; }
 
     // ---- Kit hooks
@@ -152,7 +152,7 @@ private:
     CWString m_strBasePath;
     CBrowserCategoryValueArray m_aValues;
     std::vector<std::unique_ptr<CBrowserCategoryValueArray>> m_aspChildValues;
-    CPaneSelection m_selection;
+    CCategoryValueSet m_selection;
     int64_t m_nSavedScroll = -1;
     bool m_bScrollPending = false;
     CWStringArray m_aExpansion;

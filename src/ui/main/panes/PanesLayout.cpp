@@ -15,7 +15,7 @@
 #include "ui/framework/SkinMetrics.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/panes/PaneDropdown.h"
-#include "ui/main/panes/PaneMenuSection.h"
+#include "ui/main/panes/PaneHeaderMenuSection.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/views/PaneLayout.h"
 
@@ -246,8 +246,8 @@ void CPanesWnd::ShowContextMenu(VXPoint ptScreen)
     POINT ptClient{ptScreen.x, ptScreen.y};
     ::ScreenToClient(GetHwnd(), &ptClient);
     CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
-    menu.AddSection(CWString(), std::make_unique<CPaneMenuSection>(*this, HitTestPane(VXPoint(ptClient.x, ptClient.y)),
-                                                                   !m_bConfigurable));
+    menu.AddSection(CWString(), std::make_unique<CPaneHeaderMenuSection>(
+                                    *this, HitTestPane(VXPoint(ptClient.x, ptClient.y)), !m_bConfigurable));
     menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
 }
 

@@ -1,7 +1,8 @@
 // The import progress page and the waiting page: texts set from the job's thread shown by the
 // UI thread (the detail line at most every 30 ms, the last text never lost), Cancel and the
 // pane's Close while the job runs, a worker still calling in after the pane went, and the
-// waiting page's button pressed once per job question.
+// waiting page's button pressed once per job question; a library job's own page opened, driven
+// from the job's thread and closed.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "ui/main/actionwindow/ActionWindowPageImport.h"
 #include "ui/main/actionwindow/ActionWindowPageWaiting.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
+#include "ui/main/actionwindow/WaitingPageClient.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ protected:
     {
         for (const char16_t* pszName : {kImportPageName, kWaitingPageName, u"Stats"})
             SetActionWindowPageMaker(pszName, nullptr);
+        SetActionProgressPageFactory({});
         action_test::CActionWindowTest::TearDown();
         DetachUiThread();
     }
@@ -164,6 +167,50 @@ TEST_F(ProgressPagesTest, TheWaitingPageShowsTextsFromAnyThreadAndTellsOfOnePres
     m_spActions->ClosePage(kWaitingPageName);
     Pump();
     EXPECT_EQ(1, listener.m_nGone);
+}
+
+TEST_F(ProgressPagesTest, ALibraryJobsPageOpensWithItsTitleTakesTheJobsTextsAndGoesWhenTheJobLetsGo)
+{
+    InstallWaitingPageClient();
+    std::unique_ptr<CActionProgress> spFirst = OpenActionProgressPage(u"Library Sync");
+    std::unique_ptr<CActionProgress> spSecond = OpenActionProgressPage(u"Building thumbnails...");
+    Pump();
+    ASSERT_EQ(2, m_spActions->GetPaneCount() - 1) << "each job has a page of its own: " << PaneNames();
+    CActionWindowPageWaiting* pFirst = nullptr;
+    for (int i = 0; i < m_spActions->GetPaneCount(); ++i) {
+        auto* pPage = dynamic_cast<CActionWindowPageWaiting*>(m_spActions->GetPane(i)->GetPageWindow());
+        CWString strTitle;
+        if (pPage)
+            pPage->GetTitle(strTitle);
+        if (strTitle == u"Library Sync")
+            pFirst = pPage;
+    }
+    ASSERT_NE(nullptr, pFirst) << "no page with the first job's title";
+
+    std::thread([&spFirst] {
+        spFirst->SetStatusText(u"Merging new files (1 of 2)");
+        spFirst->SetButtonText(u"Close");
+    }).join();
+    Pump();
+    EXPECT_EQ(u"Merging new files (1 of 2)", pFirst->GetShownText(CActionWindowPageWaiting::c_nStatusId));
+    EXPECT_EQ(u"Close", pFirst->GetShownText(CActionWindowPageWaiting::c_nButtonId));
+    EXPECT_EQ(u"Close", spFirst->GetButtonText());
+    EXPECT_FALSE(spFirst->IsCancelled());
+    pFirst->PressButton();
+    EXPECT_TRUE(spFirst->IsCancelled());
+    EXPECT_FALSE(spSecond->IsCancelled()) << "the other job's page was not pressed";
+
+    spFirst.reset();
+    Pump();
+    EXPECT_EQ(1, m_spActions->GetPaneCount() - 1) << PaneNames();
+    // The program closing takes the other page away while its job still holds it.
+    m_spActions->ClosePage(kWaitingPageName);
+    Pump();
+    EXPECT_FALSE(spSecond->IsOpen());
+    EXPECT_TRUE(spSecond->IsCancelled());
+    std::thread([&spSecond] { spSecond->SetStatusText(u"After the page went"); }).join();
+    EXPECT_EQ(u"After the page went", spSecond->GetStatusText());
+    spSecond.reset();
 }
 
 } // namespace

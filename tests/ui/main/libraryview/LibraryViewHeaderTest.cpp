@@ -5,7 +5,7 @@
 #include "core/NumberText.h"
 #include "library/root/HVDBCore.h"
 #include "LibraryViewTestSupport.h"
-#include "ui/main/libraryview/LibraryCategoryList.h"
+#include "ui/main/libraryview/CategoryStackList.h"
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 #include "ui/main/views/FileView.h"
 #include "ui/main/views/Splitter.h"

@@ -3,7 +3,7 @@
 // windows as modes change.
 
 #include "LibraryViewTestSupport.h"
-#include "ui/main/libraryview/LibraryCategoryList.h"
+#include "ui/main/libraryview/CategoryStackList.h"
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PanesWnd.h"
@@ -36,7 +36,7 @@ protected:
     // Opens the category list's first value with a choice of the given category.
     static void OpenFirst(CLibraryView& view, int nCategory)
     {
-        const CLibraryCategoryList* pList = view.GetLayout()->GetCategoryList();
+        const CCategoryStackList* pList = view.GetLayout()->GetCategoryList();
         ASSERT_NE(nullptr, pList);
         ASSERT_GT(pList->GetValues().GetCount(), 0);
         CLibraryViewChoice choice{eLibraryChoiceCategory, CWString(), nCategory};
@@ -142,7 +142,7 @@ TEST_F(LibraryViewTest, OpeningSeveralValuesNamesTheLevelSelected)
     StoreModeIndex(m_nScheme, u"1");
     CLibraryView* pView = ShowScheme(m_nScheme);
     ASSERT_NE(nullptr, pView);
-    const CLibraryCategoryList* pList = pView->GetLayout()->GetCategoryList();
+    const CCategoryStackList* pList = pView->GetLayout()->GetCategoryList();
     ASSERT_NE(nullptr, pList);
     ASSERT_EQ(2, pList->GetValues().GetCount()) << "Abba and Queen";
     CLibraryViewChoice choice{eLibraryChoiceCategory, CWString(), 1};
@@ -198,7 +198,7 @@ TEST_F(LibraryViewTest, SelectingValuesNarrowsTheFilesBelowAndCaptionsThem)
     EXPECT_EQ(u"All Files", layout.GetFilesHeader()->GetCaption());
     EXPECT_EQ(3, layout.GetFilesList()->GetShownFiles().GetCount());
 
-    CLibraryCategoryList* pList = layout.GetCategoryList();
+    CCategoryStackList* pList = layout.GetCategoryList();
     pList->SelectItem(pList->FindTopLevelItemByData(0), 0, 1, 1);
     Pump();
     EXPECT_EQ(u"Abba Files", layout.GetFilesHeader()->GetCaption());

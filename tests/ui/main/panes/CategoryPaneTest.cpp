@@ -7,8 +7,8 @@
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
+#include "ui/main/panes/CategoryValueSet.h"
 #include "ui/main/panes/PaneSearchEdit.h"
-#include "ui/main/panes/PaneSelection.h"
 
 namespace panes_test {
 namespace {
@@ -106,14 +106,14 @@ TEST_F(CategoryPaneTest, SelectedValuesMatchByKeyWithoutRegardToCaseAndAllRowsMa
 {
     CBrowserCategory category(&Library(), BROWSER_CATEGORY_FIELD, u"Genre", CWString(), false, 3);
     CBrowserCategoryValueArray aValues;
-    CPaneSelection selection;
+    CCategoryValueSet selection;
     selection.Add(category, aValues.NewValue(u"rock", CWString(), 3, 0));
     selection.Add(category, aValues.NewValue(u"All Genres (3)", CWString(), kValueAllRow | 3, 0));
     EXPECT_TRUE(selection.Matches(category, aValues.NewValue(u"Rock", CWString(), 5, 0)));
     EXPECT_FALSE(selection.Matches(category, aValues.NewValue(u"Rockabilly", CWString(), 5, 0)));
     EXPECT_TRUE(selection.Matches(category, aValues.NewValue(u"All Genres (7)", CWString(), kValueAllRow | 7, 0)));
 
-    CPaneSelection restored;
+    CCategoryValueSet restored;
     restored.SetFromText(category, selection.GetText());
     EXPECT_TRUE(restored.Matches(category, aValues.NewValue(u"ROCK", CWString(), 1, 0)));
     restored.SetFromText(category, u"(1:9)");

@@ -10,7 +10,7 @@
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
-#include "ui/main/panes/PaneMenuSection.h"
+#include "ui/main/panes/PaneHeaderMenuSection.h"
 
 namespace panes_test {
 namespace {
@@ -198,11 +198,11 @@ TEST_F(PaneArrangeMenuTest, TheHeaderMenuRefreshesOnePaneOrAllAndARefreshOnlyPan
 {
     m_spLibrary->AddFiles(30, 3);
     MakeRecordingPanes(m_spLibrary->AddScheme({u"Genre", u"Artist"}, 0));
-    EXPECT_EQ(Texts(FillWith(std::make_unique<CPaneMenuSection>(*m_spPanes, 1))),
+    EXPECT_EQ(Texts(FillWith(std::make_unique<CPaneHeaderMenuSection>(*m_spPanes, 1))),
               (std::vector<std::string>{"Pane", "Clear Selection", "Clear All Selections"}));
     EXPECT_EQ(1, Choose(*m_spMenu->GetRootPopup(), "Clear Selection"));
     EXPECT_EQ(1, Choose(*m_spMenu->GetRootPopup(), "Clear All Selections"));
-    EXPECT_EQ(Texts(FillWith(std::make_unique<CPaneMenuSection>(*m_spPanes, 1, true))),
+    EXPECT_EQ(Texts(FillWith(std::make_unique<CPaneHeaderMenuSection>(*m_spPanes, 1, true))),
               (std::vector<std::string>{"Clear Selection", "Clear All Selections"}));
     EXPECT_EQ(m_bus.m_anSent, (std::vector<int>{26023, 26023}));
     EXPECT_EQ(m_bus.m_anParams, (std::vector<intptr_t>{1, -1}));

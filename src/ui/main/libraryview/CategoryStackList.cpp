@@ -1,4 +1,4 @@
-#include "ui/main/libraryview/LibraryCategoryList.h"
+#include "ui/main/libraryview/CategoryStackList.h"
 
 #include <cwctype>
 
@@ -27,16 +27,16 @@ bool ParseNameRange(const CWString& strSearch, char16_t& chFirst, char16_t& chLa
 
 } // namespace
 
-// ---- CLibraryCategoryList
+// ---- CCategoryStackList
 
-CLibraryCategoryList::CLibraryCategoryList(HVDB* pLibrary, CLibraryView* pView, CLibraryViewLayoutBase& layout)
+CCategoryStackList::CCategoryStackList(HVDB* pLibrary, CLibraryView* pView, CLibraryViewLayoutBase& layout)
     : m_pLibrary(pLibrary), m_pView(pView), m_layout(layout)
 {
 }
 
-CLibraryCategoryList::~CLibraryCategoryList() = default;
+CCategoryStackList::~CCategoryStackList() = default;
 
-bool CLibraryCategoryList::CreateList(const VXWndRef& refParent)
+bool CCategoryStackList::CreateList(const VXWndRef& refParent)
 {
     if (!CreateWithStyle(refParent, WS_CHILD | WS_VISIBLE, VXRect(), 0))
         return false;
@@ -44,7 +44,7 @@ bool CLibraryCategoryList::CreateList(const VXWndRef& refParent)
     return true;
 }
 
-void CLibraryCategoryList::Fill(CBrowserCategory& category, const CMediaInfoArray& files)
+void CCategoryStackList::Fill(CBrowserCategory& category, const CMediaInfoArray& files)
 {
     DeleteAllItems();
     m_aValues.Clear(true);
@@ -55,7 +55,7 @@ void CLibraryCategoryList::Fill(CBrowserCategory& category, const CMediaInfoArra
     Refresh(true);
 }
 
-void CLibraryCategoryList::GetSelectedValues(std::vector<const CBrowserCategoryValue*>& apValues) const
+void CCategoryStackList::GetSelectedValues(std::vector<const CBrowserCategoryValue*>& apValues) const
 {
     apValues.clear();
     VXItemList items;
@@ -67,14 +67,14 @@ void CLibraryCategoryList::GetSelectedValues(std::vector<const CBrowserCategoryV
     }
 }
 
-int CLibraryCategoryList::GetLastItemState() const
+int CCategoryStackList::GetLastItemState() const
 {
     if (m_aValues.GetCount() == 0)
         return 0;
     return m_aValues.GetAt(m_aValues.GetCount() - 1)->HasSubLevels() ? 1 : 0;
 }
 
-int CLibraryCategoryList::FindNext(const CWString& strSearch)
+int CCategoryStackList::FindNext(const CWString& strSearch)
 {
     char16_t chFirst = 0;
     char16_t chLast = 0;
@@ -101,7 +101,7 @@ int CLibraryCategoryList::FindNext(const CWString& strSearch)
     return 0;
 }
 
-int CLibraryCategoryList::OnItemActivate(VXViewItem* pItem, VXPoint)
+int CCategoryStackList::OnItemActivate(VXViewItem* pItem, VXPoint)
 {
     if (!m_pView || !pItem)
         return 0;
@@ -116,7 +116,7 @@ int CLibraryCategoryList::OnItemActivate(VXViewItem* pItem, VXPoint)
     return m_pView->OpenItems(apItems, nullptr);
 }
 
-int CLibraryCategoryList::OnSelectionChanged()
+int CCategoryStackList::OnSelectionChanged()
 {
     m_layout.UpdateFilesCaption();
     return 1;

@@ -1,5 +1,5 @@
 #pragma once
-// CPaneMenuSection: the panes' part of a pane's context menu: rename and delete of values
+// CPaneHeaderMenuSection: the panes' part of a pane's context menu: rename and delete of values
 // (tagging), then a "Pane" submenu with check boxes on or off and the items that arrange the
 // panes (CPaneArrangeMenuSection), then the pane's refresh and the refresh of all panes, which
 // clear their selections. Refresh-only (panes that cannot be arranged): only the two refreshes.
@@ -9,9 +9,9 @@
 
 class CPanesWnd;
 
-class CPaneMenuSection final : public VXCommandHandler {
+class CPaneHeaderMenuSection final : public VXCommandHandler {
 public:
-    CPaneMenuSection(CPanesWnd& panes, int nPane, bool bRefreshOnly = false)
+    CPaneHeaderMenuSection(CPanesWnd& panes, int nPane, bool bRefreshOnly = false)
         : m_panes(panes), m_nPane(nPane), m_bRefreshOnly(bRefreshOnly)
     {
     }

@@ -1,24 +1,24 @@
-#include "ui/main/panes/PaneSelection.h"
+#include "ui/main/panes/CategoryValueSet.h"
 
 #include "core/CharCase.h"
 #include "library/organise/BrowserCategory.h"
 
-void CPaneSelection::Clear()
+void CCategoryValueSet::Clear()
 {
     m_aValues.Clear(true);
     m_setKeys.clear();
     m_bHasAllRow = false;
 }
 
-std::u16string CPaneSelection::FoldedKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
+std::u16string CCategoryValueSet::FoldedKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
 {
     std::u16string strKey;
     FoldKeyInto(category, pValue, strKey);
     return strKey;
 }
 
-void CPaneSelection::FoldKeyInto(const CBrowserCategory& category, const CBrowserCategoryValue* pValue,
-                                 std::u16string& strKey)
+void CCategoryValueSet::FoldKeyInto(const CBrowserCategory& category, const CBrowserCategoryValue* pValue,
+                                    std::u16string& strKey)
 {
     // The value's path as GetValuePath spells it, built and lowered in one buffer.
     const char16_t chSeparator = category.GetLevelSeparator();
@@ -33,7 +33,7 @@ void CPaneSelection::FoldKeyInto(const CBrowserCategory& category, const CBrowse
         ch = ToLowerUnit(ch);
 }
 
-void CPaneSelection::AddKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
+void CCategoryValueSet::AddKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
 {
     if (IsSpecialOfClass(pValue, kValueClassAll))
         m_bHasAllRow = true;
@@ -41,7 +41,7 @@ void CPaneSelection::AddKey(const CBrowserCategory& category, const CBrowserCate
         m_setKeys.insert(FoldedKey(category, pValue));
 }
 
-void CPaneSelection::Add(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
+void CCategoryValueSet::Add(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
 {
     if (CBrowserCategoryValue* pCopy = m_aValues.NewValue(pValue->GetName(), pValue->GetExtra(), pValue->m_nFlags,
                                                           pValue->m_nOwner)) {
@@ -50,7 +50,7 @@ void CPaneSelection::Add(const CBrowserCategory& category, const CBrowserCategor
     }
 }
 
-bool CPaneSelection::Matches(const CBrowserCategory& category, const CBrowserCategoryValue* pValue) const
+bool CCategoryValueSet::Matches(const CBrowserCategory& category, const CBrowserCategoryValue* pValue) const
 {
     if (IsSpecialOfClass(pValue, kValueClassAll))
         return m_bHasAllRow;
@@ -62,7 +62,7 @@ bool CPaneSelection::Matches(const CBrowserCategory& category, const CBrowserCat
     return m_setKeys.contains(s_strKey);
 }
 
-void CPaneSelection::SetFromText(const CBrowserCategory& category, const CWString& strText)
+void CCategoryValueSet::SetFromText(const CBrowserCategory& category, const CWString& strText)
 {
     Clear();
     if (!m_aValues.SetFromText(strText)) {

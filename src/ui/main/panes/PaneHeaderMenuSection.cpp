@@ -1,4 +1,4 @@
-#include "ui/main/panes/PaneMenuSection.h"
+#include "ui/main/panes/PaneHeaderMenuSection.h"
 
 #include "system/commands/HVCommand.h"
 #include "system/tools/Translation.h"
@@ -20,7 +20,7 @@ HVCommand PanesCommand(const CPanesWnd& panes, int nCode, intptr_t nParam)
 
 } // namespace
 
-int CPaneMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
+int CPaneHeaderMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
     if (!m_bRefreshOnly) {
         if (m_panes.GetTaggingMode()) {

@@ -1,5 +1,5 @@
 #pragma once
-// CPaneSelection: the values a category pane remembers as selected across a refill. Matching
+// CCategoryValueSet: the values a category pane remembers as selected across a refill. Matching
 // a new value is one look-up of its key, folded to lower case, in a hash set (not a walk over
 // every remembered value), so restoring 10,000 selected values over 50,000 items stays linear.
 // The "All" rows match one another whatever their counts say.
@@ -13,7 +13,7 @@
 
 class CBrowserCategory;
 
-class CPaneSelection {
+class CCategoryValueSet {
 public:
     void Clear();
     bool IsEmpty() const { return m_aValues.GetCount() == 0; }

@@ -1,5 +1,5 @@
 #pragma once
-// CCoverArtLookupTask: looks cover art up for a file list without a window and stores the
+// CCoverArtBackgroundThread: looks cover art up for a file list without a window and stores the
 // best result of each album into its files ("Cover Art Background Thread"). It runs at the
 // lowest priority as one of the tools core's worker threads "Get Cover Art"; at the end, on
 // the UI thread, the pictures go into the tags, the views are updated and the tools core
@@ -13,12 +13,12 @@
 
 class CGetCoverArtWorker;
 
-class CCoverArtLookupTask final : public CThread {
+class CCoverArtBackgroundThread final : public CThread {
 public:
     // bReplaceExisting: albums that have a picture are looked up too; bHonourFailures: files
     // whose lookup failed less than a year ago are skipped.
-    CCoverArtLookupTask(const CMediaInfoArray& files, bool bReplaceExisting, bool bHonourFailures);
-    ~CCoverArtLookupTask() override;
+    CCoverArtBackgroundThread(const CMediaInfoArray& files, bool bReplaceExisting, bool bHonourFailures);
+    ~CCoverArtBackgroundThread() override;
 
     // Starts the task and hands it to the tools core (which deletes one with nothing to do).
     static void Launch(const CMediaInfoArray& files, bool bReplaceExisting, bool bHonourFailures);

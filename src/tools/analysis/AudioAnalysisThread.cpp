@@ -1,4 +1,4 @@
-#include "tools/analysis/AudioAnalyzerThread.h"
+#include "tools/analysis/AudioAnalysisThread.h"
 
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -16,7 +16,7 @@ constexpr int kNotifyFinished = 2;
 
 } // namespace
 
-struct CAudioAnalyzerThread::SOutcome {
+struct CAudioAnalysisThread::SOutcome {
     EAudioAnalysisResult eResult = EAudioAnalysisResult::Error;
     SAudioAnalysis analysis;
     CWString strError;
@@ -24,12 +24,12 @@ struct CAudioAnalyzerThread::SOutcome {
 
 AudioAnalyzerWorkerMaker GetAudioAnalyzerThreadMaker()
 {
-    return [](IAudioAnalyzerCallback* pCallback, CMediaFile* pRecord, int nRow) {
-        return std::unique_ptr<IAudioAnalyzerWorker>(new CAudioAnalyzerThread(pCallback, pRecord, nRow));
+    return [](IAudioAnalysisListener* pCallback, CMediaFile* pRecord, int nRow) {
+        return std::unique_ptr<IAudioAnalyzerWorker>(new CAudioAnalysisThread(pCallback, pRecord, nRow));
     };
 }
 
-CAudioAnalyzerThread::CAudioAnalyzerThread(IAudioAnalyzerCallback* pCallback, CMediaFile* pRecord, int nRow)
+CAudioAnalysisThread::CAudioAnalysisThread(IAudioAnalysisListener* pCallback, CMediaFile* pRecord, int nRow)
     : m_pCallback(pCallback), m_nRow(nRow), m_spOutcome(std::make_unique<SOutcome>())
 {
     m_nStopTimeout = kAudioAnalyzerStopTimeoutMs;
@@ -44,12 +44,12 @@ CAudioAnalyzerThread::CAudioAnalyzerThread(IAudioAnalyzerCallback* pCallback, CM
     (void)Start(THREAD_PRIORITY_BELOW_NORMAL);
 }
 
-CAudioAnalyzerThread::~CAudioAnalyzerThread()
+CAudioAnalysisThread::~CAudioAnalysisThread()
 {
     (void)Stop(kAudioAnalyzerStopTimeoutMs);
 }
 
-int CAudioAnalyzerThread::Thread()
+int CAudioAnalysisThread::Thread()
 {
     if (!m_bAnalysable) {
         m_spOutcome->eResult = EAudioAnalysisResult::Stopped;
@@ -63,7 +63,7 @@ int CAudioAnalyzerThread::Thread()
     return 0;
 }
 
-void CAudioAnalyzerThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
+void CAudioAnalysisThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
 {
     if (IsStopRequested() || !m_pCallback)
         return;
@@ -80,7 +80,7 @@ void CAudioAnalyzerThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
     const CWString strStatus = m_bAnalysable ? StoreAnalysisOutcome(pRecord, outcome.eResult, outcome.analysis)
                                              : CWString(u"Skipped");
     if (strStatus == u"Error")
-        LogLine(eLogGeneral, u"CAudioAnalyzerThread", u"Analysis of '%s' failed: %s", m_strPath,
+        LogLine(eLogGeneral, u"CAudioAnalysisThread", u"Analysis of '%s' failed: %s", m_strPath,
                 outcome.strError.IsEmpty() ? CWString(u"incomplete results") : outcome.strError);
     // The callback may delete this worker: nothing touches it afterwards.
     m_pCallback->AudioAnalyzerThread_Finished(this, strStatus);

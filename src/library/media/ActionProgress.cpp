@@ -1,11 +1,11 @@
-#include "library/media/ActionWindowProgress.h"
+#include "library/media/ActionProgress.h"
 
 #include <mutex>
 
 namespace {
 
 // Records what the page was told; tests cancel or close it through their own factory.
-class CHeadlessProgressPage final : public CActionWindowProgress {
+class CHeadlessProgressPage final : public CActionProgress {
 public:
     void SetStatusText(const CWString& strText) override
     {
@@ -52,7 +52,7 @@ ActionProgressPageFactory g_fnFactory;
 
 } // namespace
 
-std::unique_ptr<CActionWindowProgress> OpenActionProgressPage(const CWString& strTitle)
+std::unique_ptr<CActionProgress> OpenActionProgressPage(const CWString& strTitle)
 {
     ActionProgressPageFactory fnFactory;
     {
@@ -60,7 +60,8 @@ std::unique_ptr<CActionWindowProgress> OpenActionProgressPage(const CWString& st
         fnFactory = g_fnFactory;
     }
     if (fnFactory)
-        return fnFactory(strTitle);
+        if (std::unique_ptr<CActionProgress> spPage = fnFactory(strTitle))
+            return spPage;
     return std::make_unique<CHeadlessProgressPage>();
 }
 

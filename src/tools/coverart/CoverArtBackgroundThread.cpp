@@ -1,4 +1,4 @@
-#include "tools/coverart/CoverArtLookupTask.h"
+#include "tools/coverart/CoverArtBackgroundThread.h"
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -20,7 +20,8 @@ constexpr int kUpdateViewAlbums = 3;
 
 } // namespace
 
-CCoverArtLookupTask::CCoverArtLookupTask(const CMediaInfoArray& files, bool bReplaceExisting, bool bHonourFailures)
+CCoverArtBackgroundThread::CCoverArtBackgroundThread(const CMediaInfoArray& files, bool bReplaceExisting,
+                                                     bool bHonourFailures)
     : m_files(files),
       m_bReplaceExisting(bReplaceExisting),
       m_bHonourFailures(bHonourFailures),
@@ -28,14 +29,14 @@ CCoverArtLookupTask::CCoverArtLookupTask(const CMediaInfoArray& files, bool bRep
 {
 }
 
-CCoverArtLookupTask::~CCoverArtLookupTask()
+CCoverArtBackgroundThread::~CCoverArtBackgroundThread()
 {
     Stop();
 }
 
-void CCoverArtLookupTask::Launch(const CMediaInfoArray& files, bool bReplaceExisting, bool bHonourFailures)
+void CCoverArtBackgroundThread::Launch(const CMediaInfoArray& files, bool bReplaceExisting, bool bHonourFailures)
 {
-    auto spTask = std::make_unique<CCoverArtLookupTask>(files, bReplaceExisting, bHonourFailures);
+    auto spTask = std::make_unique<CCoverArtBackgroundThread>(files, bReplaceExisting, bHonourFailures);
     if (files.GetCount() == 0 || !spTask->Start(THREAD_PRIORITY_LOWEST))
         return;
     CHVToolsCore* pTools = GetToolsCore();
@@ -47,16 +48,16 @@ void CCoverArtLookupTask::Launch(const CMediaInfoArray& files, bool bReplaceExis
     (void)pTools->AddWorkerThread(spTask.release(), u"Get Cover Art");
 }
 
-void CCoverArtLookupTask::SetStopFlag(BOOL bStop)
+void CCoverArtBackgroundThread::SetStopFlag(BOOL bStop)
 {
     CThread::SetStopFlag(bStop);
     if (bStop)
         m_spWorker->Cancel();
 }
 
-int CCoverArtLookupTask::Thread()
+int CCoverArtBackgroundThread::Thread()
 {
-    CLogScope scope(eLogImport, u"CCoverArtLookupTask::Thread");
+    CLogScope scope(eLogImport, u"CCoverArtBackgroundThread::Thread");
     (void)m_spWorker->PrepareFileList(m_files, m_bReplaceExisting, m_bHonourFailures);
     scope.Log(u"Looking up cover art for %d files", m_files.GetCount());
     for (int i = 0; i < m_files.GetCount() && !IsStopRequested(); ++i) {
@@ -74,7 +75,7 @@ int CCoverArtLookupTask::Thread()
     return 0;
 }
 
-void CCoverArtLookupTask::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
+void CCoverArtBackgroundThread::ProcessMainThreadMessage(int nCode, LPARAM /*nArgument*/)
 {
     if (nCode != kCodeFinished)
         return;

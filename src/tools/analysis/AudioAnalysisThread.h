@@ -1,5 +1,5 @@
 #pragma once
-// CAudioAnalyzerThread: analyses one record's file on a thread of its own, started at
+// CAudioAnalysisThread: analyses one record's file on a thread of its own, started at
 // construction. Progress percentages and, at the end, one status text ("Done", "Skipped" or
 // "Error") reach the callback on the UI thread; the results are stored into the record there,
 // just before the final status. Nothing reaches the callback once the stop flag is set.
@@ -17,9 +17,9 @@
 
 class IAudioAnalyzerWorker;
 
-class IAudioAnalyzerCallback {
+class IAudioAnalysisListener {
 public:
-    virtual ~IAudioAnalyzerCallback() = default;
+    virtual ~IAudioAnalysisListener() = default;
     virtual void AudioAnalyzerThread_Finished(IAudioAnalyzerWorker* pWorker, const CWString& strStatus) = 0;
     virtual void AudioAnalyzerThread_Progress(IAudioAnalyzerWorker* pWorker, int nPercent) = 0;
 };
@@ -33,17 +33,17 @@ public:
 };
 
 // Makes a started worker for the record and row.
-using AudioAnalyzerWorkerMaker = std::function<std::unique_ptr<IAudioAnalyzerWorker>(IAudioAnalyzerCallback* pCallback,
+using AudioAnalyzerWorkerMaker = std::function<std::unique_ptr<IAudioAnalyzerWorker>(IAudioAnalysisListener* pCallback,
                                                                                      CMediaFile* pRecord, int nRow)>;
 // The real worker's maker.
 AudioAnalyzerWorkerMaker GetAudioAnalyzerThreadMaker();
 
 inline constexpr int kAudioAnalyzerStopTimeoutMs = 10000;
 
-class CAudioAnalyzerThread final : public CThread, public IAudioAnalyzerWorker {
+class CAudioAnalysisThread final : public CThread, public IAudioAnalyzerWorker {
 public:
-    CAudioAnalyzerThread(IAudioAnalyzerCallback* pCallback, CMediaFile* pRecord, int nRow);
-    ~CAudioAnalyzerThread() override;
+    CAudioAnalysisThread(IAudioAnalysisListener* pCallback, CMediaFile* pRecord, int nRow);
+    ~CAudioAnalysisThread() override;
 
     int GetRow() const override { return m_nRow; }
     void RequestStop() override { SetStopFlag(TRUE); }
@@ -53,7 +53,7 @@ protected:
     int Thread() override;
 
 private:
-    IAudioAnalyzerCallback* m_pCallback;
+    IAudioAnalysisListener* m_pCallback;
     HVDB* m_pDatabase = nullptr;
     int m_nKey = -1;
     int m_nRow;

@@ -1,5 +1,5 @@
 #pragma once
-// CLibraryCategoryList: the category list of a library view's Category-list mode: one row per
+// CCategoryStackList: the category list of a library view's Category-list mode: one row per
 // value of the current level's shown category among the level's files; activating rows opens
 // them (the view's drill-down), a changed selection re-captions the files below.
 // CLibraryFilesPane: the nested layout under the category list: the files header on top of
@@ -18,12 +18,12 @@ class CLibraryViewLayoutBase;
 class CLibraryViewHeaderWnd;
 class CFileViewListCtrl;
 
-class CLibraryCategoryList final : public VXTextListCtrl {
+class CCategoryStackList final : public VXTextListCtrl {
 public:
-    CLibraryCategoryList(HVDB* pLibrary, CLibraryView* pView, CLibraryViewLayoutBase& layout);
-    ~CLibraryCategoryList() override;
+    CCategoryStackList(HVDB* pLibrary, CLibraryView* pView, CLibraryViewLayoutBase& layout);
+    ~CCategoryStackList() override;
 
-    const char* GetTypeName() const override { return "CLibraryCategoryList"; }
+    const char* GetTypeName() const override { return "CCategoryStackList"; }
     bool CreateList(const VXWndRef& refParent);
     // Fills the rows with the values of the category over the files.
     void Fill(CBrowserCategory& category, const CMediaInfoArray& files);
