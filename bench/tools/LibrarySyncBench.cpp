@@ -5,8 +5,10 @@
 // record count of each library (default 100,000).
 // Beside both, the location rule evaluated alone for every remote record (with "[Artist]" read
 // as "[Album Artist (auto)]", as the analysis does), the part of the analysis the library's
-// field reads decide, and the rule with the FindFile, the floor of the analysis.
-// Goal: the analysis at most 1.5x of that floor.
+// field reads decide, and the rule with the FindFile, the floor of the analysis. Beside that,
+// the same pass that also reads the two stored fields the analysis needs of every record (its
+// address and media type): the floor of any analysis that reads them.
+// Goal: the analysis at most 1.5x of the rule and FindFile.
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +19,13 @@
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/BenchSupport.h"
+#include "system/modules/FieldNames.h"
 #include "tools/sync/LibrarySyncJob.h"
 #include "tools/tagging/FilePathRules.h"
 
@@ -186,5 +190,37 @@ void BM_LocationRuleAndFindFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * files.GetCount());
 }
 BENCHMARK(BM_LocationRuleAndFindFile)->Unit(benchmark::kMillisecond);
+
+// The floor above and the reads of the record's address and media type, which no analysis
+// goes without.
+void BM_LocationRuleFindFileAndFieldReads(benchmark::State& state)
+{
+    CSyncBenchLibraries& libraries = BenchLibraries();
+    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
+    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CMediaInfoArray& files = libraries.RemoteFiles();
+    CMediaDatabase* pDatabase = libraries.Local().GetMFDB();
+    const std::vector<CWString>& astrPaths = libraries.Paths();
+    const CFieldRef filenameField(kFieldFilename);
+    const CFieldRef mediaTypeField(kFieldMediaType);
+    int nFound = 0;
+    for (auto _ : state) {
+        nFound = 0;
+        CWString strFolder;
+        for (int i = 0; i < files.GetCount(); ++i) {
+            CMediaFile* pFile = files.GetFileAt(i);
+            benchmark::DoNotOptimize(pFile->GetString(filenameField).GetLength());
+            benchmark::DoNotOptimize(pFile->GetString(mediaTypeField).GetLength());
+            (void)ExpandFileRule(pFile, strFolder, strRule, false, true, eFileRuleDirectory);
+            benchmark::DoNotOptimize(strFolder.GetLength());
+            nFound += pDatabase->FindFile(astrPaths[size_t(i)], kSavedInLibrary) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(nFound);
+    }
+    if (nFound != files.GetCount())
+        state.SkipWithError("FindFile missed paths of the local library");
+    state.SetItemsProcessed(state.iterations() * files.GetCount());
+}
+BENCHMARK(BM_LocationRuleFindFileAndFieldReads)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
+#include "library/search/KeyCache.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/controls/CommonControls.h"
@@ -187,6 +188,12 @@ void BM_FileListResortByHeader(benchmark::State& state)
     double dFirst = 0;
     double dLoaded = 0;
     bench.Open(dFirst, dLoaded);
+    // Each repetition sorts anew: the orders stored by the one before are dropped.
+    if (CKeyCache* pCache = FileListBenchLibrary().Library().GetCache(kFileListSortCache)) {
+        CScopedLock lock(FileListBenchLibrary().Library().GetLock());
+        while (pCache->GetEntryCount() > 0)
+            pCache->DeleteEntry(0);
+    }
     int nColumn = 0;
     double dShownMs = 0;
     double dPaintMs = 0;

@@ -3,13 +3,17 @@
 //   16.7 ms of a 60 Hz frame at 1280x720 and 0.75 at 1920x1080 without anti-aliasing, and at
 //   most 2.5 times BM_DeviceClearAndReadBack of the same size and anti-aliasing); the render
 //   thread reads each frame back while the next is drawn, and a frame waits for the read-back
-//   of the one before, so the rate counts the read-backs too;
+//   of the one before, so the rate counts the read-backs too; beside it the floor: the same
+//   200 quads and textures drawn by bare OpenGL calls into the device's own target, cleared,
+//   resolved and read back as the engine does (BM_BareGLTexturedQuads);
 // - the motion update of 10,000 records with three behaviours each against a flat loop of the
 //   same formulas (goal: at most 3 times);
 // - CopyImage and the upload at the next draw against memcpy and the device's upload of the
 //   same pixels (goal: at most 1.5 times).
 
 #include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
 
 #include <cstring>
 #include <memory>
@@ -83,6 +87,79 @@ BENCHMARK(BM_DXTexturedScene)
     ->Args({1280, 720, 4})
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 4})
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of the scene: the quads of BM_DXTexturedScene, each with its own 128x128 texture,
+// drawn by bare OpenGL into the device's target (no engine, no caption), then read back in the
+// same thread (range(3) 1), or only finished (0). The engine reads a frame back while it draws
+// the next, so its own floor is the larger of the drawing alone and BM_DeviceClearAndReadBack.
+void BM_BareGLTexturedQuads(benchmark::State& state)
+{
+    const int nWidth = int(state.range(0));
+    const int nHeight = int(state.range(1));
+    CRenderDevice device;
+    if (!device.OpenDisplay() || !device.CreateContext() || !device.ChooseDepthFormat() ||
+        !device.CreateTarget(nWidth, nHeight, int(state.range(2)))) {
+        state.SkipWithError("no device");
+        return;
+    }
+    constexpr int kQuads = 200;
+    std::vector<uint32_t> anTexels(128 * 128);
+    for (size_t i = 0; i < anTexels.size(); ++i)
+        anTexels[i] = 0xFF000000U | uint32_t(i * 2654435761U >> 8);
+    GLuint anTextures[kQuads] = {};
+    glGenTextures(kQuads, anTextures);
+    for (const GLuint nTexture : anTextures) {
+        glBindTexture(GL_TEXTURE_2D, nTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 128, 128, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, anTexels.data());
+    }
+    std::vector<uint32_t> anPixels(size_t(nWidth) * size_t(nHeight));
+    const float fQuadWidth = float(nWidth / 20);
+    const float fQuadHeight = float(nHeight / 10);
+    for (auto _ : state) {
+        device.BeginFrame(0xFF000000, 1.0F);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, nWidth, nHeight, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        for (int i = 0; i < kQuads; ++i) {
+            const float fX = float(i % 20 * nWidth / 20);
+            const float fY = float(i / 20 * nHeight / 10);
+            glBindTexture(GL_TEXTURE_2D, anTextures[i]);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex2f(fX, fY);
+            glTexCoord2f(1, 0);
+            glVertex2f(fX + fQuadWidth, fY);
+            glTexCoord2f(1, 1);
+            glVertex2f(fX + fQuadWidth, fY + fQuadHeight);
+            glTexCoord2f(0, 1);
+            glVertex2f(fX, fY + fQuadHeight);
+            glEnd();
+        }
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        if (state.range(3))
+            benchmark::DoNotOptimize(device.ReadBack(anPixels.data()));
+        else
+            glFinish();
+    }
+    glDeleteTextures(kQuads, anTextures);
+}
+BENCHMARK(BM_BareGLTexturedQuads)
+    ->Args({1280, 720, 0, 1})
+    ->Args({1280, 720, 4, 1})
+    ->Args({1920, 1080, 0, 1})
+    ->Args({1920, 1080, 4, 1})
+    ->Args({1280, 720, 0, 0})
+    ->Args({1920, 1080, 0, 0})
     ->Unit(benchmark::kMillisecond);
 
 constexpr int kMotionRecords = 10000;

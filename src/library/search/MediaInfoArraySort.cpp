@@ -101,7 +101,7 @@ private:
     std::vector<SSlot> m_aSlots;
 };
 
-// The value index of each value blob met, by the blob's content, which equal blobs share;
+// The first visit of each value blob met, by the blob's content, which equal blobs share;
 // open addressing as above. The content hashes are made beforehand, on several threads.
 class CSortBlobValues {
 public:
@@ -360,16 +360,45 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
     m_aRecords.assign(size_t(list.GetCount()), SSortRecord());
     m_nRankedColumns = 0;
+    // Each record's row, -1 for none, read while its file is at hand.
+    std::vector<int> anRows(m_aRecords.size(), -1);
     // This thread holds the lock for its helpers too: no lock per lookup.
     RunInChunks(list.GetCount(), kSortMinChunk, [&](int nBegin, int nEnd) {
         for (int i = nBegin; i < nEnd; ++i) {
             SSortRecord& record = m_aRecords[size_t(i)];
             record.pEntry = list.GetEntryAt(i);
             record.pFile = pMap ? pMap->GetFileLocked(record.pEntry->m_nKey) : nullptr;
+            if (record.pFile)
+                anRows[size_t(i)] = record.pFile->GetRowIndex();
         }
     });
     const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
     m_anRanks.assign(nRankedColumns * m_aRecords.size(), 0);
+    OrderVisits(anRows);
+}
+
+// A sorted list holds its files in an order far from the one they lie in memory, and a pass
+// in list order would miss the cache at nearly every file and value: passes go by row.
+void CMediaInfoArraySort::OrderVisits(const std::vector<int>& anRows)
+{
+    const int nRecords = int(anRows.size());
+    const int nMaxRow = anRows.empty() ? -1 : *std::max_element(anRows.begin(), anRows.end());
+    m_anVisit.resize(anRows.size());
+    if (nMaxRow < 0 || nMaxRow > 4 * nRecords) {
+        for (int i = 0; i < nRecords; ++i)
+            m_anVisit[size_t(i)] = i;
+        return;
+    }
+    // Counting by row; records of no row come last.
+    const auto slotOf = [&](int nRow) { return nRow < 0 ? size_t(nMaxRow) + 1 : size_t(nRow); };
+    std::vector<int> anStart(size_t(nMaxRow) + 2, 0);
+    for (const int nRow : anRows)
+        ++anStart[slotOf(nRow)];
+    int nTotal = 0;
+    for (int& nStart : anStart)
+        nTotal += std::exchange(nStart, nTotal);
+    for (int i = 0; i < nRecords; ++i)
+        m_anVisit[size_t(anStart[slotOf(anRows[size_t(i)])]++)] = i;
 }
 
 void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
@@ -572,21 +601,14 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
     // Records of the library that share a value blob share the value, read once.
     CDataHolder* pStore = m_pDatabase ? SortBlobStoreOf(*pColumn) : nullptr;
     const std::vector<SSortBlob> aBlobs = pStore ? FindBlobs(*pStore) : std::vector<SSortBlob>();
-    CSortBlobValues blobValues;
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
-    for (size_t i = 0; i < m_aRecords.size(); ++i) {
+    for (size_t nVisit = 0; nVisit < m_anVisit.size(); ++nVisit) {
+        const size_t i = size_t(m_anVisit[nVisit]);
         const SSortRecord& record = m_aRecords[i];
-        const bool bByBlob = !aBlobs.empty() && aBlobs[i].bByBlob;
-        const std::string_view svBlob = bByBlob ? aBlobs[i].svBlob : std::string_view();
-        if (bByBlob && aBlobs[i].nFirstEqual != int(i)) {
-            anValueOf[i] = anValueOf[aBlobs[i].nFirstEqual];
+        if (!aBlobs.empty() && aBlobs[nVisit].nFirstEqual != int(nVisit)) {
+            anValueOf[i] = anValueOf[m_anVisit[size_t(aBlobs[nVisit].nFirstEqual)]];
             continue;
-        }
-        if (bByBlob) {
-            anValueOf[i] = blobValues.Find(svBlob, aBlobs[i].nHash);
-            if (anValueOf[i] >= 0)
-                continue;
         }
         pColumn->GetSortText(m_strScratchA, record.pFile, record.pEntry, kColumnModeSort);
         double dNumber = 0.0;
@@ -601,38 +623,46 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
                 SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
             pool.Add(nSlot, nHash);
         }
-        const auto* pBlob = reinterpret_cast<const uint8_t*>(svBlob.data());
-        if (bByBlob && (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename))
-            blobValues.Add(svBlob, aBlobs[i].nHash, anValueOf[i]);
     }
     return aValues;
 }
 
 // The records' blobs are far apart in memory: finding them, hashing their contents and
-// telling which hold the value of a record before them is most of a column's cost, so it runs
-// on several threads, which only read. A name blob's text is the record's own: it has no equal.
+// telling which hold the value of a record visited before them is most of a column's cost, so
+// it runs on several threads, which only read: first each finds and hashes a stretch of the
+// blobs, then each finds the first equal blob for the blobs of its own share of the hashes.
+// A name blob's text is the record's own: it has no equal.
 std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CDataHolder& store) const
 {
+    const int nRecords = int(m_aRecords.size());
     std::vector<SSortBlob> aBlobs(m_aRecords.size());
-    RunInChunks(int(m_aRecords.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
-        CSortBlobValues chunkBlobs;
-        for (int i = nBegin; i < nEnd; ++i) {
-            CMediaFile* pFile = m_aRecords[size_t(i)].pFile;
-            SSortBlob& blob = aBlobs[size_t(i)];
-            blob.nFirstEqual = i;
-            blob.bByBlob = pFile && pFile->GetDatabase() == m_pDatabase && typeid(*pFile) == typeid(CLibraryMediaFile);
-            if (!blob.bByBlob)
+    RunInChunks(nRecords, kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
+            CMediaFile* pFile = m_aRecords[size_t(m_anVisit[size_t(nVisit)])].pFile;
+            SSortBlob& blob = aBlobs[size_t(nVisit)];
+            blob.nFirstEqual = nVisit;
+            if (!pFile || pFile->GetDatabase() != m_pDatabase || typeid(*pFile) != typeid(CLibraryMediaFile))
                 continue;
             const uint8_t* pBlob = store.GetBlob(pFile);
             blob.svBlob = CSortBlobValues::Content(pBlob);
             blob.nHash = CSortBlobValues::Hash(blob.svBlob);
-            if (pBlob && GetBlobHandler(pBlob) == eHandlerFilename)
+            blob.bPooled = !pBlob || GetBlobHandler(pBlob) != eHandlerFilename;
+        }
+    });
+    constexpr int kShares = 1024;
+    const int nThreads = std::clamp(nRecords / kSortMinChunk, 1, kShares);
+    RunInChunks(kShares, kShares / nThreads, [&](int nFirstShare, int nEndShare) {
+        CSortBlobValues shareBlobs;
+        for (int nVisit = 0; nVisit < nRecords; ++nVisit) {
+            SSortBlob& blob = aBlobs[size_t(nVisit)];
+            const int nShare = int((blob.nHash >> 40) % kShares);
+            if (!blob.bPooled || nShare < nFirstShare || nShare >= nEndShare)
                 continue;
-            const int nEqual = chunkBlobs.Find(blob.svBlob, blob.nHash);
+            const int nEqual = shareBlobs.Find(blob.svBlob, blob.nHash);
             if (nEqual >= 0)
                 blob.nFirstEqual = nEqual;
             else
-                chunkBlobs.Add(blob.svBlob, blob.nHash, i);
+                shareBlobs.Add(blob.svBlob, blob.nHash, nVisit);
         }
     });
     return aBlobs;

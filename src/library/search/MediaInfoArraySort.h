@@ -56,6 +56,7 @@ public:
 
 private:
     void FillRecords(const CMediaInfoArray& list);
+    void OrderVisits(const std::vector<int>& anRows);
     void SortRecords(std::vector<int>& anOrder);
     void StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder);
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
@@ -63,12 +64,13 @@ private:
     void RankColumn(int nColumn);
     // Pools the records' values of the column; anValueOf gets each record's value index.
     std::vector<SColumnValue> CollectValues(int nColumn, int* anValueOf);
-    // Each record's value blob in the store, for the records of this library.
+    // The value blob in the store of each record in visit order, for the records of this
+    // library; records that share an equal blob share its value.
     struct SSortBlob {
         std::string_view svBlob; // empty for no blob
         size_t nHash = 0;
-        int nFirstEqual = 0; // the first record of its stretch whose blob is equal (itself if none)
-        bool bByBlob = false;
+        int nFirstEqual = 0;  // the first visit whose blob is equal (itself if none)
+        bool bPooled = false; // a record of this library whose blob may have equals
     };
     std::vector<SSortBlob> FindBlobs(CDataHolder& store) const;
     // The rank of each value by binary sort keys; false when keys cannot give the column's
@@ -83,6 +85,8 @@ private:
     CBlockAllocator* m_pKeyTexts; // ref-counted: released in the destructor
     CSortInfo m_description;
     std::vector<SSortRecord> m_aRecords;
+    // The records in the order their files' rows lie, which the passes over values follow.
+    std::vector<int> m_anVisit;
     // Rank of each record's value among the distinct values of each of the first columns, in
     // the column's direction: column c of record i at c * records + i; one column at a time
     // keeps the comparisons within a few megabytes.

@@ -228,8 +228,7 @@ CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& s
     } else {
         (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
     }
-    if (strFolder.Find(u'\\') >= 0)
-        strFolder.Replace(u"\\", u"/");
+    (void)strFolder.ReplaceChar(u'\\', u'/');
     // A value that came out empty leaves no empty level behind.
     while (strFolder.Find(u"//") >= 0)
         strFolder.Replace(u"//", u"/");
@@ -337,18 +336,21 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
     // A library's files share a few types: the last type's safe extension answers most.
     CWString strLastFileType;
     CWString strLastExtension;
+    // Resolved once for every file, not by name for each.
+    const CFieldRef filenameField(kFieldFilename);
+    const CFieldRef mediaTypeField(kFieldMediaType);
     for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
         CMediaFile* pRemote = files.GetFileAt(i);
         if (!pRemote)
             continue;
         CWString strBase, strPath, strQuery;
-        CWString strDecoded = pRemote->GetString(kFieldFilename);
+        CWString strDecoded = pRemote->GetString(filenameField);
         DecodeServerUrlPath(strDecoded);
         if (!SplitServerUrl(strDecoded, strBase, strPath, strQuery))
             continue;
         const CFileName remotePath(strPath);
         const CWString strRemotePath = remotePath.GetPath();
-        const CWString strMediaType = pRemote->GetString(kFieldMediaType);
+        const CWString strMediaType = pRemote->GetString(mediaTypeField);
         const int nType = GetSyncMediaTypeOf(strMediaType);
 
         SMergeFile file;

@@ -155,7 +155,8 @@ TEST_F(MediaInfoArraySortValuesTest, LongListsOrderLikeDirectComparisons)
 
 // A list long enough to be read in stretches on several threads: values met again in other
 // stretches, the stores as a load leaves them (one value blob per distinct value) and as edits
-// after the load leave them (a blob per record), all in the order direct comparisons give.
+// after the load leave them (a blob per record), in the files' own order and in one far from
+// it, all in the order direct comparisons give.
 TEST_F(MediaInfoArraySortValuesTest, ListsReadOnSeveralThreadsOrderLikeDirectComparisons)
 {
     constexpr int kStretchedFiles = 40000;
@@ -175,9 +176,16 @@ TEST_F(MediaInfoArraySortValuesTest, ListsReadOnSeveralThreadsOrderLikeDirectCom
     for (size_t i = 0; i < anKeys.size(); i += 3)
         FileMap().GetFile(anKeys[i])->SetString(CFieldRef(u"Album"), CWString::FormatNew(u"Album %d", int(i % 17)),
                                                 false);
+    // The same files in an order far from their rows, as a list sorted before holds them.
+    CMediaInfoArray shuffled = all;
+    std::vector<int> anShuffle(anKeys.size());
+    for (size_t i = 0; i < anShuffle.size(); ++i)
+        anShuffle[i] = int((i * 7717) % anShuffle.size());
+    shuffled.ReorderEntries(anShuffle);
     for (const char16_t* pszSort : {u"[Album],[Name]-d", u"[Name],[Album]"}) {
         SCOPED_TRACE(CWString(pszSort).ToUtf8());
         EXPECT_EQ(ReferenceOrder(all, pszSort), SortedOrder(all, pszSort));
+        EXPECT_EQ(ReferenceOrder(shuffled, pszSort), SortedOrder(shuffled, pszSort));
     }
 }
 

@@ -416,7 +416,8 @@ void CZNFileListCtrl::OnBackgroundSortDone(CFileListLoaderThread& loader)
     if (loader.GetSourceChangeCount() == m_aFiles.GetChangeCount() &&
         loader.GetResult().GetCount() == m_aFiles.GetCount()) {
         const std::unordered_set<int> setSelectedKeys = GetSelectedKeys();
-        m_aFiles = loader.GetResult();
+        // The loader's copy is done with: its entries are taken, not copied.
+        m_aFiles = std::move(loader.GetResult());
         m_spFinishedLoader = std::move(m_spLoader);
         ShowSortedFiles(setSelectedKeys);
     }
