@@ -3,8 +3,11 @@
 // click shows its home page, rendered from the store's template with the service's popular
 // tracks, in the engine. A command link of that page opens the top tracks page, whose tracks
 // are the store list's rows; a row's Buy button opens the buy menu, whose retailer search opens
-// as the store's web page. Back shows the home page again from the navigator's cache, without
-// asking the service again. From the header's account menu "Sign Up..." runs the
+// as the store's web page. Back shows the top tracks again, where the menu's MP3 entry buys the
+// track: the login dialog is typed into, the price question answered Yes, the service sells the
+// track through its cart and the bought file lands with its tags, which TagLib reads back. A
+// second Back shows the home page again from the navigator's cache, without asking the service
+// again; the password never reaches the log. From the header's account menu "Sign Up..." runs the
 // create-account wizard, filled through the keyboard and mouse: a card number that fails the
 // check keeps its page, the mended one makes the account on the service, which buys its
 // subscription and signs it in; neither the password nor the card number reaches the log.
@@ -12,15 +15,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DesktopTest.h"
 #include "store/config/StoreConfiguration.h"
 #include "store/music/ZezudIriSoap.h"
 #include "support/FakeZezudIriService.h"
+#include "support/GeneratedTags.h"
 #include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/main/commands/HotKeyHelper.h"
@@ -32,15 +39,23 @@ constexpr uint32_t kMusicMoreColour = 0xd4602a;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
+constexpr char kMusicMp3Code[] = "MP3_DOWNLOAD_UENC_320kb_070";
+
+// Three tracks; the first can be bought as an MP3.
 std::string PopularTracksAnswer()
 {
     std::string strItems;
     const char* const aszNames[] = {"Morning Tide", "Sjøen i kveld", "Drei Lieder"};
     for (int i = 0; i < 3; ++i) {
         const std::string strId = std::to_string(101 + i);
+        const std::string strAssets = i != 0 ? std::string()
+                                             : std::string("<assets><item><assetCode>") + kMusicMp3Code +
+                                                   "</assetCode><indicators><hasPurchaseDownload>true"
+                                                   "</hasPurchaseDownload></indicators><price><currency>USD"
+                                                   "</currency><amount>1.19</amount></price></item></assets>";
         strItems += "<item><mnetId>" + strId + "</mnetId><title>" + aszNames[i] +
-                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
-                    "</item>";
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>" +
+                    strAssets + "</item>";
     }
     return "<SearchPopularTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
            "</tracks></out></SearchPopularTracksResponse>";
@@ -96,6 +111,24 @@ POINT MusicStorePointAfter(const std::string& strLine, const std::string& strLab
     return pt;
 }
 
+// The centre of the rightmost dark shape on the row's line within the rectangle; -1 for none.
+int RightmostDarkCentre(const SScreenImage& screen, int y, const RECT& rc)
+{
+    const auto fnDark = [&](int x) {
+        const uint32_t n = screen.At(x, y);
+        return ((n >> 16) & 0xff) + ((n >> 8) & 0xff) + (n & 0xff) < 3 * 90;
+    };
+    int xRight = static_cast<int>(rc.right) - 1;
+    while (xRight > rc.left && !fnDark(xRight))
+        --xRight;
+    if (xRight <= rc.left)
+        return -1;
+    int xLeft = xRight;
+    for (int x = xRight; x > xRight - 24 && x > rc.left; --x)
+        xLeft = fnDark(x) ? x : xLeft;
+    return (xLeft + xRight) / 2;
+}
+
 class DesktopMusicStoreTest : public CDesktopTest {
 protected:
     void NameMusicStore()
@@ -106,6 +139,7 @@ protected:
             ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
             ASSERT_TRUE(key.WriteString(u"MN_CONFIGURATION", CWString::FromUtf8(m_service.ConfigurationUrl())));
             ASSERT_TRUE(key.WriteString(u"MN_IMAGE_SERVER", CWString::FromUtf8(m_service.Url("/images/"))));
+            ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(m_service.RelayUrl())));
         }
         {
             CSettingsKey key;
@@ -157,10 +191,77 @@ protected:
         Desktop().Click(pt.x, pt.y);
     }
 
+    // Buys the top tracks' first row through its Buy button: the menu's MP3 entry, the login
+    // dialog typed into, the price question; the service sells it and its file lands.
+    void BuyFirstTrack(size_t nListMark)
+    {
+        m_service.AddUser("ada@example.test", "Tide-Secret-9");
+        m_service.AddMedia("101", kMusicMp3Code, TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
+        const POINT ptLogged = MusicStorePointAfter(MusicStoreLogAfter(nListMark, "Row 1 Buy Button at "), "");
+        ASSERT_GE(ptLogged.x, 0) << "the list has no Buy button";
+        // The row selected first, as the page had the focus.
+        size_t nMark = ProgramLogMark();
+        Desktop().Click(Parts().at("Main Frame - HV View 1").left + 60, ptLogged.y);
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Status: Morning Tide"));
+        const SScreenImage beforeMenu = SettledScreen();
+        // The list comes back from the cache with its columns fitted anew, after it logged its
+        // button: the button is the row's rightmost dark circle.
+        const POINT ptBuy{RightmostDarkCentre(beforeMenu, ptLogged.y, Parts().at("Main Frame - HV View 1")),
+                          ptLogged.y};
+        ASSERT_GE(ptBuy.x, 0) << "no Buy button on the selected row";
+        nMark = ProgramLogMark();
+        Desktop().Click(ptBuy.x, ptBuy.y);
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Morning Tide"));
+        RECT rcMenu{};
+        const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right, MainWindow().bottom};
+        ASSERT_TRUE(WaitForScreen("music-buy-mp3-menu", [&](const SScreenImage& now) {
+            return ShowsPopup(beforeMenu, now, rcBelowRow, SIZE{kMenuSize.cx, kMenuSize.cy / 2}, &rcMenu);
+        })) << "no buy menu on the screen";
+        // Its first entry: the track's MP3 from the store. Signed out, the store asks for the login.
+        Desktop().PressKey("Down");
+        Desktop().PressKey("Return");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreLoginDialog\tShown: ")) << "buying asked for no login";
+        const std::string strDialog = MusicStoreLogAfter(nMark, "VXStoreLoginDialog\tShown: ");
+        const POINT ptName = MusicStorePointAfter(strDialog, "user name at ");
+        const POINT ptPassword = MusicStorePointAfter(strDialog, "password at ");
+        ASSERT_GE(ptPassword.x, 0) << strDialog;
+        (void)SettledScreen();
+        Desktop().Click(ptName.x, ptName.y);
+        Desktop().TypeText("ada@example.test");
+        Desktop().Click(ptPassword.x, ptPassword.y);
+        Desktop().TypeText("Tide-Secret-9");
+        Desktop().PressKey("Return");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tConfirm: $1.19 (USD)"))
+            << "no price question after the login";
+        // No is the question's default, for a payment: the buyer moves to Yes.
+        (void)SettledScreen();
+        Desktop().PressKey("Left");
+        Desktop().PressKey("space");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXMNDownloadFile::PostProcess\tresult=0"))
+            << "the bought track was not downloaded";
+
+        const std::vector<std::string> astrCart = {"DeleteShoppingCart", "AddItemsToDefaultCart", "PriceDefaultCart",
+                                                   "PurchaseDefaultCart", "GetMediaLocation"};
+        std::vector<std::string> astrSent;
+        for (const std::string& strAction : m_service.Actions())
+            if (std::find(astrCart.begin(), astrCart.end(), strAction) != astrCart.end())
+                astrSent.push_back(strAction);
+        EXPECT_EQ(astrSent, astrCart);
+        EXPECT_EQ(m_service.Orders().size(), 1U);
+        std::filesystem::path bought;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))
+            if (entry.path().extension() == ".mp3")
+                bought = entry.path();
+        ASSERT_FALSE(bought.empty()) << "no bought file in the home folder";
+        EXPECT_EQ(ReadTagLibValues(bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << bought;
+        EXPECT_EQ(ReadTagLibValues(bought, "ARTIST"), std::vector<std::string>{"Harbour Lights"});
+    }
+
     CFakeZezudIriService m_service;
 };
 
-TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServicesTracksAndBackReturnsFromTopTracks)
+TEST_F(DesktopMusicStoreTest,
+       AClickOnTheMusicStoreShowsItsHomePageAndATopTrackBoughtThroughTheLoginDialogLandsWithItsTags)
 {
     m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
     NameMusicStore();
@@ -219,8 +320,10 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
     EXPECT_TRUE(WaitForScreen("music-buy-menu", [&](const SScreenImage& now) {
         return ShowsPopup(beforeMenu, now, rcBelowRow, SIZE{kMenuSize.cx, kMenuSize.cy / 2}, &rcMenu);
     })) << "no buy menu on the screen";
-    // Its first entry, just below the button: the retailer's CD search for the track's artist.
-    Desktop().Click(rcMenu.left + 30, ptBuy.y + 12);
+    // Its second entry, below the track's MP3: the retailer's CD search for the track's artist.
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tWeb search 35002: " + m_service.Url("/s/ref=nb_ss_gw")))
         << "the buy menu's search did not open";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Navigate URL - " + m_service.Url("/s/ref=nb_ss_gw")))
@@ -230,6 +333,8 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
     Desktop().PressKey("XF86Back");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Top Tracks: 3 tracks, loaded"))
         << "Back did not return to the top tracks";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 3"));
+    BuyFirstTrack(nMark);
 
     // A second press of the key counts once the program's key-repeat guard has passed.
     std::this_thread::sleep_for(std::chrono::milliseconds(kHotKeyAntiRepeatMs * 2));
@@ -239,6 +344,8 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
         << "Back did not return to the home page";
     EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U) << "the cached home page was loaded again";
     EXPECT_TRUE(EndOnDesktop());
+    EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("Tide-Secret-9"), std::string::npos)
+        << "the password reached the log";
 }
 
 TEST_F(DesktopMusicStoreTest, SignUpFromTheAccountMenuRunsTheWizardAndTheServiceGetsTheNewAccount)
@@ -261,7 +368,6 @@ TEST_F(DesktopMusicStoreTest, SignUpFromTheAccountMenuRunsTheWizardAndTheService
         CSettingsKey key;
         ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
         ASSERT_TRUE(key.WriteString(u"MN_INTERNAL_WS", CWString::FromUtf8(m_service.Url("/Internal.asmx"))));
-        ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(m_service.RelayUrl())));
     }
     CloseSettingsRegistry();
     ASSERT_TRUE(StartOnDesktop());

@@ -66,6 +66,11 @@ public:
         const std::lock_guard lock(m_lock);
         m_strAccountOut = strOut;
     }
+    // The file that the media location of the track and asset code leads to.
+    void AddMedia(const std::string& strTrack, const std::string& strAssetCode, const std::string& strBytes)
+    {
+        m_server.SetAnswer("/media/" + strTrack + "/" + strAssetCode, strBytes, "Content-Type: audio/mpeg\r\n");
+    }
     // Answers the method, by its name, with a given body inside the envelope's body.
     void SetAnswer(const std::string& strAction, const std::string& strBodyContent)
     {

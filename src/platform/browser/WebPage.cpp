@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -107,6 +108,16 @@ int HexValue(char16_t ch)
     return -1;
 }
 
+// Set once a page was made: only then can the engine hold cookies.
+std::atomic<bool> g_bPageMade{false};
+
+FWebTaskPoster PosterOrUiThread(FWebTaskPoster fnPoster)
+{
+    if (fnPoster)
+        return fnPoster;
+    return [](std::function<void()> fnTask) { PostToUiThread(std::move(fnTask)); };
+}
+
 // Started once by the UI thread, joined by it.
 std::jthread& EnginePreparingThread()
 {
@@ -150,13 +161,29 @@ std::unique_ptr<CWebPage> CWebPage::Create(IWebPageEvents* pEvents, const SWebPa
 {
     if (!pEvents || !IsEngineAvailable())
         return nullptr;
-    if (!fnPoster)
-        fnPoster = [](std::function<void()> fnTask) { PostToUiThread(std::move(fnTask)); };
     std::unique_ptr<IWebPageBackend> spBackend(
-        EngineModule().pEntry->pfnCreatePage(pEvents, options, std::move(fnPoster)));
+        EngineModule().pEntry->pfnCreatePage(pEvents, options, PosterOrUiThread(std::move(fnPoster))));
     if (!spBackend)
         return nullptr;
+    g_bPageMade = true;
     return std::unique_ptr<CWebPage>(new CWebPage(std::move(spBackend)));
+}
+
+void CWebPage::DeleteCookies(const CWString& strHost, const std::vector<CWString>& astrNames,
+                             std::function<void(int nDeleted)> fnDone, FWebTaskPoster fnPoster)
+{
+    auto fnAnswer = [fnDone = std::move(fnDone), fnPoster = PosterOrUiThread(std::move(fnPoster))](int nDeleted) {
+        if (fnDone)
+            fnPoster([fnDone, nDeleted] { fnDone(nDeleted); });
+    };
+    if (!g_bPageMade || strHost.IsEmpty() || astrNames.empty()) {
+        fnAnswer(0);
+        return;
+    }
+    std::vector<std::string> astrUtf8Names;
+    for (const CWString& strName : astrNames)
+        astrUtf8Names.push_back(strName.ToUtf8());
+    EngineModule().pEntry->pfnDeleteCookies(strHost.ToUtf8(), astrUtf8Names, std::move(fnAnswer));
 }
 
 CWebPage::CWebPage(std::unique_ptr<IWebPageBackend> spBackend) : m_spBackend(std::move(spBackend))

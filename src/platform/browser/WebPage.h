@@ -107,6 +107,12 @@ public:
     // the page; an empty poster posts to the UI thread.
     static std::unique_ptr<CWebPage> Create(IWebPageEvents* pEvents, const SWebPageOptions& options,
                                             FWebTaskPoster fnPoster = {});
+    // Deletes the named cookies the engine holds for the host (the host's own and those of its
+    // parent domains, on any path and scheme); fnDone hears how many went, through the poster.
+    // The engine keeps cookies in memory, so a process that made no page holds none: the
+    // engine is then not loaded to learn that, and fnDone hears 0.
+    static void DeleteCookies(const CWString& strHost, const std::vector<CWString>& astrNames,
+                              std::function<void(int nDeleted)> fnDone = {}, FWebTaskPoster fnPoster = {});
     ~CWebPage();
     CWebPage(const CWebPage&) = delete;
     CWebPage& operator=(const CWebPage&) = delete;

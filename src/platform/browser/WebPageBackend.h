@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/browser/WebPage.h"
 
@@ -35,7 +36,7 @@ public:
     virtual void RunScript(const CWString& strScript, std::function<void(const CWString&)> fnAnswer) = 0;
 };
 
-inline constexpr int kWebEngineEntryVersion = 2;
+inline constexpr int kWebEngineEntryVersion = 3;
 inline constexpr const char* kWebEngineModuleName = "HVWebEngine.so";
 inline constexpr const char* kWebEngineEntryName = "HvWebEngineEntry";
 
@@ -48,5 +49,9 @@ struct SWebEngineEntry {
     IWebPageBackend* (*pfnCreatePage)(IWebPageEvents* pEvents, const SWebPageOptions& options, FWebTaskPoster fnPoster);
     // The process is ending: pages closed from now on are stopped and left to the exit.
     void (*pfnPrepareForExit)();
+    // Deletes the named cookies of the host (as CWebPage::DeleteCookies); fnDone runs on the
+    // browser thread and is never empty.
+    void (*pfnDeleteCookies)(const std::string& strHost, const std::vector<std::string>& astrNames,
+                             std::function<void(int)> fnDone);
 };
 using FWebEngineEntry = const SWebEngineEntry* (*)();

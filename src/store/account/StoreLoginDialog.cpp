@@ -5,6 +5,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "store/account/StoreAccount.h"
+#include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/Button.h"
@@ -17,6 +18,15 @@ constexpr int kLoginLabelWidth = 90;
 constexpr int kLoginRowHeight = 22;
 constexpr int kLoginRowGap = 8;
 constexpr int kLoginMessageHeight = 34;
+// Where the field is on the screen, as "x,y", for the log.
+CWString LoginFieldCentre(HWND hWnd)
+{
+    RECT rc{};
+    ::GetWindowRect(hWnd, &rc);
+    return CWString::FormatNew(u"%d,%d", static_cast<int>((rc.left + rc.right) / 2),
+                               static_cast<int>((rc.top + rc.bottom) / 2));
+}
+
 // The modal result of a dialog ended by the reminder: not IDOK nor IDCANCEL.
 constexpr int kReminderResult = 100;
 
@@ -41,6 +51,8 @@ int VXStoreLoginDialog::DoModal(const VXWndRef& refOwner)
         return 0;
     // Once shown and active, so that activation does not move the focus again.
     ::SetFocus(m_strUserName.IsEmpty() ? m_refUserName.GetHwnd() : m_refPassword.GetHwnd());
+    LogLine(eLogStore, u"VXStoreLoginDialog", u"Shown: user name at %s, password at %s",
+            LoginFieldCentre(m_refUserName.GetHwnd()), LoginFieldCentre(m_refPassword.GetHwnd()));
     const int nResult = RunModal();
     if (nResult == IDOK)
         return 1;

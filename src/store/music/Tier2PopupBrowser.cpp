@@ -1,6 +1,7 @@
 #include "store/music/Tier2PopupBrowser.h"
 
 #include "core/Encoding.h"
+#include "core/WStringArray.h"
 #include "platform/window/Message.h"
 #include "platform/window/WinUser.h"
 #include "store/config/StoreConfiguration.h"
@@ -55,6 +56,24 @@ CWString PartnerHome(const VXMNStoreConfiguration& configuration, const char16_t
         return CWString();
     return CWString(pszScheme) + u"://" + checkout.m_strHost + u"/";
 }
+
+} // namespace
+
+SPartnerCookies ReadPartnerLogoutCookies(const VXMNStoreConfiguration& configuration)
+{
+    SPartnerCookies cookies;
+    const CCrackedUrl login(configuration.m_strPartnerLoginPage);
+    if (login.m_bFailed || login.m_strHost.IsEmpty())
+        return cookies;
+    cookies.strHost = login.m_strHost;
+    CWStringArray astrNames;
+    (void)astrNames.Split(configuration.m_strPartnerLogoutCookieList, u"|", true, ESplitEmpty::DropAll);
+    for (int i = 0; i < astrNames.GetSize(); ++i)
+        cookies.astrNames.push_back(astrNames[i]);
+    return cookies;
+}
+
+namespace {
 
 STier2Navigation ReadLoginNavigation(const VXMNStoreConfiguration& configuration, const CWString& strTarget,
                                      const CWString& strCurrent)

@@ -11,9 +11,12 @@
 // - The partner site's home addresses are those of the checkout page's host, over http and
 //   https.
 // - A login token is percent-decoded with "+" kept as it stands.
+// - Logout deletes the partner's login cookies for an https login page too, not only for an
+//   http one: a session cookie of a secure site is no less a login.
 // Thread: the UI thread.
 
 #include <memory>
+#include <vector>
 
 #include "core/WString.h"
 #include "ui/framework/kit/PopupWnd.h"
@@ -36,6 +39,14 @@ struct STier2Navigation {
 // The decision for a navigation from the current location to the target address.
 STier2Navigation ReadTier2Navigation(PopupBrowserMode eMode, const VXMNStoreConfiguration& configuration,
                                      const CWString& strTarget, const CWString& strCurrent);
+
+// The partner site's cookies that a logout deletes: the named ones of the login page's host,
+// whether that page is http or https; no host when the login page names none.
+struct SPartnerCookies {
+    CWString strHost;
+    std::vector<CWString> astrNames;
+};
+SPartnerCookies ReadPartnerLogoutCookies(const VXMNStoreConfiguration& configuration);
 
 class VXZezudIriTier2PopupBrowser final : public VXPopupWnd {
 public:

@@ -7,6 +7,7 @@
 #include "core/DateTime.h"
 #include "core/Encoding.h"
 #include "library/storage/MediaFile.h"
+#include "platform/browser/WebPage.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
@@ -473,6 +474,8 @@ int ECommTier2::Logout()
         VXStoreLink::MakeSearch(link, strLogout);
         (void)pHost->OpenStoreLink(m_pTier2Store, link);
     }
+    const SPartnerCookies cookies = ReadPartnerLogoutCookies(m_pTier2Store->GetStoreConfiguration());
+    CWebPage::DeleteCookies(cookies.strHost, cookies.astrNames);
     return nResult;
 }
 

@@ -133,7 +133,8 @@ public:
 
     // 0 when the partner's checkout confirmed an order that holds the line, else 1.
     int Purchase(CMediaFile* pFile, const VXStoreAsset& asset) override;
-    // Also visits the partner's logout page in the store view.
+    // Also visits the partner's logout page in the store view and deletes the partner's login
+    // cookies.
     int Logout() override;
 
 private:

@@ -95,3 +95,39 @@ TEST_F(Tier2PopupBrowserTest, TheCheckoutReturnGivesTheOrderAndTheHomeAddressesC
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tier2PopupBrowserTest, LogoutDeletesTheListedCookiesOfTheLoginPagesHostOverHttpAndHttps)
+{
+    const struct {
+        const char* pszCase;
+        const char16_t* pszLoginPage;
+        const char16_t* pszList;
+        const char* pszHost;
+        std::vector<CWString> astrNames;
+    } aCases[] = {
+        {"http",
+         u"http://login.partner.example/Login.aspx?r=MNUS",
+         u"u2|yn|sh|CtnxawCpe|jgm",
+         "login.partner.example",
+         {u"u2", u"yn", u"sh", u"CtnxawCpe", u"jgm"}},
+        {"https, with a port",
+         u"https://login.partner.example:8443/Login.aspx",
+         u"u2",
+         "login.partner.example",
+         {u"u2"}},
+        {"empty names dropped", u"https://login.partner.example/", u"|a||b|", "login.partner.example", {u"a", u"b"}},
+        {"no login page", u"", u"u2", "", {}},
+    };
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        m_config.m_strPartnerLoginPage = test.pszLoginPage;
+        m_config.m_strPartnerLogoutCookieList = test.pszList;
+        const SPartnerCookies cookies = ReadPartnerLogoutCookies(m_config);
+        EXPECT_EQ(cookies.strHost.ToUtf8(), test.pszHost);
+        EXPECT_EQ(cookies.astrNames, test.astrNames);
+    }
+}
+
+} // namespace

@@ -5,8 +5,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -71,6 +73,13 @@ std::string FileUrlOfFolder(const CWString& strFolder)
 
 // Set once the process is ending: views are then left to the exit.
 std::atomic<bool> g_bExiting{false};
+
+// The one context of every page, null before the first page. Thread: the browser thread.
+WebKitWebContext*& SharedContextSlot()
+{
+    static WebKitWebContext* s_pContext = nullptr;
+    return s_pContext;
+}
 
 class CWebPageImpl : public std::enable_shared_from_this<CWebPageImpl> {
 public:
@@ -152,7 +161,7 @@ public:
     // thread ends the process, and the engine aborts when that is not this thread.
     static WebKitWebContext* SharedContext(const CWString& strFolder)
     {
-        static WebKitWebContext* s_pContext = nullptr;
+        WebKitWebContext*& s_pContext = SharedContextSlot();
         if (s_pContext)
             return s_pContext;
         if (strFolder.IsEmpty()) {
@@ -880,10 +889,76 @@ void PrepareForExit()
     g_bExiting = true;
 }
 
+// One deletion: its cookies go one by one, and the answer comes when the last has gone.
+struct SCookieDeletion {
+    std::string strHost;
+    std::vector<std::string> astrNames;
+    std::function<void(int)> fnDone;
+    int nPending = 0;
+    int nDeleted = 0;
+};
+
+void OnCookieDeleted(GObject* pManager, GAsyncResult* pResult, gpointer pData)
+{
+    auto* pDeletion = static_cast<std::shared_ptr<SCookieDeletion>*>(pData);
+    const std::shared_ptr<SCookieDeletion> spDeletion = *pDeletion;
+    delete pDeletion;
+    if (webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(pManager), pResult, nullptr))
+        ++spDeletion->nDeleted;
+    if (--spDeletion->nPending == 0)
+        spDeletion->fnDone(spDeletion->nDeleted);
+}
+
+void OnAllCookies(GObject* pManager, GAsyncResult* pResult, gpointer pData)
+{
+    auto* pDeletion = static_cast<std::shared_ptr<SCookieDeletion>*>(pData);
+    const std::shared_ptr<SCookieDeletion> spDeletion = *pDeletion;
+    delete pDeletion;
+    WebKitCookieManager* pCookies = WEBKIT_COOKIE_MANAGER(pManager);
+    GList* pAll = webkit_cookie_manager_get_all_cookies_finish(pCookies, pResult, nullptr);
+    // Counted before the first deletion starts, so that none can answer early.
+    std::vector<SoupCookie*> apNamed;
+    for (GList* pItem = pAll; pItem; pItem = pItem->next) {
+        auto* pCookie = static_cast<SoupCookie*>(pItem->data);
+        const std::string strName = soup_cookie_get_name(pCookie);
+        if (soup_cookie_domain_matches(pCookie, spDeletion->strHost.c_str()) &&
+            std::find(spDeletion->astrNames.begin(), spDeletion->astrNames.end(), strName) !=
+                spDeletion->astrNames.end())
+            apNamed.push_back(pCookie);
+    }
+    spDeletion->nPending = static_cast<int>(apNamed.size());
+    for (SoupCookie* pCookie : apNamed)
+        webkit_cookie_manager_delete_cookie(pCookies, pCookie, nullptr, OnCookieDeleted,
+                                            new std::shared_ptr<SCookieDeletion>(spDeletion));
+    g_list_free_full(pAll, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    if (apNamed.empty())
+        spDeletion->fnDone(0);
+}
+
+void DeleteCookies(const std::string& strHost, const std::vector<std::string>& astrNames,
+                   std::function<void(int)> fnDone)
+{
+    auto spDeletion = std::make_shared<SCookieDeletion>(SCookieDeletion{strHost, astrNames, std::move(fnDone)});
+    const bool bPosted = webengine::Post([spDeletion] {
+        WebKitWebContext* pContext = SharedContextSlot();
+        if (!pContext) {
+            spDeletion->fnDone(0);
+            return;
+        }
+        WebKitCookieManager* pCookies = webkit_website_data_manager_get_cookie_manager(
+            webkit_web_context_get_website_data_manager(pContext));
+        webkit_cookie_manager_get_all_cookies(pCookies, nullptr, OnAllCookies,
+                                              new std::shared_ptr<SCookieDeletion>(spDeletion));
+    });
+    if (!bPosted)
+        spDeletion->fnDone(0);
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const SWebEngineEntry* HvWebEngineEntry()
 {
-    static const SWebEngineEntry s_entry{kWebEngineEntryVersion, StartEngine, CreatePage, PrepareForExit};
+    static const SWebEngineEntry s_entry{kWebEngineEntryVersion, StartEngine, CreatePage, PrepareForExit,
+                                         DeleteCookies};
     return &s_entry;
 }
