@@ -6,6 +6,7 @@
 #include "library/root/HVDBCore.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsImage.h"
+#include "system/tools/Image.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaTheme.h"
