@@ -25,44 +25,12 @@ constexpr unsigned kWallWheelUp = 4;
 // The card's white with the first album's red at 30 of 255 over it.
 constexpr uint32_t kWallCardTint = 0xFBE5E5;
 
-// A 24-bit picture of one colour as a BMP file's bytes.
-std::string SolidBmpBytes(uint32_t nColour, int nSide)
-{
-    const int nRow = (nSide * 3 + 3) / 4 * 4;
-    std::string strPixels;
-    for (int y = 0; y < nSide; ++y) {
-        std::string strRow;
-        for (int x = 0; x < nSide; ++x) {
-            strRow += char(nColour & 0xFF);
-            strRow += char(nColour >> 8 & 0xFF);
-            strRow += char(nColour >> 16 & 0xFF);
-        }
-        strRow.resize(size_t(nRow), '\0');
-        strPixels += strRow;
-    }
-    std::string str = "BM";
-    AppendLittleEndian32(str, uint32_t(54 + strPixels.size()));
-    AppendLittleEndian32(str, 0);
-    AppendLittleEndian32(str, 54);
-    AppendLittleEndian32(str, 40);
-    AppendLittleEndian32(str, uint32_t(nSide));
-    AppendLittleEndian32(str, uint32_t(nSide));
-    AppendLittleEndian16(str, 1);
-    AppendLittleEndian16(str, 24);
-    for (int i = 0; i < 6; ++i)
-        AppendLittleEndian32(str, 0);
-    return str + strPixels;
-}
-
 // A small song of the album with the album's picture inside its tag.
 std::string WallSongBytes(int nAlbum, int nSong)
 {
-    const std::string strPicture = SolidBmpBytes(kWallAlbumColours[nAlbum], kWallPictureSide);
-    const std::string strApic = std::string(1, '\0') + "image/bmp" + std::string(1, '\0') + "\x03" +
-                                std::string(1, '\0') + strPicture;
     return Id3v23Tag(Id3v2TextFrame("TIT2", "Song " + std::to_string(nAlbum) + "-" + std::to_string(nSong)) +
                      Id3v2TextFrame("TPE1", "Wall Artist") + Id3v2TextFrame("TALB", "Album " + std::to_string(nAlbum)) +
-                     Id3v2Frame("APIC", strApic)) +
+                     Id3v2CoverFrame(SolidBmpBytes(kWallAlbumColours[nAlbum], kWallPictureSide))) +
            MpegFrames(2);
 }
 

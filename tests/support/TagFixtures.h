@@ -94,6 +94,42 @@ inline void AppendLittleEndian16(std::string& str, uint16_t nValue)
     str += static_cast<char>(nValue >> 8);
 }
 
+// A 24-bit picture of one colour as a BMP file's bytes.
+inline std::string SolidBmpBytes(uint32_t nColour, int nSide)
+{
+    const int nRow = (nSide * 3 + 3) / 4 * 4;
+    std::string strPixels;
+    for (int y = 0; y < nSide; ++y) {
+        std::string strRow;
+        for (int x = 0; x < nSide; ++x) {
+            strRow += char(nColour & 0xFF);
+            strRow += char(nColour >> 8 & 0xFF);
+            strRow += char(nColour >> 16 & 0xFF);
+        }
+        strRow.resize(size_t(nRow), '\0');
+        strPixels += strRow;
+    }
+    std::string str = "BM";
+    AppendLittleEndian32(str, uint32_t(54 + strPixels.size()));
+    AppendLittleEndian32(str, 0);
+    AppendLittleEndian32(str, 54);
+    AppendLittleEndian32(str, 40);
+    AppendLittleEndian32(str, uint32_t(nSide));
+    AppendLittleEndian32(str, uint32_t(nSide));
+    AppendLittleEndian16(str, 1);
+    AppendLittleEndian16(str, 24);
+    for (int i = 0; i < 6; ++i)
+        AppendLittleEndian32(str, 0);
+    return str + strPixels;
+}
+
+// An "APIC" frame holding a BMP picture as the front cover.
+inline std::string Id3v2CoverFrame(const std::string& strBmp)
+{
+    return Id3v2Frame("APIC", std::string(1, '\0') + "image/bmp" + std::string(1, '\0') + "\x03" +
+                                  std::string(1, '\0') + strBmp);
+}
+
 // A Monkey's Audio file of the current format (3990): its descriptor and header, then frame
 // bytes of zeros, nSamples / nSampleRate seconds of 16-bit stereo. Nothing encodes APE here.
 inline std::string ApeFileBytes(uint32_t nSampleRate = 44100, uint32_t nSamples = 44100)

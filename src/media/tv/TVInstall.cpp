@@ -1,5 +1,7 @@
 #include "media/tv/TVInstall.h"
 
+#include <utility>
+
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
@@ -22,6 +24,7 @@
 #include "media/tv/TVSettings.h"
 #include "media/tv/TVStation.h"
 #include "platform/window/Input.h"
+#include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/main/commands/OpenUrl.h"
 #include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/options/PlaybackPage.h"
@@ -39,6 +42,36 @@ bool PlayFirstChannel()
         return false;
     CTVDeviceManager* pManager = GetTVDeviceManager(true);
     return pManager && pManager->PlayTVChannel(channels.GetFileAt(0));
+}
+
+CTVRecordingDatabase* TVRecordingDatabase()
+{
+    CTVDeviceManager* pManager = GetTVDeviceManager(true);
+    return pManager ? &pManager->GetRecordingDatabase() : nullptr;
+}
+
+// Theater View's file menu: the guide's, recordings' and channels' commands.
+void InstallDivantaTelevision()
+{
+    SDivantaTelevisionServices services;
+    services.fnIsTVChannelFile = IsTVProgram;
+    services.fnIsTVChannelRecord = IsTVChannelOrProgram;
+    services.fnIsTVRecordingFile = IsTVRecordingFile;
+    services.fnGetTVProgramTimes = GetTVProgramTimes;
+    services.fnCanExecuteTVProgramCommand = [](CMediaFile* pRecord, int nCommand) {
+        CTVRecordingDatabase* pDatabase = TVRecordingDatabase();
+        return pDatabase && IsTVProgramActionAvailable(*pDatabase, pRecord, nCommand) != 0;
+    };
+    services.fnExecuteTVProgramCommand = [](CMediaFile* pRecord, int nCommand) {
+        CTVRecordingDatabase* pDatabase = TVRecordingDatabase();
+        return pDatabase && DoTVProgramAction(*pDatabase, pRecord, nCommand);
+    };
+    services.fnFillTVProgramMenu = [](CMediaFile* pRecord, int nCommand) {
+        CTVRecordingDatabase* pDatabase = TVRecordingDatabase();
+        return pDatabase ? GetTVProgramActionText(*pDatabase, nCommand, pRecord) : CWString();
+    };
+    services.fnGetCurrentTimeAsDate = GetCurrentTimeAsDate;
+    SetDivantaTelevisionServices(std::move(services));
 }
 
 } // namespace
@@ -120,6 +153,7 @@ void InstallTelevision()
     });
     SetTVRecordingDeleter(
         [](const CWString& strPath) { DeleteTVRecordingFiles(strPath, CTVSettings().strRecordingFolder); });
+    InstallDivantaTelevision();
     // Standby asks only a TV manager that exists.
     SetStandbyHooks({[]() -> int64_t {
                          CHVToolsCore* pTools = GetToolsCore();

@@ -14,6 +14,7 @@
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaPipObject.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -55,7 +56,31 @@ CDivantaDetailsScreen::CDivantaDetailsScreen(CDivantaTheme* pTheme, CDivantaMenu
 {
 }
 
-CDivantaDetailsScreen::~CDivantaDetailsScreen() = default;
+CDivantaDetailsScreen::~CDivantaDetailsScreen()
+{
+    if (CDivantaPipObject* pPip = GetPip())
+        pPip->Hide();
+}
+
+CDivantaPipObject* CDivantaDetailsScreen::GetPip() const
+{
+    return static_cast<CDivantaPipObject*>(m_pip.Get());
+}
+
+void CDivantaDetailsScreen::ShowPicture()
+{
+    CDivantaWnd* pWindow = GetOwner()->GetWindow();
+    CDXCore* pEngine = pWindow ? &pWindow->GetEngine() : nullptr;
+    CDXObject* pRoot = pEngine && pEngine->IsInitialized() ? pEngine->GetRoot() : nullptr;
+    if (!pRoot || m_rcPicture.IsRectEmpty())
+        return;
+    // A scene built anew has dropped the old object.
+    if (!GetPip() || GetPip()->GetParent() != pRoot) {
+        m_pip.Set(new CDivantaPipObject(pEngine, GetOwner(), this));
+        (void)pRoot->AddChild(m_pip.Get());
+    }
+    GetPip()->ShowCurrent(&m_rcPicture);
+}
 
 int CDivantaDetailsScreen::Show(const VXRect* pRect, const CMediaInfoArray* pFiles, int nExpanded)
 {
@@ -188,6 +213,7 @@ void CDivantaDetailsScreen::Place()
     const VXRect rcMenu = rc.IsRectEmpty() ? VXRect()
                                            : VXRect(rc.left, nTop, rc.right, std::min(rc.bottom, nTop + nMenu));
     (void)m_fileMenu.Update(rcMenu, m_nExpanded, 1, m_nExpanded);
+    ShowPicture();
     nTop += nMenu + nGap;
     m_rcRows = m_nExpanded && !rc.IsRectEmpty() && nTop < rc.bottom ? VXRect(rc.left, nTop, rc.right, rc.bottom)
                                                                     : VXRect();

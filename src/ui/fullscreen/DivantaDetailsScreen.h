@@ -7,7 +7,8 @@
 //
 // Rulings:
 // - The rows are the screen's own focusable part; it is drawn with the 2D layer until the
-//   screen object list exists, and the picture area stays empty until the picture object does.
+//   screen object list exists. The picture area holds the picture object (CDivantaPipObject)
+//   in the engine's scene, which the window's 2D background leaves uncovered.
 // - A list field shows one value per line.
 // - A search level has none: its keyboard stands beside the list.
 // Thread: the UI thread.
@@ -19,8 +20,10 @@
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaFileRoller.h"
 #include "ui/fullscreen/DivantaScreen.h"
+#include "ui/render3d/DXObject.h"
 
 class CDivantaMenuList;
+class CDivantaPipObject;
 
 struct SDivantaDetailRow {
     CWString strCaption; // lower case
@@ -50,6 +53,8 @@ public:
     const CMediaInfoArray& GetFiles() const { return m_files; }
     const VXRect& GetScreenRect() const { return m_rcScreen; }
     const VXRect& GetPictureRect() const { return m_rcPicture; }
+    // The picture object; null while the engine has no scene.
+    CDivantaPipObject* GetPip() const;
     // The caption column's width for rows of the width.
     int GetCaptionWidth(int nWidth) const;
 
@@ -59,6 +64,7 @@ protected:
 private:
     void BuildRows();
     void Place();
+    void ShowPicture();
     // The height of the row's value laid out in the width.
     int GetRowHeight(const SDivantaDetailRow& row, int nWidth) const;
 
@@ -71,4 +77,5 @@ private:
     VXRect m_rcRows;
     int m_nExpanded = 0;
     int m_nFirstRow = 0;
+    CDXObjectRef m_pip;
 };

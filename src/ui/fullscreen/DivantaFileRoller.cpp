@@ -28,6 +28,7 @@
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/main/mainmenus/FullScreenMenuSections.h"
@@ -156,7 +157,10 @@ void CDivantaFileRoller::BuildEntries(CDivantaRollerItems& aEntries, int& nSelec
         Add(Translate(u"Select All"), eDivantaFileSelectAll, 0);
         Add(Translate(u"Cancel Selection"), eDivantaFileCancelSelection, 0);
     }
-    if (chosen.GetCount() > 0 && chosen.GetFileAt(0)) {
+    CMediaFile* pFile = chosen.GetCount() > 0 ? chosen.GetFileAt(0) : nullptr;
+    if (pFile && AddTelevisionEntries(aEntries, pFile)) {
+        // A programme, recording or channel has the television's commands alone.
+    } else if (pFile) {
         const bool bPlayingNow = GetDivantaCurrentItem().IsPlayingNowView();
         if (bPlayingNow) {
             Add(FileRollerPlayName(ePlayActionPlay), eDivantaFilePlay, ePlayActionPlay);
@@ -182,6 +186,54 @@ void CDivantaFileRoller::BuildEntries(CDivantaRollerItems& aEntries, int& nSelec
     if (aEntries.size() == 1)
         Add(Translate(u"No actions available"), eDivantaFileNoAction, 0);
     nSelected = 1;
+}
+
+bool CDivantaFileRoller::AddTelevisionEntries(CDivantaRollerItems& aEntries, CMediaFile* pFile) const
+{
+    const SDivantaTelevisionServices& tv = GetDivantaTelevisionServices();
+    const auto Add = [&](int nCommand, int nTVCommand) {
+        aEntries.push_back(
+            std::make_unique<CDivantaFileRollerItem>(tv.fnFillTVProgramMenu(pFile, nTVCommand), nCommand, 0));
+    };
+    if (tv.fnIsTVChannelFile(pFile)) {
+        CDateTime start, end;
+        (void)tv.fnGetTVProgramTimes(pFile, start, end);
+        const bool bOver = end.GetValue() < tv.fnGetCurrentTimeAsDate().GetValue();
+        const bool bWatch = tv.fnCanExecuteTVProgramCommand(pFile, kDivantaTVWatch);
+        if (bWatch)
+            Add(eDivantaFileTVWatch, kDivantaTVWatch);
+        if (!bOver && !tv.fnIsTVRecordingFile(pFile))
+            Add(eDivantaFileTVRecord, kDivantaTVRecord);
+        else if (!bWatch && bOver)
+            aEntries.push_back(
+                std::make_unique<CDivantaFileRollerItem>(Translate(u"Program in past"), eDivantaFileNoAction, 0));
+        return true;
+    }
+    if (tv.fnIsTVRecordingFile(pFile)) {
+        Add(eDivantaFileTVWatch, kDivantaTVWatch);
+        Add(eDivantaFileTVDelete, kDivantaTVDelete);
+        return true;
+    }
+    if (tv.fnIsTVChannelRecord(pFile)) {
+        aEntries.push_back(std::make_unique<CDivantaFileRollerItem>(tv.fnFillTVProgramMenu(pFile, kDivantaTVWatch),
+                                                                    eDivantaFilePlay, ePlayActionPlayAll));
+        return true;
+    }
+    return false;
+}
+
+bool CDivantaFileRoller::RunTelevisionCommand(const CDivantaFileRollerItem& item, const CMediaInfoArray& files,
+                                              CWString& strResult, bool& bRefresh)
+{
+    CMediaFile* pFile = files.GetCount() > 0 ? files.GetFileAt(0) : nullptr;
+    const int nTVCommand = item.m_nCommand == eDivantaFileTVWatch    ? kDivantaTVWatch
+                           : item.m_nCommand == eDivantaFileTVRecord ? kDivantaTVRecord
+                                                                     : kDivantaTVDelete;
+    if (!pFile || !GetDivantaTelevisionServices().fnExecuteTVProgramCommand(pFile, nTVCommand))
+        return false;
+    strResult = item.m_strCaption;
+    bRefresh = true;
+    return true;
 }
 
 void CDivantaFileRoller::AddRecentEntries(CDivantaRollerItems& aEntries) const
@@ -296,6 +348,10 @@ int CDivantaFileRoller::RunCommand(const CDivantaFileRollerItem& item, CWString&
         return 1;
     case eDivantaFilePlay:
         return ExecutePlayCommand(item.m_nArgument, strResult);
+    case eDivantaFileTVWatch:
+    case eDivantaFileTVRecord:
+    case eDivantaFileTVDelete:
+        return RunTelevisionCommand(item, files, strResult, bRefresh) ? 1 : 0;
     case eDivantaFileShow:
         ShowPictures(item.m_nArgument);
         strResult = item.m_strCaption;

@@ -20,6 +20,7 @@
 #include "ui/main/commands/SendToInfo.h"
 
 class CDivantaMenuList;
+class CMediaFile;
 class CDivantaDetailsScreen;
 
 // The file menu's commands.
@@ -37,6 +38,9 @@ enum EDivantaFileCommand {
     eDivantaFilePlay = 2000,
     eDivantaFileShow = 2001,
     eDivantaFileMorePlay = 2002,
+    eDivantaFileTVWatch = 3000,
+    eDivantaFileTVRecord = 3001,
+    eDivantaFileTVDelete = 3002,
     eDivantaFileBack = 4000,
 };
 
@@ -75,6 +79,12 @@ protected:
 
 private:
     void AddRecentEntries(CDivantaRollerItems& aEntries) const;
+    // A programme of the guide, a recording or a channel: the television's commands; false
+    // for another file.
+    bool AddTelevisionEntries(CDivantaRollerItems& aEntries, CMediaFile* pFile) const;
+    // The television runs the command on the first file; false when it did nothing.
+    static bool RunTelevisionCommand(const CDivantaFileRollerItem& item, const CMediaInfoArray& files,
+                                     CWString& strResult, bool& bRefresh);
     int RunCommand(const CDivantaFileRollerItem& item, CWString& strResult, bool& bRefresh, bool& bRebuild);
     bool DeleteChosen(const CMediaInfoArray& files);
     void RemoveFromPlayingNow(const CMediaInfoArray& files);

@@ -23,6 +23,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
@@ -579,8 +580,10 @@ int CDivantaMenuList::ActivateEntry(int nIndex)
     }
     if (!(entry.m_nFlags & kDivantaEntryOpensLevel))
         return ShowEntryMenu(nIndex);
+    const VXRect rcItem = GetItemRect(nIndex);
     (void)state.PushLevel();
-    (void)DivantaExecuteItem(state, entry, GetItemRect(nIndex), false, false, true);
+    (void)RemoveAll(u"Explode Selection");
+    (void)DivantaExecuteItem(state, entry, rcItem, false, false, true);
     return 1;
 }
 
@@ -726,10 +729,63 @@ void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CW
                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+void CDivantaMenuList::DrawRow(HDC hdc, int nIndex, const VXRect& rcItem)
+{
+    CDivantaTheme& theme = *GetOwner();
+    const SDivantaSkinList& list = theme.GetSkin().GetList();
+    const bool bSelected = nIndex == m_nSelection && IsActive();
+    RECT rc = rcItem.ToRECT();
+    (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
+    rc.left += list.rcMargins.left + kTextGap;
+    rc.top += list.rcMargins.top;
+    rc.right -= list.rcMargins.right;
+    rc.bottom -= list.rcMargins.bottom;
+    (void)SetTextColor(hdc, bSelected ? ToColorRef(list.nSelectedTextColor, RGB(255, 255, 255))
+                                      : ToColorRef(list.nTextColor, RGB(216, 232, 240)));
+    // A marked entry shows a check before its caption.
+    CWString strText = Capitalize(m_aEntries[size_t(nIndex)].GetText(), list.nCapitalization);
+    if (m_aEntries[size_t(nIndex)].m_nFlags & kDivantaEntryMarked)
+        strText = CWString(kDivantaMarkPrefix) + strText;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (bSelected)
+        DrawSelectedSummary(hdc, rc, strText);
+}
+
+int CDivantaMenuList::RemoveAll(const CWString& strTransition)
+{
+    const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
+    for (int i = m_nFirstShown; i < nLast; ++i) {
+        EDivantaRowEffect eEffect = eDivantaRowFadeOut;
+        double dMs = 0.0;
+        const VXRect rcItem = GetItemRect(i);
+        if (rcItem.IsRectEmpty() ||
+            !CDivantaRowTransition::EffectsFor(strTransition, i == m_nSelection, &eEffect, &dMs))
+            continue;
+        // The row as it is drawn now, on a clear picture of its own.
+        auto spPicture = std::make_unique<VXPaintImage>();
+        if (!spPicture->SetSize(rcItem.Width(), rcItem.Height()))
+            continue;
+        spPicture->Clear();
+        HGDIOBJ hOldFont = SelectObject(spPicture->GetDC(), GetOwner()->GetLayout().GetFont(kDivantaMediumFont));
+        (void)SetBkMode(spPicture->GetDC(), TRANSPARENT);
+        DrawRow(spPicture->GetDC(), i, VXRect(0, 0, rcItem.Width(), rcItem.Height()));
+        (void)SelectObject(spPicture->GetDC(), hOldFont);
+        m_transition.Add(std::move(spPicture), rcItem, eEffect, dMs);
+    }
+    m_aEntries.clear();
+    m_nFirstShown = 0;
+    m_motion.StopFlick();
+    Invalidate();
+    return 1;
+}
+
 void CDivantaMenuList::Draw(HDC hdc)
 {
     if (m_spDetails)
         m_spDetails->Draw(hdc);
+    if (m_transition.IsRunning())
+        m_transition.Draw(hdc);
     if (GetRect().IsRectEmpty() || m_aEntries.empty())
         return;
     CDivantaTheme& theme = *GetOwner();
@@ -738,26 +794,8 @@ void CDivantaMenuList::Draw(HDC hdc)
     HGDIOBJ hOldFont = SelectObject(hdc, hFont);
     (void)SetBkMode(hdc, TRANSPARENT);
     const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
-    for (int i = m_nFirstShown; i < nLast; ++i) {
-        const VXRect rcItem = GetItemRect(i);
-        const bool bSelected = i == m_nSelection && IsActive();
-        RECT rc = rcItem.ToRECT();
-        (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
-        rc.left += list.rcMargins.left + kTextGap;
-        rc.top += list.rcMargins.top;
-        rc.right -= list.rcMargins.right;
-        rc.bottom -= list.rcMargins.bottom;
-        (void)SetTextColor(hdc, bSelected ? ToColorRef(list.nSelectedTextColor, RGB(255, 255, 255))
-                                          : ToColorRef(list.nTextColor, RGB(216, 232, 240)));
-        // A marked entry shows a check before its caption.
-        CWString strText = Capitalize(m_aEntries[size_t(i)].GetText(), list.nCapitalization);
-        if (m_aEntries[size_t(i)].m_nFlags & kDivantaEntryMarked)
-            strText = CWString(kDivantaMarkPrefix) + strText;
-        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
-                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-        if (bSelected)
-            DrawSelectedSummary(hdc, rc, strText);
-    }
+    for (int i = m_nFirstShown; i < nLast; ++i)
+        DrawRow(hdc, i, GetItemRect(i));
     (void)SelectObject(hdc, hOldFont);
     if (ShowsScrollBar())
         GetScrollBar().Draw(hdc, ToColorRef(list.nTextColor, RGB(216, 232, 240)), CanStep(-1) != 0, CanStep(1) != 0);

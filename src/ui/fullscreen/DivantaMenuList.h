@@ -22,6 +22,7 @@
 #include "core/Stopwatch.h"
 #include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
+#include "ui/fullscreen/DivantaRowTransition.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaScrollBar.h"
 #include "ui/fullscreen/DivantaScrollMotion.h"
@@ -69,6 +70,10 @@ public:
     // no focus), else the selected entry's; each file carries its entry's number. 1 when any.
     int CollectFiles(CMediaInfoArray& files, bool bAll) const;
     void Draw(HDC hdc);
+    // Empties the list; its rows leave with the transition ("Explode Selection", "Shrink All",
+    // "Fade All"; another name: none). The selection index stays. 1.
+    int RemoveAll(const CWString& strTransition);
+    CDivantaRowTransition& GetTransition() { return m_transition; }
     // Each frame: a flick runs on.
     void OnFrame();
     const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }
@@ -133,6 +138,7 @@ private:
     // The summary and status lines follow the selection.
     void DescribeSelection();
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
+    void DrawRow(HDC hdc, int nIndex, const VXRect& rcItem);
     // Drags on the rows move them, a fast one flicks them; a drag on the scroll bar moves its
     // handle.
     int OnDrag(int nAction, POINT pt);
@@ -156,4 +162,5 @@ private:
     bool m_bBarDrag = false;
     VXRect m_rcLayout;
     std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
+    CDivantaRowTransition m_transition;
 };

@@ -27,11 +27,13 @@
 #include "ui/fullscreen/DivantaActions.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaChoiceScreen.h"
+#include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaPipObject.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
@@ -350,13 +352,21 @@ void CDivantaWnd::DrawBackground(HDC hdc)
     }
     if (!m_bBackgroundDrawn)
         return;
+    // The details' picture stands in the engine's frame: the background leaves it uncovered.
+    const int nSaved = SaveDC(hdc);
+    const CDivantaDetailsScreen* pDetails = m_spTheme->GetMenuList().GetDetails();
+    if (const CDivantaPipObject* pPip = pDetails ? pDetails->GetPip() : nullptr) {
+        const VXRect rcPicture = pPip->GetPictureRect();
+        (void)ExcludeClipRect(hdc, rcPicture.left, rcPicture.top, rcPicture.right, rcPicture.bottom);
+    }
     // An opaque picture is copied: blending it would give the same pixels at several times the cost.
     if (m_bBackgroundOpaque) {
         (void)BitBlt(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, SRCCOPY);
-        return;
+    } else {
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
     }
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
+    (void)RestoreDC(hdc, nSaved);
 }
 
 void CDivantaWnd::DrawIntroFade(HDC hdc)

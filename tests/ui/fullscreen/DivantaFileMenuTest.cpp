@@ -42,6 +42,7 @@
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaStatusBar.h"
+#include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
 namespace {
@@ -96,6 +97,7 @@ protected:
         GetDivantaState().SetActiveScreen(-1);
         DestroyHVCore();
         ResetPlayerZoneServices();
+        ResetDivantaTelevisionServices();
         Pump();
         ClosePreferencesKey();
         DetachUiThread();
@@ -232,6 +234,94 @@ TEST_F(DivantaFileMenuTest, TheMenuOffersWhatSuitsTheLevelAndRemembersThePlayCom
     ASSERT_GE(astrAfter.size(), 4U);
     EXPECT_EQ((std::vector<std::string>{"Back", "Add (shuffled)", "Play All", "More Play Options..."}),
               std::vector<std::string>(astrAfter.begin(), astrAfter.begin() + 4));
+}
+
+TEST_F(DivantaFileMenuTest, AProgrammeRecordingOrChannelHasTheTelevisionsCommands)
+{
+    // The television's answers, by the record's name: its kind, times (in days from now) and
+    // whether it can be watched now.
+    struct SShow {
+        const char16_t* pszName;
+        const char* pszKind; // "guide", "recording", "channel"
+        double dStart;
+        double dEnd;
+        bool bCanWatch;
+        std::vector<std::string> astrMenu;
+    };
+    const double dNow = 46000.5;
+    const std::vector<SShow> aShows = {
+        {u"Now Showing", "guide", -0.01, 0.02, true, {"Back", "Watch", "Record"}},
+        {u"Later Tonight", "guide", 0.1, 0.15, false, {"Back", "Record"}},
+        {u"Last Week", "guide", -7.0, -6.9, false, {"Back", "Program in past"}},
+        {u"Recorded Film", "recording", -2.0, -1.9, true, {"Back", "Watch", "Delete"}},
+        {u"Channel Five", "channel", 0.0, 0.0, true, {"Back", "Watch"}},
+    };
+    for (const SShow& show : aShows)
+        AddSong(show.pszName);
+    const auto Find = [&aShows](CMediaFile* pRecord) -> const SShow* {
+        for (const SShow& show : aShows)
+            if (pRecord && pRecord->GetString(u"Name") == show.pszName)
+                return &show;
+        return nullptr;
+    };
+    const auto Is = [Find](const char* pszKind) {
+        return [Find, pszKind](CMediaFile* pRecord) {
+            const SShow* pShow = Find(pRecord);
+            return pShow && std::string(pShow->pszKind) == pszKind;
+        };
+    };
+    std::vector<std::pair<std::string, int>> aRun;
+    bool bRunSucceeds = true;
+    SDivantaTelevisionServices tv;
+    tv.fnIsTVChannelFile = Is("guide");
+    tv.fnIsTVRecordingFile = Is("recording");
+    tv.fnIsTVChannelRecord = [Is](CMediaFile* pRecord) { return Is("guide")(pRecord) || Is("channel")(pRecord); };
+    tv.fnGetTVProgramTimes = [Find, dNow](CMediaFile* pRecord, CDateTime& start, CDateTime& end) {
+        const SShow* pShow = Find(pRecord);
+        start = CDateTime(dNow + (pShow ? pShow->dStart : 0.0));
+        end = CDateTime(dNow + (pShow ? pShow->dEnd : 0.0));
+        return pShow != nullptr;
+    };
+    tv.fnCanExecuteTVProgramCommand = [Find](CMediaFile* pRecord, int nCommand) {
+        return nCommand == kDivantaTVWatch && Find(pRecord) && Find(pRecord)->bCanWatch;
+    };
+    tv.fnFillTVProgramMenu = [](CMediaFile*, int nCommand) {
+        return CWString(nCommand == kDivantaTVWatch ? u"Watch" : nCommand == kDivantaTVDelete ? u"Delete" : u"Record");
+    };
+    tv.fnExecuteTVProgramCommand = [&](CMediaFile* pRecord, int nCommand) {
+        aRun.emplace_back(pRecord->GetString(u"Name").ToUtf8(), nCommand);
+        return bRunSucceeds;
+    };
+    tv.fnGetCurrentTimeAsDate = [dNow] { return CDateTime(dNow); };
+    SetDivantaTelevisionServices(std::move(tv));
+
+    CDivantaMenuList& list = AlbumFiles();
+    const auto Select = [&list](const char16_t* pszName) {
+        for (int i = 0; i < int(list.GetEntries().size()); ++i)
+            if (list.GetEntries()[size_t(i)].GetText() == pszName) {
+                (void)list.SetSelection(i);
+                return true;
+            }
+        return false;
+    };
+    for (const SShow& show : aShows) {
+        ASSERT_TRUE(Select(show.pszName)) << CWString(show.pszName).ToUtf8();
+        EXPECT_EQ(show.astrMenu, Captions(MenuOf(list))) << CWString(show.pszName).ToUtf8();
+        (void)m_spTheme->GetScreens().Activate(&list);
+    }
+
+    // The commands go to the television: record a programme, watch and delete a recording;
+    // one that does nothing leaves no trace.
+    ASSERT_TRUE(Select(u"Now Showing"));
+    Choose(MenuOf(list), "Record");
+    ASSERT_TRUE(Select(u"Recorded Film"));
+    Choose(MenuOf(list), "Watch");
+    bRunSucceeds = false;
+    ASSERT_TRUE(Select(u"Recorded Film"));
+    Choose(MenuOf(list), "Delete");
+    const std::vector<std::pair<std::string, int>> aExpected = {
+        {"Now Showing", kDivantaTVRecord}, {"Recorded Film", kDivantaTVWatch}, {"Recorded Film", kDivantaTVDelete}};
+    EXPECT_EQ(aExpected, aRun);
 }
 
 TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemoveTwoEntries)

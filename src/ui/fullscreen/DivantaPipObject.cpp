@@ -1,0 +1,250 @@
+#include "ui/fullscreen/DivantaPipObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "library/root/HVDBCore.h"
+#include "system/log/LogScope.h"
+#include "system/modules/IToolsImage.h"
+#include "system/tools/Image.h"
+#include "ui/fullscreen/DivantaDetailsScreen.h"
+#include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/main/actionwindow/ActionWindowPageImage.h"
+#include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXOverlay.h"
+#include "ui/render3d/DXTextureObject.h"
+#include "ui/render3d/DXTransform.h"
+
+namespace {
+
+// How far in front of its camera the slab stands; any depth gives the same picture.
+constexpr float kPipDepth = 40.0F;
+constexpr float kPipDepthShare = 1.0F / 14.0F;
+constexpr float kPipFadeInMs = 2000.0F;
+constexpr float kPipFadeOutMs = 750.0F;
+constexpr float kPipExpireMs = 1000.0F;
+constexpr float kPipTurnRate = 2.0F;
+constexpr float kPipGlideRate = 2.5F;
+constexpr float kPipSnap = 0.01F;
+constexpr float kPipPictureScale = 0.95F;
+constexpr float kPipMirrorDrop = 1.03F;
+constexpr COLORREF kPipBlankColor = RGB(0x40, 0x40, 0x40);
+
+// A dark grey texture, the slab's look until its picture comes.
+CDXTextureObject* NewPipTexture(CDXCore* pEngine)
+{
+    auto* pTexture = new CDXTextureObject(pEngine);
+    if (std::unique_ptr<CVXImage> spBlank = CreateVXImage(); spBlank && spBlank->CreateBlank(4, 4, kPipBlankColor, 255))
+        (void)pTexture->CopyImage(spBlank.get());
+    return pTexture;
+}
+
+} // namespace
+
+CDivantaPipObject::CDivantaPipObject(CDXCore* pEngine, CDivantaTheme* pTheme, CDivantaDetailsScreen* pDetails)
+    : CDXMeshObject(pEngine), m_pTheme(pTheme), m_pDetails(pDetails), m_file(GetHVDB())
+{
+    CDXMotion& motion = GetMotion();
+    motion.m_fAlpha = 0.0F;
+    motion.m_bAlphaInUse = true;
+    motion.m_angularVelocity = {};
+    const auto Turn = [this] { return float(m_random.Draw() % 32768) * 4.0F / 32768.0F - 2.0F; };
+    motion.m_rotation = {Turn(), Turn(), Turn()};
+    // Drawn in the mirror pass too, reflected in the floor below it.
+    SetPassFlags(kDXPassInherited);
+    CDXCamera* pCamera = GetTransformNode()->GetCamera(true);
+    pCamera->SetMode(kDXCameraModeNone);
+    pCamera->LookAt({0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 1.0F});
+}
+
+CDivantaPipObject::~CDivantaPipObject() = default;
+
+CDXCamera* CDivantaPipObject::GetOwnCamera() const
+{
+    CDXTransformNode* pNode = FindTransformNode();
+    return pNode ? pNode->GetCamera(false) : nullptr;
+}
+
+void CDivantaPipObject::ShowCurrent(const VXRect* pRect)
+{
+    std::lock_guard lock(m_lock);
+    if (pRect)
+        m_rcTarget = *pRect;
+    const CMediaInfoArray* pFiles = m_pDetails ? &m_pDetails->GetFiles() : nullptr;
+    const int nKey = pFiles && pFiles->GetCount() > 0 && pFiles->GetFileAt(0) ? pFiles->GetKeyAt(0) : -1;
+    if (nKey == m_nFileKey) {
+        PlaceLocked();
+        return;
+    }
+    m_nFileKey = nKey;
+    if (pFiles)
+        m_file.CopyRange(*pFiles, 0, 0);
+    else
+        m_file.Clear();
+    CDXMotion& motion = GetMotion();
+    motion.SetApproachTarget(m_random.RandomFloat(0.1F, 0.45F), 0.0F, 0.0F, kPipTurnRate, kPipSnap, true, true);
+    m_fScale = kPipPictureScale;
+    motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, kPipFadeInMs, 1, true));
+    m_fRebuildAtMs = -1.0F;
+    (void)StartThreadedUpdate(0);
+    PlaceLocked();
+}
+
+void CDivantaPipObject::Hide()
+{
+    std::lock_guard lock(m_lock);
+    m_pDetails = nullptr;
+    CDXMotion& motion = GetMotion();
+    motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, motion.m_fAlpha, kPipFadeOutMs, 0, true));
+    SetLifetime(kPipExpireMs);
+}
+
+int CDivantaPipObject::Animate(float /*fElapsedMs*/)
+{
+    if (GetLifetime() >= 0.0F)
+        return 1;
+    bool bRebuild = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_bPlacementDue) {
+            m_bPlacementDue = false;
+            PlaceLocked();
+        }
+        if (m_fRebuildAtMs >= 0.0F && GetAge() >= m_fRebuildAtMs) {
+            m_fRebuildAtMs = -1.0F;
+            bRebuild = true;
+        }
+    }
+    if (bRebuild)
+        (void)StartThreadedUpdate(1);
+    return 1;
+}
+
+int CDivantaPipObject::ThreadedUpdate(int nFull, const std::atomic<BOOL>* pStop)
+{
+    if (pStop && pStop->load())
+        return 0;
+    Rebuild(nFull);
+    return 1;
+}
+
+void CDivantaPipObject::Rebuild(int nFull)
+{
+    CMediaInfoArray file(GetHVDB());
+    {
+        std::lock_guard lock(m_lock);
+        if (m_nFileKey < 0)
+            return;
+        file.CopyRange(m_file, 0, 0);
+    }
+    SFileImage picture = LoadFileImage(file);
+    if (picture.spImage && nFull == 0)
+        (void)picture.spImage->Resize(kDivantaPipThumbnailSize, kDivantaPipThumbnailSize, true, false);
+    std::lock_guard lock(m_lock);
+    if (!m_front.Get()) {
+        m_front.Set(NewPipTexture(GetEngine()));
+        m_back.Set(NewPipTexture(GetEngine()));
+        m_edge.Set(NewPipTexture(GetEngine()));
+    }
+    if (picture.spImage && picture.spImage->IsValid()) {
+        for (CDXObject* pTexture : {m_front.Get(), m_back.Get()})
+            (void)static_cast<CDXTextureObject*>(pTexture)->CopyImage(picture.spImage.get());
+        m_fAspect = float(picture.spImage->GetWidth()) / float(std::max(picture.spImage->GetHeight(), 1));
+        m_sizePicture = SIZE{picture.spImage->GetWidth(), picture.spImage->GetHeight()};
+        ++m_nPictures;
+    } else {
+        LogLine(eLogGeneral, u"CDivantaPipObject::Rebuild", u"no picture for file %d: %s", m_nFileKey,
+                picture.strDescription);
+    }
+    const float fWidth = 2.0F * m_fHalfWidth;
+    const float fHeight = fWidth / m_fAspect;
+    (void)CreateCenteredBox(fWidth, fHeight, fWidth * kPipDepthShare);
+    AssignFaceMaterials();
+    SetSubsetCount(6, static_cast<CDXTextureObject*>(m_edge.Get()));
+    // The box's faces: front, back, then the four edges.
+    for (int nFace : {0, 1}) {
+        CDXObject* pTexture = nFace == 0 ? m_front.Get() : m_back.Get();
+        pTexture->AddRef();
+        (void)SetSubsetTexture(nFace, static_cast<CDXTextureObject*>(pTexture));
+    }
+    m_bPlacementDue = true;
+    if (nFull == 0)
+        m_fRebuildAtMs = GetAge() + kDivantaPipFullPictureDelayMs;
+}
+
+D3DXVECTOR3 CDivantaPipObject::WorldAt(int x, int y) const
+{
+    const CDXOverlay* pOverlay = GetEngine()->GetOverlay();
+    const CDXCamera* pCamera = GetOwnCamera();
+    if (!pOverlay || !pCamera)
+        return {0.0F, 0.0F, kPipDepth};
+    D3DXVECTOR3 origin, direction;
+    pOverlay->ScreenRay(pCamera, x, y, &origin, &direction);
+    const float t = direction.z != 0.0F ? (kPipDepth - origin.z) / direction.z : 0.0F;
+    return {origin.x + direction.x * t, origin.y + direction.y * t, kPipDepth};
+}
+
+void CDivantaPipObject::PlaceLocked()
+{
+    const VXRect& rc = m_rcTarget;
+    int nHeight = rc.Height();
+    if (m_fAspect > 0.0F) {
+        const int nFit = int(float(rc.Width()) / m_fAspect);
+        nHeight = nFit < 0 ? rc.Height() : std::min(nFit, rc.Height());
+    }
+    m_rcPicture = VXRect(rc.left, rc.top, rc.right, rc.top + nHeight);
+    const RECT& rcMargins = m_pTheme->GetSkin().GetList().rcMargins;
+    m_rcInner = VXRect(m_rcPicture.left + int(rcMargins.left), m_rcPicture.top + int(rcMargins.top),
+                       m_rcPicture.right - int(rcMargins.right), m_rcPicture.bottom - int(rcMargins.bottom));
+    if (m_rcInner.IsRectEmpty())
+        return;
+    const D3DXVECTOR3 topLeft = WorldAt(m_rcInner.left, m_rcInner.top);
+    const D3DXVECTOR3 bottomRight = WorldAt(m_rcInner.right, m_rcInner.bottom);
+    const D3DXVECTOR3 centre = WorldAt((m_rcInner.left + m_rcInner.right) / 2, (m_rcInner.top + m_rcInner.bottom) / 2);
+    const float fSlabWidth = 2.0F * m_fHalfWidth;
+    const float fSlabHeight = fSlabWidth / m_fAspect;
+    const float fRatio = std::max(std::fabs(bottomRight.x - topLeft.x) / fSlabWidth,
+                                  std::fabs(topLeft.y - bottomRight.y) / fSlabHeight);
+    CDXMotion& motion = GetMotion();
+    motion.m_fScale = fRatio * m_fScale;
+    if (m_bFirstPlacement) {
+        m_bFirstPlacement = false;
+        motion.m_position = centre;
+    } else {
+        motion.SetApproachTarget(centre.x, centre.y, centre.z, kPipGlideRate, kPipSnap, false, false);
+    }
+    // The floor the slab is mirrored in, a little below its lower edge.
+    const float fFloor = centre.y - kPipMirrorDrop * fSlabHeight * motion.m_fScale / 2.0F;
+    FindTransformNode()->SetPlane(D3DXPLANE{0.0F, 1.0F, 0.0F, -fFloor});
+}
+
+int CDivantaPipObject::GetFileKey() const
+{
+    std::lock_guard lock(m_lock);
+    return m_nFileKey;
+}
+
+float CDivantaPipObject::GetAspectRatio() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fAspect;
+}
+
+VXRect CDivantaPipObject::GetPictureRect() const
+{
+    std::lock_guard lock(m_lock);
+    return m_rcPicture;
+}
+
+int CDivantaPipObject::GetPictureCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_nPictures;
+}
+
+SIZE CDivantaPipObject::GetPictureSize() const
+{
+    std::lock_guard lock(m_lock);
+    return m_sizePicture;
+}

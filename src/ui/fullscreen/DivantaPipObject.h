@@ -1,0 +1,88 @@
+#pragma once
+// CDivantaPipObject: the file of the details screen as a picture standing in the interface's
+// 3D scene: a thin slab carrying the file's picture on its front and back, turned a little
+// towards the viewer and mirrored in a floor below it. It places itself so that, seen through
+// its camera, it fills the rectangle the details screen gives it, and glides there when that
+// rectangle changes. A new file first shows a 400 x 400 reduction, and a second later the
+// picture at up to 2048 x 2048.
+//
+// Rulings:
+// - The slab has a camera of its own that stands still, so the scene's wandering camera does
+//   not carry it off its rectangle.
+// - The rebuild (on the update's thread) only marks the placement due; the placement itself
+//   runs at the next frame on the drawing thread, where the motion belongs.
+// - No playback engine here shows video in a window, so the slab never gives way to one.
+// Thread: ShowCurrent and Hide on the UI thread, which also draws; the rebuild on the update's
+// own thread; the fields the two share under the object's lock.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "core/Random.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "platform/gdi/WinGdi.h"
+#include "ui/render3d/DXMeshObject.h"
+
+class CDivantaDetailsScreen;
+class CDivantaTheme;
+class CDXCamera;
+
+inline constexpr int kDivantaPipThumbnailSize = 400;
+inline constexpr int kDivantaPipFullSize = 2048;
+inline constexpr float kDivantaPipFullPictureDelayMs = 1000.0F;
+
+class CDivantaPipObject final : public CDXMeshObject {
+public:
+    CDivantaPipObject(CDXCore* pEngine, CDivantaTheme* pTheme, CDivantaDetailsScreen* pDetails);
+
+    const char16_t* GetTypeName() const override { return u"CDivantaPipObject"; }
+
+    // Takes the rectangle when given and shows the details screen's first file.
+    void ShowCurrent(const VXRect* pRect);
+    // Fades out and expires.
+    void Hide();
+
+    int Animate(float fElapsedMs) override;
+    // 1 loads the file's own picture, 0 its reduction.
+    int ThreadedUpdate(int nFull, const std::atomic<BOOL>* pStop) override;
+
+    int GetFileKey() const;
+    float GetAspectRatio() const;
+    // The part of the target rectangle the picture takes.
+    VXRect GetPictureRect() const;
+    // How many pictures the slab has taken, and the size of the last.
+    int GetPictureCount() const;
+    SIZE GetPictureSize() const;
+    CDXCamera* GetOwnCamera() const;
+
+protected:
+    ~CDivantaPipObject() override;
+
+private:
+    void Rebuild(int nFull);
+    void PlaceLocked();
+    // The world point at the slab's depth under a render-target pixel.
+    D3DXVECTOR3 WorldAt(int x, int y) const;
+
+    CDivantaTheme* m_pTheme;
+    CDivantaDetailsScreen* m_pDetails;
+    mutable std::mutex m_lock;
+    CDXObjectRef m_front;
+    CDXObjectRef m_back;
+    CDXObjectRef m_edge;
+    CMediaInfoArray m_file;
+    int m_nFileKey = -1;
+    VXRect m_rcTarget;
+    VXRect m_rcPicture;
+    VXRect m_rcInner;
+    float m_fHalfWidth = 10.0F;
+    float m_fScale = 0.75F;
+    bool m_bFirstPlacement = true;
+    float m_fRebuildAtMs = -1.0F;
+    float m_fAspect = 1.0F;
+    bool m_bPlacementDue = false;
+    int m_nPictures = 0;
+    SIZE m_sizePicture{0, 0};
+    CRandom m_random;
+};

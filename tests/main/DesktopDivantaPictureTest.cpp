@@ -1,0 +1,123 @@
+// The file details' picture as a user meets it: in Theater View an album's file level shows the
+// highlighted song's cover beside the rows, a slab standing in the interface's 3D scene, and
+// moving the highlight to a song with another cover shows that one in its place.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPipSongs = 4;
+constexpr int kPipPictureSide = 64;
+// Far from the skin's blues and the list's teal: the even songs green, the odd ones magenta.
+constexpr uint32_t kPipGreen = 0x20D040;
+constexpr uint32_t kPipMagenta = 0xD020C0;
+
+bool IsPipGreen(uint32_t nPixel)
+{
+    const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+    return g > 120 && g > 2 * r && g > 2 * b;
+}
+
+bool IsPipMagenta(uint32_t nPixel)
+{
+    const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+    return r > 120 && b > 100 && r > 2 * g && b > 2 * g;
+}
+
+class DesktopDivantaPictureTest : public CDesktopTest {
+protected:
+    // The list rows at the left of the screen, highlighted or plain (the "ListItem" picture's
+    // two halves).
+    static int ListRows(const SScreenImage& screen, bool bLit)
+    {
+        int nBands = 0;
+        bool bInBand = false;
+        for (int y = 0; y < screen.nHeight; ++y) {
+            int nCount = 0;
+            // The background is alike across each line: what matches it is no row.
+            const uint32_t nBackground = screen.At(screen.nWidth * 64 / 100, y);
+            for (int x = 0; x < screen.nWidth * 27 / 100; ++x) {
+                const uint32_t nPixel = screen.At(x, y);
+                if (nPixel == nBackground)
+                    continue;
+                const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+                nCount += bLit ? (r >= 32 && r <= 50 && g >= 125 && g <= 160 && b >= 145 && b <= 180 ? 1 : 0)
+                               : (r >= 14 && r <= 30 && g >= 45 && g <= 72 && b >= 75 && b <= 100 ? 1 : 0);
+            }
+            const bool bBand = nCount >= screen.nWidth * 27 / 500;
+            nBands += bBand && !bInBand ? 1 : 0;
+            bInBand = bBand;
+        }
+        return nBands;
+    }
+    // The pixels of the colour in the details' part of the screen, right of the rows.
+    static SIZE PictureBox(const SScreenImage& screen, bool (*fnIs)(uint32_t))
+    {
+        int nLeft = screen.nWidth, nTop = screen.nHeight, nRight = -1, nBottom = -1;
+        for (int y = 0; y < screen.nHeight * 7 / 10; ++y)
+            for (int x = screen.nWidth * 28 / 100; x < screen.nWidth * 62 / 100; ++x)
+                if (fnIs(screen.At(x, y))) {
+                    nLeft = std::min(nLeft, x);
+                    nTop = std::min(nTop, y);
+                    nRight = std::max(nRight, x);
+                    nBottom = std::max(nBottom, y);
+                }
+        return nRight < 0 ? SIZE{0, 0} : SIZE{nRight - nLeft + 1, nBottom - nTop + 1};
+    }
+};
+
+TEST_F(DesktopDivantaPictureTest, AFileLevelShowsTheHighlightedSongsCoverAndTheNextSongsCoverTakesItsPlace)
+{
+    const fs::path album = HomePath() / "music" / "Album 0";
+    fs::create_directories(album);
+    for (int i = 0; i < kPipSongs; ++i)
+        std::ofstream(album / ("Song " + std::to_string(i) + ".mp3"), std::ios::binary)
+            << Id3v23Tag(Id3v2TextFrame("TIT2", "Song " + std::to_string(i)) + Id3v2TextFrame("TPE1", "Pip Artist") +
+                         Id3v2TextFrame("TALB", "Album 0") + Id3v2TextFrame("TRCK", std::to_string(i + 1)) +
+                         Id3v2CoverFrame(SolidBmpBytes(i % 2 == 0 ? kPipGreen : kPipMagenta, kPipPictureSide)))
+            << MpegFrames(2);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", album.parent_path().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    Desktop().PressKey("4", {"Control_L"});
+    ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) {
+        return ListRows(screen, true) == 1 && ListRows(screen, false) >= 4;
+    })) << "Theater View did not show its root entries";
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
+        return ListRows(screen, true) == 1 && ListRows(screen, false) == 0;
+    })) << "Enter on Audio did not open the one album";
+    Desktop().PressKey("Return");
+
+    // The first song's green cover stands right of the rows, large, and nothing magenta.
+    SIZE sizeGreen{};
+    EXPECT_TRUE(WaitForScreen("first-cover",
+                              [&](const SScreenImage& screen) {
+                                  sizeGreen = PictureBox(screen, IsPipGreen);
+                                  return sizeGreen.cx >= 120 && sizeGreen.cy >= 120 &&
+                                         PictureBox(screen, IsPipMagenta).cx == 0;
+                              }))
+        << "the file level did not show the first song's cover (" << sizeGreen.cx << " x " << sizeGreen.cy << ")";
+
+    // The next song's magenta cover takes its place.
+    Desktop().PressKey("Down");
+    SIZE sizeMagenta{};
+    EXPECT_TRUE(WaitForScreen("second-cover",
+                              [&](const SScreenImage& screen) {
+                                  sizeMagenta = PictureBox(screen, IsPipMagenta);
+                                  return sizeMagenta.cx >= 120 && sizeMagenta.cy >= 120 &&
+                                         PictureBox(screen, IsPipGreen).cx == 0;
+                              }))
+        << "the second song's cover did not take the first one's place (" << sizeMagenta.cx << " x " << sizeMagenta.cy
+        << ")";
+}
+
+} // namespace
