@@ -132,6 +132,9 @@ public:
     IStorePageState* GetPageState() const { return m_spPageState.get(); }
     // A store class whose pages ask it on content threads drops them in its own destructor.
     void SetPageState(std::unique_ptr<IStorePageState> spState) { m_spPageState = std::move(spState); }
+    // The store's editorial sections (store/pages), which outlive the pages that ask for them.
+    IStorePageState* GetEditorialState() const { return m_spEditorialState.get(); }
+    void SetEditorialState(std::unique_ptr<IStorePageState> spState) { m_spEditorialState = std::move(spState); }
     // The shipped copy's folder, or with bData the working copy's.
     virtual void GetStoreFolder(CWString& strOut, bool bData);
     void GetStoreName(CWString& strOut) const { strOut = GetString(u"VXStore: StoreName"); }
@@ -194,6 +197,7 @@ private:
     bool m_bReady = true;
     std::map<CWString, VXStoreService, SStoreNameLess> m_mapServices;
     CWString m_strCurrentService;
+    std::unique_ptr<IStorePageState> m_spEditorialState;
     std::unique_ptr<IStorePageState> m_spPageState;
     // Last, so it goes first: its window may still ask the store.
     std::unique_ptr<VXStoreFavorites> m_spFavorites;

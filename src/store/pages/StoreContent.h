@@ -74,6 +74,7 @@ protected:
             CMediaFile* pFile = nullptr);
     VXStoreContentInformation* Owner() const { return m_pOwner; }
     VXStore* Store() const { return m_pStore; }
+    const std::atomic<int>* CancelWord() const { return &m_nCancelWord; }
 
 private:
     VXStoreContentInformation* m_pOwner;
