@@ -218,9 +218,9 @@ void VXStoreEditorialCache::BuildAlbumSections(const CWString& strGenre, const s
     Keep(strGenre, kEditorialPopularAlbums, popular);
     for (int i = 0; i < 3; ++i)
         Keep(strGenre, apszNames[i], aSections[i]);
-    LogLine(eLogStore, u"VXStoreEditorialCache", u"Album sections of \"%s\": %d popular, %d new, %d featured, %d artists",
-            strGenre.GetString(), popular.GetCount(), aSections[0].GetCount(), aSections[1].GetCount(),
-            aSections[2].GetCount());
+    LogLine(eLogStore, u"VXStoreEditorialCache",
+            u"Album sections of \"%s\": %d popular, %d new, %d featured, %d artists", strGenre.GetString(),
+            popular.GetCount(), aSections[0].GetCount(), aSections[1].GetCount(), aSections[2].GetCount());
 }
 
 void VXStoreEditorialCache::BuildVideoSections(const CWString& strGenre, const std::atomic<int>* pCancel)

@@ -9,8 +9,8 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
-#include "library/organise/FileColumnFactory.h"
 #include "library/expressions/Expression.h"
+#include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
 #include "library/search/SortInfo.h"
 #include "library/storage/MediaFile.h"
@@ -209,8 +209,9 @@ bool VXStoreListCtrl::BuildAlbumGroups(std::vector<SStoreAlbumGroup>& aGroups)
             strArtist.Empty();
     }
     if (nTotal > kStoreListRecommendedLimit) {
-        SStoreAlbumGroup group{CWString::FormatNew(Translate(u"Recommended %s Songs").GetString(), strArtist.GetString()),
-                               CWString(), kStoreListRecommendedRows, CMediaInfoArray(m_pLibrary)};
+        SStoreAlbumGroup group{
+            CWString::FormatNew(Translate(u"Recommended %s Songs").GetString(), strArtist.GetString()), CWString(),
+            kStoreListRecommendedRows, CMediaInfoArray(m_pLibrary)};
         pContent->FillRecommendedTracks();
         if (const CMediaInfoArray* pRecommended = pContent->GetSectionList(eSectionRecommendedTracks))
             group.files.CopyRange(*pRecommended, 0, std::min(pRecommended->GetCount(), kStoreListRecommendedRows) - 1);
