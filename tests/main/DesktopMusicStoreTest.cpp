@@ -4,7 +4,9 @@
 // tracks, in the engine. A command link of that page opens the top tracks page, whose tracks
 // are the store list's rows; a row's Buy button opens the buy menu, whose retailer search opens
 // as the store's web page. Back shows the home page again from the navigator's cache, without
-// asking the service again. From the header's account menu "Sign Up..." runs the
+// asking the service again. The home page's popular album, from the store's editorial sections,
+// opens the album's page, whose header tabs mark the album and lead to the artist's page. From
+// the header's account menu "Sign Up..." runs the
 // create-account wizard, filled through the keyboard and mouse: a card number that fails the
 // check keeps its page, the mended one makes the account on the service, which buys its
 // subscription and signs it in; neither the password nor the card number reaches the log.
@@ -29,6 +31,7 @@ namespace {
 
 constexpr uint32_t kMusicHomeColour = 0x1f5c99;
 constexpr uint32_t kMusicMoreColour = 0xd4602a;
+constexpr uint32_t kMusicAlbumColour = 0x2f8f4e;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
@@ -44,6 +47,14 @@ std::string PopularTracksAnswer()
     }
     return "<SearchPopularTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
            "</tracks></out></SearchPopularTracksResponse>";
+}
+
+std::string PopularAlbumsAnswer()
+{
+    return "<SearchPopularAlbumsResponse><out><totalResults>1</totalResults><albums><item><mnetId>501</mnetId>"
+           "<title>Harbour Songs</title><numberOfTracks>3</numberOfTracks><releaseDate>2004-06-01</releaseDate>"
+           "<artists><item><name>Harbour Lights</name><mnetId>77</mnetId></item></artists></item></albums></out>"
+           "</SearchPopularAlbumsResponse>";
 }
 
 double MusicShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
@@ -163,6 +174,7 @@ protected:
 TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServicesTracksAndBackReturnsFromTopTracks)
 {
     m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
+    m_service.SetAnswer("SearchPopularAlbums", PopularAlbumsAnswer());
     NameMusicStore();
     ASSERT_TRUE(StartOnDesktop());
 
@@ -238,6 +250,41 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
         << "Back did not return to the home page";
     EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U) << "the cached home page was loaded again";
+
+    // The home page's popular albums come from the store's editorial sections; the album opens
+    // its page, whose header tabs lead to the artist's page.
+    int nAlbumTop = -1;
+    EXPECT_TRUE(WaitForScreen("music-home-albums", [&](const SScreenImage& screen) {
+        nAlbumTop = FirstRowOfColour(screen, rcView, kMusicAlbumColour);
+        return nAlbumTop > 0;
+    })) << "the home page shows no popular album";
+    ASSERT_GT(nAlbumTop, 0);
+    EXPECT_EQ(m_service.CallsOf("SearchPopularAlbums").size(), 1U);
+    nMark = ProgramLogMark();
+    Desktop().Click((rcView.left + rcView.right) / 2, nAlbumTop + 10);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand albumlink"))
+        << "the album link ran nothing";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Album: Harbour Songs"))
+        << "the album page did not open";
+    EXPECT_TRUE(WaitForProgramLogAfter(
+        nMark, "CStoreViewHeaderWnd\tLinks: Artist | Album* | Amazon | Google | Images | Similar | Wiki | YouTube"))
+        << "the album page's header has not its tabs";
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CStoreViewHeaderWnd\tLinks bar at "));
+    (void)SettledScreen();
+    const std::string strBar = MusicStoreLogAfter(nMark, "CStoreViewHeaderWnd\tLinks bar at ");
+    const POINT ptBar = MusicStorePointAfter(strBar, "");
+    int nBarWidth = 0;
+    int nBarHeight = 0;
+    ASSERT_EQ(std::sscanf(strBar.c_str(), "%*d,%*d %dx%d", &nBarWidth, &nBarHeight), 2) << strBar;
+    ASSERT_GT(nBarWidth, 0);
+    // The first tab, "Artist", at the bar's left.
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBar.x + 12, ptBar.y + nBarHeight / 2);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Artist: Harbour Lights"))
+        << "the Artist tab did not open the artist's page";
+    EXPECT_TRUE(WaitForProgramLogAfter(
+        nMark, "CStoreViewHeaderWnd\tLinks: Artist* | Album | Amazon | Google | Images | Similar | Wiki | YouTube"))
+        << "the artist page's tabs do not mark the artist";
     EXPECT_TRUE(EndOnDesktop());
 }
 

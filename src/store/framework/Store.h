@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/core/Tools.h"
 #include "core/PropertyObject.h"
@@ -48,6 +49,8 @@ inline constexpr int kStoreEventUploadFinished = 3;
 class IStorePageState {
 public:
     virtual ~IStorePageState() = default;
+    // The links the store's header shows for the current page, appended.
+    virtual void GetHeaderLinks(std::vector<SStoreHeaderLink>& /*aLinks*/) {}
 };
 
 struct VXStoreQuery {
@@ -186,7 +189,13 @@ public:
     int RunAccountCommand(int nCommand) override;
     void ShowFavorites(const RECT& rcScreen) override;
     void AddFavorites(const CWStringArray& astrFiles) override;
-    void GetLinks(std::vector<SStoreHeaderLink>& aLinks) override { aLinks.clear(); }
+    // The current page's links (its info tabs).
+    void GetLinks(std::vector<SStoreHeaderLink>& aLinks) override
+    {
+        aLinks.clear();
+        if (m_spPageState)
+            m_spPageState->GetHeaderLinks(aLinks);
+    }
 
 private:
     IStoreHost* m_pHost;

@@ -145,7 +145,10 @@ void VXStoreEditorialCache::TopUpFromStoreDatabase(CMediaInfoArray& albums, cons
     records.Shuffle(CWString());
     int nMissing = kEditorialAlbumTarget - albums.GetCount();
     for (int i = 0; i < records.GetCount() && nMissing > 0; ++i) {
-        if (albums.FindKey(records.GetKeyAt(i)) >= 0)
+        // Albums only: the catalog's tracks and playlists have no place among them.
+        const bool bAlbum = records.GetFieldByNameAt(i, kStoreFieldAlbumId).IsNotEmpty() &&
+                            records.GetFieldByNameAt(i, kStoreFieldTrackId).IsEmpty();
+        if (!bAlbum || albums.FindKey(records.GetKeyAt(i)) >= 0)
             continue;
         albums.Append(records.GetKeyAt(i));
         --nMissing;

@@ -9,8 +9,8 @@
 //   for the same section waits and then finds it built. The cache's lock is taken before the
 //   store database's, never the other way round.
 // - A cancelled build stores nothing: the next asker builds the sections again.
-// - A short answer is topped up with the catalog's own records (those saved with it), taken as
-//   they are, not as temporary copies, so nothing is left behind in the database.
+// - A short answer is topped up with the catalog's own album records (those saved with it), taken
+//   as they are, not as temporary copies, so nothing is left behind in the database.
 // Thread: any; content threads call GetSection at once.
 
 #include <atomic>

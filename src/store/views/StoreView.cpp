@@ -37,6 +37,7 @@
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/Splitter.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
@@ -92,6 +93,46 @@ void ShowInformation(const char16_t* pszText)
 }
 
 } // namespace
+
+void BuildStoreInfoTabs(VXStore& store, const VXStoreLink& current, std::vector<VXStoreInfoTab>& aTabs)
+{
+    struct STab {
+        const char16_t* pszCaption;
+        int nPage;
+    };
+    static constexpr STab kArtistTabs[] = {{u"Artist", 1}, {u"Album", 10},  {u"Amazon", 6}, {u"Google", 4},
+                                           {u"Images", 5}, {u"Similar", 3}, {u"Wiki", 7},   {u"YouTube", 8}};
+    static constexpr STab kAlbumTabs[] = {{u"Album", 2},   {u"Amazon", 6}, {u"Google", 4}, {u"Images", 5},
+                                          {u"Similar", 3}, {u"Wiki", 7},   {u"YouTube", 8}};
+    const auto fnAdd = [&](const VXStoreLink& link, const char16_t* pszCaption) {
+        if (store.SupportsLink(link))
+            aTabs.push_back(VXStoreInfoTab{Translate(pszCaption), link});
+    };
+    const auto fnAddPages = [&](const auto& aPages) {
+        for (const STab& tab : aPages) {
+            VXStoreLink link = current;
+            link.page = tab.nPage;
+            fnAdd(link, tab.pszCaption);
+        }
+    };
+    if (current.kind == kStoreLinkKindArtist) {
+        fnAddPages(kArtistTabs);
+    } else if (current.kind == kStoreLinkKindAlbum) {
+        VXStoreLink artist = current;
+        artist.kind = kStoreLinkKindArtist;
+        artist.page = 1;
+        artist.albumId.Empty();
+        artist.albumName.Empty();
+        fnAdd(artist, u"Artist");
+        fnAddPages(kAlbumTabs);
+    }
+    for (VXStoreInfoTab& tab : aTabs) {
+        if (tab.link == current) {
+            tab.caption = u"<b>" + tab.caption + u"</b>";
+            tab.link = VXStoreLink();
+        }
+    }
+}
 
 bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uint64_t nSinceLastMs)
 {
@@ -452,10 +493,38 @@ int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
     }
 }
 
+int VXStoreView::BuildInfoTabs(std::vector<VXStoreInfoTab>& aTabs)
+{
+    if (m_pStore && m_pNavigator)
+        BuildStoreInfoTabs(*m_pStore, m_pNavigator->GetCurrentLink(), aTabs);
+    return 1;
+}
+
+void VXStoreView::GetHeaderLinks(std::vector<SStoreHeaderLink>& aLinks)
+{
+    std::vector<VXStoreInfoTab> aTabs;
+    (void)BuildInfoTabs(aTabs);
+    for (const VXStoreInfoTab& tab : aTabs) {
+        SStoreHeaderLink link;
+        // The bar draws plain text: the shown page's tab is told by its missing link.
+        link.strName = tab.caption;
+        link.strName.Replace(u"<b>", u"");
+        link.strName.Replace(u"</b>", u"");
+        if (tab.link.kind != 0)
+            tab.link.Save(link.strLink);
+        aLinks.push_back(link);
+    }
+}
+
 void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
 {
     if (!m_pNavigator || pContent != m_pNavigator->GetCurrentContent())
         return;
+    // The header's tabs follow the page.
+    if (!(pContent->GetLink() == m_headerLink) && GetHeader()) {
+        m_headerLink = pContent->GetLink();
+        GetHeader()->UpdateUI();
+    }
     if (SyncStoreList())
         RebuildLayout();
     if (m_spList)
@@ -655,8 +724,37 @@ void VXStoreView::OnPaintDC(PAINTSTRUCT* pPaint)
     ::DrawTextW(pPaint->hdc, m_strUnreachable.GetString(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+namespace {
+
+VXStoreView* ActiveStoreView()
+{
+    const HWND hView = GetActiveViewWindow().GetHwnd();
+    return hView ? dynamic_cast<VXStoreView*>(VXWndRef::FromHwnd(hView).GetRegisteredWnd()) : nullptr;
+}
+
+} // namespace
+
+int OpenStoreLink(const VXStoreLink& link, const CWString& strStoreName)
+{
+    if (!ActiveStoreView()) {
+        VXStoreManager* pStores = GetStoreManagerOfTools(true);
+        VXStore* pStore = nullptr;
+        if (pStores)
+            pStore = strStoreName.IsEmpty() ? pStores->GetFirstStore() : pStores->FindStore(strStoreName);
+        CHVViewTab* pTab = GetActiveViewTab();
+        if (!pStore || !pTab)
+            return 0;
+        CHVStoreViewInfo viewInfo(pStore->GetStoreName());
+        (void)CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false);
+    }
+    VXStoreView* pView = ActiveStoreView();
+    return pView ? pView->NavigateToLink(link) : 0;
+}
+
 void InstallStoreViews()
 {
+    SetStoreLinkOpener(
+        [](VXStore& store, const VXStoreLink& link) { return OpenStoreLink(link, store.GetStoreName()) != 0; });
     SetPlaceViewMaker(eViewKindStore, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
         if (!CWebPage::IsEngineAvailable())
             return nullptr;

@@ -40,6 +40,16 @@ bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uin
 // The page a web search for the artist opens (35002-35005), empty for another code.
 CWString StoreWebSearchAddress(int nCode, const CWString& strArtist);
 
+// A tab of the store header over an artist or album page: the tab of the page shown has its
+// caption in bold and an empty link (kind 0), so it is no link.
+struct VXStoreInfoTab {
+    CWString caption;
+    VXStoreLink link;
+};
+
+// The current link's tabs, each only when the store offers its page; none for another kind.
+void BuildStoreInfoTabs(VXStore& store, const VXStoreLink& current, std::vector<VXStoreInfoTab>& aTabs);
+
 class VXStoreView final : public CWebView, public IStoreContentListener {
 public:
     VXStoreView();
@@ -69,8 +79,12 @@ public:
     void UpdateContentHeight();
     void OnCancel() { m_nCancel = 1; }
 
+    int BuildInfoTabs(std::vector<VXStoreInfoTab>& aTabs);
+
     // ---- IStoreContentListener
     void OnContentChanged(VXStoreContentInformation* pContent) override;
+    // The info tabs as the header's links; the bold tab's link is empty.
+    void GetHeaderLinks(std::vector<SStoreHeaderLink>& aLinks) override;
 
     // ---- IBrowserEventSink
     void OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel) override;
@@ -104,12 +118,17 @@ private:
     CWString m_strLocation;
     VXWndPtr<VXStoreListCtrl> m_spList;
     VXStoreLink m_listLink;
+    VXStoreLink m_headerLink;
     uint64_t m_nLastListRefresh = 0;
     std::atomic<int> m_nCancel{0};
 };
 
 // "file://" and the path, its bytes outside the plain set percent-encoded.
 CWString StorePageAddress(const CWString& strPath);
+
+// Shows the link in the active view tab: in its store view, else in a store view of the store
+// made there (the manager's first store for an empty name); 0 when no store view shows it.
+int OpenStoreLink(const VXStoreLink& link, const CWString& strStoreName);
 
 // Makes the store view for the store places (start-up). Without a display the engine cannot
 // run and no store view is made.

@@ -334,4 +334,30 @@ TEST_F(StorePagesTest, ACancelledEditorialBuildKeepsNothingAndTheNextAskerBuilds
     EXPECT_EQ(cache.GetPlaylistPath(kEditorialFeaturedAlbums), cache.GetFolder() + u"Featured Albums.mpl");
 }
 
+// A short answer takes the catalog's own albums of the genre, as many as there are, and none of
+// its tracks or of the answers' temporary records.
+TEST_F(StorePagesTest, AShortAnswerIsToppedUpWithTheCatalogsOwnAlbumsOfTheGenre)
+{
+    HVDB* pCatalog = m_store.GetStoreDatabase(true);
+    m_store.DeclareCatalogFields(*pCatalog, false);
+    const auto fnRecord = [&](const char16_t* pszAlbumId, const char16_t* pszTrackId, const char16_t* pszGenre) {
+        CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        (void)pRecord->SetString(kStoreFieldAlbumId, pszAlbumId, false);
+        (void)pRecord->SetString(kStoreFieldTrackId, pszTrackId, false);
+        (void)pRecord->SetString(u"Genre", pszGenre, false);
+        return pRecord->GetKey();
+    };
+    const int nJazz = fnRecord(u"C1", u"", u"Jazz");
+    const int nJazzToo = fnRecord(u"C2", u"", u"Jazz");
+    (void)fnRecord(u"C3", u"", u"Folk");
+    (void)fnRecord(u"C1", u"T9", u"Jazz");
+    m_store.m_nAlbums = 1;
+    VXStoreEditorialCache cache(&m_store);
+    CMediaInfoArray list(pCatalog);
+    ASSERT_TRUE(cache.GetSection(list, kEditorialPopularAlbums, u"Jazz", nullptr));
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetFieldByNameAt(0, u"Album"), u"Album 0") << "the answer comes first";
+    EXPECT_TRUE(list.FindKey(nJazz) > 0 && list.FindKey(nJazzToo) > 0);
+}
+
 } // namespace

@@ -30,6 +30,8 @@ public:
     ~CSilentCatalogStore() override { SetPageState(nullptr); }
     bool HasStoreDatabase() override { return true; }
     int RunQuery(VXStoreQuery&, CMediaInfoArray&) override { return 0; }
+    bool SupportsLink(const VXStoreLink& link) override { return link.page != m_nRefusedPage; }
+    int m_nRefusedPage = 0;
 };
 
 class StoreListTest : public CHalvoraTest {
@@ -201,6 +203,37 @@ TEST(StoreViewRulesTest, TheBuyMenusSearchesLookForTheArtistOnEachSite)
     EXPECT_EQ(StoreWebSearchAddress(35002, u"X"), u"https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular"
                                                   u"&ie=UTF8&CustomerID=A9K27PW4QX8RL3&field-keywords=X");
     (void)key.DeleteValue(u"Store Retailer Associate ID");
+}
+
+TEST_F(StoreListTest, AnAlbumPagesInfoTabsBoldTheAlbumLeadToTheArtistAndLoseWhatTheStoreRefuses)
+{
+    VXStoreLink album(kStoreLinkKindAlbum, 2, CWString());
+    album.albumId = u"A1";
+    album.albumName = u"Sjøen";
+    album.artistId = u"77";
+    album.artistName = u"Harbour Lights";
+    m_store.m_nRefusedPage = 5;
+    const auto fnCaptions = [&](const VXStoreLink& link, std::vector<VXStoreInfoTab>& aTabs) {
+        aTabs.clear();
+        BuildStoreInfoTabs(m_store, link, aTabs);
+        std::string strOut;
+        for (const VXStoreInfoTab& tab : aTabs)
+            strOut += (strOut.empty() ? "" : " ") + tab.caption.ToUtf8() + ":" + std::to_string(tab.link.page);
+        return strOut;
+    };
+    std::vector<VXStoreInfoTab> aTabs;
+    EXPECT_EQ(fnCaptions(album, aTabs), "Artist:1 <b>Album</b>:0 Amazon:6 Google:4 Similar:3 Wiki:7 YouTube:8");
+    ASSERT_EQ(aTabs.size(), 7U);
+    EXPECT_EQ(aTabs[1].link.kind, 0) << "the page shown is no link";
+    EXPECT_EQ(aTabs[0].link.kind, kStoreLinkKindArtist);
+    EXPECT_EQ(aTabs[0].link.artistId, u"77");
+    EXPECT_TRUE(aTabs[0].link.albumId.IsEmpty());
+    EXPECT_EQ(aTabs[4].link.kind, kStoreLinkKindAlbum) << "Similar stays an album link the view turns";
+
+    m_store.m_nRefusedPage = 0;
+    EXPECT_EQ(fnCaptions(aTabs[0].link, aTabs), "<b>Artist</b>:0 Album:10 Amazon:6 Google:4 Images:5 Similar:3 Wiki:7 "
+                                                "YouTube:8");
+    EXPECT_EQ(fnCaptions(VXStoreLink(kStoreLinkHome, 0, CWString()), aTabs), "");
 }
 
 } // namespace
