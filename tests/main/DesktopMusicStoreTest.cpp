@@ -5,7 +5,8 @@
 // are the store list's rows; a row's Buy button opens the buy menu, whose retailer search opens
 // as the store's web page. Back shows the home page again from the navigator's cache, without
 // asking the service again. The home page's popular album, from the store's editorial sections,
-// opens the album's page, whose header tabs mark the album and lead to the artist's page. From
+// opens the album's page: the store's panes find the album in the catalog, its tracks stand
+// under its header row, and the header's tabs mark the album and lead to the artist's page. From
 // the header's account menu "Sign Up..." runs the
 // create-account wizard, filled through the keyboard and mouse: a card number that fails the
 // check keeps its page, the mended one makes the account on the service, which buys its
@@ -55,6 +56,18 @@ std::string PopularAlbumsAnswer()
            "<title>Harbour Songs</title><numberOfTracks>3</numberOfTracks><releaseDate>2004-06-01</releaseDate>"
            "<artists><item><name>Harbour Lights</name><mnetId>77</mnetId></item></artists></item></albums></out>"
            "</SearchPopularAlbumsResponse>";
+}
+
+// The album's tracks, as the service lists them for its id: track 2 first.
+std::string AlbumTracksAnswer()
+{
+    std::string strItems;
+    for (const auto& [nTrack, pszName] : {std::pair{2, "Second Light"}, std::pair{1, "First Light"}})
+        strItems += "<item><mnetId>60" + std::to_string(nTrack) + "</mnetId><title>" + pszName +
+                    "</title><trackNumber>" + std::to_string(nTrack) +
+                    "</trackNumber><album><mnetId>501</mnetId><title>Harbour Songs</title></album></item>";
+    return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
+           "</tracks></out></SearchTracksResponse>";
 }
 
 double MusicShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
@@ -175,6 +188,7 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
 {
     m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
     m_service.SetAnswer("SearchPopularAlbums", PopularAlbumsAnswer());
+    m_service.SetAnswer("SearchTracks", AlbumTracksAnswer());
     NameMusicStore();
     ASSERT_TRUE(StartOnDesktop());
 
@@ -266,6 +280,12 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
         << "the album link ran nothing";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Album: Harbour Songs"))
         << "the album page did not open";
+    // The store's panes narrow the catalog to the album, whose tracks stand under its header.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPanes let 1 files through"))
+        << "the panes did not find the album";
+    // (Its year is not checked: the service's release date does not reach the catalog's date.)
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tGroup Harbour Songs ("))
+        << "the album's tracks are not under its header";
     EXPECT_TRUE(WaitForProgramLogAfter(
         nMark, "CStoreViewHeaderWnd\tLinks: Artist | Album* | Amazon | Google | Images | Similar | Wiki | YouTube"))
         << "the album page's header has not its tabs";

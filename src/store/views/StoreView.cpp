@@ -7,6 +7,10 @@
 #include "core/Encoding.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
+#include "library/organise/BrowserCategory.h"
+#include "library/organise/BrowserPath.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
 #include "library/search/SearchTextUtilities.h"
@@ -193,6 +197,8 @@ void VXStoreView::Detach()
 int VXStoreView::DestroyChildren()
 {
     Detach();
+    DestroyLiveWindow(m_spPanes.get());
+    m_spPanes.reset();
     DestroyLiveWindow(m_spList.get());
     m_spList.reset();
     return CWebView::DestroyChildren();
@@ -317,20 +323,96 @@ int VXStoreView::Initialize(intptr_t nParam)
     const int nResult = CWebView::Initialize(nParam);
     m_pNavigator = GetStoreNavigator(*m_pStore, true);
     m_pNavigator->SetListener(this);
+    if (m_pStore->GetInt(u"VXStore: Show Panes") != 0)
+        CreatePanes();
     (void)m_pNavigator->OpenCurrent(CWString());
     return nResult;
 }
 
-int VXStoreView::NavigateToLink(const VXStoreLink& link)
+void VXStoreView::CreatePanes()
 {
-    if (link.kind == 0 || !m_pNavigator)
+    HVDB* pCatalog = m_pStore->GetStoreDatabase(true);
+    CBrowserDB* pSchemes = pCatalog ? pCatalog->GetBSDB() : nullptr;
+    if (!pSchemes || !GetViewInfo())
+        return;
+    // Exactly one scheme of the store's panes: earlier ones (any "Audio Store...") go.
+    CDynArray<int> anIds;
+    pSchemes->GetSortedChildIDs(0, true, anIds);
+    for (const int nId : anIds) {
+        if (pSchemes->GetSchemeName(nId, false).StartsWith(kStorePanesScheme, ECase::Sensitive))
+            (void)pSchemes->RemoveScheme(nId);
+    }
+    CRefPtr<CBrowserScheme> spScheme = MakeRef<CBrowserScheme>(pCatalog);
+    spScheme->SetName(kStorePanesScheme);
+    spScheme->GetProperties().SetString(u"Extra Search", CWString());
+    spScheme->GetProperties().SetInt(u"Hidden", 1);
+    spScheme->GetProperties().SetInt(u"Bidirectional Filtering", 0);
+    for (const char16_t* pszField : {u"Genre", u"Artist", u"Album"})
+        spScheme->GetCategories().Add(
+            new CBrowserCategory(pCatalog, BROWSER_CATEGORY_FIELD, pszField, CWString(), false, 3));
+    const int nSchemeId = pSchemes->AddScheme(0, spScheme);
+    SPanesOptions options;
+    options.pListener = this;
+    auto spPanes = MakeVXWnd<CPanesWnd>(pCatalog, options);
+    const CBrowserPath path(pCatalog, nSchemeId, 0, pSchemes);
+    if (!spPanes->Create(GetViewInfo(), &path, false, VXWndRef::FromHwnd(GetHwnd())))
+        return;
+    // The panes stay out of the view's area.
+    CPanesWnd::SetAlignment(spPanes.get(), nullptr, 3, CWString());
+    m_spPanes = std::move(spPanes);
+    LogLine(eLogStore, u"VXStoreView", u"Panes: %d over %s", m_spPanes->GetPaneCount(),
+            pSchemes->GetSchemeName(nSchemeId, false).GetString());
+}
+
+void VXStoreView::SyncPanes(VXStoreLink& link)
+{
+    const std::pair<const char16_t*, const CWString*> aValues[] = {
+        {u"Genre", &link.genre}, {u"Artist", &link.artistName}, {u"Album", &link.albumName}};
+    CWStringArray aSearches;
+    for (const auto& [pszField, pValue] : aValues) {
+        if (pValue->IsNotEmpty())
+            aSearches.Add(BuildFieldSearch(pszField, *pValue));
+    }
+    if (link.kind != kStoreLinkKindArtist && link.kind != kStoreLinkKindAlbum)
+        return;
+    CMediaInfoArray files(m_spPanes->GetDatabase());
+    const bool bSyncing = m_bSyncingPanes;
+    m_bSyncingPanes = true;
+    (void)m_spPanes->GetPaneFiles(m_spPanes->GetPaneCount() - 1, files, kPaneFilesThrough, &aSearches);
+    m_bSyncingPanes = bSyncing;
+    // An album page named by neither id nor name is the album of the first file.
+    if (link.kind == kStoreLinkKindAlbum && link.albumId.IsEmpty() && link.albumName.IsEmpty() &&
+        files.GetCount() > 0) {
+        files.Truncate(1);
+        link.albumName = files.GetFieldByNameAt(0, u"Album");
+        link.albumId = files.GetFieldByNameAt(0, kStoreFieldAlbumId);
+    }
+    link.SetFileKeys(files);
+    LogLine(eLogStore, u"VXStoreView", u"Panes let %d files through", files.GetCount());
+}
+
+void VXStoreView::OnPanesResult(const CMediaInfoArray& files)
+{
+    if (m_bSyncingPanes || !m_pNavigator)
+        return;
+    VXStoreLink link;
+    if (MakeLinkForFiles(CWString(), link, files) == 1)
+        (void)NavigateToLink(link, false);
+}
+
+int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes)
+{
+    if (linkIn.kind == 0 || !m_pNavigator)
         return 0;
     // An album's similar artists are the artist's page.
-    if (link.kind == kStoreLinkKindAlbum && link.page == 3) {
-        VXStoreLink artist = link;
+    if (linkIn.kind == kStoreLinkKindAlbum && linkIn.page == 3) {
+        VXStoreLink artist = linkIn;
         artist.kind = kStoreLinkKindArtist;
-        return NavigateToLink(artist);
+        return NavigateToLink(artist, bSyncPanes);
     }
+    VXStoreLink link = linkIn;
+    if (bSyncPanes && m_spPanes)
+        SyncPanes(link);
     m_pNavigator->Navigate(link);
     m_pStore->GetFavorites()->AddRecentPage(link);
     return m_pNavigator->OpenCurrent(CWString());

@@ -21,6 +21,7 @@
 #include "store/framework/StoreLink.h"
 #include "store/pages/StoreContent.h"
 #include "store/views/StoreListCtrl.h"
+#include "ui/main/panes/PanesWnd.h"
 #include "ui/main/webviews/WebView.h"
 
 class VXStore;
@@ -33,6 +34,7 @@ inline constexpr char16_t kStoreViewHeaderPane[] = u"Store View - Header";
 inline constexpr int kStoreViewContentHeight = 335;
 inline constexpr int kStoreViewMinimumPane = 64;
 inline constexpr uint64_t kStoreListRefreshMs = 1000;
+inline constexpr char16_t kStorePanesScheme[] = u"Audio Store";
 
 // Whether the list refills now for a page update: always for an empty page or list or a page
 // that finished loading, else once the second since the last refill has passed.
@@ -50,7 +52,7 @@ struct VXStoreInfoTab {
 // The current link's tabs, each only when the store offers its page; none for another kind.
 void BuildStoreInfoTabs(VXStore& store, const VXStoreLink& current, std::vector<VXStoreInfoTab>& aTabs);
 
-class VXStoreView final : public CWebView, public IStoreContentListener {
+class VXStoreView final : public CWebView, public IStoreContentListener, public IPanesListener {
 public:
     VXStoreView();
     ~VXStoreView() override;
@@ -66,8 +68,12 @@ public:
     // Empty while the page shows.
     const CWString& GetUnreachableText() const { return m_strUnreachable; }
 
-    // Records the link and shows its page; 0 for an empty link.
-    int NavigateToLink(const VXStoreLink& link);
+    // Records the link and shows its page; 0 for an empty link. With bSyncPanes the panes take
+    // the link's genre, artist and album, and an artist or album page gets the files they let
+    // through.
+    int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true);
+    // The Genre, Artist and Album panes over the store's catalog (stores that show panes).
+    CPanesWnd* GetPanes() const { return m_spPanes.get(); }
     // 1 when a command ran (or was refused) and the navigation is to be cancelled.
     int RunStoreCommand(const VXStoreCommand& command);
     // 1 when a page was opened; the album and artist say so when the catalog lacks them.
@@ -85,6 +91,10 @@ public:
     void OnContentChanged(VXStoreContentInformation* pContent) override;
     // The info tabs as the header's links; the bold tab's link is empty.
     void GetHeaderLinks(std::vector<SStoreHeaderLink>& aLinks) override;
+
+    // ---- IPanesListener
+    // A selection in the panes opens the page of the files they let through.
+    void OnPanesResult(const CMediaInfoArray& files) override;
 
     // ---- IBrowserEventSink
     void OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel) override;
@@ -110,6 +120,9 @@ private:
     int DownloadAlbum(const CWString& strAlbumId);
     int PlayArtist(bool bRadio);
     int ShowWebSearch(int nCode, intptr_t nFileKey);
+    void CreatePanes();
+    // The files the panes let through for the link's genre, artist and album.
+    void SyncPanes(VXStoreLink& link);
 
     VXStore* m_pStore = nullptr;
     VXStoreNavigator* m_pNavigator = nullptr;
@@ -117,6 +130,8 @@ private:
     CWString m_strFailedUrl;
     CWString m_strLocation;
     VXWndPtr<VXStoreListCtrl> m_spList;
+    VXWndPtr<CPanesWnd> m_spPanes;
+    bool m_bSyncingPanes = false;
     VXStoreLink m_listLink;
     VXStoreLink m_headerLink;
     uint64_t m_nLastListRefresh = 0;
