@@ -5,7 +5,10 @@
 // pages on its own threads, so a store whose host cannot be reached never holds up the window:
 // the view then says so in place of the page.
 // A page with a track list shows the store list (VXStoreListCtrl) under the page, whose height
-// the page may set ("Height" in its drawinfo); the splitter keeps the user's heights.
+// the page may set ("Height" in its drawinfo); the splitter keeps the user's heights. A store
+// that shows panes gets Genre, Artist and Album panes over its catalog (kept out of the view's
+// area): an artist or album page takes the files they let through for its names. On artist and
+// album pages the header's links are the info tabs (artist, album, web searches, similar).
 // Rulings:
 // - While a page keeps delivering partial results the list refills at most once a second,
 //   unless the page or the list is still empty.
