@@ -45,7 +45,11 @@ public:
             AnswerAlbums(*pCatalog, aResults);
             return 0;
         }
-        for (const std::string& strName : m_tracks[query.type]) {
+        // Pages ask on several threads at once: the script is only read.
+        const auto it = m_tracks.find(query.type);
+        if (it == m_tracks.end())
+            return 0;
+        for (const std::string& strName : it->second) {
             CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
             (void)pRecord->SetString(u"Name", CWString::FromUtf8(strName), false);
             (void)pRecord->SetString(u"Artist", u"Band <b>", false);
