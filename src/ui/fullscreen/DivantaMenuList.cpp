@@ -23,12 +23,14 @@
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaEntrySummary.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
@@ -85,6 +87,10 @@ CDivantaMenuList::~CDivantaMenuList() = default;
 
 int CDivantaMenuList::Layout(const VXRect& rc)
 {
+    if (const CWString strLevel = GetDivantaCurrentItem().GetPathText(false); strLevel != m_strLevelShown) {
+        m_strLevelShown = strLevel;
+        StartFlip();
+    }
     m_rcLayout = rc;
     (void)SetRect(rc);
     if (rc.IsRectEmpty()) {
@@ -726,23 +732,93 @@ void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CW
                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+void CDivantaMenuList::StartFlip()
+{
+    m_spLeaving = m_aEntries.empty() || GetRect().IsRectEmpty() ? nullptr : PaintRows();
+    m_rcLeaving = GetRect();
+    m_leaving.Restart();
+    m_bFlyingIn = true;
+    m_flyingIn.Restart();
+    // The new level's highlight starts on its row.
+    m_rcHighlightTo = VXRect();
+}
+
+VXRect CDivantaMenuList::MoveHighlight()
+{
+    const VXRect rcTarget = IsActive() ? GetItemRect(m_nSelection) : VXRect();
+    if (rcTarget != m_rcHighlightTo) {
+        m_rcHighlightFrom = m_rcHighlightTo.IsRectEmpty() || rcTarget.IsRectEmpty() ? rcTarget : m_rcHighlight;
+        m_rcHighlightTo = rcTarget;
+        m_highlightMove.Restart();
+    }
+    m_rcHighlight = ApproachDivantaRect(m_rcHighlightFrom, m_rcHighlightTo, m_highlightMove.ElapsedMs());
+    return m_rcHighlight;
+}
+
+std::shared_ptr<VXPaintImage> CDivantaMenuList::PaintRows()
+{
+    const VXRect& rc = GetRect();
+    auto spPicture = std::make_shared<VXPaintImage>();
+    if (!spPicture->SetSize(rc.Width(), rc.Height()))
+        return nullptr;
+    spPicture->Clear();
+    (void)SetViewportOrgEx(spPicture->GetDC(), -rc.left, -rc.top, nullptr);
+    DrawRows(spPicture->GetDC());
+    (void)SetViewportOrgEx(spPicture->GetDC(), 0, 0, nullptr);
+    return spPicture;
+}
+
+void CDivantaMenuList::DrawFlight(HDC hdc)
+{
+    if (m_spLeaving) {
+        const SDivantaFlipLook look = GetDivantaFlipOutLook(m_leaving.ElapsedMs());
+        if (look.bDone)
+            m_spLeaving.reset();
+        else
+            BlendDivantaPicture(hdc, *m_spLeaving, m_rcLeaving, look.dOpacity, look.dScale);
+    }
+    if (GetRect().IsRectEmpty() || m_aEntries.empty())
+        return;
+    const SDivantaFlipLook look = GetDivantaFlipInLook(m_flyingIn.ElapsedMs());
+    m_bFlyingIn = !look.bDone;
+    if (!m_bFlyingIn) {
+        DrawRows(hdc);
+        return;
+    }
+    if (const std::shared_ptr<VXPaintImage> spRows = PaintRows())
+        BlendDivantaPicture(hdc, *spRows, GetRect(), look.dOpacity, look.dScale);
+}
+
 void CDivantaMenuList::Draw(HDC hdc)
 {
     if (m_spDetails)
         m_spDetails->Draw(hdc);
-    if (GetRect().IsRectEmpty() || m_aEntries.empty())
-        return;
+    if (m_bFlyingIn || m_spLeaving)
+        DrawFlight(hdc);
+    else if (!GetRect().IsRectEmpty() && !m_aEntries.empty())
+        DrawRows(hdc);
+}
+
+void CDivantaMenuList::DrawRows(HDC hdc)
+{
     CDivantaTheme& theme = *GetOwner();
     const SDivantaSkinList& list = theme.GetSkin().GetList();
+    const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
+    // The rows' backgrounds, then the highlight where it is on its way, then the captions.
+    const VXRect rcHighlight = MoveHighlight();
+    const bool bSettled = rcHighlight == m_rcHighlightTo;
+    for (int i = m_nFirstShown; i < nLast; ++i) {
+        RECT rc = GetItemRect(i).ToRECT();
+        (void)theme.DrawSkinItem(hdc, list.background, rc, bSettled && i == m_nSelection && IsActive() ? 1 : 0);
+    }
+    if (!bSettled && !rcHighlight.IsRectEmpty())
+        (void)theme.DrawSkinItem(hdc, list.background, rcHighlight.ToRECT(), 1);
     HFONT hFont = theme.GetLayout().GetFont(kDivantaMediumFont);
     HGDIOBJ hOldFont = SelectObject(hdc, hFont);
     (void)SetBkMode(hdc, TRANSPARENT);
-    const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
     for (int i = m_nFirstShown; i < nLast; ++i) {
-        const VXRect rcItem = GetItemRect(i);
         const bool bSelected = i == m_nSelection && IsActive();
-        RECT rc = rcItem.ToRECT();
-        (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
+        RECT rc = GetItemRect(i).ToRECT();
         rc.left += list.rcMargins.left + kTextGap;
         rc.top += list.rcMargins.top;
         rc.right -= list.rcMargins.right;

@@ -6,9 +6,10 @@
 // and a second click activates, a right click opens the entry's menu.
 //
 // Rulings:
-// - Rows only (the tiles and preview strips, the cross-fade and flips come with the screen
-//   object list); the selection is kept in view by moving the first row shown, and a drag or
-//   flick moves the first row shown with its offset, a row at a time. With "Show scrollbars", a level longer than its
+// - Rows only (the tiles and preview strips come with the screen object list); the selection
+//   is kept in view by moving the first row shown, and a drag or flick moves the first row
+//   shown with its offset, a row at a time. The highlight glides to the selected row; a new
+//   level flies in while the rows it replaces fly out. With "Show scrollbars", a level longer than its
 //   rows has a scroll bar at the right.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
@@ -29,6 +30,7 @@
 
 class CMediaInfoArray;
 class CDivantaDetailsScreen;
+class VXPaintImage;
 
 // Action codes the list takes.
 enum EDivantaListAction {
@@ -133,6 +135,14 @@ private:
     // The summary and status lines follow the selection.
     void DescribeSelection();
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
+    void DrawRows(HDC hdc);
+    // Where the highlight is on its way to the selected row; empty without one.
+    VXRect MoveHighlight();
+    // A level other than the one shown: the rows shown so far are kept as a picture that flies
+    // out, and the new ones fly in.
+    void StartFlip();
+    std::shared_ptr<VXPaintImage> PaintRows();
+    void DrawFlight(HDC hdc);
     // Drags on the rows move them, a fast one flicks them; a drag on the scroll bar moves its
     // handle.
     int OnDrag(int nAction, POINT pt);
@@ -156,4 +166,15 @@ private:
     bool m_bBarDrag = false;
     VXRect m_rcLayout;
     std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
+    VXRect m_rcHighlightFrom;
+    VXRect m_rcHighlightTo;
+    VXRect m_rcHighlight;
+    CStopwatch m_highlightMove;
+    // The path of the level laid out last.
+    CWString m_strLevelShown;
+    bool m_bFlyingIn = false;
+    CStopwatch m_flyingIn;
+    std::shared_ptr<VXPaintImage> m_spLeaving;
+    VXRect m_rcLeaving;
+    CStopwatch m_leaving;
 };

@@ -6,7 +6,6 @@
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "core/TextCleanup.h"
-#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
@@ -15,6 +14,7 @@
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
@@ -26,7 +26,6 @@ constexpr char16_t kGenericLocation[] = u"Generic";
 constexpr int kProgramNameText = 3;
 constexpr double kPictureEffectMs = 500.0;
 constexpr double kTextEffectMs = 250.0;
-constexpr double kSmallestScale = 0.01;
 constexpr int kBoxStyle = 1;
 // White at 30 of 255, premultiplied.
 constexpr uint32_t kBoxGround = 0x1E1E1E1EU;
@@ -239,17 +238,8 @@ bool CDivantaSkinItemPainter::Blend(HDC hdc, SShown& shown)
     const SDivantaItemLook look = GetDivantaItemLook(shown.eEffect, shown.since.ElapsedMs(), shown.dDurationMs);
     if (look.bDone)
         shown.eEffect = EDivantaItemEffect::None;
-    const int nAlpha = int(std::lround(look.dOpacity * shown.nAlpha));
-    // A shrunk picture stops drawing at a hundredth of its size.
-    if (!shown.spPicture || nAlpha <= 0 || look.dScale < kSmallestScale)
-        return look.bDone;
-    const VXPaintImage& picture = *shown.spPicture;
-    const int w = std::max(1, int(std::lround(picture.GetWidth() * look.dScale)));
-    const int h = std::max(1, int(std::lround(picture.GetHeight() * look.dScale)));
-    const int x = shown.rc.left + (shown.rc.Width() - w) / 2;
-    const int y = shown.rc.top + (shown.rc.Height() - h) / 2;
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::min(255, nAlpha)), AC_SRC_ALPHA};
-    (void)AlphaBlend(hdc, x, y, w, h, picture.GetDC(), 0, 0, picture.GetWidth(), picture.GetHeight(), blend);
+    if (shown.spPicture)
+        BlendDivantaPicture(hdc, *shown.spPicture, shown.rc, look.dOpacity, look.dScale, shown.nAlpha);
     return look.bDone;
 }
 
