@@ -31,6 +31,7 @@
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaListEffects.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
@@ -92,6 +93,7 @@ int CDivantaMenuList::Layout(const VXRect& rc)
         StartFlip();
     }
     m_rcLayout = rc;
+    ReadScrollBarOptions();
     (void)SetRect(rc);
     if (rc.IsRectEmpty()) {
         m_spDetails.reset();
@@ -243,31 +245,42 @@ int CDivantaMenuList::GetRowHeight() const
 
 int CDivantaMenuList::GetRowsShown() const
 {
-    const int nRow = GetRowHeight() + GetOwner()->GetLayout().GetListSpacing();
-    return nRow > 0 ? std::max(1, (GetHeight() + GetOwner()->GetLayout().GetListSpacing()) / nRow) : 1;
+    return PlaceRows().nShown;
 }
 
 bool CDivantaMenuList::ShowsScrollBar() const
 {
-    return GetOwner()->GetOptions().GetShowScrollbars() && int(m_aEntries.size()) > GetRowsShown();
+    return m_bScrollBarsOption && int(m_aEntries.size()) > GetRowsShown();
 }
 
-VXRect CDivantaMenuList::GetRowsRect() const
+CDivantaMenuList::SRowPlace CDivantaMenuList::PlaceRows() const
 {
-    VXRect rc = GetRect();
-    if (ShowsScrollBar())
-        rc.right = std::max(rc.left, rc.right - GetScrollBar().GetArea().Width() - kTextGap);
-    return rc;
+    SRowPlace rows;
+    rows.nHeight = GetRowHeight();
+    const int nSpacing = GetOwner()->GetLayout().GetListSpacing();
+    rows.nPitch = std::max(1, rows.nHeight + nSpacing);
+    rows.nShown = rows.nHeight + nSpacing > 0 ? std::max(1, (GetHeight() + nSpacing) / rows.nPitch) : 1;
+    rows.rc = GetRect();
+    if (m_bScrollBarsOption && int(m_aEntries.size()) > rows.nShown)
+        rows.rc.right = std::max(rows.rc.left, rows.rc.right - m_nScrollBarThickness - kTextGap);
+    return rows;
 }
 
 const CDivantaScrollBar& CDivantaMenuList::GetScrollBar() const
 {
     const VXRect& rc = GetRect();
-    const RECT rcClient = GetOwner()->GetLayoutRect(u"Client");
-    const int nThickness = std::max(
-        1, CDivantaScrollBar::GetThickness(rcClient.right - rcClient.left, GetOwner()->GetOptions().GetSize()));
-    m_scrollBar.Place(VXRect(rc.right - nThickness, rc.top, rc.right, rc.bottom), nThickness, GetScrollFraction());
+    m_scrollBar.Place(VXRect(rc.right - m_nScrollBarThickness, rc.top, rc.right, rc.bottom), m_nScrollBarThickness,
+                      GetScrollFraction());
     return m_scrollBar;
+}
+
+void CDivantaMenuList::ReadScrollBarOptions()
+{
+    CDivantaOptionsPage& options = GetOwner()->GetOptions();
+    m_bScrollBarsOption = options.GetShowScrollbars() != 0;
+    const RECT rcClient = GetOwner()->GetLayoutRect(u"Client");
+    m_nScrollBarThickness = std::max(
+        1, CDivantaScrollBar::GetThickness(rcClient.right - rcClient.left, options.GetSize()));
 }
 
 int CDivantaMenuList::CanStep(int nDirection) const
@@ -288,9 +301,23 @@ VXRect CDivantaMenuList::GetItemRect(int nIndex) const
     const int nRow = nIndex - m_nFirstShown;
     if (nIndex < 0 || nIndex >= int(m_aEntries.size()) || nRow < 0 || nRow >= GetRowsShown())
         return VXRect();
-    const VXRect rc = GetRowsRect();
-    const int nTop = rc.top + nRow * (GetRowHeight() + GetOwner()->GetLayout().GetListSpacing());
-    return VXRect(rc.left, nTop, rc.right, std::min(rc.bottom, nTop + GetRowHeight()));
+    return RowRectIn(PlaceRows(), nRow);
+}
+
+VXRect CDivantaMenuList::RowRectIn(const SRowPlace& rows, int nRow)
+{
+    const int nTop = rows.rc.top + nRow * rows.nPitch;
+    return VXRect(rows.rc.left, nTop, rows.rc.right, std::min(rows.rc.bottom, nTop + rows.nHeight));
+}
+
+int CDivantaMenuList::GetShownRows(std::vector<VXRect>& arcRows) const
+{
+    arcRows.clear();
+    const SRowPlace rows = PlaceRows();
+    const int nShown = std::min(int(m_aEntries.size()) - m_nFirstShown, rows.nShown);
+    for (int nRow = 0; nRow < nShown; ++nRow)
+        arcRows.push_back(RowRectIn(rows, nRow));
+    return int(arcRows.size());
 }
 
 int CDivantaMenuList::SetSelection(int nIndex)
@@ -551,13 +578,16 @@ int CDivantaMenuList::SelectTyped()
 
 int CDivantaMenuList::HitTest(POINT pt) const
 {
-    const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
-    for (int i = m_nFirstShown; i < nLast; ++i) {
-        const VXRect rc = GetItemRect(i);
-        if (VXRect::PtInRect(&rc, pt.x, pt.y))
-            return i;
-    }
-    return -1;
+    const SRowPlace rows = PlaceRows();
+    const VXRect& rc = rows.rc;
+    if (pt.x < rc.left || pt.x >= rc.right || pt.y < rc.top || pt.y >= rc.bottom)
+        return -1;
+    const int nRow = (pt.y - rc.top) / rows.nPitch;
+    const int nIndex = m_nFirstShown + nRow;
+    if (nRow >= rows.nShown || nIndex >= int(m_aEntries.size()))
+        return -1;
+    // Not in the gap below the row.
+    return pt.y < RowRectIn(rows, nRow).bottom ? nIndex : -1;
 }
 
 int CDivantaMenuList::ActivateEntry(int nIndex)
@@ -803,12 +833,13 @@ void CDivantaMenuList::DrawRows(HDC hdc)
 {
     CDivantaTheme& theme = *GetOwner();
     const SDivantaSkinList& list = theme.GetSkin().GetList();
-    const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
+    (void)GetShownRows(m_arcShownRows);
+    const int nLast = m_nFirstShown + int(m_arcShownRows.size());
     // The rows' backgrounds, then the highlight where it is on its way, then the captions.
     const VXRect rcHighlight = MoveHighlight();
     const bool bSettled = rcHighlight == m_rcHighlightTo;
     for (int i = m_nFirstShown; i < nLast; ++i) {
-        RECT rc = GetItemRect(i).ToRECT();
+        RECT rc = m_arcShownRows[size_t(i - m_nFirstShown)].ToRECT();
         (void)theme.DrawSkinItem(hdc, list.background, rc, bSettled && i == m_nSelection && IsActive() ? 1 : 0);
     }
     if (!bSettled && !rcHighlight.IsRectEmpty())
@@ -818,7 +849,7 @@ void CDivantaMenuList::DrawRows(HDC hdc)
     (void)SetBkMode(hdc, TRANSPARENT);
     for (int i = m_nFirstShown; i < nLast; ++i) {
         const bool bSelected = i == m_nSelection && IsActive();
-        RECT rc = GetItemRect(i).ToRECT();
+        RECT rc = m_arcShownRows[size_t(i - m_nFirstShown)].ToRECT();
         rc.left += list.rcMargins.left + kTextGap;
         rc.top += list.rcMargins.top;
         rc.right -= list.rcMargins.right;

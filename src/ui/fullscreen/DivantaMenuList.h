@@ -98,6 +98,10 @@ public:
     // The row of the entry in window pixels; empty when it is not shown.
     VXRect GetItemRect(int nIndex) const;
     int GetRowHeight() const;
+    // The entry whose row holds the point; -1 for none.
+    int HitTest(POINT pt) const;
+    // The rows shown, from the first shown on, in window pixels; their count.
+    int GetShownRows(std::vector<VXRect>& arcRows) const;
     // The scroll bar as last placed; shown only when the level is longer than its rows.
     const CDivantaScrollBar& GetScrollBar() const;
     bool ShowsScrollBar() const;
@@ -111,14 +115,23 @@ private:
     int OnContextMenu(int nParam);
     int OnWheel(int nSteps);
     int OnTypedKey(int nKey);
-    // The entry whose row holds the point; -1 for none.
-    int HitTest(POINT pt) const;
     int SelectTyped();
     // The first row shown; the selection stays among the rows shown.
     int ScrollTo(int nFirst);
     int OnScrollBar(POINT pt, bool bDrag);
-    // The rows' part of the rectangle: the scroll bar takes its right edge.
-    VXRect GetRowsRect() const;
+    // The rows' part of the rectangle (the scroll bar takes its right edge), their height,
+    // pitch and how many are shown.
+    struct SRowPlace {
+        VXRect rc;
+        int nHeight = 0;
+        int nPitch = 1;
+        int nShown = 1;
+    };
+    SRowPlace PlaceRows() const;
+    // The row's place, counted from the first shown.
+    static VXRect RowRectIn(const SRowPlace& rows, int nRow);
+    // Whether the rows may have a scroll bar and how wide it is: read when the list is laid out.
+    void ReadScrollBarOptions();
     // A library view: the children of its node in the interface's view tree.
     bool FillViewChildren();
     // A search level: the albums of the files its search text finds.
@@ -161,11 +174,14 @@ private:
     CStopwatch m_typing;
     int m_nLastTypedKey = 0;
     mutable CDivantaScrollBar m_scrollBar;
+    bool m_bScrollBarsOption = false;
+    int m_nScrollBarThickness = 1;
     CDivantaScrollMotion m_motion;
     CStopwatch m_frameTime;
     bool m_bBarDrag = false;
     VXRect m_rcLayout;
     std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
+    std::vector<VXRect> m_arcShownRows;
     VXRect m_rcHighlightFrom;
     VXRect m_rcHighlightTo;
     VXRect m_rcHighlight;
