@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kRowRed = 0xFF0000;
-constexpr uint32_t kHighlightGreen = 0x00FF00;
+constexpr uint32_t kEffectsRowRed = 0xFF0000;
+constexpr uint32_t kEffectsHighlightGreen = 0x00FF00;
 
 class DivantaListEffectsTest : public CHalvoraTest {
 protected:
@@ -45,7 +45,7 @@ protected:
     {
         const fs::path folder = HomePath() / "RowSkin";
         fs::create_directories(folder);
-        divanta_test::WriteRowBitmap(folder / "Item.bmp", {kRowRed, kHighlightGreen});
+        divanta_test::WriteRowBitmap(folder / "Item.bmp", {kEffectsRowRed, kEffectsHighlightGreen});
         std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><List><ListBackground Bitmap=\"Item.bmp\"/>"
                                               "</List></ZNFS>";
         return CWString::FromUtf8((folder / "main.xml").string());
@@ -79,25 +79,26 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     const int x = rcFirst.right - 12;
     const int yFirst = rcFirst.top + rcFirst.Height() / 2;
     const int ySecond = rcSecond.top + rcSecond.Height() / 2;
-    EXPECT_EQ(0xFF000000U | kHighlightGreen, DrawnAt(list, frame, x, yFirst));
-    EXPECT_EQ(0xFF000000U | kRowRed, DrawnAt(list, frame, x, ySecond));
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst));
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
 
     ASSERT_EQ(1, list.HandleAction(eDivantaActionDown, 0));
-    EXPECT_EQ(0xFF000000U | kHighlightGreen, DrawnAt(list, frame, x, yFirst)) << "it starts where it was";
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst)) << "it starts where it was";
     m_clock.Advance(100);
     const VXRect rcOnTheWay = ApproachDivantaRect(rcFirst, rcSecond, 100.0);
     ASSERT_GT(rcOnTheWay.top, rcFirst.top + 2);
     ASSERT_LT(rcOnTheWay.top, rcSecond.top - 2);
-    EXPECT_EQ(0xFF000000U | kHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top + 1)) << "on its way";
-    EXPECT_NE(0xFF000000U | kHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top - 2));
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top + 1)) << "on its way";
+    EXPECT_NE(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top - 2));
     m_clock.Advance(400);
-    EXPECT_EQ(0xFF000000U | kHighlightGreen, DrawnAt(list, frame, x, ySecond)) << "on the row after half a second";
-    EXPECT_EQ(0xFF000000U | kRowRed, DrawnAt(list, frame, x, yFirst));
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond))
+        << "on the row after half a second";
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, yFirst));
 
     // Playing Now, empty: home's rows drift back and fade out over a second.
     ASSERT_EQ(1, GetDivantaState().GoToPlayingNow());
     ASSERT_EQ(1, list.Layout(rcList));
-    EXPECT_EQ(0xFF000000U | kHighlightGreen, DrawnAt(list, frame, x, ySecond));
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond));
     m_clock.Advance(500);
     EXPECT_NEAR(128, int(DrawnAt(list, frame, x, ySecond) >> 24), 3) << "half faded";
     m_clock.Advance(500);
@@ -110,9 +111,9 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     m_clock.Advance(500);
     EXPECT_NEAR(128, int(DrawnAt(list, frame, x, yFirst) >> 24), 3);
     m_clock.Advance(500);
-    EXPECT_EQ(0xFF000000U | kHighlightGreen, DrawnAt(list, frame, x, yFirst))
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst))
         << "the new level's highlight starts on its row";
-    EXPECT_EQ(0xFF000000U | kRowRed, DrawnAt(list, frame, x, ySecond));
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
 }
 
 } // namespace
