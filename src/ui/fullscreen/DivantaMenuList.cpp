@@ -9,6 +9,7 @@
 #include "core/WStringArray.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/LibraryTreeNode.h"
+#include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserPath.h"
 #include "library/root/HVDBCore.h"
@@ -219,10 +220,11 @@ void CDivantaMenuList::FillFiles()
 {
     CMediaInfoArray files(GetHVDB());
     CollectLevelFiles(files);
+    // A file's caption is the "File caption" expression on it.
+    CExpression caption(files.GetDatabase(), GetOwner()->GetOptions().GetFileCaption());
     for (int i = 0; i < files.GetCount(); ++i)
-        if (files.GetFileAt(i))
-            m_aEntries.emplace_back(eDivantaEntryFile, files.GetFieldByNameAt(i, u"Name"), 0, files.GetKeyAt(i),
-                                    CWString());
+        if (CMediaFile* pFile = files.GetFileAt(i))
+            m_aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(pFile), 0, files.GetKeyAt(i), CWString());
 }
 
 void CDivantaMenuList::FillPlayingNow()
@@ -233,8 +235,13 @@ void CDivantaMenuList::FillPlayingNow()
         return;
     // One entry per position: two copies of a file are two entries.
     const CMediaInfoArray& playing = pList->GetList();
-    for (int i = 0; i < playing.GetCount(); ++i)
-        m_aEntries.emplace_back(eDivantaEntryPlayingPosition, playing.GetFieldByNameAt(i, u"Name"), 0, i, CWString());
+    CExpression caption(playing.GetDatabase(), GetOwner()->GetOptions().GetFileCaption());
+    for (int i = 0; i < playing.GetCount(); ++i) {
+        CMediaFile* pFile = playing.GetFileAt(i);
+        m_aEntries.emplace_back(eDivantaEntryPlayingPosition,
+                                pFile ? caption.Evaluate(pFile) : playing.GetFieldByNameAt(i, u"Name"), 0, i,
+                                CWString());
+    }
 }
 
 int CDivantaMenuList::GetRowHeight() const

@@ -201,6 +201,10 @@ TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRoll
     EXPECT_EQ("Library\\Audio\\Ann\\First", state.GetCurrent().GetPath().Join(u"\\").ToUtf8());
     ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
     EXPECT_EQ((std::vector<std::string>{"Song 1", "Song 2"}), EntryNames(list));
+    // The files are captioned by the "File caption" expression.
+    (void)theme.GetOptions().GetRows().SetRowValueText(u"Advanced\\File caption", u"[Name] ([Artist])");
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Song 1 (Ann)", "Song 2 (Ann)"}), EntryNames(list));
 
     // The next Divanta (a new settings object) opens the audio level on the chosen view.
     EXPECT_EQ(1, pViews->Save());
