@@ -1,8 +1,8 @@
 // The full-screen interface's menu list over a library of 11,000 songs on two albums, each
 // against its anchor in the same run:
 // - Fill of the 10,000-file album's level (the library searched for its media type, the album's
-//   files taken and sorted, an entry made for each) against building the same entries from the
-//   same search with a plain loop (goal: at most 2 times);
+//   files taken and sorted, an entry made for each, captioned by the "File caption" expression) against building the
+//   same entries from the same search with a plain loop (goal: at most 2 times);
 // - the frame of the 1,000-file album's level at 1280x720 (one paint of the interface's window:
 //   the engine's scene, the skin and the list's rows) against the 16.7 ms of a frame at 60 Hz
 //   (goal: at most 0.5), with its floor beside it: the home level's frame, the same scene and
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <vector>
 
+#include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/search/SearchHelper.h"
@@ -173,9 +174,12 @@ void BM_DivantaMenuListFillTenThousandFiles(benchmark::State& state)
                 files.CopyEntry(all, i);
         files.SortByText(u"[Disc #],[Track #],[Name]", false);
         std::vector<CDivantaEntry> aEntries;
+        CExpression caption(files.GetDatabase(), u"[Name]");
+        caption.BindFields();
         for (int i = 0; i < files.GetCount(); ++i)
-            aEntries.emplace_back(eDivantaEntryFile, files.GetFieldByNameAt(i, u"Name"), 0, files.GetKeyAt(i),
+            aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(files.GetFileAt(i)), 0, files.GetKeyAt(i),
                                   CWString());
+        caption.UnbindFields();
         benchmark::DoNotOptimize(aEntries.data());
         dPlainMs += MenuBenchMsSince(start);
     }

@@ -222,9 +222,11 @@ void CDivantaMenuList::FillFiles()
     CollectLevelFiles(files);
     // A file's caption is the "File caption" expression on it.
     CExpression caption(files.GetDatabase(), GetOwner()->GetOptions().GetFileCaption());
+    caption.BindFields();
     for (int i = 0; i < files.GetCount(); ++i)
         if (CMediaFile* pFile = files.GetFileAt(i))
             m_aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(pFile), 0, files.GetKeyAt(i), CWString());
+    caption.UnbindFields();
 }
 
 void CDivantaMenuList::FillPlayingNow()
