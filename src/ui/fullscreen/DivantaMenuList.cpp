@@ -11,6 +11,7 @@
 #include "library/databases/LibraryTreeNode.h"
 #include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/ThumbnailCache.h"
 #include "library/organise/BrowserPath.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
@@ -25,6 +26,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
@@ -63,6 +65,13 @@ POINT PointFromParam(int nParam)
 
 constexpr int kNumpad0 = 0x60;
 constexpr int kDisplayModeCount = 3;
+constexpr int kPreviewMode = 2;
+constexpr double kPreviewRowLines = 2.75;
+constexpr int kMaxPreviewFiles = 64;
+constexpr double kPreviewAdvanceMs = 2000.0;
+// Off the row's sides, between the caption and the strip, between thumbnails.
+constexpr int kPreviewInset = 16;
+constexpr int kPreviewGap = 8;
 constexpr char16_t kDivantaMarkPrefix[] = u"\u2713 ";
 constexpr uint64_t kKeypadResetMs = 5000;
 constexpr uint64_t kKeypadCycleMs = 2000;
@@ -85,7 +94,11 @@ CDivantaMenuList::CDivantaMenuList(CDivantaTheme* pTheme) : CDivantaScreen(pThem
 {
 }
 
-CDivantaMenuList::~CDivantaMenuList() = default;
+CDivantaMenuList::~CDivantaMenuList()
+{
+    if (m_spThumbnails)
+        m_spThumbnails->Shutdown();
+}
 
 int CDivantaMenuList::Layout(const VXRect& rc)
 {
@@ -94,6 +107,7 @@ int CDivantaMenuList::Layout(const VXRect& rc)
         StartFlip();
     }
     m_rcLayout = rc;
+    m_nDisplayMode = GetDivantaState().GetViewMode();
     ReadScrollBarOptions();
     (void)SetRect(rc);
     if (rc.IsRectEmpty()) {
@@ -142,6 +156,7 @@ void CDivantaMenuList::UpdateDetails(int nIndex)
 int CDivantaMenuList::Fill()
 {
     m_aEntries.clear();
+    m_mapPreviews.clear();
     m_nFirstShown = 0;
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     if (item.GetKind() == eDivantaItemFiles)
@@ -249,9 +264,11 @@ void CDivantaMenuList::FillPlayingNow()
 int CDivantaMenuList::GetRowHeight() const
 {
     const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
-    return GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont) + int(rcMargins.top + rcMargins.bottom);
+    const int nText = GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont);
+    // A preview strip's row is 2.75 text lines high.
+    const int nContent = m_nDisplayMode == kPreviewMode ? int(nText * kPreviewRowLines) : nText;
+    return nContent + int(rcMargins.top + rcMargins.bottom);
 }
-
 int CDivantaMenuList::GetRowsShown() const
 {
     return PlaceRows().nShown;
@@ -337,6 +354,8 @@ int CDivantaMenuList::SetSelection(int nIndex)
     if (nIndex == m_nSelection)
         return 0;
     m_nSelection = nIndex;
+    m_nPreviewStart = 0;
+    m_previewAdvance.Restart();
     const int nShown = GetRowsShown();
     if (m_nSelection < m_nFirstShown)
         m_nFirstShown = m_nSelection;
@@ -393,7 +412,8 @@ int CDivantaMenuList::HandleAction(int nAction, int nParam)
         // The level's display mode cycles and is kept for the level.
         const int nMode = (GetDivantaState().GetViewMode() + 1) % kDisplayModeCount;
         GetDivantaCurrentItem().SetSetting(GetDivantaState().GetListModeKey(), IntToText(nMode));
-        Invalidate();
+        LogLine(eLogGeneral, u"CDivantaMenuList::HandleAction", u"The level's display mode is %d", nMode);
+        (void)Layout(m_rcLayout);
         return 1;
     }
     case eDivantaActionDragStart:
@@ -838,6 +858,104 @@ void CDivantaMenuList::Draw(HDC hdc)
         DrawRows(hdc);
 }
 
+const std::vector<int>& CDivantaMenuList::GetPreviewFiles(int nIndex)
+{
+    if (const auto it = m_mapPreviews.find(nIndex); it != m_mapPreviews.end())
+        return it->second;
+    std::vector<int> anKeys;
+    const bool bHome = GetDivantaCurrentItem().GetPath().IsEmpty();
+    if (!bHome && nIndex >= 0 && nIndex < int(m_aEntries.size())) {
+        CMediaInfoArray files(GetHVDB());
+        if (files.GetDatabase()) {
+            CollectEntryFiles(files, m_aEntries[size_t(nIndex)]);
+            // One file per album, at most 64 albums.
+            (void)files.RemoveDuplicates(true, u"Album", 1, kMaxPreviewFiles);
+            for (int i = 0; i < files.GetCount(); ++i)
+                anKeys.push_back(files.GetKeyAt(i));
+        }
+        LogLine(eLogGeneral, u"CDivantaMenuList::GetPreviewFiles", u"The preview of '%s' shows %d files",
+                m_aEntries[size_t(nIndex)].GetText(), int(anKeys.size()));
+    }
+    return m_mapPreviews.emplace(nIndex, std::move(anKeys)).first->second;
+}
+
+void CDivantaMenuList::CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const
+{
+    if (entry.m_nKind != eDivantaEntryView) {
+        GetEntryFiles(files, entry);
+        return;
+    }
+    // A view's value: the files of that child of the level's node.
+    CDivantaViewTree* pViews = GetOwner()->GetOptions().GetViewTree();
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(GetDivantaCurrentItem().GetTreePath())
+                                                            : nullptr;
+    if (const std::unique_ptr<CLibraryTreeNode> spChild = spNode ? spNode->GetChild(entry.m_nValue) : nullptr)
+        spChild->GetFiles(files, nullptr);
+}
+
+CThumbnailCache* CDivantaMenuList::GetThumbnails()
+{
+    if (!m_spThumbnails && GetHVDB()) {
+        CDivantaWnd* pWindow = GetOwner()->GetWindow();
+        m_spThumbnails = std::make_unique<CThumbnailCache>(GetHVDB(), pWindow ? pWindow->GetHwnd() : nullptr);
+    }
+    return m_spThumbnails.get();
+}
+
+RECT CDivantaMenuList::CaptionBand(HDC hdc, const RECT& rcWork, const CWString& strCaption, bool bSelected) const
+{
+    CDivantaLayout& layout = GetOwner()->GetLayout();
+    const int nText = layout.GetTextHeight(kDivantaMediumFont);
+    // The selected entry's caption takes the top line, the others' a band on the left.
+    if (bSelected)
+        return RECT{rcWork.left, rcWork.top, rcWork.right, std::min(rcWork.bottom, rcWork.top + nText)};
+    RECT rcMeasure{0, 0, 0, 0};
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcMeasure,
+                    DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    const int nWork = int(rcWork.right - rcWork.left);
+    const int nLeast = int(std::lround(1.3 * layout.m_fReferenceTileWidth));
+    const int nBand = std::max(nLeast, std::min(nWork * 3 / 4, int(rcMeasure.right - rcMeasure.left) + nText + 8));
+    return RECT{rcWork.left, rcWork.top, std::min(rcWork.right, rcWork.left + nBand), rcWork.bottom};
+}
+
+void CDivantaMenuList::DrawPreview(HDC hdc, int nIndex, const RECT& rcWork, const RECT& rcCaption, bool bSelected)
+{
+    RECT rcPreview = rcWork;
+    if (bSelected)
+        rcPreview.top = rcCaption.bottom + kPreviewGap;
+    else
+        rcPreview.left = rcCaption.right + kPreviewInset;
+    const int nSide = int(rcPreview.bottom - rcPreview.top);
+    if (nSide <= 0 || rcPreview.right - rcPreview.left < nSide)
+        return;
+    const int nColumns = std::max(1, int(std::lround(double(rcPreview.right - rcPreview.left) / nSide)));
+    const std::vector<int>& anFiles = GetPreviewFiles(nIndex);
+    const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
+    if (anFiles.empty()) {
+        // At home and for entries without files, the skin's folder picture.
+        const RECT rcThumb{rcPreview.right - nSide, rcPreview.top, rcPreview.right, rcPreview.bottom};
+        (void)GetOwner()->DrawSkinItem(hdc, list.folderThumb, rcThumb, 0);
+        return;
+    }
+    const int nCount = int(anFiles.size());
+    // The selected strip moves on a strip's width every 2 seconds, then starts over.
+    if (bSelected && m_previewAdvance.ElapsedMs() > kPreviewAdvanceMs) {
+        m_nPreviewStart = m_nPreviewStart + nColumns >= nCount ? 0 : m_nPreviewStart + nColumns;
+        m_previewAdvance.Restart();
+    }
+    const int nStart = bSelected ? m_nPreviewStart : 0;
+    const int nShown = std::min(nColumns, nCount - nStart);
+    CThumbnailCache* pThumbnails = GetThumbnails();
+    for (int c = 0; c < nShown && pThumbnails; ++c) {
+        // Aligned to the strip's end.
+        const int nLeft = int(rcPreview.right) - (nShown - c) * (nSide + kPreviewGap) + kPreviewGap;
+        const VXRect rcThumb(nLeft, rcPreview.top, nLeft + nSide, rcPreview.bottom);
+        if (const CVXImage* pImage = pThumbnails->GetThumbnailImageOrPlaceholder(anFiles[size_t(nStart + c)], nIndex,
+                                                                                 nullptr, nSide, nSide))
+            DrawThumbnailImage(hdc, *pImage, rcThumb, 255, 0);
+    }
+}
+
 void CDivantaMenuList::DrawRows(HDC hdc)
 {
     CDivantaTheme& theme = *GetOwner();
@@ -863,6 +981,13 @@ void CDivantaMenuList::DrawRows(HDC hdc)
         rc.top += list.rcMargins.top;
         rc.right -= list.rcMargins.right;
         rc.bottom -= list.rcMargins.bottom;
+        if (m_nDisplayMode == kPreviewMode) {
+            const RECT rcWork{rc.left - kTextGap + kPreviewInset, rc.top, rc.right - kPreviewInset, rc.bottom};
+            const RECT rcCaption = CaptionBand(hdc, rcWork, m_aEntries[size_t(i)].GetText(), bSelected);
+            DrawPreview(hdc, i, rcWork, rcCaption, bSelected);
+            (void)SelectObject(hdc, hFont);
+            rc = rcCaption;
+        }
         (void)SetTextColor(hdc, bSelected ? ToColorRef(list.nSelectedTextColor, RGB(255, 255, 255))
                                           : ToColorRef(list.nTextColor, RGB(216, 232, 240)));
         // A marked entry shows a check before its caption.

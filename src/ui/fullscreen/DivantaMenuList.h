@@ -6,7 +6,9 @@
 // and a second click activates, a right click opens the entry's menu.
 //
 // Rulings:
-// - Rows only (the tiles and preview strips come with the screen object list); the selection
+// - Rows in every display mode (the tiles come with the screen object list); in mode 2 the
+//   rows are taller and show each entry's preview strip: the thumbnails of at most 64 of its
+//   files, one per album, the selected entry's moving on every 2 seconds. The selection
 //   is kept in view by moving the first row shown, and a drag or flick moves the first row
 //   shown with its offset, a row at a time. The highlight glides to the selected row; a new
 //   level flies in while the rows it replaces fly out. With "Show scrollbars", a level longer than its
@@ -17,6 +19,7 @@
 //   digits type letters as on a telephone.
 // Thread: the UI thread.
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,7 @@
 
 class CMediaInfoArray;
 class CDivantaDetailsScreen;
+class CThumbnailCache;
 class VXPaintImage;
 
 // Action codes the list takes.
@@ -93,6 +97,10 @@ public:
     const CWStringArray& GetStatusLines() const { return m_astrStatusLines; }
 
     const std::vector<CDivantaEntry>& GetEntries() const { return m_aEntries; }
+    // 0 tiles, 1 rows, 2 rows with preview strips: the level's, read when it is laid out.
+    int GetDisplayMode() const { return m_nDisplayMode; }
+    // The keys of the files the entry's preview strip shows.
+    const std::vector<int>& GetPreviewFiles(int nIndex);
     int GetSelection() const { return m_nSelection; }
     int SetSelection(int nIndex);
     // The row of the entry in window pixels; empty when it is not shown.
@@ -149,6 +157,12 @@ private:
     void DescribeSelection();
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
     void DrawRows(HDC hdc);
+    // Mode 2: the caption's band of the row, and the strip of thumbnails beside or below it.
+    RECT CaptionBand(HDC hdc, const RECT& rcWork, const CWString& strCaption, bool bSelected) const;
+    void DrawPreview(HDC hdc, int nIndex, const RECT& rcWork, const RECT& rcCaption, bool bSelected);
+    CThumbnailCache* GetThumbnails();
+    // The entry's files; a view's are those of its child of the level's node.
+    void CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const;
     // Where the highlight is on its way to the selected row; empty without one.
     VXRect MoveHighlight();
     // A level other than the one shown: the rows shown so far are kept as a picture that flies
@@ -182,6 +196,11 @@ private:
     VXRect m_rcLayout;
     std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
     std::vector<VXRect> m_arcShownRows;
+    int m_nDisplayMode = 0;
+    std::map<int, std::vector<int>> m_mapPreviews;
+    int m_nPreviewStart = 0;
+    CStopwatch m_previewAdvance;
+    std::unique_ptr<CThumbnailCache> m_spThumbnails;
     VXRect m_rcHighlightFrom;
     VXRect m_rcHighlightTo;
     VXRect m_rcHighlight;
