@@ -6,8 +6,8 @@
 // - the frame of the 1,000-file album's level at 1280x720 (one paint of the interface's window:
 //   the engine's scene, the skin and the list's rows) against the 16.7 ms of a frame at 60 Hz
 //   (goal: at most 0.5), with its floor beside it: the home level's frame, the same scene and
-//   skin under nine rows, whose own share of the budget may lie above the goal. Only the rows mode is drawn: the tiles
-//   and the preview strip are not built, so modes 1 and 2 have no row;
+//   skin under nine rows, whose own share of the budget may lie above the goal; mode 0 is drawn
+//   as rows (the tiles are not built), and modes 1 and 2 (rows with preview strips) follow;
 // - the list at 10,000 and 100,000 files, each against its floor in the same repetition,
 //   measured and floor taken in turns: placing the rows shown with the scroll range against a
 //   plain loop making the same rectangles (goal: at most 2 times); HitTest against a linear
@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "library/expressions/Expression.h"
@@ -223,6 +224,17 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         dMs += MenuBenchMsSince(start);
     }
     const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
+    // Modes 1 and 2, the level laid out again for each (mode 2's preview strips draw no
+    // thumbnails for songs without pictures).
+    for (int nMode : {1, 2}) {
+        (void)list.HandleAction(eDivantaActionDisplayMode, 0);
+        constexpr int kModeFrames = 30;
+        const CMenuBenchClock::time_point modeStart = CMenuBenchClock::now();
+        for (int i = 0; i < kModeFrames; ++i)
+            PaintMenuBenchFrame(ui.Window());
+        state.counters["mode" + std::to_string(nMode) + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) /
+                                                                                   kModeFrames / (1000.0 / 60.0);
+    }
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);
