@@ -8,11 +8,11 @@
 // Rulings:
 // - Rows in every display mode (the tiles come with the screen object list); in mode 2 the
 //   rows are taller and show each entry's preview strip: the thumbnails of at most 64 of its
-//   files, one per album, the selected entry's moving on every 2 seconds. The selection
-//   is kept in view by moving the first row shown, and a drag or flick moves the first row
-//   shown with its offset, a row at a time. The highlight glides to the selected row; a new
-//   level flies in while the rows it replaces fly out. With "Show scrollbars", a level longer than its
-//   rows has a scroll bar at the right.
+//   files, one per album, the selected entry's moving on every 2 seconds. The selection is
+//   kept in view by moving the first row shown, and a drag or flick moves the first row shown
+//   with its offset, a row at a time. The highlight glides to the selected row; a new level
+//   flies in while the rows it replaces fly out. With "Show scrollbars", a level longer than
+//   its rows has a scroll bar at the right.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
 // - Typed letters search the entries' captions from the selection on, wrapping; the keypad's
