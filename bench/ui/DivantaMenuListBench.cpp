@@ -1,19 +1,27 @@
 // The full-screen interface's menu list over a library of 11,000 songs on two albums, each
 // against its anchor in the same run:
 // - Fill of the 10,000-file album's level (the library searched for its media type, the album's
-//   files taken and sorted, an entry made for each) against building the same entries from the
-//   same search with a plain loop (goal: at most 2 times);
+//   files taken and sorted, an entry made for each, captioned by the "File caption" expression) against building the
+//   same entries from the same search with a plain loop (goal: at most 2 times);
 // - the frame of the 1,000-file album's level at 1280x720 (one paint of the interface's window:
 //   the engine's scene, the skin and the list's rows) against the 16.7 ms of a frame at 60 Hz
 //   (goal: at most 0.5), with its floor beside it: the home level's frame, the same scene and
-//   skin under nine rows, whose own share of the budget may lie above the goal. Only the rows mode is drawn: the tiles
-//   and the preview strip are not built, so modes 1 and 2 have no row.
+//   skin under nine rows, whose own share of the budget may lie above the goal; mode 0 is drawn
+//   as rows (the tiles are not built), and modes 1 and 2 (rows with preview strips) follow;
+// - the list at 10,000 and 100,000 files, each against its floor in the same repetition,
+//   measured and floor taken in turns: placing the rows shown with the scroll range against a
+//   plain loop making the same rectangles (goal: at most 2 times); HitTest against a linear
+//   scan of the same rectangles (goal: at most 1.5 times); one Down step against one HitTest
+//   (goal: at most 10 times). The list places only the rows it shows, so the first two do not
+//   grow with the level.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
+#include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/search/SearchHelper.h"
@@ -37,6 +45,7 @@ namespace {
 using CMenuBenchClock = std::chrono::steady_clock;
 
 constexpr int kBigAlbumFiles = 10000;
+constexpr int kRowsBenchRepeats = 2000;
 constexpr int kSmallAlbumFiles = 1000;
 
 double MenuBenchMsSince(CMenuBenchClock::time_point start)
@@ -90,14 +99,14 @@ private:
     CDivantaWnd m_window{nullptr};
 };
 
-// The library's songs: "Big" with 10,000, "Small" with 1,000.
-bool LoadMenuBenchLibrary(const CBenchFolder& home)
+// The library's songs: "Big" with nBig (10,000 by default), "Small" with 1,000.
+bool LoadMenuBenchLibrary(const CBenchFolder& home, int nBig = kBigAlbumFiles)
 {
     if (!LoadBenchAppLibrary(home))
         return false;
     HVDB& library = *GetHVDB();
-    for (int i = 0; i < kBigAlbumFiles + kSmallAlbumFiles; ++i) {
-        const bool bBig = i < kBigAlbumFiles;
+    for (int i = 0; i < nBig + kSmallAlbumFiles; ++i) {
+        const bool bBig = i < nBig;
         CMediaFile* pFile = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
         pFile->SetString(u"Filename", CWString::FormatNew(u"/music/%d.mp3", i), false);
         pFile->SetString(u"Media Type", u"Audio", false);
@@ -166,9 +175,12 @@ void BM_DivantaMenuListFillTenThousandFiles(benchmark::State& state)
                 files.CopyEntry(all, i);
         files.SortByText(u"[Disc #],[Track #],[Name]", false);
         std::vector<CDivantaEntry> aEntries;
+        CExpression caption(files.GetDatabase(), u"[Name]");
+        caption.BindFields();
         for (int i = 0; i < files.GetCount(); ++i)
-            aEntries.emplace_back(eDivantaEntryFile, files.GetFieldByNameAt(i, u"Name"), 0, files.GetKeyAt(i),
+            aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(files.GetFileAt(i)), 0, files.GetKeyAt(i),
                                   CWString());
+        caption.UnbindFields();
         benchmark::DoNotOptimize(aEntries.data());
         dPlainMs += MenuBenchMsSince(start);
     }
@@ -201,6 +213,10 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         state.SkipWithError("the album's level did not open");
         return;
     }
+    // The new level's flight in ends first.
+    const CMenuBenchClock::time_point flight = CMenuBenchClock::now();
+    while (MenuBenchMsSince(flight) < 1100.0)
+        PaintMenuBenchFrame(ui.Window());
     double dMs = 0;
     for (auto _ : state) {
         const CMenuBenchClock::time_point start = CMenuBenchClock::now();
@@ -208,11 +224,112 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         dMs += MenuBenchMsSince(start);
     }
     const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
+    // Modes 1 and 2, the level laid out again for each (mode 2's preview strips draw no
+    // thumbnails for songs without pictures).
+    for (int nMode : {1, 2}) {
+        (void)list.HandleAction(eDivantaActionDisplayMode, 0);
+        constexpr int kModeFrames = 30;
+        const CMenuBenchClock::time_point modeStart = CMenuBenchClock::now();
+        for (int i = 0; i < kModeFrames; ++i)
+            PaintMenuBenchFrame(ui.Window());
+        state.counters["mode" + std::to_string(nMode) + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) /
+                                                                                   kModeFrames / (1000.0 / 60.0);
+    }
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);
     state.counters["frame_vs_home_frame"] = dHomeMs > 0 ? dFrameMs / dHomeMs : 0;
 }
 BENCHMARK(BM_DivantaMenuListThousandFileFrame)->Unit(benchmark::kMillisecond);
+
+// The rows the list shows as it places them: their rectangles and the scroll range.
+int PlaceMenuBenchRows(const CDivantaMenuList& list, std::vector<VXRect>& arcRows)
+{
+    const int nRows = list.GetShownRows(arcRows);
+    benchmark::DoNotOptimize(list.GetScrollFraction());
+    return nRows;
+}
+
+// The floor of placing: the same rectangles from the first row's place and the pitch.
+int PlainMenuBenchRows(const VXRect& rcFirst, int nPitch, int nRows, int nCount, std::vector<VXRect>& arcRows)
+{
+    arcRows.clear();
+    for (int i = 0; i < nRows; ++i)
+        arcRows.emplace_back(rcFirst.left, rcFirst.top + i * nPitch, rcFirst.right, rcFirst.bottom + i * nPitch);
+    benchmark::DoNotOptimize(double(nCount - nRows));
+    return int(arcRows.size());
+}
+
+int ScanMenuBenchRows(const std::vector<VXRect>& arcRows, POINT pt)
+{
+    for (size_t i = 0; i < arcRows.size(); ++i)
+        if (pt.x >= arcRows[i].left && pt.x < arcRows[i].right && pt.y >= arcRows[i].top && pt.y < arcRows[i].bottom)
+            return int(i);
+    return -1;
+}
+
+void BM_DivantaMenuListRowsAtScale(benchmark::State& state)
+{
+    const int nFiles = int(state.range(0));
+    CBenchFolder home("halvora-divanta-menurows", true);
+    if (!LoadMenuBenchLibrary(home, nFiles)) {
+        state.SkipWithError("no library");
+        return;
+    }
+    CMenuBenchInterface ui;
+    if (!ui.Open(state))
+        return;
+    CDivantaMenuList& list = ui.List();
+    if (!OpenMenuBenchAlbum(list, u"Big") || int(list.GetEntries().size()) != nFiles) {
+        state.SkipWithError("the album's level did not open");
+        return;
+    }
+    std::vector<VXRect> arcRows;
+    std::vector<VXRect> arcPlain;
+    const int nRows = PlaceMenuBenchRows(list, arcRows);
+    if (nRows < 2) {
+        state.SkipWithError("no rows shown");
+        return;
+    }
+    const int nPitch = arcRows[1].top - arcRows[0].top;
+    // The last row shown: the scan's longest way.
+    const POINT ptLast{arcRows.back().left + 5, arcRows.back().top + 2};
+    double dPlaceMs = 0, dPlainMs = 0, dHitMs = 0, dScanMs = 0, dStepMs = 0;
+    int nFound = 0;
+    for (auto _ : state) {
+        CMenuBenchClock::time_point start = CMenuBenchClock::now();
+        for (int i = 0; i < kRowsBenchRepeats; ++i)
+            nFound += PlaceMenuBenchRows(list, arcRows);
+        dPlaceMs += MenuBenchMsSince(start);
+        start = CMenuBenchClock::now();
+        for (int i = 0; i < kRowsBenchRepeats; ++i)
+            nFound += PlainMenuBenchRows(arcRows[0], nPitch, nRows, nFiles, arcPlain);
+        dPlainMs += MenuBenchMsSince(start);
+
+        start = CMenuBenchClock::now();
+        for (int i = 0; i < kRowsBenchRepeats; ++i)
+            nFound += list.HitTest(ptLast);
+        dHitMs += MenuBenchMsSince(start);
+        start = CMenuBenchClock::now();
+        for (int i = 0; i < kRowsBenchRepeats; ++i)
+            nFound += ScanMenuBenchRows(arcPlain, ptLast);
+        dScanMs += MenuBenchMsSince(start);
+
+        // Down then Up: two steps a turn, against the HitTests of the same turn.
+        start = CMenuBenchClock::now();
+        (void)list.HandleAction(eDivantaActionDown, 0);
+        (void)list.HandleAction(eDivantaActionUp, 0);
+        dStepMs += MenuBenchMsSince(start) / 2.0;
+    }
+    benchmark::DoNotOptimize(nFound);
+    const double n = double(state.iterations());
+    state.counters["place_us"] = dPlaceMs * 1000.0 / (n * kRowsBenchRepeats);
+    state.counters["place_vs_plain_loop"] = dPlainMs > 0 ? dPlaceMs / dPlainMs : 0;
+    state.counters["hittest_us"] = dHitMs * 1000.0 / (n * kRowsBenchRepeats);
+    state.counters["hittest_vs_linear_scan"] = dScanMs > 0 ? dHitMs / dScanMs : 0;
+    state.counters["down_step_us"] = dStepMs * 1000.0 / n;
+    state.counters["down_step_vs_hittest"] = dHitMs > 0 ? dStepMs * kRowsBenchRepeats / dHitMs : 0;
+}
+BENCHMARK(BM_DivantaMenuListRowsAtScale)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

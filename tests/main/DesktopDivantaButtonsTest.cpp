@@ -2,7 +2,8 @@
 // home the column of buttons at the right holds the home entries; a click on the first goes
 // into that level, whose column offers Back, Views, the playing-now button and "Show
 // Controls"; a click on the toggle adds the transport buttons; the row of player controls
-// above the navigation roller takes a click on its Home control back home.
+// above the navigation roller takes a click on its Home control back home. Views twice, each
+// time taking its first choice, turns the level's rows to rows with preview strips.
 
 #include <filesystem>
 #include <string>
@@ -113,6 +114,24 @@ TEST_F(DesktopDivantaButtonsTest, TheButtonColumnFollowsTheLevelAndThePlayerCont
         return aLevel.size() == 4;
     })) << "the Audio level does not show its four buttons";
     ASSERT_EQ(4U, aLevel.size());
+
+    // Views offers the display modes first: from tiles to rows, then to rows with the albums'
+    // preview strips, one song of each album.
+    for (int nMode : {1, 2}) {
+        // The first time a click, then Enter: the focus stays on Views.
+        nMark = ProgramLogMark();
+        if (nMode == 1)
+            Desktop().Click(aLevel[1].nLeft + 20, (aLevel[1].nTop + aLevel[1].nBottom) / 2);
+        else
+            Desktop().PressKey("Return");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Button 'Views'")) << "Views was not pressed";
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "choices, \"Toggle Thumbnails/Details/Lineup\" chosen first"))
+            << "Views did not offer the display modes first";
+        Desktop().PressKey("Return");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The level's display mode is " + std::to_string(nMode)));
+    }
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "The preview of 'Album 0' shows 1 files"))
+        << "the rows do not draw the albums' preview strips";
 
     nMark = ProgramLogMark();
     Desktop().Click(aLevel[3].nLeft + 20, (aLevel[3].nTop + aLevel[3].nBottom) / 2);

@@ -82,6 +82,19 @@ protected:
         return aBands;
     }
 
+    // Near-white text pixels in the title band above the rows, left of the clock: the skin's
+    // caption of where the level lies.
+    static int LocationCaptionPixels(const SScreenImage& screen, int nRowsTop)
+    {
+        int nText = 0;
+        for (int y = 0; y + 4 < nRowsTop; ++y)
+            for (int x = 0; x < screen.nWidth * 70 / 100; ++x) {
+                const uint32_t nPixel = screen.At(x, y);
+                nText += ((nPixel >> 16 & 0xFF) > 180 && (nPixel >> 8 & 0xFF) > 180 && (nPixel & 0xFF) > 180) ? 1 : 0;
+            }
+        return nText;
+    }
+
     fs::path LogPath() const { return HomePath() / "data" / "Log.txt"; }
 
     // Escape opens the exit menu, a choice screen inside the interface; its first choice leaves.
@@ -203,6 +216,9 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
         return first.nTextPixels >= 20;
     })) << "Theater View did not show the root entries";
     ASSERT_GE(aHome.size(), 4U);
+    EXPECT_TRUE(WaitForScreen("home-no-caption", [&](const SScreenImage& screen) {
+        return LocationCaptionPixels(screen, first.nTop) == 0;
+    })) << "home has no level above it to name";
     const int nPitch = aHome[0].nTop - first.nTop;
     ASSERT_GT(nPitch, first.nBottom - first.nTop);
 
@@ -224,10 +240,12 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     })) << "Enter on Audio did not open the albums";
 
     // The album opens its songs by name, as many rows as fit: "Song 0", "Song 1", "Song 10"...
+    // The title band names the level above, faded in: "Audio".
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
-    })) << "Enter on the album did not open its files";
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown &&
+               LocationCaptionPixels(screen, first.nTop) >= 40;
+    })) << "Enter on the album did not open its files under the caption of where they lie";
 
     Desktop().PressKey("Down");
     EXPECT_TRUE(WaitForScreen("second-file", HighlightAt(first.nTop + nPitch)));

@@ -9,7 +9,9 @@
 #include "core/WStringArray.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/LibraryTreeNode.h"
+#include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/ThumbnailCache.h"
 #include "library/organise/BrowserPath.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
@@ -24,12 +26,15 @@
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaEntrySummary.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaListEffects.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
@@ -60,6 +65,13 @@ POINT PointFromParam(int nParam)
 
 constexpr int kNumpad0 = 0x60;
 constexpr int kDisplayModeCount = 3;
+constexpr int kPreviewMode = 2;
+constexpr double kPreviewRowLines = 2.75;
+constexpr int kMaxPreviewFiles = 64;
+constexpr double kPreviewAdvanceMs = 2000.0;
+// Off the row's sides, between the caption and the strip, between thumbnails.
+constexpr int kPreviewInset = 16;
+constexpr int kPreviewGap = 8;
 constexpr char16_t kDivantaMarkPrefix[] = u"\u2713 ";
 constexpr uint64_t kKeypadResetMs = 5000;
 constexpr uint64_t kKeypadCycleMs = 2000;
@@ -82,11 +94,21 @@ CDivantaMenuList::CDivantaMenuList(CDivantaTheme* pTheme) : CDivantaScreen(pThem
 {
 }
 
-CDivantaMenuList::~CDivantaMenuList() = default;
+CDivantaMenuList::~CDivantaMenuList()
+{
+    if (m_spThumbnails)
+        m_spThumbnails->Shutdown();
+}
 
 int CDivantaMenuList::Layout(const VXRect& rc)
 {
+    if (const CWString strLevel = GetDivantaCurrentItem().GetPathText(false); strLevel != m_strLevelShown) {
+        m_strLevelShown = strLevel;
+        StartFlip();
+    }
     m_rcLayout = rc;
+    m_nDisplayMode = GetDivantaState().GetViewMode();
+    ReadScrollBarOptions();
     (void)SetRect(rc);
     if (rc.IsRectEmpty()) {
         m_spDetails.reset();
@@ -134,6 +156,7 @@ void CDivantaMenuList::UpdateDetails(int nIndex)
 int CDivantaMenuList::Fill()
 {
     m_aEntries.clear();
+    m_mapPreviews.clear();
     m_nFirstShown = 0;
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     if (item.GetKind() == eDivantaItemFiles)
@@ -212,10 +235,13 @@ void CDivantaMenuList::FillFiles()
 {
     CMediaInfoArray files(GetHVDB());
     CollectLevelFiles(files);
+    // A file's caption is the "File caption" expression on it.
+    CExpression caption(files.GetDatabase(), GetOwner()->GetOptions().GetFileCaption());
+    caption.BindFields();
     for (int i = 0; i < files.GetCount(); ++i)
-        if (files.GetFileAt(i))
-            m_aEntries.emplace_back(eDivantaEntryFile, files.GetFieldByNameAt(i, u"Name"), 0, files.GetKeyAt(i),
-                                    CWString());
+        if (CMediaFile* pFile = files.GetFileAt(i))
+            m_aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(pFile), 0, files.GetKeyAt(i), CWString());
+    caption.UnbindFields();
 }
 
 void CDivantaMenuList::FillPlayingNow()
@@ -226,43 +252,61 @@ void CDivantaMenuList::FillPlayingNow()
         return;
     // One entry per position: two copies of a file are two entries.
     const CMediaInfoArray& playing = pList->GetList();
-    for (int i = 0; i < playing.GetCount(); ++i)
-        m_aEntries.emplace_back(eDivantaEntryPlayingPosition, playing.GetFieldByNameAt(i, u"Name"), 0, i, CWString());
+    CExpression caption(playing.GetDatabase(), GetOwner()->GetOptions().GetFileCaption());
+    for (int i = 0; i < playing.GetCount(); ++i) {
+        CMediaFile* pFile = playing.GetFileAt(i);
+        m_aEntries.emplace_back(eDivantaEntryPlayingPosition,
+                                pFile ? caption.Evaluate(pFile) : playing.GetFieldByNameAt(i, u"Name"), 0, i,
+                                CWString());
+    }
 }
 
 int CDivantaMenuList::GetRowHeight() const
 {
     const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
-    return GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont) + int(rcMargins.top + rcMargins.bottom);
+    const int nText = GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont);
+    // A preview strip's row is 2.75 text lines high.
+    const int nContent = m_nDisplayMode == kPreviewMode ? int(nText * kPreviewRowLines) : nText;
+    return nContent + int(rcMargins.top + rcMargins.bottom);
 }
-
 int CDivantaMenuList::GetRowsShown() const
 {
-    const int nRow = GetRowHeight() + GetOwner()->GetLayout().GetListSpacing();
-    return nRow > 0 ? std::max(1, (GetHeight() + GetOwner()->GetLayout().GetListSpacing()) / nRow) : 1;
+    return PlaceRows().nShown;
 }
 
 bool CDivantaMenuList::ShowsScrollBar() const
 {
-    return GetOwner()->GetOptions().GetShowScrollbars() && int(m_aEntries.size()) > GetRowsShown();
+    return m_bScrollBarsOption && int(m_aEntries.size()) > GetRowsShown();
 }
 
-VXRect CDivantaMenuList::GetRowsRect() const
+CDivantaMenuList::SRowPlace CDivantaMenuList::PlaceRows() const
 {
-    VXRect rc = GetRect();
-    if (ShowsScrollBar())
-        rc.right = std::max(rc.left, rc.right - GetScrollBar().GetArea().Width() - kTextGap);
-    return rc;
+    SRowPlace rows;
+    rows.nHeight = GetRowHeight();
+    const int nSpacing = GetOwner()->GetLayout().GetListSpacing();
+    rows.nPitch = std::max(1, rows.nHeight + nSpacing);
+    rows.nShown = rows.nHeight + nSpacing > 0 ? std::max(1, (GetHeight() + nSpacing) / rows.nPitch) : 1;
+    rows.rc = GetRect();
+    if (m_bScrollBarsOption && int(m_aEntries.size()) > rows.nShown)
+        rows.rc.right = std::max(rows.rc.left, rows.rc.right - m_nScrollBarThickness - kTextGap);
+    return rows;
 }
 
 const CDivantaScrollBar& CDivantaMenuList::GetScrollBar() const
 {
     const VXRect& rc = GetRect();
-    const RECT rcClient = GetOwner()->GetLayoutRect(u"Client");
-    const int nThickness = std::max(
-        1, CDivantaScrollBar::GetThickness(rcClient.right - rcClient.left, GetOwner()->GetOptions().GetSize()));
-    m_scrollBar.Place(VXRect(rc.right - nThickness, rc.top, rc.right, rc.bottom), nThickness, GetScrollFraction());
+    m_scrollBar.Place(VXRect(rc.right - m_nScrollBarThickness, rc.top, rc.right, rc.bottom), m_nScrollBarThickness,
+                      GetScrollFraction());
     return m_scrollBar;
+}
+
+void CDivantaMenuList::ReadScrollBarOptions()
+{
+    CDivantaOptionsPage& options = GetOwner()->GetOptions();
+    m_bScrollBarsOption = options.GetShowScrollbars() != 0;
+    const RECT rcClient = GetOwner()->GetLayoutRect(u"Client");
+    m_nScrollBarThickness = std::max(
+        1, CDivantaScrollBar::GetThickness(rcClient.right - rcClient.left, options.GetSize()));
 }
 
 int CDivantaMenuList::CanStep(int nDirection) const
@@ -283,9 +327,23 @@ VXRect CDivantaMenuList::GetItemRect(int nIndex) const
     const int nRow = nIndex - m_nFirstShown;
     if (nIndex < 0 || nIndex >= int(m_aEntries.size()) || nRow < 0 || nRow >= GetRowsShown())
         return VXRect();
-    const VXRect rc = GetRowsRect();
-    const int nTop = rc.top + nRow * (GetRowHeight() + GetOwner()->GetLayout().GetListSpacing());
-    return VXRect(rc.left, nTop, rc.right, std::min(rc.bottom, nTop + GetRowHeight()));
+    return RowRectIn(PlaceRows(), nRow);
+}
+
+VXRect CDivantaMenuList::RowRectIn(const SRowPlace& rows, int nRow)
+{
+    const int nTop = rows.rc.top + nRow * rows.nPitch;
+    return VXRect(rows.rc.left, nTop, rows.rc.right, std::min(rows.rc.bottom, nTop + rows.nHeight));
+}
+
+int CDivantaMenuList::GetShownRows(std::vector<VXRect>& arcRows) const
+{
+    arcRows.clear();
+    const SRowPlace rows = PlaceRows();
+    const int nShown = std::min(int(m_aEntries.size()) - m_nFirstShown, rows.nShown);
+    for (int nRow = 0; nRow < nShown; ++nRow)
+        arcRows.push_back(RowRectIn(rows, nRow));
+    return int(arcRows.size());
 }
 
 int CDivantaMenuList::SetSelection(int nIndex)
@@ -296,6 +354,8 @@ int CDivantaMenuList::SetSelection(int nIndex)
     if (nIndex == m_nSelection)
         return 0;
     m_nSelection = nIndex;
+    m_nPreviewStart = 0;
+    m_previewAdvance.Restart();
     const int nShown = GetRowsShown();
     if (m_nSelection < m_nFirstShown)
         m_nFirstShown = m_nSelection;
@@ -352,7 +412,8 @@ int CDivantaMenuList::HandleAction(int nAction, int nParam)
         // The level's display mode cycles and is kept for the level.
         const int nMode = (GetDivantaState().GetViewMode() + 1) % kDisplayModeCount;
         GetDivantaCurrentItem().SetSetting(GetDivantaState().GetListModeKey(), IntToText(nMode));
-        Invalidate();
+        LogLine(eLogGeneral, u"CDivantaMenuList::HandleAction", u"The level's display mode is %d", nMode);
+        (void)Layout(m_rcLayout);
         return 1;
     }
     case eDivantaActionDragStart:
@@ -546,13 +607,16 @@ int CDivantaMenuList::SelectTyped()
 
 int CDivantaMenuList::HitTest(POINT pt) const
 {
-    const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
-    for (int i = m_nFirstShown; i < nLast; ++i) {
-        const VXRect rc = GetItemRect(i);
-        if (VXRect::PtInRect(&rc, pt.x, pt.y))
-            return i;
-    }
-    return -1;
+    const SRowPlace rows = PlaceRows();
+    const VXRect& rc = rows.rc;
+    if (pt.x < rc.left || pt.x >= rc.right || pt.y < rc.top || pt.y >= rc.bottom)
+        return -1;
+    const int nRow = (pt.y - rc.top) / rows.nPitch;
+    const int nIndex = m_nFirstShown + nRow;
+    if (nRow >= rows.nShown || nIndex >= int(m_aEntries.size()))
+        return -1;
+    // Not in the gap below the row.
+    return pt.y < RowRectIn(rows, nRow).bottom ? nIndex : -1;
 }
 
 int CDivantaMenuList::ActivateEntry(int nIndex)
@@ -732,24 +796,10 @@ void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CW
 void CDivantaMenuList::DrawRow(HDC hdc, int nIndex, const VXRect& rcItem)
 {
     CDivantaTheme& theme = *GetOwner();
-    const SDivantaSkinList& list = theme.GetSkin().GetList();
-    const bool bSelected = nIndex == m_nSelection && IsActive();
-    RECT rc = rcItem.ToRECT();
-    (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
-    rc.left += list.rcMargins.left + kTextGap;
-    rc.top += list.rcMargins.top;
-    rc.right -= list.rcMargins.right;
-    rc.bottom -= list.rcMargins.bottom;
-    (void)SetTextColor(hdc, bSelected ? ToColorRef(list.nSelectedTextColor, RGB(255, 255, 255))
-                                      : ToColorRef(list.nTextColor, RGB(216, 232, 240)));
-    // A marked entry shows a check before its caption.
-    CWString strText = Capitalize(m_aEntries[size_t(nIndex)].GetText(), list.nCapitalization);
-    if (m_aEntries[size_t(nIndex)].m_nFlags & kDivantaEntryMarked)
-        strText = CWString(kDivantaMarkPrefix) + strText;
-    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    if (bSelected)
-        DrawSelectedSummary(hdc, rc, strText);
+    const RECT rc = rcItem.ToRECT();
+    (void)theme.DrawSkinItem(hdc, theme.GetSkin().GetList().background, rc,
+                             nIndex == m_nSelection && IsActive() ? 1 : 0);
+    DrawRowCaption(hdc, nIndex, rc);
 }
 
 int CDivantaMenuList::RemoveAll(const CWString& strTransition)
@@ -780,22 +830,221 @@ int CDivantaMenuList::RemoveAll(const CWString& strTransition)
     return 1;
 }
 
+void CDivantaMenuList::StartFlip()
+{
+    m_spLeaving = m_aEntries.empty() || GetRect().IsRectEmpty() ? nullptr : PaintRows();
+    m_rcLeaving = GetRect();
+    m_leaving.Restart();
+    m_bFlyingIn = true;
+    m_flyingIn.Restart();
+    // The new level's highlight starts on its row.
+    m_rcHighlightTo = VXRect();
+}
+
+VXRect CDivantaMenuList::MoveHighlight()
+{
+    const VXRect rcTarget = IsActive() ? GetItemRect(m_nSelection) : VXRect();
+    if (rcTarget != m_rcHighlightTo) {
+        m_rcHighlightFrom = m_rcHighlightTo.IsRectEmpty() || rcTarget.IsRectEmpty() ? rcTarget : m_rcHighlight;
+        m_rcHighlightTo = rcTarget;
+        m_highlightMove.Restart();
+    }
+    m_rcHighlight = ApproachDivantaRect(m_rcHighlightFrom, m_rcHighlightTo, m_highlightMove.ElapsedMs());
+    return m_rcHighlight;
+}
+
+std::shared_ptr<VXPaintImage> CDivantaMenuList::PaintRows()
+{
+    const VXRect& rc = GetRect();
+    auto spPicture = std::make_shared<VXPaintImage>();
+    if (!spPicture->SetSize(rc.Width(), rc.Height()))
+        return nullptr;
+    spPicture->Clear();
+    (void)SetViewportOrgEx(spPicture->GetDC(), -rc.left, -rc.top, nullptr);
+    DrawRows(spPicture->GetDC());
+    (void)SetViewportOrgEx(spPicture->GetDC(), 0, 0, nullptr);
+    return spPicture;
+}
+
+void CDivantaMenuList::DrawFlight(HDC hdc)
+{
+    if (m_spLeaving) {
+        const SDivantaFlipLook look = GetDivantaFlipOutLook(m_leaving.ElapsedMs());
+        if (look.bDone)
+            m_spLeaving.reset();
+        else
+            BlendDivantaPicture(hdc, *m_spLeaving, m_rcLeaving, look.dOpacity, look.dScale);
+    }
+    if (GetRect().IsRectEmpty() || m_aEntries.empty())
+        return;
+    const SDivantaFlipLook look = GetDivantaFlipInLook(m_flyingIn.ElapsedMs());
+    m_bFlyingIn = !look.bDone;
+    if (!m_bFlyingIn) {
+        DrawRows(hdc);
+        return;
+    }
+    if (const std::shared_ptr<VXPaintImage> spRows = PaintRows())
+        BlendDivantaPicture(hdc, *spRows, GetRect(), look.dOpacity, look.dScale);
+}
+
 void CDivantaMenuList::Draw(HDC hdc)
 {
     if (m_spDetails)
         m_spDetails->Draw(hdc);
     if (m_transition.IsRunning())
         m_transition.Draw(hdc);
-    if (GetRect().IsRectEmpty() || m_aEntries.empty())
+    if (m_bFlyingIn || m_spLeaving)
+        DrawFlight(hdc);
+    else if (!GetRect().IsRectEmpty() && !m_aEntries.empty())
+        DrawRows(hdc);
+}
+
+const std::vector<int>& CDivantaMenuList::GetPreviewFiles(int nIndex)
+{
+    if (const auto it = m_mapPreviews.find(nIndex); it != m_mapPreviews.end())
+        return it->second;
+    std::vector<int> anKeys;
+    const bool bHome = GetDivantaCurrentItem().GetPath().IsEmpty();
+    if (!bHome && nIndex >= 0 && nIndex < int(m_aEntries.size())) {
+        CMediaInfoArray files(GetHVDB());
+        if (files.GetDatabase()) {
+            CollectEntryFiles(files, m_aEntries[size_t(nIndex)]);
+            // One file per album, at most 64 albums.
+            (void)files.RemoveDuplicates(true, u"Album", 1, kMaxPreviewFiles);
+            for (int i = 0; i < files.GetCount(); ++i)
+                anKeys.push_back(files.GetKeyAt(i));
+        }
+        LogLine(eLogGeneral, u"CDivantaMenuList::GetPreviewFiles", u"The preview of '%s' shows %d files",
+                m_aEntries[size_t(nIndex)].GetText(), int(anKeys.size()));
+    }
+    return m_mapPreviews.emplace(nIndex, std::move(anKeys)).first->second;
+}
+
+void CDivantaMenuList::CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const
+{
+    if (entry.m_nKind != eDivantaEntryView) {
+        GetEntryFiles(files, entry);
         return;
+    }
+    // A view's value: the files of that child of the level's node.
+    CDivantaViewTree* pViews = GetOwner()->GetOptions().GetViewTree();
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(GetDivantaCurrentItem().GetTreePath())
+                                                            : nullptr;
+    if (const std::unique_ptr<CLibraryTreeNode> spChild = spNode ? spNode->GetChild(entry.m_nValue) : nullptr)
+        spChild->GetFiles(files, nullptr);
+}
+
+CThumbnailCache* CDivantaMenuList::GetThumbnails()
+{
+    if (!m_spThumbnails && GetHVDB()) {
+        CDivantaWnd* pWindow = GetOwner()->GetWindow();
+        m_spThumbnails = std::make_unique<CThumbnailCache>(GetHVDB(), pWindow ? pWindow->GetHwnd() : nullptr);
+    }
+    return m_spThumbnails.get();
+}
+
+RECT CDivantaMenuList::CaptionBand(HDC hdc, const RECT& rcWork, const CWString& strCaption, bool bSelected) const
+{
+    CDivantaLayout& layout = GetOwner()->GetLayout();
+    const int nText = layout.GetTextHeight(kDivantaMediumFont);
+    // The selected entry's caption takes the top line, the others' a band on the left.
+    if (bSelected)
+        return RECT{rcWork.left, rcWork.top, rcWork.right, std::min(rcWork.bottom, rcWork.top + nText)};
+    RECT rcMeasure{0, 0, 0, 0};
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcMeasure,
+                    DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    const int nWork = int(rcWork.right - rcWork.left);
+    const int nLeast = int(std::lround(1.3 * layout.m_fReferenceTileWidth));
+    const int nBand = std::max(nLeast, std::min(nWork * 3 / 4, int(rcMeasure.right - rcMeasure.left) + nText + 8));
+    return RECT{rcWork.left, rcWork.top, std::min(rcWork.right, rcWork.left + nBand), rcWork.bottom};
+}
+
+void CDivantaMenuList::DrawPreview(HDC hdc, int nIndex, const RECT& rcWork, const RECT& rcCaption, bool bSelected)
+{
+    RECT rcPreview = rcWork;
+    if (bSelected)
+        rcPreview.top = rcCaption.bottom + kPreviewGap;
+    else
+        rcPreview.left = rcCaption.right + kPreviewInset;
+    const int nSide = int(rcPreview.bottom - rcPreview.top);
+    if (nSide <= 0 || rcPreview.right - rcPreview.left < nSide)
+        return;
+    const int nColumns = std::max(1, int(std::lround(double(rcPreview.right - rcPreview.left) / nSide)));
+    const std::vector<int>& anFiles = GetPreviewFiles(nIndex);
+    const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
+    if (anFiles.empty()) {
+        // At home and for entries without files, the skin's folder picture.
+        const RECT rcThumb{rcPreview.right - nSide, rcPreview.top, rcPreview.right, rcPreview.bottom};
+        (void)GetOwner()->DrawSkinItem(hdc, list.folderThumb, rcThumb, 0);
+        return;
+    }
+    const int nCount = int(anFiles.size());
+    // The selected strip moves on a strip's width every 2 seconds, then starts over.
+    if (bSelected && m_previewAdvance.ElapsedMs() > kPreviewAdvanceMs) {
+        m_nPreviewStart = m_nPreviewStart + nColumns >= nCount ? 0 : m_nPreviewStart + nColumns;
+        m_previewAdvance.Restart();
+    }
+    const int nStart = bSelected ? m_nPreviewStart : 0;
+    const int nShown = std::min(nColumns, nCount - nStart);
+    CThumbnailCache* pThumbnails = GetThumbnails();
+    for (int c = 0; c < nShown && pThumbnails; ++c) {
+        // Aligned to the strip's end.
+        const int nLeft = int(rcPreview.right) - (nShown - c) * (nSide + kPreviewGap) + kPreviewGap;
+        const VXRect rcThumb(nLeft, rcPreview.top, nLeft + nSide, rcPreview.bottom);
+        if (const CVXImage* pImage = pThumbnails->GetThumbnailImageOrPlaceholder(anFiles[size_t(nStart + c)], nIndex,
+                                                                                 nullptr, nSide, nSide))
+            DrawThumbnailImage(hdc, *pImage, rcThumb, 255, 0);
+    }
+}
+
+void CDivantaMenuList::DrawRowCaption(HDC hdc, int nIndex, RECT rc)
+{
+    const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
+    const bool bSelected = nIndex == m_nSelection && IsActive();
+    rc.left += list.rcMargins.left + kTextGap;
+    rc.top += list.rcMargins.top;
+    rc.right -= list.rcMargins.right;
+    rc.bottom -= list.rcMargins.bottom;
+    if (m_nDisplayMode == kPreviewMode) {
+        const HGDIOBJ hFont = GetCurrentObject(hdc, OBJ_FONT);
+        const RECT rcWork{rc.left - kTextGap + kPreviewInset, rc.top, rc.right - kPreviewInset, rc.bottom};
+        const RECT rcCaption = CaptionBand(hdc, rcWork, m_aEntries[size_t(nIndex)].GetText(), bSelected);
+        DrawPreview(hdc, nIndex, rcWork, rcCaption, bSelected);
+        (void)SelectObject(hdc, hFont);
+        rc = rcCaption;
+    }
+    (void)SetTextColor(hdc, bSelected ? ToColorRef(list.nSelectedTextColor, RGB(255, 255, 255))
+                                      : ToColorRef(list.nTextColor, RGB(216, 232, 240)));
+    // A marked entry shows a check before its caption.
+    CWString strText = Capitalize(m_aEntries[size_t(nIndex)].GetText(), list.nCapitalization);
+    if (m_aEntries[size_t(nIndex)].m_nFlags & kDivantaEntryMarked)
+        strText = CWString(kDivantaMarkPrefix) + strText;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (bSelected)
+        DrawSelectedSummary(hdc, rc, strText);
+}
+
+void CDivantaMenuList::DrawRows(HDC hdc)
+{
     CDivantaTheme& theme = *GetOwner();
     const SDivantaSkinList& list = theme.GetSkin().GetList();
+    (void)GetShownRows(m_arcShownRows);
+    const int nLast = m_nFirstShown + int(m_arcShownRows.size());
+    // The rows' backgrounds, then the highlight where it is on its way, then the captions.
+    const VXRect rcHighlight = MoveHighlight();
+    const bool bSettled = rcHighlight == m_rcHighlightTo;
+    for (int i = m_nFirstShown; i < nLast; ++i) {
+        RECT rc = m_arcShownRows[size_t(i - m_nFirstShown)].ToRECT();
+        (void)theme.DrawSkinItem(hdc, list.background, rc, bSettled && i == m_nSelection && IsActive() ? 1 : 0);
+    }
+    if (!bSettled && !rcHighlight.IsRectEmpty())
+        (void)theme.DrawSkinItem(hdc, list.background, rcHighlight.ToRECT(), 1);
     HFONT hFont = theme.GetLayout().GetFont(kDivantaMediumFont);
     HGDIOBJ hOldFont = SelectObject(hdc, hFont);
     (void)SetBkMode(hdc, TRANSPARENT);
-    const int nLast = std::min(int(m_aEntries.size()), m_nFirstShown + GetRowsShown());
     for (int i = m_nFirstShown; i < nLast; ++i)
-        DrawRow(hdc, i, GetItemRect(i));
+        DrawRowCaption(hdc, i, m_arcShownRows[size_t(i - m_nFirstShown)].ToRECT());
     (void)SelectObject(hdc, hOldFont);
     if (ShowsScrollBar())
         GetScrollBar().Draw(hdc, ToColorRef(list.nTextColor, RGB(216, 232, 240)), CanStep(-1) != 0, CanStep(1) != 0);

@@ -6,16 +6,20 @@
 // and a second click activates, a right click opens the entry's menu.
 //
 // Rulings:
-// - Rows only (the tiles and preview strips, the cross-fade and flips come with the screen
-//   object list); the selection is kept in view by moving the first row shown, and a drag or
-//   flick moves the first row shown with its offset, a row at a time. With "Show scrollbars", a level longer than its
-//   rows has a scroll bar at the right.
+// - Rows in every display mode (the tiles come with the screen object list); in mode 2 the
+//   rows are taller and show each entry's preview strip: the thumbnails of at most 64 of its
+//   files, one per album, the selected entry's moving on every 2 seconds. The selection is
+//   kept in view by moving the first row shown, and a drag or flick moves the first row shown
+//   with its offset, a row at a time. The highlight glides to the selected row; a new level
+//   flies in while the rows it replaces fly out. With "Show scrollbars", a level longer than
+//   its rows has a scroll bar at the right.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
 // - Typed letters search the entries' captions from the selection on, wrapping; the keypad's
 //   digits type letters as on a telephone.
 // Thread: the UI thread.
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,6 +34,8 @@
 
 class CMediaInfoArray;
 class CDivantaDetailsScreen;
+class CThumbnailCache;
+class VXPaintImage;
 
 // Action codes the list takes.
 enum EDivantaListAction {
@@ -96,11 +102,19 @@ public:
     const CWStringArray& GetStatusLines() const { return m_astrStatusLines; }
 
     const std::vector<CDivantaEntry>& GetEntries() const { return m_aEntries; }
+    // 0 tiles, 1 rows, 2 rows with preview strips: the level's, read when it is laid out.
+    int GetDisplayMode() const { return m_nDisplayMode; }
+    // The keys of the files the entry's preview strip shows.
+    const std::vector<int>& GetPreviewFiles(int nIndex);
     int GetSelection() const { return m_nSelection; }
     int SetSelection(int nIndex);
     // The row of the entry in window pixels; empty when it is not shown.
     VXRect GetItemRect(int nIndex) const;
     int GetRowHeight() const;
+    // The entry whose row holds the point; -1 for none.
+    int HitTest(POINT pt) const;
+    // The rows shown, from the first shown on, in window pixels; their count.
+    int GetShownRows(std::vector<VXRect>& arcRows) const;
     // The scroll bar as last placed; shown only when the level is longer than its rows.
     const CDivantaScrollBar& GetScrollBar() const;
     bool ShowsScrollBar() const;
@@ -114,14 +128,23 @@ private:
     int OnContextMenu(int nParam);
     int OnWheel(int nSteps);
     int OnTypedKey(int nKey);
-    // The entry whose row holds the point; -1 for none.
-    int HitTest(POINT pt) const;
     int SelectTyped();
     // The first row shown; the selection stays among the rows shown.
     int ScrollTo(int nFirst);
     int OnScrollBar(POINT pt, bool bDrag);
-    // The rows' part of the rectangle: the scroll bar takes its right edge.
-    VXRect GetRowsRect() const;
+    // The rows' part of the rectangle (the scroll bar takes its right edge), their height,
+    // pitch and how many are shown.
+    struct SRowPlace {
+        VXRect rc;
+        int nHeight = 0;
+        int nPitch = 1;
+        int nShown = 1;
+    };
+    SRowPlace PlaceRows() const;
+    // The row's place, counted from the first shown.
+    static VXRect RowRectIn(const SRowPlace& rows, int nRow);
+    // Whether the rows may have a scroll bar and how wide it is: read when the list is laid out.
+    void ReadScrollBarOptions();
     // A library view: the children of its node in the interface's view tree.
     bool FillViewChildren();
     // A search level: the albums of the files its search text finds.
@@ -138,7 +161,24 @@ private:
     // The summary and status lines follow the selection.
     void DescribeSelection();
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
+    // One row on its background, as the transitions take its picture.
     void DrawRow(HDC hdc, int nIndex, const VXRect& rcItem);
+    // A row's caption (and its preview strip in mode 2) inside the row's rectangle.
+    void DrawRowCaption(HDC hdc, int nIndex, RECT rc);
+    void DrawRows(HDC hdc);
+    // Mode 2: the caption's band of the row, and the strip of thumbnails beside or below it.
+    RECT CaptionBand(HDC hdc, const RECT& rcWork, const CWString& strCaption, bool bSelected) const;
+    void DrawPreview(HDC hdc, int nIndex, const RECT& rcWork, const RECT& rcCaption, bool bSelected);
+    CThumbnailCache* GetThumbnails();
+    // The entry's files; a view's are those of its child of the level's node.
+    void CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const;
+    // Where the highlight is on its way to the selected row; empty without one.
+    VXRect MoveHighlight();
+    // A level other than the one shown: the rows shown so far are kept as a picture that flies
+    // out, and the new ones fly in.
+    void StartFlip();
+    std::shared_ptr<VXPaintImage> PaintRows();
+    void DrawFlight(HDC hdc);
     // Drags on the rows move them, a fast one flicks them; a drag on the scroll bar moves its
     // handle.
     int OnDrag(int nAction, POINT pt);
@@ -157,10 +197,29 @@ private:
     CStopwatch m_typing;
     int m_nLastTypedKey = 0;
     mutable CDivantaScrollBar m_scrollBar;
+    bool m_bScrollBarsOption = false;
+    int m_nScrollBarThickness = 1;
     CDivantaScrollMotion m_motion;
     CStopwatch m_frameTime;
     bool m_bBarDrag = false;
     VXRect m_rcLayout;
     std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
     CDivantaRowTransition m_transition;
+    std::vector<VXRect> m_arcShownRows;
+    int m_nDisplayMode = 0;
+    std::map<int, std::vector<int>> m_mapPreviews;
+    int m_nPreviewStart = 0;
+    CStopwatch m_previewAdvance;
+    std::unique_ptr<CThumbnailCache> m_spThumbnails;
+    VXRect m_rcHighlightFrom;
+    VXRect m_rcHighlightTo;
+    VXRect m_rcHighlight;
+    CStopwatch m_highlightMove;
+    // The path of the level laid out last.
+    CWString m_strLevelShown;
+    bool m_bFlyingIn = false;
+    CStopwatch m_flyingIn;
+    std::shared_ptr<VXPaintImage> m_spLeaving;
+    VXRect m_rcLeaving;
+    CStopwatch m_leaving;
 };

@@ -12,7 +12,10 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaListEffects.h"
+#include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 
@@ -21,8 +24,11 @@ namespace {
 constexpr char16_t kLocationField[] = u"[Location]";
 constexpr char16_t kGenericLocation[] = u"Generic";
 constexpr int kProgramNameText = 3;
-// Texts fainter than this are not drawn (the 2D layer draws text opaque).
-constexpr int kVisibleTextAlpha = 128;
+constexpr double kPictureEffectMs = 500.0;
+constexpr double kTextEffectMs = 250.0;
+constexpr int kBoxStyle = 1;
+// White at 30 of 255, premultiplied.
+constexpr uint32_t kBoxGround = 0x1E1E1E1EU;
 
 struct SSectionKeyword {
     int nProductText;
@@ -133,6 +139,45 @@ CWString ExpandDivantaCaption(const CWStringArray& astrPath, const CWString& str
     return strOut;
 }
 
+SDivantaItemLook GetDivantaItemLook(EDivantaItemEffect eEffect, double dElapsedMs, double dDurationMs)
+{
+    const double t = dDurationMs <= 0.0 ? 1.0 : std::clamp(dElapsedMs / dDurationMs, 0.0, 1.0);
+    SDivantaItemLook look;
+    look.bDone = t >= 1.0;
+    switch (eEffect) {
+    case EDivantaItemEffect::None:
+        look.bDone = true;
+        break;
+    case EDivantaItemEffect::FadeIn:
+        look.dOpacity = t;
+        break;
+    case EDivantaItemEffect::ZoomIn:
+        look.dOpacity = look.dScale = t;
+        break;
+    case EDivantaItemEffect::FadeOut:
+        look.dOpacity = 1.0 - t;
+        break;
+    case EDivantaItemEffect::Shrink:
+        look.dOpacity = look.dScale = 1.0 - t;
+        break;
+    }
+    return look;
+}
+
+CDivantaSkinItemPainter::CDivantaSkinItemPainter(CDivantaTheme* pTheme) : m_pTheme(pTheme)
+{
+}
+
+CDivantaSkinItemPainter::~CDivantaSkinItemPainter() = default;
+
+void CDivantaSkinItemPainter::Reset()
+{
+    m_mapExists.clear();
+    m_aPictures.clear();
+    m_aTexts.clear();
+    m_aLeaving.clear();
+}
+
 bool CDivantaSkinItemPainter::FileExists(const CWString& strPath)
 {
     const auto it = m_mapExists.find(strPath);
@@ -167,50 +212,138 @@ VXRect CDivantaSkinItemPainter::ItemRect(const CWString& strRect) const
     return ResolveRelativeRect(rc, m_pTheme->GetLayout().GetItemRect(relative.strReference), relative);
 }
 
+void CDivantaSkinItemPainter::Leave(SShown& shown, EDivantaItemEffect eEffect, double dDurationMs)
+{
+    if (shown.spPicture) {
+        SShown leaving = shown;
+        leaving.eEffect = eEffect;
+        leaving.dDurationMs = dDurationMs;
+        leaving.since.Restart();
+        m_aLeaving.push_back(std::move(leaving));
+    }
+    shown = SShown();
+}
+
+void CDivantaSkinItemPainter::Show(SShown& shown, std::shared_ptr<VXPaintImage> spPicture, EDivantaItemEffect eEffect,
+                                   double dDurationMs)
+{
+    shown.spPicture = std::move(spPicture);
+    shown.eEffect = eEffect;
+    shown.dDurationMs = dDurationMs;
+    shown.since.Restart();
+}
+
+bool CDivantaSkinItemPainter::Blend(HDC hdc, SShown& shown)
+{
+    const SDivantaItemLook look = GetDivantaItemLook(shown.eEffect, shown.since.ElapsedMs(), shown.dDurationMs);
+    if (look.bDone)
+        shown.eEffect = EDivantaItemEffect::None;
+    if (shown.spPicture)
+        BlendDivantaPicture(hdc, *shown.spPicture, shown.rc, look.dOpacity, look.dScale, shown.nAlpha);
+    return look.bDone;
+}
+
 void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
 {
     const CWStringArray astrPath = CurrentPath();
-    for (const SDivantaSkinPicture& picture : m_pTheme->GetSkin().GetPictures()) {
-        if ((picture.nBackground != 0) != (bBackground != 0) || !MatchLocationPattern(picture.strLocation, astrPath))
+    const auto& apictures = m_pTheme->GetSkin().GetPictures();
+    m_aPictures.resize(apictures.size());
+    for (size_t i = 0; i < apictures.size(); ++i) {
+        const SDivantaSkinPicture& picture = apictures[i];
+        if ((picture.nBackground != 0) != (bBackground != 0))
             continue;
-        SDivantaSkinItem item = picture.item;
-        item.strBitmap = ResolveImagePath(picture.strTemplate);
+        SShown& shown = m_aPictures[i];
+        if (!MatchLocationPattern(picture.strLocation, astrPath)) {
+            Leave(shown, EDivantaItemEffect::Shrink, kPictureEffectMs);
+            continue;
+        }
+        const CWString strPath = ResolveImagePath(picture.strTemplate);
+        if (strPath != shown.strShows)
+            Leave(shown, EDivantaItemEffect::Shrink, kPictureEffectMs);
+        shown.strShows = strPath;
         const VXRect rc = ItemRect(picture.item.strRect);
-        (void)m_pTheme->DrawSkinItem(hdc, item, rc.ToRECT(), 0);
+        if (rc != shown.rc) {
+            shown.rc = rc;
+            SDivantaSkinItem item = picture.item;
+            item.strBitmap = strPath;
+            auto spPicture = std::make_shared<VXPaintImage>();
+            const bool bBox = picture.nStyle == kBoxStyle;
+            if (!rc.IsRectEmpty() && spPicture->SetSize(rc.Width(), rc.Height())) {
+                spPicture->Clear();
+                // A box's picture lies on a faint white ground.
+                if (bBox)
+                    std::fill_n(spPicture->GetBits(), size_t(rc.Width()) * size_t(rc.Height()), kBoxGround);
+                const RECT rcPicture{0, 0, rc.Width(), rc.Height()};
+                if (m_pTheme->DrawSkinItem(spPicture->GetDC(), item, rcPicture, 0))
+                    Show(shown, std::move(spPicture), bBox ? EDivantaItemEffect::ZoomIn : EDivantaItemEffect::None,
+                         kPictureEffectMs);
+            }
+        }
+        (void)Blend(hdc, shown);
     }
+}
+
+std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const SDivantaSkinText& text,
+                                                                       const CWString& strCaption, const VXRect& rc)
+{
+    auto spPicture = std::make_shared<VXPaintImage>();
+    if (!spPicture->SetSize(rc.Width(), rc.Height()))
+        return nullptr;
+    spPicture->Clear();
+    HDC hdc = spPicture->GetDC();
+    CDivantaLayout& layout = m_pTheme->GetLayout();
+    const int nHeight = layout.GetSkinLayout().EvaluateSize(text.strSize, rc.Height());
+    HFONT hFont = nullptr;
+    bool bOwnFont = false;
+    if (nHeight == layout.GetTextHeight(2) || nHeight == layout.GetTextHeight(3)) {
+        hFont = layout.GetFont(nHeight == layout.GetTextHeight(2) ? 2 : 3);
+    } else {
+        // A height of 0 or less fits the rectangle.
+        hFont = CreateFontW(-(nHeight > 0 ? nHeight : rc.Height() * 3 / 4), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0,
+                            nullptr);
+        bOwnFont = true;
+    }
+    const UINT nFormat = text.nAlignment == 1   ? DT_RIGHT | DT_VCENTER | DT_SINGLELINE
+                         : text.nAlignment == 2 ? DT_CENTER | DT_VCENTER | DT_SINGLELINE
+                                                : DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+    HGDIOBJ hOld = SelectObject(hdc, hFont);
+    (void)SetBkMode(hdc, TRANSPARENT);
+    (void)SetTextColor(hdc, text.nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(text.nColor));
+    RECT rcText{0, 0, rc.Width(), rc.Height()};
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcText,
+                    nFormat | DT_NOPREFIX | DT_END_ELLIPSIS);
+    (void)SelectObject(hdc, hOld);
+    if (bOwnFont)
+        (void)DeleteObject(hFont);
+    return spPicture;
 }
 
 void CDivantaSkinItemPainter::DrawTexts(HDC hdc)
 {
     const CWStringArray astrPath = CurrentPath();
-    CDivantaLayout& layout = m_pTheme->GetLayout();
-    for (const SDivantaSkinText& text : m_pTheme->GetSkin().GetTexts()) {
+    const auto& atexts = m_pTheme->GetSkin().GetTexts();
+    m_aTexts.resize(atexts.size());
+    for (size_t i = 0; i < atexts.size(); ++i) {
+        const SDivantaSkinText& text = atexts[i];
+        SShown& shown = m_aTexts[i];
         const VXRect rc = ItemRect(text.strRect);
-        if (!MatchLocationPattern(text.strLocation, astrPath) || rc.IsRectEmpty() || text.nAlpha < kVisibleTextAlpha)
+        if (!MatchLocationPattern(text.strLocation, astrPath) || rc.IsRectEmpty()) {
+            Leave(shown, EDivantaItemEffect::FadeOut, kTextEffectMs);
             continue;
-        const CWString strCaption = ExpandDivantaCaption(astrPath, text.strText, text.nCapitalization);
-        const int nHeight = layout.GetSkinLayout().EvaluateSize(text.strSize, rc.Height());
-        HFONT hFont = nullptr;
-        bool bOwnFont = false;
-        if (nHeight == layout.GetTextHeight(2) || nHeight == layout.GetTextHeight(3)) {
-            hFont = layout.GetFont(nHeight == layout.GetTextHeight(2) ? 2 : 3);
-        } else {
-            // A height of 0 or less fits the rectangle.
-            hFont = CreateFontW(-(nHeight > 0 ? nHeight : rc.Height() * 3 / 4), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0,
-                                nullptr);
-            bOwnFont = true;
         }
-        const UINT nFormat = text.nAlignment == 1   ? DT_RIGHT | DT_VCENTER | DT_SINGLELINE
-                             : text.nAlignment == 2 ? DT_CENTER | DT_VCENTER | DT_SINGLELINE
-                                                    : DT_LEFT | DT_VCENTER | DT_SINGLELINE;
-        HGDIOBJ hOld = SelectObject(hdc, hFont);
-        (void)SetBkMode(hdc, TRANSPARENT);
-        (void)SetTextColor(hdc, text.nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(text.nColor));
-        RECT rcText = rc.ToRECT();
-        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcText,
-                        nFormat | DT_NOPREFIX | DT_END_ELLIPSIS);
-        (void)SelectObject(hdc, hOld);
-        if (bOwnFont)
-            (void)DeleteObject(hFont);
+        const CWString strCaption = ExpandDivantaCaption(astrPath, text.strText, text.nCapitalization);
+        if (strCaption != shown.strShows || rc != shown.rc) {
+            shown.strShows = strCaption;
+            shown.rc = rc;
+            shown.nAlpha = text.nAlpha;
+            Show(shown, MakeTextPicture(text, strCaption, rc), EDivantaItemEffect::FadeIn, kTextEffectMs);
+        }
+        (void)Blend(hdc, shown);
     }
+    DrawLeaving(hdc);
+}
+
+void CDivantaSkinItemPainter::DrawLeaving(HDC hdc)
+{
+    std::erase_if(m_aLeaving, [hdc](SShown& leaving) { return Blend(hdc, leaving); });
 }

@@ -5,23 +5,30 @@
 // may hold "[Location]", the keyword of the open top-level section (with "Generic" as the
 // fall-back file); a text's caption may hold "[time]", "[location]", "[view]" and "[zone]".
 // CDivantaSkinItemPainter draws the items whose location pattern matches the current level:
-// the background pictures, the other pictures, then the texts.
+// the background pictures, the other pictures, then the texts. A text fades in when its caption
+// or place changes and fades out when it leaves; a picture on a box ("Style" 1) zooms in; a
+// picture that leaves or is replaced shrinks away.
 //
 // Rulings:
-// - Until the engine has effect objects the items are drawn with the 2D drawing layer on each
-//   frame, without their zoom and fade animations; a text's alpha below 50 % hides it.
+// - Until the engine has effect objects each item's picture is drawn once with the 2D drawing
+//   layer and blended on each frame with its animation's opacity and scale.
 // - Whether a "[Location]" picture exists is looked up once per file name and skin, not on
 //   every paint.
 // - "[time]" is the locale's hours and minutes without an AM/PM marker.
 // Thread: the UI thread.
 
 #include <map>
+#include <memory>
+#include <vector>
 
+#include "core/Stopwatch.h"
 #include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
 
 class CDivantaTheme;
+class VXPaintImage;
+struct SDivantaSkinText;
 
 struct CDivantaRelativeRect {
     CWString strReference;
@@ -38,9 +45,22 @@ CWString GetDivantaLocationKeyword(const CWString& strFirstElement);
 // The caption with its fields filled for the path; capitalisation 1 upper-cases, 2 lower-cases.
 CWString ExpandDivantaCaption(const CWStringArray& astrPath, const CWString& strText, int nCapitalization);
 
+enum class EDivantaItemEffect { None, FadeIn, ZoomIn, FadeOut, Shrink };
+
+// How far an item's effect has gone: its opacity and its scale about the rectangle's centre.
+struct SDivantaItemLook {
+    double dOpacity = 1.0;
+    double dScale = 1.0;
+    bool bDone = true;
+};
+SDivantaItemLook GetDivantaItemLook(EDivantaItemEffect eEffect, double dElapsedMs, double dDurationMs);
+
 class CDivantaSkinItemPainter {
 public:
-    explicit CDivantaSkinItemPainter(CDivantaTheme* pTheme) : m_pTheme(pTheme) {}
+    explicit CDivantaSkinItemPainter(CDivantaTheme* pTheme);
+    ~CDivantaSkinItemPainter();
+    CDivantaSkinItemPainter(const CDivantaSkinItemPainter&) = delete;
+    CDivantaSkinItemPainter& operator=(const CDivantaSkinItemPainter&) = delete;
 
     // The skin's pictures of the pass (background or not) for the current level.
     void DrawPictures(HDC hdc, int bBackground);
@@ -48,13 +68,40 @@ public:
     // The picture's file for the current level: "[Location]" by the section's keyword, then by
     // "Generic"; empty when neither file exists.
     CWString ResolveImagePath(const CWString& strPath);
-    // A new skin: its files are looked up again.
-    void Reset() { m_mapExists.clear(); }
+    // A new skin: its files are looked up again and nothing shown is kept.
+    void Reset();
 
 private:
+    // One item as it is shown: what its picture shows (the resolved file or the expanded
+    // caption), where, and the effect that brought it.
+    struct SShown {
+        CWString strShows;
+        VXRect rc;
+        std::shared_ptr<VXPaintImage> spPicture;
+        EDivantaItemEffect eEffect = EDivantaItemEffect::None;
+        double dDurationMs = 0.0;
+        // The opacity the picture is blended with at the end of its effect (0-255).
+        int nAlpha = 255;
+        CStopwatch since;
+    };
+
     bool FileExists(const CWString& strPath);
     VXRect ItemRect(const CWString& strRect) const;
+    // The item's picture leaves with the effect; it is forgotten.
+    void Leave(SShown& shown, EDivantaItemEffect eEffect, double dDurationMs);
+    static void Show(SShown& shown, std::shared_ptr<VXPaintImage> spPicture, EDivantaItemEffect eEffect,
+                     double dDurationMs);
+    // True once the effect has ended.
+    static bool Blend(HDC hdc, SShown& shown);
+    std::shared_ptr<VXPaintImage> MakeTextPicture(const SDivantaSkinText& text, const CWString& strCaption,
+                                                  const VXRect& rc);
+    void DrawLeaving(HDC hdc);
 
     CDivantaTheme* m_pTheme;
     std::map<CWString, bool> m_mapExists;
+    // By the skin's item index: the background and other pictures share one list.
+    std::vector<SShown> m_aPictures;
+    std::vector<SShown> m_aTexts;
+    // Pictures on their way out, drawn until their effect ends.
+    std::vector<SShown> m_aLeaving;
 };

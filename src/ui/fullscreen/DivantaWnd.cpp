@@ -75,6 +75,7 @@ constexpr int kActionNavigationRoller = 16;
 constexpr int kActionHome = 21;
 constexpr int kActionSavePlaylist = 23;
 constexpr int kActionChooseView = 28;
+constexpr int kActionDisplayMode = 20;
 constexpr int kActionPlayingNow = 29;
 constexpr int kActionDeletePlaylist = 31;
 constexpr int kEscapeParam = -999;
@@ -488,6 +489,8 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
         return DivantaSavePlaylist(*this);
     case kActionChooseView:
         return DivantaChooseView(*this);
+    case kActionDisplayMode:
+        return list.HandleAction(eDivantaActionDisplayMode, nParam);
     case kActionPlayingNow:
         return state.GoToPlayingNow();
     case kActionDeletePlaylist:

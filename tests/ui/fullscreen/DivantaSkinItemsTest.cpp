@@ -7,9 +7,13 @@
 #include <fstream>
 #include <regex>
 
+#include "core/Clock.h"
 #include "core/DateTime.h"
+#include "DivantaSkinFiles.h"
+#include "platform/gdi/DeviceContext.h"
 #include "support/HalvoraTest.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
@@ -134,6 +138,71 @@ TEST_F(DivantaSkinItemsTest, AFreeItemsAlphaIsAPercentageWhereZeroIsTransparent)
     } kCases[] = {{u"", 255}, {u"100", 255}, {u"0", 0}, {u"50", 127}, {u"150", 255}, {u"-5", 0}};
     for (const auto& c : kCases)
         EXPECT_EQ(c.nExpected, ReadDivantaItemAlpha(c.pszAlpha)) << CWString(c.pszAlpha).ToUtf8();
+}
+
+// The strongest alpha drawn in the rectangle of a frame of the skin's free items.
+BYTE StrongestItemAlpha(CDivantaSkinItemPainter& painter, VXPaintImage& frame, const VXRect& rc)
+{
+    frame.Clear();
+    painter.DrawPictures(frame.GetDC(), 1);
+    painter.DrawPictures(frame.GetDC(), 0);
+    painter.DrawTexts(frame.GetDC());
+    GdiFlush();
+    BYTE nStrongest = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            nStrongest = std::max(nStrongest, frame.GetAlphaAt(x, y));
+    return nStrongest;
+}
+
+TEST_F(DivantaSkinItemsTest, ATextFadesInAndOutAndABoxPictureZoomsInThenShrinksAway)
+{
+    CManualClock clock;
+    IClock* pSystemClock = CClock::Install(&clock);
+    {
+        const fs::path folder = HomePath() / "FadeSkin";
+        fs::create_directories(folder);
+        divanta_test::WriteRowBitmap(folder / "Box.bmp", {0xFF0000});
+        // Both items show at home only.
+        std::ofstream(folder / "main.xml")
+            << "<ZNFS Version=\"2.3\"><Picture><Item Bitmap=\"Box.bmp\" Style=\"1\" Location=\"\""
+               " Rect=\"Client\\0,0,50,100\"/></Picture><Text><Item Text=\"Halvora\" Location=\"\""
+               " Rect=\"Client\\50,0,100,100\" Size=\"30\" TextColor=\"FFFFFF\"/></Text></ZNFS>";
+        CDivantaTheme theme(nullptr);
+        ASSERT_TRUE(theme.GetSkin().Load(CWString::FromUtf8((folder / "main.xml").string()), true));
+        theme.GetLayout().GetSkinLayout().SetArea(u"Client", 0, 0, 100, 40);
+        CDivantaSkinItemPainter& painter = theme.GetSkinItems();
+        VXPaintImage frame;
+        ASSERT_TRUE(frame.SetSize(100, 40));
+        const VXRect rcCorner(0, 0, 6, 6);
+        const VXRect rcCentre(22, 17, 28, 23);
+        const VXRect rcText(50, 0, 100, 40);
+        const struct {
+            uint64_t nAdvanceMs;
+            int nCorner, nCentre, nText;
+            const char* pszWhen;
+        } kFrames[] = {
+            {0, 0, 0, 0, "shown: both start transparent"},
+            {125, 0, 64, 128, "a box at a quarter of its size and opacity, the text at half"},
+            {375, 255, 255, 255, "both full after their half and quarter second"},
+        };
+        for (const auto& f : kFrames) {
+            clock.Advance(f.nAdvanceMs);
+            (void)StrongestItemAlpha(painter, frame, rcText);
+            EXPECT_NEAR(f.nCorner, frame.GetAlphaAt(2, 2), 3) << f.pszWhen;
+            EXPECT_NEAR(f.nCentre, StrongestItemAlpha(painter, frame, rcCentre), 3) << f.pszWhen;
+            EXPECT_NEAR(f.nText, StrongestItemAlpha(painter, frame, rcText), 3) << f.pszWhen;
+        }
+        ASSERT_EQ(1, GetDivantaState().GoToPlayingNow());
+        EXPECT_EQ(255, StrongestItemAlpha(painter, frame, rcCentre)) << "leaving starts where it was";
+        clock.Advance(250);
+        EXPECT_EQ(0, StrongestItemAlpha(painter, frame, rcText)) << "the text has faded out";
+        EXPECT_EQ(0, StrongestItemAlpha(painter, frame, rcCorner)) << "the box has shrunk to half";
+        EXPECT_NEAR(128, StrongestItemAlpha(painter, frame, rcCentre), 3);
+        clock.Advance(250);
+        EXPECT_EQ(0, StrongestItemAlpha(painter, frame, VXRect(0, 0, 100, 40))) << "both gone";
+    }
+    CClock::Install(pSystemClock);
 }
 
 } // namespace

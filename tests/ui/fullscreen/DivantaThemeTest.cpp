@@ -6,39 +6,14 @@
 #include <fstream>
 
 #include "../framework/KitTestSupport.h"
+#include "DivantaSkinFiles.h"
 #include "platform/gdi/DeviceContext.h"
 #include "ui/framework/DrawContext.h"
 
 namespace fs = std::filesystem;
+using divanta_test::WriteRowBitmap;
 
 namespace {
-
-// A 24-bit bitmap file of one row of pixels (0xRRGGBB).
-void WriteRowBitmap(const fs::path& path, std::initializer_list<uint32_t> anPixels)
-{
-    const int nWidth = int(anPixels.size());
-    const int nRow = (nWidth * 3 + 3) & ~3;
-    const auto put32 = [](std::ofstream& out, uint32_t n) { out.write(reinterpret_cast<const char*>(&n), 4); };
-    const auto put16 = [](std::ofstream& out, uint16_t n) { out.write(reinterpret_cast<const char*>(&n), 2); };
-    std::ofstream out(path, std::ios::binary);
-    out << "BM";
-    put32(out, uint32_t(54 + nRow));
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, uint32_t(nWidth));
-    put32(out, 1);
-    put16(out, 1);
-    put16(out, 24);
-    for (int i = 0; i < 6; ++i)
-        put32(out, 0);
-    for (uint32_t nPixel : anPixels) {
-        const char ab[3] = {char(nPixel & 0xFF), char((nPixel >> 8) & 0xFF), char((nPixel >> 16) & 0xFF)};
-        out.write(ab, 3);
-    }
-    for (int i = nWidth * 3; i < nRow; ++i)
-        out.put(0);
-}
 
 class CDivantaThemeTest : public kit_test::CKitTest {
 protected:

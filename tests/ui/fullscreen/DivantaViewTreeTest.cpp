@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,10 @@ TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRoll
     EXPECT_EQ("Library\\Audio\\Ann\\First", state.GetCurrent().GetPath().Join(u"\\").ToUtf8());
     ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
     EXPECT_EQ((std::vector<std::string>{"Song 1", "Song 2"}), EntryNames(list));
+    // The files are captioned by the "File caption" expression.
+    (void)theme.GetOptions().GetRows().SetRowValueText(u"Advanced\\File caption", u"[Name] ([Artist])");
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Song 1 (Ann)", "Song 2 (Ann)"}), EntryNames(list));
 
     // The next Divanta (a new settings object) opens the audio level on the chosen view.
     EXPECT_EQ(1, pViews->Save());
@@ -208,6 +213,49 @@ TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRoll
     (void)state.BindWindow(&next);
     (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
     EXPECT_EQ("Library\\Audio\\Artist", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+}
+
+TEST_F(DivantaViewTreeTest, InTheThirdDisplayModeRowsAreTallerAndAStripShowsOneFileForEachOfAtMost64Albums)
+{
+    for (int i = 0; i < 100; ++i) {
+        const CWString strName = CWString::FormatNew(u"Song %d", i);
+        const CWString strAlbum = CWString::FormatNew(u"Album %03d", i);
+        AddMedia(strName.GetString(), u"Ann", strAlbum.GetString());
+    }
+    AddMedia(u"Solo Song", u"Bob", u"Solo");
+    AddMedia(u"Solo Song 2", u"Bob", u"Solo");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaViewTree* pViews = theme.GetOptions().GetViewTree();
+    ASSERT_NE(nullptr, pViews);
+    CDivantaMenuList& list = theme.GetMenuList();
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    CWStringArray astrNames;
+    CDynArray<int> anIDs;
+    int nCurrent = -1;
+    ASSERT_TRUE(pViews->GetVisibleChildren(state.GetCurrent(), astrNames, anIDs, nCurrent));
+    ASSERT_TRUE(pViews->SelectChild(state, anIDs[1]));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 800, 600)));
+    ASSERT_EQ((std::vector<std::string>{"Ann", "Bob"}), EntryNames(list));
+    EXPECT_EQ(0, list.GetDisplayMode());
+    const int nRowHeight = list.GetRowHeight();
+
+    state.GetCurrent().SetSetting(state.GetListModeKey(), u"2");
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 800, 600)));
+    EXPECT_EQ(2, list.GetDisplayMode());
+    EXPECT_GT(list.GetRowHeight(), 2 * nRowHeight) << "2.75 lines of text";
+    const std::vector<int>& anAnn = list.GetPreviewFiles(0);
+    ASSERT_EQ(64U, anAnn.size());
+    std::set<std::string> setAlbums;
+    for (int nKey : anAnn)
+        setAlbums.insert(GetHVDB()->GetFileMap()->GetFile(nKey)->GetString(u"Album").ToUtf8());
+    EXPECT_EQ(64U, setAlbums.size()) << "one file per album";
+    EXPECT_EQ(1U, list.GetPreviewFiles(1).size()) << "Bob's two songs share their album";
+
+    state.GetCurrent().SetSetting(state.GetListModeKey(), u"1");
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 800, 600)));
+    EXPECT_EQ(nRowHeight, list.GetRowHeight());
 }
 
 } // namespace

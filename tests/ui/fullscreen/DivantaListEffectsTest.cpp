@@ -1,0 +1,119 @@
+// The menu list's movements: the highlight gliding to the selected row, and a level flying in
+// while the rows it replaces fly out.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/Clock.h"
+#include "DivantaSkinFiles.h"
+#include "platform/gdi/DeviceContext.h"
+#include "support/HalvoraTest.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaListEffects.h"
+#include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kEffectsRowRed = 0xFF0000;
+constexpr uint32_t kEffectsHighlightGreen = 0x00FF00;
+
+class DivantaListEffectsTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        m_pSystemClock = CClock::Install(&m_clock);
+        (void)GetDivantaState().JumpToView(1);
+        GetDivantaState().SetActiveScreen(-1);
+    }
+    void TearDown() override
+    {
+        (void)GetDivantaState().JumpToView(1);
+        GetDivantaState().SetActiveScreen(-1);
+        CClock::Install(m_pSystemClock);
+        CHalvoraTest::TearDown();
+    }
+    // A skin whose rows are red and whose highlight is green.
+    CWString WriteRowSkin() const
+    {
+        const fs::path folder = HomePath() / "RowSkin";
+        fs::create_directories(folder);
+        divanta_test::WriteRowBitmap(folder / "Item.bmp", {kEffectsRowRed, kEffectsHighlightGreen});
+        std::ofstream(folder / "main.xml") << "<ZNFS Version=\"2.3\"><List><ListBackground Bitmap=\"Item.bmp\"/>"
+                                              "</List></ZNFS>";
+        return CWString::FromUtf8((folder / "main.xml").string());
+    }
+    static uint32_t DrawnAt(CDivantaMenuList& list, VXPaintImage& frame, int x, int y)
+    {
+        frame.Clear();
+        list.Draw(frame.GetDC());
+        GdiFlush();
+        return frame.GetBits()[y * frame.GetWidth() + x];
+    }
+
+    CManualClock m_clock;
+    IClock* m_pSystemClock = nullptr;
+};
+
+TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesInAsTheOneBeforeFliesOut)
+{
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(WriteRowSkin(), true));
+    CDivantaMenuList& list = theme.GetMenuList();
+    const int nPitch = list.GetRowHeight() + theme.GetLayout().GetListSpacing();
+    const VXRect rcList(0, 0, 200, 4 * nPitch);
+    ASSERT_EQ(1, list.Layout(rcList));
+    ASSERT_EQ(1, theme.GetScreens().Activate(&list));
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(rcList.Width(), rcList.Height()));
+    const VXRect rcFirst = list.GetItemRect(0);
+    const VXRect rcSecond = list.GetItemRect(1);
+    // Right of the captions, and inside the rows as they drift back.
+    const int x = rcFirst.right - 12;
+    const int yFirst = rcFirst.top + rcFirst.Height() / 2;
+    const int ySecond = rcSecond.top + rcSecond.Height() / 2;
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst));
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
+
+    ASSERT_EQ(1, list.HandleAction(eDivantaActionDown, 0));
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst)) << "it starts where it was";
+    m_clock.Advance(100);
+    const VXRect rcOnTheWay = ApproachDivantaRect(rcFirst, rcSecond, 100.0);
+    ASSERT_GT(rcOnTheWay.top, rcFirst.top + 2);
+    ASSERT_LT(rcOnTheWay.top, rcSecond.top - 2);
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top + 1)) << "on its way";
+    EXPECT_NE(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top - 2));
+    m_clock.Advance(400);
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond))
+        << "on the row after half a second";
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, yFirst));
+
+    // Playing Now, empty: home's rows drift back and fade out over a second.
+    ASSERT_EQ(1, GetDivantaState().GoToPlayingNow());
+    ASSERT_EQ(1, list.Layout(rcList));
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond));
+    m_clock.Advance(500);
+    EXPECT_NEAR(128, int(DrawnAt(list, frame, x, ySecond) >> 24), 3) << "half faded";
+    m_clock.Advance(500);
+    EXPECT_EQ(0U, DrawnAt(list, frame, x, ySecond) >> 24) << "gone after a second";
+
+    // Home again flies in from transparent, on its place once it is nearly there.
+    ASSERT_EQ(1, GetDivantaState().JumpToView(1));
+    ASSERT_EQ(1, list.Layout(rcList));
+    EXPECT_EQ(0U, DrawnAt(list, frame, x, yFirst) >> 24);
+    m_clock.Advance(500);
+    EXPECT_NEAR(128, int(DrawnAt(list, frame, x, yFirst) >> 24), 3);
+    m_clock.Advance(500);
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst))
+        << "the new level's highlight starts on its row";
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
+}
+
+} // namespace
