@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The tree's rows in the list font of the headless desktop.
-
 class OtherCommandProcessTest : public CHalvoraTest {
 protected:
     fs::path WriteOpener() const
