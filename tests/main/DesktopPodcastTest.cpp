@@ -1,4 +1,4 @@
-// Podcasts on the desktop: the user opens Home in the tree, chooses "Add New Feed", types the
+// Podcasts on the desktop: the user opens Podcasts in the tree, chooses "Add New Feed", types the
 // address of a feed on a loopback server of the test into the feed's properties and takes them
 // with Enter; the feed's place comes in the tree and lists its episodes without a key pressed,
 // and its header tells when the feed was updated. The episode's "Download" cell then fetches
@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kFeedTitle[] = "Loopback Tones";
-// Home in the tree, from the tree's top left corner.
-constexpr POINT kHomeInTree{24, 94};
+// Podcasts in the tree, from the tree's top left corner.
+constexpr POINT kHomeInTree{24, 111};
 // "Add New Feed" in the podcasts' home header, from the view's top left corner.
 constexpr POINT kAddNewFeed{168, 48};
 // In the feed's view, from its top left corner: the middles of the first two rows and the
@@ -54,7 +54,7 @@ protected:
                "</channel></rss>";
     }
 
-    // Opens Home, subscribes to the server's feed through "Add New Feed" and sees the feed's
+    // Opens Podcasts, subscribes to the server's feed through "Add New Feed" and sees the feed's
     // place list its two episodes and say when the feed was updated.
     void SubscribeThroughAddNewFeed()
     {
@@ -63,7 +63,7 @@ protected:
 
         const POINT ptHome = PointIn("Main Frame - Tree", kHomeInTree);
         Desktop().Click(ptHome.x, ptHome.y);
-        ASSERT_TRUE(WaitForProgramLog("OnItemSelected\tShowing Home")) << "Home showed nothing";
+        ASSERT_TRUE(WaitForProgramLog("OnItemSelected\tShowing Podcasts")) << "Podcasts showed nothing";
         // The podcasts start a moment after the window shows.
         ASSERT_TRUE(WaitForProgramLog("CPodcast::Init\tFinish")) << "the podcasts never started";
         WaitForScreen("home", [](const SScreenImage&) { return true; });
@@ -80,7 +80,7 @@ protected:
         Desktop().PressKey("Return");
         // The feed's place comes under Home and its view lists the episodes the feed names, as the
         // engine reads them: nothing is pressed meanwhile.
-        EXPECT_TRUE(WaitForProgramLogAfter(nMark, std::string("Children of Home: Home, ") + kFeedTitle +
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, std::string("Children of Podcasts: Home, ") + kFeedTitle +
                                                       ", Downloaded Podcasts"))
             << "the tree shows no place of the new feed";
         EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CZNPodcastFileListCtrl lists 2 files"))

@@ -84,6 +84,32 @@ void CDesktopTest::StoreMainWindowPlace(const RECT& rc)
     ASSERT_TRUE(key.WriteBinary(kStandardPlacementName, &placement, kFramePlacementSize));
 }
 
+bool CDesktopTest::WaitForLoadedPagePainted()
+{
+    constexpr char kSized[] = "ZNSimpleWebBrowser::OnSize\tPage at ";
+    constexpr char kPainted[] = "ZNSimpleWebBrowser::OnPaint\tPainted the loaded page at ";
+    const bool bLogged = WaitUntil([&] {
+        const std::string strLog = ReadTextFileFrom(HomePath() / "data" / "Log.txt", 0);
+        const size_t nSized = strLog.rfind(kSized);
+        if (nSized == std::string::npos)
+            return false;
+        const size_t nSize = nSized + sizeof(kSized) - 1;
+        const std::string strSize = strLog.substr(nSize, strLog.find('\n', nSize) - nSize);
+        return strLog.find(kPainted + strSize + '\n', nSize) != std::string::npos;
+    });
+    // And on the screen: below its header the view shows more than the browser's blank white.
+    const auto it = m_mapParts.find("Main Frame - HV View 1");
+    return bLogged && it != m_mapParts.end() && WaitUntil([&] {
+               const SScreenImage screen = m_desktop.Capture();
+               const RECT& rc = it->second;
+               for (int y = rc.top + 60; y < std::min<int>(rc.bottom, screen.nHeight); y += 4)
+                   for (int x = rc.left; x < std::min<int>(rc.right, screen.nWidth); x += 4)
+                       if ((screen.At(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                           return true;
+               return false;
+           });
+}
+
 bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
 {
     SProgramStart start;
@@ -123,9 +149,10 @@ bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
         ADD_FAILURE() << "the main window never had the keyboard's focus";
         return false;
     }
-    // A web page as the first view is painted once its engine has loaded it, after the first frame.
-    if (WaitForProgramLog("CWebView::OnBeforeNavigate2", std::chrono::seconds(0)) &&
-        !WaitForProgramLog("CWebView::OnTitleChange")) {
+    // A web page as the first view is painted once its engine has loaded it, after the first
+    // frame; its browser's page is made with the view, before that frame.
+    if (WaitForProgramLog("ZNSimpleWebBrowser::OnSize\tPage at ", std::chrono::seconds(0)) &&
+        !WaitForLoadedPagePainted()) {
         ADD_FAILURE() << "the first view's web page never loaded";
         return false;
     }

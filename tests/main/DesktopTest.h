@@ -36,6 +36,9 @@ protected:
     // The main window's place as an earlier session left it (screen coordinates); before
     // StartOnDesktop.
     void StoreMainWindowPlace(const RECT& rc);
+    // Until the page of the browser sized last is painted at that size, loaded, and shows on
+    // the screen.
+    bool WaitForLoadedPagePainted();
     // Set in the program's environment by the starts that follow.
     void SetProgramEnvironment(const std::string& strName, const std::string& strValue)
     {

@@ -3,8 +3,9 @@
 // its own view (the podcasts' home, the drives and devices with the television, the services
 // with the scheduler and the downloads), and the places with a list of their own list their
 // own files, not the library's: a playlist its songs, the downloads list and the downloaded
-// podcasts theirs (none here). And Television shows the programme guide, whose Configure menu
-// opens the Television Options.
+// podcasts theirs (none here). The program opens on Start, the program's start page. Home shows
+// the suggestion page that the start wrote from the usage report of the rated songs. And
+// Television shows the programme guide, whose Configure menu opens the Television Options.
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,14 @@
 #include <sstream>
 #include <string>
 
+#include "core/ScopedLock.h"
 #include "DesktopTest.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
+#include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +32,9 @@ constexpr int kMostSteps = 60;
 constexpr char kShowing[] = "CHVTreeCtrl::OnItemSelected\tShowing ";
 constexpr char kShown[] = "CHVTreeCtrl::OnItemSelected\tFinish";
 constexpr char kListed[] = "CZNFileListCtrl::FinishFileInsertion\t";
+constexpr char kStartPageShown[] = "CWebView::OnTitleChange\tTitle: Start";
+// Home in the tree, from the tree's top left corner.
+constexpr POINT kSuggestHomeInTree{24, 94};
 // In the Television view, from its top left corner: the guide's "Configure..." button; and the
 // middle of its menu's first item from the menu's top.
 constexpr POINT kGuideConfigure{72, 269};
@@ -73,9 +83,10 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
     std::ofstream(music / "mix.m3u") << "Album 0/Song 0.mp3\nAlbum 0/Song 2.mp3\n";
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     ASSERT_TRUE(StartOnDesktop());
+    EXPECT_TRUE(WaitForProgramLog(kStartPageShown)) << "the program did not open on the start page";
 
     // The places the walk opens (Right) on its way down.
-    const std::set<std::string> setGroups = {"Home", "Playlists", "Imported Playlists", "Drives & Devices",
+    const std::set<std::string> setGroups = {"Podcasts", "Playlists", "Imported Playlists", "Drives & Devices",
                                              "Services & Plug-ins"};
     // Every place the shipped product puts in the tree (at least), with the files its list
     // holds where it has one of its own; -1: its view is not a file list of its own. The
@@ -86,6 +97,7 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
                                                     {"Images", 0},
                                                     {"Video", 0},
                                                     {"Home", -1},
+                                                    {"Podcasts", -1},
                                                     {"Downloaded Podcasts", 0},
                                                     {"Playlists", -1},
                                                     {"Imported Playlists", -1},
@@ -100,15 +112,21 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
 
     std::map<std::string, SShownPlace> mapShown;
     std::set<std::string> setOpened;
+    // The program opens on Start: the walk begins from Audio, so that going to the first row
+    // shows Start again.
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    ASSERT_TRUE(WaitForProgramLog(std::string(kShowing) + "Audio"));
+    SettledScreen();
     size_t nMark = ProgramLogMark();
-    const POINT ptFirst = PointIn("Main Frame - Tree", POINT{24, 9});
-    Desktop().Click(ptFirst.x, ptFirst.y);
     Desktop().PressKey("Home");
     for (int nStep = 0; nStep < kMostSteps && mapShown.size() < mapExpected.size(); ++nStep) {
         const SShownPlace place = WaitForShownPlace(nMark);
         ASSERT_FALSE(place.strName.empty()) << "the tree showed nothing after " << nStep << " steps";
         if (mapExpected.count(place.strName) && !mapShown.count(place.strName)) {
             mapShown[place.strName] = place;
+            if (place.strName == "Start")
+                EXPECT_TRUE(WaitForProgramLogAfter(nMark, kStartPageShown)) << "Start showed no start page";
             WaitForScreen(place.strName, [](const SScreenImage&) { return true; });
         }
         // The computer's folders are the disk's, too many to walk: closed again.
@@ -132,6 +150,54 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
         if (nFiles >= 0)
             EXPECT_EQ(it->second.nFiles, nFiles) << strName << " did not list its own files";
     }
+}
+
+TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageReport)
+{
+    {
+        HVDB library(u"Library", CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+        ASSERT_TRUE(library.Load());
+        CScopedLock lock(library.GetLock());
+        for (int i = 1; i <= 3; ++i) {
+            CMediaFile* pFile = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            (void)pFile->SetString(u"Filename", CWString::FormatNew(u"/music/song%d.mp3", i), false);
+            (void)pFile->SetString(u"Media Type", u"Audio", false);
+            (void)pFile->SetString(u"Name", CWString::FormatNew(u"Song %d", i), false);
+            (void)pFile->SetString(u"Artist", u"Choir", false);
+            (void)pFile->SetString(u"Album", u"Carols", false);
+            (void)pFile->SetNumber(u"Duration", 180, 0, false);
+            (void)pFile->SetString(u"Rating", CWString::FormatNew(u"%d", i + 2), false);
+        }
+        ASSERT_TRUE(library.Save(true, true));
+    }
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"General - Online Metadata Automatic Ratings Submit", 1));
+        ASSERT_TRUE(key.WriteString(u"Suggest User ID", u"4242"));
+    }
+    CloseSettingsRegistry();
+    CHttpTestServer server;
+    server.SetAnswer("/rec/usage.cgi",
+                     "<VXSuggestions><Items><Item><N>Spring</N><A>Choir</A><B>Seasons</B><R>0.75</R>"
+                     "<MP3ASIN>B0000SPRNG</MP3ASIN></Item></Items></VXSuggestions>",
+                     "Content-Type: text/xml\r\n");
+    const fs::path locator = HomePath() / "locator.txt";
+    std::ofstream(locator) << server.Url("/rec/usage.cgi?") << "method=1\n";
+    SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Strings/34=" + locator.string());
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_TRUE(WaitForProgramLog("CSuggestHelper::Upload\tReport of ")) << "the start sent no usage report";
+    ASSERT_TRUE(WaitForProgramLog("CSuggestHelper::WriteSuggestionPage\tWrote ")) << "no suggestion page was written";
+    EXPECT_EQ(server.GetLastRequest().strMethod, "PUT");
+
+    const size_t nMark = ProgramLogMark();
+    const POINT ptHome = PointIn("Main Frame - Tree", kSuggestHomeInTree);
+    Desktop().Click(ptHome.x, ptHome.y);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, std::string(kShowing) + "Home"));
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "ZNSimpleWebBrowser::OnTitleChange\tTitle: Recommendations"))
+        << "Home did not show the suggestion page";
+    const std::string strPage = ReadTextFile(HomePath() / "data" / "Suggest" / "home.html");
+    EXPECT_NE(strPage.find(">Spring</a> by <a href="), std::string::npos) << strPage;
 }
 
 TEST_F(DesktopTreeWalkTest, TelevisionShowsTheGuideWhoseConfigureMenuOpensTheTelevisionOptions)

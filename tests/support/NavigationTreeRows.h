@@ -1,7 +1,7 @@
 #pragma once
 // The navigation tree of the headless desktop as the shipped product fills it at start: its
-// rows in the list font (Start, Playing Now, Audio, Images, Video, Home, Playlists, Drives &
-// Devices, Services & Plug-ins), and the desktop input that opens Drives & Devices with a click
+// rows in the list font (Start, Playing Now, Audio, Images, Video, Home, Podcasts, Playlists,
+// Drives & Devices, Services & Plug-ins), and the desktop input that opens Drives & Devices with a click
 // and Right, after which its first place (a drive, else a handheld) stands on the row below.
 
 #include <string>
@@ -9,11 +9,12 @@
 #include "platform/window/Window.h"
 
 inline constexpr int kTreeRowHeight = 17;
-inline constexpr int kDrivesAndDevicesRow = 7;
-inline constexpr int kServicesRow = 8;
+inline constexpr int kDrivesAndDevicesRow = 8;
+inline constexpr int kServicesRow = 9;
 inline constexpr int kFirstDeviceRow = kDrivesAndDevicesRow + 1;
 inline constexpr char kShippedTopLevel[] =
-    "Top level: Start, Playing Now, Audio, Images, Video, Home, Playlists, Drives & Devices, Services & Plug-ins";
+    "Top level: Start, Playing Now, Audio, Images, Video, Home, Podcasts, Playlists, Drives & Devices, Services & "
+    "Plug-ins";
 
 // The middle of a row of the tree, as "x y".
 inline std::string TreeRowPoint(const RECT& rcTree, int nRow)

@@ -101,7 +101,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Text id="6">Playing Now</Text><Text id="7">Library</Text>
     <Text id="8">Audio</Text><Text id="9">Images</Text><Text id="10">Video</Text>
     <Text id="11">Drives &amp; Devices</Text><Text id="12">Playlists</Text>
-    <Text id="13">Home</Text><Text id="15">Web Media</Text>
+    <Text id="13">Podcasts</Text><Text id="15">Web Media</Text>
     <Text id="14">Computer Folders</Text><Text id="20">Top Hits</Text>
     <Text id="21">Recently Imported</Text><Text id="22">Recently Played</Text>
     <Text id="23">Acquired</Text><Text id="24">Halvora Playlists</Text>

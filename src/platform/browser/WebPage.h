@@ -87,6 +87,8 @@ struct SWebFrame {
     int nWidth = 0;
     int nHeight = 0;
     std::vector<uint32_t> anPixels;
+    // Taken after the page had finished loading.
+    bool bLoaded = false;
 };
 
 class CWebPage {

@@ -274,6 +274,7 @@ public:
             return;
         }
         m_bSnapshotPending = true;
+        m_bSnapshotAfterLoad = m_bLoadFinished;
         webkit_web_view_get_snapshot(m_pView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                      OnSnapshotReady, new std::shared_ptr<CWebPageImpl>(shared_from_this()));
     }
@@ -335,6 +336,7 @@ public:
         m_frame.nWidth = nWidth;
         m_frame.nHeight = nHeight;
         m_frame.anPixels = std::move(anPixels);
+        m_frame.bLoaded = m_bSnapshotAfterLoad;
         m_bHasFrame = true;
     }
 
@@ -400,6 +402,7 @@ public:
         switch (eEvent) {
         case WEBKIT_LOAD_STARTED:
             pSelf->m_bErrorReported = false;
+            pSelf->m_bLoadFinished = false;
             break;
         case WEBKIT_LOAD_COMMITTED: {
             pSelf->m_bCommitted = true;
@@ -417,6 +420,7 @@ public:
             break;
         }
         case WEBKIT_LOAD_FINISHED:
+            pSelf->m_bLoadFinished = true;
             pSelf->ToOwner([strUrl](IWebPageEvents& events) {
                 events.OnDocumentComplete(strUrl);
                 events.OnDownloadComplete();
@@ -680,6 +684,8 @@ public:
     WebKitWebView* m_pView = nullptr;
     // Whether a load has committed: WebKit aborts the process on a reload before the first one.
     bool m_bCommitted = false;
+    bool m_bLoadFinished = false;
+    bool m_bSnapshotAfterLoad = false;
     WebKitUserContentManager* m_pContent = nullptr;
     guint m_nSnapshotTimer = 0;
     int m_nSnapshotsLeft = 0;

@@ -737,8 +737,11 @@ int CHVPlayerAppTreeBuilder::Populate()
     AddItem(nullptr, MakeKind(eViewKindPlayingNow), false);
     if (!bMediaRootsFirst)
         AddLibraryItems();
-    if (GetProductOption(kTreeOptionHome))
+    // The suggestion page's home, then the podcasts' home, which the base tree has in its place.
+    if (GetProductOption(kTreeOptionHome)) {
+        AddItem(nullptr, MakeKind(eViewKindService29), false);
         AddHomeItem();
+    }
     FillPlaylists(nullptr, nullptr);
     // Drives, handhelds and the tuner under one node, the downloads and the scheduler under
     // another, as the base tree has them: at the top they crowded out the library.

@@ -210,6 +210,21 @@ std::unique_ptr<CHVViewContent> CHVSchedulerViewInfo::CreateView(const VXWndRef&
 
 // ---- The services page
 
+std::unique_ptr<CHVViewContent> CHVHomeViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreateRecommendationsViewContent(refParent, nParam, Clone(), GetPageAddress());
+}
+
+CViewHeaderWnd* CHVHomeViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t)
+{
+    return CreateLinkFilesHeader(*this, refParent);
+}
+
+CWString CHVHomeViewInfo::GetPageAddress()
+{
+    return GetSharedDataFolder() + u"Suggest/home.html";
+}
+
 CHVServicesViewInfo::CHVServicesViewInfo()
     : CHVLinkViewInfo(Translate(u"Services & Plug-ins"), CWString(), u"ServicesAndPlugins",
                       u"Use digital services, plug-ins, and servers", eViewKindServicesPlugins, nullptr)
@@ -252,5 +267,6 @@ void InstallServiceViewInfos()
     RegisterViewInfoKind(eViewKindScheduler, [](int) { return std::make_unique<CHVSchedulerViewInfo>(); });
     // A new services place takes its texts and page; one read from its text form has them in
     // its properties.
+    RegisterViewInfoKind(eViewKindService29, [](int) { return std::make_unique<CHVHomeViewInfo>(); });
     RegisterViewInfoKind(eViewKindServicesPlugins, [](int) { return std::make_unique<CHVServicesViewInfo>(); });
 }

@@ -113,6 +113,18 @@ public:
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
 };
 
+// The home item (kind 29): the suggestion page "Suggest/home.html" of the shared data folder in
+// the recommendations view, under the link-files header. Made from its saved text only.
+class CHVHomeViewInfo : public CHVViewInfo {
+public:
+    CHVHomeViewInfo() : CHVViewInfo(eViewKindService29) {}
+    CWString GetDisplayName() const override { return u"Home"; }
+    CWString GetSmallIconImageName() const override { return u"DownloadManager"; }
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
+    static CWString GetPageAddress();
+};
+
 // The services page: its data page "Services and Plug-ins/index.html", else product string 42.
 class CHVServicesViewInfo : public CHVLinkViewInfo {
 public:
@@ -137,5 +149,5 @@ private:
     CWString m_strIcon;
 };
 
-// Registers kinds 8, 9, 17, 20, 21, 24, 25 and 27 with the view-info factory.
+// Registers kinds 8, 9, 17, 20, 21, 24, 25, 27 and 29 with the view-info factory.
 void InstallServiceViewInfos();

@@ -332,6 +332,8 @@ void ZNSimpleWebBrowser::CreatePage()
     if (const auto& fnFolders = ExternalFolders())
         options.astrExternalFolders = fnFolders();
     m_spPage = CWebPage::Create(this, options);
+    if (m_spPage)
+        LogLine(eLogGeneral, u"ZNSimpleWebBrowser::OnSize", u"Page at %dx%d", options.nWidth, options.nHeight);
 }
 
 void ZNSimpleWebBrowser::OnDestroy()
@@ -467,8 +469,10 @@ void ZNSimpleWebBrowser::HookDragStart()
 void ZNSimpleWebBrowser::OnSize(UINT nType, int cx, int cy)
 {
     VXWnd::OnSize(nType, cx, cy);
-    if (m_spPage && cx > 0 && cy > 0)
+    if (m_spPage && cx > 0 && cy > 0) {
+        LogLine(eLogGeneral, u"ZNSimpleWebBrowser::OnSize", u"Page at %dx%d", cx, cy);
         m_spPage->Resize(cx, cy);
+    }
 }
 
 void ZNSimpleWebBrowser::OnFrame()
@@ -503,6 +507,14 @@ void ZNSimpleWebBrowser::OnPaintDC(PAINTSTRUCT* pPaint)
     if (rc.bottom > m_frame.nHeight) {
         const RECT rcBottom{0, m_frame.nHeight, std::min<LONG>(rc.right, m_frame.nWidth), rc.bottom};
         ::FillRect(hDC, &rcBottom, hWhite);
+    }
+    // Told once a load and size, for whoever waits for the page itself rather than its title.
+    const SIZE szPainted{m_frame.bLoaded ? m_frame.nWidth : 0, m_frame.bLoaded ? m_frame.nHeight : 0};
+    if (szPainted.cx != m_szLoadedPainted.cx || szPainted.cy != m_szLoadedPainted.cy) {
+        m_szLoadedPainted = szPainted;
+        if (m_frame.bLoaded)
+            LogLine(eLogGeneral, u"ZNSimpleWebBrowser::OnPaint", u"Painted the loaded page at %dx%d", m_frame.nWidth,
+                    m_frame.nHeight);
     }
 }
 

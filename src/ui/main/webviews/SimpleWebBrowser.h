@@ -245,6 +245,8 @@ private:
     bool m_bRegistered = false;
     std::unique_ptr<CWebPage> m_spPage;
     SWebFrame m_frame;
+    // The size of the finished page's frame last painted (logged once a load and size).
+    SIZE m_szLoadedPainted{};
     // A left press held while the link under it is looked up for the click handler.
     bool m_bHoldingPress = false;
     bool m_bHeldRelease = false;

@@ -1,11 +1,12 @@
 // The service places: a web-media site saved by name and refused once the site is gone or
 // differs in case, the downloads item's defaults, the list-settings key, the services page and
 // a stored search over the library, the interface plug-in places with and without a plug-in,
-// and the converter queue's place.
+// the converter queue's place, and the suggestion page's home made again from its text.
 
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
+#include "system/folders/Folders.h"
 #include "system/tools/ProductInfo.h"
 
 namespace {
@@ -91,6 +92,16 @@ TEST_F(ServiceViewInfosTest, TheServicesPageAndTheScheduler)
     ASSERT_NE(nullptr, spScheduler);
     EXPECT_EQ(CWString(u"Scheduler"), spScheduler->GetDisplayName());
     EXPECT_EQ(CWString(u"Scheduler"), spScheduler->GetSmallIconImageName());
+}
+
+TEST_F(ServiceViewInfosTest, TheHomeIsMadeAgainFromItsTextAndShowsTheSharedSuggestionPage)
+{
+    const std::unique_ptr<CHVViewInfo> spHome = CHVViewInfo::CreateViewInfoFromText(CHVHomeViewInfo().SaveToText());
+    ASSERT_NE(nullptr, spHome);
+    EXPECT_EQ(eViewKindService29, spHome->GetKind());
+    EXPECT_EQ(CWString(u"Home"), spHome->GetDisplayName());
+    EXPECT_EQ(CWString(u"DownloadManager"), spHome->GetSmallIconImageName());
+    EXPECT_EQ(GetSharedDataFolder() + u"Suggest/home.html", CHVHomeViewInfo::GetPageAddress());
 }
 
 TEST_F(ServiceViewInfosTest, AStoredSearchListsTheLibraryFilesItMatches)

@@ -63,7 +63,8 @@ TEST_F(PlaylistViewsProcessTest, AClickOnPlayingNowShowsTheZonesListUnderItsHead
     const pid_t nProgram = StartProgram(aArguments, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot) &&
-                        WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Home, Playlists");
+                        WaitForProgramLog(
+                            "Top level: Start, Playing Now, Audio, Images, Video, Home, Podcasts, Playlists");
     const std::map<std::string, RECT> mapParts = bShown ? ReadScreenshotLayout(start.screenshot)
                                                         : std::map<std::string, RECT>{};
     const RECT rcTree = mapParts.count("Main Frame - Tree") ? mapParts.at("Main Frame - Tree") : RECT{};

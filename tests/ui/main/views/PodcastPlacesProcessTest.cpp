@@ -1,6 +1,6 @@
 // The built program as a user meets a podcast feed, headless: with the podcasts' home item on
 // (product option 2) and a feed of two episodes subscribed from a loopback server, the tree
-// lists Home; opening it shows the feed, and a click on the feed shows its episodes under the
+// lists Podcasts; opening it shows the feed, and a click on the feed shows its episodes under the
 // feed's header. With web media
 // on (product option 4) and no web-media site, "My Web Media" stands under Audio and opens as
 // the web-media view.
@@ -22,9 +22,9 @@ namespace {
 
 // The tree's rows in the list font of the headless desktop.
 constexpr int kPodcastRowHeight = 17;
-// Start, Playing Now, Audio, Images, Video, Home: the home item is the sixth row; its feed the
+// Start, Playing Now, Audio, Images, Video, Home, Podcasts: the podcasts' home is the seventh row; its feed the
 // second below it, after the home page's own item.
-constexpr int kHomeRow = 5;
+constexpr int kHomeRow = 6;
 constexpr int kFeedRow = kHomeRow + 2;
 constexpr int kVkRight = 0x27;
 
@@ -52,17 +52,17 @@ TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader
     const pid_t nProgram = StartProgram({"/Subscribe", server.Url("/feed.xml")}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const bool bListed = bShown &&
-                         WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Home, Playlists") &&
-                         WaitForProgramLog("2 episodes, 2 records") &&
-                         // The tree is filled again once the loader has started the podcasting
-                         // engine; the step after it is logged once that is done.
-                         WaitForProgramLog("Starting interface plugins");
+    const bool bListed =
+        bShown && WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Home, Podcasts, Playlists") &&
+        WaitForProgramLog("2 episodes, 2 records") &&
+        // The tree is filled again once the loader has started the podcasting
+        // engine; the step after it is logged once that is done.
+        WaitForProgramLog("Starting interface plugins");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     const bool bOpened = bListed && WriteProgramInput(input, ClickRow(rcTree, kHomeRow)) &&
-                         WaitForProgramLog("Showing Home");
+                         WaitForProgramLog("Showing Podcasts");
     // The key opens the home item; the click that follows in the same write reaches its feed. The
-    // key can reach the view that takes the focus once Home shows, so the pair is sent again
+    // key can reach the view that takes the focus once Podcasts shows, so the pair is sent again
     // until the feed shows.
     bool bFeedClicked = false;
     for (int nTry = 0; bOpened && !bFeedClicked && nTry < 5; ++nTry)

@@ -140,8 +140,8 @@ TEST_F(ViewsProcessTest, ALibraryWithFilesShowsThemAsRowsOfTheViewTabsList)
     EXPECT_EQ(1, nFills);
 }
 
-// On a display, where a web page could be made, the first screen is the library all the same.
-TEST_F(ViewsProcessTest, OnADisplayTheFirstScreenListsTheLibrary)
+// On a display the first screen is the program's start page, which the browser engine draws.
+TEST_F(ViewsProcessTest, OnADisplayTheFirstScreenIsTheStartPage)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the browser engine that a display brings is not built for ThreadSanitizer";
@@ -150,24 +150,19 @@ TEST_F(ViewsProcessTest, OnADisplayTheFirstScreenListsTheLibrary)
     const std::unique_ptr<CXvfbServer> spDisplay = CXvfbServer::StartForSuite(strWhy);
     if (!spDisplay)
         GTEST_SKIP() << "no X server: " << strWhy;
-    const fs::path music = HomePath() / "music";
-    fs::create_directories(music);
-    for (const char* pszName : {"A.wav", "B.wav", "C.wav"})
-        WriteTestWav(music / pszName, kTestWavSampleRate / 10);
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
 
     SProgramStart start;
     start.screenshot = HomePath() / "desktop.png";
     start.aEnvironment = {{"HALVORA_DISPLAY", "sdl"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bListed = WaitForScreenshot(start.screenshot) &&
-                         WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t3 files");
+    const bool bShown = WaitForScreenshot(start.screenshot) &&
+                        WaitForProgramLog("CWebView::OnTitleChange\tTitle: Start");
     const std::string strMaps = ReadTextFile("/proc/" + std::to_string(nProgram) + "/maps");
     EXPECT_EQ(0, EndProgram(nProgram));
     EXPECT_TRUE(WaitForProgramLog("SDL display", std::chrono::seconds(0)));
-    EXPECT_TRUE(bListed) << "the first screen did not list the library's files";
-    EXPECT_EQ(std::string::npos, strMaps.find("HVWebEngine")) << "the browser engine was loaded for no page";
+    EXPECT_TRUE(bShown) << "the first screen did not show the start page";
+    EXPECT_NE(std::string::npos, strMaps.find("HVWebEngine")) << "no browser engine drew the start page";
 }
 
 } // namespace
