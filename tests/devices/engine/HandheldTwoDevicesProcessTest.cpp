@@ -224,13 +224,14 @@ TEST_F(HandheldTwoDevicesProcessTest, RecheckSyncInTheHeaderReadsTheDeviceAgainA
 
 namespace handheld_two_devices {
 
-// In the action window below the tree, on the 1920 x 1080 headless desktop: the navigation
-// page's "Handheld" entry, which lists the two devices with Alpha first in its place; a right
-// click in the device's page opens its menu there, with "Recheck Sync" and "Options..." below.
-constexpr POINT kHandheldEntry{38, 363};
-constexpr POINT kDevicePageMenu{60, 900};
-constexpr POINT kRecheckSyncItem{113, 930};
-constexpr POINT kOptionsItem{101, 957};
+// In the action window below the tree, from its top left corner: the navigation page's
+// "Handheld" entry, which lists the two devices with Alpha first in its place; a right click in
+// the device's page opens its menu there, with "Recheck Sync" and "Options..." below. The tree
+// grows with what it lists, and the action window moves down with it.
+constexpr POINT kHandheldEntry{32, 30};
+constexpr POINT kDevicePageMenu{54, 567};
+constexpr POINT kRecheckSyncItem{107, 597};
+constexpr POINT kOptionsItem{95, 624};
 
 // The device's page in the action window, as a user reaches it: its menu's "Recheck Sync" reads
 // the device again and brings its page forward; its "Options..." opens Options on the Handheld
@@ -253,26 +254,32 @@ TEST_F(HandheldTwoDevicesProcessTest, TheDevicePagesMenuRechecksSyncAndOpensTheD
                         WaitForProgramLogAfter(nShowing, "Places: Alpha, Beta") &&
                         Input(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
                         WaitForProgramLogAfter(nShowing, "CHandheldViewHeaderWnd::InternalUpdateUI");
+    // The action window where the tree, now showing the devices, left it.
+    const fs::path shown = HomePath() / "devices-shown.png";
+    const bool bSnapped = bShown && Input(input, "snapshot " + shown.string() + '\n') && WaitForScreenshot(shown);
+    const RECT rcActions = bSnapped ? ReadScreenshotLayout(shown)["Main Frame - Action Window"] : RECT{};
+    auto at = [&](POINT pt, const char* pszVerb = "click") {
+        return Click(int(rcActions.left) + pt.x, int(rcActions.top) + pt.y, pszVerb);
+    };
     // "Handheld" lists the devices; the first of them opens its page.
     const size_t nOpening = ProgramLogMark();
     const std::string strAlphaPage = std::string("Handheld\\") + kDevices[0].pszUID;
-    const bool bPageOpened = bShown && Input(input, Click(kHandheldEntry.x, kHandheldEntry.y)) &&
-                             Input(input, Click(kHandheldEntry.x, kHandheldEntry.y)) &&
+    const bool bPageOpened = bSnapped && Input(input, at(kHandheldEntry)) && Input(input, at(kHandheldEntry)) &&
                              WaitForProgramLogAfter(nOpening, "Expanded '" + strAlphaPage + "'");
     // A song copied onto the device behind the program's back, which only a recheck finds.
     std::ofstream(DeviceFolder(kDevices[0]) / "added.mp3", std::ios::binary)
         << TaggedMp3Bytes("Added", "Artist", "Album");
     const size_t nRechecking = ProgramLogMark();
-    const bool bRechecked = bPageOpened && Input(input, Click(kDevicePageMenu.x, kDevicePageMenu.y, "rclick")) &&
-                            Input(input, Click(kRecheckSyncItem.x, kRecheckSyncItem.y)) &&
+    const bool bRechecked = bPageOpened && Input(input, at(kDevicePageMenu, "rclick")) &&
+                            Input(input, at(kRecheckSyncItem)) &&
                             WaitForProgramLogAfter(nRechecking, "CHHManager::RecheckSync");
     const bool bRead = bRechecked &&
                        WaitForProgramLogAfter(nRechecking, "NotifyStoreFileInfoFinished\t1 files on Alpha");
     const bool bPageForward = bRead && WaitForProgramLogAfter(nRechecking,
                                                               "CMainWindowFlavorUI::ShowActionPage\t" + strAlphaPage);
     const size_t nOptions = ProgramLogMark();
-    const bool bOptions = bPageForward && Input(input, Click(kDevicePageMenu.x, kDevicePageMenu.y, "rclick")) &&
-                          Input(input, Click(kOptionsItem.x, kOptionsItem.y)) &&
+    const bool bOptions = bPageForward && Input(input, at(kDevicePageMenu, "rclick")) &&
+                          Input(input, at(kOptionsItem)) &&
                           WaitForProgramLogAfter(nOptions, "Options page: Handheld");
     const bool bClosed = bOptions && Input(input, "type 27\n") &&
                          WaitForProgramLogAfter(nOptions, "OnClose\tCommand: 2");
