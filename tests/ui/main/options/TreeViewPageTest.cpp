@@ -13,10 +13,12 @@
 #include "app/core/ToolsCore.h"
 #include "library/media/ActionProgress.h"
 #include "library/root/HVDBCore.h"
+#include "platform/base/Event.h"
 #include "platform/window/UiThread.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/threads/Thread.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/SortingOptions.h"
 #include "system/tools/StringHelper.h"
@@ -138,8 +140,13 @@ TEST_F(TreeViewPageTest, BuildingMissingThumbnailsAsksFirstRunsOneBuildAtATimeAn
         << "a second build is refused without a question";
     EXPECT_EQ(1, pTools->GetWorkerThreadCount());
 
+    CThread* pBuild = pTools->FindWorkerThread(kBuildThumbnailsToolName);
+    ASSERT_NE(nullptr, pBuild);
     ASSERT_NE(nullptr, spClosed);
     *spClosed = true;
+    // The build looks at its page again after each pause on the program's clock, which stands
+    // still here: the wake makes it look now, whether it is already pausing or not yet.
+    SetEvent(pBuild->GetWakeEvent());
     // The build ends, posts its end and is let go: each step is a message to this thread.
     MSG msg;
     while (pTools->FindWorkerThread(kBuildThumbnailsToolName) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
