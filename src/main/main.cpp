@@ -37,6 +37,7 @@
 #include "disc/burn/BurnManager.h"
 #include "disc/dvd/DVDRipManager.h"
 #include "disc/lookup/DiscLookup.h"
+#include "disc/rip/FolderDiscArrivals.h"
 #include "disc/rip/NewDiscActions.h"
 #include "disc/rip/RipManager.h"
 #include "media/download/DownloadFailedDlg.h"
@@ -618,7 +619,7 @@ int main(int argc, char** argv)
         // The store's cart service of the preferences, when one is set.
         InstallWebCartStore();
         StartScriptedCart();
-        StartNewDiscWatcher(&HandleNewDiscAction);
+        StartNewDiscWatcher(WithFolderDiscArrivals(MachineDiscArrivals()), &HandleNewDiscAction);
         if (!s_startup.IsEndingAtOnce()) {
             std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                         GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());

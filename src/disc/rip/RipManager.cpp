@@ -61,8 +61,10 @@ void CRipTrackList::AddTracks(const CMediaInfoArray& list)
     bool bAdded = false;
     for (int i = 0; i < list.GetCount(); ++i)
         bAdded = AddTrack(list.GetFileAt(i), CWString()) || bAdded;
-    if (bAdded)
-        (void)PostHVCommandArgs(kNotifyRipListChanged);
+    if (!bAdded)
+        return;
+    LogLine(eLogGeneral, u"CRipTrackList::AddTracks", u"Rip list: %d tracks", m_tracks.GetCount());
+    (void)PostHVCommandArgs(kNotifyRipListChanged);
 }
 
 void CRipTrackList::RemoveMissingTracks()

@@ -9,6 +9,7 @@
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
 #include "ui/main/editors/KeywordPresets.h"
+#include "ui/main/options/EncodingPage.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ CRipOptionsPage::CRipOptionsPage(CWnd* pParentWnd) : CRipOptionsPage(OpticalDriv
 
 CRipOptionsPage::CRipOptionsPage(std::vector<CWString> astrDrives, CWnd* pParentWnd)
     : CDialog(kAdvancedRippingDlgId, pParentWnd),
-      m_spEncoders(std::make_unique<CEncoderManager>(CWString(), 0, u"Ripping"))
+      // Without a saved choice a rip encodes with what the Encoding options show as chosen.
+      m_spEncoders(std::make_unique<CEncoderManager>(kDefaultEncoderName, 0, u"Ripping"))
 {
     for (CWString& strDrive : astrDrives) {
         CDReaderRecord record;

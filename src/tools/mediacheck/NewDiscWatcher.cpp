@@ -48,13 +48,18 @@ void CNewDiscWatcher::OnDiscArrived(const CWString& strDrive)
         m_fnHandler(strDrive, nKind, strAction);
 }
 
-void StartNewDiscWatcher(NewDiscActionHandler fnHandler)
+SDiscArrivals MachineDiscArrivals()
+{
+    return {CreateUdevDiscMonitor(), ReadDiscKind, RunMediaCheckDialog};
+}
+
+void StartNewDiscWatcher(SDiscArrivals arrivals, NewDiscActionHandler fnHandler)
 {
     SMediaCheckServices services;
-    services.fnDetermineDiskType = ReadDiscKind;
-    services.fnAskUser = RunMediaCheckDialog;
+    services.fnDetermineDiskType = std::move(arrivals.fnReadKind);
+    services.fnAskUser = std::move(arrivals.fnAskUser);
     InstallMediaCheckServices(std::move(services));
-    g_spWatcher = std::make_unique<CNewDiscWatcher>(CreateUdevDiscMonitor(), std::move(fnHandler));
+    g_spWatcher = std::make_unique<CNewDiscWatcher>(std::move(arrivals.spMonitor), std::move(fnHandler));
     if (!g_spWatcher->Start())
         g_spWatcher.reset();
 }

@@ -8,8 +8,7 @@
 #include <memory>
 
 #include "core/WString.h"
-
-class IDiscArrivalMonitor;
+#include "tools/mediacheck/DiscMonitor.h"
 
 using NewDiscActionHandler = std::function<void(const CWString& strDrive, int nKind, const CWString& strAction)>;
 
@@ -31,7 +30,17 @@ private:
     std::shared_ptr<CNewDiscWatcher*> m_spSelf;
 };
 
-// The program's watcher over udev, with the "New Media Action" dialog and the disc kinds udev
-// reports; the decided actions go to the handler.
-void StartNewDiscWatcher(NewDiscActionHandler fnHandler);
+// Where the program's watcher learns of discs: the monitor of arrivals, the reader of a disc's
+// kind and the dialog that asks what to do with it (members as SMediaCheckServices has them).
+struct SDiscArrivals {
+    std::unique_ptr<IDiscArrivalMonitor> spMonitor;
+    std::function<bool(const CWString& strDrive, int& nKind)> fnReadKind;
+    std::function<bool(int nKind, const CWString& strDrive, CWString& strAction, int& nAsk)> fnAskUser;
+};
+
+// The machine's drives: udev, the disc kinds it reports and the "New Media Action" dialog.
+SDiscArrivals MachineDiscArrivals();
+
+// The program's watcher over the arrivals; the decided actions go to the handler.
+void StartNewDiscWatcher(SDiscArrivals arrivals, NewDiscActionHandler fnHandler);
 void StopNewDiscWatcher();

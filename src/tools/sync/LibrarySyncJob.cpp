@@ -30,6 +30,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/window/UiThread.h"
+#include "system/commands/HVCommand.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -49,6 +50,8 @@ namespace {
 constexpr int kCodeFinished = 1;
 constexpr DWORD kButtonPollMs = 100;
 constexpr char16_t kJobName[] = u"Library Sync";
+// The views an import refreshes when it ends: the lists of files and their categories.
+constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
 
 const char16_t* const kUnmergedFields[] = {u"Filename",
                                            u"Thumbnail Info",
@@ -304,6 +307,8 @@ int CLibrarySyncJob::Thread()
             CDynArray<int> anPlaylists;
             (void)m_pLocal->GetPLDB()->MergeFromLibrary(spRemote.get(), m_mapRemoteToLocal, anPlaylists);
         }
+        // The shown lists take the merged files in now, not when the page is closed.
+        (void)PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateViewsForLibraryFiles);
     }
 
     if (!IsStopRequested()) {

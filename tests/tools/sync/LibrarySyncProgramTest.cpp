@@ -1,7 +1,8 @@
 // The built program against a loopback library server serving ten generated tracks: File >
 // "Synchronize Libraries...", the server's address typed into the dialog, OK; the tracks land
-// under the audio location's rule and the local library has them with the server's fields. The
-// job's progress page waits in the action window until Close is pressed there, then goes.
+// under the audio location's rule, the local library has them with the server's fields and the
+// main window's list shows them. The job's progress page waits in the action window until
+// Close is pressed there, then goes.
 
 #include <sys/stat.h>
 
@@ -147,6 +148,9 @@ TEST_F(LibrarySyncProgramTest, SynchronizeLibrariesBringsTheServersTracksIntoThe
         fs::copy_file(dialogShot, fs::path(pszKeep) / "library-sync.png", fs::copy_options::overwrite_existing);
     const bool bComplete = bTyped && WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
                            WaitForProgramLogAfter(nMark, "Complete (");
+    // The main window's list, empty at start, takes the synchronised tracks in as after an import.
+    const bool bListed = bComplete && WaitForProgramLogAfter(nMark, "CFileViewListCtrl::ReloadFiles\t" +
+                                                                        std::to_string(kTracks) + " files");
     const bool bOpened = bComplete &&
                          WaitForProgramLogAfter(nMark, "CWaitingPageClient::Open\tLibrary Sync: page opened");
     // The job waits on its page in the action window until the user presses Close there.
@@ -182,6 +186,7 @@ TEST_F(LibrarySyncProgramTest, SynchronizeLibrariesBringsTheServersTracksIntoThe
     ASSERT_TRUE(bDialog) << "the Library Sync dialog did not open";
     ASSERT_TRUE(bTyped);
     ASSERT_TRUE(bComplete) << "the sync did not complete";
+    EXPECT_TRUE(bListed) << "the main window's list did not show the synchronised tracks";
     ASSERT_TRUE(bOpened) << "the job's progress page did not open in the action window";
     ASSERT_TRUE(bWaiting) << "the page did not offer Close";
     ASSERT_TRUE(bInActions) << "the page's button is not in the action window";
