@@ -23,6 +23,7 @@
 #include "ui/fullscreen/DivantaEntryMenu.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -110,7 +111,7 @@ int CDivantaMenuList::Fill()
     else if (item.GetKind() == eDivantaItemSearch)
         FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
-        BuildDefaultRootEntries(m_aEntries, &GetOwner()->GetPluginList());
+        (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), m_aEntries);
     else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
         FillAlbums(strMediaType);
     m_nSelection = m_aEntries.empty() ? -1 : 0;

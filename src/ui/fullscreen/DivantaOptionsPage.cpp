@@ -7,6 +7,8 @@
 
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/folders/Folders.h"
@@ -15,7 +17,13 @@
 #include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/LayoutRect.h"
+#include "ui/fullscreen/DivantaCustomizePanel.h"
+#include "ui/fullscreen/DivantaEntries.h"
+#include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaTheme.h"
 #include "ui/main/options/OptionsDlgHelper.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +61,8 @@ constexpr char16_t kDefaultTagVideo[] = u"Name|Keywords|Rating";
 constexpr int kPlayingNowProductText = 6;
 constexpr int kDefaultFontWeight = 700;
 constexpr int kDivantaFontHeight = -16;
+constexpr int kPanelSharePercent = 55;
+constexpr int kPanelGap = 8;
 
 struct STagRow {
     int nKind;
@@ -139,9 +149,15 @@ int RoundPercent(double fFraction)
 
 } // namespace
 
-CDivantaOptionsPage::CDivantaOptionsPage()
+CDivantaOptionsPage::CDivantaOptionsPage() : m_spPanel(MakeVXWnd<CDivantaCustomizePanel>())
 {
     Build();
+}
+
+CDivantaOptionsPage::~CDivantaOptionsPage()
+{
+    if (IsWindow())
+        Destroy();
 }
 
 CWString CDivantaOptionsPage::RowPath(const char16_t* pszSection, const char16_t* pszLabel)
@@ -243,6 +259,40 @@ void CDivantaOptionsPage::OnInitialize()
     CWStringArray astrCollapse;
     astrCollapse.Add(Translate(kAdvanced));
     GetRows().LoadRows(&astrExpand, &astrCollapse);
+    (void)m_spPanel->Create(VXWndRef::FromWnd(this));
+}
+
+void CDivantaOptionsPage::LayoutChildren(VXLayoutRect& area)
+{
+    CPropertiesBaseDlg::LayoutChildren(area);
+    if (!m_spPanel->GetHwnd())
+        return;
+    const VXRect rc = area.GetArea(1);
+    const VXWndRef refPanel = VXWndRef::FromWnd(m_spPanel.get());
+    if (m_strSearch.IsNotEmpty()) {
+        refPanel.Show(SW_HIDE);
+        return;
+    }
+    const int nPanelHeight = rc.Height() * kPanelSharePercent / 100;
+    GetRows().SetWindowPos(VXWndRef(), rc.left, rc.top, rc.Width(), std::max(0, rc.Height() - nPanelHeight - kPanelGap),
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    refPanel.SetRect(VXRect(rc.left, rc.bottom - nPanelHeight, rc.right, rc.bottom));
+}
+
+int CDivantaOptionsPage::MatchesSearch(const CWString& strText)
+{
+    m_strSearch = strText;
+    const int nResult = CPropertiesBaseDlg::MatchesSearch(strText);
+    if (GetHwnd())
+        RecalcLayout(true);
+    return nResult;
+}
+
+void CDivantaOptionsPage::OnDestroy()
+{
+    if (m_spPanel->GetHwnd())
+        m_spPanel->Destroy();
+    CPropertiesBaseDlg::OnDestroy();
 }
 
 void CDivantaOptionsPage::OnHelp()
@@ -426,6 +476,34 @@ int CDivantaOptionsPage::Save()
     (void)key.WriteInt(kFramerateSetting.pszValue, GetFramerate());
     for (const STagRow& row : kTagRows)
         (void)key.WriteString(row.pszValue, GetTagMenuFields(row.nKind).Join(u"|"));
+    m_spPanel->Save();
+    return 1;
+}
+
+int CDivantaOptionsPage::BuildHomeEntries(CDivantaTheme& theme, std::vector<CDivantaEntry>& aEntries)
+{
+    const CDivantaCustomizePanel& panel = *m_spPanel;
+    if (panel.HasDefaultEntries()) {
+        BuildDefaultRootEntries(aEntries, &theme.GetPluginList());
+        return 1;
+    }
+    aEntries.clear();
+    CBrowserDB* pTree = m_spPanel->GetViewTree();
+    const CRefPtr<CBrowserScheme> spRoot = pTree ? pTree->GetFirstScheme() : nullptr;
+    const CWString strRoot = spRoot ? pTree->GetSchemePath(spRoot->GetID()) : CWString();
+    for (CDivantaEntry entry : panel.GetEntries()) {
+        if (entry.m_nKind == eDivantaEntryPlugin && theme.GetPluginList().FindByName(entry.m_strName) < 0)
+            continue;
+        if (entry.m_nKind == eDivantaEntryView) {
+            if (spRoot && pTree->FindSchemeByPath(strRoot + u"\\" + entry.m_strText)) {
+                entry.m_strText = GetProductText(kDivantaLibraryText) + u"\\" + entry.m_strText;
+                entry.m_nFlags = 0;
+                entry.m_nValue = -1;
+            }
+            entry.m_nFlags |= kDivantaEntryOpensLevel;
+        }
+        aEntries.push_back(entry);
+    }
     return 1;
 }
 

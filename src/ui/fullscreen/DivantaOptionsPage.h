@@ -9,11 +9,13 @@
 // - "Font" is the 92-byte record of the interface font (SDivantaLogFont); a stored value of
 //   any other length is not a font, and the default font is used.
 // - Size and Framerate clamp to their ranges (50..200 %, 5..120 fps) however they were stored.
-// - The tag-menu rows offer the stored fields and the default ones; the customisation panel
-//   of the home entries and the font chooser are not on this page yet.
+// - The tag-menu rows offer the stored fields and the default ones.
+// - The customisation panel takes the bottom 55 % of the page while no search text filters
+//   the rows; its data lives with the page, its window only while the page is shown.
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/main/options/OptionsPage.h"
 
@@ -49,14 +51,21 @@ struct SDivantaLogFont {
 #pragma pack(pop)
 static_assert(sizeof(SDivantaLogFont) == 92);
 
+class CDivantaCustomizePanel;
+class CDivantaEntry;
+class CDivantaTheme;
+
 enum EDivantaTagMenuKind { eDivantaTagMenuAudio = 1, eDivantaTagMenuImage = 2, eDivantaTagMenuVideo = 4 };
 
 class CDivantaOptionsPage : public CPropertiesBaseDlg {
 public:
     CDivantaOptionsPage();
+    ~CDivantaOptionsPage() override;
     const char* GetTypeName() const override { return "CDivantaOptionsPage"; }
 
     void OnInitialize() override;
+    void LayoutChildren(VXLayoutRect& area) override;
+    int MatchesSearch(const CWString& strText) override;
     void OnHelp() override;
     int OnOK(WPARAM wParam, LPARAM lParam) override;
 
@@ -92,6 +101,10 @@ public:
     // -1 for none installed, 0 when none matches.
     int ListSkins(CWStringArray& astrNames, int& nCurrent) const;
     int Save();
+    // The home level's entries from the panel's root entries: library items get their view's
+    // path, plug-ins that are not installed are left out; the defaults when none are stored.
+    int BuildHomeEntries(CDivantaTheme& theme, std::vector<CDivantaEntry>& aEntries);
+    CDivantaCustomizePanel& GetCustomizePanel() { return *m_spPanel; }
 
     // The folder of the program's skins ("FullSkins" of the install folder), and a skin's file
     // in it.
@@ -104,10 +117,15 @@ public:
 
     static CWString RowPath(const char16_t* pszSection, const char16_t* pszLabel);
 
+protected:
+    void OnDestroy() override;
+
 private:
     int GetRowInt(const char16_t* pszSection, const char16_t* pszLabel) const;
 
+    VXWndPtr<CDivantaCustomizePanel> m_spPanel;
     CWString m_strSkinPath;
+    CWString m_strSearch;
 };
 
 // Tests: the skins come from this folder (with its trailing slash); empty puts the install
