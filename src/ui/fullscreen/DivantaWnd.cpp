@@ -287,7 +287,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     }
     m_spTheme->GetNavigationRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
-    if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
+    if (m_engine.Render() && CopyEngineFrame(pPaint->hdc)) {
         DrawBackground(pPaint->hdc);
         CDivantaSkinItemPainter& skinItems = m_spTheme->GetSkinItems();
         skinItems.DrawPictures(pPaint->hdc, 1);
@@ -305,25 +305,53 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_engine.FramePainted();
 }
 
-void CDivantaWnd::DrawBackground(HDC hdc)
+bool CDivantaWnd::CopyEngineFrame(HDC hdc)
+{
+    // An opaque background covers the whole frame: the engine's picture would not be seen.
+    PrepareBackground();
+    if (m_bBackgroundDrawn && m_bBackgroundOpaque)
+        return true;
+    // The frame read back last is shown without waiting for the one just handed over; only
+    // the first frame waits.
+    return m_engine.CopyPresentedFrameTo(hdc, 0, 0) || m_engine.CopyFrameTo(hdc, 0, 0);
+}
+
+void CDivantaWnd::PrepareBackground()
 {
     RECT rc{};
     ::GetClientRect(m_hWnd, &rc);
     // The picture is scaled once for the window's size; each frame copies it.
-    if (!m_spBackground || m_spBackground->GetWidth() != rc.right || m_spBackground->GetHeight() != rc.bottom) {
-        m_spBackground = std::make_unique<VXPaintImage>();
-        if (!m_spBackground->SetSize(rc.right, rc.bottom)) {
-            m_spBackground.reset();
-            return;
-        }
-        m_spBackground->Clear();
-        m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc,
-                                                     0);
+    if (m_spBackground && m_spBackground->GetWidth() == rc.right && m_spBackground->GetHeight() == rc.bottom)
+        return;
+    m_spBackground = std::make_unique<VXPaintImage>();
+    m_bBackgroundDrawn = false;
+    m_bBackgroundOpaque = false;
+    if (!m_spBackground->SetSize(rc.right, rc.bottom)) {
+        m_spBackground.reset();
+        return;
     }
+    m_spBackground->Clear();
+    m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc, 0);
+    GdiFlush();
+    const uint32_t* pBits = m_spBackground->GetBits();
+    const size_t nPixels = size_t(rc.right) * size_t(rc.bottom);
+    m_bBackgroundOpaque = pBits && nPixels > 0 &&
+                          std::all_of(pBits, pBits + nPixels, [](uint32_t nPixel) { return nPixel >> 24 == 0xFF; });
+}
+
+void CDivantaWnd::DrawBackground(HDC hdc)
+{
+    PrepareBackground();
     if (!m_bBackgroundDrawn)
         return;
+    const int nWidth = m_spBackground->GetWidth();
+    const int nHeight = m_spBackground->GetHeight();
+    if (m_bBackgroundOpaque) {
+        (void)m_spBackground->CopyRectTo(hdc, VXRect(0, 0, nWidth, nHeight), 0, 0);
+        return;
+    }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
+    AlphaBlend(hdc, 0, 0, nWidth, nHeight, m_spBackground->GetDC(), 0, 0, nWidth, nHeight, blend);
 }
 
 void CDivantaWnd::DrawIntroFade(HDC hdc)

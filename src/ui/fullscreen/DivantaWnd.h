@@ -102,6 +102,9 @@ private:
     void KeepFocus();
     bool IsForeignWindowActive() const;
     void DrawBackground(HDC hdc);
+    void PrepareBackground();
+    // The engine's frame into the DC; true when it is there or hidden under the background.
+    bool CopyEngineFrame(HDC hdc);
     void DrawIntroFade(HDC hdc);
     void OnPlayerNotice(intptr_t nParam);
 
