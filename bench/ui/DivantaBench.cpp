@@ -6,6 +6,10 @@
 //   (goal: at most 3 times);
 // - the installed skins listed from 50 folders, against a readdir and stat walk of the same
 //   folders (goal: at most 2 times).
+// Each also measures its floor in the same run, the work no design avoids: one copy of a
+// whole frame to the window; pugixml parsing the three files and a stat of every file they
+// name; a readdir walk that parses each folder's skin file with pugixml (a skin is valid only
+// when its whole file is).
 
 #include <benchmark/benchmark.h>
 
@@ -15,14 +19,17 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "support/BenchSupport.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -63,18 +70,33 @@ void BM_DivantaHomeFrame(benchmark::State& state)
         state.SkipWithError("the engine did not start without anti-aliasing");
         return;
     }
+    VXPaintImage frame;
+    if (!frame.SetSize(nWidth, nHeight)) {
+        state.SkipWithError("no frame image");
+        return;
+    }
+    frame.Clear();
     double dMs = 0;
+    double dFloorMs = 0;
     int64_t nFrames = 0;
     for (auto _ : state) {
-        const CBenchClock::time_point start = CBenchClock::now();
+        CBenchClock::time_point start = CBenchClock::now();
         InvalidateRect(window.GetHwnd(), nullptr, FALSE);
         UpdateWindow(window.GetHwnd());
         dMs += MsSince(start);
+        start = CBenchClock::now();
+        HDC hdc = GetDC(window.GetHwnd());
+        benchmark::DoNotOptimize(frame.CopyRectTo(hdc, VXRect(0, 0, nWidth, nHeight), 0, 0));
+        ReleaseDC(window.GetHwnd(), hdc);
+        dFloorMs += MsSince(start);
         ++nFrames;
     }
+    const double dBudgetMs = 1000.0 / 60.0;
     const double dFrameMs = nFrames ? dMs / double(nFrames) : 0;
+    const double dFloorFrameMs = nFrames ? dFloorMs / double(nFrames) : 0;
     state.counters["frame_ms"] = dFrameMs;
-    state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
+    state.counters["frame_vs_60hz_budget"] = dFrameMs / dBudgetMs;
+    state.counters["floor_vs_60hz_budget"] = dFloorFrameMs / dBudgetMs;
     window.Destroy();
     host.Destroy();
 }
@@ -118,8 +140,16 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
     WriteBenchSkin(folder.GetPath() / "B", "../C/main.xml", 1);
     WriteBenchSkin(folder.GetPath() / "A", "..\\B\\main.xml", 0);
     const CWString strTop = CWString::FromUtf8((folder.GetPath() / "A" / "main.xml").string());
+    std::vector<std::string> astrNamed;
+    for (const char* pszSkin : {"A", "B", "C"}) {
+        for (const char* pszFile : {"Back.png", "Button.png", "List.png", "Select.wav"})
+            astrNamed.push_back((folder.GetPath() / pszSkin / pszFile).string());
+        for (int i = 0; i < 10; ++i)
+            astrNamed.push_back((folder.GetPath() / pszSkin / ("Picture" + std::to_string(i) + ".png")).string());
+    }
     double dSkinMs = 0;
     double dPugiMs = 0;
+    double dFloorMs = 0;
     CDivantaSkin skin;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
@@ -133,9 +163,17 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
             pugi::xml_document document;
             benchmark::DoNotOptimize(document.load_file((folder.GetPath() / pszName / "main.xml").c_str()));
         }
-        dPugiMs += MsSince(start);
+        const double dParseMs = MsSince(start);
+        dPugiMs += dParseMs;
+        start = CBenchClock::now();
+        for (const std::string& strFile : astrNamed) {
+            struct stat info {};
+            benchmark::DoNotOptimize(stat(strFile.c_str(), &info));
+        }
+        dFloorMs += dParseMs + MsSince(start);
     }
     state.counters["load_vs_pugixml"] = dPugiMs > 0 ? dSkinMs / dPugiMs : 0;
+    state.counters["floor_vs_pugixml"] = dPugiMs > 0 ? dFloorMs / dPugiMs : 0;
 }
 BENCHMARK(BM_DivantaSkinLoadThreeLevelChain)->Unit(benchmark::kMicrosecond);
 
@@ -148,6 +186,7 @@ void BM_DivantaListFiftySkins(benchmark::State& state)
     CDivantaOptionsPage page;
     double dListMs = 0;
     double dWalkMs = 0;
+    double dFloorMs = 0;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
         CWStringArray astrNames;
@@ -171,9 +210,23 @@ void BM_DivantaListFiftySkins(benchmark::State& state)
         }
         benchmark::DoNotOptimize(nFound);
         dWalkMs += MsSince(start);
+        start = CBenchClock::now();
+        int nParsed = 0;
+        if (DIR* pDir = opendir(folder.GetPath().c_str())) {
+            while (const dirent* pEntry = readdir(pDir)) {
+                pugi::xml_document document;
+                const std::string strFile = folder.GetPath().string() + "/" + pEntry->d_name + "/main.xml";
+                if (pEntry->d_name[0] != '.' && document.load_file(strFile.c_str()))
+                    ++nParsed;
+            }
+            closedir(pDir);
+        }
+        benchmark::DoNotOptimize(nParsed);
+        dFloorMs += MsSince(start);
     }
     SetDivantaSkinsFolderForTest(CWString());
     state.counters["list_vs_readdir_stat"] = dWalkMs > 0 ? dListMs / dWalkMs : 0;
+    state.counters["floor_vs_readdir_stat"] = dWalkMs > 0 ? dFloorMs / dWalkMs : 0;
 }
 BENCHMARK(BM_DivantaListFiftySkins)->Unit(benchmark::kMicrosecond);
 

@@ -67,7 +67,7 @@ void CDivantaItemEditor::LayoutRows(VXLayoutRect& area, std::initializer_list<st
     for (const auto& [refLabel, refControl] : rows) {
         const int nLeft = refLabel.GetKind() == VXWndRef::None ? rc.left
                                                                : std::min<int>(rc.right, rc.left + kLabelWidth);
-        if (!refLabel.GetKind() == VXWndRef::None)
+        if (refLabel.GetKind() != VXWndRef::None)
             refLabel.SetRect(VXRect(rc.left, y + 3, nLeft, y + kRowHeight));
         refControl.SetRect(VXRect(nLeft, y, rc.right, y + kRowHeight));
         y += kRowHeight + kRowGap;
