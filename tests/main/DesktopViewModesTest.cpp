@@ -1,9 +1,10 @@
 // The full-screen interface as a user meets it: View > Theater View covers the whole screen
 // with the interface's own skin, borderless, drawn by its 3D engine; Escape brings the standard
 // window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
-// dialog's "Divanta" page. Its menus show the root entries as rows of the skin's list; the
-// arrows move the highlight, Enter opens the audio library's albums, an album's files, and a
-// file's menu, whose Play All plays the album from it.
+// dialog's "Divanta" page, and its font in the chooser that page opens. Its menus show the
+// root entries as rows of the skin's list; the arrows move the highlight, Enter opens the
+// audio library's albums, an album's files, and a file's menu, whose Play All plays the album
+// from it. The page's customisation panel adds a web page that the home then lists.
 // Escape asks before leaving.
 
 #include <filesystem>
@@ -31,6 +32,7 @@ constexpr POINT kTheaterOptionsItem{190, 286};
 constexpr POINT kDivantaPage{61, 331};
 // On the page: the "Size" row's value, and the dialog's OK button.
 constexpr POINT kDivantaSizeRow{233, 101};
+constexpr POINT kDivantaFontRow{233, 118};
 constexpr POINT kOptionsOk{575, 552};
 // The customisation panel below the rows: its "Add..." button, its list, the name edit of the
 // selected item's editor; and an item of a menu, from the menu's bottom left corner.
@@ -327,6 +329,14 @@ TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
     Desktop().TypeText("150");
     Desktop().PressKey("Return");
     SettledScreen();
+    // "Select Font..." opens the font chooser; its OK stores the font.
+    Desktop().Click(rcDialog.left + kDivantaFontRow.x, rcDialog.top + kDivantaFontRow.y);
+    RECT rcFont{};
+    ASSERT_TRUE(WaitForWindow("font-chooser", "Select Font", rcFont)) << "Select Font... opened no chooser";
+    Desktop().PressKey("Return");
+    RECT rcFontGone{};
+    ASSERT_TRUE(WaitForScreen("font-chosen",
+                              [&](const SScreenImage&) { return !Desktop().FindWindow("Select Font", rcFontGone); }));
     Desktop().Click(rcDialog.left + kOptionsOk.x, rcDialog.top + kOptionsOk.y);
     RECT rcGone{};
     EXPECT_TRUE(
@@ -335,6 +345,8 @@ TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
     CSettingsKey key;
     ASSERT_TRUE(OpenSettingsKey(u"Divanta", key));
     EXPECT_EQ(key.ReadInt(u"Size", 0), 150) << "the page did not save the size";
+    uint8_t abFont[100] = {};
+    EXPECT_EQ(key.ReadBinary(u"Font", abFont, int(sizeof(abFont))), 92) << "the chooser's OK stored no font";
 }
 
 } // namespace

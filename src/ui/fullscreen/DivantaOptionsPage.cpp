@@ -20,6 +20,7 @@
 #include "ui/framework/LayoutRect.h"
 #include "ui/fullscreen/DivantaCustomizePanel.h"
 #include "ui/fullscreen/DivantaEntries.h"
+#include "ui/fullscreen/DivantaFontDlg.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaSkin.h"
@@ -286,6 +287,16 @@ int CDivantaOptionsPage::MatchesSearch(const CWString& strText)
     if (GetHwnd())
         RecalcLayout(true);
     return nResult;
+}
+
+int CDivantaOptionsPage::OnOptionsTreeCtrlEvent(int nEvent, const CWString& strPath)
+{
+    if (nEvent != kVXPropertyNoticeCommand || strPath.CompareNoCase(RowPath(kAppearance, kFontRow).View()) != 0)
+        return 1;
+    SDivantaLogFont font = LoadDivantaFont();
+    if (ChooseDivantaFont(font, VXWndRef::FromWnd(this)))
+        (void)SaveDivantaFont(font);
+    return 1;
 }
 
 void CDivantaOptionsPage::OnDestroy()

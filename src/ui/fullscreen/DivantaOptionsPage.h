@@ -66,6 +66,8 @@ public:
     void OnInitialize() override;
     void LayoutChildren(VXLayoutRect& area) override;
     int MatchesSearch(const CWString& strText) override;
+    // "Select Font..." opens the font chooser; a confirmed font is stored at once.
+    int OnOptionsTreeCtrlEvent(int nEvent, const CWString& strPath) override;
     void OnHelp() override;
     int OnOK(WPARAM wParam, LPARAM lParam) override;
 

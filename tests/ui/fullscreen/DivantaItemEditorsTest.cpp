@@ -13,9 +13,11 @@
 #include "platform/controls/Button.h"
 #include "platform/window/UiThread.h"
 #include "system/settings/Preferences.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
 #include "ui/fullscreen/DivantaCustomizePanel.h"
 #include "ui/fullscreen/DivantaExecute.h"
+#include "ui/fullscreen/DivantaFontDlg.h"
 
 namespace {
 
@@ -145,6 +147,34 @@ TEST_F(DivantaItemEditorsTest, ANameTypedForARootLibraryItemRenamesNodeAndEntryF
     Type(pNested->GetNameEdit(), u"Live");
     EXPECT_EQ(m_spPanel->GetText(nullptr, nRow + 1), u"Live");
     EXPECT_EQ(m_spPanel->GetEntries()[size_t(nEntry)].m_strName, u"Concerts");
+}
+
+TEST_F(DivantaItemEditorsTest, TheFontChooserOffersTheFamiliesAndHandsBackTheChoice)
+{
+    SDivantaLogFont font;
+    font.nWeight = 700;
+    font.nStrikeOut = 1;
+    const std::u16string strStored = u"Gone Face";
+    std::copy(strStored.begin(), strStored.end(), font.szFaceName);
+    VXWndPtr<CDivantaFontDlg> spDialog = MakeVXWnd<CDivantaFontDlg>(
+        font, std::vector<CWString>{CWString(u"A Sans"), CWString(u"B Serif")});
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef::FromWnd(m_spPanel.get()), VXSize(0, 0)));
+    auto* pFamily = dynamic_cast<VXComboBox*>(spDialog->GetFamilyChoice().GetRegisteredWnd());
+    ASSERT_NE(pFamily, nullptr);
+    EXPECT_EQ(pFamily->GetItemCount(), 3) << "the stored face stays choosable";
+    EXPECT_EQ(pFamily->GetSelectionText(), u"Gone Face");
+    EXPECT_EQ(::SendMessageW(spDialog->GetBoldBox().GetHwnd(), BM_GETCHECK, 0, 0), 1);
+    ASSERT_EQ(pFamily->SelectIndex(2), 1);
+    ::SendMessageW(spDialog->GetBoldBox().GetHwnd(), BM_SETCHECK, 0, 0);
+    ::SendMessageW(spDialog->GetItalicBox().GetHwnd(), BM_SETCHECK, 1, 0);
+    spDialog->OnOK();
+    const SDivantaLogFont& chosen = spDialog->GetChosenFont();
+    EXPECT_EQ(std::u16string(chosen.szFaceName), u"B Serif");
+    EXPECT_EQ(chosen.nWeight, 400);
+    EXPECT_EQ(chosen.nItalic, 1);
+    EXPECT_EQ(chosen.nStrikeOut, 1) << "what the chooser does not offer stays";
+    if (spDialog->GetHwnd())
+        spDialog->Destroy();
 }
 
 } // namespace
