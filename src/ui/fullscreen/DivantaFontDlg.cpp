@@ -1,6 +1,8 @@
 #include "ui/fullscreen/DivantaFontDlg.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/controls/Button.h"
 #include "platform/gdi/FontFamilies.h"
@@ -22,10 +24,22 @@ FDivantaFontChooser& FontChooser()
     return s_fnChooser;
 }
 
+// The record is packed: its face name is copied out and in, never referenced in place.
+constexpr size_t kFaceUnits = sizeof(SDivantaLogFont::szFaceName) / sizeof(char16_t);
+
 CWString FaceOf(const SDivantaLogFont& font)
 {
-    const char16_t* pszEnd = std::find(std::begin(font.szFaceName), std::end(font.szFaceName), u'\0');
-    return CWString(std::u16string_view(font.szFaceName, size_t(pszEnd - font.szFaceName)));
+    char16_t szFace[kFaceUnits + 1] = {};
+    std::memcpy(szFace, reinterpret_cast<const char*>(&font) + offsetof(SDivantaLogFont, szFaceName),
+                kFaceUnits * sizeof(char16_t));
+    return CWString(szFace);
+}
+
+void SetFace(SDivantaLogFont& font, const CWString& strFace)
+{
+    char16_t szFace[kFaceUnits] = {};
+    std::copy_n(strFace.GetString(), std::min<size_t>(size_t(strFace.GetLength()), kFaceUnits - 1), szFace);
+    std::memcpy(reinterpret_cast<char*>(&font) + offsetof(SDivantaLogFont, szFaceName), szFace, sizeof(szFace));
 }
 
 bool IsChecked(const VXWndRef& ref)
@@ -85,12 +99,8 @@ void CDivantaFontDlg::OnOK()
 {
     if (const auto* pCombo = dynamic_cast<VXComboBox*>(m_refFamily.GetRegisteredWnd())) {
         const CWString strFace = pCombo->GetSelectionText();
-        if (strFace.IsNotEmpty()) {
-            std::fill(std::begin(m_font.szFaceName), std::end(m_font.szFaceName), u'\0');
-            std::copy_n(strFace.GetString(),
-                        std::min<size_t>(size_t(strFace.GetLength()), std::size(m_font.szFaceName) - 1),
-                        m_font.szFaceName);
-        }
+        if (strFace.IsNotEmpty())
+            SetFace(m_font, strFace);
     }
     m_font.nWeight = IsChecked(m_refBold) ? kBoldWeight : kNormalWeight;
     m_font.nItalic = IsChecked(m_refItalic) ? 1 : 0;

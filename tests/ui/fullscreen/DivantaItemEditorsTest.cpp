@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "../framework/KitTestSupport.h"
 #include "app/core/HVCore.h"
 #include "library/organise/BrowserScheme.h"
@@ -168,8 +171,11 @@ TEST_F(DivantaItemEditorsTest, TheFontChooserOffersTheFamiliesAndHandsBackTheCho
     ::SendMessageW(spDialog->GetBoldBox().GetHwnd(), BM_SETCHECK, 0, 0);
     ::SendMessageW(spDialog->GetItalicBox().GetHwnd(), BM_SETCHECK, 1, 0);
     spDialog->OnOK();
-    const SDivantaLogFont& chosen = spDialog->GetChosenFont();
-    EXPECT_EQ(std::u16string(chosen.szFaceName), u"B Serif");
+    // A copy of the packed record, its face name read without a reference into it.
+    const SDivantaLogFont chosen = spDialog->GetChosenFont();
+    char16_t szFace[33] = {};
+    std::memcpy(szFace, reinterpret_cast<const char*>(&chosen) + offsetof(SDivantaLogFont, szFaceName), 64);
+    EXPECT_EQ(std::u16string(szFace), u"B Serif");
     EXPECT_EQ(chosen.nWeight, 400);
     EXPECT_EQ(chosen.nItalic, 1);
     EXPECT_EQ(chosen.nStrikeOut, 1) << "what the chooser does not offer stays";
