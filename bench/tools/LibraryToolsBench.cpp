@@ -4,7 +4,9 @@
 // the change group recorded and confirmed once). Both walk under the runner's progress window
 // (one that only keeps its texts: nothing is drawn). HALVORA_BENCH_RECORDS sets the
 // file count (default 10,000). The confirmation is answered Yes.
-// Goal: numbering within 2x of the empty pass.
+// Goal: numbering within 2x of the empty pass. Beside both, the floor of numbering: the same
+// pass whose operation does only what a recorded user change must (the number's text, the old
+// value read, the change recorded in the group, the new value stored).
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "core/NumberText.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/BenchSupport.h"
@@ -113,5 +117,25 @@ void BM_LibraryTools_EmptyBatchPass(benchmark::State& state)
     RunToolPasses(state, [&tool](CLibraryToolContext& context) { return RunLibraryTool(context, tool); });
 }
 BENCHMARK(BM_LibraryTools_EmptyBatchPass)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryTools_RecordedChangesFloor(benchmark::State& state)
+{
+    CLibraryField* pTrackField = nullptr;
+    SLibraryTool tool;
+    tool.strTitle = u"Filling Track Numbers";
+    tool.fnApplyAt = [&pTrackField](int nIndex, CMediaFile* pRecord) {
+        CDataHolder* pStore = pTrackField->GetDataHolder();
+        const CWString strNew = IntToText(nIndex + 1);
+        CWString strOld;
+        pStore->GetText(pRecord, &strOld);
+        (void)GetCurrentFileMap()->RecordChange(pRecord->GetKey(), pTrackField->m_strName, strOld, strNew, true);
+        pStore->SetValue(pRecord, strNew, false, true, true);
+    };
+    RunToolPasses(state, [&](CLibraryToolContext& context) {
+        pTrackField = GetHVDB()->GetFieldArray()->FindField(u"Track #");
+        return RunLibraryTool(context, tool);
+    });
+}
+BENCHMARK(BM_LibraryTools_RecordedChangesFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,15 @@
 // The full-screen interface, each against its anchor in the same run:
 // - the home frame (the engine's frame of the background scene, read back, with the skin's
-//   background over it, as one paint of the window) against the 16.7 ms of a frame at 60 Hz,
-//   at 1280x720 and 1920x1080 without anti-aliasing (goal: at most 0.5 and 0.75 of it);
+//   background, pictures, texts, menu list, root roller and navigation roller over it, as one
+//   paint of the window) against the 16.7 ms of a frame at 60 Hz, at 1280x720 and 1920x1080
+//   without anti-aliasing (goal: at most 0.5 and 0.75 of it); beside it the floor of that work,
+//   the engine's frame rendered and read back alone into a picture of the same size;
 // - a skin with a 3-level base chain loaded, against pugixml parsing the same three files
 //   (goal: at most 3 times);
 // - the installed skins listed from 50 folders, against a readdir and stat walk of the same
 //   folders (goal: at most 2 times).
-// Each also measures its floor in the same run, the work no design avoids: one copy of a
-// whole frame to the window; pugixml parsing the three files and a stat of every file they
+// Each also measures its floor in the same run, the work no design avoids: the engine's frame
+// drawn and read back; pugixml parsing the three files and a stat of every file they
 // name; a readdir walk that parses each folder's skin file with pugixml (a skin is valid only
 // when its whole file is).
 
@@ -26,7 +28,6 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
-#include "platform/window/WindowDC.h"
 #include "support/BenchSupport.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/framework/DrawContext.h"
@@ -44,6 +45,8 @@ double MsSince(CBenchClock::time_point start)
 }
 
 class CBenchHostWnd final : public VXWnd {};
+
+constexpr double kBenchIntroMs = 2600.0;
 
 void BM_DivantaHomeFrame(benchmark::State& state)
 {
@@ -70,12 +73,17 @@ void BM_DivantaHomeFrame(benchmark::State& state)
         state.SkipWithError("the engine did not start without anti-aliasing");
         return;
     }
-    VXPaintImage frame;
-    if (!frame.SetSize(nWidth, nHeight)) {
-        state.SkipWithError("no frame image");
+    // The home frame as it stays: after the opening fade from black (half a second, then two).
+    const CBenchClock::time_point opened = CBenchClock::now();
+    while (MsSince(opened) < kBenchIntroMs) {
+        InvalidateRect(window.GetHwnd(), nullptr, FALSE);
+        UpdateWindow(window.GetHwnd());
+    }
+    VXPaintImage floorTarget;
+    if (!floorTarget.SetSize(nWidth, nHeight)) {
+        state.SkipWithError("no floor target");
         return;
     }
-    frame.Clear();
     double dMs = 0;
     double dFloorMs = 0;
     int64_t nFrames = 0;
@@ -85,18 +93,17 @@ void BM_DivantaHomeFrame(benchmark::State& state)
         UpdateWindow(window.GetHwnd());
         dMs += MsSince(start);
         start = CBenchClock::now();
-        HDC hdc = GetDC(window.GetHwnd());
-        benchmark::DoNotOptimize(frame.CopyRectTo(hdc, VXRect(0, 0, nWidth, nHeight), 0, 0));
-        ReleaseDC(window.GetHwnd(), hdc);
+        benchmark::DoNotOptimize(window.GetEngine().Render() &&
+                                 window.GetEngine().CopyFrameTo(floorTarget.GetDC(), 0, 0));
         dFloorMs += MsSince(start);
         ++nFrames;
     }
-    const double dBudgetMs = 1000.0 / 60.0;
     const double dFrameMs = nFrames ? dMs / double(nFrames) : 0;
-    const double dFloorFrameMs = nFrames ? dFloorMs / double(nFrames) : 0;
+    const double dBudgetMs = 1000.0 / 60.0;
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / dBudgetMs;
-    state.counters["floor_vs_60hz_budget"] = dFloorFrameMs / dBudgetMs;
+    state.counters["floor_vs_60hz_budget"] = nFrames ? dFloorMs / double(nFrames) / dBudgetMs : 0;
+    state.counters["frame_vs_floor"] = dFloorMs > 0 ? dMs / dFloorMs : 0;
     window.Destroy();
     host.Destroy();
 }

@@ -22,11 +22,11 @@ void Require(bool bHolds)
 std::vector<std::string> MakeFuzzSeeds()
 {
     fuzz::PrepareProcess(fuzz::ETools::Without);
-    SSavedView plain;
+    CSavedView plain;
     plain.nViewKind = 5;
     plain.strName = u"Playlist look";
     plain.strListSettings = u"<XMLPH version=\"1.0\"><Item Name=\"Columns (0)\">Name,Artist</Item></XMLPH>";
-    SSavedView library;
+    CSavedView library;
     library.nViewKind = eViewKindLibrary;
     library.nMediaTypes = 0x3;
     library.strName = u"Albums \u00e9";
@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     if (nSize > 1 << 20)
         return 0;
     const CWString strText = CWString::FromUtf8(std::string_view(reinterpret_cast<const char*>(pData), nSize));
-    SSavedView view;
+    CSavedView view;
     if (!ReadSavedViewText(strText, nullptr, view))
         return 0;
-    SSavedView again;
+    CSavedView again;
     Require(ReadSavedViewText(WriteSavedViewText(view), nullptr, again));
     Require(again.nViewKind == view.nViewKind && again.nMediaTypes == view.nMediaTypes);
     Require(again.strName == view.strName && again.aPreview == view.aPreview);

@@ -288,6 +288,63 @@ bool DrawClearButtons(const std::string& strFolder)
     return Save(pSurface, strFolder + "/SearchClear.png");
 }
 
+// The store list's row buttons: three frames of 18 x 16 (normal, under the mouse, pressed), a
+// round face with its mark: play, buy (a plus) and download (an arrow down).
+enum class EListMark { Play, Buy, Download };
+
+bool DrawListButton(const std::string& strFolder, const char* pszName, EListMark eMark)
+{
+    constexpr int kWidth = 18;
+    constexpr int kHeight = 16;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3 * kWidth, kHeight);
+    cairo_t* pCairo = cairo_create(pSurface);
+    const SColour aFaces[3] = {kPanel, kAccent, kBody};
+    for (int i = 0; i < 3; ++i) {
+        const double x = i * kWidth + kWidth / 2.0;
+        const double y = kHeight / 2.0;
+        cairo_arc(pCairo, x, y, kHeight / 2.0 - 0.5, 0, 2 * M_PI);
+        SetColour(pCairo, aFaces[i]);
+        cairo_fill(pCairo);
+        SetColour(pCairo, kLight);
+        cairo_set_line_width(pCairo, 2);
+        switch (eMark) {
+        case EListMark::Play:
+            cairo_move_to(pCairo, x - 2.5, y - 4);
+            cairo_line_to(pCairo, x + 4, y);
+            cairo_line_to(pCairo, x - 2.5, y + 4);
+            cairo_close_path(pCairo);
+            cairo_fill(pCairo);
+            break;
+        case EListMark::Buy:
+            cairo_move_to(pCairo, x - 4, y);
+            cairo_line_to(pCairo, x + 4, y);
+            cairo_move_to(pCairo, x, y - 4);
+            cairo_line_to(pCairo, x, y + 4);
+            cairo_stroke(pCairo);
+            break;
+        case EListMark::Download:
+            cairo_move_to(pCairo, x, y - 4.5);
+            cairo_line_to(pCairo, x, y + 2);
+            cairo_stroke(pCairo);
+            cairo_move_to(pCairo, x - 4, y);
+            cairo_line_to(pCairo, x, y + 4.5);
+            cairo_line_to(pCairo, x + 4, y);
+            cairo_close_path(pCairo);
+            cairo_fill(pCairo);
+            break;
+        }
+    }
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/" + pszName + ".png");
+}
+
+bool DrawListButtons(const std::string& strFolder)
+{
+    return DrawListButton(strFolder, "ListPlay", EListMark::Play) &&
+           DrawListButton(strFolder, "ListBuy", EListMark::Buy) &&
+           DrawListButton(strFolder, "ListDownload", EListMark::Download);
+}
+
 // ---- The "Orvelle" test skins of the skinned, family and panel player bars: the kit's
 // pictures again, a frame top and a display for each bar height, mode and caption buttons, a
 // logo, the panel's controls ground and decoration, and the family bar's search button.
@@ -426,7 +483,7 @@ int main(int argc, char** argv)
                        DrawButton(strFolder, "Play", ESymbol::Play) && DrawButton(strFolder, "Stop", ESymbol::Stop) &&
                        DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
                        DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]) &&
-                       DrawPlayerBar(argv[2]);
+                       DrawPlayerBar(argv[2]) && DrawListButtons(argv[2]);
     bool bTestSkins = true;
     for (int i = 3; i < argc && bTestSkins; ++i)
         bTestSkins = DrawOrvelleArt(argv[i]);

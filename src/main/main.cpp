@@ -58,6 +58,7 @@
 #include "platform/window/WindowManager.h"
 #include "store/framework/AudibleActivation.h"
 #include "store/framework/StoreInstall.h"
+#include "store/giants/MGStore.h"
 #include "store/music/ZezudIriStore.h"
 #include "store/partners/PartnerStores.h"
 #include "store/suggest/SuggestHelper.h"
@@ -109,7 +110,7 @@
 #include "ui/main/actionwindow/TagPagesInstall.h"
 #include "ui/main/actionwindow/WebCartStore.h"
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
-#include "ui/main/commands/FileCommandHandler.h"
+#include "ui/main/commands/FileCommandHelper.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/commands/KeyboardInput.h"
@@ -513,6 +514,7 @@ int main(int argc, char** argv)
     InstallStores();
     RegisterMusicStore();
     RegisterPartnerMusicStores();
+    RegisterMusicGiantsStore();
     InstallStoreViews();
     InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc

@@ -109,7 +109,7 @@ SBurnSteps DropAndBurn(const fs::path& home, const fs::path& writer, const std::
     // than the tree is wide, so a tooltip may stand where the songs are dropped.
     const bool bClicked = steps.bDetected && WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) +
                                                                           "click " + strPoint + '\n');
-    steps.bViewShown = bClicked && WaitForProgramLog("CDiscView::Initialize\t0 tracks on");
+    steps.bViewShown = bClicked && WaitForProgramLog("CCDView::Initialize\t0 tracks on");
     const bool bDropped = steps.bViewShown && WriteProgramInput(input, "drop " + strPoint + ' ' + strSongs + '\n');
     steps.bQueued = bDropped && WaitForProgramLog(strQueuedLog);
     steps.bListed = steps.bQueued && WaitForProgramLog("CDiscTrackListCtrl::AnalyseIfDue\t");

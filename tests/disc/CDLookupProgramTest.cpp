@@ -143,7 +143,7 @@ TEST_F(CDLookupProgramTest, TracksOfAnImageAreNamedByKordexAndCDInformationRenam
     const int y = rcTree.top + kTreeRowHeight * kFirstDeviceRow + kTreeRowHeight / 2;
     const bool bShown = bListed &&
                         WriteProgramInput(input, "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n') &&
-                        WaitForProgramLog("CDiscView::Initialize\t3 tracks on");
+                        WaitForProgramLog("CCDView::Initialize\t3 tracks on");
     const bool bNamed = bShown && WaitForProgramLog("track=1, name=First Light, album=Server Album") &&
                         WaitForProgramLog("track=3, name=Third Rail, album=Server Album");
     // An item of the drive's menu chosen with the keys.

@@ -164,7 +164,7 @@ protected:
         const bool bListed = WaitForScreenshot(screenshot) && WaitForProgramLog(kShippedTopLevel) &&
                              WaitForProgramLog("CHHManager::NotifyStoreFileInfoFinished\t0 files");
         const bool bDiscShown = bListed && ClickDriveRow(input, screenshot) &&
-                                WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
+                                WaitForProgramLog("CCDView::Initialize\t1 tracks on");
         const RECT rcView = bDiscShown ? ReadScreenshotLayout(screenshot)["Main Frame - HV View 1"] : RECT{};
         const std::string strRow = std::to_string(rcView.left + 120) + ' ' + std::to_string(rcView.top + kDVDListRowY) +
                                    '\n';
@@ -270,7 +270,7 @@ TEST_F(DVDProgramTest, RipDiscCopiesTheDVDInTheDriveUnderItsFileLocationFolder)
     ASSERT_GT(nProgram, 0);
     const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
     const bool bDiscShown = bListed && ClickDriveRow(input, start.screenshot) &&
-                            WaitForProgramLog("CDiscView::Initialize\t1 tracks on");
+                            WaitForProgramLog("CCDView::Initialize\t1 tracks on");
     const bool bTitles = bDiscShown && WaitForProgramLog("VIDEO_TS.dvd;1: 2 titles") &&
                          WaitForProgramLog("Title 2 (AC3 6-ch English) 2:00");
     const bool bStartPage = bDiscShown && ClickLoggedPoint(input, "Button 'Rip Disc' at ");

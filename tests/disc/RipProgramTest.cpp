@@ -120,7 +120,7 @@ TEST_F(RipProgramTest, RipClickedOnAFolderDiscPutsLosslessTaggedFlacsIntoTheLibr
     const bool bDiscShown = bListed &&
                             WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
                                                          TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
-                            WaitForProgramLog("CDiscView::Initialize\t3 tracks on Disc");
+                            WaitForProgramLog("CCDView::Initialize\t3 tracks on Disc");
     const bool bStartPage = bDiscShown && ClickLoggedPoint(input, "Button 'Rip Tracks' at ");
     const bool bRipClicked = bStartPage && ClickLoggedPoint(input, "Rip button at ");
     const bool bComplete = bRipClicked && WaitForProgramLog("Rip complete");

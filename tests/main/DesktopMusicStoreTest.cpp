@@ -1,16 +1,29 @@
 // The music store on the desktop: the product names "Calvent Halvora", whose service is a fake
 // on a loopback server of the test. The store stands in the tree under Services & Plug-ins; a
 // click shows its home page, rendered from the store's template with the service's popular
-// tracks, in the engine. A command link of that page opens the top tracks page, and Back shows
-// the home page again from the navigator's cache, without asking the service again.
+// tracks, in the engine. A command link of that page opens the top tracks page, whose tracks
+// are the store list's rows; a row's Buy button opens the buy menu, whose retailer search opens
+// as the store's web page. Back shows the home page again from the navigator's cache, without
+// asking the service again. From the header's account menu "Sign Up..." runs the
+// create-account wizard, filled through the keyboard and mouse: a card number that fails the
+// check keeps its page, the mended one makes the account on the service, which buys its
+// subscription and signs it in; neither the password nor the card number reaches the log.
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "DesktopTest.h"
 #include "store/config/StoreConfiguration.h"
+#include "store/music/ZezudIriSoap.h"
 #include "support/FakeZezudIriService.h"
 #include "support/NavigationTreeRows.h"
+#include "support/ProgramProcess.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/main/commands/HotKeyHelper.h"
 
 namespace {
 
@@ -59,6 +72,30 @@ int FirstRowOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColou
     return -1;
 }
 
+// The text after the last log line past the mark that holds the prefix; empty when none.
+std::string MusicStoreLogAfter(size_t nMark, const std::string& strPrefix)
+{
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    const size_t nAt = strLog.rfind(strPrefix);
+    if (nAt == std::string::npos)
+        return std::string();
+    const size_t nEnd = strLog.find('\n', nAt);
+    return strLog.substr(nAt + strPrefix.size(),
+                         nEnd == std::string::npos ? std::string::npos : nEnd - nAt - strPrefix.size());
+}
+
+// The point "x,y" that follows the label in a logged line; (-1, -1) when none.
+POINT MusicStorePointAfter(const std::string& strLine, const std::string& strLabel)
+{
+    POINT pt{-1, -1};
+    const size_t nAt = strLine.find(strLabel);
+    int x = 0;
+    int y = 0;
+    if (nAt != std::string::npos && std::sscanf(strLine.c_str() + nAt + strLabel.size(), "%d,%d", &x, &y) == 2)
+        pt = POINT{x, y};
+    return pt;
+}
+
 class DesktopMusicStoreTest : public CDesktopTest {
 protected:
     void NameMusicStore()
@@ -70,7 +107,54 @@ protected:
             ASSERT_TRUE(key.WriteString(u"MN_CONFIGURATION", CWString::FromUtf8(m_service.ConfigurationUrl())));
             ASSERT_TRUE(key.WriteString(u"MN_IMAGE_SERVER", CWString::FromUtf8(m_service.Url("/images/"))));
         }
+        {
+            CSettingsKey key;
+            ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+            ASSERT_TRUE(key.WriteString(u"Store Search Host - Retailer", CWString::FromUtf8(m_service.Url(""))));
+        }
         CloseSettingsRegistry();
+    }
+
+    // Opens the store's place from the tree: its home page is loaded after.
+    void OpenMusicStore()
+    {
+        const RECT& rcTree = Parts().at("Main Frame - Tree");
+        const int x = rcTree.left + 40;
+        size_t nMark = ProgramLogMark();
+        Desktop().Click(x, rcTree.top + kTreeRowHeight * kServicesRow + kTreeRowHeight / 2);
+        Desktop().PressKey("Right");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, kMusicStoreServices)) << "the tree lists no music store";
+        (void)SettledScreen();
+        nMark = ProgramLogMark();
+        Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicStoreRow + kTreeRowHeight / 2);
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
+            << "the click opened no store page";
+    }
+
+    // Clicks the wizard page's control (its id, as the page logged it) and types the text.
+    void TypeInto(const std::string& strPage, int nId, const std::string& strText)
+    {
+        const POINT pt = MusicStorePointAfter(strPage, " " + std::to_string(nId) + "=");
+        ASSERT_GE(pt.x, 0) << "the page has no control " << nId << ": " << strPage;
+        Desktop().Click(pt.x, pt.y);
+        Desktop().TypeText(strText);
+    }
+
+    // The places the wizard's page logged after the mark, once it is shown.
+    std::string WaitForWizardPage(size_t nMark, const std::string& strTitle)
+    {
+        const std::string strPrefix = "Page " + strTitle + ":";
+        if (!WaitForProgramLogAfter(nMark, strPrefix))
+            return std::string();
+        (void)SettledScreen();
+        return MusicStoreLogAfter(nMark, strPrefix);
+    }
+
+    void ClickNext(size_t nMark, const std::string& strTitle)
+    {
+        const POINT pt = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Wizard " + strTitle + ", "), "Next at ");
+        ASSERT_GE(pt.x, 0) << "the wizard logged no Next button";
+        Desktop().Click(pt.x, pt.y);
     }
 
     CFakeZezudIriService m_service;
@@ -113,12 +197,162 @@ TEST_F(DesktopMusicStoreTest, AClickOnTheMusicStoreShowsItsHomePageWithTheServic
         << "the top tracks page did not load";
     EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U);
 
+    // Top tracks is the store list alone: its three rows replace the page.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 3")) << "the store list did not get the tracks";
+    EXPECT_TRUE(WaitForScreen("music-top-tracks", [&](const SScreenImage& screen) {
+        return MusicShareOfColour(screen, rcView, kMusicHomeColour) < 0.02;
+    })) << "the page still covers the store list";
+    const POINT ptBuy = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Row 1 Buy Button at "), "");
+    ASSERT_GE(ptBuy.x, 0) << "the list has no Buy button";
+    // The row selected first, so that only the menu changes the screen.
+    Desktop().Click(ptBuy.x - 300, ptBuy.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Status: Morning Tide"));
+    const SScreenImage beforeMenu = SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBuy.x, ptBuy.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Morning Tide"))
+        << "the row's Buy button opened no buy menu";
+    // The menu opens at the button, over its row: below the row only the menu changes the
+    // screen (the row itself may repaint as the list takes the focus).
+    RECT rcMenu{};
+    const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right, MainWindow().bottom};
+    EXPECT_TRUE(WaitForScreen("music-buy-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(beforeMenu, now, rcBelowRow, SIZE{kMenuSize.cx, kMenuSize.cy / 2}, &rcMenu);
+    })) << "no buy menu on the screen";
+    // Its first entry, just below the button: the retailer's CD search for the track's artist.
+    Desktop().Click(rcMenu.left + 30, ptBuy.y + 12);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tWeb search 35002: " + m_service.Url("/s/ref=nb_ss_gw")))
+        << "the buy menu's search did not open";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Navigate URL - " + m_service.Url("/s/ref=nb_ss_gw")))
+        << "the search page was not shown";
+
+    nMark = ProgramLogMark();
+    Desktop().PressKey("XF86Back");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Top Tracks: 3 tracks, loaded"))
+        << "Back did not return to the top tracks";
+
+    // A second press of the key counts once the program's key-repeat guard has passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHotKeyAntiRepeatMs * 2));
     nMark = ProgramLogMark();
     Desktop().PressKey("XF86Back");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
         << "Back did not return to the home page";
     EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U) << "the cached home page was loaded again";
     EXPECT_TRUE(EndOnDesktop());
+}
+
+TEST_F(DesktopMusicStoreTest, SignUpFromTheAccountMenuRunsTheWizardAndTheServiceGetsTheNewAccount)
+{
+    m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
+    m_service.SetAnswer(
+        "GetRetailer",
+        "<GetRetailerResponse><GetRetailerResult><RetailerId>MNUS</RetailerId><Name>Calvent</Name>"
+        "<SupportedCreditCards><CreditCardTypeInfo><Id>1</Id><Name>Visa</Name><CardNumberLengths><int>16</int>"
+        "</CardNumberLengths><CardNumberPrefixes><string>4</string></CardNumberPrefixes></CreditCardTypeInfo>"
+        "</SupportedCreditCards><Subscriptions><Subscription><Sku>MONTHLY</Sku><Name>Monthly</Name>"
+        "<Description>Every track for {0} a month</Description><Price>9.99</Price></Subscription></Subscriptions>"
+        "</GetRetailerResult></GetRetailerResponse>");
+    m_service.SetAnswer("CreateUser", "<CreateUserResponse><CreateUserResult>true</CreateUserResult>"
+                                      "</CreateUserResponse>");
+    // The service knows the account once it is made: its login follows the sign-up.
+    m_service.AddUser("ada@example.test", "secret7");
+    NameMusicStore();
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"MN_INTERNAL_WS", CWString::FromUtf8(m_service.Url("/Internal.asmx"))));
+        ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(m_service.RelayUrl())));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop());
+    size_t nMark = ProgramLogMark();
+    OpenMusicStore();
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CStoreViewHeaderWnd\tAccount button at "))
+        << "the store's header has no account button";
+    const POINT ptAccount = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Account button at "), "");
+    ASSERT_GE(ptAccount.x, 0);
+    (void)SettledScreen();
+
+    // The account menu: "Log in...", a separator, "Sign Up...", dropped down below the button.
+    const SScreenImage before = SettledScreen();
+    Desktop().Click(ptAccount.x + 10, ptAccount.y + 8);
+    const RECT rcBelow{ptAccount.x - 200, ptAccount.y + 30, ptAccount.x + 70, ptAccount.y + 120};
+    ASSERT_TRUE(WaitForScreen("account-menu", [&](const SScreenImage& screen) {
+        long nChanged = 0;
+        for (int y = rcBelow.top; y < rcBelow.bottom && y < screen.nHeight; ++y)
+            for (int x = std::max(0, static_cast<int>(rcBelow.left)); x < rcBelow.right && x < screen.nWidth; ++x)
+                nChanged += (screen.At(x, y) & 0xffffff) != (before.At(x, y) & 0xffffff) ? 1 : 0;
+        return nChanged > 4000;
+    })) << "the account button showed no menu";
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Account command 1001")) << "Sign Up was not chosen";
+
+    std::string strPage = WaitForWizardPage(nMark, "Create Account");
+    ASSERT_FALSE(strPage.empty()) << "no sign-up wizard";
+    TypeInto(strPage, 501, "Ada");
+    TypeInto(strPage, 502, "Lovelace");
+    TypeInto(strPage, 503, "ada@example.test");
+    TypeInto(strPage, 504, "secret7");
+    TypeInto(strPage, 505, "secret7");
+    size_t nPageMark = ProgramLogMark();
+    ClickNext(nMark, "Create Account");
+    strPage = WaitForWizardPage(nPageMark, "Billing Information");
+    ASSERT_FALSE(strPage.empty()) << "the wizard did not go on to the billing page";
+    const size_t nBillingMark = nPageMark;
+    TypeInto(strPage, 601, "1 Main Street");
+    TypeInto(strPage, 603, "Springfield");
+    TypeInto(strPage, 605, "55401");
+    TypeInto(strPage, 610, "123");
+    TypeInto(strPage, 611, "555-0100");
+    // The card expires in December of this year (the year list starts at this year), which
+    // has not passed.
+    TypeInto(strPage, 608, "");
+    (void)SettledScreen();
+    for (int i = 0; i < 9; ++i)
+        Desktop().PressKey("Down");
+    Desktop().PressKey("Return");
+    (void)SettledScreen();
+    // A number that fails the card check is refused on its page.
+    TypeInto(strPage, 606, "4111111111111112");
+    nMark = ProgramLogMark();
+    ClickNext(nBillingMark, "Billing Information");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tInformation: Please enter a credit card number."))
+        << "a card number failing the check was not refused";
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
+    (void)SettledScreen();
+    EXPECT_TRUE(m_service.CallsOf("CreateUser").empty()) << "a refused page sent the account";
+
+    // The number mended, the check page, then the account is made and signed in.
+    TypeInto(strPage, 606, "");
+    Desktop().PressKey("End");
+    for (int i = 0; i < 16; ++i)
+        Desktop().PressKey("BackSpace");
+    Desktop().TypeText("4111111111111111");
+    nPageMark = ProgramLogMark();
+    ClickNext(nBillingMark, "Billing Information");
+    ASSERT_FALSE(WaitForWizardPage(nPageMark, "Verify Information and Checkout.").empty())
+        << "the mended card did not reach the check page";
+    nMark = ProgramLogMark();
+    ClickNext(nPageMark, "Verify Information and Checkout.");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tInformation: Account Created"))
+        << "the account was not created";
+    (void)SettledScreen();
+    Desktop().PressKey("Return");
+
+    const auto aCreated = m_service.CallsOf("CreateUser");
+    ASSERT_EQ(aCreated.size(), 1U);
+    EXPECT_NE(aCreated[0].strBody.find("ada@example.test"), std::string::npos);
+    EXPECT_NE(aCreated[0].strBody.find("4111111111111111"), std::string::npos) << "the new card went with it";
+    EXPECT_EQ(m_service.CallsOf("PurchaseDefaultCart").size(), 1U) << "the subscription was not bought";
+    EXPECT_FALSE(m_service.LiveSessions().empty()) << "the new account is not signed in";
+    EXPECT_TRUE(EndOnDesktop());
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0);
+    EXPECT_EQ(strLog.find("secret7"), std::string::npos) << "the password reached the log";
+    EXPECT_EQ(strLog.find("4111111111111111"), std::string::npos) << "the card number reached the log";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The full-screen interface as a user meets it: View > Theater View covers the whole screen
 // with the interface's own skin, borderless, drawn by its 3D engine; Escape brings the standard
 // window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
-// dialog's "Divanta" page, and its font in the chooser that page opens. Its menus show the
-// root entries as rows of the skin's list; the arrows move the highlight, Enter opens the
-// audio library's albums, an album's files, and a file's menu, whose Play All plays the album
-// from it. The page's customisation panel adds a web page that the home then lists.
-// Escape asks before leaving.
+// dialog's "Divanta" page, and its font in the chooser that page opens; the page's
+// customisation panel adds a web page that the home then lists. Its menus show the root
+// entries as rows of the skin's list; the arrows move the highlight, Enter opens the audio
+// library's albums, an album's files, and a file's menu beside them, whose Play All plays the
+// album from it; Space then plays from the highlighted file, and a drag moves the rows. The
+// menu's "Delete..." asks with a choice screen inside the interface and moves the song to the
+// trash. Escape asks before leaving, with a choice screen too.
 
 #include <filesystem>
 #include <string>
@@ -20,13 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTheaterSongs = 20;
+// A file level shares its height with the player controls and its width with the details.
+constexpr size_t kFileRowsShown = 5;
 constexpr POINT kTheaterViewMenuTitle{82, 14};
 // The View menu's full-screen entry, from the main window's top left corner.
 constexpr POINT kTheaterViewItem{116, 94};
 constexpr char kTheaterEngineStarted[] = "CDXCore::Initialize\tSuccess";
 constexpr POINT kTheaterToolsTitle{169, 14};
-// The first item of a file's menu, from the menu's top left corner.
-constexpr POINT kFileMenuFirstItem{30, 11};
 constexpr POINT kTheaterOptionsItem{190, 286};
 // In the Options dialog, from its client area's top left corner: the Divanta page in the list.
 constexpr POINT kDivantaPage{61, 331};
@@ -51,9 +53,10 @@ struct SMenuRowBand {
 
 class DesktopViewModesTest : public CDesktopTest {
 protected:
-    // The skin's list rows in the menus' part of the screen, dark or highlighted (the
-    // "ListItem" picture's two halves, drawn at 90 %), from the top.
-    static std::vector<SMenuRowBand> MenuRows(const SScreenImage& screen, bool bHighlighted)
+    // The skin's list rows in the menus' part of the screen (from x0 to x1; by default the left
+    // 60 %), dark or highlighted (the "ListItem" picture's two halves, drawn at 90 %), from the
+    // top: lines where they take at least a fifth of the part.
+    static std::vector<SMenuRowBand> MenuRows(const SScreenImage& screen, bool bHighlighted, int x0 = 0, int x1 = -1)
     {
         const auto Is = [bHighlighted](uint32_t nPixel) {
             const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
@@ -62,18 +65,22 @@ protected:
             return r >= 14 && r <= 30 && g >= 45 && g <= 72 && b >= 75 && b <= 100;
         };
         std::vector<SMenuRowBand> aBands;
-        const int nWidth = screen.nWidth * 6 / 10;
+        // The rows start at the left edge; a file level's list is narrower than home's (its
+        // details take the other half), so the left part of the rows is what is read.
+        if (x1 < 0)
+            x1 = screen.nWidth * 27 / 100;
+        const int nWidth = x1 - x0;
         for (int y = 0; y < screen.nHeight; ++y) {
             int nCount = 0;
             int nText = 0;
             // The background is alike across each line: what matches it is no row.
             const uint32_t nBackground = screen.At(screen.nWidth - 1, y);
-            for (int x = 0; x < nWidth; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 const uint32_t nPixel = screen.At(x, y);
                 nCount += nPixel != nBackground && Is(nPixel) ? 1 : 0;
                 nText += ((nPixel >> 16 & 0xFF) > 180 && (nPixel >> 8 & 0xFF) > 180 && (nPixel & 0xFF) > 180) ? 1 : 0;
             }
-            if (nCount < nWidth / 2)
+            if (nCount < nWidth / 5)
                 continue;
             if (aBands.empty() || aBands.back().nBottom != y - 1)
                 aBands.push_back({y, y, 0});
@@ -85,13 +92,35 @@ protected:
 
     fs::path LogPath() const { return HomePath() / "data" / "Log.txt"; }
 
-    // Escape opens the exit menu; its first button, the default, leaves.
+    // Escape opens the exit menu, a choice screen inside the interface; its first choice leaves.
     void LeaveTheaterView()
     {
+        const size_t nMark = ProgramLogMark();
         Desktop().PressKey("Escape");
-        RECT rcBox{};
-        ASSERT_TRUE(WaitForWindow("exit-menu", "Exit Theater View", rcBox)) << "Escape did not ask before leaving";
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "\"Exit Theater View\" offers 3 choices"))
+            << "Escape did not ask before leaving";
+        EXPECT_TRUE(WaitForScreen("exit-menu", ShowsChoiceBox)) << "the exit menu is not drawn in the interface";
         Desktop().PressKey("Return");
+    }
+
+    // A choice screen's box: the skin's "DialogBack" violet around its message and choices, in
+    // the middle of the screen (the button column and the player controls are violet too).
+    static bool ShowsChoiceBox(const SScreenImage& screen)
+    {
+        int nViolet = 0;
+        for (int y = screen.nHeight * 15 / 100; y < screen.nHeight * 70 / 100; y += 4)
+            for (int x = screen.nWidth * 3 / 10; x < screen.nWidth * 7 / 10; x += 4) {
+                const uint32_t nPixel = screen.At(x, y);
+                const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+                nViolet += r >= 45 && r <= 70 && g >= 22 && g <= 45 && b >= 75 && b <= 105 ? 1 : 0;
+            }
+        return nViolet > (screen.nWidth / 4) * (screen.nHeight / 4) / 40;
+    }
+
+    // The file menu beside the rows has the focus: a highlighted entry right of the list.
+    static bool ShowsFileMenuFocused(const SScreenImage& screen)
+    {
+        return !MenuRows(screen, true, screen.nWidth * 36 / 100, screen.nWidth * 6 / 10).empty();
     }
 
     // The skin's background of deep water over the whole screen: night blue at the top, teal
@@ -157,19 +186,24 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
 TEST_F(DesktopViewModesTest, AWebPageAddedOnTheCustomisationPanelIsStoredAndListedAtHome)
 {
     ASSERT_TRUE(StartOnDesktop());
-    const auto CountHomeRows = [&](const std::string& strName) {
-        size_t nRows = 0;
+    // The home's highlighted first row and the rows below it.
+    const auto ReadHomeRows = [&](const std::string& strName) {
+        std::vector<SMenuRowBand> aRows;
         Desktop().PressKey("4", {"Control_L"});
         EXPECT_TRUE(WaitForScreen(strName, [&](const SScreenImage& screen) {
             const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
-            nRows = aLit.size() + MenuRows(screen, false).size();
-            return ShowsDivanta(screen) && aLit.size() == 1 && nRows >= 4;
+            aRows = MenuRows(screen, false);
+            if (!ShowsDivanta(screen) || aLit.size() != 1 || aRows.size() < 3 || aRows[0].nTop < aLit[0].nBottom)
+                return false;
+            aRows.insert(aRows.begin(), aLit[0]);
+            return true;
         })) << "Theater View did not show its home";
         LeaveTheaterView();
         EXPECT_TRUE(WaitForScreen(strName + "-left", [&](const SScreenImage& now) { return !ShowsDivanta(now); }));
-        return nRows;
+        return aRows;
     };
-    const size_t nBefore = CountHomeRows("home-before");
+    const std::vector<SMenuRowBand> aBefore = ReadHomeRows("home-before");
+    ASSERT_GE(aBefore.size(), 3U);
 
     Desktop().Click(MainWindow().left + kTheaterToolsTitle.x, MainWindow().top + kTheaterToolsTitle.y);
     SettledScreen();
@@ -217,7 +251,14 @@ TEST_F(DesktopViewModesTest, AWebPageAddedOnTheCustomisationPanelIsStoredAndList
     ASSERT_TRUE(
         WaitForScreen("options-closed", [&](const SScreenImage&) { return !Desktop().FindWindow("Options", rcGone); }));
 
-    EXPECT_EQ(CountHomeRows("home-after"), nBefore + 1) << "the home does not list the new page";
+    // The new page comes first: a longer name on the highlighted row, then the old first row
+    // ("Audio") and the old second, each one row lower.
+    const std::vector<SMenuRowBand> aAfter = ReadHomeRows("home-after");
+    ASSERT_GE(aAfter.size(), 3U);
+    EXPECT_GT(aAfter[0].nTextPixels, aBefore[0].nTextPixels * 3 / 2) << "the home does not start with the new page";
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(aAfter[i + 1].nTextPixels, aBefore[i].nTextPixels, aBefore[i].nTextPixels / 10 + 5)
+            << "the home's row " << i << " did not move down by one";
     ASSERT_TRUE(EndOnDesktop());
     CSettingsKey key;
     ASSERT_TRUE(OpenSettingsKey(u"Divanta", key));
@@ -281,7 +322,7 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     // The album opens its songs by name, as many rows as fit: "Song 0", "Song 1", "Song 10"...
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "Enter on the album did not open its files";
 
     Desktop().PressKey("Down");
@@ -292,25 +333,119 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     })) << "Backspace did not go back to the albums";
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files-again", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= aHome.size();
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "Enter on the album did not open its files again";
     Desktop().PressKey("Down");
     EXPECT_TRUE(WaitForScreen("second-file-again", HighlightAt(first.nTop + nPitch)));
 
-    // Enter on a song opens its menu over the rows; its first item, Play All, plays the album
-    // from that song.
-    const SScreenImage beforeMenu = SettledScreen();
+    // Enter on a song gives the focus to its file menu beside the rows; the menu's first action,
+    // Play All, plays the album from that song.
     Desktop().PressKey("Return");
-    const RECT rcScreen{0, 0, kDesktopWidth, kDesktopHeight};
-    RECT rcMenu{};
-    EXPECT_TRUE(WaitForScreen("file-menu", [&](const SScreenImage& screen) {
-        return ShowsPopup(beforeMenu, screen, rcScreen, SIZE{80, 60}, &rcMenu);
-    })) << "Enter on the second song did not open its menu";
+    EXPECT_TRUE(WaitForScreen("file-menu", ShowsFileMenuFocused)) << "Enter on the second song did not open its menu";
     const size_t nMark = ProgramLogMark();
-    Desktop().Click(rcMenu.left + kFileMenuFirstItem.x, rcMenu.top + kFileMenuFirstItem.y);
+    Desktop().PressKey("Return");
     // The odd songs are FLAC files.
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
         << "Play All did not play the album from the second song";
+
+    // Space is the interface's own key: with the menu gone it plays the album again from the
+    // highlighted song, where the main window's play/pause shortcut would pause it. The songs
+    // hold no audio, so the zone skips through them to the end and stops; Space on the song
+    // that plays would show the display instead.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Next track not playable")) << "the album did not play to its end";
+    const size_t nSpaceMark = ProgramLogMark();
+    Desktop().PressKey("space");
+    EXPECT_TRUE(
+        WaitForProgramLogAfter(nSpaceMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
+        << "Space did not play from the highlighted song";
+    EXPECT_EQ(ReadTextFileFrom(LogPath(), nSpaceMark).find("Shortcut Space"), std::string::npos)
+        << "the main window's shortcut took Space";
+
+    // A drag up the rows moves them up, slowly with the pointer or flicked on: the highlighted
+    // second song leaves the top, and the highlight stays on the first row shown.
+    const int nRowX = kDesktopWidth / 4;
+    Desktop().Drag(POINT{nRowX, aHome[4].nTop + 5}, POINT{nRowX, first.nTop + 5}, 1);
+    EXPECT_TRUE(WaitForScreen("dragged", [&](const SScreenImage& screen) {
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
+    })) << "the drag did not move the rows";
+}
+
+TEST_F(DesktopViewModesTest, TheFileMenuDeletesASongToTheTrashAfterAChoiceScreenAndTheDetailsShowItsTags)
+{
+    const fs::path music = HomePath() / "music";
+    WriteTaggedSongs(music, kTheaterSongs);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(StartOnDesktop());
+    Desktop().PressKey("4", {"Control_L"});
+    SMenuRowBand first;
+    ASSERT_TRUE(WaitForScreen("home", [&](const SScreenImage& screen) {
+        const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
+        if (!ShowsDivanta(screen) || aLit.size() != 1 || MenuRows(screen, false).size() < 4)
+            return false;
+        first = aLit[0];
+        return true;
+    })) << "Theater View did not show the root entries";
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("albums", [&](const SScreenImage& screen) {
+        return MenuRows(screen, true).size() == 1 && MenuRows(screen, false).empty();
+    })) << "Enter on Audio did not open the albums";
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
+        return MenuRows(screen, true).size() == 1 && MenuRows(screen, false).size() >= 4;
+    })) << "Enter on the album did not open its files";
+
+    // The file menu takes the focus, and the details of the first song show below it: rows of
+    // text right of the list, under the menu.
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("details", [&](const SScreenImage& screen) {
+        if (!ShowsFileMenuFocused(screen))
+            return false;
+        const SMenuRowBand menu = MenuRows(screen, true, screen.nWidth * 36 / 100, screen.nWidth * 6 / 10)[0];
+        int nTextLines = 0;
+        for (int y = menu.nBottom + 8; y < screen.nHeight * 85 / 100; ++y) {
+            int nText = 0;
+            for (int x = screen.nWidth * 32 / 100; x < screen.nWidth * 6 / 10; ++x) {
+                const uint32_t nPixel = screen.At(x, y);
+                nText += (nPixel >> 16 & 0xFF) > 110 && (nPixel >> 8 & 0xFF) > 110 && (nPixel & 0xFF) > 110 ? 1 : 0;
+            }
+            nTextLines += nText > 0 ? 1 : 0;
+        }
+        return nTextLines >= 60;
+    })) << "the file menu did not take the focus with the song's details below it";
+
+    // Back, Play All, Play, More Play Options..., Select, Tag..., Delete...: five steps right.
+    for (int i = 0; i < 5; ++i)
+        Desktop().PressKey("Right");
+    size_t nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "\"Please select type of delete:\" offers 4 choices"))
+        << "Delete... did not ask for the type of delete";
+    EXPECT_TRUE(WaitForScreen("delete-question", ShowsChoiceBox)) << "the question is not drawn in the interface";
+    // Cancel, Remove From Library, Recycle File.
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down");
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "answered \"Recycle File\"")) << ReadTextFileFrom(LogPath(), nMark);
+    const fs::path song = music / "Album 0" / "Song 0.mp3";
+    const fs::path trashed = HomePath() / "data" / "Trash" / "files" / "Song 0.mp3";
+    EXPECT_TRUE(WaitForScreen("after-delete", [&](const SScreenImage& screen) {
+        return !ShowsChoiceBox(screen) && fs::exists(trashed) && !fs::exists(song);
+    })) << "the song did not go to the trash";
+
+    // The level no longer lists it: its first song is now Song 1, which Play All plays from.
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForScreen("file-menu-again", ShowsFileMenuFocused));
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Processing play for '" + (music / "Album 0" / "Song 1.flac").string()))
+        << "the deleted song is still in the level";
 }
 
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)

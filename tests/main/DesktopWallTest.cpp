@@ -94,7 +94,9 @@ class DesktopWallTest : public CDesktopTest {
 protected:
     // Opens a menu or submenu with a click at the point and waits for it on the screen right
     // of nLeft (a submenu opens right of its item, which lights up left of it).
-    bool ClickForMenu(const std::string& strName, POINT pt, unsigned nButton, int nLeft, SIZE szMin)
+    // The box of the menu the click opened is kept in *prcMenu.
+    bool ClickForMenu(const std::string& strName, POINT pt, unsigned nButton, int nLeft, SIZE szMin,
+                      RECT* prcMenu = nullptr)
     {
         const SScreenImage before = SettledScreen();
         Desktop().Click(int(pt.x), int(pt.y), nButton);
@@ -102,6 +104,8 @@ protected:
         const RECT rcRight{nLeft, 0, kDesktopWidth, kDesktopHeight};
         return WaitForScreen(strName, [&](const SScreenImage& now) {
             const RECT rcBox = FindScreenChange(before, now, rcRight).rcBox;
+            if (prcMenu)
+                *prcMenu = rcBox;
             return rcBox.right - rcBox.left >= szMin.cx && rcBox.bottom - rcBox.top >= szMin.cy;
         });
     }
@@ -130,9 +134,12 @@ TEST_F(DesktopWallTest, TheThreeDModeShowsTheAlbumsAsTilesAndTheCardPlaysOne)
     const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
     Desktop().Click(ptAudio.x, ptAudio.y);
     ASSERT_TRUE(ClickForMenu("audio-menu", ptAudio, 3, ptAudio.x, kMenuSize));
-    ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}));
-    ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, ptAudio.x + 300, {80, 30}));
-    Desktop().Click(ptAudio.x + 318, ptAudio.y + 186);
+    // Each submenu opens right of its parent, as wide as its entries' names.
+    RECT rcViewAs{};
+    ASSERT_TRUE(ClickForMenu("view-as", {ptAudio.x + 40, ptAudio.y + 131}, 1, ptAudio.x + 192, {80, 40}, &rcViewAs));
+    RECT rcMore{};
+    ASSERT_TRUE(ClickForMenu("more", {ptAudio.x + 219, ptAudio.y + 150}, 1, rcViewAs.right, {80, 30}, &rcMore));
+    Desktop().Click(int(rcMore.left) + 18, ptAudio.y + 186);
 
     // Two tiles, each with its album's picture.
     const RECT& rcTree = Parts().at("Main Frame - Tree");

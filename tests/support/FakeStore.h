@@ -14,6 +14,10 @@ public:
     CWString strButtonText;
     std::vector<SStoreHeaderLink> aLinks;
     bool bEnabled = true;
+    // An account menu only when it has items.
+    CWString strAccountTitle;
+    std::vector<SStoreAccountItem> aAccountItems;
+    std::vector<int> anAccountCommands;
 
     std::vector<CWString> astrOpenedLinks;
     std::vector<CWString> astrOpenedFavorites;
@@ -38,6 +42,17 @@ public:
     void ShowFavorites(const RECT& rcScreen) override { aShownFavorites.push_back(rcScreen); }
     void AddFavorites(const CWStringArray& astrFiles) override { aAddedFavorites.push_back(astrFiles); }
     void GetLinks(std::vector<SStoreHeaderLink>& aOut) override { aOut = aLinks; }
+    bool GetAccountMenu(CWString& strTitle, std::vector<SStoreAccountItem>& aItems) override
+    {
+        strTitle = strAccountTitle;
+        aItems = aAccountItems;
+        return !aItems.empty();
+    }
+    int RunAccountCommand(int nCommand) override
+    {
+        anAccountCommands.push_back(nCommand);
+        return 0;
+    }
 };
 
 class CListedStores : public CStoreManagerTool {

@@ -396,7 +396,7 @@ bool CHVRouter::UnregisterWindow(HWND hWnd)
     return bRemoved;
 }
 
-int CHVRouter::RegisterCallback(IHVRouterCallback* pCallback)
+int CHVRouter::RegisterCallback(CHVCommandListener* pCallback)
 {
     m_threadChecker.Check();
     if (!pCallback)
@@ -406,7 +406,7 @@ int CHVRouter::RegisterCallback(IHVRouterCallback* pCallback)
     return 1;
 }
 
-bool CHVRouter::UnregisterCallback(IHVRouterCallback* pCallback)
+bool CHVRouter::UnregisterCallback(CHVCommandListener* pCallback)
 {
     m_threadChecker.Check();
     if (!pCallback)

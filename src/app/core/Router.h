@@ -28,9 +28,9 @@ public:
 };
 
 // A callback of the automation interface; one registration per identifier.
-class IHVRouterCallback {
+class CHVCommandListener {
 public:
-    virtual ~IHVRouterCallback() = default;
+    virtual ~CHVCommandListener() = default;
     virtual LRESULT OnHVCommand(int nCode, intptr_t nParam) = 0;
     virtual GUID GetCallbackId() const = 0;
 };
@@ -39,7 +39,7 @@ public:
 struct CRouterEntry {
     HWND window = nullptr;
     IHVCommandTarget* targetObject = nullptr;
-    IHVRouterCallback* callback = nullptr;
+    CHVCommandListener* callback = nullptr;
 };
 
 // The window of an entry while it is a window; null otherwise.
@@ -98,8 +98,8 @@ public:
     int RegisterWindow(HWND hWnd, IHVCommandTarget* pTarget = nullptr);
     bool UnregisterWindow(HWND hWnd);
     // An earlier entry with the same identifier goes first. 1; 0 for a null callback.
-    int RegisterCallback(IHVRouterCallback* pCallback);
-    bool UnregisterCallback(IHVRouterCallback* pCallback);
+    int RegisterCallback(CHVCommandListener* pCallback);
+    bool UnregisterCallback(CHVCommandListener* pCallback);
     // The registrations in order (null slots may appear while a command runs).
     const std::vector<std::unique_ptr<CRouterEntry>>& GetEntries() const { return m_aEntries; }
 

@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "platform/volumes/VolumeProvider.h"
 
-bool CCDManager::OpenDrive(const CWString& strDrive)
+bool CDManager::OpenDrive(const CWString& strDrive)
 {
     m_strDevice.Empty();
     if (strDrive.IsEmpty())
@@ -20,12 +20,12 @@ bool CCDManager::OpenDrive(const CWString& strDrive)
     return false;
 }
 
-bool CCDManager::OpenTray()
+bool CDManager::OpenTray()
 {
     return m_strDevice.IsNotEmpty() && GetVolumeProvider().OpenTray(m_strDevice);
 }
 
-void CCDManager::ReleaseDrive()
+void CDManager::ReleaseDrive()
 {
     m_strDevice.Empty();
 }

@@ -10,7 +10,7 @@
 #include "core/WString.h"
 
 // Opens a drive by its device ("/dev/sr0") or its mount point, opens its tray and releases it.
-class CCDManager : public CHVTool {
+class CDManager : public CHVTool {
 public:
     // False when no optical drive of that name exists.
     bool OpenDrive(const CWString& strDrive);

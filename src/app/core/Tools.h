@@ -247,6 +247,14 @@ struct SStoreHeaderLink {
     CWString strLink;
 };
 
+// One item of a store's account menu: its command (0: a separator), text and whether it can be
+// chosen.
+struct SStoreAccountItem {
+    int nCommand = 0;
+    CWString strText;
+    bool bEnabled = true;
+};
+
 // An online store as the application and the views below the stores reach it (the stores are
 // VXStore, store/framework).
 class CStore {
@@ -269,6 +277,14 @@ public:
     virtual void AddFavorites(const CWStringArray& astrFiles) = 0;
     // The store's links, replacing the list.
     virtual void GetLinks(std::vector<SStoreHeaderLink>& aLinks) = 0;
+    // The account menu's title and items, replacing the list; false when the store has none.
+    virtual bool GetAccountMenu(CWString& /*strTitle*/, std::vector<SStoreAccountItem>& aItems)
+    {
+        aItems.clear();
+        return false;
+    }
+    // Runs an account menu's command; the store's result (0 done).
+    virtual int RunAccountCommand(int /*nCommand*/) { return 1; }
 };
 
 inline constexpr int kStoreLinkAlbum = 1;

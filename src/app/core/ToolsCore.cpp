@@ -130,7 +130,7 @@ CHVTool* MakeOwnTool(EHVTool eTool)
     case EHVTool::ServerModeHelper:
         return new (std::nothrow) CServerModeHelper;
     case EHVTool::CDManager:
-        return new (std::nothrow) CCDManager;
+        return new (std::nothrow) CDManager;
     case EHVTool::WakeTimer:
         return new (std::nothrow) CWakeTimer;
     default:

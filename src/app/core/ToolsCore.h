@@ -21,7 +21,7 @@
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 
-class CCDManager;
+class CDManager;
 class CServerHelper;
 class CLogScope;
 class CMediaFile;
@@ -167,7 +167,7 @@ public:
     // Deletes the gallery helper (stopping its thread) when there is one.
     void DeleteGalleryHelper();
     // Shows strErrorText (when not empty) with the caption "Error" when it cannot be made.
-    CCDManager* GetCDManager(const CWString& strErrorText);
+    CDManager* GetCDManager(const CWString& strErrorText);
     CHVTool* GetAutoPlay();
     CDownloadQueue* GetDownloadQueue(bool bCreate);
     CHVTool* GetConvertHelper();

@@ -174,10 +174,10 @@ void CHVToolsCore::GetSystemInfoReport(CWString& strReport)
 
 // ---- CD drives
 
-CCDManager* CHVToolsCore::GetCDManager(const CWString& strErrorText)
+CDManager* CHVToolsCore::GetCDManager(const CWString& strErrorText)
 {
     std::lock_guard lock(m_lock);
-    auto* pManager = static_cast<CCDManager*>(LockGetTool(EHVTool::CDManager, true));
+    auto* pManager = static_cast<CDManager*>(LockGetTool(EHVTool::CDManager, true));
     if (!pManager && strErrorText.IsNotEmpty())
         ShowMessageBox(strErrorText, Translate(CWString(u"Error")));
     return pManager;
@@ -210,7 +210,7 @@ bool CHVToolsCore::EjectDrive(const CWString& strDrive, bool bTestOnly)
         return false;
     if (bTestOnly)
         return true;
-    CCDManager* pManager = GetCDManager(Translate(CWString(u"Failed to create CD manager control.")));
+    CDManager* pManager = GetCDManager(Translate(CWString(u"Failed to create CD manager control.")));
     if (!pManager || !pManager->OpenDrive(strDrive))
         return false;
     const bool bOpened = pManager->OpenTray();

@@ -82,7 +82,7 @@ void CHVPlayerAppMainUIHelper::Drop(EFamilyWindow eWindow)
     hWnd = nullptr;
 }
 
-int CHVPlayerAppMainUIHelper::BuildLayout(CPaneLayoutModel& root)
+int CHVPlayerAppMainUIHelper::BuildLayout(CPaneLayout& root)
 {
     const CWString strFamily = m_parts.GetSkinFamily();
     if (strFamily == kSkinFamilyHV12) {
@@ -124,7 +124,7 @@ int CHVPlayerAppMainUIHelper::BuildLayout(CPaneLayoutModel& root)
     return 1;
 }
 
-int CHVPlayerAppMainUIHelper::AddTreeColumn(CPaneLayoutModel& root, int& nTreeWidth)
+int CHVPlayerAppMainUIHelper::AddTreeColumn(CPaneLayout& root, int& nTreeWidth)
 {
     nTreeWidth = -1;
     const HWND hTree = m_parts.GetTree();
@@ -143,9 +143,9 @@ int CHVPlayerAppMainUIHelper::AddTreeColumn(CPaneLayoutModel& root, int& nTreeWi
     return 1;
 }
 
-void CHVPlayerAppMainUIHelper::BuildStandard(CPaneLayoutModel& root)
+void CHVPlayerAppMainUIHelper::BuildStandard(CPaneLayout& root)
 {
-    CPaneLayoutModel* pViewArea = m_parts.CreateViewArea(root);
+    CPaneLayout* pViewArea = m_parts.CreateViewArea(root);
     int nTreeWidth = -1;
     AddTreeColumn(root, nTreeWidth);
     const int nMinimumTree = m_parts.GetMUIProperty(kMUIMinimumTreeWidth, 0);
@@ -162,9 +162,9 @@ void CHVPlayerAppMainUIHelper::BuildStandard(CPaneLayoutModel& root)
     m_parts.AddFramePanes(root, m_rcFrameInsets);
 }
 
-void CHVPlayerAppMainUIHelper::BuildDizivStandard(CPaneLayoutModel& root)
+void CHVPlayerAppMainUIHelper::BuildDizivStandard(CPaneLayout& root)
 {
-    CPaneLayoutModel* pViewArea = m_parts.CreateViewArea(root);
+    CPaneLayout* pViewArea = m_parts.CreateViewArea(root);
     int nUnused = -1;
     AddTreeColumn(root, nUnused);
     const HWND hSource = GetFamilyWindow(EFamilyWindow::Source);
@@ -181,7 +181,7 @@ void CHVPlayerAppMainUIHelper::BuildDizivStandard(CPaneLayoutModel& root)
     AddDizivFrame(root);
 }
 
-void CHVPlayerAppMainUIHelper::AddDizivFrame(CPaneLayoutModel& root)
+void CHVPlayerAppMainUIHelper::AddDizivFrame(CPaneLayout& root)
 {
     const SPaneSplit rest = MainUIFixedSplit(1);
     root.AddLeft(1, u"Main Frame - Left Border", 0, m_parts.GetSkinItemSize(u"MainFrame", u"LeftBorder").cx,
@@ -194,7 +194,7 @@ void CHVPlayerAppMainUIHelper::AddDizivFrame(CPaneLayoutModel& root)
     root.AddTop(1, u"Main Frame - Top Border", 0, m_parts.GetIdealSize(hTopBar).cy, MainUIWindowTarget(hTopBar), rest);
 }
 
-void CHVPlayerAppMainUIHelper::BuildDisplay(CPaneLayoutModel& root, const CWString& strFamily)
+void CHVPlayerAppMainUIHelper::BuildDisplay(CPaneLayout& root, const CWString& strFamily)
 {
     const HWND hDisplay = m_parts.GetPlaybackDisplay();
     if (strFamily == kSkinFamilyDiziv) {
@@ -207,7 +207,7 @@ void CHVPlayerAppMainUIHelper::BuildDisplay(CPaneLayoutModel& root, const CWStri
             m_parts.ComputeFrameInsets(m_rcFrameInsets);
             return;
         }
-        CPaneLayoutModel* pDisplay = root.AddSubLayout();
+        CPaneLayout* pDisplay = root.AddSubLayout();
         pDisplay->SetContent(u"Main Frame - Playback Display", MainUIWindowTarget(hDisplay));
         root.SetContent(u"Main Frame - Player", MainUIWindowTarget(m_parts.GetPlayerBar()));
         root.AddRight(1, u"Main Frame - Right View", 0, kDizivLeftColumnWidth, SPaneTarget{nullptr, pDisplay},

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "app/frame/PaneLayoutModel.h"
+#include "app/frame/PaneLayout.h"
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 
@@ -44,10 +44,10 @@ public:
     virtual SIZE GetSkinItemSize(const CWString& strSection, const CWString& strItem) = 0;
     virtual bool AreFramePartsShown() = 0;
     // The base helper's parts of a layout.
-    virtual CPaneLayoutModel* CreateViewArea(CPaneLayoutModel& root) = 0;
-    virtual void AddFramePanes(CPaneLayoutModel& root, RECT& rcInsets) = 0;
+    virtual CPaneLayout* CreateViewArea(CPaneLayout& root) = 0;
+    virtual void AddFramePanes(CPaneLayout& root, RECT& rcInsets) = 0;
     virtual void ComputeFrameInsets(RECT& rcInsets) = 0;
-    virtual int BuildBaseLayout(CPaneLayoutModel& root) = 0;
+    virtual int BuildBaseLayout(CPaneLayout& root) = 0;
     // Makes the window of a family (a child of the main UI window); null when it cannot.
     virtual HWND CreateFamilyWindow(EFamilyWindow eWindow) = 0;
     // The main UI window's stored properties ("Properties\MUI"); 0 when missing.
@@ -67,10 +67,10 @@ public:
     CHVPlayerAppMainUIHelper& operator=(const CHVPlayerAppMainUIHelper&) = delete;
 
     // Fills the (reset) root layout. 1.
-    int BuildLayout(CPaneLayoutModel& root);
+    int BuildLayout(CPaneLayout& root);
     // The tree column: tree, action windows, and the logo window over them when it exists.
     // Writes -1, then the tree's preferred width. 1.
-    int AddTreeColumn(CPaneLayoutModel& root, int& nTreeWidth);
+    int AddTreeColumn(CPaneLayout& root, int& nTreeWidth);
     // After a skin change: the top bar goes (the next layout makes it again). 1.
     int RecreateBars();
 
@@ -80,10 +80,10 @@ public:
 private:
     void Ensure(EFamilyWindow eWindow);
     void Drop(EFamilyWindow eWindow);
-    void BuildStandard(CPaneLayoutModel& root);
-    void BuildDizivStandard(CPaneLayoutModel& root);
-    void BuildDisplay(CPaneLayoutModel& root, const CWString& strFamily);
-    void AddDizivFrame(CPaneLayoutModel& root);
+    void BuildStandard(CPaneLayout& root);
+    void BuildDizivStandard(CPaneLayout& root);
+    void BuildDisplay(CPaneLayout& root, const CWString& strFamily);
+    void AddDizivFrame(CPaneLayout& root);
 
     IMainUIParts& m_parts;
     HWND m_ahFamily[3] = {nullptr, nullptr, nullptr};

@@ -34,7 +34,7 @@ struct SAutomationEvent {
 };
 bool MapNotificationToEvent(int nCode, intptr_t nParam, SAutomationEvent& event);
 
-class CZNAutomation final : public CCmdTargetPlus, public IHVRouterCallback {
+class CZNAutomation final : public CCmdTargetPlus, public CHVCommandListener {
 public:
     CZNAutomation(bool bCreatedByFactory, bool bRegister);
     ~CZNAutomation() override;

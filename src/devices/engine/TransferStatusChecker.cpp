@@ -89,7 +89,7 @@ bool CTransferStatusChecker::SubmitFile(int nFileKey)
         std::lock_guard lock(m_lock);
         if (m_mapPendingItems.contains(nFileKey) || m_mapAnalyzedItems.contains(nFileKey))
             return true;
-        STransferStatusItem item;
+        CTransferStatusItem item;
         item.nFileKey = nFileKey;
         item.strPath = pFile->GetString(u"Filename");
         m_mapPendingItems.emplace(nFileKey, std::move(item));
@@ -141,7 +141,7 @@ int CTransferStatusChecker::Thread()
         return EndWork();
     int nIdle = 0;
     while (!IsStopRequested()) {
-        std::optional<STransferStatusItem> item;
+        std::optional<CTransferStatusItem> item;
         {
             std::lock_guard lock(m_lock);
             while (!m_anPendingOrder.empty() && !item) {
@@ -189,10 +189,10 @@ bool CTransferStatusChecker::IsWorking() const
     return m_bWorking;
 }
 
-void CTransferStatusChecker::AnalyzeFile(const STransferStatusItem& item)
+void CTransferStatusChecker::AnalyzeFile(const CTransferStatusItem& item)
 {
     const uint64_t nStart = GetTickCount64();
-    STransferStatusItem analyzed = item;
+    CTransferStatusItem analyzed = item;
     analyzed.bAnalyzed = true;
     {
         std::lock_guard lock(m_lock);
@@ -258,7 +258,7 @@ int CTransferStatusChecker::GetFileStatus(CMediaFile* pFile, int nMode, CWString
         strText = Translate(u"File missing");
         return kTransferStatusRefused;
     }
-    std::optional<STransferStatusItem> item;
+    std::optional<CTransferStatusItem> item;
     {
         std::lock_guard lock(m_lock);
         if (auto it = m_mapAnalyzedItems.find(pFile->GetKey()); it != m_mapAnalyzedItems.end())
@@ -276,7 +276,7 @@ int CTransferStatusChecker::GetFileStatus(CMediaFile* pFile, int nMode, CWString
     return kTransferStatusNotReady;
 }
 
-int CTransferStatusChecker::EvaluateItem(const STransferStatusItem& item, int nMode, CWString& strText)
+int CTransferStatusChecker::EvaluateItem(const CTransferStatusItem& item, int nMode, CWString& strText)
 {
     CMediaFile* pFile = RecordOf(item.nFileKey);
     if (!pFile) {
@@ -343,7 +343,7 @@ int CTransferStatusChecker::EvaluateSupport(CMediaFile* pFile, int nMode, CWStri
     return kTransferStatusReady;
 }
 
-bool CTransferStatusChecker::IsFileAvailable(const STransferStatusItem& item)
+bool CTransferStatusChecker::IsFileAvailable(const CTransferStatusItem& item)
 {
     // A track inside a larger file ("image.flac;2") is there when its file is.
     if (IsNotLocal(item.strPath) || IsTVFileName(item.strPath) || FileExists(item.strPath) ||

@@ -50,7 +50,7 @@ struct STransferCheckerPauses {
 };
 void SetTransferCheckerPauses(const STransferCheckerPauses& pauses);
 
-struct STransferStatusItem {
+struct CTransferStatusItem {
     int nFileKey = -1;
     CWString strPath;
     bool bAnalyzed = false;
@@ -84,10 +84,10 @@ protected:
 private:
     void StartWork();
     int EndWork();
-    int EvaluateItem(const STransferStatusItem& item, int nMode, CWString& strText);
+    int EvaluateItem(const CTransferStatusItem& item, int nMode, CWString& strText);
     int EvaluateSupport(CMediaFile* pFile, int nMode, CWString& strReason) const;
-    void AnalyzeFile(const STransferStatusItem& item);
-    static bool IsFileAvailable(const STransferStatusItem& item);
+    void AnalyzeFile(const CTransferStatusItem& item);
+    static bool IsFileAvailable(const CTransferStatusItem& item);
     // The download queue is getting the file (for a file without a key: anything at all).
     static bool IsDownloading(CMediaFile* pFile);
 
@@ -97,7 +97,7 @@ private:
 
     mutable std::mutex m_lock;
     std::deque<int> m_anPendingOrder;                                // guarded by m_lock
-    std::unordered_map<int, STransferStatusItem> m_mapPendingItems;  // guarded by m_lock
-    std::unordered_map<int, STransferStatusItem> m_mapAnalyzedItems; // guarded by m_lock
+    std::unordered_map<int, CTransferStatusItem> m_mapPendingItems;  // guarded by m_lock
+    std::unordered_map<int, CTransferStatusItem> m_mapAnalyzedItems; // guarded by m_lock
     bool m_bWorking = false;                                         // guarded by m_lock
 };

@@ -4,7 +4,7 @@
 
 #include "core/Stopwatch.h"
 #include "core/TextFormat.h"
-#include "library/media/ActionProgressPage.h"
+#include "library/media/ActionWindowProgress.h"
 #include "library/media/ThumbnailCache.h"
 #include "library/media/ThumbnailCacheInfo.h"
 #include "library/media/ThumbnailsDatabase.h"

@@ -22,7 +22,7 @@
 #include "system/Forward.h"
 #include "system/threads/Thread.h"
 
-class CActionProgressPage;
+class CActionWindowProgress;
 
 class CThumbnailThread final : public CThread {
 public:
@@ -100,7 +100,7 @@ public:
     // Stops (up to 10 s), then closes the page.
     ~CBuildThumbnailsThread() override;
 
-    CActionProgressPage* GetProgressPage() const { return m_spPage.get(); }
+    CActionWindowProgress* GetProgressPage() const { return m_spPage.get(); }
     // "Complete (%s)" after a full run; empty while running or after a cancel.
     CWString GetResultText() const;
 
@@ -113,7 +113,7 @@ private:
     bool BuildAll(CThumbnailCache& cache);
 
     HVDB* m_pDatabase;
-    std::unique_ptr<CActionProgressPage> m_spPage;
+    std::unique_ptr<CActionWindowProgress> m_spPage;
     mutable std::mutex m_mutexResult;
     CWString m_strResult; // guarded by m_mutexResult
 };

@@ -85,7 +85,7 @@ CKeyCache::~CKeyCache()
 CWString CKeyCache::Lookup(const CWString& strKey)
 {
     m_nLastUse = CClock::Get().GetTickCount64();
-    for (const SKeyCacheEntry& entry : m_aEntries) {
+    for (const CKeyCacheEntry& entry : m_aEntries) {
         if (entry.strKey != strKey)
             continue;
         CWString strPath = m_strFolder + entry.strFileName;
@@ -104,7 +104,7 @@ CWString CKeyCache::Add(const CWString& strKey, const CWStringArray* pFieldNames
 
     CWString strPath = m_strFolder + kFirstDataFileName;
     MakeFileNameUnique(strPath);
-    SKeyCacheEntry entry;
+    CKeyCacheEntry entry;
     entry.strFileName = GetPathFileName(strPath);
     entry.strKey = strKey;
     if (pFieldNames)
@@ -135,7 +135,7 @@ bool CKeyCache::Prune()
     const int64_t nNow = NowSeconds();
     const CWString strIdentity = m_pDatabase ? m_pDatabase->GetLibraryIdentity() : CWString();
     for (int i = GetEntryCount() - 1; i >= 0; --i) {
-        const SKeyCacheEntry& entry = m_aEntries[size_t(i)];
+        const CKeyCacheEntry& entry = m_aEntries[size_t(i)];
         const bool bExpired = entry.nExpiry > 0 && entry.nExpiry <= nNow;
         if (bExpired || !FileExists(m_strFolder + entry.strFileName) || entry.nFormat != kKeyCacheFormat ||
             entry.strIdentity != strIdentity)
@@ -167,7 +167,7 @@ void CKeyCache::LoadIndex()
         for (int32_t i = 0; i < nCount; ++i) {
             if (stream.ReadInt() != kIndexEntryVersion)
                 return;
-            SKeyCacheEntry entry;
+            CKeyCacheEntry entry;
             entry.strFileName = stream.ReadString();
             entry.strKey = stream.ReadString();
             entry.aFieldNames.Split(stream.ReadString().View(), kFieldNameSeparator, false, ESplitEmpty::DropAll);
@@ -190,7 +190,7 @@ bool CKeyCache::SaveIndex()
         stream.WriteString(kIndexTag);
         stream.WriteInt(kIndexVersion);
         stream.WriteInt(GetEntryCount());
-        for (const SKeyCacheEntry& entry : m_aEntries) {
+        for (const CKeyCacheEntry& entry : m_aEntries) {
             stream.WriteInt(kIndexEntryVersion);
             stream.WriteString(entry.strFileName.View());
             stream.WriteString(entry.strKey.View());

@@ -16,7 +16,7 @@ inline constexpr const char16_t* kFileListSortCache = u"File List Sort";
 inline constexpr int kKeyCacheFormat = 4;
 inline constexpr int64_t kKeyCacheLifetimeSeconds = 604800;
 
-struct SKeyCacheEntry {
+struct CKeyCacheEntry {
     CWString strFileName; // within the folder
     CWString strKey;
     CWStringArray aFieldNames;
@@ -36,7 +36,7 @@ public:
 
     const CWString& GetFolder() const { return m_strFolder; }
     int GetEntryCount() const { return static_cast<int>(m_aEntries.size()); }
-    const SKeyCacheEntry& GetEntry(int nIndex) const { return m_aEntries[size_t(nIndex)]; }
+    const CKeyCacheEntry& GetEntry(int nIndex) const { return m_aEntries[size_t(nIndex)]; }
 
     // The path of the data file stored for the key (exact comparison); empty when none.
     CWString Lookup(const CWString& strKey);
@@ -54,7 +54,7 @@ public:
 private:
     HVDB* m_pDatabase;
     CWString m_strFolder;
-    std::vector<SKeyCacheEntry> m_aEntries;
+    std::vector<CKeyCacheEntry> m_aEntries;
     uint64_t m_nLastUse = 0;
 };
 

@@ -324,7 +324,7 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
                                                  std::end(kFieldsBeforeFilenameText),
                                                  [&](const char16_t* pszName) { return IsNamed(pField, pszName); });
     if (bBeforeFilenameText) {
-        if (CLibraryField* pFilenameField = FindFieldByName(kFieldFilename))
+        if (CLibraryField* pFilenameField = m_pDatabase->GetCachedField(eFieldFilename))
             pFilenameField->GetDataHolder()->ConvertFilenameToText(this);
     }
     if (!m_pDatabase->GetFileMap()->RecordChange(m_nKey, pField->m_strName, strOld, strNew, bNotify) && bNotify)

@@ -611,7 +611,7 @@ void CMediaFileMap::AddLegacyMembership(const SPlaylistMembership& membership)
 
 // ---- Change groups
 
-bool CMediaFileMap::BeginChangeGroup()
+bool CMediaFileMap::BeginChangeGroup(int nExpectedChanges)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (m_nChangeGroupOwner != 0)
@@ -619,7 +619,9 @@ bool CMediaFileMap::BeginChangeGroup()
     if (m_aHistory.GetCount() > kMaxHistory)
         m_aHistory.RemoveRange(0, m_aHistory.GetCount() - kMaxHistory);
     m_nChangeGroupOwner = GetCurrentThreadId();
-    m_aHistory.Add(std::make_unique<CChangeGroup>());
+    auto pGroup = std::make_unique<CChangeGroup>();
+    pGroup->m_aChanges.Reserve(nExpectedChanges, true);
+    m_aHistory.Add(std::move(pGroup));
     return true;
 }
 
@@ -661,6 +663,9 @@ bool CMediaFileMap::ConfirmChangeGroup(int nThreshold)
     {
         CScopedLock lock(m_pDatabase->GetLock());
         HandleKeptChanges(*pGroup);
+        // A group kept in the history holds no more room than its changes need.
+        if (pGroup->m_aChanges.GetCapacity() > 2 * pGroup->m_aChanges.GetCount())
+            pGroup->m_aChanges = CDynArray<SFieldChange>(pGroup->m_aChanges);
         m_aHistory.Add(std::move(pGroup));
         m_aRedo.RemoveAll();
     }

@@ -100,7 +100,9 @@ public:
     void RemoveAll();
 
     // ---- Change groups
-    bool BeginChangeGroup();
+    // nExpectedChanges: room made at once for a batch's changes (one a file, most often), so
+    // that a large batch does not grow the group step by step.
+    bool BeginChangeGroup(int nExpectedChanges = 0);
     bool RecordChange(int nKey, const CWString& strFieldName, const CWString& strOldValue, const CWString& strNewValue,
                       bool bNotify);
     // Asks the user above nThreshold files (or for file names of two or more); negative

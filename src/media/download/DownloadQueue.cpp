@@ -123,7 +123,7 @@ bool CHVDownloadQueue::AddFile(std::unique_ptr<IDownloadFile> spFile, const CDow
             m_nDone = 0;
             m_nFailed = 0;
         }
-        m_nEstimatorStartBytes += spTask->TaskSize(false);
+        m_estimator.AddBytes(spTask->TaskSize(false));
         m_aspTasks.push_back(std::move(spTask));
         ++m_nAdded;
     }
@@ -149,8 +149,7 @@ void CHVDownloadQueue::EnsureQueueThread()
         return;
     {
         std::lock_guard lock(m_lock);
-        m_nEstimatorStartTick = QueueNowTicks();
-        m_nEstimatorStartBytes = GetRemainingBytes();
+        m_estimator.Restart(QueueNowTicks(), GetRemainingBytes());
     }
     (void)Stop();
     SetStopFlag(FALSE);
@@ -355,27 +354,7 @@ int CHVDownloadQueue::GetSecondsRemaining()
 {
     // The estimator's start grows as files are added, from any thread.
     std::lock_guard lock(m_lock);
-    uint64_t nNow = QueueNowTicks();
-    if (nNow < m_nEstimatorStartTick) {
-        m_nEstimatorStartTick = nNow;
-        m_nEstimatorStartBytes = GetRemainingBytes();
-    }
-    const double dSeconds = static_cast<double>(nNow - m_nEstimatorStartTick) / 1000.0;
-    if (dSeconds <= 5.0)
-        return -1;
-    const int64_t nRemaining = GetRemainingBytes();
-    const auto fRate = static_cast<float>(
-        dSeconds > 0.001 ? static_cast<double>(m_nEstimatorStartBytes - nRemaining) / dSeconds : 0.0);
-    if (m_nRateSamples > 20) {
-        m_fRateSum /= static_cast<float>(m_nRateSamples);
-        m_nRateSamples = 1;
-    }
-    m_fRateSum += fRate;
-    ++m_nRateSamples;
-    const float fMean = m_fRateSum / static_cast<float>(m_nRateSamples);
-    if (fMean <= 0.0f)
-        return -1;
-    return static_cast<int>(static_cast<float>(nRemaining) / fMean);
+    return m_estimator.GetSecondsRemaining(QueueNowTicks(), GetRemainingBytes());
 }
 
 void CHVDownloadQueue::GetProgressText(CWString& strOut, CWString* pstrTimeRemaining)

@@ -15,6 +15,7 @@
 #include "app/core/Tools.h"
 #include "media/download/DownloadNotify.h"
 #include "media/download/DownloadTask.h"
+#include "media/download/DownloadTimeEstimator.h"
 #include "system/threads/Thread.h"
 #include "ui/main/jobpages/JobServices.h"
 
@@ -78,11 +79,7 @@ private:
 
     std::shared_ptr<int> m_spAlive = std::make_shared<int>(0);
     CSink m_sink;
-    // The time-remaining estimator.
-    uint64_t m_nEstimatorStartTick = 0;
-    int64_t m_nEstimatorStartBytes = 0;
-    float m_fRateSum = 0.0f;
-    int m_nRateSamples = 0;
+    CDownloadTimeEstimator m_estimator; // its byte source: GetRemainingBytes
     std::atomic<int> m_bShowPane{0};
     int nThreads = 0;
     mutable std::recursive_mutex m_lock;

@@ -240,7 +240,7 @@ LRESULT CEditControl::OnEditMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
         m_text.EmptyUndo();
         return 0;
     case EM_LIMITTEXT:
-        m_text.SetLimit(static_cast<int>(std::min<WPARAM>(wParam, CEditText::kNoLimit)));
+        m_text.SetLimit(static_cast<int>(std::min<WPARAM>(wParam, VXEditText::kNoLimit)));
         return 0;
     case EM_GETLIMITTEXT:
         return m_text.GetLimit();
@@ -472,7 +472,7 @@ void CEditControl::OnChar(WCHAR ch)
         MessageBeep(kEditSimpleBeep);
         return;
     }
-    const CEditText before = m_text;
+    const VXEditText before = m_text;
     const EEditResult eResult = m_text.TypeChar(bLineBreak ? u'\r' : ch);
     if (eResult == EEditResult::Refused) {
         MessageBeep(kEditSimpleBeep);
@@ -616,7 +616,7 @@ void CEditControl::Paste()
     std::u16string str;
     if (!ReadEditClipboardText(m_hWnd, str))
         return;
-    const CEditText before = m_text;
+    const VXEditText before = m_text;
     const EEditResult eResult = m_text.ReplaceSel(str, EEditUndo::Keep);
     if (!FitsWidth()) {
         m_text = before;

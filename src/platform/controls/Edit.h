@@ -1,7 +1,7 @@
 #pragma once
 // The "Edit" control: single- and multi-line text entry with selection, one-level undo,
 // the clipboard, cue text, password masking and digits-only entry. Its text model is
-// CEditText (EditText.h).
+// VXEditText (EditText.h).
 //
 // Notices to the parent (WM_COMMAND): EN_UPDATE before a changed text is shown, EN_CHANGE
 // after it is; EN_MAXTEXT when the limit cut an insertion; EN_SETFOCUS / EN_KILLFOCUS;

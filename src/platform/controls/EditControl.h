@@ -1,6 +1,6 @@
 #pragma once
 // CEditControl: the window side of the "Edit" control (Edit.h): messages, keys, mouse,
-// painting, scrolling and the caret over a CEditText. Private to platform/controls (the
+// painting, scrolling and the caret over a VXEditText. Private to platform/controls (the
 // combo box reaches its edit through messages only).
 // Thread: the control's window thread.
 
@@ -71,7 +71,7 @@ private:
     bool IsPassword() const { return !IsMultiLine() && m_chPassword != 0; }
     bool ShowsSelection() const { return m_bFocused || (Style() & ES_NOHIDESEL); }
 
-    CEditText m_text;
+    VXEditText m_text;
     CEditLayout m_layout;
     WCHAR m_chPassword = 0;
     std::u16string m_strCue;

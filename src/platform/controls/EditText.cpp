@@ -8,17 +8,17 @@ namespace {
 
 bool IsEditTextSpace(char16_t ch)
 {
-    return ch == u' ' || ch == u'\t' || CEditText::IsLineBreak(ch);
+    return ch == u' ' || ch == u'\t' || VXEditText::IsLineBreak(ch);
 }
 
 } // namespace
 
-void CEditText::SetLimit(int nLimit)
+void VXEditText::SetLimit(int nLimit)
 {
     m_nLimit = nLimit <= 0 ? kNoLimit : std::min(nLimit, kNoLimit);
 }
 
-int CEditText::ClampPos(int nPos) const
+int VXEditText::ClampPos(int nPos) const
 {
     nPos = std::clamp(nPos, 0, Length());
     // Never between the CR and LF of one line break.
@@ -28,14 +28,14 @@ int CEditText::ClampPos(int nPos) const
     return nPos;
 }
 
-void CEditText::SetSel(int nAnchor, int nCaret)
+void VXEditText::SetSel(int nAnchor, int nCaret)
 {
     m_nAnchor = ClampPos(nAnchor);
     m_nCaret = ClampPos(nCaret);
     m_bTyping = false;
 }
 
-void CEditText::MoveCaret(int nPos, bool bExtend)
+void VXEditText::MoveCaret(int nPos, bool bExtend)
 {
     m_nCaret = ClampPos(nPos);
     if (!bExtend)
@@ -43,7 +43,7 @@ void CEditText::MoveCaret(int nPos, bool bExtend)
     m_bTyping = false;
 }
 
-std::u16string CEditText::Prepare(std::u16string_view sv) const
+std::u16string VXEditText::Prepare(std::u16string_view sv) const
 {
     std::u16string str(sv);
     if (m_eLines == EEditLines::Single) {
@@ -58,7 +58,7 @@ std::u16string CEditText::Prepare(std::u16string_view sv) const
     return str;
 }
 
-void CEditText::SetText(std::u16string_view sv)
+void VXEditText::SetText(std::u16string_view sv)
 {
     m_strText = Prepare(sv);
     m_nAnchor = m_nCaret = 0;
@@ -66,7 +66,7 @@ void CEditText::SetText(std::u16string_view sv)
     EmptyUndo();
 }
 
-void CEditText::Remember()
+void VXEditText::Remember()
 {
     m_strUndoText = m_strText;
     m_nUndoAnchor = m_nAnchor;
@@ -74,14 +74,14 @@ void CEditText::Remember()
     m_bCanUndo = true;
 }
 
-void CEditText::Replace(int nStart, int nEnd, const std::u16string& str)
+void VXEditText::Replace(int nStart, int nEnd, const std::u16string& str)
 {
     m_strText.replace(static_cast<size_t>(nStart), static_cast<size_t>(nEnd - nStart), str);
     m_nAnchor = m_nCaret = nStart + static_cast<int>(str.size());
     m_bModified = true;
 }
 
-EEditResult CEditText::ReplaceSel(std::u16string_view sv, EEditUndo eUndo)
+EEditResult VXEditText::ReplaceSel(std::u16string_view sv, EEditUndo eUndo)
 {
     std::u16string str = Prepare(sv);
     const int nStart = SelStart();
@@ -104,7 +104,7 @@ EEditResult CEditText::ReplaceSel(std::u16string_view sv, EEditUndo eUndo)
     return eResult;
 }
 
-EEditResult CEditText::TypeChar(char16_t ch)
+EEditResult VXEditText::TypeChar(char16_t ch)
 {
     if (m_eCharRule == EEditCharRule::DigitsOnly && !(ch >= u'0' && ch <= u'9'))
         return EEditResult::Refused;
@@ -123,7 +123,7 @@ EEditResult CEditText::TypeChar(char16_t ch)
     return EEditResult::Done;
 }
 
-bool CEditText::DeleteBack()
+bool VXEditText::DeleteBack()
 {
     if (!HasSelection()) {
         if (m_nCaret == 0)
@@ -140,7 +140,7 @@ bool CEditText::DeleteBack()
     return true;
 }
 
-bool CEditText::DeleteForward()
+bool VXEditText::DeleteForward()
 {
     if (!HasSelection()) {
         if (m_nCaret >= Length())
@@ -157,7 +157,7 @@ bool CEditText::DeleteForward()
     return true;
 }
 
-bool CEditText::Undo()
+bool VXEditText::Undo()
 {
     if (!m_bCanUndo)
         return false;
@@ -169,28 +169,28 @@ bool CEditText::Undo()
     return true;
 }
 
-void CEditText::EmptyUndo()
+void VXEditText::EmptyUndo()
 {
     m_bCanUndo = false;
     m_bTyping = false;
     m_strUndoText.clear();
 }
 
-int CEditText::PreviousPos(int nPos) const
+int VXEditText::PreviousPos(int nPos) const
 {
     nPos = std::clamp(nPos, 0, Length());
     const bool bPair = nPos >= 2 && m_strText.compare(static_cast<size_t>(nPos - 2), 2, u"\r\n") == 0;
     return std::max(0, nPos - (bPair ? 2 : 1));
 }
 
-int CEditText::NextPos(int nPos) const
+int VXEditText::NextPos(int nPos) const
 {
     nPos = std::clamp(nPos, 0, Length());
     const bool bPair = m_strText.compare(static_cast<size_t>(nPos), 2, u"\r\n") == 0;
     return std::min(Length(), nPos + (bPair ? 2 : 1));
 }
 
-int CEditText::PreviousWordStart(int nPos) const
+int VXEditText::PreviousWordStart(int nPos) const
 {
     nPos = std::clamp(nPos, 0, Length());
     while (nPos > 0 && IsEditTextSpace(m_strText[static_cast<size_t>(nPos - 1)]))
@@ -200,7 +200,7 @@ int CEditText::PreviousWordStart(int nPos) const
     return nPos;
 }
 
-int CEditText::NextWordStart(int nPos) const
+int VXEditText::NextWordStart(int nPos) const
 {
     nPos = std::clamp(nPos, 0, Length());
     while (nPos < Length() && !IsEditTextSpace(m_strText[static_cast<size_t>(nPos)]))
@@ -210,7 +210,7 @@ int CEditText::NextWordStart(int nPos) const
     return nPos;
 }
 
-void CEditText::WordAround(int nPos, int& nStart, int& nEnd) const
+void VXEditText::WordAround(int nPos, int& nStart, int& nEnd) const
 {
     nPos = std::clamp(nPos, 0, Length());
     // At the end of a word (or of the text) the word before counts.
@@ -238,7 +238,7 @@ void CEditLayout::Layout(std::u16string_view svText, int nWidth, bool bWrap, con
     int nPos = 0;
     while (true) {
         int nParagraphEnd = nPos;
-        while (nParagraphEnd < nLength && !CEditText::IsLineBreak(svText[static_cast<size_t>(nParagraphEnd)]))
+        while (nParagraphEnd < nLength && !VXEditText::IsLineBreak(svText[static_cast<size_t>(nParagraphEnd)]))
             ++nParagraphEnd;
         int nBreak = 0;
         if (nParagraphEnd < nLength)

@@ -23,11 +23,11 @@ enum class EEditUndo { Keep, Forget };
 // rest), or nothing because the limit left no room.
 enum class EEditResult { Refused, Done, Truncated, Full };
 
-class CEditText {
+class VXEditText {
 public:
     static constexpr int kNoLimit = 0x7FFFFFFE;
 
-    CEditText() = default;
+    VXEditText() = default;
 
     void SetLines(EEditLines eLines) { m_eLines = eLines; }
     void SetCharRule(EEditCharRule eRule) { m_eCharRule = eRule; }

@@ -22,7 +22,7 @@ struct SDcState {
     HGDIOBJ hBrush = nullptr;
     std::shared_ptr<CGdiBrush> spBrush;
     HGDIOBJ hFont = nullptr;
-    std::shared_ptr<CGdiFont> spFont;
+    std::shared_ptr<VXGdiFont> spFont;
     COLORREF crText = RGB(0, 0, 0);
     COLORREF crBk = RGB(255, 255, 255);
     COLORREF crDcBrush = RGB(255, 255, 255);

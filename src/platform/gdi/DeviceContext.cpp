@@ -103,7 +103,7 @@ void InitDcState(CDeviceContext& dc)
     dc.m_state.hBrush = GetStockObject(WHITE_BRUSH);
     dc.m_state.spBrush = CGdiObjectTable::FindAs<CGdiBrush>(dc.m_state.hBrush, EGdiKind::Brush);
     dc.m_state.hFont = GetStockObject(SYSTEM_FONT);
-    dc.m_state.spFont = CGdiObjectTable::FindAs<CGdiFont>(dc.m_state.hFont, EGdiKind::Font);
+    dc.m_state.spFont = CGdiObjectTable::FindAs<VXGdiFont>(dc.m_state.hFont, EGdiKind::Font);
 }
 
 HDC CreateCompatibleDC(HDC)
@@ -162,7 +162,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
     case EGdiKind::Brush:
         return Swap(state.hBrush, state.spBrush, hObject, std::static_pointer_cast<CGdiBrush>(spObject));
     case EGdiKind::Font:
-        return Swap(state.hFont, state.spFont, hObject, std::static_pointer_cast<CGdiFont>(spObject));
+        return Swap(state.hFont, state.spFont, hObject, std::static_pointer_cast<VXGdiFont>(spObject));
     case EGdiKind::Bitmap:
         return SelectBitmap(*spDc, hObject, std::static_pointer_cast<CGdiBitmap>(spObject));
     case EGdiKind::Region:

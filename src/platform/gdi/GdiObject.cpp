@@ -54,7 +54,7 @@ HGDIOBJ MakeStockPen(int nStyle, COLORREF cr, bool bDcPen = false)
 
 HGDIOBJ MakeStockFont(std::u16string_view strFace, LONG nHeight, LONG nWeight, BYTE nPitchAndFamily)
 {
-    auto spFont = std::make_shared<CGdiFont>();
+    auto spFont = std::make_shared<VXGdiFont>();
     spFont->m_lf.lfHeight = nHeight;
     spFont->m_lf.lfWeight = nWeight;
     spFont->m_lf.lfCharSet = DEFAULT_CHARSET;
@@ -251,7 +251,7 @@ int GetObjectW(HGDIOBJ hObject, int nBuffer, LPVOID pBuffer)
         return CopyOut(lb, nBuffer, pBuffer);
     }
     case EGdiKind::Font:
-        return CopyOut(static_cast<const CGdiFont&>(*spObject).m_lf, nBuffer, pBuffer);
+        return CopyOut(static_cast<const VXGdiFont&>(*spObject).m_lf, nBuffer, pBuffer);
     case EGdiKind::Bitmap:
         return GetBitmapObject(static_cast<const CGdiBitmap&>(*spObject), nBuffer, pBuffer);
     case EGdiKind::Region:

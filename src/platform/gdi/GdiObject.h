@@ -51,9 +51,9 @@ public:
     bool m_bDcBrush = false;                  // the DC_BRUSH stock brush: the DC's brush colour
 };
 
-class CGdiFont final : public CGdiObject {
+class VXGdiFont final : public CGdiObject {
 public:
-    CGdiFont() : CGdiObject(EGdiKind::Font) {}
+    VXGdiFont() : CGdiObject(EGdiKind::Font) {}
     LOGFONTW m_lf{};
     // The text layer's prepared form of the font (built on first use, under m_cacheMutex).
     std::mutex m_cacheMutex;

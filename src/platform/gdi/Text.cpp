@@ -153,7 +153,7 @@ void SetEmPixels(CTextFont& font, int nPixels)
 
 LONG DefaultFontHeight()
 {
-    auto spStock = CGdiObjectTable::FindAs<CGdiFont>(GetStockObject(DEFAULT_GUI_FONT), EGdiKind::Font);
+    auto spStock = CGdiObjectTable::FindAs<VXGdiFont>(GetStockObject(DEFAULT_GUI_FONT), EGdiKind::Font);
     return spStock && spStock->m_lf.lfHeight != 0 ? spStock->m_lf.lfHeight : -11;
 }
 
@@ -254,7 +254,7 @@ std::shared_ptr<CTextFont> BuildFont(const LOGFONTW& lf)
 
 HFONT InsertFont(const LOGFONTW& lf)
 {
-    auto spFont = std::make_shared<CGdiFont>();
+    auto spFont = std::make_shared<VXGdiFont>();
     spFont->m_lf = lf;
     spFont->m_lf.lfFaceName[LF_FACESIZE - 1] = u'\0';
     return static_cast<HFONT>(CGdiObjectTable::Insert(std::move(spFont)));
@@ -289,7 +289,7 @@ int ApplicationFontCount(FcConfig* pConfig)
 
 // ---- Shared parts
 
-std::shared_ptr<const CTextFont> PrepareFont(CGdiFont& font)
+std::shared_ptr<const CTextFont> PrepareFont(VXGdiFont& font)
 {
     std::lock_guard lock(font.m_cacheMutex);
     if (!font.m_spCache)
@@ -304,7 +304,7 @@ void PrepareTextEngine()
 
 std::shared_ptr<const CTextFont> DefaultTextFont()
 {
-    auto spStock = CGdiObjectTable::FindAs<CGdiFont>(GetStockObject(DEFAULT_GUI_FONT), EGdiKind::Font);
+    auto spStock = CGdiObjectTable::FindAs<VXGdiFont>(GetStockObject(DEFAULT_GUI_FONT), EGdiKind::Font);
     return spStock ? PrepareFont(*spStock) : nullptr;
 }
 
@@ -514,7 +514,7 @@ int GetTextFaceW(HDC hdc, int nCount, LPWSTR pszFace)
         return 0;
     auto spFont = spDc->m_state.spFont
                       ? spDc->m_state.spFont
-                      : CGdiObjectTable::FindAs<CGdiFont>(GetStockObject(DEFAULT_GUI_FONT), EGdiKind::Font);
+                      : CGdiObjectTable::FindAs<VXGdiFont>(GetStockObject(DEFAULT_GUI_FONT), EGdiKind::Font);
     if (!spFont)
         return 0;
     const WCHAR* pszName = spFont->m_lf.lfFaceName;

@@ -32,7 +32,7 @@ struct CTextFont {
 };
 
 // The prepared form of a font, built on first use; fonts of the same LOGFONT share one.
-std::shared_ptr<const CTextFont> PrepareFont(CGdiFont& font);
+std::shared_ptr<const CTextFont> PrepareFont(VXGdiFont& font);
 // The font a DC draws with: the selected one (a DC state without one falls back to the
 // stock DEFAULT_GUI_FONT, the font of DrawText's DT_INTERNAL). Null when there is none.
 std::shared_ptr<const CTextFont> DcTextFont(const CDeviceContext& dc);

@@ -30,27 +30,27 @@ struct CDShowFilterGraph::SHandling {
     bool bReleased = false;
     // What a release during the handling leaves for its end.
     std::unique_ptr<CMediaGraph> spGraph;
-    std::unique_ptr<CNotifyWindow> spNotifyWindow;
+    std::unique_ptr<CDShowFilterGraphNotifyWindow> spNotifyWindow;
 };
 
-class CDShowFilterGraph::CNotifyWindow {
+class CDShowFilterGraph::CDShowFilterGraphNotifyWindow {
 public:
-    explicit CNotifyWindow(CDShowFilterGraph* pGraph) : m_pGraph(pGraph) {}
-    ~CNotifyWindow()
+    explicit CDShowFilterGraphNotifyWindow(CDShowFilterGraph* pGraph) : m_pGraph(pGraph) {}
+    ~CDShowFilterGraphNotifyWindow()
     {
         if (m_hWnd) {
             SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
             DestroyWindow(m_hWnd);
         }
     }
-    CNotifyWindow(const CNotifyWindow&) = delete;
-    CNotifyWindow& operator=(const CNotifyWindow&) = delete;
+    CDShowFilterGraphNotifyWindow(const CDShowFilterGraphNotifyWindow&) = delete;
+    CDShowFilterGraphNotifyWindow& operator=(const CDShowFilterGraphNotifyWindow&) = delete;
 
     bool Create()
     {
         WNDCLASSW wc{};
         if (!GetClassInfoW(nullptr, kFilterGraphNotifyClass, &wc)) {
-            wc.lpfnWndProc = &CNotifyWindow::WndProc;
+            wc.lpfnWndProc = &CDShowFilterGraphNotifyWindow::WndProc;
             wc.lpszClassName = kFilterGraphNotifyClass;
             if (!RegisterClassW(&wc))
                 return false;
@@ -70,7 +70,7 @@ public:
 private:
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     {
-        auto* pWindow = reinterpret_cast<CNotifyWindow*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        auto* pWindow = reinterpret_cast<CDShowFilterGraphNotifyWindow*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
         if (pWindow && nMessage == GetEventMessage())
             return pWindow->m_pGraph ? pWindow->m_pGraph->OnDXEvent() : 0;
         return DefWindowProcW(hWnd, nMessage, wParam, lParam);
@@ -136,14 +136,14 @@ bool CDShowFilterGraph::Create(CDShowGraphEventSink* pSink)
     m_pSink = pSink;
     try {
         m_spGraph = std::make_unique<CMediaGraph>();
-        auto spWindow = std::make_unique<CNotifyWindow>(this);
+        auto spWindow = std::make_unique<CDShowFilterGraphNotifyWindow>(this);
         if (!m_spGraph->IsValid() || !spWindow->Create()) {
             Reset();
             return false;
         }
         m_spNotifyWindow = std::move(spWindow);
         const HWND hWnd = m_spNotifyWindow->GetHwnd();
-        const UINT nMessage = CNotifyWindow::GetEventMessage();
+        const UINT nMessage = CDShowFilterGraphNotifyWindow::GetEventMessage();
         m_spGraph->SetEventNotify([hWnd, nMessage] { PostMessageW(hWnd, nMessage, 0, 0); });
         return IsReady();
     } catch (...) {

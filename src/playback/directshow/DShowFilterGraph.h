@@ -75,7 +75,7 @@ public:
     LRESULT OnDXEvent();
 
 private:
-    class CNotifyWindow;
+    class CDShowFilterGraphNotifyWindow;
     struct SHandling;
 
     // Takes the graph and window apart now, or hands them to the handling in progress.
@@ -84,7 +84,7 @@ private:
     CDShowGraphEventSink* m_pSink = nullptr;
     std::unique_ptr<CMediaGraph> m_spGraph;
     CWString m_strVideoRenderer;
-    std::unique_ptr<CNotifyWindow> m_spNotifyWindow;
+    std::unique_ptr<CDShowFilterGraphNotifyWindow> m_spNotifyWindow;
     // Set while OnDXEvent runs; shared with it so a release from a sink call can wait.
     std::shared_ptr<SHandling> m_spHandling;
 };

@@ -72,8 +72,10 @@ int CPlayerZone::Play(int nIndex, int nDirection)
     CWString strFileType;
     GetEntryFile(nIndex, pRecord, fileName, actualFileName, strFileType);
 
+    // The file asked for is the one the engine has, not only the list's current entry: a request
+    // makes its start file current before it plays it.
     if ((nState == eEnginePaused || nState == eEnginePlaying) && services.fnGetUIMode() == kFullScreenUIMode &&
-        pRecord && pRecord == list.GetFileAt(list.GetCurrent())) {
+        pRecord && pRecord == list.GetFileAt(list.GetCurrent()) && pRecord->GetKey() == m_Usage.nFileKey) {
         services.fnPostCommand(kShowDisplayViewCommand, -995);
         m_bInPlay = 0;
         return 1;

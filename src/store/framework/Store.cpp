@@ -25,6 +25,7 @@
 #include "system/net/SimpleUrl.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
 
@@ -86,6 +87,17 @@ void VXStore::GetStoreFolder(CWString& strOut, bool bData)
     // What ships lies with the program's other data; the working copy in the user's data folder.
     const CWString strBase = bData ? GetSharedDataFolder() : GetInstallFolder() + u"Data/";
     strOut = strBase + u"Stores/" + GetStoreName() + u"/";
+}
+
+void VXStore::UseShippedSmallIcon()
+{
+    CWString strFolder;
+    GetStoreFolder(strFolder, false);
+    const CWString strKey = CWString::FormatNew(u"Store Icon: %s", GetStoreName());
+    SetString(u"VXStore: Small Icon Key", strKey);
+    SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
+    if (RegisterSmallIconFile(strKey, strFolder + u"SmallIcon.png") < 0)
+        LogLine(eLogStore, u"VXStore::UseShippedSmallIcon", u"No small icon for %s", GetStoreName());
 }
 
 void VXStore::GetWebPagePath(CWString& strOut, const CWString& strPage)
@@ -306,6 +318,22 @@ void VXStore::OpenFavorite(const SStoreFavorite& favorite)
     const size_t nIndex = static_cast<size_t>(favorite.nMarker - 1);
     if (favorite.nMarker > 0 && nIndex < aAll.size() && aAll[nIndex]->name == favorite.strName)
         (void)GetFavorites()->Activate(aAll[nIndex].get());
+}
+
+bool VXStore::GetAccountMenu(CWString& strTitle, std::vector<SStoreAccountItem>& aItems)
+{
+    aItems.clear();
+    std::vector<VXStoreMenuItem> aMenu;
+    if (!FillAccountMenu(strTitle, aMenu))
+        return false;
+    for (const VXStoreMenuItem& item : aMenu)
+        aItems.push_back(SStoreAccountItem{item.command, item.text, item.flags != 0});
+    return !aItems.empty();
+}
+
+int VXStore::RunAccountCommand(int nCommand)
+{
+    return HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1));
 }
 
 void VXStore::ShowFavorites(const RECT& rcScreen)

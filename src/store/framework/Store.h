@@ -140,6 +140,8 @@ public:
     void GetSmallIconKey(CWString& strOut) const { strOut = GetString(u"VXStore: Small Icon Key"); }
     void GetSmallIconName(CWString& strOut) const { strOut = GetString(u"VXStore: Small Icon Name"); }
     void GetTooltip(CWString& strOut) const { strOut = GetString(u"VXStore: Tooltip"); }
+    // Keys the shipped "SmallIcon.png" as "Store Icon: <name>" and registers it as a small icon.
+    void UseShippedSmallIcon();
     // The current library; null without one.
     virtual HVDB* GetLibrary();
     // The store's favorites, made (and read from its file) on the first call.
@@ -176,6 +178,9 @@ public:
     void GetFavorites(std::vector<SStoreFavorite>& aFavorites, CWString& strButtonText) override;
     bool IsEnabled() const override { return IsReady(); }
     void OpenFavorite(const SStoreFavorite& favorite) override;
+    // FillAccountMenu's menu, and HandleAccountCommand for a chosen item.
+    bool GetAccountMenu(CWString& strTitle, std::vector<SStoreAccountItem>& aItems) override;
+    int RunAccountCommand(int nCommand) override;
     void ShowFavorites(const RECT& rcScreen) override;
     void AddFavorites(const CWStringArray& astrFiles) override;
     void GetLinks(std::vector<SStoreHeaderLink>& aLinks) override { aLinks.clear(); }

@@ -114,8 +114,8 @@ void VXStoreLink::GetWebURL(CWString& strOut) const
     for (const SWebSearchPage& search : kWebSearchPages) {
         if (search.m_nPage != page)
             continue;
-        CWString strName = artistName;
-        UrlEncode(strName);
+        // Names beyond Latin-1 need their UTF-8 bytes.
+        const CWString strName = UrlEncodeUtf8(artistName);
         strOut = SearchHost(search) + search.m_pszPattern;
         strOut.Replace(u"%s", strName);
         return;

@@ -75,13 +75,6 @@ bool IsOnHost(const CWString& strUrl, const CWString& strHost)
     return strUrlHost.GetLength() > strSuffix.GetLength() && strUrlHost.CompareEnd(strSuffix, ECase::Insensitive) == 0;
 }
 
-// A path part from outside: one safe name, never "." or "..".
-CWString SafeName(const CWString& strName, const char16_t* pszFallback)
-{
-    const CWString strSafe = MakeSafePath(strName, eSafeName);
-    return strSafe.IsEmpty() ? CWString(pszFallback) : strSafe;
-}
-
 int QueueDownloadFiles(IStoreHost* pHost, CMediaInfoArray& aFiles, bool bAudible)
 {
     CHVDownloadQueue* pQueue = pHost ? pHost->GetDownloadQueue() : nullptr;
@@ -102,6 +95,14 @@ int QueueDownloadFiles(IStoreHost* pHost, CMediaInfoArray& aFiles, bool bAudible
     return bQueued ? 0 : 1;
 }
 
+} // namespace
+
+CWString SafeName(const CWString& strName, const char16_t* pszFallback)
+{
+    const CWString strSafe = MakeSafePath(strName, eSafeName);
+    return strSafe.IsEmpty() ? CWString(pszFallback) : strSafe;
+}
+
 // The file's own analysis does not know the store's formats ("aa"): the store's media type holds.
 void MakeLibraryRecord(CMediaFile& record, const CWString& strStore, const CWString& strTarget)
 {
@@ -111,16 +112,11 @@ void MakeLibraryRecord(CMediaFile& record, const CWString& strStore, const CWStr
             record.GetString(u"Name"), strTarget);
 }
 
-} // namespace
-
 // ---- WebStore
 
 WebStore::WebStore(IStoreHost* pHost, const CWString& strName) : VXStore(pHost, strName)
 {
-    CWString strFolder;
-    GetStoreFolder(strFolder, false);
-    SetString(u"VXStore: Small Icon Key", CWString::FormatNew(u"Store Icon: %s", strName));
-    SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
+    UseShippedSmallIcon();
     const int nText = StartPageTextOf(strName);
     SetString(u"VXStore: Simple Web Store URL", nText < 0 ? CWString() : GetProductString(nText));
 }

@@ -106,3 +106,8 @@ void ConfigureAmazonDownloader();
 
 // Registers the web stores with the store manager.
 void RegisterWebStores();
+
+// A path part from outside: one safe name, never "." or ".."; the fallback when nothing is left.
+CWString SafeName(const CWString& strName, const char16_t* pszFallback);
+// A store's downloaded file becomes an ordinary audio record of the library.
+void MakeLibraryRecord(CMediaFile& record, const CWString& strStore, const CWString& strTarget);

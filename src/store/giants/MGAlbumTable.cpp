@@ -158,5 +158,7 @@ int MGAlbumTable::Thread()
         scope.Log(u"thread was canceled");
     else if (m_index.IsEmpty())
         scope.Log(u"something wrong, no albums were found in store database");
+    else
+        scope.Log(u"%d albums", m_index.GetCount());
     return 0;
 }

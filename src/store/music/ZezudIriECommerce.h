@@ -8,7 +8,9 @@
 // - The password is never put in the property bag, which GetCommerceProperties hands out; the
 //   object keeps it privately for a relogin.
 // - The price question keeps no answer: a payment is always asked for.
-// - A background login that fails keeps the automatic login: only the user turns it off.
+// - A background login that the service refuses (the user name or password) turns the
+//   automatic login off and tells the user why; one that fails for any other reason (no
+//   answer, the session not opened) keeps it, so the next start tries again.
 // - The bag and the password are behind a lock: the login thread writes them while the UI
 //   thread reads.
 // Thread: the UI thread, and the object's own thread for the background login.
@@ -21,6 +23,9 @@
 #include "system/threads/Thread.h"
 
 class CMediaFile;
+class IStoreAccount;
+class VXStoreCredentials;
+struct MNSiteUser;
 class VXStore;
 class VXStoreAsset;
 class VXZezudIriStore;
@@ -36,6 +41,13 @@ public:
     CWString password;
     CWString token;
     CWString extraParameters;
+};
+
+// Why the last login failed.
+enum class ELoginFailure {
+    None,
+    Rejected, // the service refused the user name and password
+    Other,    // no answer, or the service did not complete the login
 };
 
 class ECommBase : public CThread {
@@ -65,10 +77,12 @@ public:
     virtual CWString GetLoginMessage() { return CWString(); }
 
     CWString GetSignedInUser() const;
+    ELoginFailure GetLastLoginFailure() const { return m_eLastFailure.load(); }
 
 protected:
     int Thread() override;
     VXStore* GetStore() const { return m_pStore; }
+    void SetLoginFailure(ELoginFailure eFailure) { m_eLastFailure.store(eFailure); }
 
 private:
     VXStore* m_pStore;
@@ -76,6 +90,7 @@ private:
     CPropertyObject m_properties;
     CWString m_strPassword;
     std::atomic<bool> m_bSignedIn{false};
+    std::atomic<ELoginFailure> m_eLastFailure{ELoginFailure::None};
 };
 
 class ECommZezudIri : public ECommBase {
@@ -83,17 +98,51 @@ public:
     explicit ECommZezudIri(VXZezudIriStore* pStore);
     ~ECommZezudIri() override;
 
-    // Account creation, billing and subscription changes need the store's wizards, which this
-    // program does not have yet: they end as cancelled (1).
-    int SignUp() override { return 1; }
-    int UpdateBilling() override { return 1; }
-    int ChangePasswordOrEmail() override { return 1; }
-    int ChangeSubscription() override { return 1; }
+    // The account wizards: 0 when an account was made or a change sent, 1 when cancelled or
+    // failed (the user is told).
+    int SignUp() override;
+    int UpdateBilling() override;
+    int ChangePasswordOrEmail() override;
+    int ChangeSubscription() override;
     bool Login(VXStoreLoginInfo* pInfo, CWString& strMessage) override;
     int Logout() override;
+    bool Relogin() override;
+    // Asks for the subscription's root licence at every call; false only when a day or more
+    // has passed since the last renewal (or none is stored) and this one failed.
+    bool RenewSubscriptionIfNeeded();
+    bool CreateAccountAndSubscribe(const MNSiteUser& user, CWString& strError);
     bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
     int EmptyCart() override;
 
 private:
+    // "<store> - RenewalCheck" under "Properties".
+    CWString RenewalMarkName() const;
+    void RemoveRenewalMark() const;
+    // The retailer and the signed-in user's record; false with the message shown (none when empty).
+    bool ReadRetailerAndUser(MNSiteUser& user, const char16_t* pszRetailerError, const char16_t* pszUserError);
+
     VXZezudIriStore* m_pMusicStore;
 };
+
+// The partner edition's commerce (ECOM_TYPE 1): the partner's own pages log in and check out,
+// in the popup browser; the checkout's order must hold the cart's line.
+class ECommTier2 : public ECommZezudIri {
+public:
+    explicit ECommTier2(VXZezudIriStore* pStore) : ECommZezudIri(pStore), m_pTier2Store(pStore) {}
+    ~ECommTier2() override { Stop(); }
+
+    // 0 when the partner's checkout confirmed an order that holds the line, else 1.
+    int Purchase(CMediaFile* pFile, const VXStoreAsset& asset) override;
+    // Also visits the partner's logout page in the store view.
+    int Logout() override;
+
+private:
+    VXZezudIriStore* m_pTier2Store;
+};
+
+// The interactive login of a store: asks for the user name and password (the stored
+// credentials, or the account's own when pCredentials is null) and tries them, at most nMaxTries
+// times (the last refusal is shown once more); the password is forgotten after a refusal. True when the commerce object
+// signed in.
+bool AskAndLogin(ECommBase& commerce, IStoreAccount* pAccount, VXStoreLoginInfo* pInfo,
+                 VXStoreCredentials* pCredentials, CWString& strMessage, int nMaxTries);

@@ -9,6 +9,7 @@
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/SimpleWorker.h"
+#include "system/threads/Thread.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -39,6 +40,23 @@ CWString LoggableAnswer(const CSoapMessage& response, ESoapCredentials eCredenti
     return strRaw.Left(kLoggedAnswerLength);
 }
 
+// Runs one body, the address lookups, off the thread that starts it.
+class CServiceLookupThread final : public CThread {
+public:
+    explicit CServiceLookupThread(std::function<void()> fnBody) : m_fnBody(std::move(fnBody)) { m_bNotify = false; }
+    ~CServiceLookupThread() override { (void)Stop(0x7FFFFFFF); }
+
+protected:
+    int Thread() override
+    {
+        m_fnBody();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_fnBody;
+};
+
 } // namespace
 
 void MNSessionInfo::Reset()
@@ -64,7 +82,11 @@ VXZezudIriSoap::VXZezudIriSoap(const CWString& strStoreName, void* hParentWindow
     CLogScope scope(eLogStore, u"VXZezudIriSoap::VXZezudIriSoap");
 }
 
-VXZezudIriSoap::~VXZezudIriSoap() = default;
+VXZezudIriSoap::~VXZezudIriSoap()
+{
+    m_nLookupCancel.store(1);
+    m_spLookup.reset();
+}
 
 CWString VXZezudIriSoap::GetTrackIdFieldName() const
 {
@@ -79,6 +101,8 @@ void VXZezudIriSoap::SetCache(const CWString& strFolder, int nMaxAgeSeconds)
 
 CWString VXZezudIriSoap::GetServiceUrl(MNServiceKind eKind) const
 {
+    if (eKind != MNServiceKind::Commerce)
+        (void)WaitForWebServiceURLs();
     const std::lock_guard lock(m_lock);
     switch (eKind) {
     case MNServiceKind::Commerce:
@@ -152,7 +176,46 @@ CWString VXZezudIriSoap::NextMessageId()
     return CWString::FormatNew(u"%d", m_nMessageCounter.fetch_add(1) + 1);
 }
 
-int VXZezudIriSoap::GetWebServiceURLs()
+void VXZezudIriSoap::StartWebServiceLookup()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_strCommerceURL = CommerceRelayUrl();
+    }
+    if (m_spLookup)
+        return;
+    {
+        const std::lock_guard lock(m_lookupLock);
+        m_bLookupPending = true;
+    }
+    m_spLookup = std::make_unique<CServiceLookupThread>([this] {
+        CLogScope scope(eLogStore, u"VXZezudIriSoap::ServiceLookupThread");
+        const int nFound = GetWebServiceURLs(&m_nLookupCancel);
+        if (!nFound) {
+            const std::lock_guard lock(m_lock);
+            scope.Log(u"GetWebServiceURLs returned FALSE, commerce=%s, discovery=%s, fulfillment=%s",
+                      m_strCommerceURL.GetString(), m_strDiscoveryURL.GetString(), m_strFulfillmentURL.GetString());
+        }
+        const std::lock_guard lock(m_lookupLock);
+        m_nLookupResult = nFound;
+        m_bLookupPending = false;
+        m_lookupDone.notify_all();
+    });
+    if (!m_spLookup->Start(THREAD_PRIORITY_BELOW_NORMAL)) {
+        const std::lock_guard lock(m_lookupLock);
+        m_nLookupResult = 0;
+        m_bLookupPending = false;
+    }
+}
+
+int VXZezudIriSoap::WaitForWebServiceURLs() const
+{
+    std::unique_lock lock(m_lookupLock);
+    m_lookupDone.wait(lock, [this] { return !m_bLookupPending; });
+    return m_nLookupResult;
+}
+
+int VXZezudIriSoap::GetWebServiceURLs(const std::atomic<int>* pCancel)
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetWebServiceURLs");
     std::array<CWString, 4> astrUrls;
@@ -161,7 +224,7 @@ int VXZezudIriSoap::GetWebServiceURLs()
     worker.Run(
         [&](int nKind) {
             GetWebServiceURL(kServiceNames[static_cast<size_t>(nKind)], m_config.m_strDiscoveryNamespace,
-                             astrUrls[static_cast<size_t>(nKind)]);
+                             astrUrls[static_cast<size_t>(nKind)], pCancel);
         },
         static_cast<int>(astrUrls.size()) - 1);
     int nFound = 1;
@@ -176,13 +239,15 @@ int VXZezudIriSoap::GetWebServiceURLs()
     return nFound;
 }
 
-void VXZezudIriSoap::GetWebServiceURL(const CWString& strName, const CWString& strNamespace, CWString& strUrl)
+void VXZezudIriSoap::GetWebServiceURL(const CWString& strName, const CWString& strNamespace, CWString& strUrl,
+                                      const std::atomic<int>* pCancel)
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetWebServiceURL", true, false);
     CMNRequest request(u"tns:GetServiceConfiguration", strNamespace);
     request.Add(u"tns:retailerId", m_config.m_strRetailerId).Add(u"tns:service", strName);
     CSoapMessage response;
-    if (PostRequest(request, m_config.m_strConfigurationService, response, ESoapCredentials::None, &m_cache) != 1) {
+    if (PostRequest(request, m_config.m_strConfigurationService, response, ESoapCredentials::None, &m_cache, pCancel) !=
+        1) {
         scope.Log(u"failed for name=%s, with response = %s", strName, LoggableAnswer(response, ESoapCredentials::None));
         return;
     }
@@ -191,7 +256,8 @@ void VXZezudIriSoap::GetWebServiceURL(const CWString& strName, const CWString& s
         strUrl = MNChildText(document, u"location");
 }
 
-CWString VXZezudIriSoap::GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous)
+CWString VXZezudIriSoap::GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous,
+                                    ESoapOutcome* peOutcome)
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetAuthKey");
     // A failed call must never leave the previous user's tickets to be sent for this one.
@@ -206,7 +272,11 @@ CWString VXZezudIriSoap::GetAuthKey(const CWString& strUserName, const CWString&
         request.AddInt(u"tns:timeout", kTicketTimeoutSeconds);
     }
     CSoapMessage response;
-    if (PostRequest(request, GetServiceUrl(MNServiceKind::Commerce), response, ESoapCredentials::Carried) != 1) {
+    const int nPosted = PostRequest(request, GetServiceUrl(MNServiceKind::Commerce), response,
+                                    ESoapCredentials::Carried);
+    if (peOutcome)
+        *peOutcome = response.GetOutcome();
+    if (nPosted != 1) {
         scope.Log(u"failed, response=%s", LoggableAnswer(response, ESoapCredentials::Carried));
         return CWString();
     }
@@ -231,12 +301,21 @@ CWString VXZezudIriSoap::GetAnonymousAuthKey()
     return GetAuthKey(CWString(), CWString(), true);
 }
 
-CWString VXZezudIriSoap::GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError)
+CWString VXZezudIriSoap::GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError,
+                                      bool* pbRejected)
 {
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetAuthToken");
-    if (GetAuthKey(strUserName, strPassword, false).IsEmpty()) {
+    ESoapOutcome eOutcome = ESoapOutcome::NoAnswer;
+    if (pbRejected)
+        *pbRejected = false;
+    if (GetAuthKey(strUserName, strPassword, false, &eOutcome).IsEmpty()) {
         scope.Log(u"failed GetAuthKey, strUsername=%s", strUserName);
-        strError = Translate(u"Account not found for this username,password combination.");
+        // A fault, or an answer without a ticket: the service has seen the account and refused it.
+        const bool bRejected = eOutcome != ESoapOutcome::NoAnswer;
+        if (pbRejected)
+            *pbRejected = bRejected;
+        strError = Translate(bRejected ? u"Account not found for this username,password combination."
+                                       : u"The music service could not be reached.");
         return CWString();
     }
     const MNSessionInfo session = GetSessionInfo();

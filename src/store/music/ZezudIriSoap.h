@@ -20,9 +20,12 @@
 //   numeric ids (a playlist's from a plain GUID).
 // - Catalog records, their fields and the mapping of items are the store's (IMNRecords); the
 //   client never sees an asset list other than through IMNRecords::FormatAssetList.
+// - The four address lookups run on a worker the store starts (StartWebServiceLookup), never
+//   on the start-up path; a call that needs a looked-up address waits for them.
 // Thread: any; the four address lookups run in parallel and each writes only its own address.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,6 +41,7 @@
 #include "store/soap/SoapMessage.h"
 
 class CMNRequest;
+class CThread;
 class IMNDrmHelper;
 class IMNUserNotice;
 
@@ -88,7 +92,10 @@ public:
     virtual void Logout();
     virtual int IsLoggedIn() const;
     virtual void GetHelperSessionText(CWString& strText);
-    virtual CWString GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError);
+    // An empty token on failure; *pbRejected (when given) tells whether the service refused the
+    // user name and password, rather than not answering.
+    virtual CWString GetAuthToken(const CWString& strUserName, const CWString& strPassword, CWString& strError,
+                                  bool* pbRejected = nullptr);
     virtual CWString GetUserName() const;
     virtual CWString GetPassword() const;
     virtual CWString GetSessionText() const;
@@ -100,9 +107,17 @@ public:
     // Runs the DRM check once in the client's life, then reads the machine texts; always 1.
     virtual int LoginPreparation(int nForce);
 
-    int GetWebServiceURLs();
-    void GetWebServiceURL(const CWString& strName, const CWString& strNamespace, CWString& strUrl);
-    CWString GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous);
+    // The four addresses, looked up now (the cancel word ends the lookups); 1 when all were found.
+    int GetWebServiceURLs(const std::atomic<int>* pCancel = nullptr);
+    void GetWebServiceURL(const CWString& strName, const CWString& strNamespace, CWString& strUrl,
+                          const std::atomic<int>* pCancel = nullptr);
+    // Starts GetWebServiceURLs on a worker of the client (its failure is logged there); the
+    // commerce relay's address is set at once. The destructor cancels and ends the worker.
+    void StartWebServiceLookup();
+    // Waits for the worker's lookups; 1 when every address was found (also with no worker).
+    int WaitForWebServiceURLs() const;
+    CWString GetAuthKey(const CWString& strUserName, const CWString& strPassword, bool bAnonymous,
+                        ESoapOutcome* peOutcome = nullptr);
     CWString GetAnonymousAuthKey();
     CWString NextMessageId();
     // Makes the DRM helper (empty ids: the configured ones); null without one.
@@ -251,6 +266,12 @@ private:
 
     CWString m_strStoreName;
     void* m_hParentWindow;
+    std::unique_ptr<CThread> m_spLookup;
+    mutable std::mutex m_lookupLock;
+    mutable std::condition_variable m_lookupDone;
+    bool m_bLookupPending = false;
+    int m_nLookupResult = 1;
+    std::atomic<int> m_nLookupCancel{0};
     mutable std::mutex m_lock; // the addresses, the session and the logged-in flag
     CWString m_strDiscoveryURL;
     CWString m_strFulfillmentURL;

@@ -17,6 +17,7 @@
 #include "store/music/MNAssetCodes.h"
 #include "store/music/MNDrmHelper.h"
 #include "store/music/StoreDataUpdate.h"
+#include "store/music/Tier2PopupBrowser.h"
 #include "store/music/VantrelCommerce.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriRecords.h"
@@ -128,17 +129,13 @@ VXZezudIriStore::VXZezudIriStore(IStoreHost* pHost, const CWString& strName, con
     CLogScope scope(eLogStore, u"VXZezudIriStore::VXZezudIriStore");
     SetInt(u"VXStore: Show Panes", 1);
     SetString(u"VXStore: Display Name", strDisplayName);
+    UseShippedSmallIcon();
     CWString strFolder;
-    GetStoreFolder(strFolder, false);
-    SetString(u"VXStore: Small Icon Key", CWString::FormatNew(u"Store Icon: %s", strName.GetString()));
-    SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
     GetStoreFolder(strFolder, true);
     m_soap.SetCache(strFolder + u"Soap Cache/", c_nSoapCacheSeconds);
-    if (!m_soap.GetWebServiceURLs())
-        scope.Log(u"GetWebServiceURLs returned FALSE, commerce=%s, discovery=%s, fulfillment=%s",
-                  m_soap.GetServiceUrl(MNServiceKind::Commerce).GetString(),
-                  m_soap.GetServiceUrl(MNServiceKind::Discovery).GetString(),
-                  m_soap.GetServiceUrl(MNServiceKind::Fulfillment).GetString());
+    // The lookups ask the service's host: they run beside the start, and the first call that
+    // needs an address waits for them.
+    m_soap.StartWebServiceLookup();
     (void)m_soap.GetWMHelper(CWString(), CWString());
     (void)PrepareStoreData();
     if (HVDB* pCatalog = GetStoreDatabase(true)) {
@@ -174,9 +171,14 @@ ECommBase* VXZezudIriStore::GetCommerce()
         CLogScope scope(eLogStore, u"VXZezudIriStore::GetCommerce");
         const int nType = GetStoreConfiguration().m_nEcomType;
         scope.Log(u"ecommtype=%d", nType);
+        if (nType != 2 && GetStoreName() == kStoreName)
+            scope.Log(u"WRONG ECOMM TYPE FOR CALVENT HALVORA!");
         // Every type keeps the music service's own session; type 2's account requests go through
         // GetVantrelCommerce beside it.
-        m_spCommerce = std::make_unique<ECommZezudIri>(this);
+        if (nType == 1)
+            m_spCommerce = std::make_unique<ECommTier2>(this);
+        else
+            m_spCommerce = std::make_unique<ECommZezudIri>(this);
     }
     return m_spCommerce.get();
 }
@@ -551,23 +553,13 @@ int VXZezudIriStore::Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMess
     CWString strMessage = pMessageText ? *pMessageText : CWString();
     const bool bBefore = pCommerce->IsSignedIn();
     bool bState = bBefore;
-    if (!bBefore && nInteractive) {
-        VXStoreLoginInfo ownInfo;
-        auto* pLoginInfo = pInfo ? reinterpret_cast<VXStoreLoginInfo*>(pInfo) : &ownInfo;
-        std::unique_ptr<VXStoreCredentials> spOwnCredentials;
-        auto* pStored = reinterpret_cast<VXStoreCredentials*>(pCredentials);
-        if (!pStored) {
-            spOwnCredentials = std::make_unique<VXStoreCredentials>(&m_account);
-            pStored = spOwnCredentials.get();
-        }
-        for (int nAttempt = 0;; ++nAttempt) {
-            if (!pStored->AskForLogin(pLoginInfo->userName, pLoginInfo->password, strMessage,
-                                      nAttempt > 0 ? EForgetPassword::Forget : EForgetPassword::Keep) ||
-                nAttempt >= kMaxLogins)
-                break;
-            if (pCommerce->Login(pLoginInfo, strMessage))
-                break;
-        }
+    if (!bBefore && nInteractive && GetStoreConfiguration().m_bPartnerLogin) {
+        VXZezudIriTier2PopupBrowser popup(this, PopupBrowserMode::Login, GetStoreConfiguration().m_strPartnerLoginPage);
+        (void)popup.DoModal(VXWndRef());
+        bState = pCommerce->IsSignedIn();
+    } else if (!bBefore && nInteractive) {
+        (void)AskAndLogin(*pCommerce, &m_account, reinterpret_cast<VXStoreLoginInfo*>(pInfo),
+                          reinterpret_cast<VXStoreCredentials*>(pCredentials), strMessage, kMaxLogins);
         bState = pCommerce->IsSignedIn();
         if (bState && pCommerce->GetLoginMessage().IsNotEmpty())
             ShowMessageBox(pCommerce->GetLoginMessage(), Translate(u"Information"));

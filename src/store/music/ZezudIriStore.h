@@ -13,6 +13,9 @@
 //   ends with the licensing error (103).
 // - A purchase whose download could not be queued says so instead of reporting success.
 // - A download lands as a new record of the library, a copy of the catalog record.
+// - The four service-address lookups run on the SOAP client's worker, started by the
+//   construction: a store is made without waiting on the service's host (nor on the UI thread
+//   or under the store manager's lock), and the first call that needs an address waits.
 // - The store's pages go before the store: the destructor drops the navigator (and its content
 //   threads) first.
 // Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;

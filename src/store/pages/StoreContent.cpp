@@ -77,12 +77,55 @@ private:
     int m_nSort;
 };
 
-class CArtistTopTracksThread final : public CTrackListThread {
+class VXStoreSearchContentInformationThread final : public CTrackListThread {
 public:
-    CArtistTopTracksThread(VXStoreContentInformation* pOwner, VXStore* pStore, const CWString& strArtistId)
+    VXStoreSearchContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore, const CWString& strText)
+        : CTrackListThread(pOwner, pStore, kQueryKeyword, strText, kSearchCount, 0)
+    {
+    }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreSearchContentInformationThread() override { Stop(); }
+};
+
+class VXStoreTopTracksContentInformationThread final : public CTrackListThread {
+public:
+    VXStoreTopTracksContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                             const CWString& strGenre, int nCount)
+        : CTrackListThread(pOwner, pStore, kQueryGenreTopTracks, strGenre, nCount, kSortStoreRanking)
+    {
+    }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreTopTracksContentInformationThread() override { Stop(); }
+};
+
+class VXStorePlaylistContentInformationThread final : public CTrackListThread {
+public:
+    VXStorePlaylistContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore, const CWString& strId)
+        : CTrackListThread(pOwner, pStore, kQueryPlaylist, strId, kPlaylistCount, 0)
+    {
+    }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStorePlaylistContentInformationThread() override { Stop(); }
+};
+
+class VXStorePurchaseHistoryContentInformationThread final : public CTrackListThread {
+public:
+    VXStorePurchaseHistoryContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore)
+        : CTrackListThread(pOwner, pStore, kQueryPurchaseHistory, CWString(), 0, 0)
+    {
+    }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStorePurchaseHistoryContentInformationThread() override { Stop(); }
+};
+
+class VXStoreArtistTopTracksContentInformationThread final : public CTrackListThread {
+public:
+    VXStoreArtistTopTracksContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                                   const CWString& strArtistId)
         : CTrackListThread(pOwner, pStore, kQueryArtistTopTracks, strArtistId, kRecommendedTracks, kSortStoreRanking)
     {
     }
+    ~VXStoreArtistTopTracksContentInformationThread() override { Stop(); }
 
 protected:
     void DoWork() override
@@ -94,14 +137,15 @@ protected:
     void ApplyResults() override { Owner()->SetSectionList(eSectionRecommendedTracks, m_list); }
 };
 
-class CPlaylistsThread final : public CTrackListThread {
+class VXStorePlaylistsContentInformationThread final : public CTrackListThread {
 public:
-    CPlaylistsThread(VXStoreContentInformation* pOwner, VXStore* pStore, const CWString& strGenre,
-                     const CWString& strContributor, int nCount)
+    VXStorePlaylistsContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                             const CWString& strGenre, const CWString& strContributor, int nCount)
         : CTrackListThread(pOwner, pStore, strContributor.IsEmpty() ? kQueryGenrePlaylists : kQueryContributorPlaylists,
                            strGenre.IsEmpty() ? strContributor : strGenre, nCount, 0)
     {
     }
+    ~VXStorePlaylistsContentInformationThread() override { Stop(); }
 
 protected:
     void ApplyResults() override
@@ -114,7 +158,7 @@ protected:
 };
 
 // Album or artist facts into the page record; nothing to hand over.
-class CPageRecordThread final : public VXStoreContentInformationThread {
+class CPageRecordThread : public VXStoreContentInformationThread {
 public:
     CPageRecordThread(VXStoreContentInformation* pOwner, VXStore* pStore, int nKind, const CWString& strId)
         : VXStoreContentInformationThread(pOwner, pStore),
@@ -139,15 +183,38 @@ private:
     CMediaFile* m_pRecord;
 };
 
+class VXStoreAlbumInfoContentInformationThread final : public CPageRecordThread {
+public:
+    VXStoreAlbumInfoContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                             const CWString& strAlbumId)
+        : CPageRecordThread(pOwner, pStore, 1, strAlbumId)
+    {
+    }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreAlbumInfoContentInformationThread() override { Stop(); }
+};
+
+class VXStoreArtistInfoContentInformationThread final : public CPageRecordThread {
+public:
+    VXStoreArtistInfoContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                              const CWString& strArtistId)
+        : CPageRecordThread(pOwner, pStore, 0, strArtistId)
+    {
+    }
+    // Stopped here, so that the thread never runs a body whose object is going.
+    ~VXStoreArtistInfoContentInformationThread() override { Stop(); }
+};
+
 // The tracks of every album of the page, up to six albums at once; a partial result shows the
 // albums collected so far.
-class CAlbumFilesThread final : public VXStoreContentInformationThread {
+class VXStoreAlbumFilesContentInformationThread final : public VXStoreContentInformationThread {
 public:
-    CAlbumFilesThread(VXStoreContentInformation* pOwner, VXStore* pStore, const CMediaInfoArray& albums)
+    VXStoreAlbumFilesContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                              const CMediaInfoArray& albums)
         : VXStoreContentInformationThread(pOwner, pStore), m_albums(albums), m_collected(CatalogOf(pStore))
     {
     }
-    ~CAlbumFilesThread() override { Stop(); }
+    ~VXStoreAlbumFilesContentInformationThread() override { Stop(); }
 
     CWString GetName() const override { return u"VXStoreAlbumFilesContentInformationThread"; }
 
@@ -288,15 +355,12 @@ int VXStoreContentInformation::Load(const VXStoreLink& link)
 void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWString& strTitle)
 {
     VXStore* pStore = m_pStore;
-    const auto fnTracks = [this, pStore](int nType, const CWString& strText, int nCount, int nSort) {
-        AddThread(std::make_unique<CTrackListThread>(this, pStore, nType, strText, nCount, nSort));
-    };
     switch (link.kind) {
     case kStoreLinkKindAlbum:
         strTitle = CWString::FormatNew(Translate(u"Album: %s").GetString(), link.albumName.GetString());
-        AddThread(std::make_unique<CPageRecordThread>(this, pStore, 1, link.albumId));
+        AddThread(std::make_unique<VXStoreAlbumInfoContentInformationThread>(this, pStore, link.albumId));
         if (m_albums.GetCount() > 0)
-            AddThread(std::make_unique<CAlbumFilesThread>(this, pStore, m_albums));
+            AddThread(std::make_unique<VXStoreAlbumFilesContentInformationThread>(this, pStore, m_albums));
         {
             CWString strImage;
             SetImageURL(kStoreImageAlbum, pStore->GetImageURL(strImage, 0, link.albumId));
@@ -307,10 +371,10 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
         CWString strWeb;
         link.GetWebURL(strWeb);
         if (strWeb.IsEmpty()) {
-            AddThread(std::make_unique<CPageRecordThread>(this, pStore, 0, link.artistId));
-            AddThread(std::make_unique<CArtistTopTracksThread>(this, pStore, link.artistId));
+            AddThread(std::make_unique<VXStoreArtistInfoContentInformationThread>(this, pStore, link.artistId));
+            AddThread(std::make_unique<VXStoreArtistTopTracksContentInformationThread>(this, pStore, link.artistId));
             if (m_albums.GetCount() > 0)
-                AddThread(std::make_unique<CAlbumFilesThread>(this, pStore, m_albums));
+                AddThread(std::make_unique<VXStoreAlbumFilesContentInformationThread>(this, pStore, m_albums));
         }
         CWString strImage;
         SetImageURL(kStoreImageArtist, pStore->GetImageURL(strImage, 1, link.artistId));
@@ -322,7 +386,7 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
     }
     case kStoreLinkSearch:
         strTitle = CWString::FormatNew(Translate(u"Search: %s").GetString(), link.text.GetString());
-        fnTracks(kQueryKeyword, link.text, kSearchCount, 0);
+        AddThread(std::make_unique<VXStoreSearchContentInformationThread>(this, pStore, link.text));
         break;
     case kStoreLinkWebPage:
         strTitle = Translate(u"Webpage");
@@ -331,17 +395,19 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
         strTitle = link.text.IsNotEmpty()
                        ? CWString::FormatNew(Translate(u"Top %s Tracks").GetString(), link.genre.GetString())
                        : Translate(u"Top Tracks");
-        fnTracks(kQueryGenreTopTracks, link.genre, kTopTracksPageCount, kSortStoreRanking);
+        AddThread(
+            std::make_unique<VXStoreTopTracksContentInformationThread>(this, pStore, link.genre, kTopTracksPageCount));
         break;
     case 8:
         strTitle = link.text.IsNotEmpty()
                        ? CWString::FormatNew(Translate(u"%s Playlists").GetString(), link.genre.GetString())
                        : Translate(u"All Playlists");
-        AddThread(std::make_unique<CPlaylistsThread>(this, pStore, link.genre, link.artistName, kPlaylistCount));
+        AddThread(std::make_unique<VXStorePlaylistsContentInformationThread>(this, pStore, link.genre, link.artistName,
+                                                                             kPlaylistCount));
         break;
     case 9:
         strTitle = Translate(u"Playlist");
-        fnTracks(kQueryPlaylist, link.text, kPlaylistCount, 0);
+        AddThread(std::make_unique<VXStorePlaylistContentInformationThread>(this, pStore, link.text));
         break;
     case 10:
         strTitle = Translate(u"All Videos");
@@ -349,19 +415,22 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
     case kStoreLinkAccount:
         strTitle = Translate(u"Account");
         if (link.page == kStoreLinkPageHistory)
-            fnTracks(kQueryPurchaseHistory, CWString(), 0, 0);
+            AddThread(std::make_unique<VXStorePurchaseHistoryContentInformationThread>(this, pStore));
         break;
     case kStoreLinkKindGenre:
         strTitle = CWString::FormatNew(Translate(u"Genre: %s").GetString(), link.genre.GetString());
-        fnTracks(kQueryGenreTopTracks, link.genre, kTopTracksSectionCount, kSortStoreRanking);
-        AddThread(std::make_unique<CPlaylistsThread>(this, pStore, link.genre, CWString(), kGenrePlaylistCount));
+        AddThread(std::make_unique<VXStoreTopTracksContentInformationThread>(this, pStore, link.genre,
+                                                                             kTopTracksSectionCount));
+        AddThread(std::make_unique<VXStorePlaylistsContentInformationThread>(this, pStore, link.genre, CWString(),
+                                                                             kGenrePlaylistCount));
         break;
     case 12:
         strTitle = Translate(u"All Editorial");
         break;
     default:
         strTitle = Translate(u"Home");
-        fnTracks(kQueryGenreTopTracks, link.genre, kTopTracksSectionCount, kSortStoreRanking);
+        AddThread(std::make_unique<VXStoreTopTracksContentInformationThread>(this, pStore, link.genre,
+                                                                             kTopTracksSectionCount));
         break;
     }
 }

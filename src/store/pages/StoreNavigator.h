@@ -18,6 +18,7 @@ public:
     explicit VXStoreNavigator(VXStore* pStore);
     ~VXStoreNavigator() override;
 
+    VXStore* GetStore() const { return m_pStore; }
     VXStoreLink GetCurrentLink() const;
     // Records the link; forward history is dropped. Nothing while replaying.
     void Navigate(const VXStoreLink& link);

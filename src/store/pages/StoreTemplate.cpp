@@ -43,6 +43,50 @@ CWString OrNoNavigation(const CWString& strValue)
     return strValue.IsEmpty() ? CWString(c_pszNoNavigation) : strValue;
 }
 
+// The web-search page (4 web, 5 images, 6 retailer, 7 encyclopedia, 8 video) for the artist.
+CWString ArtistSearchAddress(int nPage, const CWString& strArtist)
+{
+    VXStoreLink link(kStoreLinkKindArtist, nPage, CWString());
+    link.artistName = strArtist;
+    CWString strUrl;
+    link.GetWebURL(strUrl);
+    return strUrl;
+}
+
+struct SArtistSearchLink {
+    const char16_t* pszToken;
+    const char16_t* pszText;
+    int nPage; // 0: the web lookup of the album, which the product has none of
+};
+
+constexpr SArtistSearchLink kArtistSearchLinks[] = {
+    {u"ArtistLinkWiki", u"Wikipedia", 7},       {u"ArtistLinkGoogle", u"Google Search", 4},
+    {u"ArtistLinkImages", u"Google Images", 5}, {nullptr, u"AMG", 0},
+    {u"ArtistLinkYouTube", u"YouTube!", 8},     {u"ArtistLinkAmazon", u"Amazon", 6},
+};
+
+// "ArtistLinks" and the single addresses; false for another token.
+bool ResolveArtistLinks(const CWString& strToken, const CWString& strArtist, CWString& strOut)
+{
+    if (strToken.CompareNoCase(u"ArtistLinks") == 0) {
+        strOut.Empty();
+        for (const SArtistSearchLink& entry : kArtistSearchLinks) {
+            CWString strAnchor;
+            const CWString strAddress = entry.nPage ? ArtistSearchAddress(entry.nPage, strArtist) : CWString();
+            MakeHtmlAnchor(strAnchor, OrNoNavigation(strAddress), entry.pszText, CWString(), CWString());
+            strOut += (strOut.IsEmpty() ? CWString() : CWString(u"<br><br>")) + strAnchor;
+        }
+        return true;
+    }
+    for (const SArtistSearchLink& entry : kArtistSearchLinks) {
+        if (entry.pszToken && strToken.CompareNoCase(entry.pszToken) == 0) {
+            strOut = Escaped(ArtistSearchAddress(entry.nPage, strArtist));
+            return true;
+        }
+    }
+    return false;
+}
+
 void ReadDrawInfo(const CWString& strText, CPropertyObject& drawInfo)
 {
     drawInfo.RemoveAll();
@@ -324,6 +368,8 @@ bool ResolveFixedToken(VXStoreContentInformation& content, const CWString& strTo
         strOut = Escaped(strBio.IsEmpty() ? Translate(u"No biography available.") : strBio);
     } else if (fnIs(u"ArtistSimilar"))
         strOut = MakeSimilarArtistLinks(content.GetPageRecordText(u"Store Field: Similar Artists"));
+    else if (ResolveArtistLinks(strToken, FieldOf(pAlbum, u"Artist"), strOut))
+        return true;
     else if (fnIs(u"PlaylistName"))
         strOut = Escaped(FieldOf(pTrack, u"Store Field: Playlist Name"));
     else if (fnIs(u"PlaylistImageURL"))

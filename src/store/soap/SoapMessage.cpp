@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/ByteBuffer.h"
 #include "core/PropertyObject.h"
 #include "store/soap/SoapCache.h"
 #include "system/log/LogCategories.h"
@@ -114,22 +113,27 @@ bool CSoapMessage::CheckResponse()
     return bBody && m_document.EnterElement() && m_document.FindElement();
 }
 
-int CSoapMessage::AcceptResponse(const CSoapCall& call, std::string_view svAnswer)
+int CSoapMessage::AcceptResponse(const CSoapCall& call, std::string&& strAnswer)
 {
     m_strRawText = CWString();
-    m_strRawUtf8.assign(svAnswer);
+    m_strRawUtf8 = std::move(strAnswer);
     m_document = CXmlDocument();
-    if (!m_document.ParseUtf8(svAnswer) || !m_document.HasContent() || !CheckResponse())
+    m_eOutcome = ESoapOutcome::NoAnswer;
+    if (!m_document.ParseUtf8(m_strRawUtf8) || !m_document.HasContent() || !CheckResponse())
         return 0;
     CWString strName;
     SoapGetLocalName(m_document, strName);
-    return strName == call.GetMessage().GetMethodLocalName() + u"Response" ? 1 : 0;
+    // An envelope the service sent: a fault, or an answer to another question.
+    m_eOutcome = strName == call.GetMessage().GetMethodLocalName() + u"Response" ? ESoapOutcome::Answered
+                                                                                 : ESoapOutcome::Refused;
+    return m_eOutcome == ESoapOutcome::Answered ? 1 : 0;
 }
 
 int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std::atomic<int>* pCancel, int nTimeoutMs,
                        CSoapCache* pCache)
 {
     CLogScope scope(eLogStore, u"CSoapMessage::Post");
+    response.m_eOutcome = ESoapOutcome::NoAnswer;
     if (pCancel && pCancel->load(std::memory_order_acquire) != 0)
         return 0;
     if (call.GetCredentials() == ESoapCredentials::Carried && !IsCredentialSafeUrl(call.GetUrl())) {
@@ -138,7 +142,7 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
     }
     std::string strCached;
     if (pCache && pCache->Lookup(call, strCached) == 1) {
-        if (response.AcceptResponse(call, strCached) == 1)
+        if (response.AcceptResponse(call, std::move(strCached)) == 1)
             return 1;
         // A damaged file (or one an older version kept) would fail every call until it aged out.
         scope.Log(u"The cached answer is not the expected one; asking again");
@@ -154,22 +158,25 @@ int CSoapMessage::Post(const CSoapCall& call, CSoapMessage& response, const std:
     request.PreparePost(options, strBody.data(), strBody.size());
     request.SetCancelWord(pCancel);
     request.SetTimeout(nTimeoutMs < 0 ? c_nDefaultTimeoutMs : nTimeoutMs);
-    CByteBuffer buffer;
-    if (!request.GetToBuffer(call.GetUrl(), buffer)) {
+    std::string strAnswer;
+    if (!request.GetToBytes(call.GetUrl(), strAnswer)) {
         scope.Log(u"The request failed (HTTP status %d)", static_cast<int>(request.GetStatus()));
+        // SOAP sends its faults with status 500.
+        if (request.GetStatus() == 500)
+            response.m_eOutcome = ESoapOutcome::Refused;
         return 0;
     }
-    const std::string_view svAnswer(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-    if (response.AcceptResponse(call, svAnswer) != 1) {
+    const size_t nAnswerSize = strAnswer.size();
+    if (response.AcceptResponse(call, std::move(strAnswer)) != 1) {
         // An answer to a request with credentials may echo them: only its size is logged.
         if (call.GetCredentials() == ESoapCredentials::Carried)
-            scope.Log(u"Not the expected answer (%d bytes)", static_cast<int>(svAnswer.size()));
+            scope.Log(u"Not the expected answer (%d bytes)", static_cast<int>(nAnswerSize));
         else
             scope.Log(u"Not the expected answer: %s", response.GetRawText().Left(kLoggedAnswerLength));
         return 0;
     }
     if (pCache)
-        pCache->Store(call, svAnswer);
+        pCache->Store(call, response.m_strRawUtf8);
     return 1;
 }
 

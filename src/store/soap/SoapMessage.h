@@ -35,6 +35,12 @@ enum class ESoapCredentials {
              // failed answer is logged by its size alone
 };
 
+// What became of a posted request: no answer (not sent, cancelled, no connection, a time-out,
+// an HTTP failure other than a fault's status 500, an answer that is no SOAP envelope), a
+// refusal (status 500, or an envelope with a fault or any other answer than the one
+// expected), or the expected answer.
+enum class ESoapOutcome { NoAnswer, Refused, Answered };
+
 class CSoapMessage {
 public:
     static constexpr int c_nDefaultTimeoutMs = 60000;
@@ -55,6 +61,8 @@ public:
     const CWString& GetMethodName() const { return m_strMethodName; }
     // The response as received (or read from the cache); the text given to a request.
     CWString GetRawText() const;
+    // The outcome of the last Post into this response.
+    ESoapOutcome GetOutcome() const { return m_eOutcome; }
     // The request body as posted.
     CWString GetRequestText() const;
     CXmlDocument& Document() { return m_document; }
@@ -70,10 +78,12 @@ public:
                                   int nTimeoutMs, CSoapCache* pCache);
 
 private:
-    // Parses the answer's UTF-8 bytes as the response; 1 when it is the answer the call expects.
-    int AcceptResponse(const CSoapCall& call, std::string_view svAnswer);
+    // Keeps and parses the answer's UTF-8 bytes as the response; 1 when it is the answer the
+    // call expects.
+    int AcceptResponse(const CSoapCall& call, std::string&& strAnswer);
 
     CXmlDocument m_document;
+    ESoapOutcome m_eOutcome = ESoapOutcome::NoAnswer;
     CWString m_strRawText;
     // A response's bytes, turned into text only when asked for.
     std::string m_strRawUtf8;

@@ -3,27 +3,88 @@
 #include <cctype>
 #include <string>
 
+#include "core/Clock.h"
+#include "core/Encoding.h"
+#include "core/NumberText.h"
+#include "core/ScopedLock.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SearchHelper.h"
+#include "library/search/SearchTextUtilities.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
+#include "store/framework/SimilarArtistPlayer.h"
 #include "store/framework/StoreFavorites.h"
+#include "store/framework/StoreFields.h"
 #include "store/framework/StoreManager.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "store/views/StoreCommands.h"
 #include "system/log/LogScope.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListColumnTypes.h"
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
+#include "ui/main/views/Splitter.h"
 
 namespace {
 
 constexpr int kUnreachableTextInset = 10;
 constexpr int kHVCGoHome = 22020;
+constexpr int kHVCStoreSearchLast = 35005;
+constexpr int kQueryAlbumOfRecord = 5;
+constexpr int kQueryPlaylistTracks = 7;
+constexpr int kAlbumDownloadTracks = 50;
+constexpr int kPlaylistTracks = 2000;
+constexpr uint32_t kTemporaryRecord = 0x8000;
+
+struct SWebSearch {
+    int nCode;
+    const char16_t* pszSetting;
+    const char16_t* pszDefaultHost;
+    const char16_t* pszPattern;
+};
+
+constexpr SWebSearch kWebSearches[] = {
+    {35002, u"Store Search Host - Retailer", u"https://www.amazon.com",
+     u"/s/ref=nb_ss_gw?url=search-alias%3Dpopular&ie=UTF8%a&field-keywords=%s"},
+    {35003, u"Store Search Host - Retailer", u"https://www.amazon.com",
+     u"/s/ref=nb_ss_gw?url=search-alias%3Ddigital-music&ie=UTF8%a&field-keywords=%s"},
+    {35004, u"Store Search Host - Merchandise", u"https://www.cafepress.com", u"/buy/%s/-/source_searchBox"},
+    {35005, u"Store Search Host - Music Giants", u"https://www.musicgiants.com", u"/Artists.aspx?SEARCH=%s"},
+};
+
+CWString ReadStoreSetting(const char16_t* pszName, const char16_t* pszDefault)
+{
+    CSettingsKey key;
+    return key.Open(u"Properties") ? key.ReadString(pszName, pszDefault) : CWString(pszDefault);
+}
+
+// A file list of the current library plays in the current zone, replacing its list.
+void PlayInCurrentZone(const CMediaInfoArray& files)
+{
+    CPlayerZone* pZone = GetPlayerZone(-1);
+    if (!pZone || files.GetCount() == 0)
+        return;
+    LogLine(eLogStore, u"VXStoreView", u"Play %d files: %s", files.GetCount(),
+            files.GetFieldByNameAt(0, u"Name").GetString());
+    CPlayRequest request(files, kInsertReplace);
+    request.JumpMode = 0;
+    request.AllowMixedMedia = 0;
+    request.NoShuffle = 1;
+    pZone->PlayFiles(request);
+}
 
 void ShowInformation(const char16_t* pszText)
 {
@@ -31,6 +92,27 @@ void ShowInformation(const char16_t* pszText)
 }
 
 } // namespace
+
+bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uint64_t nSinceLastMs)
+{
+    return nContentCount == 0 || nListCount == 0 || bLoaded || nSinceLastMs > kStoreListRefreshMs;
+}
+
+CWString StoreWebSearchAddress(int nCode, const CWString& strArtist)
+{
+    for (const SWebSearch& search : kWebSearches) {
+        if (search.nCode != nCode)
+            continue;
+        const CWString strWord = UrlEncodeUtf8(strArtist);
+        // The associate id is the retailer's; without one the search goes without it.
+        const CWString strAssociate = UrlEncodeUtf8(ReadStoreSetting(u"Store Retailer Associate ID", u""));
+        CWString strUrl = ReadStoreSetting(search.pszSetting, search.pszDefaultHost) + search.pszPattern;
+        strUrl.Replace(u"%a", strAssociate.IsEmpty() ? CWString() : u"&CustomerID=" + strAssociate);
+        strUrl.Replace(u"%s", strWord);
+        return strUrl;
+    }
+    return CWString();
+}
 
 CWString StorePageAddress(const CWString& strPath)
 {
@@ -70,7 +152,102 @@ void VXStoreView::Detach()
 int VXStoreView::DestroyChildren()
 {
     Detach();
+    DestroyLiveWindow(m_spList.get());
+    m_spList.reset();
     return CWebView::DestroyChildren();
+}
+
+bool VXStoreView::ShowsContentPane() const
+{
+    const int nKind = m_pNavigator ? m_pNavigator->GetCurrentLink().kind : 0;
+    return !m_spList || (nKind != kStoreLinkSearch && nKind != 7 && nKind != kStoreLinkAccount);
+}
+
+bool VXStoreView::SyncStoreList()
+{
+    const bool bWanted = m_pNavigator && m_pNavigator->GetCurrentLink().HasFileList();
+    if (bWanted == static_cast<bool>(m_spList))
+        return false;
+    if (!bWanted) {
+        DestroyLiveWindow(m_spList.get());
+        m_spList.reset();
+        return true;
+    }
+    auto spList = MakeVXWnd<VXStoreListCtrl>(m_pStore->GetStoreDatabase(true), m_pNavigator);
+    if (!spList->Create(VXWndRef::FromHwnd(GetHwnd()), VXRect()))
+        return false;
+    spList->AttachView(nullptr);
+    ::ShowWindow(spList->GetHwnd(), SW_SHOW);
+    m_spList = std::move(spList);
+    m_listLink = VXStoreLink();
+    return true;
+}
+
+int VXStoreView::BuildLayout()
+{
+    if (!m_pNavigator)
+        return CWebView::BuildLayout();
+    CHVViewContainerWnd::BuildLayout();
+    CHVPaneLayout* pLayout = GetPaneLayout();
+    ZNSimpleWebBrowser* pBrowser = GetBrowser();
+    if (!pLayout || !pBrowser)
+        return 1;
+    (void)SyncStoreList();
+    const bool bContent = ShowsContentPane();
+    // The keys stay with the view when the page they were in goes.
+    const HWND hFocus = ::GetFocus();
+    if (!bContent && m_spList && hFocus && (hFocus == pBrowser->GetHwnd() || ::IsChild(pBrowser->GetHwnd(), hFocus)))
+        ::SetFocus(m_spList->GetHwnd());
+    ::ShowWindow(pBrowser->GetHwnd(), bContent && m_strUnreachable.IsEmpty() ? SW_SHOW : SW_HIDE);
+    if (m_spList)
+        pLayout->AddRootPane(kStoreViewListPane, m_spList->GetHwnd());
+    if (bContent && !pLayout->HasRoot()) {
+        pLayout->AddRootPane(kStoreViewContentPane, pBrowser->GetHwnd());
+    } else if (bContent) {
+        CHVPaneLayout::SPaneSetup setup;
+        setup.nMode = 1;
+        setup.nDefaultPosition = kStoreViewContentHeight;
+        setup.anMinimum[0] = kStoreViewMinimumPane;
+        setup.anMinimum[1] = kStoreViewMinimumPane;
+        setup.abCollapsible[0] = true;
+        setup.abCollapsible[1] = true;
+        pLayout->AddPane(CHVPaneLayout::ESide::Top, kStoreViewContentPane, pBrowser->GetHwnd(), setup);
+    }
+    if (GetHeader())
+        GetHeader()->AttachToLayout(pLayout, kStoreViewHeaderPane);
+    pBrowser->SetScrollBarOption(true);
+    return 1;
+}
+
+void VXStoreView::UpdateContentHeight()
+{
+    VXStoreContentInformation* pContent = m_pNavigator ? m_pNavigator->GetCurrentContent() : nullptr;
+    if (!pContent)
+        return;
+    const int nHeight = ParseLeadingInt(pContent->DrawInfo().GetString(u"Height", u"-1").View());
+    if (nHeight <= 0 || nHeight == CHVSplitter::GetPositionSetting(kStoreViewContentPane))
+        return;
+    LogLine(eLogStore, u"VXStoreView", u"Content height %d", nHeight);
+    CHVSplitter::SetPositionSetting(kStoreViewContentPane, nHeight);
+    RebuildLayout();
+}
+
+void VXStoreView::RefreshStoreList(VXStoreContentInformation& content)
+{
+    const VXStoreLink link = m_pNavigator->GetCurrentLink();
+    const uint64_t nNow = CClock::Get().GetTickCount64();
+    const bool bNewPage = !(link == m_listLink);
+    if (bNewPage) {
+        m_listLink = link;
+        m_spList->ApplyDefaultColumns();
+    } else if (!ShouldRefreshStoreList(content.Tracks().GetCount(), m_spList->GetShownFiles().GetCount(),
+                                       content.IsLoaded(), nNow - m_nLastListRefresh)) {
+        return;
+    }
+    m_nLastListRefresh = nNow;
+    m_spList->RefillFromPage();
+    if (bNewPage)
+        m_spList->ApplyDefaultColumns();
 }
 
 int VXStoreView::Initialize(intptr_t nParam)
@@ -107,8 +284,135 @@ int VXStoreView::NavigateToLink(const VXStoreLink& link)
 {
     if (link.kind == 0 || !m_pNavigator)
         return 0;
+    // An album's similar artists are the artist's page.
+    if (link.kind == kStoreLinkKindAlbum && link.page == 3) {
+        VXStoreLink artist = link;
+        artist.kind = kStoreLinkKindArtist;
+        return NavigateToLink(artist);
+    }
     m_pNavigator->Navigate(link);
+    m_pStore->GetFavorites()->AddRecentPage(link);
     return m_pNavigator->OpenCurrent(CWString());
+}
+
+int VXStoreView::ShowAlbum(const CWString& strArtistName, const CWString& strArtistId, const CWString& strAlbumName,
+                           const CWString& strAlbumId)
+{
+    VXStoreLink link;
+    if (MakeAlbumLink(link, m_pStore, strArtistName, strArtistId, strAlbumName, strAlbumId) == 1)
+        return NavigateToLink(link);
+    ShowInformation(u"Unable to locate album information.");
+    return 0;
+}
+
+int VXStoreView::ShowArtist(const CWString& strArtistName, const CWString& strArtistId)
+{
+    VXStoreLink link;
+    if (MakeArtistLink(link, m_pStore, strArtistName, strArtistId) == 1)
+        return NavigateToLink(link);
+    ShowInformation(u"Unable to locate artist information.");
+    return 0;
+}
+
+int VXStoreView::ShowGenre(const CWString& strGenreName, const CWString& strGenreId)
+{
+    VXStoreLink link;
+    if (MakeGenreLink(m_pStore, link, strGenreName, strGenreId) != 1)
+        return 0;
+    return NavigateToLink(link);
+}
+
+int VXStoreView::PlayTrack(const CWString& strTrackId)
+{
+    HVDB* pLibrary = GetHVDB();
+    if (!pLibrary || strTrackId.IsEmpty())
+        return 1;
+    CMediaInfoArray found(pLibrary);
+    {
+        CScopedLock lock(pLibrary->GetLock());
+        GetSearchResults(pLibrary, BuildFieldSearch(kStoreFieldTrackId, strTrackId), &found, false, nullptr, true, 1,
+                         nullptr);
+    }
+    found.Truncate(1);
+    LogLine(eLogStore, u"VXStoreView", u"Track %s: %d in the library", strTrackId.GetString(), found.GetCount());
+    PlayInCurrentZone(found);
+    return 1;
+}
+
+int VXStoreView::PlayStorePlaylist(const CWString& strId)
+{
+    CMediaInfoArray tracks(GetHVDB());
+    {
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Getting files..."));
+        VXStoreQuery query;
+        query.text = strId;
+        query.type = kQueryPlaylistTracks;
+        query.maxCount = kPlaylistTracks;
+        (void)m_pStore->RunQuery(query, tracks);
+    }
+    PlayInCurrentZone(tracks);
+    return 1;
+}
+
+int VXStoreView::DownloadAlbum(const CWString& strAlbumId)
+{
+    HVDB* pLibrary = GetHVDB();
+    if (!pLibrary)
+        return 1;
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(GetHwnd(), Translate(u"Preparing to download..."));
+    CMediaFile* pRecord = nullptr;
+    {
+        CScopedLock lock(pLibrary->GetLock());
+        pRecord = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kTemporaryRecord);
+    }
+    CMediaInfoArray tracks(pLibrary);
+    if (pRecord) {
+        (void)pRecord->SetString(kStoreFieldAlbumId, strAlbumId, false);
+        VXStoreQuery query;
+        query.type = kQueryAlbumOfRecord;
+        query.file = pRecord;
+        query.maxCount = kAlbumDownloadTracks;
+        (void)m_pStore->RunQuery(query, tracks);
+        (void)pLibrary->GetMFDB()->RemoveFileAbsolute(pRecord, kRemoveFromLibrary, false);
+    }
+    return DownloadStoreFiles(tracks, Translate(u"Preparing to download..."));
+}
+
+int VXStoreView::PlayArtist(bool bRadio)
+{
+    m_nCancel = 0;
+    VXSimilarArtistPlayer player(
+        m_pStore, m_nCancel,
+        [](const CMediaInfoArray& files, int nInsertPosition) {
+            CPlayerZone* pZone = GetPlayerZone(-1);
+            if (!pZone)
+                return;
+            LogLine(eLogStore, u"VXStoreView", u"Play artist: %d files", files.GetCount());
+            CPlayRequest request(files, nInsertPosition);
+            pZone->PlayFiles(request);
+        },
+        static_cast<uint32_t>(CClock::Get().GetTickCount64()));
+    (void)player.PlayArtist(m_pNavigator->GetCurrentLink(), bRadio);
+    return 1;
+}
+
+int VXStoreView::ShowWebSearch(int nCode, intptr_t nFileKey)
+{
+    // The store list's buy menu names a catalog record; every other one a library file.
+    const int nKey = static_cast<int>(nFileKey);
+    HVDB* pDatabase = m_spList && m_spList->GetBuyMenuKey() == nKey ? m_pStore->GetStoreDatabase(true) : GetHVDB();
+    CMediaFile* pFile = pDatabase ? pDatabase->GetFileMap()->GetFile(nKey) : nullptr;
+    const CWString strArtist = pFile ? pFile->GetString(u"Artist") : CWString();
+    const CWString strUrl = StoreWebSearchAddress(nCode, strArtist);
+    if (strUrl.IsEmpty())
+        return 1;
+    LogLine(eLogStore, u"VXStoreView", u"Web search %d: %s", nCode, strUrl.GetString());
+    if (!m_pNavigator) {
+        SetAddress(strUrl, true);
+        return 1;
+    }
+    (void)NavigateToLink(VXStoreLink(kStoreLinkWebPage, 0, strUrl));
+    return 1;
 }
 
 bool VXStoreView::MoveInHistory(int nStep)
@@ -121,6 +425,12 @@ bool VXStoreView::MoveInHistory(int nStep)
 
 int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
 {
+    if (nCode >= HVC_STORE_SEARCH_CD && nCode <= kHVCStoreSearchLast && m_pStore)
+        return ShowWebSearch(nCode, nParam);
+    // The list's buttons post to whoever has the focus, which is the view.
+    const int nCommand = nCode < 0 ? -nCode : nCode;
+    if (m_spList && (nCommand == kCellCommandStoreDownload || nCommand == kCellCommandStoreAction))
+        return m_spList->OnCommand(nCode, static_cast<LPARAM>(nParam));
     if (!m_pNavigator)
         return CWebView::OnViewNotify(nCode, nParam);
     const int nIndex = m_pNavigator->GetCurrentIndex();
@@ -146,12 +456,29 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
 {
     if (!m_pNavigator || pContent != m_pNavigator->GetCurrentContent())
         return;
+    if (SyncStoreList())
+        RebuildLayout();
+    if (m_spList)
+        RefreshStoreList(*pContent);
+    const bool bLoaded = pContent->IsLoaded();
+    LogLine(eLogStore, u"VXStoreView", u"Page %s: %d tracks%s", pContent->GetTitle().GetString(),
+            pContent->Tracks().GetCount(), bLoaded ? u", loaded" : u"");
+    if (!bLoaded || !ShowsContentPane())
+        return;
+    // A web page link (a web search among them) shows its address itself.
+    CWString strWeb;
+    pContent->GetLink().GetWebURL(strWeb);
+    if (strWeb.IsNotEmpty()) {
+        if (strWeb != m_strLocation)
+            SetAddress(strWeb, true);
+        return;
+    }
     CWString strPage;
     m_pStore->RenderPage(strPage);
-    LogLine(eLogStore, u"VXStoreView", u"Page %s: %d tracks%s", pContent->GetTitle().GetString(),
-            pContent->Tracks().GetCount(), pContent->IsLoaded() ? u", loaded" : u"");
-    if (strPage.IsNotEmpty() && pContent->IsLoaded())
-        ShowRenderedPage(strPage);
+    if (strPage.IsEmpty())
+        return;
+    ShowRenderedPage(strPage);
+    UpdateContentHeight();
 }
 
 void VXStoreView::ShowRenderedPage(const CWString& strPath)
@@ -213,17 +540,18 @@ int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
         return m_pStore->HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1));
     };
     if (strType == u"albumlink") {
-        VXStoreLink link;
-        if (MakeAlbumLink(link, m_pStore, command.GetValue(u"artist_name", true), command.GetValue(u"artist_id", false),
-                          command.GetValue(u"album_name", true), command.GetValue(u"album_id", false)) == 1)
-            return NavigateToLink(link);
-        ShowInformation(u"Unable to locate album information.");
+        return ShowAlbum(command.GetValue(u"artist_name", true), command.GetValue(u"artist_id", false),
+                         command.GetValue(u"album_name", true), command.GetValue(u"album_id", false));
     } else if (strType == u"artistlink") {
-        VXStoreLink link;
-        if (MakeArtistLink(link, m_pStore, command.GetValue(u"artist_name", true),
-                           command.GetValue(u"artist_id", false)) == 1)
-            return NavigateToLink(link);
-        ShowInformation(u"Unable to locate artist information.");
+        return ShowArtist(command.GetValue(u"artist_name", true), command.GetValue(u"artist_id", false));
+    } else if (strType == u"playtrack" || strType == u"playvideo") {
+        return PlayTrack(command.GetValue(u"id", false));
+    } else if (strType == u"playplaylist") {
+        return PlayStorePlaylist(command.GetValue(u"id", false));
+    } else if (strType == u"downloadalbum") {
+        return DownloadAlbum(command.GetValue(u"id", false));
+    } else if (strType == u"playartist") {
+        return PlayArtist(command.GetValue(u"radio", false).CompareNoCase(u"true") == 0);
     } else if (strType == u"setpagesize") {
         m_pNavigator->SetFullSize(command.GetValue(u"size", false).CompareNoCase(u"small") != 0);
         m_pNavigator->ClearContent();
@@ -296,6 +624,8 @@ void VXStoreView::OnNavigateError(const CWString& strUrl, int nStatusCode, bool&
 void VXStoreView::LayoutChildren(VXLayoutRect& area)
 {
     CWebView::LayoutChildren(area);
+    if (m_spList)
+        m_spList->LogButtonCells();
     if (m_strUnreachable.IsNotEmpty() && GetBrowser())
         ::ShowWindow(GetBrowser()->GetHwnd(), SW_HIDE);
 }

@@ -4,20 +4,41 @@
 // navigator's current content, and follows its history on Back and Forward. The engine loads
 // pages on its own threads, so a store whose host cannot be reached never holds up the window:
 // the view then says so in place of the page.
+// A page with a track list shows the store list (VXStoreListCtrl) under the page, whose height
+// the page may set ("Height" in its drawinfo); the splitter keeps the user's heights.
 // Rulings:
+// - While a page keeps delivering partial results the list refills at most once a second,
+//   unless the page or the list is still empty.
 // - "vxstore://" commands run only from the store's own rendered pages; a remote page's command
 //   is refused and logged.
 // - Every navigation goes first to the store's own hook (a web store's downloads, a catalog
 //   store's album script).
 // Thread: the UI thread.
 
+#include <atomic>
+#include <cstdint>
+
 #include "store/framework/StoreLink.h"
 #include "store/pages/StoreContent.h"
+#include "store/views/StoreListCtrl.h"
 #include "ui/main/webviews/WebView.h"
 
 class VXStore;
 class VXStoreCommand;
 class VXStoreNavigator;
+
+inline constexpr char16_t kStoreViewListPane[] = u"Store View - List";
+inline constexpr char16_t kStoreViewContentPane[] = u"Store View - Content Information";
+inline constexpr char16_t kStoreViewHeaderPane[] = u"Store View - Header";
+inline constexpr int kStoreViewContentHeight = 335;
+inline constexpr int kStoreViewMinimumPane = 64;
+inline constexpr uint64_t kStoreListRefreshMs = 1000;
+
+// Whether the list refills now for a page update: always for an empty page or list or a page
+// that finished loading, else once the second since the last refill has passed.
+bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uint64_t nSinceLastMs);
+// The page a web search for the artist opens (35002-35005), empty for another code.
+CWString StoreWebSearchAddress(int nCode, const CWString& strArtist);
 
 class VXStoreView final : public CWebView, public IStoreContentListener {
 public:
@@ -28,7 +49,9 @@ public:
 
     int Initialize(intptr_t nParam) override;
     int DestroyChildren() override;
+    int BuildLayout() override;
     int OnViewNotify(int nCode, intptr_t nParam) override;
+    VXStoreListCtrl* GetStoreList() const { return m_spList.get(); }
     VXStore* GetStore() const { return m_pStore; }
     // Empty while the page shows.
     const CWString& GetUnreachableText() const { return m_strUnreachable; }
@@ -37,6 +60,14 @@ public:
     int NavigateToLink(const VXStoreLink& link);
     // 1 when a command ran (or was refused) and the navigation is to be cancelled.
     int RunStoreCommand(const VXStoreCommand& command);
+    // 1 when a page was opened; the album and artist say so when the catalog lacks them.
+    int ShowAlbum(const CWString& strArtistName, const CWString& strArtistId, const CWString& strAlbumName,
+                  const CWString& strAlbumId);
+    int ShowArtist(const CWString& strArtistName, const CWString& strArtistId);
+    int ShowGenre(const CWString& strGenreName, const CWString& strGenreId);
+    // The page's "Height" becomes the content pane's height when it is new.
+    void UpdateContentHeight();
+    void OnCancel() { m_nCancel = 1; }
 
     // ---- IStoreContentListener
     void OnContentChanged(VXStoreContentInformation* pContent) override;
@@ -56,12 +87,25 @@ private:
     bool MoveInHistory(int nStep);
     void ShowRenderedPage(const CWString& strPath);
     void Detach();
+    // The list exists exactly while the current page has a track list; true when that changed.
+    bool SyncStoreList();
+    void RefreshStoreList(VXStoreContentInformation& content);
+    bool ShowsContentPane() const;
+    int PlayTrack(const CWString& strTrackId);
+    int PlayStorePlaylist(const CWString& strId);
+    int DownloadAlbum(const CWString& strAlbumId);
+    int PlayArtist(bool bRadio);
+    int ShowWebSearch(int nCode, intptr_t nFileKey);
 
     VXStore* m_pStore = nullptr;
     VXStoreNavigator* m_pNavigator = nullptr;
     CWString m_strUnreachable;
     CWString m_strFailedUrl;
     CWString m_strLocation;
+    VXWndPtr<VXStoreListCtrl> m_spList;
+    VXStoreLink m_listLink;
+    uint64_t m_nLastListRefresh = 0;
+    std::atomic<int> m_nCancel{0};
 };
 
 // "file://" and the path, its bytes outside the plain set percent-encoded.

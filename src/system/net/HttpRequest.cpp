@@ -313,17 +313,20 @@ bool CHttpRequest::Perform(const CWString& strUrl, CSink& sink, int64_t nResumeF
     return m_nOutcome == eHttpOk;
 }
 
+bool CHttpRequest::GetToBytes(const CWString& strUrl, std::string& strBytes)
+{
+    strBytes.clear();
+    if (!IsAddress(strUrl))
+        return ReadLocalFile(strUrl, strBytes);
+    CSink sink(*this, -1, &strBytes);
+    return Perform(strUrl, sink);
+}
+
 bool CHttpRequest::GetToBuffer(const CWString& strUrl, CByteBuffer& buffer)
 {
     std::string data;
-    if (!IsAddress(strUrl)) {
-        if (!ReadLocalFile(strUrl, data))
-            return false;
-    } else {
-        CSink sink(*this, -1, &data);
-        if (!Perform(strUrl, sink))
-            return false;
-    }
+    if (!GetToBytes(strUrl, data))
+        return false;
     buffer.Clear();
     return data.empty() || buffer.Append(data.size(), data.data(), data.size()) != nullptr;
 }

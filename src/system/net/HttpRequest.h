@@ -82,6 +82,8 @@ public:
     // file is replaced only on success. Text: nMode 0 detected, 1 ANSI, 2 UTF-8.
     bool GetToFile(const CWString& strUrl, const CWString& strPath);
     bool GetToBuffer(const CWString& strUrl, CByteBuffer& buffer);
+    // The same bytes as GetToBuffer, kept in the string they arrive in (no second copy).
+    bool GetToBytes(const CWString& strUrl, std::string& strBytes);
     bool GetToText(const CWString& strUrl, CWString& strText, int nMode = 0);
 
     // Downloads into strTarget through strTarget + ".dat", resuming from that file's length;

@@ -14,6 +14,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/tools/MessageBoxHost.h"
 
 namespace {
 
@@ -218,8 +219,28 @@ SMessageBoxAnswer MessageBoxAnswerOf(const SMessageBoxRequest& request, const SM
     return answer;
 }
 
+namespace {
+IDivantaMessageBoxHost* s_pMessageBoxHost = nullptr;
+} // namespace
+
+void SetDivantaMessageBoxHost(IDivantaMessageBoxHost* pHost)
+{
+    s_pMessageBoxHost = pHost;
+}
+
+IDivantaMessageBoxHost* GetDivantaMessageBoxHost()
+{
+    return s_pMessageBoxHost;
+}
+
 bool PresentMessageBox(const SMessageBoxRequest& request, SMessageBoxAnswer& answer)
 {
+    if (s_pMessageBoxHost)
+        if (std::unique_ptr<IDivantaMessageBox> spBox = s_pMessageBoxHost->CreateMessageBox(request)) {
+            spBox->Run();
+            answer = spBox->GetAnswer();
+            return true;
+        }
     const HWND hOwner = PresenterOwner(nullptr);
     if (!hOwner) {
         // A run without a desktop (a service, a terminal) still tells what it would have asked.

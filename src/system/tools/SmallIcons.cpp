@@ -1,11 +1,14 @@
 #include "system/tools/SmallIcons.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/StringMaps.h"
 #include "system/tools/Image.h"
 
 namespace {
+
+constexpr int kSmallIconSide = 16;
 
 std::mutex s_mutexIcons;
 
@@ -34,6 +37,34 @@ void RegisterSmallIcon(const CWString& strName, int nIndex)
 {
     std::lock_guard<std::mutex> lock(s_mutexIcons);
     IconMap().SetAt(strName, nIndex);
+}
+
+int RegisterSmallIconFile(const CWString& strName, const CWString& strPath)
+{
+    std::unique_ptr<CVXImage> spIcon = CreateVXImage();
+    std::unique_ptr<CVXImage> spStrip = CreateVXImage();
+    if (!spIcon || !spStrip)
+        return -1;
+    std::lock_guard<std::mutex> lock(s_mutexIcons);
+    const CVXImage* pOld = IconStrip() && IconStrip()->IsValid() ? IconStrip().get() : nullptr;
+    const int nSide = pOld ? pOld->GetHeight() : kSmallIconSide;
+    if (!spIcon->LoadFile(strPath, nSide, nSide))
+        return -1;
+    const int nOldCount = pOld ? pOld->GetWidth() / nSide : 0;
+    const auto* pNode = IconMap().Find(strName);
+    const int nIndex = pNode && pNode->m_value >= 0 && pNode->m_value < nOldCount ? pNode->m_value : nOldCount;
+    const int nCount = std::max(nOldCount, nIndex + 1);
+    if (!spStrip->CreateBlank(nCount * nSide, nSide))
+        return -1;
+    if (pOld)
+        (void)spStrip->DrawImage(*pOld, RECT{0, 0, pOld->GetWidth(), nSide}, kDrawStretch);
+    const RECT rcCell{nIndex * nSide, 0, (nIndex + 1) * nSide, nSide};
+    (void)spStrip->FillRect(&rcCell, 0, 0, 255); // a picture registered again replaces, never blends
+    if (!spStrip->DrawImage(*spIcon, rcCell, kDrawKeepAspect))
+        return -1;
+    IconStrip() = std::move(spStrip);
+    IconMap().SetAt(strName, nIndex);
+    return nIndex;
 }
 
 void ClearSmallIcons()

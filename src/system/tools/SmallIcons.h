@@ -12,6 +12,12 @@ int GetSmallIconIndex(const CWString& strName);
 
 // The interface registers its icons (a name registered again takes the new index).
 void RegisterSmallIcon(const CWString& strName, int nIndex);
+// Registers a picture file under the name: the picture, fitted into one square of the strip's
+// height (16 pixels when no strip is set yet), is added to the strip and the name gets its
+// index, which GetSmallIconIndex answers from then on. A name already registered keeps its
+// index and takes the new picture. -1, and nothing changed, when the file is no picture or the
+// image module is missing.
+int RegisterSmallIconFile(const CWString& strName, const CWString& strPath);
 // Forgets every registered icon and the strip (the interface rebuilds its list; tests).
 void ClearSmallIcons();
 

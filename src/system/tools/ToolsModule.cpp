@@ -1,5 +1,6 @@
 #include "system/tools/ToolsModule.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@ namespace {
 struct SToolsState {
     std::mutex m_mutex;
     std::unique_ptr<IToolsModule> m_spModule;
+    // The loaded module, read without the lock: every translation and string service asks.
+    std::atomic<IToolsModule*> m_pLoaded{nullptr};
     bool m_bTried = false;
     // The loader's lookup generation of the last try: a module missing then is looked for
     // again once lookups may answer otherwise.
@@ -89,6 +92,8 @@ void Prepare(IToolsModule& module)
 IToolsModule* CToolsModule::Get()
 {
     SToolsState& state = State();
+    if (IToolsModule* pLoaded = state.m_pLoaded.load(std::memory_order_acquire))
+        return pLoaded;
     {
         std::lock_guard lock(state.m_mutex);
         const uint64_t nGeneration = CModuleLoader::GetLookupGeneration();
@@ -101,6 +106,7 @@ IToolsModule* CToolsModule::Get()
         if (!state.m_spModule)
             return nullptr;
         Prepare(*state.m_spModule);
+        state.m_pLoaded.store(state.m_spModule.get(), std::memory_order_release);
     }
     InstallHooks(true);
     return GetLoaded();
@@ -108,9 +114,7 @@ IToolsModule* CToolsModule::Get()
 
 IToolsModule* CToolsModule::GetLoaded()
 {
-    SToolsState& state = State();
-    std::lock_guard lock(state.m_mutex);
-    return state.m_spModule.get();
+    return State().m_pLoaded.load(std::memory_order_acquire);
 }
 
 bool CToolsModule::Load()
@@ -123,6 +127,7 @@ void CToolsModule::ResetForTests(const char* pszFileName)
     InstallHooks(false);
     SToolsState& state = State();
     std::lock_guard lock(state.m_mutex);
+    state.m_pLoaded.store(nullptr, std::memory_order_release);
     state.m_spModule.reset();
     state.m_bTried = false;
     state.m_strFileName = pszFileName;

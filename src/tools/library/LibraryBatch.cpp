@@ -66,7 +66,7 @@ int BeginLibraryBatchUpdate(CLibraryToolContext& context)
     context.bAlbumsChanged = false;
     // A group already open on this thread stays the one in force.
     if (CMediaFileMap* pMap = GetCurrentFileMap())
-        (void)pMap->BeginChangeGroup();
+        (void)pMap->BeginChangeGroup(context.pFiles->GetCount());
     SetIgnoreFolderChanges(true);
     return 1;
 }

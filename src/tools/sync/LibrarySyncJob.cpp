@@ -18,7 +18,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
-#include "library/media/ActionProgressPage.h"
+#include "library/media/ActionWindowProgress.h"
 #include "library/organise/LibraryServerClient.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -42,7 +42,7 @@
 #include "system/tools/Translation.h"
 #include "tools/sync/SyncFromLibraryServerDlg.h"
 #include "tools/tagging/FilePathRules.h"
-#include "ui/main/commands/FileCommandHandler.h"
+#include "ui/main/commands/FileCommandHelper.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "system/threads/Thread.h"
 #include "tools/sync/LibrarySyncOptions.h"
 
-class CActionProgressPage;
+class CActionWindowProgress;
 class CHttpRequest;
 class CLibraryField;
 
@@ -79,7 +79,7 @@ private:
 
     SLibrarySyncOptions m_options;
     HVDB* m_pLocal;
-    std::unique_ptr<CActionProgressPage> m_spPage;
+    std::unique_ptr<CActionWindowProgress> m_spPage;
     std::unique_ptr<CHttpRequest> m_spRequest;
     CHashMap<int, int> m_mapRemoteToLocal;
     CHashMap<int, int> m_mapLocalToRemote;

@@ -70,9 +70,9 @@ void ShowFieldToolMessage(const char16_t* pszText)
 }
 
 // The dialogs behind the library tools' interfaces.
-class CFindReplaceRun final : public IFindAndReplaceDialog {
+class CFindReplaceDlg final : public IFindAndReplaceDialog {
 public:
-    explicit CFindReplaceRun(bool bCanRename) : m_bCanRename(bCanRename) {}
+    explicit CFindReplaceDlg(bool bCanRename) : m_bCanRename(bCanRename) {}
     bool DoModal(HWND hOwner) override
     {
         m_spDialog = std::make_unique<CFindReplaceFieldsDlg>(GetHVDB(), m_bCanRename, CWnd::FromHandle(hOwner));
@@ -400,7 +400,7 @@ void InstallFieldToolDialogs()
 {
     SLibraryToolDialogs dialogs = GetLibraryToolDialogs();
     dialogs.fnFindAndReplace = [](bool bCanRename) -> std::unique_ptr<IFindAndReplaceDialog> {
-        return std::make_unique<CFindReplaceRun>(bCanRename);
+        return std::make_unique<CFindReplaceDlg>(bCanRename);
     };
     dialogs.fnCleanProperties = [](bool bCanRename) -> std::unique_ptr<IRecordEditDialog> {
         return std::make_unique<CCleanPropertiesRun>(bCanRename);

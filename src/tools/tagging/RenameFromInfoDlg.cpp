@@ -85,9 +85,9 @@ void ReplaceIgnoringCase(CWString& strPath, const CWString& strFind, const CWStr
 }
 
 // The dialog behind the library tool's interface.
-class CRenameFilesDialogRun final : public IRenameFilesDialog {
+class CRenameFilesDlg final : public IRenameFilesDialog {
 public:
-    explicit CRenameFilesDialogRun(const CMediaInfoArray& files) : m_spDialog(MakeVXWnd<CRenameFromInfoDlg>(files)) {}
+    explicit CRenameFilesDlg(const CMediaInfoArray& files) : m_spDialog(MakeVXWnd<CRenameFromInfoDlg>(files)) {}
     bool DoModal(HWND hOwner) override { return m_spDialog->DoModal(VXWndRef::FromHwnd(hOwner)) == 1; }
     int GetAction() override { return m_spDialog->GetAction(); }
     void BuildNewPath(CWString& strPath, CMediaFile* pRecord, const CWString& strFileType) override
@@ -438,7 +438,7 @@ void InstallRenameFromInfoDialog()
 {
     SLibraryToolDialogs dialogs = GetLibraryToolDialogs();
     dialogs.fnRenameFiles = [](const CMediaInfoArray& files) -> std::unique_ptr<IRenameFilesDialog> {
-        return std::make_unique<CRenameFilesDialogRun>(files);
+        return std::make_unique<CRenameFilesDlg>(files);
     };
     SetLibraryToolDialogs(std::move(dialogs));
 }

@@ -16,6 +16,7 @@
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaItemEditors.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 
 namespace {
 
@@ -38,9 +39,8 @@ CWString PanelText(const char16_t* psz)
 
 } // namespace
 
-CDivantaCustomizePanel::CDivantaCustomizePanel()
+CDivantaCustomizePanel::CDivantaCustomizePanel() : m_spViews(CDivantaViewTree::GetShared(GetHVDB()))
 {
-    LoadViewTree();
     const std::unique_ptr<CSettingsKey> spKey = OpenSettingsKey(kDivantaSettingsSection);
     const CWString strStored = spKey ? spKey->ReadString(VisibleItemsValueName().View(), CWString()) : CWString();
     m_aEntries.FromText(strStored);
@@ -54,6 +54,26 @@ CDivantaCustomizePanel::~CDivantaCustomizePanel()
     m_spEditor.reset();
     if (IsWindow())
         Destroy();
+    // The running interface shares the tree: what was not saved must not reach it.
+    if (m_bViewsEdited && m_spViews)
+        m_spViews->Reload();
+}
+
+CBrowserDB& CDivantaCustomizePanel::Views() const
+{
+    return m_spViews->GetDatabase();
+}
+
+CBrowserDB* CDivantaCustomizePanel::GetViewDatabase() const
+{
+    return m_spViews ? &m_spViews->GetDatabase() : nullptr;
+}
+
+void CDivantaCustomizePanel::MarkViewsEdited()
+{
+    if (CBrowserDB* pTree = GetViewDatabase())
+        pTree->SetDirty(true);
+    m_bViewsEdited = true;
 }
 
 CWString CDivantaCustomizePanel::VisibleItemsValueName()
@@ -66,28 +86,12 @@ CWString CDivantaCustomizePanel::VisibleItemsValueName()
     return CWString::FormatNew(u"Visible Items (%s)", strLanguage);
 }
 
-CWString CDivantaCustomizePanel::ViewTreePath()
-{
-    const HVDB* pLibrary = GetHVDB();
-    return pLibrary ? pLibrary->GetLibraryFolder() + kDivantaViewTreeFile : CWString();
-}
-
-void CDivantaCustomizePanel::LoadViewTree()
-{
-    HVDB* pLibrary = GetHVDB();
-    if (!pLibrary)
-        return;
-    m_spViewTree = std::make_unique<CBrowserDB>(pLibrary);
-    if (!m_spViewTree->LoadFile(ViewTreePath()))
-        (void)m_spViewTree->GetFirstScheme();
-}
-
 void CDivantaCustomizePanel::Save()
 {
     if (m_spEditor)
         (void)m_spEditor->Commit();
-    if (m_spViewTree && m_spViewTree->IsDirty())
-        (void)m_spViewTree->SaveFile(ViewTreePath());
+    if (m_spViews && m_spViews->Save())
+        m_bViewsEdited = false;
     // Untouched defaults stay unstored, so the home keeps offering the installed plug-ins.
     CDivantaEntryArray aDefaults;
     BuildDefaultRootEntries(aDefaults);
@@ -102,9 +106,8 @@ void CDivantaCustomizePanel::Save()
 
 int CDivantaCustomizePanel::RootNodeId()
 {
-    if (!m_spViewTree)
-        return 0;
-    const CRefPtr<CBrowserScheme> spRoot = m_spViewTree->GetFirstScheme();
+    CBrowserDB* pTree = GetViewDatabase();
+    const CRefPtr<CBrowserScheme> spRoot = pTree ? pTree->GetFirstScheme() : nullptr;
     return spRoot ? spRoot->GetID() : 0;
 }
 
@@ -112,21 +115,21 @@ void CDivantaCustomizePanel::FillRows()
 {
     DestroyEditor();
     m_aRows.clear();
-    const CWString strRoot = m_spViewTree ? m_spViewTree->GetSchemePath(RootNodeId()) : CWString();
+    const CWString strRoot = m_spViews ? Views().GetSchemePath(RootNodeId()) : CWString();
     for (int i = 0; i < int(m_aEntries.size()); ++i) {
         m_aRows.push_back({i, 0, 0});
-        if (!m_spViewTree || m_aEntries[size_t(i)].m_nKind != eDivantaEntryView)
+        if (!m_spViews || m_aEntries[size_t(i)].m_nKind != eDivantaEntryView)
             continue;
-        const CRefPtr<CBrowserScheme> spNode = m_spViewTree->FindSchemeByPath(strRoot + u"\\" +
-                                                                              m_aEntries[size_t(i)].m_strName);
+        const CRefPtr<CBrowserScheme> spNode = Views().FindSchemeByPath(strRoot + u"\\" +
+                                                                        m_aEntries[size_t(i)].m_strName);
         if (!spNode)
             continue;
         m_aRows.back().nodeId = spNode->GetID();
-        const int nBaseDepth = m_spViewTree->GetDepth(spNode->GetID());
+        const int nBaseDepth = Views().GetDepth(spNode->GetID());
         CDynArray<int> anChildren;
-        m_spViewTree->GetSortedChildIDs(spNode->GetID(), true, anChildren);
+        Views().GetSortedChildIDs(spNode->GetID(), true, anChildren);
         for (int j = 0; j < anChildren.GetCount(); ++j)
-            m_aRows.push_back({i, anChildren[j], m_spViewTree->GetDepth(anChildren[j]) - nBaseDepth});
+            m_aRows.push_back({i, anChildren[j], Views().GetDepth(anChildren[j]) - nBaseDepth});
     }
     if (m_nSelected >= int(m_aRows.size()))
         m_nSelected = int(m_aRows.size()) - 1;
@@ -171,7 +174,7 @@ CWString CDivantaCustomizePanel::GetText(VXListEditor*, int nIndex)
     if (nIndex < 0 || nIndex >= int(m_aRows.size()))
         return CWString();
     const DivantaItemRow& row = m_aRows[size_t(nIndex)];
-    if (const CRefPtr<CBrowserScheme> spNode = row.nodeId ? m_spViewTree->GetScheme(row.nodeId) : nullptr)
+    if (const CRefPtr<CBrowserScheme> spNode = row.nodeId ? Views().GetScheme(row.nodeId) : nullptr)
         return spNode->GetName();
     return m_aEntries[size_t(row.entryIndex)].m_strName;
 }
@@ -185,23 +188,11 @@ int CDivantaCustomizePanel::GetLevel(VXListEditor*, int nIndex)
 
 int CDivantaCustomizePanel::AddLibraryNode(int nParentId, const CWString& strName, const CBrowserScheme* pTemplate)
 {
-    if (!m_spViewTree)
+    const CRefPtr<CBrowserScheme> spNode = m_spViews ? m_spViews->AddItem(nParentId, strName, pTemplate) : nullptr;
+    if (!spNode)
         return 0;
-    CRefPtr<CBrowserScheme> spNode = CRefPtr<CBrowserScheme>::Adopt(new CBrowserScheme(m_spViewTree->GetDatabase()));
-    if (pTemplate)
-        spNode->CopyFrom(*pTemplate, true, false);
-    else
-        spNode->SetName(PanelText(u"New Library Item"));
-    if (strName.IsNotEmpty())
-        spNode->SetName(strName);
-    CPropertyObject& properties = spNode->GetProperties();
-    properties.SetInt(kSchemeShowInDivanta, 1);
-    properties.SetInt(kSchemeHonorParentSearch, 1);
-    properties.SetInt(kSchemeHidden, 0);
-    properties.SetString(u"Last Selected Child ID", CWString(), true);
-    if (!m_spViewTree->GetScheme(nParentId))
-        nParentId = RootNodeId();
-    return m_spViewTree->AddScheme(nParentId, spNode);
+    m_bViewsEdited = true;
+    return spNode->GetID();
 }
 
 std::vector<CDivantaEntry> CDivantaCustomizePanel::MissingDefaultEntries() const
@@ -253,9 +244,9 @@ int CDivantaCustomizePanel::AddByCommand(int nCommand, int nValue)
     int nNewNode = 0;
     int nNewEntry = -1;
     const auto addViewEntry = [&](int nNode) {
-        if (!nNode || m_spViewTree->GetDepth(nNode) > 1)
+        if (!nNode || Views().GetDepth(nNode) > 1)
             return;
-        const CWString strName = m_spViewTree->GetScheme(nNode)->GetName();
+        const CWString strName = Views().GetScheme(nNode)->GetName();
         InsertEntry(nInsert, CDivantaEntry(eDivantaEntryView, strName, kDivantaEntryOpensLevel, -1, strName));
         nNewEntry = std::clamp(nInsert, 0, int(m_aEntries.size()) - 1);
     };
@@ -348,8 +339,10 @@ bool CDivantaCustomizePanel::RemoveRow(int nRow)
     const DivantaItemRow row = m_aRows[size_t(nRow)];
     if (row.depth == 0)
         m_aEntries.erase(m_aEntries.begin() + row.entryIndex);
-    if (row.nodeId)
-        (void)m_spViewTree->RemoveScheme(row.nodeId);
+    if (row.nodeId) {
+        (void)Views().RemoveScheme(row.nodeId);
+        m_bViewsEdited = true;
+    }
     FillRows();
     return true;
 }
@@ -369,18 +362,18 @@ bool CDivantaCustomizePanel::MoveRow(int nFrom, int nTo, int& nNewSelection)
         nNewSelection = FirstRowOfEntry(std::clamp(target.entryIndex, 0, int(m_aEntries.size()) - 1));
         return true;
     }
-    if (!source.nodeId || !target.nodeId || m_spViewTree->IsAncestor(source.nodeId, target.nodeId))
+    if (!source.nodeId || !target.nodeId || Views().IsAncestor(source.nodeId, target.nodeId))
         return false;
     DestroyEditor();
-    const CRefPtr<CBrowserScheme> spTarget = m_spViewTree->GetScheme(target.nodeId);
-    if (!spTarget || !m_spViewTree->MoveScheme(source.nodeId, spTarget->GetParentID()))
+    const CRefPtr<CBrowserScheme> spTarget = Views().GetScheme(target.nodeId);
+    if (!spTarget || !Views().MoveScheme(source.nodeId, spTarget->GetParentID()))
         return false;
     m_aRows.erase(m_aRows.begin() + nFrom);
     m_aRows.insert(m_aRows.begin() + nTo, source);
     for (int i = 0; i < int(m_aRows.size()); ++i)
-        if (const CRefPtr<CBrowserScheme> spNode = m_spViewTree->GetScheme(m_aRows[size_t(i)].nodeId))
+        if (const CRefPtr<CBrowserScheme> spNode = Views().GetScheme(m_aRows[size_t(i)].nodeId))
             spNode->GetProperties().SetInt(kSchemeSortMode, kSortModeBase + i);
-    m_spViewTree->SetDirty(true);
+    MarkViewsEdited();
     FillRows();
     nNewSelection = RowOfNode(source.nodeId);
     return true;
@@ -393,15 +386,16 @@ bool CDivantaCustomizePanel::ReparentRow(bool bCheckOnly, int nRow, int nTarget,
     const DivantaItemRow row = m_aRows[size_t(nRow)];
     const bool bTargetNode = nTarget >= 0 && nTarget < int(m_aRows.size()) && m_aRows[size_t(nTarget)].nodeId;
     const int nParent = bTargetNode ? m_aRows[size_t(nTarget)].nodeId : RootNodeId();
-    if (m_spViewTree->IsAncestor(row.nodeId, nParent))
+    if (Views().IsAncestor(row.nodeId, nParent))
         return false;
     if (bCheckOnly)
         return true;
     DestroyEditor();
-    if (!m_spViewTree->MoveScheme(row.nodeId, nParent))
+    if (!Views().MoveScheme(row.nodeId, nParent))
         return false;
+    m_bViewsEdited = true;
     if (nParent == RootNodeId()) {
-        const CWString strName = m_spViewTree->GetScheme(row.nodeId)->GetName();
+        const CWString strName = Views().GetScheme(row.nodeId)->GetName();
         InsertEntry(row.entryIndex + 1,
                     CDivantaEntry(eDivantaEntryView, strName, kDivantaEntryOpensLevel, -1, strName));
     }
@@ -455,10 +449,9 @@ void CDivantaCustomizePanel::ResetToDefaults()
 {
     DestroyEditor();
     BuildDefaultRootEntries(m_aEntries);
-    if (m_spViewTree) {
-        m_spViewTree->Clear();
-        (void)m_spViewTree->GetFirstScheme();
-        m_spViewTree->SetDirty(false);
+    if (m_spViews) {
+        m_spViews->ResetToStock();
+        m_bViewsEdited = true;
     }
     m_nSelected = -1;
     FillRows();

@@ -9,8 +9,9 @@
 // is written until Save.
 //
 // Rulings:
-// - The view tree is the view-scheme database "browser (divanta).zrd" of the library folder;
-//   a missing file gives the standard tree; without a library there is none.
+// - The view tree is the interface's own (CDivantaViewTree::GetShared): the running interface
+//   and the panel edit one tree, so neither save overwrites the other; without a library there
+//   is none. Edits the panel leaves unsaved are dropped by reading the tree back.
 // - A move or re-parenting that would put a node below itself is refused.
 // Thread: the UI thread.
 
@@ -22,10 +23,10 @@
 #include "ui/fullscreen/DivantaEntryArray.h"
 
 class CBrowserDB;
+class CDivantaViewTree;
 class CBrowserScheme;
 class CDivantaItemEditor;
 
-inline constexpr char16_t kDivantaViewTreeFile[] = u"browser (divanta).zrd";
 inline constexpr char16_t kDivantaNewWebPageAddress[] = u"about:blank";
 inline constexpr char16_t kDivantaDefaultProgram[] = u"xdg-open";
 
@@ -97,7 +98,9 @@ public:
     // The entries were not stored (the defaults stand).
     bool HasDefaultEntries() const { return m_bDefaultEntries; }
     // Null without a library; then no line has a node.
-    CBrowserDB* GetViewTree() { return m_spViewTree.get(); }
+    CBrowserDB* GetViewDatabase() const;
+    // An editor changed a node of the tree.
+    void MarkViewsEdited();
     const std::vector<DivantaItemRow>& GetRows() const { return m_aRows; }
     CDivantaItemEditor* GetEditor() const { return m_spEditor.get(); }
     VXListEditor* GetListEditor() const;
@@ -105,13 +108,13 @@ public:
 
     // The value "Visible Items (%s)" for the current language.
     static CWString VisibleItemsValueName();
-    static CWString ViewTreePath();
 
 protected:
     void OnDestroy() override;
 
 private:
-    void LoadViewTree();
+    // Only where a node or the tree is known to exist.
+    CBrowserDB& Views() const;
     void FillRows();
     void DestroyEditor();
     void CreateEditor();
@@ -127,7 +130,7 @@ private:
 
     std::vector<DivantaItemRow> m_aRows;
     CDivantaEntryArray m_aEntries;
-    std::unique_ptr<CBrowserDB> m_spViewTree;
+    std::shared_ptr<CDivantaViewTree> m_spViews;
     int m_nRefreshing = 0;
     int m_nCreatingEditor = 0;
     VXWndRef m_refInstructions;
@@ -138,4 +141,5 @@ private:
     VXRect m_rcEditor;
     int m_nSelected = -1;
     bool m_bDefaultEntries = true;
+    bool m_bViewsEdited = false;
 };

@@ -1,6 +1,9 @@
 #include "ui/fullscreen/DivantaEntries.h"
 
+#include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -53,6 +56,15 @@ void BuildDefaultRootEntries(std::vector<CDivantaEntry>& aEntries, const CDivant
 void GetEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry)
 {
     files.Clear();
+    if (entry.m_nKind == eDivantaEntryPlayingPosition) {
+        // A position of the current zone's playing list.
+        const CHVPlayerCore* pPlayer = GetPlayerCore();
+        CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+        const CCurPlaylistDB* pList = pZone ? pZone->GetCPLDB() : nullptr;
+        if (pList && entry.m_nValue >= 0 && entry.m_nValue < pList->GetList().GetCount())
+            files.CopyEntry(pList->GetList(), entry.m_nValue);
+        return;
+    }
     if (entry.m_nKind != eDivantaEntryFile)
         return;
     files.Append(entry.m_nValue);

@@ -123,7 +123,9 @@ int CDivantaEntryMenuHost::DeleteFiles(CMediaInfoArray& files, int nMode)
     CHVToolsCore* pTools = GetToolsCore();
     if (!pTools || files.GetCount() == 0)
         return 0;
-    return pTools->DeleteFiles(files, nullptr, true, false, false, CWString(), nMode) ? 1 : 0;
+    // The menu's 3 is the disk.
+    const int nToolsMode = nMode == 3 ? kDeleteFilesFromDisk : nMode;
+    return pTools->DeleteFiles(files, nullptr, true, false, false, CWString(), nToolsMode) ? 1 : 0;
 }
 
 int CDivantaEntryMenuHost::AskChoice(const CWString& strText, const CWString& strCaption,

@@ -1,11 +1,13 @@
 #include "ui/fullscreen/DivantaExecute.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/NumberText.h"
 #include "core/Stopwatch.h"
 #include "core/WStringArray.h"
+#include "library/databases/LibraryTreeNode.h"
 #include "platform/shell/ProgramLaunch.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
@@ -15,8 +17,10 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/fullscreen/ItemRoller.h"
 
@@ -50,10 +54,31 @@ int OpenViewByPath(CDivantaState& state, const CWString& strPath)
     return state.Redraw(0, 1, 1);
 }
 
-// A child of the current library view: the album the entry names opens its files.
+// A child of the current library view in the view tree; levels with one choice are skipped.
+int OpenViewChild(CDivantaState& state, CLibraryTreeNode& node, int nIndex)
+{
+    CDivantaMenuItem& item = state.GetCurrent();
+    CWStringArray astrPath = item.GetPath();
+    std::unique_ptr<CLibraryTreeNode> spChild = node.GetChild(nIndex);
+    while (spChild && spChild->GetChildCount() == 1) {
+        astrPath.Add(spChild->GetName());
+        spChild = spChild->GetChild(0);
+    }
+    if (!spChild)
+        return 0;
+    astrPath.Add(spChild->GetName());
+    (void)item.SetView(astrPath, spChild->GetNames());
+    item.SetValue(spChild->GetName());
+    return state.Redraw(0, 1, 1);
+}
+
+// A child of the current level: a view's child in the view tree, else (a search's album) its files.
 int OpenChildLevel(CDivantaState& state, const CDivantaEntry& entry)
 {
     CDivantaMenuItem& item = state.GetCurrent();
+    CDivantaViewTree* pViews = item.GetTheme() ? item.GetTheme()->GetOptions().GetViewTree() : nullptr;
+    if (std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(item.GetTreePath()) : nullptr)
+        return OpenViewChild(state, *spNode, entry.m_nValue);
     CWStringArray astrPath = item.GetPath();
     astrPath.Add(entry.m_strName);
     (void)item.SetFiles(astrPath, astrPath);

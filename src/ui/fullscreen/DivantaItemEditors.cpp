@@ -93,12 +93,12 @@ void CDivantaMessageEditor::LayoutChildren(VXLayoutRect& area)
 
 CRefPtr<CBrowserScheme> CDivantaLibraryItemEditor::GetNode() const
 {
-    return m_panel.GetViewTree()->GetScheme(m_nNodeId);
+    return m_panel.GetViewDatabase()->GetScheme(m_nNodeId);
 }
 
 bool CDivantaLibraryItemEditor::ShowsCategories() const
 {
-    return m_panel.GetViewTree()->GetDepth(m_nNodeId) > 1;
+    return m_panel.GetViewDatabase()->GetDepth(m_nNodeId) > 1;
 }
 
 void CDivantaLibraryItemEditor::OnCreateChildren()
@@ -139,7 +139,7 @@ void CDivantaLibraryItemEditor::OnNameChanged()
         return;
     const CWString strName = EditorControlText(m_refName);
     spNode->SetName(strName);
-    m_panel.GetViewTree()->SetDirty(true);
+    m_panel.MarkViewsEdited();
     m_panel.RenameSelectedEntry(strName);
 }
 
@@ -152,7 +152,7 @@ void CDivantaLibraryItemEditor::EditRules()
     if (!RunSearchEditor(GetHwnd(), spNode->GetProperties().GetString(kSchemeExtraSearch), strRules))
         return;
     spNode->GetProperties().SetString(kSchemeExtraSearch, strRules);
-    m_panel.GetViewTree()->SetDirty(true);
+    m_panel.MarkViewsEdited();
 }
 
 int CDivantaLibraryItemEditor::GetCount(VXListEditor*)
@@ -179,7 +179,7 @@ bool CDivantaLibraryItemEditor::Add(VXListEditor*, int nInsertIndex, const VXRec
     CBrowserCategoryArray& aCategories = spNode->GetCategories();
     nNewIndex = std::clamp(nInsertIndex, 0, aCategories.GetCount());
     aCategories.InsertAt(nNewIndex, spCategory.release());
-    m_panel.GetViewTree()->SetDirty(true);
+    m_panel.MarkViewsEdited();
     return true;
 }
 
@@ -194,7 +194,7 @@ bool CDivantaLibraryItemEditor::Edit(VXListEditor*, int nIndex, const VXRect&)
         return false;
     spNode->GetCategories().RemoveAt(nIndex);
     spNode->GetCategories().InsertAt(nIndex, spEdited.release());
-    m_panel.GetViewTree()->SetDirty(true);
+    m_panel.MarkViewsEdited();
     return true;
 }
 
@@ -204,7 +204,7 @@ bool CDivantaLibraryItemEditor::Remove(VXListEditor*, int nIndex, const VXRect&)
     if (!spNode || !spNode->GetCategory(nIndex))
         return false;
     spNode->GetCategories().RemoveAt(nIndex);
-    m_panel.GetViewTree()->SetDirty(true);
+    m_panel.MarkViewsEdited();
     return true;
 }
 
@@ -218,7 +218,7 @@ bool CDivantaLibraryItemEditor::Move(VXListEditor*, int nFrom, int nTo)
     CBrowserCategoryArray& aCategories = spNode->GetCategories();
     aCategories.RemoveAt(nFrom);
     aCategories.InsertAt(nTo, spCopy.release());
-    m_panel.GetViewTree()->SetDirty(true);
+    m_panel.MarkViewsEdited();
     return true;
 }
 

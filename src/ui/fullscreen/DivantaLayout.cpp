@@ -8,13 +8,16 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
 #include "ui/skins/layout/LayoutDefinition.h"
 
@@ -227,11 +230,18 @@ int CDivantaLayout::Recalc()
     }
     const VXRect rcView = m_layout.GetItemRect(u"View");
     CDivantaMenuList& menuList = m_pTheme->GetMenuList();
-    // A plug-in's level is the plug-in's screen: the menu list gives it the room.
-    (void)menuList.Layout(item.GetKind() == eDivantaItemPlugin ? VXRect() : rcView);
+    // A plug-in's level is the plug-in's screen, a showroom the 3D wall: the menu list gives
+    // them the room (its entries still give the wall its files).
+    const bool bShowroom = CDivantaWallScreen::IsShowroom(item);
+    (void)menuList.Layout(item.GetKind() == eDivantaItemPlugin || bShowroom ? VXRect() : rcView);
+    m_pTheme->PlaceWallScreen(bShowroom ? rcView : VXRect());
     TellPlugins(item, rcView);
     (void)m_pTheme->GetNavigationRoller().PlaceIn(m_layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
+    (void)m_pTheme->GetRootRoller().Update(m_layout.GetItemRect(u"RootRoller"), 1, 1, 1);
     (void)m_pTheme->GetSearchKeyboard().Layout(1, m_layout.GetItemRect(u"Search"));
+    (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Buttons"));
+    (void)m_pTheme->GetPlayerControls().Update(m_layout.GetItemRect(u"PlayerControls"));
+    (void)m_pTheme->GetStatusBar().SetRect(m_layout.GetItemRect(u"Statusbar"));
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
     // A level without a list (a plug-in's screen) starts in the navigation roller.
     if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))

@@ -1,8 +1,12 @@
 #include "ui/fullscreen/DivantaMenuItem.h"
 
 #include "core/NumberText.h"
+#include "library/databases/LibraryTreeNode.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 
 namespace {
 
@@ -43,10 +47,30 @@ int CDivantaMenuItem::Reset()
 int CDivantaMenuItem::SetPath(int nKind, const CWStringArray& astrPath)
 {
     Reset();
+    if (nKind == eDivantaItemView)
+        return SetView(astrPath, astrPath);
     m_nKind = nKind;
     m_astrPath = astrPath;
-    if (nKind == eDivantaItemView)
-        m_astrTreePath = astrPath;
+    return 1;
+}
+
+int CDivantaMenuItem::SetView(const CWStringArray& astrPath, const CWStringArray& astrTreePath)
+{
+    Reset();
+    m_nKind = eDivantaItemView;
+    m_astrPath = astrPath;
+    m_astrTreePath = astrTreePath;
+    CDivantaViewTree* pViews = m_pTheme ? m_pTheme->GetOptions().GetViewTree() : nullptr;
+    if (!pViews)
+        return 1;
+    int bLeaf = 0;
+    int bReplaced = 0;
+    (void)pViews->ResolveMenuPath(m_astrTreePath, m_astrPath, bLeaf, bReplaced);
+    if (IsPlayingNowView())
+        return 1;
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews->MakeNode(m_astrTreePath);
+    if (bLeaf || (spNode && spNode->GetChildCount() == 0))
+        m_nKind = eDivantaItemFiles;
     return 1;
 }
 

@@ -51,6 +51,9 @@ public:
     int Reset();
     // A view (kind 1) takes the path as its tree path too; other kinds have no tree path.
     int SetPath(int nKind, const CWStringArray& astrPath);
+    // A view shown under the path at the tree path, both resolved by the theme's view tree: a
+    // position without views below becomes a list of its files.
+    int SetView(const CWStringArray& astrPath, const CWStringArray& astrTreePath);
     // A list of files; the playing-now path makes the playing-now view instead.
     int SetFiles(const CWStringArray& astrPath, const CWStringArray& astrTreePath);
 

@@ -1,12 +1,16 @@
 #include "ui/fullscreen/DivantaMenuList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "library/databases/LibraryTreeNode.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserPath.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
 #include "platform/gdi/DeviceContext.h"
@@ -19,40 +23,28 @@
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
+#include "ui/fullscreen/DivantaEntrySummary.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace {
 
 constexpr int kTextGap = 8;
-
-struct SLibraryMediaType {
-    int nProductText;
-    const char16_t* pszMediaType;
-};
-constexpr SLibraryMediaType kLibraryMediaTypes[] = {
-    {kDivantaAudioText, u"Audio"},
-    {kDivantaImagesText, u"Image"},
-    {kDivantaVideoText, u"Video"},
-};
+// Between the selected caption and its summary.
+constexpr int kSummaryGap = 16;
 
 CPlayerZone* CurrentDivantaZone()
 {
     CHVPlayerCore* pPlayer = GetPlayerCore();
     return pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
-}
-
-void SearchMediaType(CMediaInfoArray& files, const CWString& strMediaType)
-{
-    // The type is one of our own words, never the user's text.
-    (void)GetSearchResults(files.GetDatabase(), CWString::FormatNew(u"[Media Type]=[%s]", strMediaType), &files, false,
-                           nullptr, true, 1, nullptr);
 }
 
 COLORREF ToColorRef(uint32_t nColor, COLORREF crDefault)
@@ -90,15 +82,53 @@ CDivantaMenuList::CDivantaMenuList(CDivantaTheme* pTheme) : CDivantaScreen(pThem
 {
 }
 
+CDivantaMenuList::~CDivantaMenuList() = default;
+
 int CDivantaMenuList::Layout(const VXRect& rc)
 {
+    m_rcLayout = rc;
     (void)SetRect(rc);
     if (rc.IsRectEmpty()) {
+        m_spDetails.reset();
         m_aEntries.clear();
         m_nSelection = -1;
         return 1;
     }
     return Fill();
+}
+
+void CDivantaMenuList::PlaceDetails()
+{
+    const CDivantaMenuItem& item = GetDivantaCurrentItem();
+    // A search level keeps its keyboard beside the list instead.
+    const bool bDetails = item.GetKind() == eDivantaItemFiles || item.IsPlayingNowView();
+    if (!bDetails || m_rcLayout.IsRectEmpty()) {
+        m_spDetails.reset();
+        (void)SetRect(m_rcLayout);
+        return;
+    }
+    if (!m_spDetails)
+        m_spDetails = std::make_unique<CDivantaDetailsScreen>(GetOwner(), this);
+    // The details take the right 49.5 % after a gap of 0.5 %.
+    const int nWidth = m_rcLayout.Width();
+    const int nDetails = int(nWidth * 0.495);
+    const int nGap = int(nWidth * 0.005);
+    (void)SetRect(VXRect(m_rcLayout.left, m_rcLayout.top, m_rcLayout.right - nDetails - nGap, m_rcLayout.bottom));
+    const VXRect rcDetails(m_rcLayout.right - nDetails, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom);
+    (void)m_spDetails->Show(&rcDetails, nullptr, -1);
+    UpdateDetails(-1);
+}
+
+void CDivantaMenuList::UpdateDetails(int nIndex)
+{
+    if (!m_spDetails)
+        return;
+    if (nIndex < 0)
+        nIndex = m_nSelection;
+    CMediaInfoArray files(GetHVDB());
+    if (nIndex >= 0 && nIndex < int(m_aEntries.size()))
+        GetEntryFiles(files, m_aEntries[size_t(nIndex)]);
+    (void)m_spDetails->Show(nullptr, &files, -1);
 }
 
 int CDivantaMenuList::Fill()
@@ -108,35 +138,42 @@ int CDivantaMenuList::Fill()
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     if (item.GetKind() == eDivantaItemFiles)
         FillFiles();
+    else if (item.IsPlayingNowView())
+        FillPlayingNow();
     else if (item.GetKind() == eDivantaItemSearch)
         FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
         (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), m_aEntries);
-    else if (const CWString strMediaType = GetLibraryMediaType(); strMediaType.IsNotEmpty())
-        FillAlbums(strMediaType);
+    else
+        (void)FillViewChildren();
     m_nSelection = m_aEntries.empty() ? -1 : 0;
+    DescribeSelection();
+    PlaceDetails();
     Invalidate();
     return 1;
 }
 
-CWString CDivantaMenuList::GetLibraryMediaType() const
+bool CDivantaMenuList::FillViewChildren()
 {
-    const CDivantaMenuItem& item = GetDivantaCurrentItem();
-    if (!item.IsLibraryView() || item.GetPath().GetCount() < 2)
-        return CWString();
-    for (const SLibraryMediaType& type : kLibraryMediaTypes)
-        if (item.GetPath()[1] == GetProductText(type.nProductText))
-            return CWString(type.pszMediaType);
-    return CWString();
-}
-
-void CDivantaMenuList::FillAlbums(const CWString& strMediaType)
-{
-    CMediaInfoArray files(GetHVDB());
-    if (!files.GetDatabase())
-        return;
-    SearchMediaType(files, strMediaType);
-    AddAlbumEntries(files);
+    CDivantaViewTree* pViews = GetOwner()->GetOptions().GetViewTree();
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(GetDivantaCurrentItem().GetTreePath())
+                                                            : nullptr;
+    if (!spNode)
+        return false;
+    const int nCount = spNode->GetChildCount();
+    CBrowserPath* pPath = spNode->GetBrowserPath();
+    for (int i = 0; i < nCount; ++i) {
+        // The level's play choices stand for the "All" row.
+        const CBrowserCategoryValue* pValue = pPath ? pPath->GetChildValue(i) : nullptr;
+        if (pValue && (pValue->m_nFlags & kValueClassMask) == kValueClassAll)
+            continue;
+        const CWString strName = spNode->GetChildName(i);
+        m_aEntries.emplace_back(eDivantaEntryView, strName.IsEmpty() ? CWString(u"?") : strName,
+                                kDivantaEntryOpensLevel, i, strName);
+    }
+    CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillViewChildren");
+    scope.Log(u"View '%s' shows %d entries", GetDivantaCurrentItem().GetTreePath().Join(u"\\"), int(m_aEntries.size()));
+    return true;
 }
 
 void CDivantaMenuList::FillSearchAlbums(const CWString& strSearch)
@@ -162,23 +199,12 @@ void CDivantaMenuList::AddAlbumEntries(const CMediaInfoArray& files)
 
 void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
 {
-    // A file level's path is the library view's path and the album.
-    const CDivantaMenuItem& item = GetDivantaCurrentItem();
-    const CWStringArray& astrPath = item.GetPath();
-    if (!files.GetDatabase() || astrPath.GetCount() < 3)
+    CDivantaViewTree* pViews = GetOwner()->GetOptions().GetViewTree();
+    const std::unique_ptr<CLibraryTreeNode> spNode = pViews ? pViews->MakeNode(GetDivantaCurrentItem().GetTreePath())
+                                                            : nullptr;
+    if (!files.GetDatabase() || !spNode)
         return;
-    CWString strMediaType;
-    for (const SLibraryMediaType& type : kLibraryMediaTypes)
-        if (astrPath[1] == GetProductText(type.nProductText))
-            strMediaType = type.pszMediaType;
-    if (strMediaType.IsEmpty())
-        return;
-    CMediaInfoArray all(files.GetDatabase());
-    SearchMediaType(all, strMediaType);
-    const CWString& strAlbum = item.GetValue();
-    for (int i = 0; i < all.GetCount(); ++i)
-        if (all.GetFieldByNameAt(i, u"Album") == strAlbum)
-            files.CopyEntry(all, i);
+    spNode->GetFiles(files, nullptr);
     files.SortByText(u"[Disc #],[Track #],[Name]", false);
 }
 
@@ -190,6 +216,18 @@ void CDivantaMenuList::FillFiles()
         if (files.GetFileAt(i))
             m_aEntries.emplace_back(eDivantaEntryFile, files.GetFieldByNameAt(i, u"Name"), 0, files.GetKeyAt(i),
                                     CWString());
+}
+
+void CDivantaMenuList::FillPlayingNow()
+{
+    CPlayerZone* pZone = CurrentDivantaZone();
+    CCurPlaylistDB* pList = pZone ? pZone->GetCPLDB() : nullptr;
+    if (!pList)
+        return;
+    // One entry per position: two copies of a file are two entries.
+    const CMediaInfoArray& playing = pList->GetList();
+    for (int i = 0; i < playing.GetCount(); ++i)
+        m_aEntries.emplace_back(eDivantaEntryPlayingPosition, playing.GetFieldByNameAt(i, u"Name"), 0, i, CWString());
 }
 
 int CDivantaMenuList::GetRowHeight() const
@@ -264,8 +302,25 @@ int CDivantaMenuList::SetSelection(int nIndex)
     else if (m_nSelection >= m_nFirstShown + nShown)
         m_nFirstShown = m_nSelection - nShown + 1;
     GetOwner()->PlaySound(eDivantaSoundSelect);
+    DescribeSelection();
+    UpdateDetails(-1);
     Invalidate();
     return 1;
+}
+
+void CDivantaMenuList::DescribeSelection()
+{
+    m_strSelectedSummary.Empty();
+    m_astrStatusLines.RemoveAll();
+    if (m_nSelection < 0 || m_nSelection >= int(m_aEntries.size()))
+        return;
+    CMediaInfoArray files(GetHVDB());
+    if (!files.GetDatabase())
+        return;
+    GetEntryFiles(files, m_aEntries[size_t(m_nSelection)]);
+    m_strSelectedSummary = DescribeDivantaEntryFiles(files);
+    if (GetDivantaCurrentItem().GetKind() == eDivantaItemFiles)
+        m_astrStatusLines = BuildDivantaStatusLines(files);
 }
 
 int CDivantaMenuList::HandleAction(int nAction, int nParam)
@@ -300,11 +355,14 @@ int CDivantaMenuList::HandleAction(int nAction, int nParam)
         Invalidate();
         return 1;
     }
+    case eDivantaActionDragStart:
     case eDivantaActionDrag:
-        return ShowsScrollBar() && OnScrollBar(PointFromParam(nParam), true) >= 0 ? 1 : 0;
+    case eDivantaActionDragEnd:
+        return OnDrag(nAction, PointFromParam(nParam));
     case eDivantaActionHover:
-        // Hovering selects once a click has switched it on.
-        if (const int nIndex = HitTest(PointFromParam(nParam)); nIndex >= 0 && m_bClickActivates)
+        // Hovering selects once a click has switched it on, and not while a flick runs.
+        if (const int nIndex = HitTest(PointFromParam(nParam));
+            nIndex >= 0 && m_bClickActivates && !m_motion.IsMoving())
             (void)SetSelection(nIndex);
         return 1;
     default:
@@ -328,6 +386,11 @@ int CDivantaMenuList::OnActivate()
 
 int CDivantaMenuList::OnClick(POINT pt)
 {
+    // A click during a flick only stops it.
+    if (m_motion.IsMoving()) {
+        m_motion.StopFlick();
+        return 1;
+    }
     if (ShowsScrollBar())
         if (const int nScrolled = OnScrollBar(pt, false); nScrolled >= 0)
             return 1;
@@ -371,6 +434,47 @@ int CDivantaMenuList::ScrollTo(int nFirst)
     m_nSelection = std::clamp(m_nSelection, m_nFirstShown, m_nFirstShown + nShown - 1);
     Invalidate();
     return 1;
+}
+
+int CDivantaMenuList::GetRowPitch() const
+{
+    return std::max(1, GetRowHeight() + GetOwner()->GetLayout().GetListSpacing());
+}
+
+int CDivantaMenuList::OnDrag(int nAction, POINT pt)
+{
+    if (nAction == eDivantaActionDragStart) {
+        m_bBarDrag = ShowsScrollBar() && GetScrollBar().HitTest(pt) >= 0;
+        m_motion.SetRange(double(std::max(0, int(m_aEntries.size()) - GetRowsShown()) * GetRowPitch()));
+        if (!m_bBarDrag)
+            m_motion.StartDrag(pt.y, double(m_nFirstShown * GetRowPitch()));
+        return 1;
+    }
+    if (nAction == eDivantaActionDragEnd) {
+        m_motion.EndDrag();
+        m_bBarDrag = false;
+        return 1;
+    }
+    if (!m_motion.IsDragging())
+        return ShowsScrollBar() && OnScrollBar(pt, true) >= 0 ? 1 : 0;
+    (void)m_motion.DragTo(pt.y);
+    ShowMotionOffset();
+    m_frameTime.Restart();
+    return 1;
+}
+
+void CDivantaMenuList::ShowMotionOffset()
+{
+    (void)ScrollTo(int(std::lround(m_motion.GetOffset() / double(GetRowPitch()))));
+}
+
+void CDivantaMenuList::OnFrame()
+{
+    const double dSeconds = std::min(0.1, m_frameTime.ElapsedMs(true) / 1000.0);
+    if (!m_motion.IsMoving())
+        return;
+    (void)m_motion.Step(dSeconds);
+    ShowMotionOffset();
 }
 
 int CDivantaMenuList::OnScrollBar(POINT pt, bool bDrag)
@@ -485,6 +589,13 @@ int CDivantaMenuList::ShowEntryMenu(int nIndex)
 {
     if (nIndex < 0 || nIndex >= int(m_aEntries.size()))
         return 0;
+    if (m_spDetails) {
+        // The file menu of the details screen takes the focus.
+        (void)m_spDetails->Show(nullptr, nullptr, 1);
+        (void)m_spDetails->GetFileMenu().ActivateScreen();
+        Invalidate();
+        return 0;
+    }
     VXRect rc = GetItemRect(nIndex);
     POINT pt{(rc.left + rc.right) / 2, rc.bottom};
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
@@ -505,9 +616,9 @@ int CDivantaMenuList::CollectFiles(CMediaInfoArray& files, bool bAll) const
     files.Clear();
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     const bool bFromHere = item.GetKind() == eDivantaItemFiles || item.IsTelevisionItem();
-    const bool bSelectionCounts = IsActive() && m_nSelection >= 0;
+    const bool bSelectionCounts = (IsActive() || (m_spDetails && m_spDetails->IsExpanded())) && m_nSelection >= 0;
     const bool bMarks = !IsNothingMarked();
-    // A file that two entries stand for is taken once.
+    // A file that two entries stand for is taken once; two playing-list positions are two entries.
     std::set<int> setKeys;
     for (int i = 0; i < int(m_aEntries.size()); ++i) {
         const CDivantaEntry& entry = m_aEntries[size_t(i)];
@@ -519,7 +630,7 @@ int CDivantaMenuList::CollectFiles(CMediaInfoArray& files, bool bAll) const
         GetEntryFiles(own, entry);
         const int nBefore = files.GetCount();
         for (int n = 0; n < own.GetCount(); ++n) {
-            if (!setKeys.insert(own.GetKeyAt(n)).second)
+            if (!setKeys.insert(own.GetKeyAt(n)).second && entry.m_nKind != eDivantaEntryPlayingPosition)
                 continue;
             files.CopyEntry(own, n);
             files.SetFilePropertyAt(files.GetCount() - 1, kDivantaEntryNumberProperty, IntToText(entry.m_nValue));
@@ -601,8 +712,25 @@ void CDivantaMenuList::Invalidate() const
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
 }
 
+void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const
+{
+    // The summary takes the band right of the caption, 16 pixels on, when it fits there.
+    RECT rcCaption = rcText;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcCaption,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    RECT rcArea = rcText;
+    rcArea.left = rcCaption.right + kSummaryGap;
+    const CWString strShown = FitDivantaSummary(hdc, m_strSelectedSummary, int(rcArea.right - rcArea.left));
+    if (strShown.IsEmpty())
+        return;
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strShown.GetString()), -1, &rcArea,
+                    DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 void CDivantaMenuList::Draw(HDC hdc)
 {
+    if (m_spDetails)
+        m_spDetails->Draw(hdc);
     if (GetRect().IsRectEmpty() || m_aEntries.empty())
         return;
     CDivantaTheme& theme = *GetOwner();
@@ -628,6 +756,8 @@ void CDivantaMenuList::Draw(HDC hdc)
             strText = CWString(kDivantaMarkPrefix) + strText;
         (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strText.GetString()), -1, &rc,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        if (bSelected)
+            DrawSelectedSummary(hdc, rc, strText);
     }
     (void)SelectObject(hdc, hOldFont);
     if (ShowsScrollBar())

@@ -6,24 +6,29 @@
 // and a second click activates, a right click opens the entry's menu.
 //
 // Rulings:
-// - Rows only (the tiles and preview strips, the cross-fade and flips, drag and flick come
-//   with the screen object list); the selection is kept in view by moving the first row
-//   shown. With "Show scrollbars", a level longer than its rows has a scroll bar at the right.
+// - Rows only (the tiles and preview strips, the cross-fade and flips come with the screen
+//   object list); the selection is kept in view by moving the first row shown, and a drag or
+//   flick moves the first row shown with its offset, a row at a time. With "Show scrollbars", a level longer than its
+//   rows has a scroll bar at the right.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
 // - Typed letters search the entries' captions from the selection on, wrapping; the keypad's
 //   digits type letters as on a telephone.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
 #include "core/Stopwatch.h"
+#include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaScrollBar.h"
+#include "ui/fullscreen/DivantaScrollMotion.h"
 #include "ui/fullscreen/ItemRoller.h"
 
 class CMediaInfoArray;
+class CDivantaDetailsScreen;
 
 // Action codes the list takes.
 enum EDivantaListAction {
@@ -40,12 +45,15 @@ enum EDivantaListAction {
     eDivantaActionDisplayMode = 20,
     eDivantaActionTypedKey = 22,
     eDivantaActionHover = 24,
+    eDivantaActionDragStart = 25,
     eDivantaActionDrag = 26,
+    eDivantaActionDragEnd = 27,
 };
 
 class CDivantaMenuList final : public CDivantaScreen {
 public:
     explicit CDivantaMenuList(CDivantaTheme* pTheme);
+    ~CDivantaMenuList() override;
 
     // Fills the list for the current level and places it in the rectangle.
     int Layout(const VXRect& rc);
@@ -61,6 +69,13 @@ public:
     // no focus), else the selected entry's; each file carries its entry's number. 1 when any.
     int CollectFiles(CMediaInfoArray& files, bool bAll) const;
     void Draw(HDC hdc);
+    // Each frame: a flick runs on.
+    void OnFrame();
+    const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }
+    // The details screen of a file level or Playing Now; null on other levels.
+    CDivantaDetailsScreen* GetDetails() const { return m_spDetails.get(); }
+    // Hands the entry's files (-1: the selected entry's) to the details screen.
+    void UpdateDetails(int nIndex);
 
     // Marks: views and files by MarkAll; playing-now positions are unmarked too.
     int SetMarked(int nIndex, bool bMarked);
@@ -69,6 +84,11 @@ public:
     int IsNothingMarked() const;
     // "%d-%d of %d": the first and last rows shown and the count.
     CWString GetPageText() const;
+    // The selected entry's summary, drawn right of its caption.
+    const CWString& GetSelectedSummary() const { return m_strSelectedSummary; }
+    // On a file level, the status lines of the selected entry's files (for the skin's status
+    // bar); else empty.
+    const CWStringArray& GetStatusLines() const { return m_astrStatusLines; }
 
     const std::vector<CDivantaEntry>& GetEntries() const { return m_aEntries; }
     int GetSelection() const { return m_nSelection; }
@@ -97,17 +117,32 @@ private:
     int OnScrollBar(POINT pt, bool bDrag);
     // The rows' part of the rectangle: the scroll bar takes its right edge.
     VXRect GetRowsRect() const;
-    void FillAlbums(const CWString& strMediaType);
+    // A library view: the children of its node in the interface's view tree.
+    bool FillViewChildren();
     // A search level: the albums of the files its search text finds.
     void FillSearchAlbums(const CWString& strSearch);
     void AddAlbumEntries(const CMediaInfoArray& files);
     void FillFiles();
+    void FillPlayingNow();
+    // The details screen takes the right part of the rectangle on the levels that have one.
+    void PlaceDetails();
     // The media type of the library view of the current level; empty for none.
     CWString GetLibraryMediaType() const;
     void CollectLevelFiles(CMediaInfoArray& files) const;
     void Invalidate() const;
+    // The summary and status lines follow the selection.
+    void DescribeSelection();
+    void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
+    // Drags on the rows move them, a fast one flicks them; a drag on the scroll bar moves its
+    // handle.
+    int OnDrag(int nAction, POINT pt);
+    int GetRowPitch() const;
+    // The first row shown follows the motion's offset.
+    void ShowMotionOffset();
 
     std::vector<CDivantaEntry> m_aEntries;
+    CWString m_strSelectedSummary;
+    CWStringArray m_astrStatusLines;
     int m_nSelection = -1;
     int m_nFirstShown = 0;
     // A first click only selects; the clicks after it activate.
@@ -116,4 +151,9 @@ private:
     CStopwatch m_typing;
     int m_nLastTypedKey = 0;
     mutable CDivantaScrollBar m_scrollBar;
+    CDivantaScrollMotion m_motion;
+    CStopwatch m_frameTime;
+    bool m_bBarDrag = false;
+    VXRect m_rcLayout;
+    std::unique_ptr<CDivantaDetailsScreen> m_spDetails;
 };

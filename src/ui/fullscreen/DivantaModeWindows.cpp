@@ -1,5 +1,7 @@
 #include "ui/fullscreen/DivantaModeWindows.h"
 
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
@@ -56,6 +58,7 @@ HWND CDivantaModeWindows::GetFullScreenContainer(HWND hMainUI)
     if (!hMainUI)
         return nullptr;
     CLogScope scope(eLogGeneral, u"CDivantaModeWindows::GetFullScreenContainer");
+    m_hFocusBefore = ::GetFocus();
     m_spContainer = MakeVXWnd<CDivantaContainerWnd>();
     if (!m_spContainer->Create(VXWndRef::FromHwnd(hMainUI))) {
         scope.Log(u"The full-screen interface could not be created");
@@ -68,7 +71,15 @@ HWND CDivantaModeWindows::GetFullScreenContainer(HWND hMainUI)
 
 void CDivantaModeWindows::DestroyDivanta()
 {
+    const HWND hContainer = m_spContainer ? m_spContainer->GetHwnd() : nullptr;
+    const HWND hFocus = ::GetFocus();
+    const bool bFocusInside = hContainer && hFocus && (hFocus == hContainer || ::IsChild(hContainer, hFocus));
     m_spContainer.reset();
+    if (hContainer && (bFocusInside || !::GetFocus()) && m_hFocusBefore && ::IsWindow(m_hFocusBefore) &&
+        ::IsWindowVisible(m_hFocusBefore))
+        (void)::SetFocus(m_hFocusBefore);
+    if (hContainer)
+        m_hFocusBefore = nullptr;
 }
 
 bool CDivantaModeWindows::DivantaShowsPictures()

@@ -31,6 +31,9 @@ public:
 
 private:
     VXWndPtr<CDivantaContainerWnd> m_spContainer;
+    // The window that had the keyboard before the interface; it gets it back when the
+    // interface goes with the focus inside it.
+    HWND m_hFocusBefore = nullptr;
     std::unique_ptr<CDisplayModeSwitcher> m_spSwitcher;
 };
 

@@ -22,7 +22,8 @@ constexpr int kLeaveToDisplayMode = -995;
 constexpr UINT_PTR kNavigationBackTimer = 4;
 constexpr UINT kNavigationBackMs = 5;
 constexpr double kStripShare = 0.8;
-constexpr int kSubRollerIds[] = {eDivantaNavPath, eDivantaNavMediaTypes, eDivantaNavSearchFields,
+constexpr int kSubRollerIds[] = {eDivantaNavPath,         eDivantaNavView,       eDivantaNavPlayChoices,
+                                 eDivantaNavOptions,      eDivantaNavMediaTypes, eDivantaNavSearchFields,
                                  eDivantaNavPluginButtons};
 
 constexpr CDivantaSearchValueRoller::SChoice kMediaTypeChoices[] = {
@@ -165,6 +166,9 @@ void CDivantaPluginButtonRoller::ExecuteEntry(CDivantaRollerItem& entry)
 CDivantaNavigationRoller::CDivantaNavigationRoller(CDivantaTheme* pTheme)
     : CDivantaRoller(pTheme, nullptr, 1),
       m_pathRoller(pTheme, this),
+      m_viewRoller(pTheme, this),
+      m_playChoices(pTheme, this),
+      m_optionsRoller(pTheme, this),
       m_mediaTypes(pTheme, this),
       m_searchFields(pTheme, this),
       m_pluginButtons(pTheme, this)
@@ -180,6 +184,12 @@ CDivantaRoller* CDivantaNavigationRoller::SubRollerById(int nId)
     switch (nId) {
     case eDivantaNavPath:
         return &m_pathRoller;
+    case eDivantaNavView:
+        return &m_viewRoller;
+    case eDivantaNavPlayChoices:
+        return &m_playChoices;
+    case eDivantaNavOptions:
+        return &m_optionsRoller;
     case eDivantaNavMediaTypes:
         return &m_mediaTypes;
     case eDivantaNavSearchFields:
@@ -199,20 +209,31 @@ void CDivantaNavigationRoller::BuildEntries(CDivantaRollerItems& aEntries, int& 
         aEntries.push_back(std::make_unique<CDivantaRollerItem>(nId, strCaption));
     };
     // The sub-rollers' captions as they stand now: the path roller's names the location.
-    m_pathRoller.Update(VXRect(), 1, 0, 1);
-    m_searchFields.Update(VXRect(), 1, 0, 1);
+    for (int nId :
+         {eDivantaNavPath, eDivantaNavView, eDivantaNavPlayChoices, eDivantaNavOptions, eDivantaNavSearchFields})
+        (void)SubRollerById(nId)->Update(VXRect(), 1, 0, 1);
     if (bHasPath)
         Add(eDivantaNavBack, Translate(u"Back"));
+    const bool bViews = cur.GetPath().GetCount() <= 2 && cur.IsLibraryView() && m_viewRoller.GetEntryCount() > 0;
     const bool bPluginScreen = cur.GetKind() == eDivantaItemPlugin &&
                                GetOwner()->GetPluginList().GetAt(cur.GetPluginIndex());
     // On a search the location opens the media types; on a plug-in's screen, its buttons.
     const int nLocationId = cur.GetKind() == eDivantaItemSearch ? eDivantaNavMediaTypes
                             : bPluginScreen                     ? eDivantaNavPluginButtons
                                                                 : eDivantaNavLocation;
-    Add(nLocationId, m_pathRoller.GetCurrentCaption());
+    const bool bPlayingNow = cur.IsPlayingNowView() && nLocationId == eDivantaNavLocation;
+    if (bViews)
+        Add(eDivantaNavView, m_viewRoller.GetCurrentCaption());
+    else
+        Add(bPlayingNow ? eDivantaNavPlayChoices : nLocationId, m_pathRoller.GetCurrentCaption());
     nSelected = m_nRestoreIndex >= 0 ? m_nRestoreIndex : int(aEntries.size()) - 1;
     if (cur.GetKind() == eDivantaItemSearch)
         Add(eDivantaNavSearchFields, m_searchFields.GetCurrentCaption());
+    if (!bPlayingNow && m_playChoices.GetEntryCount() > 0)
+        Add(eDivantaNavPlayChoices, m_playChoices.GetCurrentCaption());
+    if (bHasPath && m_optionsRoller.GetEntryCount() > 0)
+        Add(eDivantaNavOptions,
+            m_optionsRoller.GetEntryCount() == 1 ? m_optionsRoller.GetCurrentCaption() : Translate(u"More"));
     const CWString strView = cur.GetPath().GetCount() >= 2 ? cur.GetPath()[1] : CWString();
     if (bHasPath && cur.IsLibraryView() &&
         (strView == GetProductText(kDivantaAudioText) || strView == GetProductText(kDivantaVideoText)))
@@ -313,6 +334,13 @@ void CDivantaNavigationRoller::ExecuteEntry(CDivantaRollerItem& entry)
     case eDivantaNavBigScreen:
         if (pWindow)
             (void)pWindow->ExecuteMenuAction(kActionLeaveForDisplay, kLeaveToDisplayMode);
+        return;
+    case eDivantaNavPlayChoices:
+        (void)m_playChoices.ActivateCurrent();
+        return;
+    case eDivantaNavOptions:
+        if (m_optionsRoller.GetEntryCount() == 1)
+            (void)m_optionsRoller.ActivateCurrent();
         return;
     default:
         return;

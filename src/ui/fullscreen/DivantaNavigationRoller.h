@@ -11,11 +11,12 @@
 // Rulings:
 // - The focused entry's sub-roller takes the strip right of that entry (the navigation roller
 //   then draws nothing right of it), so both stay readable in the one strip.
-// - The view roller, the play choices and the options come with the view tree and the item
-//   rollers; until then their entries are not offered.
+// - A library view without sibling views shows its location where the view roller would be;
+//   a level without files offers no play choices.
 // Thread: the UI thread.
 
 #include "core/WStringArray.h"
+#include "ui/fullscreen/DivantaItemRollers.h"
 #include "ui/fullscreen/DivantaPluginAbi.h"
 #include "ui/fullscreen/DivantaRoller.h"
 
@@ -130,6 +131,9 @@ private:
     VXRect m_rcArea;
     int m_bLayingOut = 0;
     CDivantaPathRoller m_pathRoller;
+    CDivantaViewRoller m_viewRoller;
+    CDivantaPlayChoiceRoller m_playChoices;
+    CDivantaOptionsRoller m_optionsRoller;
     CDivantaMediaTypeRoller m_mediaTypes;
     CDivantaSearchFieldRoller m_searchFields;
     CDivantaPluginButtonRoller m_pluginButtons;

@@ -9,6 +9,7 @@
 #include "core/NumberText.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
+#include "library/root/HVDBCore.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/folders/Folders.h"
@@ -25,6 +26,7 @@
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/options/OptionsDlgHelper.h"
 
 namespace fs = std::filesystem;
@@ -150,7 +152,7 @@ int RoundPercent(double fFraction)
 
 } // namespace
 
-CDivantaOptionsPage::CDivantaOptionsPage() : m_spPanel(MakeVXWnd<CDivantaCustomizePanel>())
+CDivantaOptionsPage::CDivantaOptionsPage()
 {
     Build();
 }
@@ -159,6 +161,20 @@ CDivantaOptionsPage::~CDivantaOptionsPage()
 {
     if (IsWindow())
         Destroy();
+}
+
+CDivantaViewTree* CDivantaOptionsPage::GetViewTree()
+{
+    if (!m_spViewTree)
+        m_spViewTree = CDivantaViewTree::GetShared(GetHVDB());
+    return m_spViewTree.get();
+}
+
+CDivantaCustomizePanel& CDivantaOptionsPage::GetCustomizePanel()
+{
+    if (!m_spPanel)
+        m_spPanel = MakeVXWnd<CDivantaCustomizePanel>();
+    return *m_spPanel;
 }
 
 CWString CDivantaOptionsPage::RowPath(const char16_t* pszSection, const char16_t* pszLabel)
@@ -260,13 +276,13 @@ void CDivantaOptionsPage::OnInitialize()
     CWStringArray astrCollapse;
     astrCollapse.Add(Translate(kAdvanced));
     GetRows().LoadRows(&astrExpand, &astrCollapse);
-    (void)m_spPanel->Create(VXWndRef::FromWnd(this));
+    (void)GetCustomizePanel().Create(VXWndRef::FromWnd(this));
 }
 
 void CDivantaOptionsPage::LayoutChildren(VXLayoutRect& area)
 {
     CPropertiesBaseDlg::LayoutChildren(area);
-    if (!m_spPanel->GetHwnd())
+    if (!m_spPanel || !m_spPanel->GetHwnd())
         return;
     const VXRect rc = area.GetArea(1);
     const VXWndRef refPanel = VXWndRef::FromWnd(m_spPanel.get());
@@ -301,7 +317,7 @@ int CDivantaOptionsPage::OnOptionsTreeCtrlEvent(int nEvent, const CWString& strP
 
 void CDivantaOptionsPage::OnDestroy()
 {
-    if (m_spPanel->GetHwnd())
+    if (m_spPanel && m_spPanel->GetHwnd())
         m_spPanel->Destroy();
     CPropertiesBaseDlg::OnDestroy();
 }
@@ -487,19 +503,23 @@ int CDivantaOptionsPage::Save()
     (void)key.WriteInt(kFramerateSetting.pszValue, GetFramerate());
     for (const STagRow& row : kTagRows)
         (void)key.WriteString(row.pszValue, GetTagMenuFields(row.nKind).Join(u"|"));
-    m_spPanel->Save();
+    // The panel saves the tree it shares with this page.
+    if (m_spPanel)
+        m_spPanel->Save();
+    else if (m_spViewTree)
+        (void)m_spViewTree->Save();
     return 1;
 }
 
 int CDivantaOptionsPage::BuildHomeEntries(CDivantaTheme& theme, std::vector<CDivantaEntry>& aEntries)
 {
-    const CDivantaCustomizePanel& panel = *m_spPanel;
+    const CDivantaCustomizePanel& panel = GetCustomizePanel();
     if (panel.HasDefaultEntries()) {
         BuildDefaultRootEntries(aEntries, &theme.GetPluginList());
         return 1;
     }
     aEntries.clear();
-    CBrowserDB* pTree = m_spPanel->GetViewTree();
+    CBrowserDB* pTree = panel.GetViewDatabase();
     const CRefPtr<CBrowserScheme> spRoot = pTree ? pTree->GetFirstScheme() : nullptr;
     const CWString strRoot = spRoot ? pTree->GetSchemePath(spRoot->GetID()) : CWString();
     for (CDivantaEntry entry : panel.GetEntries()) {

@@ -3,7 +3,8 @@
 // full-screen interface's live settings: its rows are filled from the settings section
 // "Divanta" when it is made, the interface reads every setting through the getters, and Save
 // writes the rows back. The interface's theme keeps one while Divanta runs; the Options dialog
-// makes its own, so saved settings reach the interface the next time it opens.
+// makes its own, so saved settings reach the interface the next time it opens. The view tree
+// is the exception: both pages hold the one tree of the library.
 //
 // Rulings:
 // - "Font" is the 92-byte record of the interface font (SDivantaLogFont); a stored value of
@@ -15,9 +16,12 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ui/main/options/OptionsPage.h"
+
+class CDivantaViewTree;
 
 inline constexpr char16_t kDivantaSettingsSection[] = u"Divanta";
 inline constexpr char16_t kDivantaSkinsFolder[] = u"FullSkins";
@@ -102,11 +106,16 @@ public:
     // The folder names of the installed skins (sorted when two or more) and which is chosen:
     // -1 for none installed, 0 when none matches.
     int ListSkins(CWStringArray& astrNames, int& nCurrent) const;
+    // Also writes the view tree when it was asked for.
     int Save();
     // The home level's entries from the panel's root entries: library items get their view's
     // path, plug-ins that are not installed are left out; the defaults when none are stored.
     int BuildHomeEntries(CDivantaTheme& theme, std::vector<CDivantaEntry>& aEntries);
-    CDivantaCustomizePanel& GetCustomizePanel() { return *m_spPanel; }
+    // Made on first use.
+    CDivantaCustomizePanel& GetCustomizePanel();
+    // The interface's tree of library views (the one every page shares), loaded on first use;
+    // null without a library.
+    CDivantaViewTree* GetViewTree();
 
     // The folder of the program's skins ("FullSkins" of the install folder), and a skin's file
     // in it.
@@ -128,6 +137,7 @@ private:
     VXWndPtr<CDivantaCustomizePanel> m_spPanel;
     CWString m_strSkinPath;
     CWString m_strSearch;
+    std::shared_ptr<CDivantaViewTree> m_spViewTree;
 };
 
 // Tests: the skins come from this folder (with its trailing slash); empty puts the install

@@ -8,12 +8,15 @@
 #include "platform/gdi/Icon.h"
 #include "platform/window/Window.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
+#include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace {
@@ -162,6 +165,13 @@ CDivantaMenuList& CDivantaTheme::GetMenuList()
     return *m_spMenuList;
 }
 
+CDivantaRootRoller& CDivantaTheme::GetRootRoller()
+{
+    if (!m_spRootRoller)
+        m_spRootRoller = std::make_unique<CDivantaRootRoller>(this);
+    return *m_spRootRoller;
+}
+
 CDivantaNavigationRoller& CDivantaTheme::GetNavigationRoller()
 {
     if (!m_spNavigationRoller)
@@ -176,11 +186,43 @@ CDivantaPluginList& CDivantaTheme::GetPluginList()
     return *m_spPlugins;
 }
 
+CDivantaStatusBar& CDivantaTheme::GetStatusBar()
+{
+    if (!m_spStatusBar)
+        m_spStatusBar = std::make_unique<CDivantaStatusBar>(this);
+    return *m_spStatusBar;
+}
+
 CDivantaSearchKeyboard& CDivantaTheme::GetSearchKeyboard()
 {
     if (!m_spSearchKeyboard)
         m_spSearchKeyboard = std::make_unique<CDivantaSearchKeyboard>(this);
     return *m_spSearchKeyboard;
+}
+
+CDivantaButtonBar& CDivantaTheme::GetButtonBar()
+{
+    if (!m_spButtonBar)
+        m_spButtonBar = std::make_unique<CDivantaButtonBar>(this);
+    return *m_spButtonBar;
+}
+
+CDivantaPlayerControls& CDivantaTheme::GetPlayerControls()
+{
+    if (!m_spPlayerControls)
+        m_spPlayerControls = std::make_unique<CDivantaPlayerControls>(this);
+    return *m_spPlayerControls;
+}
+
+void CDivantaTheme::PlaceWallScreen(const VXRect& rc)
+{
+    if (rc.IsRectEmpty()) {
+        m_spWallScreen.reset();
+        return;
+    }
+    if (!m_spWallScreen)
+        m_spWallScreen = std::make_unique<CDivantaWallScreen>(this, m_pWindow ? &m_pWindow->GetEngine() : nullptr);
+    (void)m_spWallScreen->SetRect(rc);
 }
 
 CDivantaOptionsPage& CDivantaTheme::GetOptions()
@@ -224,19 +266,55 @@ bool CDivantaTheme::DrawSkinItem(HDC hdc, const SDivantaSkinItem& item, const RE
     const int nFrameWidth = pPicture->nWidth / nFrames;
     if (nFrameWidth <= 0)
         return false;
+    const int nWidth = rc.right - rc.left;
+    const int nHeight = rc.bottom - rc.top;
+    const int nShownFrame = std::clamp(nFrame, 0, nFrames - 1);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(item.nAlpha, 0, 255)), AC_SRC_ALPHA};
+    if (nWidth != nFrameWidth || nHeight != pPicture->nHeight) {
+        if (const VXPaintImage* pScaled = FindScaledFrame(*pPicture, item.strBitmap, nShownFrame, nFrameWidth, nWidth,
+                                                          nHeight, GetStretchBltMode(hdc)))
+            return AlphaBlend(hdc, rc.left, rc.top, nWidth, nHeight, pScaled->GetDC(), 0, 0, nWidth, nHeight, blend) !=
+                   FALSE;
+    }
     HDC hSource = CreateCompatibleDC(hdc);
     HGDIOBJ hOld = SelectObject(hSource, pPicture->hBitmap);
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::clamp(item.nAlpha, 0, 255)), AC_SRC_ALPHA};
-    const BOOL bDrawn = AlphaBlend(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, hSource,
-                                   std::clamp(nFrame, 0, nFrames - 1) * nFrameWidth, 0, nFrameWidth, pPicture->nHeight,
-                                   blend);
+    const BOOL bDrawn = AlphaBlend(hdc, rc.left, rc.top, nWidth, nHeight, hSource, nShownFrame * nFrameWidth, 0,
+                                   nFrameWidth, pPicture->nHeight, blend);
     SelectObject(hSource, hOld);
     DeleteDC(hSource);
     return bDrawn != FALSE;
 }
 
+const VXPaintImage* CDivantaTheme::FindScaledFrame(const SPicture& picture, const CWString& strPath, int nFrame,
+                                                   int nFrameWidth, int nWidth, int nHeight, int nStretchMode)
+{
+    constexpr size_t kMaxScaledFrames = 64;
+    const CWString strKey = CWString::FormatNew(u"%d %d %d %d|%s", nFrame, nWidth, nHeight, nStretchMode, strPath);
+    if (const auto it = m_mapScaledFrames.find(strKey); it != m_mapScaledFrames.end())
+        return it->second.get();
+    // Sizes that keep changing (an animation) are not worth keeping.
+    if (m_mapScaledFrames.size() >= kMaxScaledFrames)
+        m_mapScaledFrames.clear();
+    auto spScaled = std::make_unique<VXPaintImage>();
+    if (!spScaled->SetSize(nWidth, nHeight))
+        return nullptr;
+    spScaled->Clear();
+    (void)SetStretchBltMode(spScaled->GetDC(), nStretchMode);
+    HDC hSource = CreateCompatibleDC(spScaled->GetDC());
+    HGDIOBJ hOld = SelectObject(hSource, picture.hBitmap);
+    const BLENDFUNCTION copy{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const BOOL bScaled = AlphaBlend(spScaled->GetDC(), 0, 0, nWidth, nHeight, hSource, nFrame * nFrameWidth, 0,
+                                    nFrameWidth, picture.nHeight, copy);
+    SelectObject(hSource, hOld);
+    DeleteDC(hSource);
+    if (!bScaled)
+        return nullptr;
+    return m_mapScaledFrames.emplace(strKey, std::move(spScaled)).first->second.get();
+}
+
 void CDivantaTheme::ReleasePictures()
 {
+    m_mapScaledFrames.clear();
     for (auto& [strPath, picture] : m_mapPictures)
         if (picture.hBitmap)
             DeleteObject(picture.hBitmap);

@@ -20,11 +20,16 @@
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
 
+class CDivantaButtonBar;
 class CDivantaLayout;
 class CDivantaMenuList;
 class CDivantaNavigationRoller;
+class CDivantaPlayerControls;
 class CDivantaPluginList;
+class CDivantaRootRoller;
 class CDivantaSearchKeyboard;
+class CDivantaWallScreen;
+class CDivantaStatusBar;
 class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
@@ -68,7 +73,14 @@ public:
     CDivantaLayout& GetLayout();
     CDivantaMenuList& GetMenuList();
     CDivantaNavigationRoller& GetNavigationRoller();
+    CDivantaRootRoller& GetRootRoller();
     CDivantaSearchKeyboard& GetSearchKeyboard();
+    CDivantaButtonBar& GetButtonBar();
+    CDivantaPlayerControls& GetPlayerControls();
+    // The 3D wall screen in the rectangle, made when missing; an empty rectangle ends it.
+    void PlaceWallScreen(const VXRect& rc);
+    CDivantaWallScreen* GetWallScreen() const { return m_spWallScreen.get(); }
+    CDivantaStatusBar& GetStatusBar();
     CDivantaSkinItemPainter& GetSkinItems() { return m_skinItems; }
     // The full-screen plug-ins, loaded on first use.
     CDivantaPluginList& GetPluginList();
@@ -89,6 +101,10 @@ private:
         int nHeight = 0;
     };
     const SPicture* FindPicture(const CWString& strPath);
+    // The frame of the picture scaled to the size once (with the target's stretch mode); null
+    // when it cannot be made.
+    const VXPaintImage* FindScaledFrame(const SPicture& picture, const CWString& strPath, int nFrame, int nFrameWidth,
+                                        int nWidth, int nHeight, int nStretchMode);
 
     CDivantaSkin m_skin;
     CDivantaWnd* m_pWindow;
@@ -98,9 +114,16 @@ private:
     std::unique_ptr<CDivantaLayout> m_spLayout;
     std::unique_ptr<CDivantaMenuList> m_spMenuList;
     std::unique_ptr<CDivantaNavigationRoller> m_spNavigationRoller;
+    std::unique_ptr<CDivantaRootRoller> m_spRootRoller;
     std::unique_ptr<CDivantaSearchKeyboard> m_spSearchKeyboard;
+    std::unique_ptr<CDivantaButtonBar> m_spButtonBar;
+    std::unique_ptr<CDivantaPlayerControls> m_spPlayerControls;
+    std::unique_ptr<CDivantaWallScreen> m_spWallScreen;
+    std::unique_ptr<CDivantaStatusBar> m_spStatusBar;
     int m_bClosing = 0;
     std::map<CWString, SPicture> m_mapPictures;
+    // Pictures drawn at another size each frame (the list's rows) are scaled once.
+    std::map<CWString, std::unique_ptr<VXPaintImage>> m_mapScaledFrames;
     CDivantaSkinItemPainter m_skinItems{this};
     // Last, so that the plug-ins go first.
     std::unique_ptr<CDivantaPluginList> m_spPlugins;

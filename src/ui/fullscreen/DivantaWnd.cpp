@@ -5,6 +5,8 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
+#include "library/root/BrowserDB.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/media/SoundPlayer.h"
@@ -23,17 +25,31 @@
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaActions.h"
+#include "ui/fullscreen/DivantaButtons.h"
+#include "ui/fullscreen/DivantaChoiceScreen.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
+
+bool IsOpaque(const VXPaintImage& image)
+{
+    (void)GdiFlush();
+    const uint32_t* pBits = image.GetBits();
+    if (!pBits)
+        return false;
+    const size_t nCount = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    return std::all_of(pBits, pBits + nCount, [](uint32_t nPixel) { return (nPixel >> 24) == 0xFF; });
+}
 
 constexpr UINT_PTR kFocusKeeperTimer = 1;
 constexpr UINT_PTR kForegroundTimer = 2;
@@ -124,6 +140,7 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
     m_spTheme = std::make_unique<CDivantaTheme>(this);
     if (!CheckSkin())
         return false;
+    InstallDivantaChoiceHost(this);
     const int nZone = GetOptions().GetSwitchToZone();
     if (CHVPlayerCore* pPlayer = GetPlayerCore(); pPlayer && nZone >= 1)
         (void)pPlayer->SetCurrentZone(nZone - 1);
@@ -148,6 +165,7 @@ bool CDivantaWnd::OnCreate(CREATESTRUCTW* pCreate)
 void CDivantaWnd::OnDestroy()
 {
     CLogScope scope(eLogGeneral, u"CDivantaWnd::OnDestroy");
+    RemoveDivantaChoiceHost(this);
     m_spTheme->SetClosing();
     (void)m_engine.StopFrameTimer();
     if (CMainUIWnd* pMainUI = GetMainUIWnd())
@@ -155,6 +173,8 @@ void CDivantaWnd::OnDestroy()
     if (CHVRouter* pRouter = GetRouter())
         (void)pRouter->UnregisterWindow(m_hWnd);
     StopSoundFileAsync();
+    if (CDivantaViewTree* pViews = GetOptions().GetViewTree(); pViews && pViews->GetDatabase().IsDirty())
+        (void)pViews->Save();
     (void)m_engine.Terminate();
     // The state outlives the window: the next window binds it again.
     GetDivantaStateHolder().GetCurrent().BindWindow(nullptr);
@@ -286,6 +306,8 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
             ::SetFocus(m_hWnd);
     }
     m_spTheme->GetNavigationRoller().OnFrame();
+    m_spTheme->GetMenuList().OnFrame();
+    m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
     if (m_engine.Render() && CopyEngineFrame(pPaint->hdc)) {
         DrawBackground(pPaint->hdc);
@@ -295,7 +317,12 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         skinItems.DrawTexts(pPaint->hdc);
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
+        m_spTheme->GetRootRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);
+        m_spTheme->GetButtonBar().Draw(pPaint->hdc);
+        m_spTheme->GetPlayerControls().Draw(pPaint->hdc);
+        m_spTheme->GetStatusBar().Draw(pPaint->hdc);
+        DrawDivantaChoiceScreens(this, pPaint->hdc);
         DrawIntroFade(pPaint->hdc);
     } else {
         (void)m_engine.RenderError(pPaint->hdc);
@@ -332,11 +359,7 @@ void CDivantaWnd::PrepareBackground()
     }
     m_spBackground->Clear();
     m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc, 0);
-    GdiFlush();
-    const uint32_t* pBits = m_spBackground->GetBits();
-    const size_t nPixels = size_t(rc.right) * size_t(rc.bottom);
-    m_bBackgroundOpaque = pBits && nPixels > 0 &&
-                          std::all_of(pBits, pBits + nPixels, [](uint32_t nPixel) { return nPixel >> 24 == 0xFF; });
+    m_bBackgroundOpaque = m_bBackgroundDrawn && IsOpaque(*m_spBackground);
 }
 
 void CDivantaWnd::DrawBackground(HDC hdc)
@@ -346,8 +369,9 @@ void CDivantaWnd::DrawBackground(HDC hdc)
         return;
     const int nWidth = m_spBackground->GetWidth();
     const int nHeight = m_spBackground->GetHeight();
+    // An opaque picture is copied: blending it would give the same pixels at several times the cost.
     if (m_bBackgroundOpaque) {
-        (void)m_spBackground->CopyRectTo(hdc, VXRect(0, 0, nWidth, nHeight), 0, 0);
+        (void)BitBlt(hdc, 0, 0, nWidth, nHeight, m_spBackground->GetDC(), 0, 0, SRCCOPY);
         return;
     }
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

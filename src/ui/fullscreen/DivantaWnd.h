@@ -13,9 +13,9 @@
 //   and the setting keeps the user's choice.
 // - Actions it does not carry out itself go to the active screen of the theme's screen stack,
 //   mouse events to the topmost clickable screen under the pointer; the menu list draws over
-//   the background. The rollers, keyboards, plug-ins and the message boxes drawn inside the
-//   interface come with their parts: the exit menu and the other questions are the program's
-//   message boxes, and the navigation roller's action goes back a level.
+//   the background. The rollers, keyboards, plug-ins come with their parts: the navigation
+//   roller's action goes back a level. The program's message boxes are choice screens inside
+//   the interface while it is up.
 // Thread: the UI thread.
 
 #include <memory>
@@ -125,6 +125,7 @@ private:
     // The skin's background at the window's size.
     std::unique_ptr<VXPaintImage> m_spBackground;
     bool m_bBackgroundDrawn = false;
+    // Copied, not blended, when every pixel is opaque.
     bool m_bBackgroundOpaque = false;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;

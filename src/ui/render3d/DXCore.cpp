@@ -24,6 +24,7 @@
 #include "ui/render3d/DXTextFont.h"
 #include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
+#include "ui/render3d/DXVisScenes.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ int CDXCore::SetScene(int nIndex)
     m_spFog = std::make_unique<CDXFog>(this);
     if (m_nScene == kDXSkyScene)
         AddSky(-1.0F);
+    else
+        (void)BuildDXVisScene(this, m_root.Get(), m_nScene);
     SetRenderStates();
     return 1;
 }

@@ -264,7 +264,7 @@ TEST_F(RouterTableTest, CommandTextsLiveForOneCommand)
 
 TEST_F(RouterTableTest, ACallbackWithTheSameIdentifierReplacesTheEarlierOne)
 {
-    struct CRouterTestCallback final : IHVRouterCallback {
+    struct CRouterTestCallback final : CHVCommandListener {
         CRouterTestCallback(CRouterTestLog& log, const char* pszName) : m_log(log), m_pszName(pszName) {}
         LRESULT OnHVCommand(int nCode, intptr_t) override
         {

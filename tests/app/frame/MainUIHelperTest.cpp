@@ -53,15 +53,15 @@ public:
         return SIZE{0, 0};
     }
     bool AreFramePartsShown() override { return m_bFramePartsShown; }
-    CPaneLayoutModel* CreateViewArea(CPaneLayoutModel& root) override
+    CPaneLayout* CreateViewArea(CPaneLayout& root) override
     {
-        CPaneLayoutModel* pView = root.AddSubLayout();
+        CPaneLayout* pView = root.AddSubLayout();
         pView->SetContent(u"View", SPaneTarget{MainUITestHandle(kView), nullptr});
         return pView;
     }
-    void AddFramePanes(CPaneLayoutModel&, RECT& rcInsets) override { rcInsets = RECT{1, 2, 3, 4}; }
+    void AddFramePanes(CPaneLayout&, RECT& rcInsets) override { rcInsets = RECT{1, 2, 3, 4}; }
     void ComputeFrameInsets(RECT& rcInsets) override { rcInsets = RECT{5, 6, 7, 8}; }
-    int BuildBaseLayout(CPaneLayoutModel& root) override
+    int BuildBaseLayout(CPaneLayout& root) override
     {
         root.SetContent(u"Base", SPaneTarget{GetTree(), nullptr});
         return 1;
@@ -116,7 +116,7 @@ TEST(MainUIHelperTest, DizivFamilyGivesALeftColumnOfAtLeast168Pixels)
     CMainUITestParts parts;
     parts.m_strFamily = kSkinFamilyDiziv;
     CHVPlayerAppMainUIHelper helper(parts);
-    CPaneLayoutModel root;
+    CPaneLayout root;
     ASSERT_EQ(1, helper.BuildLayout(root));
 
     const HWND hTopBar = helper.GetFamilyWindow(EFamilyWindow::TopBar);
@@ -193,7 +193,7 @@ TEST(MainUIHelperTest, FamilyWindowsFollowTheSkinFamilyAndMode)
         parts.m_strFamily = c.szFamily;
         parts.m_nMode = c.nMode;
         CHVPlayerAppMainUIHelper helper(parts);
-        CPaneLayoutModel root;
+        CPaneLayout root;
         EXPECT_EQ(1, helper.BuildLayout(root));
         EXPECT_EQ(c.bLogo, helper.GetFamilyWindow(EFamilyWindow::Logo) != nullptr);
         EXPECT_EQ(c.bTopBar, helper.GetFamilyWindow(EFamilyWindow::TopBar) != nullptr);
@@ -207,7 +207,7 @@ TEST(MainUIHelperTest, ASwitchAwayFromDizivDropsItsWindowsOnlyInAStandardMode)
     CMainUITestParts parts;
     parts.m_strFamily = kSkinFamilyDiziv;
     CHVPlayerAppMainUIHelper helper(parts);
-    CPaneLayoutModel root;
+    CPaneLayout root;
     helper.BuildLayout(root);
     parts.m_strFamily = u"Other";
     parts.m_nMode = 2;
@@ -230,7 +230,7 @@ TEST(MainUIHelperTest, HiddenFramePartsLeaveTheDisplayAloneInTheWindow)
         parts.m_nMode = 2;
         parts.m_bFramePartsShown = false;
         CHVPlayerAppMainUIHelper helper(parts);
-        CPaneLayoutModel root;
+        CPaneLayout root;
         helper.BuildLayout(root);
         const auto aPlaced = root.Place(RECT{0, 0, 800, 600});
         ASSERT_EQ(1u, aPlaced.size()) << "only the playback display";
@@ -247,7 +247,7 @@ TEST(MainUIHelperTest, AutoSizedTreePrefersAtLeastTheMinimumWidth)
     parts.m_bAutoSizeTree = true;
     parts.m_nTreeWidth = 120;
     CHVPlayerAppMainUIHelper helper(parts);
-    CPaneLayoutModel root;
+    CPaneLayout root;
     helper.BuildLayout(root);
     const SPaneNode* pRightView = root.FindPane(u"Main Frame - Right View");
     ASSERT_NE(nullptr, pRightView);

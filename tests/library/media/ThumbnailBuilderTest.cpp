@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/RefCounted.h"
-#include "library/media/ActionProgressPage.h"
+#include "library/media/ActionWindowProgress.h"
 #include "library/media/ThumbnailBuilder.h"
 #include "library/media/ThumbnailCache.h"
 #include "library/media/ThumbnailsDatabase.h"
@@ -243,7 +243,7 @@ TEST_F(ThumbnailBuilderTest, ThreadJobWhoseOwnerWentAwayStillFinishes)
 }
 
 // A page the test can cancel once a status text appears.
-class CCancellingPage final : public CActionProgressPage {
+class CCancellingPage final : public CActionWindowProgress {
 public:
     explicit CCancellingPage(std::u16string strCancelAt) : m_strCancelAt(std::move(strCancelAt)) {}
     void SetStatusText(const CWString& strText) override
@@ -333,7 +333,7 @@ protected:
         auto spHolder = std::make_shared<std::unique_ptr<CCancellingPage>>(
             std::make_unique<CCancellingPage>(std::move(strCancelAt)));
         CCancellingPage* pPage = spHolder->get();
-        SetActionProgressPageFactory([spHolder](const CWString& strTitle) -> std::unique_ptr<CActionProgressPage> {
+        SetActionProgressPageFactory([spHolder](const CWString& strTitle) -> std::unique_ptr<CActionWindowProgress> {
             EXPECT_EQ(strTitle, u"Building thumbnails...");
             return std::move(*spHolder);
         });

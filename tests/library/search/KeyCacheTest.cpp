@@ -158,7 +158,7 @@ TEST_F(KeyCacheTest, IndexRoundTripsAndOpeningPrunes)
             EXPECT_FALSE(fs::exists(FolderPath() / "Cache (1).dat"));
             continue;
         }
-        const SKeyCacheEntry& entry = cache.GetEntry(0);
+        const CKeyCacheEntry& entry = cache.GetEntry(0);
         EXPECT_EQ(CWString(u"Cache (1).dat"), entry.strFileName);
         EXPECT_EQ(CWString(u"key|1"), entry.strKey);
         EXPECT_EQ(aNames.Join(u"|"), entry.aFieldNames.Join(u"|"));

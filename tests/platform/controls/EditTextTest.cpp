@@ -27,7 +27,7 @@ std::vector<std::u16string> EditTextTestLines(std::u16string_view svText, int nW
 
 TEST(EditTextTest, TypingIsOneUndoStepAndUndoToggles)
 {
-    CEditText text;
+    VXEditText text;
     text.SetText(u"x ");
     text.MoveCaret(2, false);
     for (char16_t ch : std::u16string_view(u"abc"))
@@ -49,22 +49,22 @@ TEST(EditTextTest, TypingIsOneUndoStepAndUndoToggles)
 
 TEST(EditTextTest, RulesAndLimitShapeWhatIsInserted)
 {
-    CEditText digits;
+    VXEditText digits;
     digits.SetCharRule(EEditCharRule::DigitsOnly);
     EXPECT_EQ(digits.TypeChar(u'7'), EEditResult::Done);
     EXPECT_EQ(digits.TypeChar(u'a'), EEditResult::Refused);
     EXPECT_EQ(digits.Text(), u"7");
 
-    CEditText upper;
+    VXEditText upper;
     upper.SetCase(EEditCase::Upper);
     upper.ReplaceSel(u"mixed Case", EEditUndo::Keep);
     EXPECT_EQ(upper.Text(), u"MIXED CASE");
 
-    CEditText single;
+    VXEditText single;
     single.ReplaceSel(u"first\r\nsecond", EEditUndo::Keep);
     EXPECT_EQ(single.Text(), u"first");
 
-    CEditText limited;
+    VXEditText limited;
     limited.SetLimit(4);
     EXPECT_EQ(limited.ReplaceSel(u"abcdef", EEditUndo::Keep), EEditResult::Truncated);
     EXPECT_EQ(limited.Text(), u"abcd");
@@ -76,7 +76,7 @@ TEST(EditTextTest, RulesAndLimitShapeWhatIsInserted)
 
 TEST(EditTextTest, LineBreaksMoveAndDeleteAsOneCharacter)
 {
-    CEditText text;
+    VXEditText text;
     text.SetLines(EEditLines::Multi);
     text.SetText(u"ab\r\ncd");
     text.SetSel(3, 3); // inside the pair: moved before it
@@ -90,7 +90,7 @@ TEST(EditTextTest, LineBreaksMoveAndDeleteAsOneCharacter)
 
 TEST(EditTextTest, WordMovement)
 {
-    CEditText text;
+    VXEditText text;
     text.SetText(u"one  two three");
     struct SCase {
         int nFrom;

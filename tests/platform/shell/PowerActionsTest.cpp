@@ -17,43 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/PrivateMessageBus.h"
+
 namespace {
 
 constexpr int kFakeLogindTimeoutMs = 5000;
-
-// dbus-daemon for the test, its address given to the program as the system bus.
-class CPowerTestBus {
-public:
-    bool Start()
-    {
-        const char* apszArgs[] = {"dbus-daemon", "--session", "--print-address", "--nofork", nullptr};
-        int nOut = -1;
-        if (!g_spawn_async_with_pipes(
-                nullptr, const_cast<char**>(apszArgs), nullptr,
-                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL),
-                nullptr, nullptr, &m_nPid, nullptr, &nOut, nullptr, nullptr))
-            return false;
-        FILE* pOut = fdopen(nOut, "r");
-        char szLine[512] = {};
-        const bool bRead = pOut && fgets(szLine, sizeof(szLine), pOut);
-        if (pOut)
-            fclose(pOut);
-        m_strAddress = bRead ? g_strstrip(szLine) : "";
-        return !m_strAddress.empty();
-    }
-    ~CPowerTestBus()
-    {
-        if (m_nPid > 0) {
-            kill(m_nPid, SIGTERM);
-            waitpid(m_nPid, nullptr, 0);
-        }
-    }
-    const std::string& Address() const { return m_strAddress; }
-
-private:
-    GPid m_nPid = 0;
-    std::string m_strAddress;
-};
 
 // logind's manager: the Can* answers are the test's; the actions are recorded with their flag.
 class CFakeLogind {
@@ -182,7 +150,7 @@ protected:
             unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
 
-    CPowerTestBus m_bus;
+    CPrivateMessageBus m_bus;
     bool m_bHadAddress = false;
     std::string m_strOldAddress;
 };

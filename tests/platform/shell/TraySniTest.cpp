@@ -22,48 +22,13 @@
 #include "platform/shell/TrayIcon.h"
 #include "platform/window/InputTestSupport.h"
 #include "platform/window/UiThread.h"
+#include "support/PrivateMessageBus.h"
 
 namespace {
 
 constexpr UINT kTraySniCallback = WM_APP + 9;
 constexpr UINT kTraySniId = 0x51;
 constexpr int kTraySniTimeoutMs = 5000;
-
-// A private message bus: dbus-daemon started for the test and stopped with it.
-class CTraySniBus {
-public:
-    bool Start()
-    {
-        const char* apszArgs[] = {"dbus-daemon", "--session", "--print-address", "--nofork", nullptr};
-        int nOut = -1;
-        if (!g_spawn_async_with_pipes(
-                nullptr, const_cast<char**>(apszArgs), nullptr,
-                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL),
-                nullptr, nullptr, &m_nPid, nullptr, &nOut, nullptr, nullptr))
-            return false;
-        FILE* pOut = fdopen(nOut, "r");
-        char szLine[512] = {};
-        const bool bRead = pOut && fgets(szLine, sizeof(szLine), pOut);
-        if (pOut)
-            fclose(pOut);
-        m_strAddress = bRead ? g_strstrip(szLine) : "";
-        return !m_strAddress.empty();
-    }
-
-    ~CTraySniBus()
-    {
-        if (m_nPid > 0) {
-            kill(m_nPid, SIGTERM);
-            waitpid(m_nPid, nullptr, 0);
-        }
-    }
-
-    const std::string& Address() const { return m_strAddress; }
-
-private:
-    GPid m_nPid = 0;
-    std::string m_strAddress;
-};
 
 // A stand-in for the desktop's watcher: records the items that register, serving the bus on
 // a thread of its own as a desktop would.
@@ -254,7 +219,7 @@ protected:
     }
 
     HWND m_hOwner = nullptr;
-    CTraySniBus m_bus;
+    CPrivateMessageBus m_bus;
     CTraySniWatcher m_watcher;
 };
 

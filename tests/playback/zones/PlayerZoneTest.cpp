@@ -71,6 +71,35 @@ TEST_F(PlayerZoneTest, AppendingNeverStartsPlaybackWhilePlaying)
     EXPECT_EQ(0, CurrentIndex());
 }
 
+// In the full-screen interface, asking for the file that plays shows the display instead of
+// starting it again; a request for another list plays it, though the list's new current entry is
+// the one asked for.
+TEST_F(PlayerZoneTest, InTheFullScreenInterfaceOnlyTheFileThatPlaysShowsTheDisplay)
+{
+    SPlayerZoneServices services = RecordingServices();
+    services.fnCreateEngine = FakeEngineServices().fnCreateEngine;
+    services.fnGetUIMode = [] { return kFullScreenUIMode; };
+    InstallPlayerZoneServices(std::move(services));
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+
+    CMediaInfoArray files(&Db());
+    for (const char16_t* pszName : {u"/m/c.wav", u"/m/d.wav"})
+        files.Append(AddAudio(pszName)->GetKey());
+    files.SetCurrent(1);
+    CPlayRequest other(files, kInsertReplace);
+    Zone().PlayFiles(other);
+    EXPECT_EQ((std::vector<CWString>{u"/m/a.wav", u"/m/d.wav"}), Engine().m_aPlayed);
+    EXPECT_TRUE(Commands(22009).empty()) << "another list showed the display instead of playing";
+
+    CPlayRequest same(files, kInsertReplace);
+    Zone().PlayFiles(same);
+    EXPECT_EQ(2u, Engine().m_aPlayed.size()) << "the file that plays started again";
+    const std::vector<SZonesCommand> aShown = Commands(22009);
+    ASSERT_EQ(1u, aShown.size());
+    EXPECT_EQ(-995, aShown[0].nParam);
+}
+
 TEST_F(PlayerZoneTest, UnknownMediaTypesStopWithTheUnsupportedText)
 {
     CMediaInfoArray files(&Db());

@@ -21,6 +21,7 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/SmallIcons.h"
 #include "system/tools/ToolsModule.h"
 #include "tools/import/ImportSettings.h"
 
@@ -47,6 +48,7 @@ protected:
     void TearDown() override
     {
         m_spCore.reset();
+        ClearSmallIcons();
         CToolsModule::ResetForTests();
         CHalvoraTest::TearDown();
     }
@@ -93,12 +95,13 @@ TEST_F(WebStoresTest, StartPagesComeFromTheProductTextsAndSearchesFromTheSiteHos
     lunchbox.RenderPage(strPage);
     EXPECT_TRUE(strPage.IsEmpty());
     EXPECT_EQ(cdBaby.GetString(u"VXStore: Small Icon Key").ToUtf8(), "Store Icon: CD Baby");
-    // The icons ship with the program.
+    // The icons ship with the program and are registered as the stores' small icons.
     for (VXStore* pStore :
          {static_cast<VXStore*>(&audible), static_cast<VXStore*>(&cdBaby), static_cast<VXStore*>(&lunchbox)}) {
         const std::string strIcon = pStore->GetString(u"VXStore: Small Icon Name").ToUtf8();
         EXPECT_TRUE(strIcon.ends_with("Data/Stores/" + pStore->GetStoreName().ToUtf8() + "/SmallIcon.png")) << strIcon;
         EXPECT_EQ(ReadTextFileOf(strIcon).substr(0, 4), "\x89PNG") << strIcon;
+        EXPECT_GE(GetSmallIconIndex(pStore->GetString(u"VXStore: Small Icon Key")), 0) << strIcon;
     }
 
     CWStringArray astrNames;

@@ -247,8 +247,11 @@ TEST_F(ZezudIriSoapTest, APasswordGoesToNoRelayThatIsNotHttps)
     DeployStoreSetting(VXZezudIriSoap::c_pszRelaySetting, "http://relay.example.test/cgi-bin/VXCommerce/SOAP.cgi");
     auto pClient = MakeClient();
     CWString strError;
-    EXPECT_TRUE(pClient->GetAuthToken(u"anna", u"S3cr3t-anna", strError).IsEmpty());
-    EXPECT_EQ(u"Account not found for this username,password combination.", strError);
+    bool bRejected = true;
+    EXPECT_TRUE(pClient->GetAuthToken(u"anna", u"S3cr3t-anna", strError, &bRejected).IsEmpty());
+    // Nothing was asked, so nothing was refused.
+    EXPECT_EQ(u"The music service could not be reached.", strError);
+    EXPECT_FALSE(bRejected);
     EXPECT_TRUE(m_service.Calls().empty());
 }
 

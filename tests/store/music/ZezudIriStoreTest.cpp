@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/WinUser.h"
+#include "store/account/StoreCredentials.h"
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
@@ -51,6 +58,7 @@ protected:
         ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Main", CWString::FromUtf8(folder.string() + "/"), false, -1));
         m_spStore = std::make_unique<VXZezudIriStore>(nullptr, u"Calvent Halvora");
         m_pCatalog = m_spStore->GetStoreDatabase(true);
+        ASSERT_EQ(m_spStore->GetSoap().WaitForWebServiceURLs(), 1);
         m_service.ClearCalls();
     }
     void TearDown() override
@@ -96,6 +104,41 @@ TEST_F(ZezudIriStoreTest, ATrackTheServiceDoesNotKnowLeavesNoRecordBehind)
     EXPECT_EQ(m_service.CallsOf("GetTracksMetadata").size(), 1U);
     EXPECT_EQ(m_pCatalog->GetFileMap()->GetCount(), nBefore);
     EXPECT_EQ(m_nLastCount, 0);
+}
+
+TEST_F(ZezudIriStoreTest, TheServiceAddressesAreLookedUpBesideTheStartAndTheFirstQueryWaitsForThem)
+{
+    // The configuration service holds its answers until the store has been made: a store that
+    // asked on its own thread would be made only after the hold's time-out, with every answer in.
+    std::mutex gateLock;
+    std::condition_variable gateOpened;
+    bool bOpen = false;
+    int nAnswered = 0;
+    m_service.SetActionHandler("GetServiceConfiguration", [&](const std::string& strRequest) {
+        std::unique_lock lock(gateLock);
+        (void)gateOpened.wait_for(lock, std::chrono::seconds(30), [&] { return bOpen; });
+        ++nAnswered;
+        const std::string strService = CFakeZezudIriService::Element(strRequest, "tns:service");
+        return "<out><location>" + m_service.Url("/" + strService + ".asmx") + "</location></out>";
+    });
+    auto spSecond = std::make_unique<VXZezudIriStore>(nullptr, u"Orlenta Halvora", u"Orlenta Store");
+    int nAnsweredBeforeMade = 0;
+    {
+        const std::lock_guard lock(gateLock);
+        nAnsweredBeforeMade = nAnswered;
+        bOpen = true;
+    }
+    gateOpened.notify_all();
+    EXPECT_EQ(nAnsweredBeforeMade, 0);
+
+    VXStoreQuery query;
+    query.type = 2;
+    query.text = u"404";
+    CMediaInfoArray results(spSecond->GetStoreDatabase(true));
+    EXPECT_EQ(spSecond->RunQuery(query, results), 1);
+    const auto aMetadata = m_service.CallsOf("GetTracksMetadata");
+    EXPECT_EQ(aMetadata.size(), 1U) << "the query did not wait for the discovery address";
+    EXPECT_EQ(spSecond->GetSoap().GetServiceUrl(MNServiceKind::Discovery).ToUtf8(), m_service.Url("/Discovery.asmx"));
 }
 
 TEST_F(ZezudIriStoreTest, AnAlbumWhoseTracksAreAllKnownIsNotAskedForAgain)
@@ -181,6 +224,85 @@ TEST_F(ZezudIriStoreTest, AnAudioFileOffersOnlyItsMp3DownloadAndTheSignedOutMenu
     for (const VXStoreMenuItem& item : aItems)
         strCommands += std::to_string(item.command) + (item.flags ? "+" : "-") + " ";
     EXPECT_EQ(strCommands, "1000+ 0+ 1001+ 1002- 1003- 1006- 1004- ");
+}
+
+TEST_F(ZezudIriStoreTest, TheBackgroundLoginTurnsTheAutomaticLoginOffOnlyWhenTheServiceRefusesTheAccount)
+{
+    m_service.AddUser("ann", "secret-pw");
+    struct {
+        const char* pszCase;
+        const char* pszRelay; // empty: the fake's
+        const char16_t* pszPassword;
+        ELoginFailure eFailure;
+        bool bAutoLoginAfter;
+        size_t nBoxes;
+    } const aCases[] = {
+        {"accepted", "", u"secret-pw", ELoginFailure::None, true, 0},
+        {"wrong password", "", u"wrong-pw", ELoginFailure::Rejected, false, 1},
+        {"no answer", "http://127.0.0.1:1/cgi-bin/VXCommerce/SOAP.cgi", u"secret-pw", ELoginFailure::Other, true, 0},
+    };
+    ASSERT_TRUE(AttachUiThread());
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+        return SMessageBoxAnswer();
+    });
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        astrBoxes.clear();
+        m_spStore.reset();
+        {
+            CSettingsKey key;
+            ASSERT_TRUE(key.Open(VXMNStoreConfiguration::c_pszSettingsKey, kSettingsCreate));
+            const std::string strRelay = *test.pszRelay ? std::string(test.pszRelay) : m_service.RelayUrl();
+            ASSERT_TRUE(key.WriteString(VXZezudIriSoap::c_pszRelaySetting, CWString::FromUtf8(strRelay)));
+        }
+        m_spStore = std::make_unique<VXZezudIriStore>(nullptr, u"Calvent Halvora");
+        VXStoreCredentials(m_spStore->GetAccount()).SetCredentials(u"ann", test.pszPassword, true);
+        ECommBase* pCommerce = m_spStore->GetCommerce();
+        ASSERT_TRUE(pCommerce->StartBackgroundLogin());
+        (void)pCommerce->WaitForLogin();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+
+        EXPECT_EQ(pCommerce->IsSignedIn(), test.eFailure == ELoginFailure::None);
+        EXPECT_EQ(pCommerce->GetLastLoginFailure(), test.eFailure);
+        const VXStoreCredentials after(m_spStore->GetAccount());
+        EXPECT_EQ(after.GetAutoLogin(), test.bAutoLoginAfter);
+        EXPECT_EQ(after.GetUserName(), u"ann");
+        ASSERT_EQ(astrBoxes.size(), test.nBoxes);
+        if (test.nBoxes)
+            EXPECT_NE(astrBoxes[0].find("Calvent Store did not accept"), std::string::npos) << astrBoxes[0];
+    }
+    SetMessageBoxResponder(nullptr);
+    m_spStore.reset();
+    DetachUiThread();
+}
+
+TEST_F(ZezudIriStoreTest, TheRenewalAsksForTheRootLicenceEveryTimeAndFailsOnlyWhenItWasDue)
+{
+    auto* pCommerce = dynamic_cast<ECommZezudIri*>(m_spStore->GetCommerce());
+    ASSERT_NE(pCommerce, nullptr);
+    // This system has no DRM component: no root licence is ever stored.
+    const struct {
+        const char* pszCase;
+        double dDaysAgo; // negative: no mark
+        bool bResult;
+    } aCases[] = {{"never renewed", -1, false}, {"renewed an hour ago", 1.0 / 24, true}, {"two days ago", 2, false}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.pszCase);
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        if (test.dDaysAgo < 0)
+            (void)key.RemoveValue(u"Calvent Halvora - RenewalCheck");
+        else
+            ASSERT_TRUE(key.WriteString(u"Calvent Halvora - RenewalCheck",
+                                        CWString::FormatNew(u"%.6f", GetLocalTimeAsDate().GetValue() - test.dDaysAgo)));
+        m_service.ClearCalls();
+        EXPECT_EQ(pCommerce->RenewSubscriptionIfNeeded(), test.bResult);
+        EXPECT_EQ(m_service.CallsOf("WMGetRootLicense").size(), 1U);
+    }
 }
 
 VXStoreAsset Mp3Asset()
@@ -274,6 +396,27 @@ TEST_F(ZezudIriStoreTest, AnMp3DownloadIsCompleteWithoutLicenceAndAProtectedOneE
     VXMNDownloadFile missing(nullptr, Mp3Asset(), m_spStore.get());
     EXPECT_EQ(missing.PreProcess(), VXMNDownloadFile::c_nMissingUrl);
     EXPECT_EQ(missing.GetErrorText(VXMNDownloadFile::c_nLicensingError), u"Licensing error (103)");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZezudIriStoreTest, APartnerCheckoutWithoutItsPageLeavesTheCartFilledAndBuysNothing)
+{
+    m_service.AddUser("ann", "secret-pw");
+    ECommTier2 partner(m_spStore.get());
+    VXStoreLoginInfo info(false, u"ann", u"secret-pw");
+    CWString strMessage;
+    ASSERT_TRUE(partner.Login(&info, strMessage)) << strMessage.ToUtf8();
+    CMediaFile* pTrack = NewCatalogRecord(u"501");
+    (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
+    m_service.ClearCalls();
+    EXPECT_EQ(partner.Purchase(pTrack, Mp3Asset()), 1);
+    EXPECT_EQ(m_service.CallsOf("AddItemsToDefaultCart").size(), 1U);
+    EXPECT_TRUE(m_service.CallsOf("PurchaseDefaultCart").empty());
+    EXPECT_TRUE(m_service.CallsOf("GetDefaultCartToken").empty()) << "no page, so no cart token is asked for";
+    EXPECT_TRUE(m_service.Orders().empty());
 }
 
 } // namespace

@@ -181,6 +181,8 @@ TEST_F(StorePagesTest, TemplatesCountLoopAndNameTheListsEntriesInAnyLetterCase)
         {"[TopSong.TrackPlayLink(5)]", ""},
         {"[TopSong.ArtistLink(0)]", "vxstore://command?type=nonav"},
         {"[AlbumImageURL]", "vxstore://command?type=nonav"},
+        {"[ArtistLinkWiki]", "https://en.wikipedia.org/wiki/Special:Search?search=&amp;go=Go"},
+        {"[ArtistLinkAmazon]", "https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular&amp;field-keywords="},
         {"[Unknown.Token]", "[Unknown.Token]"},
         {"<!-- begin: loop(i,0,[TopSongCount]-1) -->\n<[i]:[TopSong.TrackName([i])]>\n<!-- end: loop -->",
          "<0:Første>\r\n<1:Second>"},

@@ -1,6 +1,7 @@
 // The stores a product definition lists under the music service's names: "Calvent Halvora"
 // stays the music service's own store after the partners registered theirs, "Orlenta Halvora"
-// is that store under the partner's names and "Merivo" the partner store of its own.
+// is that store under the partner's names and "Merivo" the partner store of its own. The shipped
+// definition offers the music service's own store.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,16 @@ TEST_F(PartnerStoresTest, ThePartnersRegistrationKeepsTheMusicServicesOwnStore)
         EXPECT_EQ(pStore->GetStoreName(), CWString(test.pszName));
         EXPECT_EQ(pStore->GetString(u"VXStore: Display Name").ToUtf8(), test.szDisplayName);
     }
+}
+
+TEST_F(PartnerStoresTest, TheShippedDefinitionOffersTheMusicServicesStore)
+{
+    // The tools module stands in its built-in definition: the test program ships none.
+    CToolsModule::ResetForTests();
+    RegisterMusicStore();
+    VXStoreManager manager(nullptr);
+    EXPECT_NE(dynamic_cast<VXZezudIriStore*>(manager.FindStore(u"Calvent Halvora")), nullptr);
+    EXPECT_EQ(manager.FindStore(u"Orlenta Halvora"), nullptr) << "the partners' stores are not this product's";
 }
 
 } // namespace

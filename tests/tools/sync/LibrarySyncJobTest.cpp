@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "library/filelists/MediaInfoArray.h"
-#include "library/media/ActionProgressPage.h"
+#include "library/media/ActionWindowProgress.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 const std::string kVersionHeaders = "X-Server-Version: 1.0\r\nX-Database-Version: 18\r\n";
 
 // The progress page: keeps its texts, and its user presses the button once it reads "Close".
-class CSyncTestPage final : public CActionProgressPage {
+class CSyncTestPage final : public CActionWindowProgress {
 public:
     explicit CSyncTestPage(std::shared_ptr<std::vector<CWString>> spTexts) : m_spTexts(std::move(spTexts)) {}
     void SetStatusText(const CWString& strText) override

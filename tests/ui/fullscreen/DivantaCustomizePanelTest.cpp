@@ -13,6 +13,7 @@
 #include "system/settings/SettingsKey.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaViewTree.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ protected:
         for (int i = 0; i < panel.GetCount(nullptr); ++i)
             astrTexts.push_back(IntToText(panel.GetLevel(nullptr, i)) + u":" + panel.GetText(nullptr, i));
         return astrTexts;
+    }
+    static bool HasRootItem(CBrowserDB& tree)
+    {
+        const CRefPtr<CBrowserScheme> spRoot = tree.GetFirstScheme();
+        return spRoot && tree.FindSchemeByPath(tree.GetSchemePath(spRoot->GetID()) + u"\\Root Library Item");
     }
     static bool Offers(CDivantaCustomizePanel& panel, const CWString& strName)
     {
@@ -127,12 +133,17 @@ TEST_F(CDivantaCustomizePanelTest, MovingNestedRowsNumbersEveryNodeInRowOrder)
     EXPECT_EQ(nSelection, nRow + 1);
     for (int i = 0; i < panel.GetCount(nullptr); ++i) {
         const int nNode = panel.GetRows()[size_t(i)].nodeId;
-        if (const CRefPtr<CBrowserScheme> spNode = nNode ? panel.GetViewTree()->GetScheme(nNode) : nullptr)
+        if (const CRefPtr<CBrowserScheme> spNode = nNode ? panel.GetViewDatabase()->GetScheme(nNode) : nullptr)
             EXPECT_EQ(spNode->GetProperties().GetInt(kSchemeSortMode, -1), 2000 + i) << i;
     }
-    // Two root rows: the entry moves.
+    // Two root rows (the stock tree's views of the first stand between them): the entry moves.
     const CWString strFirst = panel.GetEntries()[0].m_strName;
-    ASSERT_TRUE(panel.MoveRow(0, 1, nSelection));
+    const auto& aRows = panel.GetRows();
+    const auto itSecond = std::find_if(aRows.begin(), aRows.end(),
+                                       [](const DivantaItemRow& row) { return row.entryIndex == 1; });
+    ASSERT_NE(itSecond, aRows.end());
+    const int nSecondRoot = int(itSecond - aRows.begin());
+    ASSERT_TRUE(panel.MoveRow(0, nSecondRoot, nSelection));
     EXPECT_EQ(panel.GetEntries()[1].m_strName, strFirst);
 }
 
@@ -194,6 +205,30 @@ TEST_F(CDivantaCustomizePanelTest, SaveStoresTheEntriesAndResetWithoutSaveStores
     std::vector<CDivantaEntry> aDefaults;
     BuildDefaultRootEntries(aDefaults);
     EXPECT_EQ(panel.GetEntries().size(), aDefaults.size());
+}
+
+// The interface's page and the panel edit one tree: what the panel saves is what the interface
+// shows and what a later start reads; what it leaves unsaved never reaches the interface.
+TEST_F(CDivantaCustomizePanelTest, ThePanelEditsTheInterfacesOwnViewTreeAndDropsWhatItDidNotSave)
+{
+    CDivantaOptionsPage interfacePage;
+    CDivantaViewTree* pViews = interfacePage.GetViewTree();
+    ASSERT_NE(pViews, nullptr);
+    {
+        CDivantaCustomizePanel panel;
+        ASSERT_EQ(panel.GetViewDatabase(), &pViews->GetDatabase());
+        ASSERT_GE(panel.AddByCommand(eDivantaAddRootLibraryItem, -1), 0);
+        EXPECT_TRUE(HasRootItem(pViews->GetDatabase()));
+    }
+    EXPECT_FALSE(HasRootItem(pViews->GetDatabase())) << "an unsaved edit stayed in the interface's tree";
+    {
+        CDivantaCustomizePanel panel;
+        ASSERT_GE(panel.AddByCommand(eDivantaAddRootLibraryItem, -1), 0);
+        panel.Save();
+    }
+    EXPECT_TRUE(HasRootItem(pViews->GetDatabase()));
+    CDivantaViewTree again(GetHVDB());
+    EXPECT_TRUE(HasRootItem(again.GetDatabase())) << "the saved tree was not written";
 }
 
 } // namespace

@@ -141,7 +141,8 @@ TEST_F(DivantaItemEditorsTest, ANameTypedForARootLibraryItemRenamesNodeAndEntryF
     Type(pRoot->GetNameEdit(), u"Concerts");
     const int nEntry = m_spPanel->GetRows()[size_t(nRow)].entryIndex;
     EXPECT_EQ(m_spPanel->GetEntries()[size_t(nEntry)].m_strName, u"Concerts");
-    EXPECT_EQ(m_spPanel->GetViewTree()->GetScheme(m_spPanel->GetRows()[size_t(nRow)].nodeId)->GetName(), u"Concerts");
+    EXPECT_EQ(m_spPanel->GetViewDatabase()->GetScheme(m_spPanel->GetRows()[size_t(nRow)].nodeId)->GetName(),
+              u"Concerts");
     EXPECT_EQ(m_spPanel->GetText(nullptr, nRow), u"Concerts");
 
     auto* pNested = EditorOf<CDivantaLibraryItemEditor>(nRow + 1);

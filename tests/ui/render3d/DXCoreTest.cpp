@@ -5,6 +5,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/render3d/RenderDevice.h"
 #include "platform/window/Input.h"
+#include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
@@ -80,6 +81,7 @@ TEST_F(DXCoreTest, AntiAliasingFallsToALevelTheDeviceHas)
     CDXCore core;
     EXPECT_EQ(12, core.SetAntiAliasing(12)) << "without a device the level stays";
     EXPECT_EQ(16, core.SetAntiAliasing(40));
+    core.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
     CRenderDevice& device = *core.GetDevice();
     const auto Expected = [&](int nLevel) {
@@ -103,6 +105,7 @@ TEST_F(DXCoreTest, AntiAliasingFallsToALevelTheDeviceHas)
 TEST_F(DXCoreTest, AFrameIsClearedAndReadBackAtTheWindowsSize)
 {
     CDXCore core;
+    core.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
     EXPECT_EQ(kWidth, core.GetDevice()->GetWidth());
     EXPECT_NEAR(1.5F, core.GetAspectRatio(), 1e-6);
@@ -123,6 +126,7 @@ TEST_F(DXCoreTest, AFrameIsClearedAndReadBackAtTheWindowsSize)
 TEST_F(DXCoreTest, FrameTimingCapsStallsAndGuardsAZeroSpan)
 {
     CDXCore core;
+    core.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(1, core.Render());
@@ -150,6 +154,7 @@ TEST_F(DXCoreTest, FrameTimingCapsStallsAndGuardsAZeroSpan)
 TEST_F(DXCoreTest, AHiddenWindowDrawsNothing)
 {
     CDXCore core;
+    core.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
     ShowWindow(m_host.GetHwnd(), SW_HIDE);
     EXPECT_EQ(1, core.Render());
@@ -161,6 +166,7 @@ TEST_F(DXCoreTest, RenderErrorPaintsTheMessageAndTheLastError)
 {
     CDXCore core;
     EXPECT_EQ(u"unknown DirectX or hardware failure", core.GetLastErrorText());
+    core.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
     core.Terminate();
     const std::vector<uint32_t> anPixels = Drawn([&](HDC hdc) { EXPECT_EQ(1, core.RenderError(hdc)); });

@@ -154,6 +154,7 @@ protected:
 TEST_F(DXObjectRenderTest, PassFlagsChooseThePasses)
 {
     CDXCore engine;
+    engine.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, engine.Initialize(m_host.GetHwnd()));
     CDXObject* pRoot = engine.GetRoot();
     ASSERT_NE(nullptr, pRoot);

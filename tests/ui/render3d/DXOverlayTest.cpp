@@ -66,6 +66,7 @@ protected:
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora 3D Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
                                   true, VXRect(0, 0, kOverlaySize, kOverlaySize), VXWndRef()));
+        m_core.SetScene(kDXBackgroundScene);
         ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
         m_core.GetCamera()->SetMode(4);
         CDXLightSet* pLights = CDXObject::GetLightSet(m_core.GetRoot());
@@ -122,7 +123,7 @@ TEST_F(DXOverlayTest, AFlatQuadCoversExactlyItsPixelRectangle)
     for (const SCase& test : {SCase{"perspective, centred", kDXOverlayPerspective, std::nullopt},
                               SCase{"perspective, vanishing at (5, 50)", kDXOverlayPerspective, POINT{5, 50}},
                               SCase{"orthographic", 0, std::nullopt}}) {
-        m_core.SetScene(0);
+        m_core.SetScene(kDXBackgroundScene);
         m_core.GetCamera()->SetMode(4);
         CDXObject::GetLightSet(m_core.GetRoot())->SetAmbient(0, 0, 0);
         m_core.GetOverlay()->SetMode(test.nMode);
@@ -151,7 +152,7 @@ TEST_F(DXOverlayTest, ATurnedQuadStaysBehindItsDepth)
     const RECT rect{8, 8, 56, 40};
     for (const D3DXVECTOR3& rotation :
          {D3DXVECTOR3{0.9F, 0, 0}, D3DXVECTOR3{0, -1.2F, 0}, D3DXVECTOR3{0.5F, 0.4F, 0.3F}}) {
-        m_core.SetScene(0);
+        m_core.SetScene(kDXBackgroundScene);
         m_core.GetCamera()->SetMode(4);
         auto* pQuad = new CPlacedQuad(&m_core, rect, rotation);
         m_core.GetRoot()->AddChild(pQuad);

@@ -81,6 +81,7 @@ TEST_F(DXRenderThreadTest, FramesAreReadBackOnTheRenderThreadTheRightWayUp)
         SCOPED_TRACE(nSamples);
         CDXCore core;
         core.SetAntiAliasingLevel(nSamples);
+        core.SetScene(kDXBackgroundScene);
         ASSERT_EQ(1, core.Initialize(m_host.GetHwnd())) << core.GetLastErrorText().ToUtf8();
         CDXTextureObject* pQuad = AddTopHalf(core);
         Fill(pQuad, 0xFFFF0000);
@@ -107,6 +108,7 @@ TEST_F(DXRenderThreadTest, ResizesAndSceneChangesBetweenFramesKeepFramesWhole)
 {
     CDXCore core;
     core.SetAntiAliasingLevel(0);
+    core.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
     Fill(AddTopHalf(core), 0xFF0000FF);
     ASSERT_EQ(1, core.Render());

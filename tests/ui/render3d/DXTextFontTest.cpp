@@ -37,6 +37,7 @@ protected:
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora 3D Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
                                   true, VXRect(0, 0, kFontFrameWidth, kFontFrameHeight), VXWndRef()));
+        m_core.SetScene(kDXBackgroundScene);
         ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
     }
     void TearDown() override

@@ -1,6 +1,6 @@
 // The 3D wall's model over a real engine and library: tiles by album or by file on the grid,
 // the selection's moves, the camera's zoom limits, the detail levels by distance and the card
-// of an album with its clickable rows.
+// of an album with its clickable rows; the same wall as a screen of the full-screen interface.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,11 @@
 #include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXTextureObject.h"
 #include "ui/render3d/DXTransform.h"
@@ -44,6 +49,7 @@ protected:
                                   true, VXRect(0, 0, 320, 200), VXWndRef()));
         // Made on the test's clock, which its frame times then follow.
         m_spCore = std::make_unique<CDXCore>();
+        m_spCore->SetScene(kDXBackgroundScene);
         ASSERT_EQ(1, m_spCore->Initialize(m_host.GetHwnd())) << m_spCore->GetLastErrorText().ToUtf8();
         m_controller.Set(new CDXWallController(m_spCore.get()));
         m_spCore->GetRoot()->AddChild(m_controller.Get());
@@ -318,3 +324,61 @@ TEST_F(DXWallViewTest, ContentUpdatesAndNewSearchesRefillTheWallAndOtherCommands
 }
 
 } // namespace
+
+TEST_F(DXWallTest, TheFullScreenWallTakesTheArrowsEnterAndADragAndShowsOnShowroomLevels)
+{
+    const CWString strLibrary = GetProductText(kDivantaLibraryText);
+    const struct {
+        int nKind;
+        std::vector<CWString> astrPath;
+        bool bShowroom;
+    } kLevels[] = {
+        {eDivantaItemView, {strLibrary, u"showroom"}, true},
+        {eDivantaItemView, {strLibrary, u"Audio"}, false},
+        {eDivantaItemView, {GetProductText(kDivantaPlaylistsText), u"Showroom"}, false},
+    };
+    for (const auto& level : kLevels) {
+        CWStringArray path;
+        for (const CWString& str : level.astrPath)
+            path.Add(str);
+        CDivantaMenuItem item(path);
+        (void)item.SetPath(level.nKind, path);
+        EXPECT_EQ(level.bShowroom, CDivantaWallScreen::IsShowroom(item)) << level.astrPath.back().ToUtf8();
+    }
+
+    GetDivantaStateHolder().GetCurrent(true);
+    auto spTheme = std::make_unique<CDivantaTheme>(nullptr);
+    GetDivantaState().BindWindow(spTheme.get());
+    CDXObjectRef kept;
+    {
+        CDivantaWallScreen screen(spTheme.get(), m_spCore.get());
+        ASSERT_NE(nullptr, screen.GetController());
+        kept.Set(screen.GetController());
+        EXPECT_EQ(m_spCore->GetRoot(), screen.GetController()->GetParent()) << "the wall is in the engine's scene";
+        (void)screen.SetRect(VXRect(0, 0, 320, 200));
+        CMediaInfoArray files(m_spLibrary.get());
+        for (const char16_t* pszAlbum : {u"North", u"South"})
+            files.Append(AddFile({{u"Media Type", u"Audio"},
+                                  {u"Album", pszAlbum},
+                                  {u"Name", u"Song"},
+                                  {u"Filename", u"/nowhere/song.mp3"}}));
+        CDXWallController& wall = *screen.GetController();
+        wall.SetFiles(files);
+        wall.Populate();
+        Frame();
+        ASSERT_EQ(wall.GetPanel()->GetTile(1), wall.GetSelectedTile());
+        EXPECT_EQ(1, screen.HandleAction(3, 0)) << "Up moves to the first tile, above the second";
+        EXPECT_EQ(wall.GetPanel()->GetTile(0), wall.GetSelectedTile());
+        EXPECT_EQ(0, screen.HandleAction(1, 0)) << "Left of the first column leaves the wall (for no other screen)";
+        EXPECT_EQ(1, screen.HandleAction(5, 0));
+        EXPECT_EQ(wall.GetPanel()->GetTile(0), wall.GetOpenCardTile()) << "Enter opens the selected tile's card";
+        EXPECT_EQ(1, screen.HandleAction(25, 100 * 65536 + 100));
+        EXPECT_EQ(1, screen.HandleAction(26, 100 * 65536 + 140));
+        EXPECT_EQ(nullptr, wall.GetOpenCardTile()) << "a drag closes the card and slides the wall";
+    }
+    EXPECT_EQ(nullptr, kept->GetParent()) << "the screen takes its wall out of the scene";
+    kept.Reset();
+    spTheme.reset();
+    GetDivantaState().BindWindow(nullptr);
+    GetDivantaStateHolder().GetCurrent(true);
+}

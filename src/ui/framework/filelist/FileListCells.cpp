@@ -21,6 +21,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IToolsSkinning.h"
@@ -424,7 +425,14 @@ bool CFileListCells::FillCellAt(int nRow, int nColumn, POINT ptClient, VXListCel
     ::ClientToScreen(m_list.GetHwnd(), &ptScreen);
     info.ptScreen = ptScreen;
     info.bMouseOverCell = VXRect::PtInRect(&rcCell, ptClient.x, ptClient.y) ? 1 : 0;
+    // Cells lay their images out only with a device context: without one a click would never
+    // land on a button's picture.
+    const HDC hDC = ::GetDC(m_list.GetHwnd());
+    info.hDC = hDC;
     m_list.FillCellInfo(info);
+    info.hDC = nullptr;
+    if (hDC)
+        ::ReleaseDC(m_list.GetHwnd(), hDC);
     return true;
 }
 

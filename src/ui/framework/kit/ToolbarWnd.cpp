@@ -206,8 +206,8 @@ int VXToolbarWnd::MeasureItem(const VXToolbarItem& item) const
         int nWidth = 0;
         if (m_nTextMode == 1)
             nWidth = MeasureLabel(item.m_strLabel) + (bCompact ? kCompactMargin : kButtonLabelPadding);
-        if (m_nIconSize > 0)
-            nWidth += m_nIconSize + kIconGap;
+        if (m_nIconRoom > 0)
+            nWidth += m_nIconRoom + kIconGap;
         if (item.m_nType == ItemMenuButton)
             nWidth += kMenuArrowWidth;
         return nWidth;
@@ -225,8 +225,15 @@ void VXToolbarWnd::Layout()
     VXRect rcClient = IsWindow() ? GetClientRect() : VXRect();
     rcClient.bottom -= 1;
     m_nHeight = GetIdealHeight();
-    if (m_spIconStrip && m_spIconStrip->IsValid())
-        m_nHeight = std::max(m_nHeight, m_spIconStrip->GetHeight() + 8);
+    // The strip holds every icon the program knows: a bar makes room for icons only when one of
+    // its own items has one.
+    const bool bItemIcons =
+        m_nIconSize > 0 && std::any_of(m_items.begin(), m_items.end(), [&](const VXToolbarItem& item) {
+            return item.m_nIcon >= 0 && m_spIconBits && (item.m_nIcon + 1) * m_nIconSize <= m_spIconBits->GetWidth();
+        });
+    m_nIconRoom = bItemIcons ? m_nIconSize : 0;
+    if (bItemIcons)
+        m_nHeight = std::max(m_nHeight, m_nIconSize + 8);
     m_items.RemoveOverflowItems();
     int x = 0;
     m_nTotalWidth = 0;
@@ -361,8 +368,8 @@ void VXToolbarWnd::PaintButtonItem(VXDrawContext& dc, int nIndex, const SPaintCo
     const bool bBright = cr == colors.crHighlight || cr == colors.crSelected;
     DrawIcon(dc, item, bBright && !(item.m_dwState & kToolbarStateUnavailable));
     VXRect rcLabel = item.m_rect;
-    if (m_nIconSize > 0)
-        rcLabel.left += 2 + m_nIconSize + kIconGap;
+    if (m_nIconRoom > 0)
+        rcLabel.left += 2 + m_nIconRoom + kIconGap;
     if (item.m_nType == ItemMenuButton) {
         const int xCentre = item.m_rect.right - 7;
         const int yCentre = (item.m_rect.top + item.m_rect.bottom) / 2;

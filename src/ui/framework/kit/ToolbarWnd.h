@@ -172,6 +172,8 @@ private:
     const int m_nKind;
     ULONGLONG m_nLastStateRefresh = 0;
     int m_nIconSize = 0;
+    // m_nIconSize while an item of the bar has an icon, else 0 (set by Layout).
+    int m_nIconRoom = 0;
     VXToolbarItemList m_items;
     // Timer 1 runs while the bar has command buttons.
     bool m_bRefreshTimer = false;

@@ -398,8 +398,8 @@ LRESULT CActionWindows::OnHVCommand(WPARAM wParam, LPARAM lParam)
         OpenPage(u"Camera");
         return 1;
     case kCommandDeviceActions:
-        OpenPage(u"Navigation", SaveNavigationHistory({SNavigationEntry{kNavDevice, CWString(), 0, CWString()},
-                                                       SNavigationEntry{kNavPrint, CWString(), 0, CWString()}}));
+        OpenPage(u"Navigation", SaveNavigationHistory({CTwoStringRecord{kNavDevice, CWString(), 0, CWString()},
+                                                       CTwoStringRecord{kNavPrint, CWString(), 0, CWString()}}));
         return 1;
     case kCommandShowPlaylist:
         ShowPlaylistPage(static_cast<int>(lParam));

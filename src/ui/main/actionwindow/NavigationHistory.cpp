@@ -22,7 +22,7 @@ INavigationDevices*& DevicesSlot()
 
 struct SSavedHistories {
     int nextId = 1;
-    std::map<int, CNavigationEntries> histories;
+    std::map<int, CTwoStringRecordArray> histories;
 };
 
 SSavedHistories& SavedHistories()
@@ -33,13 +33,13 @@ SSavedHistories& SavedHistories()
 
 } // namespace
 
-CNavigationEntries& NavigationHistory()
+CTwoStringRecordArray& NavigationHistory()
 {
-    static CNavigationEntries s_aHistory;
+    static CTwoStringRecordArray s_aHistory;
     return s_aHistory;
 }
 
-CWString SaveNavigationHistory(const CNavigationEntries& aEntries)
+CWString SaveNavigationHistory(const CTwoStringRecordArray& aEntries)
 {
     SSavedHistories& saved = SavedHistories();
     const int nId = saved.nextId++;
@@ -49,7 +49,7 @@ CWString SaveNavigationHistory(const CNavigationEntries& aEntries)
     return strName;
 }
 
-bool TakeNavigationHistory(const CWString& strParameter, CNavigationEntries& aOut)
+bool TakeNavigationHistory(const CWString& strParameter, CTwoStringRecordArray& aOut)
 {
     const std::u16string_view svPrefix(kSavedHistoryPrefix);
     if (strParameter.View().substr(0, svPrefix.size()) != svPrefix)

@@ -48,24 +48,24 @@ enum ENavigationKind : int {
 
 // kind, key (a device's "DeviceUID", a playlist id in decimal, or the text of a kind -2
 // entry), number (always 0 here) and caption (replaces the display text when not empty).
-struct SNavigationEntry {
+struct CTwoStringRecord {
     int kind = 0;
     CWString key;
     int number = 0;
     CWString caption;
-    bool operator==(const SNavigationEntry&) const = default;
+    bool operator==(const CTwoStringRecord&) const = default;
 };
 
-using CNavigationEntries = std::vector<SNavigationEntry>;
+using CTwoStringRecordArray = std::vector<CTwoStringRecord>;
 
 // The history every navigation page shares.
-CNavigationEntries& NavigationHistory();
+CTwoStringRecordArray& NavigationHistory();
 
 // A history handed to a navigation page as its parameter: the text names it, and the page
 // takes it once. Parameters are never read as addresses.
-CWString SaveNavigationHistory(const CNavigationEntries& aEntries);
+CWString SaveNavigationHistory(const CTwoStringRecordArray& aEntries);
 // False when the text names no saved history (or it was taken already).
-bool TakeNavigationHistory(const CWString& strParameter, CNavigationEntries& aOut);
+bool TakeNavigationHistory(const CWString& strParameter, CTwoStringRecordArray& aOut);
 
 // A connected portable device.
 struct SNavigationDevice {

@@ -102,10 +102,10 @@ int CNavigationListCtrl::IndexAt(VXPoint pt)
 
 int CNavigationListCtrl::ActivateAt(VXPoint pt)
 {
-    const SNavigationEntry* pEntry = m_page.HitTest(pt);
+    const CTwoStringRecord* pEntry = m_page.HitTest(pt);
     if (!pEntry || pEntry->kind == kNavText)
         return 0;
-    const SNavigationEntry entry = *pEntry;
+    const CTwoStringRecord entry = *pEntry;
     m_page.Navigate(entry, nullptr, nullptr);
     return 1;
 }
@@ -132,10 +132,10 @@ int CNavigationListCtrl::DropOnEntry(CTransferData& drop)
     if (ptClient.x == -1 && ptClient.y == -1)
         return 0;
     ::ScreenToClient(GetHwnd(), &ptClient);
-    const SNavigationEntry* pEntry = m_page.HitTest(VXPoint(ptClient.x, ptClient.y));
+    const CTwoStringRecord* pEntry = m_page.HitTest(VXPoint(ptClient.x, ptClient.y));
     if (!pEntry)
         return 0;
-    SNavigationEntry entry = *pEntry;
+    CTwoStringRecord entry = *pEntry;
     if (!EntryTakesFiles(entry.kind))
         return 0;
     if (drop.m_bQuery != 0)

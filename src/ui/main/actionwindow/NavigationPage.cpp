@@ -123,7 +123,7 @@ const SNavigationDevice* FindDevice(const std::vector<SNavigationDevice>& aDevic
 
 } // namespace
 
-CActionWindowPageNav::CActionWindowPageNav(CActionWindowPane& pane, const SNavigationEntry& home)
+CActionWindowPageNav::CActionWindowPageNav(CActionWindowPane& pane, const CTwoStringRecord& home)
     : CActionWindowPageBase(pane), m_Home(home)
 {
     m_HomeTitle = Translate(u"Action Window");
@@ -150,12 +150,12 @@ void CActionWindowPageNav::OnCreateChildren()
     }
     m_List->SetWindowText(Translate(u"Action Window Navigation List"));
     ApplyListPresentation();
-    CNavigationEntries& aHistory = NavigationHistory();
+    CTwoStringRecordArray& aHistory = NavigationHistory();
     if (aHistory.empty()) {
         Navigate(m_Home, nullptr, nullptr);
         return;
     }
-    const SNavigationEntry newest = aHistory.back();
+    const CTwoStringRecord newest = aHistory.back();
     aHistory.pop_back();
     Navigate(newest, nullptr, nullptr);
 }
@@ -168,14 +168,14 @@ void CActionWindowPageNav::ApplyListPresentation()
 
 int CActionWindowPageNav::Update(int nReason)
 {
-    CNavigationEntries& aHistory = NavigationHistory();
+    CTwoStringRecordArray& aHistory = NavigationHistory();
     if (aHistory.empty())
         return 0;
     const bool bShow = nReason == kActionPageUpdateShown || nReason == kActionPageUpdateViews ||
                        (nReason == kActionPageUpdateFiles && aHistory.back().kind == m_Home.kind);
     if (!bShow)
         return 0;
-    const SNavigationEntry current = aHistory.back();
+    const CTwoStringRecord current = aHistory.back();
     aHistory.pop_back();
     return Navigate(current, nullptr, nullptr);
 }
@@ -187,18 +187,18 @@ int CActionWindowPageNav::GetPreferredHeight()
 
 int CActionWindowPageNav::CanGoBack()
 {
-    const CNavigationEntries& aHistory = NavigationHistory();
+    const CTwoStringRecordArray& aHistory = NavigationHistory();
     return !aHistory.empty() && aHistory.back().kind != m_Home.kind ? 1 : 0;
 }
 
 int CActionWindowPageNav::GoBack()
 {
-    return Navigate(SNavigationEntry{kNavBack, CWString(), 0, CWString()}, nullptr, nullptr);
+    return Navigate(CTwoStringRecord{kNavBack, CWString(), 0, CWString()}, nullptr, nullptr);
 }
 
 int CActionWindowPageNav::OnExpanded()
 {
-    CNavigationEntries& aHistory = NavigationHistory();
+    CTwoStringRecordArray& aHistory = NavigationHistory();
     if (!aHistory.empty() && aHistory.back().kind == m_Home.kind)
         return 1;
     aHistory.clear();
@@ -222,10 +222,10 @@ int CActionWindowPageNav::IsValid()
 
 int CActionWindowPageNav::SetParameter(const CWString& strParameter)
 {
-    CNavigationEntries aSaved;
+    CTwoStringRecordArray aSaved;
     if (TakeNavigationHistory(strParameter, aSaved) && !aSaved.empty()) {
         NavigationHistory() = aSaved;
-        const SNavigationEntry newest = NavigationHistory().back();
+        const CTwoStringRecord newest = NavigationHistory().back();
         NavigationHistory().pop_back();
         Navigate(newest, nullptr, nullptr);
     }
@@ -237,12 +237,12 @@ int CActionWindowPageNav::Drop(CTransferData& drop)
     return m_List ? m_List->DropOnEntry(drop) : 0;
 }
 
-void CActionWindowPageNav::ShowList(const CWString& strTitle, const SNavigationEntry& location)
+void CActionWindowPageNav::ShowList(const CWString& strTitle, const CTwoStringRecord& location)
 {
     m_CurrentTitle = strTitle;
     if (m_List) {
         std::vector<SNavigationDisplay> aDisplays;
-        for (const SNavigationEntry& entry : m_Entries) {
+        for (const CTwoStringRecord& entry : m_Entries) {
             SNavigationDisplay display = GetEntryDisplay(entry);
             if (entry.caption.IsNotEmpty())
                 display.text = entry.caption;
@@ -255,14 +255,14 @@ void CActionWindowPageNav::ShowList(const CWString& strTitle, const SNavigationE
     GetPane().Invalidate();
 }
 
-void CActionWindowPageNav::AddEntry(const SNavigationEntry& entry, bool bUnique)
+void CActionWindowPageNav::AddEntry(const CTwoStringRecord& entry, bool bUnique)
 {
     if (bUnique && std::find(m_Entries.begin(), m_Entries.end(), entry) != m_Entries.end())
         return;
     m_Entries.push_back(entry);
 }
 
-SNavigationDisplay CActionWindowPageNav::GetEntryDisplay(const SNavigationEntry& entry) const
+SNavigationDisplay CActionWindowPageNav::GetEntryDisplay(const CTwoStringRecord& entry) const
 {
     SNavigationDisplay display;
     const SKindDisplay* pKind = FindKindDisplay(entry.kind);
@@ -331,7 +331,7 @@ SNavigationDisplay CActionWindowPageNav::GetEntryDisplay(const SNavigationEntry&
     return display;
 }
 
-const SNavigationEntry* CActionWindowPageNav::HitTest(VXPoint ptList) const
+const CTwoStringRecord* CActionWindowPageNav::HitTest(VXPoint ptList) const
 {
     const int nIndex = m_List ? m_List->IndexAt(ptList) : -1;
     if (nIndex < 0 || nIndex >= static_cast<int>(m_Entries.size()))
@@ -344,11 +344,11 @@ bool CActionWindowPageNav::HasMediaType(uint32_t nMask) const
     return (GetPane().GetOwner().GetFiles().GetMediaTypeMask() & nMask) != 0;
 }
 
-void CActionWindowPageNav::ListHome(const SNavigationEntry& entry)
+void CActionWindowPageNav::ListHome(const CTwoStringRecord& entry)
 {
     m_Entries.clear();
     auto on = [](int nOption) { return IsActionProductOptionOn(nOption); };
-    auto add = [this](int nKind) { AddEntry(SNavigationEntry{nKind, CWString(), 0, CWString()}, true); };
+    auto add = [this](int nKind) { AddEntry(CTwoStringRecord{nKind, CWString(), 0, CWString()}, true); };
     if (on(kOptionShoppingCart))
         add(kNavShoppingCart);
     if (on(kOptionBurn) && on(kOptionDiscDrive))
@@ -373,16 +373,16 @@ void CActionWindowPageNav::ListHome(const SNavigationEntry& entry)
     ShowList(m_HomeTitle, entry);
 }
 
-void CActionWindowPageNav::ListKinds(const SNavigationEntry& entry, std::initializer_list<int> anKinds,
+void CActionWindowPageNav::ListKinds(const CTwoStringRecord& entry, std::initializer_list<int> anKinds,
                                      const CWString& strTitle)
 {
     m_Entries.clear();
     for (int nKind : anKinds)
-        AddEntry(SNavigationEntry{nKind, CWString(), 0, CWString()}, false);
+        AddEntry(CTwoStringRecord{nKind, CWString(), 0, CWString()}, false);
     ShowList(strTitle, entry);
 }
 
-void CActionWindowPageNav::ListPlaylists(const SNavigationEntry& entry)
+void CActionWindowPageNav::ListPlaylists(const CTwoStringRecord& entry)
 {
     m_Entries.clear();
     if (CPlaylistsExDB* pPlaylists = CurrentPlaylists()) {
@@ -395,10 +395,10 @@ void CActionWindowPageNav::ListPlaylists(const SNavigationEntry& entry)
         std::sort(aSorted.begin(), aSorted.end(),
                   [](const auto& a, const auto& b) { return a.first.CompareNoCase(b.first.View()) < 0; });
         for (const auto& [strPath, nID] : aSorted)
-            AddEntry(SNavigationEntry{kNavPlaylist, IntToText(nID), 0, CWString()}, false);
+            AddEntry(CTwoStringRecord{kNavPlaylist, IntToText(nID), 0, CWString()}, false);
     }
     if (m_Entries.empty())
-        AddEntry(SNavigationEntry{kNavText, Translate(u"No Playlists"), 0, CWString()}, false);
+        AddEntry(CTwoStringRecord{kNavText, Translate(u"No Playlists"), 0, CWString()}, false);
     ShowList(Translate(u"Edit Playlist"), entry);
 }
 
@@ -417,22 +417,22 @@ bool CActionWindowPageNav::CommandAvailable(int nCode, const CWString& strMessag
     return false;
 }
 
-int CActionWindowPageNav::NavigateDevices(const SNavigationEntry& entry, CActionWindowPane** ppResult,
+int CActionWindowPageNav::NavigateDevices(const CTwoStringRecord& entry, CActionWindowPane** ppResult,
                                           const CMediaInfoArray* pDropped)
 {
     const std::vector<SNavigationDevice> aDevices = GetNavigationDevices().GetHandhelds();
     if (aDevices.size() == 1)
-        return Navigate(SNavigationEntry{kNavDevice, aDevices.front().uid, 0, CWString()}, ppResult, pDropped);
+        return Navigate(CTwoStringRecord{kNavDevice, aDevices.front().uid, 0, CWString()}, ppResult, pDropped);
     if (aDevices.size() > 1) {
         m_Entries.clear();
         for (const SNavigationDevice& device : aDevices)
-            AddEntry(SNavigationEntry{kNavDevice, device.uid, 0, CWString()}, false);
+            AddEntry(CTwoStringRecord{kNavDevice, device.uid, 0, CWString()}, false);
         ShowList(ProductLabel(49), entry);
     }
     return 1;
 }
 
-int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowPane** ppResult,
+int CActionWindowPageNav::Navigate(const CTwoStringRecord& entry, CActionWindowPane** ppResult,
                                    const CMediaInfoArray* pDropped)
 {
     m_CurrentTitle = m_HomeTitle;
@@ -440,9 +440,9 @@ int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowP
     const CWString strUnavailable = Translate(u"'%s' is currently unavailable.\r\n\r\n");
     switch (entry.kind) {
     case kNavBack: {
-        CNavigationEntries& aHistory = NavigationHistory();
+        CTwoStringRecordArray& aHistory = NavigationHistory();
         if (aHistory.size() > 1) {
-            const SNavigationEntry previous = aHistory[aHistory.size() - 2];
+            const CTwoStringRecord previous = aHistory[aHistory.size() - 2];
             aHistory.resize(aHistory.size() - 2);
             return Navigate(previous, ppResult, pDropped);
         }
@@ -516,9 +516,9 @@ int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowP
             break;
         m_DeviceOpened = false;
         m_Entries.clear();
-        AddEntry(SNavigationEntry{kNavDevice, entry.key, 0, ProductLabel(49)}, false);
+        AddEntry(CTwoStringRecord{kNavDevice, entry.key, 0, ProductLabel(49)}, false);
         // The camera page is told which device it is for.
-        AddEntry(SNavigationEntry{kNavCamera, entry.key, 0, CWString()}, false);
+        AddEntry(CTwoStringRecord{kNavCamera, entry.key, 0, CWString()}, false);
         ShowList(m_HomeTitle, entry);
         break;
     }
@@ -601,10 +601,10 @@ void RegisterNavigationPages()
 {
     SetActionWindowPageMaker(u"Navigation", [](CActionWindowPane& pane, const CWString&) {
         return VXWndPtr<CActionWindowPageBase>(
-            new CActionWindowPageNav(pane, SNavigationEntry{kNavHome, CWString(), 0, CWString()}));
+            new CActionWindowPageNav(pane, CTwoStringRecord{kNavHome, CWString(), 0, CWString()}));
     });
     SetActionWindowPageMaker(u"Navigation Device", [](CActionWindowPane& pane, const CWString& strParameter) {
         return VXWndPtr<CActionWindowPageBase>(
-            new CActionWindowPageNav(pane, SNavigationEntry{kNavDeviceActions, strParameter, 0, CWString()}));
+            new CActionWindowPageNav(pane, CTwoStringRecord{kNavDeviceActions, strParameter, 0, CWString()}));
     });
 }

@@ -24,7 +24,7 @@ struct SNavigationDisplay {
 class CActionWindowPageNav : public CActionWindowPageBase {
 public:
     // The main page starts at {0, "", 0, ""}; a device page at {6, device, 0, ""}.
-    CActionWindowPageNav(CActionWindowPane& pane, const SNavigationEntry& home);
+    CActionWindowPageNav(CActionWindowPane& pane, const CTwoStringRecord& home);
     ~CActionWindowPageNav() override;
 
     const char* GetTypeName() const override { return "CActionWindowPageNav"; }
@@ -45,13 +45,13 @@ public:
 
     // The entry's activation; pResult receives the pane of an opened page. 0 for a kind
     // outside the table.
-    int Navigate(const SNavigationEntry& entry, class CActionWindowPane** ppResult, const CMediaInfoArray* pDropped);
-    void ShowList(const CWString& strTitle, const SNavigationEntry& location);
-    void AddEntry(const SNavigationEntry& entry, bool bUnique);
-    SNavigationDisplay GetEntryDisplay(const SNavigationEntry& entry) const;
+    int Navigate(const CTwoStringRecord& entry, class CActionWindowPane** ppResult, const CMediaInfoArray* pDropped);
+    void ShowList(const CWString& strTitle, const CTwoStringRecord& location);
+    void AddEntry(const CTwoStringRecord& entry, bool bUnique);
+    SNavigationDisplay GetEntryDisplay(const CTwoStringRecord& entry) const;
     // The entry under a point of the list; null when none.
-    const SNavigationEntry* HitTest(VXPoint ptList) const;
-    const CNavigationEntries& GetEntries() const { return m_Entries; }
+    const CTwoStringRecord* HitTest(VXPoint ptList) const;
+    const CTwoStringRecordArray& GetEntries() const { return m_Entries; }
     const CWString& GetHomeTitle() const { return m_HomeTitle; }
     CNavigationListCtrl* GetList() const { return m_List.get(); }
     bool WasDeviceOpened() const { return m_DeviceOpened; }
@@ -71,17 +71,17 @@ private:
     // Asks whether the command is available; shows the text and answers false when not.
     bool CommandAvailable(int nCode, const CWString& strMessage, const CWString& strCaption);
     bool HasMediaType(uint32_t nMask) const;
-    void ListHome(const SNavigationEntry& entry);
-    void ListKinds(const SNavigationEntry& entry, std::initializer_list<int> anKinds, const CWString& strTitle);
-    void ListPlaylists(const SNavigationEntry& entry);
-    int NavigateDevices(const SNavigationEntry& entry, CActionWindowPane** ppResult, const CMediaInfoArray* pDropped);
+    void ListHome(const CTwoStringRecord& entry);
+    void ListKinds(const CTwoStringRecord& entry, std::initializer_list<int> anKinds, const CWString& strTitle);
+    void ListPlaylists(const CTwoStringRecord& entry);
+    int NavigateDevices(const CTwoStringRecord& entry, CActionWindowPane** ppResult, const CMediaInfoArray* pDropped);
 
     VXWndPtr<CNavigationListCtrl> m_List;
     CWString m_CurrentTitle;
     CWString m_HomeTitle;
-    SNavigationEntry m_Home;
+    CTwoStringRecord m_Home;
     bool m_DeviceOpened = false;
-    CNavigationEntries m_Entries;
+    CTwoStringRecordArray m_Entries;
 };
 
 // "Navigation" and "Navigation Device" in the page factory.

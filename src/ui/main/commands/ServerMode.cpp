@@ -20,7 +20,7 @@
 namespace {
 
 // The server tray section: its close item also ends a program that shows no window.
-class CServerTraySection final : public VXCommandHandler {
+class CServerTrayMenuSection final : public VXCommandHandler {
 public:
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override
     {
@@ -89,7 +89,7 @@ void CServerModeTrayHelper::SetServerMode(bool bOn)
 
 void CServerModeTrayHelper::FillServerMenu(CHVMenu& menu)
 {
-    (void)menu.AddSection(CWString(), std::make_unique<CServerTraySection>());
+    (void)menu.AddSection(CWString(), std::make_unique<CServerTrayMenuSection>());
 }
 
 void CServerModeTrayHelper::OnServerTrayClick(int nKind)

@@ -124,12 +124,12 @@ CWString SchemeText(const CBrowserScheme& scheme)
 
 } // namespace
 
-bool SavedViewFits(const SSavedView& view, int nViewKind, uint32_t nMediaTypes)
+bool SavedViewFits(const CSavedView& view, int nViewKind, uint32_t nMediaTypes)
 {
     return view.nViewKind == nViewKind && (nMediaTypes == 0 || (view.nMediaTypes & nMediaTypes) != 0);
 }
 
-bool ReadSavedViewText(const CWString& strText, HVDB* pLibrary, SSavedView& view)
+bool ReadSavedViewText(const CWString& strText, HVDB* pLibrary, CSavedView& view)
 {
     if (static_cast<size_t>(strText.GetLength()) > kMaxSavedViewFileBytes)
         return false;
@@ -137,7 +137,7 @@ bool ReadSavedViewText(const CWString& strText, HVDB* pLibrary, SSavedView& view
     if (strText.IsEmpty() || (LoadPropertyObjectXml(items, strText, kRoot, kVersionNumber) != 1 &&
                               LoadPropertyObjectXml(items, strText, kOtherRoot, kVersionNumber) != 1))
         return false;
-    SSavedView read;
+    CSavedView read;
     // A file that names no kind fits no view.
     read.nViewKind = items.GetInt(kViewInfoType, -1);
     read.nMediaTypes = static_cast<uint32_t>(items.GetInt(kMediaTypes, 0));
@@ -173,7 +173,7 @@ bool ReadSavedViewText(const CWString& strText, HVDB* pLibrary, SSavedView& view
     return true;
 }
 
-bool ReadSavedViewFile(const CWString& strPath, HVDB* pLibrary, SSavedView& view)
+bool ReadSavedViewFile(const CWString& strPath, HVDB* pLibrary, CSavedView& view)
 {
     std::ifstream in(strPath.ToUtf8(), std::ios::binary);
     if (!in)
@@ -188,7 +188,7 @@ bool ReadSavedViewFile(const CWString& strPath, HVDB* pLibrary, SSavedView& view
     return ReadSavedViewText(CWString::FromUtf8(strBytes), pLibrary, view);
 }
 
-CWString WriteSavedViewText(const SSavedView& view)
+CWString WriteSavedViewText(const CSavedView& view)
 {
     CPropertyObject items;
     items.SetInt(kViewInfoType, view.nViewKind);
@@ -206,10 +206,10 @@ CWString WriteSavedViewText(const SSavedView& view)
     return SavePropertyObjectXml(items, kRoot, kVersion);
 }
 
-std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolders, HVDB* pLibrary, int nViewKind,
+std::vector<CSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolders, HVDB* pLibrary, int nViewKind,
                                           uint32_t nMediaTypes)
 {
-    std::vector<SSavedView> aTemplates;
+    std::vector<CSavedView> aTemplates;
     for (const CWString& strFolder : astrFolders) {
         std::error_code error;
         std::vector<std::filesystem::path> aFiles;
@@ -220,7 +220,7 @@ std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolde
         }
         std::sort(aFiles.begin(), aFiles.end());
         for (const std::filesystem::path& file : aFiles) {
-            SSavedView view;
+            CSavedView view;
             if (ReadSavedViewFile(CWString::FromUtf8(file.string()), pLibrary, view) &&
                 SavedViewFits(view, nViewKind, nMediaTypes))
                 aTemplates.push_back(std::move(view));

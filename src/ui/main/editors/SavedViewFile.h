@@ -20,7 +20,7 @@ inline constexpr size_t kMaxSavedViewFileBytes = 16u << 20;
 inline constexpr size_t kMaxSavedViewSchemeBytes = 4u << 20;
 inline constexpr size_t kMaxSavedViewPreviewBytes = 8u << 20;
 
-struct SSavedView {
+struct CSavedView {
     int nViewKind = 0;
     uint32_t nMediaTypes = 0;
     CWString strName{u"Unnamed View"};
@@ -32,15 +32,15 @@ struct SSavedView {
 };
 
 // Whether a view of that kind and media types (0: any) may take the saved view.
-bool SavedViewFits(const SSavedView& view, int nViewKind, uint32_t nMediaTypes);
+bool SavedViewFits(const CSavedView& view, int nViewKind, uint32_t nMediaTypes);
 
 // Reads the text; false (and the view untouched) when it is no saved view or a part is
 // damaged or too large. pLibrary (may be null) owns the scheme read for library views.
-[[nodiscard]] bool ReadSavedViewText(const CWString& strText, HVDB* pLibrary, SSavedView& view);
-[[nodiscard]] bool ReadSavedViewFile(const CWString& strPath, HVDB* pLibrary, SSavedView& view);
+[[nodiscard]] bool ReadSavedViewText(const CWString& strText, HVDB* pLibrary, CSavedView& view);
+[[nodiscard]] bool ReadSavedViewFile(const CWString& strPath, HVDB* pLibrary, CSavedView& view);
 
 // The text form; the scheme too when there is one.
-CWString WriteSavedViewText(const SSavedView& view);
+CWString WriteSavedViewText(const CSavedView& view);
 
 // Files of the same items under the root "ZPX" (".zpx") are read as well.
 inline constexpr char16_t kSavedViewExtension[] = u"zvs";
@@ -48,7 +48,7 @@ inline constexpr char16_t kSavedViewExtension[] = u"zvs";
 // The templates a view may take: the ".zvs" (and ".zpx") files of each folder in turn (the install
 // folder's "Data/Saved Views/", then the library's "Saved Views/"), in name order, that read
 // and fit the kind and media types; the others are left out.
-std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolders, HVDB* pLibrary, int nViewKind,
+std::vector<CSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolders, HVDB* pLibrary, int nViewKind,
                                           uint32_t nMediaTypes);
 // Those two folders for a library (null: the install folder's only).
 std::vector<CWString> ViewTemplateFolders(HVDB* pLibrary);

@@ -16,10 +16,10 @@ int ListCount(const CHVViewInfo& viewInfo)
 
 } // namespace
 
-SSavedView SavedViewFromSettings(CViewSettings& settings, const CHVViewInfo& viewInfo, const CWString& strName,
+CSavedView SavedViewFromSettings(CViewSettings& settings, const CHVViewInfo& viewInfo, const CWString& strName,
                                  const CWString& strDescription)
 {
-    SSavedView view;
+    CSavedView view;
     view.nViewKind = viewInfo.GetKind();
     view.nMediaTypes = settings.GetMediaTypes();
     view.strName = strName;
@@ -41,7 +41,7 @@ SSavedView SavedViewFromSettings(CViewSettings& settings, const CHVViewInfo& vie
     return view;
 }
 
-bool ApplySavedViewToSettings(const SSavedView& view, CViewSettings& settings, CHVViewInfo& viewInfo)
+bool ApplySavedViewToSettings(const CSavedView& view, CViewSettings& settings, CHVViewInfo& viewInfo)
 {
     if (!SavedViewFits(view, viewInfo.GetKind(), settings.GetMediaTypes()))
         return false;
@@ -65,7 +65,7 @@ bool ApplySavedViewToSettings(const SSavedView& view, CViewSettings& settings, C
 int SaveSavedView(CViewSettings& settings, const CHVViewInfo& viewInfo, const CWString& strFile,
                   const CWString& strName, const CWString& strDescription, const std::vector<uint8_t>& aPreview)
 {
-    SSavedView view = SavedViewFromSettings(settings, viewInfo, strName, strDescription);
+    CSavedView view = SavedViewFromSettings(settings, viewInfo, strName, strDescription);
     view.aPreview = aPreview;
     return SaveTextFile(WriteSavedViewText(view), strFile, eTextFileUtf8) ? 1 : 0;
 }
@@ -73,7 +73,7 @@ int SaveSavedView(CViewSettings& settings, const CHVViewInfo& viewInfo, const CW
 int LoadSavedView(CViewSettings& settings, CHVViewInfo& viewInfo, const CWString& strFile)
 {
     settings.Load(&viewInfo, false);
-    SSavedView view;
+    CSavedView view;
     if (!ReadSavedViewFile(strFile, GetHVDB(), view) ||
         !SavedViewFits(view, viewInfo.GetKind(), settings.GetMediaTypes()))
         return 0;

@@ -19,11 +19,11 @@
 class CHVViewInfo;
 class CViewSettings;
 
-SSavedView SavedViewFromSettings(CViewSettings& settings, const CHVViewInfo& viewInfo, const CWString& strName,
+CSavedView SavedViewFromSettings(CViewSettings& settings, const CHVViewInfo& viewInfo, const CWString& strName,
                                  const CWString& strDescription);
 // Takes the template into the settings loaded from the place (the caller applies them);
 // false, and nothing changed, when it does not fit the place's kind and media types.
-bool ApplySavedViewToSettings(const SSavedView& view, CViewSettings& settings, CHVViewInfo& viewInfo);
+bool ApplySavedViewToSettings(const CSavedView& view, CViewSettings& settings, CHVViewInfo& viewInfo);
 
 // Writes the settings of the place as a saved view, with the picture when one is given. 1 when
 // the file was written.

@@ -48,7 +48,7 @@ constexpr int kRowInset = 16;
 constexpr int kNameGap = 4;
 
 // A row's two lines: the name and the description (or the stock texts of the empty row).
-std::pair<CWString, CWString> RowLines(const SSavedView* pView)
+std::pair<CWString, CWString> RowLines(const CSavedView* pView)
 {
     if (!pView)
         return {Translate(u"Empty View"), Translate(u"A blank view that you can build from scratch.")};
@@ -57,7 +57,7 @@ std::pair<CWString, CWString> RowLines(const SSavedView* pView)
 }
 
 // The list's strings stay for keyboard search and accessibility; the rows are drawn.
-CWString RowText(const SSavedView* pView)
+CWString RowText(const CSavedView* pView)
 {
     const auto [strName, strDescription] = RowLines(pView);
     return strName + u" - " + strDescription;
@@ -144,11 +144,11 @@ void CViewTemplatesDlg::FillTemplates()
     m_aTemplates = LoadViewTemplates(ViewTemplateFolders(m_pLibrary), m_pLibrary, m_nViewKind, m_nMediaTypes);
     const VXRect rcPicture = PictureBox(VXRect(0, 0, 0, kTemplateRowHeight - 2 * kRowInset));
     m_aPictures.clear();
-    for (const SSavedView& view : m_aTemplates)
+    for (const CSavedView& view : m_aTemplates)
         m_aPictures.push_back(LoadSavedViewPreview(view.aPreview, rcPicture.Width(), rcPicture.Height()));
     if (const HWND hList = Control(kListId)) {
         ::SendMessageW(hList, LB_RESETCONTENT, 0, 0);
-        for (const SSavedView& view : m_aTemplates)
+        for (const CSavedView& view : m_aTemplates)
             ::SendMessageW(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(&view).GetString()));
         ::SendMessageW(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(nullptr).GetString()));
     }
@@ -308,7 +308,7 @@ std::optional<SViewTemplateChoice> ChooseViewTemplate(HVDB& library, int nLocati
     if (spDialog->DoModal(VXWndRef::NoWindow()) != 1)
         return std::nullopt;
     SViewTemplateChoice choice;
-    if (const SSavedView* pView = spDialog->GetChosenTemplate())
+    if (const CSavedView* pView = spDialog->GetChosenTemplate())
         choice.view = *pView;
     choice.strName = spDialog->GetName();
     choice.nLocationID = spDialog->GetLocationID();

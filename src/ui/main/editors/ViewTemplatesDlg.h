@@ -50,7 +50,7 @@ public:
 
     // The rows: the templates, then "Empty View" (no template).
     void FillTemplates();
-    const std::vector<SSavedView>& GetTemplates() const { return m_aTemplates; }
+    const std::vector<CSavedView>& GetTemplates() const { return m_aTemplates; }
     // A template row's preview picture as drawn (null: none, or the "Empty View" row).
     const CVXImage* GetRowPicture(int nRow) const;
     const std::vector<std::pair<int, CWString>>& GetLocations() const { return m_aLocations; }
@@ -58,7 +58,7 @@ public:
     void SelectLocation(int nIndex);
 
     // Results after OK.
-    const SSavedView* GetChosenTemplate() const { return m_nChosen >= 0 ? &m_aTemplates[size_t(m_nChosen)] : nullptr; }
+    const CSavedView* GetChosenTemplate() const { return m_nChosen >= 0 ? &m_aTemplates[size_t(m_nChosen)] : nullptr; }
     const CWString& GetName() const { return m_strName; }
     int GetLocationID() const { return m_nLocationID; }
 
@@ -78,7 +78,7 @@ private:
     int m_nViewKind;
     uint32_t m_nMediaTypes;
     std::vector<std::pair<int, CWString>> m_aLocations;
-    std::vector<SSavedView> m_aTemplates;
+    std::vector<CSavedView> m_aTemplates;
     std::vector<std::unique_ptr<CVXImage>> m_aPictures; // parallel to m_aTemplates
     int m_nChosen = -1;
     CWString m_strName;
@@ -87,7 +87,7 @@ private:
 // What the user chose: the template (null: "Empty View"), the name and the location; none
 // for Cancel.
 struct SViewTemplateChoice {
-    std::optional<SSavedView> view;
+    std::optional<CSavedView> view;
     CWString strName;
     int nLocationID = 0;
 };

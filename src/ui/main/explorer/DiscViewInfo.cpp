@@ -40,9 +40,9 @@ std::function<void(const CWString& strDrive)>& DiscViewLeftHandler()
 }
 
 // The drive's view: the disc's tracks (or files) in the track list under the disc header.
-class CDiscView final : public CHVViewContainerWnd {
+class CCDView final : public CHVViewContainerWnd {
 public:
-    const char* GetTypeName() const override { return "CDiscView"; }
+    const char* GetTypeName() const override { return "CCDView"; }
     int Initialize(intptr_t) override
     {
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
@@ -57,7 +57,7 @@ public:
             (void)pTracks->AnalyseIfDue();
         else
             ListFolder(*pPlace, *pTracks);
-        LogLine(eLogGeneral, u"CDiscView::Initialize", u"%d tracks on %s", pTracks->GetItemCount(),
+        LogLine(eLogGeneral, u"CCDView::Initialize", u"%d tracks on %s", pTracks->GetItemCount(),
                 pPlace->GetDisplayName());
         m_parts.CreateHeader(*this);
         return 1;
@@ -155,7 +155,7 @@ CWString CHVDiscViewInfo::GetTooltip() const
 
 std::unique_ptr<CHVViewContent> CHVDiscViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
-    return CreateViewContent(refParent, nParam, *this, std::make_unique<CDiscView>());
+    return CreateViewContent(refParent, nParam, *this, std::make_unique<CCDView>());
 }
 
 CViewHeaderWnd* CHVDiscViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)

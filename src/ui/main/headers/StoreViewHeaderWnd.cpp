@@ -69,6 +69,11 @@ int CStoreViewHeaderWnd::InternalUpdateUI(int)
     m_pFavoritesButton->SetInt(u"Enabled", 1);
     AddImageItem(m_pMenuButton, m_strButtonText, u"Frame", u"Button");
     m_pMenuButton->SetInt(u"Enabled", !pStore || pStore->IsEnabled() ? 1 : 0);
+    RemoveButton(m_pAccountButton);
+    if (pStore && pStore->GetAccountMenu(m_strAccountTitle, m_aAccountItems)) {
+        AddImageItem(m_pAccountButton, m_strAccountTitle, u"Frame", u"Button");
+        m_pAccountButton->SetInt(u"Enabled", 1);
+    }
     return 1;
 }
 
@@ -94,6 +99,8 @@ int CStoreViewHeaderWnd::FillLinksBar()
 int CStoreViewHeaderWnd::GetButtons(std::vector<VXSkinItem*>& apLeft, std::vector<VXSkinItem*>&)
 {
     apLeft = {m_pMenuButton, m_pFavoritesButton};
+    if (m_pAccountButton)
+        apLeft.push_back(m_pAccountButton);
     return 1;
 }
 
@@ -112,9 +119,11 @@ int CStoreViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
     if (GetStore()) {
         if (m_pMenuButton)
             m_pMenuButton->SetString(u"Text", m_strButtonText);
+        PlaceButton(m_pAccountButton, row);
         PlaceButton(m_pMenuButton, row);
         PlaceButton(m_pFavoritesButton, row);
         LogFavoritesButtonPlace();
+        LogButtonPlace(m_pAccountButton, u"Account", m_rcLoggedAccount);
     }
     CViewHeaderWnd::LayoutRightArea(row);
     if (!m_spLinksBar)
@@ -134,13 +143,18 @@ int CStoreViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
 // Where the Favorites button went on the screen, once per new place.
 void CStoreViewHeaderWnd::LogFavoritesButtonPlace()
 {
-    if (!m_pFavoritesButton || m_pFavoritesButton->GetRect().IsRectEmpty())
+    LogButtonPlace(m_pFavoritesButton, u"Favorites", m_rcLoggedFavorites);
+}
+
+void CStoreViewHeaderWnd::LogButtonPlace(CSkinButtonItem* pButton, const char16_t* pszName, VXRect& rcLogged)
+{
+    if (!pButton || pButton->GetRect().IsRectEmpty())
         return;
-    const VXRect rc = ClientToScreenRect(m_pFavoritesButton->GetRect());
-    if (rc == m_rcLoggedFavorites)
+    const VXRect rc = ClientToScreenRect(pButton->GetRect());
+    if (rc == rcLogged)
         return;
-    m_rcLoggedFavorites = rc;
-    LogLine(eLogGeneral, u"CStoreViewHeaderWnd", u"Favorites button at %d,%d %dx%d", rc.left, rc.top, rc.Width(),
+    rcLogged = rc;
+    LogLine(eLogGeneral, u"CStoreViewHeaderWnd", u"%s button at %d,%d %dx%d", pszName, rc.left, rc.top, rc.Width(),
             rc.Height());
 }
 
@@ -161,6 +175,8 @@ void CStoreViewHeaderWnd::OnItemClicked(int nIndex, VXSkinItem* pItem)
 {
     if (pItem && pItem == m_pMenuButton) {
         ShowFavoritesMenu();
+    } else if (pItem && pItem == m_pAccountButton) {
+        ShowAccountMenu();
     } else if (pItem && pItem == m_pFavoritesButton) {
         if (CStore* pStore = GetStore())
             pStore->ShowFavorites(ClientToScreenRect(m_pFavoritesButton->GetRect()).ToRECT());
@@ -192,6 +208,31 @@ void CStoreViewHeaderWnd::ShowFavoritesMenu()
         return;
     if (CStore* pStore = GetStore())
         pStore->OpenFavorite(m_aFavorites[static_cast<size_t>(nChosen)]);
+}
+
+void CStoreViewHeaderWnd::ShowAccountMenu()
+{
+    CStore* pStore = GetStore();
+    // The menu follows the signed-in state as it is now.
+    if (!pStore || !pStore->GetAccountMenu(m_strAccountTitle, m_aAccountItems))
+        return;
+    CHVMenu menu(1, 0, VXWndRef::FromWnd(this));
+    VXMenuLevel* pRoot = menu.GetRootPopup();
+    if (!pRoot)
+        return;
+    for (const SStoreAccountItem& item : m_aAccountItems) {
+        if (item.nCommand == 0)
+            pRoot->AddSeparator();
+        else
+            pRoot->AddItem(item.nCommand, item.strText, item.bEnabled ? 0 : kVXMenuDisabled);
+    }
+    const VXRect rcButton = ClientToScreenRect(m_pAccountButton->GetRect());
+    menu.TrackAtPoint(0, rcButton.left, rcButton.bottom);
+    const int nChosen = menu.GetChosen().m_nId;
+    if (nChosen <= 0)
+        return;
+    LogLine(eLogGeneral, u"CStoreViewHeaderWnd", u"Account command %d", nChosen);
+    (void)pStore->RunAccountCommand(nChosen);
 }
 
 int CStoreViewHeaderWnd::OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags)

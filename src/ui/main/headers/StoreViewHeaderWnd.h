@@ -2,7 +2,8 @@
 // CStoreViewHeaderWnd: the compact header over an online store's place. Its top row carries,
 // right of the title, a button labelled by the store that drops its favorite pages down as a
 // menu, a "Favorites" button that shows the store's favorites object and takes dropped files
-// into it, and a links bar with the store's links. The store is found by the place's "Store
+// into it, a button titled by the store's account menu that drops the menu down (for a store
+// that has one), and a links bar with the store's links. The store is found by the place's "Store
 // Name" on each use; without it the buttons show but do nothing.
 // Thread: the UI thread.
 
@@ -45,14 +46,17 @@ public:
     CStore* GetStore() const;
     CSkinButtonItem* GetMenuButton() const { return m_pMenuButton; }
     CSkinButtonItem* GetFavoritesButton() const { return m_pFavoritesButton; }
+    CSkinButtonItem* GetAccountButton() const { return m_pAccountButton; }
     CHVBarWnd* GetLinksBar() const { return m_spLinksBar.get(); }
     const std::vector<SStoreFavorite>& GetFavorites() const { return m_aFavorites; }
 
 private:
     void ShowFavoritesMenu();
+    void ShowAccountMenu();
     // Places the button at the right of the row when its width + 8 fits.
     void PlaceButton(CSkinButtonItem* pButton, VXLayoutRect& row);
     void LogFavoritesButtonPlace();
+    void LogButtonPlace(CSkinButtonItem* pButton, const char16_t* pszName, VXRect& rcLogged);
 
     CWString m_strStoreName;
     CWString m_strButtonText;
@@ -61,7 +65,11 @@ private:
     std::unique_ptr<CHVBarWnd> m_spLinksBar;
     CSkinButtonItem* m_pMenuButton = nullptr;
     CSkinButtonItem* m_pFavoritesButton = nullptr;
+    CSkinButtonItem* m_pAccountButton = nullptr;
+    CWString m_strAccountTitle;
+    std::vector<SStoreAccountItem> m_aAccountItems;
     VXRect m_rcLoggedFavorites;
+    VXRect m_rcLoggedAccount;
 };
 
 // The store places' (kind 30) header (start-up, after InstallViewHeaderMakers).

@@ -39,7 +39,7 @@ inline constexpr const char16_t* kLibraryPaneHeader = u"Library View - Header";
 inline constexpr int kLibraryHeaderRole = 0;
 inline constexpr int kLibraryFilesHeaderRole = 1;
 
-class CLibraryViewLayoutBase : public IHVRouterCallback, public ILibraryViewRefresh {
+class CLibraryViewLayoutBase : public CHVCommandListener, public ILibraryViewRefresh {
 public:
     // The view information (its view state is the view's settings) and the library.
     CLibraryViewLayoutBase(CHVViewInfo* pViewInfo, HVDB* pLibrary, const VXWndRef& refParent);
@@ -47,7 +47,7 @@ public:
     CLibraryViewLayoutBase(const CLibraryViewLayoutBase&) = delete;
     CLibraryViewLayoutBase& operator=(const CLibraryViewLayoutBase&) = delete;
 
-    // ---- IHVRouterCallback
+    // ---- CHVCommandListener
     LRESULT OnHVCommand(int /*nCode*/, intptr_t /*nParam*/) override { return 0; }
     GUID GetCallbackId() const override { return m_guid; }
 

@@ -34,16 +34,16 @@ bool OfferPaths(IDataObject* pData, const std::vector<CWString>& aPaths)
 
 } // namespace
 
-CDragPayload* GetDragPayload()
+CDragDropHelper* GetDragPayload()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CDragPayload*>(pTools->GetDragDropHelper(true)) : nullptr;
+    return pTools ? dynamic_cast<CDragDropHelper*>(pTools->GetDragDropHelper(true)) : nullptr;
 }
 
 int BeginFilesDrag(HWND hSource, const CMediaInfoArray& files, const std::vector<int>& anRows, int nSourceTag,
                    IDataObject* pData)
 {
-    CDragPayload* pPayload = GetDragPayload();
+    CDragDropHelper* pPayload = GetDragPayload();
     if (!pPayload || !pPayload->SetFiles(files, 1, &anRows))
         return 0;
     pPayload->m_hSourceWnd = hSource;
@@ -53,7 +53,7 @@ int BeginFilesDrag(HWND hSource, const CMediaInfoArray& files, const std::vector
 
 int BeginTreeItemsDrag(const CHVViewInfo* const* apItems, int nCount, HWND hSource)
 {
-    CDragPayload* pPayload = GetDragPayload();
+    CDragDropHelper* pPayload = GetDragPayload();
     if (!pPayload || !pPayload->SetFromTreeItems(apItems, nCount))
         return 0;
     pPayload->m_hSourceWnd = hSource;
@@ -61,7 +61,7 @@ int BeginTreeItemsDrag(const CHVViewInfo* const* apItems, int nCount, HWND hSour
     return DoDragFiles(pFiles ? GetFilePaths(*pFiles) : std::vector<CWString>(), *pPayload, hSource, nullptr);
 }
 
-int DoDragFiles(const std::vector<CWString>& aPaths, CDragPayload& payload, HWND hSource, IDataObject* pData)
+int DoDragFiles(const std::vector<CWString>& aPaths, CDragDropHelper& payload, HWND hSource, IDataObject* pData)
 {
     CLogScope scope(eLogGeneral, u"DoDragFiles");
     CComPtr<IDataObject> spData = CComPtr<IDataObject>::Share(pData);
@@ -86,5 +86,5 @@ void InstallTransferTools()
     CHVToolsCore::SetToolCreator(EHVTool::Clipboard,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CClipboardHelper(); });
     CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper,
-                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CDragPayload(); });
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CDragDropHelper(); });
 }

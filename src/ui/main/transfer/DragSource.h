@@ -2,7 +2,7 @@
 // The drag source: a drag of files (from a file list or a category pane) or of navigation-tree
 // items fills the tools core's drag payload, offers the files' paths as a file-drop block and
 // runs the drag loop with copy, move and link allowed; the payload is reset when the loop ends.
-// CDragPayload is that payload: the transfer with the drag-in-progress flag. The tools core
+// CDragDropHelper is that payload: the transfer with the drag-in-progress flag. The tools core
 // makes it on first use (InstallTransferTools).
 // Rulings:
 // - The desktop draws no drag images: no drag-image helper is asked for one.
@@ -19,7 +19,7 @@ class CHVViewInfo;
 class CMediaInfoArray;
 struct IDataObject;
 
-class CDragPayload final : public CHVTool, public CTransferData {
+class CDragDropHelper final : public CHVTool, public CTransferData {
 public:
     bool IsDragging() const { return m_bDragging; }
     void SetDragging(bool bDragging) { m_bDragging = bDragging; }
@@ -29,7 +29,7 @@ private:
 };
 
 // The tools core's drag payload (made on first use); null before the tools core exists.
-CDragPayload* GetDragPayload();
+CDragDropHelper* GetDragPayload();
 
 // pData: the source's own data object, which gains the paths; null makes one. 0 when the
 // payload cannot be had or filled.
@@ -37,7 +37,7 @@ int BeginFilesDrag(HWND hSource, const CMediaInfoArray& files, const std::vector
                    IDataObject* pData);
 int BeginTreeItemsDrag(const CHVViewInfo* const* apItems, int nCount, HWND hSource);
 // Runs the drag loop; 0 when the file-drop block cannot be made.
-int DoDragFiles(const std::vector<CWString>& aPaths, CDragPayload& payload, HWND hSource, IDataObject* pData);
+int DoDragFiles(const std::vector<CWString>& aPaths, CDragDropHelper& payload, HWND hSource, IDataObject* pData);
 
 // Registers the tools core's makers of the clipboard helper and the drag payload (start-up).
 void InstallTransferTools();

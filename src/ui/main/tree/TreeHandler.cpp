@@ -726,7 +726,7 @@ int CHVTreeHandler::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNam
 // ---------------------------------------------------------------------------------------
 // The application's handler
 
-int CHVPlayerAppTreeHandler::Populate()
+int CHVPlayerAppTreeBuilder::Populate()
 {
     if (m_strName != u"Navigation")
         return CHVTreeHandler::Populate();
@@ -748,7 +748,7 @@ int CHVPlayerAppTreeHandler::Populate()
     return OnPopulated();
 }
 
-int CHVPlayerAppTreeHandler::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames)
+int CHVPlayerAppTreeBuilder::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames)
 {
     if (viewInfo.GetKind() != eViewKindStore)
         return CHVTreeHandler::GetTreePath(viewInfo, aNames);
@@ -762,7 +762,7 @@ void InstallTreeHandlers()
     SHVFactoryMakers makers;
     makers.fnTreeHandler = [](CHVTreeCtrl* pTree, const CWString& strName, bool bApplication) -> CHVTreeHandler* {
         if (bApplication)
-            return new CHVPlayerAppTreeHandler(pTree, strName);
+            return new CHVPlayerAppTreeBuilder(pTree, strName);
         return new CHVTreeHandler(pTree, strName);
     };
     InstallFactoryMakers(std::move(makers));

@@ -3,7 +3,7 @@
 // "Playlists" or "Playlists Only"), creates the top level at Populate and the children of an
 // item the first time it is expanded (by the kind of the item's view info); collapsing an item
 // whose children are dynamic throws them away, so the next expansion reads them again. It
-// draws nothing: the tree control creates and inserts the items. CHVPlayerAppTreeHandler is
+// draws nothing: the tree control creates and inserts the items. CHVPlayerAppTreeBuilder is
 // the application's own, with its top-level order and shorter drive and device paths.
 //
 // Rulings:
@@ -154,7 +154,7 @@ private:
 };
 
 // The application's handler (made by its factory).
-class CHVPlayerAppTreeHandler : public CHVTreeHandler {
+class CHVPlayerAppTreeBuilder : public CHVTreeHandler {
 public:
     using CHVTreeHandler::CHVTreeHandler;
 

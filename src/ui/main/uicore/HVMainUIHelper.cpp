@@ -224,7 +224,7 @@ void CHVMainUIHelper::Destroy()
     DestroyPart(m_spPlaybackDisplay);
 }
 
-int CHVMainUIHelper::Layout(CPaneLayoutModel& root)
+int CHVMainUIHelper::Layout(CPaneLayout& root)
 {
     m_rcFrameSizes = RECT{};
     const int nMode = m_mainUI.GetUIMode();
@@ -253,7 +253,7 @@ int CHVMainUIHelper::Layout(CPaneLayoutModel& root)
             root.SetPaneMargins(SPaneTarget{hDisplay, nullptr}, RECT{}, m_rcFrameSizes);
         return 1;
     }
-    CPaneLayoutModel* pViews = LayoutViews(root);
+    CPaneLayout* pViews = LayoutViews(root);
     int nTreeWidth = -1;
     LayoutTreeColumn(root, nTreeWidth);
     const int nMinimumTree = m_mainUI.ReadMUIInt(kMUIMinimumTreeWidth, 0);
@@ -276,7 +276,7 @@ int CHVMainUIHelper::Layout(CPaneLayoutModel& root)
     return 1;
 }
 
-int CHVMainUIHelper::LayoutTreeColumn(CPaneLayoutModel& root, int& nTreeWidth)
+int CHVMainUIHelper::LayoutTreeColumn(CPaneLayout& root, int& nTreeWidth)
 {
     const HWND hTree = GetTree();
     root.SetContent(u"Main Frame - Tree", SPaneTarget{hTree, nullptr});
@@ -323,7 +323,7 @@ bool CHVMainUIHelper::HasFullScreenPlayerItem() const
            pSkinning->GetItem(kFrameSkinWindow, u"FullscreenPlayer") != nullptr;
 }
 
-void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
+void CHVMainUIHelper::LayoutFrameParts(CPaneLayout& root, RECT& rcSizes)
 {
     GetFrameSizes(rcSizes);
     if (IsFullScreenMode(m_mainUI.GetUIMode())) {
@@ -356,9 +356,9 @@ void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
                           FramePartOptions(u"Main Frame - Menu Bar", 1, m_spMenuBar->GetIdealSize().cy, GetMenuBar()));
 }
 
-CPaneLayoutModel* CHVMainUIHelper::LayoutViews(CPaneLayoutModel& root)
+CPaneLayout* CHVMainUIHelper::LayoutViews(CPaneLayout& root)
 {
-    CPaneLayoutModel* pViews = root.AddSubLayout();
+    CPaneLayout* pViews = root.AddSubLayout();
     const SMainUISplitViews views = m_mainUI.GetSplitViews();
     const int nMinimum = std::max(m_mainUI.ReadMUIInt(kMUIMinimumRightViewWidth, 0), 0);
     auto spRow = std::make_unique<CLayoutRow>(views.bSideBySide, false);
@@ -377,7 +377,7 @@ CPaneLayoutModel* CHVMainUIHelper::LayoutViews(CPaneLayoutModel& root)
             spTabs->AddCell(SLayoutCell{hView});
             ahInRow.push_back(hView);
         }
-        CPaneLayoutModel* pGroup = pViews->AddSubLayout();
+        CPaneLayout* pGroup = pViews->AddSubLayout();
         pGroup->SetContent(CWString::FormatNew(u"Main Frame - HV View %d", static_cast<int>(nGroup) + 1),
                            SPaneTarget{nullptr, nullptr, pViews->AdoptCell(std::move(spTabs))});
         // Equal shares: a row fits its cells to the area from there.

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/frame/PaneLayoutModel.h"
+#include "app/frame/PaneLayout.h"
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 #include "ui/framework/MessageWnd.h"
@@ -76,7 +76,7 @@ public:
     // Destroys the parts in order; a second call finds nothing left.
     virtual void Destroy();
     // The elements of the current UI mode. 1.
-    virtual int Layout(CPaneLayoutModel& root);
+    virtual int Layout(CPaneLayout& root);
     // Slim view: (-1, the player bar's height); otherwise (-1, -1).
     virtual SIZE GetFixedSize();
     // Slim view: rc itself; otherwise all zero.
@@ -110,17 +110,17 @@ public:
 
     // "Main Frame - Tree" and "Main Frame - Action Window" below it; the tree's preferred
     // width goes to nTreeWidth. 1.
-    virtual int LayoutTreeColumn(CPaneLayoutModel& root, int& nTreeWidth);
+    virtual int LayoutTreeColumn(CPaneLayout& root, int& nTreeWidth);
     // left border width, player height, right border width, status height.
     void GetFrameSizes(RECT& rcSizes);
     bool IsCursorOverFrameParts();
     // Borders, status, player and, above the player, the menu bar around the current tree (only
     // the player in the full-screen modes); rcSizes receives the sizes used.
-    void LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes);
+    void LayoutFrameParts(CPaneLayout& root, RECT& rcSizes);
     // A sub-layout with a row of the split groups, each a tab set of its tabs' views that shows
     // the current one; the groups share the area evenly and keep "HV: Minimum Right View Width"
     // while the area has room for every group's minimum.
-    CPaneLayoutModel* LayoutViews(CPaneLayoutModel& root);
+    CPaneLayout* LayoutViews(CPaneLayout& root);
 
     bool IsPlayerBarShown() const { return m_bPlayerBarShown; }
     bool IsCursorShown() const { return m_bCursorShown; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/frame/PaneLayoutModel.h"
+#include "app/frame/PaneLayout.h"
 #include "platform/window/Window.h"
 #include "ui/framework/lists/HeaderListCtrl.h"
 
@@ -80,11 +80,11 @@ void CellWindows(const SLayoutCell& cell, std::vector<HWND>& ahOut, bool bAll)
     }
 }
 
-std::vector<const CPaneLayoutModel*> CellLayouts(const std::vector<SLayoutCell>& aCells)
+std::vector<const CPaneLayout*> CellLayouts(const std::vector<SLayoutCell>& aCells)
 {
-    std::vector<const CPaneLayoutModel*> apLayouts;
+    std::vector<const CPaneLayout*> apLayouts;
     for (const SLayoutCell& cell : aCells) {
-        std::vector<const CPaneLayoutModel*> apInner;
+        std::vector<const CPaneLayout*> apInner;
         if (cell.pRow)
             apInner = cell.pRow->GetCellLayouts();
         else if (cell.pTabSet)
@@ -159,7 +159,7 @@ void CLayoutRow::GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const
         CellWindows(cell, ahOut, bAll);
 }
 
-std::vector<const CPaneLayoutModel*> CLayoutRow::GetCellLayouts() const
+std::vector<const CPaneLayout*> CLayoutRow::GetCellLayouts() const
 {
     return CellLayouts(m_aCells);
 }
@@ -234,7 +234,7 @@ void CLayoutTabSet::GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const
     }
 }
 
-std::vector<const CPaneLayoutModel*> CLayoutTabSet::GetCellLayouts() const
+std::vector<const CPaneLayout*> CLayoutTabSet::GetCellLayouts() const
 {
     return CellLayouts(m_aCells);
 }

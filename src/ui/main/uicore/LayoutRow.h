@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/frame/PaneLayoutModel.h"
+#include "app/frame/PaneLayout.h"
 #include "platform/base/WinTypes.h"
 
 class CLayoutRow;
@@ -22,7 +22,7 @@ inline constexpr int kLayoutCellHide = 2;
 
 struct SLayoutCell {
     HWND hWnd = nullptr;
-    CPaneLayoutModel* pLayout = nullptr;
+    CPaneLayout* pLayout = nullptr;
     CLayoutRow* pRow = nullptr;
     CLayoutTabSet* pTabSet = nullptr;
 };
@@ -47,7 +47,7 @@ public:
     // As a pane of the main window's layout: laid out without flags.
     void PlaceCell(const RECT& rc, SPanePlacement& placement) override;
     void GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const override;
-    std::vector<const CPaneLayoutModel*> GetCellLayouts() const override;
+    std::vector<const CPaneLayout*> GetCellLayouts() const override;
     // Where laying the row out with the flags would put its windows.
     void Place(const RECT& rc, int nFlags, SPanePlacement& placement);
 
@@ -80,7 +80,7 @@ public:
     void PlaceCell(const RECT& rc, SPanePlacement& placement) override;
     // Without bAll, the active cell's windows only.
     void GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const override;
-    std::vector<const CPaneLayoutModel*> GetCellLayouts() const override;
+    std::vector<const CPaneLayout*> GetCellLayouts() const override;
     void Place(const RECT& rc, int nFlags, SPanePlacement& placement);
 
 private:

@@ -37,7 +37,7 @@ bool IsEmptyArea(const RECT& rc)
 
 } // namespace
 
-int AddMainLayoutPane(CPaneLayoutModel& model, EMainLayoutSide eSide, const SMainLayoutOptions& options)
+int AddMainLayoutPane(CPaneLayout& model, EMainLayoutSide eSide, const SMainLayoutOptions& options)
 {
     const SPaneSplit split = MainLayoutSplit(options);
     const SPaneTarget& content = options.content;

@@ -2,7 +2,7 @@
 // CMainLayout: places the children of the main UI window. The main UI helper describes the
 // window for the current UI mode by adding named elements one after the other, each attached
 // above, below, left or right of everything added so far, so the last element is the root of
-// a tree of splitter panes (the pane tree itself is the application's CPaneLayoutModel). The
+// a tree of splitter panes (the pane tree itself is the application's CPaneLayout). The
 // layout computes every rectangle for an area in one pass into a move list, then moves all
 // windows at once, sends WM_SIZE to the windows that asked for it when their size stayed the
 // same, shows or hides them together and paints the skin's frame decorations.
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/frame/PaneLayoutModel.h"
+#include "app/frame/PaneLayout.h"
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 
@@ -40,7 +40,7 @@ struct SMainLayoutOptions {
 
 enum class EMainLayoutSide { Above, Below, Left, Right };
 // Adds one element around everything the tree holds (the first element when it is empty).
-int AddMainLayoutPane(CPaneLayoutModel& model, EMainLayoutSide eSide, const SMainLayoutOptions& options);
+int AddMainLayoutPane(CPaneLayout& model, EMainLayoutSide eSide, const SMainLayoutOptions& options);
 
 class CMainLayout {
 public:
@@ -63,15 +63,15 @@ public:
     int AddRight(const SMainLayoutOptions& options);
     // A nested layout bound to the same host; it becomes part of the tree when an element
     // holds it.
-    CPaneLayoutModel* AddSubLayout() { return m_model.AddSubLayout(); }
+    CPaneLayout* AddSubLayout() { return m_model.AddSubLayout(); }
     // The skin border painter around the current element.
     void SetElementFrame(const CWString& strSection, const CWString& strItem);
     // The window gets WM_SIZE at every layout, also when its size did not change.
     void SetSizeNotice(HWND hWnd) { m_model.SetResizeNotify(hWnd); }
 
     // The tree that the helpers fill.
-    CPaneLayoutModel& GetModel() { return m_model; }
-    const CPaneLayoutModel& GetModel() const { return m_model; }
+    CPaneLayout& GetModel() { return m_model; }
+    const CPaneLayout& GetModel() const { return m_model; }
 
     // Shows or hides every window of the tree (last first).
     void ShowAll(bool bShow);
@@ -87,7 +87,7 @@ public:
 
 private:
     HWND m_hHost = nullptr;
-    CPaneLayoutModel m_model;
+    CPaneLayout m_model;
     std::vector<std::pair<HWND, RECT>> m_aLastPlacement;
     RECT m_rcLastArea{};
 };

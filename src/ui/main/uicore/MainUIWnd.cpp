@@ -652,12 +652,12 @@ bool CMainUIWnd::AreFramePartsShown()
     return m_spHelper->IsPlayerBarShown();
 }
 
-CPaneLayoutModel* CMainUIWnd::CreateViewArea(CPaneLayoutModel& root)
+CPaneLayout* CMainUIWnd::CreateViewArea(CPaneLayout& root)
 {
     return m_spHelper->LayoutViews(root);
 }
 
-void CMainUIWnd::AddFramePanes(CPaneLayoutModel& root, RECT& rcInsets)
+void CMainUIWnd::AddFramePanes(CPaneLayout& root, RECT& rcInsets)
 {
     m_spHelper->LayoutFrameParts(root, rcInsets);
 }
@@ -667,7 +667,7 @@ void CMainUIWnd::ComputeFrameInsets(RECT& rcInsets)
     m_spHelper->GetFrameSizes(rcInsets);
 }
 
-int CMainUIWnd::BuildBaseLayout(CPaneLayoutModel& root)
+int CMainUIWnd::BuildBaseLayout(CPaneLayout& root)
 {
     return m_spHelper->Layout(root);
 }

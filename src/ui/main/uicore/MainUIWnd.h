@@ -183,10 +183,10 @@ public:
     int GetActionWindowsPreferredHeight() override;
     SIZE GetSkinItemSize(const CWString& strSection, const CWString& strItem) override;
     bool AreFramePartsShown() override;
-    CPaneLayoutModel* CreateViewArea(CPaneLayoutModel& root) override;
-    void AddFramePanes(CPaneLayoutModel& root, RECT& rcInsets) override;
+    CPaneLayout* CreateViewArea(CPaneLayout& root) override;
+    void AddFramePanes(CPaneLayout& root, RECT& rcInsets) override;
     void ComputeFrameInsets(RECT& rcInsets) override;
-    int BuildBaseLayout(CPaneLayoutModel& root) override;
+    int BuildBaseLayout(CPaneLayout& root) override;
     HWND CreateFamilyWindow(EFamilyWindow eWindow) override;
     int GetMUIProperty(const CWString& strName, int nDefault) override { return ReadMUIInt(strName, nDefault); }
     void SetMUIProperty(const CWString& strName, int nValue) override { WriteMUIInt(strName, nValue, true); }

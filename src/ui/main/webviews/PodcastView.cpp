@@ -112,22 +112,9 @@ int CPodcastView::OnViewNotify(int nCode, intptr_t nParam)
     const int nBase = CHVViewContainerWnd::OnViewNotify(nCode, nParam);
     int nResult = 0;
     switch (nCode) {
-    case kHVCBack:
-        if (m_spBrowser)
-            return m_spBrowser->GoBack() ? 1 : 0;
-        break;
-    case kHVCForward:
-        if (m_spBrowser)
-            return m_spBrowser->GoForward() ? 1 : 0;
-        break;
     case kHVCGoHome:
         if (m_spBrowser)
             m_spBrowser->Navigate(GetHomePage());
-        nResult = 1;
-        break;
-    case kHVCFocusView:
-        if (m_spBrowser)
-            ::SetFocus(m_spBrowser->GetHwnd());
         nResult = 1;
         break;
     case HVC_UPDATE_VIEW:
@@ -138,15 +125,8 @@ int CPodcastView::OnViewNotify(int nCode, intptr_t nParam)
             nResult = 1;
         }
         break;
-    case -kHVCBack:
-        if (m_spBrowser)
-            nResult = m_spBrowser->CanGoBack() ? kHVQueryEnabled : kHVQueryDisabled;
-        break;
-    case -kHVCForward:
-        if (m_spBrowser)
-            nResult = m_spBrowser->CanGoForward() ? kHVQueryEnabled : kHVQueryDisabled;
-        break;
     default:
+        nResult = m_spBrowser ? m_spBrowser->AnswerNavigationCommand(nCode) : nCode == kHVCFocusView;
         break;
     }
     return nResult ? nResult : nBase;
@@ -213,15 +193,8 @@ void CPodcastView::OnTitleChange(const CWString& strTitle)
 
 void CPodcastView::OnCommandStateChange(int nCommand, bool bEnabled)
 {
-    if (!m_spBrowser)
-        return;
-    if (nCommand == kBrowserCommandForward)
-        m_spBrowser->SetCanGoForward(bEnabled);
-    else if (nCommand == kBrowserCommandBack)
-        m_spBrowser->SetCanGoBack(bEnabled);
-    else
-        return;
-    PostHVCommandArgs(kHVCBrowserCommandState);
+    if (m_spBrowser)
+        m_spBrowser->TakeCommandState(nCommand, bEnabled);
 }
 
 void CPodcastView::OnNewWindow3(const CWString& strUrl, bool& bCancel)

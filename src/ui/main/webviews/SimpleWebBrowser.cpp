@@ -214,16 +214,7 @@ public:
             GetMainUIWindowHost().SetStatusText(strText);
     }
 
-    void OnCommandStateChange(int nCommand, bool bEnabled) override
-    {
-        if (nCommand == kBrowserCommandForward)
-            m_browser.SetCanGoForward(bEnabled);
-        else if (nCommand == kBrowserCommandBack)
-            m_browser.SetCanGoBack(bEnabled);
-        else
-            return;
-        PostHVCommandArgs(kHVCBrowserCommandState);
-    }
+    void OnCommandStateChange(int nCommand, bool bEnabled) override { m_browser.TakeCommandState(nCommand, bEnabled); }
 
     void OnProgressChange(int nProgress, int nMaximum) override
     {
@@ -400,6 +391,36 @@ bool ZNSimpleWebBrowser::GoBack()
 bool ZNSimpleWebBrowser::GoForward()
 {
     return m_spPage && m_spPage->GoForward();
+}
+
+void ZNSimpleWebBrowser::TakeCommandState(int nCommand, bool bEnabled)
+{
+    if (nCommand == kBrowserCommandForward)
+        m_bCanGoForward = bEnabled;
+    else if (nCommand == kBrowserCommandBack)
+        m_bCanGoBack = bEnabled;
+    else
+        return;
+    PostHVCommandArgs(kHVCBrowserCommandState);
+}
+
+int ZNSimpleWebBrowser::AnswerNavigationCommand(int nCode)
+{
+    switch (nCode) {
+    case kHVCBack:
+        return GoBack() ? 1 : 0;
+    case kHVCForward:
+        return GoForward() ? 1 : 0;
+    case kHVCFocusView:
+        ::SetFocus(GetHwnd());
+        return 1;
+    case -kHVCBack:
+        return CanGoBack() ? kHVQueryEnabled : kHVQueryDisabled;
+    case -kHVCForward:
+        return CanGoForward() ? kHVQueryEnabled : kHVQueryDisabled;
+    default:
+        return 0;
+    }
 }
 
 CWString ZNSimpleWebBrowser::GetLocationURL() const

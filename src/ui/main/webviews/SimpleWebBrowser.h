@@ -25,6 +25,10 @@
 inline constexpr int kBrowserFirstControlId = 1279;
 inline constexpr int kHVCBrowserLocationChanged = 34001;
 inline constexpr int kHVCBrowserCommandState = 34042;
+// The view commands every place showing a page answers (AnswerNavigationCommand).
+inline constexpr int kHVCBack = 22005;
+inline constexpr int kHVCForward = 22006;
+inline constexpr int kHVCFocusView = 33003;
 // The engine's command-state commands.
 inline constexpr int kBrowserCommandForward = kWebCommandForward;
 inline constexpr int kBrowserCommandBack = kWebCommandBack;
@@ -156,6 +160,11 @@ public:
     // What the command-state events report (the sinks keep these).
     void SetCanGoBack(bool bCan) { m_bCanGoBack = bCan; }
     void SetCanGoForward(bool bCan) { m_bCanGoForward = bCan; }
+    // A command-state event: keeps the back or forward state and tells the window's commands.
+    void TakeCommandState(int nCommand, bool bEnabled);
+    // Back, Forward and the view's focus, and the queries of Back and Forward (the negative
+    // codes); 0 for any other code or when the step cannot be taken.
+    int AnswerNavigationCommand(int nCode);
     CWString GetLocationURL() const;
     CWString GetStartAddress() const { return m_strStartAddress; }
     CWString GetLastLocation() const { return m_strLastLocation; }

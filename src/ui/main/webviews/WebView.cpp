@@ -143,29 +143,11 @@ int CWebView::OnViewNotify(int nCode, intptr_t nParam)
             nResult = 1;
         }
         break;
-    case kHVCBack:
-        nResult = m_spBrowser && m_spBrowser->GoBack() ? 1 : 0;
-        break;
-    case kHVCForward:
-        nResult = m_spBrowser && m_spBrowser->GoForward() ? 1 : 0;
-        break;
-    case kHVCFocusView:
-        if (m_spBrowser)
-            ::SetFocus(m_spBrowser->GetHwnd());
-        nResult = 1;
-        break;
     case kHVCWebViewQuery:
         nResult = 1;
         break;
-    case -kHVCBack:
-        if (m_spBrowser)
-            nResult = m_spBrowser->CanGoBack() ? kHVQueryEnabled : kHVQueryDisabled;
-        break;
-    case -kHVCForward:
-        if (m_spBrowser)
-            nResult = m_spBrowser->CanGoForward() ? kHVQueryEnabled : kHVQueryDisabled;
-        break;
     default:
+        nResult = m_spBrowser ? m_spBrowser->AnswerNavigationCommand(nCode) : nCode == kHVCFocusView;
         break;
     }
     return nResult ? nResult : nBase;
@@ -257,15 +239,8 @@ void CWebView::OnProgressChange(int nProgress, int nMaximum)
 
 void CWebView::OnCommandStateChange(int nCommand, bool bEnabled)
 {
-    if (!m_spBrowser)
-        return;
-    if (nCommand == kBrowserCommandForward)
-        m_spBrowser->SetCanGoForward(bEnabled);
-    else if (nCommand == kBrowserCommandBack)
-        m_spBrowser->SetCanGoBack(bEnabled);
-    else
-        return;
-    PostHVCommandArgs(kHVCBrowserCommandState);
+    if (m_spBrowser)
+        m_spBrowser->TakeCommandState(nCommand, bEnabled);
 }
 
 void CWebView::OnNewWindow3(const CWString& strUrl, bool& bCancel)

@@ -21,9 +21,6 @@
 inline constexpr const char16_t* kWebViewMainPane = u"Web View - Main";
 inline constexpr const char16_t* kWebViewHeaderPane = u"Web View - Header";
 inline constexpr intptr_t kViewUpdateWebPage = 0x80;
-inline constexpr int kHVCBack = 22005;
-inline constexpr int kHVCForward = 22006;
-inline constexpr int kHVCFocusView = 33003;
 inline constexpr int kHVCWebViewQuery = 34067;
 inline constexpr int kHVCStopPlayback = 10039;
 

@@ -46,10 +46,10 @@ public:
     int GetActionWindowsPreferredHeight() override { return 0; }
     SIZE GetSkinItemSize(const CWString&, const CWString&) override { return {}; }
     bool AreFramePartsShown() override { return true; }
-    CPaneLayoutModel* CreateViewArea(CPaneLayoutModel&) override { return nullptr; }
-    void AddFramePanes(CPaneLayoutModel&, RECT&) override {}
+    CPaneLayout* CreateViewArea(CPaneLayout&) override { return nullptr; }
+    void AddFramePanes(CPaneLayout&, RECT&) override {}
     void ComputeFrameInsets(RECT&) override {}
-    int BuildBaseLayout(CPaneLayoutModel&) override { return 1; }
+    int BuildBaseLayout(CPaneLayout&) override { return 1; }
     HWND CreateFamilyWindow(EFamilyWindow) override { return nullptr; }
     int GetMUIProperty(const CWString&, int nDefault) override { return nDefault; }
     void SetMUIProperty(const CWString&, int) override {}

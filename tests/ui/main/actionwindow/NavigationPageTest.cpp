@@ -35,7 +35,7 @@ protected:
     static std::string Kinds(const CActionWindowPageNav& page)
     {
         std::string str;
-        for (const SNavigationEntry& entry : page.GetEntries())
+        for (const CTwoStringRecord& entry : page.GetEntries())
             str += (str.empty() ? "" : ",") + std::to_string(entry.kind);
         return str;
     }
@@ -60,8 +60,8 @@ protected:
     {
         const int nFirst = static_cast<int>(page.GetEntries().size());
         for (int nKind : anKinds)
-            page.AddEntry(SNavigationEntry{nKind, CWString(), 0, CWString()}, false);
-        page.ShowList(u"Test", SNavigationEntry{kNavPrint, CWString(), 0, CWString()});
+            page.AddEntry(CTwoStringRecord{nKind, CWString(), 0, CWString()}, false);
+        page.ShowList(u"Test", CTwoStringRecord{kNavPrint, CWString(), 0, CWString()});
         return nFirst;
     }
     std::vector<std::string> m_aMessages;
@@ -73,7 +73,7 @@ TEST_F(NavigationPageTest, TheHomeListFollowsTheOptionsAndTheFilesAndListsAnEntr
     CActionWindowPageNav& page = Page();
     EXPECT_EQ("4,8,10,1,2", Kinds(page));
     EXPECT_EQ(5u, static_cast<size_t>(page.GetList()->GetItemCount()));
-    page.AddEntry(SNavigationEntry{kNavTag, CWString(), 0, CWString()}, true);
+    page.AddEntry(CTwoStringRecord{kNavTag, CWString(), 0, CWString()}, true);
     EXPECT_EQ("4,8,10,1,2", Kinds(page));
     // An image among the files adds "Print Images" at the next file list.
     CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
@@ -92,7 +92,7 @@ TEST_F(NavigationPageTest, BackOnTheFirstListDoesNothingAndANewFileListRefreshes
     EXPECT_EQ(0, page.CanGoBack());
     page.GoBack();
     EXPECT_EQ(strHome, Kinds(page));
-    page.Navigate(SNavigationEntry{kNavStatistics, CWString(), 0, CWString()}, nullptr, nullptr);
+    page.Navigate(CTwoStringRecord{kNavStatistics, CWString(), 0, CWString()}, nullptr, nullptr);
     EXPECT_EQ("18,19,20,21", Kinds(page));
     EXPECT_EQ(1, page.CanGoBack());
     page.Update(kActionPageUpdateFiles);
@@ -106,13 +106,13 @@ TEST_F(NavigationPageTest, OneDeviceOpensItsPageAndTwoAreListed)
     CActionWindowPageNav& page = Page();
     m_devices.m_aDevices = {SNavigationDevice{u"uid-1", u"Player One", true}};
     CActionWindowPane* pOpened = nullptr;
-    page.Navigate(SNavigationEntry{kNavDevices, CWString(), 0, CWString()}, &pOpened, nullptr);
+    page.Navigate(CTwoStringRecord{kNavDevices, CWString(), 0, CWString()}, &pOpened, nullptr);
     ASSERT_NE(nullptr, pOpened);
     EXPECT_EQ("Handheld\\uid-1", pOpened->GetName().ToUtf8());
     EXPECT_TRUE(page.WasDeviceOpened());
     m_devices.m_aDevices.push_back(SNavigationDevice{u"uid-2", u"Player Two", true});
     CActionWindowPageNav& again = Page();
-    again.Navigate(SNavigationEntry{kNavDevices, CWString(), 0, CWString()}, nullptr, nullptr);
+    again.Navigate(CTwoStringRecord{kNavDevices, CWString(), 0, CWString()}, nullptr, nullptr);
     EXPECT_EQ("5,5", Kinds(again));
     EXPECT_EQ("Player Two", again.GetEntryDisplay(again.GetEntries()[1]).text.ToUtf8());
 }
@@ -120,7 +120,7 @@ TEST_F(NavigationPageTest, OneDeviceOpensItsPageAndTwoAreListed)
 TEST_F(NavigationPageTest, ALibraryWithoutPlaylistsShowsOneInertEntry)
 {
     CActionWindowPageNav& page = Page();
-    page.Navigate(SNavigationEntry{kNavEditPlaylist, CWString(), 0, CWString()}, nullptr, nullptr);
+    page.Navigate(CTwoStringRecord{kNavEditPlaylist, CWString(), 0, CWString()}, nullptr, nullptr);
     ASSERT_EQ("-2", Kinds(page));
     EXPECT_EQ("No Playlists", page.GetEntryDisplay(page.GetEntries()[0]).text.ToUtf8());
     CWString strTitle;

@@ -2,7 +2,7 @@
 // commands, the playlist export and its message, leaving modes or closing, and the sharing flags
 // of a playlist.
 
-#include "ui/main/commands/FileCommandHandler.h"
+#include "ui/main/commands/FileCommandHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,7 @@ protected:
         CHalvoraTest::TearDown();
     }
     CFakeFileCommandServices m_services;
-    CHVFileCommandHandler m_handler{&m_services};
+    CFileCommandHelper m_handler{&m_services};
 };
 
 TEST_F(FileCommandHandlerTest, CodesWithoutACommandAnswerZeroAndDoNothing)

@@ -11,15 +11,13 @@
 
 #include "platform/window/Keyboard.h"
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The tree's rows in the list font of the headless desktop.
-constexpr int kTreeRowHeight = 17;
 
 class OtherCommandProcessTest : public CHalvoraTest {
 protected:

@@ -203,17 +203,21 @@ TEST_F(ResourceHelperTest, CommandTextsTakeProductNamesOnceAndMenusShowTheShorte
     EXPECT_EQ(Run(' '), (std::vector<std::pair<int, int>>{{10000, 0}})) << "a hidden shortcut still runs";
 }
 
-// The remote control's default commands are listed by their texts, not their numbers.
-TEST_F(ResourceHelperTest, TheShippedTextsNameEveryDefaultRemoteCommand)
+// The program's own Resource.xml, as it ships beside the program.
+CWString ResourceHelperShippedText()
 {
     namespace fs = std::filesystem;
     const fs::path shipped = fs::read_symlink("/proc/self/exe").parent_path() / "Data" / "Default Resources" /
                              "Resource.xml";
     std::ifstream file(shipped, std::ios::binary);
-    const std::string strXml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(strXml.empty()) << shipped;
+    return CWString::FromUtf8(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+}
+
+// The remote control's default commands are listed by their texts, not their numbers.
+TEST_F(ResourceHelperTest, TheShippedTextsNameEveryDefaultRemoteCommand)
+{
     CHVResourceHelper shippedHelper{&m_services};
-    ASSERT_TRUE(shippedHelper.LoadText(CWString::FromUtf8(strXml), false));
+    ASSERT_TRUE(shippedHelper.LoadText(ResourceHelperShippedText(), false));
     const std::pair<int, int> aDefaults[] = {
         {10000, 0}, {10002, 0}, {10018, 1}, {10019, 1}, {10017, 0}, {10003, 0},     {10004, 0},     {10025, 0},
         {10026, 0}, {27001, 0}, {10005, 0}, {10008, 0}, {10009, 0}, {10034, 30000}, {10035, 10000}, {10012, 0},
@@ -225,6 +229,17 @@ TEST_F(ResourceHelperTest, TheShippedTextsNameEveryDefaultRemoteCommand)
     }
     EXPECT_EQ(CWString(u"Volume Up"), shippedHelper.GetCommandText(10018, 1, false, false))
         << "a command with one text has it for every parameter";
+}
+
+// View As and the list style buttons name each list mode ("Panes and Thumbnails").
+TEST_F(ResourceHelperTest, TheShippedTextsNameEveryListStyle)
+{
+    CHVResourceHelper shippedHelper{&m_services};
+    ASSERT_TRUE(shippedHelper.LoadText(ResourceHelperShippedText(), false));
+    EXPECT_EQ(shippedHelper.GetCommandText(22008, 1, false, false), CWString(u"Details"));
+    EXPECT_EQ(shippedHelper.GetCommandText(22008, 2, false, false), CWString(u"Thumbnails"));
+    EXPECT_EQ(shippedHelper.GetCommandText(22008, 3, false, false), CWString(u"Albums"));
+    EXPECT_EQ(shippedHelper.GetCommandText(22008, -1, false, false), CWString(u"Next List Style"));
 }
 
 TEST_F(ResourceHelperTest, TranslateFlagsAndModalPopupsDecideWhetherAShortcutRuns)

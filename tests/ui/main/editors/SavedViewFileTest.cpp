@@ -17,9 +17,9 @@ namespace {
 
 class SavedViewFileTest : public CHalvoraTest {
 protected:
-    static SSavedView LibraryView()
+    static CSavedView LibraryView()
     {
-        SSavedView view;
+        CSavedView view;
         view.nViewKind = eViewKindLibrary;
         view.nMediaTypes = 0x4;
         view.strName = u"Videos by year";
@@ -35,10 +35,10 @@ protected:
 
 TEST_F(SavedViewFileTest, AWrittenViewReadsBackWithItsSchemeAndPreview)
 {
-    const SSavedView view = LibraryView();
+    const CSavedView view = LibraryView();
     const std::filesystem::path path = HomePath() / "Years.zvs";
     std::ofstream(path, std::ios::binary) << WriteSavedViewText(view).ToUtf8();
-    SSavedView read;
+    CSavedView read;
     ASSERT_TRUE(ReadSavedViewFile(CWString::FromUtf8(path.string()), nullptr, read));
     EXPECT_EQ(eViewKindLibrary, read.nViewKind);
     EXPECT_EQ(0x4u, read.nMediaTypes);
@@ -58,7 +58,7 @@ TEST_F(SavedViewFileTest, AWrittenViewReadsBackWithItsSchemeAndPreview)
 
 TEST_F(SavedViewFileTest, ViewsFitTheirKindAndSharedMediaTypes)
 {
-    const SSavedView view = LibraryView();
+    const CSavedView view = LibraryView();
     EXPECT_TRUE(SavedViewFits(view, eViewKindLibrary, 0));
     EXPECT_TRUE(SavedViewFits(view, eViewKindLibrary, 0x6));
     EXPECT_FALSE(SavedViewFits(view, eViewKindLibrary, 0x1)) << "a video view is not offered for audio";
@@ -85,7 +85,7 @@ TEST_F(SavedViewFileTest, DamagedOrOversizedFilesAreRefusedAndLeaveTheViewAlone)
             CWString(std::u16string(kMaxSavedViewPreviewBytes / 3 * 4 + 16, u'A')) + u"</Item></ZVS>",
     };
     for (const CWString& strBad : astrBad) {
-        SSavedView view;
+        CSavedView view;
         view.strName = u"untouched";
         EXPECT_FALSE(ReadSavedViewText(strBad, nullptr, view)) << strBad.Left(80).ToUtf8();
         EXPECT_EQ(u"untouched", view.strName);
@@ -93,7 +93,7 @@ TEST_F(SavedViewFileTest, DamagedOrOversizedFilesAreRefusedAndLeaveTheViewAlone)
     const std::filesystem::path huge = HomePath() / "huge.zvs";
     std::ofstream(huge).put('<');
     std::filesystem::resize_file(huge, kMaxSavedViewFileBytes + 1);
-    SSavedView view;
+    CSavedView view;
     EXPECT_FALSE(ReadSavedViewFile(CWString::FromUtf8(huge.string()), nullptr, view));
     EXPECT_FALSE(ReadSavedViewFile(CWString::FromUtf8((HomePath() / "missing.zvs").string()), nullptr, view));
 }
@@ -105,7 +105,7 @@ TEST_F(SavedViewFileTest, TemplatesComeFromBothFoldersInOrderAndOnlyWhereTheyFit
     std::filesystem::create_directories(install);
     std::filesystem::create_directories(library);
     auto write = [](const std::filesystem::path& path, const char16_t* pszName, uint32_t nMedia) {
-        SSavedView view;
+        CSavedView view;
         view.nViewKind = eViewKindLibrary;
         view.nMediaTypes = nMedia;
         view.strName = pszName;
@@ -118,7 +118,7 @@ TEST_F(SavedViewFileTest, TemplatesComeFromBothFoldersInOrderAndOnlyWhereTheyFit
     std::ofstream(library / "Broken.zvs") << "<ZVS version=\"1.1\"><Item";
     const std::vector<CWString> astrFolders{CWString::FromUtf8(install.string()), CWString::FromUtf8(library.string()),
                                             CWString::FromUtf8((HomePath() / "missing").string())};
-    const std::vector<SSavedView> aAudio = LoadViewTemplates(astrFolders, nullptr, eViewKindLibrary, 0x1);
+    const std::vector<CSavedView> aAudio = LoadViewTemplates(astrFolders, nullptr, eViewKindLibrary, 0x1);
     ASSERT_EQ(2u, aAudio.size()) << "the same file name in both folders gives two rows";
     EXPECT_EQ(u"Install albums", aAudio[0].strName);
     EXPECT_EQ(u"My albums", aAudio[1].strName);

@@ -91,7 +91,7 @@ TEST_F(ViewTemplatesTest, EmptyViewMakesAnUnlockedSchemeAndAsksForTheViewOptions
 
 TEST_F(ViewTemplatesTest, ATemplateGivesItsSchemeAndCancelAddsNothing)
 {
-    SSavedView view;
+    CSavedView view;
     view.nViewKind = eViewKindLibrary;
     view.spScheme = MakeRef<CBrowserScheme>(m_spLibrary.get());
     view.spScheme->SetName(u"Template Name");
@@ -120,7 +120,7 @@ TEST_F(ViewTemplatesTest, TheSameFileInBothFoldersGivesTwoRowsTheInstallFoldersF
     const std::filesystem::path installed = astrFolders[0].ToUtf8();
     const bool bMadeInstalled = !std::filesystem::exists(installed);
     for (size_t i = 0; i < astrFolders.size(); ++i) {
-        SSavedView view;
+        CSavedView view;
         view.nViewKind = eViewKindLibrary;
         view.strName = i == 0 ? u"Installed" : u"Own";
         std::filesystem::create_directories(astrFolders[i].ToUtf8());
@@ -128,7 +128,7 @@ TEST_F(ViewTemplatesTest, TheSameFileInBothFoldersGivesTwoRowsTheInstallFoldersF
             << WriteSavedViewText(view).ToUtf8();
     }
     CViewTemplatesDlg dialog(m_spLibrary.get(), true, 0);
-    const std::vector<SSavedView>& aTemplates = dialog.GetTemplates();
+    const std::vector<CSavedView>& aTemplates = dialog.GetTemplates();
     ASSERT_GE(aTemplates.size(), 2u);
     EXPECT_EQ(u"Installed", aTemplates.front().strName);
     EXPECT_EQ(u"Own", aTemplates.back().strName);

@@ -58,7 +58,7 @@ TEST_F(DiscProcessTest, AFolderDiscIsListedInTheTreeAndItsViewShowsItsTracks)
     const bool bShown = WaitForScreenshot(start.screenshot);
     const bool bListed = bShown && WaitForProgramLog(kShippedTopLevel);
     const bool bClicked = bListed && ClickDrive(start.screenshot, input);
-    const bool bViewShown = bClicked && WaitForProgramLog("CDiscView::Initialize\t2 tracks on Disc");
+    const bool bViewShown = bClicked && WaitForProgramLog("CCDView::Initialize\t2 tracks on Disc");
     const bool bHeader = bViewShown && WaitForProgramLog("CDiscViewHeaderWnd::InternalUpdateUI");
     const fs::path shot = HomePath() / "disc.png";
     const bool bSnapped = bViewShown && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&

@@ -155,6 +155,50 @@ TEST_F(StoreViewHeaderWndTest, TheMenuButtonOpensTheChosenFavoriteAndFavoritesSh
     EXPECT_EQ(2U, m_store.aShownFavorites.size());
 }
 
+TEST_F(StoreViewHeaderWndTest, TheAccountButtonIsTitledByTheStoreAndRunsTheChosenCommand)
+{
+    {
+        const auto spHeader = MakeHeader(u"Shop");
+        ASSERT_NE(nullptr, spHeader);
+        EXPECT_EQ(nullptr, spHeader->GetAccountButton()) << "a store without an account menu has no button";
+    }
+    m_store.strAccountTitle = u"Sign up";
+    m_store.aAccountItems = {{1000, u"Log in...", true},
+                             {0, CWString(), true},
+                             {1001, u"Sign Up...", true},
+                             {1002, u"Update Billing Information...", false}};
+    const auto spHeader = MakeHeader(u"Shop");
+    ASSERT_NE(nullptr, spHeader);
+    ASSERT_NE(nullptr, spHeader->GetAccountButton());
+    EXPECT_EQ(CWString(u"Sign up"), spHeader->GetAccountButton()->GetString(u"Text"));
+    // Right to left: the account button, then the menu button.
+    EXPECT_FALSE(spHeader->GetAccountButton()->GetRect().IsRectEmpty());
+    EXPECT_LE(spHeader->GetMenuButton()->GetRect().right, spHeader->GetAccountButton()->GetRect().left);
+
+    CKitStepRunner runner(Clock());
+    std::vector<CWString> astrShown;
+    std::vector<DWORD> anFlags;
+    runner.Add([&] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        VXMenuLevel* pRoot = pMenu ? pMenu->GetRoot() : nullptr;
+        if (!pRoot)
+            return;
+        for (int i = 0; i < pRoot->GetCount(); ++i) {
+            astrShown.push_back(pRoot->GetItem(i)->text);
+            anFlags.push_back(pRoot->GetItem(i)->flags);
+        }
+        pMenu->Choose(pRoot->GetItem(2));
+    });
+    runner.Start();
+    spHeader->OnItemClicked(0, spHeader->GetAccountButton());
+    EXPECT_EQ((std::vector<CWString>{u"Log in...", CWString(), u"Sign Up...", u"Update Billing Information..."}),
+              astrShown);
+    ASSERT_EQ(4U, anFlags.size());
+    EXPECT_TRUE(anFlags[1] & kVXMenuSeparator);
+    EXPECT_TRUE(anFlags[3] & kVXMenuDisabled);
+    EXPECT_EQ(std::vector<int>{1001}, m_store.anAccountCommands);
+}
+
 TEST_F(StoreViewHeaderWndTest, FilesDroppedOnFavoritesAreAddedAndOtherDropsAreNotTaken)
 {
     const auto spHeader = MakeHeader(u"Shop");

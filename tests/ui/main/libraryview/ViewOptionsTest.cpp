@@ -312,7 +312,7 @@ TEST_F(ViewOptionsTest, ASavedViewCarriesListsLayoutAndCategoriesToAnotherLibrar
     source.GetLibrarySettings().SetInt(u"Show Alphabet", 1);
     const CWString strText = WriteSavedViewText(SavedViewFromSettings(source, *m_spPlace, u"Wide", u"Big pictures"));
 
-    SSavedView view;
+    CSavedView view;
     ASSERT_TRUE(ReadSavedViewText(strText, GetHVDB(), view));
     EXPECT_EQ(u"Wide", view.strName);
     const int nOther = AddScheme(u"Other", {u"Genre"});
@@ -393,7 +393,7 @@ TEST_F(ViewOptionsTest, AViewSavedThroughTheSaveViewDialogIsListedByItAndReopens
     EXPECT_THAT(astrListed, testing::ElementsAre(u"Albums.zvs"));
 
     // "Load a view..." offers it, and another library view takes its columns and sort.
-    const std::vector<SSavedView> aTemplates = LoadViewTemplates({CWString::FromUtf8(folder.string())}, GetHVDB(),
+    const std::vector<CSavedView> aTemplates = LoadViewTemplates({CWString::FromUtf8(folder.string())}, GetHVDB(),
                                                                  eViewKindLibrary, 0);
     ASSERT_EQ(1U, aTemplates.size());
     EXPECT_EQ(u"Albums", aTemplates[0].strName);
@@ -417,7 +417,7 @@ TEST_F(ViewOptionsTest, ATemplatesPictureIsDrawnBesideItsTextAndTheEmptyRowHasNo
     spPicture->FillRect(&rcCorner, RGB(0, 0, 220));
     CViewSettings settings;
     settings.Load(m_spPlace.get(), false);
-    SSavedView view = SavedViewFromSettings(settings, *m_spPlace, u"Red Albums", u"Albums with a red picture");
+    CSavedView view = SavedViewFromSettings(settings, *m_spPlace, u"Red Albums", u"Albums with a red picture");
     ASSERT_TRUE(spPicture->SaveJpegToMemory(view.aPreview, 90));
     GetHVDB()->SetLibraryFolder(CWString::FromUtf8((HomePath() / "library").string() + "/"));
     const std::filesystem::path folder = HomePath() / "library" / "Saved Views";

@@ -52,6 +52,7 @@ constexpr auto kStepPatience = std::chrono::seconds(30);
 // Two minutes: a song played during the walk does not end (and start the next) meanwhile.
 constexpr int kSongFrames = 4600;
 constexpr int kKeyEscape = 27;
+constexpr int kKeyReturn = 13;
 // How long a menu opened from a posted message, or a notice posted after a step, is waited
 // for (mark by mark, so that the lines stay in order).
 constexpr auto kPostedPatience = std::chrono::seconds(5);
@@ -728,9 +729,11 @@ TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
     // A library run ends with its Summary window, which Enter closes.
     for (const char* pszRun : {"File > Library > Synchronize Library", "Tools > Synchronize Library"})
         walk.AwaitAfter(pszRun, "CImportSummaryDlg::OnInitDialog", Keys(13));
-    // Ctrl+1 brings the standard view back after another view mode.
-    for (const char* pszMode : {"View > Mini View", "View > Display View", "View > Theater View"})
+    // Ctrl+1 brings the standard view back after another view mode; Theater View takes every
+    // key as its own and is left as a user leaves it: Escape asks, Enter takes the first answer.
+    for (const char* pszMode : {"View > Mini View", "View > Display View"})
         walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
+    walk.After("View > Theater View", Keys(kKeyEscape) + Keys(kKeyReturn));
     walk.TakeShare(menu.nShare, menu.nShares);
     walk.Run();
     Print(menu.pszName, walk);
@@ -1052,7 +1055,10 @@ TEST_F(MenuWalkShortcutTest, EveryKeyOfTheShortcutTableDoesSomething)
         EXPECT_TRUE(bEffect) << key.strKey << " did nothing the test can see" << Dump(aLines);
         // The other view modes go back to the standard view; Alt's release leaves the menu
         // bar's keys on, which Escape turns off.
-        if (key.strKey == "Ctrl;2" || key.strKey == "Ctrl;3" || key.strKey == "Ctrl;4")
+        // Theater View is left as a user leaves it: Escape asks, Enter takes the first answer.
+        if (key.strKey == "Ctrl;4")
+            (void)program.Step(Keys(kKeyEscape) + Keys(kKeyReturn), bOk);
+        else if (key.strKey == "Ctrl;2" || key.strKey == "Ctrl;3")
             (void)program.Step(strStandardView, bOk);
         if (std::find(key.anKeys.begin(), key.anKeys.end(), 18) != key.anKeys.end())
             (void)program.Step(Keys(kKeyEscape), bOk);

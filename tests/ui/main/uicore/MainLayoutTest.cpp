@@ -163,7 +163,7 @@ TEST_F(MainLayoutTest, ShowAllShowsAndHidesEveryWindowAndSkipsVanishedOnes)
 {
     const HWND hCentre = Make(m_hHost), hStatus = Make(m_hHost), hGone = Make(m_hHost);
     m_layout.AddFirst(u"Main Frame - Centre", SPaneTarget{hCentre, nullptr});
-    CPaneLayoutModel* pSub = m_layout.AddSubLayout();
+    CPaneLayout* pSub = m_layout.AddSubLayout();
     pSub->SetContent(u"Main Frame - HV View 1", SPaneTarget{hGone, nullptr});
     m_layout.AddBelow(Strip(u"Main Frame - Status", 2, 20, hStatus));
     m_layout.AddRight(

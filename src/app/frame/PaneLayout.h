@@ -1,5 +1,5 @@
 #pragma once
-// CPaneLayoutModel: the main window's pane layout as data: a tree of splitters whose leaves
+// CPaneLayout: the main window's pane layout as data: a tree of splitters whose leaves
 // are windows, sub-layouts or cells that place their own windows (rows and tab sets), built by
 // the main UI helper and placed into a rectangle. The
 // splitter windows that draw bars and let the user drag them belong to the main window's
@@ -22,7 +22,7 @@
 #include "platform/base/Rect.h"
 #include "platform/base/WinTypes.h"
 
-class CPaneLayoutModel;
+class CPaneLayout;
 
 // Where one layout pass puts the windows: those it places (and leaves shown or hidden as they
 // are), those its cells show and those its cells hide (placed too).
@@ -41,12 +41,12 @@ public:
     // The windows the cell shows now (bAll: those it hides too), without placing any.
     virtual void GetCellWindows(std::vector<HWND>& ahOut, bool bAll) const = 0;
     // The pane layouts the cell holds: their panes are found by name as this layout's own.
-    virtual std::vector<const CPaneLayoutModel*> GetCellLayouts() const { return {}; }
+    virtual std::vector<const CPaneLayout*> GetCellLayouts() const { return {}; }
 };
 
 struct SPaneTarget {
     HWND hWnd = nullptr;
-    CPaneLayoutModel* pLayout = nullptr;
+    CPaneLayout* pLayout = nullptr;
     IPaneCell* pCell = nullptr;
     bool IsEmpty() const { return !hWnd && !pLayout && !pCell; }
 };
@@ -77,7 +77,7 @@ struct SPaneNode {
     RECT rcMargin1{}, rcMargin2{};
 };
 
-class CPaneLayoutModel {
+class CPaneLayout {
 public:
     // The skin's splitter bar size and border insets; the defaults have no skin (8, none).
     struct SSkinMetrics {
@@ -87,9 +87,9 @@ public:
         std::function<int(const CWString& strName, int nDefault)> fnReadPosition;
     };
 
-    CPaneLayoutModel() = default;
-    CPaneLayoutModel(const CPaneLayoutModel&) = delete;
-    CPaneLayoutModel& operator=(const CPaneLayoutModel&) = delete;
+    CPaneLayout() = default;
+    CPaneLayout(const CPaneLayout&) = delete;
+    CPaneLayout& operator=(const CPaneLayout&) = delete;
 
     void Reset();
     bool HasContent() const { return static_cast<bool>(m_spRoot); }
@@ -104,7 +104,7 @@ public:
     int AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
                  const SPaneSplit& rest = SPaneSplit());
     // An empty layout owned by this one; it becomes content only when added.
-    CPaneLayoutModel* AddSubLayout();
+    CPaneLayout* AddSubLayout();
     // The cell is kept until the layout is reset; it becomes content only when added.
     IPaneCell* AdoptCell(std::unique_ptr<IPaneCell> spCell);
     void AttachBorderPainter(const CWString& strSection, const CWString& strItem);
@@ -143,7 +143,7 @@ private:
     int BarSize(int nBar) const;
 
     std::unique_ptr<SPaneNode> m_spRoot;
-    std::vector<std::unique_ptr<CPaneLayoutModel>> m_aspSubLayouts;
+    std::vector<std::unique_ptr<CPaneLayout>> m_aspSubLayouts;
     std::vector<std::unique_ptr<IPaneCell>> m_aspCells;
     std::vector<HWND> m_ahResizeNotify;
     SSkinMetrics m_metrics;

@@ -1,4 +1,4 @@
-#include "app/frame/PaneLayoutModel.h"
+#include "app/frame/PaneLayout.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ const SPaneNode* PaneFindIn(const SPaneNode* pNode, const std::function<bool(con
             return pFound;
     }
     if (!pNode->bSplitter && pNode->target.pCell) {
-        for (const CPaneLayoutModel* pLayout : pNode->target.pCell->GetCellLayouts()) {
+        for (const CPaneLayout* pLayout : pNode->target.pCell->GetCellLayouts()) {
             if (const SPaneNode* pFound = PaneFindIn(pLayout->GetRoot(), fnMatch))
                 return pFound;
         }
@@ -56,7 +56,7 @@ RECT PaneInset(RECT rc, const RECT& rcInsets)
 
 } // namespace
 
-void CPaneLayoutModel::Reset()
+void CPaneLayout::Reset()
 {
     m_spRoot.reset();
     m_aspSubLayouts.clear();
@@ -64,7 +64,7 @@ void CPaneLayoutModel::Reset()
     m_ahResizeNotify.clear();
 }
 
-int CPaneLayoutModel::SetContent(const CWString& strName, SPaneTarget target)
+int CPaneLayout::SetContent(const CWString& strName, SPaneTarget target)
 {
     if (m_spRoot)
         return -1;
@@ -74,8 +74,8 @@ int CPaneLayoutModel::SetContent(const CWString& strName, SPaneTarget target)
     return 1;
 }
 
-int CPaneLayoutModel::Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
-                          SPaneTarget target, const SPaneSplit& rest)
+int CPaneLayout::Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
+                     SPaneTarget target, const SPaneSplit& rest)
 {
     if (!m_spRoot)
         return SetContent(strName, target);
@@ -101,44 +101,44 @@ int CPaneLayoutModel::Add(bool bStacked, bool bNewFirst, int nLock, const CWStri
     return 1;
 }
 
-int CPaneLayoutModel::AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                             const SPaneSplit& rest)
+int CPaneLayout::AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                        const SPaneSplit& rest)
 {
     return Add(true, true, nLock, strName, nBar, nPosition, target, rest);
 }
 
-int CPaneLayoutModel::AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                                const SPaneSplit& rest)
+int CPaneLayout::AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                           const SPaneSplit& rest)
 {
     return Add(true, false, nLock, strName, nBar, nPosition, target, rest);
 }
 
-int CPaneLayoutModel::AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                              const SPaneSplit& rest)
+int CPaneLayout::AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                         const SPaneSplit& rest)
 {
     return Add(false, true, nLock, strName, nBar, nPosition, target, rest);
 }
 
-int CPaneLayoutModel::AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                               const SPaneSplit& rest)
+int CPaneLayout::AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                          const SPaneSplit& rest)
 {
     return Add(false, false, nLock, strName, nBar, nPosition, target, rest);
 }
 
-CPaneLayoutModel* CPaneLayoutModel::AddSubLayout()
+CPaneLayout* CPaneLayout::AddSubLayout()
 {
-    m_aspSubLayouts.push_back(std::make_unique<CPaneLayoutModel>());
+    m_aspSubLayouts.push_back(std::make_unique<CPaneLayout>());
     m_aspSubLayouts.back()->SetSkinMetrics(m_metrics);
     return m_aspSubLayouts.back().get();
 }
 
-IPaneCell* CPaneLayoutModel::AdoptCell(std::unique_ptr<IPaneCell> spCell)
+IPaneCell* CPaneLayout::AdoptCell(std::unique_ptr<IPaneCell> spCell)
 {
     m_aspCells.push_back(std::move(spCell));
     return m_aspCells.back().get();
 }
 
-void CPaneLayoutModel::AttachBorderPainter(const CWString& strSection, const CWString& strItem)
+void CPaneLayout::AttachBorderPainter(const CWString& strSection, const CWString& strItem)
 {
     if (!m_spRoot)
         return;
@@ -147,18 +147,18 @@ void CPaneLayoutModel::AttachBorderPainter(const CWString& strSection, const CWS
     m_spRoot->rcBorder = m_metrics.fnBorderInsets ? m_metrics.fnBorderInsets(strSection, strItem) : RECT{};
 }
 
-void CPaneLayoutModel::SetResizeNotify(HWND hWnd)
+void CPaneLayout::SetResizeNotify(HWND hWnd)
 {
     if (hWnd && !IsResizeNotified(hWnd))
         m_ahResizeNotify.push_back(hWnd);
 }
 
-bool CPaneLayoutModel::IsResizeNotified(HWND hWnd) const
+bool CPaneLayout::IsResizeNotified(HWND hWnd) const
 {
     return std::find(m_ahResizeNotify.begin(), m_ahResizeNotify.end(), hWnd) != m_ahResizeNotify.end();
 }
 
-bool CPaneLayoutModel::SetPaneMargins(SPaneTarget target, const RECT& rcFirst, const RECT& rcSecond)
+bool CPaneLayout::SetPaneMargins(SPaneTarget target, const RECT& rcFirst, const RECT& rcSecond)
 {
     SPaneNode* pSplit = PaneParentOf(m_spRoot.get(), target.hWnd);
     if (!pSplit)
@@ -168,12 +168,12 @@ bool CPaneLayoutModel::SetPaneMargins(SPaneTarget target, const RECT& rcFirst, c
     return true;
 }
 
-const SPaneNode* CPaneLayoutModel::FindPane(const CWString& strName) const
+const SPaneNode* CPaneLayout::FindPane(const CWString& strName) const
 {
     return PaneFindIn(m_spRoot.get(), [&](const SPaneNode& node) { return node.strName == strName; });
 }
 
-const SPaneNode* CPaneLayoutModel::FindTarget(HWND hWnd) const
+const SPaneNode* CPaneLayout::FindTarget(HWND hWnd) const
 {
     // A cell's window belongs to the pane that holds the cell, unless a pane of a layout inside
     // the cell holds it (that one is searched first).
@@ -184,7 +184,7 @@ const SPaneNode* CPaneLayoutModel::FindTarget(HWND hWnd) const
             return true;
         if (!node.target.pCell)
             return false;
-        for (const CPaneLayoutModel* pLayout : node.target.pCell->GetCellLayouts()) {
+        for (const CPaneLayout* pLayout : node.target.pCell->GetCellLayouts()) {
             if (pLayout->FindTarget(hWnd))
                 return false;
         }
@@ -195,7 +195,7 @@ const SPaneNode* CPaneLayoutModel::FindTarget(HWND hWnd) const
     return PaneFindIn(m_spRoot.get(), fnHolds);
 }
 
-int CPaneLayoutModel::BarSize(int nBar) const
+int CPaneLayout::BarSize(int nBar) const
 {
     if (nBar >= 0)
         return nBar;
@@ -203,19 +203,19 @@ int CPaneLayoutModel::BarSize(int nBar) const
     return nSkin > 0 ? nSkin : kPaneDefaultBar;
 }
 
-std::vector<std::pair<HWND, RECT>> CPaneLayoutModel::Place(const RECT& rcArea) const
+std::vector<std::pair<HWND, RECT>> CPaneLayout::Place(const RECT& rcArea) const
 {
     SPanePlacement placement;
     Place(rcArea, placement);
     return std::move(placement.aPlaced);
 }
 
-void CPaneLayoutModel::Place(const RECT& rcArea, SPanePlacement& placement) const
+void CPaneLayout::Place(const RECT& rcArea, SPanePlacement& placement) const
 {
     PlaceNode(m_spRoot.get(), rcArea, placement);
 }
 
-std::vector<std::pair<const SPaneNode*, RECT>> CPaneLayoutModel::PlaceBorders(const RECT& rcArea) const
+std::vector<std::pair<const SPaneNode*, RECT>> CPaneLayout::PlaceBorders(const RECT& rcArea) const
 {
     SPanePlacement placement;
     std::vector<std::pair<const SPaneNode*, RECT>> aBorders;
@@ -223,14 +223,14 @@ std::vector<std::pair<const SPaneNode*, RECT>> CPaneLayoutModel::PlaceBorders(co
     return aBorders;
 }
 
-std::vector<HWND> CPaneLayoutModel::GetWindows(bool bAll) const
+std::vector<HWND> CPaneLayout::GetWindows(bool bAll) const
 {
     std::vector<HWND> ahWindows;
     CollectWindows(m_spRoot.get(), ahWindows, bAll);
     return ahWindows;
 }
 
-void CPaneLayoutModel::CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOut, bool bAll) const
+void CPaneLayout::CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOut, bool bAll) const
 {
     if (!pNode)
         return;
@@ -246,8 +246,8 @@ void CPaneLayoutModel::CollectWindows(const SPaneNode* pNode, std::vector<HWND>&
     }
 }
 
-void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
-                                 std::vector<std::pair<const SPaneNode*, RECT>>* paBorders) const
+void CPaneLayout::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
+                            std::vector<std::pair<const SPaneNode*, RECT>>* paBorders) const
 {
     if (!pNode)
         return;
@@ -296,7 +296,7 @@ void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement
     PlaceNode(pNode->spSecond.get(), PaneInset(rcSecond, pNode->rcMargin2), out, paBorders);
 }
 
-void CPaneLayoutModel::Apply(const RECT& rcArea) const
+void CPaneLayout::Apply(const RECT& rcArea) const
 {
     SPanePlacement placement;
     Place(rcArea, placement);

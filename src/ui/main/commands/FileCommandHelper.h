@@ -1,5 +1,5 @@
 #pragma once
-// CHVFileCommandHandler: the commands of the file block (20000-20028) that the File menu and
+// CFileCommandHelper: the commands of the file block (20000-20028) that the File menu and
 // toolbar buttons post: opening files, the active view's commands 33001 and 33002, exporting
 // every playlist, leaving a full-screen or mini mode or closing the program, and the flags of
 // a playlist's sharing. The tools core keeps it as its file-command helper (made by the creator
@@ -49,10 +49,10 @@ inline constexpr char16_t kLastOpenFileFolderSetting[] = u"Directory - Last Open
 inline constexpr char16_t kLastExportXmlFolderSetting[] = u"Directory - Last Export To XML";
 inline constexpr char16_t kLastImportPlaylistFolderSetting[] = u"Directory - Last Import Playlist";
 
-class CHVFileCommandHandler final : public CHVCommandHandler {
+class CFileCommandHelper final : public CHVCommandHandler {
 public:
     // Null: the program's services.
-    explicit CHVFileCommandHandler(IHVFileCommandServices* pServices = nullptr);
+    explicit CFileCommandHelper(IHVFileCommandServices* pServices = nullptr);
 
     LRESULT HandleCommand(int nCode, intptr_t nParam) override;
 

@@ -9,9 +9,9 @@
 
 #include "core/WString.h"
 
-class CActionProgressPage {
+class CActionWindowProgress {
 public:
-    virtual ~CActionProgressPage() = default;
+    virtual ~CActionWindowProgress() = default;
     virtual void SetStatusText(const CWString& strText) = 0;
     virtual CWString GetStatusText() const = 0;
     virtual void SetButtonText(const CWString& strText) = 0;
@@ -23,9 +23,9 @@ public:
     virtual void Close() = 0;
 };
 
-using ActionProgressPageFactory = std::function<std::unique_ptr<CActionProgressPage>(const CWString& strTitle)>;
+using ActionProgressPageFactory = std::function<std::unique_ptr<CActionWindowProgress>(const CWString& strTitle)>;
 
 // A new page with the title; the headless page unless a factory is installed.
-std::unique_ptr<CActionProgressPage> OpenActionProgressPage(const CWString& strTitle);
+std::unique_ptr<CActionWindowProgress> OpenActionProgressPage(const CWString& strTitle);
 // An empty function restores the headless page.
 void SetActionProgressPageFactory(ActionProgressPageFactory fnFactory);

@@ -1,4 +1,4 @@
-#include "ui/main/commands/FileCommandHandler.h"
+#include "ui/main/commands/FileCommandHelper.h"
 
 #include <memory>
 #include <utility>
@@ -46,12 +46,12 @@ void SetLibrarySyncCommand(std::function<void(HWND hOwner)> fnCommand)
     LibrarySyncCommand() = std::move(fnCommand);
 }
 
-CHVFileCommandHandler::CHVFileCommandHandler(IHVFileCommandServices* pServices)
+CFileCommandHelper::CFileCommandHelper(IHVFileCommandServices* pServices)
     : m_services(pServices ? *pServices : GetProgramFileCommandServices())
 {
 }
 
-LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
+LRESULT CFileCommandHelper::HandleCommand(int nCode, intptr_t nParam)
 {
     if (nCode < 0)
         return AnswerQuery(-nCode);
@@ -98,7 +98,7 @@ LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
     }
 }
 
-LRESULT CHVFileCommandHandler::AnswerQuery(int nCode)
+LRESULT CFileCommandHelper::AnswerQuery(int nCode)
 {
     switch (nCode) {
     case HVC_UPLOAD_FTP:
@@ -119,9 +119,9 @@ LRESULT CHVFileCommandHandler::AnswerQuery(int nCode)
     }
 }
 
-LRESULT CHVFileCommandHandler::ExportLibraryXml()
+LRESULT CFileCommandHelper::ExportLibraryXml()
 {
-    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::ExportLibraryXml");
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::ExportLibraryXml");
     CWString strFolder = g_PreferencesKey.ReadString(kLastExportXmlFolderSetting);
     if (strFolder.IsEmpty())
         strFolder = GetProgramFolder();
@@ -138,9 +138,9 @@ LRESULT CHVFileCommandHandler::ExportLibraryXml()
     return 1;
 }
 
-LRESULT CHVFileCommandHandler::ImportPlaylists()
+LRESULT CFileCommandHelper::ImportPlaylists()
 {
-    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::ImportPlaylists");
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::ImportPlaylists");
     CWString strTypes;
     for (const char16_t* pszType : {u"asx", u"mpl", u"bpl", u"rmp", u"m3u", u"pls", u"xpl", u"wpl", u"cue"})
         strTypes += (strTypes.IsEmpty() ? u"*." : u";*.") + CWString(pszType);
@@ -159,9 +159,9 @@ LRESULT CHVFileCommandHandler::ImportPlaylists()
     return 1;
 }
 
-LRESULT CHVFileCommandHandler::OpenFile()
+LRESULT CFileCommandHelper::OpenFile()
 {
-    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::OpenFile");
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::OpenFile");
     const std::vector<CWString> aPaths = m_services.ChooseFilesToOpen(
         Translate(u"Select Media File"), g_PreferencesKey.ReadString(kLastOpenFileFolderSetting),
         u"All Files (*.*)|*.*|");
@@ -177,9 +177,9 @@ LRESULT CHVFileCommandHandler::OpenFile()
     return 1;
 }
 
-LRESULT CHVFileCommandHandler::OpenURL()
+LRESULT CFileCommandHelper::OpenURL()
 {
-    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::OpenURL");
+    CLogScope scope(eLogGeneral, u"CFileCommandHelper::OpenURL");
     CWString strText;
     if (!m_services.AskStreamAddress(strText, m_bShowStreamOptions))
         return 1;
@@ -235,7 +235,7 @@ LRESULT CHVFileCommandHandler::OpenURL()
     return 1;
 }
 
-LRESULT CHVFileCommandHandler::ExportPlaylists(intptr_t nParam)
+LRESULT CFileCommandHelper::ExportPlaylists(intptr_t nParam)
 {
     const CWString strFolder = m_services.GetLibraryFolder() + u"Playlists/";
     {
@@ -253,7 +253,7 @@ LRESULT CHVFileCommandHandler::ExportPlaylists(intptr_t nParam)
     return 1;
 }
 
-LRESULT CHVFileCommandHandler::Exit(intptr_t nParam)
+LRESULT CFileCommandHelper::Exit(intptr_t nParam)
 {
     if (nParam == 0) {
         const int nMode = m_services.GetUIMode();
@@ -275,7 +275,7 @@ LRESULT CHVFileCommandHandler::Exit(intptr_t nParam)
     return 1;
 }
 
-LRESULT CHVFileCommandHandler::SetShareFlag(intptr_t nPlaylistId, const CWString& strFlag, bool bOn)
+LRESULT CFileCommandHelper::SetShareFlag(intptr_t nPlaylistId, const CWString& strFlag, bool bOn)
 {
     const int nId = static_cast<int>(nPlaylistId);
     CWString strValue;
@@ -293,5 +293,5 @@ LRESULT CHVFileCommandHandler::SetShareFlag(intptr_t nPlaylistId, const CWString
 void InstallFileCommandHandler()
 {
     CHVToolsCore::SetToolCreator(EHVTool::FileCommandHelper,
-                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVFileCommandHandler(); });
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CFileCommandHelper(); });
 }

@@ -1,11 +1,11 @@
-#include "library/media/ActionProgressPage.h"
+#include "library/media/ActionWindowProgress.h"
 
 #include <mutex>
 
 namespace {
 
 // Records what the page was told; tests cancel or close it through their own factory.
-class CHeadlessProgressPage final : public CActionProgressPage {
+class CHeadlessProgressPage final : public CActionWindowProgress {
 public:
     void SetStatusText(const CWString& strText) override
     {
@@ -52,7 +52,7 @@ ActionProgressPageFactory g_fnFactory;
 
 } // namespace
 
-std::unique_ptr<CActionProgressPage> OpenActionProgressPage(const CWString& strTitle)
+std::unique_ptr<CActionWindowProgress> OpenActionProgressPage(const CWString& strTitle)
 {
     ActionProgressPageFactory fnFactory;
     {

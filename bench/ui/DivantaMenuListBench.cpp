@@ -1,0 +1,218 @@
+// The full-screen interface's menu list over a library of 11,000 songs on two albums, each
+// against its anchor in the same run:
+// - Fill of the 10,000-file album's level (the library searched for its media type, the album's
+//   files taken and sorted, an entry made for each) against building the same entries from the
+//   same search with a plain loop (goal: at most 2 times);
+// - the frame of the 1,000-file album's level at 1280x720 (one paint of the interface's window:
+//   the engine's scene, the skin and the list's rows) against the 16.7 ms of a frame at 60 Hz
+//   (goal: at most 0.5), with its floor beside it: the home level's frame, the same scene and
+//   skin under nine rows, whose own share of the budget may lie above the goal. Only the rows mode is drawn: the tiles
+//   and the preview strip are not built, so modes 1 and 2 have no row.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/search/SearchHelper.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "support/AppLibrarySupport.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWnd.h"
+
+namespace {
+
+using CMenuBenchClock = std::chrono::steady_clock;
+
+constexpr int kBigAlbumFiles = 10000;
+constexpr int kSmallAlbumFiles = 1000;
+
+double MenuBenchMsSince(CMenuBenchClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(CMenuBenchClock::now() - start).count();
+}
+
+class CMenuBenchHostWnd final : public VXWnd {};
+
+// The interface's window at 1280x720 over a host, its engine started without anti-aliasing.
+class CMenuBenchInterface {
+public:
+    bool Open(benchmark::State& state)
+    {
+        CSettingsKey key;
+        if (!OpenSettingsKey(kDivantaSettingsSection, key) || !key.WriteInt(u"High Quality Drawing (1)", 0)) {
+            state.SkipWithError("no settings");
+            return false;
+        }
+        if (!VXWnd::Create(&m_host, 0, u"Halvora Divanta Menu Bench", u"", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
+                           true, VXRect(0, 0, kWidth, kHeight), VXWndRef())) {
+            state.SkipWithError("no host window");
+            return false;
+        }
+        if (!m_window.Create(VXWndRef::FromHwnd(m_host.GetHwnd()))) {
+            state.SkipWithError("the interface did not open (no skin?)");
+            return false;
+        }
+        SetWindowPos(m_window.GetHwnd(), nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+        if (!m_window.EnsureEngine()) {
+            state.SkipWithError("the engine did not start");
+            return false;
+        }
+        UpdateWindow(m_window.GetHwnd());
+        return true;
+    }
+    ~CMenuBenchInterface()
+    {
+        (void)GetDivantaState().JumpToView(1);
+        m_window.Destroy();
+        m_host.Destroy();
+    }
+    CDivantaWnd& Window() { return m_window; }
+    CDivantaMenuList& List() { return m_window.GetTheme().GetMenuList(); }
+
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
+
+private:
+    CMenuBenchHostWnd m_host;
+    CDivantaWnd m_window{nullptr};
+};
+
+// The library's songs: "Big" with 10,000, "Small" with 1,000.
+bool LoadMenuBenchLibrary(const CBenchFolder& home)
+{
+    if (!LoadBenchAppLibrary(home))
+        return false;
+    HVDB& library = *GetHVDB();
+    for (int i = 0; i < kBigAlbumFiles + kSmallAlbumFiles; ++i) {
+        const bool bBig = i < kBigAlbumFiles;
+        CMediaFile* pFile = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pFile->SetString(u"Filename", CWString::FormatNew(u"/music/%d.mp3", i), false);
+        pFile->SetString(u"Media Type", u"Audio", false);
+        pFile->SetString(u"Name", CWString::FormatNew(u"Song %d", i), false);
+        pFile->SetString(u"Album", bBig ? CWString(u"Big") : CWString(u"Small"), false);
+        pFile->SetString(u"Track #", CWString::FormatNew(u"%d", i % 100 + 1), false);
+    }
+    return true;
+}
+
+int IndexOfEntry(const CDivantaMenuList& list, const CWString& strName)
+{
+    const std::vector<CDivantaEntry>& aEntries = list.GetEntries();
+    for (size_t i = 0; i < aEntries.size(); ++i)
+        if (aEntries[i].GetName() == strName)
+            return int(i);
+    return -1;
+}
+
+void PaintMenuBenchFrame(CDivantaWnd& window)
+{
+    InvalidateRect(window.GetHwnd(), nullptr, FALSE);
+    UpdateWindow(window.GetHwnd());
+}
+
+// From home to the album's files, as Enter on Audio and on the album opens them.
+bool OpenMenuBenchAlbum(CDivantaMenuList& list, const CWString& strAlbum)
+{
+    (void)GetDivantaState().JumpToView(1);
+    (void)list.Fill();
+    const int nAudio = IndexOfEntry(list, GetProductText(kDivantaAudioText));
+    if (nAudio < 0 || list.ActivateEntry(nAudio) != 1)
+        return false;
+    const int nAlbum = IndexOfEntry(list, strAlbum);
+    return nAlbum >= 0 && list.ActivateEntry(nAlbum) == 1;
+}
+
+void BM_DivantaMenuListFillTenThousandFiles(benchmark::State& state)
+{
+    CBenchFolder home("halvora-divanta-menulist", true);
+    if (!LoadMenuBenchLibrary(home)) {
+        state.SkipWithError("no library");
+        return;
+    }
+    CMenuBenchInterface ui;
+    if (!ui.Open(state))
+        return;
+    CDivantaMenuList& list = ui.List();
+    if (!OpenMenuBenchAlbum(list, u"Big") || int(list.GetEntries().size()) != kBigAlbumFiles) {
+        state.SkipWithError("the album's level did not open");
+        return;
+    }
+    double dFillMs = 0;
+    double dPlainMs = 0;
+    for (auto _ : state) {
+        CMenuBenchClock::time_point start = CMenuBenchClock::now();
+        (void)list.Fill();
+        dFillMs += MenuBenchMsSince(start);
+
+        start = CMenuBenchClock::now();
+        CMediaInfoArray all(GetHVDB());
+        (void)GetSearchResults(all.GetDatabase(), u"[Media Type]=[Audio]", &all, false, nullptr, true, 1, nullptr);
+        CMediaInfoArray files(GetHVDB());
+        for (int i = 0; i < all.GetCount(); ++i)
+            if (all.GetFieldByNameAt(i, u"Album") == u"Big")
+                files.CopyEntry(all, i);
+        files.SortByText(u"[Disc #],[Track #],[Name]", false);
+        std::vector<CDivantaEntry> aEntries;
+        for (int i = 0; i < files.GetCount(); ++i)
+            aEntries.emplace_back(eDivantaEntryFile, files.GetFieldByNameAt(i, u"Name"), 0, files.GetKeyAt(i),
+                                  CWString());
+        benchmark::DoNotOptimize(aEntries.data());
+        dPlainMs += MenuBenchMsSince(start);
+    }
+    if (int(list.GetEntries().size()) != kBigAlbumFiles)
+        state.SkipWithError("Fill lost entries");
+    state.counters["fill_ms"] = dFillMs / double(state.iterations());
+    state.counters["fill_vs_plain_loop"] = dPlainMs > 0 ? dFillMs / dPlainMs : 0;
+}
+BENCHMARK(BM_DivantaMenuListFillTenThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
+{
+    CBenchFolder home("halvora-divanta-menuframe", true);
+    if (!LoadMenuBenchLibrary(home)) {
+        state.SkipWithError("no library");
+        return;
+    }
+    CMenuBenchInterface ui;
+    if (!ui.Open(state))
+        return;
+    CDivantaMenuList& list = ui.List();
+    // The floor: the home level's frame (nine rows), the same scene and skin under fewer rows.
+    (void)list.Fill();
+    constexpr int kHomeFrames = 30;
+    const CMenuBenchClock::time_point homeStart = CMenuBenchClock::now();
+    for (int i = 0; i < kHomeFrames; ++i)
+        PaintMenuBenchFrame(ui.Window());
+    const double dHomeMs = MenuBenchMsSince(homeStart) / kHomeFrames;
+    if (!OpenMenuBenchAlbum(list, u"Small") || int(list.GetEntries().size()) != kSmallAlbumFiles) {
+        state.SkipWithError("the album's level did not open");
+        return;
+    }
+    double dMs = 0;
+    for (auto _ : state) {
+        const CMenuBenchClock::time_point start = CMenuBenchClock::now();
+        PaintMenuBenchFrame(ui.Window());
+        dMs += MenuBenchMsSince(start);
+    }
+    const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
+    state.counters["frame_ms"] = dFrameMs;
+    state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
+    state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);
+    state.counters["frame_vs_home_frame"] = dHomeMs > 0 ? dFrameMs / dHomeMs : 0;
+}
+BENCHMARK(BM_DivantaMenuListThousandFileFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

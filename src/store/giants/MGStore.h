@@ -1,0 +1,164 @@
+#pragma once
+// MGStore: the "Music Giants" store ("Music Giants Store" in the tree). Catalog queries become
+// records of its store database through MGStoreServices, album pages and pictures come from the
+// album table's records when it knows the album, and login, logout and the purchase of one track
+// go through its commerce object ECommMG. A bought track is fetched by MGDownloadFile into the
+// library.
+// ECommMG: the store's commerce object over MGCommerce; it logs in in the background with the
+// stored credentials.
+// Rulings:
+// - Where the store lives (its service root, namespace and the client id it issued) are
+//   settings under "Music Giants" (c_szMGSettingsKey); without a service root nothing is asked.
+// - The session stays in the commerce's locked holder, never in the store's property bag, which
+//   other parts read and log.
+// - There is no DRM component here: protected items (flag 16) are shown but not offered, the
+//   user is told why; a protected download that arrives anyway ends with the licensing error.
+// - A download lands as a new record of the library, a copy of the store record.
+// Thread: the UI thread; RunQuery, FillPageRecord and GetImageURL also on content threads;
+// the download hooks on the queue's worker.
+
+#include <memory>
+
+#include "media/download/DownloadFile.h"
+#include "store/account/StoreAccount.h"
+#include "store/framework/Store.h"
+#include "store/giants/MGCommerce.h"
+#include "store/music/ZezudIriECommerce.h"
+
+class CMGStoreDatabaseRecords;
+class MGAlbumTable;
+class MGStore;
+class MGStoreServices;
+
+inline constexpr char16_t c_szMGSettingsKey[] = u"Music Giants";
+inline constexpr char16_t c_szMGServiceRootSetting[] = u"Service Root";
+inline constexpr char16_t c_szMGNamespaceSetting[] = u"Namespace URI";
+inline constexpr char16_t c_szMGClientIdSetting[] = u"Software Client ID";
+
+// The services' place from the settings.
+SMGServiceConfig ReadMGServiceConfig();
+
+class ECommMG : public ECommBase {
+public:
+    ECommMG(MGStore* pStore, const SMGServiceConfig& config);
+    ~ECommMG() override;
+
+    int SignUp() override { return 0; }
+    int UpdateBilling() override { return 1; }
+    int ChangePasswordOrEmail() override { return 1; }
+    int ChangeSubscription() override { return 1; }
+    int EmptyCart() override { return 1; }
+    // 1 when the store accepts this program.
+    int ValidateApplication(int) override;
+    bool Login(VXStoreLoginInfo* pInfo, CWString& strMessage) override;
+    int Logout() override;
+    // Writes the bought track's download address into its "Filename".
+    bool PurchaseItem(CMediaFile* pFile, const VXStoreAsset& asset, CWString& strError) override;
+
+    MGCommerce& GetCommerce() { return m_commerce; }
+
+protected:
+    // The background login with the stored credentials.
+    int Thread() override;
+
+private:
+    MGStore* m_pMGStore;
+    CMGSession m_session;
+    CMGNullDrmProvider m_drm;
+    MGCommerce m_commerce;
+};
+
+class MGStore : public VXStore {
+public:
+    static constexpr int c_nAccountLogInOut = 1000;
+
+    // config: where the services live (ReadMGServiceConfig for the program).
+    MGStore(IStoreHost* pHost, const SMGServiceConfig& config);
+    ~MGStore() override;
+
+    ECommBase* GetCommerce();
+    MGStoreServices& GetServices() { return *m_spServices; }
+    MGAlbumTable& GetAlbumTable() { return *m_spAlbumTable; }
+    IStoreAccount* GetAccount() { return &m_account; }
+
+    int RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults) override;
+    int FillPageRecord(int nKind, const CWString& strId, CMediaFile* pRecord) override;
+    int EmptyCart() override;
+    int Purchase(CMediaFile* pFile, const VXStoreAsset& asset) override;
+    CWString GetImageURL(CWString& strOut, int nKind, const CWString& strId) override;
+    int QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, int nWord1, int nWord2) override;
+    bool GetFileType(CMediaFile* pFile, CWString& strStream, CWString& strFileType, CWString& strMediaKind) override;
+    int OnBeforeNavigate(const CWString&, const CWString&, CWString&) override { return 0; }
+    bool HasStoreDatabase() override { return true; }
+    void RenderPage(CWString& strOut) override;
+    void Initialize() override;
+    // Interactive flag, VXStoreLoginInfo*, CWString* message, VXStoreCredentials*.
+    int Login(intptr_t nInteractive, intptr_t pInfo, intptr_t pMessage, intptr_t pCredentials) override;
+    int Logout() override;
+    CPropertyObject* GetCommerceProperties() override;
+    bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask) override;
+    bool FillAccountMenu(CWString& strTitle, std::vector<VXStoreMenuItem>& aItems) override;
+    int HandleAccountCommand(const VXStoreMenuItem& item) override;
+    void DeclareLibraryFields(HVDB& database) override;
+
+    int UpdateBilling() { return GetCommerce()->UpdateBilling(); }
+    int ChangePasswordOrEmail() { return GetCommerce()->ChangePasswordOrEmail(); }
+    int ChangeSubscription() { return GetCommerce()->ChangeSubscription(); }
+    void AddStoreDatabaseFields(HVDB& database);
+
+private:
+    class CAccount final : public IStoreAccount {
+    public:
+        explicit CAccount(MGStore& store) : m_store(store) {}
+        CWString GetStoreName() const override { return m_store.GetStoreName(); }
+        bool IsLoggedIn() override { return m_store.GetCommerce()->IsSignedIn(); }
+        void Logout() override { (void)m_store.Logout(); }
+        bool Login(bool bInteractive, const CWString& strUserName, const CWString& strPassword,
+                   VXStoreCredentials& credentials) override;
+        bool HasPasswordReminder() override { return false; }
+        int ShowPasswordReminder(const CWString&) override { return 0; }
+
+    private:
+        MGStore& m_store;
+    };
+
+    // The store record the album table holds for the album, or null.
+    CMediaFile* FindTableAlbum(const CWString& strAlbumId);
+    bool FillAlbumFromTable(const CWString& strAlbumId, CMediaFile& record);
+    // Five random albums of the store database, the first track of each.
+    int AddRandomAlbumTracks(CMediaInfoArray& aResults);
+    // The store records of the list as new library records.
+    void CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles);
+
+    SMGServiceConfig m_config;
+    std::unique_ptr<ECommMG> m_spCommerce;
+    std::unique_ptr<MGStoreServices> m_spServices;
+    std::unique_ptr<CMGStoreDatabaseRecords> m_spTableRecords;
+    std::unique_ptr<MGAlbumTable> m_spAlbumTable;
+    CAccount m_account;
+};
+
+class MGDownloadFile final : public IDownloadFile {
+public:
+    static constexpr int c_nMissingUrl = 101;
+    static constexpr int c_nLicensingError = 103;
+
+    MGDownloadFile(CMediaFile* pRecord, MGStore* pStore, const VXStoreAsset& asset);
+
+    int PreProcess() override;
+    int PostProcess(bool bSuccess) override;
+    // The library record of the file; a finished transfer is never failed here.
+    int Finalize(int nFlag) override;
+    CWString GetErrorText(int nCode) override;
+    bool IsValid() override { return false; }
+
+private:
+    // The arrived file goes to "<music folder>/Music Giants/<artist> - <name>.<type>".
+    bool MoveIntoMusicFolder();
+
+    MGStore* m_pStore;
+    VXStoreAsset m_asset;
+};
+
+// Registers "Music Giants" with the store manager.
+void RegisterMusicGiantsStore();

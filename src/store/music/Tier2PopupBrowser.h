@@ -1,0 +1,66 @@
+#pragma once
+// VXZezudIriTier2PopupBrowser: the modal window with an embedded browser in which a partner
+// edition's own web site logs the user in (it hands back a login token) or checks the cart out
+// (it takes the cart by its token and hands back an order id). Every navigation of its page
+// passes ReadTier2Navigation; when the page reaches the agreed return address the popup takes
+// the values out of the address, closes and cancels the navigation.
+// Rulings:
+// - Return addresses are met by their parsed scheme, host and path, never by a piece of text
+//   anywhere in the address: a page elsewhere that carries the return address in its own
+//   query closes nothing and logs nobody in.
+// - The partner site's home addresses are those of the checkout page's host, over http and
+//   https.
+// - A login token is percent-decoded with "+" kept as it stands.
+// Thread: the UI thread.
+
+#include <memory>
+
+#include "core/WString.h"
+#include "ui/framework/kit/PopupWnd.h"
+
+class VXMNStoreConfiguration;
+class VXZezudIriStore;
+class ZNSimpleWebBrowser;
+
+enum class PopupBrowserMode { Login = 0, Checkout = 1 };
+
+// What the popup does with one navigation: let it go on, or close, with the values it read.
+struct STier2Navigation {
+    bool bClose = false;
+    bool bLogin = false; // log in with the token and the extra parameters
+    CWString strToken;   // the login token, or the checkout token; decoded
+    CWString strExtraParameters;
+    CWString strOrderId;
+};
+
+// The decision for a navigation from the current location to the target address.
+STier2Navigation ReadTier2Navigation(PopupBrowserMode eMode, const VXMNStoreConfiguration& configuration,
+                                     const CWString& strTarget, const CWString& strCurrent);
+
+class VXZezudIriTier2PopupBrowser final : public VXPopupWnd {
+public:
+    VXZezudIriTier2PopupBrowser(VXZezudIriStore* pStore, PopupBrowserMode eMode, const CWString& strStartUrl);
+    ~VXZezudIriTier2PopupBrowser() override;
+
+    const char* GetTypeName() const override { return "VXZezudIriTier2PopupBrowser"; }
+    CWString GetTitle() override;
+    VXSize GetIdealSize() override;
+    void OnCreateChildren() override;
+    void LayoutChildren(VXLayoutRect& area) override;
+
+    // 1 cancels the navigation.
+    int OnBeforeNavigate(const CWString& strTarget);
+    CWString GetOrderId() const { return m_strOrderId; }
+    CWString GetCheckoutToken() const { return m_strCheckoutToken; }
+
+protected:
+    void OnDestroying() override;
+
+private:
+    VXZezudIriStore* m_pStore;
+    PopupBrowserMode m_eMode;
+    std::unique_ptr<ZNSimpleWebBrowser> m_spBrowser;
+    CWString m_strStartUrl;
+    CWString m_strOrderId;
+    CWString m_strCheckoutToken;
+};

@@ -1,0 +1,404 @@
+#include "store/views/StoreListCtrl.h"
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/NumberText.h"
+
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
+#include "library/organise/FileColumnFactory.h"
+#include "library/root/HVDB.h"
+#include "library/search/SortInfo.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Window.h"
+#include "store/framework/StoreFields.h"
+#include "store/framework/StoreLink.h"
+#include "store/framework/StoreManager.h"
+#include "store/pages/StoreNavigator.h"
+#include "system/commands/HVCommand.h"
+#include "system/log/LogScope.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
+
+namespace {
+
+constexpr int kKindTopTracks = 7;
+constexpr int kKindPlaylists = 8;
+constexpr int kKindPlaylist = 9;
+constexpr int kKindVideos = 10;
+constexpr int kListQueryPlaylistTracks = 7;
+constexpr int kAutosizeFit = 2;
+constexpr double kSearchThumbnailShare = 0.6;
+
+const char16_t* const kNoSearchResultsText =
+    u"No search results inside current pane selection.\r\nDouble-click here to search entire store.";
+
+struct SStoreColumn {
+    const char16_t* pszName;
+    int nWidth; // 0: a factory column
+};
+
+constexpr SStoreColumn kVideoColumns[] = {
+    {u"Small Thumbnail", 0}, {u"Play Button", 0}, {u"Name", 181},          {u"Artist", 181},   {u"Genre", 100},
+    {u"Access Rating", 60},  {u"Duration", 60},   {u"Download Button", 0}, {u"Buy Button", 0},
+};
+constexpr SStoreColumn kHistoryColumns[] = {
+    {u"Store Field: Purchase Date", 100},
+    {u"Store Field: Purchase Description", 120},
+    {u"Artist", 181},
+    {u"Album", 181},
+    {u"Name", 181},
+    {u"Download Button", 0},
+};
+constexpr SStoreColumn kTrackColumns[] = {
+    {u"Play Button", 0}, {u"Name", 181},    {u"Artist", 181},        {u"Album", 148},
+    {u"Genre", 100},     {u"Duration", 60}, {u"Download Button", 0}, {u"Buy Button", 0},
+};
+
+bool HasUniformDiscs(const CMediaInfoArray& files)
+{
+    const CWString strFirst = files.GetCount() > 0 ? files.GetFieldByNameAt(0, u"Disc #") : CWString();
+    for (int i = 1; i < files.GetCount(); ++i) {
+        if (files.GetFieldByNameAt(i, u"Disc #") != strFirst)
+            return false;
+    }
+    return true;
+}
+
+// The first asset of the first download kind the store offers for the file.
+bool FindDownloadAsset(VXStore& store, CMediaFile* pFile, VXStoreAsset& asset)
+{
+    for (const uint64_t nKind : {kAssetSubscriptionDownload, kAssetMp3Download, kAssetWmaDownload}) {
+        VXStoreAssetList assets;
+        if (store.GetAvailableAssets(pFile, &assets, nKind) && assets.GetCount() > 0) {
+            asset = assets.GetAsset(0);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int DownloadStoreFiles(CMediaInfoArray& files, const CWString& strStatusText)
+{
+    CLogScope scope(eLogStore, u"DownloadStoreFiles");
+    const CWString strCaption = Translate(u"Information");
+    if (files.GetCount() == 0) {
+        ShowMessageBox(Translate(u"Sorry, no downloadable tracks were found."), strCaption);
+        return 0;
+    }
+    VXStoreManager* pStores = GetStoreManagerOfTools(true);
+    std::unique_ptr<CBusyDisplay> spBusy;
+    if (strStatusText.IsNotEmpty())
+        spBusy = CreateBusyDisplay(nullptr, strStatusText);
+    int nStarted = 0;
+    int nLast = -1;
+    for (int i = 0; i < files.GetCount() && nLast != 4; ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        VXStore* pStore = pStores && pFile ? pStores->GetStoreForFile(pFile) : nullptr;
+        VXStoreAsset asset;
+        if (!pStore || !FindDownloadAsset(*pStore, pFile, asset))
+            continue;
+        CMediaInfoArray one(files.GetDatabase());
+        one.Append(pFile->GetKey());
+        nLast = pStore->QueueDownloads(one, asset, 0, 0);
+        if (nLast == 0)
+            ++nStarted;
+    }
+    spBusy.reset();
+    scope.Log(u"%d of %d files queued", nStarted, files.GetCount());
+    if (nLast == 4) {
+        ShowMessageBox(Translate(u"To download music, you must be logged in."), strCaption);
+    } else if (nStarted == 0) {
+        ShowMessageBox(Translate(u"Sorry, no downloadable tracks were found."), strCaption);
+    } else if (nStarted < files.GetCount()) {
+        const int nMissing = files.GetCount() - nStarted;
+        ShowMessageBox(
+            CWString::FormatNew(Translate(u"Sorry, %d of %d files %s not available for downloading.").GetString(),
+                                nMissing, files.GetCount(), Translate(nMissing == 1 ? u"was" : u"were").GetString()),
+            strCaption);
+    }
+    return nLast == 0 ? 1 : 0;
+}
+
+VXStoreListCtrl::VXStoreListCtrl(HVDB* pStoreDatabase, VXStoreNavigator* pNavigator)
+    : CZNFileListCtrl(pStoreDatabase), m_pNavigator(pNavigator)
+{
+    // The catalog's columns are the library's kinds, the buttons and thumbnails with them.
+    CFileColumnFactory* pColumns = pStoreDatabase ? pStoreDatabase->GetColumnFactory() : nullptr;
+    CHVFactory* pFactory = GetFactory();
+    if (pFactory && (!pColumns || !pColumns->CreateExtraColumn(u"Buy Button", CWString()))) {
+        if (std::unique_ptr<CFileColumnFactory> spColumns = pFactory->CreateColumnTypeFactory(pStoreDatabase))
+            pStoreDatabase->SetColumnFactory(std::move(spColumns));
+    }
+}
+
+void VXStoreListCtrl::LoadFiles(int /*nValue*/)
+{
+    RefillFromPage();
+}
+
+int VXStoreListCtrl::CurrentKind() const
+{
+    return m_pNavigator ? m_pNavigator->GetCurrentLink().kind : 0;
+}
+
+bool VXStoreListCtrl::HasAggregateItems() const
+{
+    return CurrentKind() == kKindPlaylists;
+}
+
+CWString VXStoreListCtrl::AlbumHeading(const CWString& strAlbum, bool bLoaded)
+{
+    return bLoaded ? strAlbum : strAlbum + Translate(u"  (Loading...)");
+}
+
+void VXStoreListCtrl::OrderTracks(CMediaInfoArray& files)
+{
+    VXStoreContentInformation* pContent = m_pNavigator ? m_pNavigator->GetCurrentContent() : nullptr;
+    files.Clear();
+    if (!pContent)
+        return;
+    const int nKind = CurrentKind();
+    const bool bFlat = nKind >= kKindTopTracks && nKind <= kStoreLinkAccount;
+    if (bFlat || pContent->Albums().GetCount() == 0) {
+        files.CopyRange(pContent->Tracks(), 0, kRangeToEnd);
+        return;
+    }
+    CMediaInfoArray albums(pContent->Albums().GetDatabase());
+    albums.CopyRange(pContent->Albums(), 0, kRangeToEnd);
+    CSortInfo byDate(albums.GetDatabase());
+    byDate.AddFieldColumn(u"Date", true);
+    byDate.AddFieldColumn(u"Album", false);
+    albums.Sort(byDate, false);
+
+    int nTotal = 0;
+    CWString strArtist = albums.GetCount() > 0 ? albums.GetFieldByNameAt(0, u"Artist") : CWString();
+    for (int i = 0; i < albums.GetCount(); ++i) {
+        nTotal += ParseLeadingInt(albums.GetFieldByNameAt(i, u"Store Field: Number Of Tracks").View());
+        if (albums.GetFieldByNameAt(i, u"Artist") != strArtist)
+            strArtist.Empty();
+    }
+    if (nTotal > kStoreListRecommendedLimit) {
+        pContent->FillRecommendedTracks();
+        if (const CMediaInfoArray* pRecommended = pContent->GetSectionList(eSectionRecommendedTracks))
+            files.CopyRange(*pRecommended, 0, std::min(pRecommended->GetCount(), kStoreListRecommendedRows) - 1);
+        LogLine(eLogStore, u"VXStoreListCtrl", u"%s",
+                CWString::FormatNew(Translate(u"Recommended %s Songs").GetString(), strArtist.GetString()).GetString());
+    }
+
+    // One pass over the tracks: each album's tracks by its id.
+    CMediaInfoArray& tracks = pContent->Tracks();
+    std::unordered_map<std::u16string, std::vector<int>> mapByAlbum;
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        mapByAlbum[tracks.GetFieldByNameAt(i, kStoreFieldAlbumId).GetString()].push_back(tracks.GetKeyAt(i));
+    CSortInfo byTrack(files.GetDatabase());
+    byTrack.AddFieldColumn(u"Disc #", false);
+    byTrack.AddFieldColumn(u"Track #", false);
+    byTrack.AddFieldColumn(u"Name", false);
+    for (int i = 0; i < albums.GetCount(); ++i) {
+        const auto it = mapByAlbum.find(albums.GetFieldByNameAt(i, kStoreFieldAlbumId).GetString());
+        CMediaInfoArray album(files.GetDatabase());
+        if (it != mapByAlbum.end()) {
+            for (const int nKey : it->second)
+                album.Append(nKey);
+        }
+        album.Sort(byTrack, false);
+        LogLine(eLogStore, u"VXStoreListCtrl", u"Album %s: %d tracks",
+                AlbumHeading(albums.GetFieldByNameAt(i, u"Album"), album.GetCount() > 0).GetString(), album.GetCount());
+        files.Append(album);
+    }
+}
+
+void VXStoreListCtrl::RefillFromPage()
+{
+    VXStoreContentInformation* pContent = m_pNavigator ? m_pNavigator->GetCurrentContent() : nullptr;
+    const int nAutosize = pContent && !pContent->HasThreads() && pContent->Tracks().GetCount() > 0
+                              ? kAutosizeFit
+                              : kFileListAutosizeDefault;
+    CMediaInfoArray ordered(m_pLibrary);
+    OrderTracks(ordered);
+    StartFileInsertion(true, true);
+    m_aFiles.CopyRange(ordered, 0, kRangeToEnd);
+    FinishFileInsertion(false, -1, nullptr, nullptr, nAutosize);
+    LogLine(eLogStore, u"VXStoreListCtrl", u"Rows: %d", m_aFiles.GetCount());
+    LogButtonCells();
+}
+
+void VXStoreListCtrl::LogButtonCells()
+{
+    if (m_aFiles.GetCount() == 0 || !GetHwnd())
+        return;
+    for (const char16_t* pszColumn : {u"Play Button", u"Buy Button"}) {
+        VXRect rc;
+        const int nColumn = FindColumn(pszColumn);
+        if (nColumn < 0 || !GetCellRectAt(0, rc, nColumn))
+            continue;
+        POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(GetHwnd(), &pt);
+        LogLine(eLogStore, u"VXStoreListCtrl", u"Row 1 %s at %d,%d", pszColumn, pt.x, pt.y);
+    }
+}
+
+void VXStoreListCtrl::GetDefaultColumns(CFileColumnArray& columns)
+{
+    columns.RemoveAllColumns();
+    CHVFactory* pFactory = GetFactory();
+    const std::unique_ptr<CViewColumnArray> spMaker(pFactory ? pFactory->CreateListColumns(m_pLibrary) : nullptr);
+    if (!spMaker)
+        return;
+    const auto fnAdd = [&](const SStoreColumn& column, const CWString& strDisplayName = CWString()) {
+        std::unique_ptr<CFileColumn> spColumn =
+            column.nWidth == 0 ? spMaker->MakeImageColumn(column.pszName)
+                               : spMaker->MakeFieldColumn(column.pszName, column.nWidth, 0, strDisplayName);
+        if (spColumn)
+            (void)columns.InsertColumn(-1, std::move(spColumn), false);
+    };
+    const int nKind = CurrentKind();
+    const VXStoreLink link = m_pNavigator ? m_pNavigator->GetCurrentLink() : VXStoreLink();
+    if (nKind == kKindPlaylists) {
+        fnAdd({u"Name", 220});
+        fnAdd({u"Store Field: Playlist Description", 500});
+        return;
+    }
+    if (nKind == kKindVideos) {
+        for (const SStoreColumn& column : kVideoColumns)
+            fnAdd(column, column.pszName == CWString(u"Access Rating") ? Translate(u"Rating") : CWString());
+        return;
+    }
+    if (nKind == kStoreLinkAccount && link.page == kStoreLinkPageHistory) {
+        for (const SStoreColumn& column : kHistoryColumns)
+            fnAdd(column);
+        return;
+    }
+    if (nKind == kKindTopTracks || nKind == kKindPlaylist) {
+        fnAdd({u"Small Thumbnail", 0});
+    } else {
+        fnAdd({u"Large Thumbnail", 0});
+        if (nKind == kStoreLinkSearch && columns.GetColumnCount() > 0) {
+            CFileColumn* pThumbnail = columns.GetColumn(columns.GetColumnCount() - 1);
+            for (const char16_t* pszKey : {u"Column Width", u"Column Autosize Width"}) {
+                const int nWidth = pThumbnail->GetInt(pszKey, 0);
+                if (nWidth > 0)
+                    pThumbnail->SetInt(pszKey, static_cast<int>(std::lround(nWidth * kSearchThumbnailShare)));
+            }
+        }
+        if (!HasUniformDiscs(m_aFiles))
+            fnAdd({u"Disc #", 60});
+        fnAdd({u"Track #", 60});
+    }
+    for (const SStoreColumn& column : kTrackColumns)
+        fnAdd(column);
+}
+
+void VXStoreListCtrl::ApplyDefaultColumns()
+{
+    m_spDefaultColumns = std::make_unique<CFileColumnArray>(m_pLibrary);
+    GetDefaultColumns(*m_spDefaultColumns);
+    SetColumnSource(m_spDefaultColumns.get());
+    ResetColumns(true);
+}
+
+CWString VXStoreListCtrl::GetEmptyText()
+{
+    if (m_aFiles.GetCount() > 0)
+        return CWString();
+    const VXStoreContentInformation* pContent = m_pNavigator ? m_pNavigator->GetCurrentContent() : nullptr;
+    if (m_pViewInfo && m_pViewInfo->GetSearch().IsNotEmpty())
+        return Translate(kNoSearchResultsText);
+    if (pContent && pContent->HasThreads())
+        return Translate(u"Loading...");
+    const VXStoreLink link = m_pNavigator ? m_pNavigator->GetCurrentLink() : VXStoreLink();
+    if (link.kind == kStoreLinkAccount && link.page == kStoreLinkPageHistory)
+        return Translate(u"No purchased items found.");
+    return Translate(u"No items found.");
+}
+
+int VXStoreListCtrl::OnEmptyListDoubleClick()
+{
+    if (GetEmptyText() != Translate(kNoSearchResultsText))
+        return 0;
+    (void)SendHVCommandArgs(kHVCClearPaneSelection, -1, -1, ::GetParent(GetHwnd()));
+    return 1;
+}
+
+void VXStoreListCtrl::PrepareFilesForCommand(CMediaInfoArray& files)
+{
+    if (CurrentKind() != kKindPlaylists)
+        return;
+    VXStore* pStore = m_pNavigator ? m_pNavigator->GetStore() : nullptr;
+    const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, Translate(u"Getting files..."));
+    CMediaInfoArray tracks(m_pLibrary);
+    for (int i = 0; pStore && i < files.GetCount(); ++i) {
+        const CWString strGuid = files.GetFieldByNameAt(i, u"Store Field: Playlist Guid");
+        if (strGuid.IsEmpty())
+            continue;
+        VXStoreQuery query;
+        query.text = strGuid;
+        query.type = kListQueryPlaylistTracks;
+        query.maxCount = kStoreListPlaylistTracks;
+        CMediaInfoArray found(m_pLibrary);
+        (void)pStore->RunQuery(query, found);
+        tracks.Append(found);
+    }
+    files.Clear();
+    files.Append(tracks);
+}
+
+int VXStoreListCtrl::CollectFiles(CMediaInfoArray& files, int nMode, std::vector<int>* pRowIndexes, bool bExpand)
+{
+    const int nResult = CZNFileListCtrl::CollectFiles(files, nMode, pRowIndexes, bExpand);
+    if (!pRowIndexes)
+        PrepareFilesForCommand(files);
+    return nResult;
+}
+
+LRESULT VXStoreListCtrl::OnHeaderRightClick(NMHDR* pNotify)
+{
+    return m_bHeaderMenuSuppressed ? 1 : CZNFileListCtrl::OnHeaderRightClick(pNotify);
+}
+
+int VXStoreListCtrl::Download()
+{
+    CMediaInfoArray files(m_pLibrary);
+    (void)CZNFileListCtrl::CollectFiles(files, 1, nullptr, true);
+    return DownloadStoreFiles(files, Translate(u"Preparing to download..."));
+}
+
+int VXStoreListCtrl::ShowBuyMenuFor(int nKey)
+{
+    CMediaFile* pFile = m_pLibrary ? m_pLibrary->GetFileMap()->GetFile(nKey) : nullptr;
+    VXStoreManager* pStores = GetStoreManagerOfTools(true);
+    if (!pFile || !pStores)
+        return 1;
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    LogLine(eLogStore, u"VXStoreListCtrl", u"Buy menu: %s", pFile->GetString(u"Name").GetString());
+    m_nBuyMenuKey = nKey;
+    (void)ShowBuyMenu(*pStores, pFile, ::GetParent(GetHwnd()), pt);
+    return 1;
+}
+
+int VXStoreListCtrl::OnCommand(int nCommand, LPARAM nArgument)
+{
+    switch (nCommand) {
+    case kCellCommandStoreDownload:
+        return Download();
+    case kCellCommandStoreAction:
+        return ShowBuyMenuFor(static_cast<int>(nArgument));
+    case -kCellCommandStoreDownload:
+    case -kCellCommandStoreAction:
+        return kHVQueryEnabled;
+    default:
+        return CZNFileListCtrl::OnCommand(nCommand, nArgument);
+    }
+}

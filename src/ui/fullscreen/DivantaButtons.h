@@ -1,0 +1,107 @@
+#pragma once
+// The full-screen interface's buttons. CDivantaButtonBar: the column of navigation buttons
+// beside the menu list ("Home", "Back", the commands that suit the level, the playing-now
+// button and the "Show Controls"/"Hide Controls" toggle that adds the transport buttons); at
+// home it shows the home entries, and a full-screen plug-in may fill it itself. Enter on a
+// button carries out its entry. CDivantaPlayerControls: the fixed row of nine transport
+// buttons, with the focused button's name above it.
+//
+// Rulings:
+// - Both are screens of their own and draw their buttons with the 2D drawing layer (the skin's
+//   button picture, or the player-control pictures), until the screen object list exists.
+// - The bar shows where the skin's layout has a "Buttons" area, the controls where it has a
+//   "PlayerControls" area.
+// - A plug-in's button sends its value to the current plug-in as its "Plugin Command"; a
+//   screen action goes to the menu list.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "platform/gdi/WinGdi.h"
+#include "ui/fullscreen/DivantaPluginAbi.h"
+#include "ui/fullscreen/DivantaScreen.h"
+#include "ui/fullscreen/ItemRoller.h"
+
+inline constexpr int kDivantaActionMarkAll = 18;
+inline constexpr int kDivantaActionUnmarkAll = 19;
+inline constexpr int kDivantaActionToggleControls = 30;
+inline constexpr int kDivantaPlayerControlCount = 9;
+
+class CDivantaButtonBar final : public CDivantaScreen, public IDivantaButtonSink {
+public:
+    explicit CDivantaButtonBar(CDivantaTheme* pTheme);
+
+    // Rebuilds the buttons for the current level and lays them out in the rectangle; 1.
+    int Update(const VXRect& rc);
+    // The display text of the focused button, or empty.
+    CWString GetCurrentName() const;
+    void AddEntryButton(const CDivantaEntry& entry, int bIsControl);
+    // Drops the trailing transport buttons (bRemoveOld), names the toggle and adds them again
+    // while they are shown; bReapply lays the column out again.
+    void UpdateControls(int bRemoveOld, int bReapply);
+    int HandleAction(int nAction, int nParam) override;
+    void Draw(HDC hdc);
+
+    int GetButtonCount() const { return int(m_aButtons.size()); }
+    const CDivantaEntry& GetButton(int nIndex) const { return m_aButtons[size_t(nIndex)].entry; }
+    int IsControlButton(int nIndex) const { return m_aButtons[size_t(nIndex)].bIsControl; }
+    const VXRect& GetButtonRect(int nIndex) const { return m_aButtons[size_t(nIndex)].rc; }
+    int GetSelectedIndex() const { return m_nSelected; }
+    int SetSelection(int nIndex);
+    int GetUpdateCount() const { return m_nUpdateCount; }
+    // The transport buttons' flag, shared by every bar.
+    static int AreControlsShown();
+    static void SetControlsShown(int bShown);
+    // The caption a button shows: its name, or for a command its command's text.
+    static CWString DisplayText(const CDivantaEntry& entry);
+
+    // ---- The plug-ins' sink
+    int ClearButtons() override;
+    int AddDefaultButtons() override;
+    int Reserved() override { return 0; }
+    int AddButton(const char16_t* pszName, const char16_t* pszValue, int bSelect) override;
+
+private:
+    struct SButton {
+        CDivantaEntry entry;
+        int bIsControl = 0;
+        VXRect rc;
+    };
+
+    void AddLevelButtons();
+    void AddPageButtons();
+    void LayOut();
+    int ButtonHeight() const;
+    int ActivateCurrent();
+    int IndexAt(POINT pt) const;
+
+    std::vector<SButton> m_aButtons;
+    int m_nSelected = -1;
+    int m_bSelecting = 0;
+    int m_nUpdateCount = 0;
+};
+
+class CDivantaPlayerControls final : public CDivantaScreen {
+public:
+    explicit CDivantaPlayerControls(CDivantaTheme* pTheme);
+
+    // Lays the nine buttons out along the bottom of the rectangle, the caption above them.
+    int Update(const VXRect& rc);
+    int HandleAction(int nAction, int nParam) override;
+    void Draw(HDC hdc);
+    int GetSelectedIndex() const { return m_nSelected; }
+    int SetSelection(int nIndex);
+    const VXRect& GetButtonRect(int nIndex) const { return m_arcButtons[size_t(nIndex)]; }
+    // The focused button's name as its caption shows it.
+    CWString GetCaption() const;
+    // Carries out the button at the index; 1.
+    static int Execute(CDivantaTheme* pTheme, int nIndex);
+
+private:
+    int IndexAt(POINT pt) const;
+
+    int m_nSelected = 0;
+    VXRect m_rcCaption;
+    VXRect m_rcCaptionText;
+    VXRect m_arcButtons[kDivantaPlayerControlCount];
+};

@@ -1,0 +1,250 @@
+#include "ui/fullscreen/DivantaDetailsScreen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/WStringArray.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Paint.h"
+#include "system/tools/Translation.h"
+#include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWnd.h"
+
+namespace {
+
+constexpr double kDetailsGapShare = 0.01;
+constexpr double kDetailsPictureExpanded = 0.35;
+constexpr double kDetailsPictureCollapsed = 0.55;
+constexpr int kDetailsCaptionChars = 12;
+constexpr double kDetailsCaptionShare = 0.37;
+constexpr int kDetailsCaptionGap = 8;
+constexpr char16_t kDetailsExposureSeparator[] = u" \u2022 ";
+
+constexpr const char16_t* kImageFields[] = {u"Caption", u"Date",   u"Album",  u"Keywords",    u"People",
+                                            u"Places",  u"Events", u"Rating", u"Last Played", u"Number Plays"};
+constexpr const char16_t* kImageFileFields[] = {u"File Type", u"Dimensions", u"File Size", u"Filename"};
+constexpr const char16_t* kExposureFields[] = {u"Focal Length", u"Aperture", u"Shutter Speed", u"ISO"};
+constexpr const char16_t* kVideoFields[] = {
+    u"Tag Line",     u"Keywords",       u"Genre",     u"MPAA Rating", u"Description", u"Director",
+    u"Actors",       u"Screenwriter",   u"Producer",  u"Studios",     u"Country",     u"Dimensions",
+    u"Aspect Ratio", u"Video Standard", u"File Type", u"File Size",   u"Filename"};
+constexpr const char16_t* kAudioFields[] = {
+    u"Artist",      u"Album",      u"Date",       u"Genre",       u"Track #",   u"Composer",    u"Conductor",
+    u"Orchestra",   u"Period",     u"Instrument", u"Style",       u"Soloists",  u"Last Played", u"Number Plays",
+    u"Duration",    u"File Type",  u"File Size",  u"Compression", u"Bit Depth", u"Sample Rate", u"Channels",
+    u"Replay Gain", u"Peak Level", u"BPM",        u"Filename"};
+
+COLORREF DetailsColor(uint32_t nColor, COLORREF crDefault, int nOpacity)
+{
+    const COLORREF cr = nColor == kDivantaNoColor ? crDefault : COLORREF(nColor);
+    const auto Scale = [nOpacity](int n) { return n * nOpacity / 255; };
+    return RGB(Scale(GetRValue(cr)), Scale(GetGValue(cr)), Scale(GetBValue(cr)));
+}
+
+} // namespace
+
+CDivantaDetailsScreen::CDivantaDetailsScreen(CDivantaTheme* pTheme, CDivantaMenuList* pOwner)
+    : CDivantaScreen(pTheme), m_pOwner(pOwner), m_fileMenu(pTheme, pOwner, this), m_files(GetHVDB())
+{
+}
+
+CDivantaDetailsScreen::~CDivantaDetailsScreen() = default;
+
+int CDivantaDetailsScreen::Show(const VXRect* pRect, const CMediaInfoArray* pFiles, int nExpanded)
+{
+    if (pRect)
+        m_rcScreen = *pRect;
+    if (pFiles)
+        m_files = *pFiles;
+    if (nExpanded != -1 && nExpanded != m_nExpanded)
+        m_nExpanded = nExpanded;
+    BuildRows();
+    Place();
+    if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
+        (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
+    return 1;
+}
+
+int CDivantaDetailsScreen::UpdateExpanded()
+{
+    const int nValue = m_fileMenu.IsShown() || IsActive() ? 1 : 0;
+    if (nValue != m_nExpanded)
+        (void)Show(nullptr, nullptr, nValue);
+    return 1;
+}
+
+int CDivantaDetailsScreen::OnActiveChanged()
+{
+    return UpdateExpanded();
+}
+
+void CDivantaDetailsScreen::BuildRows()
+{
+    m_aRows.clear();
+    m_nFirstRow = 0;
+    if (m_files.GetCount() == 0 || !m_files.GetFileAt(0))
+        return;
+    const CWString strType = m_files.GetFieldByNameAt(0, u"Media Type");
+    const auto AddAll = [this](const auto& aFields) {
+        for (const char16_t* pszField : aFields)
+            AddFieldRow(m_files, 0, pszField);
+    };
+    if (strType == u"Image") {
+        AddAll(kImageFields);
+        CWString strExposure;
+        for (const char16_t* pszField : kExposureFields) {
+            const CWString strValue = m_files.GetFieldByNameAt(0, pszField, 1);
+            if (strValue.IsEmpty())
+                continue;
+            if (strExposure.IsNotEmpty())
+                strExposure += kDetailsExposureSeparator;
+            strExposure += strValue;
+        }
+        if (ParseLeadingInt(m_files.GetFieldByNameAt(0, u"Flash").View()) != 0) {
+            if (strExposure.IsNotEmpty())
+                strExposure += kDetailsExposureSeparator;
+            strExposure += Translate(u"Flash");
+        }
+        AddDetailRow(Translate(u"Exposure"), strExposure);
+        AddAll(kImageFileFields);
+    } else if (strType == u"Video") {
+        AddAll(kVideoFields);
+    } else if (strType == u"Audio") {
+        AddAll(kAudioFields);
+    }
+}
+
+void CDivantaDetailsScreen::AddDetailRow(const CWString& strCaption, const CWString& strValue)
+{
+    if (strValue.IsEmpty())
+        return;
+    CWString strLower = strCaption;
+    strLower.MakeLower();
+    m_aRows.push_back(SDivantaDetailRow{strLower, strValue});
+}
+
+void CDivantaDetailsScreen::AddFieldRow(const CMediaInfoArray& files, int nFile, const CWString& strField)
+{
+    HVDB* pLibrary = files.GetDatabase();
+    CFieldArray* pFields = pLibrary ? pLibrary->GetFieldArray() : nullptr;
+    const CLibraryField* pField = pFields ? pFields->FindField(strField) : nullptr;
+    if (!pField || files.GetFieldByNameAt(nFile, strField).IsEmpty())
+        return;
+    CWString strValue;
+    if (pField->m_nDataType == TypeList) {
+        // One value per line.
+        const CWString strStored = files.GetFieldByNameAt(nFile, strField);
+        int nStart = 0;
+        while (nStart <= strStored.GetLength()) {
+            int nEnd = strStored.Find(u';', nStart);
+            if (nEnd < 0)
+                nEnd = strStored.GetLength();
+            CWString strPart = strStored.Mid(nStart, nEnd - nStart);
+            strPart.Trim();
+            if (strPart.IsNotEmpty())
+                strValue += (strValue.IsEmpty() ? CWString() : CWString(u"\r\n")) + strPart;
+            nStart = nEnd + 1;
+        }
+    } else {
+        strValue = files.GetFieldByNameAt(nFile, strField, 1);
+    }
+    AddDetailRow(pField->GetDisplayName(true), strValue);
+}
+
+int CDivantaDetailsScreen::GetCaptionWidth(int nWidth) const
+{
+    const SIZE size = MeasureDivantaText(GetOwner()->GetLayout().GetFont(kDivantaMediumFont), CWString(u"x"));
+    const int nChars = kDetailsCaptionChars * int(size.cx);
+    return std::min(nChars, int(std::lround(kDetailsCaptionShare * nWidth)));
+}
+
+int CDivantaDetailsScreen::GetRowHeight(const SDivantaDetailRow& row, int nWidth) const
+{
+    const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
+    const int nLines =
+        1 + int(std::count(row.strValue.GetString(), row.strValue.GetString() + row.strValue.GetLength(), u'\n'));
+    (void)nWidth;
+    return nLines * GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont) + int(rcMargins.top + rcMargins.bottom);
+}
+
+void CDivantaDetailsScreen::Place()
+{
+    const VXRect& rc = m_rcScreen;
+    const int nHeight = rc.Height();
+    const int nGap = int(nHeight * kDetailsGapShare);
+    const int nPicture = int(nHeight * (m_nExpanded ? kDetailsPictureExpanded : kDetailsPictureCollapsed));
+    m_rcPicture = rc.IsRectEmpty() ? VXRect() : VXRect(rc.left, rc.top, rc.right, rc.top + nPicture);
+    int nTop = rc.top + nPicture + nGap;
+    int nMenu = m_fileMenu.GetLineHeight();
+    if (nMenu < 0)
+        nMenu = rc.bottom - nTop;
+    const VXRect rcMenu = rc.IsRectEmpty() ? VXRect()
+                                           : VXRect(rc.left, nTop, rc.right, std::min(rc.bottom, nTop + nMenu));
+    (void)m_fileMenu.Update(rcMenu, m_nExpanded, 1, m_nExpanded);
+    nTop += nMenu + nGap;
+    m_rcRows = m_nExpanded && !rc.IsRectEmpty() && nTop < rc.bottom ? VXRect(rc.left, nTop, rc.right, rc.bottom)
+                                                                    : VXRect();
+    // The rows are focusable only while they show.
+    (void)SetRect(m_aRows.empty() ? VXRect() : m_rcRows);
+}
+
+int CDivantaDetailsScreen::HandleAction(int nAction, int /*nParam*/)
+{
+    if (nAction == eDivantaActionUp) {
+        if (m_nFirstRow == 0)
+            return m_fileMenu.ActivateScreen();
+        --m_nFirstRow;
+    } else if (nAction == eDivantaActionDown) {
+        if (m_nFirstRow + 1 >= int(m_aRows.size()))
+            return 1;
+        ++m_nFirstRow;
+    } else {
+        return 0;
+    }
+    if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
+        (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
+    return 1;
+}
+
+void CDivantaDetailsScreen::Draw(HDC hdc)
+{
+    if (m_rcScreen.IsRectEmpty())
+        return;
+    m_fileMenu.OnFrame();
+    m_fileMenu.Draw(hdc);
+    if (m_rcRows.IsRectEmpty() || m_files.GetCount() == 0 || !m_files.GetFileAt(0))
+        return;
+    CDivantaTheme& theme = *GetOwner();
+    const SDivantaSkinList& list = theme.GetSkin().GetList();
+    HGDIOBJ hOldFont = SelectObject(hdc, theme.GetLayout().GetFont(kDivantaMediumFont));
+    (void)SetBkMode(hdc, TRANSPARENT);
+    const int nSave = SaveDC(hdc);
+    (void)IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
+    int nTop = m_rcRows.top;
+    for (size_t i = size_t(m_nFirstRow); i < m_aRows.size() && nTop < m_rcRows.bottom; ++i) {
+        const SDivantaDetailRow& row = m_aRows[i];
+        const int nRow = GetRowHeight(row, m_rcRows.Width());
+        RECT rcArea{m_rcRows.left + int(list.rcMargins.left), nTop + int(list.rcMargins.top),
+                    m_rcRows.right - int(list.rcMargins.right), nTop + nRow - int(list.rcMargins.bottom)};
+        const int nCaption = GetCaptionWidth(rcArea.right - rcArea.left);
+        RECT rcValue = rcArea;
+        rcValue.left += nCaption;
+        (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 180));
+        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(row.strValue.GetString()), -1, &rcValue,
+                        DT_LEFT | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
+        RECT rcCaption{rcArea.left, rcArea.top, rcArea.left + nCaption - kDetailsCaptionGap, rcArea.bottom};
+        (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 120));
+        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(row.strCaption.GetString()), -1, &rcCaption,
+                        DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        nTop += nRow;
+    }
+    (void)RestoreDC(hdc, nSave);
+    (void)SelectObject(hdc, hOldFont);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// CDivantaDetailsScreen: the file details beside the menu list of a file level or Playing Now.
+// From the top: the file's picture area, the file menu (CDivantaFileRoller), and the detail
+// rows of the first file, chosen by its media type ("Artist", "Album"... for audio), each
+// a lower-case caption and its value. While the file menu or the rows have the focus the
+// screen is expanded: the picture takes 35 % of the height instead of 55 % and the rows show.
+//
+// Rulings:
+// - The rows are the screen's own focusable part; it is drawn with the 2D layer until the
+//   screen object list exists, and the picture area stays empty until the picture object does.
+// - A list field shows one value per line.
+// - A search level has none: its keyboard stands beside the list.
+// Thread: the UI thread.
+
+#include <memory>
+#include <vector>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "platform/gdi/WinGdi.h"
+#include "ui/fullscreen/DivantaFileRoller.h"
+#include "ui/fullscreen/DivantaScreen.h"
+
+class CDivantaMenuList;
+
+struct SDivantaDetailRow {
+    CWString strCaption; // lower case
+    CWString strValue;
+};
+
+class CDivantaDetailsScreen final : public CDivantaScreen {
+public:
+    CDivantaDetailsScreen(CDivantaTheme* pTheme, CDivantaMenuList* pOwner);
+    ~CDivantaDetailsScreen() override;
+
+    // Takes what is given (a rectangle, files, expanded 0/1; -1 keeps it) and rebuilds.
+    int Show(const VXRect* pRect, const CMediaInfoArray* pFiles, int nExpanded);
+    // Expanded while the file menu or the rows have the focus; 1.
+    int UpdateExpanded();
+    int IsExpanded() const { return m_nExpanded; }
+    int HandleAction(int nAction, int nParam) override;
+    void Draw(HDC hdc);
+
+    // Appends a row when the screen has a value for it (captions are kept in lower case).
+    void AddDetailRow(const CWString& strCaption, const CWString& strValue);
+    // A row of the field's text for the file; nothing for an unknown field or an empty value.
+    void AddFieldRow(const CMediaInfoArray& files, int nFile, const CWString& strField);
+
+    CDivantaFileRoller& GetFileMenu() { return m_fileMenu; }
+    const std::vector<SDivantaDetailRow>& GetRows() const { return m_aRows; }
+    const CMediaInfoArray& GetFiles() const { return m_files; }
+    const VXRect& GetScreenRect() const { return m_rcScreen; }
+    const VXRect& GetPictureRect() const { return m_rcPicture; }
+    // The caption column's width for rows of the width.
+    int GetCaptionWidth(int nWidth) const;
+
+protected:
+    int OnActiveChanged() override;
+
+private:
+    void BuildRows();
+    void Place();
+    // The height of the row's value laid out in the width.
+    int GetRowHeight(const SDivantaDetailRow& row, int nWidth) const;
+
+    CDivantaMenuList* m_pOwner;
+    std::vector<SDivantaDetailRow> m_aRows;
+    CDivantaFileRoller m_fileMenu;
+    CMediaInfoArray m_files;
+    VXRect m_rcScreen;
+    VXRect m_rcPicture;
+    VXRect m_rcRows;
+    int m_nExpanded = 0;
+    int m_nFirstRow = 0;
+};

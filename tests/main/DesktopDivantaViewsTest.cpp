@@ -1,0 +1,114 @@
+// The full-screen interface's library levels as a user meets them: the first start installs the
+// interface's own view tree beside the library; at home the root roller under the list takes the
+// focus and Enter on its Audio opens the albums, which the stock tree's first view gives; from
+// the navigation roller along the bottom the view roller offers the views beside it, and
+// focusing "Artist" shows the artists at once, without Enter.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kViewsSongsPerAlbum = 4;
+struct SViewsAlbum {
+    const char* pszAlbum;
+    const char* pszArtist;
+};
+constexpr SViewsAlbum kViewsAlbums[] = {
+    {"Amber Fields", "Ann Vale"}, {"Blue Hour", "Ann Vale"}, {"Cold Rain", "Ann Vale"},
+    {"Deep Water", "Bo Lind"},    {"Echo Lake", "Bo Lind"},
+};
+
+class DesktopDivantaViewsTest : public CDesktopTest {
+protected:
+    // The skin's list picture at 90 %, plain.
+    static bool IsPlainRowPixel(uint32_t nPixel)
+    {
+        const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+        return r >= 14 && r <= 30 && g >= 45 && g <= 72 && b >= 75 && b <= 100;
+    }
+    // Rows of the menus (the left 60 %, above the rollers), drawn plain or selected.
+    static size_t MenuRows(const SScreenImage& screen)
+    {
+        size_t nRows = 0;
+        bool bInRow = false;
+        for (int y = 0; y < screen.nHeight * 7 / 10; ++y) {
+            int nCount = 0;
+            for (int x = 0; x < screen.nWidth * 6 / 10; ++x)
+                nCount += IsPlainRowPixel(screen.At(x, y)) ? 1 : 0;
+            const bool bRow = nCount >= screen.nWidth * 3 / 10;
+            nRows += bRow && !bInRow ? 1 : 0;
+            bInRow = bRow;
+        }
+        return nRows;
+    }
+    fs::path FindViewTreeFile() const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(HomePath()))
+            if (entry.path().filename() == "browser (divanta).zrd")
+                return entry.path();
+        return {};
+    }
+};
+
+TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTreeAndTheViewRollerShowsTheArtists)
+{
+    const fs::path music = HomePath() / "music";
+    int nSong = 0;
+    for (const SViewsAlbum& album : kViewsAlbums) {
+        fs::create_directories(music / album.pszAlbum);
+        for (int i = 0; i < kViewsSongsPerAlbum; ++i, ++nSong) {
+            const std::string strTitle = "Song " + std::to_string(nSong);
+            std::ofstream(music / album.pszAlbum / (strTitle + ".mp3"), std::ios::binary)
+                << TaggedMp3Bytes(strTitle, album.pszArtist, album.pszAlbum);
+        }
+    }
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    EXPECT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return MenuRows(screen) >= 4; }))
+        << "the interface did not show its root entries";
+    const fs::path tree = FindViewTreeFile();
+    EXPECT_FALSE(tree.empty()) << "the first start did not install the view tree";
+    EXPECT_GT(tree.empty() ? 0 : fs::file_size(tree), 32U);
+
+    // Down from the last root entry reaches the root roller; Enter on its first entry, Audio.
+    size_t nMark = ProgramLogMark();
+    Desktop().PressKey("End");
+    Desktop().PressKey("Down");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "The home roller has the focus on 'Audio'"))
+        << "Down did not reach the root roller";
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 5 entries"))
+        << "Enter on the root roller's Audio did not open the albums of the stock view";
+    // Five albums in place of the nine root entries (the selected one is not drawn plain).
+    EXPECT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
+        const size_t nRows = MenuRows(screen);
+        return nRows >= 4 && nRows <= 5;
+    })) << "the albums are not drawn";
+
+    // Down from the last album past the player controls into the navigation roller, whose
+    // focused entry is the view; Enter opens the view roller ("Back", a blank, "Album",
+    // "Artist", "Genre").
+    Desktop().PressKey("End");
+    Desktop().PressKey("Down");
+    Desktop().PressKey("Down");
+    nMark = ProgramLogMark();
+    for (const char* pszKey : {"Return", "Right", "Right"})
+        Desktop().PressKey(pszKey);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Artist' shows 2 entries"))
+        << "focusing Artist in the view roller did not show the artists";
+    EXPECT_TRUE(WaitForScreen("artists", [](const SScreenImage& screen) {
+        const size_t nRows = MenuRows(screen);
+        return nRows >= 1 && nRows <= 2;
+    })) << "the level does not show just the two artists";
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// A Music Giants purchase to its end, against the loopback server and the real download queue:
+// the signed-in user confirms the price, the cart is bought, the bought track's file comes from
+// the order's address into the music folder, and its record is an ordinary library record whose
+// file TagLib reads with the tags the store wrote.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
+#include "core/ScopedLock.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "media/download/DownloadQueue.h"
+#include "MGFakeStore.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/WinUser.h"
+#include "store/framework/StoreFields.h"
+#include "store/giants/MGStore.h"
+#include "support/GeneratedTags.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+#include "system/commands/HVCommand.h"
+#include "system/log/DebugLog.h"
+#include "system/log/LogCategories.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/MessageBox.h"
+
+namespace {
+
+class CMGPurchaseHost final : public IStoreHost {
+public:
+    explicit CMGPurchaseHost(CHVDownloadQueue* pQueue) : m_pQueue(pQueue) {}
+    bool OpenStoreLink(VXStore*, const VXStoreLink&) override { return false; }
+    CHVDownloadQueue* GetDownloadQueue() override { return m_pQueue; }
+    HWND GetMainWindow() override { return nullptr; }
+    void PostStoreNotification(intptr_t) override {}
+
+private:
+    CHVDownloadQueue* m_pQueue;
+};
+
+class MGStorePurchaseTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
+        g_pCore.Reset(new CHVCore);
+        ASSERT_TRUE(g_pCore->CreateFactory());
+        ASSERT_TRUE(g_pCore->CreateDB());
+        std::filesystem::create_directories(HomePath() / "Library");
+        ASSERT_EQ(
+            GetDBCore()->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1),
+            eLibraryLoaded);
+        m_fake.Answer("LoginApplication", {"<ResultCode>Success</ResultCode>"});
+        m_spStore = std::make_unique<MGStore>(&m_host, m_fake.Config());
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        m_spQueue.reset();
+        m_spStore.reset();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        DestroyHVCore();
+        ResetFactoryMakers();
+        SetShutdownStarted(false);
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    bool PumpUntil(const std::function<bool()>& fnDone)
+    {
+        return WaitUntil(
+            [&] {
+                Clock().Advance(500);
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageW(&msg);
+                return fnDone();
+            },
+            std::chrono::seconds(30));
+    }
+    // The library's record of the track, or null.
+    CMediaFile* LibraryTrack(const CWString& strTrackId)
+    {
+        HVDB* pLibrary = GetHVDB();
+        CScopedLock lock(pLibrary->GetLock());
+        CDynArray<CMediaFile*> apFiles;
+        pLibrary->GetFileMap()->GetAllFiles(apFiles, kSavedInLibrary);
+        for (int i = 0; i < apFiles.GetSize(); ++i)
+            if (apFiles[i]->GetString(kStoreFieldTrackId) == strTrackId)
+                return apFiles[i];
+        return nullptr;
+    }
+
+    CMGFakeStore m_fake;
+    std::unique_ptr<CHVDownloadQueue> m_spQueue = std::make_unique<CHVDownloadQueue>();
+    CMGPurchaseHost m_host{m_spQueue.get()};
+    std::unique_ptr<MGStore> m_spStore;
+};
+
+TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordWithItsTagsAndTheLogKeepsNoSecret)
+{
+    m_fake.Server().AddFile("101.mp3", TaggedMp3Bytes("Morning Tide", "Harbour Lights", "Harbour Songs"));
+    m_fake.Answer("LoginUser",
+                  {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-secret-7</LoginUserResult>"});
+    m_fake.Answer("ClearShoppingCart", {"<ClearShoppingCartResult>true</ClearShoppingCartResult>"});
+    m_fake.Answer("AddAudioTrackToShoppingCart", {"<ResultCode>Success</ResultCode>"});
+    m_fake.Answer("PurchaseShoppingCart",
+                  {"<ResultCode>Success</ResultCode>",
+                   "<PurchaseShoppingCartResult><ItemGroups><MGItemGroup><Items><MGPurchasedItem><ID>101</ID>"
+                   "<DownloadUrl>" +
+                       m_fake.Server().Url("/files/101.mp3") +
+                       "</DownloadUrl></MGPurchasedItem></Items></MGItemGroup></ItemGroups>"
+                       "</PurchaseShoppingCartResult>"});
+    CDebugLog::Instance().SaveSettings(eLogStore, false, true);
+    CDebugLog::Instance().SaveSettings(eLogGeneral, false, true);
+    ASSERT_TRUE(CDebugLog::Instance().Start());
+    VXStoreLoginInfo info(false, u"ann", u"Tide-Secret-9");
+    CWString strMessage;
+    ASSERT_TRUE(m_spStore->GetCommerce()->Login(&info, strMessage));
+    std::string strAsked;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        strAsked += CWString(request.m_strText.c_str()).ToUtf8();
+        SMessageBoxAnswer answer;
+        answer.m_nResult = request.m_nButtonSet == MB_YESNO ? IDYES : IDOK;
+        return answer;
+    });
+    HVDB* pStoreDatabase = m_spStore->GetStoreDatabase(true);
+    CMediaFile* pTrack = pStoreDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack | kSavedInLibrary);
+    (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
+    (void)pTrack->SetString(u"Name", u"Morning Tide", false);
+    (void)pTrack->SetString(u"Artist", u"Harbour Lights", false);
+    VXStoreAsset asset;
+    asset.kind = kAssetMp3Download;
+    asset.mediaType = u"Audio";
+    asset.price = u"0.99";
+    asset.currency = u"USD";
+
+    ASSERT_EQ(m_spStore->Purchase(pTrack, asset), 0) << strAsked;
+    EXPECT_NE(strAsked.find("$0.99 (USD)"), std::string::npos) << strAsked;
+    CMediaFile* pBought = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        pBought = LibraryTrack(u"101");
+        return pBought && std::filesystem::exists(pBought->GetString(u"Filename").ToUtf8());
+    })) << "the bought track never reached the library";
+    const std::filesystem::path file = pBought->GetString(u"Filename").ToUtf8();
+    EXPECT_EQ(file.filename().string(), "Harbour Lights - Morning Tide.mp3");
+    EXPECT_EQ(file.parent_path().filename().string(), "Music Giants");
+    EXPECT_EQ(ReadTagLibValues(file, "TITLE"), std::vector<std::string>{"Morning Tide"});
+    EXPECT_EQ(ReadTagLibValues(file, "ALBUM"), std::vector<std::string>{"Harbour Songs"});
+    EXPECT_EQ(pBought->GetString(u"Media Type"), CWString(u"Audio"));
+    EXPECT_EQ(pBought->GetString(kStoreFieldStoreName), CWString(u"Music Giants"));
+    EXPECT_TRUE(m_fake.Server().GetLastRequest().strPath.find("/files/101.mp3") != std::string::npos);
+
+    CDebugLog::Instance().Stop();
+    std::ifstream log(GetLogFilePath().ToUtf8(), std::ios::binary);
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("MGDownloadFile::PreProcess"), std::string::npos) << "the purchase is logged";
+    EXPECT_EQ(text.str().find("sess-secret-7"), std::string::npos);
+    EXPECT_EQ(text.str().find("Tide-Secret-9"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The store view's list and its parts that need no window: the order of an artist page's
+// tracks under their albums (newest album first, the recommended songs first past 50 tracks),
+// the empty list's words, the refresh limit, and the web searches of the buy menu.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "store/framework/StoreFields.h"
+#include "store/framework/WebStores.h"
+#include "store/pages/StoreNavigator.h"
+#include "store/views/StoreView.h"
+#include "support/HalvoraTest.h"
+#include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
+
+namespace {
+
+// A catalog store that answers every question with nothing.
+class CSilentCatalogStore final : public WebStore {
+public:
+    CSilentCatalogStore() : WebStore(nullptr, u"Silent Catalog") {}
+    ~CSilentCatalogStore() override { SetPageState(nullptr); }
+    bool HasStoreDatabase() override { return true; }
+    int RunQuery(VXStoreQuery&, CMediaInfoArray&) override { return 0; }
+};
+
+class StoreListTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        CThreadNotificationWindow::EnsureCreated();
+        m_store.DeclareCatalogFields(*m_store.GetStoreDatabase(true), false);
+    }
+
+    // Opens the link and waits until its threads reported.
+    VXStoreContentInformation& Open(VXStoreNavigator& navigator, const VXStoreLink& link)
+    {
+        navigator.Navigate(link);
+        navigator.OpenCurrent(CWString());
+        VXStoreContentInformation& content = *navigator.GetCurrentContent();
+        MSG msg{};
+        while (content.HasThreads() && GetMessageW(&msg, nullptr, 0, 0) > 0)
+            (void)DispatchMessageW(&msg);
+        return content;
+    }
+
+    int AddRecord(const std::vector<std::pair<const char16_t*, CWString>>& aFields)
+    {
+        HVDB* pCatalog = m_store.GetStoreDatabase(true);
+        CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+        for (const auto& [pszField, strValue] : aFields)
+            (void)pRecord->SetString(pszField, strValue, false);
+        return pRecord->GetKey();
+    }
+
+    int AddAlbum(const CWString& strId, const CWString& strName, const CWString& strDate, int nTracks,
+                 const CWString& strArtist = u"Harbour Lights")
+    {
+        return AddRecord({{kStoreFieldAlbumId, strId},
+                          {u"Album", strName},
+                          {u"Date", strDate},
+                          {u"Artist", strArtist},
+                          {u"Store Field: Number Of Tracks", CWString::FormatNew(u"%d", nTracks)}});
+    }
+
+    int AddTrack(const CWString& strAlbumId, const CWString& strName, int nDisc, int nTrack)
+    {
+        return AddRecord({{kStoreFieldAlbumId, strAlbumId},
+                          {u"Name", strName},
+                          {u"Disc #", CWString::FormatNew(u"%d", nDisc)},
+                          {u"Track #", CWString::FormatNew(u"%d", nTrack)}});
+    }
+
+    static std::vector<std::string> Names(const CMediaInfoArray& files)
+    {
+        std::vector<std::string> aNames;
+        for (int i = 0; i < files.GetCount(); ++i)
+            aNames.push_back(files.GetFieldByNameAt(i, u"Name").ToUtf8());
+        return aNames;
+    }
+
+    CSilentCatalogStore m_store;
+};
+
+TEST_F(StoreListTest, AnArtistPagesTracksStandUnderTheirAlbumsNewestFirstInDiscAndTrackOrder)
+{
+    VXStoreNavigator navigator(&m_store);
+    VXStoreContentInformation& content = Open(navigator, VXStoreLink(kStoreLinkKindArtist, 1, CWString()));
+    const int nOld = AddAlbum(u"A1", u"First Light", u"1999", 3);
+    const int nNew = AddAlbum(u"A2", u"Sjøen", u"2004", 2);
+    const int nMissing = AddAlbum(u"A3", u"Not Yet", u"2001", 4);
+    for (const int nKey : {nOld, nNew, nMissing})
+        content.Albums().Append(nKey);
+    for (const int nKey : {AddTrack(u"A1", u"Old 2", 1, 2), AddTrack(u"A2", u"New 2-1", 2, 1),
+                           AddTrack(u"A1", u"Old 1", 1, 1), AddTrack(u"A2", u"New 1-5", 1, 5)})
+        content.Tracks().Append(nKey);
+    HVDB* pCatalog = m_store.GetStoreDatabase(true);
+    VXStoreListCtrl list(pCatalog, &navigator);
+    CMediaInfoArray ordered(pCatalog);
+    list.OrderTracks(ordered);
+    EXPECT_EQ(Names(ordered), (std::vector<std::string>{"New 1-5", "New 2-1", "Old 1", "Old 2"}));
+    EXPECT_EQ(VXStoreListCtrl::AlbumHeading(u"Not Yet", false), u"Not Yet  (Loading...)");
+    EXPECT_EQ(VXStoreListCtrl::AlbumHeading(u"Sjøen", true), u"Sjøen");
+
+    // Past 50 tracks in all, the artist's recommended songs come first.
+    content.Albums().Append(AddAlbum(u"A4", u"Box", u"1990", 48));
+    CMediaInfoArray recommended(pCatalog);
+    list.OrderTracks(recommended);
+    EXPECT_GT(recommended.GetCount(), ordered.GetCount());
+    EXPECT_EQ(Names(recommended).back(), "Old 2");
+}
+
+TEST_F(StoreListTest, TheEmptyListSaysWhyAndTheTopTracksKeepTheServicesOrder)
+{
+    VXStoreNavigator navigator(&m_store);
+    HVDB* pCatalog = m_store.GetStoreDatabase(true);
+    VXStoreListCtrl list(pCatalog, &navigator);
+    struct SCase {
+        int nKind;
+        int nPage;
+        const char16_t* pszText;
+    };
+    const SCase aCases[] = {
+        {kStoreLinkAccount, kStoreLinkPageHistory, u"No purchased items found."},
+        {kStoreLinkAccount, 2, u"No items found."},
+        {7, 0, u"No items found."},
+    };
+    for (const SCase& test : aCases) {
+        Open(navigator, VXStoreLink(test.nKind, test.nPage, CWString()));
+        EXPECT_EQ(list.GetEmptyText(), test.pszText) << test.nKind << "/" << test.nPage;
+        EXPECT_EQ(list.OnEmptyListDoubleClick(), 0);
+    }
+    VXStoreContentInformation& content = *navigator.GetCurrentContent();
+    for (const char16_t* pszName : {u"Zeta", u"Alpha"})
+        content.Tracks().Append(AddRecord({{u"Name", pszName}}));
+    CMediaInfoArray ordered(pCatalog);
+    list.OrderTracks(ordered);
+    EXPECT_EQ(Names(ordered), (std::vector<std::string>{"Zeta", "Alpha"}));
+    EXPECT_FALSE(list.HasAggregateItems());
+}
+
+TEST(StoreViewRulesTest, TheListRefillsAtMostOnceASecondWhileAPageKeepsComing)
+{
+    struct SCase {
+        int nContent;
+        int nList;
+        bool bLoaded;
+        uint64_t nSince;
+        bool bRefresh;
+    };
+    const SCase aCases[] = {
+        {5, 3, false, 400, false}, {5, 3, false, 1000, false}, {5, 3, false, 1001, true},
+        {0, 3, false, 10, true},   {5, 0, false, 10, true},    {5, 3, true, 10, true},
+    };
+    for (const SCase& test : aCases)
+        EXPECT_EQ(ShouldRefreshStoreList(test.nContent, test.nList, test.bLoaded, test.nSince), test.bRefresh)
+            << test.nContent << " " << test.nList << " " << test.bLoaded << " " << test.nSince;
+}
+
+TEST(StoreViewRulesTest, TheBuyMenusSearchesLookForTheArtistOnEachSite)
+{
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+    (void)key.DeleteValue(u"Store Retailer Associate ID");
+    struct SCase {
+        int nCode;
+        const char16_t* pszArtist;
+        const char16_t* pszAddress;
+    };
+    const SCase aCases[] = {
+        {35002, u"Harbour Lights",
+         u"https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular&ie=UTF8&field-keywords=Harbour%20Lights"},
+        {35003, u"Sjøen",
+         u"https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Ddigital-music&ie=UTF8&field-keywords=Sj%c3%b8en"},
+        {35004, u"A&B", u"https://www.cafepress.com/buy/A%26B/-/source_searchBox"},
+        {35005, u"", u"https://www.musicgiants.com/Artists.aspx?SEARCH="},
+        {35006, u"Any", u""},
+    };
+    for (const SCase& test : aCases)
+        EXPECT_EQ(StoreWebSearchAddress(test.nCode, test.pszArtist), test.pszAddress) << test.nCode;
+    ASSERT_TRUE(key.WriteString(u"Store Retailer Associate ID", u"A9K27PW4QX8RL3"));
+    EXPECT_EQ(StoreWebSearchAddress(35002, u"X"), u"https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular"
+                                                  u"&ie=UTF8&CustomerID=A9K27PW4QX8RL3&field-keywords=X");
+    (void)key.DeleteValue(u"Store Retailer Associate ID");
+}
+
+} // namespace

@@ -1,0 +1,459 @@
+// The full-screen interface's file menu and details (the roller beside a file level or Playing
+// Now, what its entries do, the rows by media type) and its choice screens for message boxes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/HVCore.h"
+#include "core/WStringArray.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/window/UiThread.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/ZoneServices.h"
+#include "system/files/Trash.h"
+#include "system/folders/Folders.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/KitTestSupport.h"
+#include "ui/fullscreen/DivantaChoiceScreen.h"
+#include "ui/fullscreen/DivantaDetailsScreen.h"
+#include "ui/fullscreen/DivantaEntries.h"
+#include "ui/fullscreen/DivantaEntryMenu.h"
+#include "ui/fullscreen/DivantaFileRoller.h"
+#include "ui/fullscreen/DivantaLayout.h"
+#include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaStatusBar.h"
+#include "ui/fullscreen/DivantaTheme.h"
+
+namespace {
+
+class DivantaFileMenuTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(OpenPreferencesKey());
+        g_pCore.Reset(new CHVCore);
+        ASSERT_TRUE(g_pCore->CreateDB());
+        ASSERT_TRUE(g_pCore->CreatePlayer());
+        ASSERT_TRUE(g_pCore->CreateTools());
+        auto* pFilename = new CLibraryField(GetHVDB());
+        pFilename->m_strName = u"Filename";
+        pFilename->m_strDisplayName = u"Filename";
+        pFilename->m_nDataType = TypePath;
+        GetHVDB()->GetFieldArray()->AddField(pFilename, MergeNone);
+        for (const char16_t* pszField : {u"Name", u"Media Type", u"File Type", u"Album", u"Artist", u"Keywords"}) {
+            auto* pField = new CLibraryField(GetHVDB());
+            pField->m_strName = pszField;
+            pField->m_strDisplayName = pszField;
+            pField->m_nDataType = CWString(pszField) == u"Keywords" ? TypeList : TypeString;
+            GetHVDB()->GetFieldArray()->AddField(pField, MergeNone);
+        }
+        SPlayerZoneServices services;
+        services.fnPostCommand = [](int, intptr_t) { return TRUE; };
+        services.fnSendCommand = [](int, intptr_t, int) { return LRESULT(0); };
+        services.fnShowMessage = [](const CWString&, const CWString&) {};
+        InstallPlayerZoneServices(std::move(services));
+        g_PreferencesKey.WriteInt(kZoneCountSetting, 1);
+        ASSERT_TRUE(GetPlayerCore()->CreateZones());
+        GetDivantaState().SetActiveScreen(-1);
+        (void)GetDivantaState().JumpToView(1);
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_aBoxes.push_back(request);
+            SMessageBoxAnswer answer;
+            answer.m_strButton = m_strAnswer;
+            return answer;
+        });
+        m_spTheme = std::make_unique<CDivantaTheme>(nullptr);
+    }
+    void TearDown() override
+    {
+        m_spTheme.reset();
+        if (CTranslationHelper* pHelper = GetTranslationHelper())
+            (void)pHelper->SwitchLanguage(u"English");
+        SetMessageBoxResponder(nullptr);
+        (void)GetDivantaState().JumpToView(1);
+        GetDivantaState().SetActiveScreen(-1);
+        DestroyHVCore();
+        ResetPlayerZoneServices();
+        Pump();
+        ClosePreferencesKey();
+        DetachUiThread();
+        CKitTest::TearDown();
+    }
+
+    static CMediaFile* AddSong(const CWString& strName, const CWString& strType = u"Audio")
+    {
+        CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pRecord->SetString(u"Name", strName, false);
+        pRecord->SetString(u"Media Type", strType, false);
+        pRecord->SetString(u"Album", u"Album 0", false);
+        pRecord->SetString(u"Artist", u"Artist 0", false);
+        return pRecord;
+    }
+    static CCurPlaylistDB& Playing()
+    {
+        return *GetPlayerCore()->GetZone(GetPlayerCore()->GetCurrentZone())->GetCPLDB();
+    }
+    // The menu list on a level of the path, laid out with its details at the right.
+    CDivantaMenuList& ListOn(int nKind, const CWStringArray& astrPath, const CWString& strValue = CWString(),
+                             const CWStringArray& astrTreePath = CWStringArray())
+    {
+        CDivantaState& state = GetDivantaState();
+        (void)state.PushLevel();
+        if (nKind == eDivantaItemFiles)
+            (void)state.GetCurrent().SetFiles(astrPath, astrTreePath.IsEmpty() ? astrPath : astrTreePath);
+        else
+            (void)state.GetCurrent().SetPath(nKind, astrPath);
+        state.GetCurrent().SetValue(strValue);
+        CDivantaMenuList& list = m_spTheme->GetMenuList();
+        EXPECT_EQ(1, list.Layout(VXRect(0, 100, 1000, 700)));
+        EXPECT_EQ(1, m_spTheme->GetScreens().Activate(&list));
+        return list;
+    }
+    CDivantaMenuList& AlbumFiles()
+    {
+        CWStringArray astrPath;
+        astrPath.Add(GetProductText(kDivantaLibraryText));
+        astrPath.Add(GetProductText(kDivantaAudioText));
+        astrPath.Add(u"Album 0");
+        // In the interface's view tree the album is a value of the audio library's Album view.
+        CWStringArray astrTreePath = astrPath;
+        astrTreePath.InsertAt(2, u"Album");
+        return ListOn(eDivantaItemFiles, astrPath, u"Album 0", astrTreePath);
+    }
+    CDivantaMenuList& PlayingNow()
+    {
+        CWStringArray astrPath;
+        astrPath.Add(GetProductText(kDivantaPlayingNowText));
+        return ListOn(eDivantaItemView, astrPath);
+    }
+    // The file menu of the selected entry, focused.
+    static CDivantaFileRoller& MenuOf(CDivantaMenuList& list)
+    {
+        (void)list.ShowEntryMenu(list.GetSelection());
+        return list.GetDetails()->GetFileMenu();
+    }
+    static std::vector<std::string> Captions(const CDivantaFileRoller& roller)
+    {
+        std::vector<std::string> astr;
+        for (int i = 0; i < roller.GetEntryCount(); ++i)
+            astr.push_back(roller.GetEntry(i)->m_strCaption.ToUtf8());
+        return astr;
+    }
+    static void Choose(CDivantaFileRoller& roller, const std::string& strCaption)
+    {
+        for (int i = 0; i < roller.GetEntryCount(); ++i)
+            if (roller.GetEntry(i)->m_strCaption.ToUtf8() == strCaption) {
+                (void)roller.SetSelection(i);
+                (void)roller.HandleAction(eDivantaActionActivate, 0);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << strCaption;
+    }
+    // A language whose entries make some of the box's buttons read alike.
+    static void SwitchToCollidingLanguage(const std::string& strEntries)
+    {
+        CTranslationHelper* pHelper = GetTranslationHelper();
+        ASSERT_NE(pHelper, nullptr);
+        const std::filesystem::path folder = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Languages";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Colliding.xml")
+            << R"(<Translation version="1" language="Colliding">)" + strEntries + "</Translation>";
+        pHelper->LoadLanguages(CWString::FromUtf8(folder.string()).View());
+        ASSERT_TRUE(pHelper->SwitchLanguage(u"Colliding"));
+    }
+    static std::vector<std::string> PlayingNames()
+    {
+        std::vector<std::string> astr;
+        for (int i = 0; i < Playing().GetList().GetCount(); ++i)
+            astr.push_back(Playing().GetList().GetFieldByNameAt(i, u"Name").ToUtf8());
+        return astr;
+    }
+
+    std::unique_ptr<CDivantaTheme> m_spTheme;
+    std::vector<SMessageBoxRequest> m_aBoxes;
+    std::u16string m_strAnswer;
+};
+
+TEST_F(DivantaFileMenuTest, TheMenuOffersWhatSuitsTheLevelAndRemembersThePlayCommandsOfTheSection)
+{
+    for (const char16_t* pszName : {u"a", u"b", u"c"})
+        (void)AddSong(pszName);
+    CDivantaMenuList& list = AlbumFiles();
+    ASSERT_NE(nullptr, list.GetDetails()) << "a file level has its details";
+    CDivantaFileRoller& roller = MenuOf(list);
+    // Nothing remembered: Play All for music, then the second remembered command, Add.
+    EXPECT_EQ(
+        (std::vector<std::string>{"Back", "Play All", "Add", "More Play Options...", "Select", "Tag...", "Delete..."}),
+        Captions(roller));
+    EXPECT_EQ(1, roller.GetSelectedIndex()) << "the first action";
+    EXPECT_EQ(1, list.GetDetails()->IsExpanded());
+
+    // Marked entries: the selection commands first, no Play All (the whole list is not played).
+    (void)list.SetMarked(0, true);
+    (void)list.SetMarked(2, true);
+    roller.Update(roller.GetRect(), 1, 1, 1);
+    EXPECT_EQ((std::vector<std::string>{"Back", "Deselect", "Select All", "Cancel Selection", "Play", "Add",
+                                        "More Play Options...", "Tag...", "Delete..."}),
+              Captions(roller));
+    list.UnmarkAll();
+
+    // "Add (shuffled)" from More Play Options... comes first next time, then the default.
+    m_strAnswer = u"Add (shuffled)";
+    Choose(roller, "More Play Options...");
+    ASSERT_EQ(1U, m_aBoxes.size());
+    EXPECT_EQ(u"Please select the type of playback:", m_aBoxes[0].m_strText);
+    EXPECT_EQ(u"Play All", m_aBoxes[0].m_astrButtons.at(1)) << "the whole list can be played";
+    CDivantaFileRoller again(m_spTheme.get(), &list, nullptr);
+    EXPECT_EQ(7, again.GetRecentCommand(0).GetTargetNumber()) << "read back from the settings";
+    (void)list.ShowEntryMenu(list.GetSelection());
+    const std::vector<std::string> astrAfter = Captions(roller);
+    ASSERT_GE(astrAfter.size(), 4U);
+    EXPECT_EQ((std::vector<std::string>{"Back", "Add (shuffled)", "Play All", "More Play Options..."}),
+              std::vector<std::string>(astrAfter.begin(), astrAfter.begin() + 4));
+}
+
+TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemoveTwoEntries)
+{
+    CMediaInfoArray files(GetHVDB());
+    std::vector<CMediaFile*> apSongs;
+    for (const char16_t* pszName : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"})
+        apSongs.push_back(AddSong(pszName));
+    // Ten positions; "a" stands at 0 and at 2.
+    for (int i : {0, 1, 0, 3, 4, 5, 6, 7, 8, 9})
+        files.Append(apSongs[size_t(i)]->GetKey());
+    Playing().SetFiles(files);
+    CDivantaMenuList& list = PlayingNow();
+    ASSERT_EQ(10U, list.GetEntries().size());
+    ASSERT_NE(nullptr, list.GetDetails());
+    (void)list.SetMarked(0, true);
+    (void)list.SetMarked(2, true);
+    CDivantaFileRoller& roller = MenuOf(list);
+    EXPECT_EQ((std::vector<std::string>{"Back", "Deselect", "Select All", "Cancel Selection", "Play",
+                                        "Remove (selection)", "Tag...", "Delete..."}),
+              Captions(roller));
+    Choose(roller, "Remove (selection)");
+    EXPECT_EQ((std::vector<std::string>{"b", "d", "e", "f", "g", "h", "i", "j"}), PlayingNames());
+    EXPECT_EQ(8U, list.GetEntries().size()) << "the level was built again";
+
+    // Move Next To Play: the entry at 6 goes after the playing 2, or onto the playing 7.
+    struct SCase {
+        int nPlaying;
+        int nFrom;
+        int nTo;
+    };
+    for (const SCase& c : {SCase{2, 6, 3}, SCase{7, 5, 7}}) {
+        const std::vector<std::string> astrBefore = PlayingNames();
+        Playing().GetList().SetCurrent(c.nPlaying);
+        (void)list.Fill();
+        (void)list.SetSelection(c.nFrom);
+        CDivantaFileRoller& menu = MenuOf(list);
+        Choose(menu, "Move Next To Play");
+        EXPECT_EQ(astrBefore[size_t(c.nFrom)], PlayingNames()[size_t(c.nTo)]) << c.nPlaying << " " << c.nFrom;
+    }
+    // The playing entry has no Move Next To Play.
+    (void)list.Fill();
+    (void)list.SetSelection(Playing().GetList().GetCurrent());
+    const std::vector<std::string> astrMenu = Captions(MenuOf(list));
+    EXPECT_EQ(astrMenu.end(), std::find(astrMenu.begin(), astrMenu.end(), "Move Next To Play"));
+}
+
+TEST_F(DivantaFileMenuTest, DeleteAndTagAskAndCancelChangesNothing)
+{
+    CMediaFile* pA = AddSong(u"a");
+    CMediaFile* pB = AddSong(u"b");
+    CDivantaMenuList& list = AlbumFiles();
+    CDivantaFileRoller& roller = MenuOf(list);
+    m_strAnswer = u"Cancel";
+    Choose(roller, "Delete...");
+    ASSERT_EQ(1U, m_aBoxes.size());
+    EXPECT_EQ(u"Please select type of delete:", m_aBoxes[0].m_strText);
+    EXPECT_EQ((std::vector<std::u16string>{u"Cancel", u"Remove From Library", u"Recycle File", u"Delete File"}),
+              m_aBoxes[0].m_astrButtons);
+    EXPECT_EQ(2U, list.GetEntries().size()) << "Cancel deleted nothing";
+
+    m_strAnswer = u"Remove From Library";
+    (void)list.ShowEntryMenu(0);
+    Choose(roller, "Delete...");
+    ASSERT_EQ(1U, list.GetEntries().size()) << "the level lost the song";
+    EXPECT_EQ(CWString(u"b"), list.GetEntries()[0].GetName());
+
+    // Where "Recycle File" and "Delete File" read alike, the milder one is taken: the trash.
+    const std::filesystem::path song = HomePath() / "b.mp3";
+    std::ofstream(song) << "tune";
+    pB->SetString(u"Filename", CWString::FromUtf8(song.string()), false);
+    SwitchToCollidingLanguage(R"(<Entry from="Recycle File" to="Zz"/><Entry from="Delete File" to="Zz"/>)");
+    m_strAnswer = u"Zz";
+    (void)list.ShowEntryMenu(0);
+    Choose(roller, "Delete...");
+    EXPECT_FALSE(std::filesystem::exists(song));
+    EXPECT_TRUE(std::filesystem::exists((GetTrashFolder() + u"files/b.mp3").ToUtf8())) << "recycled, not deleted";
+    ASSERT_TRUE(GetTranslationHelper()->SwitchLanguage(u"English"));
+
+    // The album menu's "Delete File" (its mode 3) deletes from the disk.
+    const std::filesystem::path other = HomePath() / "c.mp3";
+    std::ofstream(other) << "tune";
+    CMediaFile* pC = AddSong(u"c");
+    pC->SetString(u"Filename", CWString::FromUtf8(other.string()), false);
+    (void)list.Fill();
+    CMediaInfoArray doomed(GetHVDB());
+    doomed.Append(pC->GetKey());
+    CDivantaEntryMenuHost host(list, 0);
+    EXPECT_EQ(1, host.DeleteFiles(doomed, 3));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_FALSE(std::filesystem::exists((GetTrashFolder() + u"files/c.mp3").ToUtf8()));
+
+    (void)AddSong(u"b");
+    (void)list.Fill();
+
+    // The tag question lists the editable text fields; the chosen one asks for its value.
+    m_aBoxes.clear();
+    m_strAnswer = u"Artist";
+    (void)list.ShowEntryMenu(0);
+    Choose(roller, "Tag...");
+    ASSERT_GE(m_aBoxes.size(), 2U);
+    EXPECT_EQ(u"Please select the field to tag:", m_aBoxes[0].m_strText);
+    EXPECT_EQ(u"Cancel", m_aBoxes[0].m_astrButtons.front());
+    EXPECT_EQ(u"Enter Artist value for b:", m_aBoxes[1].m_strText);
+    EXPECT_TRUE(m_aBoxes[1].m_bPrompt);
+    (void)pA;
+}
+
+TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLine)
+{
+    CMediaFile* pSong = AddSong(u"a");
+    pSong->SetString(u"Keywords", u"sea; night", false);
+    CDivantaMenuList& list = AlbumFiles();
+    const CDivantaDetailsScreen& details = *list.GetDetails();
+    std::vector<std::string> astrRows;
+    for (const SDivantaDetailRow& row : details.GetRows())
+        astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
+    EXPECT_EQ((std::vector<std::string>{"artist=Artist 0", "album=Album 0"}), astrRows) << "empty fields have no row";
+    EXPECT_EQ(0, details.IsExpanded());
+    EXPECT_EQ(int(0.55 * 600), details.GetPictureRect().Height()) << "collapsed: the picture is large";
+
+    pSong->SetString(u"Media Type", u"Image", false);
+    list.UpdateDetails(-1);
+    astrRows.clear();
+    for (const SDivantaDetailRow& row : details.GetRows())
+        astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
+    EXPECT_EQ((std::vector<std::string>{"album=Album 0", "keywords=sea\r\nnight"}), astrRows);
+    (void)MenuOf(list);
+    EXPECT_EQ(int(0.35 * 600), details.GetPictureRect().Height()) << "expanded: the picture shrinks";
+}
+
+TEST_F(DivantaFileMenuTest, TheStatusBarShowsEachMessageForThreeSecondsThenTheFirstAgain)
+{
+    CDivantaStatusBar& bar = m_spTheme->GetStatusBar();
+    (void)bar.SetRect(VXRect(0, 700, 1000, 740));
+    EXPECT_EQ(-1, bar.GetShownIndex()) << "no messages: an empty strip";
+    CWStringArray astrMessages;
+    for (const char16_t* pszText : {u"3 files", u"Date: 2001", u"Rating: ? / Plays: 0"})
+        astrMessages.Add(pszText);
+    bar.SetMessages(&astrMessages);
+    std::vector<int> anShown;
+    for (int i = 0; i < 4; ++i) {
+        Clock().Advance(2900);
+        EXPECT_EQ(0, bar.Update()) << "not yet three seconds";
+        Clock().Advance(200);
+        EXPECT_EQ(1, bar.Update());
+        anShown.push_back(bar.GetShownIndex());
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 0, 1}), anShown);
+    CWStringArray astrOne;
+    astrOne.Add(u"alone");
+    bar.SetMessages(&astrOne);
+    Clock().Advance(10000);
+    EXPECT_EQ(0, bar.Update()) << "one message stays still";
+    EXPECT_EQ(0, bar.GetShownIndex());
+}
+
+// ---- Choice screens
+
+struct SChoiceCase {
+    const char* pszName;
+    std::vector<std::u16string> astrButtons; // empty: the Yes/No set
+    int nAction;
+    int nParam;
+    int nHandled;
+    std::u16string strAnswer; // empty with nHandled 0: not answered
+};
+
+TEST_F(DivantaFileMenuTest, AChoiceScreenAnswersByItsKeys)
+{
+    const std::vector<std::u16string> aFour{u"Alpha", u"Beta", u"Gamma", u"Cancel"};
+    const std::vector<SChoiceCase> aCases = {
+        {"Enter takes the default", aFour, eDivantaActionActivate, 0, 1, u"Beta"},
+        {"Back cancels", aFour, 0, 0, 1, u"Cancel"},
+        {"Left cancels", aFour, 1, 0, 1, u"Cancel"},
+        {"four choices: letters go to the list", aFour, eDivantaActionTypedKey, 'G', 0, u""},
+        {"N answers No", {}, eDivantaActionTypedKey, 'N', 1, u"No"},
+        {"Y answers Yes", {}, eDivantaActionTypedKey, 'Y', 1, u"Yes"},
+    };
+    for (const SChoiceCase& c : aCases) {
+        SMessageBoxRequest request;
+        request.m_strText = u"Question?";
+        request.m_astrButtons = c.astrButtons;
+        request.m_nButtonSet = MB_YESNO;
+        request.m_nDefaultResult = IDYES;
+        request.m_strDefaultButton = u"Beta";
+        request.m_strCancelButton = u"Cancel";
+        CDivantaChoiceScreen screen(m_spTheme.get(), request);
+        EXPECT_EQ(c.nHandled, screen.OnCommand(c.nAction, c.nParam)) << c.pszName;
+        EXPECT_EQ(c.nHandled, screen.IsDone()) << c.pszName;
+        EXPECT_EQ(c.strAnswer, screen.GetAnswer().m_strButton) << c.pszName;
+        if (c.astrButtons.empty() && c.nHandled)
+            EXPECT_EQ(c.strAnswer == u"No" ? IDNO : IDYES, screen.GetAnswer().m_nResult) << c.pszName;
+    }
+
+    // A default that matches no choice leaves the first selected; a prompt's answers carry the text.
+    SMessageBoxRequest prompt;
+    prompt.m_astrButtons = {u"Save Changes", u"Cancel"};
+    prompt.m_strDefaultButton = u"Nothing";
+    prompt.m_bPrompt = true;
+    prompt.m_strDefaultInput = u"Jazz";
+    CDivantaChoiceScreen screen(m_spTheme.get(), prompt);
+    EXPECT_EQ(0, screen.GetSelection());
+    EXPECT_EQ(0, screen.OnCommand(1, 0)) << "Left edits a prompt's text";
+    screen.SetEditText(u"Swing");
+    EXPECT_EQ(1, screen.OnCommand(eDivantaActionActivate, 0));
+    EXPECT_EQ(u"Save Changes", screen.GetAnswer().m_strButton);
+    EXPECT_EQ(u"Swing", screen.GetAnswer().m_strInput);
+}
+
+TEST_F(DivantaFileMenuTest, AChoiceScreenWithoutItsWindowAnswersItsCancelTextAndFreesTheStack)
+{
+    SMessageBoxRequest request;
+    request.m_astrButtons = {u"Go", u"Stay"};
+    request.m_strCancelButton = u"Stay";
+    CDivantaScreenStack& screens = m_spTheme->GetScreens();
+    const int nScreens = screens.GetCount();
+    CDivantaChoiceScreen screen(m_spTheme.get(), request);
+    screen.Run();
+    EXPECT_EQ(u"Stay", screen.GetAnswer().m_strButton);
+    EXPECT_EQ(0, screens.GetFloor());
+    EXPECT_EQ(nScreens, screens.GetCount()) << "the choices list went with the box";
+}
+
+} // namespace

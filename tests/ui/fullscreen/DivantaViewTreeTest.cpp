@@ -1,0 +1,213 @@
+// The full-screen interface's own tree of library views: the stock tree that the build writes,
+// its first-start install, the fall-back from an old, tiny or damaged user tree (kept), the
+// views shown beside one another, the remembered choice, the menu path resolution, and the
+// menu levels that the tree nests.
+
+#include "ui/fullscreen/DivantaViewTree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DivantaLibraryFixture.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
+#include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaTheme.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadViewTreeBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DivantaViewTreeTest : public CDivantaLibraryTest {
+protected:
+    fs::path LibraryFolder() const { return HomePath() / "Library"; }
+    fs::path UserFile() const { return LibraryFolder() / "browser (divanta).zrd"; }
+    // A user tree of the named schemes under the root, with the stock version or without.
+    static void WriteUserTree(const std::vector<const char16_t*>& apszNames, bool bVersioned, const fs::path& file)
+    {
+        CBrowserDB database(GetHVDB());
+        CRefPtr<CBrowserScheme> spRoot = database.GetFirstScheme();
+        for (const char16_t* pszName : apszNames) {
+            auto spScheme = MakeRef<CBrowserScheme>(GetHVDB());
+            spScheme->SetName(pszName);
+            (void)database.AddScheme(spRoot->GetID(), spScheme);
+        }
+        if (bVersioned)
+            spRoot->GetProperties().SetInt(DivantaSettingName(u"Stock Views Version"), 1);
+        ASSERT_TRUE(database.SaveFile(CWString::FromUtf8(file.string())));
+    }
+    static bool HasScheme(CDivantaViewTree& tree, const char16_t* pszPath)
+    {
+        return bool(tree.GetDatabase().FindSchemeByPath(pszPath));
+    }
+};
+
+TEST_F(DivantaViewTreeTest, TheStockTreeIsInstalledOnFirstStartAndStandsInForAnOldTinyOrDamagedTreeWhichIsKept)
+{
+    {
+        CDivantaViewTree tree(GetHVDB());
+        EXPECT_TRUE(HasScheme(tree, u"Library\\Audio\\Album"));
+        EXPECT_TRUE(HasScheme(tree, u"Library\\Audio\\Artist"));
+        EXPECT_TRUE(HasScheme(tree, u"Library\\Images\\Folder"));
+        EXPECT_TRUE(fs::exists(UserFile())) << "the first start installs the stock tree";
+    }
+    {
+        CDivantaViewTree tree(GetHVDB());
+        EXPECT_FALSE(tree.UsesStockTree()) << "the installed tree is the user's own";
+    }
+
+    struct SCase {
+        const char* pszName;
+        std::vector<const char16_t*> apszSchemes;
+        bool bVersioned;
+        bool bDamaged;
+    };
+    const SCase aCases[] = {
+        {"an older tree without the version", {u"Mine"}, false, false},
+        {"a tree of the root alone", {}, true, false},
+        {"a damaged tree", {}, false, true},
+    };
+    for (const SCase& test : aCases) {
+        SCOPED_TRACE(test.pszName);
+        fs::remove(UserFile().string() + ".old");
+        if (test.bDamaged) {
+            std::ofstream(UserFile(), std::ios::binary | std::ios::trunc) << "ZND-0018 not a view tree";
+        } else {
+            WriteUserTree(test.apszSchemes, test.bVersioned, UserFile());
+        }
+        const std::string strBefore = ReadViewTreeBytes(UserFile());
+        {
+            CDivantaViewTree tree(GetHVDB());
+            EXPECT_TRUE(tree.UsesStockTree());
+            EXPECT_TRUE(HasScheme(tree, u"Library\\Audio\\Genre"));
+            EXPECT_EQ(strBefore, ReadViewTreeBytes(UserFile())) << "loading leaves the user's file as it was";
+            EXPECT_EQ(1, tree.Save());
+        }
+        EXPECT_EQ(strBefore, ReadViewTreeBytes(UserFile().string() + ".old")) << "the save keeps the older tree";
+        CDivantaViewTree again(GetHVDB());
+        EXPECT_FALSE(again.UsesStockTree());
+        EXPECT_TRUE(HasScheme(again, u"Library\\Audio\\Album"));
+    }
+}
+
+TEST_F(DivantaViewTreeTest, TheTreeListsTheShownSiblingsResolvesPathsAndRemembersTheChosenView)
+{
+    WriteUserTree({u"Mine"}, true, UserFile());
+    CDivantaViewTree tree(GetHVDB());
+    ASSERT_FALSE(tree.UsesStockTree());
+    CBrowserDB& database = tree.GetDatabase();
+    const int nRoot = database.GetFirstScheme()->GetID();
+    const int nAudio = tree.AddItem(nRoot, u"Audio", nullptr)->GetID();
+    const int nAlbum = tree.AddItem(nAudio, u"Album", nullptr)->GetID();
+    const int nArtist = tree.AddItem(nAudio, u"Artist", nullptr)->GetID();
+    tree.AddItem(nAudio, u"Composer", nullptr)->GetProperties().SetInt(u"Show In Divanta", 0);
+    tree.AddItem(nAudio, u"Genre", nullptr)->GetProperties().SetInt(u"Hidden", 1);
+    EXPECT_EQ(nRoot, tree.AddItem(4711, u"Stray", nullptr)->GetParentID()) << "an unknown parent is the root";
+
+    CDivantaMenuItem item;
+    item.SetKind(eDivantaItemView);
+    (void)item.SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio", u"Artist"}));
+    CWStringArray astrNames;
+    CDynArray<int> anIDs;
+    int nCurrent = -1;
+    EXPECT_FALSE(tree.GetVisibleChildren(item, astrNames, anIDs, nCurrent)) << "a level below a view has none";
+    // A view shown at the audio level (no theme resolves the item's paths here).
+    (void)item.SetFiles(LevelPath({u"Library", u"Audio"}), LevelPath({u"Library", u"Audio", u"Artist"}));
+    item.SetKind(eDivantaItemView);
+    ASSERT_TRUE(tree.GetVisibleChildren(item, astrNames, anIDs, nCurrent));
+    EXPECT_EQ("Album|Artist", astrNames.Join(u"|").ToUtf8());
+    EXPECT_EQ(1, nCurrent);
+
+    struct SResolve {
+        const char* pszName;
+        int nLastSelected;
+        CWStringArray astrTree;
+        std::string strTree;
+        int bReplaced;
+    };
+    const SResolve aCases[] = {
+        {"no choice yet: the first child", 0, LevelPath({u"Library", u"Audio"}), "Library\\Audio\\Album", 1},
+        {"the remembered choice", nArtist, LevelPath({u"Library", u"Audio"}), "Library\\Audio\\Artist", 1},
+        {"a choice that is gone", 99999, LevelPath({u"Library", u"Audio"}), "Library\\Audio\\Album", 1},
+        {"another root", nArtist, LevelPath({u"Playlists", u"Audio"}), "Playlists\\Audio", 0},
+    };
+    for (const SResolve& test : aCases) {
+        SCOPED_TRACE(test.pszName);
+        database.GetScheme(nAudio)->GetProperties().SetInt(u"Last Selected Child ID", test.nLastSelected);
+        CWStringArray astrTree = test.astrTree;
+        CWStringArray astrDisplay = test.astrTree;
+        int bLeaf = -1;
+        int bReplaced = -1;
+        EXPECT_EQ(1, tree.ResolveMenuPath(astrTree, astrDisplay, bLeaf, bReplaced));
+        EXPECT_EQ(test.strTree, astrTree.Join(u"\\").ToUtf8());
+        EXPECT_EQ(test.astrTree.Join(u"\\"), astrDisplay.Join(u"\\")) << "a view's location stays as asked";
+        EXPECT_EQ(test.bReplaced, bReplaced);
+        EXPECT_EQ(0, bLeaf);
+    }
+    (void)nAlbum;
+
+    CDivantaState state;
+    EXPECT_FALSE(tree.SelectChild(state, 99999));
+    EXPECT_FALSE(tree.SelectChild(state, nRoot)) << "the root has no parent";
+    EXPECT_TRUE(tree.SelectChild(state, nArtist));
+    EXPECT_EQ(nArtist, database.GetScheme(nAudio)->GetProperties().GetInt(u"Last Selected Child ID", 0));
+    EXPECT_EQ("Library\\Audio\\Artist", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+}
+
+TEST_F(DivantaViewTreeTest, TheLibraryLevelsNestAsTheStockViewsSayAndTheViewRollerChoiceReopensTheLevel)
+{
+    // Added out of order: the stock views list their values by name.
+    AddMedia(u"Song 4", u"Bob", u"Third");
+    AddMedia(u"Song 1", u"Ann", u"First");
+    AddMedia(u"Song 3", u"Bob", u"Second");
+    AddMedia(u"Song 2", u"Ann", u"First");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaViewTree* pViews = theme.GetOptions().GetViewTree();
+    ASSERT_NE(nullptr, pViews);
+    CDivantaMenuList& list = theme.GetMenuList();
+
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8());
+    EXPECT_EQ("Library\\Audio\\Album", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+    EXPECT_EQ((std::vector<std::string>{"First", "Second", "Third"}), EntryNames(list));
+
+    CWStringArray astrNames;
+    CDynArray<int> anIDs;
+    int nCurrent = -1;
+    ASSERT_TRUE(pViews->GetVisibleChildren(state.GetCurrent(), astrNames, anIDs, nCurrent));
+    EXPECT_EQ("Album|Artist|Genre", astrNames.Join(u"|").ToUtf8());
+    EXPECT_EQ(0, nCurrent);
+    ASSERT_TRUE(pViews->SelectChild(state, anIDs[1]));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ("Library\\Audio", state.GetCurrent().GetPath().Join(u"\\").ToUtf8()) << "the view is not a level";
+    EXPECT_EQ((std::vector<std::string>{"Ann", "Bob"}), EntryNames(list));
+
+    // Ann has one album: her level is skipped and her album's files open.
+    (void)list.ActivateEntry(0);
+    EXPECT_EQ(eDivantaItemFiles, state.GetCurrent().GetKind());
+    EXPECT_EQ("Library\\Audio\\Ann\\First", state.GetCurrent().GetPath().Join(u"\\").ToUtf8());
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Song 1", "Song 2"}), EntryNames(list));
+
+    // The next Divanta (a new settings object) opens the audio level on the chosen view.
+    EXPECT_EQ(1, pViews->Save());
+    CDivantaTheme next(nullptr);
+    (void)state.BindWindow(&next);
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    EXPECT_EQ("Library\\Audio\\Artist", state.GetCurrent().GetTreePath().Join(u"\\").ToUtf8());
+}
+
+} // namespace

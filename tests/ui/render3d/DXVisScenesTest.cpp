@@ -1,0 +1,269 @@
+// The built-in visualisation scenes and the ball game: the spectrum bands' values and their fall, every scene
+// built and drawn over a source that beats and gives data (and over the engine's own, which
+// gives neither, so the waveforms draw nothing), the particles emitted on a beat, the tunnel pulled along, and the
+// turning cube that never turns to the face opposite the one it shows.
+
+#include "ui/render3d/DXVisScenes.h"
+
+#include "ui/render3d/DXBallGame.h"
+#include "ui/render3d/DXCaptionList.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/framework/Wnd.h"
+#include "ui/render3d/DXTransform.h"
+
+namespace {
+
+constexpr int kScenesFrame = 96;
+
+// Beats when told to, and a data block of one value in every spectrum bin and a sine wave.
+class CBeatingSource final : public IDXVisSource {
+public:
+    CBeatingSource()
+    {
+        for (int i = 0; i < 1024; ++i)
+            m_anBlock[size_t(i)] = uint8_t(int8_t(40.0 * std::sin(i / 30.0)));
+        SetSpectrum(128, 128);
+    }
+    int IsBeat(int /*nThreshold*/) override { return m_bBeat ? 1 : 0; }
+    int HasChanged() override { return std::exchange(m_bChanged, false) ? 1 : 0; }
+    CWString GetText(const CWString& strName) override
+    {
+        return strName == u"Artist" ? CWString(u"Ada") : strName == u"Name" ? CWString(u"Tide") : CWString();
+    }
+    const uint8_t* GetData() override { return m_anBlock.data(); }
+    void SetSpectrum(uint8_t nFirst, uint8_t nSecond)
+    {
+        std::fill(m_anBlock.begin() + kDXSpectrumOffset, m_anBlock.begin() + kDXSpectrumSecondOffset, nFirst);
+        std::fill(m_anBlock.begin() + kDXSpectrumSecondOffset, m_anBlock.end(), nSecond);
+    }
+
+    bool m_bBeat = false;
+    bool m_bChanged = false;
+    std::array<uint8_t, 3072> m_anBlock{};
+};
+
+class CScenesHostWnd final : public VXWnd {};
+
+class DXVisScenesTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Scenes Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
+                                  true, VXRect(0, 0, kScenesFrame, kScenesFrame), VXWndRef()));
+        ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
+    }
+    void TearDown() override
+    {
+        m_core.SetVisSource(nullptr);
+        m_core.Terminate();
+        m_host.Destroy();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    // Draws a frame; the pixels lit in it.
+    int Frame(int* pnLit = nullptr)
+    {
+        Clock().Advance(33);
+        const int nResult = m_core.Render();
+        VXDrawContext dc;
+        EXPECT_TRUE(dc.Prepare(kScenesFrame, kScenesFrame));
+        EXPECT_TRUE(m_core.CopyFrameTo(dc.GetDC(), 0, 0));
+        GdiFlush();
+        if (pnLit) {
+            *pnLit = 0;
+            for (int i = 0; i < kScenesFrame * kScenesFrame; ++i)
+                *pnLit += (dc.GetImage()->GetBits()[i] & 0xFFFFFF) != 0 ? 1 : 0;
+        }
+        return nResult;
+    }
+    template <typename T>
+    T* Find() const
+    {
+        for (int i = 0; CDXObject* pChild = m_core.GetRoot()->GetChild(i); ++i)
+            if (auto* p = dynamic_cast<T*>(pChild))
+                return p;
+        return nullptr;
+    }
+
+    CScenesHostWnd m_host;
+    CDXCore m_core;
+    CBeatingSource m_source;
+};
+
+} // namespace
+
+TEST(DXSpectrumBandsTest, BandsShareABinAndLevelsJumpUpAndFallUnderGravity)
+{
+    CBeatingSource source;
+    CDXSpectrumBands bands(64);
+    // Bands 0 and 1 both end past their start (two bins each, one shared).
+    EXPECT_EQ(386, bands.BandValue(0, source.GetData()));
+    EXPECT_EQ(390, bands.BandValue(1, source.GetData()));
+    source.SetSpectrum(128, 0);
+    EXPECT_EQ(218, bands.BandValue(0, source.GetData())) << "the mean of both channels";
+    bands.m_nChannelMode = 1;
+    EXPECT_EQ(386, bands.BandValue(0, source.GetData())) << "the first channel alone";
+    bands.m_nChannelMode = 2;
+    EXPECT_EQ(0, bands.BandValue(0, source.GetData())) << "the second channel alone";
+
+    bands.m_nChannelMode = 0;
+    source.SetSpectrum(128, 128);
+    bands.Update(33.0F, source.GetData());
+    EXPECT_EQ(386, bands.GetLevel(0));
+    EXPECT_EQ(386, bands.GetPeak(0));
+    source.SetSpectrum(0, 0);
+    bands.Update(33.0F, source.GetData());
+    EXPECT_EQ(386, bands.GetLevel(0)) << "the level starts falling from rest";
+    EXPECT_EQ(431, bands.GetPeak(0)) << "the rising level kicked the peak up";
+    bands.Update(33.0F, source.GetData());
+    EXPECT_EQ(370, bands.GetLevel(0));
+    bands.Update(33.0F, nullptr);
+    EXPECT_EQ(370, bands.GetLevel(0)) << "no block, no change";
+    for (int i = 0; i < 100; ++i)
+        bands.Update(33.0F, source.GetData());
+    EXPECT_EQ(0, bands.GetLevel(0));
+    EXPECT_EQ(0, bands.GetPeak(0));
+
+    // Hours of silence in long steps: the bands rest on the floor, their fall does not grow
+    // past what an integer holds.
+    CDXSpectrumBands quiet(8);
+    for (int i = 0; i < 40000; ++i)
+        quiet.Update(500.0F, source.GetData());
+    source.SetSpectrum(128, 128);
+    quiet.Update(33.0F, source.GetData());
+    EXPECT_EQ(386, quiet.GetLevel(0)) << "the music still lifts it";
+}
+
+TEST_F(DXVisScenesTest, EveryBuiltInSceneBuildsAndDrawsWithAndWithoutMusic)
+{
+    for (IDXVisSource* pSource : {static_cast<IDXVisSource*>(&m_source), static_cast<IDXVisSource*>(nullptr)}) {
+        m_core.SetVisSource(pSource);
+        m_source.m_bBeat = true;
+        for (int nScene = 0; nScene <= 13; ++nScene) {
+            ASSERT_EQ(1, m_core.SetScene(nScene)) << nScene;
+            EXPECT_GT(m_core.GetRoot()->GetChildCount(), 2) << "scene " << nScene << " added its objects";
+            int nLit = 0;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(1, Frame(&nLit)) << "scene " << nScene;
+            // Scene 12 has nothing to draw of its own and the skies show no picture here.
+            const bool bWaveforms = nScene == 4 || nScene == 9;
+            if (pSource && nScene <= 10)
+                EXPECT_GT(nLit, 0) << "scene " << nScene << " drew nothing";
+            else if (!pSource && bWaveforms)
+                EXPECT_EQ(0, nLit) << "scene " << nScene << " drew waveforms without data";
+        }
+    }
+}
+
+TEST_F(DXVisScenesTest, ParticlesComeOnABeatAndTheTunnelIsPulledAlong)
+{
+    m_core.SetVisSource(&m_source);
+    for (int nScene : {2, 3, 10}) {
+        ASSERT_EQ(1, m_core.SetScene(nScene));
+        CDXParticles* pParticles = Find<CDXParticles>();
+        ASSERT_NE(nullptr, pParticles) << nScene;
+        m_source.m_bBeat = false;
+        (void)Frame();
+        EXPECT_EQ(0, pParticles->GetParticleCount()) << "no beat, no particles in scene " << nScene;
+        m_source.m_bBeat = true;
+        (void)Frame();
+        EXPECT_EQ(nScene == 3 ? 60 : nScene == 2 ? 40 : 10, pParticles->GetParticleCount()) << nScene;
+        m_source.m_bBeat = false;
+        for (int i = 0; i < 400; ++i)
+            (void)m_core.GetRoot()->Update(100.0F);
+        EXPECT_EQ(0, pParticles->GetParticleCount()) << "particles shrink away in scene " << nScene;
+    }
+
+    m_core.SetVisSource(nullptr);
+    ASSERT_EQ(1, m_core.SetScene(8));
+    EXPECT_EQ(3, m_core.GetCamera()->GetMode());
+    CDXTunnel* pTunnel = Find<CDXTunnel>();
+    ASSERT_NE(nullptr, pTunnel);
+    for (int i = 0; i < 10; ++i)
+        (void)Frame();
+    EXPECT_GT(pTunnel->GetDistance(), 0.0F) << "its first pull moves the tunnel along";
+}
+
+TEST_F(DXVisScenesTest, TheTurningCubeNeverTurnsToTheFaceOppositeItsOwn)
+{
+    m_core.SetVisSource(&m_source);
+    ASSERT_EQ(1, m_core.SetScene(7));
+    EXPECT_EQ(4, m_core.GetCamera()->GetMode());
+    CDXImageCube* pCube = Find<CDXImageCube>();
+    ASSERT_NE(nullptr, pCube);
+    std::vector<int> anFaces;
+    for (int i = 0; i < 2000 && anFaces.size() < 12; ++i) {
+        m_source.m_bBeat = true;
+        (void)m_core.GetRoot()->Update(100.0F);
+        if (anFaces.empty() || anFaces.back() != pCube->GetCurrentFace())
+            anFaces.push_back(pCube->GetCurrentFace());
+    }
+    ASSERT_GE(anFaces.size(), 4U) << "the cube settles and turns again";
+    for (size_t i = 1; i < anFaces.size(); ++i)
+        EXPECT_NE(anFaces[i - 1] ^ 1, anFaces[i]) << "turn " << i;
+}
+
+TEST_F(DXVisScenesTest, TheBallGameServesAgainOnADeadBallScoresMissesAndRestartsOnANewFile)
+{
+    m_core.SetVisSource(&m_source);
+    ASSERT_EQ(1, m_core.SetScene(kDXBallGameScene));
+    EXPECT_EQ(2, m_core.GetCamera()->GetMode());
+    CDXBallGame* pGame = Find<CDXBallGame>();
+    ASSERT_NE(nullptr, pGame);
+    (void)Frame();
+    EXPECT_EQ(CWString(u"Ada"), pGame->GetRightName()) << "the right player is the playing file's artist";
+    ASSERT_EQ(1, pGame->GetCaptions()->GetCaptionCount());
+    EXPECT_EQ(CWString(u"New Game"), pGame->GetCaptions()->GetCaption(0).m_strText);
+    EXPECT_GT(pGame->GetServeDelayMs(), 0.0F);
+    const float fServed = std::fabs(pGame->GetBall().m_velocity.x);
+    EXPECT_GE(fServed, 6.0F);
+    EXPECT_LE(fServed, 10.0F);
+
+    // A ball that slowed down is served again and nobody scores.
+    pGame->GetBall().m_velocity.x = 0.5F;
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(CWString(u"Dead Ball"), pGame->GetCaptions()->GetCaption(1).m_strText);
+    EXPECT_EQ(0, pGame->GetLeftScore() + pGame->GetRightScore());
+    EXPECT_GE(std::fabs(pGame->GetBall().m_velocity.x), 6.0F);
+
+    // Past the left paddle the right player scores; past the right one the left player.
+    pGame->GetBall().m_position = D3DXVECTOR3{-6.0F, 0.0F, 0.0F};
+    pGame->GetBall().m_velocity = D3DXVECTOR3{-8.0F, 0.0F, 0.0F};
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(1, pGame->GetRightScore());
+    EXPECT_EQ(CWString(u"Ada Scored!"), pGame->GetCaptions()->GetCaption(2).m_strText);
+    pGame->GetBall().m_position = D3DXVECTOR3{6.0F, 0.0F, 0.0F};
+    pGame->GetBall().m_velocity = D3DXVECTOR3{8.0F, 0.0F, 0.0F};
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(1, pGame->GetLeftScore());
+    EXPECT_EQ(pGame->GetLeftName() + u" Scored!", pGame->GetCaptions()->GetCaption(3).m_strText);
+
+    // A new playing file starts a new game at 0 : 0.
+    m_source.m_bChanged = true;
+    (void)pGame->Animate(10.0F);
+    EXPECT_EQ(0, pGame->GetLeftScore() + pGame->GetRightScore());
+}
+
+TEST_F(DXVisScenesTest, TheComputerPaddleAimsAtTheMeetingOrAtMinusTwoWhenTheBallNeverComes)
+{
+    CDXMotion paddle;
+    paddle.m_position = D3DXVECTOR3{-5.0F, 0.0F, 0.0F};
+    CDXMotion ball;
+    ball.m_position = D3DXVECTOR3{0.0F, 0.0F, 0.0F};
+    ball.m_velocity = D3DXVECTOR3{-5.0F, 1.0F, 0.0F};
+    float fPaddleY = 99.0F;
+    EXPECT_NEAR(1.0F, CDXBallGame::PredictMeeting(ball, paddle, &fPaddleY), 0.05F) << "met after a second";
+    EXPECT_NEAR(0.0F, fPaddleY, 1e-4F);
+    ball.m_velocity = D3DXVECTOR3{5.0F, 1.0F, 0.0F};
+    EXPECT_EQ(-2.0F, CDXBallGame::PredictMeeting(ball, paddle, nullptr)) << "a ball going away is never met";
+}
