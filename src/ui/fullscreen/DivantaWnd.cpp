@@ -38,6 +38,7 @@
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/render3d/DXTextureObject.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ void CDivantaWnd::OnDestroy()
     StopSoundFileAsync();
     if (CDivantaViewTree* pViews = GetOptions().GetViewTree(); pViews && pViews->GetDatabase().IsDirty())
         (void)pViews->Save();
+    RemoveBackgroundSky();
     (void)m_engine.Terminate();
     // The state outlives the window: the next window binds it again.
     GetDivantaStateHolder().GetCurrent().BindWindow(nullptr);
@@ -214,6 +216,7 @@ int CDivantaWnd::CheckSkin()
         return 1;
     m_spTheme->ReleasePictures();
     m_spBackground.reset();
+    RemoveBackgroundSky();
     if (!skin.Load(strWanted, true)) {
         CWStringArray astrSkins;
         int nCurrent = -1;
@@ -235,8 +238,40 @@ int CDivantaWnd::CheckSkin()
     } else {
         m_strSkinFallbackFor.Empty();
     }
+    AddBackgroundSky();
     (void)RecalcLayout();
     return 1;
+}
+
+bool CDivantaWnd::UsesBackgroundSky() const
+{
+    const CDivantaSkin& skin = m_spTheme->GetSkin();
+    const int nMode = skin.GetBackgroundMode();
+    return (nMode == 1 || nMode == 2) && !skin.GetBackground().IsEmpty();
+}
+
+// Skins of background mode 1 (a box) or 2 (a sphere) put the background picture on a sky
+// around the eye, a texture the engine draws in its first pass, instead of a picture drawn
+// over each frame.
+void CDivantaWnd::AddBackgroundSky()
+{
+    if (m_sky.Get() || !m_engine.IsInitialized() || !m_engine.GetRoot() || !UsesBackgroundSky())
+        return;
+    const CDivantaSkin& skin = m_spTheme->GetSkin();
+    auto* pSky = new CDXSkySphere(&m_engine, -1.0F, false, skin.GetBackgroundMode() == 2);
+    if (!pSky->GetTexture()->LoadImageFile(skin.GetBackground().strBitmap, 1.0F)) {
+        CLogScope scope(eLogGeneral, u"CDivantaWnd::AddBackgroundSky");
+        scope.Log(u"The skin's background '%s' could not be read", skin.GetBackground().strBitmap);
+    }
+    (void)m_engine.GetRoot()->AddChild(pSky);
+    m_sky.Set(pSky);
+}
+
+void CDivantaWnd::RemoveBackgroundSky()
+{
+    if (m_sky.Get() && m_engine.GetRoot())
+        (void)m_engine.GetRoot()->RemoveChild(m_sky.Get());
+    m_sky.Reset();
 }
 
 int CDivantaWnd::RecalcLayout()
@@ -287,6 +322,7 @@ int CDivantaWnd::EnsureEngine()
         if (m_engine.Initialize(m_hWnd)) {
             m_engine.SetTargetFrameRate(float(GetOptions().GetFramerate()));
             (void)m_engine.UpdateFrameTiming();
+            AddBackgroundSky();
         } else {
             scope.Log(u"%s", m_engine.GetLastErrorText());
         }
@@ -357,6 +393,9 @@ void CDivantaWnd::PrepareBackground()
         m_spBackground.reset();
         return;
     }
+    // The sky draws the background in the engine's frame.
+    if (UsesBackgroundSky())
+        return;
     m_spBackground->Clear();
     m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc, 0);
     m_bBackgroundOpaque = m_bBackgroundDrawn && IsOpaque(*m_spBackground);

@@ -103,6 +103,9 @@ private:
     bool IsForeignWindowActive() const;
     void DrawBackground(HDC hdc);
     void PrepareBackground();
+    bool UsesBackgroundSky() const;
+    void AddBackgroundSky();
+    void RemoveBackgroundSky();
     // The engine's frame into the DC; true when it is there or hidden under the background.
     bool CopyEngineFrame(HDC hdc);
     void DrawIntroFade(HDC hdc);
@@ -127,6 +130,8 @@ private:
     bool m_bBackgroundDrawn = false;
     // Copied, not blended, when every pixel is opaque.
     bool m_bBackgroundOpaque = false;
+    // The skin's background sky under the engine's root; empty when the skin has none.
+    CDXObjectRef m_sky;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;
 };
