@@ -345,6 +345,8 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_spTheme->GetMenuList().OnFrame();
     m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
+    PrepareBackground();
+    m_engine.SetFrameCovered(m_bBackgroundDrawn && m_bBackgroundOpaque);
     if (m_engine.Render() && CopyEngineFrame(pPaint->hdc)) {
         DrawBackground(pPaint->hdc);
         CDivantaSkinItemPainter& skinItems = m_spTheme->GetSkinItems();
@@ -370,8 +372,8 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 
 bool CDivantaWnd::CopyEngineFrame(HDC hdc)
 {
-    // An opaque background covers the whole frame: the engine's picture would not be seen.
-    PrepareBackground();
+    // An opaque background covers the whole frame: the engine's picture would not be seen
+    // (the engine was told so and drew none).
     if (m_bBackgroundDrawn && m_bBackgroundOpaque)
         return true;
     // The frame read back last is shown without waiting for the one just handed over; only

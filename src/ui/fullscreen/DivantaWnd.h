@@ -106,7 +106,7 @@ private:
     bool UsesBackgroundSky() const;
     void AddBackgroundSky();
     void RemoveBackgroundSky();
-    // The engine's frame into the DC; true when it is there or hidden under the background.
+    // The engine's frame into the DC; true when it is there or covered by the background.
     bool CopyEngineFrame(HDC hdc);
     void DrawIntroFade(HDC hdc);
     void OnPlayerNotice(intptr_t nParam);

@@ -162,7 +162,8 @@ TEST_F(CDivantaWndTest, AChosenSkinThatFailsFallsBackOnceAndLeavesTheSetting)
 }
 
 // Background modes 1 (a box) and 2 (a sphere) put the skin's background on the engine's sky as
-// a texture, so the engine's own frame shows it; mode 0 draws it over each frame instead.
+// a texture, so the engine's own frame shows it; mode 0 draws the opaque picture over each
+// frame instead, and the engine, told that it is covered, draws none.
 TEST_F(CDivantaWndTest, ASkyBackgroundIsATextureOfTheEnginesFrame)
 {
     const std::shared_ptr<CGdiSurface> spPicture = CGdiSurface::Create(64, 64);
@@ -183,12 +184,17 @@ TEST_F(CDivantaWndTest, ASkyBackgroundIsATextureOfTheEnginesFrame)
         ASSERT_TRUE(engine.IsInitialized());
         VXPaintImage frame;
         ASSERT_TRUE(frame.SetSize(320, 240));
-        ASSERT_TRUE(engine.Render() && engine.CopyFrameTo(frame.GetDC(), 0, 0));
+        const bool bFrame = engine.Render() && engine.CopyFrameTo(frame.GetDC(), 0, 0);
+        if (pszMode[0] == '0') {
+            EXPECT_FALSE(bFrame) << "the engine drew a frame that the background covers";
+            window.Destroy();
+            continue;
+        }
+        ASSERT_TRUE(bFrame);
         GdiFlush();
         const uint32_t nCentre = frame.GetBits()[120 * 320 + 160];
         const int r = int(nCentre >> 16 & 0xFF), g = int(nCentre >> 8 & 0xFF), b = int(nCentre & 0xFF);
-        const bool bSky = r > 150 && g < 80 && b < 60;
-        EXPECT_EQ(bSky, pszMode[0] != '0') << "centre " << r << "," << g << "," << b;
+        EXPECT_TRUE(r > 150 && g < 80 && b < 60) << "centre " << r << "," << g << "," << b;
         window.Destroy();
     }
 }
