@@ -3,11 +3,16 @@
 //   background, pictures, texts, menu list, root roller and navigation roller over it, as one
 //   paint of the window) against the 16.7 ms of a frame at 60 Hz, at 1280x720 and 1920x1080
 //   without anti-aliasing (goal: at most 0.5 and 0.75 of it); beside it the floor of that work,
-//   the engine's frame rendered and read back alone into a picture of the same size;
+//   one copy of a whole frame to the window, and the engine's own frame drawn and read back
+//   (which the shipped skin's opaque background covers, so the window draws none);
 // - a skin with a 3-level base chain loaded, against pugixml parsing the same three files
 //   (goal: at most 3 times);
 // - the installed skins listed from 50 folders, against a readdir and stat walk of the same
 //   folders (goal: at most 2 times).
+// Each also measures its floor in the same run, the work no design avoids: one copy of a
+// whole frame to the window; pugixml parsing the three files and a stat of every file they
+// name; a readdir walk that parses each folder's skin file with pugixml (a skin is valid only
+// when its whole file is).
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +22,15 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "support/BenchSupport.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/framework/DrawContext.h"
@@ -74,13 +82,16 @@ void BM_DivantaHomeFrame(benchmark::State& state)
         InvalidateRect(window.GetHwnd(), nullptr, FALSE);
         UpdateWindow(window.GetHwnd());
     }
-    VXPaintImage floorTarget;
-    if (!floorTarget.SetSize(nWidth, nHeight)) {
-        state.SkipWithError("no floor target");
+    VXPaintImage floorPicture;
+    VXPaintImage engineTarget;
+    if (!floorPicture.SetSize(nWidth, nHeight) || !engineTarget.SetSize(nWidth, nHeight)) {
+        state.SkipWithError("no floor pictures");
         return;
     }
+    floorPicture.Clear();
     double dMs = 0;
     double dFloorMs = 0;
+    double dEngineMs = 0;
     int64_t nFrames = 0;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
@@ -88,9 +99,17 @@ void BM_DivantaHomeFrame(benchmark::State& state)
         UpdateWindow(window.GetHwnd());
         dMs += MsSince(start);
         start = CBenchClock::now();
-        benchmark::DoNotOptimize(window.GetEngine().Render() &&
-                                 window.GetEngine().CopyFrameTo(floorTarget.GetDC(), 0, 0));
+        HDC hdc = GetDC(window.GetHwnd());
+        benchmark::DoNotOptimize(BitBlt(hdc, 0, 0, nWidth, nHeight, floorPicture.GetDC(), 0, 0, SRCCOPY));
+        ReleaseDC(window.GetHwnd(), hdc);
         dFloorMs += MsSince(start);
+        // The engine's own frame, drawn and read back, as a skin without an opaque background
+        // shows it; the window's next paint covers it again.
+        window.GetEngine().SetFrameCovered(false);
+        start = CBenchClock::now();
+        benchmark::DoNotOptimize(window.GetEngine().Render() &&
+                                 window.GetEngine().CopyFrameTo(engineTarget.GetDC(), 0, 0));
+        dEngineMs += MsSince(start);
         ++nFrames;
     }
     const double dFrameMs = nFrames ? dMs / double(nFrames) : 0;
@@ -99,6 +118,7 @@ void BM_DivantaHomeFrame(benchmark::State& state)
     state.counters["frame_vs_60hz_budget"] = dFrameMs / dBudgetMs;
     state.counters["floor_vs_60hz_budget"] = nFrames ? dFloorMs / double(nFrames) / dBudgetMs : 0;
     state.counters["frame_vs_floor"] = dFloorMs > 0 ? dMs / dFloorMs : 0;
+    state.counters["engine_frame_vs_60hz_budget"] = nFrames ? dEngineMs / double(nFrames) / dBudgetMs : 0;
     window.Destroy();
     host.Destroy();
 }
@@ -142,8 +162,16 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
     WriteBenchSkin(folder.GetPath() / "B", "../C/main.xml", 1);
     WriteBenchSkin(folder.GetPath() / "A", "..\\B\\main.xml", 0);
     const CWString strTop = CWString::FromUtf8((folder.GetPath() / "A" / "main.xml").string());
+    std::vector<std::string> astrNamed;
+    for (const char* pszSkin : {"A", "B", "C"}) {
+        for (const char* pszFile : {"Back.png", "Button.png", "List.png", "Select.wav"})
+            astrNamed.push_back((folder.GetPath() / pszSkin / pszFile).string());
+        for (int i = 0; i < 10; ++i)
+            astrNamed.push_back((folder.GetPath() / pszSkin / ("Picture" + std::to_string(i) + ".png")).string());
+    }
     double dSkinMs = 0;
     double dPugiMs = 0;
+    double dFloorMs = 0;
     CDivantaSkin skin;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
@@ -157,9 +185,17 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
             pugi::xml_document document;
             benchmark::DoNotOptimize(document.load_file((folder.GetPath() / pszName / "main.xml").c_str()));
         }
-        dPugiMs += MsSince(start);
+        const double dParseMs = MsSince(start);
+        dPugiMs += dParseMs;
+        start = CBenchClock::now();
+        for (const std::string& strFile : astrNamed) {
+            struct stat info {};
+            benchmark::DoNotOptimize(stat(strFile.c_str(), &info));
+        }
+        dFloorMs += dParseMs + MsSince(start);
     }
     state.counters["load_vs_pugixml"] = dPugiMs > 0 ? dSkinMs / dPugiMs : 0;
+    state.counters["floor_vs_pugixml"] = dPugiMs > 0 ? dFloorMs / dPugiMs : 0;
 }
 BENCHMARK(BM_DivantaSkinLoadThreeLevelChain)->Unit(benchmark::kMicrosecond);
 
@@ -172,6 +208,7 @@ void BM_DivantaListFiftySkins(benchmark::State& state)
     CDivantaOptionsPage page;
     double dListMs = 0;
     double dWalkMs = 0;
+    double dFloorMs = 0;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
         CWStringArray astrNames;
@@ -195,9 +232,23 @@ void BM_DivantaListFiftySkins(benchmark::State& state)
         }
         benchmark::DoNotOptimize(nFound);
         dWalkMs += MsSince(start);
+        start = CBenchClock::now();
+        int nParsed = 0;
+        if (DIR* pDir = opendir(folder.GetPath().c_str())) {
+            while (const dirent* pEntry = readdir(pDir)) {
+                pugi::xml_document document;
+                const std::string strFile = folder.GetPath().string() + "/" + pEntry->d_name + "/main.xml";
+                if (pEntry->d_name[0] != '.' && document.load_file(strFile.c_str()))
+                    ++nParsed;
+            }
+            closedir(pDir);
+        }
+        benchmark::DoNotOptimize(nParsed);
+        dFloorMs += MsSince(start);
     }
     SetDivantaSkinsFolderForTest(CWString());
     state.counters["list_vs_readdir_stat"] = dWalkMs > 0 ? dListMs / dWalkMs : 0;
+    state.counters["floor_vs_readdir_stat"] = dWalkMs > 0 ? dFloorMs / dWalkMs : 0;
 }
 BENCHMARK(BM_DivantaListFiftySkins)->Unit(benchmark::kMicrosecond);
 

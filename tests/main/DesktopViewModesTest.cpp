@@ -1,12 +1,13 @@
 // The full-screen interface as a user meets it: View > Theater View covers the whole screen
 // with the interface's own skin, borderless, drawn by its 3D engine; Escape brings the standard
 // window back as it was; a start with "/Divanta" opens in it. Its size is set on the Options
-// dialog's "Divanta" page. Its menus show the root entries as rows of the skin's list; the
-// arrows move the highlight, Enter opens the audio library's albums, an album's files, and a
-// file's menu beside them, whose Play All plays the album from it; Space then plays from the
-// highlighted file, and a drag moves the rows. The menu's "Delete..." asks with a choice screen
-// inside the interface and moves the song to the trash.
-// Escape asks before leaving, with a choice screen too.
+// dialog's "Divanta" page, and its font in the chooser that page opens; the page's
+// customisation panel adds a web page that the home then lists. Its menus show the root
+// entries as rows of the skin's list; the arrows move the highlight, Enter opens the audio
+// library's albums, an album's files, and a file's menu beside them, whose Play All plays the
+// album from it; Space then plays from the highlighted file, and a drag moves the rows. The
+// menu's "Delete..." asks with a choice screen inside the interface and moves the song to the
+// trash. Escape asks before leaving, with a choice screen too.
 
 #include <filesystem>
 #include <string>
@@ -33,7 +34,14 @@ constexpr POINT kTheaterOptionsItem{190, 286};
 constexpr POINT kDivantaPage{61, 331};
 // On the page: the "Size" row's value, and the dialog's OK button.
 constexpr POINT kDivantaSizeRow{233, 101};
+constexpr POINT kDivantaFontRow{233, 118};
 constexpr POINT kOptionsOk{575, 552};
+// The customisation panel below the rows: its "Add..." button, its list, the name edit of the
+// selected item's editor; and an item of a menu, from the menu's bottom left corner.
+constexpr POINT kPanelAddButton{419, 328};
+constexpr RECT kPanelList{166, 318, 366, 520};
+constexpr POINT kPanelNameEdit{703, 296};
+constexpr POINT kPanelMenuItemFromBottom{40, 28};
 
 // A band of rows across the screen in one of the skin list's colours: its first and last line
 // and the near-white text pixels inside it.
@@ -184,6 +192,94 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
     EXPECT_TRUE(WaitForScreen("started-in-theater", ShowsDivanta)) << "\"/Divanta\" did not open the interface";
     LeaveTheaterView();
     EXPECT_TRUE(WaitForScreen("started-then-standard", [&](const SScreenImage& now) { return !ShowsDivanta(now); }));
+}
+
+// Options > Divanta > "Add..." > "Webpage" adds a page before the selected item; the name
+// typed into its editor names it in the list, OK stores it, and the home lists one row more.
+TEST_F(DesktopViewModesTest, AWebPageAddedOnTheCustomisationPanelIsStoredAndListedAtHome)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    // The home's highlighted first row and the rows below it.
+    const auto ReadHomeRows = [&](const std::string& strName) {
+        std::vector<SMenuRowBand> aRows;
+        Desktop().PressKey("4", {"Control_L"});
+        EXPECT_TRUE(WaitForScreen(strName, [&](const SScreenImage& screen) {
+            const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
+            aRows = MenuRows(screen, false);
+            if (!ShowsDivanta(screen) || aLit.size() != 1 || aRows.size() < 3 || aRows[0].nTop < aLit[0].nBottom)
+                return false;
+            aRows.insert(aRows.begin(), aLit[0]);
+            return true;
+        })) << "Theater View did not show its home";
+        LeaveTheaterView();
+        EXPECT_TRUE(WaitForScreen(strName + "-left", [&](const SScreenImage& now) { return !ShowsDivanta(now); }));
+        return aRows;
+    };
+    const std::vector<SMenuRowBand> aBefore = ReadHomeRows("home-before");
+    ASSERT_GE(aBefore.size(), 3U);
+
+    Desktop().Click(MainWindow().left + kTheaterToolsTitle.x, MainWindow().top + kTheaterToolsTitle.y);
+    SettledScreen();
+    Desktop().Click(MainWindow().left + kTheaterOptionsItem.x, MainWindow().top + kTheaterOptionsItem.y);
+    RECT rcDialog{};
+    ASSERT_TRUE(WaitForWindow("options", "Options", rcDialog));
+    Desktop().Click(rcDialog.left + kDivantaPage.x, rcDialog.top + kDivantaPage.y);
+    // The panel's list with its first item selected.
+    ASSERT_TRUE(WaitForScreen("panel", [&](const SScreenImage& screen) {
+        const uint32_t nPixel = screen.At(rcDialog.left + kPanelList.right - 20, rcDialog.top + kPanelList.top + 8);
+        return (nPixel & 0xFF) > 200 && (nPixel >> 16 & 0xFF) < 200;
+    })) << "the Divanta page shows no customisation panel";
+    const SScreenImage page = SettledScreen();
+    Desktop().Click(rcDialog.left + kPanelAddButton.x, rcDialog.top + kPanelAddButton.y);
+    RECT rcMenu{};
+    ASSERT_TRUE(WaitForScreen("add-menu", [&](const SScreenImage& screen) {
+        const RECT rcBelowAdd{rcDialog.left + kPanelList.right, rcDialog.top + kPanelAddButton.y + 10, rcDialog.right,
+                              rcDialog.bottom};
+        // The menu is drawn in the dialog's own grey: its frame and items are what changes.
+        const SScreenChange change = FindScreenChange(page, screen, rcBelowAdd);
+        rcMenu = change.rcBox;
+        return rcMenu.right - rcMenu.left >= kMenuSize.cx && rcMenu.bottom - rcMenu.top >= kMenuSize.cy;
+    })) << "Add... did not open its menu";
+    // "Webpage" is the last item but one.
+    const SScreenImage menu = SettledScreen();
+    Desktop().Click(rcMenu.left + kPanelMenuItemFromBottom.x, rcMenu.bottom - kPanelMenuItemFromBottom.y);
+    const RECT rcEditor{rcDialog.left + kPanelNameEdit.x - 150, rcDialog.top + kPanelNameEdit.y - 40, rcDialog.right,
+                        rcDialog.top + kPanelNameEdit.y + 40};
+    ASSERT_TRUE(WaitForScreen("web-page-editor", [&](const SScreenImage& screen) {
+        return !FindScreenChange(menu, screen, rcEditor).IsEmpty() &&
+               FindScreenChange(page, screen, rcMenu).nPixels < 500;
+    })) << "the new page's editor did not show";
+    const SScreenImage editor = SettledScreen();
+    Desktop().Click(rcDialog.left + kPanelNameEdit.x, rcDialog.top + kPanelNameEdit.y);
+    Desktop().PressKey("a", {"Control_L"});
+    Desktop().TypeText("Radio Page");
+    const RECT rcList{rcDialog.left + kPanelList.left, rcDialog.top + kPanelList.top, rcDialog.left + kPanelList.right,
+                      rcDialog.top + kPanelList.bottom};
+    EXPECT_TRUE(WaitForScreen("renamed", [&](const SScreenImage& screen) {
+        return !FindScreenChange(editor, screen, rcList).IsEmpty();
+    })) << "the typed name did not reach the list";
+    SettledScreen();
+    Desktop().Click(rcDialog.left + kOptionsOk.x, rcDialog.top + kOptionsOk.y);
+    RECT rcGone{};
+    ASSERT_TRUE(
+        WaitForScreen("options-closed", [&](const SScreenImage&) { return !Desktop().FindWindow("Options", rcGone); }));
+
+    // The new page comes first: a longer name on the highlighted row, then the old first row
+    // ("Audio") and the old second, each one row lower.
+    const std::vector<SMenuRowBand> aAfter = ReadHomeRows("home-after");
+    ASSERT_GE(aAfter.size(), 3U);
+    EXPECT_GT(aAfter[0].nTextPixels, aBefore[0].nTextPixels * 3 / 2) << "the home does not start with the new page";
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(aAfter[i + 1].nTextPixels, aBefore[i].nTextPixels, aBefore[i].nTextPixels / 10 + 5)
+            << "the home's row " << i << " did not move down by one";
+    ASSERT_TRUE(EndOnDesktop());
+    CSettingsKey key;
+    ASSERT_TRUE(OpenSettingsKey(u"Divanta", key));
+    // The list's form, then the first entry: kind 5, the name, flags 0, number 0, the address.
+    const std::string strStored = key.ReadString(u"Visible Items (English)").ToUtf8();
+    EXPECT_EQ(strStored.rfind("(2:16)", 0), 0U) << strStored;
+    EXPECT_NE(strStored.find("(3:KXE)(1:3)(1:5)(10:Radio Page)(1:0)(1:0)(11:about:blank)"), std::string::npos)
+        << strStored;
 }
 
 TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysTheAlbumFromIt)
@@ -386,6 +482,14 @@ TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
     Desktop().TypeText("150");
     Desktop().PressKey("Return");
     SettledScreen();
+    // "Select Font..." opens the font chooser; its OK stores the font.
+    Desktop().Click(rcDialog.left + kDivantaFontRow.x, rcDialog.top + kDivantaFontRow.y);
+    RECT rcFont{};
+    ASSERT_TRUE(WaitForWindow("font-chooser", "Select Font", rcFont)) << "Select Font... opened no chooser";
+    Desktop().PressKey("Return");
+    RECT rcFontGone{};
+    ASSERT_TRUE(WaitForScreen("font-chosen",
+                              [&](const SScreenImage&) { return !Desktop().FindWindow("Select Font", rcFontGone); }));
     Desktop().Click(rcDialog.left + kOptionsOk.x, rcDialog.top + kOptionsOk.y);
     RECT rcGone{};
     EXPECT_TRUE(
@@ -394,6 +498,8 @@ TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
     CSettingsKey key;
     ASSERT_TRUE(OpenSettingsKey(u"Divanta", key));
     EXPECT_EQ(key.ReadInt(u"Size", 0), 150) << "the page did not save the size";
+    uint8_t abFont[100] = {};
+    EXPECT_EQ(key.ReadBinary(u"Font", abFont, int(sizeof(abFont))), 92) << "the chooser's OK stored no font";
 }
 
 } // namespace

@@ -713,9 +713,20 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
     return true;
 }
 
+// The same for a stored name, read only as far as it matches.
+bool NameEqualsNoCaseAscii(const char* pszName, std::string_view svWanted)
+{
+    size_t i = 0;
+    for (; i < svWanted.size(); ++i) {
+        if (pszName[i] == '\0' || LowerAscii(pszName[i]) != LowerAscii(svWanted[i]))
+            return false;
+    }
+    return pszName[i] == '\0';
+}
+
 bool ElementNamed(const pugi::xml_node& node, std::string_view svName)
 {
-    return IsElement(node) && (svName.empty() || EqualsNoCaseAscii(node.name(), svName));
+    return IsElement(node) && (svName.empty() || NameEqualsNoCaseAscii(node.name(), svName));
 }
 
 } // namespace
@@ -774,11 +785,30 @@ std::string_view CXmlElementView::GetAttributeUtf8(std::string_view svName) cons
 {
     if (!m_pNode)
         return std::string_view();
-    for (const pugi::xml_attribute& attr : NodeOfView(m_pNode).attributes()) {
-        if (EqualsNoCaseAscii(attr.name(), svName))
+    for (pugi::xml_attribute attr = NodeOfView(m_pNode).first_attribute(); attr; attr = attr.next_attribute()) {
+        if (NameEqualsNoCaseAscii(attr.name(), svName))
             return attr.value();
     }
     return std::string_view();
+}
+
+void CXmlElementView::GetAttributesUtf8(std::span<const std::string_view> asvNames,
+                                        std::span<std::string_view> asvValues) const
+{
+    for (std::string_view& svValue : asvValues)
+        svValue = std::string_view();
+    if (!m_pNode)
+        return;
+    const size_t nCount = std::min(asvNames.size(), asvValues.size());
+    for (pugi::xml_attribute attr = NodeOfView(m_pNode).first_attribute(); attr; attr = attr.next_attribute()) {
+        for (size_t i = 0; i < nCount; ++i) {
+            // The first attribute of a name counts, as for GetAttributeUtf8.
+            if (asvValues[i].data() == nullptr && NameEqualsNoCaseAscii(attr.name(), asvNames[i])) {
+                asvValues[i] = attr.value();
+                break;
+            }
+        }
+    }
 }
 
 CXmlElementView CXmlElementView::FirstChild(std::string_view svName) const

@@ -28,6 +28,7 @@
 // Thread: the owner's.
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "core/WString.h"
@@ -66,6 +67,8 @@ public:
     CWString GetAttribute(std::string_view svName) const;
     // The same as the document's UTF-8, valid as long as the view.
     std::string_view GetAttributeUtf8(std::string_view svName) const;
+    // Several at once, in one pass over the attributes: asvValues[i] for asvNames[i].
+    void GetAttributesUtf8(std::span<const std::string_view> asvNames, std::span<std::string_view> asvValues) const;
     // The first child element (of that name when one is given).
     CXmlElementView FirstChild(std::string_view svName = {}) const;
     // The next sibling element (of that name when one is given).

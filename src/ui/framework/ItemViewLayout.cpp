@@ -457,6 +457,10 @@ void VXListItemView::ScrollRectIntoView(int64_t nLeft, int64_t nTop, int64_t nRi
     RecalcLayout(0);
     const int64_t w = m_rcItemsArea.Width();
     const int64_t h = m_rcItemsArea.Height();
+    // A view not laid out yet shows nothing: scrolling it would leave its first rows cut off
+    // once it gets its size.
+    if (w <= 0 || h <= 0)
+        return;
     const int64_t nLowX = nLeft - nMargin;
     const int64_t nHighX = nRight + nMargin - w;
     const int64_t nLowY = nTop - nMargin;

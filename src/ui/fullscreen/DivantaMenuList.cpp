@@ -166,7 +166,7 @@ int CDivantaMenuList::Fill()
     else if (item.GetKind() == eDivantaItemSearch)
         FillSearchAlbums(item.GetCaption(0));
     else if (item.GetPath().IsEmpty())
-        BuildDefaultRootEntries(m_aEntries, &GetOwner()->GetPluginList());
+        (void)GetOwner()->GetOptions().BuildHomeEntries(*GetOwner(), m_aEntries);
     else
         (void)FillViewChildren();
     m_nSelection = m_aEntries.empty() ? -1 : 0;

@@ -5,6 +5,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/ControlSiteManager.h"
 #include "ui/fullscreen/DisplayModeSwitcher.h"
 #include "ui/fullscreen/DivantaContainerWnd.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
@@ -107,4 +108,5 @@ void InstallDivanta()
     static CDivantaCommandHost host(windows);
     SetProgramDivantaHost(&host);
     InstallDivantaOptionsPage();
+    InstallControlSiteManager();
 }

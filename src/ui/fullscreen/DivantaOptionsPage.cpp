@@ -7,6 +7,8 @@
 
 #include "app/core/HVCore.h"
 #include "core/NumberText.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
 #include "library/root/HVDBCore.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
@@ -16,7 +18,14 @@
 #include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/LayoutRect.h"
+#include "ui/fullscreen/DivantaCustomizePanel.h"
+#include "ui/fullscreen/DivantaEntries.h"
+#include "ui/fullscreen/DivantaFontDlg.h"
+#include "ui/fullscreen/DivantaMenuItem.h"
+#include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaSkin.h"
+#include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/options/OptionsDlgHelper.h"
 
@@ -55,6 +64,8 @@ constexpr char16_t kDefaultTagVideo[] = u"Name|Keywords|Rating";
 constexpr int kPlayingNowProductText = 6;
 constexpr int kDefaultFontWeight = 700;
 constexpr int kDivantaFontHeight = -16;
+constexpr int kPanelSharePercent = 55;
+constexpr int kPanelGap = 8;
 
 struct STagRow {
     int nKind;
@@ -146,13 +157,24 @@ CDivantaOptionsPage::CDivantaOptionsPage()
     Build();
 }
 
-CDivantaOptionsPage::~CDivantaOptionsPage() = default;
+CDivantaOptionsPage::~CDivantaOptionsPage()
+{
+    if (IsWindow())
+        Destroy();
+}
 
 CDivantaViewTree* CDivantaOptionsPage::GetViewTree()
 {
-    if (!m_spViewTree && GetHVDB())
-        m_spViewTree = std::make_unique<CDivantaViewTree>(GetHVDB());
+    if (!m_spViewTree)
+        m_spViewTree = CDivantaViewTree::GetShared(GetHVDB());
     return m_spViewTree.get();
+}
+
+CDivantaCustomizePanel& CDivantaOptionsPage::GetCustomizePanel()
+{
+    if (!m_spPanel)
+        m_spPanel = MakeVXWnd<CDivantaCustomizePanel>();
+    return *m_spPanel;
 }
 
 CWString CDivantaOptionsPage::RowPath(const char16_t* pszSection, const char16_t* pszLabel)
@@ -254,6 +276,50 @@ void CDivantaOptionsPage::OnInitialize()
     CWStringArray astrCollapse;
     astrCollapse.Add(Translate(kAdvanced));
     GetRows().LoadRows(&astrExpand, &astrCollapse);
+    (void)GetCustomizePanel().Create(VXWndRef::FromWnd(this));
+}
+
+void CDivantaOptionsPage::LayoutChildren(VXLayoutRect& area)
+{
+    CPropertiesBaseDlg::LayoutChildren(area);
+    if (!m_spPanel || !m_spPanel->GetHwnd())
+        return;
+    const VXRect rc = area.GetArea(1);
+    const VXWndRef refPanel = VXWndRef::FromWnd(m_spPanel.get());
+    if (m_strSearch.IsNotEmpty()) {
+        refPanel.Show(SW_HIDE);
+        return;
+    }
+    const int nPanelHeight = rc.Height() * kPanelSharePercent / 100;
+    GetRows().SetWindowPos(VXWndRef(), rc.left, rc.top, rc.Width(), std::max(0, rc.Height() - nPanelHeight - kPanelGap),
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    refPanel.SetRect(VXRect(rc.left, rc.bottom - nPanelHeight, rc.right, rc.bottom));
+}
+
+int CDivantaOptionsPage::MatchesSearch(const CWString& strText)
+{
+    m_strSearch = strText;
+    const int nResult = CPropertiesBaseDlg::MatchesSearch(strText);
+    if (GetHwnd())
+        RecalcLayout(true);
+    return nResult;
+}
+
+int CDivantaOptionsPage::OnOptionsTreeCtrlEvent(int nEvent, const CWString& strPath)
+{
+    if (nEvent != kVXPropertyNoticeCommand || strPath.CompareNoCase(RowPath(kAppearance, kFontRow).View()) != 0)
+        return 1;
+    SDivantaLogFont font = LoadDivantaFont();
+    if (ChooseDivantaFont(font, VXWndRef::FromWnd(this)))
+        (void)SaveDivantaFont(font);
+    return 1;
+}
+
+void CDivantaOptionsPage::OnDestroy()
+{
+    if (m_spPanel && m_spPanel->GetHwnd())
+        m_spPanel->Destroy();
+    CPropertiesBaseDlg::OnDestroy();
 }
 
 void CDivantaOptionsPage::OnHelp()
@@ -437,8 +503,38 @@ int CDivantaOptionsPage::Save()
     (void)key.WriteInt(kFramerateSetting.pszValue, GetFramerate());
     for (const STagRow& row : kTagRows)
         (void)key.WriteString(row.pszValue, GetTagMenuFields(row.nKind).Join(u"|"));
-    if (m_spViewTree)
+    // The panel saves the tree it shares with this page.
+    if (m_spPanel)
+        m_spPanel->Save();
+    else if (m_spViewTree)
         (void)m_spViewTree->Save();
+    return 1;
+}
+
+int CDivantaOptionsPage::BuildHomeEntries(CDivantaTheme& theme, std::vector<CDivantaEntry>& aEntries)
+{
+    const CDivantaCustomizePanel& panel = GetCustomizePanel();
+    if (panel.HasDefaultEntries()) {
+        BuildDefaultRootEntries(aEntries, &theme.GetPluginList());
+        return 1;
+    }
+    aEntries.clear();
+    CBrowserDB* pTree = panel.GetViewDatabase();
+    const CRefPtr<CBrowserScheme> spRoot = pTree ? pTree->GetFirstScheme() : nullptr;
+    const CWString strRoot = spRoot ? pTree->GetSchemePath(spRoot->GetID()) : CWString();
+    for (CDivantaEntry entry : panel.GetEntries()) {
+        if (entry.m_nKind == eDivantaEntryPlugin && theme.GetPluginList().FindByName(entry.m_strName) < 0)
+            continue;
+        if (entry.m_nKind == eDivantaEntryView) {
+            if (spRoot && pTree->FindSchemeByPath(strRoot + u"\\" + entry.m_strText)) {
+                entry.m_strText = GetProductText(kDivantaLibraryText) + u"\\" + entry.m_strText;
+                entry.m_nFlags = 0;
+                entry.m_nValue = -1;
+            }
+            entry.m_nFlags |= kDivantaEntryOpensLevel;
+        }
+        aEntries.push_back(entry);
+    }
     return 1;
 }
 

@@ -3,18 +3,21 @@
 // full-screen interface's live settings: its rows are filled from the settings section
 // "Divanta" when it is made, the interface reads every setting through the getters, and Save
 // writes the rows back. The interface's theme keeps one while Divanta runs; the Options dialog
-// makes its own, so saved settings reach the interface the next time it opens.
+// makes its own, so saved settings reach the interface the next time it opens. The view tree
+// is the exception: both pages hold the one tree of the library.
 //
 // Rulings:
 // - "Font" is the 92-byte record of the interface font (SDivantaLogFont); a stored value of
 //   any other length is not a font, and the default font is used.
 // - Size and Framerate clamp to their ranges (50..200 %, 5..120 fps) however they were stored.
-// - The tag-menu rows offer the stored fields and the default ones; the customisation panel
-//   of the home entries and the font chooser are not on this page yet.
+// - The tag-menu rows offer the stored fields and the default ones.
+// - The customisation panel takes the bottom 55 % of the page while no search text filters
+//   the rows; its data lives with the page, its window only while the page is shown.
 // Thread: the UI thread.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ui/main/options/OptionsPage.h"
 
@@ -52,6 +55,10 @@ struct SDivantaLogFont {
 #pragma pack(pop)
 static_assert(sizeof(SDivantaLogFont) == 92);
 
+class CDivantaCustomizePanel;
+class CDivantaEntry;
+class CDivantaTheme;
+
 enum EDivantaTagMenuKind { eDivantaTagMenuAudio = 1, eDivantaTagMenuImage = 2, eDivantaTagMenuVideo = 4 };
 
 class CDivantaOptionsPage : public CPropertiesBaseDlg {
@@ -61,6 +68,10 @@ public:
     const char* GetTypeName() const override { return "CDivantaOptionsPage"; }
 
     void OnInitialize() override;
+    void LayoutChildren(VXLayoutRect& area) override;
+    int MatchesSearch(const CWString& strText) override;
+    // "Select Font..." opens the font chooser; a confirmed font is stored at once.
+    int OnOptionsTreeCtrlEvent(int nEvent, const CWString& strPath) override;
     void OnHelp() override;
     int OnOK(WPARAM wParam, LPARAM lParam) override;
 
@@ -97,7 +108,13 @@ public:
     int ListSkins(CWStringArray& astrNames, int& nCurrent) const;
     // Also writes the view tree when it was asked for.
     int Save();
-    // The interface's tree of library views, loaded on first use; null without a library.
+    // The home level's entries from the panel's root entries: library items get their view's
+    // path, plug-ins that are not installed are left out; the defaults when none are stored.
+    int BuildHomeEntries(CDivantaTheme& theme, std::vector<CDivantaEntry>& aEntries);
+    // Made on first use.
+    CDivantaCustomizePanel& GetCustomizePanel();
+    // The interface's tree of library views (the one every page shares), loaded on first use;
+    // null without a library.
     CDivantaViewTree* GetViewTree();
 
     // The folder of the program's skins ("FullSkins" of the install folder), and a skin's file
@@ -111,11 +128,16 @@ public:
 
     static CWString RowPath(const char16_t* pszSection, const char16_t* pszLabel);
 
+protected:
+    void OnDestroy() override;
+
 private:
     int GetRowInt(const char16_t* pszSection, const char16_t* pszLabel) const;
 
+    VXWndPtr<CDivantaCustomizePanel> m_spPanel;
     CWString m_strSkinPath;
-    std::unique_ptr<CDivantaViewTree> m_spViewTree;
+    CWString m_strSearch;
+    std::shared_ptr<CDivantaViewTree> m_spViewTree;
 };
 
 // Tests: the skins come from this folder (with its trailing slash); empty puts the install

@@ -1,9 +1,12 @@
 #include "ui/fullscreen/DivantaSkin.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/NumberText.h"
 #include "system/files/DVDPaths.h"
@@ -14,6 +17,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// An absolute path without "." or ".." parts and without doubled slashes: already normal.
+bool IsPlainSkinPath(std::string_view svPath)
+{
+    if (svPath.empty() || svPath[0] != '/' || svPath.back() == '/')
+        return false;
+    for (size_t nStart = 1; nStart <= svPath.size();) {
+        const size_t nEnd = std::min(svPath.find('/', nStart), svPath.size());
+        const std::string_view svPart = svPath.substr(nStart, nEnd - nStart);
+        if (svPart.empty() || svPart == "." || svPart == "..")
+            return false;
+        nStart = nEnd + 1;
+    }
+    return true;
+}
+
 // A name of the skin (backslashes or slashes, ".." allowed) inside strFolder, each part found
 // ignoring case when the exact one is missing; empty when it does not exist.
 CWString FindSkinPath(const CWString& strFolder, const CWString& strName)
@@ -22,6 +40,13 @@ CWString FindSkinPath(const CWString& strFolder, const CWString& strName)
     strRelative.ReplaceChar(u'\\', u'/');
     if (strRelative.IsEmpty())
         return {};
+    if (strRelative[0] != u'/' && strRelative.Find(u':') < 0) {
+        // The usual name, a plain one in a plain folder, is looked up as it stands.
+        const std::string strPlain = strFolder.ToUtf8() + strRelative.ToUtf8();
+        struct stat info {};
+        if (IsPlainSkinPath(strPlain) && ::stat(strPlain.c_str(), &info) == 0)
+            return CWString::FromUtf8(strPlain);
+    }
     fs::path path;
     if (strRelative[0] == u'/' || strRelative.Find(u':') >= 0) {
         path = fs::path(strRelative.ToUtf8());
@@ -247,10 +272,14 @@ void CDivantaSkin::ReadLayouts(const CXmlElementView& root)
         SDivantaSkinLayout layout;
         layout.strName = element.GetAttribute("Name");
         layout.strLocation = element.GetAttribute("Location");
-        for (CXmlElementView item = element.FirstChild("Item"); item; item = item.NextSibling("Item"))
-            layout.aEntries.push_back({item.GetAttribute("Name"), item.GetAttribute("Placement"),
-                                       item.GetAttribute("Size"), item.GetAttribute("Crop"), item.GetAttribute("Base"),
-                                       item.GetAttribute("Condition")});
+        static constexpr std::string_view kEntryNames[] = {"Name", "Placement", "Size", "Crop", "Base", "Condition"};
+        std::string_view asvValues[std::size(kEntryNames)];
+        const auto text = [](std::string_view sv) { return sv.empty() ? CWString() : CWString::FromUtf8(sv); };
+        for (CXmlElementView item = element.FirstChild("Item"); item; item = item.NextSibling("Item")) {
+            item.GetAttributesUtf8(kEntryNames, asvValues);
+            layout.aEntries.push_back({text(asvValues[0]), text(asvValues[1]), text(asvValues[2]), text(asvValues[3]),
+                                       text(asvValues[4]), text(asvValues[5])});
+        }
         // A derived skin's layouts come before its base's, in file order.
         const size_t nAt = std::min(nPosition++, m_aLayouts.size());
         m_aLayouts.insert(m_aLayouts.begin() + std::ptrdiff_t(nAt), std::move(layout));
@@ -344,7 +373,7 @@ CWString CDivantaSkin::ResolveSoundPath(const CWString& strValue) const
     return strValue.IsEmpty() ? CWString() : FindSkinPath(m_strSkinFolder, strValue);
 }
 
-CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap) const
+CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound) const
 {
     // A "[Location]" name is resolved as the level changes; others are found as the skin loads.
     if (strBitmap.FindNoCase(u"[Location]") < 0) {
@@ -355,7 +384,7 @@ CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap) const
             strTitle = strTitle.Left(nDot);
         if (strTitle.CompareNoCase(u"[Logo]") == 0)
             return FindDataFile(u"image:Logo", eFindDataFileArt);
-        return FindSkinPath(m_strSkinFolder, strBitmap);
+        return strFound;
     }
     CWString strPath = strBitmap;
     strPath.ReplaceChar(u'\\', u'/');
@@ -375,7 +404,7 @@ void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear)
         SDivantaSkinPicture picture;
         ReadItem(element, 1, picture.item);
         picture.item.nAlpha = ReadDivantaItemAlpha(element.GetAttribute("Alpha"));
-        picture.strTemplate = ReadPictureTemplate(element.GetAttribute("Bitmap"));
+        picture.strTemplate = ReadPictureTemplate(element.GetAttribute("Bitmap"), picture.item.strBitmap);
         picture.strLocation = element.GetAttribute("Location");
         picture.nStyle = ReadDivantaSkinInt(element.GetAttribute("Style"));
         picture.nBackground = ReadDivantaSkinInt(element.GetAttribute("Background"));

@@ -169,7 +169,8 @@ private:
     void ReadTexts(const CXmlElementView& root, bool bClear);
     void ReadMenu(const CXmlElementView& root);
     void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item) const;
-    CWString ReadPictureTemplate(const CWString& strBitmap) const;
+    // strFound: the bitmap as the item found it in the skin's folder.
+    CWString ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound) const;
     CWString ResolveSoundPath(const CWString& strValue) const;
 
     CWString m_strSkinFolder;

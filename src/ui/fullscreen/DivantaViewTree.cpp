@@ -72,6 +72,19 @@ bool CDivantaViewTree::NeedsStock(bool bRead)
     return !spRoot || spRoot->GetProperties().GetInt(StockVersionName(), 0) < kDivantaStockViewsVersion;
 }
 
+std::shared_ptr<CDivantaViewTree> CDivantaViewTree::GetShared(HVDB* pDatabase)
+{
+    if (!pDatabase)
+        return nullptr;
+    static std::weak_ptr<CDivantaViewTree> s_wpShared;
+    std::shared_ptr<CDivantaViewTree> spTree = s_wpShared.lock();
+    if (!spTree || spTree->GetLibrary() != pDatabase) {
+        spTree = std::make_shared<CDivantaViewTree>(pDatabase);
+        s_wpShared = spTree;
+    }
+    return spTree;
+}
+
 void CDivantaViewTree::Load()
 {
     CLogScope scope(eLogGeneral, u"CDivantaViewTree::Load");
@@ -81,14 +94,7 @@ void CDivantaViewTree::Load()
     m_spDatabase->SetDirty(false);
     if (!NeedsStock(bRead))
         return;
-    m_spDatabase->Clear();
-    m_bStock = true;
-    const CWString strStock = FindDataFile(kDivantaViewTreeFile, eFindDataFileDefaultOnly);
-    if (strStock.IsEmpty() || !m_spDatabase->LoadFile(strStock)) {
-        scope.Log(u"No stock view tree could be read ('%s')", strStock);
-        m_spDatabase->Clear();
-    }
-    m_spDatabase->SetDirty(false);
+    LoadStock();
     scope.Log(u"The stock view tree stands in for '%s'", strUser);
     // On the library's first start the stock tree becomes its own; an older or damaged file
     // stays until the settings are saved.
@@ -96,6 +102,34 @@ void CDivantaViewTree::Load()
     m_spDatabase->GetSortedChildIDs(0, false, anIDs);
     if (!FileExists(strUser) && !anIDs.IsEmpty())
         (void)Save();
+}
+
+void CDivantaViewTree::LoadStock()
+{
+    m_spDatabase->Clear();
+    m_bStock = true;
+    const CWString strStock = FindDataFile(kDivantaViewTreeFile, eFindDataFileDefaultOnly);
+    if (strStock.IsEmpty() || !m_spDatabase->LoadFile(strStock)) {
+        CLogScope scope(eLogGeneral, u"CDivantaViewTree::LoadStock");
+        scope.Log(u"No stock view tree could be read ('%s')", strStock);
+        m_spDatabase->Clear();
+    }
+    m_spDatabase->SetDirty(false);
+}
+
+void CDivantaViewTree::Reload()
+{
+    m_spDatabase->Clear();
+    m_mapRemembered.clear();
+    m_bStock = false;
+    Load();
+}
+
+void CDivantaViewTree::ResetToStock()
+{
+    m_mapRemembered.clear();
+    LoadStock();
+    m_spDatabase->SetDirty(true);
 }
 
 int CDivantaViewTree::Save()

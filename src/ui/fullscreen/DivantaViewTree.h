@@ -36,6 +36,9 @@ class CDivantaViewTree {
 public:
     // Loads the library's tree, the stock tree when the user's is missing, old or damaged.
     explicit CDivantaViewTree(HVDB* pDatabase);
+    // The one tree of the library while anyone holds it (the interface, the Options page's
+    // panel); null without a library.
+    static std::shared_ptr<CDivantaViewTree> GetShared(HVDB* pDatabase);
     ~CDivantaViewTree();
     CDivantaViewTree(const CDivantaViewTree&) = delete;
     CDivantaViewTree& operator=(const CDivantaViewTree&) = delete;
@@ -47,6 +50,10 @@ public:
 
     // Marks the root with the stock version and writes the tree; 0 when it could not.
     int Save();
+    // Drops what was not saved: the tree is read again as at first.
+    void Reload();
+    // The stock tree in place of this one, written at the next Save (the older file kept).
+    void ResetToStock();
     CRefPtr<CBrowserScheme> AddItem(int nParentID, const CWString& strName, const CBrowserScheme* pTemplate);
     bool GetVisibleChildren(const CDivantaMenuItem& item, CWStringArray& astrNames, CDynArray<int>& anIDs,
                             int& nCurrent);
@@ -67,6 +74,7 @@ public:
 
 private:
     void Load();
+    void LoadStock();
     bool NeedsStock(bool bRead);
 
     HVDB* m_pLibrary;

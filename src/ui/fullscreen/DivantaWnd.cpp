@@ -40,6 +40,7 @@
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/render3d/DXTextureObject.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void CDivantaWnd::OnDestroy()
     StopSoundFileAsync();
     if (CDivantaViewTree* pViews = GetOptions().GetViewTree(); pViews && pViews->GetDatabase().IsDirty())
         (void)pViews->Save();
+    RemoveBackgroundSky();
     (void)m_engine.Terminate();
     // The state outlives the window: the next window binds it again.
     GetDivantaStateHolder().GetCurrent().BindWindow(nullptr);
@@ -217,6 +219,7 @@ int CDivantaWnd::CheckSkin()
         return 1;
     m_spTheme->ReleasePictures();
     m_spBackground.reset();
+    RemoveBackgroundSky();
     if (!skin.Load(strWanted, true)) {
         CWStringArray astrSkins;
         int nCurrent = -1;
@@ -238,8 +241,40 @@ int CDivantaWnd::CheckSkin()
     } else {
         m_strSkinFallbackFor.Empty();
     }
+    AddBackgroundSky();
     (void)RecalcLayout();
     return 1;
+}
+
+bool CDivantaWnd::UsesBackgroundSky() const
+{
+    const CDivantaSkin& skin = m_spTheme->GetSkin();
+    const int nMode = skin.GetBackgroundMode();
+    return (nMode == 1 || nMode == 2) && !skin.GetBackground().IsEmpty();
+}
+
+// Skins of background mode 1 (a box) or 2 (a sphere) put the background picture on a sky
+// around the eye, a texture the engine draws in its first pass, instead of a picture drawn
+// over each frame.
+void CDivantaWnd::AddBackgroundSky()
+{
+    if (m_sky.Get() || !m_engine.IsInitialized() || !m_engine.GetRoot() || !UsesBackgroundSky())
+        return;
+    const CDivantaSkin& skin = m_spTheme->GetSkin();
+    auto* pSky = new CDXSkySphere(&m_engine, -1.0F, false, skin.GetBackgroundMode() == 2);
+    if (!pSky->GetTexture()->LoadImageFile(skin.GetBackground().strBitmap, 1.0F)) {
+        CLogScope scope(eLogGeneral, u"CDivantaWnd::AddBackgroundSky");
+        scope.Log(u"The skin's background '%s' could not be read", skin.GetBackground().strBitmap);
+    }
+    (void)m_engine.GetRoot()->AddChild(pSky);
+    m_sky.Set(pSky);
+}
+
+void CDivantaWnd::RemoveBackgroundSky()
+{
+    if (m_sky.Get() && m_engine.GetRoot())
+        (void)m_engine.GetRoot()->RemoveChild(m_sky.Get());
+    m_sky.Reset();
 }
 
 int CDivantaWnd::RecalcLayout()
@@ -290,6 +325,7 @@ int CDivantaWnd::EnsureEngine()
         if (m_engine.Initialize(m_hWnd)) {
             m_engine.SetTargetFrameRate(float(GetOptions().GetFramerate()));
             (void)m_engine.UpdateFrameTiming();
+            AddBackgroundSky();
         } else {
             scope.Log(u"%s", m_engine.GetLastErrorText());
         }
@@ -312,7 +348,9 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_spTheme->GetMenuList().OnFrame();
     m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
-    if (m_engine.Render() && m_engine.CopyFrameTo(pPaint->hdc, 0, 0)) {
+    PrepareBackground();
+    m_engine.SetFrameCovered(BackgroundCoversFrame());
+    if (m_engine.Render() && CopyEngineFrame(pPaint->hdc)) {
         DrawBackground(pPaint->hdc);
         CDivantaSkinItemPainter& skinItems = m_spTheme->GetSkinItems();
         skinItems.DrawPictures(pPaint->hdc, 1);
@@ -335,37 +373,70 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_engine.FramePainted();
 }
 
-void CDivantaWnd::DrawBackground(HDC hdc)
+const CDivantaPipObject* CDivantaWnd::ShownPip() const
+{
+    const CDivantaDetailsScreen* pDetails = m_spTheme->GetMenuList().GetDetails();
+    return pDetails ? pDetails->GetPip() : nullptr;
+}
+
+// Only while no picture of the details stands in the engine's frame.
+bool CDivantaWnd::BackgroundCoversFrame() const
+{
+    return m_bBackgroundDrawn && m_bBackgroundOpaque && !ShownPip();
+}
+
+bool CDivantaWnd::CopyEngineFrame(HDC hdc)
+{
+    // An opaque background covers the whole frame: the engine's picture would not be seen
+    // (the engine was told so and drew none).
+    if (BackgroundCoversFrame())
+        return true;
+    // The frame read back last is shown without waiting for the one just handed over; only
+    // the first frame waits.
+    return m_engine.CopyPresentedFrameTo(hdc, 0, 0) || m_engine.CopyFrameTo(hdc, 0, 0);
+}
+
+void CDivantaWnd::PrepareBackground()
 {
     RECT rc{};
     ::GetClientRect(m_hWnd, &rc);
     // The picture is scaled once for the window's size; each frame copies it.
-    if (!m_spBackground || m_spBackground->GetWidth() != rc.right || m_spBackground->GetHeight() != rc.bottom) {
-        m_spBackground = std::make_unique<VXPaintImage>();
-        if (!m_spBackground->SetSize(rc.right, rc.bottom)) {
-            m_spBackground.reset();
-            return;
-        }
-        m_spBackground->Clear();
-        m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc,
-                                                     0);
-        m_bBackgroundOpaque = m_bBackgroundDrawn && IsOpaque(*m_spBackground);
+    if (m_spBackground && m_spBackground->GetWidth() == rc.right && m_spBackground->GetHeight() == rc.bottom)
+        return;
+    m_spBackground = std::make_unique<VXPaintImage>();
+    m_bBackgroundDrawn = false;
+    m_bBackgroundOpaque = false;
+    if (!m_spBackground->SetSize(rc.right, rc.bottom)) {
+        m_spBackground.reset();
+        return;
     }
+    // The sky draws the background in the engine's frame.
+    if (UsesBackgroundSky())
+        return;
+    m_spBackground->Clear();
+    m_bBackgroundDrawn = m_spTheme->DrawSkinItem(m_spBackground->GetDC(), m_spTheme->GetSkin().GetBackground(), rc, 0);
+    m_bBackgroundOpaque = m_bBackgroundDrawn && IsOpaque(*m_spBackground);
+}
+
+void CDivantaWnd::DrawBackground(HDC hdc)
+{
+    PrepareBackground();
     if (!m_bBackgroundDrawn)
         return;
+    const int nWidth = m_spBackground->GetWidth();
+    const int nHeight = m_spBackground->GetHeight();
     // The details' picture stands in the engine's frame: the background leaves it uncovered.
     const int nSaved = SaveDC(hdc);
-    const CDivantaDetailsScreen* pDetails = m_spTheme->GetMenuList().GetDetails();
-    if (const CDivantaPipObject* pPip = pDetails ? pDetails->GetPip() : nullptr) {
+    if (const CDivantaPipObject* pPip = ShownPip()) {
         const VXRect rcPicture = pPip->GetPictureRect();
         (void)ExcludeClipRect(hdc, rcPicture.left, rcPicture.top, rcPicture.right, rcPicture.bottom);
     }
     // An opaque picture is copied: blending it would give the same pixels at several times the cost.
     if (m_bBackgroundOpaque) {
-        (void)BitBlt(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, SRCCOPY);
+        (void)BitBlt(hdc, 0, 0, nWidth, nHeight, m_spBackground->GetDC(), 0, 0, SRCCOPY);
     } else {
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(hdc, 0, 0, rc.right, rc.bottom, m_spBackground->GetDC(), 0, 0, rc.right, rc.bottom, blend);
+        AlphaBlend(hdc, 0, 0, nWidth, nHeight, m_spBackground->GetDC(), 0, 0, nWidth, nHeight, blend);
     }
     (void)RestoreDC(hdc, nSaved);
 }

@@ -24,6 +24,8 @@
 #include "ui/fullscreen/DisplayHostWnd.h"
 #include "ui/render3d/DXCore.h"
 
+class CDivantaPipObject;
+
 class CDivantaContainerWnd;
 class CDivantaTheme;
 class CDivantaOptionsPage;
@@ -102,6 +104,15 @@ private:
     void KeepFocus();
     bool IsForeignWindowActive() const;
     void DrawBackground(HDC hdc);
+    void PrepareBackground();
+    bool UsesBackgroundSky() const;
+    void AddBackgroundSky();
+    void RemoveBackgroundSky();
+    // The engine's frame into the DC; true when it is there or covered by the background.
+    bool CopyEngineFrame(HDC hdc);
+    // The picture of the details screen standing in the engine's frame; null without one.
+    const CDivantaPipObject* ShownPip() const;
+    bool BackgroundCoversFrame() const;
     void DrawIntroFade(HDC hdc);
     void OnPlayerNotice(intptr_t nParam);
 
@@ -124,6 +135,8 @@ private:
     bool m_bBackgroundDrawn = false;
     // Copied, not blended, when every pixel is opaque.
     bool m_bBackgroundOpaque = false;
+    // The skin's background sky under the engine's root; empty when the skin has none.
+    CDXObjectRef m_sky;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;
 };

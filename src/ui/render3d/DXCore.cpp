@@ -365,7 +365,7 @@ int CDXCore::Render()
         pRoot->RemoveExpired();
         pRoot->Update(m_fLastElapsedMs);
     }
-    if (!IsWindowContentVisible(m_hWnd))
+    if (m_bFrameCovered || !IsWindowContentVisible(m_hWnd))
         return 1;
     SetRenderStates();
     m_spDevice->BeginFrame(0xFF000000, 1.0F);

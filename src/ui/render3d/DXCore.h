@@ -72,6 +72,9 @@ public:
     // paint is followed at once by the next, and the UI thread's timers never run.
     void SetFramePaintedByWindow(bool bByWindow) { m_bFramePaintedByWindow = bByWindow; }
     void FramePainted();
+    // A window that covers the whole frame with an opaque picture of its own: Render then moves
+    // the scene on as usual but neither draws nor reads back a frame no one would see.
+    void SetFrameCovered(bool bCovered) { m_bFrameCovered = bCovered; }
     // "Error starting Direct3D engine" or "Error drawing using Direct3D", with the last error,
     // in white on the client area less 4 pixels a side.
     int RenderError(HDC hdc);
@@ -190,6 +193,7 @@ private:
     float m_fTargetFrameRate = 60.0F;
     std::unique_ptr<CDXFrameTimerThread> m_spFrameTimer;
     bool m_bFramePaintedByWindow = false;
+    bool m_bFrameCovered = false;
     int m_nStatisticsMode = 0;
     float m_fFramesPerSecond = 0.0F;
     std::array<DWORD, 10> m_adwFrameTicks{};

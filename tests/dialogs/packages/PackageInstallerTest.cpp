@@ -388,7 +388,7 @@ TEST_F(PackageInstallerTest, SkinsGoToTheFolderOfTheirKind)
 // button.
 constexpr int kSkinPackageManagerCommand = 23010;
 constexpr int kSkinBrowseX = 284;
-constexpr int kSkinBrowseY = 278;
+constexpr int kSkinBrowseY = 297;
 constexpr int kSkinEnterKey = 0x0D;
 constexpr int kSkinEscapeKey = 0x1B;
 

@@ -132,6 +132,25 @@ TEST_F(CXmlDocumentTest, NamesMatchWholeAndByCaseRule)
     }
 }
 
+// A view's attributes read at once match as one at a time does: by name ignoring case, the
+// first of a name, an empty value for a missing one; prefixes and longer names do not match.
+TEST_F(CXmlDocumentTest, AttributesReadAtOnceMatchTheOneAtATimeRule)
+{
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.Parse(u"<r SIZE=\"4\" Name=\"first\" name=\"second\" Sizes=\"9\" Na=\"x\" Base=\"\"/>"));
+    const CXmlElementView root = doc.GetRootView();
+    static constexpr std::string_view kNames[] = {"size", "Name", "Base", "Crop", "Siz"};
+    std::string_view asvValues[std::size(kNames)] = {"stale", "stale", "stale", "stale", "stale"};
+    root.GetAttributesUtf8(kNames, asvValues);
+    EXPECT_EQ(asvValues[0], "4");
+    EXPECT_EQ(asvValues[1], "first");
+    EXPECT_EQ(asvValues[2], "");
+    EXPECT_EQ(asvValues[3], "") << "a missing attribute";
+    EXPECT_EQ(asvValues[4], "") << "a prefix is no match";
+    for (size_t i = 0; i < std::size(kNames); ++i)
+        EXPECT_EQ(asvValues[i], root.GetAttributeUtf8(kNames[i])) << kNames[i];
+}
+
 TEST_F(CXmlDocumentTest, FindNextMatchIteratesChildrenInOrder)
 {
     ASSERT_TRUE(m_doc.FindElement(u"Library"));

@@ -41,9 +41,9 @@ constexpr int kGalleryHeaderY = 10;
 constexpr int kGalleryFirstRowY = 30;
 // The creator opens at the desktop's top left: its upload choice and the FTP path's field.
 constexpr int kUploadRadioX = 80;
-constexpr int kUploadRadioY = 306;
+constexpr int kUploadRadioY = 327;
 constexpr int kFtpPathX = 200;
-constexpr int kFtpPathY = 355;
+constexpr int kFtpPathY = 378;
 
 class WebGalleryProgramTest : public CHalvoraTest {
 protected:

@@ -211,6 +211,17 @@ TEST_F(ItemViewLayoutTest, EnsureItemVisibleExpandsAncestorsAndKeepsTheMargin)
     EXPECT_EQ(1, view.IsItemInView(pChild, 1));
 }
 
+TEST_F(ItemViewLayoutTest, AViewWithoutRoomIsNotScrolledAndShowsItsFirstRowOnceSized)
+{
+    CItemViewTestView view;
+    Bind(view, 200, 0);
+    view.AddRows(30);
+    view.SelectItem(view.GetItemByIndex(0), 0, 1, 1, 0);
+    EXPECT_EQ(0, view.GetScrollY()) << "a view with no height was scrolled";
+    view.EnsureItemVisible(view.GetItemByIndex(0), 0, 1);
+    EXPECT_EQ(0, view.GetScrollY());
+}
+
 TEST_F(ItemViewLayoutTest, PageModeSnapsToTheItemAtTheTopAndSelectsIt)
 {
     CItemViewTestView view;

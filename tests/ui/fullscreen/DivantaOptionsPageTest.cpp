@@ -8,6 +8,7 @@
 
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/fullscreen/DivantaFontDlg.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,34 @@ TEST_F(CDivantaOptionsPageTest, TheFontIsA92ByteRecordAndAnythingElseGivesTheDef
 
     ASSERT_TRUE(Key().WriteBinary(u"Font", abStored, 50));
     EXPECT_EQ(CDivantaOptionsPage::LoadDivantaFont().nWeight, 700) << "a short record is not a font";
+}
+
+TEST_F(CDivantaOptionsPageTest, SelectFontStoresTheChosenFontAndCancelKeepsTheStoredOne)
+{
+    CDivantaOptionsPage page;
+    const CWString strRow = CDivantaOptionsPage::RowPath(u"Appearance", u"Select Font...");
+    int nAsked = 0;
+    bool bConfirm = false;
+    SetDivantaFontChooser([&](SDivantaLogFont& font, const VXWndRef&) {
+        ++nAsked;
+        EXPECT_EQ(font.nWeight, 700) << "the chooser starts from the interface's font";
+        const std::u16string strFace = u"Chosen Face";
+        std::fill(std::begin(font.szFaceName), std::end(font.szFaceName), u'\0');
+        std::copy(strFace.begin(), strFace.end(), font.szFaceName);
+        font.nWeight = 400;
+        return bConfirm;
+    });
+    uint8_t abStored[92] = {};
+    (void)page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strRow);
+    EXPECT_EQ(Key().ReadBinary(u"Font", abStored, int(sizeof(abStored))), 0) << "a cancelled choice stores nothing";
+    bConfirm = true;
+    (void)page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, CDivantaOptionsPage::RowPath(u"Behavior", u"Sounds"));
+    (void)page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strRow);
+    SetDivantaFontChooser(nullptr);
+    EXPECT_EQ(nAsked, 2) << "only the font row opens the chooser";
+    const SDivantaLogFont font = CDivantaOptionsPage::LoadDivantaFont();
+    EXPECT_EQ(std::u16string(font.szFaceName), u"Chosen Face");
+    EXPECT_EQ(font.nWeight, 400);
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "../framework/KitTestSupport.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Paint.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaContainerWnd.h"
 #include "ui/fullscreen/DivantaModeWindows.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
@@ -156,6 +159,44 @@ TEST_F(CDivantaWndTest, AChosenSkinThatFailsFallsBackOnceAndLeavesTheSetting)
     EXPECT_EQ(key.ReadString(u"Skin Path (2)"), CDivantaOptionsPage::GetSkinFilePath(u"Broken"))
         << "the user's choice stays";
     m_window.Destroy();
+}
+
+// Background modes 1 (a box) and 2 (a sphere) put the skin's background on the engine's sky as
+// a texture, so the engine's own frame shows it; mode 0 draws the opaque picture over each
+// frame instead, and the engine, told that it is covered, draws none.
+TEST_F(CDivantaWndTest, ASkyBackgroundIsATextureOfTheEnginesFrame)
+{
+    const std::shared_ptr<CGdiSurface> spPicture = CGdiSurface::Create(64, 64);
+    ASSERT_TRUE(spPicture);
+    spPicture->Clear(0xFFD02010);
+    for (const char* pszMode : {"0", "1", "2"}) {
+        SCOPED_TRACE(std::string("mode ") + pszMode);
+        const std::string strName = std::string("Sky") + pszMode;
+        WriteSkin(strName, std::string("<ZNFS Version=\"2.3\"><Animation><Background Bitmap=\"Sky.png\" Mode=\"") +
+                               pszMode + "\"/></Animation></ZNFS>");
+        ASSERT_TRUE(spPicture->SavePng((m_skins / strName / "Sky.png").string()));
+        ChooseSkin(CWString::FromUtf8(strName).GetString());
+        CScriptedDivantaWnd window;
+        ASSERT_TRUE(window.Create(VXWndRef::FromHwnd(m_parent.GetHwnd())));
+        SetWindowPos(window.GetHwnd(), nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
+        UpdateWindow(window.GetHwnd());
+        CDXCore& engine = window.GetEngine();
+        ASSERT_TRUE(engine.IsInitialized());
+        VXPaintImage frame;
+        ASSERT_TRUE(frame.SetSize(320, 240));
+        const bool bFrame = engine.Render() && engine.CopyFrameTo(frame.GetDC(), 0, 0);
+        if (pszMode[0] == '0') {
+            EXPECT_FALSE(bFrame) << "the engine drew a frame that the background covers";
+            window.Destroy();
+            continue;
+        }
+        ASSERT_TRUE(bFrame);
+        GdiFlush();
+        const uint32_t nCentre = frame.GetBits()[120 * 320 + 160];
+        const int r = int(nCentre >> 16 & 0xFF), g = int(nCentre >> 8 & 0xFF), b = int(nCentre & 0xFF);
+        EXPECT_TRUE(r > 150 && g < 80 && b < 60) << "centre " << r << "," << g << "," << b;
+        window.Destroy();
+    }
 }
 
 TEST_F(CDivantaWndTest, WithoutAnySkinTheInterfaceDoesNotOpen)

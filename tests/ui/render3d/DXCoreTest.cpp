@@ -150,15 +150,25 @@ TEST_F(DXCoreTest, FrameTimingCapsStallsAndGuardsAZeroSpan)
     EXPECT_EQ(0, core.CycleStatistics());
 }
 
-// A hidden window moves the scene on but draws nothing.
-TEST_F(DXCoreTest, AHiddenWindowDrawsNothing)
+// A hidden window, or one that covers the frame with its own picture, moves the scene on but
+// draws nothing; uncovered, the next frame is drawn again.
+TEST_F(DXCoreTest, AHiddenOrCoveredWindowDrawsNothing)
 {
     CDXCore core;
     core.SetScene(kDXBackgroundScene);
     ASSERT_EQ(1, core.Initialize(m_host.GetHwnd()));
+    core.SetFrameCovered(true);
+    Clock().Advance(40);
+    EXPECT_EQ(1, core.Render());
+    EXPECT_EQ(40.0F, core.GetLastElapsedMs()) << "the scene moved on";
+    Drawn([&](HDC hdc) { EXPECT_FALSE(core.CopyFrameTo(hdc, 0, 0)) << "a covered frame was made"; });
+    core.SetFrameCovered(false);
     ShowWindow(m_host.GetHwnd(), SW_HIDE);
     EXPECT_EQ(1, core.Render());
     Drawn([&](HDC hdc) { EXPECT_FALSE(core.CopyFrameTo(hdc, 0, 0)) << "no frame was made"; });
+    ShowWindow(m_host.GetHwnd(), SW_SHOW);
+    EXPECT_EQ(1, core.Render());
+    Drawn([&](HDC hdc) { EXPECT_TRUE(core.CopyFrameTo(hdc, 0, 0)) << "the uncovered frame was not drawn"; });
 }
 
 // The error text of a core that is not running, in white over its window.
