@@ -24,9 +24,8 @@
 #include "ui/fullscreen/DisplayHostWnd.h"
 #include "ui/render3d/DXCore.h"
 
-class CDivantaPipObject;
-
 class CDivantaContainerWnd;
+class CDivantaPipObject;
 class CDivantaTheme;
 class CDivantaOptionsPage;
 class VXPaintImage;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
