@@ -13,6 +13,7 @@
 #include "core/Stopwatch.h"
 #include "core/WString.h"
 #include "platform/gdi/WinGdi.h"
+#include "ui/framework/Geometry.h"
 
 class VXPaintImage;
 

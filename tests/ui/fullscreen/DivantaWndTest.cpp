@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../framework/KitTestSupport.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
