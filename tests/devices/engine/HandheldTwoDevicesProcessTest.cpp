@@ -279,8 +279,7 @@ TEST_F(HandheldTwoDevicesProcessTest, TheDevicePagesMenuRechecksSyncAndOpensTheD
                                                               "CMainWindowFlavorUI::ShowActionPage\t" + strAlphaPage);
     const size_t nOptions = ProgramLogMark();
     const bool bOptions = bPageForward && Input(input, at(kDevicePageMenu, "rclick")) &&
-                          Input(input, at(kOptionsItem)) &&
-                          WaitForProgramLogAfter(nOptions, "Options page: Handheld");
+                          Input(input, at(kOptionsItem)) && WaitForProgramLogAfter(nOptions, "Options page: Handheld");
     const bool bClosed = bOptions && Input(input, "type 27\n") &&
                          WaitForProgramLogAfter(nOptions, "OnClose\tCommand: 2");
     EXPECT_EQ(0, EndProgram(nProgram));
