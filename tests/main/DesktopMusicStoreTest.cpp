@@ -7,7 +7,9 @@
 // track: the login dialog is typed into, the price question answered Yes, the service sells the
 // track through its cart and the bought file lands with its tags, which TagLib reads back. A
 // second Back shows the home page again from the navigator's cache, without asking the service
-// again; the password never reaches the log. From the header's account menu "Sign Up..." runs the
+// again; the password never reaches the log. Words typed into the search box there go to the
+// service's track search and its tracks fill the store list; in the library the box searches the
+// library again. From the header's account menu "Sign Up..." runs the
 // create-account wizard, filled through the keyboard and mouse: a card number that fails the
 // check keeps its page, the mended one makes the account on the service, which buys its
 // subscription and signs it in; neither the password nor the card number reaches the log.
@@ -39,6 +41,10 @@ constexpr uint32_t kMusicMoreColour = 0xd4602a;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
+// The search box in the player bar, from the main window's top right corner.
+constexpr POINT kMusicSearchBox{-60, 61};
+constexpr int kMusicAudioRow = 2;
+
 constexpr char kMusicMp3Code[] = "MP3_DOWNLOAD_UENC_320kb_070";
 
 // Three tracks; the first can be bought as an MP3.
@@ -59,6 +65,19 @@ std::string PopularTracksAnswer()
     }
     return "<SearchPopularTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
            "</tracks></out></SearchPopularTracksResponse>";
+}
+
+// Two tracks of the service's track search.
+std::string SearchTracksAnswer()
+{
+    std::string strItems;
+    const char* const aszNames[] = {"Harbour Wind", "Harbour at Dusk"};
+    for (int i = 0; i < 2; ++i)
+        strItems += "<item><mnetId>" + std::to_string(201 + i) + "</mnetId><title>" + aszNames[i] +
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
+                    "</item>";
+    return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
+           "</tracks></out></SearchTracksResponse>";
 }
 
 double MusicShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
@@ -343,6 +362,42 @@ TEST_F(DesktopMusicStoreTest,
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
         << "Back did not return to the home page";
     EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U) << "the cached home page was loaded again";
+
+    // Words typed into the search box go to the service's track search, whose tracks the
+    // store list shows; the first row is the service's first track.
+    m_service.SetAnswer("SearchTracks", SearchTracksAnswer());
+    const POINT ptBox{MainWindow().right + kMusicSearchBox.x, MainWindow().top + kMusicSearchBox.y};
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBox.x, ptBox.y);
+    Desktop().TypeText("harbour");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Search: harbour: 2 tracks, loaded"))
+        << "the search box did not search the store";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 2")) << "the store list did not get the tracks";
+    const auto aSearches = m_service.CallsOf("SearchTracks");
+    EXPECT_TRUE(std::any_of(aSearches.begin(), aSearches.end(), [](const auto& call) {
+        return call.strBody.find(">harbour<") != std::string::npos;
+    })) << "the service was not asked for the typed words";
+    // A search is the store list alone, as top tracks are.
+    EXPECT_TRUE(WaitForScreen("music-search", [&](const SScreenImage& screen) {
+        return MusicShareOfColour(screen, rcView, kMusicHomeColour) < 0.02;
+    })) << "the page still covers the search's list";
+    const POINT ptFound = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Row 1 Buy Button at "), "");
+    ASSERT_GE(ptFound.x, 0) << "the search's list has no rows";
+    (void)SettledScreen();
+    size_t nRowMark = ProgramLogMark();
+    Desktop().Click(rcView.left + 60, ptFound.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nRowMark, "Status: Harbour Wind")) << "the first row is not the service's";
+
+    // Away from the store the box searches the library again, and the service hears nothing.
+    const size_t nStoreSearches = m_service.CallsOf("SearchTracks").size();
+    Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicAudioRow + kTreeRowHeight / 2);
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBox.x, ptBox.y);
+    Desktop().TypeText("tide");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CSearchBox\tThe view searches for tide"))
+        << "the library view was not searched";
+    EXPECT_EQ(m_service.CallsOf("SearchTracks").size(), nStoreSearches) << "the library's search went to the store";
     EXPECT_TRUE(EndOnDesktop());
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("Tide-Secret-9"), std::string::npos)
         << "the password reached the log";

@@ -34,6 +34,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/main/search/SearchBox.h"
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/Splitter.h"
@@ -292,6 +293,9 @@ int VXStoreView::NavigateToLink(const VXStoreLink& link)
     }
     m_pNavigator->Navigate(link);
     m_pStore->GetFavorites()->AddRecentPage(link);
+    // A search page keeps the search box's text; any other page empties it.
+    if (link.kind != kStoreLinkSearch)
+        ClearViewSearch(GetViewInfo());
     return m_pNavigator->OpenCurrent(CWString());
 }
 
