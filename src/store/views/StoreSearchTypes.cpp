@@ -40,8 +40,8 @@ int GetStoreSearchTypes(const VXStore& store, std::vector<SSearchBoxStoreType>& 
             continue;
         if (service.name.CompareNoCase(strCurrent) == 0 && service.type != kServiceTypePage)
             nCurrent = static_cast<int>(aTypes.size());
-        aTypes.push_back(SSearchBoxStoreType{service.name, service.instructions, service.url,
-                                             service.type == kServiceTypePage});
+        aTypes.push_back(
+            SSearchBoxStoreType{service.name, service.instructions, service.url, service.type == kServiceTypePage});
     }
     return nCurrent;
 }
