@@ -180,6 +180,11 @@ TEST_F(DesktopMusicGiantsTest, AClickOnTheStoreShowsTheTracksOfItsAlbumsAndTheAl
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Search: harbour: 2 tracks, loaded"))
         << "the search box did not search the catalog";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 2")) << "the store list did not get the tracks";
+    // A search is the store list alone: the album's page goes.
+    EXPECT_TRUE(WaitForScreen("giants-search", [&](const SScreenImage& screen) {
+        return GiantsFirstRowOfColour(screen, rcView, kGiantsAlbumPageColour) < 0 &&
+               GiantsShareOfColour(screen, rcView, kGiantsHomeColour) < 0.02;
+    })) << "the album's page still covers the search's list";
     bool bAsked = false;
     for (const auto& request : m_fake.Server().GetRequests())
         bAsked = bAsked || request.strBody.find("<tns:Keyword>harbour</tns:Keyword>") != std::string::npos;

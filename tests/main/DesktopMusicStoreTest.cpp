@@ -389,7 +389,6 @@ TEST_F(DesktopMusicStoreTest,
     EXPECT_TRUE(WaitForProgramLogAfter(nRowMark, "Status: Harbour Wind")) << "the first row is not the service's";
 
     // Away from the store the box searches the library again, and the service hears nothing.
-    const size_t nStoreSearches = m_service.CallsOf("SearchTracks").size();
     Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicAudioRow + kTreeRowHeight / 2);
     (void)SettledScreen();
     nMark = ProgramLogMark();
@@ -397,7 +396,8 @@ TEST_F(DesktopMusicStoreTest,
     Desktop().TypeText("tide");
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CSearchBox\tThe view searches for tide"))
         << "the library view was not searched";
-    EXPECT_EQ(m_service.CallsOf("SearchTracks").size(), nStoreSearches) << "the library's search went to the store";
+    for (const auto& call : m_service.Calls())
+        EXPECT_EQ(call.strBody.find(">tide<"), std::string::npos) << "the library's search went to the store";
     EXPECT_TRUE(EndOnDesktop());
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("Tide-Secret-9"), std::string::npos)
         << "the password reached the log";

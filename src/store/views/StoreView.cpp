@@ -195,6 +195,7 @@ int VXStoreView::BuildLayout()
         return 1;
     (void)SyncStoreList();
     const bool bContent = ShowsContentPane();
+    m_bContentLaidOut = bContent;
     // The keys stay with the view when the page they were in goes.
     const HWND hFocus = ::GetFocus();
     if (!bContent && m_spList && hFocus && (hFocus == pBrowser->GetHwnd() || ::IsChild(pBrowser->GetHwnd(), hFocus)))
@@ -460,7 +461,8 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
 {
     if (!m_pNavigator || pContent != m_pNavigator->GetCurrentContent())
         return;
-    if (SyncStoreList())
+    // A page of another kind may take the content pane away (a search) or want it back.
+    if (SyncStoreList() || ShowsContentPane() != m_bContentLaidOut)
         RebuildLayout();
     if (m_spList)
         RefreshStoreList(*pContent);

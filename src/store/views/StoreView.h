@@ -105,6 +105,8 @@ private:
     VXWndPtr<VXStoreListCtrl> m_spList;
     VXStoreLink m_listLink;
     uint64_t m_nLastListRefresh = 0;
+    // Whether the last layout showed the content pane.
+    bool m_bContentLaidOut = true;
     std::atomic<int> m_nCancel{0};
 };
 
