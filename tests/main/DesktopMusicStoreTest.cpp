@@ -7,9 +7,12 @@
 // track: the login dialog is typed into, the price question answered Yes, the service sells the
 // track through its cart and the bought file lands with its tags, which TagLib reads back. A
 // second Back shows the home page again from the navigator's cache, without asking the service
-// again; the password never reaches the log. Words typed into the search box there go to the
-// service's track search and its tracks fill the store list; in the library the box searches the
-// library again. From the header's account menu "Sign Up..." runs the
+// again; the password never reaches the log. The home page's popular album, from the store's
+// editorial sections, opens the album's page: the store's panes find the album in the catalog,
+// its tracks stand under its header row, and the header's tabs mark the album and lead to the
+// artist's page. Words typed into the search box there go to the service's track search and its
+// tracks fill the store list; in the library the box searches the library again. From the
+// header's account menu "Sign Up..." runs the
 // create-account wizard, filled through the keyboard and mouse: a card number that fails the
 // check keeps its page, the mended one makes the account on the service, which buys its
 // subscription and signs it in; neither the password nor the card number reaches the log.
@@ -38,6 +41,7 @@ namespace {
 
 constexpr uint32_t kMusicHomeColour = 0x1f5c99;
 constexpr uint32_t kMusicMoreColour = 0xd4602a;
+constexpr uint32_t kMusicAlbumColour = 0x2f8f4e;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
@@ -76,6 +80,26 @@ std::string SearchTracksAnswer()
         strItems += "<item><mnetId>" + std::to_string(201 + i) + "</mnetId><title>" + aszNames[i] +
                     "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
                     "</item>";
+    return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
+           "</tracks></out></SearchTracksResponse>";
+}
+
+std::string PopularAlbumsAnswer()
+{
+    return "<SearchPopularAlbumsResponse><out><totalResults>1</totalResults><albums><item><mnetId>501</mnetId>"
+           "<title>Harbour Songs</title><numberOfTracks>3</numberOfTracks><releaseDate>2004-06-01</releaseDate>"
+           "<artists><item><name>Harbour Lights</name><mnetId>77</mnetId></item></artists></item></albums></out>"
+           "</SearchPopularAlbumsResponse>";
+}
+
+// The album's tracks, as the service lists them for its id: track 2 first.
+std::string AlbumTracksAnswer()
+{
+    std::string strItems;
+    for (const auto& [nTrack, pszName] : {std::pair{2, "Second Light"}, std::pair{1, "First Light"}})
+        strItems += "<item><mnetId>60" + std::to_string(nTrack) + "</mnetId><title>" + pszName +
+                    "</title><trackNumber>" + std::to_string(nTrack) +
+                    "</trackNumber><album><mnetId>501</mnetId><title>Harbour Songs</title></album></item>";
     return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
            "</tracks></out></SearchTracksResponse>";
 }
@@ -283,6 +307,8 @@ TEST_F(DesktopMusicStoreTest,
        AClickOnTheMusicStoreShowsItsHomePageAndATopTrackBoughtThroughTheLoginDialogLandsWithItsTags)
 {
     m_service.SetAnswer("SearchPopularTracks", PopularTracksAnswer());
+    m_service.SetAnswer("SearchPopularAlbums", PopularAlbumsAnswer());
+    m_service.SetAnswer("SearchTracks", AlbumTracksAnswer());
     NameMusicStore();
     ASSERT_TRUE(StartOnDesktop());
 
@@ -362,6 +388,47 @@ TEST_F(DesktopMusicStoreTest,
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Home: 3 tracks, loaded"))
         << "Back did not return to the home page";
     EXPECT_EQ(m_service.CallsOf("SearchPopularTracks").size(), 2U) << "the cached home page was loaded again";
+
+    // The home page's popular albums come from the store's editorial sections; the album opens
+    // its page, whose header tabs lead to the artist's page.
+    int nAlbumTop = -1;
+    EXPECT_TRUE(WaitForScreen("music-home-albums", [&](const SScreenImage& screen) {
+        nAlbumTop = FirstRowOfColour(screen, rcView, kMusicAlbumColour);
+        return nAlbumTop > 0;
+    })) << "the home page shows no popular album";
+    ASSERT_GT(nAlbumTop, 0);
+    EXPECT_EQ(m_service.CallsOf("SearchPopularAlbums").size(), 1U);
+    nMark = ProgramLogMark();
+    Desktop().Click((rcView.left + rcView.right) / 2, nAlbumTop + 10);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand albumlink"))
+        << "the album link ran nothing";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Album: Harbour Songs"))
+        << "the album page did not open";
+    // The store's panes narrow the catalog to the album, whose tracks stand under its header.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPanes let 1 files through"))
+        << "the panes did not find the album";
+    // (Its year is not checked: the service's release date does not reach the catalog's date.)
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tGroup Harbour Songs ("))
+        << "the album's tracks are not under its header";
+    EXPECT_TRUE(WaitForProgramLogAfter(
+        nMark, "CStoreViewHeaderWnd\tLinks: Artist | Album* | Amazon | Google | Images | Similar | Wiki | YouTube"))
+        << "the album page's header has not its tabs";
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CStoreViewHeaderWnd\tLinks bar at "));
+    (void)SettledScreen();
+    const std::string strBar = MusicStoreLogAfter(nMark, "CStoreViewHeaderWnd\tLinks bar at ");
+    const POINT ptBar = MusicStorePointAfter(strBar, "");
+    int nBarWidth = 0;
+    int nBarHeight = 0;
+    ASSERT_EQ(std::sscanf(strBar.c_str(), "%*d,%*d %dx%d", &nBarWidth, &nBarHeight), 2) << strBar;
+    ASSERT_GT(nBarWidth, 0);
+    // The first tab, "Artist", at the bar's left.
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBar.x + 12, ptBar.y + nBarHeight / 2);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Artist: Harbour Lights"))
+        << "the Artist tab did not open the artist's page";
+    EXPECT_TRUE(WaitForProgramLogAfter(
+        nMark, "CStoreViewHeaderWnd\tLinks: Artist* | Album | Amazon | Google | Images | Similar | Wiki | YouTube"))
+        << "the artist page's tabs do not mark the artist";
 
     // Words typed into the search box go to the service's track search, whose tracks the
     // store list shows; the first row is the service's first track.

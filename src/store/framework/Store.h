@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/core/Tools.h"
 #include "core/PropertyObject.h"
@@ -48,6 +49,8 @@ inline constexpr int kStoreEventUploadFinished = 3;
 class IStorePageState {
 public:
     virtual ~IStorePageState() = default;
+    // The links the store's header shows for the current page, appended.
+    virtual void GetHeaderLinks(std::vector<SStoreHeaderLink>& /*aLinks*/) {}
 };
 
 struct VXStoreQuery {
@@ -132,6 +135,9 @@ public:
     IStorePageState* GetPageState() const { return m_spPageState.get(); }
     // A store class whose pages ask it on content threads drops them in its own destructor.
     void SetPageState(std::unique_ptr<IStorePageState> spState) { m_spPageState = std::move(spState); }
+    // The store's editorial sections (store/pages), which outlive the pages that ask for them.
+    IStorePageState* GetEditorialState() const { return m_spEditorialState.get(); }
+    void SetEditorialState(std::unique_ptr<IStorePageState> spState) { m_spEditorialState = std::move(spState); }
     // The shipped copy's folder, or with bData the working copy's.
     virtual void GetStoreFolder(CWString& strOut, bool bData);
     void GetStoreName(CWString& strOut) const { strOut = GetString(u"VXStore: StoreName"); }
@@ -183,7 +189,13 @@ public:
     int RunAccountCommand(int nCommand) override;
     void ShowFavorites(const RECT& rcScreen) override;
     void AddFavorites(const CWStringArray& astrFiles) override;
-    void GetLinks(std::vector<SStoreHeaderLink>& aLinks) override { aLinks.clear(); }
+    // The current page's links (its info tabs).
+    void GetLinks(std::vector<SStoreHeaderLink>& aLinks) override
+    {
+        aLinks.clear();
+        if (m_spPageState)
+            m_spPageState->GetHeaderLinks(aLinks);
+    }
 
 private:
     IStoreHost* m_pHost;
@@ -194,6 +206,7 @@ private:
     bool m_bReady = true;
     std::map<CWString, VXStoreService, SStoreNameLess> m_mapServices;
     CWString m_strCurrentService;
+    std::unique_ptr<IStorePageState> m_spEditorialState;
     std::unique_ptr<IStorePageState> m_spPageState;
     // Last, so it goes first: its window may still ask the store.
     std::unique_ptr<VXStoreFavorites> m_spFavorites;

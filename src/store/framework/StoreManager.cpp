@@ -242,9 +242,26 @@ void VXStoreManager::OnEvent(int nEvent)
 
 // ---- IStoreHost
 
+namespace {
+
+FStoreLinkOpener& StoreLinkOpener()
+{
+    static FStoreLinkOpener s_fnOpener;
+    return s_fnOpener;
+}
+
+} // namespace
+
+void SetStoreLinkOpener(FStoreLinkOpener fnOpener)
+{
+    StoreLinkOpener() = std::move(fnOpener);
+}
+
 bool VXStoreManager::OpenStoreLink(VXStore* pStore, const VXStoreLink& link)
 {
     // The store view that shows store pages comes with the store pages.
+    if (StoreLinkOpener() && pStore)
+        return StoreLinkOpener()(*pStore, link);
     LogLine(eLogStore, u"VXStoreManager::OpenStoreLink", u"No store view for %s (link kind %d)",
             pStore ? pStore->GetStoreName().GetString() : u"", link.kind);
     return false;

@@ -82,3 +82,8 @@ bool IsStoreFile(CMediaFile* pFile);
 bool IsRemoteStoreFile(CMediaFile* pFile);
 // The tools core's store manager; null when it cannot be made.
 VXStoreManager* GetStoreManagerOfTools(bool bCreate);
+
+// Shows a link of the store in the active view tab (the store views install it); false when
+// nothing showed it.
+using FStoreLinkOpener = std::function<bool(VXStore& store, const VXStoreLink& link)>;
+void SetStoreLinkOpener(FStoreLinkOpener fnOpener);

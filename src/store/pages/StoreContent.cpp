@@ -1,5 +1,7 @@
 #include "store/pages/StoreContent.h"
 
+#include <array>
+
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
@@ -7,6 +9,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "store/framework/Store.h"
 #include "store/framework/StoreFields.h"
+#include "store/pages/StoreEditorialCache.h"
 #include "system/threads/SimpleWorker.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Translation.h"
@@ -251,6 +254,119 @@ private:
     CMediaInfoArray m_collected;
 };
 
+// Sections of the store's editorial cache, asked for by name on the content thread.
+class CEditorialThread : public VXStoreContentInformationThread {
+public:
+    CEditorialThread(VXStoreContentInformation* pOwner, VXStore* pStore, const CWString& strGenre)
+        : VXStoreContentInformationThread(pOwner, pStore),
+          m_pCache(pStore ? GetStoreEditorialCache(*pStore, true) : nullptr),
+          m_strGenre(strGenre)
+    {
+    }
+    ~CEditorialThread() override { Stop(); }
+
+protected:
+    void Fetch(const CWString& strName, CMediaInfoArray& list)
+    {
+        if (m_pCache && !IsStopRequested())
+            (void)m_pCache->GetSection(list, strName, m_strGenre, CancelWord());
+    }
+
+private:
+    VXStoreEditorialCache* m_pCache;
+    CWString m_strGenre;
+};
+
+class VXStoreAlbumSectionsContentInformationThread final : public CEditorialThread {
+public:
+    VXStoreAlbumSectionsContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                                 const CWString& strGenre)
+        : CEditorialThread(pOwner, pStore, strGenre),
+          m_aLists{CMediaInfoArray(CatalogOf(pStore)), CMediaInfoArray(CatalogOf(pStore)),
+                   CMediaInfoArray(CatalogOf(pStore)), CMediaInfoArray(CatalogOf(pStore))}
+    {
+    }
+    ~VXStoreAlbumSectionsContentInformationThread() override { Stop(); }
+
+protected:
+    void DoWork() override
+    {
+        for (size_t i = 0; i < kSections.size(); ++i)
+            Fetch(kSections[i].pszName, m_aLists[i]);
+    }
+    void ApplyResults() override
+    {
+        for (size_t i = 0; i < kSections.size(); ++i)
+            Owner()->SetSectionList(kSections[i].nSection, m_aLists[i]);
+    }
+
+private:
+    struct SSection {
+        const char16_t* pszName;
+        int nSection;
+    };
+    static constexpr std::array<SSection, 4> kSections = {{{kEditorialPopularAlbums, eSectionPopularAlbums},
+                                                           {kEditorialNewReleases, eSectionNewReleases},
+                                                           {kEditorialFeaturedAlbums, eSectionFeaturedAlbums},
+                                                           {kEditorialFeaturedArtists, eSectionFeaturedArtists}}};
+    std::array<CMediaInfoArray, 4> m_aLists;
+};
+
+class VXStoreVideoSectionsContentInformationThread final : public CEditorialThread {
+public:
+    VXStoreVideoSectionsContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                                 const CWString& strGenre, bool bToTracks)
+        : CEditorialThread(pOwner, pStore, strGenre),
+          m_popular(CatalogOf(pStore)),
+          m_featured(CatalogOf(pStore)),
+          m_bToTracks(bToTracks)
+    {
+    }
+    ~VXStoreVideoSectionsContentInformationThread() override { Stop(); }
+
+protected:
+    void DoWork() override
+    {
+        Fetch(kEditorialPopularVideos, m_popular);
+        Fetch(kEditorialFeaturedVideos, m_featured);
+    }
+    void ApplyResults() override
+    {
+        Owner()->SetSectionList(eSectionPopularVideos, m_popular);
+        Owner()->SetSectionList(eSectionFeaturedVideos, m_featured);
+        if (m_bToTracks)
+            Owner()->Tracks().CopyRange(m_popular, 0, kRangeToEnd);
+    }
+
+private:
+    CMediaInfoArray m_popular;
+    CMediaInfoArray m_featured;
+    bool m_bToTracks;
+};
+
+// An editorial section by its name: its albums' tracks are the page's, fetched afterwards.
+class VXStoreEditorialContentInformationThread final : public CEditorialThread {
+public:
+    VXStoreEditorialContentInformationThread(VXStoreContentInformation* pOwner, VXStore* pStore,
+                                             const CWString& strName, const CWString& strGenre)
+        : CEditorialThread(pOwner, pStore, strGenre), m_strName(strName), m_list(CatalogOf(pStore))
+    {
+    }
+    ~VXStoreEditorialContentInformationThread() override { Stop(); }
+
+protected:
+    void DoWork() override { Fetch(m_strName, m_list); }
+    void ApplyResults() override
+    {
+        if (m_list.GetCount() > 0)
+            Owner()->AddThread(std::make_unique<VXStoreAlbumFilesContentInformationThread>(Owner(), Store(), m_list));
+    }
+
+private:
+    CWString m_strName;
+    CMediaInfoArray m_list;
+};
+
 } // namespace
 
 // ---- VXStoreContentInformationThread
@@ -411,6 +527,7 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
         break;
     case 10:
         strTitle = Translate(u"All Videos");
+        AddThread(std::make_unique<VXStoreVideoSectionsContentInformationThread>(this, pStore, link.genre, true));
         break;
     case kStoreLinkAccount:
         strTitle = Translate(u"Account");
@@ -419,6 +536,8 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
         break;
     case kStoreLinkKindGenre:
         strTitle = CWString::FormatNew(Translate(u"Genre: %s").GetString(), link.genre.GetString());
+        AddThread(std::make_unique<VXStoreAlbumSectionsContentInformationThread>(this, pStore, link.genre));
+        AddThread(std::make_unique<VXStoreVideoSectionsContentInformationThread>(this, pStore, CWString(), false));
         AddThread(std::make_unique<VXStoreTopTracksContentInformationThread>(this, pStore, link.genre,
                                                                              kTopTracksSectionCount));
         AddThread(std::make_unique<VXStorePlaylistsContentInformationThread>(this, pStore, link.genre, CWString(),
@@ -426,9 +545,12 @@ void VXStoreContentInformation::StartThreadsFor(const VXStoreLink& link, CWStrin
         break;
     case 12:
         strTitle = Translate(u"All Editorial");
+        AddThread(std::make_unique<VXStoreEditorialContentInformationThread>(this, pStore, link.text, link.genre));
         break;
     default:
         strTitle = Translate(u"Home");
+        AddThread(std::make_unique<VXStoreAlbumSectionsContentInformationThread>(this, pStore, CWString()));
+        AddThread(std::make_unique<VXStoreVideoSectionsContentInformationThread>(this, pStore, CWString(), false));
         AddThread(std::make_unique<VXStoreTopTracksContentInformationThread>(this, pStore, link.genre,
                                                                              kTopTracksSectionCount));
         break;

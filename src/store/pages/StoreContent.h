@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/core/Tools.h"
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -47,6 +48,8 @@ class IStoreContentListener {
 public:
     virtual ~IStoreContentListener() = default;
     virtual void OnContentChanged(VXStoreContentInformation* pContent) = 0;
+    // The links the store's header shows for the page the listener shows, appended.
+    virtual void GetHeaderLinks(std::vector<SStoreHeaderLink>& /*aLinks*/) {}
 };
 
 class VXStoreContentInformationThread : public CThread {
@@ -74,6 +77,7 @@ protected:
             CMediaFile* pFile = nullptr);
     VXStoreContentInformation* Owner() const { return m_pOwner; }
     VXStore* Store() const { return m_pStore; }
+    const std::atomic<int>* CancelWord() const { return &m_nCancelWord; }
 
 private:
     VXStoreContentInformation* m_pOwner;

@@ -38,6 +38,12 @@ public:
     bool IsFullSize() const { return m_bFullSize; }
     void SetFullSize(bool bFullSize) { m_bFullSize = bFullSize; }
     int GetCachedCount() const { return static_cast<int>(m_aCache.size()); }
+    // The listener's links for the current page.
+    void GetHeaderLinks(std::vector<SStoreHeaderLink>& aLinks) override
+    {
+        if (m_pListener)
+            m_pListener->GetHeaderLinks(aLinks);
+    }
 
 private:
     VXStore* m_pStore;

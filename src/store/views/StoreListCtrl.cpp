@@ -9,6 +9,7 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "library/expressions/Expression.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
 #include "library/search/SortInfo.h"
@@ -26,6 +27,8 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/filelist/FileListGrouping.h"
+#include "ui/framework/filelist/FileListModes.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
 namespace {
@@ -85,6 +88,24 @@ bool FindDownloadAsset(VXStore& store, CMediaFile* pFile, VXStoreAsset& asset)
     }
     return false;
 }
+
+// An album's (or the recommended songs') header row: its texts are the album's, also while none of
+// its tracks is in.
+class VXStoreAlbumGroupItem final : public CFileListGroupItem {
+public:
+    VXStoreAlbumGroupItem(CZNFileListCtrl& list, int nNameIndex, const CWString& strHeading, const CWString& strYear)
+        : CFileListGroupItem(list, nNameIndex), m_strHeading(strHeading), m_strYear(strYear)
+    {
+    }
+    CWString GetText(int nColumn) const override
+    {
+        return nColumn == 0 ? m_strHeading : nColumn == 1 ? m_strYear : CWString();
+    }
+
+private:
+    CWString m_strHeading;
+    CWString m_strYear;
+};
 
 } // namespace
 
@@ -162,21 +183,20 @@ CWString VXStoreListCtrl::AlbumHeading(const CWString& strAlbum, bool bLoaded)
     return bLoaded ? strAlbum : strAlbum + Translate(u"  (Loading...)");
 }
 
-void VXStoreListCtrl::OrderTracks(CMediaInfoArray& files)
+bool VXStoreListCtrl::BuildAlbumGroups(std::vector<SStoreAlbumGroup>& aGroups)
 {
+    aGroups.clear();
     VXStoreContentInformation* pContent = m_pNavigator ? m_pNavigator->GetCurrentContent() : nullptr;
-    files.Clear();
-    if (!pContent)
-        return;
     const int nKind = CurrentKind();
     const bool bFlat = nKind >= kKindTopTracks && nKind <= kStoreLinkAccount;
-    if (bFlat || pContent->Albums().GetCount() == 0) {
-        files.CopyRange(pContent->Tracks(), 0, kRangeToEnd);
-        return;
-    }
-    CMediaInfoArray albums(pContent->Albums().GetDatabase());
+    // A search inside the page's result shows the found tracks as they are.
+    const bool bSearching = m_pViewInfo && m_pViewInfo->GetSearch().IsNotEmpty();
+    if (!pContent || bFlat || bSearching || pContent->Albums().GetCount() == 0)
+        return false;
+    HVDB* pCatalog = pContent->Albums().GetDatabase();
+    CMediaInfoArray albums(pCatalog);
     albums.CopyRange(pContent->Albums(), 0, kRangeToEnd);
-    CSortInfo byDate(albums.GetDatabase());
+    CSortInfo byDate(pCatalog);
     byDate.AddFieldColumn(u"Date", true);
     byDate.AddFieldColumn(u"Album", false);
     albums.Sort(byDate, false);
@@ -189,11 +209,13 @@ void VXStoreListCtrl::OrderTracks(CMediaInfoArray& files)
             strArtist.Empty();
     }
     if (nTotal > kStoreListRecommendedLimit) {
+        SStoreAlbumGroup group{
+            CWString::FormatNew(Translate(u"Recommended %s Songs").GetString(), strArtist.GetString()), CWString(),
+            kStoreListRecommendedRows, CMediaInfoArray(m_pLibrary)};
         pContent->FillRecommendedTracks();
         if (const CMediaInfoArray* pRecommended = pContent->GetSectionList(eSectionRecommendedTracks))
-            files.CopyRange(*pRecommended, 0, std::min(pRecommended->GetCount(), kStoreListRecommendedRows) - 1);
-        LogLine(eLogStore, u"VXStoreListCtrl", u"%s",
-                CWString::FormatNew(Translate(u"Recommended %s Songs").GetString(), strArtist.GetString()).GetString());
+            group.files.CopyRange(*pRecommended, 0, std::min(pRecommended->GetCount(), kStoreListRecommendedRows) - 1);
+        aGroups.push_back(std::move(group));
     }
 
     // One pass over the tracks: each album's tracks by its id.
@@ -201,22 +223,76 @@ void VXStoreListCtrl::OrderTracks(CMediaInfoArray& files)
     std::unordered_map<std::u16string, std::vector<int>> mapByAlbum;
     for (int i = 0; i < tracks.GetCount(); ++i)
         mapByAlbum[tracks.GetFieldByNameAt(i, kStoreFieldAlbumId).GetString()].push_back(tracks.GetKeyAt(i));
-    CSortInfo byTrack(files.GetDatabase());
+    CSortInfo byTrack(m_pLibrary);
     byTrack.AddFieldColumn(u"Disc #", false);
     byTrack.AddFieldColumn(u"Track #", false);
     byTrack.AddFieldColumn(u"Name", false);
+    CExpression year(pCatalog, u"FormatDate([Date, 0], Year, Unknown year)");
     for (int i = 0; i < albums.GetCount(); ++i) {
         const auto it = mapByAlbum.find(albums.GetFieldByNameAt(i, kStoreFieldAlbumId).GetString());
-        CMediaInfoArray album(files.GetDatabase());
+        SStoreAlbumGroup group{CWString(), year.Evaluate(albums.GetFileAt(i)),
+                               ParseLeadingInt(albums.GetFieldByNameAt(i, u"Store Field: Number Of Tracks").View()),
+                               CMediaInfoArray(m_pLibrary)};
         if (it != mapByAlbum.end()) {
             for (const int nKey : it->second)
-                album.Append(nKey);
+                group.files.Append(nKey);
         }
-        album.Sort(byTrack, false);
-        LogLine(eLogStore, u"VXStoreListCtrl", u"Album %s: %d tracks",
-                AlbumHeading(albums.GetFieldByNameAt(i, u"Album"), album.GetCount() > 0).GetString(), album.GetCount());
-        files.Append(album);
+        group.files.Sort(byTrack, false);
+        group.strHeading = AlbumHeading(albums.GetFieldByNameAt(i, u"Album"), group.files.GetCount() > 0);
+        aGroups.push_back(std::move(group));
     }
+    return true;
+}
+
+void VXStoreListCtrl::OrderTracks(CMediaInfoArray& files)
+{
+    files.Clear();
+    std::vector<SStoreAlbumGroup> aGroups;
+    if (BuildAlbumGroups(aGroups)) {
+        for (const SStoreAlbumGroup& group : aGroups)
+            files.Append(group.files);
+    } else if (VXStoreContentInformation* pContent = m_pNavigator ? m_pNavigator->GetCurrentContent() : nullptr) {
+        files.CopyRange(pContent->Tracks(), 0, kRangeToEnd);
+    }
+}
+
+void VXStoreListCtrl::RebuildItems()
+{
+    std::vector<SStoreAlbumGroup> aGroups;
+    if (!BuildAlbumGroups(aGroups)) {
+        CZNFileListCtrl::RebuildItems();
+        return;
+    }
+    {
+        VXItemViewUpdate update(*this);
+        ReleasePresenters();
+        if (IsVirtualRows())
+            SetVirtualRows(0);
+        DeleteAllItems();
+        CFileListModeState& state = ModeState();
+        state.m_spGroupStore = std::make_unique<CFileListGroupStore>(m_pLibrary);
+        m_aFiles.Clear();
+        for (SStoreAlbumGroup& group : aGroups) {
+            auto* pGroup = new VXStoreAlbumGroupItem(*this, state.m_spGroupStore->AddName(group.strHeading),
+                                                     group.strHeading, group.strYear);
+            pGroup->m_nFlags |= kItemExpanded;
+            InsertItem(GetRoot(), pGroup, kItemInsertAppend);
+            const int nFirst = m_aFiles.GetCount();
+            m_aFiles.Append(group.files);
+            for (int i = 0; i < group.files.GetCount(); ++i) {
+                VXViewItem* pRow = NewItem(pGroup);
+                if (!pRow)
+                    break;
+                pRow->m_nData = nFirst + i;
+                InsertItem(pGroup, pRow, kItemInsertAppend);
+            }
+            LogLine(eLogStore, u"VXStoreListCtrl", u"Group %s (%s): %d of %d tracks", group.strHeading.GetString(),
+                    group.strYear.GetString(), group.files.GetCount(), group.nItemCount);
+        }
+    }
+    if (!IsInserting())
+        RestartSelectionTimer();
+    ApplyListMode(-1);
 }
 
 void VXStoreListCtrl::RefillFromPage()
@@ -225,10 +301,9 @@ void VXStoreListCtrl::RefillFromPage()
     const int nAutosize = pContent && !pContent->HasThreads() && pContent->Tracks().GetCount() > 0
                               ? kAutosizeFit
                               : kFileListAutosizeDefault;
-    CMediaInfoArray ordered(m_pLibrary);
-    OrderTracks(ordered);
     StartFileInsertion(true, true);
-    m_aFiles.CopyRange(ordered, 0, kRangeToEnd);
+    if (pContent)
+        m_aFiles.CopyRange(pContent->Tracks(), 0, kRangeToEnd);
     FinishFileInsertion(false, -1, nullptr, nullptr, nAutosize);
     LogLine(eLogStore, u"VXStoreListCtrl", u"Rows: %d", m_aFiles.GetCount());
     LogButtonCells();

@@ -10,6 +10,8 @@
 // - On the all-playlists page the files of a command are the playlists' tracks.
 // Thread: the UI thread.
 
+#include <vector>
+
 #include "ui/framework/filelist/FileListCtrl.h"
 
 class VXStoreNavigator;
@@ -18,6 +20,14 @@ inline constexpr int kStoreListRecommendedLimit = 50;
 inline constexpr int kStoreListRecommendedRows = 10;
 inline constexpr int kStoreListPlaylistTracks = 2000;
 inline constexpr int kHVCClearPaneSelection = 26023;
+
+// One header row of the list and the tracks under it.
+struct SStoreAlbumGroup {
+    CWString strHeading;
+    CWString strYear;
+    int nItemCount = 0;
+    CMediaInfoArray files;
+};
 
 class VXStoreListCtrl final : public CZNFileListCtrl {
 public:
@@ -32,6 +42,9 @@ public:
     void ApplyDefaultColumns();
     // The tracks in the order the list shows them (albums grouped).
     void OrderTracks(CMediaInfoArray& files);
+    // The header rows of an artist or album page (the recommended songs first, then the albums
+    // newest first); false when the page's tracks stand without headers.
+    bool BuildAlbumGroups(std::vector<SStoreAlbumGroup>& aGroups);
     void GetDefaultColumns(CFileColumnArray& columns);
     CWString GetEmptyText();
     bool HasAggregateItems() const;
@@ -43,6 +56,8 @@ public:
     // ---- CZNFileListCtrl
     // The list's source is the page: a reload refills from it.
     void LoadFiles(int nValue) override;
+    // The albums' header rows over their tracks where the page has albums.
+    void RebuildItems() override;
     CWString GetBusyText() override { return GetEmptyText(); }
     int OnEmptyListDoubleClick() override;
     int OnCommand(int nCommand, LPARAM nArgument) override;

@@ -7,6 +7,10 @@
 #include "core/Encoding.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
+#include "library/organise/BrowserCategory.h"
+#include "library/organise/BrowserPath.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
 #include "library/search/SearchTextUtilities.h"
@@ -38,6 +42,7 @@
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/Splitter.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
@@ -93,6 +98,46 @@ void ShowInformation(const char16_t* pszText)
 }
 
 } // namespace
+
+void BuildStoreInfoTabs(VXStore& store, const VXStoreLink& current, std::vector<VXStoreInfoTab>& aTabs)
+{
+    struct STab {
+        const char16_t* pszCaption;
+        int nPage;
+    };
+    static constexpr STab kArtistTabs[] = {{u"Artist", 1}, {u"Album", 10},  {u"Amazon", 6}, {u"Google", 4},
+                                           {u"Images", 5}, {u"Similar", 3}, {u"Wiki", 7},   {u"YouTube", 8}};
+    static constexpr STab kAlbumTabs[] = {{u"Album", 2},   {u"Amazon", 6}, {u"Google", 4}, {u"Images", 5},
+                                          {u"Similar", 3}, {u"Wiki", 7},   {u"YouTube", 8}};
+    const auto fnAdd = [&](const VXStoreLink& link, const char16_t* pszCaption) {
+        if (store.SupportsLink(link))
+            aTabs.push_back(VXStoreInfoTab{Translate(pszCaption), link});
+    };
+    const auto fnAddPages = [&](const auto& aPages) {
+        for (const STab& tab : aPages) {
+            VXStoreLink link = current;
+            link.page = tab.nPage;
+            fnAdd(link, tab.pszCaption);
+        }
+    };
+    if (current.kind == kStoreLinkKindArtist) {
+        fnAddPages(kArtistTabs);
+    } else if (current.kind == kStoreLinkKindAlbum) {
+        VXStoreLink artist = current;
+        artist.kind = kStoreLinkKindArtist;
+        artist.page = 1;
+        artist.albumId.Empty();
+        artist.albumName.Empty();
+        fnAdd(artist, u"Artist");
+        fnAddPages(kAlbumTabs);
+    }
+    for (VXStoreInfoTab& tab : aTabs) {
+        if (tab.link == current) {
+            tab.caption = u"<b>" + tab.caption + u"</b>";
+            tab.link = VXStoreLink();
+        }
+    }
+}
 
 bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uint64_t nSinceLastMs)
 {
@@ -153,6 +198,8 @@ void VXStoreView::Detach()
 int VXStoreView::DestroyChildren()
 {
     Detach();
+    DestroyLiveWindow(m_spPanes.get());
+    m_spPanes.reset();
     DestroyLiveWindow(m_spList.get());
     m_spList.reset();
     return CWebView::DestroyChildren();
@@ -278,20 +325,96 @@ int VXStoreView::Initialize(intptr_t nParam)
     const int nResult = CWebView::Initialize(nParam);
     m_pNavigator = GetStoreNavigator(*m_pStore, true);
     m_pNavigator->SetListener(this);
+    if (m_pStore->GetInt(u"VXStore: Show Panes") != 0)
+        CreatePanes();
     (void)m_pNavigator->OpenCurrent(CWString());
     return nResult;
 }
 
-int VXStoreView::NavigateToLink(const VXStoreLink& link)
+void VXStoreView::CreatePanes()
 {
-    if (link.kind == 0 || !m_pNavigator)
+    HVDB* pCatalog = m_pStore->GetStoreDatabase(true);
+    CBrowserDB* pSchemes = pCatalog ? pCatalog->GetBSDB() : nullptr;
+    if (!pSchemes || !GetViewInfo())
+        return;
+    // Exactly one scheme of the store's panes: earlier ones (any "Audio Store...") go.
+    CDynArray<int> anIds;
+    pSchemes->GetSortedChildIDs(0, true, anIds);
+    for (const int nId : anIds) {
+        if (pSchemes->GetSchemeName(nId, false).StartsWith(kStorePanesScheme, ECase::Sensitive))
+            (void)pSchemes->RemoveScheme(nId);
+    }
+    CRefPtr<CBrowserScheme> spScheme = MakeRef<CBrowserScheme>(pCatalog);
+    spScheme->SetName(kStorePanesScheme);
+    spScheme->GetProperties().SetString(u"Extra Search", CWString());
+    spScheme->GetProperties().SetInt(u"Hidden", 1);
+    spScheme->GetProperties().SetInt(u"Bidirectional Filtering", 0);
+    for (const char16_t* pszField : {u"Genre", u"Artist", u"Album"})
+        spScheme->GetCategories().Add(
+            new CBrowserCategory(pCatalog, BROWSER_CATEGORY_FIELD, pszField, CWString(), false, 3));
+    const int nSchemeId = pSchemes->AddScheme(0, spScheme);
+    SPanesOptions options;
+    options.pListener = this;
+    auto spPanes = MakeVXWnd<CPanesWnd>(pCatalog, options);
+    const CBrowserPath path(pCatalog, nSchemeId, 0, pSchemes);
+    if (!spPanes->Create(GetViewInfo(), &path, false, VXWndRef::FromHwnd(GetHwnd())))
+        return;
+    // The panes stay out of the view's area.
+    CPanesWnd::SetAlignment(spPanes.get(), nullptr, 3, CWString());
+    m_spPanes = std::move(spPanes);
+    LogLine(eLogStore, u"VXStoreView", u"Panes: %d over %s", m_spPanes->GetPaneCount(),
+            pSchemes->GetSchemeName(nSchemeId, false).GetString());
+}
+
+void VXStoreView::SyncPanes(VXStoreLink& link)
+{
+    const std::pair<const char16_t*, const CWString*> aValues[] = {
+        {u"Genre", &link.genre}, {u"Artist", &link.artistName}, {u"Album", &link.albumName}};
+    CWStringArray aSearches;
+    for (const auto& [pszField, pValue] : aValues) {
+        if (pValue->IsNotEmpty())
+            aSearches.Add(BuildFieldSearch(pszField, *pValue));
+    }
+    if (link.kind != kStoreLinkKindArtist && link.kind != kStoreLinkKindAlbum)
+        return;
+    CMediaInfoArray files(m_spPanes->GetDatabase());
+    const bool bSyncing = m_bSyncingPanes;
+    m_bSyncingPanes = true;
+    (void)m_spPanes->GetPaneFiles(m_spPanes->GetPaneCount() - 1, files, kPaneFilesThrough, &aSearches);
+    m_bSyncingPanes = bSyncing;
+    // An album page named by neither id nor name is the album of the first file.
+    if (link.kind == kStoreLinkKindAlbum && link.albumId.IsEmpty() && link.albumName.IsEmpty() &&
+        files.GetCount() > 0) {
+        files.Truncate(1);
+        link.albumName = files.GetFieldByNameAt(0, u"Album");
+        link.albumId = files.GetFieldByNameAt(0, kStoreFieldAlbumId);
+    }
+    link.SetFileKeys(files);
+    LogLine(eLogStore, u"VXStoreView", u"Panes let %d files through", files.GetCount());
+}
+
+void VXStoreView::OnPanesResult(const CMediaInfoArray& files)
+{
+    if (m_bSyncingPanes || !m_pNavigator)
+        return;
+    VXStoreLink link;
+    if (MakeLinkForFiles(CWString(), link, files) == 1)
+        (void)NavigateToLink(link, false);
+}
+
+int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes)
+{
+    if (linkIn.kind == 0 || !m_pNavigator)
         return 0;
     // An album's similar artists are the artist's page.
-    if (link.kind == kStoreLinkKindAlbum && link.page == 3) {
-        VXStoreLink artist = link;
+    if (linkIn.kind == kStoreLinkKindAlbum && linkIn.page == 3) {
+        VXStoreLink artist = linkIn;
         artist.kind = kStoreLinkKindArtist;
-        return NavigateToLink(artist);
+        return NavigateToLink(artist, bSyncPanes);
     }
+    VXStoreLink link = linkIn;
+    if (bSyncPanes && m_spPanes)
+        SyncPanes(link);
     m_pNavigator->Navigate(link);
     m_pStore->GetFavorites()->AddRecentPage(link);
     // A search page keeps the search box's text; any other page empties it.
@@ -457,10 +580,38 @@ int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
     }
 }
 
+int VXStoreView::BuildInfoTabs(std::vector<VXStoreInfoTab>& aTabs)
+{
+    if (m_pStore && m_pNavigator)
+        BuildStoreInfoTabs(*m_pStore, m_pNavigator->GetCurrentLink(), aTabs);
+    return 1;
+}
+
+void VXStoreView::GetHeaderLinks(std::vector<SStoreHeaderLink>& aLinks)
+{
+    std::vector<VXStoreInfoTab> aTabs;
+    (void)BuildInfoTabs(aTabs);
+    for (const VXStoreInfoTab& tab : aTabs) {
+        SStoreHeaderLink link;
+        // The bar draws plain text: the shown page's tab is told by its missing link.
+        link.strName = tab.caption;
+        link.strName.Replace(u"<b>", u"");
+        link.strName.Replace(u"</b>", u"");
+        if (tab.link.kind != 0)
+            tab.link.Save(link.strLink);
+        aLinks.push_back(link);
+    }
+}
+
 void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
 {
     if (!m_pNavigator || pContent != m_pNavigator->GetCurrentContent())
         return;
+    // The header's tabs follow the page.
+    if (!(pContent->GetLink() == m_headerLink) && GetHeader()) {
+        m_headerLink = pContent->GetLink();
+        GetHeader()->UpdateUI();
+    }
     // A page of another kind may take the content pane away (a search) or want it back.
     if (SyncStoreList() || ShowsContentPane() != m_bContentLaidOut)
         RebuildLayout();
@@ -661,8 +812,37 @@ void VXStoreView::OnPaintDC(PAINTSTRUCT* pPaint)
     ::DrawTextW(pPaint->hdc, m_strUnreachable.GetString(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+namespace {
+
+VXStoreView* ActiveStoreView()
+{
+    const HWND hView = GetActiveViewWindow().GetHwnd();
+    return hView ? dynamic_cast<VXStoreView*>(VXWndRef::FromHwnd(hView).GetRegisteredWnd()) : nullptr;
+}
+
+} // namespace
+
+int OpenStoreLink(const VXStoreLink& link, const CWString& strStoreName)
+{
+    if (!ActiveStoreView()) {
+        VXStoreManager* pStores = GetStoreManagerOfTools(true);
+        VXStore* pStore = nullptr;
+        if (pStores)
+            pStore = strStoreName.IsEmpty() ? pStores->GetFirstStore() : pStores->FindStore(strStoreName);
+        CHVViewTab* pTab = GetActiveViewTab();
+        if (!pStore || !pTab)
+            return 0;
+        CHVStoreViewInfo viewInfo(pStore->GetStoreName());
+        (void)CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false);
+    }
+    VXStoreView* pView = ActiveStoreView();
+    return pView ? pView->NavigateToLink(link) : 0;
+}
+
 void InstallStoreViews()
 {
+    SetStoreLinkOpener(
+        [](VXStore& store, const VXStoreLink& link) { return OpenStoreLink(link, store.GetStoreName()) != 0; });
     SetPlaceViewMaker(eViewKindStore, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
         if (!CWebPage::IsEngineAvailable())
             return nullptr;

@@ -5,7 +5,10 @@
 // pages on its own threads, so a store whose host cannot be reached never holds up the window:
 // the view then says so in place of the page.
 // A page with a track list shows the store list (VXStoreListCtrl) under the page, whose height
-// the page may set ("Height" in its drawinfo); the splitter keeps the user's heights.
+// the page may set ("Height" in its drawinfo); the splitter keeps the user's heights. A store
+// that shows panes gets Genre, Artist and Album panes over its catalog (kept out of the view's
+// area): an artist or album page takes the files they let through for its names. On artist and
+// album pages the header's links are the info tabs (artist, album, web searches, similar).
 // Rulings:
 // - While a page keeps delivering partial results the list refills at most once a second,
 //   unless the page or the list is still empty.
@@ -21,6 +24,7 @@
 #include "store/framework/StoreLink.h"
 #include "store/pages/StoreContent.h"
 #include "store/views/StoreListCtrl.h"
+#include "ui/main/panes/PanesWnd.h"
 #include "ui/main/webviews/WebView.h"
 
 class VXStore;
@@ -33,6 +37,7 @@ inline constexpr char16_t kStoreViewHeaderPane[] = u"Store View - Header";
 inline constexpr int kStoreViewContentHeight = 335;
 inline constexpr int kStoreViewMinimumPane = 64;
 inline constexpr uint64_t kStoreListRefreshMs = 1000;
+inline constexpr char16_t kStorePanesScheme[] = u"Audio Store";
 
 // Whether the list refills now for a page update: always for an empty page or list or a page
 // that finished loading, else once the second since the last refill has passed.
@@ -40,7 +45,17 @@ bool ShouldRefreshStoreList(int nContentCount, int nListCount, bool bLoaded, uin
 // The page a web search for the artist opens (35002-35005), empty for another code.
 CWString StoreWebSearchAddress(int nCode, const CWString& strArtist);
 
-class VXStoreView final : public CWebView, public IStoreContentListener {
+// A tab of the store header over an artist or album page: the tab of the page shown has its
+// caption in bold and an empty link (kind 0), so it is no link.
+struct VXStoreInfoTab {
+    CWString caption;
+    VXStoreLink link;
+};
+
+// The current link's tabs, each only when the store offers its page; none for another kind.
+void BuildStoreInfoTabs(VXStore& store, const VXStoreLink& current, std::vector<VXStoreInfoTab>& aTabs);
+
+class VXStoreView final : public CWebView, public IStoreContentListener, public IPanesListener {
 public:
     VXStoreView();
     ~VXStoreView() override;
@@ -56,8 +71,12 @@ public:
     // Empty while the page shows.
     const CWString& GetUnreachableText() const { return m_strUnreachable; }
 
-    // Records the link and shows its page; 0 for an empty link.
-    int NavigateToLink(const VXStoreLink& link);
+    // Records the link and shows its page; 0 for an empty link. With bSyncPanes the panes take
+    // the link's genre, artist and album, and an artist or album page gets the files they let
+    // through.
+    int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true);
+    // The Genre, Artist and Album panes over the store's catalog (stores that show panes).
+    CPanesWnd* GetPanes() const { return m_spPanes.get(); }
     // 1 when a command ran (or was refused) and the navigation is to be cancelled.
     int RunStoreCommand(const VXStoreCommand& command);
     // 1 when a page was opened; the album and artist say so when the catalog lacks them.
@@ -69,8 +88,16 @@ public:
     void UpdateContentHeight();
     void OnCancel() { m_nCancel = 1; }
 
+    int BuildInfoTabs(std::vector<VXStoreInfoTab>& aTabs);
+
     // ---- IStoreContentListener
     void OnContentChanged(VXStoreContentInformation* pContent) override;
+    // The info tabs as the header's links; the bold tab's link is empty.
+    void GetHeaderLinks(std::vector<SStoreHeaderLink>& aLinks) override;
+
+    // ---- IPanesListener
+    // A selection in the panes opens the page of the files they let through.
+    void OnPanesResult(const CMediaInfoArray& files) override;
 
     // ---- IBrowserEventSink
     void OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel) override;
@@ -96,6 +123,9 @@ private:
     int DownloadAlbum(const CWString& strAlbumId);
     int PlayArtist(bool bRadio);
     int ShowWebSearch(int nCode, intptr_t nFileKey);
+    void CreatePanes();
+    // The files the panes let through for the link's genre, artist and album.
+    void SyncPanes(VXStoreLink& link);
 
     VXStore* m_pStore = nullptr;
     VXStoreNavigator* m_pNavigator = nullptr;
@@ -103,7 +133,10 @@ private:
     CWString m_strFailedUrl;
     CWString m_strLocation;
     VXWndPtr<VXStoreListCtrl> m_spList;
+    VXWndPtr<CPanesWnd> m_spPanes;
+    bool m_bSyncingPanes = false;
     VXStoreLink m_listLink;
+    VXStoreLink m_headerLink;
     uint64_t m_nLastListRefresh = 0;
     // Whether the last layout showed the content pane.
     bool m_bContentLaidOut = true;
@@ -112,6 +145,10 @@ private:
 
 // "file://" and the path, its bytes outside the plain set percent-encoded.
 CWString StorePageAddress(const CWString& strPath);
+
+// Shows the link in the active view tab: in its store view, else in a store view of the store
+// made there (the manager's first store for an empty name); 0 when no store view shows it.
+int OpenStoreLink(const VXStoreLink& link, const CWString& strStoreName);
 
 // Makes the store view for the store places (start-up). Without a display the engine cannot
 // run and no store view is made.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include "library/filelists/MediaInfoArray.h"
@@ -18,6 +19,7 @@
 #include "platform/window/Message.h"
 #include "store/framework/StoreFields.h"
 #include "store/framework/WebStores.h"
+#include "store/pages/StoreEditorialCache.h"
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "support/HalvoraTest.h"
@@ -38,7 +40,16 @@ public:
     {
         ++m_nQueries;
         HVDB* pCatalog = GetStoreDatabase(true);
-        for (const std::string& strName : m_tracks[query.type]) {
+        if (query.type == kEditorialAlbumQuery) {
+            ++m_nAlbumQueries;
+            AnswerAlbums(*pCatalog, aResults);
+            return 0;
+        }
+        // Pages ask on several threads at once: the script is only read.
+        const auto it = m_tracks.find(query.type);
+        if (it == m_tracks.end())
+            return 0;
+        for (const std::string& strName : it->second) {
             CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
             (void)pRecord->SetString(u"Name", CWString::FromUtf8(strName), false);
             (void)pRecord->SetString(u"Artist", u"Band <b>", false);
@@ -48,8 +59,28 @@ public:
         return 0;
     }
 
+    // Album i is by artist i / 2 (its id too); the named ones are explicit.
+    void AnswerAlbums(HVDB& catalog, CMediaInfoArray& aResults)
+    {
+        for (int i = 0; i < m_nAlbums; ++i) {
+            CMediaFile* pRecord = catalog.GetFileMap()->CreateFile(kSourceLibrary, kSavedStoreTrack);
+            const std::string strName = "Album " + std::to_string(i);
+            (void)pRecord->SetString(u"Album", CWString::FromUtf8(strName), false);
+            (void)pRecord->SetString(u"Artist", CWString::FromUtf8("Artist " + std::to_string(i / 2)), false);
+            (void)pRecord->SetString(kStoreFieldArtistId, CWString::FromUtf8(std::to_string(i / 2)), false);
+            (void)pRecord->SetString(kStoreFieldAlbumId, CWString::FromUtf8("A" + std::to_string(i)), false);
+            if (m_explicitAlbums.count(i))
+                (void)pRecord->SetString(u"Access Rating", u"Explicit", false);
+            aResults.Append(pRecord->GetKey());
+        }
+    }
+
+    static constexpr int kEditorialAlbumQuery = 8;
     std::map<int, std::vector<std::string>> m_tracks;
     std::atomic<int> m_nQueries{0};
+    std::atomic<int> m_nAlbumQueries{0};
+    int m_nAlbums = 0;
+    std::set<int> m_explicitAlbums;
 };
 
 class CCountingListener final : public IStoreContentListener {
@@ -242,6 +273,95 @@ TEST_F(StorePagesTest, ASecondLoadStopsTheFirstLoadsThreadsAndNoneOfTheirResults
     content.Load(VXStoreLink(kStoreLinkAccount, 1, CWString()));
     EXPECT_TRUE(content.IsLoaded());
     EXPECT_FALSE(content.HasThreads());
+}
+
+// The answer has 60 albums by 30 artists, two of them explicit; after the first 20 the rest is
+// the pool (38 albums, 20 artists) that tops up the playlist sections (no playlist files here),
+// one album per artist, each album offered once.
+TEST_F(StorePagesTest, TheHomePagesAlbumSectionsAreBuiltOnceFromTheAnswerWithoutExplicitAlbums)
+{
+    m_store.m_nAlbums = 60;
+    m_store.m_explicitAlbums = {3, 41};
+    m_store.DeclareCatalogFields(*m_store.GetStoreDatabase(true), false);
+    VXStoreContentInformation content(&m_store, nullptr);
+    content.Load(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    LoadFully(content);
+    EXPECT_EQ(m_store.m_nAlbumQueries.load(), 1);
+    ASSERT_EQ(content.GetSectionCount(eSectionPopularAlbums), 58);
+    const CMediaInfoArray& popular = *content.GetSectionList(eSectionPopularAlbums);
+    for (int i = 0; i < popular.GetCount(); ++i)
+        EXPECT_NE(popular.GetFieldByNameAt(i, u"Access Rating"), u"Explicit") << i;
+
+    std::set<CWString> setTaken;
+    for (const int nSection : {eSectionNewReleases, eSectionFeaturedAlbums, eSectionFeaturedArtists}) {
+        const CMediaInfoArray* pList = content.GetSectionList(nSection);
+        ASSERT_NE(pList, nullptr);
+        std::set<CWString> setArtists;
+        for (int i = 0; i < pList->GetCount(); ++i) {
+            EXPECT_TRUE(setArtists.insert(pList->GetFieldByNameAt(i, kStoreFieldArtistId)).second);
+            EXPECT_TRUE(setTaken.insert(pList->GetFieldByNameAt(i, u"Album")).second) << "offered twice";
+            EXPECT_NE(pList->GetFieldByNameAt(i, u"Access Rating"), u"Explicit");
+        }
+    }
+    EXPECT_EQ(content.GetSectionCount(eSectionNewReleases), 20);
+    EXPECT_EQ(content.GetSectionCount(eSectionFeaturedAlbums), 18);
+    EXPECT_EQ(content.GetSectionCount(eSectionFeaturedArtists), 0);
+
+    // A second page asks the cache, not the store.
+    VXStoreContentInformation again(&m_store, nullptr);
+    again.Load(VXStoreLink(kStoreLinkHome, 0, CWString()));
+    LoadFully(again);
+    EXPECT_EQ(m_store.m_nAlbumQueries.load(), 1);
+    CMediaInfoArray list(m_store.GetStoreDatabase(true));
+    ASSERT_NE(GetStoreEditorialCache(m_store, false), nullptr);
+    EXPECT_TRUE(GetStoreEditorialCache(m_store, false)->GetSection(list, kEditorialNewReleases, CWString(), nullptr));
+    EXPECT_EQ(m_store.m_nAlbumQueries.load(), 1);
+    EXPECT_EQ(list.GetCount(), 20);
+}
+
+TEST_F(StorePagesTest, ACancelledEditorialBuildKeepsNothingAndTheNextAskerBuildsAgain)
+{
+    m_store.m_nAlbums = 5;
+    VXStoreEditorialCache cache(&m_store);
+    CMediaInfoArray list(m_store.GetStoreDatabase(true));
+    const std::atomic<int> nCancelled{1};
+    EXPECT_FALSE(cache.GetSection(list, kEditorialPopularAlbums, u"Jazz", &nCancelled));
+    EXPECT_EQ(m_store.m_nAlbumQueries.load(), 1);
+    EXPECT_TRUE(cache.GetSection(list, kEditorialPopularAlbums, u"Jazz", nullptr));
+    EXPECT_EQ(m_store.m_nAlbumQueries.load(), 2);
+    EXPECT_EQ(list.GetCount(), 5);
+    // Each genre is a section of its own; the missing playlist leaves its section to the pool.
+    EXPECT_FALSE(cache.GetSection(list, kEditorialFeaturedAlbums, u"Jazz", nullptr));
+    EXPECT_EQ(m_store.m_nAlbumQueries.load(), 2);
+    EXPECT_TRUE(cache.GetSection(list, kEditorialPopularAlbums, CWString(), nullptr));
+    EXPECT_EQ(m_store.m_nAlbumQueries.load(), 3);
+    EXPECT_EQ(cache.GetPlaylistPath(kEditorialFeaturedAlbums), cache.GetFolder() + u"Featured Albums.mpl");
+}
+
+// A short answer takes the catalog's own albums of the genre, as many as there are, and none of
+// its tracks or of the answers' temporary records.
+TEST_F(StorePagesTest, AShortAnswerIsToppedUpWithTheCatalogsOwnAlbumsOfTheGenre)
+{
+    HVDB* pCatalog = m_store.GetStoreDatabase(true);
+    m_store.DeclareCatalogFields(*pCatalog, false);
+    const auto fnRecord = [&](const char16_t* pszAlbumId, const char16_t* pszTrackId, const char16_t* pszGenre) {
+        CMediaFile* pRecord = pCatalog->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        (void)pRecord->SetString(kStoreFieldAlbumId, pszAlbumId, false);
+        (void)pRecord->SetString(kStoreFieldTrackId, pszTrackId, false);
+        (void)pRecord->SetString(u"Genre", pszGenre, false);
+        return pRecord->GetKey();
+    };
+    const int nJazz = fnRecord(u"C1", u"", u"Jazz");
+    const int nJazzToo = fnRecord(u"C2", u"", u"Jazz");
+    (void)fnRecord(u"C3", u"", u"Folk");
+    (void)fnRecord(u"C1", u"T9", u"Jazz");
+    m_store.m_nAlbums = 1;
+    VXStoreEditorialCache cache(&m_store);
+    CMediaInfoArray list(pCatalog);
+    ASSERT_TRUE(cache.GetSection(list, kEditorialPopularAlbums, u"Jazz", nullptr));
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetFieldByNameAt(0, u"Album"), u"Album 0") << "the answer comes first";
+    EXPECT_TRUE(list.FindKey(nJazz) > 0 && list.FindKey(nJazzToo) > 0);
 }
 
 } // namespace

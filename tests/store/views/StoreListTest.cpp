@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -29,6 +30,8 @@ public:
     ~CSilentCatalogStore() override { SetPageState(nullptr); }
     bool HasStoreDatabase() override { return true; }
     int RunQuery(VXStoreQuery&, CMediaInfoArray&) override { return 0; }
+    bool SupportsLink(const VXStoreLink& link) override { return link.page != m_nRefusedPage; }
+    int m_nRefusedPage = 0;
 };
 
 class StoreListTest : public CHalvoraTest {
@@ -66,7 +69,7 @@ protected:
     {
         return AddRecord({{kStoreFieldAlbumId, strId},
                           {u"Album", strName},
-                          {u"Date", strDate},
+                          {u"Date", ParseDateText(strDate)},
                           {u"Artist", strArtist},
                           {u"Store Field: Number Of Tracks", CWString::FormatNew(u"%d", nTracks)}});
     }
@@ -94,9 +97,9 @@ TEST_F(StoreListTest, AnArtistPagesTracksStandUnderTheirAlbumsNewestFirstInDiscA
 {
     VXStoreNavigator navigator(&m_store);
     VXStoreContentInformation& content = Open(navigator, VXStoreLink(kStoreLinkKindArtist, 1, CWString()));
-    const int nOld = AddAlbum(u"A1", u"First Light", u"1999", 3);
-    const int nNew = AddAlbum(u"A2", u"Sjøen", u"2004", 2);
-    const int nMissing = AddAlbum(u"A3", u"Not Yet", u"2001", 4);
+    const int nOld = AddAlbum(u"A1", u"First Light", u"1999-03-01", 3);
+    const int nNew = AddAlbum(u"A2", u"Sjøen", u"2004-06-01", 2);
+    const int nMissing = AddAlbum(u"A3", u"Not Yet", u"2001-09-01", 4);
     for (const int nKey : {nOld, nNew, nMissing})
         content.Albums().Append(nKey);
     for (const int nKey : {AddTrack(u"A1", u"Old 2", 1, 2), AddTrack(u"A2", u"New 2-1", 2, 1),
@@ -107,8 +110,15 @@ TEST_F(StoreListTest, AnArtistPagesTracksStandUnderTheirAlbumsNewestFirstInDiscA
     CMediaInfoArray ordered(pCatalog);
     list.OrderTracks(ordered);
     EXPECT_EQ(Names(ordered), (std::vector<std::string>{"New 1-5", "New 2-1", "Old 1", "Old 2"}));
-    EXPECT_EQ(VXStoreListCtrl::AlbumHeading(u"Not Yet", false), u"Not Yet  (Loading...)");
-    EXPECT_EQ(VXStoreListCtrl::AlbumHeading(u"Sjøen", true), u"Sjøen");
+    // A header row per album, the year beside it; an album whose tracks are not in yet says so.
+    std::vector<SStoreAlbumGroup> aGroups;
+    ASSERT_TRUE(list.BuildAlbumGroups(aGroups));
+    std::vector<std::string> astrHeaders;
+    for (const SStoreAlbumGroup& group : aGroups)
+        astrHeaders.push_back(group.strHeading.ToUtf8() + " | " + group.strYear.ToUtf8() + " | " +
+                              std::to_string(group.files.GetCount()) + "/" + std::to_string(group.nItemCount));
+    EXPECT_EQ(astrHeaders, (std::vector<std::string>{"Sjøen | 2004 | 2/2", "Not Yet  (Loading...) | 2001 | 0/4",
+                                                     "First Light | 1999 | 2/3"}));
 
     // Past 50 tracks in all, the artist's recommended songs come first.
     content.Albums().Append(AddAlbum(u"A4", u"Box", u"1990", 48));
@@ -116,6 +126,9 @@ TEST_F(StoreListTest, AnArtistPagesTracksStandUnderTheirAlbumsNewestFirstInDiscA
     list.OrderTracks(recommended);
     EXPECT_GT(recommended.GetCount(), ordered.GetCount());
     EXPECT_EQ(Names(recommended).back(), "Old 2");
+    ASSERT_TRUE(list.BuildAlbumGroups(aGroups));
+    EXPECT_EQ(aGroups.front().strHeading, u"Recommended Harbour Lights Songs");
+    EXPECT_EQ(aGroups.front().nItemCount, kStoreListRecommendedRows);
 }
 
 TEST_F(StoreListTest, TheEmptyListSaysWhyAndTheTopTracksKeepTheServicesOrder)
@@ -190,6 +203,37 @@ TEST(StoreViewRulesTest, TheBuyMenusSearchesLookForTheArtistOnEachSite)
     EXPECT_EQ(StoreWebSearchAddress(35002, u"X"), u"https://www.amazon.com/s/ref=nb_ss_gw?url=search-alias%3Dpopular"
                                                   u"&ie=UTF8&CustomerID=A9K27PW4QX8RL3&field-keywords=X");
     (void)key.DeleteValue(u"Store Retailer Associate ID");
+}
+
+TEST_F(StoreListTest, AnAlbumPagesInfoTabsBoldTheAlbumLeadToTheArtistAndLoseWhatTheStoreRefuses)
+{
+    VXStoreLink album(kStoreLinkKindAlbum, 2, CWString());
+    album.albumId = u"A1";
+    album.albumName = u"Sjøen";
+    album.artistId = u"77";
+    album.artistName = u"Harbour Lights";
+    m_store.m_nRefusedPage = 5;
+    const auto fnCaptions = [&](const VXStoreLink& link, std::vector<VXStoreInfoTab>& aTabs) {
+        aTabs.clear();
+        BuildStoreInfoTabs(m_store, link, aTabs);
+        std::string strOut;
+        for (const VXStoreInfoTab& tab : aTabs)
+            strOut += (strOut.empty() ? "" : " ") + tab.caption.ToUtf8() + ":" + std::to_string(tab.link.page);
+        return strOut;
+    };
+    std::vector<VXStoreInfoTab> aTabs;
+    EXPECT_EQ(fnCaptions(album, aTabs), "Artist:1 <b>Album</b>:0 Amazon:6 Google:4 Similar:3 Wiki:7 YouTube:8");
+    ASSERT_EQ(aTabs.size(), 7U);
+    EXPECT_EQ(aTabs[1].link.kind, 0) << "the page shown is no link";
+    EXPECT_EQ(aTabs[0].link.kind, kStoreLinkKindArtist);
+    EXPECT_EQ(aTabs[0].link.artistId, u"77");
+    EXPECT_TRUE(aTabs[0].link.albumId.IsEmpty());
+    EXPECT_EQ(aTabs[4].link.kind, kStoreLinkKindAlbum) << "Similar stays an album link the view turns";
+
+    m_store.m_nRefusedPage = 0;
+    EXPECT_EQ(fnCaptions(aTabs[0].link, aTabs), "<b>Artist</b>:0 Album:10 Amazon:6 Google:4 Images:5 Similar:3 Wiki:7 "
+                                                "YouTube:8");
+    EXPECT_EQ(fnCaptions(VXStoreLink(kStoreLinkHome, 0, CWString()), aTabs), "");
 }
 
 } // namespace

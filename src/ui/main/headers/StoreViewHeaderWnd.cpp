@@ -49,7 +49,7 @@ int CStoreViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pLi
     const int nResult = CViewHeaderWnd::Initialize(pViewInfo, pListWnd);
     EnsureToolTip(kHeaderToolTipMs);
     // The store's links replace the web links, whatever the product's links option.
-    m_spLinksBar = std::make_unique<CHVBarWnd>();
+    m_spLinksBar = std::make_unique<CHVBarWnd>(false);
     if (!GetHwnd() || !m_spLinksBar->CreateBar(VXWndRef::FromWnd(this), this))
         m_spLinksBar.reset();
     if (CStore* pStore = GetStore())
@@ -90,8 +90,15 @@ int CStoreViewHeaderWnd::FillLinksBar()
     if (CStore* pStore = GetStore())
         pStore->GetLinks(m_aLinks);
     m_spLinksBar->ClearItems();
-    for (size_t i = 0; i < m_aLinks.size(); ++i)
+    CWString strLogged;
+    for (size_t i = 0; i < m_aLinks.size(); ++i) {
         m_spLinksBar->AddItem(CWString::FormatNew(u"%d", static_cast<int>(i)), m_aLinks[i].strName, 0, false);
+        strLogged += (i > 0 ? u" | " : u"") + m_aLinks[i].strName + (m_aLinks[i].strLink.IsEmpty() ? u"*" : u"");
+    }
+    if (strLogged != m_strLoggedLinks) {
+        m_strLoggedLinks = strLogged;
+        LogLine(eLogGeneral, u"CStoreViewHeaderWnd", u"Links: %s", strLogged.GetString());
+    }
     m_spLinksBar->MarkForLayout();
     return 1;
 }
@@ -137,6 +144,12 @@ int CStoreViewHeaderWnd::LayoutRightArea(VXLayoutRect& row)
         row.InsetRight(nWidth + kStoreButtonGap);
     }
     VXWndRef::FromWnd(m_spLinksBar.get()).SetRect(rcBar);
+    const VXRect rcScreen = rcBar.IsRectEmpty() ? VXRect() : ClientToScreenRect(rcBar);
+    if (rcScreen != m_rcLoggedLinks) {
+        m_rcLoggedLinks = rcScreen;
+        LogLine(eLogGeneral, u"CStoreViewHeaderWnd", u"Links bar at %d,%d %dx%d", rcScreen.left, rcScreen.top,
+                rcScreen.Width(), rcScreen.Height());
+    }
     return 1;
 }
 
@@ -241,7 +254,9 @@ int CStoreViewHeaderWnd::OnBarItemChosen(CHVBarWnd* pBar, const CWString& strIte
         return CViewHeaderWnd::OnBarItemChosen(pBar, strItem, nFlags);
     const int nIndex = ParseLeadingInt(strItem.View());
     CStore* pStore = GetStore();
-    if (!pStore || nIndex < 0 || nIndex >= static_cast<int>(m_aLinks.size()))
+    // The tab of the page shown has no link.
+    if (!pStore || nIndex < 0 || nIndex >= static_cast<int>(m_aLinks.size()) ||
+        m_aLinks[static_cast<size_t>(nIndex)].strLink.IsEmpty())
         return 0;
     pStore->OpenStoreLink(m_aLinks[static_cast<size_t>(nIndex)].strLink);
     return 1;

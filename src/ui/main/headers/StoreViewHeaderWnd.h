@@ -70,6 +70,8 @@ private:
     std::vector<SStoreAccountItem> m_aAccountItems;
     VXRect m_rcLoggedFavorites;
     VXRect m_rcLoggedAccount;
+    VXRect m_rcLoggedLinks;
+    CWString m_strLoggedLinks;
 };
 
 // The store places' (kind 30) header (start-up, after InstallViewHeaderMakers).
