@@ -64,6 +64,7 @@
 #include "store/music/ZezudIriStore.h"
 #include "store/partners/PartnerStores.h"
 #include "store/suggest/SuggestHelper.h"
+#include "store/views/StoreSearchTypes.h"
 #include "store/views/StoreView.h"
 #include "system/commands/HVCommand.h"
 #include "system/folders/Folders.h"
@@ -521,6 +522,8 @@ int main(int argc, char** argv)
     RegisterPartnerMusicStores();
     RegisterMusicGiantsStore();
     InstallStoreViews();
+    // The search box searches the store a store view shows.
+    InstallStoreSearch();
     InstallTelevision();
     // Burning: the writer drives found at start-up, their burners and queues. After the disc
     // analysers, the drives and the file lists' cells, which it wraps.

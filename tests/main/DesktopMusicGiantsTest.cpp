@@ -2,7 +2,8 @@
 // fake on a loopback server of the test, and the store database holds one album from an earlier
 // session. A click on the store in the tree shows its home page with the tracks of that album,
 // asked of the catalog; a click on the album shows its page from the album table's record,
-// without asking the catalog for the album.
+// without asking the catalog for the album. Words typed into the search box then are the
+// catalog's keyword search, whose tracks fill the store list.
 
 #include <string>
 
@@ -26,6 +27,8 @@ constexpr uint32_t kGiantsAlbumColour = 0x2a8c6e;
 constexpr uint32_t kGiantsAlbumPageColour = 0xc9a227;
 constexpr char kGiantsStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Music Giants";
 constexpr int kGiantsStoreRow = kServicesRow + 3;
+// The search box in the player bar, from the main window's top right corner.
+constexpr POINT kGiantsSearchBox{-60, 61};
 
 std::string GiantsAlbumTracks()
 {
@@ -161,6 +164,32 @@ TEST_F(DesktopMusicGiantsTest, AClickOnTheStoreShowsTheTracksOfItsAlbumsAndTheAl
         return GiantsFirstRowOfColour(screen, rcView, kGiantsAlbumPageColour) > 0;
     })) << "the album page is not on the screen";
     EXPECT_EQ(CallsOf("GetAlbum"), 0U) << "the album table's album was asked of the catalog";
+
+    // Words typed into the search box are the catalog's keyword search, whose tracks the store
+    // list shows.
+    std::string strFound;
+    for (int i = 0; i < 2; ++i)
+        strFound += "<MGAudioTrack><ID>" + std::to_string(301 + i) + "</ID><TrackName>Harbour Night " +
+                    std::to_string(i + 1) +
+                    "</TrackName><AlbumID>71</AlbumID><ArtistName>Harbour Lights</ArtistName>"
+                    "<Price>0.99</Price></MGAudioTrack>";
+    m_fake.Answer("SearchTracks",
+                  {"<ResultCode>Success</ResultCode>", "<SearchTracksResult>" + strFound + "</SearchTracksResult>"});
+    nMark = ProgramLogMark();
+    Desktop().Click(MainWindow().right + kGiantsSearchBox.x, MainWindow().top + kGiantsSearchBox.y);
+    Desktop().TypeText("harbour");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Search: harbour: 2 tracks, loaded"))
+        << "the search box did not search the catalog";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 2")) << "the store list did not get the tracks";
+    // A search is the store list alone: the album's page goes.
+    EXPECT_TRUE(WaitForScreen("giants-search", [&](const SScreenImage& screen) {
+        return GiantsFirstRowOfColour(screen, rcView, kGiantsAlbumPageColour) < 0 &&
+               GiantsShareOfColour(screen, rcView, kGiantsHomeColour) < 0.02;
+    })) << "the album's page still covers the search's list";
+    bool bAsked = false;
+    for (const auto& request : m_fake.Server().GetRequests())
+        bAsked = bAsked || request.strBody.find("<tns:Keyword>harbour</tns:Keyword>") != std::string::npos;
+    EXPECT_TRUE(bAsked) << "the catalog was not asked for the typed words";
     EXPECT_TRUE(EndOnDesktop());
 }
 

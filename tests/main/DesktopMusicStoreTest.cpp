@@ -10,7 +10,9 @@
 // again; the password never reaches the log. The home page's popular album, from the store's
 // editorial sections, opens the album's page: the store's panes find the album in the catalog,
 // its tracks stand under its header row, and the header's tabs mark the album and lead to the
-// artist's page. From the header's account menu "Sign Up..." runs the
+// artist's page. Words typed into the search box there go to the service's track search and its
+// tracks fill the store list; in the library the box searches the library again. From the
+// header's account menu "Sign Up..." runs the
 // create-account wizard, filled through the keyboard and mouse: a card number that fails the
 // check keeps its page, the mended one makes the account on the service, which buys its
 // subscription and signs it in; neither the password nor the card number reaches the log.
@@ -43,6 +45,10 @@ constexpr uint32_t kMusicAlbumColour = 0x2f8f4e;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
+// The search box in the player bar, from the main window's top right corner.
+constexpr POINT kMusicSearchBox{-60, 61};
+constexpr int kMusicAudioRow = 2;
+
 constexpr char kMusicMp3Code[] = "MP3_DOWNLOAD_UENC_320kb_070";
 
 // Three tracks; the first can be bought as an MP3.
@@ -63,6 +69,19 @@ std::string PopularTracksAnswer()
     }
     return "<SearchPopularTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
            "</tracks></out></SearchPopularTracksResponse>";
+}
+
+// Two tracks of the service's track search.
+std::string SearchTracksAnswer()
+{
+    std::string strItems;
+    const char* const aszNames[] = {"Harbour Wind", "Harbour at Dusk"};
+    for (int i = 0; i < 2; ++i)
+        strItems += "<item><mnetId>" + std::to_string(201 + i) + "</mnetId><title>" + aszNames[i] +
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
+                    "</item>";
+    return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
+           "</tracks></out></SearchTracksResponse>";
 }
 
 std::string PopularAlbumsAnswer()
@@ -410,6 +429,42 @@ TEST_F(DesktopMusicStoreTest,
     EXPECT_TRUE(WaitForProgramLogAfter(
         nMark, "CStoreViewHeaderWnd\tLinks: Artist* | Album | Amazon | Google | Images | Similar | Wiki | YouTube"))
         << "the artist page's tabs do not mark the artist";
+
+    // Words typed into the search box go to the service's track search, whose tracks the
+    // store list shows; the first row is the service's first track.
+    m_service.SetAnswer("SearchTracks", SearchTracksAnswer());
+    const POINT ptBox{MainWindow().right + kMusicSearchBox.x, MainWindow().top + kMusicSearchBox.y};
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBox.x, ptBox.y);
+    Desktop().TypeText("harbour");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Search: harbour: 2 tracks, loaded"))
+        << "the search box did not search the store";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 2")) << "the store list did not get the tracks";
+    const auto aSearches = m_service.CallsOf("SearchTracks");
+    EXPECT_TRUE(std::any_of(aSearches.begin(), aSearches.end(), [](const auto& call) {
+        return call.strBody.find(">harbour<") != std::string::npos;
+    })) << "the service was not asked for the typed words";
+    // A search is the store list alone, as top tracks are.
+    EXPECT_TRUE(WaitForScreen("music-search", [&](const SScreenImage& screen) {
+        return MusicShareOfColour(screen, rcView, kMusicHomeColour) < 0.02;
+    })) << "the page still covers the search's list";
+    const POINT ptFound = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Row 1 Buy Button at "), "");
+    ASSERT_GE(ptFound.x, 0) << "the search's list has no rows";
+    (void)SettledScreen();
+    size_t nRowMark = ProgramLogMark();
+    Desktop().Click(rcView.left + 60, ptFound.y);
+    EXPECT_TRUE(WaitForProgramLogAfter(nRowMark, "Status: Harbour Wind")) << "the first row is not the service's";
+
+    // Away from the store the box searches the library again, and the service hears nothing.
+    Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicAudioRow + kTreeRowHeight / 2);
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBox.x, ptBox.y);
+    Desktop().TypeText("tide");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CSearchBox\tThe view searches for tide"))
+        << "the library view was not searched";
+    for (const auto& call : m_service.Calls())
+        EXPECT_EQ(call.strBody.find(">tide<"), std::string::npos) << "the library's search went to the store";
     EXPECT_TRUE(EndOnDesktop());
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("Tide-Secret-9"), std::string::npos)
         << "the password reached the log";

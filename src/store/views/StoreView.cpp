@@ -38,6 +38,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/main/search/SearchBox.h"
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/Splitter.h"
@@ -241,6 +242,7 @@ int VXStoreView::BuildLayout()
         return 1;
     (void)SyncStoreList();
     const bool bContent = ShowsContentPane();
+    m_bContentLaidOut = bContent;
     // The keys stay with the view when the page they were in goes.
     const HWND hFocus = ::GetFocus();
     if (!bContent && m_spList && hFocus && (hFocus == pBrowser->GetHwnd() || ::IsChild(pBrowser->GetHwnd(), hFocus)))
@@ -415,6 +417,9 @@ int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes)
         SyncPanes(link);
     m_pNavigator->Navigate(link);
     m_pStore->GetFavorites()->AddRecentPage(link);
+    // A search page keeps the search box's text; any other page empties it.
+    if (link.kind != kStoreLinkSearch)
+        ClearViewSearch(GetViewInfo());
     return m_pNavigator->OpenCurrent(CWString());
 }
 
@@ -607,7 +612,8 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
         m_headerLink = pContent->GetLink();
         GetHeader()->UpdateUI();
     }
-    if (SyncStoreList())
+    // A page of another kind may take the content pane away (a search) or want it back.
+    if (SyncStoreList() || ShowsContentPane() != m_bContentLaidOut)
         RebuildLayout();
     if (m_spList)
         RefreshStoreList(*pContent);

@@ -138,6 +138,8 @@ private:
     VXStoreLink m_listLink;
     VXStoreLink m_headerLink;
     uint64_t m_nLastListRefresh = 0;
+    // Whether the last layout showed the content pane.
+    bool m_bContentLaidOut = true;
     std::atomic<int> m_nCancel{0};
 };
 

@@ -17,6 +17,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "system/commands/HVCommand.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/CommandHandles.h"
@@ -24,6 +25,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
 #include "ui/main/views/ViewContainerWnd.h"
 #include "ui/main/views/ViewTab.h"
 
@@ -112,6 +114,17 @@ void SyncTabSearch(int nTabId)
                                              : nullptr;
     if (pBox && pBox->IsWindow())
         pBox->SyncWithView(pViewInfo);
+}
+
+void ClearViewSearch(CHVViewInfo* pViewInfo)
+{
+    if (pViewInfo)
+        pViewInfo->SetSearch(CWString(), CWString());
+    CMainUIWnd* pMain = GetMainUIWnd();
+    auto* pBox = pMain && pMain->GetHelper() ? dynamic_cast<CSearchBox*>(pMain->GetHelper()->GetSearchBoxWnd())
+                                             : nullptr;
+    if (pBox && pBox->IsWindow())
+        pBox->SetSearchString(CWString(), kVXEditNotifyNone, CWString());
 }
 
 CSearchBox::CSearchBox()
@@ -243,11 +256,10 @@ CWString CSearchBox::GetCueText()
 {
     if (m_strCue.IsNotEmpty())
         return m_strCue;
-    CHVViewInfo* pViewInfo = m_bActsOnView ? GetCurrentViewInfo() : nullptr;
-    if (pViewInfo && pViewInfo->GetKind() == kViewKindStore) {
-        if (g_pStore)
-            if (CWString strCaption = g_pStore->GetSearchCaption(pViewInfo->GetDisplayName()); strCaption.IsNotEmpty())
-                return strCaption;
+    if (CurrentStoreName().IsNotEmpty()) {
+        SSearchBoxStoreType type;
+        if (GetCurrentStoreType(type) && type.strCaption.IsNotEmpty())
+            return type.strCaption;
         return Translate(u"Search Store");
     }
     return Translate(u"Search");
@@ -350,9 +362,18 @@ void CSearchBox::ShowContextMenu(VXPoint ptScreen)
     POINT ptClient = ptScreen.ToPOINT();
     ::ScreenToClient(m_hWnd, &ptClient);
     const VXEditItem* pToken = GetItem(HitTest(VXPoint(ptClient.x, ptClient.y), false).item);
+    const CWString strStore = CurrentStoreName();
     if (pToken && pToken->locked) {
         pRoot->AddItem(kSearchMenuTokenWizard, Translate(u"Edit (with wizard)\tCtrl+W"));
         pRoot->AddItem(kSearchMenuTokenTyping, Translate(u"Edit (by typing)\tCtrl+Q"));
+    } else if (strStore.IsNotEmpty()) {
+        std::vector<SSearchBoxStoreType> aTypes;
+        const int nCurrent = g_pStore ? g_pStore->GetSearchTypes(strStore, aTypes) : -1;
+        for (size_t i = 0; i < aTypes.size(); ++i)
+            pRoot->AddItem(static_cast<int>(i), Translate(aTypes[i].strName.GetString()),
+                           static_cast<int>(i) == nCurrent ? kVXMenuChecked : 0);
+        if (aTypes.empty())
+            return;
     } else {
         pRoot->AddItem(kSearchMenuWizard, Translate(u"Wizard") + u"...\tCtrl+W", m_bWizardMode ? kVXMenuChecked : 0);
         pRoot->AddItem(kSearchMenuTyping, Translate(u"Text\tCtrl+Q"), m_bWizardMode ? 0 : kVXMenuChecked);
@@ -369,8 +390,35 @@ void CSearchBox::ShowContextMenu(VXPoint ptScreen)
     }
     VXMenuResult result;
     menu.TrackAt(result, ptScreen.x, ptScreen.y);
-    if (IsWindow())
-        RunMenuChoice(result.m_nId);
+    if (!IsWindow())
+        return;
+    if (strStore.IsNotEmpty() && !(pToken && pToken->locked)) {
+        if (result.m_nId >= 0)
+            ChooseStoreSearchType(result.m_nId);
+        return;
+    }
+    RunMenuChoice(result.m_nId);
+}
+
+void CSearchBox::ChooseStoreSearchType(int nType)
+{
+    const CWString strStore = CurrentStoreName();
+    std::vector<SSearchBoxStoreType> aTypes;
+    if (!g_pStore || strStore.IsEmpty())
+        return;
+    (void)g_pStore->GetSearchTypes(strStore, aTypes);
+    if (nType < 0 || static_cast<size_t>(nType) >= aTypes.size())
+        return;
+    const SSearchBoxStoreType& type = aTypes[static_cast<size_t>(nType)];
+    if (type.bPage) {
+        SetSearchString(CWString(), kVXEditNotifyNone, CWString());
+        g_pStore->OpenStoreSearch(strStore, ExpandStoreSearchTemplate(type.strTemplate, CWString()));
+        return;
+    }
+    g_pStore->SetSearchType(strStore, type.strName);
+    // The cue names the new type.
+    Relayout();
+    Redraw(0);
 }
 
 void CSearchBox::RunMenuChoice(int nId)
@@ -428,17 +476,45 @@ void CSearchBox::DoSearch(const CWString& strText)
         return;
     }
     m_bTyped = 0;
+    LogLine(eLogGeneral, u"CSearchBox", u"The view searches for %s", GetSearchString(0).GetString());
     pViewInfo->SetSearch(GetSearchString(0), CWString());
     SendHVCommandArgs(kHVCSearchChanged, 0, -1);
 }
 
 bool CSearchBox::SearchStore(CHVViewInfo& viewInfo, const CWString& strText)
 {
-    CWString strTemplate;
-    const CWString strStore = viewInfo.GetDisplayName();
-    if (!g_pStore || !g_pStore->GetSearchTemplate(strStore, strTemplate))
+    const CWString strStore = viewInfo.GetString(kViewInfoStoreName);
+    if (!g_pStore || strStore.IsEmpty())
         return false;
-    g_pStore->OpenStoreSearch(strStore, ExpandStoreSearchTemplate(strTemplate, UrlEncodeUtf8(strText)));
+    SSearchBoxStoreType type;
+    if (GetCurrentStoreType(type) && !type.bPage) {
+        LogLine(eLogGeneral, u"CSearchBox", u"%s searched by %s", strStore.GetString(), type.strName.GetString());
+        g_pStore->OpenStoreSearch(strStore, ExpandStoreSearchTemplate(type.strTemplate, UrlEncodeUtf8(strText)));
+    } else if (!g_pStore->SearchCatalog(strStore, strText)) {
+        return false;
+    }
+    m_bTyped = 0;
+    return true;
+}
+
+CWString CSearchBox::CurrentStoreName() const
+{
+    const CHVViewInfo* pViewInfo = m_bActsOnView ? GetCurrentViewInfo() : nullptr;
+    if (!pViewInfo || pViewInfo->GetKind() != kViewKindStore)
+        return CWString();
+    return pViewInfo->GetString(kViewInfoStoreName);
+}
+
+bool CSearchBox::GetCurrentStoreType(SSearchBoxStoreType& type) const
+{
+    const CWString strStore = CurrentStoreName();
+    if (!g_pStore || strStore.IsEmpty())
+        return false;
+    std::vector<SSearchBoxStoreType> aTypes;
+    const int nCurrent = g_pStore->GetSearchTypes(strStore, aTypes);
+    if (nCurrent < 0 || static_cast<size_t>(nCurrent) >= aTypes.size())
+        return false;
+    type = aTypes[static_cast<size_t>(nCurrent)];
     return true;
 }
 

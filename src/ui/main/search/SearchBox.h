@@ -2,13 +2,16 @@
 // CSearchBox: the main window's search field. Typed text filters the current view after a
 // pause that grows with the library's size; Enter (or the go button) searches at once, and in
 // the start view only Enter or the go button searches, through HVC_SEARCH. In an online store
-// view the text goes to the store's own search. Wizard mode shows the search as one clickable
+// view the text goes to the store: to its current search type's page, else to the store's own
+// search, whose tracks the store list shows; the right-click menu there lists the store's search
+// types. Wizard mode shows the search as one clickable
 // token that stands for a search built in the search editor. While the user types, a popup
 // under the box offers matching values and commands (CQuickSearch).
 // Thread: the UI thread.
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/framework/controls/Edit.h"
 #include "ui/main/search/QuickSearch.h"
@@ -33,15 +36,30 @@ int SearchChangeDelay(int nLibraryFiles);
 // template stays as it is (a "%20" or another "%" is no format directive).
 CWString ExpandStoreSearchTemplate(const CWString& strTemplate, const CWString& strEncodedText);
 
-// The online store behind a store view (kind 30); the store subsystem plugs in here.
+// One search type of a store: a search (its URL template takes the text in its "%s") or a page
+// that opens as it is.
+struct SSearchBoxStoreType {
+    CWString strName;
+    // The cue while the type is current (empty: the default cue).
+    CWString strCaption;
+    CWString strTemplate;
+    bool bPage = false;
+};
+
+// The online store behind a store view (kind 30), by the view's store name; the store
+// subsystem plugs in here.
 class ISearchBoxStore {
 public:
     virtual ~ISearchBoxStore() = default;
-    // The URL template of the store's current search type; false without store or type.
-    virtual bool GetSearchTemplate(const CWString& strStore, CWString& strTemplate) = 0;
-    // The caption of the store's current search type (empty: the default cue).
-    virtual CWString GetSearchCaption(const CWString& strStore) = 0;
+    // The store's search types in menu order, replacing the list; the current one's place, -1
+    // for none.
+    virtual int GetSearchTypes(const CWString& strStore, std::vector<SSearchBoxStoreType>& aTypes) = 0;
+    virtual void SetSearchType(const CWString& strStore, const CWString& strName) = 0;
+    // Shows the address (a search type's page) in the store view.
     virtual void OpenStoreSearch(const CWString& strStore, const CWString& strUrl) = 0;
+    // The store's own search for the text, its tracks in the store list; false when the store
+    // has no search of its own.
+    virtual bool SearchCatalog(const CWString& strStore, const CWString& strText) = 0;
 };
 // Not owned; null: no store answers, and a store view is searched like any other view.
 void SetSearchBoxStore(ISearchBoxStore* pStore);
@@ -56,6 +74,9 @@ void InstallSearchBox();
 // The tab's view information keeps its search; the active tab's shows in the main window's box.
 // -1: the active tab.
 void SyncTabSearch(int nTabId);
+// The view's search and the main window's box are emptied, without searching (a store view that
+// goes to another page).
+void ClearViewSearch(CHVViewInfo* pViewInfo);
 
 class CSearchBox : public VXEdit, public IQuickSearchBox {
 public:
@@ -104,6 +125,8 @@ public:
     void SwitchToTyping();
     // Runs a command of the box's menu (kSearchMenu... and the edit commands).
     void RunMenuChoice(int nId);
+    // In a store view: the store's search type at the place becomes current, or its page opens.
+    void ChooseStoreSearchType(int nType);
     CQuickSearch* GetQuickSearch() const { return m_spQuickSearch.get(); }
 
     // ---- IQuickSearchBox
@@ -122,6 +145,10 @@ private:
     void ShowViewSearch();
     void DoSearch(const CWString& strText);
     bool SearchStore(CHVViewInfo& viewInfo, const CWString& strText);
+    // The store of the current view (its name), or empty when the view is no store's.
+    CWString CurrentStoreName() const;
+    // The current view's store's current search type; false without one.
+    bool GetCurrentStoreType(SSearchBoxStoreType& type) const;
     // Ends search as you type; one that is carrying out a result goes once that has ended.
     void ResetQuickSearch();
 

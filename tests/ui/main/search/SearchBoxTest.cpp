@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/window/InputInjector.h"
 #include "platform/window/Window.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
@@ -148,6 +153,137 @@ TEST_F(SearchBoxTest, WizardModeShowsOneClickableTokenAndAnEmptyTextReturnsToTyp
     m_spBox->SetWizardMode(true);
     m_spBox->RunMenuChoice(kSearchMenuClear);
     EXPECT_FALSE(m_spBox->IsWizardMode());
+}
+
+// A store's place that keeps its search in itself.
+class CSearchedStorePlace final : public CHVStoreViewInfo {
+public:
+    explicit CSearchedStorePlace(const CWString& strStore) : CHVStoreViewInfo(strStore) {}
+    CWString GetSearch(CWString* pSearch, CWString* pField) const override
+    {
+        if (pSearch)
+            *pSearch = m_strSearch;
+        if (pField)
+            pField->Empty();
+        return m_strSearch;
+    }
+    void SetSearch(const CWString& strSearch, const CWString&) override { m_strSearch = strSearch; }
+
+private:
+    CWString m_strSearch;
+};
+
+// The stores as the box asks them: "Shop" has the search types given, and says what it was asked.
+class CRecordingBoxStore final : public ISearchBoxStore {
+public:
+    int GetSearchTypes(const CWString& strStore, std::vector<SSearchBoxStoreType>& aTypes) override
+    {
+        aTypes.clear();
+        if (strStore != u"Shop")
+            return -1;
+        aTypes = m_aTypes;
+        return m_nCurrent;
+    }
+    void SetSearchType(const CWString& strStore, const CWString& strName) override
+    {
+        m_astrCalls.push_back("type " + strStore.ToUtf8() + " " + strName.ToUtf8());
+        for (size_t i = 0; i < m_aTypes.size(); ++i)
+            m_nCurrent = m_aTypes[i].strName == strName ? static_cast<int>(i) : m_nCurrent;
+    }
+    void OpenStoreSearch(const CWString& strStore, const CWString& strUrl) override
+    {
+        m_astrCalls.push_back("open " + strStore.ToUtf8() + " " + strUrl.ToUtf8());
+    }
+    bool SearchCatalog(const CWString& strStore, const CWString& strText) override
+    {
+        m_astrCalls.push_back("catalog " + strStore.ToUtf8() + " " + strText.ToUtf8());
+        return m_bCatalog;
+    }
+
+    std::vector<SSearchBoxStoreType> m_aTypes;
+    int m_nCurrent = -1;
+    bool m_bCatalog = true;
+    std::vector<std::string> m_astrCalls;
+};
+
+// The main window's box (it acts on the view) over a store's place.
+class SearchBoxStoreViewTest : public SearchBoxTest {
+protected:
+    void SetUp() override
+    {
+        SearchBoxTest::SetUp();
+        m_spViewBox = MakeVXWnd<CSearchBox>();
+        ASSERT_TRUE(m_spViewBox->Create(VXWndRef::FromWnd(&m_parent), 1, -1, 1));
+        auto spPlace = std::make_unique<CSearchedStorePlace>(u"Shop");
+        m_pPlace = spPlace.get();
+        SetContextViewInfo(std::move(spPlace));
+        SetSearchBoxStore(&m_store);
+    }
+    void TearDown() override
+    {
+        SetSearchBoxStore(nullptr);
+        SetContextViewInfo(nullptr);
+        m_spViewBox.reset();
+        SearchBoxTest::TearDown();
+    }
+    void Search(const char16_t* pszText)
+    {
+        m_spViewBox->SetSearchString(CWString(pszText), kVXEditNotifyNone, CWString());
+        EXPECT_TRUE(m_spViewBox->ApplySearch(true));
+    }
+
+    CRecordingBoxStore m_store;
+    CSearchedStorePlace* m_pPlace = nullptr;
+    VXWndPtr<CSearchBox> m_spViewBox;
+};
+
+TEST_F(SearchBoxStoreViewTest, TheCurrentSearchTypeTakesTheWordsAndNamesTheCueAndAPageOpensAsItIs)
+{
+    m_store.m_aTypes = {{u"All", u"Search All", u"https://shop.example/?q=%s", false},
+                        {u"Artist", u"Search Artist", u"https://shop.example/artist?q=%s&n=%20", false},
+                        {u"Charts", u"Charts", u"https://shop.example/charts%s", true}};
+    m_store.m_nCurrent = 0;
+    EXPECT_EQ(m_spViewBox->GetCueText(), CWString(u"Search All"));
+    Search(u"abba & co");
+    ASSERT_EQ(m_store.m_astrCalls.size(), 1U);
+    EXPECT_EQ(m_store.m_astrCalls[0], "open Shop https://shop.example/?q=abba%20%26%20co");
+
+    m_spViewBox->ChooseStoreSearchType(1);
+    EXPECT_EQ(m_spViewBox->GetCueText(), CWString(u"Search Artist"));
+    Search(u"queen");
+    // A page: the box empties and the page opens, and the search type stays.
+    m_spViewBox->ChooseStoreSearchType(2);
+    EXPECT_TRUE(m_spViewBox->GetSearchString(0).IsEmpty());
+    m_spViewBox->ChooseStoreSearchType(3);
+    const std::vector<std::string> astrCalls = {"open Shop https://shop.example/?q=abba%20%26%20co", "type Shop Artist",
+                                                "open Shop https://shop.example/artist?q=queen&n=%20",
+                                                "open Shop https://shop.example/charts"};
+    EXPECT_EQ(m_store.m_astrCalls, astrCalls);
+    EXPECT_EQ(m_store.m_nCurrent, 1);
+    EXPECT_TRUE(m_pPlace->GetSearch(nullptr, nullptr).IsEmpty()) << "the store's view was searched as a library";
+}
+
+TEST_F(SearchBoxStoreViewTest, AStoreWithoutSearchTypesSearchesItsCatalogAndOtherPlacesAreSearchedThemselves)
+{
+    EXPECT_EQ(m_spViewBox->GetCueText(), CWString(u"Search Store"));
+    Search(u"harbour");
+    EXPECT_EQ(m_store.m_astrCalls, std::vector<std::string>{"catalog Shop harbour"});
+    EXPECT_TRUE(m_pPlace->GetSearch(nullptr, nullptr).IsEmpty());
+
+    // A store that cannot search: its place is searched as any other.
+    m_store.m_bCatalog = false;
+    Search(u"tide");
+    EXPECT_EQ(m_pPlace->GetSearch(nullptr, nullptr), CWString(u"tide"));
+
+    // Away from the stores the box searches the place shown, and no store hears of it.
+    auto spPlace = std::make_unique<CSearchPlace>();
+    CSearchPlace* pLibrary = spPlace.get();
+    SetContextViewInfo(std::move(spPlace));
+    m_store.m_astrCalls.clear();
+    EXPECT_EQ(m_spViewBox->GetCueText(), CWString(u"Search"));
+    Search(u"abba");
+    EXPECT_EQ(pLibrary->GetSearch(nullptr, nullptr), CWString(u"abba"));
+    EXPECT_TRUE(m_store.m_astrCalls.empty());
 }
 
 } // namespace
