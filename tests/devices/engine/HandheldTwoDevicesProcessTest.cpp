@@ -254,23 +254,30 @@ TEST_F(HandheldTwoDevicesProcessTest, TheDevicePagesMenuRechecksSyncAndOpensTheD
                         WaitForProgramLogAfter(nShowing, "Places: Alpha, Beta") &&
                         Input(input, "click " + TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
                         WaitForProgramLogAfter(nShowing, "CHandheldViewHeaderWnd::InternalUpdateUI");
-    // The action window where the tree, now showing the devices, left it.
-    const fs::path shown = HomePath() / "devices-shown.png";
-    const bool bSnapped = bShown && Input(input, "snapshot " + shown.string() + '\n') && WaitForScreenshot(shown);
-    const RECT rcActions = bSnapped ? ReadScreenshotLayout(shown)["Main Frame - Action Window"] : RECT{};
+    // The action window where the tree left it: the tree grows to show what it lists once it has
+    // lost the focus, so the window is looked for again after each click that can move it.
+    RECT rcActions{};
+    int nSnapshot = 0;
+    auto findActions = [&] {
+        const fs::path shot = HomePath() / ("actions-" + std::to_string(++nSnapshot) + ".png");
+        const bool bSnapped = Input(input, "snapshot " + shot.string() + '\n') && WaitForScreenshot(shot);
+        rcActions = bSnapped ? ReadScreenshotLayout(shot)["Main Frame - Action Window"] : RECT{};
+        return bSnapped;
+    };
     auto at = [&](POINT pt, const char* pszVerb = "click") {
         return Click(int(rcActions.left) + pt.x, int(rcActions.top) + pt.y, pszVerb);
     };
-    // "Handheld" lists the devices; the first of them opens its page.
+    // "Handheld" lists the devices; the first of them, in the same row, opens its page.
     const size_t nOpening = ProgramLogMark();
     const std::string strAlphaPage = std::string("Handheld\\") + kDevices[0].pszUID;
-    const bool bPageOpened = bSnapped && Input(input, at(kHandheldEntry)) && Input(input, at(kHandheldEntry)) &&
+    const bool bPageOpened = bShown && findActions() && Input(input, at(kHandheldEntry)) && findActions() &&
+                             Input(input, at(kHandheldEntry)) &&
                              WaitForProgramLogAfter(nOpening, "Expanded '" + strAlphaPage + "'");
     // A song copied onto the device behind the program's back, which only a recheck finds.
     std::ofstream(DeviceFolder(kDevices[0]) / "added.mp3", std::ios::binary)
         << TaggedMp3Bytes("Added", "Artist", "Album");
     const size_t nRechecking = ProgramLogMark();
-    const bool bRechecked = bPageOpened && Input(input, at(kDevicePageMenu, "rclick")) &&
+    const bool bRechecked = bPageOpened && findActions() && Input(input, at(kDevicePageMenu, "rclick")) &&
                             Input(input, at(kRecheckSyncItem)) &&
                             WaitForProgramLogAfter(nRechecking, "CHHManager::RecheckSync");
     const bool bRead = bRechecked &&
@@ -278,7 +285,7 @@ TEST_F(HandheldTwoDevicesProcessTest, TheDevicePagesMenuRechecksSyncAndOpensTheD
     const bool bPageForward = bRead && WaitForProgramLogAfter(nRechecking,
                                                               "CMainWindowFlavorUI::ShowActionPage\t" + strAlphaPage);
     const size_t nOptions = ProgramLogMark();
-    const bool bOptions = bPageForward && Input(input, at(kDevicePageMenu, "rclick")) &&
+    const bool bOptions = bPageForward && findActions() && Input(input, at(kDevicePageMenu, "rclick")) &&
                           Input(input, at(kOptionsItem)) && WaitForProgramLogAfter(nOptions, "Options page: Handheld");
     const bool bClosed = bOptions && Input(input, "type 27\n") &&
                          WaitForProgramLogAfter(nOptions, "OnClose\tCommand: 2");
