@@ -14,14 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "core/ScopedLock.h"
 #include "DesktopTest.h"
-#include "library/root/HVDB.h"
-#include "library/storage/MediaFile.h"
-#include "library/storage/MediaFileMap.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
-#include "system/settings/SettingsKey.h"
+#include "support/SuggestFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -154,29 +150,7 @@ TEST_F(DesktopTreeWalkTest, EveryPlaceFromTheRootShowsItsViewWithItsOwnFiles)
 
 TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageReport)
 {
-    {
-        HVDB library(u"Library", CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
-        ASSERT_TRUE(library.Load());
-        CScopedLock lock(library.GetLock());
-        for (int i = 1; i <= 3; ++i) {
-            CMediaFile* pFile = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-            (void)pFile->SetString(u"Filename", CWString::FormatNew(u"/music/song%d.mp3", i), false);
-            (void)pFile->SetString(u"Media Type", u"Audio", false);
-            (void)pFile->SetString(u"Name", CWString::FormatNew(u"Song %d", i), false);
-            (void)pFile->SetString(u"Artist", u"Choir", false);
-            (void)pFile->SetString(u"Album", u"Carols", false);
-            (void)pFile->SetNumber(u"Duration", 180, 0, false);
-            (void)pFile->SetString(u"Rating", CWString::FormatNew(u"%d", i + 2), false);
-        }
-        ASSERT_TRUE(library.Save(true, true));
-    }
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
-        ASSERT_TRUE(key.WriteInt(u"General - Online Metadata Automatic Ratings Submit", 1));
-        ASSERT_TRUE(key.WriteString(u"Suggest User ID", u"4242"));
-    }
-    CloseSettingsRegistry();
+    ASSERT_NO_FATAL_FAILURE(WriteRatedSongsForTheUsageReport(HomePath(), u"Song", u"Choir", u"Carols"));
     CHttpTestServer server;
     server.SetAnswer("/rec/usage.cgi",
                      "<VXSuggestions><Items><Item><N>Spring</N><A>Choir</A><B>Seasons</B><R>0.75</R>"

@@ -6,14 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/ScopedLock.h"
-#include "library/root/HVDB.h"
-#include "library/storage/MediaFile.h"
-#include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
-#include "system/settings/SettingsKey.h"
+#include "support/SuggestFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -23,29 +19,7 @@ class SuggestProcessTest : public CHalvoraTest {};
 
 TEST_F(SuggestProcessTest, AStartWithRatedSongsSendsTheReportAndWritesTheSuggestionPage)
 {
-    {
-        HVDB library(u"Library", CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
-        ASSERT_TRUE(library.Load());
-        CScopedLock lock(library.GetLock());
-        for (int i = 1; i <= 3; ++i) {
-            CMediaFile* pFile = library.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-            (void)pFile->SetString(u"Filename", CWString::FormatNew(u"/music/song%d.mp3", i), false);
-            (void)pFile->SetString(u"Media Type", u"Audio", false);
-            (void)pFile->SetString(u"Name", CWString::FormatNew(u"Pieśń %d", i), false);
-            (void)pFile->SetString(u"Artist", u"Chór", false);
-            (void)pFile->SetString(u"Album", u"Kolędy", false);
-            (void)pFile->SetNumber(u"Duration", 180, 0, false);
-            (void)pFile->SetString(u"Rating", CWString::FormatNew(u"%d", i + 2), false);
-        }
-        ASSERT_TRUE(library.Save(true, true));
-    }
-    {
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
-        ASSERT_TRUE(key.WriteInt(u"General - Online Metadata Automatic Ratings Submit", 1));
-        ASSERT_TRUE(key.WriteString(u"Suggest User ID", u"4242"));
-    }
-    CloseSettingsRegistry();
+    ASSERT_NO_FATAL_FAILURE(WriteRatedSongsForTheUsageReport(HomePath(), u"Pieśń", u"Chór", u"Kolędy"));
     CHttpTestServer server;
     server.SetAnswer("/rec/usage.cgi",
                      "<VXSuggestions><Items><Item><N>Wiosna</N><A>Chór</A><B>Pory roku</B><R>0.75</R>"
