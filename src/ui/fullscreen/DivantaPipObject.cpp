@@ -165,7 +165,6 @@ void CDivantaPipObject::Rebuild(int nFull)
     // The box's faces: front, back, then the four edges.
     for (int nFace : {0, 1}) {
         CDXObject* pTexture = nFace == 0 ? m_front.Get() : m_back.Get();
-        pTexture->AddRef();
         (void)SetSubsetTexture(nFace, static_cast<CDXTextureObject*>(pTexture));
     }
     m_bPlacementDue = true;
