@@ -3,10 +3,19 @@
 // session. A click on the store in the tree shows its home page with the tracks of that album,
 // asked of the catalog; a click on the album shows its page from the album table's record,
 // without asking the catalog for the album. Words typed into the search box then are the
-// catalog's keyword search, whose tracks fill the store list.
+// catalog's keyword search, whose tracks fill the store list. A row's buy button then buys its
+// track: the buy menu's download, the login dialog typed into, the price question answered Yes;
+// the service sees the login and the cart calls, and the bought file lands in the music folder's
+// "Music Giants" as a library record whose tags TagLib reads back. Neither the session id nor
+// the password reaches the log.
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/startup/AppCommandLineActions.h"
+#include "core/ScopedLock.h"
 #include "DesktopTest.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -14,9 +23,13 @@
 #include "store/framework/StoreFields.h"
 #include "store/giants/MGFakeStore.h"
 #include "store/giants/MGStore.h"
+#include "support/GeneratedTags.h"
 #include "support/NavigationTreeRows.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
 #include "system/files/FileCopy.h"
 #include "system/folders/Folders.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
@@ -68,6 +81,21 @@ int GiantsFirstRowOfColour(const SScreenImage& screen, const RECT& rc, uint32_t 
     return -1;
 }
 
+// The point "x,y" after the label in the last line past the mark that holds the prefix;
+// (-1, -1) when none.
+POINT GiantsLoggedPoint(size_t nMark, const std::string& strPrefix, const std::string& strLabel)
+{
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    const size_t nLine = strLog.rfind(strPrefix);
+    const size_t nAt = nLine == std::string::npos ? nLine : strLog.find(strLabel, nLine + strPrefix.size());
+    POINT pt{-1, -1};
+    int x = 0;
+    int y = 0;
+    if (nAt != std::string::npos && std::sscanf(strLog.c_str() + nAt + strLabel.size(), "%d,%d", &x, &y) == 2)
+        pt = POINT{x, y};
+    return pt;
+}
+
 class DesktopMusicGiantsTest : public CDesktopTest {
 protected:
     // The store's working copy as an earlier session left it: its pages and a store database
@@ -117,10 +145,83 @@ protected:
         return nCalls;
     }
 
+    // The library's record of the store's track, from the library the program saved; null
+    // when there is none.
+    static CMediaFile* GiantsLibraryTrack(HVDB& library, const CWString& strTrackId)
+    {
+        CScopedLock lock(library.GetLock());
+        CDynArray<CMediaFile*> apFiles;
+        library.GetFileMap()->GetAllFiles(apFiles, kSavedInLibrary);
+        for (int i = 0; i < apFiles.GetSize(); ++i)
+            if (apFiles[i]->GetString(kStoreFieldTrackId) == strTrackId)
+                return apFiles[i];
+        return nullptr;
+    }
+    // The service's answers for a purchase of track 301.
+    void AnswerPurchase()
+    {
+        m_fake.Server().AddFile("301.mp3", TaggedMp3Bytes("Harbour Night 1", "Harbour Lights", "Harbour Nights"));
+        m_fake.Answer("LoginUser",
+                      {"<ResultCode>Success</ResultCode>", "<LoginUserResult>sess-secret-7</LoginUserResult>"});
+        m_fake.Answer("ClearShoppingCart", {"<ClearShoppingCartResult>true</ClearShoppingCartResult>"});
+        m_fake.Answer("AddAudioTrackToShoppingCart", {"<ResultCode>Success</ResultCode>"});
+        m_fake.Answer("PurchaseShoppingCart",
+                      {"<ResultCode>Success</ResultCode>",
+                       "<PurchaseShoppingCartResult><ItemGroups><MGItemGroup><Items><MGPurchasedItem><ID>301</ID>"
+                       "<DownloadUrl>" +
+                           m_fake.Server().Url("/files/301.mp3") +
+                           "</DownloadUrl></MGPurchasedItem></Items></MGItemGroup></ItemGroups>"
+                           "</PurchaseShoppingCartResult>"});
+    }
+    // Buys the list's first row through its buy button: the menu's download, the login dialog,
+    // the price question; waits until the bought file is in the library.
+    void BuyFirstFoundTrack(size_t nListMark)
+    {
+        AnswerPurchase();
+        const POINT ptBuy = GiantsLoggedPoint(nListMark, "VXStoreListCtrl\tRow 1 Buy Button at ", "");
+        ASSERT_GE(ptBuy.x, 0) << "the list has no buy button";
+        // The row selected first, so that only the menu changes the screen below it.
+        size_t nMark = ProgramLogMark();
+        Desktop().Click(Parts().at("Main Frame - HV View 1").left + 200, ptBuy.y);
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Status: Harbour Night 1")) << "the click selected no row";
+        const SScreenImage beforeMenu = SettledScreen();
+        nMark = ProgramLogMark();
+        Desktop().Click(ptBuy.x, ptBuy.y);
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Harbour Night 1"))
+            << "the row's buy button opened no buy menu";
+        const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right, MainWindow().bottom};
+        ASSERT_TRUE(WaitForScreen("giants-buy-menu", [&](const SScreenImage& now) {
+            return ShowsPopup(beforeMenu, now, rcBelowRow, SIZE{kMenuSize.cx, kMenuSize.cy / 2});
+        })) << "no buy menu on the screen";
+        // Its first entry, the track's download. Signed out, the store asks for the login.
+        Desktop().PressKey("Down");
+        Desktop().PressKey("Return");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreLoginDialog\tShown: ")) << "buying asked for no login";
+        const POINT ptName = GiantsLoggedPoint(nMark, "VXStoreLoginDialog\tShown: ", "user name at ");
+        const POINT ptPassword = GiantsLoggedPoint(nMark, "VXStoreLoginDialog\tShown: ", "password at ");
+        ASSERT_GE(ptPassword.x, 0) << "the login dialog logged no places";
+        (void)SettledScreen();
+        Desktop().Click(ptName.x, ptName.y);
+        Desktop().TypeText("ann@example.test");
+        Desktop().Click(ptPassword.x, ptPassword.y);
+        Desktop().TypeText("Tide-Secret-9");
+        Desktop().PressKey("Return");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Message box\tConfirm: $0.99 (USD)"))
+            << "no price question after the login";
+        // No is the question's default, for a payment: the buyer moves to Yes.
+        (void)SettledScreen();
+        Desktop().PressKey("Left");
+        Desktop().PressKey("space");
+        ASSERT_TRUE(WaitForProgramLogAfter(nMark, "IDownloadFile::Finalize\tMusic Giants title Harbour Night 1 is in "
+                                                  "the library: "))
+            << "the bought track did not reach the library";
+    }
+
     CMGFakeStore m_fake;
 };
 
-TEST_F(DesktopMusicGiantsTest, AClickOnTheStoreShowsTheTracksOfItsAlbumsAndTheAlbumPageComesFromTheAlbumTable)
+TEST_F(DesktopMusicGiantsTest,
+       AClickOnTheStoreShowsItsAlbumPageFromTheAlbumTableAndAFoundTrackBoughtLandsInTheLibraryWithItsTags)
 {
     m_fake.Answer("LoginApplication", {"<ResultCode>Success</ResultCode>"});
     m_fake.Answer("GetTracksByAlbum", {"<ResultCode>Success</ResultCode>", GiantsAlbumTracks()});
@@ -190,7 +291,43 @@ TEST_F(DesktopMusicGiantsTest, AClickOnTheStoreShowsTheTracksOfItsAlbumsAndTheAl
     for (const auto& request : m_fake.Server().GetRequests())
         bAsked = bAsked || request.strBody.find("<tns:Keyword>harbour</tns:Keyword>") != std::string::npos;
     EXPECT_TRUE(bAsked) << "the catalog was not asked for the typed words";
+
+    ASSERT_NO_FATAL_FAILURE(BuyFirstFoundTrack(nMark));
+    // The login carries what was typed into the dialog, and the cart calls its session.
+    std::vector<std::string> astrCommerce;
+    for (const auto& request : m_fake.Server().GetRequests()) {
+        const std::string strAction = request.headers.count("soapaction") ? request.headers.at("soapaction") : "";
+        const std::string strOperation = strAction.substr(strAction.rfind('/') + 1);
+        if (strOperation == "LoginUser") {
+            EXPECT_NE(request.strBody.find(">ann@example.test<"), std::string::npos) << request.strBody;
+            EXPECT_NE(request.strBody.find(">Tide-Secret-9<"), std::string::npos);
+        } else if (strOperation == "ClearShoppingCart" || strOperation == "AddAudioTrackToShoppingCart" ||
+                   strOperation == "PurchaseShoppingCart") {
+            EXPECT_NE(request.strBody.find("<SessionID>sess-secret-7</SessionID>"), std::string::npos)
+                << strOperation << ": " << request.strBody;
+        } else {
+            continue;
+        }
+        astrCommerce.push_back(strOperation);
+    }
+    EXPECT_EQ(astrCommerce, (std::vector<std::string>{"LoginUser", "ClearShoppingCart", "AddAudioTrackToShoppingCart",
+                                                      "PurchaseShoppingCart"}));
     EXPECT_TRUE(EndOnDesktop());
+
+    HVDB library(kDefaultLibraryName, GetDefaultLibraryFolder());
+    ASSERT_TRUE(library.Load());
+    CMediaFile* pBought = GiantsLibraryTrack(library, u"301");
+    ASSERT_NE(pBought, nullptr) << "the library has no record of the bought track";
+    const std::filesystem::path file = pBought->GetString(u"Filename").ToUtf8();
+    EXPECT_EQ(file.filename().string(), "Harbour Lights - Harbour Night 1.mp3");
+    EXPECT_EQ(file.parent_path().filename().string(), "Music Giants");
+    EXPECT_EQ(file.string().rfind(HomePath().string(), 0), 0U) << file << " is outside the home folder";
+    EXPECT_EQ(pBought->GetString(kStoreFieldStoreName), CWString(u"Music Giants"));
+    EXPECT_EQ(ReadTagLibValues(file, "TITLE"), std::vector<std::string>{"Harbour Night 1"});
+    EXPECT_EQ(ReadTagLibValues(file, "ALBUM"), std::vector<std::string>{"Harbour Nights"});
+    const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
+    EXPECT_EQ(strLog.find("sess-secret-7"), std::string::npos) << "the session id is in the log";
+    EXPECT_EQ(strLog.find("Tide-Secret-9"), std::string::npos) << "the password is in the log";
 }
 
 } // namespace
