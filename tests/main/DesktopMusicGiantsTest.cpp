@@ -323,6 +323,7 @@ TEST_F(DesktopMusicGiantsTest,
     EXPECT_EQ(file.parent_path().filename().string(), "Music Giants");
     EXPECT_EQ(file.string().rfind(HomePath().string(), 0), 0U) << file << " is outside the home folder";
     EXPECT_EQ(pBought->GetString(kStoreFieldStoreName), CWString(u"Music Giants"));
+    EXPECT_EQ(pBought->GetString(u"File Type"), CWString(u"mp3")) << "the record names the catalog's type";
     EXPECT_EQ(ReadTagLibValues(file, "TITLE"), std::vector<std::string>{"Harbour Night 1"});
     EXPECT_EQ(ReadTagLibValues(file, "ALBUM"), std::vector<std::string>{"Harbour Nights"});
     const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());

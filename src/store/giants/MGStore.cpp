@@ -589,8 +589,11 @@ bool MGDownloadFile::MoveIntoMusicFolder()
 
 int MGDownloadFile::Finalize(int nFlag)
 {
-    if (CMediaFile* pRecord = GetRecord())
+    if (CMediaFile* pRecord = GetRecord()) {
+        // The catalog's record named the store's usual type; the file that came names its own.
+        (void)pRecord->SetString(u"File Type", GetFileTypeOfPath(target), true);
         MakeLibraryRecord(*pRecord, c_szMGStoreName, target);
+    }
     return nFlag == 0 ? 1 : 0;
 }
 

@@ -142,6 +142,7 @@ TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordW
     (void)pTrack->SetString(kStoreFieldTrackId, u"101", false);
     (void)pTrack->SetString(u"Name", u"Morning Tide", false);
     (void)pTrack->SetString(u"Artist", u"Harbour Lights", false);
+    (void)pTrack->SetString(u"File Type", u"wma", false);
     VXStoreAsset asset;
     asset.kind = kAssetMp3Download;
     asset.mediaType = u"Audio";
@@ -161,6 +162,8 @@ TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordW
     EXPECT_EQ(ReadTagLibValues(file, "TITLE"), std::vector<std::string>{"Morning Tide"});
     EXPECT_EQ(ReadTagLibValues(file, "ALBUM"), std::vector<std::string>{"Harbour Songs"});
     EXPECT_EQ(pBought->GetString(u"Media Type"), CWString(u"Audio"));
+    // The catalog's record names the store's usual type; the file that came is an MP3.
+    EXPECT_EQ(pBought->GetString(u"File Type"), CWString(u"mp3"));
     EXPECT_EQ(pBought->GetString(kStoreFieldStoreName), CWString(u"Music Giants"));
     EXPECT_TRUE(m_fake.Server().GetLastRequest().strPath.find("/files/101.mp3") != std::string::npos);
 
