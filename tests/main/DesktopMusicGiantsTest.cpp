@@ -312,6 +312,18 @@ TEST_F(DesktopMusicGiantsTest,
     }
     EXPECT_EQ(astrCommerce, (std::vector<std::string>{"LoginUser", "ClearShoppingCart", "AddAudioTrackToShoppingCart",
                                                       "PurchaseShoppingCart"}));
+    // The bought track plays, handed to the running program as a file manager opens a file with it.
+    std::filesystem::path played;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))
+        if (entry.path().filename() == "Harbour Lights - Harbour Night 1.mp3")
+            played = entry.path();
+    EXPECT_FALSE(played.empty()) << "the bought file is not in the home folder";
+    const size_t nPlayMark = ProgramLogMark();
+    const pid_t nOpen = played.empty() ? -1 : StartProgram({"/Play", played.string()});
+    EXPECT_EQ(nOpen > 0 ? ProgramExitCode(nOpen) : -1, 0);
+    EXPECT_TRUE(
+        WaitForProgramLogAfter(nPlayMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" + played.string()))
+        << "the bought track did not play";
     EXPECT_TRUE(EndOnDesktop());
 
     HVDB library(kDefaultLibraryName, GetDefaultLibraryFolder());
