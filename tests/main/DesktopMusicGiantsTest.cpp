@@ -55,32 +55,6 @@ std::string GiantsAlbumTracks()
     return "<GetTracksByAlbumResult>" + strTracks + "</GetTracksByAlbumResult>";
 }
 
-double GiantsShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
-{
-    long nIn = 0;
-    long nAll = 0;
-    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
-        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x) {
-            ++nAll;
-            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
-        }
-    }
-    return nAll ? static_cast<double>(nIn) / static_cast<double>(nAll) : 0.0;
-}
-
-// The first row of the rectangle where the colour fills most of the row.
-int GiantsFirstRowOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
-{
-    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
-        int nIn = 0;
-        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x)
-            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
-        if (nIn * 2 > rc.right - rc.left)
-            return y;
-    }
-    return -1;
-}
-
 // The point "x,y" after the label in the last line past the mark that holds the prefix;
 // (-1, -1) when none.
 POINT GiantsLoggedPoint(size_t nMark, const std::string& strPrefix, const std::string& strLabel)
@@ -249,8 +223,8 @@ TEST_F(DesktopMusicGiantsTest,
     const RECT rcView = Parts().at("Main Frame - HV View 1");
     int nAlbumTop = -1;
     EXPECT_TRUE(WaitForScreen("giants-home", [&](const SScreenImage& screen) {
-        nAlbumTop = GiantsFirstRowOfColour(screen, rcView, kGiantsAlbumColour);
-        return GiantsShareOfColour(screen, rcView, kGiantsHomeColour) > 0.3 && nAlbumTop > 0;
+        nAlbumTop = screen.FirstRowOfColour(rcView, kGiantsAlbumColour);
+        return screen.ShareOfColour(rcView, kGiantsHomeColour) > 0.3 && nAlbumTop > 0;
     })) << "the rendered home page is not on the screen";
     ASSERT_GT(nAlbumTop, 0);
 
@@ -262,7 +236,7 @@ TEST_F(DesktopMusicGiantsTest,
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Album: Harbour Songs: "))
         << "the album page did not load";
     EXPECT_TRUE(WaitForScreen("giants-album", [&](const SScreenImage& screen) {
-        return GiantsFirstRowOfColour(screen, rcView, kGiantsAlbumPageColour) > 0;
+        return screen.FirstRowOfColour(rcView, kGiantsAlbumPageColour) > 0;
     })) << "the album page is not on the screen";
     EXPECT_EQ(CallsOf("GetAlbum"), 0U) << "the album table's album was asked of the catalog";
 
@@ -284,8 +258,8 @@ TEST_F(DesktopMusicGiantsTest,
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 2")) << "the store list did not get the tracks";
     // A search is the store list alone: the album's page goes.
     EXPECT_TRUE(WaitForScreen("giants-search", [&](const SScreenImage& screen) {
-        return GiantsFirstRowOfColour(screen, rcView, kGiantsAlbumPageColour) < 0 &&
-               GiantsShareOfColour(screen, rcView, kGiantsHomeColour) < 0.02;
+        return screen.FirstRowOfColour(rcView, kGiantsAlbumPageColour) < 0 &&
+               screen.ShareOfColour(rcView, kGiantsHomeColour) < 0.02;
     })) << "the album's page still covers the search's list";
     bool bAsked = false;
     for (const auto& request : m_fake.Server().GetRequests())

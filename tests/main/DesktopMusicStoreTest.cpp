@@ -104,32 +104,6 @@ std::string AlbumTracksAnswer()
            "</tracks></out></SearchTracksResponse>";
 }
 
-double MusicShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
-{
-    long nIn = 0;
-    long nAll = 0;
-    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
-        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x) {
-            ++nAll;
-            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
-        }
-    }
-    return nAll ? static_cast<double>(nIn) / static_cast<double>(nAll) : 0.0;
-}
-
-// The first row of the rectangle, from the top, where the colour fills most of the row.
-int FirstRowOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
-{
-    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
-        int nIn = 0;
-        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x)
-            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
-        if (nIn * 2 > rc.right - rc.left)
-            return y;
-    }
-    return -1;
-}
-
 // The text after the last log line past the mark that holds the prefix; empty when none.
 std::string MusicStoreLogAfter(size_t nMark, const std::string& strPrefix)
 {
@@ -330,8 +304,8 @@ TEST_F(DesktopMusicStoreTest,
     const RECT rcView = Parts().at("Main Frame - HV View 1");
     int nMoreTop = -1;
     EXPECT_TRUE(WaitForScreen("music-home", [&](const SScreenImage& screen) {
-        nMoreTop = FirstRowOfColour(screen, rcView, kMusicMoreColour);
-        return MusicShareOfColour(screen, rcView, kMusicHomeColour) > 0.3 && nMoreTop > 0;
+        nMoreTop = screen.FirstRowOfColour(rcView, kMusicMoreColour);
+        return screen.ShareOfColour(rcView, kMusicHomeColour) > 0.3 && nMoreTop > 0;
     })) << "the rendered home page is not on the screen";
     ASSERT_GT(nMoreTop, 0);
 
@@ -346,7 +320,7 @@ TEST_F(DesktopMusicStoreTest,
     // Top tracks is the store list alone: its three rows replace the page.
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRows: 3")) << "the store list did not get the tracks";
     EXPECT_TRUE(WaitForScreen("music-top-tracks", [&](const SScreenImage& screen) {
-        return MusicShareOfColour(screen, rcView, kMusicHomeColour) < 0.02;
+        return screen.ShareOfColour(rcView, kMusicHomeColour) < 0.02;
     })) << "the page still covers the store list";
     const POINT ptBuy = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Row 1 Buy Button at "), "");
     ASSERT_GE(ptBuy.x, 0) << "the list has no Buy button";
@@ -393,7 +367,7 @@ TEST_F(DesktopMusicStoreTest,
     // its page, whose header tabs lead to the artist's page.
     int nAlbumTop = -1;
     EXPECT_TRUE(WaitForScreen("music-home-albums", [&](const SScreenImage& screen) {
-        nAlbumTop = FirstRowOfColour(screen, rcView, kMusicAlbumColour);
+        nAlbumTop = screen.FirstRowOfColour(rcView, kMusicAlbumColour);
         return nAlbumTop > 0;
     })) << "the home page shows no popular album";
     ASSERT_GT(nAlbumTop, 0);
@@ -446,7 +420,7 @@ TEST_F(DesktopMusicStoreTest,
     })) << "the service was not asked for the typed words";
     // A search is the store list alone, as top tracks are.
     EXPECT_TRUE(WaitForScreen("music-search", [&](const SScreenImage& screen) {
-        return MusicShareOfColour(screen, rcView, kMusicHomeColour) < 0.02;
+        return screen.ShareOfColour(rcView, kMusicHomeColour) < 0.02;
     })) << "the page still covers the search's list";
     const POINT ptFound = MusicStorePointAfter(MusicStoreLogAfter(nMark, "Row 1 Buy Button at "), "");
     ASSERT_GE(ptFound.x, 0) << "the search's list has no rows";

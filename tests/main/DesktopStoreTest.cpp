@@ -41,20 +41,6 @@ std::string ColourPage(uint32_t nColour, const std::string& strBody)
            szColour + "\">" + strBody + "</body></html>";
 }
 
-// The share of the rectangle's pixels in that colour.
-double ShareOfColour(const SScreenImage& screen, const RECT& rc, uint32_t nColour)
-{
-    long nIn = 0;
-    long nAll = 0;
-    for (int y = rc.top; y < rc.bottom && y < screen.nHeight; ++y) {
-        for (int x = rc.left; x < rc.right && x < screen.nWidth; ++x) {
-            ++nAll;
-            nIn += (screen.At(x, y) & 0xffffff) == nColour ? 1 : 0;
-        }
-    }
-    return nAll ? static_cast<double>(nIn) / static_cast<double>(nAll) : 0.0;
-}
-
 class DesktopStoreTest : public CDesktopTest {
 protected:
     // The product names Audible too, which the user has hidden: the tree leaves it out.
@@ -103,7 +89,7 @@ TEST_F(DesktopStoreTest, AClickOnTheStoreInTheTreeShowsItsPageAndBackReturnsFrom
     const RECT rcView = Parts().at("Main Frame - HV View 1");
     const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
     const auto fnShows = [&rcPage](uint32_t nColour) {
-        return [&rcPage, nColour](const SScreenImage& screen) { return ShareOfColour(screen, rcPage, nColour) > 0.6; };
+        return [&rcPage, nColour](const SScreenImage& screen) { return screen.ShareOfColour(rcPage, nColour) > 0.6; };
     };
     EXPECT_TRUE(WaitForScreen("start-page", fnShows(kStorePageColour))) << "the store's page is not on the screen";
     EXPECT_EQ(m_server.GetLastRequest().strPath, "/start.html");
@@ -125,7 +111,7 @@ TEST_F(DesktopStoreTest, TheProtocolsShowStoreOpensTheStoresPage)
     const RECT& rcView = Parts().at("Main Frame - HV View 1");
     const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
     EXPECT_TRUE(WaitForScreen("store-page", [&rcPage](const SScreenImage& screen) {
-        return ShareOfColour(screen, rcPage, kStorePageColour) > 0.6;
+        return screen.ShareOfColour(rcPage, kStorePageColour) > 0.6;
     })) << "the store's page is not on the screen";
     EXPECT_TRUE(EndOnDesktop());
 }
@@ -230,7 +216,7 @@ TEST_F(DesktopStoreFavoritesTest, TheFavoritesButtonShowsTheWindowWhoseFirstRowB
     const RECT rcView = Parts().at("Main Frame - HV View 1");
     const RECT rcPage{rcView.left, rcView.top + (rcView.bottom - rcView.top) / 2, rcView.right, rcView.bottom};
     ASSERT_TRUE(WaitForScreen("store-page", [&rcPage](const SScreenImage& screen) {
-        return ShareOfColour(screen, rcPage, kStorePageColour) > 0.6;
+        return screen.ShareOfColour(rcPage, kStorePageColour) > 0.6;
     })) << "the store's page is not on the screen";
 
     const RECT rcWindow = OpenFavoritesWindow(nMark);
@@ -251,7 +237,7 @@ TEST_F(DesktopStoreFavoritesTest, TheFavoritesButtonShowsTheWindowWhoseFirstRowB
     nMark = ProgramLogMark();
     ASSERT_TRUE(ClickStoreInTree());
     ASSERT_TRUE(WaitForScreen("store-page-again", [&rcPage](const SScreenImage& screen) {
-        return ShareOfColour(screen, rcPage, kStorePageColour) > 0.6;
+        return screen.ShareOfColour(rcPage, kStorePageColour) > 0.6;
     }));
     EXPECT_GT(OpenFavoritesWindow(nMark).right, 0) << "the Favorites button showed no window after the restart";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Filled with 2 favorites: " + strBookmark + "; " + strBookmark));

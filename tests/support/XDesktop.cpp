@@ -81,6 +81,31 @@ std::string WindowTitle(Display* pDisplay, Window nWindow)
 
 } // namespace
 
+double SScreenImage::ShareOfColour(const RECT& rc, uint32_t nColour) const
+{
+    long nIn = 0;
+    long nAll = 0;
+    for (int y = rc.top; y < rc.bottom && y < nHeight; ++y) {
+        for (int x = rc.left; x < rc.right && x < nWidth; ++x) {
+            ++nAll;
+            nIn += (At(x, y) & 0xffffff) == nColour ? 1 : 0;
+        }
+    }
+    return nAll ? static_cast<double>(nIn) / static_cast<double>(nAll) : 0.0;
+}
+
+int SScreenImage::FirstRowOfColour(const RECT& rc, uint32_t nColour) const
+{
+    for (int y = rc.top; y < rc.bottom && y < nHeight; ++y) {
+        int nIn = 0;
+        for (int x = rc.left; x < rc.right && x < nWidth; ++x)
+            nIn += (At(x, y) & 0xffffff) == nColour ? 1 : 0;
+        if (nIn * 2 > rc.right - rc.left)
+            return y;
+    }
+    return -1;
+}
+
 bool SScreenImage::SavePng(const std::filesystem::path& path) const
 {
     if (IsEmpty())

@@ -23,6 +23,11 @@ struct SScreenImage {
     bool IsEmpty() const { return anPixels.empty(); }
     uint32_t At(int x, int y) const { return anPixels[static_cast<size_t>(y) * nWidth + x]; }
     bool SavePng(const std::filesystem::path& path) const;
+    // The share of the rectangle's pixels in the colour (0xRRGGBB).
+    double ShareOfColour(const RECT& rc, uint32_t nColour) const;
+    // The first row of the rectangle, from the top, where the colour fills most of the row; -1
+    // when none.
+    int FirstRowOfColour(const RECT& rc, uint32_t nColour) const;
 };
 
 // Where two screens of one size differ within rcWithin: the box around the differing pixels
