@@ -230,7 +230,9 @@ protected:
         Desktop().Click(ptBuy.x, ptBuy.y);
         ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tBuy menu: Morning Tide"));
         RECT rcMenu{};
-        const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right, MainWindow().bottom};
+        // Above the status bar, whose text may change meanwhile.
+        const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right,
+                              Parts().at("Main Frame - HV View 1").bottom};
         ASSERT_TRUE(WaitForScreen("music-buy-mp3-menu", [&](const SScreenImage& now) {
             return ShowsPopup(beforeMenu, now, rcBelowRow, SIZE{kMenuSize.cx, kMenuSize.cy / 2}, &rcMenu);
         })) << "no buy menu on the screen";
@@ -335,7 +337,8 @@ TEST_F(DesktopMusicStoreTest,
     // The menu opens at the button, over its row: below the row only the menu changes the
     // screen (the row itself may repaint as the list takes the focus).
     RECT rcMenu{};
-    const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right, MainWindow().bottom};
+    // Above the status bar, whose text may change meanwhile.
+    const RECT rcBelowRow{MainWindow().left, ptBuy.y + 10, MainWindow().right, rcView.bottom};
     EXPECT_TRUE(WaitForScreen("music-buy-menu", [&](const SScreenImage& now) {
         return ShowsPopup(beforeMenu, now, rcBelowRow, SIZE{kMenuSize.cx, kMenuSize.cy / 2}, &rcMenu);
     })) << "no buy menu on the screen";
