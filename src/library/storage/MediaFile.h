@@ -10,6 +10,7 @@
 // Thread: any, through the accessors.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,9 +97,10 @@ public:
     int GetSourceKind() const { return m_nSourceKind; }
     int GetRowIndex() const { return m_nRowIndex; }
     uint32_t GetSavedFlags() const { return m_nSavedFlags; }
-    uint32_t GetStateFlags() const { return m_nStateFlags; }
-    void AddStateFlags(uint32_t nFlags) { m_nStateFlags |= nFlags; }
-    void ClearStateFlags(uint32_t nFlags) { m_nStateFlags &= ~nFlags; }
+    // The flags are read while painting without the library's lock while workers set them.
+    uint32_t GetStateFlags() const { return m_nStateFlags.load(std::memory_order_relaxed); }
+    void AddStateFlags(uint32_t nFlags) { m_nStateFlags.fetch_or(nFlags, std::memory_order_relaxed); }
+    void ClearStateFlags(uint32_t nFlags) { m_nStateFlags.fetch_and(~nFlags, std::memory_order_relaxed); }
 
     // ---- Slots
     // Text (pText) or number (pNumber) of the field; a null field gives empty or 0.
@@ -236,7 +238,7 @@ public:
     void ClearPendingTagWrite() { m_spPendingTagWrite.reset(); }
     // An edit of this record has not reached its file yet (marked, or with the tag saver): the
     // file's tags are older than the library's values.
-    bool IsTagWriteWaiting() const { return m_spPendingTagWrite || (m_nStateFlags & kStateQueuedForTags); }
+    bool IsTagWriteWaiting() const { return m_spPendingTagWrite || (GetStateFlags() & kStateQueuedForTags); }
 
 protected:
     CLibraryField* ResolveField(const CFieldRef& field);
@@ -249,7 +251,7 @@ protected:
     int m_nSourceKind;
     int m_nRowIndex;
     uint32_t m_nSavedFlags;
-    uint32_t m_nStateFlags = 0;
+    std::atomic<uint32_t> m_nStateFlags{0};
     std::unique_ptr<SPendingTagWrite> m_spPendingTagWrite;
 
 private:
