@@ -81,6 +81,33 @@ void PointArrays(const SDXVertex* pVertices)
     glTexCoordPointer(2, GL_FLOAT, sizeof(SDXVertex), &pVertices->u);
 }
 
+// The display of a graphics device of our own choosing, the hardware one before the software
+// one. The surfaceless and default displays are one per process, and the web engine's
+// one-time probe ends them (eglTerminate) on its own thread, whenever it runs: a context
+// being made on such a display then fails.
+EGLDisplay DeviceDisplay(const char* pszClient)
+{
+    if (!pszClient || !std::strstr(pszClient, "EGL_EXT_platform_device") ||
+        !std::strstr(pszClient, "EGL_EXT_device_enumeration"))
+        return EGL_NO_DISPLAY;
+    const auto fnQueryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    const auto fnQueryString = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(
+        eglGetProcAddress("eglQueryDeviceStringEXT"));
+    std::array<EGLDeviceEXT, 16> aDevices{};
+    EGLint nDevices = 0;
+    if (!fnQueryDevices || !fnQueryString || !fnQueryDevices(EGLint(aDevices.size()), aDevices.data(), &nDevices))
+        return EGL_NO_DISPLAY;
+    const auto fnIsSoftware = [&](EGLDeviceEXT device) {
+        const char* pszExtensions = fnQueryString(device, EGL_EXTENSIONS);
+        return pszExtensions && std::strstr(pszExtensions, "EGL_MESA_device_software");
+    };
+    const auto itEnd = aDevices.begin() + nDevices;
+    auto itDevice = std::find_if(aDevices.begin(), itEnd, [&](EGLDeviceEXT device) { return !fnIsSoftware(device); });
+    if (itDevice == itEnd)
+        itDevice = aDevices.begin();
+    return itDevice == itEnd ? EGL_NO_DISPLAY : eglGetPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, *itDevice, nullptr);
+}
+
 } // namespace
 
 struct CRenderDevice::CImpl {
@@ -193,10 +220,13 @@ bool CRenderDevice::OpenDisplay()
     if (impl.display != EGL_NO_DISPLAY)
         return true;
     const char* pszClient = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (pszClient && std::strstr(pszClient, "EGL_MESA_platform_surfaceless"))
-        impl.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint nMajor = 0;
     EGLint nMinor = 0;
+    impl.display = DeviceDisplay(pszClient);
+    if (impl.display != EGL_NO_DISPLAY && !eglInitialize(impl.display, &nMajor, &nMinor))
+        impl.display = EGL_NO_DISPLAY;
+    if (impl.display == EGL_NO_DISPLAY && pszClient && std::strstr(pszClient, "EGL_MESA_platform_surfaceless"))
+        impl.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (impl.display != EGL_NO_DISPLAY && !eglInitialize(impl.display, &nMajor, &nMinor))
         impl.display = EGL_NO_DISPLAY;
     if (impl.display == EGL_NO_DISPLAY) {

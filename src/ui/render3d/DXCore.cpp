@@ -70,6 +70,7 @@ int CDXCore::Initialize(HWND hWnd)
     m_hWnd = hWnd;
     m_bMouseDeltaValid = false;
     if (!StartDevice()) {
+        scope.Log(u"Failed: %s (EGL error 0x%X)", m_strLastError, m_spDevice ? m_spDevice->GetErrorCode() : 0U);
         Terminate();
         return 0;
     }
@@ -458,7 +459,7 @@ bool CDXCore::CopyStoredFrameTo(HDC hdc, int x, int y)
 
 int CDXCore::RenderError(HDC hdc)
 {
-    const CWString strMessage = m_bInitialized ? u"Error drawing using Direct3D" : u"Error starting Direct3D engine";
+    const CWString strMessage = m_bInitialized ? u"Error drawing using OpenGL" : u"Error starting the OpenGL engine";
     CWString strText;
     strText.Format(u"%s\r\n(%s)", strMessage, m_strLastError);
     const SIZE size = ClientSize(m_hWnd);

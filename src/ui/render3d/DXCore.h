@@ -75,7 +75,7 @@ public:
     // A window that covers the whole frame with an opaque picture of its own: Render then moves
     // the scene on as usual but neither draws nor reads back a frame no one would see.
     void SetFrameCovered(bool bCovered) { m_bFrameCovered = bCovered; }
-    // "Error starting Direct3D engine" or "Error drawing using Direct3D", with the last error,
+    // "Error starting the OpenGL engine" or "Error drawing using OpenGL", with the last error,
     // in white on the client area less 4 pixels a side.
     int RenderError(HDC hdc);
     // A new frame-buffer size; -1 keeps a dimension; 0 for a zero size or before Initialize.
