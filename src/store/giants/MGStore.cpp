@@ -584,16 +584,16 @@ bool MGDownloadFile::MoveIntoMusicFolder()
         fs::remove(target.ToUtf8(), error);
     }
     target = strFinal;
+    // The catalog's record named the store's usual type; the file that came names its own,
+    // before the record is given the file's place.
+    (void)pRecord->SetString(u"File Type", GetFileTypeOfPath(target), true);
     return true;
 }
 
 int MGDownloadFile::Finalize(int nFlag)
 {
-    if (CMediaFile* pRecord = GetRecord()) {
-        // The catalog's record named the store's usual type; the file that came names its own.
-        (void)pRecord->SetString(u"File Type", GetFileTypeOfPath(target), true);
+    if (CMediaFile* pRecord = GetRecord())
         MakeLibraryRecord(*pRecord, c_szMGStoreName, target);
-    }
     return nFlag == 0 ? 1 : 0;
 }
 
