@@ -3,6 +3,7 @@
 // without "Ripping - Eject After Ripping" and in normal and secure mode, rips both tracks into
 // FLAC files that hold the image's samples, numbered 4 and 5, puts them in the library and
 // leaves the image in place; the program then ends on SIGTERM, a secure rip keeping its log.
+// "/Play" of a track file of the drive plays the image's samples of that track.
 
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,34 @@ TEST_F(ImageRipProgramTest, AnImageStartingAtTrackFourRipsIntoTheLibraryWithEver
                       std::string::npos)
                 << strLibrary;
     }
+}
+
+TEST_F(ImageRipProgramTest, ATrackFileOfTheImagesDrivePlaysTheTracksSamples)
+{
+    WriteImage();
+    const fs::path output = HomePath() / "out.wav";
+    {
+        CSettingsKey engine;
+        ASSERT_TRUE(engine.Open(u"Playback Engine", kSettingsCreate));
+        ASSERT_TRUE(engine.WriteString(u"Audio Output", u"wav"));
+        ASSERT_TRUE(engine.WriteString(u"Audio Output File", CWString::FromUtf8(output.string())));
+        ASSERT_TRUE(engine.Flush());
+        CloseSettingsRegistry();
+    }
+    SProgramStart start;
+    start.aEnvironment = {{"HALVORA_CD_IMAGE", (HomePath() / "disc.cue").string()}};
+    const pid_t nProgram = StartProgram({"/Play", std::string(kDrive) + "/Track05.cda"}, start);
+    ASSERT_GT(nProgram, 0);
+    const std::string strTrack = m_strImage.substr(kTrackSectors * kSectorBytes);
+    std::string strPlayed;
+    const bool bPlayed = WaitUntil([&] {
+        strPlayed = fs::exists(output) ? ReadTextFile(output) : std::string();
+        return strPlayed.size() >= 44 + strTrack.size();
+    });
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bPlayed) << "the track did not play: " << strPlayed.size() << " bytes written";
+    EXPECT_TRUE(strPlayed.substr(44) == strTrack)
+        << strPlayed.size() - 44 << " bytes of sound, the track's " << strTrack.size();
 }
 
 } // namespace image_rip_program

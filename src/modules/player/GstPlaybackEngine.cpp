@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/WStringArray.h"
+#include "modules/player/PlayerCdTrackSource.h"
 #include "modules/player/PlayerChosenSource.h"
 #include "modules/player/PlayerGstHandles.h"
 #include "modules/player/ReplayGain.h"
@@ -64,6 +65,7 @@ bool PlayerInitGstreamer()
         if (!s_bPlayerGstReady)
             return;
         RegisterChosenSource();
+        RegisterCdTrackSource();
         // MP3 through mpg123 rather than libav, which GStreamer ranks alike: its plug-in loads
         // in a fraction of the time, so the first MP3 starts as quickly as the next.
         if (GstElementFactory* pFactory = gst_element_factory_find("mpg123audiodec")) {
@@ -497,7 +499,10 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
         return 0;
     CFileName fileName;
     fileName.ParsePackedName(strPackedFileName);
-    std::optional<std::string> strUri = PlayerMakeUri(fileName.GetLocalPath());
+    std::optional<std::string> strUri = fileName.HasItem(kCdReadSourceItem)
+                                            ? MakeCdTrackUri(fileName.GetLocalPath(),
+                                                             fileName.GetItem(kCdReadSourceItem))
+                                            : PlayerMakeUri(fileName.GetLocalPath());
     if (!strUri)
         return 0;
 

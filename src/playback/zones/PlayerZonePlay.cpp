@@ -5,6 +5,7 @@
 #include "core/ByteBuffer.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
+#include "platform/volumes/CdReadSource.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/ZoneServices.h"
@@ -24,6 +25,13 @@ constexpr int kLongUrlLength = 250;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
+
+// The drive of a CD track file "<drive>/TrackNN.cda".
+CWString CdDriveOfTrackFile(const CWString& strPath)
+{
+    const int nSlash = strPath.ReverseFind(u'/');
+    return nSlash > 0 ? strPath.Left(nSlash) : CWString();
+}
 
 } // namespace
 
@@ -131,6 +139,8 @@ int CPlayerZone::Play(int nIndex, int nDirection)
             if (strElements->IsNotEmpty())
                 actualFileName.SetItem(kPreferredElementsItem, *strElements);
         }
+        if (strFileType.CompareNoCase(u"cda") == 0 && strOptions.Find(u"a") < 0)
+            actualFileName.SetItem(kCdReadSourceItem, GetCdReadSource(CdDriveOfTrackFile(actualFileName.GetPath())));
         const CWString strPacked = actualFileName.GetPackedName();
         scope.Log(u"Playing: %s / %s", strPacked, strOptions);
         if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true)) {

@@ -46,6 +46,9 @@ inline constexpr char16_t kPreferredElementsItem[] = u"Preferred Elements";
 // methods; the engine then reports kind 3 while it plays the file, so that the zone menu offers
 // the filter choice.
 inline constexpr char16_t kFilterGraphItem[] = u"Filter Graph";
+// An item of Play's packed file name for an audio CD track ("<drive>/TrackNN.cda"): what the
+// drive's sectors are read from, the device itself or the cue sheet of an image standing as it.
+inline constexpr char16_t kCdReadSourceItem[] = u"CD Read Source";
 
 // GetValue codes.
 enum EEngineValue : int {
