@@ -232,7 +232,7 @@ bool CDesktopTest::WaitForWindow(const std::string& strName, const std::string& 
 
 bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin, SIZE szMin, RECT* prcPopup)
 {
-    const SScreenChange change = FindScreenChange(before, after, rcWithin);
+    const SScreenChange change = FindLargestScreenChange(before, after, rcWithin);
     const RECT& rc = change.rcBox;
     const long nArea = static_cast<long>(rc.right - rc.left) * (rc.bottom - rc.top);
     if (prcPopup)

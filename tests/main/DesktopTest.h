@@ -92,8 +92,8 @@ private:
 // "Album <a>/Song <i>.mp3" (or ".flac") titled "Song <i>".
 void WriteTaggedSongs(const std::filesystem::path& folder, int nSongs);
 
-// Whether `after` shows a window opened over `before` within rcWithin: the pixels that changed
-// there make a box of at least szMin, and most of the box changed (a window, not a highlight
-// moving). The box goes to *prcPopup.
+// Whether `after` shows a window opened over `before` within rcWithin: the largest patch of
+// change there makes a box of at least szMin, and most of the box changed (a window, not a
+// highlight moving). The box goes to *prcPopup.
 bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin, SIZE szMin,
                 RECT* prcPopup = nullptr);

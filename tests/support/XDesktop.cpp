@@ -145,6 +145,69 @@ SScreenChange FindScreenChange(const SScreenImage& before, const SScreenImage& a
     return change;
 }
 
+SScreenChange FindLargestScreenChange(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin,
+                                      int nGap)
+{
+    SScreenChange largest;
+    if (before.nWidth != after.nWidth || before.nHeight != after.nHeight || before.IsEmpty())
+        return largest;
+    const int nLeft = std::max<int>(rcWithin.left, 0);
+    const int nTop = std::max<int>(rcWithin.top, 0);
+    const int nWidth = std::min<int>(rcWithin.right, after.nWidth) - nLeft;
+    const int nHeight = std::min<int>(rcWithin.bottom, after.nHeight) - nTop;
+    if (nWidth <= 0 || nHeight <= 0)
+        return largest;
+    const auto index = [nWidth](int x, int y) { return static_cast<size_t>(y) * nWidth + x; };
+    std::vector<uint8_t> abChanged(static_cast<size_t>(nWidth) * nHeight);
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            abChanged[index(x, y)] = before.At(nLeft + x, nTop + y) != after.At(nLeft + x, nTop + y);
+    // Grown by the gap, rows then columns, so that near pixels touch.
+    std::vector<uint8_t> abRows(abChanged.size());
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            for (int dx = std::max(0, x - nGap); dx <= std::min(nWidth - 1, x + nGap) && !abRows[index(x, y)]; ++dx)
+                abRows[index(x, y)] = abChanged[index(dx, y)];
+    std::vector<uint8_t> abGrown(abChanged.size());
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            for (int dy = std::max(0, y - nGap); dy <= std::min(nHeight - 1, y + nGap) && !abGrown[index(x, y)]; ++dy)
+                abGrown[index(x, y)] = abRows[index(x, dy)];
+    std::vector<uint8_t> abSeen(abChanged.size());
+    std::vector<std::pair<int, int>> aStack;
+    for (int y0 = 0; y0 < nHeight; ++y0) {
+        for (int x0 = 0; x0 < nWidth; ++x0) {
+            if (!abChanged[index(x0, y0)] || abSeen[index(x0, y0)])
+                continue;
+            SScreenChange patch;
+            RECT rc{nLeft + x0, nTop + y0, nLeft + x0 + 1, nTop + y0 + 1};
+            aStack.assign(1, {x0, y0});
+            abSeen[index(x0, y0)] = 1;
+            while (!aStack.empty()) {
+                const auto [x, y] = aStack.back();
+                aStack.pop_back();
+                if (abChanged[index(x, y)]) {
+                    ++patch.nPixels;
+                    rc = RECT{std::min<LONG>(rc.left, nLeft + x), std::min<LONG>(rc.top, nTop + y),
+                              std::max<LONG>(rc.right, nLeft + x + 1), std::max<LONG>(rc.bottom, nTop + y + 1)};
+                }
+                for (const auto& [nx, ny] :
+                     {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+                    if (nx < 0 || ny < 0 || nx >= nWidth || ny >= nHeight || abSeen[index(nx, ny)] ||
+                        !abGrown[index(nx, ny)])
+                        continue;
+                    abSeen[index(nx, ny)] = 1;
+                    aStack.emplace_back(nx, ny);
+                }
+            }
+            patch.rcBox = rc;
+            if (patch.nPixels > largest.nPixels)
+                largest = patch;
+        }
+    }
+    return largest;
+}
+
 // ---- CWindowManagerProcess
 
 bool CWindowManagerProcess::IsInstalled()

@@ -39,6 +39,10 @@ struct SScreenChange {
     bool IsEmpty() const { return nPixels == 0; }
 };
 SScreenChange FindScreenChange(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin);
+// The largest patch of change: changed pixels at most nGap pixels apart belong to one patch, so
+// that a popup is told apart from a text or an icon that changed elsewhere meanwhile.
+SScreenChange FindLargestScreenChange(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin,
+                                      int nGap = 4);
 
 // openbox on the display that DISPLAY names, as a user's session runs it.
 class CWindowManagerProcess {
