@@ -136,6 +136,7 @@
 #include "ui/main/headers/StoreViewHeaderWnd.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/jobpages/JobPagesInstall.h"
+#include "ui/main/jobpages/RipProgressPages.h"
 #include "ui/main/jobpages/ScriptedJobs.h"
 #include "ui/main/jobpages/TaskViewHeaders.h"
 #include "ui/main/libraryview/LibraryView.h"
@@ -622,7 +623,12 @@ int main(int argc, char** argv)
         // The store's cart service of the preferences, when one is set.
         InstallWebCartStore();
         StartScriptedCart();
-        StartNewDiscWatcher(WithFolderDiscArrivals(MachineDiscArrivals()), &HandleNewDiscAction);
+        SDiscArrivals arrivals = MachineDiscArrivals();
+        arrivals.fnGetRipPage = [] {
+            const std::optional<bool> bAutoRip = QueryShownRipPageAutoRip(GetActionWindows());
+            return !bAutoRip ? ERipPage::NotShown : *bAutoRip ? ERipPage::ShownAutoRipOn : ERipPage::ShownAutoRipOff;
+        };
+        StartNewDiscWatcher(WithFolderDiscArrivals(std::move(arrivals)), &HandleNewDiscAction);
         if (!s_startup.IsEndingAtOnce()) {
             std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                         GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());

@@ -58,5 +58,6 @@ SDiscArrivals WithFolderDiscArrivals(SDiscArrivals machine)
                                                                     CWString& strAction, int& nAsk) {
         return strDrive != CFolderDisc::kDevice && fnMachine && fnMachine(nKind, strDrive, strAction, nAsk);
     };
+    arrivals.fnGetRipPage = std::move(machine.fnGetRipPage);
     return arrivals;
 }

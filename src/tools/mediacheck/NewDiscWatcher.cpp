@@ -50,7 +50,7 @@ void CNewDiscWatcher::OnDiscArrived(const CWString& strDrive)
 
 SDiscArrivals MachineDiscArrivals()
 {
-    return {CreateUdevDiscMonitor(), ReadDiscKind, RunMediaCheckDialog};
+    return {CreateUdevDiscMonitor(), ReadDiscKind, RunMediaCheckDialog, nullptr};
 }
 
 void StartNewDiscWatcher(SDiscArrivals arrivals, NewDiscActionHandler fnHandler)
@@ -58,6 +58,7 @@ void StartNewDiscWatcher(SDiscArrivals arrivals, NewDiscActionHandler fnHandler)
     SMediaCheckServices services;
     services.fnDetermineDiskType = std::move(arrivals.fnReadKind);
     services.fnAskUser = std::move(arrivals.fnAskUser);
+    services.fnGetRipPage = std::move(arrivals.fnGetRipPage);
     InstallMediaCheckServices(std::move(services));
     g_spWatcher = std::make_unique<CNewDiscWatcher>(std::move(arrivals.spMonitor), std::move(fnHandler));
     if (!g_spWatcher->Start())

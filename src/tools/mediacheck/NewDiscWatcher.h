@@ -9,6 +9,7 @@
 
 #include "core/WString.h"
 #include "tools/mediacheck/DiscMonitor.h"
+#include "tools/mediacheck/MediaCheck.h"
 
 using NewDiscActionHandler = std::function<void(const CWString& strDrive, int nKind, const CWString& strAction)>;
 
@@ -31,11 +32,13 @@ private:
 };
 
 // Where the program's watcher learns of discs: the monitor of arrivals, the reader of a disc's
-// kind and the dialog that asks what to do with it (members as SMediaCheckServices has them).
+// kind, the dialog that asks what to do with it and the "Rip Disc" page (members as
+// SMediaCheckServices has them).
 struct SDiscArrivals {
     std::unique_ptr<IDiscArrivalMonitor> spMonitor;
     std::function<bool(const CWString& strDrive, int& nKind)> fnReadKind;
     std::function<bool(int nKind, const CWString& strDrive, CWString& strAction, int& nAsk)> fnAskUser;
+    std::function<ERipPage()> fnGetRipPage;
 };
 
 // The machine's drives: udev, the disc kinds it reports and the "New Media Action" dialog.

@@ -1,5 +1,6 @@
 #include "ui/main/jobpages/RipProgressPages.h"
 
+#include "core/NumberText.h"
 #include "library/organise/Playlist.h"
 #include "platform/base/Time.h"
 #include "platform/dialogs/MessageBox.h"
@@ -13,6 +14,7 @@
 #include "ui/framework/SkinTextItem.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
@@ -42,6 +44,17 @@ void ShowRecentlyRippedWhenAsked()
     const int nId = SettingIdOf(kShowRecentlyRipped);
     if (nId >= 0 && GetSettingsHelper().GetInt(nId) != 0 && JobServices().fnShowPlaylistView)
         JobServices().fnShowPlaylistView(kPlaylistRecentlyAcquired);
+}
+
+std::optional<bool> QueryShownRipPageAutoRip(const CActionWindows* pActions)
+{
+    const CActionWindowPane* pPane = pActions ? pActions->FindPane(kRipPageName) : nullptr;
+    if (!pPane)
+        return std::nullopt;
+    CActionWindowPageBase* pPage = pPane->GetPageWindow();
+    CWString strAnswer;
+    return pPage && pPage->HasWindow() && pPage->QueryValue(0, 0, 0, strAnswer) != 0 &&
+           ParseLeadingInt(strAnswer.View()) != 0;
 }
 
 // ---- CRipProgressPage

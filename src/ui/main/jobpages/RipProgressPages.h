@@ -10,8 +10,11 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <optional>
 
 #include "ui/main/jobpages/ProgressPage.h"
+
+class CActionWindows;
 
 inline constexpr const char16_t* kRipPageName = u"Rip Disc";
 inline constexpr const char16_t* kDVDRipPrefix = u"DVD";
@@ -97,3 +100,8 @@ private:
 // "Ripping - Show Recently Ripped Playlist After Ripping": the active view tab shows the
 // recently ripped files.
 void ShowRecentlyRippedWhenAsked();
+
+// The "Rip Disc" pane as the check of a newly inserted disc asks it: none when the action
+// window has no such pane; else whether its page says its rip goes on to the next disc by itself
+// (its answer to query 0), false when the page has no window or gives no answer.
+std::optional<bool> QueryShownRipPageAutoRip(const CActionWindows* pActions);

@@ -6,6 +6,7 @@
 #include "system/settings/SettingsHelper.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/jobpages/RipStartPage.h"
 
 namespace job_test {
 namespace {
@@ -146,6 +147,20 @@ TEST_F(RipProgressPagesTest, TheCDPageShowsSpeedStatusAndCompletion)
     m_cdRips.m_bAutoRip = true;
     EXPECT_EQ(1, pPage->QueryValue(0, 0, 0, strValue));
     EXPECT_EQ("1", strValue.ToUtf8());
+}
+
+TEST_F(RipProgressPagesTest, ANewDiscCheckSeesTheShownRipPaneAndWhetherItsRipGoesOnByItself)
+{
+    EXPECT_EQ(std::nullopt, QueryShownRipPageAutoRip(nullptr));
+    MakeActions();
+    EXPECT_EQ(std::nullopt, QueryShownRipPageAutoRip(m_spActions.get()));
+    ASSERT_NE(nullptr, Show<CActionWindowPageStartRip>(kRipPageName, u""));
+    // The start page gives no answer.
+    EXPECT_EQ(std::optional<bool>(false), QueryShownRipPageAutoRip(m_spActions.get()));
+    ASSERT_NE(nullptr, ShowCD());
+    EXPECT_EQ(std::optional<bool>(false), QueryShownRipPageAutoRip(m_spActions.get()));
+    m_cdRips.m_bAutoRip = true;
+    EXPECT_EQ(std::optional<bool>(true), QueryShownRipPageAutoRip(m_spActions.get()));
 }
 
 TEST_F(RipProgressPagesTest, ACancelledCDRipClosesAndNeverSaysFailed)
