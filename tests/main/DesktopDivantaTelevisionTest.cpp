@@ -2,7 +2,9 @@
 // an XMLTV guide the settings name, the Television entry at home opens the television level,
 // whose navigation roller offers the guide, the recordings and the channels; focusing each shows
 // its list at once. Up past the player controls reaches the highlighted programme's file menu,
-// and its Record plans the recording, which the television keeps in tvrecording.xml.
+// whose Back gives the list the focus; the later programme's Record plans its recording, which
+// the television keeps in tvrecording.xml, and the programme on now is watched from its Watch
+// on the simulated tuner.
 
 #include <cstdio>
 #include <ctime>
@@ -15,8 +17,8 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "media/tv/TVRecords.h"
+#include "support/MediaTestVideo.h"
 #include "support/ProgramProcess.h"
-#include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
@@ -49,13 +51,13 @@ protected:
         ASSERT_TRUE(library.Save(false, true));
     }
 
-    // Two programmes to come, an hour apart; the guide loads at the program's first tick.
+    // The news is on now, the film comes later; the guide loads at the program's first tick.
     fs::path WriteTelevisionGuide(time_t nNow) const
     {
         const fs::path guide = HomePath() / "guide.xml";
         std::ofstream(guide) << "<?xml version=\"1.0\"?><tv><channel id=\"one.halvora.test\"><display-name>One"
                              << "</display-name></channel><programme channel=\"one.halvora.test\" start=\""
-                             << TelevisionXmltvTime(nNow + 3600) << "\" stop=\"" << TelevisionXmltvTime(nNow + 7200)
+                             << TelevisionXmltvTime(nNow - 120) << "\" stop=\"" << TelevisionXmltvTime(nNow + 3600)
                              << "\"><title>Evening News</title></programme><programme channel=\"one.halvora.test\" "
                              << "start=\"" << TelevisionXmltvTime(nNow + 7200) << "\" stop=\""
                              << TelevisionXmltvTime(nNow + 10800) << "\"><title>Late Film</title></programme></tv>";
@@ -107,10 +109,13 @@ protected:
     }
 };
 
-TEST_F(DesktopDivantaTelevisionTest, TheGuidesListsAreChosenInTheRollerAndAProgrammesFileMenuRecordsIt)
+TEST_F(DesktopDivantaTelevisionTest, TheGuidesListsAreChosenInTheRollerAndAProgrammesFileMenuRecordsOrWatchesIt)
 {
+    const fs::path stream = HomePath() / "broadcast.ts";
+    ASSERT_TRUE(WriteMediaTestTransportStream(stream, 50)) << "no MPEG-4 encoder or transport stream muxer";
     AddTelevisionChannel();
     const fs::path guide = WriteTelevisionGuide(time(nullptr));
+    SetProgramEnvironment("HALVORA_TV_TUNER", stream.string());
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     ASSERT_TRUE(WaitForProgramLog("2 programmes imported from " + guide.string())) << "the guide was not imported";
     ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return TelevisionRows(screen, false) >= 4; }))
@@ -141,30 +146,44 @@ TEST_F(DesktopDivantaTelevisionTest, TheGuidesListsAreChosenInTheRollerAndAProgr
         ASSERT_TRUE(WaitForProgramLogAfter(nMark, step.pszShown)) << step.pszShown;
     }
 
-    // Up past the player controls into the file menu of the highlighted programme, which is to
-    // come: "Back", then "Record", which Enter chooses.
+    // Up past the player controls into the highlighted programme's file menu; its Back gives
+    // the list the focus.
     Desktop().PressKey("Up");
     Desktop().PressKey("Up");
     ASSERT_TRUE(WaitForScreen("file-menu", ShowsTelevisionFileMenu)) << "Up did not reach the programme's file menu";
+    Desktop().PressKey("Left");
+    Desktop().PressKey("Return");
+    const auto ListHasFocus = [](const SScreenImage& screen) {
+        return TelevisionRows(screen, true) == 1 && TelevisionRows(screen, false) == 1 &&
+               !ShowsTelevisionFileMenu(screen);
+    };
+    ASSERT_TRUE(WaitForScreen("list", ListHasFocus)) << "Back in the file menu did not give the list the focus";
+
+    // The film comes later: its menu is "Back", then "Record", which Enter chooses.
+    Desktop().PressKey("End");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForScreen("film-menu", ShowsTelevisionFileMenu)) << "Enter did not open the film's file menu";
     nMark = ProgramLogMark();
     Desktop().PressKey("Return");
-    const std::string strDone = "CDivantaFileRoller::RunTelevisionCommand\t'Record' on '";
-    ASSERT_TRUE(WaitForProgramLogAfter(nMark, strDone)) << "Record did not plan the programme";
-    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
-    const size_t nName = strLog.find(strDone) + strDone.size();
-    const std::string strName = strLog.substr(nName, strLog.find('\'', nName) - nName);
-    EXPECT_TRUE(strName == "Evening News" || strName == "Late Film") << strName;
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "'Record' on 'Late Film' done")) << "Record did not plan the film";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Television list 'TV: Guide' shows 2 entries"))
         << "the list was not filled again with the planned recording";
-    EXPECT_TRUE(WaitForScreen("recorded", [](const SScreenImage& screen) {
-        return TelevisionRows(screen, false) + TelevisionRows(screen, true) == 2;
-    })) << "the guide's programmes are not drawn after the recording";
+    ASSERT_TRUE(WaitForScreen("recorded", ListHasFocus)) << "the list does not have the focus after the recording";
+
+    // The news is on: its menu is "Back", "Watch", "Record", and Enter watches it.
+    Desktop().PressKey("Home");
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForScreen("news-menu", ShowsTelevisionFileMenu)) << "Enter did not open the news's file menu";
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "'Watch' on 'Evening News' done")) << "Watch did not run";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Watching DTV 7 (7-1)|Halvora One on Simulated DVB-T Tuner: started"))
+        << "the news's channel is not shown";
     EXPECT_TRUE(EndOnDesktop());
 
     const std::string strRules = ReadTextFile(LibraryFolder() / "tvrecording.xml");
-    const std::string strOther = strName == "Late Film" ? "Evening News" : "Late Film";
-    EXPECT_NE(std::string::npos, strRules.find("Name=\"" + strName + "\"")) << strRules;
-    EXPECT_EQ(std::string::npos, strRules.find(strOther)) << strRules;
+    EXPECT_NE(std::string::npos, strRules.find("Name=\"Late Film\"")) << strRules;
+    EXPECT_EQ(std::string::npos, strRules.find("Evening News")) << strRules;
 }
 
 } // namespace
