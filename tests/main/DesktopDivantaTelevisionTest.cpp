@@ -6,7 +6,6 @@
 // the television keeps in tvrecording.xml, and the programme on now is watched from its Watch
 // on the simulated tuner.
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
