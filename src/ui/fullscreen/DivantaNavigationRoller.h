@@ -36,7 +36,8 @@ enum EDivantaSubRoller {
     eDivantaNavLocation = -1,
 };
 
-// One of the television level's lists: "TV: Guide", "TV: Recordings" or "TV: Channels".
+// One of the television level's lists: "TV: Guide", "TV: Recordings" or "TV: Channels". Its id
+// is Back's; it is told by its class name.
 class CDivantaTelevisionViewRollerItem final : public CDivantaRollerItem {
 public:
     CDivantaTelevisionViewRollerItem(const CWString& strCaption, const CWString& strViewName)
