@@ -166,6 +166,7 @@ bool CDesktopTest::LaunchOnDesktop(const std::vector<std::string>& aArguments)
     SProgramStart start;
     start.errorFile = HomePath() / "errors.txt";
     start.aEnvironment = {{"HALVORA_DISPLAY", "sdl"}};
+    start.aEnvironment.insert(start.aEnvironment.end(), m_aEnvironment.begin(), m_aEnvironment.end());
     m_nProgram = StartProgram(aArguments, start);
     return m_nProgram > 0;
 }

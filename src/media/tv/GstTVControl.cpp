@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 
 #include "core/DateTime.h"
 #include "media/tv/ChannelDesc.h"
@@ -38,14 +39,29 @@ std::string QuoteLaunchValue(const std::string& strValue)
     return strQuoted + "\"";
 }
 
-bool HasDisplay()
+bool IsSet(const char* pszName)
+{
+    const char* pszValue = std::getenv(pszName);
+    return pszValue && *pszValue;
+}
+
+// The display's own video sink. autovideosink would try every sink the system has, and some
+// (DirectFB's) bring the program down under X; without one the picture is decoded unseen.
+std::string DisplayVideoSink()
 {
     const char* pszChoice = std::getenv("HALVORA_DISPLAY");
-    if (pszChoice && std::strcmp(pszChoice, "headless") == 0)
-        return false;
-    const char* pszX = std::getenv("DISPLAY");
-    const char* pszWayland = std::getenv("WAYLAND_DISPLAY");
-    return (pszX && *pszX) || (pszWayland && *pszWayland);
+    const bool bHeadless = pszChoice && std::strcmp(pszChoice, "headless") == 0;
+    const bool bWayland = IsSet("WAYLAND_DISPLAY");
+    if (!bHeadless && (bWayland || IsSet("DISPLAY"))) {
+        for (const char* pszSink : {bWayland ? "waylandsink" : "xvimagesink", "glimagesink", "ximagesink"}) {
+            if (GstElementFactory* pFactory = gst_element_factory_find(pszSink)) {
+                gst_object_unref(pFactory);
+                return pszSink;
+            }
+        }
+        LogLine(eLogTV, u"CGstTVControl::Watch", u"No video sink for the display: the picture is not shown");
+    }
+    return "fakesink sync=true";
 }
 
 // Keeps a file name from a programme's name inside the recording folder.
@@ -155,8 +171,7 @@ public:
     bool Watch(const CWString& strChannel) override
     {
         m_spWatching.reset();
-        const std::string strDescription = SourceDescription(strChannel) + " ! decodebin ! " +
-                                           (HasDisplay() ? "autovideosink" : "fakesink sync=true");
+        const std::string strDescription = SourceDescription(strChannel) + " ! decodebin ! " + DisplayVideoSink();
         m_spWatching = LaunchGstPipeline(strDescription.c_str());
         const bool bStarted = m_spWatching &&
                               gst_element_set_state(m_spWatching.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;

@@ -8,6 +8,7 @@
 #include "app/frame/FrameServices.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
 #include "media/tv/ChannelScanWizard.h"
 #include "media/tv/GuideScanner.h"
 #include "media/tv/GuideWindow.h"
@@ -24,6 +25,7 @@
 #include "media/tv/TVSettings.h"
 #include "media/tv/TVStation.h"
 #include "platform/window/Input.h"
+#include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/main/commands/OpenUrl.h"
 #include "ui/main/commands/OtherCommandHandler.h"
@@ -50,7 +52,20 @@ CTVRecordingDatabase* TVRecordingDatabase()
     return pManager ? &pManager->GetRecordingDatabase() : nullptr;
 }
 
-// Theater View's file menu: the guide's, recordings' and channels' commands.
+CWString DivantaProgramCaption(CMediaFile* pRecord)
+{
+    if (!IsTVProgram(pRecord))
+        return CWString();
+    CWString strCaption = GetTVProgramTimeText(pRecord) + u": " + pRecord->GetString(u"Name");
+    if (const CWString strChannel = GetTVProgramChannelName(pRecord); strChannel.IsNotEmpty())
+        strCaption += u" (" + strChannel + u")";
+    CTVRecordingDatabase* pDatabase = TVRecordingDatabase();
+    if (pDatabase && IsTVProgramScheduled(*pDatabase, pRecord))
+        strCaption += Translate(u" [Record]");
+    return strCaption;
+}
+
+// Theater View's television level: the guide, recordings and channels, and their commands.
 void InstallDivantaTelevision()
 {
     SDivantaTelevisionServices services;
@@ -71,6 +86,15 @@ void InstallDivantaTelevision()
         return pDatabase ? GetTVProgramActionText(*pDatabase, nCommand, pRecord) : CWString();
     };
     services.fnGetCurrentTimeAsDate = GetCurrentTimeAsDate;
+    services.fnHasTVRecordings = [] { return HasTVRecordings(); };
+    services.fnFillTVChannelList = [](CMediaInfoArray& files) { (void)GetTVChannels(files, true, CWString()); };
+    services.fnFillTVProgramList = [](CMediaInfoArray& files, bool bRecordings, const CDateTime& start) {
+        CTVRecordingDatabase* pDatabase = TVRecordingDatabase();
+        CDateTime end;
+        if (pDatabase)
+            (void)GetTVGuideList(*pDatabase, files, nullptr, false, bRecordings, CWString(), end, true, start);
+    };
+    services.fnGetTVProgramCaption = DivantaProgramCaption;
     SetDivantaTelevisionServices(std::move(services));
 }
 

@@ -51,7 +51,10 @@ int OpenViewByPath(CDivantaState& state, const CWString& strPath)
     if (astrPath.GetCount() == 1 && astrPath[0] == GetProductText(kDivantaPlayingNowText))
         return state.GoToPlayingNow();
     (void)state.GetCurrent().SetPath(eDivantaItemView, astrPath);
-    return state.Redraw(0, 1, 1);
+    const int nResult = state.Redraw(0, 1, 1);
+    if (CDivantaTheme* pTheme = state.GetCurrent().GetTheme())
+        (void)pTheme->ShowMainScreen();
+    return nResult;
 }
 
 // A child of the current library view in the view tree; levels with one choice are skipped.

@@ -13,6 +13,7 @@
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
@@ -231,6 +232,8 @@ bool CDivantaFileRoller::RunTelevisionCommand(const CDivantaFileRollerItem& item
                                                                      : kDivantaTVDelete;
     if (!pFile || !GetDivantaTelevisionServices().fnExecuteTVProgramCommand(pFile, nTVCommand))
         return false;
+    LogLine(eLogGeneral, u"CDivantaFileRoller::RunTelevisionCommand", u"'%s' on '%s' done", item.m_strCaption,
+            pFile->GetString(u"Name"));
     strResult = item.m_strCaption;
     bRefresh = true;
     return true;

@@ -10,7 +10,7 @@
 // - A failed play command leaves both remembered commands and shows no name.
 // - Playing Now edits act on the entries' positions in the current zone's list, from the
 //   highest down, so two marked copies of one file remove two entries.
-// - No television library is reachable here, so the television entries are not offered.
+// - A programme of the guide, a recording or a channel has the television's commands alone.
 // Thread: the UI thread.
 
 #include <memory>

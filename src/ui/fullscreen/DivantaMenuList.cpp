@@ -36,6 +36,7 @@
 #include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -123,7 +124,7 @@ void CDivantaMenuList::PlaceDetails()
 {
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
     // A search level keeps its keyboard beside the list instead.
-    const bool bDetails = item.GetKind() == eDivantaItemFiles || item.IsPlayingNowView();
+    const bool bDetails = item.GetKind() == eDivantaItemFiles || item.IsPlayingNowView() || item.IsTelevisionItem();
     if (!bDetails || m_rcLayout.IsRectEmpty()) {
         m_spDetails.reset();
         (void)SetRect(m_rcLayout);
@@ -159,7 +160,9 @@ int CDivantaMenuList::Fill()
     m_mapPreviews.clear();
     m_nFirstShown = 0;
     const CDivantaMenuItem& item = GetDivantaCurrentItem();
-    if (item.GetKind() == eDivantaItemFiles)
+    if (item.IsTelevisionItem())
+        FillTelevision();
+    else if (item.GetKind() == eDivantaItemFiles)
         FillFiles();
     else if (item.IsPlayingNowView())
         FillPlayingNow();
@@ -242,6 +245,29 @@ void CDivantaMenuList::FillFiles()
         if (CMediaFile* pFile = files.GetFileAt(i))
             m_aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(pFile), 0, files.GetKeyAt(i), CWString());
     caption.UnbindFields();
+}
+
+void CDivantaMenuList::FillTelevision()
+{
+    CDivantaMenuItem& item = GetDivantaCurrentItem();
+    if (item.GetCaption(1).IsEmpty())
+        item.SetCaption(1, GetDivantaTelevisionDefaultList());
+    CMediaInfoArray files(GetHVDB());
+    FillDivantaTelevisionList(item.GetCaption(1), files);
+    CExpression caption(files.GetDatabase(), GetOwner()->GetOptions().GetFileCaption());
+    caption.BindFields();
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        if (!pFile)
+            continue;
+        CWString strCaption = GetDivantaTelevisionServices().fnGetTVProgramCaption(pFile);
+        if (strCaption.IsEmpty())
+            strCaption = caption.Evaluate(pFile);
+        m_aEntries.emplace_back(eDivantaEntryFile, strCaption, 0, files.GetKeyAt(i), CWString());
+    }
+    caption.UnbindFields();
+    CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillTelevision");
+    scope.Log(u"Television list '%s' shows %d entries", item.GetCaption(1), int(m_aEntries.size()));
 }
 
 void CDivantaMenuList::FillPlayingNow()

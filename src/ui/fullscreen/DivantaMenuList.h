@@ -151,6 +151,9 @@ private:
     void FillSearchAlbums(const CWString& strSearch);
     void AddAlbumEntries(const CMediaInfoArray& files);
     void FillFiles();
+    // A television level: the guide's programmes, the recordings or the channels, as the
+    // level's second caption chooses.
+    void FillTelevision();
     void FillPlayingNow();
     // The details screen takes the right part of the rectangle on the levels that have one.
     void PlaceDetails();

@@ -11,6 +11,7 @@
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -214,6 +215,10 @@ void CDivantaNavigationRoller::BuildEntries(CDivantaRollerItems& aEntries, int& 
         (void)SubRollerById(nId)->Update(VXRect(), 1, 0, 1);
     if (bHasPath)
         Add(eDivantaNavBack, Translate(u"Back"));
+    if (cur.IsTelevisionItem()) {
+        AddTelevisionEntries(aEntries, nSelected);
+        return;
+    }
     const bool bViews = cur.GetPath().GetCount() <= 2 && cur.IsLibraryView() && m_viewRoller.GetEntryCount() > 0;
     const bool bPluginScreen = cur.GetKind() == eDivantaItemPlugin &&
                                GetOwner()->GetPluginList().GetAt(cur.GetPluginIndex());
@@ -240,6 +245,36 @@ void CDivantaNavigationRoller::BuildEntries(CDivantaRollerItems& aEntries, int& 
         Add(eDivantaNavPlayingNow, GetProductText(kDivantaPlayingNowText));
     if (cur.IsPlayingNowView())
         Add(eDivantaNavBigScreen, Translate(u"Big Screen"));
+}
+
+void CDivantaNavigationRoller::AddTelevisionEntries(CDivantaRollerItems& aEntries, int& nSelected) const
+{
+    struct STelevisionList {
+        const char16_t* pszCaption;
+        const char16_t* pszViewName;
+    };
+    const STelevisionList guide{u"Guide", kDivantaTVGuideList};
+    const STelevisionList recordings{u"Recordings", kDivantaTVRecordingsList};
+    const STelevisionList channels{u"Channels", kDivantaTVChannelsList};
+    const bool bRecordingsFirst = GetDivantaTelevisionServices().fnHasTVRecordings();
+    const CWString& strShown = GetDivantaCurrentItem().GetCaption(1);
+    nSelected = int(aEntries.size());
+    for (const STelevisionList& list :
+         {bRecordingsFirst ? recordings : guide, bRecordingsFirst ? guide : recordings, channels}) {
+        if (strShown == list.pszViewName)
+            nSelected = int(aEntries.size());
+        aEntries.push_back(
+            std::make_unique<CDivantaTelevisionViewRollerItem>(Translate(list.pszCaption), CWString(list.pszViewName)));
+    }
+}
+
+int CDivantaTelevisionViewRollerItem::OnFocused(CDivantaTheme* pTheme)
+{
+    // Placing the roller again rebuilds its entries, this one among them.
+    GetDivantaCurrentItem().SetCaption(1, m_strViewName);
+    CDivantaLayout& layout = pTheme->GetLayout();
+    (void)pTheme->GetNavigationRoller().PlaceIn(layout.GetItemRect(u"NavigationRoller"), 1, 1, 1);
+    return pTheme->GetMenuList().Layout(layout.GetItemRect(u"View"));
 }
 
 int CDivantaNavigationRoller::PlaceIn(const VXRect& rc, int bRebuild, int bShow, int bPlaceSubRollers)

@@ -2,7 +2,9 @@
 // The navigation roller along the bottom of the full-screen interface and its sub-rollers.
 // CDivantaNavigationRoller's entries tell where the user is and what can be done there: "Back",
 // the location, the search field on a search level, "Playing Now" and "Big Screen"; an entry
-// that stands for a sub-roller shows it beside itself when focused, and Enter opens it.
+// that stands for a sub-roller shows it beside itself when focused, and Enter opens it. On the
+// television level they are "Back" and the television's lists (CDivantaTelevisionViewRollerItem):
+// focusing one shows its files in the list at once.
 // CDivantaPathRoller: "Home" and the path's elements (its caption names the location).
 // CDivantaMediaTypeRoller and CDivantaSearchFieldRoller set the search keyboard's media type and
 // field as soon as an entry is focused, and run the search again. CDivantaPluginButtonRoller:
@@ -32,6 +34,24 @@ enum EDivantaSubRoller {
     eDivantaNavBigScreen = 8,
     eDivantaNavPluginButtons = 9,
     eDivantaNavLocation = -1,
+};
+
+// One of the television level's lists: "TV: Guide", "TV: Recordings" or "TV: Channels". Its id
+// is Back's; it is told by its class name.
+class CDivantaTelevisionViewRollerItem final : public CDivantaRollerItem {
+public:
+    CDivantaTelevisionViewRollerItem(const CWString& strCaption, const CWString& strViewName)
+        : CDivantaRollerItem(eDivantaNavBack, strCaption), m_strViewName(strViewName)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CDivantaTelevisionViewRollerItem"; }
+    // The level shows this list; the result of laying the list out again.
+    int OnFocused(CDivantaTheme* pTheme) override;
+    int OnChosen(CDivantaTheme* /*pTheme*/) override { return 1; }
+    const CWString& GetViewName() const { return m_strViewName; }
+
+private:
+    CWString m_strViewName;
 };
 
 class CDivantaPathRoller final : public CDivantaRoller {
@@ -127,6 +147,8 @@ protected:
 
 private:
     VXRect SubRollerArea() const;
+    // Recordings first when there are any, else the guide first; then the channels.
+    void AddTelevisionEntries(CDivantaRollerItems& aEntries, int& nSelected) const;
 
     VXRect m_rcArea;
     int m_bLayingOut = 0;

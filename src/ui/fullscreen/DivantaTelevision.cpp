@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "library/filelists/MediaInfoArray.h"
+
 namespace {
 
 SDivantaTelevisionServices DefaultDivantaTelevision()
@@ -15,6 +17,10 @@ SDivantaTelevisionServices DefaultDivantaTelevision()
     services.fnExecuteTVProgramCommand = [](CMediaFile*, int) { return false; };
     services.fnFillTVProgramMenu = [](CMediaFile*, int) { return CWString(); };
     services.fnGetCurrentTimeAsDate = [] { return GetLocalTimeAsDate(); };
+    services.fnHasTVRecordings = [] { return false; };
+    services.fnFillTVChannelList = [](CMediaInfoArray&) {};
+    services.fnFillTVProgramList = [](CMediaInfoArray&, bool, const CDateTime&) {};
+    services.fnGetTVProgramCaption = [](CMediaFile*) { return CWString(); };
     return services;
 }
 
@@ -44,6 +50,10 @@ void SetDivantaTelevisionServices(SDivantaTelevisionServices services)
     KeepDivantaTelevisionDefault(target.fnExecuteTVProgramCommand, services.fnExecuteTVProgramCommand);
     KeepDivantaTelevisionDefault(target.fnFillTVProgramMenu, services.fnFillTVProgramMenu);
     KeepDivantaTelevisionDefault(target.fnGetCurrentTimeAsDate, services.fnGetCurrentTimeAsDate);
+    KeepDivantaTelevisionDefault(target.fnHasTVRecordings, services.fnHasTVRecordings);
+    KeepDivantaTelevisionDefault(target.fnFillTVChannelList, services.fnFillTVChannelList);
+    KeepDivantaTelevisionDefault(target.fnFillTVProgramList, services.fnFillTVProgramList);
+    KeepDivantaTelevisionDefault(target.fnGetTVProgramCaption, services.fnGetTVProgramCaption);
 }
 
 void ResetDivantaTelevisionServices()
@@ -54,4 +64,19 @@ void ResetDivantaTelevisionServices()
 const SDivantaTelevisionServices& GetDivantaTelevisionServices()
 {
     return DivantaTelevision();
+}
+
+CWString GetDivantaTelevisionDefaultList()
+{
+    return CWString(DivantaTelevision().fnHasTVRecordings() ? kDivantaTVRecordingsList : kDivantaTVGuideList);
+}
+
+void FillDivantaTelevisionList(const CWString& strList, CMediaInfoArray& files)
+{
+    files.Clear();
+    const SDivantaTelevisionServices& tv = DivantaTelevision();
+    if (strList == kDivantaTVChannelsList)
+        tv.fnFillTVChannelList(files);
+    else
+        tv.fnFillTVProgramList(files, strList == kDivantaTVRecordingsList, tv.fnGetCurrentTimeAsDate());
 }

@@ -15,6 +15,7 @@
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -71,7 +72,10 @@ int CDivantaTheme::ActivateScreen(void* /*pScreen*/)
 
 int CDivantaTheme::ShowMainScreen()
 {
-    return 0;
+    // The television level's lists are chosen in the navigation roller.
+    if (GetDivantaCurrentItem().IsTelevisionItem())
+        return GetNavigationRoller().ActivateScreen(), 1;
+    return GetScreens().Activate(&GetMenuList());
 }
 
 void* CDivantaTheme::CreateImage()

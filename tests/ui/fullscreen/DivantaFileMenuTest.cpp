@@ -40,6 +40,7 @@
 #include "ui/fullscreen/DivantaFileRoller.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTelevision.h"
@@ -322,6 +323,121 @@ TEST_F(DivantaFileMenuTest, AProgrammeRecordingOrChannelHasTheTelevisionsCommand
     const std::vector<std::pair<std::string, int>> aExpected = {
         {"Now Showing", kDivantaTVRecord}, {"Recorded Film", kDivantaTVWatch}, {"Recorded Film", kDivantaTVDelete}};
     EXPECT_EQ(aExpected, aRun);
+}
+
+TEST_F(DivantaFileMenuTest, TheTelevisionLevelsRollerChoosesItsListAndFocusingOneShowsItAtOnce)
+{
+    constexpr int kTelevisionRollerLeft = 1;
+    constexpr int kTelevisionRollerRight = 2;
+    const double dNow = GetLocalTimeAsDate().GetValue();
+    CMediaFile* pNews = AddSong(u"News");
+    CMediaFile* pFilm = AddSong(u"Film");
+    CMediaFile* pRecorded = AddSong(u"Recorded Match", u"Video");
+    CMediaFile* pChannel = AddSong(u"Channel Five");
+    const auto IsProgramme = [pNews, pFilm](CMediaFile* pRecord) { return pRecord == pNews || pRecord == pFilm; };
+    bool bHasRecordings = false;
+    std::vector<double> adGuideStarts;
+    SDivantaTelevisionServices tv;
+    tv.fnHasTVRecordings = [&bHasRecordings] { return bHasRecordings; };
+    tv.fnFillTVChannelList = [pChannel](CMediaInfoArray& files) { files.Append(pChannel->GetKey()); };
+    tv.fnFillTVProgramList = [&](CMediaInfoArray& files, bool bRecordings, const CDateTime& start) {
+        if (bRecordings) {
+            files.Append(pRecorded->GetKey());
+            return;
+        }
+        adGuideStarts.push_back(start.GetValue());
+        files.Append(pNews->GetKey());
+        files.Append(pFilm->GetKey());
+    };
+    tv.fnGetTVProgramCaption = [IsProgramme](CMediaFile* pRecord) {
+        return IsProgramme(pRecord) ? u"21:00: " + pRecord->GetString(u"Name") : CWString();
+    };
+    tv.fnIsTVChannelFile = IsProgramme;
+    tv.fnGetTVProgramTimes = [dNow](CMediaFile*, CDateTime& start, CDateTime& end) {
+        start = CDateTime(dNow + 0.1);
+        end = CDateTime(dNow + 0.2);
+        return true;
+    };
+    tv.fnFillTVProgramMenu = [](CMediaFile*, int) { return CWString(u"Record"); };
+    tv.fnGetCurrentTimeAsDate = [dNow] { return CDateTime(dNow); };
+    SetDivantaTelevisionServices(std::move(tv));
+    (void)m_spTheme->GetLayout().CreateFonts();
+    const VXRect rcView(0, 100, 1000, 600);
+    const VXRect rcStrip(0, 700, 1280, 780);
+    m_spTheme->GetLayout().GetSkinLayout().SetArea(u"View", rcView.left, rcView.top, rcView.right, rcView.bottom);
+    m_spTheme->GetLayout().GetSkinLayout().SetArea(u"NavigationRoller", rcStrip.left, rcStrip.top, rcStrip.right,
+                                                   rcStrip.bottom);
+    CDivantaMenuList& list = m_spTheme->GetMenuList();
+    CDivantaNavigationRoller& roller = m_spTheme->GetNavigationRoller();
+    const auto Names = [&list] {
+        std::vector<std::string> astr;
+        for (const CDivantaEntry& entry : list.GetEntries())
+            astr.push_back(entry.GetText().ToUtf8());
+        return astr;
+    };
+    const auto RollerCaptions = [&roller] {
+        std::vector<std::string> astr;
+        for (int i = 0; i < roller.GetEntryCount(); ++i)
+            astr.push_back(roller.GetEntry(i)->m_strCaption.ToUtf8());
+        return astr;
+    };
+
+    // The level opens on the recordings when there are any, else on the guide, which the
+    // roller offers first; a list named by the command that opened the level stays.
+    const struct {
+        bool bRecordings;
+        int nJump;
+        const char16_t* pszShown;
+        std::vector<std::string> astrRoller;
+        std::vector<std::string> astrList;
+    } kOpenings[] = {
+        {false, 8, u"TV: Guide", {"Back", "Guide", "Recordings", "Channels"}, {"21:00: News", "21:00: Film"}},
+        {true, 8, u"TV: Recordings", {"Back", "Recordings", "Guide", "Channels"}, {"Recorded Match"}},
+        {true, 9, u"TV: Guide", {"Back", "Recordings", "Guide", "Channels"}, {"21:00: News", "21:00: Film"}},
+    };
+    for (const auto& opening : kOpenings) {
+        bHasRecordings = opening.bRecordings;
+        ASSERT_EQ(1, GetDivantaState().JumpToView(opening.nJump));
+        ASSERT_EQ(1, list.Layout(rcView));
+        (void)roller.PlaceIn(rcStrip, 1, 1, 1);
+        EXPECT_EQ(CWString(opening.pszShown), GetDivantaCurrentItem().GetCaption(1));
+        EXPECT_EQ(opening.astrList, Names());
+        EXPECT_EQ(opening.astrRoller, RollerCaptions());
+        ASSERT_NE(nullptr, roller.GetCurrentEntry());
+        EXPECT_EQ(std::u16string_view(u"CDivantaTelevisionViewRollerItem"), roller.GetCurrentEntry()->GetClassName());
+        EXPECT_EQ(CWString(opening.pszShown),
+                  static_cast<CDivantaTelevisionViewRollerItem*>(roller.GetCurrentEntry())->GetViewName());
+    }
+    EXPECT_EQ(std::vector<double>(adGuideStarts.size(), dNow), adGuideStarts) << "the guide from now on";
+
+    // The level starts in the roller; focusing a list shows its files without Enter, and Enter
+    // on it does nothing more.
+    ASSERT_EQ(1, m_spTheme->ShowMainScreen());
+    EXPECT_TRUE(roller.IsShown());
+    const struct {
+        int nAction;
+        const char16_t* pszShown;
+        std::vector<std::string> astrList;
+    } kFocus[] = {
+        {kTelevisionRollerRight, u"TV: Channels", {"Channel Five"}},
+        {kTelevisionRollerLeft, u"TV: Guide", {"21:00: News", "21:00: Film"}},
+        {kTelevisionRollerLeft, u"TV: Recordings", {"Recorded Match"}},
+        {eDivantaActionActivate, u"TV: Recordings", {"Recorded Match"}},
+    };
+    for (const auto& focus : kFocus) {
+        (void)roller.HandleAction(focus.nAction, 0);
+        EXPECT_EQ(CWString(focus.pszShown), GetDivantaCurrentItem().GetCaption(1));
+        EXPECT_EQ(focus.astrList, Names()) << CWString(focus.pszShown).ToUtf8();
+        EXPECT_TRUE(roller.IsShown());
+    }
+    EXPECT_EQ(1, GetDivantaState().GetLevelCount()) << "no level left or opened";
+
+    // A programme of the guide has its details and the television's commands.
+    (void)roller.HandleAction(kTelevisionRollerRight, 0);
+    ASSERT_EQ(2U, list.GetEntries().size());
+    (void)list.SetSelection(1);
+    ASSERT_NE(nullptr, list.GetDetails());
+    EXPECT_EQ((std::vector<std::string>{"Back", "Record"}), Captions(MenuOf(list)));
 }
 
 TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemoveTwoEntries)
