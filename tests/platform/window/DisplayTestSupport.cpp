@@ -63,7 +63,10 @@ std::unique_ptr<CXvfbServer> CXvfbServer::StartForSuite(std::string& strWhy, int
 bool CXvfbServer::Start(std::string& strWhy, int nWidth, int nHeight)
 {
     const std::string strScreen = std::to_string(nWidth) + 'x' + std::to_string(nHeight) + "x24";
-    for (int nDisplay = 99; nDisplay <= 120; ++nDisplay) {
+    // Room for every test server of several test runs sharing the machine.
+    constexpr int kFirstDisplay = 99;
+    constexpr int kLastDisplay = 299;
+    for (int nDisplay = kFirstDisplay; nDisplay <= kLastDisplay; ++nDisplay) {
         if (IsDisplayTaken(nDisplay))
             continue;
         const std::string strName = ":" + std::to_string(nDisplay);
@@ -100,7 +103,7 @@ bool CXvfbServer::Start(std::string& strWhy, int nWidth, int nHeight)
         setenv("DISPLAY", strName.c_str(), 1);
         return true;
     }
-    strWhy = "no free X display number in :99..:120";
+    strWhy = "no free X display number in :" + std::to_string(kFirstDisplay) + "..:" + std::to_string(kLastDisplay);
     return false;
 }
 

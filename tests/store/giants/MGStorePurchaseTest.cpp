@@ -152,16 +152,18 @@ TEST_F(MGStorePurchaseTest, ABoughtTrackArrivesInTheMusicFolderAsALibraryRecordW
     ASSERT_EQ(m_spStore->Purchase(pTrack, asset), 0) << strAsked;
     EXPECT_NE(strAsked.find("$0.99 (USD)"), std::string::npos) << strAsked;
     CMediaFile* pBought = nullptr;
+    // The record is the store's until the download is done; the last step makes it a library
+    // record of Media Type "Audio".
     ASSERT_TRUE(PumpUntil([&] {
         pBought = LibraryTrack(u"101");
-        return pBought && std::filesystem::exists(pBought->GetString(u"Filename").ToUtf8());
-    })) << "the bought track never reached the library";
+        return pBought && std::filesystem::exists(pBought->GetString(u"Filename").ToUtf8()) &&
+               pBought->GetString(u"Media Type") == u"Audio";
+    })) << "the bought track never reached the library as an audio record";
     const std::filesystem::path file = pBought->GetString(u"Filename").ToUtf8();
     EXPECT_EQ(file.filename().string(), "Harbour Lights - Morning Tide.mp3");
     EXPECT_EQ(file.parent_path().filename().string(), "Music Giants");
     EXPECT_EQ(ReadTagLibValues(file, "TITLE"), std::vector<std::string>{"Morning Tide"});
     EXPECT_EQ(ReadTagLibValues(file, "ALBUM"), std::vector<std::string>{"Harbour Songs"});
-    EXPECT_EQ(pBought->GetString(u"Media Type"), CWString(u"Audio"));
     // The catalog's record names the store's usual type; the file that came is an MP3.
     EXPECT_EQ(pBought->GetString(u"File Type"), CWString(u"mp3"));
     EXPECT_EQ(pBought->GetString(kStoreFieldStoreName), CWString(u"Music Giants"));
