@@ -10,6 +10,7 @@
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/organise/CategoryValues.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
@@ -38,6 +39,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/main/headers/StoreViewHeaderWnd.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
@@ -364,10 +366,71 @@ void VXStoreView::CreatePanes()
     m_spPanes = std::move(spPanes);
     LogLine(eLogStore, u"VXStoreView", u"Panes: %d over %s", m_spPanes->GetPaneCount(),
             pSchemes->GetSchemeName(nSchemeId, false).GetString());
+    (void)SetPaneSelection(nullptr);
+    // The panes are the header's drop-downs.
+    if (auto* pHeader = dynamic_cast<CStoreViewHeaderWnd*>(GetHeader())) {
+        SStoreHeaderDropdowns dropdowns;
+        dropdowns.fnAddItems = [this](const SStoreHeaderDropdowns::FAdd& fnAdd) {
+            for (int i = 0; m_spPanes && i < m_spPanes->GetPaneCount(); ++i)
+                fnAdd(kPaneDropdownPrefix + IntToText(i), m_spPanes->GetPane(i)->GetPaneCaption(true, false));
+        };
+        dropdowns.fnShow = [this](const CWString& strName, const VXRect& rcScreen, int nFlags,
+                                  const VXWndRef& refOwner) {
+            return m_spPanes &&
+                   ShowPaneDropdown(*m_spPanes, strName, rcScreen, static_cast<uint32_t>(nFlags), refOwner) != 0;
+        };
+        pHeader->SetDropdowns(std::move(dropdowns));
+        pHeader->UpdateUI();
+    }
+}
+
+int VXStoreView::SetPaneSelection(const CPropertyObject* pSelection)
+{
+    CHVViewInfo* pViewInfo = GetViewInfo();
+    if (!m_spPanes || !pViewInfo)
+        return 0;
+    const uint64_t nStart = CClock::Get().GetTickCount64();
+    for (int i = 0; i < kStorePaneCount; ++i) {
+        const CWString strSection = CWString::FormatNew(u"%s (%d)", kPanesStateType, i);
+        const CWString strValue = pSelection ? pSelection->GetString(IntToText(i)) : CWString();
+        CBrowserCategoryValueArray aValues;
+        if (strValue.IsNotEmpty())
+            aValues.Append(aValues.NewValue(strValue, CWString(), 0, 0));
+        pViewInfo->SetViewState(strSection, u"Selection", aValues.GetText());
+        pViewInfo->SetViewState(strSection, u"Scroll Y", u"-1");
+        pViewInfo->SetViewState(strSection, u"Pane Expansion", CWString());
+    }
+    const int nKind = m_pNavigator ? m_pNavigator->GetCurrentLink().kind : 0;
+    const bool bSyncing = m_bSyncingPanes;
+    m_bSyncingPanes = true;
+    m_spPanes->ResetPanesToState();
+    (void)m_spPanes->UpdatePanes(-1, true, false, nKind == kStoreLinkKindArtist || nKind == kStoreLinkKindAlbum);
+    m_bSyncingPanes = bSyncing;
+    LogLine(eLogStore, u"VXStoreView", u"Update panes: %d ms",
+            static_cast<int>(CClock::Get().GetTickCount64() - nStart));
+    return 1;
+}
+
+void VXStoreView::SelectLinkInPanes(const VXStoreLink& link)
+{
+    CPropertyObject selection;
+    const CWString* const apValues[] = {&link.genre, &link.artistName, &link.albumName};
+    bool bAny = false;
+    for (int i = 0; i < kStorePaneCount; ++i) {
+        if (apValues[i]->IsNotEmpty()) {
+            selection.SetString(IntToText(i), *apValues[i]);
+            bAny = true;
+        }
+    }
+    (void)SetPaneSelection(bAny ? &selection : nullptr);
 }
 
 void VXStoreView::SyncPanes(VXStoreLink& link)
 {
+    SelectLinkInPanes(link);
+    if (link.kind != kStoreLinkKindArtist && link.kind != kStoreLinkKindAlbum)
+        return;
+    // The files the panes now let through: the link's names, each in its field.
     const std::pair<const char16_t*, const CWString*> aValues[] = {
         {u"Genre", &link.genre}, {u"Artist", &link.artistName}, {u"Album", &link.albumName}};
     CWStringArray aSearches;
@@ -375,8 +438,6 @@ void VXStoreView::SyncPanes(VXStoreLink& link)
         if (pValue->IsNotEmpty())
             aSearches.Add(BuildFieldSearch(pszField, *pValue));
     }
-    if (link.kind != kStoreLinkKindArtist && link.kind != kStoreLinkKindAlbum)
-        return;
     CMediaInfoArray files(m_spPanes->GetDatabase());
     const bool bSyncing = m_bSyncingPanes;
     m_bSyncingPanes = true;
@@ -388,6 +449,7 @@ void VXStoreView::SyncPanes(VXStoreLink& link)
         files.Truncate(1);
         link.albumName = files.GetFieldByNameAt(0, u"Album");
         link.albumId = files.GetFieldByNameAt(0, kStoreFieldAlbumId);
+        SelectLinkInPanes(link);
     }
     link.SetFileKeys(files);
     LogLine(eLogStore, u"VXStoreView", u"Panes let %d files through", files.GetCount());

@@ -38,6 +38,7 @@ inline constexpr int kStoreViewContentHeight = 335;
 inline constexpr int kStoreViewMinimumPane = 64;
 inline constexpr uint64_t kStoreListRefreshMs = 1000;
 inline constexpr char16_t kStorePanesScheme[] = u"Audio Store";
+inline constexpr int kStorePaneCount = 3;
 
 // Whether the list refills now for a page update: always for an empty page or list or a page
 // that finished loading, else once the second since the last refill has passed.
@@ -77,6 +78,9 @@ public:
     int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true);
     // The Genre, Artist and Album panes over the store's catalog (stores that show panes).
     CPanesWnd* GetPanes() const { return m_spPanes.get(); }
+    // Writes the panes' state from the selection's "0", "1" and "2" (the Genre, Artist and Album
+    // to select; none: all cleared) and updates the panes; 0 without panes.
+    int SetPaneSelection(const CPropertyObject* pSelection);
     // 1 when a command ran (or was refused) and the navigation is to be cancelled.
     int RunStoreCommand(const VXStoreCommand& command);
     // 1 when a page was opened; the album and artist say so when the catalog lacks them.
@@ -126,6 +130,7 @@ private:
     void CreatePanes();
     // The files the panes let through for the link's genre, artist and album.
     void SyncPanes(VXStoreLink& link);
+    void SelectLinkInPanes(const VXStoreLink& link);
 
     VXStore* m_pStore = nullptr;
     VXStoreNavigator* m_pNavigator = nullptr;
