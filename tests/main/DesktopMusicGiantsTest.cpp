@@ -254,6 +254,18 @@ TEST_F(DesktopMusicGiantsTest,
         return screen.FirstRowOfColour(rcView, kGiantsAlbumPageColour) > 0;
     })) << "the album page is not on the screen";
     EXPECT_EQ(CallsOf("GetAlbum"), 0U) << "the album table's album was asked of the catalog";
+    // The page is the content pane's, over the album's tracks; while the page's data came, the
+    // pane showed the store's loading page in the current theme.
+    const RECT rcPane = GiantsLoggedRect(0, "VXStoreInfoPaneWnd\tAt ", "");
+    EXPECT_GT(rcPane.bottom, rcPane.top) << "no content pane";
+    EXPECT_TRUE(WaitForScreen("giants-album-pane", [&](const SScreenImage& screen) {
+        return screen.ShareOfColour(rcPane, kGiantsAlbumPageColour) > 0.1 &&
+               screen.ShareOfColour(RECT{rcView.left, rcPane.bottom + 2, rcView.right, rcView.bottom},
+                                    kGiantsAlbumPageColour) == 0.0;
+    })) << "the album page is not the content pane's";
+    EXPECT_NE(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("VXStoreInfoPaneWnd\tLoading page, in the theme"),
+              std::string::npos)
+        << "the pane showed no loading page in the theme";
     // The panes select the page's artist and album, which the header's drop-downs name.
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Harbour Lights at "))
         << "the Artist drop-down does not name the page's artist";

@@ -204,7 +204,21 @@ int VXStoreView::DestroyChildren()
     m_spPanes.reset();
     DestroyLiveWindow(m_spList.get());
     m_spList.reset();
-    return CWebView::DestroyChildren();
+    // The browser lives in the content pane: it goes first.
+    const int nResult = CWebView::DestroyChildren();
+    DestroyLiveWindow(m_spInfoPane.get());
+    m_spInfoPane.reset();
+    return nResult;
+}
+
+VXWndRef VXStoreView::GetBrowserParent()
+{
+    return m_spInfoPane ? VXWndRef::FromWnd(m_spInfoPane.get()) : CWebView::GetBrowserParent();
+}
+
+HWND VXStoreView::GetMainPaneWindow() const
+{
+    return m_spInfoPane ? m_spInfoPane->GetHwnd() : CWebView::GetMainPaneWindow();
 }
 
 bool VXStoreView::ShowsContentPane() const
@@ -240,20 +254,21 @@ int VXStoreView::BuildLayout()
     CHVViewContainerWnd::BuildLayout();
     CHVPaneLayout* pLayout = GetPaneLayout();
     ZNSimpleWebBrowser* pBrowser = GetBrowser();
-    if (!pLayout || !pBrowser)
+    const HWND hContent = GetMainPaneWindow();
+    if (!pLayout || !pBrowser || !hContent)
         return 1;
     (void)SyncStoreList();
     const bool bContent = ShowsContentPane();
     m_bContentLaidOut = bContent;
     // The keys stay with the view when the page they were in goes.
     const HWND hFocus = ::GetFocus();
-    if (!bContent && m_spList && hFocus && (hFocus == pBrowser->GetHwnd() || ::IsChild(pBrowser->GetHwnd(), hFocus)))
+    if (!bContent && m_spList && hFocus && ::IsChild(hContent, hFocus))
         ::SetFocus(m_spList->GetHwnd());
-    ::ShowWindow(pBrowser->GetHwnd(), bContent && m_strUnreachable.IsEmpty() ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(hContent, bContent && m_strUnreachable.IsEmpty() ? SW_SHOW : SW_HIDE);
     if (m_spList)
         pLayout->AddRootPane(kStoreViewListPane, m_spList->GetHwnd());
     if (bContent && !pLayout->HasRoot()) {
-        pLayout->AddRootPane(kStoreViewContentPane, pBrowser->GetHwnd());
+        pLayout->AddRootPane(kStoreViewContentPane, hContent);
     } else if (bContent) {
         CHVPaneLayout::SPaneSetup setup;
         setup.nMode = 1;
@@ -262,7 +277,7 @@ int VXStoreView::BuildLayout()
         setup.anMinimum[1] = kStoreViewMinimumPane;
         setup.abCollapsible[0] = true;
         setup.abCollapsible[1] = true;
-        pLayout->AddPane(CHVPaneLayout::ESide::Top, kStoreViewContentPane, pBrowser->GetHwnd(), setup);
+        pLayout->AddPane(CHVPaneLayout::ESide::Top, kStoreViewContentPane, hContent, setup);
     }
     if (GetHeader())
         GetHeader()->AttachToLayout(pLayout, kStoreViewHeaderPane);
@@ -312,21 +327,30 @@ int VXStoreView::Initialize(intptr_t nParam)
         scope.Log(u"No store %s", strName.GetString());
         return 0;
     }
+    // The content pane hosts the browser the web view makes.
+    auto spInfoPane = MakeVXWnd<VXStoreInfoPaneWnd>(*this, *m_pStore);
+    if (spInfoPane->Create(VXWndRef::FromHwnd(GetHwnd())))
+        m_spInfoPane = std::move(spInfoPane);
     if (!m_pStore->HasStoreDatabase()) {
         CWString strStart;
         m_pStore->RenderPage(strStart);
         scope.Log(u"Store %s: %s", strName.GetString(), WebAddressForLog(strStart).GetString());
-        SetAddress(strStart, false);
-        return CWebView::Initialize(nParam);
+        const int nResult = CWebView::Initialize(nParam);
+        if (m_spInfoPane) {
+            m_spInfoPane->SetBrowser(GetBrowser());
+            m_spInfoPane->ShowAddress(strStart, false);
+        }
+        return nResult;
     }
     // A catalog store: the loading page until the navigator's current page has its content.
-    CWString strLoading;
-    m_pStore->GetWebPagePath(strLoading, u"loading");
     scope.Log(u"Store %s: its pages", strName.GetString());
-    SetAddress(StorePageAddress(strLoading), false);
     const int nResult = CWebView::Initialize(nParam);
     m_pNavigator = GetStoreNavigator(*m_pStore, true);
     m_pNavigator->SetListener(this);
+    if (m_spInfoPane) {
+        m_spInfoPane->SetBrowser(GetBrowser());
+        (void)m_spInfoPane->Update(*m_pNavigator, false);
+    }
     if (m_pStore->GetInt(u"VXStore: Show Panes") != 0)
         CreatePanes();
     (void)m_pNavigator->OpenCurrent(CWString());
@@ -682,22 +706,8 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
     const bool bLoaded = pContent->IsLoaded();
     LogLine(eLogStore, u"VXStoreView", u"Page %s: %d tracks%s", pContent->GetTitle().GetString(),
             pContent->Tracks().GetCount(), bLoaded ? u", loaded" : u"");
-    if (!bLoaded || !ShowsContentPane())
-        return;
-    // A web page link (a web search among them) shows its address itself.
-    CWString strWeb;
-    pContent->GetLink().GetWebURL(strWeb);
-    if (strWeb.IsNotEmpty()) {
-        if (strWeb != m_strLocation)
-            SetAddress(strWeb, true);
-        return;
-    }
-    CWString strPage;
-    m_pStore->RenderPage(strPage);
-    if (strPage.IsEmpty())
-        return;
-    ShowRenderedPage(strPage);
-    UpdateContentHeight();
+    if (m_spInfoPane && ShowsContentPane())
+        (void)m_spInfoPane->Update(*m_pNavigator);
 }
 
 void VXStoreView::ShowRenderedPage(const CWString& strPath)
@@ -845,14 +855,14 @@ void VXStoreView::LayoutChildren(VXLayoutRect& area)
     CWebView::LayoutChildren(area);
     if (m_spList)
         m_spList->LogButtonCells();
-    if (m_strUnreachable.IsNotEmpty() && GetBrowser())
-        ::ShowWindow(GetBrowser()->GetHwnd(), SW_HIDE);
+    if (m_strUnreachable.IsNotEmpty() && GetMainPaneWindow())
+        ::ShowWindow(GetMainPaneWindow(), SW_HIDE);
 }
 
 void VXStoreView::ShowPage(bool bShow)
 {
-    if (ZNSimpleWebBrowser* pBrowser = GetBrowser())
-        ::ShowWindow(pBrowser->GetHwnd(), bShow ? SW_SHOW : SW_HIDE);
+    if (const HWND hContent = GetMainPaneWindow())
+        ::ShowWindow(hContent, bShow ? SW_SHOW : SW_HIDE);
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
 }
 

@@ -23,6 +23,7 @@
 
 #include "store/framework/StoreLink.h"
 #include "store/pages/StoreContent.h"
+#include "store/views/StoreInfoPaneWnd.h"
 #include "store/views/StoreListCtrl.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/webviews/WebView.h"
@@ -68,6 +69,8 @@ public:
     int BuildLayout() override;
     int OnViewNotify(int nCode, intptr_t nParam) override;
     VXStoreListCtrl* GetStoreList() const { return m_spList.get(); }
+    // The content-information pane: the page over the list, which hosts the browser.
+    VXStoreInfoPaneWnd* GetInfoPane() const { return m_spInfoPane.get(); }
     VXStore* GetStore() const { return m_pStore; }
     // Empty while the page shows.
     const CWString& GetUnreachableText() const { return m_strUnreachable; }
@@ -111,6 +114,8 @@ public:
 protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     void LayoutChildren(VXLayoutRect& area) override;
+    VXWndRef GetBrowserParent() override;
+    HWND GetMainPaneWindow() const override;
 
 private:
     void ShowPage(bool bShow);
@@ -138,6 +143,7 @@ private:
     CWString m_strFailedUrl;
     CWString m_strLocation;
     VXWndPtr<VXStoreListCtrl> m_spList;
+    VXWndPtr<VXStoreInfoPaneWnd> m_spInfoPane;
     VXWndPtr<CPanesWnd> m_spPanes;
     bool m_bSyncingPanes = false;
     VXStoreLink m_listLink;
