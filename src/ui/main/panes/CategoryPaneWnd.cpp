@@ -120,10 +120,15 @@ CWString CCategoryPaneWnd::StateSection() const
 
 void CCategoryPaneWnd::LoadState()
 {
+    LoadSavedState(ActiveTabHasCurrentEntry());
+}
+
+void CCategoryPaneWnd::LoadSavedState(bool bSelection)
+{
     if (!m_pViewInfo)
         return;
     const CWString strSection = StateSection();
-    if (ActiveTabHasCurrentEntry()) {
+    if (bSelection) {
         m_selection.SetFromText(*m_spCategory, m_pViewInfo->GetViewState(strSection, u"Selection"));
         const CWString strScroll = m_pViewInfo->GetViewState(strSection, u"Scroll Y");
         m_nSavedScroll = strScroll.IsEmpty() ? -1 : TextToInt64(strScroll);
@@ -155,7 +160,8 @@ void CCategoryPaneWnd::ResetToState()
     m_mapChecks.clear();
     m_aspChildValues.clear();
     m_aValues.Clear(true);
-    LoadState();
+    // The host has just written the state: its selection holds whatever the tab's history.
+    LoadSavedState(true);
     m_bFillPending = true;
     m_bSearchDirty = true;
 }

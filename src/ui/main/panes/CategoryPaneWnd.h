@@ -125,6 +125,8 @@ protected:
 
 private:
     CWString StateSection() const;
+    // The saved selection and scroll only with bSelection; the expansion always.
+    void LoadSavedState(bool bSelection);
     void BuildLevel(VXViewItem* pParent, const CMediaInfoArray& files);
     // The host's extra search (view-search option 2) unless a pane before this one narrows.
     CWString GetExtraSearch() const;
