@@ -39,6 +39,9 @@ int VXStoreInfoPaneWnd::Update(VXStoreNavigator& navigator, bool bNavigateNow)
     CWString strWeb;
     pContent->GetLink().GetWebURL(strWeb);
     if (strWeb.IsNotEmpty()) {
+        // The user may have followed the site's own links since: the link's page comes back.
+        if (strWeb == m_strShownKey && strWeb != m_view.GetLastLocation())
+            m_strShownKey.Empty();
         Show(strWeb, strWeb, bNavigateNow);
         return 1;
     }

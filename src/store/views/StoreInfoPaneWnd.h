@@ -29,17 +29,11 @@ public:
     bool Create(const VXWndRef& refParent);
     // The browser (made in this window) that the pane shows its pages in.
     void SetBrowser(ZNSimpleWebBrowser* pBrowser);
-    ZNSimpleWebBrowser* GetBrowser() const { return m_pBrowser; }
     // Shows the navigator's current page; without bNavigateNow the browser goes there at the
     // view's first update. 1.
     int Update(VXStoreNavigator& navigator, bool bNavigateNow = true);
     // A web store's site, shown as it is.
     void ShowAddress(const CWString& strAddress, bool bNavigateNow);
-    // The next update renders the page again.
-    void ForgetShownPage() { m_strShownKey.Empty(); }
-    // What the browser shows: a link's text form, a web address or the loading page's path.
-    const CWString& GetShownKey() const { return m_strShownKey; }
-    bool IsWebMode() const { return m_bWebMode; }
 
 protected:
     void LayoutChildren(VXLayoutRect& area) override;
@@ -52,6 +46,7 @@ private:
     VXStoreView& m_view;
     VXStore& m_store;
     ZNSimpleWebBrowser* m_pBrowser = nullptr;
+    // What the browser shows: a link's text form, a web address or the loading page's path.
     CWString m_strShownKey;
     size_t m_nShownText = 0;
     bool m_bWebMode = false;

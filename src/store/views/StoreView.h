@@ -69,8 +69,6 @@ public:
     int BuildLayout() override;
     int OnViewNotify(int nCode, intptr_t nParam) override;
     VXStoreListCtrl* GetStoreList() const { return m_spList.get(); }
-    // The content-information pane: the page over the list, which hosts the browser.
-    VXStoreInfoPaneWnd* GetInfoPane() const { return m_spInfoPane.get(); }
     VXStore* GetStore() const { return m_pStore; }
     // Empty while the page shows.
     const CWString& GetUnreachableText() const { return m_strUnreachable; }
