@@ -1,14 +1,17 @@
 #pragma once
-// VXStoreView: the view of a store's place (kind 30), under the store's header. A web store
-// shows its remote site; a catalog store shows its pages, rendered from its templates for the
-// navigator's current content, and follows its history on Back and Forward. The engine loads
+// VXStoreView: the view of a store's place (kind 30), under the store's header. Its page is the
+// content-information pane (VXStoreInfoPaneWnd), which hosts the browser: a web store's remote
+// site, or a catalog store's pages, rendered from its templates for the navigator's current
+// content; the view follows the navigator's history on Back and Forward. The engine loads
 // pages on its own threads, so a store whose host cannot be reached never holds up the window:
 // the view then says so in place of the page.
 // A page with a track list shows the store list (VXStoreListCtrl) under the page, whose height
 // the page may set ("Height" in its drawinfo); the splitter keeps the user's heights. A store
-// that shows panes gets Genre, Artist and Album panes over its catalog (kept out of the view's
-// area): an artist or album page takes the files they let through for its names. On artist and
-// album pages the header's links are the info tabs (artist, album, web searches, similar).
+// that shows panes gets Genre, Artist and Album panes over its catalog as drop-downs in the
+// header: a page selects its genre, artist and album in them (the panes' view state), an artist
+// or album page takes the files they let through, and a value picked there opens the page of
+// its files. On artist and album pages the header's links are the info tabs (artist, album, web
+// searches, similar).
 // Rulings:
 // - While a page keeps delivering partial results the list refills at most once a second,
 //   unless the page or the list is still empty.
