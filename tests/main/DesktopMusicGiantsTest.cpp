@@ -254,6 +254,14 @@ TEST_F(DesktopMusicGiantsTest,
         return screen.FirstRowOfColour(rcView, kGiantsAlbumPageColour) > 0;
     })) << "the album page is not on the screen";
     EXPECT_EQ(CallsOf("GetAlbum"), 0U) << "the album table's album was asked of the catalog";
+    // Under the album's header the first row is the album's first track, with its buttons.
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRow 1 Buy Button at "));
+    {
+        const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+        const size_t nLine = strLog.rfind("VXStoreListCtrl\tRow 1 Buy Button at ");
+        const std::string strLine = strLog.substr(nLine, strLog.find('\n', nLine) - nLine);
+        EXPECT_NE(strLine.find(": Morning Tide"), std::string::npos) << strLine;
+    }
     // The page is the content pane's, over the album's tracks; while the page's data came, the
     // pane showed the store's loading page in the current theme.
     const RECT rcPane = GiantsLoggedRect(0, "VXStoreInfoPaneWnd\tAt ", "");
