@@ -70,6 +70,21 @@ POINT GiantsLoggedPoint(size_t nMark, const std::string& strPrefix, const std::s
     return pt;
 }
 
+// The rectangle "x,y wxh" after the label in the last line past the mark that holds the prefix;
+// empty when none.
+RECT GiantsLoggedRect(size_t nMark, const std::string& strPrefix, const std::string& strLabel)
+{
+    const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+    const size_t nLine = strLog.rfind(strPrefix);
+    const size_t nAt = nLine == std::string::npos ? nLine : strLog.find(strLabel, nLine + strPrefix.size());
+    RECT rc{0, 0, 0, 0};
+    int anValues[4] = {0, 0, 0, 0};
+    if (nAt != std::string::npos && std::sscanf(strLog.c_str() + nAt + strLabel.size(), "%d,%d %dx%d", &anValues[0],
+                                                &anValues[1], &anValues[2], &anValues[3]) == 4)
+        rc = RECT{anValues[0], anValues[1], anValues[0] + anValues[2], anValues[1] + anValues[3]};
+    return rc;
+}
+
 class DesktopMusicGiantsTest : public CDesktopTest {
 protected:
     // The store's working copy as an earlier session left it: its pages and a store database
@@ -239,6 +254,31 @@ TEST_F(DesktopMusicGiantsTest,
         return screen.FirstRowOfColour(rcView, kGiantsAlbumPageColour) > 0;
     })) << "the album page is not on the screen";
     EXPECT_EQ(CallsOf("GetAlbum"), 0U) << "the album table's album was asked of the catalog";
+    // Under the album's header the first row is the album's first track, with its buttons.
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tRow 1 Buy Button at "));
+    {
+        const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+        const size_t nLine = strLog.rfind("VXStoreListCtrl\tRow 1 Buy Button at ");
+        const std::string strLine = strLog.substr(nLine, strLog.find('\n', nLine) - nLine);
+        EXPECT_NE(strLine.find(": Morning Tide"), std::string::npos) << strLine;
+    }
+    // The page is the content pane's, over the album's tracks; while the page's data came, the
+    // pane showed the store's loading page in the current theme.
+    const RECT rcPane = GiantsLoggedRect(0, "VXStoreInfoPaneWnd\tAt ", "");
+    EXPECT_GT(rcPane.bottom, rcPane.top) << "no content pane";
+    EXPECT_TRUE(WaitForScreen("giants-album-pane", [&](const SScreenImage& screen) {
+        return screen.ShareOfColour(rcPane, kGiantsAlbumPageColour) > 0.1 &&
+               screen.ShareOfColour(RECT{rcView.left, rcPane.bottom + 2, rcView.right, rcView.bottom},
+                                    kGiantsAlbumPageColour) == 0.0;
+    })) << "the album page is not the content pane's";
+    EXPECT_NE(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("VXStoreInfoPaneWnd\tLoading page, in the theme"),
+              std::string::npos)
+        << "the pane showed no loading page in the theme";
+    // The panes select the page's artist and album, which the header's drop-downs name.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Harbour Lights at "))
+        << "the Artist drop-down does not name the page's artist";
+    EXPECT_GT(GiantsLoggedRect(nMark, "CStoreViewHeaderWnd\tDrop-downs: ", "Harbour Songs at ").right, 0)
+        << "the Album drop-down does not name the page's album";
 
     // Words typed into the search box are the catalog's keyword search, whose tracks the store
     // list shows.
@@ -286,6 +326,35 @@ TEST_F(DesktopMusicGiantsTest,
     }
     EXPECT_EQ(astrCommerce, (std::vector<std::string>{"LoginUser", "ClearShoppingCart", "AddAudioTrackToShoppingCart",
                                                       "PurchaseShoppingCart"}));
+    // The store's panes are the header's drop-downs. The Album drop-down lists the catalog's
+    // album; a click on it opens the album's page, whose tracks replace the search's rows.
+    const RECT rcAlbums = GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Album at ");
+    ASSERT_GT(rcAlbums.right, rcAlbums.left) << "the header shows no Album drop-down";
+    EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Genre at ").right, 0);
+    EXPECT_GT(GiantsLoggedRect(0, "CStoreViewHeaderWnd\tDrop-downs: ", "Artist at ").right, 0);
+    const SScreenImage beforeDropdown = SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click((rcAlbums.left + rcAlbums.right) / 2, (rcAlbums.top + rcAlbums.bottom) / 2);
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "CCategoryPaneWnd\tPane 2 shows: ")) << "no Album drop-down opened";
+    const RECT rcBelowAlbums{rcView.left, rcAlbums.bottom, rcView.right, rcView.bottom};
+    EXPECT_TRUE(WaitForScreen("giants-album-dropdown", [&](const SScreenImage& now) {
+        return ShowsPopup(beforeDropdown, now, rcBelowAlbums, SIZE{kMenuSize.cx, kTreeRowHeight});
+    })) << "no drop-down on the screen";
+    const RECT rcSongs = GiantsLoggedRect(nMark, "CCategoryPaneWnd\tPane 2 shows: ", "Harbour Songs at ");
+    ASSERT_GT(rcSongs.bottom, rcSongs.top) << "the Album drop-down does not list the stored album";
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().Click(rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Album: Harbour Songs: "))
+        << "the pane's album opened no album page";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tGroup Harbour Songs ("))
+        << "the album's tracks are not in the list";
+    // Escape closes the drop-down over the album's page.
+    Desktop().PressKey("Escape");
+    EXPECT_TRUE(WaitForScreen("giants-pane-album", [&](const SScreenImage& screen) {
+        return screen.At(rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2) == kGiantsAlbumPageColour;
+    })) << "the album's page is not on the screen";
+
     // The bought track plays, handed to the running program as a file manager opens a file with it.
     std::filesystem::path played;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))

@@ -77,6 +77,14 @@ void CMNCatalogRecords::SetField(MNRecordKey nKey, const CWString& strField, con
         (void)pRecord->SetString(strField, strValue, false);
 }
 
+// Dates and durations are read as a user's entry would be, so that "2006-04-11T00:00:00" is a
+// date whose year the album headers show, not a text.
+void CMNCatalogRecords::SetEditField(MNRecordKey nKey, const CWString& strField, const CWString& strValue)
+{
+    if (CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(nKey))
+        (void)pRecord->SetFromEditValue(strField, strValue, false);
+}
+
 MNRecordKey CMNCatalogRecords::CreateRecord(int nRecordFlags)
 {
     CScopedLock lock(m_pDatabase->GetLock());
@@ -141,7 +149,7 @@ void CMNCatalogRecords::MapTrack(CXmlDocument& document, MNRecordKey nKey, bool 
         if (const char16_t* pszField = FieldForChild(kTrackFields, strName)) {
             SetField(nKey, pszField, document.GetData());
         } else if (strName == u"duration") {
-            SetField(nKey, u"Duration", document.GetData());
+            SetEditField(nKey, u"Duration", document.GetData());
         } else if (strName == u"assets" && document.EnterElement()) {
             MapAssets(document, nKey, false);
             document.LeaveElement();
@@ -193,7 +201,7 @@ int CMNCatalogRecords::MapAlbum(CXmlDocument& document, MNRecordKey nKey)
         } else if (strName == u"allowExplicit") {
             SetField(nKey, u"Access Rating", IsTrue(document.GetData()) ? u"Explicit" : u"");
         } else if (strName == u"releaseDate") {
-            SetField(nKey, u"Date", document.GetData());
+            SetEditField(nKey, u"Date", document.GetData());
         } else if (strName == u"newAlbum") {
             SetField(nKey, u"Store Field: New Release", IsTrue(document.GetData()) ? u"1" : u"0");
         } else if (strName == u"assets" && document.EnterElement()) {

@@ -25,6 +25,7 @@ public:
     CWString FormatAssetList(const SMNAsset& asset) const override;
 
 private:
+    void SetEditField(MNRecordKey nKey, const CWString& strField, const CWString& strValue);
     void MapTrack(CXmlDocument& document, MNRecordKey nKey, bool bVideo);
     int MapAlbum(CXmlDocument& document, MNRecordKey nKey);
     void MapArtist(CXmlDocument& document, MNRecordKey nKey);

@@ -313,14 +313,22 @@ void VXStoreListCtrl::LogButtonCells()
 {
     if (m_aFiles.GetCount() == 0 || !GetHwnd())
         return;
+    // The first track's row: an album page's first row is its album's header.
+    int nRow = 0;
+    while (nRow < GetItemCount() && GetRowFileIndex(nRow) < 0)
+        ++nRow;
+    const int nFile = GetRowFileIndex(nRow);
+    if (nFile < 0 || nFile >= m_aFiles.GetCount())
+        return;
+    const CWString strName = m_aFiles.GetFieldByNameAt(nFile, u"Name");
     for (const char16_t* pszColumn : {u"Play Button", u"Buy Button"}) {
         VXRect rc;
         const int nColumn = FindColumn(pszColumn);
-        if (nColumn < 0 || !GetCellRectAt(0, rc, nColumn))
+        if (nColumn < 0 || !GetCellRectAt(nRow, rc, nColumn))
             continue;
         POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
         ::ClientToScreen(GetHwnd(), &pt);
-        LogLine(eLogStore, u"VXStoreListCtrl", u"Row 1 %s at %d,%d", pszColumn, pt.x, pt.y);
+        LogLine(eLogStore, u"VXStoreListCtrl", u"Row 1 %s at %d,%d: %s", pszColumn, pt.x, pt.y, strName.GetString());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/organise/CategoryValues.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
@@ -38,6 +39,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/main/headers/StoreViewHeaderWnd.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/StoreViewInfo.h"
@@ -202,7 +204,21 @@ int VXStoreView::DestroyChildren()
     m_spPanes.reset();
     DestroyLiveWindow(m_spList.get());
     m_spList.reset();
-    return CWebView::DestroyChildren();
+    // The browser lives in the content pane: it goes first.
+    const int nResult = CWebView::DestroyChildren();
+    DestroyLiveWindow(m_spInfoPane.get());
+    m_spInfoPane.reset();
+    return nResult;
+}
+
+VXWndRef VXStoreView::GetBrowserParent()
+{
+    return m_spInfoPane ? VXWndRef::FromWnd(m_spInfoPane.get()) : CWebView::GetBrowserParent();
+}
+
+HWND VXStoreView::GetMainPaneWindow() const
+{
+    return m_spInfoPane ? m_spInfoPane->GetHwnd() : CWebView::GetMainPaneWindow();
 }
 
 bool VXStoreView::ShowsContentPane() const
@@ -238,20 +254,21 @@ int VXStoreView::BuildLayout()
     CHVViewContainerWnd::BuildLayout();
     CHVPaneLayout* pLayout = GetPaneLayout();
     ZNSimpleWebBrowser* pBrowser = GetBrowser();
-    if (!pLayout || !pBrowser)
+    const HWND hContent = GetMainPaneWindow();
+    if (!pLayout || !pBrowser || !hContent)
         return 1;
     (void)SyncStoreList();
     const bool bContent = ShowsContentPane();
     m_bContentLaidOut = bContent;
     // The keys stay with the view when the page they were in goes.
     const HWND hFocus = ::GetFocus();
-    if (!bContent && m_spList && hFocus && (hFocus == pBrowser->GetHwnd() || ::IsChild(pBrowser->GetHwnd(), hFocus)))
+    if (!bContent && m_spList && hFocus && ::IsChild(hContent, hFocus))
         ::SetFocus(m_spList->GetHwnd());
-    ::ShowWindow(pBrowser->GetHwnd(), bContent && m_strUnreachable.IsEmpty() ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(hContent, bContent && m_strUnreachable.IsEmpty() ? SW_SHOW : SW_HIDE);
     if (m_spList)
         pLayout->AddRootPane(kStoreViewListPane, m_spList->GetHwnd());
     if (bContent && !pLayout->HasRoot()) {
-        pLayout->AddRootPane(kStoreViewContentPane, pBrowser->GetHwnd());
+        pLayout->AddRootPane(kStoreViewContentPane, hContent);
     } else if (bContent) {
         CHVPaneLayout::SPaneSetup setup;
         setup.nMode = 1;
@@ -260,7 +277,7 @@ int VXStoreView::BuildLayout()
         setup.anMinimum[1] = kStoreViewMinimumPane;
         setup.abCollapsible[0] = true;
         setup.abCollapsible[1] = true;
-        pLayout->AddPane(CHVPaneLayout::ESide::Top, kStoreViewContentPane, pBrowser->GetHwnd(), setup);
+        pLayout->AddPane(CHVPaneLayout::ESide::Top, kStoreViewContentPane, hContent, setup);
     }
     if (GetHeader())
         GetHeader()->AttachToLayout(pLayout, kStoreViewHeaderPane);
@@ -310,21 +327,30 @@ int VXStoreView::Initialize(intptr_t nParam)
         scope.Log(u"No store %s", strName.GetString());
         return 0;
     }
+    // The content pane hosts the browser the web view makes.
+    auto spInfoPane = MakeVXWnd<VXStoreInfoPaneWnd>(*this, *m_pStore);
+    if (spInfoPane->Create(VXWndRef::FromHwnd(GetHwnd())))
+        m_spInfoPane = std::move(spInfoPane);
     if (!m_pStore->HasStoreDatabase()) {
         CWString strStart;
         m_pStore->RenderPage(strStart);
         scope.Log(u"Store %s: %s", strName.GetString(), WebAddressForLog(strStart).GetString());
-        SetAddress(strStart, false);
-        return CWebView::Initialize(nParam);
+        const int nResult = CWebView::Initialize(nParam);
+        if (m_spInfoPane) {
+            m_spInfoPane->SetBrowser(GetBrowser());
+            m_spInfoPane->ShowAddress(strStart, false);
+        }
+        return nResult;
     }
     // A catalog store: the loading page until the navigator's current page has its content.
-    CWString strLoading;
-    m_pStore->GetWebPagePath(strLoading, u"loading");
     scope.Log(u"Store %s: its pages", strName.GetString());
-    SetAddress(StorePageAddress(strLoading), false);
     const int nResult = CWebView::Initialize(nParam);
     m_pNavigator = GetStoreNavigator(*m_pStore, true);
     m_pNavigator->SetListener(this);
+    if (m_spInfoPane) {
+        m_spInfoPane->SetBrowser(GetBrowser());
+        (void)m_spInfoPane->Update(*m_pNavigator, false);
+    }
     if (m_pStore->GetInt(u"VXStore: Show Panes") != 0)
         CreatePanes();
     (void)m_pNavigator->OpenCurrent(CWString());
@@ -364,10 +390,71 @@ void VXStoreView::CreatePanes()
     m_spPanes = std::move(spPanes);
     LogLine(eLogStore, u"VXStoreView", u"Panes: %d over %s", m_spPanes->GetPaneCount(),
             pSchemes->GetSchemeName(nSchemeId, false).GetString());
+    (void)SetPaneSelection(nullptr);
+    // The panes are the header's drop-downs.
+    if (auto* pHeader = dynamic_cast<CStoreViewHeaderWnd*>(GetHeader())) {
+        SStoreHeaderDropdowns dropdowns;
+        dropdowns.fnAddItems = [this](const SStoreHeaderDropdowns::FAdd& fnAdd) {
+            for (int i = 0; m_spPanes && i < m_spPanes->GetPaneCount(); ++i)
+                fnAdd(kPaneDropdownPrefix + IntToText(i), m_spPanes->GetPane(i)->GetPaneCaption(true, false));
+        };
+        dropdowns.fnShow = [this](const CWString& strName, const VXRect& rcScreen, int nFlags,
+                                  const VXWndRef& refOwner) {
+            return m_spPanes &&
+                   ShowPaneDropdown(*m_spPanes, strName, rcScreen, static_cast<uint32_t>(nFlags), refOwner) != 0;
+        };
+        pHeader->SetDropdowns(std::move(dropdowns));
+        pHeader->UpdateUI();
+    }
+}
+
+int VXStoreView::SetPaneSelection(const CPropertyObject* pSelection)
+{
+    CHVViewInfo* pViewInfo = GetViewInfo();
+    if (!m_spPanes || !pViewInfo)
+        return 0;
+    const uint64_t nStart = CClock::Get().GetTickCount64();
+    for (int i = 0; i < kStorePaneCount; ++i) {
+        const CWString strSection = CWString::FormatNew(u"%s (%d)", kPanesStateType, i);
+        const CWString strValue = pSelection ? pSelection->GetString(IntToText(i)) : CWString();
+        CBrowserCategoryValueArray aValues;
+        if (strValue.IsNotEmpty())
+            aValues.Append(aValues.NewValue(strValue, CWString(), 0, 0));
+        pViewInfo->SetViewState(strSection, u"Selection", aValues.GetText());
+        pViewInfo->SetViewState(strSection, u"Scroll Y", u"-1");
+        pViewInfo->SetViewState(strSection, u"Pane Expansion", CWString());
+    }
+    const int nKind = m_pNavigator ? m_pNavigator->GetCurrentLink().kind : 0;
+    const bool bSyncing = m_bSyncingPanes;
+    m_bSyncingPanes = true;
+    m_spPanes->ResetPanesToState();
+    (void)m_spPanes->UpdatePanes(-1, true, false, nKind == kStoreLinkKindArtist || nKind == kStoreLinkKindAlbum);
+    m_bSyncingPanes = bSyncing;
+    LogLine(eLogStore, u"VXStoreView", u"Update panes: %d ms",
+            static_cast<int>(CClock::Get().GetTickCount64() - nStart));
+    return 1;
+}
+
+void VXStoreView::SelectLinkInPanes(const VXStoreLink& link)
+{
+    CPropertyObject selection;
+    const CWString* const apValues[] = {&link.genre, &link.artistName, &link.albumName};
+    bool bAny = false;
+    for (int i = 0; i < kStorePaneCount; ++i) {
+        if (apValues[i]->IsNotEmpty()) {
+            selection.SetString(IntToText(i), *apValues[i]);
+            bAny = true;
+        }
+    }
+    (void)SetPaneSelection(bAny ? &selection : nullptr);
 }
 
 void VXStoreView::SyncPanes(VXStoreLink& link)
 {
+    SelectLinkInPanes(link);
+    if (link.kind != kStoreLinkKindArtist && link.kind != kStoreLinkKindAlbum)
+        return;
+    // The files the panes now let through: the link's names, each in its field.
     const std::pair<const char16_t*, const CWString*> aValues[] = {
         {u"Genre", &link.genre}, {u"Artist", &link.artistName}, {u"Album", &link.albumName}};
     CWStringArray aSearches;
@@ -375,8 +462,6 @@ void VXStoreView::SyncPanes(VXStoreLink& link)
         if (pValue->IsNotEmpty())
             aSearches.Add(BuildFieldSearch(pszField, *pValue));
     }
-    if (link.kind != kStoreLinkKindArtist && link.kind != kStoreLinkKindAlbum)
-        return;
     CMediaInfoArray files(m_spPanes->GetDatabase());
     const bool bSyncing = m_bSyncingPanes;
     m_bSyncingPanes = true;
@@ -388,6 +473,7 @@ void VXStoreView::SyncPanes(VXStoreLink& link)
         files.Truncate(1);
         link.albumName = files.GetFieldByNameAt(0, u"Album");
         link.albumId = files.GetFieldByNameAt(0, kStoreFieldAlbumId);
+        SelectLinkInPanes(link);
     }
     link.SetFileKeys(files);
     LogLine(eLogStore, u"VXStoreView", u"Panes let %d files through", files.GetCount());
@@ -620,22 +706,8 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
     const bool bLoaded = pContent->IsLoaded();
     LogLine(eLogStore, u"VXStoreView", u"Page %s: %d tracks%s", pContent->GetTitle().GetString(),
             pContent->Tracks().GetCount(), bLoaded ? u", loaded" : u"");
-    if (!bLoaded || !ShowsContentPane())
-        return;
-    // A web page link (a web search among them) shows its address itself.
-    CWString strWeb;
-    pContent->GetLink().GetWebURL(strWeb);
-    if (strWeb.IsNotEmpty()) {
-        if (strWeb != m_strLocation)
-            SetAddress(strWeb, true);
-        return;
-    }
-    CWString strPage;
-    m_pStore->RenderPage(strPage);
-    if (strPage.IsEmpty())
-        return;
-    ShowRenderedPage(strPage);
-    UpdateContentHeight();
+    if (m_spInfoPane && ShowsContentPane())
+        (void)m_spInfoPane->Update(*m_pNavigator);
 }
 
 void VXStoreView::ShowRenderedPage(const CWString& strPath)
@@ -783,14 +855,14 @@ void VXStoreView::LayoutChildren(VXLayoutRect& area)
     CWebView::LayoutChildren(area);
     if (m_spList)
         m_spList->LogButtonCells();
-    if (m_strUnreachable.IsNotEmpty() && GetBrowser())
-        ::ShowWindow(GetBrowser()->GetHwnd(), SW_HIDE);
+    if (m_strUnreachable.IsNotEmpty() && GetMainPaneWindow())
+        ::ShowWindow(GetMainPaneWindow(), SW_HIDE);
 }
 
 void VXStoreView::ShowPage(bool bShow)
 {
-    if (ZNSimpleWebBrowser* pBrowser = GetBrowser())
-        ::ShowWindow(pBrowser->GetHwnd(), bShow ? SW_SHOW : SW_HIDE);
+    if (const HWND hContent = GetMainPaneWindow())
+        ::ShowWindow(hContent, bShow ? SW_SHOW : SW_HIDE);
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// VXStoreView: the view of a store's place (kind 30), under the store's header. A web store
-// shows its remote site; a catalog store shows its pages, rendered from its templates for the
-// navigator's current content, and follows its history on Back and Forward. The engine loads
+// VXStoreView: the view of a store's place (kind 30), under the store's header. Its page is the
+// content-information pane (VXStoreInfoPaneWnd), which hosts the browser: a web store's remote
+// site, or a catalog store's pages, rendered from its templates for the navigator's current
+// content; the view follows the navigator's history on Back and Forward. The engine loads
 // pages on its own threads, so a store whose host cannot be reached never holds up the window:
 // the view then says so in place of the page.
 // A page with a track list shows the store list (VXStoreListCtrl) under the page, whose height
 // the page may set ("Height" in its drawinfo); the splitter keeps the user's heights. A store
-// that shows panes gets Genre, Artist and Album panes over its catalog (kept out of the view's
-// area): an artist or album page takes the files they let through for its names. On artist and
-// album pages the header's links are the info tabs (artist, album, web searches, similar).
+// that shows panes gets Genre, Artist and Album panes over its catalog as drop-downs in the
+// header: a page selects its genre, artist and album in them (the panes' view state), an artist
+// or album page takes the files they let through, and a value picked there opens the page of
+// its files. On artist and album pages the header's links are the info tabs (artist, album, web
+// searches, similar).
 // Rulings:
 // - While a page keeps delivering partial results the list refills at most once a second,
 //   unless the page or the list is still empty.
@@ -23,6 +26,7 @@
 
 #include "store/framework/StoreLink.h"
 #include "store/pages/StoreContent.h"
+#include "store/views/StoreInfoPaneWnd.h"
 #include "store/views/StoreListCtrl.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/webviews/WebView.h"
@@ -38,6 +42,7 @@ inline constexpr int kStoreViewContentHeight = 335;
 inline constexpr int kStoreViewMinimumPane = 64;
 inline constexpr uint64_t kStoreListRefreshMs = 1000;
 inline constexpr char16_t kStorePanesScheme[] = u"Audio Store";
+inline constexpr int kStorePaneCount = 3;
 
 // Whether the list refills now for a page update: always for an empty page or list or a page
 // that finished loading, else once the second since the last refill has passed.
@@ -77,6 +82,9 @@ public:
     int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true);
     // The Genre, Artist and Album panes over the store's catalog (stores that show panes).
     CPanesWnd* GetPanes() const { return m_spPanes.get(); }
+    // Writes the panes' state from the selection's "0", "1" and "2" (the Genre, Artist and Album
+    // to select; none: all cleared) and updates the panes; 0 without panes.
+    int SetPaneSelection(const CPropertyObject* pSelection);
     // 1 when a command ran (or was refused) and the navigation is to be cancelled.
     int RunStoreCommand(const VXStoreCommand& command);
     // 1 when a page was opened; the album and artist say so when the catalog lacks them.
@@ -107,6 +115,8 @@ public:
 protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
     void LayoutChildren(VXLayoutRect& area) override;
+    VXWndRef GetBrowserParent() override;
+    HWND GetMainPaneWindow() const override;
 
 private:
     void ShowPage(bool bShow);
@@ -126,6 +136,7 @@ private:
     void CreatePanes();
     // The files the panes let through for the link's genre, artist and album.
     void SyncPanes(VXStoreLink& link);
+    void SelectLinkInPanes(const VXStoreLink& link);
 
     VXStore* m_pStore = nullptr;
     VXStoreNavigator* m_pNavigator = nullptr;
@@ -133,6 +144,7 @@ private:
     CWString m_strFailedUrl;
     CWString m_strLocation;
     VXWndPtr<VXStoreListCtrl> m_spList;
+    VXWndPtr<VXStoreInfoPaneWnd> m_spInfoPane;
     VXWndPtr<CPanesWnd> m_spPanes;
     bool m_bSyncingPanes = false;
     VXStoreLink m_listLink;

@@ -7,6 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/PropertyObject.h"
+#include "library/expressions/Expression.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "store/framework/StoreFields.h"
+#include "store/music/ZezudIriRecords.h"
 #include "store/music/ZezudIriSoap.h"
 #include "support/FakeMNRecords.h"
 #include "support/FakeZezudIriService.h"
@@ -139,6 +146,43 @@ TEST_F(ZezudIriCatalogTest, AlbumArtistAndPlaylistSearchesReadTheirContainers)
     EXPECT_EQ("AnyRole", CFakeZezudIriService::Element(strArtists, "tns:role"));
     EXPECT_EQ("Pat", CFakeZezudIriService::Element(strArtists, "tns:name"));
     EXPECT_FALSE(CFakeZezudIriService::HasElement(strArtists, "tns:genre"));
+}
+
+// The service writes release dates as XML dates and times: the catalog keeps them as the
+// library's dates, so the year of an album (and of a track, which takes its album's date) reads.
+TEST_F(ZezudIriCatalogTest, AnAlbumsReleaseDateIsADateWhoseYearReadsOnTheAlbumAndItsTracks)
+{
+    HVDB catalog(u"Catalog", CWString::FromUtf8((HomePath() / "catalog").string() + "/"));
+    (void)catalog.Load();
+    DeclareCatalogStoreFields(catalog, true);
+    CMNCatalogRecords records(&catalog, m_pClient.get(), u"Calvent Halvora");
+    m_pClient->SetRecords(&records);
+    m_service.SetActionHandler("SearchAlbums", [](const std::string&) {
+        return CatalogOut(3, "albums",
+                          "<item><mnetId>1</mnetId><releaseDate>2006-04-11T00:00:00</releaseDate></item>"
+                          "<item><mnetId>2</mnetId><releaseDate>1999-12-31</releaseDate></item>"
+                          "<item><mnetId>3</mnetId><releaseDate>1984</releaseDate></item>");
+    });
+    m_service.SetActionHandler("SearchTracks", [](const std::string&) {
+        return CatalogOut(1, "tracks",
+                          "<item><mnetId>7</mnetId><duration>00:03:45</duration><album><mnetId>70</mnetId>"
+                          "<releaseDate>2011-06-01T00:00:00</releaseDate></album></item>");
+    });
+    MNRecordList albums;
+    (void)m_pClient->SearchAlbums(albums, 10, false, CWString(), CWString(), CWString(), CWString(), 0, nullptr,
+                                  c_nMNCatalogRecordFlag, nullptr);
+    MNRecordList tracks;
+    CPropertyObject search;
+    search.SetString(u"Name", u"seven");
+    (void)m_pClient->SearchTracks(&search, tracks, nullptr, 10, false, 0, true, nullptr);
+    m_pClient->SetRecords(&m_records);
+    ASSERT_EQ(albums.size(), 3U);
+    ASSERT_EQ(tracks.size(), 1U);
+    CExpression year(&catalog, u"FormatDate([Date, 0], Year, Unknown year)");
+    const auto fnYear = [&](MNRecordKey nKey) { return year.Evaluate(catalog.GetFileMap()->GetFile(nKey)).ToUtf8(); };
+    EXPECT_EQ((std::vector<std::string>{fnYear(albums[0]), fnYear(albums[1]), fnYear(albums[2]), fnYear(tracks[0])}),
+              (std::vector<std::string>{"2006", "1999", "1984", "2011"}));
+    EXPECT_EQ(catalog.GetFileMap()->GetFile(tracks[0])->GetInt(u"Duration"), 225);
 }
 
 TEST_F(ZezudIriCatalogTest, TrackMetadataFillsTheRecordsOfTheIdsTheAnswerHolds)

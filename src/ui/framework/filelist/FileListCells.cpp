@@ -294,10 +294,12 @@ void CFileListCells::ForgetThumbnails()
 
 // ---- Cells
 
+// A grouped list's rows include the group headers: a row's file is the one its item names.
 CMediaFile* CFileListCells::GetRowFile(int nRow) const
 {
     const CMediaInfoArray& files = m_list.GetShownFiles();
-    return nRow >= 0 && nRow < files.GetCount() ? files.GetFileAt(nRow) : nullptr;
+    const int nFile = nRow >= 0 ? m_list.GetRowFileIndex(nRow) : -1;
+    return nFile >= 0 && nFile < files.GetCount() ? files.GetFileAt(nFile) : nullptr;
 }
 
 const SMediaInfoEntry* CFileListCells::GetRowEntry(int nRow) const

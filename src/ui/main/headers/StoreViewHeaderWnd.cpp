@@ -57,9 +57,20 @@ int CStoreViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pLi
     return nResult;
 }
 
+void CStoreViewHeaderWnd::SetDropdowns(SStoreHeaderDropdowns dropdowns)
+{
+    m_dropdowns = std::move(dropdowns);
+}
+
 int CStoreViewHeaderWnd::InternalUpdateUI(int)
 {
     FillLinksBar();
+    if (CHVBarWnd* pTitle = GetTitleBar(); pTitle && m_dropdowns.fnAddItems) {
+        m_dropdowns.fnAddItems([pTitle](const CWString& strName, const CWString& strCaption) {
+            pTitle->AddItem(strName, strCaption, 0, true);
+        });
+        pTitle->MarkForLayout();
+    }
     CStore* pStore = GetStore();
     if (pStore)
         pStore->GetFavorites(m_aFavorites, m_strButtonText);
@@ -260,6 +271,37 @@ int CStoreViewHeaderWnd::OnBarItemChosen(CHVBarWnd* pBar, const CWString& strIte
         return 0;
     pStore->OpenStoreLink(m_aLinks[static_cast<size_t>(nIndex)].strLink);
     return 1;
+}
+
+int CStoreViewHeaderWnd::OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags)
+{
+    if (pBar && pBar == GetTitleBar() && m_dropdowns.fnShow &&
+        m_dropdowns.fnShow(strItem, rcScreen, nFlags, VXWndRef::FromWnd(this)))
+        return 1;
+    return CViewHeaderWnd::OnBarItemMenu(pBar, strItem, rcScreen, nFlags);
+}
+
+// Where the drop-downs' elements went on the screen, once per new place.
+int CStoreViewHeaderWnd::LayoutTitleBar(VXLayoutRect& row)
+{
+    const int nResult = CViewHeaderWnd::LayoutTitleBar(row);
+    CHVBarWnd* pTitle = GetTitleBar();
+    if (!pTitle || !m_dropdowns.fnAddItems || !pTitle->GetHwnd())
+        return nResult;
+    pTitle->Layout();
+    CWString strPlaces;
+    for (const VXToolbarItem& item : pTitle->GetItems()) {
+        if (item.m_strParameter == u"Title" || !item.IsMenuEntry() || !item.IsShown())
+            continue;
+        const VXRect rc = pTitle->ClientToScreenRect(item.m_rect);
+        strPlaces += CWString::FormatNew(u"%s%s at %d,%d %dx%d", strPlaces.IsEmpty() ? u"" : u" | ",
+                                         item.m_strLabel.GetString(), rc.left, rc.top, rc.Width(), rc.Height());
+    }
+    if (strPlaces != m_strLoggedDropdowns) {
+        m_strLoggedDropdowns = strPlaces;
+        LogLine(eLogGeneral, u"CStoreViewHeaderWnd", u"Drop-downs: %s", strPlaces.GetString());
+    }
+    return nResult;
 }
 
 int CStoreViewHeaderWnd::TakesDropAt(VXPoint pt)

@@ -7,6 +7,7 @@
 // Name" on each use; without it the buttons show but do nothing.
 // Thread: the UI thread.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,15 @@
 #include "ui/main/viewinfo/StoreViewInfo.h"
 
 class CSkinButtonItem;
+
+// The drop-down elements a store view puts on its header's title bar (its filter panes): each
+// element's name and caption, and opening the drop-down of an element under its rectangle
+// (screen); false for a name that is not one of them.
+struct SStoreHeaderDropdowns {
+    using FAdd = std::function<void(const CWString& strName, const CWString& strCaption)>;
+    std::function<void(const FAdd& fnAdd)> fnAddItems;
+    std::function<bool(const CWString& strName, const VXRect& rcScreen, int nFlags, const VXWndRef& refOwner)> fnShow;
+};
 
 inline constexpr int kStoreButtonGap = 8;
 
@@ -36,11 +46,15 @@ public:
     CWString GetDefaultImage() override { return u"image:ViewHeaderDownload"; }
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
     int OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags) override;
+    int OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags) override;
+    int LayoutTitleBar(VXLayoutRect& row) override;
     int TakesDropAt(VXPoint pt) override;
     int DropPaths(VXPoint pt, const std::vector<CWString>& aPaths) override;
 
     // Replaces the store's links and refills the bar with them; 0 without a bar.
     int FillLinksBar();
+    // The title bar gets the drop-downs' elements after the title from the next update on.
+    void SetDropdowns(SStoreHeaderDropdowns dropdowns);
 
     // The store of the place's name; null when the store manager has none of it.
     CStore* GetStore() const;
@@ -72,6 +86,8 @@ private:
     VXRect m_rcLoggedAccount;
     VXRect m_rcLoggedLinks;
     CWString m_strLoggedLinks;
+    SStoreHeaderDropdowns m_dropdowns;
+    CWString m_strLoggedDropdowns;
 };
 
 // The store places' (kind 30) header (start-up, after InstallViewHeaderMakers).

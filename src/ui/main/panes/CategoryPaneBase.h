@@ -29,6 +29,9 @@ public:
     // the panes window (when it has one). 1 on success.
     virtual int Initialize(CPanesWnd* pPanes, const CBrowserCategory& category, int nIndex, CHVViewInfo* pViewInfo) = 0;
     virtual void LoadState() = 0;
+    // Takes the saved state as it stands now (a host wrote it): the selection it names replaces
+    // the shown one, and the values are filled again at the next update.
+    virtual void ResetToState() { LoadState(); }
     virtual void SaveState() = 0;
     virtual void FocusPane() = 0;
     virtual VXWndRef GetWindowRef() = 0;
@@ -45,6 +48,8 @@ public:
     virtual void SelectByFiles(const CMediaInfoArray& files) = 0;
     // After the pane's window was placed.
     virtual void RestoreScroll() = 0;
+    // The pane was placed in its drop-down: logs where its rows are on the screen.
+    virtual void LogShownRows() {}
     // With bReset the selection goes back to the "All" row.
     virtual void ClearPane(bool bReset) = 0;
     virtual void SetIndex(int nIndex) { m_nIndex = nIndex; }

@@ -18,8 +18,10 @@
 #include "library/root/HVDB.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "ui/main/editors/UniversalFieldEdit.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/panes/PaneHeaderMenuSection.h"
@@ -118,10 +120,15 @@ CWString CCategoryPaneWnd::StateSection() const
 
 void CCategoryPaneWnd::LoadState()
 {
+    LoadSavedState(ActiveTabHasCurrentEntry());
+}
+
+void CCategoryPaneWnd::LoadSavedState(bool bSelection)
+{
     if (!m_pViewInfo)
         return;
     const CWString strSection = StateSection();
-    if (ActiveTabHasCurrentEntry()) {
+    if (bSelection) {
         m_selection.SetFromText(*m_spCategory, m_pViewInfo->GetViewState(strSection, u"Selection"));
         const CWString strScroll = m_pViewInfo->GetViewState(strSection, u"Scroll Y");
         m_nSavedScroll = strScroll.IsEmpty() ? -1 : TextToInt64(strScroll);
@@ -129,6 +136,34 @@ void CCategoryPaneWnd::LoadState()
     if (!m_aExpansion.LoadCounted(m_pViewInfo->GetViewState(strSection, u"Pane Expansion")))
         m_aExpansion.RemoveAll();
     m_bScrollPending = true;
+}
+
+void CCategoryPaneWnd::LogShownRows()
+{
+    CWString strRows;
+    for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = NextItem(pItem, 1, 0)) {
+        const VXItemRect rcItem = GetItemRect(pItem, 1, 1, 0);
+        POINT pt{static_cast<int>(rcItem.left), static_cast<int>(rcItem.top)};
+        ::ClientToScreen(GetHwnd(), &pt);
+        strRows += CWString::FormatNew(u"%s%s at %d,%d %dx%d", strRows.IsEmpty() ? u"" : u" | ",
+                                       pItem->m_strText.GetString(), pt.x, pt.y, static_cast<int>(rcItem.Width()),
+                                       static_cast<int>(rcItem.Height()));
+    }
+    LogLine(eLogGeneral, u"CCategoryPaneWnd", u"Pane %d shows: %s", m_nIndex, strRows.GetString());
+}
+
+void CCategoryPaneWnd::ResetToState()
+{
+    VXItemViewUpdate update(*this);
+    // The rows go, so that the next fill keeps the saved selection rather than the shown one.
+    DeleteAllItems();
+    m_mapChecks.clear();
+    m_aspChildValues.clear();
+    m_aValues.Clear(true);
+    // The host has just written the state: its selection holds whatever the tab's history.
+    LoadSavedState(true);
+    m_bFillPending = true;
+    m_bSearchDirty = true;
 }
 
 void CCategoryPaneWnd::SaveState()
@@ -429,9 +464,18 @@ CWString CCategoryPaneWnd::GetPaneCaption(bool bWithValues, bool bBold)
     const CWString strName = m_spCategory->GetDisplayName(CWString(), nFlags);
     if (!bWithValues)
         return strName;
-    VXItemList items;
-    GetSelectedItems(items);
     CWStringArray aTexts;
+    if (m_bFillPending) {
+        // No rows yet (a drop-down fills when it opens): the values it will select.
+        for (const CBrowserCategoryValue* pValue : m_selection.GetValues()) {
+            if (IsAllRow(pValue))
+                return strName;
+            aTexts.Add(pValue->GetName());
+        }
+    }
+    VXItemList items;
+    if (!m_bFillPending)
+        GetSelectedItems(items);
     for (const VXViewItem* pItem : items) {
         if (IsAllRow(CCategoryPaneItem::ValueOf(pItem)))
             return strName;

@@ -57,6 +57,7 @@ public:
     // ---- CCategoryPaneBase
     int Initialize(CPanesWnd* pPanes, const CBrowserCategory& category, int nIndex, CHVViewInfo* pViewInfo) override;
     void LoadState() override;
+    void ResetToState() override;
     void SaveState() override;
     void FocusPane() override;
     VXWndRef GetWindowRef() override { return VXWndRef::FromWnd(this); }
@@ -67,6 +68,7 @@ public:
     void Reload() override;
     void SelectByFiles(const CMediaInfoArray& files) override;
     void RestoreScroll() override;
+    void LogShownRows() override;
     void ClearPane(bool bReset) override;
     void RefreshCheckStates() override;
     int GetIdealWidth() override;
@@ -123,6 +125,8 @@ protected:
 
 private:
     CWString StateSection() const;
+    // The saved selection and scroll only with bSelection; the expansion always.
+    void LoadSavedState(bool bSelection);
     void BuildLevel(VXViewItem* pParent, const CMediaInfoArray& files);
     // The host's extra search (view-search option 2) unless a pane before this one narrows.
     CWString GetExtraSearch() const;

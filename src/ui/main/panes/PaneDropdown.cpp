@@ -24,6 +24,7 @@ void CPaneDropdown::OnPlaced()
     if (CCategoryPaneBase* pPane = m_panes.GetPane(m_nIndex)) {
         pPane->RestoreScroll();
         pPane->FocusPane();
+        pPane->LogShownRows();
     }
 }
 

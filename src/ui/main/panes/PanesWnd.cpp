@@ -314,6 +314,12 @@ int CPanesWnd::UpdatePanes(int nChanged, bool bKeepSelections, bool bUpdateView,
     return 1;
 }
 
+void CPanesWnd::ResetPanesToState()
+{
+    for (const CCategoryPanePtr& spPane : m_aspPanes)
+        spPane->ResetToState();
+}
+
 bool CPanesWnd::HasSelection() const
 {
     return std::find(m_anHasSelection.begin(), m_anHasSelection.end(), 1) != m_anHasSelection.end();

@@ -107,6 +107,8 @@ public:
     bool HasSelection() const;
     // Clears every pane's selection and refreshes (command 26023 with -1).
     void ResetSelection() { OnRefreshCommand(-1); }
+    // Every pane takes its saved state again (after a host wrote the panes' view state).
+    void ResetPanesToState();
     void ConfirmSaveScheme(bool bRebuildOnNo);
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 

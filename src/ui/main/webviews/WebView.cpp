@@ -54,7 +54,7 @@ int CWebView::Initialize(intptr_t)
     if (!m_spBrowser) {
         m_spBrowser = MakeVXWnd<ZNSimpleWebBrowser>();
         m_spBrowser->SetExternalCall(MakeBrowserExternalCall(*m_spBrowser));
-        m_spBrowser->CreateControl(VXWndRef::FromHwnd(GetHwnd()), ZNSimpleWebBrowser::TakeFreeControlId());
+        m_spBrowser->CreateControl(GetBrowserParent(), ZNSimpleWebBrowser::TakeFreeControlId());
     }
     m_spBrowser->SetEventSink(this);
     m_spBrowser->SetClickHandler(this, false);
@@ -82,7 +82,7 @@ int CWebView::BuildLayout()
 {
     CHVViewContainerWnd::BuildLayout();
     if (m_spBrowser && GetPaneLayout()) {
-        GetPaneLayout()->AddRootPane(kWebViewMainPane, m_spBrowser->GetHwnd());
+        GetPaneLayout()->AddRootPane(kWebViewMainPane, GetMainPaneWindow());
         if (m_spHeader)
             m_spHeader->AttachToLayout(GetPaneLayout(), kWebViewHeaderPane);
     }

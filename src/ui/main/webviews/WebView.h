@@ -73,6 +73,10 @@ public:
 
 protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;
+    // The window the browser is made in and the window the layout places as the main pane: the
+    // view itself and the browser, unless a view hosts the browser in a pane of its own.
+    virtual VXWndRef GetBrowserParent() { return VXWndRef::FromHwnd(GetHwnd()); }
+    virtual HWND GetMainPaneWindow() const { return m_spBrowser ? m_spBrowser->GetHwnd() : nullptr; }
 
 private:
     VXWndPtr<ZNSimpleWebBrowser> m_spBrowser;

@@ -132,6 +132,34 @@ TEST_F(CategoryPaneTest, ThePaneSavesItsSelectionScrollAndExpansionUnderItsSecti
     EXPECT_EQ("(1:1)(1:0)", m_place.State(u"Panes (1)", u"Pane Expansion"));
 }
 
+// A host (the store view) writes the panes' state and has them take it again: drop-down panes
+// narrow the files by it at once, name the value in their captions before they fill, and
+// select it when they open.
+TEST_F(CategoryPaneTest, AStateTheHostWroteIsTheSelectionOfDropDownPanesBeforeAndAfterTheyFill)
+{
+    m_spLibrary->AddFiles(60, 4);
+    CPanesWnd& panes = MakePanes({u"Genre", u"Artist"}, 3);
+    CBrowserCategoryValueArray aValues;
+    aValues.Append(aValues.NewValue(u"rock", CWString(), 0, 0));
+    m_place.SetViewState(u"Panes (0)", u"Selection", aValues.GetText());
+    panes.ResetPanesToState();
+    panes.UpdatePanes(-1, true, false, true);
+    EXPECT_EQ(20, m_listener.m_nLastCount) << "the rock songs";
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    EXPECT_TRUE(genre.IsFillPending());
+    EXPECT_EQ("rock", genre.GetPaneCaption(true, false).ToUtf8());
+    EXPECT_EQ("Artist", PaneWnd(1).GetPaneCaption(true, false).ToUtf8());
+    genre.Reload();
+    EXPECT_EQ((std::vector<std::string>{"Rock"}), Texts(genre, true));
+
+    // An empty selection written back clears the pane again.
+    m_place.SetViewState(u"Panes (0)", u"Selection", CBrowserCategoryValueArray().GetText());
+    panes.ResetPanesToState();
+    panes.UpdatePanes(-1, true, false, true);
+    EXPECT_EQ(60, m_listener.m_nLastCount);
+    EXPECT_EQ("Genre", genre.GetPaneCaption(true, false).ToUtf8());
+}
+
 TEST_F(CategoryPaneTest, ADropDownPaneOfMoreThanThirtyValuesGetsASearchBox)
 {
     m_spLibrary->AddFiles(31, 31);
