@@ -11,11 +11,12 @@
 // editorial sections, opens the album's page: the store's panes find the album in the catalog,
 // its tracks stand under its header row, and the header's tabs mark the album and lead to the
 // artist's page. Words typed into the search box there go to the service's track search and its
-// tracks fill the store list; in the library the box searches the library again. From the
-// header's account menu "Sign Up..." runs the
-// create-account wizard, filled through the keyboard and mouse: a card number that fails the
-// check keeps its page, the mended one makes the account on the service, which buys its
-// subscription and signs it in; neither the password nor the card number reaches the log.
+// tracks fill the store list; in the library the box searches the library again. At the walk's
+// end the bought file, handed to the program as a file manager opens it, plays. From the
+// header's account menu "Sign Up..." runs the create-account wizard, filled through the
+// keyboard and mouse: a card number that fails the check keeps its page, the mended one makes
+// the account on the service, which buys its subscription and signs it in; neither the
+// password nor the card number reaches the log.
 
 #include <algorithm>
 #include <chrono>
@@ -267,16 +268,29 @@ protected:
                 astrSent.push_back(strAction);
         EXPECT_EQ(astrSent, astrCart);
         EXPECT_EQ(m_service.Orders().size(), 1U);
-        std::filesystem::path bought;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))
             if (entry.path().extension() == ".mp3")
-                bought = entry.path();
-        ASSERT_FALSE(bought.empty()) << "no bought file in the home folder";
-        EXPECT_EQ(ReadTagLibValues(bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << bought;
-        EXPECT_EQ(ReadTagLibValues(bought, "ARTIST"), std::vector<std::string>{"Harbour Lights"});
+                m_bought = entry.path();
+        ASSERT_FALSE(m_bought.empty()) << "no bought file in the home folder";
+        EXPECT_EQ(ReadTagLibValues(m_bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << m_bought;
+        EXPECT_EQ(ReadTagLibValues(m_bought, "ARTIST"), std::vector<std::string>{"Harbour Lights"});
+    }
+
+    // Hands the bought file to the running program as a file manager opens it; it plays.
+    void PlayBoughtFile()
+    {
+        ASSERT_FALSE(m_bought.empty()) << "nothing was bought";
+        const size_t nMark = ProgramLogMark();
+        const pid_t nOpen = StartProgram({"/Play", m_bought.string()});
+        ASSERT_GT(nOpen, 0);
+        EXPECT_EQ(ProgramExitCode(nOpen), 0);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                      m_bought.string()))
+            << "the bought track did not play";
     }
 
     CFakeZezudIriService m_service;
+    std::filesystem::path m_bought;
 };
 
 TEST_F(DesktopMusicStoreTest,
@@ -442,6 +456,7 @@ TEST_F(DesktopMusicStoreTest,
         << "the library view was not searched";
     for (const auto& call : m_service.Calls())
         EXPECT_EQ(call.strBody.find(">tide<"), std::string::npos) << "the library's search went to the store";
+    PlayBoughtFile();
     EXPECT_TRUE(EndOnDesktop());
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("Tide-Secret-9"), std::string::npos)
         << "the password reached the log";
