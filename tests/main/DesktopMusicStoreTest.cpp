@@ -43,6 +43,7 @@ namespace {
 constexpr uint32_t kMusicHomeColour = 0x1f5c99;
 constexpr uint32_t kMusicMoreColour = 0xd4602a;
 constexpr uint32_t kMusicAlbumColour = 0x2f8f4e;
+constexpr uint32_t kMusicPlayArtistColour = 0x8a3fb5;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
@@ -105,6 +106,18 @@ std::string AlbumTracksAnswer()
            "</tracks></out></SearchTracksResponse>";
 }
 
+// The artist's tracks: the bought one first.
+std::string ArtistTracksAnswer()
+{
+    std::string strItems;
+    for (const auto& [pszId, pszName] : {std::pair{"101", "Morning Tide"}, std::pair{"102", "Sjøen i kveld"}})
+        strItems += std::string("<item><mnetId>") + pszId + "</mnetId><title>" + pszName +
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
+                    "</item>";
+    return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
+           "</tracks></out></SearchTracksResponse>";
+}
+
 // The text after the last log line past the mark that holds the prefix; empty when none.
 std::string MusicStoreLogAfter(size_t nMark, const std::string& strPrefix)
 {
@@ -163,6 +176,12 @@ protected:
             CSettingsKey key;
             ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
             ASSERT_TRUE(key.WriteString(u"Store Search Host - Retailer", CWString::FromUtf8(m_service.Url(""))));
+        }
+        {
+            // What the walk plays goes to the test's silent output.
+            CSettingsKey key;
+            ASSERT_TRUE(key.Open(u"Playback Engine", kSettingsCreate));
+            ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
         }
         CloseSettingsRegistry();
     }
@@ -287,6 +306,30 @@ protected:
         EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
                                                       m_bought.string()))
             << "the bought track did not play";
+    }
+
+    // The artist's page offers "Play this artist": the artist's top track is the bought one,
+    // which plays from its file.
+    void PlayArtistFromItsPage()
+    {
+        m_service.SetAnswer("SearchTracks", ArtistTracksAnswer());
+        const RECT rcView = Parts().at("Main Frame - HV View 1");
+        int nPlayTop = -1;
+        ASSERT_TRUE(WaitForScreen("music-artist-play", [&](const SScreenImage& now) {
+            nPlayTop = now.FirstRowOfColour(rcView, kMusicPlayArtistColour);
+            return nPlayTop > 0;
+        })) << "the artist's page offers no play link";
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click((rcView.left + rcView.right) / 2, nPlayTop + 8);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand playartist"))
+            << "the play link ran nothing";
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                      m_bought.string()))
+            << "the artist's bought track did not play";
+        const auto aAsked = m_service.CallsOf("SearchTracks");
+        EXPECT_TRUE(std::any_of(aAsked.begin(), aAsked.end(), [](const auto& call) {
+            return call.strBody.find("77</tns:artistMnetId>") != std::string::npos;
+        })) << "the service was not asked for the artist's tracks";
     }
 
     CFakeZezudIriService m_service;
@@ -420,6 +463,7 @@ TEST_F(DesktopMusicStoreTest,
     EXPECT_TRUE(WaitForProgramLogAfter(
         nMark, "CStoreViewHeaderWnd\tLinks: Artist* | Album | Amazon | Google | Images | Similar | Wiki | YouTube"))
         << "the artist page's tabs do not mark the artist";
+    ASSERT_NO_FATAL_FAILURE(PlayArtistFromItsPage());
 
     // Words typed into the search box go to the service's track search, whose tracks the
     // store list shows; the first row is the service's first track.

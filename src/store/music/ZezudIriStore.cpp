@@ -1,5 +1,7 @@
 #include "store/music/ZezudIriStore.h"
 
+#include <map>
+
 #include "core/DynArray.h"
 #include "core/Encoding.h"
 #include "core/ScopedLock.h"
@@ -257,6 +259,18 @@ void VXZezudIriStore::AppendRecords(const MNRecordList& records, CMediaInfoArray
 
 int VXZezudIriStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
 {
+    HVDB* pCatalog = GetStoreDatabase(true);
+    if (!pCatalog || aResults.GetDatabase() == pCatalog)
+        return RunCatalogQuery(query, aResults);
+    // The records live in the catalog: a list of the library gets library records of them.
+    CMediaInfoArray catalogFiles(pCatalog);
+    const int nResult = RunCatalogQuery(query, catalogFiles);
+    FindOrCopyInLibrary(catalogFiles, aResults);
+    return nResult;
+}
+
+int VXZezudIriStore::RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
+{
     const bool bPopular = query.sort == kQuerySortPopular;
     const std::atomic<int>* pCancel = query.cancelWord;
     MNRecordList records;
@@ -445,6 +459,34 @@ void VXZezudIriStore::CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArr
                                          kStoreFieldArtistId, kStoreFieldStoreName, kStoreFieldAvailableAssets})
             (void)pRecord->SetString(pszField, pCatalog->GetString(pszField), false);
         aLibraryFiles.Append(pRecord->GetKey());
+    }
+}
+
+void VXZezudIriStore::FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles)
+{
+    HVDB* pLibrary = aLibraryFiles.GetDatabase();
+    if (!pLibrary || pLibrary != GetLibrary())
+        return;
+    CScopedLock lock(pLibrary->GetLock());
+    std::map<CWString, int> mapOwned;
+    CDynArray<CMediaFile*> apOwned;
+    pLibrary->GetFileMap()->GetAllFiles(apOwned, kSavedInLibrary);
+    for (int i = 0; i < apOwned.GetSize(); ++i) {
+        const CWString strTrackId = apOwned[i]->GetString(kStoreFieldTrackId);
+        if (strTrackId.IsNotEmpty() && apOwned[i]->GetString(kStoreFieldStoreName) == GetStoreName())
+            mapOwned.emplace(strTrackId, apOwned[i]->GetKey());
+    }
+    CMediaInfoArray aMissing(aFiles.GetDatabase());
+    for (int i = 0; i < aFiles.GetCount(); ++i) {
+        CMediaFile* pCatalog = aFiles.GetFileAt(i);
+        const auto it = pCatalog ? mapOwned.find(pCatalog->GetString(kStoreFieldTrackId)) : mapOwned.end();
+        if (it != mapOwned.end()) {
+            aLibraryFiles.Append(it->second);
+        } else if (pCatalog) {
+            aMissing.Clear();
+            aMissing.Append(pCatalog->GetKey());
+            CopyToLibrary(aMissing, aLibraryFiles);
+        }
     }
 }
 
