@@ -10,7 +10,8 @@
 // again; the password never reaches the log. The home page's popular album, from the store's
 // editorial sections, opens the album's page: the store's panes find the album in the catalog,
 // its tracks stand under its header row, and the header's tabs mark the album and lead to the
-// artist's page. Words typed into the search box there go to the service's track search and its
+// artist's page, whose "Play this artist" plays the artist's top track, the bought one, from
+// its file. Words typed into the search box there go to the service's track search and its
 // tracks fill the store list; in the library the box searches the library again. At the walk's
 // end the bought file, handed to the program as a file manager opens it, plays. From the
 // header's account menu "Sign Up..." runs the create-account wizard, filled through the
