@@ -1,7 +1,5 @@
 #include "store/music/ZezudIriStore.h"
 
-#include <map>
-
 #include "core/DynArray.h"
 #include "core/Encoding.h"
 #include "core/ScopedLock.h"
@@ -468,21 +466,18 @@ void VXZezudIriStore::FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaI
     if (!pLibrary || pLibrary != GetLibrary())
         return;
     CScopedLock lock(pLibrary->GetLock());
-    std::map<CWString, int> mapOwned;
-    CDynArray<CMediaFile*> apOwned;
-    pLibrary->GetFileMap()->GetAllFiles(apOwned, kSavedInLibrary);
-    for (int i = 0; i < apOwned.GetSize(); ++i) {
-        const CWString strTrackId = apOwned[i]->GetString(kStoreFieldTrackId);
-        if (strTrackId.IsNotEmpty() && apOwned[i]->GetString(kStoreFieldStoreName) == GetStoreName())
-            mapOwned.emplace(strTrackId, apOwned[i]->GetKey());
-    }
     CMediaInfoArray aMissing(aFiles.GetDatabase());
     for (int i = 0; i < aFiles.GetCount(); ++i) {
         CMediaFile* pCatalog = aFiles.GetFileAt(i);
-        const auto it = pCatalog ? mapOwned.find(pCatalog->GetString(kStoreFieldTrackId)) : mapOwned.end();
-        if (it != mapOwned.end()) {
-            aLibraryFiles.Append(it->second);
-        } else if (pCatalog) {
+        if (!pCatalog)
+            continue;
+        const CWString strTrackId = pCatalog->GetString(kStoreFieldTrackId);
+        CMediaFile* pOwned = strTrackId.IsEmpty() ? nullptr
+                                                  : pLibrary->GetMFDB()->FindFileByFieldValue(
+                                                        kStoreFieldTrackId, strTrackId, kSavedInLibrary);
+        if (pOwned && pOwned->GetString(kStoreFieldStoreName) == GetStoreName()) {
+            aLibraryFiles.Append(pOwned->GetKey());
+        } else {
             aMissing.Clear();
             aMissing.Append(pCatalog->GetKey());
             CopyToLibrary(aMissing, aLibraryFiles);
