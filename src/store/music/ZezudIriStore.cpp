@@ -307,6 +307,8 @@ int VXZezudIriStore::RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResu
                 return 0;
         }
         nResult = m_soap.GetAlbumTracks(query.file->GetKey(), records, false, pCancel);
+        // The answer holds the tracks the catalog knew already: each is listed once.
+        std::erase_if(records, [&aResults](MNRecordKey nKey) { return aResults.FindKey(nKey) >= 0; });
         break;
     }
     case 6:

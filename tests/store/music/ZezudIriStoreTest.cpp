@@ -191,6 +191,28 @@ TEST_F(ZezudIriStoreTest, AnAlbumWhoseTracksAreAllKnownIsNotAskedForAgain)
     EXPECT_EQ(Ask(5, CWString(), 0, nullptr), 1);
 }
 
+TEST_F(ZezudIriStoreTest, AnAlbumAskedForAgainListsEachTrackOnceWithThoseTheCatalogKnew)
+{
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>"
+                                        "<item><mnetId>601</mnetId><title>First Light</title></item>"
+                                        "<item><mnetId>602</mnetId><title>Second Light</title></item></tracks></out>"
+                                        "</SearchTracksResponse>");
+    CMediaFile* pAlbum = NewCatalogRecord(u"501");
+    (void)pAlbum->SetString(u"Store Field: Number Of Tracks", u"3", false);
+    CMediaFile* pKnown = NewCatalogRecord(u"501");
+    (void)pKnown->SetString(kStoreFieldTrackId, u"601", false);
+
+    VXStoreQuery query;
+    query.type = 5;
+    query.file = pAlbum;
+    CMediaInfoArray tracks(m_pCatalog);
+    (void)m_spStore->RunQuery(query, tracks);
+    EXPECT_EQ(m_service.CallsOf("SearchTracks").size(), 1U) << "an album short of tracks is asked for";
+    ASSERT_EQ(tracks.GetCount(), 2);
+    EXPECT_EQ(tracks.GetFileAt(0), pKnown);
+    EXPECT_EQ(tracks.GetFileAt(1)->GetString(kStoreFieldTrackId), CWString(u"602"));
+}
+
 TEST_F(ZezudIriStoreTest, VideoAndPlaylistQueriesAskForTheirPages)
 {
     int nMaxAfter = 0;
