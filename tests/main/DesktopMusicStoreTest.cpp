@@ -10,12 +10,14 @@
 // again; the password never reaches the log. The home page's popular album, from the store's
 // editorial sections, opens the album's page: the store's panes find the album in the catalog,
 // its tracks stand under its header row, and the header's tabs mark the album and lead to the
-// artist's page. Words typed into the search box there go to the service's track search and its
-// tracks fill the store list; in the library the box searches the library again. From the
-// header's account menu "Sign Up..." runs the
-// create-account wizard, filled through the keyboard and mouse: a card number that fails the
-// check keeps its page, the mended one makes the account on the service, which buys its
-// subscription and signs it in; neither the password nor the card number reaches the log.
+// artist's page, whose "Play this artist" plays the artist's top track, the bought one, from
+// its file. Words typed into the search box there go to the service's track search and its
+// tracks fill the store list; in the library the box searches the library again. At the walk's
+// end the bought file, handed to the program as a file manager opens it, plays. From the
+// header's account menu "Sign Up..." runs the create-account wizard, filled through the
+// keyboard and mouse: a card number that fails the check keeps its page, the mended one makes
+// the account on the service, which buys its subscription and signs it in; neither the
+// password nor the card number reaches the log.
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +44,7 @@ namespace {
 constexpr uint32_t kMusicHomeColour = 0x1f5c99;
 constexpr uint32_t kMusicMoreColour = 0xd4602a;
 constexpr uint32_t kMusicAlbumColour = 0x2f8f4e;
+constexpr uint32_t kMusicPlayArtistColour = 0x8a3fb5;
 constexpr char kMusicStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Calvent Halvora";
 constexpr int kMusicStoreRow = kServicesRow + 3;
 
@@ -104,6 +107,18 @@ std::string AlbumTracksAnswer()
            "</tracks></out></SearchTracksResponse>";
 }
 
+// The artist's tracks: the bought one first.
+std::string ArtistTracksAnswer()
+{
+    std::string strItems;
+    for (const auto& [pszId, pszName] : {std::pair{"101", "Morning Tide"}, std::pair{"102", "Sjøen i kveld"}})
+        strItems += std::string("<item><mnetId>") + pszId + "</mnetId><title>" + pszName +
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
+                    "</item>";
+    return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
+           "</tracks></out></SearchTracksResponse>";
+}
+
 // The text after the last log line past the mark that holds the prefix; empty when none.
 std::string MusicStoreLogAfter(size_t nMark, const std::string& strPrefix)
 {
@@ -162,6 +177,12 @@ protected:
             CSettingsKey key;
             ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
             ASSERT_TRUE(key.WriteString(u"Store Search Host - Retailer", CWString::FromUtf8(m_service.Url(""))));
+        }
+        {
+            // What the walk plays goes to the test's silent output.
+            CSettingsKey key;
+            ASSERT_TRUE(key.Open(u"Playback Engine", kSettingsCreate));
+            ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
         }
         CloseSettingsRegistry();
     }
@@ -267,16 +288,53 @@ protected:
                 astrSent.push_back(strAction);
         EXPECT_EQ(astrSent, astrCart);
         EXPECT_EQ(m_service.Orders().size(), 1U);
-        std::filesystem::path bought;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(HomePath()))
             if (entry.path().extension() == ".mp3")
-                bought = entry.path();
-        ASSERT_FALSE(bought.empty()) << "no bought file in the home folder";
-        EXPECT_EQ(ReadTagLibValues(bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << bought;
-        EXPECT_EQ(ReadTagLibValues(bought, "ARTIST"), std::vector<std::string>{"Harbour Lights"});
+                m_bought = entry.path();
+        ASSERT_FALSE(m_bought.empty()) << "no bought file in the home folder";
+        EXPECT_EQ(ReadTagLibValues(m_bought, "TITLE"), std::vector<std::string>{"Morning Tide"}) << m_bought;
+        EXPECT_EQ(ReadTagLibValues(m_bought, "ARTIST"), std::vector<std::string>{"Harbour Lights"});
+    }
+
+    // Hands the bought file to the running program as a file manager opens it; it plays.
+    void PlayBoughtFile()
+    {
+        ASSERT_FALSE(m_bought.empty()) << "nothing was bought";
+        const size_t nMark = ProgramLogMark();
+        const pid_t nOpen = StartProgram({"/Play", m_bought.string()});
+        ASSERT_GT(nOpen, 0);
+        EXPECT_EQ(ProgramExitCode(nOpen), 0);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                      m_bought.string()))
+            << "the bought track did not play";
+    }
+
+    // The artist's page offers "Play this artist": the artist's top track is the bought one,
+    // which plays from its file.
+    void PlayArtistFromItsPage()
+    {
+        m_service.SetAnswer("SearchTracks", ArtistTracksAnswer());
+        const RECT rcView = Parts().at("Main Frame - HV View 1");
+        int nPlayTop = -1;
+        ASSERT_TRUE(WaitForScreen("music-artist-play", [&](const SScreenImage& now) {
+            nPlayTop = now.FirstRowOfColour(rcView, kMusicPlayArtistColour);
+            return nPlayTop > 0;
+        })) << "the artist's page offers no play link";
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click((rcView.left + rcView.right) / 2, nPlayTop + 8);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand playartist"))
+            << "the play link ran nothing";
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                      m_bought.string()))
+            << "the artist's bought track did not play";
+        const auto aAsked = m_service.CallsOf("SearchTracks");
+        EXPECT_TRUE(std::any_of(aAsked.begin(), aAsked.end(), [](const auto& call) {
+            return call.strBody.find("77</tns:artistMnetId>") != std::string::npos;
+        })) << "the service was not asked for the artist's tracks";
     }
 
     CFakeZezudIriService m_service;
+    std::filesystem::path m_bought;
 };
 
 TEST_F(DesktopMusicStoreTest,
@@ -406,6 +464,7 @@ TEST_F(DesktopMusicStoreTest,
     EXPECT_TRUE(WaitForProgramLogAfter(
         nMark, "CStoreViewHeaderWnd\tLinks: Artist* | Album | Amazon | Google | Images | Similar | Wiki | YouTube"))
         << "the artist page's tabs do not mark the artist";
+    ASSERT_NO_FATAL_FAILURE(PlayArtistFromItsPage());
 
     // Words typed into the search box go to the service's track search, whose tracks the
     // store list shows; the first row is the service's first track.
@@ -442,6 +501,7 @@ TEST_F(DesktopMusicStoreTest,
         << "the library view was not searched";
     for (const auto& call : m_service.Calls())
         EXPECT_EQ(call.strBody.find(">tide<"), std::string::npos) << "the library's search went to the store";
+    PlayBoughtFile();
     EXPECT_TRUE(EndOnDesktop());
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), 0).find("Tide-Secret-9"), std::string::npos)
         << "the password reached the log";

@@ -102,9 +102,38 @@ void CDataHolderLookupMap::RemoveRecord(CMediaFile* pRecord, const CWString& str
     }
 }
 
-template <typename TVisit>
-void CDataHolderLookupMap::ForEachKey(const SChain& chain, TVisit visit) const
+void CDataHolderLookupMap::DropGoneKeys(SChain& chain) const
 {
+    const CMediaFileMap* pFileMap = m_pDatabase->GetFileMap();
+    const auto fnGone = [pFileMap](int nKey) { return nKey == -1 || !pFileMap->GetFileLocked(nKey); };
+    int nPrevious = -1;
+    for (int nLink = chain.m_nFirstLink; nLink >= 0;) {
+        const int nNext = m_aLinks[nLink].m_nNext;
+        if (!fnGone(m_aLinks[nLink].m_nKey)) {
+            nPrevious = nLink;
+        } else {
+            (nPrevious < 0 ? chain.m_nFirstLink : m_aLinks[nPrevious].m_nNext) = nNext;
+            if (chain.m_nLastLink == nLink)
+                chain.m_nLastLink = nPrevious;
+        }
+        nLink = nNext;
+    }
+    if (!fnGone(chain.m_nFirstKey) || chain.m_nFirstLink < 0) {
+        chain.m_nFirstKey = fnGone(chain.m_nFirstKey) ? -1 : chain.m_nFirstKey;
+        return;
+    }
+    // The first link's key moves into the node.
+    const int nFirst = chain.m_nFirstLink;
+    chain.m_nFirstKey = m_aLinks[nFirst].m_nKey;
+    chain.m_nFirstLink = m_aLinks[nFirst].m_nNext;
+    if (chain.m_nLastLink == nFirst)
+        chain.m_nLastLink = -1;
+}
+
+template <typename TVisit>
+void CDataHolderLookupMap::ForEachKey(SChain& chain, TVisit visit) const
+{
+    DropGoneKeys(chain);
     if (chain.m_nFirstKey != -1 && !visit(chain.m_nFirstKey))
         return;
     for (int nLink = chain.m_nFirstLink; nLink >= 0; nLink = m_aLinks[nLink].m_nNext) {
@@ -115,7 +144,7 @@ void CDataHolderLookupMap::ForEachKey(const SChain& chain, TVisit visit) const
 
 CMediaFile* CDataHolderLookupMap::GetMatchingRecord(int nKey, const CWString& strText) const
 {
-    CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(nKey);
+    CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFileLocked(nKey);
     if (!pRecord)
         return nullptr;
     CWString strValue;
@@ -126,7 +155,7 @@ CMediaFile* CDataHolderLookupMap::GetMatchingRecord(int nKey, const CWString& st
 
 int CDataHolderLookupMap::FindFirst(const CWString& strText, uint32_t nSavedMask) const
 {
-    const auto* pNode = m_mapChains.Find(HashText(strText.View()));
+    auto* pNode = m_mapChains.Find(HashText(strText.View()));
     if (!pNode)
         return -1;
     int nFound = -1;
@@ -143,7 +172,7 @@ int CDataHolderLookupMap::FindFirst(const CWString& strText, uint32_t nSavedMask
 void CDataHolderLookupMap::FindAll(const CWString& strText, CDynArray<int>& aKeys) const
 {
     aKeys.RemoveAll();
-    const auto* pNode = m_mapChains.Find(HashText(strText.View()));
+    auto* pNode = m_mapChains.Find(HashText(strText.View()));
     if (!pNode)
         return;
     ForEachKey(pNode->m_value, [&](int nKey) {

@@ -3,7 +3,9 @@
 // hash of each value's text (lower-cased unit by unit) with the chain of record keys that
 // hold a value of that hash, never the texts: a find compares each candidate's current value,
 // which also sorts out hash collisions. A removed record leaves -1 in its chain; the next key
-// of that chain takes the place.
+// of that chain takes the place. A find drops from the chain it walks the keys of records
+// that left the library (keys are never reused), so that a value whose records are made and
+// removed again and again keeps a short chain.
 // Values compare ignoring case, except file names: on Linux two names that differ only in case
 // are two files.
 // Thread: under the database lock.
@@ -67,12 +69,14 @@ private:
     void AppendKey(uint32_t nHash, int nKey);
     // The record of the key when it is in the library and holds the text; else null.
     CMediaFile* GetMatchingRecord(int nKey, const CWString& strText) const;
+    void DropGoneKeys(SChain& chain) const;
     template <typename TVisit>
-    void ForEachKey(const SChain& chain, TVisit visit) const;
+    void ForEachKey(SChain& chain, TVisit visit) const;
 
     HVDB* m_pDatabase;
     CDataHolder* m_pOwner;
     bool m_bExactCase;
-    CHashMap<uint32_t, SChain> m_mapChains;
-    CDynArray<SLink> m_aLinks{kLinkGrowBy};
+    // Mutable: finds drop gone keys, under the database lock as every other use.
+    mutable CHashMap<uint32_t, SChain> m_mapChains;
+    mutable CDynArray<SLink> m_aLinks{kLinkGrowBy};
 };

@@ -115,6 +115,8 @@ int CMNCatalogRecords::MapItem(EMNItemKind eKind, CXmlDocument& document, MNReco
 {
     if (nKey == 0)
         return 0;
+    // One lock for the item's many fields, which each take it again.
+    CScopedLock lock(m_pDatabase->GetLock());
     document.RewindLevel();
     switch (eKind) {
     case EMNItemKind::Track:

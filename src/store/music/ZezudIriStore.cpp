@@ -257,6 +257,18 @@ void VXZezudIriStore::AppendRecords(const MNRecordList& records, CMediaInfoArray
 
 int VXZezudIriStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
 {
+    HVDB* pCatalog = GetStoreDatabase(true);
+    if (!pCatalog || aResults.GetDatabase() == pCatalog)
+        return RunCatalogQuery(query, aResults);
+    // The records live in the catalog: a list of the library gets library records of them.
+    CMediaInfoArray catalogFiles(pCatalog);
+    const int nResult = RunCatalogQuery(query, catalogFiles);
+    FindOrCopyInLibrary(catalogFiles, aResults);
+    return nResult;
+}
+
+int VXZezudIriStore::RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
+{
     const bool bPopular = query.sort == kQuerySortPopular;
     const std::atomic<int>* pCancel = query.cancelWord;
     MNRecordList records;
@@ -295,6 +307,8 @@ int VXZezudIriStore::RunQuery(VXStoreQuery& query, CMediaInfoArray& aResults)
                 return 0;
         }
         nResult = m_soap.GetAlbumTracks(query.file->GetKey(), records, false, pCancel);
+        // The answer holds the tracks the catalog knew already: each is listed once.
+        std::erase_if(records, [&aResults](MNRecordKey nKey) { return aResults.FindKey(nKey) >= 0; });
         break;
     }
     case 6:
@@ -445,6 +459,31 @@ void VXZezudIriStore::CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArr
                                          kStoreFieldArtistId, kStoreFieldStoreName, kStoreFieldAvailableAssets})
             (void)pRecord->SetString(pszField, pCatalog->GetString(pszField), false);
         aLibraryFiles.Append(pRecord->GetKey());
+    }
+}
+
+void VXZezudIriStore::FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles)
+{
+    HVDB* pLibrary = aLibraryFiles.GetDatabase();
+    if (!pLibrary || pLibrary != GetLibrary())
+        return;
+    CScopedLock lock(pLibrary->GetLock());
+    CMediaInfoArray aMissing(aFiles.GetDatabase());
+    for (int i = 0; i < aFiles.GetCount(); ++i) {
+        CMediaFile* pCatalog = aFiles.GetFileAt(i);
+        if (!pCatalog)
+            continue;
+        const CWString strTrackId = pCatalog->GetString(kStoreFieldTrackId);
+        CMediaFile* pOwned = strTrackId.IsEmpty() ? nullptr
+                                                  : pLibrary->GetMFDB()->FindFileByFieldValue(
+                                                        kStoreFieldTrackId, strTrackId, kSavedInLibrary);
+        if (pOwned && pOwned->GetString(kStoreFieldStoreName) == GetStoreName()) {
+            aLibraryFiles.Append(pOwned->GetKey());
+        } else {
+            aMissing.Clear();
+            aMissing.Append(pCatalog->GetKey());
+            CopyToLibrary(aMissing, aLibraryFiles);
+        }
     }
 }
 

@@ -113,6 +113,9 @@ private:
     bool EnsureLoggedIn();
     // The catalog records of the list as new library records.
     void CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles);
+    // As CopyToLibrary, but a track the library already has (bought, say) is its own record.
+    void FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles);
+    int RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults);
     void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
 
     VXZezudIriSoap m_soap;

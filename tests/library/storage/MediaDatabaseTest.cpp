@@ -562,6 +562,37 @@ TEST_F(CMediaDatabaseTest, FindFileByFieldValueIgnoresCaseAndHonoursTheMask)
     EXPECT_EQ(MFDB().FindFileByFieldValue(u"No Such Field", u"alb-7", 0xFFFFFFFF), nullptr);
 }
 
+// Records of one value made and removed again and again, as a store's catalog does with the
+// tracks of each search: a find sees the live records only, in the order they were made,
+// whichever of them went first.
+TEST_F(CMediaDatabaseTest, FindFileByFieldValueSeesOnlyRecordsStillInTheLibrary)
+{
+    AddFields();
+    const auto fnFind = [&] { return MFDB().FindFileByFieldValue(u"Store Field: Album ID", u"alb-7", 0xFFFFFFFF); };
+    const auto fnRemove = [&](CMediaFile* pRecord) {
+        ASSERT_TRUE(MFDB().RemoveFileAbsolute(pRecord, kRemoveFromLibrary, false));
+    };
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        CMediaFile* apRecords[3] = {};
+        for (CMediaFile*& pRecord : apRecords) {
+            pRecord = AddRecord(kSavedStoreTrack);
+            SetValue(pRecord, u"Store Field: Album ID", u"alb-7");
+        }
+        ASSERT_EQ(fnFind(), apRecords[0]) << "round " << nRound;
+        fnRemove(apRecords[1]);
+        EXPECT_EQ(fnFind(), apRecords[0]);
+        fnRemove(apRecords[0]);
+        EXPECT_EQ(fnFind(), apRecords[2]) << "the last record left is not found";
+        CMediaFile* pNext = AddRecord(kSavedStoreTrack);
+        SetValue(pNext, u"Store Field: Album ID", u"ALB-7");
+        EXPECT_EQ(fnFind(), apRecords[2]);
+        fnRemove(apRecords[2]);
+        EXPECT_EQ(fnFind(), pNext) << "a record made after the removals is not found";
+        fnRemove(pNext);
+        EXPECT_EQ(fnFind(), nullptr) << "a removed record is still found";
+    }
+}
+
 TEST_F(CMediaDatabaseTest, SortedListIsSharedUntilTheLastUserLetsGo)
 {
     AddFields();

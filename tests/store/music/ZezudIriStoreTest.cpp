@@ -106,6 +106,39 @@ TEST_F(ZezudIriStoreTest, ATrackTheServiceDoesNotKnowLeavesNoRecordBehind)
     EXPECT_EQ(m_nLastCount, 0);
 }
 
+// Playing an artist asks for the artist's tracks into a list of the library: the list holds
+// library records, and a track the user has bought is the library's own record of it.
+TEST_F(ZezudIriStoreTest, AQueryIntoALibraryListGivesLibraryRecordsAndTheOwnedTrackItsOwnRecord)
+{
+    std::string strItems;
+    for (const char* pszId : {"101", "102"})
+        strItems += std::string("<item><mnetId>") + pszId + "</mnetId><title>Track " + pszId +
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
+                    "</item>";
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
+                                            "</tracks></out></SearchTracksResponse>");
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    CMediaFile* pOwned = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    (void)pOwned->SetString(kStoreFieldTrackId, u"102", false);
+    (void)pOwned->SetString(kStoreFieldStoreName, u"Calvent Halvora", false);
+    (void)pOwned->SetString(u"Filename", u"/music/Track 102.mp3", false);
+
+    VXStoreQuery query;
+    query.type = 6;
+    query.text = u"77";
+    query.maxCount = 10;
+    CMediaInfoArray tracks(pLibrary);
+    EXPECT_EQ(m_spStore->RunQuery(query, tracks), 0);
+    ASSERT_EQ(tracks.GetCount(), 2);
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        ASSERT_NE(tracks.GetFileAt(i), nullptr) << "a key of the list is not a library record";
+    EXPECT_EQ(tracks.GetFileAt(0)->GetString(kStoreFieldTrackId), CWString(u"101"));
+    EXPECT_EQ(tracks.GetFileAt(0)->GetString(u"Name"), CWString(u"Track 101"));
+    EXPECT_EQ(tracks.GetFileAt(0)->GetString(kStoreFieldArtistId), CWString(u"77"));
+    EXPECT_EQ(tracks.GetFileAt(1), pOwned) << "the bought track is not the library's own record";
+}
+
 TEST_F(ZezudIriStoreTest, TheServiceAddressesAreLookedUpBesideTheStartAndTheFirstQueryWaitsForThem)
 {
     // The configuration service holds its answers until the store has been made: a store that
@@ -156,6 +189,28 @@ TEST_F(ZezudIriStoreTest, AnAlbumWhoseTracksAreAllKnownIsNotAskedForAgain)
     (void)Ask(5, CWString(), 0, pAlbum);
     EXPECT_EQ(m_service.CallsOf("SearchTracks").size(), 1U) << "an album without a track count is always asked for";
     EXPECT_EQ(Ask(5, CWString(), 0, nullptr), 1);
+}
+
+TEST_F(ZezudIriStoreTest, AnAlbumAskedForAgainListsEachTrackOnceWithThoseTheCatalogKnew)
+{
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>"
+                                        "<item><mnetId>601</mnetId><title>First Light</title></item>"
+                                        "<item><mnetId>602</mnetId><title>Second Light</title></item></tracks></out>"
+                                        "</SearchTracksResponse>");
+    CMediaFile* pAlbum = NewCatalogRecord(u"501");
+    (void)pAlbum->SetString(u"Store Field: Number Of Tracks", u"3", false);
+    CMediaFile* pKnown = NewCatalogRecord(u"501");
+    (void)pKnown->SetString(kStoreFieldTrackId, u"601", false);
+
+    VXStoreQuery query;
+    query.type = 5;
+    query.file = pAlbum;
+    CMediaInfoArray tracks(m_pCatalog);
+    (void)m_spStore->RunQuery(query, tracks);
+    EXPECT_EQ(m_service.CallsOf("SearchTracks").size(), 1U) << "an album short of tracks is asked for";
+    ASSERT_EQ(tracks.GetCount(), 2);
+    EXPECT_EQ(tracks.GetFileAt(0), pKnown);
+    EXPECT_EQ(tracks.GetFileAt(1)->GetString(kStoreFieldTrackId), CWString(u"602"));
 }
 
 TEST_F(ZezudIriStoreTest, VideoAndPlaylistQueriesAskForTheirPages)
