@@ -58,8 +58,7 @@ bool DesktopVideoLit(const SScreenImage& screen)
 {
     int nLit = 0;
     for (int y = 0; y < screen.nHeight; y += 8)
-        for (int x = 0; x < screen.nWidth; x += 8)
-        {
+        for (int x = 0; x < screen.nWidth; x += 8) {
             const uint32_t nPixel = screen.At(x, y);
             nLit += int(nPixel >> 16 & 0xFF) + int(nPixel >> 8 & 0xFF) + int(nPixel & 0xFF) > 90 ? 1 : 0;
         }
@@ -94,22 +93,28 @@ TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsC
         Desktop().PressKey(pszKey);
     // The file's slab stands in the details at first: its picture, or its dark grey while it has none.
     ASSERT_TRUE(WaitForScreen("file", [](const SScreenImage& screen) {
-        return DesktopVideoBox(screen, IsDesktopVideoGreen).cx >= 60 || DesktopVideoBox(screen, IsDesktopVideoSlab).cx >= 60;
+        return DesktopVideoBox(screen, IsDesktopVideoGreen).cx >= 60 ||
+               DesktopVideoBox(screen, IsDesktopVideoSlab).cx >= 60;
     })) << "Video did not open its file level";
     const size_t nMark = ProgramLogMark();
     Desktop().PressKey("space");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Video at")) << "Space did not put the playing video in the details";
     SIZE sizeGreen{};
-    EXPECT_TRUE(WaitForScreen("green", [&](const SScreenImage& screen) {
-        sizeGreen = DesktopVideoBox(screen, IsDesktopVideoGreen);
-        return sizeGreen.cx >= 120 && sizeGreen.cy >= 90;
-    })) << "the video's first colour did not show in the details (" << sizeGreen.cx << " x " << sizeGreen.cy << ")";
+    EXPECT_TRUE(WaitForScreen("green",
+                              [&](const SScreenImage& screen) {
+                                  sizeGreen = DesktopVideoBox(screen, IsDesktopVideoGreen);
+                                  return sizeGreen.cx >= 120 && sizeGreen.cy >= 90;
+                              }))
+        << "the video's first colour did not show in the details (" << sizeGreen.cx << " x " << sizeGreen.cy << ")";
     SIZE sizeMagenta{};
-    EXPECT_TRUE(WaitForScreen("magenta", [&](const SScreenImage& screen) {
-        sizeMagenta = DesktopVideoBox(screen, IsDesktopVideoMagenta);
-        return sizeMagenta.cx >= 120 && sizeMagenta.cy >= 90 && DesktopVideoBox(screen, IsDesktopVideoGreen).cx == 0;
-    })) << "the video's second colour did not take the first one's place (" << sizeMagenta.cx << " x "
-        << sizeMagenta.cy << ")";
+    EXPECT_TRUE(WaitForScreen("magenta",
+                              [&](const SScreenImage& screen) {
+                                  sizeMagenta = DesktopVideoBox(screen, IsDesktopVideoMagenta);
+                                  return sizeMagenta.cx >= 120 && sizeMagenta.cy >= 90 &&
+                                         DesktopVideoBox(screen, IsDesktopVideoGreen).cx == 0;
+                              }))
+        << "the video's second colour did not take the first one's place (" << sizeMagenta.cx << " x " << sizeMagenta.cy
+        << ")";
     // The picture keeps the video's shape.
     EXPECT_NEAR(double(sizeMagenta.cx) / double(sizeMagenta.cy), 4.0 / 3.0, 0.1);
 }

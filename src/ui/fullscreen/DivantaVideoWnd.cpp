@@ -35,7 +35,9 @@ VXRect FitPicture(const VXRect& rcArea, int nWidth, int nHeight)
 
 } // namespace
 
-CDivantaVideoWnd::CDivantaVideoWnd(FVideoSource fnSource) : m_fnSource(std::move(fnSource)) {}
+CDivantaVideoWnd::CDivantaVideoWnd(FVideoSource fnSource) : m_fnSource(std::move(fnSource))
+{
+}
 
 bool CDivantaVideoWnd::Create(const VXWndRef& refParent)
 {
@@ -122,7 +124,7 @@ void CDivantaVideoWnd::Draw(HDC hdc, const RECT& rc)
         return;
     const VXRect rcPicture = FitPicture(VXRect(rc), m_picture.GetWidth(), m_picture.GetHeight());
     const int nOldMode = SetStretchBltMode(hdc, HALFTONE);
-    (void)StretchBlt(hdc, rcPicture.left, rcPicture.top, rcPicture.Width(), rcPicture.Height(), m_picture.GetDC(), 0,
-                     0, m_picture.GetWidth(), m_picture.GetHeight(), SRCCOPY);
+    (void)StretchBlt(hdc, rcPicture.left, rcPicture.top, rcPicture.Width(), rcPicture.Height(), m_picture.GetDC(), 0, 0,
+                     m_picture.GetWidth(), m_picture.GetHeight(), SRCCOPY);
     (void)SetStretchBltMode(hdc, nOldMode);
 }

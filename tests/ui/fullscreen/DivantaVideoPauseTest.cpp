@@ -12,10 +12,14 @@
 
 #include "../main/playerbar/PlayerBarTestSupport.h"
 #include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "ui/fullscreen/DivantaChoiceScreen.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaVideoWnd.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -166,6 +170,20 @@ TEST_F(DivantaVideoPauseTest, TheZonesVideoShowsWherePlacedAndHidesWhileAHideReq
     ASSERT_TRUE(shownAt(&rcShown));
     EXPECT_EQ(rcFirst, rcShown);
     EXPECT_EQ(7U, window.GetVideoWnd()->GetShownSerial()) << "the current zone's picture";
+
+    // A choice screen over the interface hides the video until it is answered.
+    SMessageBoxRequest request;
+    request.m_strText = u"Question?";
+    request.m_astrButtons = {u"Yes", u"No"};
+    CDivantaChoiceScreen screen(&window.GetTheme(), request);
+    bool bHiddenWhileUp = false;
+    PostToUiThread([&] {
+        bHiddenWhileUp = !shownAt(&rcShown);
+        (void)screen.OnCommand(eDivantaActionActivate, 0);
+    });
+    screen.Run();
+    EXPECT_TRUE(bHiddenWhileUp);
+    EXPECT_TRUE(shownAt(&rcShown)) << "shown again once answered";
 
     // Two hide requests (a choice screen over another) and a new place meanwhile.
     window.PlaceDisplayWindow(true, nullptr);
