@@ -29,11 +29,15 @@ GstFlowReturn PlayerOnNewSample(GstAppSink* pSink, gpointer pData)
 
 } // namespace
 
+// A picture late by more than 20 ms is dropped, and the decoder told (as a video sink does),
+// so a slow machine skips pictures rather than holding up the sound.
 GstElement* CPlayerVideoOutput::MakeSink()
 {
     GError* pError = nullptr;
     GstElement* pBin = gst_parse_bin_from_description(
-        "videoconvert ! appsink name=frames max-buffers=1 drop=true caps=video/x-raw,format=BGRx", TRUE, &pError);
+        "videoconvert ! appsink name=frames max-buffers=1 drop=true qos=true max-lateness=20000000 "
+        "caps=video/x-raw,format=BGRx",
+        TRUE, &pError);
     if (pError) {
         g_error_free(pError);
         if (pBin)
