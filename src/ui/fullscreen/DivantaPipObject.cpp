@@ -34,14 +34,16 @@ constexpr float kPipVideoScale = 1.01F;
 constexpr float kPipVideoFadeMs = 2500.0F;
 // The slab's alpha at which the video takes its place.
 constexpr float kPipVideoAlpha = 0.15F;
+constexpr float kPipVideoFadeInMs = 750.0F;
+constexpr float kPipVideoFadeOutMs = 500.0F;
 constexpr float kPipMirrorDrop = 1.03F;
 constexpr COLORREF kPipBlankColor = RGB(0x40, 0x40, 0x40);
 
-// A dark grey texture, the slab's look until its picture comes.
-CDXTextureObject* NewPipTexture(CDXCore* pEngine)
+// A texture of one colour: dark grey is the slab's look until its picture comes.
+CDXTextureObject* NewPipTexture(CDXCore* pEngine, COLORREF cr = kPipBlankColor)
 {
     auto* pTexture = new CDXTextureObject(pEngine);
-    if (std::unique_ptr<CVXImage> spBlank = CreateVXImage(); spBlank && spBlank->CreateBlank(4, 4, kPipBlankColor, 255))
+    if (std::unique_ptr<CVXImage> spBlank = CreateVXImage(); spBlank && spBlank->CreateBlank(4, 4, cr, 255))
         (void)pTexture->CopyImage(spBlank.get());
     return pTexture;
 }
@@ -130,6 +132,7 @@ void CDivantaPipObject::Hide()
         pWindow->PlaceDisplayWindow(std::nullopt, &rcNone);
     }
     m_bShowingVideo = false;
+    ReleaseVideoFadeLocked();
     CDXMotion& motion = GetMotion();
     motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, motion.m_fAlpha, kPipFadeOutMs, 0, true));
     SetLifetime(kPipExpireMs);
@@ -240,6 +243,7 @@ void CDivantaPipObject::PlaceLocked()
     const RECT& rcMargins = m_pTheme->GetSkin().GetList().rcMargins;
     m_rcInner = VXRect(m_rcPicture.left + int(rcMargins.left), m_rcPicture.top + int(rcMargins.top),
                        m_rcPicture.right - int(rcMargins.right), m_rcPicture.bottom - int(rcMargins.bottom));
+    PlaceVideoFadeLocked();
     if (m_rcInner.IsRectEmpty())
         return;
     const D3DXVECTOR3 topLeft = WorldAt(m_rcInner.left, m_rcInner.top);
@@ -278,6 +282,46 @@ VXRect CDivantaPipObject::GetPictureRect() const
 {
     std::lock_guard lock(m_lock);
     return m_rcPicture;
+}
+
+void CDivantaPipObject::PlaceVideoFadeLocked()
+{
+    if (!m_bShowingVideo) {
+        ReleaseVideoFadeLocked();
+        return;
+    }
+    auto* pFade = static_cast<CDXTextureObject*>(m_videoFade.Get());
+    if (!pFade && GetEngine()->GetRoot()) {
+        pFade = NewPipTexture(GetEngine(), RGB(0, 0, 0));
+        m_videoFade.Set(pFade);
+        CDXMotion& motion = pFade->GetMotion();
+        motion.m_fAlpha = 0.0F;
+        motion.m_bAlphaInUse = true;
+        motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, kPipVideoFadeInMs, 1, true));
+        (void)GetEngine()->GetRoot()->AddChild(pFade);
+    }
+    if (!pFade)
+        return;
+    pFade->GetMotion().m_position = {float(m_rcInner.left), float(m_rcInner.top), 0.0F};
+    pFade->GetFarCorner().m_position = {float(m_rcInner.right), float(m_rcInner.bottom), 0.0F};
+}
+
+void CDivantaPipObject::ReleaseVideoFadeLocked()
+{
+    CDXObject* pFade = m_videoFade.Get();
+    if (!pFade)
+        return;
+    CDXMotion& motion = pFade->GetMotion();
+    motion.ReplaceBehaviour(
+        std::make_unique<CDXAlphaRampBehaviour>(0.0F, motion.m_fAlpha, kPipVideoFadeOutMs, 0, true));
+    pFade->SetLifetime(kPipVideoFadeOutMs);
+    m_videoFade.Reset();
+}
+
+CDXObject* CDivantaPipObject::GetVideoFade() const
+{
+    std::lock_guard lock(m_lock);
+    return m_videoFade.Get();
 }
 
 VXRect CDivantaPipObject::GetInnerRect() const

@@ -57,6 +57,8 @@ public:
     // The picture rectangle less the list's margins: where the video goes.
     VXRect GetInnerRect() const;
     bool IsShowingVideo() const;
+    // The video's black backdrop in the scene; null while no video is shown.
+    CDXObject* GetVideoFade() const;
     // How many pictures the slab has taken, and the size of the last.
     int GetPictureCount() const;
     SIZE GetPictureSize() const;
@@ -74,6 +76,10 @@ private:
     bool WantsVideoLocked() const;
     bool HasVideoRegion() const;
     void PlaceLocked();
+    // The black backdrop of the video: it fades in under the inner rectangle while the video
+    // is shown, and out when it is not.
+    void PlaceVideoFadeLocked();
+    void ReleaseVideoFadeLocked();
     // The world point at the slab's depth under a render-target pixel.
     D3DXVECTOR3 WorldAt(int x, int y) const;
 
@@ -83,6 +89,7 @@ private:
     CDXObjectRef m_front;
     CDXObjectRef m_back;
     CDXObjectRef m_edge;
+    CDXObjectRef m_videoFade;
     CMediaInfoArray m_file;
     int m_nFileKey = -1;
     VXRect m_rcTarget;
