@@ -41,7 +41,9 @@ CDivantaVideoWnd::CDivantaVideoWnd(FVideoSource fnSource) : m_fnSource(std::move
 
 bool CDivantaVideoWnd::Create(const VXWndRef& refParent)
 {
-    return CreateChildWindow(this, CWString(), kDivantaVideoClass, WS_CHILD | WS_CLIPSIBLINGS, VXRect(), refParent);
+    // Disabled, so the pointer's clicks and wheel go through to the interface below.
+    return CreateChildWindow(this, CWString(), kDivantaVideoClass, WS_CHILD | WS_CLIPSIBLINGS | WS_DISABLED, VXRect(),
+                             refParent);
 }
 
 bool CDivantaVideoWnd::OnCreate(CREATESTRUCTW* pCreate)

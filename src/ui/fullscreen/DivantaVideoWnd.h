@@ -8,6 +8,7 @@
 // - The player module has no windows of its own, so this window takes the place of the
 //   engine's display window: the source hands it the engine's pictures.
 // - A picture is copied in as it comes: nothing of the module is held between ticks.
+// - The pointer goes through it to the interface, as it would to the picture it replaces.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     explicit CDivantaVideoWnd(FVideoSource fnSource);
     const char* GetTypeName() const override { return "CDivantaVideoWnd"; }
 
-    // Hidden, with an empty rectangle, under the parent.
+    // Hidden and disabled, with an empty rectangle, under the parent.
     bool Create(const VXWndRef& refParent);
     // Shown in the rectangle (the parent's client coordinates); an empty one hides it.
     void Place(const VXRect& rc);

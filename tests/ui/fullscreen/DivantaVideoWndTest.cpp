@@ -1,7 +1,6 @@
 // The playing zone's video in the full-screen interface: the window takes each new picture its
 // source hands over (rows with or without padding), shows it fitted with black bars, and goes
-// black when the pictures stop; the interface's window shows it where it is placed, and hides
-// it while a hide request is outstanding.
+// black when the pictures stop, and lets the pointer through to the window below.
 
 #include <gtest/gtest.h>
 
@@ -88,6 +87,8 @@ TEST_F(DivantaVideoWndTest, EachNewPictureIsTakenOnceAndShownFittedBetweenBlackB
     ::GetWindowRect(m_spVideo->GetHwnd(), &rcWindow);
     EXPECT_EQ(200, rcWindow.right - rcWindow.left);
     EXPECT_EQ(100, rcWindow.bottom - rcWindow.top);
+    EXPECT_EQ(m_host.GetHwnd(), ::WindowFromPoint(POINT{rcWindow.left + 50, rcWindow.top + 50}))
+        << "the pointer goes through to the window below";
     EXPECT_EQ(RGB(0, 0, 0), DrawnAt(100, 50)) << "black before the first picture";
 
     // A 4:3 picture in a 2:1 window: 133 pixels wide in the middle, bars of 33 beside it.
