@@ -88,7 +88,8 @@ protected:
 TEST_F(CPlaybackEngineVideoTest, AVideosPicturesComeInTheirOrderAndColoursAndGoWhenItStops)
 {
     const std::filesystem::path video = HomePath() / "colours.ogv";
-    ASSERT_TRUE(WriteMediaTestColourVideo(video, {kVideoTestGreen, kVideoTestMagenta}, 15, 10, 64, 48));
+    // Four seconds of each: the first picture the test sees is green even on a loaded machine.
+    ASSERT_TRUE(WriteMediaTestColourVideo(video, {kVideoTestGreen, kVideoTestMagenta}, 40, 10, 64, 48));
     EXPECT_FALSE(ShowsVideo());
     EXPECT_EQ(m_spEngine->GetVideoFrame(), nullptr);
 
