@@ -5,6 +5,7 @@
 
 #include <gst/gst.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/media/MediaDevices.h"
@@ -53,4 +54,21 @@ bool WriteMediaTestTransportStream(const std::filesystem::path& path, int nFrame
                         "filesink location=\"" +
                         path.string() + "\"",
                     path);
+}
+
+bool WriteMediaTestColourVideo(const std::filesystem::path& path, const std::vector<uint32_t>& aColours,
+                               int nFramesEach, int nFps, int nWidth, int nHeight)
+{
+    // The colours' streams one after the other through concat, which carries the times on.
+    std::string strLaunch = "concat name=parts ! videoconvert ! theoraenc ! oggmux ! filesink location=\"" +
+                            path.string() + "\"";
+    for (const uint32_t nColour : aColours) {
+        char szColour[16];
+        std::snprintf(szColour, sizeof szColour, "0xFF%06X", unsigned(nColour & 0xFFFFFF));
+        strLaunch += " videotestsrc num-buffers=" + std::to_string(nFramesEach) +
+                     " pattern=solid-color foreground-color=" + szColour +
+                     " ! video/x-raw,width=" + std::to_string(nWidth) + ",height=" + std::to_string(nHeight) +
+                     ",framerate=" + std::to_string(nFps) + "/1 ! parts.";
+    }
+    return RunToEnd(strLaunch, path);
 }

@@ -297,6 +297,11 @@ int CTVPlaybackEngine::ExecuteCommand(int nCode, intptr_t nParam)
     return m_spInner ? m_spInner->ExecuteCommand(nCode, nParam) : 0;
 }
 
+std::shared_ptr<const SEngineVideoFrame> CTVPlaybackEngine::GetVideoFrame()
+{
+    return m_spInner ? m_spInner->GetVideoFrame() : nullptr;
+}
+
 void InstallTVPlaybackEngine()
 {
     SetPlaybackEngineWrapper([](std::unique_ptr<VXPlaybackEngine> spInner, VXPlaybackEngineSink* pSink) {

@@ -49,6 +49,7 @@ public:
     void SetImages(IDispatch* pFileList) override;
     void Initialize(IDispatch* pRoot, int nZoneIndex, HWND hZoneWnd) override;
     int ExecuteCommand(int nCode, intptr_t nParam) override;
+    std::shared_ptr<const SEngineVideoFrame> GetVideoFrame() override;
 
 private:
     int PlayAction(CTVDeviceManager& manager, const CFileName& file);

@@ -22,6 +22,7 @@
 #include "modules/player/PlayerCdTrackSource.h"
 #include "modules/player/PlayerChosenSource.h"
 #include "modules/player/PlayerGstHandles.h"
+#include "modules/player/PlayerVideoOutput.h"
 #include "modules/player/ReplayGain.h"
 #include "modules/player/VisualizationTap.h"
 #include "platform/base/ThreadChecker.h"
@@ -204,6 +205,11 @@ public:
     }
 
     bool IsUsable() const { return m_spPlaybin != nullptr && m_pGain != nullptr; }
+    bool ShowsVideo() const;
+    std::shared_ptr<const SEngineVideoFrame> GetVideoFrame() const
+    {
+        return ShowsVideo() ? m_video.GetFrame() : nullptr;
+    }
 
     // ---- Calls of the zone (UI thread)
 
@@ -293,6 +299,8 @@ private:
     static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnVisualizationBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
+    // The first sound or picture of a fresh Play reached its output (streaming thread).
+    void NoteFirstOutput();
     SReplayGainResult ComputeGainLocked() const;
 
     VXPlaybackEngine* m_pOwner;
@@ -366,6 +374,7 @@ private:
     SReplayGainTags m_streamTags;
     std::atomic<bool> m_bAwaitFirstBuffer{false};
     CVisualizationTap m_visualization;
+    CPlayerVideoOutput m_video{[this] { NoteFirstOutput(); }};
 };
 
 // ---- Building and tearing down
@@ -376,10 +385,15 @@ void CGstPlaybackEngine::CImpl::Build()
     if (!pPlaybin)
         return;
     m_spPlaybin.reset(GST_ELEMENT(gst_object_ref_sink(pPlaybin)));
-    // Audio only: no video or subtitle branches, and volume in software.
+    // Sound and pictures, no subtitles, and volume in software. The pictures go to the program
+    // through an appsink: the module has no windows to show them in.
+    const guint nFlagVideo = 1 << 0;
     const guint nFlagAudio = 1 << 1;
     const guint nFlagSoftVolume = 1 << 4;
-    g_object_set(pPlaybin, "flags", nFlagAudio | nFlagSoftVolume, nullptr);
+    GstElement* pVideoSink = m_video.MakeSink();
+    g_object_set(pPlaybin, "flags", (pVideoSink ? nFlagVideo : 0) | nFlagAudio | nFlagSoftVolume, nullptr);
+    if (pVideoSink)
+        g_object_set(pPlaybin, "video-sink", pVideoSink, nullptr);
 
     if (GstElement* pFilter = MakeReplayGainFilter()) {
         m_pGain = gst_bin_get_by_name(GST_BIN(pFilter), "gain");
@@ -424,6 +438,7 @@ void CGstPlaybackEngine::CImpl::ApplyOutput(const SPlaybackEngineSettings& setti
     }
     m_aAppliedEffects = m_aEffects;
     g_object_set(m_spPlaybin.get(), "audio-sink", pSink, nullptr);
+    m_video.SetPaced(m_eOutput != eEngineOutputWavFile && m_eOutput != eEngineOutputNoneFast);
 }
 
 void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
@@ -438,6 +453,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
     m_visualization.Silence();
+    m_video.Clear();
     // A file that failed before a sample reached the output leaves no empty WAV file behind.
     if (m_eOutput == eEngineOutputWavFile && m_bAwaitFirstBuffer.exchange(false))
         PlayerRemoveEmptyWav(m_strOutputFile);
@@ -820,6 +836,8 @@ CWString CGstPlaybackEngine::CImpl::GetInfo(int nCode)
     }
     case eEngineInfoSkipsSeek:
         return u"1";
+    case eEngineInfoShowsVideo:
+        return ShowsVideo() ? u"1" : u"0";
     case eEngineInfoOption: {
         auto it = m_mapInfo.find(nCode);
         return it == m_mapInfo.end() ? CWString(u"0") : it->second;
@@ -1231,18 +1249,32 @@ SReplayGainResult CGstPlaybackEngine::CImpl::ComputeGainLocked() const
 GstPadProbeReturn CGstPlaybackEngine::CImpl::OnOutputBuffer(GstPad* /*pPad*/, GstPadProbeInfo* /*pInfo*/,
                                                             gpointer pData)
 {
-    auto* pThis = static_cast<CImpl*>(pData);
-    if (!pThis->m_bAwaitFirstBuffer.exchange(false))
-        return GST_PAD_PROBE_OK;
+    static_cast<CImpl*>(pData)->NoteFirstOutput();
+    return GST_PAD_PROBE_OK;
+}
+
+void CGstPlaybackEngine::CImpl::NoteFirstOutput()
+{
+    if (!m_bAwaitFirstBuffer.exchange(false))
+        return;
     uint32_t nGeneration = 0;
     {
-        std::lock_guard<std::mutex> lock(pThis->m_mutex);
-        if (pThis->m_bResetting)
-            return GST_PAD_PROBE_OK;
-        nGeneration = pThis->m_nGeneration.load();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bResetting)
+            return;
+        nGeneration = m_nGeneration.load();
     }
-    pThis->PostUi(nGeneration, [pThis] { pThis->OnFirstBuffer(); });
-    return GST_PAD_PROBE_OK;
+    PostUi(nGeneration, [this] { OnFirstBuffer(); });
+}
+
+// While a file with pictures plays and the first of them has come.
+bool CGstPlaybackEngine::CImpl::ShowsVideo() const
+{
+    if (!IsUsable() || m_eState == eEngineStopped)
+        return false;
+    gint nVideo = 0;
+    g_object_get(m_spPlaybin.get(), "n-video", &nVideo, nullptr);
+    return nVideo > 0 && m_video.GetFrame() != nullptr;
 }
 
 // The samples on their way out, for the player bar's analysers.
@@ -1389,6 +1421,12 @@ void CGstPlaybackEngine::Initialize(IDispatch* /*pRoot*/, int nZoneIndex, HWND /
 {
     m_spImpl->CheckThread();
     m_spImpl->Initialize(nZoneIndex);
+}
+
+std::shared_ptr<const SEngineVideoFrame> CGstPlaybackEngine::GetVideoFrame()
+{
+    m_spImpl->CheckThread();
+    return m_spImpl->GetVideoFrame();
 }
 
 // No engine command of the 28000 block applies to audio files.

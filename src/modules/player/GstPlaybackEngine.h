@@ -1,6 +1,7 @@
 #pragma once
 // CGstPlaybackEngine: the player module's playback engine, one GStreamer playbin per zone
-// (local files and http/https addresses), with ReplayGain and files joined without a gap.
+// (local files and http/https addresses), with ReplayGain and files joined without a gap. A
+// file's pictures are kept for the program to draw (GetVideoFrame).
 // Thread: every VXPlaybackEngine call on the UI thread (checked). GStreamer's threads run only
 // the engine's callbacks, which hand their news to the UI thread through the host.
 
@@ -36,6 +37,7 @@ public:
     void SetImages(IDispatch* pFileList) override;
     void Initialize(IDispatch* pRoot, int nZoneIndex, HWND hZoneWnd) override;
     int ExecuteCommand(int nCode, intptr_t nParam) override;
+    std::shared_ptr<const SEngineVideoFrame> GetVideoFrame() override;
 
 private:
     class CImpl;

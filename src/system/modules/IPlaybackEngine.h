@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
@@ -105,6 +106,19 @@ enum EEngineInfo : int {
     eEngineInfoUiMode = 34,      // SetInfo
     eEngineInfoStopRefused = 35, // non-zero while no stop may be sent
     eEngineInfoFilters = 36,     // the current file's source and decoders, "|"-joined, each after "01"
+    eEngineInfoShowsVideo = 42,  // non-zero while the playing file shows pictures (GetVideoFrame)
+};
+
+// The newest picture of the playing video: 4 bytes a pixel (blue, green, red, then one that
+// is not read), rows top first. The serial counts the engine's pictures, so a caller sees when
+// a new one came. A holder keeps the picture's memory alive; holders must let it go before
+// the engine's module is unloaded.
+struct SEngineVideoFrame {
+    int nWidth = 0;
+    int nHeight = 0;
+    int nStride = 0;
+    const uint8_t* pPixels = nullptr;
+    uint64_t nSerial = 0;
 };
 
 // Where the engine's sound goes.
@@ -164,7 +178,7 @@ public:
 
 class VXPlaybackEngine {
 public:
-    static constexpr int c_nInterfaceVersion = 3;
+    static constexpr int c_nInterfaceVersion = 4;
     virtual ~VXPlaybackEngine() = default;
 
     virtual HWND GetWindow(int nReserved) = 0;
@@ -189,4 +203,7 @@ public:
     virtual void Initialize(IDispatch* pRoot, int nZoneIndex, HWND hZoneWnd) = 0;
     // A command of the 28000 block; non-zero when handled.
     virtual int ExecuteCommand(int nCode, intptr_t nParam) = 0;
+    // The newest picture of the playing file; null while it shows none. An engine that draws
+    // no pictures of its own keeps this.
+    virtual std::shared_ptr<const SEngineVideoFrame> GetVideoFrame() { return nullptr; }
 };

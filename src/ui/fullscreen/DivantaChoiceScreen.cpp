@@ -271,6 +271,9 @@ void CDivantaChoiceScreen::Run()
     m_nFirstShown = std::clamp(m_nSelection - m_nRowsShown + 1, 0, std::max(0, m_nSelection));
     (void)screens.Activate(m_spList.get());
     OpenChoiceScreens().push_back(this);
+    // The playing video stands above the interface's drawing: it hides while the box is up.
+    if (pWindow)
+        pWindow->PlaceDisplayWindow(true, nullptr);
     Invalidate();
     LogLine(eLogGeneral, u"CDivantaChoiceScreen::Run", u"\"%s\" offers %d choices, \"%s\" chosen first", m_strMessage,
             int(m_astrChoices.size()),
@@ -306,6 +309,8 @@ void CDivantaChoiceScreen::Run()
         return;
     m_spKeyboard.reset();
     m_spList.reset();
+    if (pWindow)
+        pWindow->PlaceDisplayWindow(false, nullptr);
     screens.SetFloor(nSavedFloor);
     if (pRemembered)
         (void)screens.Activate(pRemembered);

@@ -242,6 +242,10 @@ int CDivantaLayout::Recalc()
     (void)m_pTheme->GetButtonBar().Update(m_layout.GetItemRect(u"Buttons"));
     (void)m_pTheme->GetPlayerControls().Update(m_layout.GetItemRect(u"PlayerControls"));
     (void)m_pTheme->GetStatusBar().SetRect(m_layout.GetItemRect(u"Statusbar"));
+    if (CDivantaWnd* pWindow = m_pTheme->GetWindow()) {
+        const VXRect rcVideo = m_layout.GetItemRect(u"PIP");
+        pWindow->PlaceDisplayWindow(std::nullopt, &rcVideo);
+    }
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
     // A level without a list (a plug-in's screen) starts in the navigation roller.
     if (!screens.Activate(GetDivantaState().GetActiveScreen()) && !rcView.IsRectEmpty() && !screens.Activate(&menuList))

@@ -10,6 +10,7 @@
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDBCore.h"
+#include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/folders/Folders.h"
@@ -562,8 +563,20 @@ bool CDivantaOptionsPage::SaveDivantaFont(const SDivantaLogFont& font)
     return key.WriteBinary(kFontValue, &font, int(sizeof(font)));
 }
 
+int ReadDivantaChoice(const CWString& strRow, int nDefault)
+{
+    for (const SIntRow& row : kChoiceRows)
+        if (strRow == CWString(row.pszSection) + u"\\" + row.pszLabel)
+            return OpenDivantaKey()->ReadInt(row.pszValue, nDefault);
+    return nDefault;
+}
+
 void InstallDivantaOptionsPage()
 {
+    // A file played in the interface jumps as its rows say.
+    SPlaybackUsageServices services;
+    services.fnReadFullScreenSetting = &ReadDivantaChoice;
+    InstallPlaybackUsageServices(std::move(services));
     RegisterOptionsPage(kDivantaOptionsCreateId, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CDivantaOptionsPage>().release());
     });

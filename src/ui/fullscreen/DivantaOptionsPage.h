@@ -144,5 +144,10 @@ private:
 // folder's back.
 void SetDivantaSkinsFolderForTest(const CWString& strFolder);
 
-// Start-up: the Options dialog lists the page under "Divanta".
+// A choice row of the page by its untranslated path ("Behavior\Jump on play (video)") as
+// stored; the default for a row the page does not have or a value not stored.
+int ReadDivantaChoice(const CWString& strRow, int nDefault);
+
+// Start-up: the Options dialog lists the page under "Divanta", and a file played in the
+// interface jumps as the page's rows say.
 void InstallDivantaOptionsPage();

@@ -8,8 +8,10 @@
 #include "system/modules/IToolsImage.h"
 #include "system/tools/Image.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
+#include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaWnd.h"
 #include "ui/main/actionwindow/ActionWindowPageImage.h"
 #include "ui/render3d/DXCore.h"
 #include "ui/render3d/DXOverlay.h"
@@ -28,14 +30,20 @@ constexpr float kPipTurnRate = 2.0F;
 constexpr float kPipGlideRate = 2.5F;
 constexpr float kPipSnap = 0.01F;
 constexpr float kPipPictureScale = 0.95F;
+constexpr float kPipVideoScale = 1.01F;
+constexpr float kPipVideoFadeMs = 2500.0F;
+// The slab's alpha at which the video takes its place.
+constexpr float kPipVideoAlpha = 0.15F;
+constexpr float kPipVideoFadeInMs = 750.0F;
+constexpr float kPipVideoFadeOutMs = 500.0F;
 constexpr float kPipMirrorDrop = 1.03F;
 constexpr COLORREF kPipBlankColor = RGB(0x40, 0x40, 0x40);
 
-// A dark grey texture, the slab's look until its picture comes.
-CDXTextureObject* NewPipTexture(CDXCore* pEngine)
+// A texture of one colour: dark grey is the slab's look until its picture comes.
+CDXTextureObject* NewPipTexture(CDXCore* pEngine, COLORREF cr = kPipBlankColor)
 {
     auto* pTexture = new CDXTextureObject(pEngine);
-    if (std::unique_ptr<CVXImage> spBlank = CreateVXImage(); spBlank && spBlank->CreateBlank(4, 4, kPipBlankColor, 255))
+    if (std::unique_ptr<CVXImage> spBlank = CreateVXImage(); spBlank && spBlank->CreateBlank(4, 4, cr, 255))
         (void)pTexture->CopyImage(spBlank.get());
     return pTexture;
 }
@@ -82,19 +90,49 @@ void CDivantaPipObject::ShowCurrent(const VXRect* pRect)
         m_file.CopyRange(*pFiles, 0, 0);
     else
         m_file.Clear();
-    CDXMotion& motion = GetMotion();
-    motion.SetApproachTarget(m_random.RandomFloat(0.1F, 0.45F), 0.0F, 0.0F, kPipTurnRate, kPipSnap, true, true);
-    m_fScale = kPipPictureScale;
-    motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, kPipFadeInMs, 1, true));
+    GetMotion().SetApproachTarget(m_random.RandomFloat(0.1F, 0.45F), 0.0F, 0.0F, kPipTurnRate, kPipSnap, true, true);
+    ChooseCaseLocked();
     m_fRebuildAtMs = -1.0F;
     (void)StartThreadedUpdate(0);
     PlaceLocked();
+}
+
+void CDivantaPipObject::ChooseCaseLocked()
+{
+    CDXMotion& motion = GetMotion();
+    m_bShowingVideo = WantsVideoLocked();
+    if (m_bShowingVideo) {
+        m_fScale = kPipVideoScale;
+        motion.ReplaceBehaviour(
+            std::make_unique<CDXAlphaRampBehaviour>(0.0F, motion.m_fAlpha, kPipVideoFadeMs, 0, true));
+        motion.SetApproachTarget(0.0F, 0.0F, 0.0F, kPipTurnRate, kPipSnap, true, true);
+    } else {
+        m_fScale = kPipPictureScale;
+        motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, kPipFadeInMs, 1, true));
+    }
+}
+
+bool CDivantaPipObject::WantsVideoLocked() const
+{
+    return m_pDetails && !HasVideoRegion() && CDivantaWnd::ZoneShowsVideoOf(m_nFileKey);
+}
+
+bool CDivantaPipObject::HasVideoRegion() const
+{
+    return !m_pTheme->GetLayout().GetItemRect(u"PIP").IsRectEmpty();
 }
 
 void CDivantaPipObject::Hide()
 {
     std::lock_guard lock(m_lock);
     m_pDetails = nullptr;
+    // The video stood in this picture's place: it goes with it.
+    if (CDivantaWnd* pWindow = m_pTheme->GetWindow(); pWindow && m_bShowingVideo && !HasVideoRegion()) {
+        const VXRect rcNone;
+        pWindow->PlaceDisplayWindow(std::nullopt, &rcNone);
+    }
+    m_bShowingVideo = false;
+    ReleaseVideoFadeLocked();
     CDXMotion& motion = GetMotion();
     motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, motion.m_fAlpha, kPipFadeOutMs, 0, true));
     SetLifetime(kPipExpireMs);
@@ -105,8 +143,15 @@ int CDivantaPipObject::Animate(float /*fElapsedMs*/)
     if (GetLifetime() >= 0.0F)
         return 1;
     bool bRebuild = false;
+    VXRect rcVideo;
     {
         std::lock_guard lock(m_lock);
+        if (WantsVideoLocked() != m_bShowingVideo) {
+            ChooseCaseLocked();
+            m_bPlacementDue = true;
+        }
+        if (m_bShowingVideo && GetMotion().m_fAlpha <= kPipVideoAlpha)
+            rcVideo = m_rcInner;
         if (m_bPlacementDue) {
             m_bPlacementDue = false;
             PlaceLocked();
@@ -118,6 +163,8 @@ int CDivantaPipObject::Animate(float /*fElapsedMs*/)
     }
     if (bRebuild)
         (void)StartThreadedUpdate(1);
+    if (CDivantaWnd* pWindow = m_pTheme->GetWindow(); pWindow && !HasVideoRegion())
+        pWindow->PlaceDisplayWindow(std::nullopt, &rcVideo);
     return 1;
 }
 
@@ -196,6 +243,7 @@ void CDivantaPipObject::PlaceLocked()
     const RECT& rcMargins = m_pTheme->GetSkin().GetList().rcMargins;
     m_rcInner = VXRect(m_rcPicture.left + int(rcMargins.left), m_rcPicture.top + int(rcMargins.top),
                        m_rcPicture.right - int(rcMargins.right), m_rcPicture.bottom - int(rcMargins.bottom));
+    PlaceVideoFadeLocked();
     if (m_rcInner.IsRectEmpty())
         return;
     const D3DXVECTOR3 topLeft = WorldAt(m_rcInner.left, m_rcInner.top);
@@ -234,6 +282,58 @@ VXRect CDivantaPipObject::GetPictureRect() const
 {
     std::lock_guard lock(m_lock);
     return m_rcPicture;
+}
+
+void CDivantaPipObject::PlaceVideoFadeLocked()
+{
+    if (!m_bShowingVideo) {
+        ReleaseVideoFadeLocked();
+        return;
+    }
+    auto* pFade = static_cast<CDXTextureObject*>(m_videoFade.Get());
+    if (!pFade && GetEngine()->GetRoot()) {
+        pFade = NewPipTexture(GetEngine(), RGB(0, 0, 0));
+        m_videoFade.Set(pFade);
+        CDXMotion& motion = pFade->GetMotion();
+        motion.m_fAlpha = 0.0F;
+        motion.m_bAlphaInUse = true;
+        motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, kPipVideoFadeInMs, 1, true));
+        (void)GetEngine()->GetRoot()->AddChild(pFade);
+    }
+    if (!pFade)
+        return;
+    pFade->GetMotion().m_position = {float(m_rcInner.left), float(m_rcInner.top), 0.0F};
+    pFade->GetFarCorner().m_position = {float(m_rcInner.right), float(m_rcInner.bottom), 0.0F};
+}
+
+void CDivantaPipObject::ReleaseVideoFadeLocked()
+{
+    CDXObject* pFade = m_videoFade.Get();
+    if (!pFade)
+        return;
+    CDXMotion& motion = pFade->GetMotion();
+    motion.ReplaceBehaviour(
+        std::make_unique<CDXAlphaRampBehaviour>(0.0F, motion.m_fAlpha, kPipVideoFadeOutMs, 0, true));
+    pFade->SetLifetime(kPipVideoFadeOutMs);
+    m_videoFade.Reset();
+}
+
+CDXObject* CDivantaPipObject::GetVideoFade() const
+{
+    std::lock_guard lock(m_lock);
+    return m_videoFade.Get();
+}
+
+VXRect CDivantaPipObject::GetInnerRect() const
+{
+    std::lock_guard lock(m_lock);
+    return m_rcInner;
+}
+
+bool CDivantaPipObject::IsShowingVideo() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bShowingVideo;
 }
 
 int CDivantaPipObject::GetPictureCount() const

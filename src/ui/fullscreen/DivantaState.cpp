@@ -54,6 +54,10 @@ int CDivantaState::ExitLevel()
     CStopwatch stopwatch;
     const CWString strButtons = m_current.GetState().GetString(u"Buttons");
     const bool bLeftPlayingNow = m_current.IsPlayingNowView();
+    if (CDivantaWnd* pWindow = m_pTheme ? m_pTheme->GetWindow() : nullptr) {
+        const VXRect rcNone;
+        pWindow->PlaceDisplayWindow(std::nullopt, &rcNone);
+    }
     m_current = *m_aspLevels.back();
     m_aspLevels.pop_back();
     // The level above starts in its list.

@@ -6,6 +6,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "library/root/BrowserDB.h"
+#include "library/storage/MediaFile.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -37,6 +38,7 @@
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DivantaVideoWnd.h"
 #include "ui/fullscreen/DivantaViewTree.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -180,12 +182,51 @@ void CDivantaWnd::OnDestroy()
     if (CDivantaViewTree* pViews = GetOptions().GetViewTree(); pViews && pViews->GetDatabase().IsDirty())
         (void)pViews->Save();
     RemoveBackgroundSky();
+    if (m_spVideo)
+        (void)m_spVideo->Destroy();
+    m_spVideo.reset();
     (void)m_engine.Terminate();
     // The state outlives the window: the next window binds it again.
     GetDivantaStateHolder().GetCurrent().BindWindow(nullptr);
     m_spTheme.reset();
     ResumeVideoOnExit();
     CDisplayHostWnd::OnDestroy();
+}
+
+void CDivantaWnd::PlaceDisplayWindow(std::optional<bool> bHideChange, const VXRect* pRect)
+{
+    if (pRect && *pRect == m_rcDisplay)
+        return;
+    if (pRect)
+        m_rcDisplay = *pRect;
+    if (bHideChange)
+        m_nDisplayHideCount += *bHideChange ? 1 : -1;
+    const bool bShow = m_nDisplayHideCount == 0 && !m_rcDisplay.IsRectEmpty();
+    if (!m_spVideo) {
+        if (!bShow)
+            return;
+        m_spVideo = MakeVXWnd<CDivantaVideoWnd>([]() -> std::shared_ptr<const SEngineVideoFrame> {
+            CPlayerZone* pZone = CurrentZone();
+            VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
+            return pEngine ? pEngine->GetVideoFrame() : nullptr;
+        });
+        if (!m_spVideo->Create(VXWndRef::FromHwnd(m_hWnd))) {
+            m_spVideo.reset();
+            return;
+        }
+    }
+    CLogScope scope(eLogGeneral, u"CDivantaWnd::PlaceDisplayWindow");
+    scope.Log(u"Video at %d,%d,%d,%d (hidden %d)", m_rcDisplay.left, m_rcDisplay.top, m_rcDisplay.right,
+              m_rcDisplay.bottom, m_nDisplayHideCount);
+    m_spVideo->Place(bShow ? m_rcDisplay : VXRect());
+}
+
+bool CDivantaWnd::ZoneShowsVideoOf(int nFileKey)
+{
+    CPlayerZone* pZone = CurrentZone();
+    const CMediaFile* pPlaying = pZone ? pZone->GetNowPlayingFile(false) : nullptr;
+    return nFileKey >= 0 && pPlaying && pPlaying->GetKey() == nFileKey &&
+           IsEngineInfoSet(pZone->GetPlaybackEngine(false), eEngineInfoShowsVideo);
 }
 
 void CDivantaWnd::PauseVideoOnEntry()

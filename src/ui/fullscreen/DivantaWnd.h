@@ -3,8 +3,9 @@
 // fills it. It owns the theme (skin and settings), loads the chosen skin, starts the 3D engine
 // that draws it (the background scene), turns keys into action codes and mouse gestures into
 // events for the screen under the pointer (a press that moves more than 8 pixels is a drag),
-// keeps the focus and the program's dialogs above it while it is up, and hands the playing
-// zone its display window. Its navigation position is the current CDivantaState.
+// keeps the focus and the program's dialogs above it while it is up, and places the playing
+// zone's video (CDivantaVideoWnd) where its parts ask. Its navigation position is the current
+// CDivantaState.
 //
 // Rulings:
 // - The skin's background picture is drawn over the engine's frame with the 2D drawing layer,
@@ -19,6 +20,7 @@
 // Thread: the UI thread.
 
 #include <memory>
+#include <optional>
 
 #include "core/Stopwatch.h"
 #include "ui/fullscreen/DisplayHostWnd.h"
@@ -28,6 +30,7 @@ class CDivantaContainerWnd;
 class CDivantaPipObject;
 class CDivantaTheme;
 class CDivantaOptionsPage;
+class CDivantaVideoWnd;
 class VXPaintImage;
 
 inline constexpr char16_t kDivantaWndClass[] = u"Vantrel Divanta";
@@ -65,6 +68,15 @@ public:
     void SetExitMenuOpen(bool bOpen) { m_bExitMenuOpen = bOpen; }
     // The layout's sizes scaled (Ctrl+wheel).
     void ZoomSize(double fFactor);
+    // Where the playing zone's video shows: a given rectangle (client coordinates) replaces
+    // the last, a given hide change counts one hide request more (true) or fewer (false). The
+    // video shows in the rectangle while it is not empty and no hide request is left.
+    void PlaceDisplayWindow(std::optional<bool> bHideChange, const VXRect* pRect);
+    const VXRect& GetDisplayRect() const { return m_rcDisplay; }
+    // Null until a rectangle was given.
+    CDivantaVideoWnd* GetVideoWnd() const { return m_spVideo.get(); }
+    // The current zone plays the file and shows its video (engine information item 42).
+    static bool ZoneShowsVideoOf(int nFileKey);
 
     CDivantaTheme& GetTheme() { return *m_spTheme; }
     CDivantaOptionsPage& GetOptions();
@@ -138,4 +150,7 @@ private:
     CDXObjectRef m_sky;
     // The chosen skin that could not be loaded and was told of.
     CWString m_strSkinFallbackFor;
+    VXRect m_rcDisplay;
+    int m_nDisplayHideCount = 0;
+    VXWndPtr<CDivantaVideoWnd> m_spVideo;
 };

@@ -176,4 +176,22 @@ TEST_F(CDivantaOptionsPageTest, SelectFontStoresTheChosenFontAndCancelKeepsTheSt
     EXPECT_EQ(font.nWeight, 400);
 }
 
+// What playing a file in the interface reads for its jump: the page's stored choice, else the
+// caller's default.
+TEST_F(CDivantaOptionsPageTest, TheJumpOnPlayRowsAreReadAsStoredForPlayingInTheInterface)
+{
+    const CWString strVideo(u"Behavior\\Jump on play (video)");
+    const CWString strAudio(u"Behavior\\Jump on play (audio)");
+    EXPECT_EQ(3, ReadDivantaChoice(strVideo, 3)) << "nothing stored";
+    EXPECT_EQ(0, ReadDivantaChoice(strAudio, 0)) << "nothing stored";
+    ASSERT_TRUE(Key().WriteInt(u"Jump On Play Mode Video", 0));
+    ASSERT_TRUE(Key().WriteInt(u"Jump On Play Mode Audio", 1));
+    EXPECT_EQ(0, ReadDivantaChoice(strVideo, 3));
+    EXPECT_EQ(1, ReadDivantaChoice(strAudio, 0));
+    CDivantaOptionsPage page;
+    EXPECT_EQ(page.GetJumpOnPlayVideo(), ReadDivantaChoice(strVideo, 3)) << "the page shows what is read";
+    EXPECT_EQ(7, ReadDivantaChoice(u"Behavior\\Sounds", 7)) << "not a choice row";
+    EXPECT_EQ(7, ReadDivantaChoice(u"Jump on play (video)", 7)) << "a row without its section";
+}
+
 } // namespace

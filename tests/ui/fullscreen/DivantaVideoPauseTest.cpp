@@ -1,6 +1,7 @@
 // A video that plays when the full-screen interface opens is paused, and resumed when it
 // closes only if it is still paused then; audio, a stopped zone and the setting turned off
-// leave playback alone. The zone's pause commands are read off the command bus.
+// leave playback alone. The zone's pause commands are read off the command bus. The zone's
+// video shows where the interface places it, while no hide request is outstanding.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,16 @@
 
 #include "../main/playerbar/PlayerBarTestSupport.h"
 #include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "ui/fullscreen/DivantaChoiceScreen.h"
+#include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaVideoWnd.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +135,72 @@ TEST_F(DivantaVideoPauseTest, AVideoPausesOnEntryAndResumesOnlyWhenStillPaused)
         EXPECT_EQ(astrCommands, row.astrExpected) << "kind " << row.pszKind << ", state " << row.nState << ", setting "
                                                   << row.nPauseSetting << ", at exit " << row.nStateAtExit;
     }
+}
+
+TEST_F(DivantaVideoPauseTest, TheZonesVideoShowsWherePlacedAndHidesWhileAHideRequestIsOutstanding)
+{
+    struct SPausePicture final : SEngineVideoFrame {
+        uint32_t anPixels[4] = {0xFF20D040, 0xFF20D040, 0xFF20D040, 0xFF20D040};
+    };
+    auto spPicture = std::make_shared<SPausePicture>();
+    spPicture->nWidth = 2;
+    spPicture->nHeight = 2;
+    spPicture->nStride = 8;
+    spPicture->pPixels = reinterpret_cast<const uint8_t*>(spPicture->anPixels);
+    spPicture->nSerial = 7;
+    Engine().m_spVideoFrame = spPicture;
+    CDivantaWnd window(nullptr);
+    ASSERT_TRUE(window.Create(VXWndRef::FromHwnd(m_frame.GetHwnd())));
+    PumpMessages();
+    EXPECT_EQ(window.GetVideoWnd(), nullptr) << "no video window before a place is given";
+    const auto shownAt = [&](VXRect* prc) {
+        const HWND hVideo = window.GetVideoWnd() ? window.GetVideoWnd()->GetHwnd() : nullptr;
+        // Shown itself; the test's frame stays hidden.
+        if (!hVideo || (::GetWindowLongW(hVideo, GWL_STYLE) & WS_VISIBLE) == 0)
+            return false;
+        RECT rc{};
+        ::GetWindowRect(hVideo, &rc);
+        ::MapWindowPoints(nullptr, window.GetHwnd(), reinterpret_cast<POINT*>(&rc), 2);
+        *prc = VXRect(rc);
+        return true;
+    };
+    VXRect rcShown;
+    const VXRect rcFirst(100, 50, 420, 290);
+    window.PlaceDisplayWindow(std::nullopt, &rcFirst);
+    ASSERT_TRUE(shownAt(&rcShown));
+    EXPECT_EQ(rcFirst, rcShown);
+    EXPECT_EQ(7U, window.GetVideoWnd()->GetShownSerial()) << "the current zone's picture";
+
+    // A choice screen over the interface hides the video until it is answered.
+    SMessageBoxRequest request;
+    request.m_strText = u"Question?";
+    request.m_astrButtons = {u"Yes", u"No"};
+    CDivantaChoiceScreen screen(&window.GetTheme(), request);
+    bool bHiddenWhileUp = false;
+    PostToUiThread([&] {
+        bHiddenWhileUp = !shownAt(&rcShown);
+        (void)screen.OnCommand(eDivantaActionActivate, 0);
+    });
+    screen.Run();
+    EXPECT_TRUE(bHiddenWhileUp);
+    EXPECT_TRUE(shownAt(&rcShown)) << "shown again once answered";
+
+    // Two hide requests (a choice screen over another) and a new place meanwhile.
+    window.PlaceDisplayWindow(true, nullptr);
+    window.PlaceDisplayWindow(true, nullptr);
+    const VXRect rcSecond(10, 20, 330, 260);
+    window.PlaceDisplayWindow(std::nullopt, &rcSecond);
+    EXPECT_FALSE(shownAt(&rcShown));
+    window.PlaceDisplayWindow(false, nullptr);
+    EXPECT_FALSE(shownAt(&rcShown)) << "one hide request is left";
+    window.PlaceDisplayWindow(false, nullptr);
+    ASSERT_TRUE(shownAt(&rcShown));
+    EXPECT_EQ(rcSecond, rcShown);
+
+    const VXRect rcNone;
+    window.PlaceDisplayWindow(std::nullopt, &rcNone);
+    EXPECT_FALSE(shownAt(&rcShown));
+    window.Destroy();
 }
 
 } // namespace

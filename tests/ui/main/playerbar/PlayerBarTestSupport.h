@@ -3,6 +3,7 @@
 // engine is a fake that answers what the test sets (state, position, volume, mute, bitrate).
 
 #include <map>
+#include <memory>
 
 #include "core/WString.h"
 #include "support/HalvoraTest.h"
@@ -36,6 +37,7 @@ public:
     void SetImages(IDispatch*) override {}
     void Initialize(IDispatch*, int, HWND) override {}
     int ExecuteCommand(int, intptr_t) override { return 0; }
+    std::shared_ptr<const SEngineVideoFrame> GetVideoFrame() override { return m_spVideoFrame; }
 
     int m_nState = eEngineStopped;
     int m_nPositionMs = 0;
@@ -45,6 +47,7 @@ public:
     int m_bSeekable = 1;
     std::map<int, CWString> m_mapInfo;
     std::map<int, double> m_mapFloats{{eEngineFloatVolume, 1.0}};
+    std::shared_ptr<const SEngineVideoFrame> m_spVideoFrame;
 };
 
 class CPlayerBarTest : public CHalvoraTest {

@@ -1,0 +1,122 @@
+// The playing video in the file details as a user meets it: in Theater View the video level's
+// file shows its picture beside the rows; played with Space, the picture gives way to the
+// moving video, whose colours the screen shows in its place as they change.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "DesktopTest.h"
+#include "support/MediaTestVideo.h"
+#include "support/ProgramProcess.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far from the skin's blues and the list's teal.
+constexpr uint32_t kDesktopVideoGreen = 0x20D040;
+constexpr uint32_t kDesktopVideoMagenta = 0xD020C0;
+constexpr int kDesktopVideoFps = 5;
+
+bool IsDesktopVideoGreen(uint32_t nPixel)
+{
+    const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+    return g > 150 && g > 3 * r && g > 2 * b;
+}
+
+bool IsDesktopVideoMagenta(uint32_t nPixel)
+{
+    const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+    return r > 150 && b > 130 && r > 3 * g && b > 3 * g;
+}
+
+bool IsDesktopVideoSlab(uint32_t nPixel)
+{
+    const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+    return std::abs(r - 0x40) < 8 && std::abs(g - 0x40) < 8 && std::abs(b - 0x40) < 8;
+}
+
+// The box of the colour's pixels in the details' part of the screen, right of the rows.
+SIZE DesktopVideoBox(const SScreenImage& screen, bool (*fnIs)(uint32_t))
+{
+    int nLeft = screen.nWidth, nTop = screen.nHeight, nRight = -1, nBottom = -1;
+    for (int y = 0; y < screen.nHeight * 7 / 10; ++y)
+        for (int x = screen.nWidth * 28 / 100; x < screen.nWidth * 62 / 100; ++x)
+            if (fnIs(screen.At(x, y))) {
+                nLeft = std::min(nLeft, x);
+                nTop = std::min(nTop, y);
+                nRight = std::max(nRight, x);
+                nBottom = std::max(nBottom, y);
+            }
+    return nRight < 0 ? SIZE{0, 0} : SIZE{nRight - nLeft + 1, nBottom - nTop + 1};
+}
+
+// Past the intro's fade from black: most of the screen is lit.
+bool DesktopVideoLit(const SScreenImage& screen)
+{
+    int nLit = 0;
+    for (int y = 0; y < screen.nHeight; y += 8)
+        for (int x = 0; x < screen.nWidth; x += 8) {
+            const uint32_t nPixel = screen.At(x, y);
+            nLit += int(nPixel >> 16 & 0xFF) + int(nPixel >> 8 & 0xFF) + int(nPixel & 0xFF) > 90 ? 1 : 0;
+        }
+    return nLit * 64 * 2 > screen.nWidth * screen.nHeight;
+}
+
+class DesktopDivantaVideoTest : public CDesktopTest {};
+
+TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsColoursAsTheyChange)
+{
+    const fs::path videos = HomePath() / "videos";
+    fs::create_directories(videos);
+    // 15 seconds of green, then 30 of magenta.
+    ASSERT_TRUE(WriteMediaTestColourVideo(videos / "Colours.ogv",
+                                          {kDesktopVideoGreen, kDesktopVideoMagenta, kDesktopVideoMagenta},
+                                          15 * kDesktopVideoFps, kDesktopVideoFps, 320, 240));
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", videos.string()})));
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Playback Engine", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Audio Output", u"fakesink"));
+        // The interface's own choice: a video played in it stays there, not in the display view.
+        CSettingsKey divanta;
+        ASSERT_TRUE(OpenSettingsKey(u"Divanta", divanta, kSettingsCreate));
+        ASSERT_TRUE(divanta.WriteInt(u"Jump On Play Mode Video", 0));
+    }
+    CloseSettingsRegistry();
+    ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
+    ASSERT_TRUE(WaitForScreen("home", DesktopVideoLit)) << "the interface did not show its root entries";
+    // Video opens by genre: the one "Unassigned" holds the file.
+    for (const char* pszKey : {"Down", "Down", "Return", "Return"})
+        Desktop().PressKey(pszKey);
+    // The file's slab stands in the details at first: its picture, or its dark grey while it has none.
+    ASSERT_TRUE(WaitForScreen("file", [](const SScreenImage& screen) {
+        return DesktopVideoBox(screen, IsDesktopVideoGreen).cx >= 60 ||
+               DesktopVideoBox(screen, IsDesktopVideoSlab).cx >= 60;
+    })) << "Video did not open its file level";
+    const size_t nMark = ProgramLogMark();
+    Desktop().PressKey("space");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "Video at")) << "Space did not put the playing video in the details";
+    SIZE sizeGreen{};
+    EXPECT_TRUE(WaitForScreen("green",
+                              [&](const SScreenImage& screen) {
+                                  sizeGreen = DesktopVideoBox(screen, IsDesktopVideoGreen);
+                                  return sizeGreen.cx >= 120 && sizeGreen.cy >= 90;
+                              }))
+        << "the video's first colour did not show in the details (" << sizeGreen.cx << " x " << sizeGreen.cy << ")";
+    SIZE sizeMagenta{};
+    EXPECT_TRUE(WaitForScreen("magenta",
+                              [&](const SScreenImage& screen) {
+                                  sizeMagenta = DesktopVideoBox(screen, IsDesktopVideoMagenta);
+                                  return sizeMagenta.cx >= 120 && sizeMagenta.cy >= 90 &&
+                                         DesktopVideoBox(screen, IsDesktopVideoGreen).cx == 0;
+                              }))
+        << "the video's second colour did not take the first one's place (" << sizeMagenta.cx << " x " << sizeMagenta.cy
+        << ")";
+    // The picture keeps the video's shape.
+    EXPECT_NEAR(double(sizeMagenta.cx) / double(sizeMagenta.cy), 4.0 / 3.0, 0.1);
+}
+
+} // namespace
