@@ -37,7 +37,7 @@
 #include "ui/main/libraryview/SaveViewDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
-#include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/main/viewsettings/ListEditors.h"
 
