@@ -101,19 +101,6 @@ const SCategoryText kCategoryTexts[] = {
       u"Divanta plug-ins are configured in Options > Divanta."}},
 };
 
-// The information pages of the family: category label, category key, interface version
-// (0: the user's key, no version test).
-struct SFamilyPage {
-    const char16_t* pszCategory;
-    const char16_t* pszKey;
-    int nVersion;
-};
-const SFamilyPage kFamilyPages[] = {
-    {u"Handheld", u"Handheld", 7}, {u"Output", u"Output", 0},
-    {u"Display", u"Display", 0},   {u"Encoder", u"Encoders", kEncoderInterfaceVersion},
-    {u"Divanta", u"Divanta", 26},
-};
-
 CInterfacePluginHost* ManagerInterfaceHost()
 {
     CHVToolsCore* pTools = GetToolsCore();
@@ -139,10 +126,16 @@ std::unique_ptr<CPluginPage> MakePage(const CWString& strCategory)
         return std::make_unique<CPluginsInputDlg>();
     if (strCategory == u"DSP")
         return std::make_unique<CPluginsDSPDlg>();
-    for (const SFamilyPage& page : kFamilyPages) {
-        if (strCategory == page.pszCategory)
-            return std::make_unique<CPluginsInformationDlg>(page.pszKey, page.nVersion);
-    }
+    if (strCategory == u"Handheld")
+        return std::make_unique<CPluginsHandheldDlg>();
+    if (strCategory == u"Output")
+        return std::make_unique<CPluginsOutputDlg>();
+    if (strCategory == u"Display")
+        return std::make_unique<CPluginsDisplayDlg>();
+    if (strCategory == u"Encoder")
+        return std::make_unique<CPluginsEncoderDlg>();
+    if (strCategory == u"Divanta")
+        return std::make_unique<CPluginsDivantaDlg>();
     return nullptr;
 }
 
@@ -322,7 +315,7 @@ void CPluginManagerDlg::FillTree()
 
     if (bInterface)
         AddInterfacePlugins();
-    AddCategoryPlugins(u"Handheld", u"Handheld", 7, false, 0);
+    AddCategoryPlugins(u"Handheld", u"Handheld", kHandheldPluginVersion, false, 0);
     AddInputPlugins();
     AddCategoryPlugins(u"Output", u"Output", 1, false, 1);
     AddCategoryPlugins(u"DSP", u"DSP", 1, true, 2);
@@ -332,7 +325,7 @@ void CPluginManagerDlg::FillTree()
     if (bRemotes)
         AddRemotePlugins();
     if (bDivanta)
-        AddCategoryPlugins(u"Divanta", u"Divanta", 26, false, 1);
+        AddCategoryPlugins(u"Divanta", u"Divanta", kDivantaPluginVersion, false, 1);
     InsertPendingItems();
     ::SendMessageW(hTree, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(hTree, nullptr, TRUE);
