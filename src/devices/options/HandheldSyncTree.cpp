@@ -98,7 +98,7 @@ VXViewItem* CHandheldSyncTree::AddItem(VXViewItem* pParent, const CWString& strT
                                        const CWString& strTag, bool bHeader)
 {
     m_aItems.push_back(SItemInfo{nKind, strTag, bHeader});
-    const int nIcon = strIcon.IsEmpty() ? -1 : GetSmallIconIndex(strIcon);
+    const int nIcon = strIcon.IsEmpty() ? -1 : GetSmallIconHelper().GetIconIndex(strIcon);
     return InsertItemWithText(pParent, strText, nIcon, static_cast<VXItemData>(m_aItems.size()));
 }
 
