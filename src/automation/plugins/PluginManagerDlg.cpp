@@ -16,6 +16,8 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
@@ -139,18 +141,46 @@ std::unique_ptr<CPluginPage> MakePage(const CWString& strCategory)
     return nullptr;
 }
 
-void RegisterPanelClass()
+} // namespace
+
+CPluginCategoryPanel::~CPluginCategoryPanel()
 {
-    WNDCLASSEXW windowClass{};
-    if (GetClassInfoExW(nullptr, kPanelClass, &windowClass))
-        return;
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = kPanelClass;
-    RegisterClassExW(&windowClass);
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+    if (m_hTitleFont)
+        ::DeleteObject(m_hTitleFont);
 }
 
-} // namespace
+bool CPluginCategoryPanel::Create(HWND hManager, const RECT& rc, const CWString& strTitle, const CWString& strBody)
+{
+    WNDCLASSEXW windowClass{};
+    if (!GetClassInfoExW(nullptr, kPanelClass, &windowClass)) {
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpszClassName = kPanelClass;
+        RegisterClassExW(&windowClass);
+    }
+    const int nWidth = rc.right - rc.left;
+    const int nHeight = rc.bottom - rc.top;
+    m_hWnd = CreateWindowExW(0, kPanelClass, u"", WS_CHILD, rc.left, rc.top, nWidth, nHeight, hManager, nullptr,
+                             nullptr, nullptr);
+    if (!m_hWnd)
+        return false;
+    const auto hFont = reinterpret_cast<HFONT>(::SendMessageW(hManager, WM_GETFONT, 0, 0));
+    LOGFONTW font{};
+    if (hFont && ::GetObjectW(hFont, sizeof(font), &font) > 0) {
+        font.lfHeight = font.lfHeight * 3 / 2;
+        font.lfWeight = std::min(font.lfWeight > 0 ? font.lfWeight * 7 / 4 : FW_BOLD, 1000);
+        m_hTitleFont = ::CreateFontIndirectW(&font);
+    }
+    m_hTitle = CreateWindowExW(0, u"Static", strTitle.GetString(), WS_CHILD | WS_VISIBLE, 0, 0, nWidth,
+                               kPanelTitleHeight, m_hWnd, nullptr, nullptr, nullptr);
+    m_hBody = CreateWindowExW(0, u"Static", strBody.GetString(), WS_CHILD | WS_VISIBLE, 0, kPanelTitleHeight, nWidth,
+                              nHeight - kPanelTitleHeight, m_hWnd, nullptr, nullptr, nullptr);
+    ::SendMessageW(m_hTitle, WM_SETFONT, reinterpret_cast<WPARAM>(m_hTitleFont ? m_hTitleFont : hFont), FALSE);
+    ::SendMessageW(m_hBody, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
+    return true;
+}
 
 CPluginManagerDlg::CPluginManagerDlg() = default;
 
@@ -383,10 +413,7 @@ void CPluginManagerDlg::DestroyPage()
             m_spPage->DestroyWindow();
         m_spPage.reset();
     }
-    if (m_hPanel) {
-        ::DestroyWindow(m_hPanel);
-        m_hPanel = nullptr;
-    }
+    m_spPanel.reset();
 }
 
 void CPluginManagerDlg::OnSelChanged(HTREEITEM hItem)
@@ -438,21 +465,12 @@ void CPluginManagerDlg::ShowCategoryPanel(const CWString& strCategory, const REC
     RECT rcHelp{};
     ::GetWindowRect(::GetDlgItem(m_hWnd, kPluginHelpId), &rcHelp);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rcHelp), 2);
-    const int nWidth = rcHelp.right - rcTree.right - kPageGap;
-    const int nHeight = rcTree.bottom - rcTree.top;
-    RegisterPanelClass();
-    m_hPanel = CreateWindowExW(0, kPanelClass, u"", WS_CHILD, rcTree.right + kPageGap, rcTree.top, nWidth, nHeight,
-                               m_hWnd, nullptr, nullptr, nullptr);
-    if (!m_hPanel)
+    auto spPanel = std::make_unique<CPluginCategoryPanel>();
+    const RECT rcPanel{rcTree.right + kPageGap, rcTree.top, rcHelp.right, rcTree.bottom};
+    if (!spPanel->Create(m_hWnd, rcPanel, Translate(pText->pszTitle), strBody))
         return;
-    const HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-    const HWND hTitle = CreateWindowExW(0, u"Static", Translate(pText->pszTitle).GetString(), WS_CHILD | WS_VISIBLE, 0,
-                                        0, nWidth, kPanelTitleHeight, m_hPanel, nullptr, nullptr, nullptr);
-    const HWND hBody = CreateWindowExW(0, u"Static", strBody.GetString(), WS_CHILD | WS_VISIBLE, 0, kPanelTitleHeight,
-                                       nWidth, nHeight - kPanelTitleHeight, m_hPanel, nullptr, nullptr, nullptr);
-    for (HWND hLabel : {hTitle, hBody})
-        ::SendMessageW(hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
-    ::ShowWindow(m_hPanel, SW_SHOW);
+    ::ShowWindow(spPanel->GetHwnd(), SW_SHOW);
+    m_spPanel = std::move(spPanel);
 }
 
 BOOL CPluginManagerDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -1,14 +1,20 @@
 // The Plug-in Manager's pages of handheld, output, display, encoder and Divanta plug-ins: each
 // reads its own kind of entry (a version-tested one, or the user's key as it stands), shows
-// its own fields, and the encoder page tries to make the encoder.
+// its own fields, and the encoder page tries to make the encoder. A category root shows its
+// panel with a larger bold title.
 
 #include "automation/plugins/PluginPages.h"
+
+#include "automation/plugins/PluginManagerDlg.h"
 
 #include <string>
 #include <vector>
 
 #include "disc/encode/EncoderPlugin.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
@@ -147,6 +153,37 @@ TEST_F(PluginFamilyPagesTest, TheEncoderPageLinksToTheFormatAndSaysWhenTheEncode
     ASSERT_TRUE(broken.CreatePage(FamilyParent()));
     EXPECT_EQ(m_astrBoxes, (std::vector<std::string>{"Cannot create encoder plug-in 'Broken'."}));
     EXPECT_FALSE(FamilyEnabled(broken, kPageFormatLinkId)) << "no address, no link";
+}
+
+TEST_F(PluginFamilyPagesTest, ACategoryPanelTitlesInALargerBoldFontAndGoesWithItsObject)
+{
+    LOGFONTW dialogFont{};
+    dialogFont.lfHeight = -12;
+    dialogFont.lfWeight = FW_NORMAL;
+    const HFONT hDialogFont = CreateFontIndirectW(&dialogFont);
+    const HWND hManager = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                                          nullptr);
+    ASSERT_NE(nullptr, hManager);
+    SendMessageW(hManager, WM_SETFONT, reinterpret_cast<WPARAM>(hDialogFont), FALSE);
+    HWND hPanel = nullptr;
+    {
+        CPluginCategoryPanel panel;
+        ASSERT_TRUE(panel.Create(hManager, RECT{150, 10, 390, 290}, u"Input Plug-ins", u"Input plug-ins read files."));
+        hPanel = panel.GetHwnd();
+        EXPECT_FALSE(IsWindowVisible(hPanel)) << "the manager shows it";
+        LOGFONTW title{};
+        const auto hTitleFont = reinterpret_cast<HFONT>(SendMessageW(panel.GetTitle(), WM_GETFONT, 0, 0));
+        ASSERT_GT(GetObjectW(hTitleFont, sizeof(title), &title), 0);
+        EXPECT_EQ(title.lfHeight, -18);
+        EXPECT_GE(title.lfWeight, FW_BOLD);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(panel.GetBody(), WM_GETFONT, 0, 0)), hDialogFont);
+        char16_t szTitle[64] = {};
+        GetWindowTextW(panel.GetTitle(), szTitle, 64);
+        EXPECT_EQ(CWString(szTitle), CWString(u"Input Plug-ins"));
+    }
+    EXPECT_FALSE(IsWindow(hPanel));
+    DestroyWindow(hManager);
+    DeleteObject(hDialogFont);
 }
 
 } // namespace
