@@ -186,7 +186,7 @@ void CHHUploadHelper::AttachDVDTitleInfo(const CMediaInfoArray& list)
         CMediaFile* pFile = list.GetFileAt(i);
         if (!pFile || !IsDVDPath(pFile->GetString(u"File Type")))
             continue;
-        const CWString strFolder = GetDVDPathFromFilename(pFile->GetString(u"Filename"));
+        const CWString strFolder = GetDVDPathFromFilename(pFile->GetString(u"Filename")).GetFolder();
         if (strFolder.IsEmpty())
             continue;
         CDVDRipInfo info;
