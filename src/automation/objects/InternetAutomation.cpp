@@ -17,7 +17,7 @@ CLiveCount s_liveInternet(u"CZNInternetAutomation");
 constexpr UINT kIdleUpdateMessage = 0x036A;
 
 // The live task objects' names, in the order they were made.
-class CAutomationTasks final : public CTasksArray {
+class CNamedTaskList final : public CTasksArray {
 public:
     CWStringArray GetTaskNames() const override
     {
@@ -38,10 +38,10 @@ private:
     uint64_t m_nLast = 0;
 };
 
-CAutomationTasks* Tasks()
+CNamedTaskList* Tasks()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CAutomationTasks*>(pTools->GetTasksArray()) : nullptr;
+    return pTools ? dynamic_cast<CNamedTaskList*>(pTools->GetTasksArray()) : nullptr;
 }
 
 } // namespace
@@ -155,18 +155,18 @@ HRESULT CZNInternetAutomation::Cancel(CDispatchCall&)
 void InstallAutomationTasks()
 {
     CHVToolsCore::SetToolCreator(EHVTool::TasksArray,
-                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CAutomationTasks(); });
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CNamedTaskList(); });
 }
 
 CZNTaskAutomation::CZNTaskAutomation(const CWString& strName)
 {
-    if (CAutomationTasks* pTasks = Tasks())
+    if (CNamedTaskList* pTasks = Tasks())
         m_nEntry = pTasks->Add(strName);
 }
 
 CZNTaskAutomation::~CZNTaskAutomation()
 {
-    if (CAutomationTasks* pTasks = m_nEntry ? Tasks() : nullptr)
+    if (CNamedTaskList* pTasks = m_nEntry ? Tasks() : nullptr)
         pTasks->Remove(m_nEntry);
 }
 

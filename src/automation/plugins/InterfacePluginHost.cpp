@@ -30,35 +30,6 @@ CWString EntryPath(const CWString& strName)
     return CWString(kPluginsKeyName) + u"\\" + kInterfaceCategory + u"\\" + strName;
 }
 
-// The container sizes the control to its client area.
-LRESULT CALLBACK ContainerWndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
-{
-    if (nMessage == WM_SIZE) {
-        if (auto* pHost = reinterpret_cast<AxHost*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA)); pHost && pHost->IsWindow())
-            pHost->SetWindowPos(VXWndRef(), 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
-}
-
-HWND CreateContainer(AxHost* pHost)
-{
-    WNDCLASSEXW windowClass{};
-    if (!GetClassInfoExW(nullptr, kPluginContainerClass, &windowClass)) {
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = ContainerWndProc;
-        windowClass.lpszClassName = kPluginContainerClass;
-        RegisterClassExW(&windowClass);
-    }
-    const HWND hFrame = GetCommandFrameWindow();
-    const HWND hContainer = CreateWindowExW(WS_EX_NOPARENTNOTIFY | WS_EX_NOACTIVATE, kPluginContainerClass,
-                                            kPluginContainerName,
-                                            (hFrame ? WS_CHILD : WS_POPUP) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0,
-                                            0, hFrame, nullptr, nullptr, nullptr);
-    if (hContainer)
-        SetWindowLongPtrW(hContainer, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pHost));
-    return hContainer;
-}
-
 // A class id from a braced text or a registered ProgID.
 bool ReadClassId(const CSettingsKey& key, CLSID& clsid, CWString& strText)
 {
@@ -102,6 +73,40 @@ void OnLoaderAction(int nAction)
 
 } // namespace
 
+CInterfacePluginContainerWnd::CInterfacePluginContainerWnd(AxHost* pHost)
+{
+    WNDCLASSEXW windowClass{};
+    if (!GetClassInfoExW(nullptr, kPluginContainerClass, &windowClass)) {
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.lpszClassName = kPluginContainerClass;
+        RegisterClassExW(&windowClass);
+    }
+    const HWND hFrame = GetCommandFrameWindow();
+    m_hWnd = CreateWindowExW(WS_EX_NOPARENTNOTIFY | WS_EX_NOACTIVATE, kPluginContainerClass, kPluginContainerName,
+                             (hFrame ? WS_CHILD : WS_POPUP) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, hFrame,
+                             nullptr, nullptr, nullptr);
+    if (m_hWnd)
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pHost));
+}
+
+CInterfacePluginContainerWnd::~CInterfacePluginContainerWnd()
+{
+    if (m_hWnd) {
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+        DestroyWindow(m_hWnd);
+    }
+}
+
+LRESULT CALLBACK CInterfacePluginContainerWnd::WindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_SIZE) {
+        if (auto* pHost = reinterpret_cast<AxHost*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA)); pHost && pHost->IsWindow())
+            pHost->SetWindowPos(VXWndRef(), 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
 CInterfacePluginHost::CInterfacePluginHost() = default;
 
 CInterfacePluginHost::~CInterfacePluginHost()
@@ -142,8 +147,9 @@ HWND CInterfacePluginHost::StartSelectedPlugin(const CWString& strName)
     CLogScope scope(eLogGeneral, u"CInterfacePlugins::StartSelectedPlugin");
     scope.Log(u"Loading plugin: %s", strName);
     if (auto it = m_mapRunning.find(strName); it != m_mapRunning.end()) {
-        scope.Log(u"Already running (hwnd: %d)", static_cast<int>(reinterpret_cast<intptr_t>(it->second->hContainer)));
-        return it->second->hContainer;
+        scope.Log(u"Already running (hwnd: %d)",
+                  static_cast<int>(reinterpret_cast<intptr_t>(it->second->GetContainer())));
+        return it->second->GetContainer();
     }
     scope.Log(u"Loading options");
     std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(kInterfaceCategory, strName, kInterfacePluginVersion);
@@ -163,10 +169,10 @@ HWND CInterfacePluginHost::StartSelectedPlugin(const CWString& strName)
     auto spRunning = std::make_unique<SRunning>();
     spRunning->strName = strName;
     spRunning->spHost = std::make_unique<AxHost>();
-    spRunning->hContainer = CreateContainer(spRunning->spHost.get());
+    spRunning->spContainer = std::make_unique<CInterfacePluginContainerWnd>(spRunning->spHost.get());
     (void)ReadPluginState(strName, spRunning->state);
     scope.Log(u"Build plug-in information object");
-    const HWND hContainer = spRunning->hContainer;
+    const HWND hContainer = spRunning->GetContainer();
     if (!CreateAndInit(scope, *spRunning, strPath, clsid)) {
         // A failed start keeps nothing: host and container go at once.
         ReleasePlugin(*spRunning);
@@ -182,11 +188,11 @@ bool CInterfacePluginHost::CreateAndInit(CLogScope& scope, SRunning& running, co
 {
     scope.Log(u"Attempting to create COM control");
     bool bCreated = false;
-    if (running.hContainer) {
+    if (running.GetContainer()) {
         CNamedMutex lock;
         if (EnsureComClassRegistered(false, lock, strPath, clsid) == 1 && ActivateRegisteredClass(clsid))
             bCreated = running.spHost->Create(clsid, WS_CHILD | WS_VISIBLE, VXRect(), 0,
-                                              VXWndRef::FromHwnd(running.hContainer));
+                                              VXWndRef::FromHwnd(running.GetContainer()));
         lock.Release();
     }
     const CWString& strName = running.strName;
@@ -242,10 +248,7 @@ void CInterfacePluginHost::ReleasePlugin(SRunning& running)
     scope.Log(u"Deleting member data");
     if (std::unique_ptr<AxHost> spHost = std::move(running.spHost))
         spHost->Destroy();
-    if (const HWND hContainer = std::exchange(running.hContainer, nullptr)) {
-        SetWindowLongPtrW(hContainer, GWLP_USERDATA, 0);
-        DestroyWindow(hContainer);
-    }
+    running.spContainer.reset();
     if (!CHVShutdownHelper::IsShuttingDown()) {
         scope.Log(u"Releasing unused libraries");
         FreeUnusedPluginLibraries();
@@ -268,9 +271,9 @@ HWND CInterfacePluginHost::ShowPlugin(const CWString& strName, HWND hParent)
     if (!IsRunning(strName))
         (void)StartSelectedPlugin(strName);
     auto it = m_mapRunning.find(strName);
-    if (it == m_mapRunning.end() || !it->second->spHost || !it->second->hContainer)
+    if (it == m_mapRunning.end() || !it->second->spHost || !it->second->GetContainer())
         return nullptr;
-    const HWND hContainer = it->second->hContainer;
+    const HWND hContainer = it->second->GetContainer();
     if (GetParent(hContainer) != hParent)
         SetParent(hContainer, hParent);
     if (!IsWindowVisible(hContainer))
@@ -285,7 +288,7 @@ void CInterfacePluginHost::HidePlugin(const CWString& strName)
         return;
     (void)ReadPluginState(strName, it->second->state);
     if (it->second->state.nMode == kPluginModeAlwaysActive) {
-        if (const HWND hContainer = it->second->hContainer; hContainer && IsWindow(hContainer)) {
+        if (const HWND hContainer = it->second->GetContainer(); hContainer && IsWindow(hContainer)) {
             ShowWindow(hContainer, SW_HIDE);
             SetParent(hContainer, GetCommandFrameWindow());
         }

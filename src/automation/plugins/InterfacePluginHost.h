@@ -36,6 +36,24 @@ struct SInterfacePluginState {
     int nEnabled = 0;
 };
 
+// The window a running plug-in's control lives in: made hidden, as a child of the main frame
+// (a popup without one), and sizing its control host to its client area.
+class CInterfacePluginContainerWnd {
+public:
+    explicit CInterfacePluginContainerWnd(AxHost* pHost);
+    ~CInterfacePluginContainerWnd();
+    CInterfacePluginContainerWnd(const CInterfacePluginContainerWnd&) = delete;
+    CInterfacePluginContainerWnd& operator=(const CInterfacePluginContainerWnd&) = delete;
+
+    // Null when the window could not be made.
+    HWND GetHwnd() const { return m_hWnd; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+
+    HWND m_hWnd = nullptr;
+};
+
 class CInterfacePluginHost final : public CInterfacePlugins {
 public:
     CInterfacePluginHost();
@@ -65,7 +83,8 @@ private:
     struct SRunning {
         CWString strName;
         std::unique_ptr<AxHost> spHost;
-        HWND hContainer = nullptr;
+        std::unique_ptr<CInterfacePluginContainerWnd> spContainer;
+        HWND GetContainer() const { return spContainer ? spContainer->GetHwnd() : nullptr; }
         SInterfacePluginState state;
     };
     struct SNoCaseLess {

@@ -16,6 +16,8 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
@@ -101,19 +103,6 @@ const SCategoryText kCategoryTexts[] = {
       u"Divanta plug-ins are configured in Options > Divanta."}},
 };
 
-// The information pages of the family: category label, category key, interface version
-// (0: the user's key, no version test).
-struct SFamilyPage {
-    const char16_t* pszCategory;
-    const char16_t* pszKey;
-    int nVersion;
-};
-const SFamilyPage kFamilyPages[] = {
-    {u"Handheld", u"Handheld", 7}, {u"Output", u"Output", 0},
-    {u"Display", u"Display", 0},   {u"Encoder", u"Encoders", kEncoderInterfaceVersion},
-    {u"Divanta", u"Divanta", 26},
-};
-
 CInterfacePluginHost* ManagerInterfaceHost()
 {
     CHVToolsCore* pTools = GetToolsCore();
@@ -139,25 +128,59 @@ std::unique_ptr<CPluginPage> MakePage(const CWString& strCategory)
         return std::make_unique<CPluginsInputDlg>();
     if (strCategory == u"DSP")
         return std::make_unique<CPluginsDSPDlg>();
-    for (const SFamilyPage& page : kFamilyPages) {
-        if (strCategory == page.pszCategory)
-            return std::make_unique<CPluginsInformationDlg>(page.pszKey, page.nVersion);
-    }
+    if (strCategory == u"Handheld")
+        return std::make_unique<CPluginsHandheldDlg>();
+    if (strCategory == u"Output")
+        return std::make_unique<CPluginsOutputDlg>();
+    if (strCategory == u"Display")
+        return std::make_unique<CPluginsDisplayDlg>();
+    if (strCategory == u"Encoder")
+        return std::make_unique<CPluginsEncoderDlg>();
+    if (strCategory == u"Divanta")
+        return std::make_unique<CPluginsDivantaDlg>();
     return nullptr;
 }
 
-void RegisterPanelClass()
+} // namespace
+
+CPluginCategoryPanel::~CPluginCategoryPanel()
 {
-    WNDCLASSEXW windowClass{};
-    if (GetClassInfoExW(nullptr, kPanelClass, &windowClass))
-        return;
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = kPanelClass;
-    RegisterClassExW(&windowClass);
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+    if (m_hTitleFont)
+        ::DeleteObject(m_hTitleFont);
 }
 
-} // namespace
+bool CPluginCategoryPanel::Create(HWND hManager, const RECT& rc, const CWString& strTitle, const CWString& strBody)
+{
+    WNDCLASSEXW windowClass{};
+    if (!GetClassInfoExW(nullptr, kPanelClass, &windowClass)) {
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpszClassName = kPanelClass;
+        RegisterClassExW(&windowClass);
+    }
+    const int nWidth = rc.right - rc.left;
+    const int nHeight = rc.bottom - rc.top;
+    m_hWnd = CreateWindowExW(0, kPanelClass, u"", WS_CHILD, rc.left, rc.top, nWidth, nHeight, hManager, nullptr,
+                             nullptr, nullptr);
+    if (!m_hWnd)
+        return false;
+    const auto hFont = reinterpret_cast<HFONT>(::SendMessageW(hManager, WM_GETFONT, 0, 0));
+    LOGFONTW font{};
+    if (hFont && ::GetObjectW(hFont, sizeof(font), &font) > 0) {
+        font.lfHeight = font.lfHeight * 3 / 2;
+        font.lfWeight = std::min(font.lfWeight > 0 ? font.lfWeight * 7 / 4 : FW_BOLD, 1000);
+        m_hTitleFont = ::CreateFontIndirectW(&font);
+    }
+    m_hTitle = CreateWindowExW(0, u"Static", strTitle.GetString(), WS_CHILD | WS_VISIBLE, 0, 0, nWidth,
+                               kPanelTitleHeight, m_hWnd, nullptr, nullptr, nullptr);
+    m_hBody = CreateWindowExW(0, u"Static", strBody.GetString(), WS_CHILD | WS_VISIBLE, 0, kPanelTitleHeight, nWidth,
+                              nHeight - kPanelTitleHeight, m_hWnd, nullptr, nullptr, nullptr);
+    ::SendMessageW(m_hTitle, WM_SETFONT, reinterpret_cast<WPARAM>(m_hTitleFont ? m_hTitleFont : hFont), FALSE);
+    ::SendMessageW(m_hBody, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
+    return true;
+}
 
 CPluginManagerDlg::CPluginManagerDlg() = default;
 
@@ -322,7 +345,7 @@ void CPluginManagerDlg::FillTree()
 
     if (bInterface)
         AddInterfacePlugins();
-    AddCategoryPlugins(u"Handheld", u"Handheld", 7, false, 0);
+    AddCategoryPlugins(u"Handheld", u"Handheld", kHandheldPluginVersion, false, 0);
     AddInputPlugins();
     AddCategoryPlugins(u"Output", u"Output", 1, false, 1);
     AddCategoryPlugins(u"DSP", u"DSP", 1, true, 2);
@@ -332,7 +355,7 @@ void CPluginManagerDlg::FillTree()
     if (bRemotes)
         AddRemotePlugins();
     if (bDivanta)
-        AddCategoryPlugins(u"Divanta", u"Divanta", 26, false, 1);
+        AddCategoryPlugins(u"Divanta", u"Divanta", kDivantaPluginVersion, false, 1);
     InsertPendingItems();
     ::SendMessageW(hTree, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(hTree, nullptr, TRUE);
@@ -390,10 +413,7 @@ void CPluginManagerDlg::DestroyPage()
             m_spPage->DestroyWindow();
         m_spPage.reset();
     }
-    if (m_hPanel) {
-        ::DestroyWindow(m_hPanel);
-        m_hPanel = nullptr;
-    }
+    m_spPanel.reset();
 }
 
 void CPluginManagerDlg::OnSelChanged(HTREEITEM hItem)
@@ -445,21 +465,12 @@ void CPluginManagerDlg::ShowCategoryPanel(const CWString& strCategory, const REC
     RECT rcHelp{};
     ::GetWindowRect(::GetDlgItem(m_hWnd, kPluginHelpId), &rcHelp);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rcHelp), 2);
-    const int nWidth = rcHelp.right - rcTree.right - kPageGap;
-    const int nHeight = rcTree.bottom - rcTree.top;
-    RegisterPanelClass();
-    m_hPanel = CreateWindowExW(0, kPanelClass, u"", WS_CHILD, rcTree.right + kPageGap, rcTree.top, nWidth, nHeight,
-                               m_hWnd, nullptr, nullptr, nullptr);
-    if (!m_hPanel)
+    auto spPanel = std::make_unique<CPluginCategoryPanel>();
+    const RECT rcPanel{rcTree.right + kPageGap, rcTree.top, rcHelp.right, rcTree.bottom};
+    if (!spPanel->Create(m_hWnd, rcPanel, Translate(pText->pszTitle), strBody))
         return;
-    const HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-    const HWND hTitle = CreateWindowExW(0, u"Static", Translate(pText->pszTitle).GetString(), WS_CHILD | WS_VISIBLE, 0,
-                                        0, nWidth, kPanelTitleHeight, m_hPanel, nullptr, nullptr, nullptr);
-    const HWND hBody = CreateWindowExW(0, u"Static", strBody.GetString(), WS_CHILD | WS_VISIBLE, 0, kPanelTitleHeight,
-                                       nWidth, nHeight - kPanelTitleHeight, m_hPanel, nullptr, nullptr, nullptr);
-    for (HWND hLabel : {hTitle, hBody})
-        ::SendMessageW(hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
-    ::ShowWindow(m_hPanel, SW_SHOW);
+    ::ShowWindow(spPanel->GetHwnd(), SW_SHOW);
+    m_spPanel = std::move(spPanel);
 }
 
 BOOL CPluginManagerDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)

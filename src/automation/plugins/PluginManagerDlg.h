@@ -15,6 +15,7 @@
 #include "app/core/Tools.h"
 #include "core/WString.h"
 #include "platform/afx/Dialog.h"
+#include "platform/base/WinTypes.h"
 #include "platform/controls/TreeView.h"
 
 class CPluginPage;
@@ -28,6 +29,28 @@ inline constexpr int kPluginDownloadLinkId = 1334;
 inline constexpr int kPluginManagerHelpTopic = 28;
 inline constexpr int kEncoderConfiguredNotification = 34076;
 inline constexpr char16_t kLastPluginFolderSetting[] = u"Directory - Last Open Plugin";
+
+// The panel a category root shows: its title, one and a half times the dialog's font and bold,
+// over what the category's plug-ins do.
+class CPluginCategoryPanel {
+public:
+    CPluginCategoryPanel() = default;
+    ~CPluginCategoryPanel();
+    CPluginCategoryPanel(const CPluginCategoryPanel&) = delete;
+    CPluginCategoryPanel& operator=(const CPluginCategoryPanel&) = delete;
+
+    // A hidden child of the manager at the rectangle; false when it could not be made.
+    bool Create(HWND hManager, const RECT& rc, const CWString& strTitle, const CWString& strBody);
+    HWND GetHwnd() const { return m_hWnd; }
+    HWND GetTitle() const { return m_hTitle; }
+    HWND GetBody() const { return m_hBody; }
+
+private:
+    HWND m_hWnd = nullptr;
+    HWND m_hTitle = nullptr;
+    HWND m_hBody = nullptr;
+    HFONT m_hTitleFont = nullptr;
+};
 
 class CPluginManagerDlg final : public CDialog, public CHVModelessTool {
 public:
@@ -53,7 +76,7 @@ public:
     HTREEITEM GetParentItem(HTREEITEM hItem) const;
     // The page or category panel shown now.
     CPluginPage* GetPage() const { return m_spPage.get(); }
-    HWND GetPanel() const { return m_hPanel; }
+    const CPluginCategoryPanel* GetPanel() const { return m_spPanel.get(); }
 
     void OnAddPlugin();
     void OnUninstall();
@@ -79,7 +102,7 @@ private:
     // The plug-ins of a fill wait here, and go in sorted once: no sorted insertion per item.
     std::map<HTREEITEM, std::vector<std::pair<CWString, int>>> m_mapPending;
     std::unique_ptr<CPluginPage> m_spPage;
-    HWND m_hPanel = nullptr;
+    std::unique_ptr<CPluginCategoryPanel> m_spPanel;
     bool m_bClosing = false;
 };
 

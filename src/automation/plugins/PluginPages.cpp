@@ -6,6 +6,7 @@
 #include "automation/plugins/InterfacePluginHost.h"
 #include "automation/plugins/PluginManagerDlg.h"
 #include "automation/plugins/RemoteControlHost.h"
+#include "disc/encode/EncoderPlugin.h"
 #include "platform/controls/Button.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
@@ -17,6 +18,7 @@
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/HyperLink.h"
 
 namespace {
 
@@ -125,17 +127,70 @@ void CPluginsInterfaceDlg::UpdateButtons()
     ::EnableWindow(::GetDlgItem(m_hWnd, kPageHideId), bActive);
 }
 
-BOOL CPluginsInformationDlg::OnInitDialog()
+BOOL CPluginsHandheldDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(u"Handheld", m_strName, kHandheldPluginVersion);
+    if (!spKey)
+        return FALSE;
+    FillFields(*spKey);
+    return TRUE;
+}
+
+BOOL CPluginsOutputDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     ::EnableWindow(::GetDlgItem(m_hWnd, kPageGoId), FALSE);
-    if (m_nVersion == 0) {
-        CSettingsKey key;
-        if (OpenSettingsKey(CWString(kPluginsKeyName) + u"\\" + m_strKey + u"\\" + m_strName, key, kSettingsCreate))
-            FillFields(key);
-        return TRUE;
+    CSettingsKey key;
+    if (OpenSettingsKey(CWString(kPluginsKeyName) + u"\\Output\\" + m_strName, key, kSettingsCreate)) {
+        FillFields(key);
+        SetDlgItemText(kPageDescriptionId, key.ReadString(u"Description").GetString());
     }
-    std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(m_strKey, m_strName, m_nVersion);
+    return TRUE;
+}
+
+BOOL CPluginsDisplayDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageGoId), FALSE);
+    CSettingsKey key;
+    if (OpenSettingsKey(CWString(kPluginsKeyName) + u"\\Display\\" + m_strName, key, kSettingsCreate))
+        FillFields(key);
+    return TRUE;
+}
+
+CPluginsEncoderDlg::CPluginsEncoderDlg() = default;
+
+CPluginsEncoderDlg::~CPluginsEncoderDlg() = default;
+
+BOOL CPluginsEncoderDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::unique_ptr<CSettingsKey> spKey = ReadPluginEntry(kEncodersCategory, m_strName, kEncoderInterfaceVersion,
+                                                          kEncoderInterfaceVersion);
+    if (!spKey)
+        return FALSE;
+    FillFields(*spKey);
+    m_spLink = std::make_unique<CHyperLink>();
+    if (m_spLink->SubclassDlgItem(kPageFormatLinkId, this)) {
+        m_spLink->SetLinkText(Translate(u"Format web site"));
+        if (m_strUrl.IsEmpty())
+            m_spLink->EnableWindow(FALSE);
+        else
+            m_spLink->SetTarget(MakePluginWebAddress(m_strUrl));
+    }
+    CEncoderPlugin encoder(m_strName, kEncodersCategory);
+    if (!encoder.Load(nullptr))
+        ShowInformationBox(u"Cannot create encoder plug-in '%s'.", m_strName);
+    encoder.Unload();
+    return TRUE;
+}
+
+BOOL CPluginsDivantaDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::unique_ptr<CSettingsKey> spKey = ReadPluginEntry(u"Divanta", m_strName, kDivantaPluginVersion,
+                                                          kDivantaPluginVersion);
     if (!spKey)
         return FALSE;
     FillFields(*spKey);

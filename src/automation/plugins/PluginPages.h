@@ -4,9 +4,10 @@
 // the remote-control page (Start, Stop and Configure through the remote-control host; the
 // plug-in last started here is "Active Plugin" of "Plugins\RemoteControl", which the tree marks),
 // the input and DSP pages (what the entry and the plug-in say; the plug-in's own About and
-// Configure, run by the helper program so a crashing plug-in only shows a message) and the page
-// of handheld, output, display, encoder and Divanta plug-ins (what the entry says,
-// Go opens the maker's web page). Each is given its plug-in's name before its window exists.
+// Configure, run by the helper program so a crashing plug-in only shows a message), and the
+// handheld, output, display, encoder and Divanta pages (what the entry says; Go, or the
+// encoder's link, opens the maker's web page). Each is given its plug-in's name before its
+// window exists.
 // Thread: the UI thread.
 
 #include <memory>
@@ -14,7 +15,11 @@
 #include "core/WString.h"
 #include "platform/afx/Dialog.h"
 
-inline constexpr UINT kPluginInformationPageId = 7013;
+inline constexpr UINT kPluginHandheldPageId = 7013;
+inline constexpr UINT kPluginOutputPageId = 7068;
+inline constexpr UINT kPluginDisplayPageId = 7016;
+inline constexpr UINT kPluginEncoderPageId = 7020;
+inline constexpr UINT kPluginDivantaPageId = 7104;
 inline constexpr UINT kPluginInterfacePageId = 7062;
 inline constexpr UINT kPluginRemotePageId = 7043;
 inline constexpr UINT kPluginInputPageId = 7014;
@@ -33,6 +38,10 @@ inline constexpr int kPageGoId = 1122;
 inline constexpr int kPageModeId = 1144;
 inline constexpr int kPageShowId = 3;
 inline constexpr int kPageHideId = 1633;
+inline constexpr int kPageFormatLinkId = 1707;
+// The interface versions the handheld and Divanta entries carry.
+inline constexpr int kHandheldPluginVersion = 7;
+inline constexpr int kDivantaPluginVersion = 26;
 
 // A web address as the pages open it: one with an http or https scheme stays as written,
 // anything else gets "http://" before it.
@@ -106,18 +115,41 @@ private:
     bool m_bClassicConfig = false;
 };
 
-// The family page of one category key and interface version (0: no version test, the user's
-// key only).
-class CPluginsInformationDlg final : public CPluginPage {
+class CPluginsHandheldDlg final : public CPluginPage {
 public:
-    CPluginsInformationDlg(const CWString& strCategoryKey, int nVersion)
-        : m_strKey(strCategoryKey), m_nVersion(nVersion)
-    {
-    }
-    bool CreatePage(CWnd* pParent) override { return Create(kPluginInformationPageId, pParent) != FALSE; }
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginHandheldPageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+};
+
+// Output plug-ins register in the user's settings only, with no interface version.
+class CPluginsOutputDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginOutputPageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+};
+
+// Display plug-ins register as output plug-ins do.
+class CPluginsDisplayDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginDisplayPageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+};
+
+// The page also makes the encoder once and lets it go, so that a registration whose module
+// cannot make it says so.
+class CPluginsEncoderDlg final : public CPluginPage {
+public:
+    CPluginsEncoderDlg();
+    ~CPluginsEncoderDlg() override;
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginEncoderPageId, pParent) != FALSE; }
     BOOL OnInitDialog() override;
 
 private:
-    CWString m_strKey;
-    int m_nVersion;
+    std::unique_ptr<class CHyperLink> m_spLink;
+};
+
+class CPluginsDivantaDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginDivantaPageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
 };

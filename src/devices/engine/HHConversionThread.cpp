@@ -142,7 +142,7 @@ bool CHHUploadWorkerConversionThread::ConvertVideo(CWString& strOutput)
 
 bool CHHUploadWorkerConversionThread::CopyDVDTitle(CWString& strOutput)
 {
-    const CWString strVmgIfo = GetDVDIfoFilename(GetDVDPathFromFilename(m_job.strSource));
+    const CWString strVmgIfo = GetDVDIfoFilename(GetDVDPathFromFilename(m_job.strSource).GetFolder());
     if (strVmgIfo.IsEmpty())
         return false;
     CDVDRipInfo info;

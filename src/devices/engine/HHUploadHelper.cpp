@@ -186,7 +186,7 @@ void CHHUploadHelper::AttachDVDTitleInfo(const CMediaInfoArray& list)
         CMediaFile* pFile = list.GetFileAt(i);
         if (!pFile || !IsDVDPath(pFile->GetString(u"File Type")))
             continue;
-        const CWString strFolder = GetDVDPathFromFilename(pFile->GetString(u"Filename"));
+        const CWString strFolder = GetDVDPathFromFilename(pFile->GetString(u"Filename")).GetFolder();
         if (strFolder.IsEmpty())
             continue;
         CDVDRipInfo info;
@@ -220,13 +220,11 @@ void CHHUploadHelper::SearchSyncFiles(CMediaInfoArray& out)
 
 const CMediaInfoArray& CHHUploadHelper::LoadPlaylistFiles(int nID)
 {
-    auto& spFiles = m_mapPlaylistCache[nID];
-    if (!spFiles) {
-        spFiles = std::make_unique<CMediaInfoArray>(GetHVDB());
-        if (CPlaylistsExDB* pPlaylists = GetHVDB() ? GetHVDB()->GetPLDB() : nullptr)
-            (void)pPlaylists->GetPlaylistFiles(nID, *spFiles);
-    }
-    return *spFiles;
+    auto& spEntry = m_mapPlaylistCache[nID];
+    if (!spEntry)
+        spEntry = std::make_unique<CHHPlaylistCacheEntry>(GetHVDB(), nID);
+    spEntry->Refresh();
+    return *spEntry->GetFiles();
 }
 
 void CHHUploadHelper::AddPlaylists(std::vector<int> anIDs, std::vector<int>& anPlaylistIDs, CMediaInfoArray& out,

@@ -23,6 +23,7 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "devices/engine/HHManager.h"
+#include "devices/engine/HHPlaylistCacheEntry.h"
 #include "devices/engine/HHUploadWorker.h"
 #include "library/filelists/MediaInfoArray.h"
 
@@ -105,7 +106,7 @@ private:
     std::vector<int> m_anPendingPlaylistIDs;
     CMediaInfoArray m_duplicateFiles;
     CMediaInfoArray m_deleteFiles;
-    std::map<int, std::unique_ptr<CMediaInfoArray>> m_mapPlaylistCache;
+    std::map<int, std::unique_ptr<CHHPlaylistCacheEntry>> m_mapPlaylistCache;
     CMediaInfoArray m_transferFiles;
     CMediaInfoArray m_syncFiles;
     std::vector<int64_t> m_anFileSizes;

@@ -97,12 +97,12 @@ bool CHandheldSyncTree::HasSelection() const
 VXViewItem* CHandheldSyncTree::AddItem(VXViewItem* pParent, const CWString& strText, const CWString& strIcon, int nKind,
                                        const CWString& strTag, bool bHeader)
 {
-    m_aItems.push_back(SItemInfo{nKind, strTag, bHeader});
-    const int nIcon = strIcon.IsEmpty() ? -1 : GetSmallIconIndex(strIcon);
+    m_aItems.push_back(CHandheldSyncTreeItem{nKind, strTag, bHeader});
+    const int nIcon = strIcon.IsEmpty() ? -1 : GetSmallIconHelper().GetIconIndex(strIcon);
     return InsertItemWithText(pParent, strText, nIcon, static_cast<VXItemData>(m_aItems.size()));
 }
 
-const CHandheldSyncTree::SItemInfo* CHandheldSyncTree::InfoOf(const VXViewItem* pItem) const
+const CHandheldSyncTree::CHandheldSyncTreeItem* CHandheldSyncTree::InfoOf(const VXViewItem* pItem) const
 {
     if (!pItem || pItem->m_nData == 0 || static_cast<size_t>(pItem->m_nData) > m_aItems.size())
         return nullptr;
@@ -167,7 +167,7 @@ void CHandheldSyncTree::AddPodcastFeeds(VXViewItem* pHeader)
 VXViewItem* CHandheldSyncTree::FindItem(int nKind, const CWString& strTag) const
 {
     for (VXViewItem* pItem = NextItem(nullptr, 1, 0); pItem; pItem = NextItem(pItem, 1, 0)) {
-        const SItemInfo* pInfo = InfoOf(pItem);
+        const CHandheldSyncTreeItem* pInfo = InfoOf(pItem);
         if (pInfo && pInfo->nKind == nKind && pInfo->strTag.CompareNoCase(strTag.View()) == 0)
             return pItem;
     }
@@ -177,7 +177,7 @@ VXViewItem* CHandheldSyncTree::FindItem(int nKind, const CWString& strTag) const
 int CHandheldSyncTree::GetItemCheck(VXViewItem* pItem, int& bAggregate)
 {
     bAggregate = 0;
-    const SItemInfo* pInfo = InfoOf(pItem);
+    const CHandheldSyncTreeItem* pInfo = InfoOf(pItem);
     if (!pInfo)
         return 0;
     if (pInfo->bHeader) {
@@ -212,7 +212,7 @@ void CHandheldSyncTree::SetItemCheck(VXViewItem* pItem, int nState)
 
 int CHandheldSyncTree::OnItemCheckChanged(VXViewItem* pItem, bool bTicked)
 {
-    const SItemInfo* pInfo = InfoOf(pItem);
+    const CHandheldSyncTreeItem* pInfo = InfoOf(pItem);
     if (!pInfo)
         return 1;
     const bool bHadSelection = HasSelection();

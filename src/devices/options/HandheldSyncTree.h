@@ -59,7 +59,9 @@ public:
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    struct SItemInfo {
+    // What one tree item stands for: its kind, its tag (the media-type name, the playlist id
+    // in decimal or the feed address) and whether it is one of the three headers.
+    struct CHandheldSyncTreeItem {
         int nKind;
         CWString strTag;
         bool bHeader;
@@ -69,12 +71,12 @@ private:
                         const CWString& strTag, bool bHeader);
     void AddPlaylistChildren(CPlaylistsExDB& playlists, int nParentID, VXViewItem* pParentItem);
     void AddPodcastFeeds(VXViewItem* pHeader);
-    const SItemInfo* InfoOf(const VXViewItem* pItem) const;
+    const CHandheldSyncTreeItem* InfoOf(const VXViewItem* pItem) const;
     void TogglePlaylists(const CWString& strTag, bool bTicked);
     void RefillKeepingExpansion();
 
     IHandheldSyncTreeOwner* m_pOwner;
-    std::vector<SItemInfo> m_aItems;
+    std::vector<CHandheldSyncTreeItem> m_aItems;
     CWStringArray m_astrMediaTypes;
     std::vector<int> m_anPlaylists;
     CWStringArray m_astrFeeds;

@@ -90,39 +90,55 @@ CWString CVOVozoverExport::FindSameImage(const CWString& strImage, const CWStrin
     return CWString();
 }
 
+bool CCDLabelInfo::WriteTo(const CWString& strPath) const
+{
+    std::string strOut = "[Media Labeler]\r\n";
+    WriteKey(strOut, "Title", strTitle);
+    WriteKey(strOut, "Artist", strArtist);
+    WriteKey(strOut, "RunWizard", bRunWizard ? u"Yes" : u"No");
+    WriteKey(strOut, "Style", bAudioStyle ? u"Audio" : u"Data");
+    WriteKey(strOut, "NumberOfTracks", CWString::FormatNew(u"%d", static_cast<int>(aTracks.size())));
+    for (size_t i = 0; i < aTracks.size(); ++i) {
+        const CCDLabelTrack& track = aTracks[i];
+        WriteKey(strOut, CWString::FormatNew(u"Track%d", static_cast<int>(i + 1)).ToUtf8().c_str(),
+                 CWString::FormatNew(u"%s;%s;%s;%d;%d;%d;%d", track.strPath, track.strName, track.strArtist,
+                                     track.nDuration, track.nFileSize, track.nExtra1, track.nExtra2));
+    }
+    WriteKey(strOut, "NumberOfCoverArtFiles", CWString::FormatNew(u"%d", astrCoverArtFiles.GetCount()));
+    for (int i = 0; i < astrCoverArtFiles.GetCount(); ++i)
+        WriteKey(strOut, CWString::FormatNew(u"CoverArt%d", i + 1).ToUtf8().c_str(), astrCoverArtFiles[i]);
+    std::ofstream file(strPath.ToUtf8(), std::ios::binary | std::ios::trunc);
+    file << strOut;
+    return static_cast<bool>(file.flush());
+}
+
 bool CVOVozoverExport::WriteLabelerFile(const CWString& strPath)
 {
     if (m_strArtist.IsEmpty() && !m_bArtistGiven)
         m_strArtist = GetCommonValue(true);
     if (m_strTitle.IsEmpty() && !m_bTitleGiven)
         m_strTitle = GetCommonValue(false);
-    std::string strOut = "[Media Labeler]\r\n";
-    WriteKey(strOut, "Title", m_strTitle);
-    WriteKey(strOut, "Artist", m_strArtist);
-    WriteKey(strOut, "RunWizard", u"No");
-    WriteKey(strOut, "Style", m_bAudio ? u"Audio" : u"Data");
-    WriteKey(strOut, "NumberOfTracks", CWString::FormatNew(u"%d", static_cast<int>(m_aTracks.size())));
-    CWStringArray astrImages;
-    for (size_t i = 0; i < m_aTracks.size(); ++i) {
-        CMediaFile* pFile = m_aTracks[i].pFile;
-        const CWString strValue = CWString::FormatNew(
-            u"%s;%s;%s;%d;%d;%d;%d", m_aTracks[i].strPath, pFile ? pFile->GetString(u"Name") : CWString(),
-            pFile ? pFile->GetString(u"Artist") : CWString(),
-            pFile ? static_cast<int>(pFile->GetInt64(u"Duration")) : 0,
-            pFile ? static_cast<int>(pFile->GetInt64(u"File Size")) : 0, 0, 0);
-        WriteKey(strOut, CWString::FormatNew(u"Track%d", static_cast<int>(i + 1)).ToUtf8().c_str(), strValue);
+    CCDLabelInfo info;
+    info.strTitle = m_strTitle;
+    info.strArtist = m_strArtist;
+    info.bAudioStyle = m_bAudio;
+    for (const STrack& track : m_aTracks) {
+        CMediaFile* pFile = track.pFile;
+        CCDLabelTrack& label = info.aTracks.emplace_back();
+        label.strPath = track.strPath;
+        if (!pFile)
+            continue;
+        label.strName = pFile->GetString(u"Name");
+        label.strArtist = pFile->GetString(u"Artist");
+        label.nDuration = static_cast<int>(pFile->GetInt64(u"Duration"));
+        label.nFileSize = static_cast<int>(pFile->GetInt64(u"File Size"));
         // A cover kept beside the file; pictures inside the files are not read for labels.
-        const CWString strImage = pFile ? pFile->GetString(u"Image File") : CWString();
+        const CWString strImage = pFile->GetString(u"Image File");
         if (strImage.IsNotEmpty() && strImage != u"INTERNAL" && FileExists(strImage) &&
-            FindSameImage(strImage, astrImages).IsEmpty())
-            astrImages.Add(strImage);
+            FindSameImage(strImage, info.astrCoverArtFiles).IsEmpty())
+            info.astrCoverArtFiles.Add(strImage);
     }
-    WriteKey(strOut, "NumberOfCoverArtFiles", CWString::FormatNew(u"%d", astrImages.GetCount()));
-    for (int i = 0; i < astrImages.GetCount(); ++i)
-        WriteKey(strOut, CWString::FormatNew(u"CoverArt%d", i + 1).ToUtf8().c_str(), astrImages[i]);
-    std::ofstream file(strPath.ToUtf8(), std::ios::binary | std::ios::trunc);
-    file << strOut;
-    return static_cast<bool>(file.flush());
+    return info.WriteTo(strPath);
 }
 
 bool CVOVozoverExport::Run()

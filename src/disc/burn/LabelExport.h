@@ -17,6 +17,31 @@ class CMediaFile;
 inline constexpr const char16_t* kLabelerFileName = u"VOVozover.inf";
 inline constexpr const char16_t* kLabelProgramSetting = u"Burning - Label Program";
 
+// What the label program is handed: the disc's title, artist and style, its tracks and the
+// cover pictures, written as the "Media Labeler" section.
+struct CCDLabelTrack {
+    CWString strArtist;
+    CWString strPath;
+    CWString strName;
+    int nDuration = 0;
+    int nFileSize = 0;
+    int nExtra1 = 0;
+    int nExtra2 = 0;
+};
+
+struct CCDLabelInfo {
+    CWString strTitle;
+    CWString strArtist;
+    bool bAudioStyle = true;
+    // The export never asks the label program for its wizard.
+    bool bRunWizard = false;
+    std::vector<CCDLabelTrack> aTracks;
+    CWStringArray astrCoverArtFiles;
+
+    // Replaces the file; false when it could not be written.
+    bool WriteTo(const CWString& strPath) const;
+};
+
 class CVOVozoverExport {
 public:
     CVOVozoverExport() = default;

@@ -187,7 +187,7 @@ bool CDVDCopyThread::AddJob(const CWString& strSourceFolder, const CWString& str
 
 bool CDVDCopyThread::AddTitleJob(const SDVDTitleJob& job)
 {
-    SJob entry;
+    CDVDCopyJob entry;
     entry.spTitle = std::make_unique<SDVDTitleJob>(job);
     m_aJobs.push_back(std::move(entry));
     return Start() != FALSE;
@@ -283,7 +283,7 @@ int CDVDCopyThread::Thread()
     CLogScope scope(eLogGeneral, u"CDVDCopyThread::Thread");
     m_nResult = kDVDCopyFailed;
     m_bCopying = true;
-    for (const SJob& job : m_aJobs)
+    for (const CDVDCopyJob& job : m_aJobs)
         if (!(job.spTitle ? RunTitle(*job.spTitle) : RunWholeDisc(job)))
             break;
     m_bCopying = false;
@@ -293,7 +293,7 @@ int CDVDCopyThread::Thread()
     return nResult;
 }
 
-bool CDVDCopyThread::RunWholeDisc(const SJob& job)
+bool CDVDCopyThread::RunWholeDisc(const CDVDCopyJob& job)
 {
     CWString strVideoTS = FindFolderNoCase(job.strSource, u"VIDEO_TS");
     if (strVideoTS.IsEmpty()) {

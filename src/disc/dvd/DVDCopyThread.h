@@ -43,6 +43,14 @@ struct SDVDTitleJob {
     CWString strOutputFile;
 };
 
+// One job of the copy thread: the folder holding VIDEO_TS (with its trailing '/') and the
+// destination folder, or a title job, which then has neither.
+struct CDVDCopyJob {
+    CWString strSource;
+    CWString strDestination;
+    std::unique_ptr<SDVDTitleJob> spTitle;
+};
+
 class CDVDCopyThread final : public CThread, public IDVDCopyJob {
 public:
     // strRipName: shown as "Ripping: <name>"; strSourceDrive: the optical drive read (empty for
@@ -74,14 +82,7 @@ protected:
     int Thread() override;
 
 private:
-    struct SJob {
-        CWString strSource;
-        CWString strDestination;
-        // Set for a title job, which then has no source or destination folder.
-        std::unique_ptr<SDVDTitleJob> spTitle;
-    };
-
-    bool RunWholeDisc(const SJob& job);
+    bool RunWholeDisc(const CDVDCopyJob& job);
     bool RunTitle(const SDVDTitleJob& job);
     bool WriteTitleSectors(CDVDVobFile& vobs, const SDVDTitleJob& job, int nOut, int64_t nSectors);
     bool CopySmallFiles(const CWString& strSourceFolder, const CWString& strOutputFolder);
@@ -93,7 +94,7 @@ private:
     IDVDCopyCallback& m_callback;
     const CWString m_strRipName;
     const CWString m_strSourceDrive;
-    std::vector<SJob> m_aJobs;
+    std::vector<CDVDCopyJob> m_aJobs;
     std::atomic<int64_t> m_nTotalSectors{0};
     std::atomic<int64_t> m_nSectorsDone{0};
     std::atomic<float> m_fProgress{-1.0f};

@@ -452,7 +452,7 @@ int CDVDVmgIfo::Parse()
 
 void CDVDVmgIfo::LoadTitleSets(uint32_t nTitleSets)
 {
-    const CWString strFolder = GetDVDPathFromFilename(GetPath());
+    const CWString strFolder = GetDVDPathFromFilename(GetPath()).GetFolder();
     for (uint32_t n = 1; n <= nTitleSets; ++n) {
         const int nSet = static_cast<int>(n);
         m_aTitleSets.push_back(std::make_unique<CDVDVtsIfo>(nSet, GetDVDIfoFilename(strFolder, nSet)));

@@ -163,7 +163,7 @@ namespace {
 void FillDVDRecord(CMediaFile& record, const CWString& strName, const CWString& strTitle)
 {
     CDVDRipInfo info;
-    (void)info.ScanDisc(GetDVDIfoFilename(GetDVDPathFromFilename(strName)));
+    (void)info.ScanDisc(GetDVDIfoFilename(GetDVDPathFromFilename(strName).GetFolder()));
     (void)info.SelectLongestTitle();
     LogLine(eLogGeneral, u"MakeDVDRecord", u"%s: %d titles", strName, static_cast<int>(info.Titles.size()));
     int nLongest = 0;

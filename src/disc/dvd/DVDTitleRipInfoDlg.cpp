@@ -105,7 +105,7 @@ bool EditDVDRipInfo(CMediaInfoArray& files)
     CDVDRipInfo info;
     if (!info.Load(pRecord->CPropertyObject::GetString(kDVDRipInfoField)) || info.Titles.empty()) {
         const CWString strName = pRecord->GetString(kFieldFilename);
-        (void)info.ScanDisc(GetDVDIfoFilename(GetDVDPathFromFilename(strName)));
+        (void)info.ScanDisc(GetDVDIfoFilename(GetDVDPathFromFilename(strName).GetFolder()));
         (void)info.SelectLongestTitle();
     }
     CDVDTitleRipInfoDlg dialog(info);

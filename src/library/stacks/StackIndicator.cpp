@@ -59,7 +59,7 @@ void CStackIndicator::LoadRoleIcons()
 {
     CScopedLock lock(m_csLoad);
     for (int i = 0; i < kOverlayCount; ++i)
-        s_anRoleIcons[i].store(GetSmallIconIndex(kRoleIconNames[i]));
+        s_anRoleIcons[i].store(GetSmallIconHelper().GetIconIndex(kRoleIconNames[i]));
 }
 
 CMediaFile* CStackIndicator::GetRecord(int nKey) const

@@ -6,6 +6,7 @@
 #include "library/storage/MediaFile.h"
 #include "media/tv/GuideLoading.h"
 #include "media/tv/TVRecords.h"
+#include "media/tv/XMLTVChannelMapList.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Edit.h"
@@ -275,15 +276,7 @@ public:
         const HWND hList = AddControl(WC_LISTVIEWW, CWString(),
                                       WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                                       kLoadChannelListId);
-        int nColumn = 0;
-        for (const char16_t* pszColumn : {u"Channel", u"XMLTV"}) {
-            CWString strTitle = Translate(pszColumn);
-            LVCOLUMNW column{};
-            column.mask = LVCF_TEXT | LVCF_WIDTH;
-            column.cx = 200;
-            column.pszText = const_cast<LPWSTR>(strTitle.GetString());
-            ::SendMessageW(hList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(nColumn++), reinterpret_cast<LPARAM>(&column));
-        }
+        m_list.Attach(hList);
         AddRow(hList, 8 * kLoadRowHeight);
         AddRow(AddControl(u"ComboBox", CWString(), WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kLoadXMLTVChoiceId),
                kLoadRowHeight, Translate(u"XMLTV:"));
@@ -298,7 +291,7 @@ public:
         ::SendMessageW(hChoice, CB_RESETCONTENT, 0, 0);
         for (size_t i = 0; i < m_aChoices.size(); ++i)
             AddComboItem(hChoice, m_aChoices[i].first, static_cast<intptr_t>(i));
-        FillChannels();
+        m_list.Fill(m_settings.channelMap);
         return true;
     }
 
@@ -319,61 +312,22 @@ protected:
     }
 
 private:
-    void FillChannels()
-    {
-        m_channels.RemoveAll();
-        (void)GetTVChannels(m_channels, true, CWString());
-        const HWND hList = Control(kLoadChannelListId);
-        ::SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
-        for (int i = 0; i < m_channels.GetCount(); ++i) {
-            CWString strName = m_channels.GetFileAt(i)->GetString(u"Name");
-            LVITEMW item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = i;
-            item.pszText = const_cast<LPWSTR>(strName.GetString());
-            ::SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            ShowXMLTVCell(i);
-        }
-    }
-    void ShowXMLTVCell(int nRow)
-    {
-        const CWString strId = m_channels.GetFileAt(nRow)->GetString(u"TV XMLTV ID");
-        const auto found = m_settings.channelMap.find(strId);
-        CWString strText = found == m_settings.channelMap.end() ? strId : found->second;
-        LVITEMW item{};
-        item.iSubItem = 1;
-        item.pszText = const_cast<LPWSTR>(strText.GetString());
-        ::SendMessageW(Control(kLoadChannelListId), LVM_SETITEMTEXTW, static_cast<WPARAM>(nRow),
-                       reinterpret_cast<LPARAM>(&item));
-    }
-    int SelectedRow() const
-    {
-        return static_cast<int>(
-            ::SendMessageW(Control(kLoadChannelListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    }
     void ShowChoiceOfSelected()
     {
-        const int nRow = SelectedRow();
-        const CWString strId = nRow >= 0 && nRow < m_channels.GetCount()
-                                   ? m_channels.GetFileAt(nRow)->GetString(u"TV XMLTV ID")
-                                   : CWString();
+        const CWString strId = m_list.GetChannelId(m_list.GetSelectedRow());
         for (size_t i = 0; i < m_aChoices.size(); ++i)
             if (m_aChoices[i].second == strId)
                 ::SendMessageW(Control(kLoadXMLTVChoiceId), CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     }
     void CommitChoice()
     {
-        const int nRow = SelectedRow();
         const intptr_t nChoice = GetComboData(Control(kLoadXMLTVChoiceId), -1);
-        if (nRow < 0 || nRow >= m_channels.GetCount() || nChoice < 0 ||
-            static_cast<size_t>(nChoice) >= m_aChoices.size())
+        if (nChoice < 0 || static_cast<size_t>(nChoice) >= m_aChoices.size())
             return;
-        (void)m_channels.GetFileAt(nRow)->SetString(u"TV XMLTV ID", m_aChoices[static_cast<size_t>(nChoice)].second,
-                                                    true);
-        ShowXMLTVCell(nRow);
+        m_list.SetChannelId(m_list.GetSelectedRow(), m_aChoices[static_cast<size_t>(nChoice)].second);
     }
 
-    CMediaInfoArray m_channels;
+    CXMLTVChannelMapList m_list;
     std::vector<std::pair<CWString, CWString>> m_aChoices;
 };
 

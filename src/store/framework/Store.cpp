@@ -96,7 +96,7 @@ void VXStore::UseShippedSmallIcon()
     const CWString strKey = CWString::FormatNew(u"Store Icon: %s", GetStoreName());
     SetString(u"VXStore: Small Icon Key", strKey);
     SetString(u"VXStore: Small Icon Name", strFolder + u"SmallIcon.png");
-    if (RegisterSmallIconFile(strKey, strFolder + u"SmallIcon.png") < 0)
+    if (GetSmallIconHelper().RegisterIconFile(strKey, strFolder + u"SmallIcon.png") < 0)
         LogLine(eLogStore, u"VXStore::UseShippedSmallIcon", u"No small icon for %s", GetStoreName());
 }
 

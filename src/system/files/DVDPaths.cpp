@@ -151,12 +151,17 @@ bool GetDVDFolderFromFilename(CWString& strOut, const CWString& strName)
     return GetDVDFolderOfDrive(strOut, strFolder);
 }
 
-CWString GetDVDPathFromFilename(const CWString& strName)
+bool CDVDPath::SetFromFile(const CWString& strName)
 {
-    CWString strFolder;
-    if (strName.IsNotEmpty())
-        (void)GetDVDFolderFromFilename(strFolder, strName);
-    return strFolder;
+    m_strFolder.Empty();
+    return strName.IsNotEmpty() && GetDVDFolderFromFilename(m_strFolder, strName);
+}
+
+CDVDPath GetDVDPathFromFilename(const CWString& strName)
+{
+    CDVDPath path;
+    (void)path.SetFromFile(strName);
+    return path;
 }
 
 CWString MakeDVDLibraryFilename(const CWString& strFolder)

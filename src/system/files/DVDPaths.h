@@ -37,10 +37,24 @@ bool GetDVDFolderOfDrive(CWString& strOut, const CWString& strDrive);
 // The DVD folder of a DVD file or DVD entry name: its own folder when that holds
 // VIDEO_TS.IFO, else the VIDEO_TS folder of the optical drive whose root the name lies in.
 bool GetDVDFolderFromFilename(CWString& strOut, const CWString& strName);
-// GetDVDFolderFromFilename's folder; empty for an empty or non-DVD name or none found.
-CWString GetDVDPathFromFilename(const CWString& strName);
 // "<folder>VIDEO_TS.dvd;1"; empty for an empty folder.
 CWString MakeDVDLibraryFilename(const CWString& strFolder);
+
+// The DVD a file or DVD entry name belongs to, by its folder.
+class CDVDPath {
+public:
+    // True, and the DVD's folder kept, when the name is a file of a DVD-Video folder or a DVD
+    // entry's name whose folder (GetDVDFolderFromFilename) is found; else the folder is empty.
+    bool SetFromFile(const CWString& strName);
+    // With its trailing '/'; empty when there is none.
+    const CWString& GetFolder() const { return m_strFolder; }
+    // The DVD's entry name, "<folder>VIDEO_TS.dvd;1"; empty without a folder.
+    CWString GetPseudoPath() const { return MakeDVDLibraryFilename(m_strFolder); }
+
+private:
+    CWString m_strFolder;
+};
+CDVDPath GetDVDPathFromFilename(const CWString& strName);
 // Whether the file is a VIDEO_TS.IFO (any case).
 bool IsVideoTSIfo(const CWString& strPath);
 // The DVD entry's name of a VIDEO_TS folder on disk, given its VIDEO_TS.IFO: the folder's

@@ -129,7 +129,7 @@ CWString CFileName::GetDiskPath() const
     const CWString strPath = GetLocalPath();
     // A DVD entry ("<folder>VIDEO_TS.dvd;1") stands on disk as its VIDEO_TS.IFO.
     if (IsDVDPath(GetFileType()) && !IsDVDPath(strPath))
-        return GetDVDIfoFilename(GetDVDPathFromFilename(GetPackedName()));
+        return GetDVDIfoFilename(GetDVDPathFromFilename(GetPackedName()).GetFolder());
     if (!IsDVDPath(strPath))
         return strPath;
     const int nSeparator = strPath.Find(u';');

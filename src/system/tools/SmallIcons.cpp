@@ -1,57 +1,51 @@
 #include "system/tools/SmallIcons.h"
 
 #include <algorithm>
-#include <mutex>
 
-#include "core/StringMaps.h"
 #include "system/tools/Image.h"
 
 namespace {
 
 constexpr int kSmallIconSide = 16;
 
-std::mutex s_mutexIcons;
-
-CStringMapNoCase<int>& IconMap()
-{
-    static CStringMapNoCase<int> s_mapIcons;
-    return s_mapIcons;
-}
-
-std::unique_ptr<CVXImage>& IconStrip()
-{
-    static std::unique_ptr<CVXImage> s_spStrip;
-    return s_spStrip;
-}
-
 } // namespace
 
-int GetSmallIconIndex(const CWString& strName)
+CVXSmallIconHelper::CVXSmallIconHelper() = default;
+
+CVXSmallIconHelper::~CVXSmallIconHelper() = default;
+
+int CVXSmallIconHelper::GetIconIndex(const CWString& strName) const
 {
-    std::lock_guard<std::mutex> lock(s_mutexIcons);
-    const auto* pNode = IconMap().Find(strName);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto* pNode = m_mapIcons.Find(strName);
     return pNode ? pNode->m_value : -1;
 }
 
-void RegisterSmallIcon(const CWString& strName, int nIndex)
+bool CVXSmallIconHelper::CopyIconStrip(CVXImage& target) const
 {
-    std::lock_guard<std::mutex> lock(s_mutexIcons);
-    IconMap().SetAt(strName, nIndex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_spStrip && target.CopyFrom(m_spStrip.get());
 }
 
-int RegisterSmallIconFile(const CWString& strName, const CWString& strPath)
+void CVXSmallIconHelper::RegisterIcon(const CWString& strName, int nIndex)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mapIcons.SetAt(strName, nIndex);
+}
+
+int CVXSmallIconHelper::RegisterIconFile(const CWString& strName, const CWString& strPath)
 {
     std::unique_ptr<CVXImage> spIcon = CreateVXImage();
     std::unique_ptr<CVXImage> spStrip = CreateVXImage();
     if (!spIcon || !spStrip)
         return -1;
-    std::lock_guard<std::mutex> lock(s_mutexIcons);
-    const CVXImage* pOld = IconStrip() && IconStrip()->IsValid() ? IconStrip().get() : nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const CVXImage* pOld = m_spStrip && m_spStrip->IsValid() ? m_spStrip.get() : nullptr;
     const int nSide = pOld ? pOld->GetHeight() : kSmallIconSide;
     if (!spIcon->LoadFile(strPath, nSide, nSide))
         return -1;
     const int nOldCount = pOld ? pOld->GetWidth() / nSide : 0;
-    const auto* pNode = IconMap().Find(strName);
+    const auto* pNode = m_mapIcons.Find(strName);
     const int nIndex = pNode && pNode->m_value >= 0 && pNode->m_value < nOldCount ? pNode->m_value : nOldCount;
     const int nCount = std::max(nOldCount, nIndex + 1);
     if (!spStrip->CreateBlank(nCount * nSide, nSide))
@@ -62,29 +56,20 @@ int RegisterSmallIconFile(const CWString& strName, const CWString& strPath)
     (void)spStrip->FillRect(&rcCell, 0, 0, 255); // a picture registered again replaces, never blends
     if (!spStrip->DrawImage(*spIcon, rcCell, kDrawKeepAspect))
         return -1;
-    IconStrip() = std::move(spStrip);
-    IconMap().SetAt(strName, nIndex);
+    m_spStrip = std::move(spStrip);
+    m_mapIcons.SetAt(strName, nIndex);
     return nIndex;
 }
 
-void ClearSmallIcons()
+void CVXSmallIconHelper::Clear()
 {
-    std::lock_guard<std::mutex> lock(s_mutexIcons);
-    IconMap().RemoveAll();
-    IconStrip().reset();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mapIcons.RemoveAll();
+    m_spStrip.reset();
 }
 
-void SetSmallIconStrip(const CVXImage& strip)
+CVXSmallIconHelper& GetSmallIconHelper()
 {
-    std::unique_ptr<CVXImage> spCopy = CreateVXImage();
-    if (spCopy && !spCopy->CopyFrom(&strip))
-        spCopy.reset();
-    std::lock_guard<std::mutex> lock(s_mutexIcons);
-    IconStrip() = std::move(spCopy);
-}
-
-bool CopySmallIconStrip(CVXImage& target)
-{
-    std::lock_guard<std::mutex> lock(s_mutexIcons);
-    return IconStrip() && target.CopyFrom(IconStrip().get());
+    static CVXSmallIconHelper s_helper;
+    return s_helper;
 }

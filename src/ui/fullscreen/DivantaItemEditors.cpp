@@ -15,7 +15,7 @@
 #include "ui/fullscreen/DivantaPlugins.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
-#include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/PluginKeys.h"
 #include "system/settings/SettingsKey.h"
@@ -92,6 +94,31 @@ TEST_F(InterfacePluginHostTest, SwitchingOffOtherMakersKeepsTheMakersOwnPluginsO
     EXPECT_EQ(0, host.IsPluginActive(u"Lyrics"));
     EXPECT_EQ(0, host.DeactivateForeignPlugins()) << "none is left to switch off";
     EXPECT_EQ(1, host.IsPluginActive(u"Unknown")) << "a plug-in without entry counts as switched on";
+}
+
+} // namespace
+
+namespace {
+
+// A plug-in's container is made hidden under its own class and name, and goes with its object.
+TEST_F(InterfacePluginHostTest, TheContainerIsMadeHiddenUnderItsClassAndGoesWithItsObject)
+{
+    ASSERT_TRUE(AttachUiThread());
+    HWND hContainer = nullptr;
+    {
+        const CInterfacePluginContainerWnd container(nullptr);
+        hContainer = container.GetHwnd();
+        ASSERT_NE(nullptr, hContainer);
+        char16_t szClass[128] = {};
+        ASSERT_GT(GetClassNameW(hContainer, szClass, 128), 0);
+        EXPECT_EQ(CWString(szClass), CWString(kPluginContainerClass));
+        EXPECT_FALSE(IsWindowVisible(hContainer));
+        EXPECT_NE(0, GetWindowLongPtrW(hContainer, GWL_STYLE) & WS_CLIPCHILDREN);
+        // Without a control there is nothing to size.
+        EXPECT_TRUE(SetWindowPos(hContainer, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE));
+    }
+    EXPECT_FALSE(IsWindow(hContainer));
+    DetachUiThread();
 }
 
 } // namespace

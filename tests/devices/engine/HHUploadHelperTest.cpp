@@ -11,8 +11,11 @@
 #include "core/DateTime.h"
 #include "devices/engine/DeviceTestPictures.h"
 #include "devices/engine/HHDeviceMap.h"
+#include "devices/engine/HHPlaylistCacheEntry.h"
 #include "devices/engine/HHUploadHelper.h"
 #include "devices/engine/TransferStatusChecker.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/stacks/FileStackHelper.h"
@@ -193,6 +196,49 @@ TEST_F(HHUploadHelperTest, SyncListsTheLibraryFilesNotOnTheDeviceAndHandsThemToT
     EXPECT_EQ(12, pHelper->GetTransferFiles().GetCount());
     EXPECT_TRUE(pHelper->InternalVerifyTransferContinue()) << "every file can go and fits";
     EXPECT_TRUE(m_aBoxes.empty());
+}
+
+// A synced playlist's files are read once and again only when the playlist changed, so the
+// playlists' hash follows a song added between two syncs.
+TEST_F(HHUploadHelperTest, APlaylistsCachedFilesAreReadAgainOnlyWhenThePlaylistChanged)
+{
+    MakeLibraryAndDevice();
+    CPlaylistsExDB* pPlaylists = GetHVDB()->GetPLDB();
+    const int nPlain = pPlaylists->CreatePlaylistByPath(u"Car", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+    ASSERT_GT(nPlain, 0);
+    CMediaInfoArray firstTwo(GetHVDB());
+    firstTwo.Append(m_library.GetKeyAt(0));
+    firstTwo.Append(m_library.GetKeyAt(1));
+    pPlaylists->AddFilesToPlaylist(nPlain, firstTwo, false);
+
+    CHHPlaylistCacheEntry entry(GetHVDB(), nPlain);
+    EXPECT_EQ(nullptr, entry.GetFiles());
+    entry.Refresh();
+    ASSERT_NE(nullptr, entry.GetFiles());
+    EXPECT_EQ(SongNames(0, 2), Names(*entry.GetFiles()));
+    const CMediaInfoArray* pRead = entry.GetFiles();
+    entry.Refresh();
+    EXPECT_EQ(pRead, entry.GetFiles()) << "an unchanged playlist is not read again";
+    pPlaylists->AddFileToPlaylist(m_library.GetFileAt(2), nPlain, 2, false, false);
+    entry.Refresh();
+    EXPECT_EQ(SongNames(0, 3), Names(*entry.GetFiles()));
+    pPlaylists->DeletePlaylist(nPlain);
+    entry.Refresh();
+    EXPECT_EQ(0, entry.GetFiles()->GetCount()) << "a deleted playlist holds no files";
+
+    const int nSmart = pPlaylists->CreatePlaylistByPath(u"Smart", PLAYLIST_KIND_SMARTLIST, 0, true, false, {}, 0,
+                                                        false);
+    ASSERT_GT(nSmart, 0);
+    pPlaylists->GetPlaylistByID(nSmart)->SetProperty(u"Search", u"[Artist]=[Artist 1]");
+    CHHManager* pDevice = ConnectDevice();
+    CHHUploadHelper* pHelper = pDevice->GetUploadHelper(true, true);
+    ASSERT_NE(nullptr, pHelper);
+    const int64_t nBefore = pHelper->GetPlaylistsHash({nSmart});
+    EXPECT_EQ(nBefore, pHelper->GetPlaylistsHash({nSmart}));
+    // As the smartlist editor saves: the new search, then the smartlists' results dropped.
+    pPlaylists->GetPlaylistByID(nSmart)->SetProperty(u"Search", u"[Artist]=[Artist 2]");
+    (void)pPlaylists->InvalidateSmartlists();
+    EXPECT_NE(nBefore, pHelper->GetPlaylistsHash({nSmart})) << "a changed search is searched again";
 }
 
 TEST_F(HHUploadHelperTest, AStackGoesAsOneFileItsTopWhenListed)

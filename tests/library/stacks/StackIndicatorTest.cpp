@@ -25,9 +25,9 @@ protected:
     void SetUp() override
     {
         CStackRecordsTest::SetUp();
-        RegisterSmallIcon(u"SmallThumbStackMember", 31);
-        RegisterSmallIcon(u"SmallThumbStackTopExpanded", 32);
-        RegisterSmallIcon(u"SmallThumbStackTopCollapsed", 33);
+        GetSmallIconHelper().RegisterIcon(u"SmallThumbStackMember", 31);
+        GetSmallIconHelper().RegisterIcon(u"SmallThumbStackTopExpanded", 32);
+        GetSmallIconHelper().RegisterIcon(u"SmallThumbStackTopCollapsed", 33);
         m_pOutside = AddNamed(u"Outside");
         m_pTop = AddNamed(u"Top");
         m_pMember = AddNamed(u"Member");
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearSmallIcons();
+        GetSmallIconHelper().Clear();
         CStackRecordsTest::TearDown();
     }
 

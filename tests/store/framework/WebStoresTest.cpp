@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         m_spCore.reset();
-        ClearSmallIcons();
+        GetSmallIconHelper().Clear();
         CToolsModule::ResetForTests();
         CHalvoraTest::TearDown();
     }
@@ -101,7 +101,7 @@ TEST_F(WebStoresTest, StartPagesComeFromTheProductTextsAndSearchesFromTheSiteHos
         const std::string strIcon = pStore->GetString(u"VXStore: Small Icon Name").ToUtf8();
         EXPECT_TRUE(strIcon.ends_with("Data/Stores/" + pStore->GetStoreName().ToUtf8() + "/SmallIcon.png")) << strIcon;
         EXPECT_EQ(ReadTextFileOf(strIcon).substr(0, 4), "\x89PNG") << strIcon;
-        EXPECT_GE(GetSmallIconIndex(pStore->GetString(u"VXStore: Small Icon Key")), 0) << strIcon;
+        EXPECT_GE(GetSmallIconHelper().GetIconIndex(pStore->GetString(u"VXStore: Small Icon Key")), 0) << strIcon;
     }
 
     CWStringArray astrNames;

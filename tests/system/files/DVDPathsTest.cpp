@@ -36,8 +36,8 @@ TEST(DVDPaths, TypesAndExtensions)
     EXPECT_FALSE(IsDVDFileExtension(u"mpg"));
     EXPECT_EQ(MakeDVDLibraryFilename(u"/media/cdrom/"), CWString(u"/media/cdrom/VIDEO_TS.dvd;1"));
     EXPECT_TRUE(MakeDVDLibraryFilename(u"").IsEmpty());
-    EXPECT_TRUE(GetDVDPathFromFilename(u"").IsEmpty());
-    EXPECT_TRUE(GetDVDPathFromFilename(u"/music/a.mp3").IsEmpty());
+    EXPECT_TRUE(GetDVDPathFromFilename(u"").GetFolder().IsEmpty());
+    EXPECT_TRUE(GetDVDPathFromFilename(u"/music/a.mp3").GetFolder().IsEmpty());
 }
 
 TEST_F(DVDPathsTest, IfoNamesAreFoundWithoutCaseAndOnlyWhenTheyExist)
@@ -59,13 +59,20 @@ TEST_F(DVDPathsTest, TheDVDFolderOfAFileOrAnEntry)
     Touch(film / "VIDEO_TS" / "VIDEO_TS.IFO");
     Touch(film / "VIDEO_TS" / "VTS_01_1.VOB");
     const CWString strFolder = Text(film / "VIDEO_TS") + u"/";
-    EXPECT_EQ(GetDVDPathFromFilename(Text(film / "VIDEO_TS" / "VTS_01_1.VOB")), strFolder);
+    EXPECT_EQ(GetDVDPathFromFilename(Text(film / "VIDEO_TS" / "VTS_01_1.VOB")).GetFolder(), strFolder);
+    // The path object keeps the folder and names the DVD's entry; a name of no DVD leaves none.
+    CDVDPath path;
+    ASSERT_TRUE(path.SetFromFile(Text(film / "VIDEO_TS" / "VTS_01_1.VOB")));
+    EXPECT_EQ(path.GetPseudoPath(), strFolder + u"VIDEO_TS.dvd;1");
+    EXPECT_FALSE(path.SetFromFile(Text(HomePath() / "Movies" / "clip.mpg")));
+    EXPECT_TRUE(path.GetFolder().IsEmpty());
+    EXPECT_TRUE(path.GetPseudoPath().IsEmpty());
     // An entry on a hard disk names a folder only when that folder holds the IFO itself.
-    EXPECT_TRUE(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(film) + u"/")).IsEmpty());
+    EXPECT_TRUE(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(film) + u"/")).GetFolder().IsEmpty());
     EXPECT_FALSE(HasVideoTSFolder(Text(film)));
     // ...and does when the entry's own folder holds the IFO.
     Touch(film / "VIDEO_TS.IFO");
-    EXPECT_EQ(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(film) + u"/")), Text(film) + u"/");
+    EXPECT_EQ(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(film) + u"/")).GetFolder(), Text(film) + u"/");
 
     // The same folder mounted as an optical drive's disc, with a lower-case folder name.
     const fs::path disc = HomePath() / "disc";
@@ -75,7 +82,8 @@ TEST_F(DVDPathsTest, TheDVDFolderOfAFileOrAnEntry)
     volumes.SetOpticalDisc(u"/dev/sr0", Text(disc), 7, u"FILM");
     EXPECT_TRUE(HasVideoTSFolder(u"/dev/sr0"));
     EXPECT_TRUE(HasVideoTSFolder(Text(disc)));
-    EXPECT_EQ(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(disc) + u"/")), Text(disc / "video_ts") + u"/");
+    EXPECT_EQ(GetDVDPathFromFilename(MakeDVDLibraryFilename(Text(disc) + u"/")).GetFolder(),
+              Text(disc / "video_ts") + u"/");
     CWString strOut;
     EXPECT_TRUE(GetDVDFolderOfDrive(strOut, u"/dev/sr0"));
     volumes.EjectDisc(u"/dev/sr0");

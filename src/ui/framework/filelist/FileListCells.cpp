@@ -499,18 +499,18 @@ int CFileListCells::GetStatusIcon(int nRow)
 {
     CMediaFile* pFile = GetRowFile(nRow);
     if (!pFile)
-        return GetSmallIconIndex(u"ListMissing");
+        return GetSmallIconHelper().GetIconIndex(u"ListMissing");
     const CListOptions& options = m_list.GetListOptions();
     const bool bNotInLibrary = (pFile->GetSavedFlags() & kSavedInLibrary) == 0 && options.m_bMarkFilesNotInLibrary;
     if (m_list.IsNowPlayingRow(nRow))
-        return GetSmallIconIndex(bNotInLibrary ? u"ListPlayNotInDB" : u"ListPlay");
+        return GetSmallIconHelper().GetIconIndex(bNotInLibrary ? u"ListPlayNotInDB" : u"ListPlay");
     if (pFile->CPropertyObject::GetInt(u"Playback Error (!$#@)", 0) != 0) {
-        const int nWarning = GetSmallIconIndex(u"ListWarning");
+        const int nWarning = GetSmallIconHelper().GetIconIndex(u"ListWarning");
         if (nWarning >= 0)
             return nWarning;
     }
     if (options.m_bShowMissingFiles && pFile->IsMissing(false, true))
-        return GetSmallIconIndex(u"ListMissing");
+        return GetSmallIconHelper().GetIconIndex(u"ListMissing");
     return -1;
 }
 
@@ -522,7 +522,7 @@ int CFileListCells::GetFileIcon(int nRow)
     CMediaFile* pFile = GetRowFile(nRow);
     const bool bNotInLibrary = pFile && (pFile->GetSavedFlags() & kSavedInLibrary) == 0 &&
                                m_list.GetListOptions().m_bMarkFilesNotInLibrary;
-    const int nBase = GetSmallIconIndex(bNotInLibrary ? u"ListAudioNotInDB" : u"ListAudio");
+    const int nBase = GetSmallIconHelper().GetIconIndex(bNotInLibrary ? u"ListAudioNotInDB" : u"ListAudio");
     if (nBase < 0)
         return -1;
     const CWString strType = pFile ? pFile->GetString(u"Media Type") : CWString();

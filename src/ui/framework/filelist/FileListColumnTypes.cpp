@@ -341,7 +341,7 @@ int CImageColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
             const CWString strIcon = !CFileStackHelper::IsStackTop(pFile)  ? u"StackMember"
                                      : CFileStackHelper::IsExpanded(pFile) ? u"StackTopExpanded"
                                                                            : u"StackTop";
-            nIndex = GetSmallIconIndex(strIcon);
+            nIndex = GetSmallIconHelper().GetIconIndex(strIcon);
         }
         info.nImage = nIndex;
         info.nImageAlign = 1;

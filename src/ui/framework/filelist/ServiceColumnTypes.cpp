@@ -55,7 +55,7 @@ int CRipCheckboxColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
 {
     if (pFile && pFile->GetString(u"File Type").CompareNoCase(u"cda") == 0) {
         const bool bExcluded = pFile->CPropertyObject::GetInt(kRipExcludeProperty, 0) != 0;
-        info.nImage = GetSmallIconIndex(bExcluded ? u"Unchecked" : u"Checked");
+        info.nImage = GetSmallIconHelper().GetIconIndex(bExcluded ? u"Unchecked" : u"Checked");
     }
     const bool bRipping = m_pTrackList && m_pTrackList->IsRipping();
     info.nImageOpacity = bRipping ? kServiceColumnsRippingOpacity : 255;

@@ -157,7 +157,7 @@ void VXToolbarWnd::UpdateRefreshTimer()
 void VXToolbarWnd::LoadIconImage()
 {
     std::unique_ptr<CVXImage> spStrip = CreateVXImage();
-    if (spStrip && !CopySmallIconStrip(*spStrip))
+    if (spStrip && !GetSmallIconHelper().CopyIconStrip(*spStrip))
         spStrip.reset();
     m_spIconStrip = std::move(spStrip);
     m_spIconBits.reset();

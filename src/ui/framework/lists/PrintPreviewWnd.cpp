@@ -69,27 +69,45 @@ void CPrintPreviewWnd::LayoutChildren(VXLayoutRect& area)
         pRef->SetRect(VXRect(nRight - nWidth, nBarTop, nRight, rc.bottom));
         nRight -= nWidth + c_nMargin;
     }
-    m_rcPageView = VXRect(rc.left, rc.top, rc.right, nBarTop - c_nMargin);
+    m_pageView.SetRect(VXRect(rc.left, rc.top, rc.right, nBarTop - c_nMargin));
+}
+
+VXPaintImage& CPrintPageView::GetSheet()
+{
+    if (!m_spSheet)
+        m_spSheet = std::make_unique<VXPaintImage>();
+    return *m_spSheet;
+}
+
+VXRect CPrintPageView::GetSheetRect() const
+{
+    if (!m_spSheet || m_spSheet->GetWidth() <= 0 || m_spSheet->GetHeight() <= 0)
+        return VXRect();
+    const int nRoomWidth = m_rc.Width() - 2 * kPageViewMargin;
+    const int nRoomHeight = m_rc.Height() - 2 * kPageViewMargin;
+    if (nRoomWidth <= 0 || nRoomHeight <= 0)
+        return VXRect();
+    const double dScale = std::min(static_cast<double>(nRoomWidth) / m_spSheet->GetWidth(),
+                                   static_cast<double>(nRoomHeight) / m_spSheet->GetHeight());
+    const int nWidth = std::max(1, static_cast<int>(m_spSheet->GetWidth() * dScale));
+    const int nHeight = std::max(1, static_cast<int>(m_spSheet->GetHeight() * dScale));
+    const int x = m_rc.left + (m_rc.Width() - nWidth) / 2;
+    const int y = m_rc.top + (m_rc.Height() - nHeight) / 2;
+    return VXRect(x, y, x + nWidth, y + nHeight);
+}
+
+void CPrintPageView::Paint(VXDrawContext& dc) const
+{
+    dc.FillRect(m_rc, kPageViewColour);
+    const VXRect rcSheet = GetSheetRect();
+    if (!rcSheet.IsRectEmpty())
+        dc.DrawImage(rcSheet, *m_spSheet);
 }
 
 bool CPrintPreviewWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
 {
     const bool bPainted = VXPopupWnd::PaintContent(dc, rcClient, ptCursor);
-    dc.FillRect(m_rcPageView, kPageViewColour);
-    if (!m_spSheet || m_spSheet->GetWidth() <= 0 || m_spSheet->GetHeight() <= 0)
-        return bPainted;
-    // The sheet, whole and centred, inside the view's margin.
-    const int nRoomWidth = m_rcPageView.Width() - 2 * kPageViewMargin;
-    const int nRoomHeight = m_rcPageView.Height() - 2 * kPageViewMargin;
-    if (nRoomWidth <= 0 || nRoomHeight <= 0)
-        return bPainted;
-    const double dScale = std::min(static_cast<double>(nRoomWidth) / m_spSheet->GetWidth(),
-                                   static_cast<double>(nRoomHeight) / m_spSheet->GetHeight());
-    const int nWidth = std::max(1, static_cast<int>(m_spSheet->GetWidth() * dScale));
-    const int nHeight = std::max(1, static_cast<int>(m_spSheet->GetHeight() * dScale));
-    const int x = m_rcPageView.left + (m_rcPageView.Width() - nWidth) / 2;
-    const int y = m_rcPageView.top + (m_rcPageView.Height() - nHeight) / 2;
-    dc.DrawImage(VXRect(x, y, x + nWidth, y + nHeight), *m_spSheet);
+    m_pageView.Paint(dc);
     return bPainted;
 }
 
@@ -107,15 +125,8 @@ void CPrintPreviewWnd::UpdatePage(bool bPaginate)
         (void)m_pJob->Paginate();
     const int nCount = m_pJob->GetPageCount();
     m_nPage = nCount == 0 ? 0 : std::clamp(m_nPage, 0, nCount - 1);
-    // One sheet image serves every page while the paper stays the same.
-    if (nCount == 0) {
-        m_spSheet.reset();
-    } else {
-        if (!m_spSheet)
-            m_spSheet = std::make_unique<VXPaintImage>();
-        if (!m_pJob->RenderSheet(*m_spSheet, m_nPage))
-            m_spSheet.reset();
-    }
+    if (nCount == 0 || !m_pJob->RenderSheet(m_pageView.GetSheet(), m_nPage))
+        m_pageView.ClearSheet();
     if (VXBasicWnd* pLabel = m_refLabel.GetRegisteredWnd())
         pLabel->SetWindowText(GetPageLabel());
     InvalidateRect(nullptr, false);

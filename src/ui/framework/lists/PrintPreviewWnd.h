@@ -15,6 +15,26 @@ class CPrintJob;
 inline constexpr int kPreviewPrinted = 1;
 inline constexpr int kPreviewNotPrinted = 2;
 
+// The preview's page view: one sheet image, whole and centred within a margin, on a grey
+// background.
+class CPrintPageView {
+public:
+    void SetRect(const VXRect& rc) { m_rc = rc; }
+    const VXRect& GetRect() const { return m_rc; }
+    // The sheet to render the page into, made on first use; one serves every page while the
+    // paper stays the same.
+    VXPaintImage& GetSheet();
+    // No page: the background alone.
+    void ClearSheet() { m_spSheet.reset(); }
+    // Where the sheet is drawn; empty without a sheet or without room for it.
+    VXRect GetSheetRect() const;
+    void Paint(VXDrawContext& dc) const;
+
+private:
+    VXRect m_rc;
+    std::unique_ptr<VXPaintImage> m_spSheet;
+};
+
 class CPrintPreviewWnd final : public VXPopupWnd {
 public:
     static constexpr int c_nMargin = 8;
@@ -35,7 +55,7 @@ public:
 
     int GetPageIndex() const { return m_nPage; }
     CWString GetPageLabel() const;
-    const VXRect& GetPageViewRect() const { return m_rcPageView; }
+    const CPrintPageView& GetPageView() const { return m_pageView; }
     // The commands of the buttons, for the kit's own tests.
     void OnPrint();
     void OnCancelPreview();
@@ -51,8 +71,7 @@ private:
 
     CPrintJob* m_pJob;
     int m_nPage = 0;
-    std::unique_ptr<VXPaintImage> m_spSheet;
-    VXRect m_rcPageView;
+    CPrintPageView m_pageView;
     VXWndRef m_refPrint;
     VXWndRef m_refCancel;
     VXWndRef m_refSetup;

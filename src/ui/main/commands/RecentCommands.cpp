@@ -13,32 +13,33 @@ namespace {
 
 constexpr int kRecentCommandsVersion = 1;
 
-FRecentActionRunner& RecentActionRunner()
+FRecentActionRunner& LibraryToolRunner()
 {
     static FRecentActionRunner s_fnRunner;
     return s_fnRunner;
 }
 
+FRecentActionRunner& CoverArtRunner()
+{
+    static FRecentActionRunner s_fnRunner;
+    return s_fnRunner;
+}
+
+int RunRecentAction(const FRecentActionRunner& fnRunner, int nAction, int nType, CMediaInfoArray& files)
+{
+    if (fnRunner)
+        return fnRunner(nAction, files);
+    LogLine(eLogGeneral, u"CMRUCommandHelper", u"Not available: action %d of menu type %d", nAction, nType);
+    return 0;
+}
+
 } // namespace
 
-CMRUActionItem::CMRUActionItem(int nType, const CWString& strText) : m_nType(nType)
+CMRUActionItem::CMRUActionItem(const CWString& strText)
 {
     int nPos = 0;
     m_strName = strText.ReadCountedToken(nPos);
     m_nAction = strText.ReadCountedInt(nPos);
-}
-
-void SetRecentActionRunner(FRecentActionRunner fnRunner)
-{
-    RecentActionRunner() = std::move(fnRunner);
-}
-
-int CMRUActionItem::Execute(CMediaInfoArray& files, bool /*bInPlayingNow*/)
-{
-    if (RecentActionRunner())
-        return RecentActionRunner()(m_nType, m_nAction, files);
-    LogLine(eLogGeneral, u"CMRUCommandHelper", u"Not available: action %d of menu type %d", m_nAction, m_nType);
-    return 0;
 }
 
 CWString CMRUActionItem::Serialize() const
@@ -47,6 +48,26 @@ CWString CMRUActionItem::Serialize() const
     strText.AppendCountedToken(m_strName);
     strText.AppendCountedInt(m_nAction);
     return strText;
+}
+
+int CMRULibraryToolItem::Execute(CMediaInfoArray& files, bool /*bInPlayingNow*/)
+{
+    return RunRecentAction(LibraryToolRunner(), GetAction(), GetType(), files);
+}
+
+void CMRULibraryToolItem::SetRunner(FRecentActionRunner fnRunner)
+{
+    LibraryToolRunner() = std::move(fnRunner);
+}
+
+int CMRUCoverArtItem::Execute(CMediaInfoArray& files, bool /*bInPlayingNow*/)
+{
+    return RunRecentAction(CoverArtRunner(), GetAction(), GetType(), files);
+}
+
+void CMRUCoverArtItem::SetRunner(FRecentActionRunner fnRunner)
+{
+    CoverArtRunner() = std::move(fnRunner);
 }
 
 int CMRUSendToItem::Execute(CMediaInfoArray& files, bool bInPlayingNow)
@@ -71,8 +92,9 @@ std::unique_ptr<CMRUItem> CRecentCommandsHelper::MakeItem(int nType, const CWStr
     case eMRUCommand:
         return std::make_unique<CMRUCommandItem>(strText);
     case eMRULibraryTool:
+        return std::make_unique<CMRULibraryToolItem>(strText);
     case eMRUCoverArt:
-        return std::make_unique<CMRUActionItem>(nType, strText);
+        return std::make_unique<CMRUCoverArtItem>(strText);
     case eMRUSendTo: {
         CSendToInfo target;
         target.Parse(strText);

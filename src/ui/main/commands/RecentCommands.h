@@ -17,31 +17,48 @@ class ISendToServices;
 inline constexpr char16_t kRecentCommandsKey[] = u"Properties";
 inline constexpr char16_t kRecentCommandsValue[] = u"Right Click MRU Items";
 
-// A library tool (type 2) or a cover-art action (type 3): its menu text and action number.
-class CMRUActionItem final : public CMRUItem {
+// What a library tool (type 2) and a cover-art action (type 3) keep: the menu text and the
+// action number.
+class CMRUActionItem : public CMRUItem {
 public:
-    CMRUActionItem(int nType, const CWString& strName, int nAction)
-        : m_nType(nType), m_strName(strName), m_nAction(nAction)
-    {
-    }
-    CMRUActionItem(int nType, const CWString& strText);
-
-    int GetType() const override { return m_nType; }
     CWString GetName() override { return m_strName; }
-    int Execute(CMediaInfoArray& files, bool bInPlayingNow) override;
     CWString Serialize() const override;
     int GetAction() const { return m_nAction; }
 
+protected:
+    CMRUActionItem(const CWString& strName, int nAction) : m_strName(strName), m_nAction(nAction) {}
+    explicit CMRUActionItem(const CWString& strText);
+
 private:
-    int m_nType;
     CWString m_strName;
-    int m_nAction;
+    int m_nAction = 0;
 };
 
-// Runs a library tool or a cover-art action again on new files; the menus that offer those
-// tools install it (they rank above). Without one such an item runs nothing.
-using FRecentActionRunner = std::function<int(int nType, int nAction, CMediaInfoArray& files)>;
-void SetRecentActionRunner(FRecentActionRunner fnRunner);
+// Runs an action of the menu section that offers it again on new files; that section installs
+// it (it ranks above). Without one such an item runs nothing.
+using FRecentActionRunner = std::function<int(int nAction, CMediaInfoArray& files)>;
+
+// A tool of the Library Tools menu section.
+class CMRULibraryToolItem final : public CMRUActionItem {
+public:
+    CMRULibraryToolItem(const CWString& strName, int nAction) : CMRUActionItem(strName, nAction) {}
+    explicit CMRULibraryToolItem(const CWString& strText) : CMRUActionItem(strText) {}
+
+    int GetType() const override { return eMRULibraryTool; }
+    int Execute(CMediaInfoArray& files, bool bInPlayingNow) override;
+    static void SetRunner(FRecentActionRunner fnRunner);
+};
+
+// An action of the Cover Art menu section.
+class CMRUCoverArtItem final : public CMRUActionItem {
+public:
+    CMRUCoverArtItem(const CWString& strName, int nAction) : CMRUActionItem(strName, nAction) {}
+    explicit CMRUCoverArtItem(const CWString& strText) : CMRUActionItem(strText) {}
+
+    int GetType() const override { return eMRUCoverArt; }
+    int Execute(CMediaInfoArray& files, bool bInPlayingNow) override;
+    static void SetRunner(FRecentActionRunner fnRunner);
+};
 
 // A send-to destination.
 class CMRUSendToItem final : public CMRUItem {

@@ -28,7 +28,7 @@
 #include "system/tools/Translation.h"
 #include "ui/main/editors/ContainerDlg.h"
 #include "ui/main/editors/RulesImportExportDlg.h"
-#include "ui/main/editors/StockSearches.h"
+#include "ui/main/editors/StockRulesMenu.h"
 
 namespace {
 
@@ -321,7 +321,7 @@ void CSmartlistEditorDlg::OnAddStockRuleButton()
     RECT rcButton{};
     ::GetWindowRect(Control(kEditorAddStockRuleId), &rcButton);
     const FStockSearchPicker& fnPicker = StockSearchPicker();
-    AddStockRule(fnPicker ? fnPicker(m_hWnd, rcButton) : PickStockSearch(m_hWnd, rcButton));
+    AddStockRule(fnPicker ? fnPicker(m_hWnd, rcButton) : CStockRulesMenu(m_hWnd).Pick(rcButton));
 }
 
 CWString CSmartlistEditorDlg::ComposeSearch()

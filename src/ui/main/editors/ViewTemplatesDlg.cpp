@@ -43,44 +43,6 @@ constexpr int kFieldRowGap = 6;
 constexpr int kFieldLabelWidth = 80;
 constexpr char16_t kLocked[] = u"Locked";
 
-constexpr int kTemplateRowHeight = 220;
-constexpr int kRowInset = 16;
-constexpr int kNameGap = 4;
-
-// A row's two lines: the name and the description (or the stock texts of the empty row).
-std::pair<CWString, CWString> RowLines(const CSavedView* pView)
-{
-    if (!pView)
-        return {Translate(u"Empty View"), Translate(u"A blank view that you can build from scratch.")};
-    return {pView->strName,
-            pView->strDescription.IsEmpty() ? Translate(u"No description available.") : pView->strDescription};
-}
-
-// The list's strings stay for keyboard search and accessibility; the rows are drawn.
-CWString RowText(const CSavedView* pView)
-{
-    const auto [strName, strDescription] = RowLines(pView);
-    return strName + u" - " + strDescription;
-}
-
-// The picture's box: the row's inner height at 4:3.
-VXRect PictureBox(const VXRect& rcInner)
-{
-    const int nHeight = std::max(rcInner.Height(), 0);
-    return VXRect(rcInner.left, rcInner.top, rcInner.left + nHeight * 4 / 3, rcInner.top + nHeight);
-}
-
-HFONT MakeBoldFont()
-{
-    const FontDesc desc = GetDefaultFontDesc();
-    LOGFONTW font{};
-    font.lfHeight = desc.m_nHeight;
-    font.lfWeight = FW_BOLD;
-    const size_t nFace = std::min(desc.m_strFace.size(), static_cast<size_t>(LF_FACESIZE - 1));
-    std::copy_n(desc.m_strFace.data(), nFace, font.lfFaceName);
-    return ::CreateFontIndirectW(&font);
-}
-
 // The scheme to add near: the selected library place's scheme (one level up from a category
 // value), else the first scheme.
 CRefPtr<CBrowserScheme> ReferenceScheme(CBrowserDB& schemes, CHVViewInfo* pSelected)
@@ -141,17 +103,9 @@ HWND CViewTemplatesDlg::Control(int nId) const
 void CViewTemplatesDlg::FillTemplates()
 {
     // A new library view fits any media types: a scheme names none of its own.
-    m_aTemplates = LoadViewTemplates(ViewTemplateFolders(m_pLibrary), m_pLibrary, m_nViewKind, m_nMediaTypes);
-    const VXRect rcPicture = PictureBox(VXRect(0, 0, 0, kTemplateRowHeight - 2 * kRowInset));
-    m_aPictures.clear();
-    for (const CSavedView& view : m_aTemplates)
-        m_aPictures.push_back(LoadSavedViewPreview(view.aPreview, rcPicture.Width(), rcPicture.Height()));
-    if (const HWND hList = Control(kListId)) {
-        ::SendMessageW(hList, LB_RESETCONTENT, 0, 0);
-        for (const CSavedView& view : m_aTemplates)
-            ::SendMessageW(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(&view).GetString()));
-        ::SendMessageW(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RowText(nullptr).GetString()));
-    }
+    m_list.Load(m_pLibrary, m_nViewKind, m_nMediaTypes);
+    if (const HWND hList = Control(kListId))
+        m_list.FillListBox(hList);
     SelectRow(0);
 }
 
@@ -159,15 +113,15 @@ int CViewTemplatesDlg::SelectedRow() const
 {
     const HWND hList = Control(kListId);
     const int nRow = hList ? static_cast<int>(::SendMessageW(hList, LB_GETCURSEL, 0, 0)) : 0;
-    return std::clamp(nRow, 0, static_cast<int>(m_aTemplates.size()));
+    return std::clamp(nRow, 0, static_cast<int>(m_list.GetTemplates().size()));
 }
 
 void CViewTemplatesDlg::SelectRow(int nRow)
 {
     if (const HWND hList = Control(kListId))
         ::SendMessageW(hList, LB_SETCURSEL, static_cast<WPARAM>(nRow), 0);
-    const bool bTemplate = nRow >= 0 && nRow < static_cast<int>(m_aTemplates.size());
-    m_strName = bTemplate ? m_aTemplates[size_t(nRow)].strName : Translate(u"New Library View");
+    const CViewTemplateItem* pRow = m_list.GetItem(nRow);
+    m_strName = pRow && pRow->pView ? pRow->pView->strName : Translate(u"New Library View");
     if (const HWND hName = Control(kNameId))
         ::SetWindowTextW(hName, m_strName.GetString());
 }
@@ -238,7 +192,7 @@ void CViewTemplatesDlg::OnDoubleClickCommand(UINT nId)
 void CViewTemplatesDlg::OnOK()
 {
     const int nRow = SelectedRow();
-    m_nChosen = nRow < static_cast<int>(m_aTemplates.size()) ? nRow : -1;
+    m_nChosen = nRow < static_cast<int>(m_list.GetTemplates().size()) ? nRow : -1;
     if (m_bAddMode) {
         if (const HWND hName = Control(kNameId)) {
             const int nLength = ::GetWindowTextLengthW(hName);
@@ -250,56 +204,17 @@ void CViewTemplatesDlg::OnOK()
     VXFrameDlg::OnOK();
 }
 
-const CVXImage* CViewTemplatesDlg::GetRowPicture(int nRow) const
-{
-    return nRow >= 0 && nRow < static_cast<int>(m_aPictures.size()) ? m_aPictures[size_t(nRow)].get() : nullptr;
-}
-
 LRESULT CViewTemplatesDlg::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     if (nMessage == WM_MEASUREITEM && wParam == kListId) {
-        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kTemplateRowHeight;
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = CViewTemplateList::c_nRowHeight;
         return TRUE;
     }
     if (nMessage == WM_DRAWITEM && wParam == kListId) {
-        DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        m_list.DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     }
     return VXFrameDlg::WindowProc(nMessage, wParam, lParam);
-}
-
-void CViewTemplatesDlg::DrawRow(const DRAWITEMSTRUCT& item)
-{
-    const int nRow = static_cast<int>(item.itemID);
-    if (nRow < 0 || nRow > static_cast<int>(m_aTemplates.size()))
-        return;
-    const bool bSelected = (item.itemState & ODS_SELECTED) != 0;
-    const VXRect rcRow(item.rcItem);
-    FillSolidRect(item.hDC, rcRow, ::GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    const COLORREF crText = ::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-    VXRect rcText(rcRow.left + kRowInset, rcRow.top + kRowInset, rcRow.right - kRowInset, rcRow.bottom - kRowInset);
-    if (const CVXImage* pPicture = GetRowPicture(nRow)) {
-        const VXRect rcPicture = PictureBox(rcText);
-        DrawThumbnailImage(item.hDC, *pPicture, rcPicture, 255, 0);
-        rcText.left = rcPicture.right + kRowInset;
-    }
-    const bool bTemplate = nRow < static_cast<int>(m_aTemplates.size());
-    const auto [strName, strDescription] = RowLines(bTemplate ? &m_aTemplates[size_t(nRow)] : nullptr);
-    const HFONT hBold = MakeBoldFont();
-    const int nNameHeight = GetDefaultFontDesc().m_nHeight > 0 ? GetDefaultFontDesc().m_nHeight : 14;
-    const int nNameBottom = std::min(static_cast<int>(rcText.top) + nNameHeight + kNameGap,
-                                     static_cast<int>(rcText.bottom));
-    DrawSkinText(item.hDC, strName.View(), VXRect(rcText.left, rcText.top, rcText.right, nNameBottom),
-                 kSkinTextEllipsis, hBold, crText);
-    if (hBold)
-        ::DeleteObject(hBold);
-    RECT rcDescription{rcText.left, nNameBottom + kNameGap, rcText.right, rcText.bottom};
-    const int nOldMode = ::SetBkMode(item.hDC, TRANSPARENT);
-    const COLORREF crOld = ::SetTextColor(item.hDC, crText);
-    ::DrawTextW(item.hDC, strDescription.GetString(), strDescription.GetLength(), &rcDescription,
-                DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
-    ::SetTextColor(item.hDC, crOld);
-    ::SetBkMode(item.hDC, nOldMode);
 }
 
 std::optional<SViewTemplateChoice> ChooseViewTemplate(HVDB& library, int nLocationID)

@@ -3,8 +3,7 @@
 // new library view from a template or blank, with its name and its place among the view
 // schemes; "Views" only picks a template. AddLibraryView is the operation behind the tree's
 // command that adds a library view.
-// The rows are the templates of the two template folders that fit the filter's view kind,
-// then "Empty View".
+// The rows are those of its CViewTemplateList.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "system/modules/IToolsImage.h"
 #include "ui/framework/kit/FrameDlg.h"
 #include "ui/main/editors/SavedViewFile.h"
+#include "ui/main/editors/ViewTemplateList.h"
 
 class CHVViewInfo;
 class CBrowserDB;
@@ -50,15 +50,17 @@ public:
 
     // The rows: the templates, then "Empty View" (no template).
     void FillTemplates();
-    const std::vector<CSavedView>& GetTemplates() const { return m_aTemplates; }
-    // A template row's preview picture as drawn (null: none, or the "Empty View" row).
-    const CVXImage* GetRowPicture(int nRow) const;
+    const std::vector<CSavedView>& GetTemplates() const { return m_list.GetTemplates(); }
+    const CViewTemplateList& GetList() const { return m_list; }
     const std::vector<std::pair<int, CWString>>& GetLocations() const { return m_aLocations; }
     void SelectRow(int nRow);
     void SelectLocation(int nIndex);
 
     // Results after OK.
-    const CSavedView* GetChosenTemplate() const { return m_nChosen >= 0 ? &m_aTemplates[size_t(m_nChosen)] : nullptr; }
+    const CSavedView* GetChosenTemplate() const
+    {
+        return m_nChosen >= 0 ? &m_list.GetTemplates()[size_t(m_nChosen)] : nullptr;
+    }
     const CWString& GetName() const { return m_strName; }
     int GetLocationID() const { return m_nLocationID; }
 
@@ -69,8 +71,6 @@ protected:
 private:
     HWND Control(int nId) const;
     int SelectedRow() const;
-    // A row 220 px high: the picture, then the bold name over the description.
-    void DrawRow(const DRAWITEMSTRUCT& item);
 
     HVDB* m_pLibrary;
     bool m_bAddMode;
@@ -78,8 +78,7 @@ private:
     int m_nViewKind;
     uint32_t m_nMediaTypes;
     std::vector<std::pair<int, CWString>> m_aLocations;
-    std::vector<CSavedView> m_aTemplates;
-    std::vector<std::unique_ptr<CVXImage>> m_aPictures; // parallel to m_aTemplates
+    CViewTemplateList m_list;
     int m_nChosen = -1;
     CWString m_strName;
 };

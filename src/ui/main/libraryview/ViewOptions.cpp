@@ -44,7 +44,7 @@
 #include "ui/main/editors/ViewTemplatesDlg.h"
 #include "ui/main/libraryview/SaveViewDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
-#include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ListEditors.h"

@@ -12,7 +12,7 @@
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/editors/ViewSchemeItemDlg.h"
 #include "ui/main/libraryview/ViewOptions.h"
-#include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/viewsettings/ListEditors.h"
 #include "ui/main/viewsettings/ViewPresets.h"
 

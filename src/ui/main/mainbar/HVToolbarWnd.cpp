@@ -88,7 +88,7 @@ bool IHVToolbarServices::AllowsCustomizing()
 
 int IHVToolbarServices::GetIconIndex(const CWString& strIconName)
 {
-    return GetSmallIconIndex(strIconName);
+    return GetSmallIconHelper().GetIconIndex(strIconName);
 }
 
 void IHVToolbarServices::BindMenuMnemonic(char16_t chMnemonic, int nMenu)

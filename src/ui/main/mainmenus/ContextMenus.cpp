@@ -36,7 +36,6 @@ void InstallContextMenus()
 {
     static CColumnMenuFileListServices s_services(GetFileListServices());
     SetFileListServices(&s_services);
-    SetRecentActionRunner([](int nType, int nAction, CMediaInfoArray& files) {
-        return nType == eMRUCoverArt ? RunCoverArtActionById(nAction, files) : RunLibraryToolById(nAction, files);
-    });
+    CMRULibraryToolItem::SetRunner(RunLibraryToolById);
+    CMRUCoverArtItem::SetRunner(RunCoverArtActionById);
 }

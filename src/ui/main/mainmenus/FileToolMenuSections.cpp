@@ -62,12 +62,13 @@ bool AllOfType(const CMediaInfoArray& files, uint32_t nType)
     return files.GetCount() > 0 && files.GetMediaTypeMask() == nType;
 }
 
-void AddRecentAction(CHVMenu& menu, int nType, const VXMenuResult& chosen)
+template <typename TItem>
+void AddRecentAction(CHVMenu& menu, const VXMenuResult& chosen)
 {
     if (!menu.GetRecordRecent())
         return;
     if (CMRUCommandHelper* pRecent = GetMenuServices().GetRecentCommands())
-        pRecent->Add(std::make_unique<CMRUActionItem>(nType, chosen.m_strText, chosen.m_nId));
+        pRecent->Add(std::make_unique<TItem>(chosen.m_strText, chosen.m_nId));
 }
 
 } // namespace
@@ -145,7 +146,7 @@ int CLibraryToolsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
         return ExecuteItem(chosen, menu);
     const int nResult = RunLibraryToolById(chosen.m_nId, m_files);
     if (chosen.m_nId > 0)
-        AddRecentAction(menu, eMRULibraryTool, chosen);
+        AddRecentAction<CMRULibraryToolItem>(menu, chosen);
     return nResult;
 }
 
@@ -304,7 +305,7 @@ int CCoverArtMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
         return ExecuteItem(chosen, menu);
     const int nResult = RunCoverArtActionById(chosen.m_nId, m_files);
     if (chosen.m_nId >= eCoverArtAddFromFile && chosen.m_nId <= eCoverArtSaveExternally)
-        AddRecentAction(menu, eMRUCoverArt, chosen);
+        AddRecentAction<CMRUCoverArtItem>(menu, chosen);
     return nResult;
 }
 

@@ -4,7 +4,7 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/panes/PanesWnd.h"
 
 namespace {
@@ -33,7 +33,7 @@ int CPaneHeaderMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
             return 0;
         menu.AddCommand(pPane, nullptr, Translate(u"Show Check Boxes"), PanesCommand(m_panes, kHVCToggleCheckBoxes, 0));
         pPane->AddSeparator();
-        (void)menu.AddSection(CWString(), std::make_unique<CPaneArrangeMenuSection>(m_panes, m_nPane), pPane);
+        (void)menu.AddSection(CWString(), std::make_unique<CPaneMenuSection>(m_panes, m_nPane), pPane);
     }
     if (m_nPane >= 0)
         menu.AddCommand(pPopup, nullptr, Translate(u"Clear Selection"),

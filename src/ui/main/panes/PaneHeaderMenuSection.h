@@ -1,7 +1,7 @@
 #pragma once
 // CPaneHeaderMenuSection: the panes' part of a pane's context menu: rename and delete of values
 // (tagging), then a "Pane" submenu with check boxes on or off and the items that arrange the
-// panes (CPaneArrangeMenuSection), then the pane's refresh and the refresh of all panes, which
+// panes (CPaneMenuSection), then the pane's refresh and the refresh of all panes, which
 // clear their selections. Refresh-only (panes that cannot be arranged): only the two refreshes.
 // Thread: the UI thread.
 

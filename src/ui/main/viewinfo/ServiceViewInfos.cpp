@@ -16,6 +16,7 @@ constexpr int kInterfacePluginsProductText = 19;
 constexpr int kWebMediaProductText = 15;
 constexpr int kServicesAddress = 42;
 constexpr int kDownloadsSearchFlags = 0x200;
+constexpr int kRecommendationsSearchFlags = 0x2000;
 
 std::vector<SHVWebMediaSite>& WebMediaSites()
 {
@@ -27,6 +28,22 @@ FConversionQueueFiles& ConversionQueueFiles()
 {
     static FConversionQueueFiles s_fnFiles;
     return s_fnFiles;
+}
+
+// The library's files of an empty search with the search flags.
+void ListFilesOfSearchFlags(CMediaInfoArray& files, int nSearchFlags)
+{
+    files.Clear();
+    if (HVDB* pDatabase = GetHVDB()) {
+        const CWStringArray aNoSearches;
+        GetSearchResultsForArray(pDatabase, &aNoSearches, &files, false, nullptr, true, nSearchFlags, nullptr);
+    }
+}
+
+// These places open as a list: "List Mode" is "1" unless stored otherwise.
+CWString ListModeDefault(const CWString& strName, const CWString& strBaseDefault)
+{
+    return strName.CompareNoCase(u"List Mode") == 0 ? CWString(u"1") : strBaseDefault;
 }
 
 } // namespace
@@ -166,19 +183,13 @@ std::unique_ptr<CHVViewContent> CHVDownloadsViewInfo::CreateView(const VXWndRef&
 
 int CHVDownloadsViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
 {
-    files.Clear();
-    if (HVDB* pDatabase = GetHVDB()) {
-        const CWStringArray aNoSearches;
-        GetSearchResultsForArray(pDatabase, &aNoSearches, &files, false, nullptr, true, kDownloadsSearchFlags, nullptr);
-    }
+    ListFilesOfSearchFlags(files, kDownloadsSearchFlags);
     return 1;
 }
 
 CWString CHVDownloadsViewInfo::GetViewStateDefault(const CWString& strType, const CWString& strName) const
 {
-    if (strName.CompareNoCase(u"List Mode") == 0)
-        return u"1";
-    return CHVViewInfo::GetViewStateDefault(strType, strName);
+    return ListModeDefault(strName, CHVViewInfo::GetViewStateDefault(strType, strName));
 }
 
 CHVConverterViewInfo::CHVConverterViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip)
@@ -206,6 +217,22 @@ CHVSchedulerViewInfo::CHVSchedulerViewInfo() : CHVViewInfo(eViewKindScheduler)
 std::unique_ptr<CHVViewContent> CHVSchedulerViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
     return CreatePlaceViewContent(refParent, nParam, *this);
+}
+
+std::unique_ptr<CHVViewContent> CHVRecommendationsViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreateRecommendationsViewContent(refParent, nParam, Clone(), CWString());
+}
+
+int CHVRecommendationsViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
+{
+    ListFilesOfSearchFlags(files, kRecommendationsSearchFlags);
+    return 1;
+}
+
+CWString CHVRecommendationsViewInfo::GetViewStateDefault(const CWString& strType, const CWString& strName) const
+{
+    return ListModeDefault(strName, CHVViewInfo::GetViewStateDefault(strType, strName));
 }
 
 // ---- The services page
@@ -267,6 +294,7 @@ void InstallServiceViewInfos()
     RegisterViewInfoKind(eViewKindScheduler, [](int) { return std::make_unique<CHVSchedulerViewInfo>(); });
     // A new services place takes its texts and page; one read from its text form has them in
     // its properties.
+    RegisterViewInfoKind(eViewKindService28, [](int) { return std::make_unique<CHVRecommendationsViewInfo>(); });
     RegisterViewInfoKind(eViewKindService29, [](int) { return std::make_unique<CHVHomeViewInfo>(); });
     RegisterViewInfoKind(eViewKindServicesPlugins, [](int) { return std::make_unique<CHVServicesViewInfo>(); });
 }

@@ -113,6 +113,18 @@ public:
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
 };
 
+// The recommendations place (kind 28): the recommendations view with no page, under the
+// recommendation header; its files are the library's of the recommendation search flags. Made
+// from its saved text only.
+class CHVRecommendationsViewInfo : public CHVViewInfo {
+public:
+    CHVRecommendationsViewInfo() : CHVViewInfo(eViewKindService28) {}
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
+    // "List Mode": "1".
+    CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
+};
+
 // The home item (kind 29): the suggestion page "Suggest/home.html" of the shared data folder in
 // the recommendations view, under the link-files header. Made from its saved text only.
 class CHVHomeViewInfo : public CHVViewInfo {

@@ -181,10 +181,10 @@ TEST_F(FileListCellsTest, AClickOnAChoiceCellStoresTheChosenIndexInTheCell)
 
 TEST_F(FileListCellsTest, StatusAndFileIconsOfRows)
 {
-    RegisterSmallIcon(u"ListWarning", 5);
-    RegisterSmallIcon(u"ListMissing", 6);
-    RegisterSmallIcon(u"ListAudio", 10);
-    RegisterSmallIcon(u"ListAudioNotInDB", 30);
+    GetSmallIconHelper().RegisterIcon(u"ListWarning", 5);
+    GetSmallIconHelper().RegisterIcon(u"ListMissing", 6);
+    GetSmallIconHelper().RegisterIcon(u"ListAudio", 10);
+    GetSmallIconHelper().RegisterIcon(u"ListAudioNotInDB", 30);
     Fill(m_spLibrary->AllFiles(), false, nullptr);
     CMediaFile* pFirst = m_spList->GetShownFiles().GetFileAt(0);
     CMediaFile* pSecond = m_spList->GetShownFiles().GetFileAt(1);
@@ -202,7 +202,7 @@ TEST_F(FileListCellsTest, StatusAndFileIconsOfRows)
     pThird->SetSavedFlags(kSavedTemporary, false);
     pThird->SetString(u"Media Type", u"Other", false);
     EXPECT_EQ(39, cells.GetFileIcon(2)) << "not in the library, another media type";
-    ClearSmallIcons();
+    GetSmallIconHelper().Clear();
 }
 
 TEST_F(FileListCellsTest, AMissingImageIsReadAgainOnlyAfterItsFileChanged)

@@ -69,8 +69,8 @@ protected:
     void SetUp() override
     {
         CFileListTestFixture::SetUp();
-        RegisterSmallIcon(u"Checked", kServiceColumnsChecked);
-        RegisterSmallIcon(u"Unchecked", kServiceColumnsUnchecked);
+        GetSmallIconHelper().RegisterIcon(u"Checked", kServiceColumnsChecked);
+        GetSmallIconHelper().RegisterIcon(u"Unchecked", kServiceColumnsUnchecked);
         SetFileListCellServices(&m_services);
         m_spLibrary->AddFiles(5);
         CreateList();
@@ -80,7 +80,7 @@ protected:
     void TearDown() override
     {
         SetFileListCellServices(nullptr);
-        ClearSmallIcons();
+        GetSmallIconHelper().Clear();
         CFileListTestFixture::TearDown();
     }
     CMediaFile* FileAt(int nRow) { return m_spList->GetShownFiles().GetFileAt(nRow); }

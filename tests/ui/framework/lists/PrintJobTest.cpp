@@ -5,6 +5,7 @@
 
 #include "ui/framework/lists/PrintJob.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -199,6 +200,19 @@ TEST_F(PrintJobTest, ThePreviewPagesThroughTheSheetsAndPrints)
     preview.MovePage(1);
     preview.MovePage(-1);
     EXPECT_EQ(0, preview.GetPageIndex());
+    // The sheet stands whole and centred in the page view, as large as fits within its margin.
+    const VXRect rcView = preview.GetPageView().GetRect();
+    const VXRect rcSheet = preview.GetPageView().GetSheetRect();
+    ASSERT_FALSE(rcSheet.IsRectEmpty());
+    EXPECT_GE(rcSheet.left, rcView.left);
+    EXPECT_LE(rcSheet.right, rcView.right);
+    EXPECT_GE(rcSheet.top, rcView.top);
+    EXPECT_LE(rcSheet.bottom, rcView.bottom);
+    EXPECT_LE(std::abs((rcSheet.left - rcView.left) - (rcView.right - rcSheet.right)), 1);
+    EXPECT_LE(std::abs((rcSheet.top - rcView.top) - (rcView.bottom - rcSheet.bottom)), 1);
+    const bool bFillsWidth = std::abs(rcSheet.Width() - (rcView.Width() - 8)) <= 1;
+    const bool bFillsHeight = std::abs(rcSheet.Height() - (rcView.Height() - 8)) <= 1;
+    EXPECT_TRUE(bFillsWidth || bFillsHeight);
     const std::filesystem::path shot = HomePath() / "preview.png";
     ASSERT_TRUE(CCompositor::Get().SaveWindowPng(preview.GetHwnd(), shot.string()));
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);

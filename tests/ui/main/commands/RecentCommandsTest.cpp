@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "library/filelists/MediaInfoArray.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/SettingsKey.h"
 #include "ui/main/commands/SendToTestServices.h"
@@ -69,6 +73,37 @@ TEST_F(RecentCommandsTest, TheStoredTextLoadsItsItems)
     recent.LoadFromText(u"(1:1)(1:2)(1:9)(3:abc)(1:2)(15:(4:Tags)(3:401))");
     ASSERT_EQ(recent.GetItems().size(), 1u) << "an unknown type is skipped";
     EXPECT_EQ(recent.GetItems()[0]->GetName(), CWString(u"Tags"));
+}
+
+// A stored library tool and a stored cover-art action load as their own items and each runs
+// its own menu section's action.
+TEST_F(RecentCommandsTest, ALibraryToolAndACoverArtActionRunTheirOwnSectionsAction)
+{
+    std::vector<std::string> astrRuns;
+    CMRULibraryToolItem::SetRunner([&astrRuns](int nAction, CMediaInfoArray&) {
+        astrRuns.push_back("tool " + std::to_string(nAction));
+        return 1;
+    });
+    CMRUCoverArtItem::SetRunner([&astrRuns](int nAction, CMediaInfoArray&) {
+        astrRuns.push_back("cover art " + std::to_string(nAction));
+        return 1;
+    });
+    const CWString strStored = u"(1:1)(1:2)(1:2)(15:(4:Tags)(3:401))(1:3)(21:(9:Get Cover)(4:1002))";
+    CRecentCommandsHelper recent(m_services);
+    recent.LoadFromText(strStored);
+    ASSERT_EQ(recent.GetItems().size(), 2u);
+    ASSERT_NE(nullptr, dynamic_cast<CMRULibraryToolItem*>(recent.GetItems()[0].get()));
+    ASSERT_NE(nullptr, dynamic_cast<CMRUCoverArtItem*>(recent.GetItems()[1].get()));
+    EXPECT_EQ(recent.GetItems()[1]->GetName(), CWString(u"Get Cover"));
+    CMediaInfoArray files;
+    for (const auto& spItem : recent.GetItems())
+        EXPECT_EQ(1, spItem->Execute(files, false));
+    EXPECT_EQ(astrRuns, (std::vector<std::string>{"tool 401", "cover art 1002"}));
+    EXPECT_EQ(recent.SaveToText(), strStored);
+
+    CMRULibraryToolItem::SetRunner(nullptr);
+    CMRUCoverArtItem::SetRunner(nullptr);
+    EXPECT_EQ(0, recent.GetItems()[0]->Execute(files, false)) << "without its section nothing runs";
 }
 
 TEST_F(RecentCommandsTest, SendToItemsOfGonePlaylistsGoAndUnpluggedDevicesStay)

@@ -3,6 +3,7 @@
 // Import / Export replacing every row, a smartlist's name, search and notes, the placement.
 
 #include "ui/main/editors/SmartlistEditorDlg.h"
+#include "ui/main/editors/StockRulesMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,44 @@ TEST_F(SmartlistEditorDlgTest, RowsAreAddedRemovedAndChanged)
                   EXPECT_EQ(dlg.GetModifierRows()->GetAt(0)->GetKind(), eModifyNothing);
               }));
     EXPECT_EQ(editor.GetSearch(), CWString());
+}
+
+TEST_F(SmartlistEditorDlgTest, EveryStockRuleOfTheMenuAddsARuleOrAModifierRow)
+{
+    CStockRulesMenu menu(nullptr);
+    std::vector<CWString> astrSearches;
+    int nSeparators = 0;
+    for (int i = 0; i < menu.GetRoot().GetCount(); ++i) {
+        const VXMenuItem* pItem = menu.GetRoot().GetItem(i);
+        if (pItem->flags & kVXMenuSeparator) {
+            ++nSeparators;
+            continue;
+        }
+        EXPECT_EQ(pItem->id, kStockSearchItemId);
+        astrSearches.push_back(pItem->dataText);
+        if (pItem->text == CWString(u"Audio Only"))
+            EXPECT_EQ(pItem->dataText, CWString(u"[Media Type]=[Audio]"));
+    }
+    ASSERT_EQ(astrSearches.size(), 15U);
+    EXPECT_EQ(nSeparators, 4);
+    EXPECT_EQ(astrSearches.back(), CWString(u"~limit=-1,2,[Artist]"));
+
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock]", nullptr);
+    EXPECT_EQ(0, Run(
+                     editor,
+                     [&](CSmartlistEditorDlg& dlg) {
+                         for (const CWString& strSearch : astrSearches) {
+                             const bool bModifier = strSearch.Left(1) == CWString(u"~");
+                             const int nRules = dlg.GetRuleRows()->GetCount();
+                             const int nModifiers = dlg.GetModifierRows()->GetCount();
+                             dlg.AddStockRule(strSearch);
+                             EXPECT_EQ(dlg.GetRuleRows()->GetCount(), nRules + (bModifier ? 0 : 1))
+                                 << strSearch.ToUtf8();
+                             EXPECT_EQ(dlg.GetModifierRows()->GetCount(), nModifiers + (bModifier ? 1 : 0))
+                                 << strSearch.ToUtf8();
+                         }
+                     },
+                     IDCANCEL));
 }
 
 TEST_F(SmartlistEditorDlgTest, ImportExportReplacesEveryRow)

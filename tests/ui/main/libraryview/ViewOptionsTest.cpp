@@ -37,7 +37,7 @@
 #include "ui/main/libraryview/SaveViewDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
-#include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/main/viewsettings/ListEditors.h"
 
@@ -427,10 +427,14 @@ TEST_F(ViewOptionsTest, ATemplatesPictureIsDrawnBesideItsTextAndTheEmptyRowHasNo
 
     auto spDialog = MakeVXWnd<CViewTemplatesDlg>(GetHVDB(), false, 0, m_spPlace->GetKind(), 0);
     ASSERT_EQ(1u, spDialog->GetTemplates().size());
-    const CVXImage* pRowPicture = spDialog->GetRowPicture(0);
+    const CViewTemplateList& list = spDialog->GetList();
+    ASSERT_EQ(2, list.GetCount());
+    const CVXImage* pRowPicture = list.GetItem(0)->spPicture.get();
     ASSERT_NE(nullptr, pRowPicture);
     EXPECT_LE(pRowPicture->GetHeight(), 188) << "bounded by the row";
-    EXPECT_EQ(nullptr, spDialog->GetRowPicture(1)) << "Empty View";
+    EXPECT_EQ(&spDialog->GetTemplates()[0], list.GetItem(0)->pView);
+    EXPECT_EQ(nullptr, list.GetItem(1)->pView) << "Empty View";
+    EXPECT_EQ(nullptr, list.GetItem(1)->spPicture);
 
     ASSERT_TRUE(spDialog->Create(true, VXWndRef::NoWindow(), VXSize(640, 480)));
     ::ShowWindow(spDialog->GetHwnd(), SW_SHOW);

@@ -9,8 +9,8 @@
 #include "system/commands/HVCommand.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/panes/PaneArrangeMenuSection.h"
 #include "ui/main/panes/PaneHeaderMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 
 namespace panes_test {
 namespace {
@@ -71,7 +71,7 @@ protected:
     }
 
     // The arranging items of pane nPane, in a fresh menu.
-    VXMenuLevel& Fill(int nPane) { return FillWith(std::make_unique<CPaneArrangeMenuSection>(*m_spPanes, nPane)); }
+    VXMenuLevel& Fill(int nPane) { return FillWith(std::make_unique<CPaneMenuSection>(*m_spPanes, nPane)); }
     VXMenuLevel& FillWith(std::unique_ptr<VXCommandHandler> spSection)
     {
         m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
@@ -175,7 +175,7 @@ TEST_F(PaneArrangeMenuTest, EachItemArrangesThePanesItsOwnWay)
 TEST_F(PaneArrangeMenuTest, TheEditorIsOfferedTheMediaTypesOfThePanesFilesOrAllOfThem)
 {
     MakeRecordingPanes(m_spLibrary->AddScheme({u"Genre", u"Artist"}, 0));
-    EXPECT_EQ(CPaneArrangeMenuSection(*m_spPanes, 0).GetMediaTypeMask(), kAllPaneMediaTypes);
+    EXPECT_EQ(CPaneMenuSection(*m_spPanes, 0).GetMediaTypeMask(), kAllPaneMediaTypes);
     m_spPanes.reset();
     m_apPanes.clear();
 
@@ -190,8 +190,8 @@ TEST_F(PaneArrangeMenuTest, TheEditorIsOfferedTheMediaTypesOfThePanesFilesOrAllO
     }
     MakeRecordingPanes(m_spLibrary->AddScheme({u"Genre", u"Artist"}, 0));
     m_spPanes->UpdatePanes(-1, false, false, false);
-    EXPECT_EQ(CPaneArrangeMenuSection(*m_spPanes, 1).GetMediaTypeMask(), kMediaTypeImage | kMediaTypeVideo);
-    EXPECT_EQ(CPaneArrangeMenuSection(*m_spPanes, -1).GetMediaTypeMask(), kMediaTypeImage | kMediaTypeVideo);
+    EXPECT_EQ(CPaneMenuSection(*m_spPanes, 1).GetMediaTypeMask(), kMediaTypeImage | kMediaTypeVideo);
+    EXPECT_EQ(CPaneMenuSection(*m_spPanes, -1).GetMediaTypeMask(), kMediaTypeImage | kMediaTypeVideo);
 }
 
 TEST_F(PaneArrangeMenuTest, TheHeaderMenuRefreshesOnePaneOrAllAndARefreshOnlyPaneOffersNothingElse)

@@ -104,6 +104,23 @@ TEST_F(ServiceViewInfosTest, TheHomeIsMadeAgainFromItsTextAndShowsTheSharedSugge
     EXPECT_EQ(GetSharedDataFolder() + u"Suggest/home.html", CHVHomeViewInfo::GetPageAddress());
 }
 
+TEST_F(ServiceViewInfosTest, TheRecommendationsPlaceIsMadeAgainFromItsTextAndListsOnlyRecommendedFiles)
+{
+    AddSongs(3);
+    CHVRecommendationsViewInfo recommendations;
+    recommendations.SetString(kViewInfoDisplayName, u"Recommended");
+    const std::unique_ptr<CHVViewInfo> spPlace = CHVViewInfo::CreateViewInfoFromText(recommendations.SaveToText());
+    ASSERT_NE(nullptr, spPlace);
+    EXPECT_EQ(eViewKindService28, spPlace->GetKind());
+    ASSERT_NE(nullptr, dynamic_cast<CHVRecommendationsViewInfo*>(spPlace.get()));
+    EXPECT_EQ(CWString(u"Recommended"), spPlace->GetDisplayName());
+    EXPECT_EQ(CWString(u"1"), spPlace->GetViewStateDefault(CWString(), u"List Mode"));
+    EXPECT_EQ(1, spPlace->GetWebViewOption());
+    CMediaInfoArray files(&Library());
+    EXPECT_EQ(1, spPlace->GetFiles(files, nullptr, 0));
+    EXPECT_EQ(0, files.GetCount()) << "plain library songs carry no recommendation flag";
+}
+
 TEST_F(ServiceViewInfosTest, AStoredSearchListsTheLibraryFilesItMatches)
 {
     AddSongs(7); // Artist 1 sings songs 1 and 6

@@ -1,5 +1,5 @@
 #pragma once
-// CPaneArrangeMenuSection: the items of a pane's "Pane" submenu that arrange the panes: edit
+// CPaneMenuSection: the items of a pane's "Pane" submenu that arrange the panes: edit
 // the pane's category, remove the pane, add a pane to its left or right, and the view options.
 // New and edited categories come from the category editor, a seam the editors install; with
 // none installed the add and edit items leave the panes as they are.
@@ -42,10 +42,10 @@ void SetCategoryEditorMaker(FCategoryEditorMaker fnMaker);
 std::unique_ptr<CBrowserCategory> RunCategoryEditor(HVDB* pDatabase, const CBrowserCategory* pCategory,
                                                     uint32_t nMediaMask);
 
-class CPaneArrangeMenuSection final : public VXCommandHandler {
+class CPaneMenuSection final : public VXCommandHandler {
 public:
     // The mask is fixed here, from the files the panes filter into the pane (all of them for -1).
-    CPaneArrangeMenuSection(CPanesWnd& panes, int nPane);
+    CPaneMenuSection(CPanesWnd& panes, int nPane);
 
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;
     int Execute(VXMenuResult& chosen, CHVMenu& menu) override;

@@ -1,7 +1,6 @@
-#include "ui/main/editors/StockSearches.h"
+#include "ui/main/editors/StockRulesMenu.h"
 
 #include "system/tools/Translation.h"
-#include "ui/framework/kit/Menu.h"
 #include "ui/framework/MenuResult.h"
 
 namespace {
@@ -35,24 +34,26 @@ constexpr SStockSearch kStockSearches[] = {
 
 } // namespace
 
-void FillStockSearchMenu(VXMenuLevel& menu)
+CStockRulesMenu::CStockRulesMenu(HWND hOwner) : m_pRoot(m_menu.SetOwner(VXWndRef::FromHwnd(hOwner), nullptr))
+{
+    Fill();
+}
+
+void CStockRulesMenu::Fill()
 {
     for (const SStockSearch& stock : kStockSearches) {
         if (!stock.m_pszCaption)
-            menu.AddSeparator();
+            m_pRoot->AddSeparator();
         else
-            menu.AddItem(kStockSearchItemId, Translate(stock.m_pszCaption), 0, 0, stock.m_pszSearch);
+            m_pRoot->AddItem(kStockSearchItemId, Translate(stock.m_pszCaption), 0, 0, stock.m_pszSearch);
     }
 }
 
-CWString PickStockSearch(HWND hOwner, const RECT& rcButton)
+CWString CStockRulesMenu::Pick(const RECT& rcButton)
 {
-    VXMenu menu;
-    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromHwnd(hOwner), nullptr);
-    FillStockSearchMenu(*pRoot);
     VXMenuResult result;
     bool bDestroyed = false;
     const VXRect rcAnchor(rcButton.left, rcButton.bottom, rcButton.right, rcButton.bottom);
-    menu.Track(result, rcAnchor, &bDestroyed);
+    m_menu.Track(result, rcAnchor, &bDestroyed);
     return bDestroyed || result.m_nId != kStockSearchItemId ? CWString() : result.m_strDataText;
 }

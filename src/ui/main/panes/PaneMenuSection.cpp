@@ -1,4 +1,4 @@
-#include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserCategory.h"
@@ -48,12 +48,12 @@ std::unique_ptr<CBrowserCategory> RunCategoryEditor(HVDB* pDatabase, const CBrow
     return spEditor->GetCategory();
 }
 
-CPaneArrangeMenuSection::CPaneArrangeMenuSection(CPanesWnd& panes, int nPane)
+CPaneMenuSection::CPaneMenuSection(CPanesWnd& panes, int nPane)
     : m_panes(panes), m_nPane(nPane), m_nMediaMask(PaneMediaTypes(panes, nPane))
 {
 }
 
-int CPaneArrangeMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
+int CPaneMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
     CCategoryPaneBase* pPane = m_panes.GetPane(m_nPane);
     if (pPane && pPane->GetCategory().GetKind() != BROWSER_CATEGORY_EMPTY) {
@@ -71,7 +71,7 @@ int CPaneArrangeMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     return 1;
 }
 
-int CPaneArrangeMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
+int CPaneMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
 {
     if (chosen.m_strDataText == kMenuItemCommand)
         return ExecuteItem(chosen, menu);
@@ -102,12 +102,12 @@ int CPaneArrangeMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
     return 1;
 }
 
-std::unique_ptr<CBrowserCategory> CPaneArrangeMenuSection::EditCategory(const CBrowserCategory* pCategory) const
+std::unique_ptr<CBrowserCategory> CPaneMenuSection::EditCategory(const CBrowserCategory* pCategory) const
 {
     return RunCategoryEditor(m_panes.GetDatabase(), pCategory, m_nMediaMask);
 }
 
-void CPaneArrangeMenuSection::UpdatePanes()
+void CPaneMenuSection::UpdatePanes()
 {
     (void)m_panes.UpdatePanes(-1, true, true, true);
 }
