@@ -39,6 +39,7 @@ private:
     // The episode's place, or -1.
     int64_t FindEntry(const CWString& strUrl, uint64_t nHash) const;
     void Grow();
+    void PrefetchFrom(size_t nNext) const;
 
     std::vector<SSlot> m_aSlots; // a power of two long, at most half full
     std::vector<std::shared_ptr<CPodcastEpisode>> m_aEpisodes;

@@ -52,14 +52,17 @@ void ReadEnclosure(const CXmlElementView& element, SEnclosure& enclosure)
 {
     if (enclosure.bFound)
         return;
-    CWString strUrl = element.GetAttribute("url");
+    static constexpr std::string_view kNames[] = {"url", "type", "length"};
+    std::string_view asvValues[std::size(kNames)];
+    element.GetAttributesUtf8(kNames, asvValues);
+    CWString strUrl = CWString::FromUtf8(asvValues[0]);
     strUrl.Trim();
     if (strUrl.IsEmpty())
         return;
     enclosure.bFound = true;
     enclosure.strUrl = std::move(strUrl);
-    enclosure.strType = element.GetAttribute("type");
-    enclosure.nLength = ParseEnclosureLength(element.GetAttributeUtf8("length"));
+    enclosure.strType = asvValues[1].empty() ? CWString() : CWString::FromUtf8(asvValues[1]);
+    enclosure.nLength = ParseEnclosureLength(asvValues[2]);
 }
 
 CWString MimeTwin(const CWString& strMimeType)
