@@ -48,12 +48,10 @@ void SortEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes)
     aKeys.reserve(aEpisodes.size());
     for (size_t i = 0; i < aEpisodes.size(); ++i)
         aKeys.push_back({aEpisodes[i]->date, aEpisodes[i]->title.View(), static_cast<uint32_t>(i)});
-    std::sort(aKeys.begin(), aKeys.end(), [](const SOrderKey& a, const SOrderKey& b) {
+    std::stable_sort(aKeys.begin(), aKeys.end(), [](const SOrderKey& a, const SOrderKey& b) {
         if (a.dDate != b.dDate)
             return a.dDate > b.dDate;
-        if (const int nTitles = CompareNoCaseUnits(a.svTitle, b.svTitle); nTitles != 0)
-            return nTitles > 0;
-        return a.nIndex < b.nIndex;
+        return CompareNoCaseUnits(a.svTitle, b.svTitle) > 0;
     });
     std::vector<std::shared_ptr<CPodcastEpisode>> aSorted;
     aSorted.reserve(aEpisodes.size());
