@@ -48,6 +48,20 @@ bool SameAddress(const CWString& strA, const CWString& strB)
 
 } // namespace
 
+void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes)
+{
+    // The object is fetched first, its texts (read through it) once it has come.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < aEpisodes.size(); ++i) {
+        if (i + 2 * kAhead < aEpisodes.size())
+            __builtin_prefetch(aEpisodes[i + 2 * kAhead].get());
+        if (i + kAhead < aEpisodes.size())
+            aEpisodes[i + kAhead]->PrefetchForRelease();
+        aEpisodes[i].reset();
+    }
+    aEpisodes.clear();
+}
+
 uint64_t CEpisodeIndex::HashOf(const CWString& strUrl)
 {
     const std::u16string_view svUrl = strUrl.View();
@@ -151,7 +165,7 @@ void CEpisodeIndex::Grow()
 void CEpisodeIndex::Clear()
 {
     m_aSlots.clear();
-    m_aEpisodes.clear();
+    ReleaseEpisodes(m_aEpisodes);
 }
 
 void CEpisodeIndex::Swap(CEpisodeIndex& other) noexcept

@@ -12,6 +12,10 @@
 
 class CPodcastEpisode;
 
+// Drops the episodes in order, each fetched a few places ahead (a refresh lets go of thousands
+// read long before, and each release would wait on memory out of the cache).
+void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes);
+
 class CEpisodeIndex {
 public:
     // The episode of that address; null when none.

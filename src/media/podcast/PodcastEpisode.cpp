@@ -259,6 +259,13 @@ void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
     fileType = previous.fileType;
 }
 
+void CPodcastEpisode::PrefetchForRelease() const
+{
+    for (const CWString* pText : {&GetUrl(), &title, &description, &guid, &mimeType, &itunesDuration, &itunesSummary,
+                                  &itunesSubtitle, &itunesImage, &filePath, &fileType})
+        __builtin_prefetch(pText->GetString() - 8); // the text's count and length lie before it
+}
+
 CMediaFile* CPodcastEpisode::GetRecord(bool bVerify)
 {
     HVDB* pDatabase = GetHVDB();

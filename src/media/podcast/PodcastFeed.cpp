@@ -308,6 +308,8 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         }
         // Newest first; equal episodes stay in the order they came.
         SortEpisodes(episodes);
+        mapPrevious.Clear();
+        ReleaseEpisodes(aPrevious);
     } catch (const SPodcastParseError& error) {
         if (strError.IsEmpty())
             strError = CWString::FormatNew(u"%s tag=%s value=%s", error.strContext, error.strElement, error.strValue);
