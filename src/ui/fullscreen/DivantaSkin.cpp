@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/CharCase.h"
 #include "core/NumberText.h"
 #include "system/files/DVDPaths.h"
 #include "system/folders/Folders.h"
@@ -47,6 +48,9 @@ CWString SkinText(std::string_view svValue)
 class CDivantaSkinTextPool {
 public:
     static constexpr size_t kColumns = 8;
+
+    // Room for the distinct texts of a usual skin file, so the table is not rebuilt as it fills.
+    CDivantaSkinTextPool() { m_mapTexts.reserve(128); }
 
     // svValue must outlive the pool (the document's own text). Consecutive items mostly repeat
     // the value before them in the same column (nColumn < kColumns), which is checked first.
@@ -483,12 +487,12 @@ CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWSt
 {
     // A "[Location]" name is resolved as the level changes; others are found as the skin loads.
     if (strBitmap.FindNoCase(u"[Location]") < 0) {
-        CWString strTitle = strBitmap;
-        strTitle.ReplaceChar(u'\\', u'/');
-        strTitle = strTitle.MidFrom(strTitle.ReverseFind(u'/') + 1);
-        if (const int nDot = strTitle.ReverseFind(u'.'); nDot >= 0)
-            strTitle = strTitle.Left(nDot);
-        if (strTitle.CompareNoCase(u"[Logo]") == 0)
+        std::u16string_view svTitle = strBitmap.View();
+        if (const size_t nSlash = svTitle.find_last_of(u"/\\"); nSlash != std::u16string_view::npos)
+            svTitle.remove_prefix(nSlash + 1);
+        if (const size_t nDot = svTitle.rfind(u'.'); nDot != std::u16string_view::npos)
+            svTitle = svTitle.substr(0, nDot);
+        if (CompareNoCaseUnits(svTitle, u"[Logo]") == 0)
             return FindDataFile(u"image:Logo", eFindDataFileArt);
         return strFound;
     }
