@@ -11,8 +11,10 @@
 //   folders (goal: at most 2 times).
 // Each also measures its floor in the same run, the work no design avoids: one copy of a
 // whole frame to the window; pugixml parsing the three files and a stat of every file they
-// name; a readdir walk that parses each folder's skin file with pugixml (a skin is valid only
-// when its whole file is).
+// name, and beside it the same with every attribute of the three files read once as UTF-16
+// text, as the skin holds its values (its layouts alone hold 1,800; the loader shares equal
+// ones, so it may do less); a readdir walk that parses each folder's skin file with pugixml (a
+// skin is valid only when its whole file is).
 
 #include <benchmark/benchmark.h>
 
@@ -155,6 +157,18 @@ void WriteBenchSkin(const std::filesystem::path& folder, const std::string& strB
         std::ofstream(folder / ("Picture" + std::to_string(i) + ".png")) << "x";
 }
 
+// Every attribute of the element and the elements inside it, read as UTF-16 text.
+size_t SkinAttributeUnits(const pugi::xml_node& element)
+{
+    size_t nUnits = 0;
+    for (const pugi::xml_attribute attribute : element.attributes())
+        nUnits += size_t(CWString::FromUtf8(attribute.value()).GetLength());
+    for (const pugi::xml_node child : element.children())
+        if (child.type() == pugi::node_element)
+            nUnits += SkinAttributeUnits(child);
+    return nUnits;
+}
+
 void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
 {
     CBenchFolder folder("halvora-divanta-skins");
@@ -172,6 +186,7 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
     double dSkinMs = 0;
     double dPugiMs = 0;
     double dFloorMs = 0;
+    double dTextsFloorMs = 0;
     CDivantaSkin skin;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
@@ -192,10 +207,19 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
             struct stat info {};
             benchmark::DoNotOptimize(stat(strFile.c_str(), &info));
         }
-        dFloorMs += dParseMs + MsSince(start);
+        const double dStatMs = MsSince(start);
+        dFloorMs += dParseMs + dStatMs;
+        start = CBenchClock::now();
+        for (const char* pszName : {"A", "B", "C"}) {
+            pugi::xml_document document;
+            (void)document.load_file((folder.GetPath() / pszName / "main.xml").c_str());
+            benchmark::DoNotOptimize(SkinAttributeUnits(document.document_element()));
+        }
+        dTextsFloorMs += MsSince(start) + dStatMs;
     }
     state.counters["load_vs_pugixml"] = dPugiMs > 0 ? dSkinMs / dPugiMs : 0;
     state.counters["floor_vs_pugixml"] = dPugiMs > 0 ? dFloorMs / dPugiMs : 0;
+    state.counters["floor_with_texts_vs_pugixml"] = dPugiMs > 0 ? dTextsFloorMs / dPugiMs : 0;
 }
 BENCHMARK(BM_DivantaSkinLoadThreeLevelChain)->Unit(benchmark::kMicrosecond);
 

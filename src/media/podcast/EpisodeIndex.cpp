@@ -48,6 +48,20 @@ bool SameAddress(const CWString& strA, const CWString& strB)
 
 } // namespace
 
+void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes)
+{
+    // The object is fetched first, its texts (read through it) once it has come.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < aEpisodes.size(); ++i) {
+        if (i + 2 * kAhead < aEpisodes.size())
+            __builtin_prefetch(aEpisodes[i + 2 * kAhead].get());
+        if (i + kAhead < aEpisodes.size())
+            aEpisodes[i + kAhead]->PrefetchForRelease();
+        aEpisodes[i].reset();
+    }
+    aEpisodes.clear();
+}
+
 uint64_t CEpisodeIndex::HashOf(const CWString& strUrl)
 {
     const std::u16string_view svUrl = strUrl.View();
@@ -86,13 +100,28 @@ std::shared_ptr<CPodcastEpisode> CEpisodeIndex::Find(const CWString& strUrl) con
 
 std::shared_ptr<CPodcastEpisode> CEpisodeIndex::FindInOrder(const CWString& strUrl, size_t& nNext) const
 {
-    if (nNext < m_aEpisodes.size() && SameAddress(m_aEpisodes[nNext]->GetUrl(), strUrl))
-        return m_aEpisodes[nNext++];
-    const int64_t nEntry = FindEntry(strUrl, HashOf(strUrl));
-    if (nEntry < 0)
-        return nullptr;
-    nNext = static_cast<size_t>(nEntry) + 1;
-    return m_aEpisodes[static_cast<size_t>(nEntry)];
+    std::shared_ptr<CPodcastEpisode> spFound;
+    if (nNext < m_aEpisodes.size() && SameAddress(m_aEpisodes[nNext]->GetUrl(), strUrl)) {
+        spFound = m_aEpisodes[nNext++];
+    } else if (const int64_t nEntry = FindEntry(strUrl, HashOf(strUrl)); nEntry >= 0) {
+        nNext = static_cast<size_t>(nEntry) + 1;
+        spFound = m_aEpisodes[static_cast<size_t>(nEntry)];
+    }
+    PrefetchFrom(nNext);
+    return spFound;
+}
+
+void CEpisodeIndex::PrefetchFrom(size_t nNext) const
+{
+    // A refresh walks thousands of episodes read long before, out of the cache: the one after
+    // the next is fetched now, and the next one's address (its episode fetched the time before).
+    if (nNext + 1 < m_aEpisodes.size())
+        __builtin_prefetch(m_aEpisodes[nNext + 1].get());
+    if (nNext < m_aEpisodes.size()) {
+        const char16_t* pszUrl = m_aEpisodes[nNext]->GetUrl().GetString();
+        __builtin_prefetch(pszUrl - 8);
+        __builtin_prefetch(pszUrl + 24);
+    }
 }
 
 bool CEpisodeIndex::Add(const std::shared_ptr<CPodcastEpisode>& spEpisode)
@@ -136,7 +165,7 @@ void CEpisodeIndex::Grow()
 void CEpisodeIndex::Clear()
 {
     m_aSlots.clear();
-    m_aEpisodes.clear();
+    ReleaseEpisodes(m_aEpisodes);
 }
 
 void CEpisodeIndex::Swap(CEpisodeIndex& other) noexcept

@@ -12,6 +12,10 @@
 
 class CPodcastEpisode;
 
+// Drops the episodes in order, each fetched a few places ahead (a refresh lets go of thousands
+// read long before, and each release would wait on memory out of the cache).
+void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes);
+
 class CEpisodeIndex {
 public:
     // The episode of that address; null when none.
@@ -39,6 +43,7 @@ private:
     // The episode's place, or -1.
     int64_t FindEntry(const CWString& strUrl, uint64_t nHash) const;
     void Grow();
+    void PrefetchFrom(size_t nNext) const;
 
     std::vector<SSlot> m_aSlots; // a power of two long, at most half full
     std::vector<std::shared_ptr<CPodcastEpisode>> m_aEpisodes;

@@ -52,14 +52,17 @@ void ReadEnclosure(const CXmlElementView& element, SEnclosure& enclosure)
 {
     if (enclosure.bFound)
         return;
-    CWString strUrl = element.GetAttribute("url");
+    static constexpr std::string_view kNames[] = {"url", "type", "length"};
+    std::string_view asvValues[std::size(kNames)];
+    element.GetAttributesUtf8(kNames, asvValues);
+    CWString strUrl = CWString::FromUtf8(asvValues[0]);
     strUrl.Trim();
     if (strUrl.IsEmpty())
         return;
     enclosure.bFound = true;
     enclosure.strUrl = std::move(strUrl);
-    enclosure.strType = element.GetAttribute("type");
-    enclosure.nLength = ParseEnclosureLength(element.GetAttributeUtf8("length"));
+    enclosure.strType = asvValues[1].empty() ? CWString() : CWString::FromUtf8(asvValues[1]);
+    enclosure.nLength = ParseEnclosureLength(asvValues[2]);
 }
 
 CWString MimeTwin(const CWString& strMimeType)
@@ -175,35 +178,50 @@ bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const CWString& str
             strMember = std::move(strText);
     };
     item.ForEachChild([&](const CXmlElementView& element) {
-        // The name is read once: each child is held against many names.
+        // The name is read once: each child is held against many names, those of its first letter.
         const std::string_view svName = element.GetNameUtf8();
         const auto fnIs = [&](std::string_view svWanted) { return XmlNameIs(svName, svWanted); };
-        if (fnIs("title")) {
-            fnText(element, title);
-        } else if (fnIs("pubDate") || fnIs("dc:date")) {
-            bDated = ReadPodcastDate(element, pubDate) || bDated;
-        } else if (fnIs("guid")) {
-            fnText(element, guid);
-        } else if (fnIs("description")) {
-            fnText(element, description);
-        } else if (fnIs("enclosure")) {
-            ReadEnclosure(element, enclosure);
-        } else if (fnIs("media:content")) {
-            ReadEnclosure(element, media);
-        } else if (element.NameContains("itunes:")) {
-            CWString strText = CleanFeedText(element.GetData());
+        const auto fnItunes = [&](CWString& strMember) { strMember = CleanFeedText(element.GetData()); };
+        switch (svName.empty() ? '\0' : svName[0] | 0x20) {
+        case 't':
+            if (fnIs("title"))
+                fnText(element, title);
+            break;
+        case 'p':
+        case 'd':
+            if (fnIs("pubDate") || fnIs("dc:date"))
+                bDated = ReadPodcastDate(element, pubDate) || bDated;
+            else if (fnIs("description"))
+                fnText(element, description);
+            break;
+        case 'g':
+            if (fnIs("guid"))
+                fnText(element, guid);
+            break;
+        case 'e':
+            if (fnIs("enclosure"))
+                ReadEnclosure(element, enclosure);
+            break;
+        case 'm':
+            if (fnIs("media:content"))
+                ReadEnclosure(element, media);
+            break;
+        case 'i':
             if (fnIs("itunes:author"))
-                itunesAuthor = std::move(strText);
+                fnItunes(itunesAuthor);
             else if (fnIs("itunes:subtitle"))
-                itunesSubtitle = std::move(strText);
+                fnItunes(itunesSubtitle);
             else if (fnIs("itunes:summary"))
-                itunesSummary = std::move(strText);
+                fnItunes(itunesSummary);
             else if (fnIs("itunes:image"))
-                itunesImage = std::move(strText);
+                fnItunes(itunesImage);
             else if (fnIs("itunes:keywords"))
-                itunesKeywords = std::move(strText);
+                fnItunes(itunesKeywords);
             else if (fnIs("itunes:duration"))
-                itunesDuration = std::move(strText);
+                fnItunes(itunesDuration);
+            break;
+        default:
+            break;
         }
     });
     url = enclosure.strUrl.IsNotEmpty() ? enclosure.strUrl : media.strUrl;
@@ -239,6 +257,13 @@ void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
     date = dDate;
     filePath = previous.filePath;
     fileType = previous.fileType;
+}
+
+void CPodcastEpisode::PrefetchForRelease() const
+{
+    for (const CWString* pText : {&GetUrl(), &title, &description, &guid, &mimeType, &itunesDuration, &itunesSummary,
+                                  &itunesSubtitle, &itunesImage, &filePath, &fileType})
+        __builtin_prefetch(pText->GetString() - 8); // the text's count and length lie before it
 }
 
 CMediaFile* CPodcastEpisode::GetRecord(bool bVerify)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/CharCase.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
@@ -33,12 +34,30 @@ bool ChannelNameIs(const CWString& strName, const char16_t* pszName)
     return strName.CompareNoCase(pszName) == 0;
 }
 
-// Ordered by date, newest first; equal dates by title, descending; a newcomer goes after equals.
-bool GoesBefore(const CPodcastEpisode& newcomer, const CPodcastEpisode& existing)
+// Ordered by date, newest first; equal dates by title, descending; equals in the order they
+// stand. The order is found on keys held side by side: a feed's thousands of episodes would
+// otherwise each be visited at every comparison.
+void SortEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes)
 {
-    if (newcomer.date != existing.date)
-        return newcomer.date > existing.date;
-    return newcomer.title.CompareNoCase(existing.title) > 0;
+    struct SOrderKey {
+        double dDate;
+        std::u16string_view svTitle;
+        uint32_t nIndex;
+    };
+    std::vector<SOrderKey> aKeys;
+    aKeys.reserve(aEpisodes.size());
+    for (size_t i = 0; i < aEpisodes.size(); ++i)
+        aKeys.push_back({aEpisodes[i]->date, aEpisodes[i]->title.View(), static_cast<uint32_t>(i)});
+    std::stable_sort(aKeys.begin(), aKeys.end(), [](const SOrderKey& a, const SOrderKey& b) {
+        if (a.dDate != b.dDate)
+            return a.dDate > b.dDate;
+        return CompareNoCaseUnits(a.svTitle, b.svTitle) > 0;
+    });
+    std::vector<std::shared_ptr<CPodcastEpisode>> aSorted;
+    aSorted.reserve(aEpisodes.size());
+    for (const SOrderKey& key : aKeys)
+        aSorted.push_back(std::move(aEpisodes[key.nIndex]));
+    aEpisodes.swap(aSorted);
 }
 
 // Whether CleanFeedText would leave the text as it is: no markup, entity, special blank, dash,
@@ -287,9 +306,10 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             episodes.push_back(std::move(spEpisode));
             dFallback -= 1.0;
         }
-        // Newest first; a stable sort keeps equal episodes in the order they came.
-        std::stable_sort(episodes.begin(), episodes.end(),
-                         [](const auto& spA, const auto& spB) { return GoesBefore(*spA, *spB); });
+        // Newest first; equal episodes stay in the order they came.
+        SortEpisodes(episodes);
+        mapPrevious.Clear();
+        ReleaseEpisodes(aPrevious);
     } catch (const SPodcastParseError& error) {
         if (strError.IsEmpty())
             strError = CWString::FormatNew(u"%s tag=%s value=%s", error.strContext, error.strElement, error.strValue);
@@ -357,8 +377,7 @@ void CPodcastFeed::AddVideoSiteEpisodes(const std::vector<SVideoSiteVideo>& aVid
             continue;
         episodes.push_back(std::move(spEpisode));
     }
-    std::stable_sort(episodes.begin(), episodes.end(),
-                     [](const auto& spA, const auto& spB) { return GoesBefore(*spA, *spB); });
+    SortEpisodes(episodes);
 }
 
 CWString CPodcastFeed::FetchCoverArt(const CWString& strImageUrl) const

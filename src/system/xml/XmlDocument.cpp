@@ -716,7 +716,10 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
 // The same for a stored name, read only as far as it matches.
 bool NameEqualsNoCaseAscii(const char* pszName, std::string_view svWanted)
 {
+    // Names are mostly written as asked for: the same letters are passed over before any is lowered.
     size_t i = 0;
+    while (i < svWanted.size() && pszName[i] == svWanted[i])
+        ++i;
     for (; i < svWanted.size(); ++i) {
         if (pszName[i] == '\0' || LowerAscii(pszName[i]) != LowerAscii(svWanted[i]))
             return false;
@@ -800,11 +803,19 @@ void CXmlElementView::GetAttributesUtf8(std::span<const std::string_view> asvNam
     if (!m_pNode)
         return;
     const size_t nCount = std::min(asvNames.size(), asvValues.size());
-    for (pugi::xml_attribute attr = NodeOfView(m_pNode).first_attribute(); attr; attr = attr.next_attribute()) {
-        for (size_t i = 0; i < nCount; ++i) {
+    size_t nFound = 0;
+    // Attributes mostly stand in the order asked for: each search starts after the last name found.
+    size_t nNext = 0;
+    for (pugi::xml_attribute attr = NodeOfView(m_pNode).first_attribute(); attr && nFound < nCount;
+         attr = attr.next_attribute()) {
+        const char* pszName = attr.name();
+        for (size_t k = 0; k < nCount; ++k) {
+            const size_t i = nNext + k < nCount ? nNext + k : nNext + k - nCount;
             // The first attribute of a name counts, as for GetAttributeUtf8.
-            if (asvValues[i].data() == nullptr && NameEqualsNoCaseAscii(attr.name(), asvNames[i])) {
+            if (asvValues[i].data() == nullptr && NameEqualsNoCaseAscii(pszName, asvNames[i])) {
                 asvValues[i] = attr.value();
+                ++nFound;
+                nNext = i + 1 < nCount ? i + 1 : 0;
                 break;
             }
         }

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "core/CharCase.h"
 #include "core/NumberText.h"
 #include "system/files/DVDPaths.h"
 #include "system/folders/Folders.h"
@@ -30,6 +33,94 @@ bool IsPlainSkinPath(std::string_view svPath)
         nStart = nEnd + 1;
     }
     return true;
+}
+
+// The text of an attribute; empty for none.
+CWString SkinText(std::string_view svValue)
+{
+    return svValue.empty() ? CWString() : CWString::FromUtf8(svValue);
+}
+
+} // namespace
+
+// A skin repeats a few texts (placements, bases, crops, item names, locations) in every
+// layout and item: each distinct one of a file is converted once and shared.
+class CDivantaSkinTextPool {
+public:
+    static constexpr size_t kColumns = 8;
+
+    // Room for the distinct texts of a usual skin file, so the table is not rebuilt as it fills.
+    CDivantaSkinTextPool() { m_mapTexts.reserve(128); }
+
+    // svValue must outlive the pool (the document's own text). Consecutive items mostly repeat
+    // the value before them in the same column (nColumn < kColumns), which is checked first.
+    const CWString& Get(std::string_view svValue, size_t nColumn)
+    {
+        if (svValue.empty())
+            return m_strEmpty;
+        SLast& last = m_aLast[nColumn];
+        if (last.pText && svValue == last.svValue)
+            return *last.pText;
+        auto [it, bNew] = m_mapTexts.try_emplace(svValue);
+        if (bNew)
+            it->second = CWString::FromUtf8(svValue);
+        last = {svValue, &it->second};
+        return it->second;
+    }
+
+private:
+    struct SLast {
+        std::string_view svValue;
+        const CWString* pText = nullptr;
+    };
+    std::unordered_map<std::string_view, CWString> m_mapTexts;
+    SLast m_aLast[kColumns];
+    CWString m_strEmpty;
+};
+
+namespace {
+
+// An item's attributes, read in one pass; a free picture reads the last four too.
+enum EItemAttribute {
+    eItemBitmap,
+    eItemRect,
+    eItemAlpha,
+    eItemAlignment,
+    eItemColumns,
+    eItemRows,
+    eItemCells,
+    eItemLocation,
+    eItemStyle,
+    eItemBackground,
+    eItemMaintainAspectRatio,
+    eItemAttributeCount
+};
+constexpr std::string_view kItemAttributeNames[eItemAttributeCount] = {
+    "Bitmap",   "Rect",  "Alpha",      "Alignment",          "Columns", "Rows", "Cells",
+    "Location", "Style", "Background", "MaintainAspectRatio"};
+
+int ReadSkinIntUtf8(std::string_view svValue)
+{
+    return svValue.empty() ? 0 : ReadDivantaSkinInt(CWString::FromUtf8(svValue));
+}
+
+CWString FindSkinPath(const CWString& strFolder, const CWString& strName);
+
+// The same for a name as the file holds it, in a folder given in UTF-8: the usual plain name is
+// looked up without making its text.
+CWString FindSkinPath(const std::string& strFolderUtf8, const CWString& strFolder, std::string_view svName)
+{
+    if (svName.empty())
+        return {};
+    if (svName[0] != '/' && svName[0] != '\\' && svName.find_first_of(":\\") == std::string_view::npos) {
+        std::string strPlain;
+        strPlain.reserve(strFolderUtf8.size() + svName.size());
+        strPlain.append(strFolderUtf8).append(svName);
+        struct stat info {};
+        if (IsPlainSkinPath(strPlain) && ::stat(strPlain.c_str(), &info) == 0)
+            return CWString::FromUtf8(strPlain);
+    }
+    return FindSkinPath(strFolder, CWString::FromUtf8(svName));
 }
 
 // A name of the skin (backslashes or slashes, ".." allowed) inside strFolder, each part found
@@ -192,19 +283,21 @@ bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReset, std::vector<C
     const CXmlElementView root = document.GetRootView();
     ReadSkinElement(root, strFolder, astrChain);
     m_strSkinFolder = strFolder;
+    m_strSkinFolderUtf8 = strFolder.ToUtf8();
+    CDivantaSkinTextPool pool;
     if (const CXmlElementView background = root.FirstChild("Animation").FirstChild("Background")) {
         ReadItem(background, 1, m_background);
         m_nBackgroundMode = ReadDivantaSkinInt(background.GetAttribute("Mode"));
     }
     ReadButtons(root);
-    ReadLayouts(root);
+    ReadLayouts(root, pool);
     ReadList(root);
     ReadDialog(root);
     ReadScroll(root);
     ReadPlayerControls(root);
     ReadSounds(root);
-    ReadPictures(root, bReset);
-    ReadTexts(root, bReset);
+    ReadPictures(root, bReset, pool);
+    ReadTexts(root, bReset, pool);
     ReadMenu(root);
     m_strSkinPath = strPath;
     return true;
@@ -230,15 +323,23 @@ void CDivantaSkin::ReadSkinElement(const CXmlElementView& root, const CWString& 
 
 void CDivantaSkin::ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item) const
 {
+    std::string_view asvValues[eItemAttributeCount];
+    element.GetAttributesUtf8(std::span(kItemAttributeNames).first(eItemCells + 1),
+                              std::span(asvValues).first(eItemCells + 1));
+    ReadItemValues(asvValues, nFrames, item);
+}
+
+void CDivantaSkin::ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item) const
+{
     item = SDivantaSkinItem();
     item.nFrames = nFrames;
-    item.strBitmap = FindSkinPath(m_strSkinFolder, element.GetAttribute("Bitmap"));
-    item.strRect = element.GetAttribute("Rect");
-    item.nAlpha = ReadDivantaSkinAlpha(element.GetAttribute("Alpha"));
-    item.nAlignment = ReadDivantaSkinInt(element.GetAttribute("Alignment"));
-    item.nColumns = ReadDivantaSkinInt(element.GetAttribute("Columns"));
-    item.nRows = ReadDivantaSkinInt(element.GetAttribute("Rows"));
-    item.strCells = element.GetAttribute("Cells");
+    item.strBitmap = FindSkinPath(m_strSkinFolderUtf8, m_strSkinFolder, asvValues[eItemBitmap]);
+    item.strRect = SkinText(asvValues[eItemRect]);
+    item.nAlpha = ReadDivantaSkinAlpha(SkinText(asvValues[eItemAlpha]));
+    item.nAlignment = ReadSkinIntUtf8(asvValues[eItemAlignment]);
+    item.nColumns = ReadSkinIntUtf8(asvValues[eItemColumns]);
+    item.nRows = ReadSkinIntUtf8(asvValues[eItemRows]);
+    item.strCells = SkinText(asvValues[eItemCells]);
 }
 
 void CDivantaSkin::ReadButtons(const CXmlElementView& root)
@@ -262,24 +363,33 @@ void CDivantaSkin::ReadButtons(const CXmlElementView& root)
     }
 }
 
-void CDivantaSkin::ReadLayouts(const CXmlElementView& root)
+void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinTextPool& pool)
 {
     const CXmlElementView layouts = root.FirstChild("Layout");
     if (!layouts)
         return;
     size_t nPosition = 0;
+    std::vector<SDivantaSkinLayoutEntry> aEntries;
     for (CXmlElementView element = layouts.FirstChild("Layout"); element; element = element.NextSibling("Layout")) {
         SDivantaSkinLayout layout;
-        layout.strName = element.GetAttribute("Name");
-        layout.strLocation = element.GetAttribute("Location");
+        static constexpr std::string_view kLayoutNames[] = {"Name", "Location"};
+        std::string_view asvLayout[std::size(kLayoutNames)];
+        element.GetAttributesUtf8(kLayoutNames, asvLayout);
+        layout.strName = SkinText(asvLayout[0]);
+        layout.strLocation = pool.Get(asvLayout[1], 0);
         static constexpr std::string_view kEntryNames[] = {"Name", "Placement", "Size", "Crop", "Base", "Condition"};
         std::string_view asvValues[std::size(kEntryNames)];
-        const auto text = [](std::string_view sv) { return sv.empty() ? CWString() : CWString::FromUtf8(sv); };
+        // Gathered in one reused list, so each layout's list is allocated once at its size.
+        aEntries.clear();
         for (CXmlElementView item = element.FirstChild("Item"); item; item = item.NextSibling("Item")) {
             item.GetAttributesUtf8(kEntryNames, asvValues);
-            layout.aEntries.push_back({text(asvValues[0]), text(asvValues[1]), text(asvValues[2]), text(asvValues[3]),
-                                       text(asvValues[4]), text(asvValues[5])});
+            SDivantaSkinLayoutEntry& entry = aEntries.emplace_back();
+            CWString* const apstrEntry[] = {&entry.strName, &entry.strPlacement, &entry.strSize,
+                                            &entry.strCrop, &entry.strBase,      &entry.strCondition};
+            for (size_t i = 0; i < std::size(apstrEntry); ++i)
+                *apstrEntry[i] = pool.Get(asvValues[i], i + 1);
         }
+        layout.aEntries.assign(std::make_move_iterator(aEntries.begin()), std::make_move_iterator(aEntries.end()));
         // A derived skin's layouts come before its base's, in file order.
         const size_t nAt = std::min(nPosition++, m_aLayouts.size());
         m_aLayouts.insert(m_aLayouts.begin() + std::ptrdiff_t(nAt), std::move(layout));
@@ -377,12 +487,12 @@ CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWSt
 {
     // A "[Location]" name is resolved as the level changes; others are found as the skin loads.
     if (strBitmap.FindNoCase(u"[Location]") < 0) {
-        CWString strTitle = strBitmap;
-        strTitle.ReplaceChar(u'\\', u'/');
-        strTitle = strTitle.MidFrom(strTitle.ReverseFind(u'/') + 1);
-        if (const int nDot = strTitle.ReverseFind(u'.'); nDot >= 0)
-            strTitle = strTitle.Left(nDot);
-        if (strTitle.CompareNoCase(u"[Logo]") == 0)
+        std::u16string_view svTitle = strBitmap.View();
+        if (const size_t nSlash = svTitle.find_last_of(u"/\\"); nSlash != std::u16string_view::npos)
+            svTitle.remove_prefix(nSlash + 1);
+        if (const size_t nDot = svTitle.rfind(u'.'); nDot != std::u16string_view::npos)
+            svTitle = svTitle.substr(0, nDot);
+        if (CompareNoCaseUnits(svTitle, u"[Logo]") == 0)
             return FindDataFile(u"image:Logo", eFindDataFileArt);
         return strFound;
     }
@@ -393,43 +503,49 @@ CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWSt
     return strPath;
 }
 
-void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear)
+void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool)
 {
     const CXmlElementView pictures = root.FirstChild("Picture");
     if (!pictures)
         return;
     if (bClear)
         m_aPictures.clear();
+    std::string_view asvValues[eItemAttributeCount];
     for (CXmlElementView element = pictures.FirstChild("Item"); element; element = element.NextSibling("Item")) {
         SDivantaSkinPicture picture;
-        ReadItem(element, 1, picture.item);
-        picture.item.nAlpha = ReadDivantaItemAlpha(element.GetAttribute("Alpha"));
-        picture.strTemplate = ReadPictureTemplate(element.GetAttribute("Bitmap"), picture.item.strBitmap);
-        picture.strLocation = element.GetAttribute("Location");
-        picture.nStyle = ReadDivantaSkinInt(element.GetAttribute("Style"));
-        picture.nBackground = ReadDivantaSkinInt(element.GetAttribute("Background"));
-        picture.nMaintainAspectRatio = ReadDivantaSkinInt(element.GetAttribute("MaintainAspectRatio"));
+        element.GetAttributesUtf8(kItemAttributeNames, asvValues);
+        ReadItemValues(asvValues, 1, picture.item);
+        picture.item.nAlpha = ReadDivantaItemAlpha(SkinText(asvValues[eItemAlpha]));
+        picture.strTemplate = ReadPictureTemplate(SkinText(asvValues[eItemBitmap]), picture.item.strBitmap);
+        picture.strLocation = pool.Get(asvValues[eItemLocation], 0);
+        picture.nStyle = ReadSkinIntUtf8(asvValues[eItemStyle]);
+        picture.nBackground = ReadSkinIntUtf8(asvValues[eItemBackground]);
+        picture.nMaintainAspectRatio = ReadSkinIntUtf8(asvValues[eItemMaintainAspectRatio]);
         m_aPictures.push_back(std::move(picture));
     }
 }
 
-void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear)
+void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool)
 {
     const CXmlElementView texts = root.FirstChild("Text");
     if (!texts)
         return;
     if (bClear)
         m_aTexts.clear();
+    static constexpr std::string_view kTextNames[] = {"Location",  "Text",           "Rect",      "Size",
+                                                      "TextColor", "Capitalization", "Alignment", "Alpha"};
+    std::string_view asvValues[std::size(kTextNames)];
     for (CXmlElementView element = texts.FirstChild("Item"); element; element = element.NextSibling("Item")) {
+        element.GetAttributesUtf8(kTextNames, asvValues);
         SDivantaSkinText text;
-        text.strLocation = element.GetAttribute("Location");
-        text.strText = element.GetAttribute("Text");
-        text.strRect = element.GetAttribute("Rect");
-        text.strSize = element.GetAttribute("Size");
-        text.nColor = ReadDivantaSkinColor(element.GetAttribute("TextColor"));
-        text.nCapitalization = ReadDivantaSkinInt(element.GetAttribute("Capitalization"));
-        text.nAlignment = ReadDivantaSkinInt(element.GetAttribute("Alignment"));
-        text.nAlpha = ReadDivantaItemAlpha(element.GetAttribute("Alpha"));
+        text.strLocation = pool.Get(asvValues[0], 0);
+        text.strText = SkinText(asvValues[1]);
+        text.strRect = SkinText(asvValues[2]);
+        text.strSize = pool.Get(asvValues[3], 1);
+        text.nColor = ReadDivantaSkinColor(SkinText(asvValues[4]));
+        text.nCapitalization = ReadSkinIntUtf8(asvValues[5]);
+        text.nAlignment = ReadSkinIntUtf8(asvValues[6]);
+        text.nAlpha = ReadDivantaItemAlpha(SkinText(asvValues[7]));
         m_aTexts.push_back(std::move(text));
     }
 }

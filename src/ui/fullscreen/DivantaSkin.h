@@ -15,12 +15,15 @@
 //   the sky object come with them; this object holds their look only.
 // Thread: the UI thread.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 
 class CXmlElementView;
+class CDivantaSkinTextPool;
 
 inline constexpr uint32_t kDivantaNoColor = 0xFFFFFFFFU;
 inline constexpr int kDivantaSkinVersion = 23;
@@ -159,21 +162,24 @@ private:
     bool LoadChain(const CWString& strPath, bool bReset, std::vector<CWString>& astrChain);
     void ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, std::vector<CWString>& astrChain);
     void ReadButtons(const CXmlElementView& root);
-    void ReadLayouts(const CXmlElementView& root);
+    void ReadLayouts(const CXmlElementView& root, CDivantaSkinTextPool& pool);
     void ReadList(const CXmlElementView& root);
     void ReadDialog(const CXmlElementView& root);
     void ReadScroll(const CXmlElementView& root);
     void ReadPlayerControls(const CXmlElementView& root);
     void ReadSounds(const CXmlElementView& root);
-    void ReadPictures(const CXmlElementView& root, bool bClear);
-    void ReadTexts(const CXmlElementView& root, bool bClear);
+    void ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool);
+    void ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool);
     void ReadMenu(const CXmlElementView& root);
     void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item) const;
+    // asvValues: the item's attributes in the order of the loader's item names.
+    void ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item) const;
     // strFound: the bitmap as the item found it in the skin's folder.
     CWString ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound) const;
     CWString ResolveSoundPath(const CWString& strValue) const;
 
     CWString m_strSkinFolder;
+    std::string m_strSkinFolderUtf8;
     CWString m_strSkinPath;
     CWString m_strName;
     CWString m_strAuthor;

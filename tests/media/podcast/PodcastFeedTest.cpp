@@ -104,6 +104,39 @@ TEST_F(PodcastFeedTest, ItemsBecomeEpisodesNewestFirstOncePerAddress)
     EXPECT_DOUBLE_EQ(spUndated->FindEpisode(u"http://h/6.mp3")->date, std::floor(GetLocalTimeAsDate().GetValue()));
 }
 
+// Episodes of one date go by title, descending and ignoring case; equal ones stay in the order
+// the feed lists them, in a feed long enough that its order is not the one it came in.
+TEST_F(PodcastFeedTest, EpisodesOfOneDateGoByTitleDescendingAndEqualsKeepTheirOrder)
+{
+    const auto fnDated = [](const std::string& strTitle, int nDay, int nUrl) {
+        return "<item><title>" + strTitle + "</title><pubDate>" + std::to_string(nDay) +
+               " Dec 2026 10:00:00 GMT</pubDate><enclosure url=\"http://h/d" + std::to_string(nUrl) + ".mp3\"/></item>";
+    };
+    std::string strItems;
+    for (int i = 0; i < 40; ++i) {
+        // Each day: "Alpha", "bravo", "alpha", days counting up, so every one moves.
+        strItems += fnDated("Alpha", 1 + i % 20, 3 * i) + fnDated("bravo", 1 + i % 20, 3 * i + 1) +
+                    fnDated("alpha", 1 + i % 20, 3 * i + 2);
+    }
+    CWString strError;
+    ASSERT_TRUE(Parse(strItems, strError)) << strError.ToUtf8();
+    const auto aEpisodes = m_spFeed->GetEpisodes();
+    ASSERT_EQ(aEpisodes.size(), 120u);
+    for (int nDay = 20, nAt = 0; nDay >= 1; --nDay) {
+        // The day's two passes (i and i + 20), titles descending, equals in feed order.
+        const int i = nDay - 1;
+        const std::pair<const char16_t*, int> aWanted[] = {{u"bravo", 3 * i + 1},    {u"bravo", 3 * (i + 20) + 1},
+                                                           {u"Alpha", 3 * i},        {u"alpha", 3 * i + 2},
+                                                           {u"Alpha", 3 * (i + 20)}, {u"alpha", 3 * (i + 20) + 2}};
+        for (const auto& [pszTitle, nUrl] : aWanted) {
+            SCOPED_TRACE(nAt);
+            EXPECT_EQ(aEpisodes[nAt]->title, pszTitle);
+            EXPECT_EQ(aEpisodes[nAt]->GetUrl(), CWString::FromUtf8("http://h/d" + std::to_string(nUrl) + ".mp3"));
+            ++nAt;
+        }
+    }
+}
+
 // A feed of thousands of items read twice: each address is one episode whatever its case (also
 // beyond ASCII), each is found by its address in any case, and each keeps the state it had.
 TEST_F(PodcastFeedTest, AThousandsLongFeedReadAgainFindsEveryEpisodeByItsAddressInAnyCase)

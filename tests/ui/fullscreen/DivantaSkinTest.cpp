@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/HalvoraTest.h"
 
@@ -138,6 +140,48 @@ TEST_F(CDivantaSkinTest, ADerivedSkinInheritsAndOverridesItsBase)
     EXPECT_TRUE(skin.GetSound(eDivantaSoundBack).IsEmpty()) << "Sounds without Back has no back sound";
     ASSERT_EQ(skin.GetPictures().size(), 1U);
     EXPECT_EQ(skin.GetPictures()[0].strLocation, CWString(u"own"));
+}
+
+// Layout items keep each value as written, where neighbours repeat it, differ from it or only
+// in letter case, and where one value stands in several columns.
+TEST_F(CDivantaSkinTest, LayoutItemsKeepEveryValueAsWritten)
+{
+    using Entry = std::array<const char*, 6>; // Name, Placement, Size, Crop, Base, Condition
+    const std::vector<std::vector<Entry>> aaLayouts = {
+        {{"Client", "Left", "10%", "0", "Client", ""},
+         {"List", "left", "10%", "0", "Client", "[Width]>100"},
+         {"Left", "Left", "", "1", "List", ""}},
+        {{"Header", "Top", "8%", "0", "Client", ""}, {"Client", "Left", "10%", "", "Header", "[Width]>100"}},
+    };
+    std::string strLayouts = "<Layout>";
+    for (size_t i = 0; i < aaLayouts.size(); ++i) {
+        strLayouts += "<Layout Name=\"L" + std::to_string(i) + "\" Location=\"*\">";
+        for (const Entry& entry : aaLayouts[i]) {
+            strLayouts += "<Item";
+            const char* const apszNames[] = {"Name", "Placement", "Size", "Crop", "Base", "Condition"};
+            for (size_t j = 0; j < entry.size(); ++j)
+                if (*entry[j] != '\0')
+                    strLayouts += std::string(" ") + apszNames[j] + "=\"" + entry[j] + "\"";
+            strLayouts += "/>";
+        }
+        strLayouts += "</Layout>";
+    }
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(WriteSkin("Layouts", Skin("<Skin Name=\"Layouts\"/>" + strLayouts + "</Layout>")), true));
+    ASSERT_EQ(skin.GetLayouts().size(), aaLayouts.size());
+    for (size_t i = 0; i < aaLayouts.size(); ++i) {
+        const SDivantaSkinLayout& layout = skin.GetLayouts()[i];
+        EXPECT_EQ(layout.strLocation, CWString(u"*"));
+        ASSERT_EQ(layout.aEntries.size(), aaLayouts[i].size());
+        for (size_t j = 0; j < aaLayouts[i].size(); ++j) {
+            const SDivantaSkinLayoutEntry& entry = layout.aEntries[j];
+            const CWString* const apstrRead[] = {&entry.strName, &entry.strPlacement, &entry.strSize,
+                                                 &entry.strCrop, &entry.strBase,      &entry.strCondition};
+            for (size_t k = 0; k < std::size(apstrRead); ++k)
+                EXPECT_EQ(apstrRead[k]->ToUtf8(), aaLayouts[i][j][k])
+                    << "layout " << i << " item " << j << " value " << k;
+        }
+    }
 }
 
 TEST_F(CDivantaSkinTest, BaseCyclesStopAndResetForgetsThePreviousSkin)
