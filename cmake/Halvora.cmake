@@ -111,8 +111,11 @@ function(halvora_test_area area)
     if(pch_holder)
         target_precompile_headers(${area}_tests REUSE_FROM ${pch_holder})
     else()
+        # What most test files include: parsed once per build rather than once per batch.
         target_precompile_headers(${area}_tests PRIVATE
-            <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
+            <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdlib> <cstring>
+            <filesystem> <fstream> <functional> <map> <memory> <mutex> <string> <thread>
+            <vector> [["support/HalvoraTest.h"]])
         set_property(GLOBAL PROPERTY HALVORA_TEST_PCH_HOLDER ${area}_tests)
     endif()
     # CTest starts a test program once per suite, and a position-independent one relocates
