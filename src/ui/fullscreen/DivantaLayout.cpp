@@ -122,6 +122,37 @@ int CDivantaLayout::CreateFonts()
     return 1;
 }
 
+int CDivantaLayout::LayoutMainList(CDivantaMenuList& list, const VXRect& rc, int nMode) const
+{
+    list.SetAlignment(1);
+    list.SetShowScrollBar(m_pTheme->GetOptions().GetShowScrollbars() != 0);
+    list.SetRelayoutOnActivate(false);
+    list.SetRelayoutOnSelect(false);
+    list.SetEdgeBehaviour(false, true, true, nMode != 0);
+    list.SetCrossFade(false, false);
+    list.SetHoverBehaviour(true, true);
+    if (nMode == 0) {
+        const float fWidth = m_fReferenceTileWidth;
+        float fHeight = fWidth / m_fTileAspect;
+        // A grid of pictures alone has no caption line.
+        if (list.HasNoImages())
+            fHeight += float(GetTextHeight(kDivantaMediumFont));
+        const float fPitch = 1.0F + m_fTileSpacingFactor;
+        list.SetStyle(kDivantaStyleItemsPerScreen);
+        list.SetItemsPerScreen(int(float(rc.Height()) / (fPitch * fHeight)),
+                               int(float(rc.Width()) / (fPitch * fWidth)));
+        list.SetSpacing(int(m_fTileSpacingFactor * fWidth), int(m_fTileSpacingFactor * fHeight));
+    } else {
+        list.SetStyle(kDivantaStyleFlexibleHeight);
+        list.SetSpacing(0, GetListSpacing());
+        list.SetRelayoutOnActivate(true);
+        list.SetRelayoutOnSelect(true);
+        if (nMode == 1)
+            list.SetCrossFade(true, true);
+    }
+    return list.CDivantaScreenObjectList::Layout(&rc);
+}
+
 int CDivantaLayout::GetListSpacing() const
 {
     return RoundHalfAwayFromZero(double(m_anTextHeights[kDivantaMediumFont]) * m_fRowHeightFactor *
