@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
@@ -142,6 +143,8 @@ int CDivantaLayout::LayoutMainList(CDivantaMenuList& list, const VXRect& rc, int
         list.SetItemsPerScreen(int(float(rc.Height()) / (fPitch * fHeight)),
                                int(float(rc.Width()) / (fPitch * fWidth)));
         list.SetSpacing(int(m_fTileSpacingFactor * fWidth), int(m_fTileSpacingFactor * fHeight));
+        LogLine(eLogGeneral, u"CDivantaLayout::LayoutMainList", u"Tiles of %d x %d, %d across and %d down", int(fWidth),
+                int(fHeight), list.GetColumns(), list.GetRows());
     } else {
         list.SetStyle(kDivantaStyleFlexibleHeight);
         list.SetSpacing(0, GetListSpacing());

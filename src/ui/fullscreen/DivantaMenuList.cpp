@@ -108,7 +108,7 @@ int CDivantaMenuList::Layout(const VXRect& rc)
         StartFlip();
     }
     m_rcLayout = rc;
-    m_nDisplayMode = GetDivantaState().GetViewMode();
+    m_nDisplayMode = GetLevelDisplayMode();
     (void)RemoveAll(CWString());
     if (rc.IsRectEmpty()) {
         m_spDetails.reset();
@@ -128,6 +128,30 @@ int CDivantaMenuList::Layout(const VXRect& rc)
     const int nResult = GetOwner()->GetLayout().LayoutMainList(*this, rcList, m_nDisplayMode);
     Invalidate();
     return nResult;
+}
+
+int CDivantaMenuList::GetLevelDisplayMode() const
+{
+    const CDivantaMenuItem& item = GetDivantaCurrentItem();
+    const bool bFileLevel = item.GetKind() == eDivantaItemFiles || item.GetKind() == eDivantaItemSearch;
+    const bool bStored = item.GetKind() != eDivantaItemSearch &&
+                         item.GetSetting(GetDivantaState().GetListModeKey(), u"-1") != u"-1";
+    if (!bFileLevel || bStored)
+        return GetDivantaState().GetViewMode();
+    // Files are shown as tiles only when they are all pictures or all videos.
+    CMediaInfoArray files(GetHVDB());
+    if (item.GetKind() == eDivantaItemFiles)
+        CollectLevelFiles(files);
+    else if (files.GetDatabase() && !item.GetCaption(0).IsEmpty())
+        (void)GetSearchResults(files.GetDatabase(), item.GetCaption(0), &files, false, nullptr, true, 1, nullptr);
+    if (files.GetCount() == 0)
+        return 1;
+    const CWString strFirst = files.GetFieldByNameAt(0, u"Media Type");
+    const bool bPictures = strFirst == u"Image" || strFirst == u"Video";
+    for (int i = 1; bPictures && i < files.GetCount(); ++i)
+        if (files.GetFieldByNameAt(i, u"Media Type") != strFirst)
+            return 1;
+    return bPictures ? 0 : 1;
 }
 
 VXRect CDivantaMenuList::PlaceDetails()
@@ -236,7 +260,7 @@ int CDivantaMenuList::OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction
 int CDivantaMenuList::OnDisplayMode()
 {
     // The level's display mode cycles and is kept for the level.
-    const int nMode = (GetDivantaState().GetViewMode() + 1) % kDisplayModeCount;
+    const int nMode = (m_nDisplayMode + 1) % kDisplayModeCount;
     GetDivantaCurrentItem().SetSetting(GetDivantaState().GetListModeKey(), IntToText(nMode));
     LogLine(eLogGeneral, u"CDivantaMenuList::OnCommand", u"The level's display mode is %d", nMode);
     const RECT rcView = GetOwner()->GetLayoutRect(u"View");
@@ -424,7 +448,7 @@ bool CDivantaMenuList::FillViewChildren(std::vector<CDivantaEntry>& aEntries)
                               i, strName);
     }
     CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillViewChildren");
-    scope.Log(u"View '%s' shows %d entries", GetDivantaCurrentItem().GetTreePath().Join(u"\\"), GetCount());
+    scope.Log(u"View '%s' shows %d entries", GetDivantaCurrentItem().GetTreePath().Join(u"\\"), int(aEntries.size()));
     return true;
 }
 
@@ -436,7 +460,7 @@ void CDivantaMenuList::FillSearchAlbums(std::vector<CDivantaEntry>& aEntries, co
     (void)GetSearchResults(files.GetDatabase(), strSearch, &files, false, nullptr, true, 1, nullptr);
     AddAlbumEntries(aEntries, files);
     CLogScope scope(eLogGeneral, u"CDivantaMenuList::FillSearchAlbums");
-    scope.Log(u"Search '%s' found %d files in %d albums", strSearch, files.GetCount(), GetCount());
+    scope.Log(u"Search '%s' found %d files in %d albums", strSearch, files.GetCount(), int(aEntries.size()));
 }
 
 void CDivantaMenuList::AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, const CMediaInfoArray& files)

@@ -109,6 +109,9 @@ private:
     static void AddAlbumEntries(std::vector<CDivantaEntry>& aEntries, const CMediaInfoArray& files);
     void FillFiles(std::vector<CDivantaEntry>& aEntries);
     void FillPlayingNow(std::vector<CDivantaEntry>& aEntries);
+    // The level's display mode: the stored one, else the state's; a file or search level
+    // without one shows rows unless its files are all pictures or all videos.
+    int GetLevelDisplayMode() const;
     // The details screen takes the right part of the rectangle on the levels that have one;
     // the rectangle the list keeps.
     VXRect PlaceDetails();
