@@ -26,6 +26,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/window/WindowGeometry.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/HiddenWnd.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
@@ -75,6 +76,25 @@ CWString Capitalize(const CWString& strText, int nCapitalization)
         strOut.MakeLower();
     return strOut;
 }
+
+// The thumbnail cache's notices of pictures made come to the list's hidden window.
+class CMenuListNotifyWnd final : public VXHiddenWnd {
+public:
+    explicit CMenuListNotifyWnd(CDivantaMenuList* pList) : m_pList(pList) {}
+
+protected:
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == kThumbnailReadyMessage) {
+            m_pList->OnThumbnailReady(int(wParam));
+            return 0;
+        }
+        return VXHiddenWnd::WindowProc(nMessage, wParam, lParam);
+    }
+
+private:
+    CDivantaMenuList* const m_pList;
+};
 
 } // namespace
 
@@ -743,12 +763,24 @@ void CDivantaMenuList::CollectEntryFiles(CMediaInfoArray& files, const CDivantaE
 
 CThumbnailCache* CDivantaMenuList::GetThumbnails()
 {
-    // The thumbnails that were not ready are announced to the window, so only a list in one
-    // asks for them.
+    // Only a list in a window shows thumbnails; the ones made later come back to it.
     CDivantaWnd* pWindow = GetOwner()->GetWindow();
-    if (!m_spThumbnails && GetHVDB() && pWindow && pWindow->GetHwnd())
-        m_spThumbnails = std::make_unique<CThumbnailCache>(GetHVDB(), pWindow->GetHwnd());
+    if (m_spThumbnails || !GetHVDB() || !pWindow || !pWindow->GetHwnd())
+        return m_spThumbnails.get();
+    auto spNotify = VXWndPtr<VXHiddenWnd>(new CMenuListNotifyWnd(this));
+    if (!spNotify->CreateHidden())
+        return nullptr;
+    m_spNotify = std::move(spNotify);
+    m_spThumbnails = std::make_unique<CThumbnailCache>(GetHVDB(), m_spNotify->GetHwnd());
     return m_spThumbnails.get();
+}
+
+void CDivantaMenuList::OnThumbnailReady(int nIndex)
+{
+    MarkItemDirty(nIndex);
+    if (CDivantaEntryObject* pEntry = GetEntry(nIndex); pEntry && pEntry->GetStrip())
+        pEntry->GetStrip()->MarkAllDirty();
+    Invalidate();
 }
 
 int CDivantaMenuList::OnActivate()

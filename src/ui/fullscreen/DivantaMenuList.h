@@ -23,6 +23,7 @@
 #include "core/Stopwatch.h"
 #include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
+#include "ui/framework/HiddenWnd.h"
 #include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/ItemRoller.h"
 
@@ -100,6 +101,8 @@ public:
     // The entry's files; a view's are those of its child of the level's node.
     void CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const;
     CThumbnailCache* GetThumbnails();
+    // A thumbnail the item asked for is made: the item is drawn again.
+    void OnThumbnailReady(int nIndex);
 
 private:
     // A library view: the children of its node in the interface's view tree.
@@ -143,6 +146,7 @@ private:
     bool m_bNoImages = true;
     int m_nNormalHeight = -1;
     int m_nSelectedHeight = -1;
+    VXWndPtr<VXHiddenWnd> m_spNotify;
     std::unique_ptr<CThumbnailCache> m_spThumbnails;
     // The path of the level laid out last.
     CWString m_strLevelShown;
