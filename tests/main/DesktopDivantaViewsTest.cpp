@@ -55,6 +55,17 @@ protected:
         }
         return nRows;
     }
+    // Pale pixels of a tile's picture: the upper half of the menus' part, above the captions.
+    static int NotePixels(const SScreenImage& screen)
+    {
+        int nPale = 0;
+        for (int y = screen.nHeight / 8; y < screen.nHeight / 2; ++y)
+            for (int x = 0; x < screen.nWidth * 6 / 10; ++x) {
+                const uint32_t nPixel = screen.At(x, y);
+                nPale += (nPixel >> 16 & 0xFF) >= 170 && (nPixel >> 8 & 0xFF) >= 190 && (nPixel & 0xFF) >= 200 ? 1 : 0;
+            }
+        return nPale;
+    }
     fs::path FindViewTreeFile() const
     {
         for (const auto& entry : fs::recursive_directory_iterator(HomePath()))
@@ -95,9 +106,11 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 5 entries"))
         << "Enter on the root roller's Audio did not open the albums of the stock view";
-    // The albums' tiles in place of the root entries', the first one selected.
-    EXPECT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) { return MenuRows(screen, true) == 1; }))
-        << "the albums are not drawn";
+    // The albums' tiles in place of the root entries', the first one selected, its picture the
+    // audio placeholder's pale note above its caption (the songs have no covers).
+    EXPECT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
+        return MenuRows(screen, true) == 1 && NotePixels(screen) >= 100;
+    })) << "the albums are not drawn as tiles with their pictures";
 
     // Down from the last album past the player controls into the navigation roller, whose
     // focused entry is the view; Enter opens the view roller ("Back", a blank, "Album",
