@@ -6,8 +6,9 @@
 // - the frame of the 1,000-file album's level at 1280x720 (one paint of the interface's window:
 //   the engine's scene, the skin and the list's rows) against the 16.7 ms of a frame at 60 Hz
 //   (goal: at most 0.5), with its floor beside it: the home level's frame, the same scene and
-//   skin under the nine home tiles, whose own share of the budget may lie above the goal; mode 0
-//   draws tiles, and modes 1 and 2 (rows, rows with preview strips) follow.
+//   skin under the nine home tiles, whose own share of the budget may lie above the goal; the
+//   level opens in rows (mode 1, its songs are no pictures), and modes 2 (rows with preview
+//   strips) and 0 (tiles) follow.
 
 #include <benchmark/benchmark.h>
 
@@ -217,17 +218,19 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         dMs += MenuBenchMsSince(start);
     }
     const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
-    // Modes 1 and 2, the level laid out again for each (mode 2's preview strips draw the
-    // placeholder thumbnails of songs without pictures).
-    for (int nMode : {1, 2}) {
+    // The two other display modes, the level laid out again for each (mode 2's preview strips
+    // draw the placeholder thumbnails of songs without pictures).
+    const int nFirstMode = list.GetDisplayMode();
+    for (int nStep = 0; nStep < 2; ++nStep) {
         (void)list.HandleAction(eDivantaActionDisplayMode, 0);
         constexpr int kModeFrames = 30;
         const CMenuBenchClock::time_point modeStart = CMenuBenchClock::now();
         for (int i = 0; i < kModeFrames; ++i)
             PaintMenuBenchFrame(ui.Window());
-        state.counters["mode" + std::to_string(nMode) + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) /
-                                                                                   kModeFrames / (1000.0 / 60.0);
+        state.counters["mode" + std::to_string(list.GetDisplayMode()) + "_frame_vs_60hz_budget"] =
+            MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
     }
+    state.counters["mode" + std::to_string(nFirstMode) + "_frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);
