@@ -6,14 +6,9 @@
 // - the frame of the 1,000-file album's level at 1280x720 (one paint of the interface's window:
 //   the engine's scene, the skin and the list's rows) against the 16.7 ms of a frame at 60 Hz
 //   (goal: at most 0.5), with its floor beside it: the home level's frame, the same scene and
-//   skin under nine rows, whose own share of the budget may lie above the goal; mode 0 is drawn
-//   as rows (the tiles are not built), and modes 1 and 2 (rows with preview strips) follow;
-// - the list at 10,000 and 100,000 files, each against its floor in the same repetition,
-//   measured and floor taken in turns: placing the rows shown with the scroll range against a
-//   plain loop making the same rectangles (goal: at most 2 times); HitTest against a linear
-//   scan of the same rectangles (goal: at most 1.5 times); one Down step against one HitTest
-//   (goal: at most 10 times). The list places only the rows it shows, so the first two do not
-//   grow with the level.
+//   skin under the nine home tiles, whose own share of the budget may lie above the goal; the
+//   level opens in rows (mode 1, its songs are no pictures), and modes 2 (rows with preview
+//   strips) and 0 (tiles) follow.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +28,7 @@
 #include "support/AppLibrarySupport.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
@@ -45,7 +41,6 @@ namespace {
 using CMenuBenchClock = std::chrono::steady_clock;
 
 constexpr int kBigAlbumFiles = 10000;
-constexpr int kRowsBenchRepeats = 2000;
 constexpr int kSmallAlbumFiles = 1000;
 
 double MenuBenchMsSince(CMenuBenchClock::time_point start)
@@ -119,10 +114,9 @@ bool LoadMenuBenchLibrary(const CBenchFolder& home, int nBig = kBigAlbumFiles)
 
 int IndexOfEntry(const CDivantaMenuList& list, const CWString& strName)
 {
-    const std::vector<CDivantaEntry>& aEntries = list.GetEntries();
-    for (size_t i = 0; i < aEntries.size(); ++i)
-        if (aEntries[i].GetName() == strName)
-            return int(i);
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetEntry(i)->GetName() == strName)
+            return i;
     return -1;
 }
 
@@ -155,7 +149,7 @@ void BM_DivantaMenuListFillTenThousandFiles(benchmark::State& state)
     if (!ui.Open(state))
         return;
     CDivantaMenuList& list = ui.List();
-    if (!OpenMenuBenchAlbum(list, u"Big") || int(list.GetEntries().size()) != kBigAlbumFiles) {
+    if (!OpenMenuBenchAlbum(list, u"Big") || list.GetCount() != kBigAlbumFiles) {
         state.SkipWithError("the album's level did not open");
         return;
     }
@@ -184,7 +178,7 @@ void BM_DivantaMenuListFillTenThousandFiles(benchmark::State& state)
         benchmark::DoNotOptimize(aEntries.data());
         dPlainMs += MenuBenchMsSince(start);
     }
-    if (int(list.GetEntries().size()) != kBigAlbumFiles)
+    if (list.GetCount() != kBigAlbumFiles)
         state.SkipWithError("Fill lost entries");
     state.counters["fill_ms"] = dFillMs / double(state.iterations());
     state.counters["fill_vs_plain_loop"] = dPlainMs > 0 ? dFillMs / dPlainMs : 0;
@@ -202,14 +196,14 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     if (!ui.Open(state))
         return;
     CDivantaMenuList& list = ui.List();
-    // The floor: the home level's frame (nine rows), the same scene and skin under fewer rows.
+    // The floor: the home level's frame (nine tiles), the same scene and skin under fewer items.
     (void)list.Fill();
     constexpr int kHomeFrames = 30;
     const CMenuBenchClock::time_point homeStart = CMenuBenchClock::now();
     for (int i = 0; i < kHomeFrames; ++i)
         PaintMenuBenchFrame(ui.Window());
     const double dHomeMs = MenuBenchMsSince(homeStart) / kHomeFrames;
-    if (!OpenMenuBenchAlbum(list, u"Small") || int(list.GetEntries().size()) != kSmallAlbumFiles) {
+    if (!OpenMenuBenchAlbum(list, u"Small") || list.GetCount() != kSmallAlbumFiles) {
         state.SkipWithError("the album's level did not open");
         return;
     }
@@ -224,112 +218,24 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         dMs += MenuBenchMsSince(start);
     }
     const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
-    // Modes 1 and 2, the level laid out again for each (mode 2's preview strips draw no
-    // thumbnails for songs without pictures).
-    for (int nMode : {1, 2}) {
+    // The two other display modes, the level laid out again for each (mode 2's preview strips
+    // draw the placeholder thumbnails of songs without pictures).
+    const int nFirstMode = list.GetDisplayMode();
+    for (int nStep = 0; nStep < 2; ++nStep) {
         (void)list.HandleAction(eDivantaActionDisplayMode, 0);
         constexpr int kModeFrames = 30;
         const CMenuBenchClock::time_point modeStart = CMenuBenchClock::now();
         for (int i = 0; i < kModeFrames; ++i)
             PaintMenuBenchFrame(ui.Window());
-        state.counters["mode" + std::to_string(nMode) + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) /
-                                                                                   kModeFrames / (1000.0 / 60.0);
+        state.counters["mode" + std::to_string(list.GetDisplayMode()) + "_frame_vs_60hz_budget"] =
+            MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
     }
+    state.counters["mode" + std::to_string(nFirstMode) + "_frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);
     state.counters["frame_vs_home_frame"] = dHomeMs > 0 ? dFrameMs / dHomeMs : 0;
 }
 BENCHMARK(BM_DivantaMenuListThousandFileFrame)->Unit(benchmark::kMillisecond);
-
-// The rows the list shows as it places them: their rectangles and the scroll range.
-int PlaceMenuBenchRows(const CDivantaMenuList& list, std::vector<VXRect>& arcRows)
-{
-    const int nRows = list.GetShownRows(arcRows);
-    benchmark::DoNotOptimize(list.GetScrollFraction());
-    return nRows;
-}
-
-// The floor of placing: the same rectangles from the first row's place and the pitch.
-int PlainMenuBenchRows(const VXRect& rcFirst, int nPitch, int nRows, int nCount, std::vector<VXRect>& arcRows)
-{
-    arcRows.clear();
-    for (int i = 0; i < nRows; ++i)
-        arcRows.emplace_back(rcFirst.left, rcFirst.top + i * nPitch, rcFirst.right, rcFirst.bottom + i * nPitch);
-    benchmark::DoNotOptimize(double(nCount - nRows));
-    return int(arcRows.size());
-}
-
-int ScanMenuBenchRows(const std::vector<VXRect>& arcRows, POINT pt)
-{
-    for (size_t i = 0; i < arcRows.size(); ++i)
-        if (pt.x >= arcRows[i].left && pt.x < arcRows[i].right && pt.y >= arcRows[i].top && pt.y < arcRows[i].bottom)
-            return int(i);
-    return -1;
-}
-
-void BM_DivantaMenuListRowsAtScale(benchmark::State& state)
-{
-    const int nFiles = int(state.range(0));
-    CBenchFolder home("halvora-divanta-menurows", true);
-    if (!LoadMenuBenchLibrary(home, nFiles)) {
-        state.SkipWithError("no library");
-        return;
-    }
-    CMenuBenchInterface ui;
-    if (!ui.Open(state))
-        return;
-    CDivantaMenuList& list = ui.List();
-    if (!OpenMenuBenchAlbum(list, u"Big") || int(list.GetEntries().size()) != nFiles) {
-        state.SkipWithError("the album's level did not open");
-        return;
-    }
-    std::vector<VXRect> arcRows;
-    std::vector<VXRect> arcPlain;
-    const int nRows = PlaceMenuBenchRows(list, arcRows);
-    if (nRows < 2) {
-        state.SkipWithError("no rows shown");
-        return;
-    }
-    const int nPitch = arcRows[1].top - arcRows[0].top;
-    // The last row shown: the scan's longest way.
-    const POINT ptLast{arcRows.back().left + 5, arcRows.back().top + 2};
-    double dPlaceMs = 0, dPlainMs = 0, dHitMs = 0, dScanMs = 0, dStepMs = 0;
-    int nFound = 0;
-    for (auto _ : state) {
-        CMenuBenchClock::time_point start = CMenuBenchClock::now();
-        for (int i = 0; i < kRowsBenchRepeats; ++i)
-            nFound += PlaceMenuBenchRows(list, arcRows);
-        dPlaceMs += MenuBenchMsSince(start);
-        start = CMenuBenchClock::now();
-        for (int i = 0; i < kRowsBenchRepeats; ++i)
-            nFound += PlainMenuBenchRows(arcRows[0], nPitch, nRows, nFiles, arcPlain);
-        dPlainMs += MenuBenchMsSince(start);
-
-        start = CMenuBenchClock::now();
-        for (int i = 0; i < kRowsBenchRepeats; ++i)
-            nFound += list.HitTest(ptLast);
-        dHitMs += MenuBenchMsSince(start);
-        start = CMenuBenchClock::now();
-        for (int i = 0; i < kRowsBenchRepeats; ++i)
-            nFound += ScanMenuBenchRows(arcPlain, ptLast);
-        dScanMs += MenuBenchMsSince(start);
-
-        // Down then Up: two steps a turn, against the HitTests of the same turn.
-        start = CMenuBenchClock::now();
-        (void)list.HandleAction(eDivantaActionDown, 0);
-        (void)list.HandleAction(eDivantaActionUp, 0);
-        dStepMs += MenuBenchMsSince(start) / 2.0;
-    }
-    benchmark::DoNotOptimize(nFound);
-    const double n = double(state.iterations());
-    state.counters["place_us"] = dPlaceMs * 1000.0 / (n * kRowsBenchRepeats);
-    state.counters["place_vs_plain_loop"] = dPlainMs > 0 ? dPlaceMs / dPlainMs : 0;
-    state.counters["hittest_us"] = dHitMs * 1000.0 / (n * kRowsBenchRepeats);
-    state.counters["hittest_vs_linear_scan"] = dScanMs > 0 ? dHitMs / dScanMs : 0;
-    state.counters["down_step_us"] = dStepMs * 1000.0 / n;
-    state.counters["down_step_vs_hittest"] = dHitMs > 0 ? dStepMs * kRowsBenchRepeats / dHitMs : 0;
-}
-BENCHMARK(BM_DivantaMenuListRowsAtScale)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

@@ -81,7 +81,7 @@ void BM_DivantaApplySearch(benchmark::State& state)
         CSearchLevelClock::time_point start = CSearchLevelClock::now();
         keyboard.SetText(strValue);
         dLevelMs += SearchLevelMsSince(start);
-        nAlbums = theme.GetMenuList().GetEntries().size();
+        nAlbums = size_t(theme.GetMenuList().GetCount());
         start = CSearchLevelClock::now();
         CMediaInfoArray files(GetHVDB());
         (void)GetSearchResults(GetHVDB(), CDivantaSearchKeyboard::MakeSearchText(strValue, u"Album", CWString()),

@@ -88,9 +88,9 @@ TEST_F(DesktopDivantaPictureTest, AFileLevelShowsTheHighlightedSongsCoverAndTheN
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", album.parent_path().string()})));
     ASSERT_TRUE(StartOnDesktop());
     Desktop().PressKey("4", {"Control_L"});
-    ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) {
-        return ListRows(screen, true) == 1 && ListRows(screen, false) >= 4;
-    })) << "Theater View did not show its root entries";
+    // Home's entries are tiles, the first one selected.
+    ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return ListRows(screen, true) == 1; }))
+        << "Theater View did not show its root entries";
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
         return ListRows(screen, true) == 1 && ListRows(screen, false) == 0;

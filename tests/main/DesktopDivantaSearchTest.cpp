@@ -117,8 +117,10 @@ TEST_F(DesktopDivantaSearchTest, APluginAtHomeAndTheSearchFieldRollerAndKeyboard
     }
     CloseSettingsRegistry();
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
-    EXPECT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return ListRows(screen) >= 4; }))
-        << "the interface did not show its root entries";
+    // Home shows its entries as tiles, the first one selected.
+    EXPECT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) {
+        return !Bands(screen, 0, screen.nWidth * 6 / 10, 0, screen.nHeight * 8 / 10, true).empty();
+    })) << "the interface did not show its root entries";
 
     // The plug-in's entry stands before Exit; Enter shows its screen.
     const fs::path pluginLog = HomePath() / "DivantaPlugin.txt";

@@ -34,20 +34,37 @@ protected:
         const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
         return r >= 14 && r <= 30 && g >= 45 && g <= 72 && b >= 75 && b <= 100;
     }
-    // Rows of the menus (the left 60 %, above the rollers), drawn plain or selected.
-    static size_t MenuRows(const SScreenImage& screen)
+    // Its selected half.
+    static bool IsLitRowPixel(uint32_t nPixel)
+    {
+        const int r = int(nPixel >> 16 & 0xFF), g = int(nPixel >> 8 & 0xFF), b = int(nPixel & 0xFF);
+        return r >= 32 && r <= 50 && g >= 125 && g <= 160 && b >= 145 && b <= 180;
+    }
+    // Rows or tiles of the menus (the left 60 %, above the rollers), drawn plain or selected.
+    static size_t MenuRows(const SScreenImage& screen, bool bLit = false)
     {
         size_t nRows = 0;
         bool bInRow = false;
         for (int y = 0; y < screen.nHeight * 7 / 10; ++y) {
             int nCount = 0;
             for (int x = 0; x < screen.nWidth * 6 / 10; ++x)
-                nCount += IsPlainRowPixel(screen.At(x, y)) ? 1 : 0;
+                nCount += (bLit ? IsLitRowPixel(screen.At(x, y)) : IsPlainRowPixel(screen.At(x, y))) ? 1 : 0;
             const bool bRow = nCount >= screen.nWidth * 3 / 10;
             nRows += bRow && !bInRow ? 1 : 0;
             bInRow = bRow;
         }
         return nRows;
+    }
+    // Pale pixels of a tile's picture: the upper half of the menus' part, above the captions.
+    static int NotePixels(const SScreenImage& screen)
+    {
+        int nPale = 0;
+        for (int y = screen.nHeight / 8; y < screen.nHeight / 2; ++y)
+            for (int x = 0; x < screen.nWidth * 6 / 10; ++x) {
+                const uint32_t nPixel = screen.At(x, y);
+                nPale += (nPixel >> 16 & 0xFF) >= 170 && (nPixel >> 8 & 0xFF) >= 190 && (nPixel & 0xFF) >= 200 ? 1 : 0;
+            }
+        return nPale;
     }
     fs::path FindViewTreeFile() const
     {
@@ -72,7 +89,8 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     }
     ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
-    EXPECT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return MenuRows(screen) >= 4; }))
+    // Home's entries are tiles, the first one selected.
+    EXPECT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return MenuRows(screen, true) == 1; }))
         << "the interface did not show its root entries";
     const fs::path tree = FindViewTreeFile();
     EXPECT_FALSE(tree.empty()) << "the first start did not install the view tree";
@@ -88,11 +106,11 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 5 entries"))
         << "Enter on the root roller's Audio did not open the albums of the stock view";
-    // Five albums in place of the nine root entries (the selected one is not drawn plain).
+    // The albums' tiles in place of the root entries', the first one selected, its picture the
+    // audio placeholder's pale note above its caption (the songs have no covers).
     EXPECT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
-        const size_t nRows = MenuRows(screen);
-        return nRows >= 4 && nRows <= 5;
-    })) << "the albums are not drawn";
+        return MenuRows(screen, true) == 1 && NotePixels(screen) >= 100;
+    })) << "the albums are not drawn as tiles with their pictures";
 
     // Down from the last album past the player controls into the navigation roller, whose
     // focused entry is the view; Enter opens the view roller ("Back", a blank, "Album",
@@ -105,10 +123,9 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
         Desktop().PressKey(pszKey);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Artist' shows 2 entries"))
         << "focusing Artist in the view roller did not show the artists";
-    EXPECT_TRUE(WaitForScreen("artists", [](const SScreenImage& screen) {
-        const size_t nRows = MenuRows(screen);
-        return nRows >= 1 && nRows <= 2;
-    })) << "the level does not show just the two artists";
+    // The first artist's tile, drawn plain while the view roller has the focus.
+    EXPECT_TRUE(WaitForScreen("artists", [](const SScreenImage& screen) { return MenuRows(screen, false) == 1; }))
+        << "the level does not show the artists";
 }
 
 } // namespace

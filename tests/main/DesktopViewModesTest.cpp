@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTheaterSongs = 20;
-// A file level shares its height with the player controls and its width with the details.
-constexpr size_t kFileRowsShown = 5;
+// A file level shares its height with the player controls and its width with the details; its
+// selected row takes the room of two, and the plain ones are counted.
+constexpr size_t kFileRowsShown = 4;
 constexpr POINT kTheaterViewMenuTitle{82, 14};
 // The View menu's full-screen entry, from the main window's top left corner.
 constexpr POINT kTheaterViewItem{116, 94};
@@ -199,24 +200,20 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
 TEST_F(DesktopViewModesTest, AWebPageAddedOnTheCustomisationPanelIsStoredAndListedAtHome)
 {
     ASSERT_TRUE(StartOnDesktop());
-    // The home's highlighted first row and the rows below it.
+    // The home's selected first tile (home shows its entries as tiles).
     const auto ReadHomeRows = [&](const std::string& strName) {
         std::vector<SMenuRowBand> aRows;
         Desktop().PressKey("4", {"Control_L"});
         EXPECT_TRUE(WaitForScreen(strName, [&](const SScreenImage& screen) {
-            const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
-            aRows = MenuRows(screen, false);
-            if (!ShowsDivanta(screen) || aLit.size() != 1 || aRows.size() < 3 || aRows[0].nTop < aLit[0].nBottom)
-                return false;
-            aRows.insert(aRows.begin(), aLit[0]);
-            return true;
+            aRows = MenuRows(screen, true);
+            return ShowsDivanta(screen) && aRows.size() == 1 && aRows[0].nTextPixels >= 20;
         })) << "Theater View did not show its home";
         LeaveTheaterView();
         EXPECT_TRUE(WaitForScreen(strName + "-left", [&](const SScreenImage& now) { return !ShowsDivanta(now); }));
         return aRows;
     };
     const std::vector<SMenuRowBand> aBefore = ReadHomeRows("home-before");
-    ASSERT_GE(aBefore.size(), 3U);
+    ASSERT_EQ(aBefore.size(), 1U);
 
     Desktop().Click(MainWindow().left + kTheaterToolsTitle.x, MainWindow().top + kTheaterToolsTitle.y);
     SettledScreen();
@@ -264,14 +261,10 @@ TEST_F(DesktopViewModesTest, AWebPageAddedOnTheCustomisationPanelIsStoredAndList
     ASSERT_TRUE(
         WaitForScreen("options-closed", [&](const SScreenImage&) { return !Desktop().FindWindow("Options", rcGone); }));
 
-    // The new page comes first: a longer name on the highlighted row, then the old first row
-    // ("Audio") and the old second, each one row lower.
+    // The new page comes first: a longer name on the selected tile than "Audio".
     const std::vector<SMenuRowBand> aAfter = ReadHomeRows("home-after");
-    ASSERT_GE(aAfter.size(), 3U);
+    ASSERT_EQ(aAfter.size(), 1U);
     EXPECT_GT(aAfter[0].nTextPixels, aBefore[0].nTextPixels * 3 / 2) << "the home does not start with the new page";
-    for (size_t i = 0; i < 2; ++i)
-        EXPECT_NEAR(aAfter[i + 1].nTextPixels, aBefore[i].nTextPixels, aBefore[i].nTextPixels / 10 + 5)
-            << "the home's row " << i << " did not move down by one";
     ASSERT_TRUE(EndOnDesktop());
     CSettingsKey key;
     ASSERT_TRUE(OpenSettingsKey(u"Divanta", key));
@@ -296,27 +289,18 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     ASSERT_TRUE(StartOnDesktop());
     Desktop().PressKey("4", {"Control_L"});
 
-    // Home: the first root entry highlighted with its caption in it, the others below it as
-    // dark rows with theirs.
+    // Home: the first root entry's tile selected, with its caption in it.
     SMenuRowBand first;
-    std::vector<SMenuRowBand> aHome;
     EXPECT_TRUE(WaitForScreen("home", [&](const SScreenImage& screen) {
         const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
-        aHome = MenuRows(screen, false);
-        if (!ShowsDivanta(screen) || aLit.size() != 1 || aHome.size() < 4)
+        if (!ShowsDivanta(screen) || aLit.size() != 1)
             return false;
         first = aLit[0];
-        for (const SMenuRowBand& row : aHome)
-            if (row.nTop < first.nBottom || row.nTextPixels < 20)
-                return false;
         return first.nTextPixels >= 20;
     })) << "Theater View did not show the root entries";
-    ASSERT_GE(aHome.size(), 4U);
     EXPECT_TRUE(WaitForScreen("home-no-caption", [&](const SScreenImage& screen) {
         return LocationCaptionPixels(screen, first.nTop) == 0;
     })) << "home has no level above it to name";
-    const int nPitch = aHome[0].nTop - first.nTop;
-    ASSERT_GT(nPitch, first.nBottom - first.nTop);
 
     const auto HighlightAt = [&](int nTop) {
         return [&, nTop](const SScreenImage& screen) {
@@ -324,10 +308,6 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
             return aLit.size() == 1 && std::abs(aLit[0].nTop - nTop) <= 1 && aLit[0].nTextPixels >= 20;
         };
     };
-    Desktop().PressKey("Down");
-    EXPECT_TRUE(WaitForScreen("down", HighlightAt(first.nTop + nPitch))) << "Down did not move the highlight a row";
-    Desktop().PressKey("Up");
-    EXPECT_TRUE(WaitForScreen("up", HighlightAt(first.nTop))) << "Up did not bring it back";
 
     // Audio opens the library's albums: the one album of the songs, alone.
     Desktop().PressKey("Return");
@@ -338,23 +318,33 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     // The album opens its songs by name, as many rows as fit: "Song 0", "Song 1", "Song 10"...
     // The title band names the level above, faded in: "Audio".
     Desktop().PressKey("Return");
+    std::vector<SMenuRowBand> aFiles;
+    int nFileTop = -1;
     EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown &&
-               LocationCaptionPixels(screen, first.nTop) >= 40;
+        const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
+        aFiles = MenuRows(screen, false);
+        if (aLit.size() != 1 || aLit[0].nTextPixels < 20 || aFiles.size() < kFileRowsShown)
+            return false;
+        nFileTop = aLit[0].nTop;
+        return LocationCaptionPixels(screen, nFileTop) >= 40;
     })) << "Enter on the album did not open its files under the caption of where they lie";
+    ASSERT_GE(aFiles.size(), kFileRowsShown);
+    // The selected row is taller; the next one takes the top when it is selected.
+    const int nPitch = aFiles[1].nTop - aFiles[0].nTop;
+    ASSERT_GT(nPitch, 0);
 
     Desktop().PressKey("Down");
-    EXPECT_TRUE(WaitForScreen("second-file", HighlightAt(first.nTop + nPitch)));
+    EXPECT_TRUE(WaitForScreen("second-file", HighlightAt(nFileTop + nPitch)));
     Desktop().PressKey("BackSpace");
     EXPECT_TRUE(WaitForScreen("back-to-albums", [&](const SScreenImage& screen) {
         return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty();
     })) << "Backspace did not go back to the albums";
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files-again", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
+        return HighlightAt(nFileTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "Enter on the album did not open its files again";
     Desktop().PressKey("Down");
-    EXPECT_TRUE(WaitForScreen("second-file-again", HighlightAt(first.nTop + nPitch)));
+    EXPECT_TRUE(WaitForScreen("second-file-again", HighlightAt(nFileTop + nPitch)));
 
     // Enter on a song gives the focus to its file menu beside the rows; the menu's first action,
     // Play All, plays the album from that song.
@@ -380,11 +370,11 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
         << "the main window's shortcut took Space";
 
     // A drag up the rows moves them up, slowly with the pointer or flicked on: the highlighted
-    // second song leaves the top, and the highlight stays on the first row shown.
+    // second song leaves its place.
     const int nRowX = kDesktopWidth / 4;
-    Desktop().Drag(POINT{nRowX, aHome[4].nTop + 5}, POINT{nRowX, first.nTop + 5}, 1);
+    Desktop().Drag(POINT{nRowX, aFiles[3].nTop + 5}, POINT{nRowX, first.nTop + 5}, 1);
     EXPECT_TRUE(WaitForScreen("dragged", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
+        return !HighlightAt(nFileTop + nPitch)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "the drag did not move the rows";
 }
 
@@ -404,7 +394,7 @@ TEST_F(DesktopViewModesTest, TheFileMenuDeletesASongToTheTrashAfterAChoiceScreen
     SMenuRowBand first;
     ASSERT_TRUE(WaitForScreen("home", [&](const SScreenImage& screen) {
         const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
-        if (!ShowsDivanta(screen) || aLit.size() != 1 || MenuRows(screen, false).size() < 4)
+        if (!ShowsDivanta(screen) || aLit.size() != 1)
             return false;
         first = aLit[0];
         return true;

@@ -9,6 +9,7 @@
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "ui/fullscreen/DivantaActions.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaState.h"
 
@@ -24,8 +25,10 @@ CPlayerZone* EntryMenuZone()
 
 CDivantaEntryMenuHost::CDivantaEntryMenuHost(CDivantaMenuList& list, int nEntry) : m_list(list), m_nEntry(nEntry)
 {
-    for (const CDivantaEntry& entry : list.GetEntries())
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CDivantaEntry& entry = *list.GetEntry(i);
         m_aEntries.push_back(SDivantaEntry{entry.m_nKind, int(entry.m_nFlags), entry.m_nValue});
+    }
 }
 
 void CDivantaEntryMenuHost::Show(int x, int y)
@@ -36,7 +39,7 @@ void CDivantaEntryMenuHost::Show(int x, int y)
 
 void CDivantaEntryMenuHost::ApplyMarks()
 {
-    for (size_t i = 0; i < m_aEntries.size() && i < m_list.GetEntries().size(); ++i)
+    for (size_t i = 0; i < m_aEntries.size() && int(i) < m_list.GetCount(); ++i)
         (void)m_list.SetMarked(int(i), (m_aEntries[i].nFlags & kDivantaEntrySelected) != 0);
 }
 

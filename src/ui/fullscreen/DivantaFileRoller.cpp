@@ -25,6 +25,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaDetailsScreen.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
@@ -143,8 +144,7 @@ void CDivantaFileRoller::BuildEntries(CDivantaRollerItems& aEntries, int& nSelec
     }
     const bool bMarking = m_pMenuList && !m_pMenuList->IsNothingMarked();
     const int nCurrent = m_pMenuList ? m_pMenuList->GetSelection() : -1;
-    const CDivantaEntry* pCurrent = m_pMenuList && nCurrent >= 0 ? &m_pMenuList->GetEntries()[size_t(nCurrent)]
-                                                                 : nullptr;
+    const CDivantaEntry* pCurrent = m_pMenuList && nCurrent >= 0 ? m_pMenuList->GetEntry(nCurrent) : nullptr;
     const auto Add = [&aEntries](const CWString& strCaption, int nCommand, int nArgument) {
         aEntries.push_back(std::make_unique<CDivantaFileRollerItem>(strCaption, nCommand, nArgument));
     };
@@ -301,7 +301,7 @@ void CDivantaFileRoller::ExecuteEntry(CDivantaRollerItem& entry)
     if (bRefresh && m_pMenuList) {
         const int nSelection = m_pMenuList->GetSelection();
         (void)m_pMenuList->Fill();
-        (void)m_pMenuList->SetSelection(nSelection);
+        (void)m_pMenuList->SetSelection(nSelection, true);
         m_pMenuList->UpdateDetails(-1);
     }
     if (m_pMenuList)
@@ -320,8 +320,7 @@ int CDivantaFileRoller::RunCommand(const CDivantaFileRollerItem& item, CWString&
     switch (item.m_nCommand) {
     case eDivantaFileSelect:
         if (m_pMenuList && nCurrent >= 0)
-            (void)m_pMenuList->SetMarked(nCurrent,
-                                         !(m_pMenuList->GetEntries()[size_t(nCurrent)].m_nFlags & kDivantaEntryMarked));
+            (void)m_pMenuList->SetMarked(nCurrent, !(m_pMenuList->GetEntry(nCurrent)->m_nFlags & kDivantaEntryMarked));
         return 1;
     case eDivantaFileDelete:
         bRefresh = DeleteChosen(files);
@@ -420,7 +419,7 @@ void CDivantaFileRoller::MoveInPlayingNow(int nCommand)
     const int nCurrent = m_pMenuList ? m_pMenuList->GetSelection() : -1;
     if (!pPlaying || nCurrent < 0)
         return;
-    const int nFrom = m_pMenuList->GetEntries()[size_t(nCurrent)].m_nValue;
+    const int nFrom = m_pMenuList->GetEntry(nCurrent)->m_nValue;
     int nTo = nFrom;
     if (nCommand == eDivantaFileMoveUp)
         nTo = nFrom - 1;

@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
@@ -120,6 +121,39 @@ int CDivantaLayout::CreateFonts()
     m_fReferenceTileWidth = float(MeasureIn(m_ahFonts[kDivantaMediumFont], kTileSample).cx) * 1.25F;
     m_fTileAspect = 4.0F / 3.0F;
     return 1;
+}
+
+int CDivantaLayout::LayoutMainList(CDivantaMenuList& list, const VXRect& rc, int nMode) const
+{
+    list.SetAlignment(1);
+    list.SetShowScrollBar(m_pTheme->GetOptions().GetShowScrollbars() != 0);
+    list.SetRelayoutOnActivate(false);
+    list.SetRelayoutOnSelect(false);
+    list.SetEdgeBehaviour(false, true, true, nMode != 0);
+    list.SetCrossFade(false, false);
+    list.SetHoverBehaviour(true, true);
+    if (nMode == 0) {
+        const float fWidth = m_fReferenceTileWidth;
+        float fHeight = fWidth / m_fTileAspect;
+        // A grid of pictures alone has no caption line.
+        if (list.HasNoImages())
+            fHeight += float(GetTextHeight(kDivantaMediumFont));
+        const float fPitch = 1.0F + m_fTileSpacingFactor;
+        list.SetStyle(kDivantaStyleItemsPerScreen);
+        list.SetItemsPerScreen(int(float(rc.Height()) / (fPitch * fHeight)),
+                               int(float(rc.Width()) / (fPitch * fWidth)));
+        list.SetSpacing(int(m_fTileSpacingFactor * fWidth), int(m_fTileSpacingFactor * fHeight));
+        LogLine(eLogGeneral, u"CDivantaLayout::LayoutMainList", u"Tiles of %d x %d, %d across and %d down", int(fWidth),
+                int(fHeight), list.GetColumns(), list.GetRows());
+    } else {
+        list.SetStyle(kDivantaStyleFlexibleHeight);
+        list.SetSpacing(0, GetListSpacing());
+        list.SetRelayoutOnActivate(true);
+        list.SetRelayoutOnSelect(true);
+        if (nMode == 1)
+            list.SetCrossFade(true, true);
+    }
+    return list.CDivantaScreenObjectList::Layout(&rc);
 }
 
 int CDivantaLayout::GetListSpacing() const

@@ -14,6 +14,7 @@
 #include "ui/skins/layout/Layout.h"
 
 class CDivantaMenuItem;
+class CDivantaMenuList;
 class CDivantaTheme;
 class CWStringArray;
 
@@ -35,6 +36,9 @@ public:
 
     // The gap between rows of a list.
     int GetListSpacing() const;
+    // Sets the menu list's list up for the main screen and lays it out in the rectangle: mode 0
+    // tiles of the reference tile width, 1 and 2 rows of the items' own heights.
+    int LayoutMainList(CDivantaMenuList& list, const VXRect& rc, int nMode) const;
     HFONT GetFont(int nIndex) const { return m_ahFonts[nIndex]; }
     int GetTextHeight(int nIndex) const { return m_anTextHeights[nIndex]; }
     VXRect GetItemRect(const CWString& strName) const { return m_layout.GetItemRect(strName); }

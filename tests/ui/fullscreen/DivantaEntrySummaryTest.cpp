@@ -19,6 +19,7 @@
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -67,8 +68,8 @@ protected:
     }
     static int IndexOfEntry(const CDivantaMenuList& list, const CWString& strName)
     {
-        for (size_t i = 0; i < list.GetEntries().size(); ++i)
-            if (list.GetEntries()[i].GetName() == strName)
+        for (size_t i = 0; i < size_t(list.GetCount()); ++i)
+            if ((*list.GetEntry(int(i))).GetName() == strName)
                 return int(i);
         return -1;
     }

@@ -37,6 +37,7 @@
 #include "ui/fullscreen/DivantaDetailsScreen.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaEntryMenu.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaFileRoller.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -298,9 +299,9 @@ TEST_F(DivantaFileMenuTest, AProgrammeRecordingOrChannelHasTheTelevisionsCommand
 
     CDivantaMenuList& list = AlbumFiles();
     const auto Select = [&list](const char16_t* pszName) {
-        for (int i = 0; i < int(list.GetEntries().size()); ++i)
-            if (list.GetEntries()[size_t(i)].GetText() == pszName) {
-                (void)list.SetSelection(i);
+        for (int i = 0; i < list.GetCount(); ++i)
+            if ((*list.GetEntry(i)).GetText() == pszName) {
+                (void)list.SetSelection(i, true);
                 return true;
             }
         return false;
@@ -451,7 +452,7 @@ TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemov
         files.Append(apSongs[size_t(i)]->GetKey());
     Playing().SetFiles(files);
     CDivantaMenuList& list = PlayingNow();
-    ASSERT_EQ(10U, list.GetEntries().size());
+    ASSERT_EQ(10U, size_t(list.GetCount()));
     ASSERT_NE(nullptr, list.GetDetails());
     (void)list.SetMarked(0, true);
     (void)list.SetMarked(2, true);
@@ -461,7 +462,7 @@ TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemov
               Captions(roller));
     Choose(roller, "Remove (selection)");
     EXPECT_EQ((std::vector<std::string>{"b", "d", "e", "f", "g", "h", "i", "j"}), PlayingNames());
-    EXPECT_EQ(8U, list.GetEntries().size()) << "the level was built again";
+    EXPECT_EQ(8U, size_t(list.GetCount())) << "the level was built again";
 
     // Move Next To Play: the entry at 6 goes after the playing 2, or onto the playing 7.
     struct SCase {
@@ -473,14 +474,14 @@ TEST_F(DivantaFileMenuTest, RemoveTakesTheMarkedPositionsSoTwoCopiesOfAFileRemov
         const std::vector<std::string> astrBefore = PlayingNames();
         Playing().GetList().SetCurrent(c.nPlaying);
         (void)list.Fill();
-        (void)list.SetSelection(c.nFrom);
+        (void)list.SetSelection(c.nFrom, true);
         CDivantaFileRoller& menu = MenuOf(list);
         Choose(menu, "Move Next To Play");
         EXPECT_EQ(astrBefore[size_t(c.nFrom)], PlayingNames()[size_t(c.nTo)]) << c.nPlaying << " " << c.nFrom;
     }
     // The playing entry has no Move Next To Play.
     (void)list.Fill();
-    (void)list.SetSelection(Playing().GetList().GetCurrent());
+    (void)list.SetSelection(Playing().GetList().GetCurrent(), true);
     const std::vector<std::string> astrMenu = Captions(MenuOf(list));
     EXPECT_EQ(astrMenu.end(), std::find(astrMenu.begin(), astrMenu.end(), "Move Next To Play"));
 }
@@ -497,13 +498,13 @@ TEST_F(DivantaFileMenuTest, DeleteAndTagAskAndCancelChangesNothing)
     EXPECT_EQ(u"Please select type of delete:", m_aBoxes[0].m_strText);
     EXPECT_EQ((std::vector<std::u16string>{u"Cancel", u"Remove From Library", u"Recycle File", u"Delete File"}),
               m_aBoxes[0].m_astrButtons);
-    EXPECT_EQ(2U, list.GetEntries().size()) << "Cancel deleted nothing";
+    EXPECT_EQ(2U, size_t(list.GetCount())) << "Cancel deleted nothing";
 
     m_strAnswer = u"Remove From Library";
     (void)list.ShowEntryMenu(0);
     Choose(roller, "Delete...");
-    ASSERT_EQ(1U, list.GetEntries().size()) << "the level lost the song";
-    EXPECT_EQ(CWString(u"b"), list.GetEntries()[0].GetName());
+    ASSERT_EQ(1U, size_t(list.GetCount())) << "the level lost the song";
+    EXPECT_EQ(CWString(u"b"), (*list.GetEntry(int(0))).GetName());
 
     // Where "Recycle File" and "Delete File" read alike, the milder one is taken: the trash.
     const std::filesystem::path song = HomePath() / "b.mp3";

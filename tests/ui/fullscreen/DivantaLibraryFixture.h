@@ -14,6 +14,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaState.h"
 
@@ -60,8 +61,8 @@ protected:
     static std::vector<std::string> EntryNames(const CDivantaMenuList& list)
     {
         std::vector<std::string> astrNames;
-        for (const CDivantaEntry& entry : list.GetEntries())
-            astrNames.push_back(entry.GetName().ToUtf8());
+        for (int nEntry = 0; nEntry < list.GetCount(); ++nEntry)
+            astrNames.push_back(list.GetEntry(nEntry)->GetName().ToUtf8());
         return astrNames;
     }
 };

@@ -1,5 +1,5 @@
-// The menu list's movements: the highlight gliding to the selected row, and a level flying in
-// while the rows it replaces fly out.
+// The menu list's movements: the highlight gliding to the selected tile, and a level flying in
+// while the tiles it replaces fly out.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "core/Clock.h"
 #include "DivantaSkinFiles.h"
+#include "DivantaTileColumn.h"
 #include "platform/gdi/DeviceContext.h"
 #include "support/HalvoraTest.h"
 #include "ui/framework/DrawContext.h"
@@ -67,35 +68,35 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     CDivantaTheme theme(nullptr);
     ASSERT_TRUE(theme.GetSkin().Load(WriteRowSkin(), true));
     CDivantaMenuList& list = theme.GetMenuList();
-    const int nPitch = list.GetRowHeight() + theme.GetLayout().GetListSpacing();
-    const VXRect rcList(0, 0, 200, 4 * nPitch);
+    const VXRect rcColumn = DivantaTileColumn(theme, 4);
+    const VXRect rcList(0, 0, rcColumn.Width(), rcColumn.Height());
     ASSERT_EQ(1, list.Layout(rcList));
     ASSERT_EQ(1, theme.GetScreens().Activate(&list));
     VXPaintImage frame;
     ASSERT_TRUE(frame.SetSize(rcList.Width(), rcList.Height()));
     const VXRect rcFirst = list.GetItemRect(0);
     const VXRect rcSecond = list.GetItemRect(1);
-    // Right of the captions, and inside the rows as they drift back.
+    // Right of the captions, and inside the tiles as they drift back.
     const int x = rcFirst.right - 12;
     const int yFirst = rcFirst.top + rcFirst.Height() / 2;
     const int ySecond = rcSecond.top + rcSecond.Height() / 2;
     EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst));
     EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
 
+    // The selected tile is drawn selected at once; the highlight behind glides after it.
     ASSERT_EQ(1, list.HandleAction(eDivantaActionDown, 0));
-    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst)) << "it starts where it was";
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond));
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, yFirst));
+    EXPECT_EQ(rcFirst, list.MoveHighlight()) << "it starts where it was";
     m_clock.Advance(100);
     const VXRect rcOnTheWay = ApproachDivantaRect(rcFirst, rcSecond, 100.0);
     ASSERT_GT(rcOnTheWay.top, rcFirst.top + 2);
     ASSERT_LT(rcOnTheWay.top, rcSecond.top - 2);
-    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top + 1)) << "on its way";
-    EXPECT_NE(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, rcOnTheWay.top - 2));
-    m_clock.Advance(400);
-    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond))
-        << "on the row after half a second";
-    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, yFirst));
+    EXPECT_EQ(rcOnTheWay, list.MoveHighlight()) << "on its way";
+    m_clock.Advance(1400);
+    EXPECT_EQ(rcSecond, list.MoveHighlight()) << "on the tile in the end";
 
-    // Playing Now, empty: home's rows drift back and fade out over a second.
+    // Playing Now, empty: home's tiles drift back and fade out over a second.
     ASSERT_EQ(1, GetDivantaState().GoToPlayingNow());
     ASSERT_EQ(1, list.Layout(rcList));
     EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/WStringArray.h"
+#include "DivantaTileColumn.h"
 #include "support/HalvoraTest.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -47,22 +48,20 @@ protected:
         GetDivantaState().SetActiveScreen(-1);
         CHalvoraTest::TearDown();
     }
-    // The list in rows of the given count at (10, 20).
+    // The home list in a column of the given count of tiles at (10, 20).
     CDivantaMenuList& ListOfRows(int nRows)
     {
         CDivantaMenuList& list = m_theme.GetMenuList();
-        const int nPitch = list.GetRowHeight() + m_theme.GetLayout().GetListSpacing();
-        EXPECT_EQ(1, list.Layout(VXRect(10, 20, 410, 20 + nRows * nPitch)));
+        EXPECT_EQ(1, list.Layout(DivantaTileColumn(m_theme, nRows)));
         EXPECT_EQ(1, m_theme.GetScreens().Activate(&list));
         return list;
     }
     static int PointParam(const VXRect& rc) { return ((rc.top + 2) << 16) | (rc.left + 5); }
     static int IndexOfName(const CDivantaMenuList& list, int nProductText)
     {
-        const std::vector<CDivantaEntry>& aEntries = list.GetEntries();
-        for (size_t i = 0; i < aEntries.size(); ++i)
-            if (aEntries[i].GetName() == GetProductText(nProductText))
-                return int(i);
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetEntry(i)->GetName() == GetProductText(nProductText))
+                return i;
         return -1;
     }
 
@@ -167,55 +166,77 @@ TEST_F(DivantaMenusTest, TheRootStartsWithAudioHasSearchAndEndsWithExit)
     EXPECT_EQ(0U, action.m_nFlags);
 }
 
-TEST_F(DivantaMenusTest, TheMenuListShowsHomeInRowsAndTheKeysMoveItsSelectionWithinTheEntries)
+TEST_F(DivantaMenusTest, TheMenuListShowsHomeAsTilesAndTheArrowsWalkTheirGrid)
 {
     CDivantaMenuList& list = m_theme.GetMenuList();
     const CDivantaLayout& layout = m_theme.GetLayout();
     ASSERT_GT(layout.GetTextHeight(kDivantaMediumFont), 0);
     for (int i = 1; i < kDivantaFontCount; ++i)
         EXPECT_GT(layout.GetTextHeight(i), layout.GetTextHeight(i - 1)) << "font " << i;
-    ASSERT_EQ(1, list.Layout(VXRect(10, 20, 410, 20 + 3 * (list.GetRowHeight() + layout.GetListSpacing()))));
+    // Three tiles of the reference width across, two down.
+    const float fTileWidth = layout.m_fReferenceTileWidth;
+    const float fTileHeight = fTileWidth / layout.m_fTileAspect + float(layout.GetTextHeight(kDivantaMediumFont));
+    const VXRect rcGrid(10, 20, 10 + int(3.2F * 1.05F * fTileWidth), 20 + int(2.5F * 1.05F * fTileHeight));
+    ASSERT_EQ(1, list.Layout(rcGrid));
+    EXPECT_EQ(0, list.GetDisplayMode());
+    ASSERT_EQ(1, m_theme.GetScreens().Activate(&list));
     std::vector<CDivantaEntry> aRoot;
     BuildDefaultRootEntries(aRoot);
-    ASSERT_EQ(aRoot.size(), list.GetEntries().size());
-    EXPECT_EQ(0, list.GetSelection());
-    // The rows leave the scroll bar its place at the right.
-    ASSERT_TRUE(list.ShowsScrollBar());
-    const VXRect rcFirst(10, 20, list.GetScrollBar().GetArea().left - 8, 20 + list.GetRowHeight());
-    EXPECT_EQ(rcFirst, list.GetItemRect(0));
-    EXPECT_TRUE(list.GetItemRect(3).IsRectEmpty()) << "three rows fit";
+    ASSERT_EQ(aRoot.size(), size_t(list.GetCount()));
+    ASSERT_EQ(9, list.GetCount());
+    EXPECT_EQ(3, list.GetColumns());
+    EXPECT_EQ(2, list.GetRows());
+    const VXRect rcFirst = list.GetItemRect(0);
+    EXPECT_EQ(rcGrid.left, rcFirst.left);
+    EXPECT_EQ(rcGrid.top, rcFirst.top);
+    EXPECT_EQ(rcFirst.top, list.GetItemRect(2).top) << "a row fills first";
+    EXPECT_GT(list.GetItemRect(1).left, rcFirst.right);
+    EXPECT_EQ(rcFirst.left, list.GetItemRect(3).left);
+    EXPECT_GT(list.GetItemRect(3).top, rcFirst.bottom);
+    EXPECT_EQ(CWString(u"1-6 of 9"), list.GetPageText());
 
-    EXPECT_EQ(0, list.HandleAction(eDivantaActionUp, 0)) << "nothing above the first";
-    EXPECT_EQ(1, list.HandleAction(eDivantaActionDown, 0));
-    EXPECT_EQ(1, list.GetSelection());
-    EXPECT_EQ(1, list.HandleAction(eDivantaActionLast, 0));
-    EXPECT_EQ(int(aRoot.size()) - 1, list.GetSelection());
-    EXPECT_EQ(0, list.HandleAction(eDivantaActionDown, 0)) << "nothing below the last";
-    EXPECT_FALSE(list.GetItemRect(list.GetSelection()).IsRectEmpty()) << "the selection is scrolled into view";
-    EXPECT_TRUE(list.GetItemRect(0).IsRectEmpty());
-    EXPECT_EQ(1, list.HandleAction(eDivantaActionFirst, 0));
-    EXPECT_EQ(rcFirst, list.GetItemRect(0));
+    // The arrows walk the grid; a held key stops at the edge, a fresh press wraps to the other.
+    const struct {
+        int nAction;
+        uint64_t nAfterMs;
+        int nHandled;
+        int nSelected;
+    } kWalk[] = {
+        {eDivantaActionRight, 0, 1, 1}, {eDivantaActionDown, 0, 1, 4},  {eDivantaActionLeft, 0, 1, 3},
+        {eDivantaActionUp, 0, 1, 0},    {eDivantaActionUp, 100, 1, 0},  {eDivantaActionUp, 600, 1, 6},
+        {eDivantaActionRight, 0, 1, 7}, {eDivantaActionRight, 0, 1, 8}, {eDivantaActionRight, 0, 0, 8},
+        {eDivantaActionUp, 0, 1, 5},    {eDivantaActionLast, 0, 1, 8},  {eDivantaActionFirst, 0, 1, 0},
+    };
+    for (const auto& step : kWalk) {
+        Clock().Advance(step.nAfterMs);
+        EXPECT_EQ(step.nHandled, list.HandleAction(step.nAction, 0)) << step.nAction << " to " << step.nSelected;
+        EXPECT_EQ(step.nSelected, list.GetSelection()) << step.nAction << " after " << step.nAfterMs;
+    }
+    ASSERT_EQ(1, list.HandleAction(eDivantaActionLast, 0));
+    EXPECT_TRUE(list.IsItemVisible(8, false)) << "the selection is scrolled into view";
+    EXPECT_FALSE(list.IsItemVisible(0, true));
+    EXPECT_EQ(CWString(u"4-9 of 9"), list.GetPageText());
 
     ASSERT_EQ(1, list.Layout(VXRect()));
-    EXPECT_TRUE(list.GetEntries().empty()) << "an empty rectangle shows nothing";
+    EXPECT_TRUE(list.GetCount() == 0) << "an empty rectangle shows nothing";
     EXPECT_EQ(0, list.HandleAction(eDivantaActionDown, 0));
 }
 
 TEST_F(DivantaMenusTest, ClicksWheelAndTypingMoveTheSelectionAndTheRowsShown)
 {
     CDivantaMenuList& list = ListOfRows(3);
-    const int nCount = int(list.GetEntries().size());
+    const int nCount = list.GetCount();
     const int nDisc = IndexOfName(list, kDivantaDiscText);
     const int nPlayingNow = IndexOfName(list, kDivantaPlayingNowText);
     const int nSearch = nPlayingNow - 1;
     ASSERT_GE(nDisc, 1);
     EXPECT_EQ(CWString::FormatNew(u"1-3 of %d", nCount), list.GetPageText());
 
-    // The wheel moves the rows a step at a time and stops at the ends; the selection stays shown.
-    EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, 1)) << "the first row is shown";
+    // The wheel moves the tiles a step at a time and stops at the ends; the selection stays.
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, 1)) << "the first tile is shown";
     EXPECT_EQ(1, list.HandleAction(eDivantaActionWheel, -1));
     EXPECT_EQ(CWString::FormatNew(u"2-4 of %d", nCount), list.GetPageText());
-    EXPECT_EQ(1, list.GetSelection());
+    EXPECT_EQ(0, list.GetSelection());
     EXPECT_EQ(1, list.HandleAction(eDivantaActionLast, 0));
     EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, -1)) << "the last row is shown";
     EXPECT_EQ(1, list.HandleAction(eDivantaActionFirst, 0));
@@ -244,15 +265,15 @@ TEST_F(DivantaMenusTest, ClicksWheelAndTypingMoveTheSelectionAndTheRowsShown)
     }
     EXPECT_EQ(0, list.HandleAction(eDivantaActionTypedKey, 0x70)) << "F1 types nothing";
 
-    // A first click only selects; the next one activates: Audio opens the library's audio level.
+    // Without hover selection a first click only selects, and switches it on; then a click
+    // activates: Audio opens the library's audio level.
+    list.SetHoverBehaviour(false, false);
     const int nLevels = GetDivantaState().GetLevelCount();
-    EXPECT_EQ(0, list.HandleAction(eDivantaActionClick, (400 << 16) | 5)) << "below the rows";
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionClick, (400 << 16) | 5)) << "below the tiles";
     EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(list.GetItemRect(1))));
     EXPECT_EQ(1, list.GetSelection());
     EXPECT_EQ(nLevels, GetDivantaState().GetLevelCount()) << "the first click opened something";
-    EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(list.GetItemRect(0))));
-    EXPECT_EQ(0, list.GetSelection()) << "a click on another row selects it";
-    EXPECT_EQ(nLevels, GetDivantaState().GetLevelCount());
+    EXPECT_TRUE(list.GetHoverSelects());
     EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(list.GetItemRect(0))));
     EXPECT_EQ(nLevels + 1, GetDivantaState().GetLevelCount());
     CWStringArray astrAudio;
@@ -292,23 +313,25 @@ TEST_F(DivantaMenusTest, TheScrollBarPlacesItsPartsAndGreysTheArrowThatCannotSte
         EXPECT_DOUBLE_EQ(row.fHandle, CDivantaScrollBar::GetOpacity(eDivantaScrollHandle, row.bUp, row.bDown));
     }
 
-    // The home list in three rows has the bar; its down arrow pages, a click low on the track
-    // goes to the end, and the rows leave the bar its place.
+    // The home list in a column of three tiles has the bar; its down arrow steps to the next
+    // tile, a click low on the track goes to the end, and the tiles leave the bar its place.
     CDivantaMenuList& list = ListOfRows(3);
     ASSERT_TRUE(list.ShowsScrollBar());
-    const int nCount = int(list.GetEntries().size());
+    const int nCount = list.GetCount();
     EXPECT_LE(list.GetItemRect(0).right, list.GetScrollBar().GetArea().left);
     EXPECT_EQ(0, list.CanStep(-1));
     const VXRect rcDownArrow = list.GetScrollBar().GetPart(eDivantaScrollDown);
     EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, (rcDownArrow.top << 16) | rcDownArrow.left));
-    EXPECT_EQ(CWString::FormatNew(u"4-6 of %d", nCount), list.GetPageText());
+    EXPECT_EQ(CWString::FormatNew(u"2-4 of %d", nCount), list.GetPageText());
     const VXRect rcTrack = list.GetScrollBar().GetArea();
     const VXRect rcDown = list.GetScrollBar().GetPart(eDivantaScrollDown);
-    EXPECT_EQ(1, list.HandleAction(eDivantaActionDrag, ((rcDown.top - 1) << 16) | rcTrack.left));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, ((rcDown.top - 1) << 16) | rcTrack.left));
     EXPECT_EQ(CWString::FormatNew(u"%d-%d of %d", nCount - 2, nCount, nCount), list.GetPageText());
+    // Dragged down to the arrow, the handle takes the list to its very end.
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionDragStart, ((rcDown.top - 1) << 16) | rcTrack.left));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionDrag, (rcDown.top << 16) | rcTrack.left));
     EXPECT_EQ(0, list.CanStep(1));
-    EXPECT_GE(list.GetSelection(), nCount - 3) << "the selection stays among the rows shown";
-    ASSERT_EQ(1, list.Layout(VXRect(10, 20, 410, 780)));
+    ASSERT_EQ(1, list.Layout(VXRect(10, 20, 4010, 2780)));
     EXPECT_FALSE(list.ShowsScrollBar()) << "every entry fits";
 }
 
@@ -331,11 +354,13 @@ TEST_F(DivantaMenusTest, TheDisplayModeCyclesAndMarksBelongToViewsAndFiles)
     EXPECT_EQ(1, list.IsNothingMarked());
     list.MarkAll();
     EXPECT_EQ(0, list.IsNothingMarked());
-    for (const CDivantaEntry& entry : list.GetEntries())
+    for (int nEntry = 0; nEntry < list.GetCount(); ++nEntry) {
+        const CDivantaEntry& entry = *list.GetEntry(nEntry);
         EXPECT_EQ(entry.m_nKind == eDivantaEntryView, (entry.m_nFlags & kDivantaEntryMarked) != 0)
             << entry.GetName().ToUtf8();
+    }
     EXPECT_EQ(0, list.SetMarked(0, true)) << "already marked";
-    EXPECT_EQ(0, list.SetMarked(int(list.GetEntries().size()) - 1, true)) << "Exit is no view";
+    EXPECT_EQ(0, list.SetMarked(list.GetCount() - 1, true)) << "Exit is no view";
     list.UnmarkAll();
     EXPECT_EQ(1, list.IsNothingMarked());
 }

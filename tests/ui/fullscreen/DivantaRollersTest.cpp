@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/HalvoraTest.h"
+#include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -291,12 +292,12 @@ TEST_F(DivantaRollersTest, TheNavigationRollerOffersTheSearchFieldsAndTheyChange
     // Up sends End to the list above once in 500 ms, and leaves the move of the focus to the stack.
     CDivantaMenuList& list = m_spTheme->GetMenuList();
     ASSERT_EQ(1, list.Layout(VXRect(0, 100, 600, 600)));
-    const int nLast = int(list.GetEntries().size()) - 1;
+    const int nLast = list.GetCount() - 1;
     ASSERT_GT(nLast, 2);
     Clock().Advance(600);
     EXPECT_EQ(0, roller.HandleAction(3, 0));
     EXPECT_EQ(nLast, list.GetSelection());
-    (void)list.SetSelection(0);
+    (void)list.SetSelection(0, true);
     Clock().Advance(100);
     EXPECT_EQ(0, roller.HandleAction(3, 0));
     EXPECT_EQ(0, list.GetSelection()) << "a second Up within 500 ms";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DivantaTileColumn.h"
 #include "platform/gdi/DeviceContext.h"
 #include "support/HalvoraTest.h"
 #include "ui/framework/DrawContext.h"
@@ -31,12 +32,11 @@ protected:
         GetDivantaState().SetActiveScreen(-1);
         CHalvoraTest::TearDown();
     }
-    // Home's list in three rows, the first selected.
+    // Home's list in a column of three tiles, the first selected.
     CDivantaMenuList& HomeList()
     {
         CDivantaMenuList& list = m_theme.GetMenuList();
-        const int nPitch = list.GetRowHeight() + m_theme.GetLayout().GetListSpacing();
-        EXPECT_EQ(1, list.Layout(VXRect(10, 20, 410, 20 + 3 * nPitch)));
+        EXPECT_EQ(1, list.Layout(DivantaTileColumn(m_theme, 3)));
         EXPECT_EQ(1, m_theme.GetScreens().Activate(&list));
         return list;
     }
@@ -68,7 +68,7 @@ TEST_F(DivantaRowTransitionTest, OpeningALevelExplodesTheChosenRowAndShrinksTheO
     }
     // The rows leave as they were drawn: the chosen one's caption is in its picture.
     VXPaintImage canvas;
-    ASSERT_TRUE(canvas.SetSize(420, 200));
+    ASSERT_TRUE(canvas.SetSize(aRows[2].right + 10, aRows[2].bottom + 10));
     canvas.Clear();
     list.GetTransition().Draw(canvas.GetDC());
     int nDrawn = 0;
@@ -110,7 +110,7 @@ TEST_F(DivantaRowTransitionTest, TheOtherTransitionsShrinkOrFadeEveryRowAndAnUnk
         CDivantaMenuList& list = HomeList();
         const VXRect rcSelected = list.GetItemRect(0);
         EXPECT_EQ(1, list.RemoveAll(test.pszTransition)) << strName;
-        EXPECT_TRUE(list.GetEntries().empty()) << strName;
+        EXPECT_TRUE(list.GetCount() == 0) << strName;
         EXPECT_EQ(0, list.GetSelection()) << strName << ": the selection index stays";
         Clock().Advance(200);
         const std::vector<SDivantaLeavingRow> aLeaving = list.GetTransition().GetRows();

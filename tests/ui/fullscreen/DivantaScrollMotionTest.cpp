@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DivantaTileColumn.h"
 #include "support/HalvoraTest.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -28,23 +29,16 @@ protected:
         GetDivantaState().SetActiveScreen(-1);
         CHalvoraTest::TearDown();
     }
-    // The home level in three rows at (10, 20).
+    // The home level in a column of three tiles at (10, 20).
     CDivantaMenuList& HomeInThreeRows()
     {
         CDivantaMenuList& list = m_theme.GetMenuList();
-        m_nPitch = list.GetRowHeight() + m_theme.GetLayout().GetListSpacing();
-        EXPECT_EQ(1, list.Layout(VXRect(10, 20, 410, 20 + 3 * m_nPitch)));
+        EXPECT_EQ(1, list.Layout(DivantaTileColumn(m_theme, 3, &m_nPitch)));
         EXPECT_EQ(1, m_theme.GetScreens().Activate(&list));
         EXPECT_EQ(1, list.Fill());
         return list;
     }
-    static int FirstShown(const CDivantaMenuList& list)
-    {
-        for (int i = 0; i < int(list.GetEntries().size()); ++i)
-            if (!list.GetItemRect(i).IsRectEmpty())
-                return i;
-        return -1;
-    }
+    static int FirstShown(const CDivantaMenuList& list) { return list.GetFirstVisible(); }
     static int PointParam(int x, int y) { return (y << 16) | x; }
 
     CDivantaTheme m_theme{nullptr};
@@ -91,7 +85,7 @@ TEST_F(DivantaScrollMotionTest, ASlowDragFollowsThePointerAndAFastOneFlicksAndBo
 TEST_F(DivantaScrollMotionTest, DraggedRowsMoveAndAClickDuringTheirFlickOnlyStopsIt)
 {
     CDivantaMenuList& list = HomeInThreeRows();
-    ASSERT_GE(int(list.GetEntries().size()), 7);
+    ASSERT_GE(list.GetCount(), 7);
     const int x = 100;
     const int yStart = 20 + 2 * m_nPitch + 5;
 
@@ -106,10 +100,10 @@ TEST_F(DivantaScrollMotionTest, DraggedRowsMoveAndAClickDuringTheirFlickOnlyStop
     // Back down fast: a flick that frames carry on to the top of the list.
     EXPECT_EQ(1, list.HandleAction(eDivantaActionDragStart, PointParam(x, 30)));
     Clock().Advance(10);
-    for (int y : {50, 70, 90, 110, 130})
+    for (int y = 50; y <= 330; y += 20)
         EXPECT_EQ(1, list.HandleAction(eDivantaActionDrag, PointParam(x, y)));
     EXPECT_EQ(2, FirstShown(list)) << "a flick does not follow the pointer";
-    EXPECT_EQ(1, list.HandleAction(eDivantaActionDragEnd, PointParam(x, 130)));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionDragEnd, PointParam(x, 330)));
     for (int i = 0; i < 5; ++i) {
         Clock().Advance(100);
         list.OnFrame();
@@ -118,12 +112,13 @@ TEST_F(DivantaScrollMotionTest, DraggedRowsMoveAndAClickDuringTheirFlickOnlyStop
     ASSERT_TRUE(list.GetScrollMotion().IsMoving()) << "it bounced back from the top";
 
     const int nSelected = list.GetSelection();
-    const VXRect rcOther = list.GetItemRect(nSelected == 0 ? 1 : 0);
+    VXRect rcOther = list.GetItemRect(nSelected == 0 ? 1 : 0);
     EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(rcOther.left + 5, rcOther.top + 2)));
     EXPECT_EQ(nSelected, list.GetSelection()) << "the click during the flick selected";
     Clock().Advance(100);
     list.OnFrame();
     EXPECT_FALSE(list.GetScrollMotion().IsMoving());
+    rcOther = list.GetItemRect(nSelected == 0 ? 1 : 0);
     EXPECT_EQ(1, list.HandleAction(eDivantaActionClick, PointParam(rcOther.left + 5, rcOther.top + 2)));
     EXPECT_NE(nSelected, list.GetSelection()) << "the next click selects";
 }

@@ -1,0 +1,256 @@
+#pragma once
+// CDivantaScreenObjectList: the on-screen list of the full-screen interface. Its screen
+// objects are placed in its rectangle by one of three styles ("Items Per Screen": a grid of
+// columns and rows; "Flexible Height List": the items' own sizes flowing in rows; "Freeform":
+// each item's own rectangle), scroll by a pixel offset within a range found at layout, and have
+// one selected item under a highlight that glides after it. The list takes the interface's
+// actions (arrows walk a probe from the selected item, pages, wheel, type-ahead, clicks, hover,
+// drags and flicks) after its sink had the first refusal, and draws the items it shows.
+//
+// Rulings:
+// - Until the items are scene objects of their own, each item's picture is kept as an image
+//   drawn again only when the item is dirty, and the visible ones are drawn flat into the
+//   window; the items that leave with a transition fly off as those pictures.
+// - Items placed by "Items Per Screen" and "Flexible Height List" run along the scroll axis in
+//   index order, so the visible ones are found by bisection.
+// Thread: the UI thread.
+
+#include <memory>
+#include <vector>
+
+#include "core/Stopwatch.h"
+#include "core/WString.h"
+#include "ui/fullscreen/DivantaRowTransition.h"
+#include "ui/fullscreen/DivantaScreen.h"
+#include "ui/fullscreen/DivantaScreenObject.h"
+#include "ui/fullscreen/DivantaScrollBar.h"
+#include "ui/fullscreen/DivantaScrollMotion.h"
+
+struct SDivantaSkinItem;
+
+// Action codes a list takes.
+enum EDivantaListAction {
+    eDivantaActionLeft = 1,
+    eDivantaActionRight = 2,
+    eDivantaActionUp = 3,
+    eDivantaActionDown = 4,
+    eDivantaActionActivate = 5,
+    eDivantaActionPageUp = 6,
+    eDivantaActionPageDown = 7,
+    eDivantaActionContextMenu = 8,
+    eDivantaActionClick = 9,
+    eDivantaActionFirst = 10,
+    eDivantaActionLast = 11,
+    eDivantaActionWheel = 12,
+    eDivantaActionDisplayMode = 20,
+    eDivantaActionTypedKey = 22,
+    eDivantaActionHover = 24,
+    eDivantaActionDragStart = 25,
+    eDivantaActionDrag = 26,
+    eDivantaActionDragEnd = 27,
+    eDivantaActionRecord = 32,
+};
+
+inline constexpr char16_t kDivantaStyleItemsPerScreen[] = u"Items Per Screen";
+inline constexpr char16_t kDivantaStyleFlexibleHeight[] = u"Flexible Height List";
+inline constexpr char16_t kDivantaStyleFreeform[] = u"Freeform";
+
+// The point of a mouse action: y in the high word, x in the low.
+POINT DivantaPointFromParam(int nParam);
+int DivantaParamFromPoint(POINT pt);
+
+class CDivantaScreenObjectList : public CDivantaScreen {
+public:
+    explicit CDivantaScreenObjectList(CDivantaTheme* pTheme);
+    ~CDivantaScreenObjectList() override;
+
+    IDivantaListSink* GetSink() const { return m_pSink; }
+    void SetSink(IDivantaListSink* pSink) { m_pSink = pSink; }
+    // The list owns the object from here on.
+    int AddItem(CDivantaScreenObject* pObject);
+    int RemoveItem(int nIndex);
+    // Empties the list; its visible items leave with the transition ("Explode Selection",
+    // "Shrink All", "Fade All"; another name: none). The selection index stays. 1.
+    int RemoveAll(const CWString& strTransition);
+    int GetCount() const { return int(m_aRecords.size()); }
+    CDivantaScreenObject* GetItem(int nIndex) const;
+    int FindItem(const CDivantaScreenObject* pObject) const;
+    // The layout rectangle less the scroll offset; empty out of range.
+    VXRect GetItemRect(int nIndex) const;
+    VXRect GetItemsBounds() const;
+    // Partial: the item meets the rectangle; otherwise it lies wholly inside.
+    bool IsItemVisible(int nIndex, bool bPartial) const;
+    int GetFirstVisible() const;
+    int GetLastVisible() const;
+    // Visits the selection first, then its neighbours outward; within: only points in the list
+    // and items at least partly shown; nearest: the item whose centre is closest.
+    int HitTest(int x, int y, bool bWithin, bool bNearest) const;
+    int GetSelection() const { return m_nSelection; }
+    CDivantaScreenObject* GetSelectedItem() const { return GetItem(m_nSelection); }
+    bool IsSelected(int nIndex, bool bRequireActive) const;
+    int SetSelection(int nIndex, bool bScroll);
+    void SetEdgeBehaviour(bool bWrapHorizontally, bool bWrapVertically, bool bLeaveLeft, bool bLeaveRight);
+    bool GetHoverSelects() const { return m_bHoverSelects; }
+    void SetHoverBehaviour(bool bSelects, bool bActivates);
+    void SetClickSelectsFirst(bool bFirst) { m_bClickSelectsFirst = bFirst; }
+    // The skin picture drawn under the selected item; null: no highlight.
+    void SetHighlightItem(const SDivantaSkinItem* pItem) { m_pHighlight = pItem; }
+    void UseSkinHighlight();
+    // The selection is activated after the delay unless it changed by then.
+    void ActivateSelectionAfter(double dMs);
+    int ScrollTo(int nIndex, bool bForce);
+    int SetScrollOffset(double dOffset, bool bForce);
+    double GetScrollOffset() const { return m_dOffset; }
+    int GetScrollMin() const { return m_nScrollMin; }
+    int GetScrollMax() const { return m_nScrollMax; }
+    // "selection offset", and back.
+    CWString GetStateText() const;
+    void SetStateText(const CWString& strText);
+    // Places the items in the rectangle (null: the list's own) and finds the scroll range.
+    int Layout(const VXRect* pRect);
+    void SetStyle(const CWString& strStyle);
+    const CWString& GetStyle() const { return m_strStyle; }
+    void SetItemsPerScreen(int nRows, int nColumns);
+    int GetRows() const { return m_nRows; }
+    int GetColumns() const { return m_nColumns; }
+    void SetSpacing(int nHorizontal, int nVertical);
+    // 1 start, 2 end, any other value centre.
+    void SetAlignment(int nAlignment) { m_nAlignment = nAlignment; }
+    int GetColumnsExtent(int nCount, int nColumns, int nWidth) const;
+    int GetRowsExtent(int nItemHeight, int nCount, int nHeight) const;
+    void SetRedrawOnResize(bool bRedraw) { m_bRedrawOnResize = bRedraw; }
+    void SetRelayoutOnActivate(bool bRelayout) { m_bRelayoutOnActivate = bRelayout; }
+    void SetRelayoutOnSelect(bool bRelayout) { m_bRelayoutOnSelect = bRelayout; }
+    void SetRedrawAllOnActivate(bool bRedraw) { m_bRedrawAllOnActivate = bRedraw; }
+    void SetDrawPartlyVisible(bool bDraw) { m_bDrawPartlyVisible = bDraw; }
+    void SetComputeScrollRange(bool bCompute) { m_bComputeScrollRange = bCompute; }
+    void SetShowScrollBar(bool bShow) { m_bShowScrollBar = bShow; }
+    // Pages of the screen's height (negative: up); at an end, after 500 ms, wraps.
+    int ScrollBy(double dPages);
+    int SetHorizontal(bool bHorizontal);
+    bool IsHorizontal() const { return m_bHorizontal; }
+    int HandleAction(int nAction, int nParam) override;
+    void MarkItemDirty(int nIndex);
+    void MarkAllDirty();
+    int Activate();
+    // Negative times and a null name keep what was set.
+    void SetAnimationTimes(double dFadeIn, double dFadeOut, double dMove, const char16_t* pszMoveEffect = nullptr);
+    double GetFadeInMs() const { return m_dFadeInMs; }
+    double GetMoveMs() const { return m_dMoveMs; }
+    void SetCrossFade(bool bCrossFade, bool bMoveFirst);
+    // The typed letters of type-ahead so far.
+    const CWString& GetTypedText() const { return m_strTyped; }
+
+    // For the scroll bar.
+    int StepPage(int nDirection);
+    int SetScrollFraction(double dFraction, bool bNotify);
+    int CanStep(int nDirection) const;
+    // "%d-%d of %d": the first and last item shown and the count.
+    CWString GetPageText() const;
+    double GetScrollFraction() const;
+    bool ShowsScrollBar() const { return m_bShowScrollBar && m_nScrollMax > m_nScrollMin; }
+    const CDivantaScrollBar& GetScrollBar() const { return m_scrollBar; }
+
+    // Each frame: a flick runs on, a delayed activation comes due.
+    void Animate();
+    // The visible items' pictures under the highlight, then the scroll bar.
+    void Draw(HDC hdc);
+    // The leaving items of the last RemoveAll.
+    CDivantaRowTransition& GetTransition() { return m_transition; }
+    const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }
+    // Where the highlight is on its way to the selected item; empty without one.
+    VXRect MoveHighlight();
+    // The picture of the item as drawn last (made when dirty); null when it draws nothing.
+    VXPaintImage* GetItemPicture(int nIndex);
+
+protected:
+    int OnActiveChanged() override;
+    int OnRectChanged() override;
+    int AdjustRect(VXRect& rc) override;
+
+private:
+    struct SRecord {
+        CDivantaScreenObject* pObject = nullptr;
+        VXRect rcLayout;
+        VXRect rcDrawn;
+        std::unique_ptr<VXPaintImage> spPicture;
+        bool bDirty = true;
+    };
+    int ScrollAxisStart(const VXRect& rc) const { return m_bHorizontal ? rc.left : rc.top; }
+    int ScrollAxisEnd(const VXRect& rc) const { return m_bHorizontal ? rc.right : rc.bottom; }
+    void PlaceItemsPerScreen(const VXRect& rcView);
+    void PlaceFlexible(const VXRect& rcView);
+    void PlaceFreeform();
+    void Align(const VXRect& rcView);
+    void FindScrollRange();
+    void TellRects();
+    int OnArrow(int nDirection);
+    int OnClick(POINT pt);
+    int OnWheel(int nSteps);
+    int OnHover(POINT pt);
+    int OnTypedKey(int nKey);
+    int OnDrag(int nAction, POINT pt);
+    int ScrollTarget(int nIndex, double dPages, const VXRect& rcBounds) const;
+    // Bisection along the scroll axis for the first item whose end passes the offset edge.
+    int FirstEndingAfter(int nEdge) const;
+    int HitTestOrdered(int x, int y) const;
+    bool IsOrdered() const;
+    void PlaceScrollBar();
+    bool PaintPicture(SRecord& record);
+
+    IDivantaListSink* m_pSink = nullptr;
+    std::vector<SRecord> m_aRecords;
+    // The rectangles a layout places, before they are stored.
+    std::vector<VXRect> m_arcPlaced;
+    bool m_bInLayout = false;
+    bool m_bClearing = false;
+    CStopwatch m_typing;
+    CStopwatch m_wrap;
+    CWString m_strTyped;
+    int m_nLastTypedKey = 0;
+    bool m_bWrapHorizontally = true;
+    bool m_bWrapVertically = true;
+    bool m_bLeaveLeft = true;
+    bool m_bLeaveRight = true;
+    bool m_bHoverSelects = true;
+    bool m_bHoverActivates = true;
+    bool m_bClickSelectsFirst = false;
+    int m_nSelection = 0;
+    int m_nDelayedIndex = -1;
+    double m_dDelayedDueMs = -1.0;
+    CStopwatch m_age;
+    const SDivantaSkinItem* m_pHighlight = nullptr;
+    CWString m_strStyle{kDivantaStyleItemsPerScreen};
+    int m_nAlignment = 1;
+    int m_nColumns = 1;
+    int m_nRows = 12;
+    int m_nSpacingX = 6;
+    int m_nSpacingY = 6;
+    bool m_bRedrawOnResize = true;
+    bool m_bRelayoutOnActivate = false;
+    bool m_bRelayoutOnSelect = false;
+    bool m_bRedrawAllOnActivate = false;
+    bool m_bDrawPartlyVisible = true;
+    bool m_bComputeScrollRange = true;
+    bool m_bShowScrollBar = false;
+    double m_dOffset = 0.0;
+    int m_nScrollMin = 0;
+    int m_nScrollMax = 0;
+    bool m_bHorizontal = false;
+    CDivantaScrollMotion m_motion;
+    CStopwatch m_frameTime;
+    bool m_bBarDrag = false;
+    double m_dFadeInMs = 175.0;
+    double m_dFadeOutMs = 300.0;
+    double m_dMoveMs = 500.0;
+    CWString m_strMoveEffect{u"Rubber Band"};
+    bool m_bCrossFade = false;
+    bool m_bMoveFirst = false;
+    CDivantaScrollBar m_scrollBar;
+    VXRect m_rcItems;
+    CDivantaRowTransition m_transition;
+    VXRect m_rcHighlightFrom;
+    VXRect m_rcHighlightTo;
+    VXRect m_rcHighlight;
+    CStopwatch m_highlightMove;
+};

@@ -1,0 +1,243 @@
+// The full-screen interface's screen object list on its own: the three layout styles and
+// alignment, the scroll range and paging text, HitTest's visiting order, the sink's hearing of
+// selection changes, and the input actions (type-ahead on the telephone keypad, page steps that
+// wrap only after a pause, the wheel at the ends).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/HalvoraTest.h"
+#include "ui/fullscreen/DivantaScreenObjectList.h"
+#include "ui/fullscreen/DivantaState.h"
+#include "ui/fullscreen/DivantaTheme.h"
+
+namespace {
+
+class CListTestObject final : public CDivantaScreenObject {
+public:
+    CListTestObject(const char16_t* pszText, SIZE size, VXRect rc = VXRect())
+        : m_strText(pszText), m_size(size), m_rc(rc)
+    {
+    }
+    int GetKind() const override { return eDivantaObjectImageOnRequest; }
+    SIZE GetSize(const VXRect& /*rcView*/) override { return m_size; }
+    VXRect GetRect() const override { return m_rc; }
+    CWString GetText() const override { return m_strText; }
+    int MatchesPrefix(const CWString& strText, int nLength) const override
+    {
+        return m_strText.StartsWith(strText.Left(nLength).View(), ECase::Insensitive) ? 1 : 0;
+    }
+
+private:
+    CWString m_strText;
+    SIZE m_size;
+    VXRect m_rc;
+};
+
+class CListTestSink final : public IDivantaListSink {
+public:
+    void OnSelectionChanging(CDivantaScreenObjectList* /*pList*/, int nOld, int nNew) override
+    {
+        m_astrHeard.push_back("changing " + std::to_string(nOld) + ">" + std::to_string(nNew));
+    }
+    void OnSelectionChanged(CDivantaScreenObjectList* /*pList*/, int nOld, int nNew) override
+    {
+        m_astrHeard.push_back("changed " + std::to_string(nOld) + ">" + std::to_string(nNew));
+    }
+    std::vector<std::string> m_astrHeard;
+};
+
+class DivantaScreenObjectListTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        GetDivantaState().SetActiveScreen(-1);
+    }
+    void TearDown() override
+    {
+        GetDivantaState().SetActiveScreen(-1);
+        CHalvoraTest::TearDown();
+    }
+    // A list of the texts, each item of the size (for the flexible style).
+    std::unique_ptr<CDivantaScreenObjectList> MakeList(const std::vector<const char16_t*>& apszTexts,
+                                                       SIZE size = SIZE{-1, -1})
+    {
+        auto spList = std::make_unique<CDivantaScreenObjectList>(&m_theme);
+        for (const char16_t* pszText : apszTexts)
+            EXPECT_EQ(1, spList->AddItem(new CListTestObject(pszText, size)));
+        return spList;
+    }
+    static std::vector<const char16_t*> Numbered(int nCount)
+    {
+        static const char16_t* const kNames[] = {
+            u"alpha", u"bravo", u"charlie", u"delta", u"echo",  u"foxtrot", u"golf",   u"hotel", u"india",  u"juliet",
+            u"kilo",  u"lima",  u"mike",    u"nov",   u"oscar", u"papa",    u"quebec", u"romeo", u"sierra", u"tango"};
+        return std::vector<const char16_t*>(kNames, kNames + nCount);
+    }
+
+    CDivantaTheme m_theme{nullptr};
+};
+
+TEST_F(DivantaScreenObjectListTest, TheStylesPlaceTheItemsAndTheScrollRangeFollowsThem)
+{
+    std::unique_ptr<CDivantaScreenObjectList> spList = MakeList(Numbered(20));
+    CDivantaScreenObjectList& list = *spList;
+    list.SetStyle(u"items per screen");
+    EXPECT_EQ(CWString(kDivantaStyleItemsPerScreen), list.GetStyle()) << "the names are matched exactly";
+    list.SetItemsPerScreen(0, -3);
+    EXPECT_EQ(1, list.GetRows());
+    EXPECT_EQ(1, list.GetColumns());
+
+    // 1 x 12 in 400 pixels with 6 between: cells of (400 - 66) / 12 = 27.
+    list.SetItemsPerScreen(12, 1);
+    const VXRect rcView(0, 0, 100, 400);
+    ASSERT_EQ(1, list.Layout(&rcView));
+    EXPECT_EQ(VXRect(0, 0, 100, 27), list.GetItemRect(0));
+    EXPECT_EQ(VXRect(0, 33, 100, 60), list.GetItemRect(1));
+    EXPECT_EQ(CWString(u"1-13 of 20"), list.GetPageText()) << "the 13th is partly shown";
+    EXPECT_EQ(0, list.GetScrollMin());
+    EXPECT_EQ(19 * 33 + 27 - 400, list.GetScrollMax()) << "the last item's end at the view's bottom";
+    EXPECT_EQ(1, list.ScrollTo(19, false));
+    EXPECT_EQ(CWString(u"8-20 of 20"), list.GetPageText());
+    EXPECT_EQ(VXRect(0, 400 - 27, 100, 400), list.GetItemRect(19));
+
+    // A grid fills rows first, a horizontal one columns first.
+    list.SetItemsPerScreen(2, 3);
+    list.SetSpacing(0, 0);
+    (void)list.SetScrollOffset(0, true);
+    const VXRect rcGrid(0, 0, 300, 100);
+    ASSERT_EQ(1, list.Layout(&rcGrid));
+    EXPECT_EQ(VXRect(100, 0, 200, 50), list.GetItemRect(1));
+    EXPECT_EQ(VXRect(0, 50, 100, 100), list.GetItemRect(3));
+    (void)list.SetHorizontal(true);
+    ASSERT_EQ(1, list.Layout(nullptr));
+    EXPECT_EQ(VXRect(0, 50, 100, 100), list.GetItemRect(1));
+    EXPECT_EQ(VXRect(100, 0, 200, 50), list.GetItemRect(2));
+
+    // The flexible style flows the items' own sizes into rows; "Freeform" takes their own places.
+    std::unique_ptr<CDivantaScreenObjectList> spFlex = MakeList(Numbered(3), SIZE{70, 20});
+    spFlex->SetStyle(kDivantaStyleFlexibleHeight);
+    spFlex->SetSpacing(10, 5);
+    const VXRect rcFlex(0, 0, 160, 300);
+    ASSERT_EQ(1, spFlex->Layout(&rcFlex));
+    EXPECT_EQ(VXRect(80, 0, 150, 20), spFlex->GetItemRect(1));
+    EXPECT_EQ(VXRect(0, 25, 70, 45), spFlex->GetItemRect(2)) << "past the right edge starts a row";
+    EXPECT_EQ(0, spFlex->GetScrollMax()) << "everything fits: no scrolling";
+    EXPECT_EQ(1, spFlex->SetScrollOffset(50, false));
+    EXPECT_EQ(0.0, spFlex->GetScrollOffset());
+    // Aligned to the end and to the centre along the scroll axis.
+    for (const auto& [nAlignment, nTop] : {std::pair{2, 300 - 45}, std::pair{0, (300 - 45) / 2}}) {
+        spFlex->SetAlignment(nAlignment);
+        ASSERT_EQ(1, spFlex->Layout(nullptr));
+        EXPECT_EQ(nTop, spFlex->GetItemRect(0).top) << "alignment " << nAlignment;
+    }
+    auto spFree = std::make_unique<CDivantaScreenObjectList>(&m_theme);
+    (void)spFree->AddItem(new CListTestObject(u"a", SIZE{-1, -1}, VXRect(40, 40, 90, 60)));
+    spFree->SetStyle(kDivantaStyleFreeform);
+    ASSERT_EQ(1, spFree->Layout(&rcFlex));
+    EXPECT_EQ(VXRect(40, 40, 90, 60), spFree->GetItemRect(0));
+}
+
+TEST_F(DivantaScreenObjectListTest, HitTestVisitsTheSelectionsNeighboursFirstAndTheSinkHearsEachChangeOnce)
+{
+    // Five overlapping items: the visiting order decides which one a shared point hits.
+    auto spList = std::make_unique<CDivantaScreenObjectList>(&m_theme);
+    CDivantaScreenObjectList& list = *spList;
+    for (int i = 0; i < 5; ++i)
+        (void)list.AddItem(new CListTestObject(u"x", SIZE{-1, -1}, VXRect(0, 0, 100, 100)));
+    list.SetStyle(kDivantaStyleFreeform);
+    const VXRect rcView(0, 0, 200, 200);
+    ASSERT_EQ(1, list.Layout(&rcView));
+    CListTestSink sink;
+    list.SetSink(&sink);
+    EXPECT_EQ(1, list.SetSelection(3, false));
+    EXPECT_EQ(0, list.SetSelection(3, false)) << "the same index changes nothing";
+    EXPECT_EQ((std::vector<std::string>{"changing 0>3", "changed 0>3"}), sink.m_astrHeard);
+    EXPECT_EQ(3, list.HitTest(50, 50, false, false));
+    EXPECT_EQ(-1, list.HitTest(150, 150, false, false));
+    EXPECT_EQ(-1, list.HitTest(500, 500, true, true)) << "outside the list";
+
+    // Nearest: the item whose centre is closer; a tie goes to the first visited.
+    std::unique_ptr<CDivantaScreenObjectList> spRows = MakeList(Numbered(5));
+    spRows->SetItemsPerScreen(5, 1);
+    spRows->SetSpacing(0, 20);
+    const VXRect rcRows(0, 0, 100, 180);
+    ASSERT_EQ(1, spRows->Layout(&rcRows));
+    EXPECT_EQ(VXRect(0, 80, 100, 100), spRows->GetItemRect(2));
+    EXPECT_EQ(-1, spRows->HitTest(50, 63, false, false)) << "in the gap";
+    EXPECT_EQ(1, spRows->HitTest(50, 63, false, true));
+    EXPECT_EQ(2, spRows->HitTest(50, 77, false, true));
+    for (int nSelection : {1, 2}) {
+        EXPECT_EQ(1, spRows->SetSelection(nSelection, false));
+        EXPECT_EQ(nSelection, spRows->HitTest(50, 70, false, true)) << "a tie: the selection is visited first";
+    }
+    EXPECT_EQ(1, spRows->SetSelection(3, false));
+
+    // The state text keeps the selection and offset; a selection past the end becomes 0.
+    EXPECT_EQ(spRows->GetSelection(), 3);
+    const CWString strState = spRows->GetStateText();
+    (void)spRows->SetSelection(0, false);
+    spRows->SetStateText(strState);
+    EXPECT_EQ(3, spRows->GetSelection());
+    CWString strPast;
+    strPast.AppendCountedToken(u"9");
+    spRows->SetStateText(strPast);
+    EXPECT_EQ(0, spRows->GetSelection());
+}
+
+TEST_F(DivantaScreenObjectListTest, TypingPagingAndTheWheelMoveTheSelectionAsAUserExpects)
+{
+    std::unique_ptr<CDivantaScreenObjectList> spList = MakeList(Numbered(20));
+    CDivantaScreenObjectList& list = *spList;
+    list.SetItemsPerScreen(8, 1);
+    list.SetSpacing(0, 0);
+    const VXRect rcView(0, 0, 100, 160);
+    ASSERT_EQ(1, list.Layout(&rcView));
+    ASSERT_EQ(1, list.Activate());
+    EXPECT_EQ(CWString(u"1-8 of 20"), list.GetPageText());
+
+    // The keypad: 2 three times within 2 s is "c", a fourth time "a"; 7 and 9 have four letters.
+    const struct {
+        int nKey;
+        uint64_t nAfterMs;
+        const char* pszTyped;
+        int nSelected;
+    } kTyped[] = {
+        {'2', 0, "a", 0},          {'2', 500, "b", 1},       {'2', 500, "c", 2},  {'2', 500, "a", 0},
+        {0x60 + 7, 6000, "p", 15}, {0x60 + 7, 100, "q", 16}, {'7', 100, "r", 17}, {'7', 100, "s", 18},
+        {'7', 100, "p", 15},       {'9', 5001, "w", 15},     {'H', 2000, "h", 7}, {'O', 100, "ho", 7},
+        {'I', 1600, "i", 8},       {'0', 0, "i", 19},        {'1', 0, "", 0},
+    };
+    for (const auto& typed : kTyped) {
+        Clock().Advance(typed.nAfterMs);
+        EXPECT_EQ(1, list.HandleAction(eDivantaActionTypedKey, typed.nKey));
+        EXPECT_EQ(typed.pszTyped, list.GetTypedText().ToUtf8()) << "key " << typed.nKey;
+        EXPECT_EQ(typed.nSelected, list.GetSelection()) << "key " << typed.nKey;
+    }
+
+    // The wheel: not past the ends, and the selection stays.
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, 1)) << "item 0 is shown";
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionWheel, -1));
+    EXPECT_EQ(CWString(u"2-9 of 20"), list.GetPageText());
+    EXPECT_EQ(0, list.GetSelection());
+
+    // Page down by 0.85 of the screen; on the last item it wraps only after 500 ms.
+    Clock().Advance(600);
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionPageDown, 0));
+    EXPECT_EQ(7, list.GetSelection()) << "136 pixels on from item 0's centre";
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionLast, 0));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionPageDown, 0));
+    EXPECT_EQ(19, list.GetSelection()) << "too soon after the last step";
+    Clock().Advance(500);
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionPageDown, 0));
+    EXPECT_EQ(0, list.GetSelection());
+    EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, 1));
+    EXPECT_EQ(1, list.HandleAction(eDivantaActionPageUp, 0)) << "page up on item 0 is handled";
+    EXPECT_EQ(0, list.GetSelection()) << "too soon to wrap";
+}
+
+} // namespace
