@@ -117,7 +117,8 @@ TEST_F(DesktopDivantaTelevisionTest, TheGuidesListsAreChosenInTheRollerAndAProgr
     SetProgramEnvironment("HALVORA_TV_TUNER", stream.string());
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     ASSERT_TRUE(WaitForProgramLog("2 programmes imported from " + guide.string())) << "the guide was not imported";
-    ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return TelevisionRows(screen, false) >= 4; }))
+    // Home is tiles: the selected one is drawn lit.
+    ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return TelevisionRows(screen, true) == 1; }))
         << "the interface did not show its root entries";
 
     // Audio, Images, Video, then Television.

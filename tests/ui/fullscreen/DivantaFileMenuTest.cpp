@@ -372,8 +372,8 @@ TEST_F(DivantaFileMenuTest, TheTelevisionLevelsRollerChoosesItsListAndFocusingOn
     CDivantaNavigationRoller& roller = m_spTheme->GetNavigationRoller();
     const auto Names = [&list] {
         std::vector<std::string> astr;
-        for (const CDivantaEntry& entry : list.GetEntries())
-            astr.push_back(entry.GetText().ToUtf8());
+        for (int i = 0; i < list.GetCount(); ++i)
+            astr.push_back(list.GetEntry(i)->GetText().ToUtf8());
         return astr;
     };
     const auto RollerCaptions = [&roller] {
@@ -435,8 +435,8 @@ TEST_F(DivantaFileMenuTest, TheTelevisionLevelsRollerChoosesItsListAndFocusingOn
 
     // A programme of the guide has its details and the television's commands.
     (void)roller.HandleAction(kTelevisionRollerRight, 0);
-    ASSERT_EQ(2U, list.GetEntries().size());
-    (void)list.SetSelection(1);
+    ASSERT_EQ(2, list.GetCount());
+    (void)list.SetSelection(1, true);
     ASSERT_NE(nullptr, list.GetDetails());
     EXPECT_EQ((std::vector<std::string>{"Back", "Record"}), Captions(MenuOf(list)));
 }

@@ -12,6 +12,7 @@
 
 #include "../main/playerbar/PlayerBarTestSupport.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
