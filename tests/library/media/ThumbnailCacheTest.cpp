@@ -521,10 +521,11 @@ TEST_F(CThumbnailCacheTest, ThreadAFinishedMemberMakesItsCompositeStaleAndTellsT
         << "a cache without a window posts nothing";
 }
 
-TEST_F(CThumbnailCacheTest, PlaceholdersFallBackToNoThumb)
+TEST_F(CThumbnailCacheTest, PlaceholdersAreTheShippedPicturesAndAMissingOneFallsBackToNoThumb)
 {
     CThumbnailCache cache(&Db(), nullptr);
-    EXPECT_EQ(cache.GetPlaceholderImage(kMediaTypeAudio), nullptr) << "no skin, no placeholder";
+    CVXImage* pShipped = cache.GetPlaceholderImage(kMediaTypeAudio);
+    ASSERT_NE(pShipped, nullptr) << "the shipped image:NoThumbAudio";
 
     const std::filesystem::path folder = std::filesystem::path(GetSharedDataFolder().ToUtf8()) / "Data" /
                                          "Custom Resources";
@@ -532,18 +533,18 @@ TEST_F(CThumbnailCacheTest, PlaceholdersFallBackToNoThumb)
     std::unique_ptr<CVXImage> spPicture = MakeBlank(40, 30);
     ASSERT_TRUE(spPicture->SavePng(ToText(folder / "NoThumb.png").View()));
 
-    CVXImage* pAudio = cache.GetPlaceholderImage(kMediaTypeAudio);
-    ASSERT_NE(pAudio, nullptr) << "a missing category picture falls back to image:NoThumb";
-    EXPECT_EQ(pAudio->GetWidth(), 42) << "wider than 32 pixels: framed";
-    EXPECT_EQ(cache.GetPlaceholderImage(kMediaTypeAudio), pAudio);
+    CVXImage* pMissing = cache.GetPlaceholderImage(kMediaTypeAudio, u"image:NoSuchPlaceholder");
+    ASSERT_NE(pMissing, nullptr) << "a missing picture falls back to image:NoThumb, the user's before ours";
+    EXPECT_EQ(pMissing->GetWidth(), 42) << "wider than 32 pixels: framed";
+    EXPECT_EQ(cache.GetPlaceholderImage(kMediaTypeAudio, u"image:NoSuchPlaceholder"), pMissing);
     cache.SetFrameMode(0);
-    CVXImage* pVideo = cache.GetPlaceholderImage(kMediaTypeVideo);
-    ASSERT_NE(pVideo, nullptr);
-    EXPECT_EQ(pVideo->GetWidth(), 40);
+    CVXImage* pOther = cache.GetPlaceholderImage(kMediaTypeVideo, u"image:NoOtherPlaceholder");
+    ASSERT_NE(pOther, nullptr);
+    EXPECT_EQ(pOther->GetWidth(), 40);
 
     CMediaFile* pAudioFile = AddRecord();
     pAudioFile->SetString(u"Media Type", u"Audio", false);
-    EXPECT_EQ(cache.GetThumbnailImageOrPlaceholder(pAudioFile->GetKey(), -1, nullptr, 64, 64), pAudio);
+    EXPECT_EQ(cache.GetThumbnailImageOrPlaceholder(pAudioFile->GetKey(), -1, nullptr, 64, 64), pShipped);
 }
 
 using CThumbnailCacheDeathTest = CThumbnailCacheTest;
