@@ -442,9 +442,9 @@ TEST_F(DesktopMusicStoreTest,
     // The store's panes narrow the catalog to the album, whose tracks stand under its header.
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPanes let 1 files through"))
         << "the panes did not find the album";
-    // (Its year is not checked: the service's release date does not reach the catalog's date.)
-    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tGroup Harbour Songs ("))
-        << "the album's tracks are not under its header";
+    // The header's year is the service's release date.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreListCtrl\tGroup Harbour Songs (2004)"))
+        << "the album's tracks are not under its header with its year";
     EXPECT_TRUE(WaitForProgramLogAfter(
         nMark, "CStoreViewHeaderWnd\tLinks: Artist | Album* | Amazon | Google | Images | Similar | Wiki | YouTube"))
         << "the album page's header has not its tabs";
