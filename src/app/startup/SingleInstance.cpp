@@ -45,11 +45,13 @@ struct SSecondInstanceTexts {
             auto eResult = strCommandLine.IsEmpty() ? CPostString::ESendResult::Taken
                                                     : CPostString::Send(GetFileCommandChannelName(), strCommandLine);
             if (eResult == CPostString::ESendResult::NoReceiver) {
-                // The mode's receiver is made after the command's: listening alone, it tells
-                // that the running instance has no command receiver at all.
                 if (!CPostString::IsReceiverRunning(GetSecondInstanceChannelName()))
                     return;
-                eResult = CPostString::ESendResult::Refused;
+                // The mode's receiver is made after the command's, so the command's listens now
+                // unless the running instance has none: both may have come since the first try.
+                eResult = CPostString::Send(GetFileCommandChannelName(), strCommandLine);
+                if (eResult == CPostString::ESendResult::NoReceiver)
+                    eResult = CPostString::ESendResult::Refused;
             }
             bCommandSent = true;
             bCommandTaken = eResult == CPostString::ESendResult::Taken && !strCommandLine.IsEmpty();
