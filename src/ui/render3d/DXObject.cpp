@@ -53,7 +53,7 @@ bool CDXObject::IsExpired() const
 {
     if (IsHeldByTransformNode())
         return false;
-    return m_fLifetime >= 0.0F && m_fLifetime < m_fAge;
+    return m_fLifetime >= 0.0F && m_fLifetime < GetAge();
 }
 
 CDXTransformNode* CDXObject::GetTransformNode()
@@ -170,7 +170,7 @@ int CDXObject::GetChildCount() const
 
 int CDXObject::Update(float fElapsedMs)
 {
-    m_fAge += fElapsedMs;
+    SetAge(GetAge() + fElapsedMs);
     const float fScaled = fElapsedMs * m_fTimeScale.load();
     if (m_spUpdate && m_spUpdate->GetThreadState() <= 0 && m_spUpdate->GetStartCount() > 0) {
         std::unique_ptr<CDXThreadedUpdate> spNext = std::move(m_spUpdate->Next());
@@ -319,5 +319,5 @@ int CDXObject::StartThreadedUpdate(int nParameter)
 
 void CDXObject::SetLifetime(float fMs)
 {
-    m_fLifetime = std::max(m_fAge + fMs, 0.0F);
+    m_fLifetime = std::max(GetAge() + fMs, 0.0F);
 }

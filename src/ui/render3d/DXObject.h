@@ -104,8 +104,9 @@ public:
     // Lifetime = age + ms, not below 0.
     void SetLifetime(float fMs);
     float GetLifetime() const { return m_fLifetime; }
-    float GetAge() const { return m_fAge; }
-    void SetAge(float fAge) { m_fAge = fAge; }
+    // The age is read by the object's threaded update while the engine's thread ages it.
+    float GetAge() const { return m_fAge.load(std::memory_order_relaxed); }
+    void SetAge(float fAge) { m_fAge.store(fAge, std::memory_order_relaxed); }
     float GetTimeScale() const { return m_fTimeScale.load(); }
     void SetTimeScale(float fScale) { m_fTimeScale.store(fScale); }
     int GetPassFlags() const { return m_nPassFlags; }
@@ -149,7 +150,7 @@ private:
     std::vector<CDXObject*> m_apChildren;
     int m_nPassFlags = 0;
     std::atomic<float> m_fTimeScale{1.0F};
-    float m_fAge = 0.0F;
+    std::atomic<float> m_fAge{0.0F};
     std::unique_ptr<CDXThreadedUpdate> m_spUpdate;
     // Also a child; this reference keeps it from being swept while the object points to it.
     CDXTransformNode* m_pTransformNode = nullptr;
