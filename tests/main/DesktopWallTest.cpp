@@ -68,10 +68,10 @@ protected:
     {
         const SScreenImage before = SettledScreen();
         Desktop().Click(int(pt.x), int(pt.y), nButton);
-        // Only the new menu changes there: its box of changed pixels is the menu's.
+        // The new menu is the largest patch of change there (a links bar may fill in meanwhile).
         const RECT rcRight{nLeft, 0, kDesktopWidth, kDesktopHeight};
         return WaitForScreen(strName, [&](const SScreenImage& now) {
-            const RECT rcBox = FindScreenChange(before, now, rcRight).rcBox;
+            const RECT rcBox = FindLargestScreenChange(before, now, rcRight).rcBox;
             if (prcMenu)
                 *prcMenu = rcBox;
             return rcBox.right - rcBox.left >= szMin.cx && rcBox.bottom - rcBox.top >= szMin.cy;
