@@ -328,6 +328,15 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
         nFileTop = aLit[0].nTop;
         return LocationCaptionPixels(screen, nFileTop) >= 40;
     })) << "Enter on the album did not open its files under the caption of where they lie";
+    // The highlight glides into its place: the rows are read again once it has come there.
+    {
+        const SScreenImage settled = SettledScreen();
+        const std::vector<SMenuRowBand> aLit = MenuRows(settled, true);
+        if (aLit.size() == 1) {
+            nFileTop = aLit[0].nTop;
+            aFiles = MenuRows(settled, false);
+        }
+    }
     ASSERT_GE(aFiles.size(), kFileRowsShown);
     // The selected row is taller; the next one takes the top when it is selected.
     const int nPitch = aFiles[1].nTop - aFiles[0].nTop;
