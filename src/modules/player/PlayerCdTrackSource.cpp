@@ -96,15 +96,20 @@ gboolean CdTrackStart(GstBaseSrc* pBase)
     const auto nTrack = track_t(address->nTrack);
     const track_t nFirstTrack = cdio_get_first_track_num(pSource->pCdio);
     const track_t nTracks = cdio_get_num_tracks(pSource->pCdio);
-    if (nFirstTrack == CDIO_INVALID_TRACK || nTrack < nFirstTrack || nTrack >= nFirstTrack + nTracks ||
-        cdio_get_track_format(pSource->pCdio, nTrack) != TRACK_FORMAT_AUDIO) {
+    const bool bAudioTrack = nFirstTrack != CDIO_INVALID_TRACK && nTrack >= nFirstTrack &&
+                             nTrack < nFirstTrack + nTracks &&
+                             cdio_get_track_format(pSource->pCdio, nTrack) == TRACK_FORMAT_AUDIO;
+    pSource->nFirst = bAudioTrack ? cdio_get_track_lsn(pSource->pCdio, nTrack) : CDIO_INVALID_LSN;
+    pSource->nEnd = bAudioTrack ? cdio_get_track_last_lsn(pSource->pCdio, nTrack) + 1 : CDIO_INVALID_LSN;
+    if (pSource->nFirst == CDIO_INVALID_LSN || pSource->nEnd <= pSource->nFirst) {
+        // A failed start is not stopped: the disc is let go here.
+        cdio_destroy(pSource->pCdio);
+        pSource->pCdio = nullptr;
         GST_ELEMENT_ERROR(pBase, RESOURCE, NOT_FOUND, ("The disc has no audio track %d", address->nTrack), (nullptr));
         return FALSE;
     }
-    pSource->nFirst = cdio_get_track_lsn(pSource->pCdio, nTrack);
-    pSource->nEnd = cdio_get_track_last_lsn(pSource->pCdio, nTrack) + 1;
     pSource->nNext = pSource->nFirst;
-    return pSource->nFirst != CDIO_INVALID_LSN && pSource->nEnd > pSource->nFirst;
+    return TRUE;
 }
 
 gboolean CdTrackStop(GstBaseSrc* pBase)
