@@ -59,37 +59,20 @@ protected:
                                             TreeRowPoint(rcTree, kFirstDeviceRow) + '\n');
     }
     static std::string Key(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
-    // The items (selectable, text) of the menu level shown last after the mark.
-    static std::vector<std::pair<bool, std::string>> LastMenuAfter(size_t nMark)
-    {
-        std::vector<std::pair<bool, std::string>> aItems;
-        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
-        for (std::string strLine; std::getline(in, strLine);) {
-            if (strLine.find("Menu shown at depth") != std::string::npos)
-                aItems.clear();
-            const size_t nItem = strLine.find("Menu item: ");
-            if (nItem == std::string::npos)
-                continue;
-            const std::string strItem = strLine.substr(nItem + 11);
-            const size_t nBar = strItem.find('|');
-            const std::string strText = strItem.substr(nBar + 1);
-            const std::string strState = strItem.substr(0, nBar);
-            aItems.emplace_back(strState == "enabled" || strState == "toggle" || strState == "submenu", strText);
-        }
-        return aItems;
-    }
     // Opens a menu level with the input and walks down to the item (Home, then Down over the
     // selectable items); false when the level or the enabled item did not come.
     bool GoToMenuItem(const fs::path& input, const std::string& strOpen, const std::string& strItem, int nDepth)
     {
         const size_t nMark = ProgramLogMark();
         if (!WriteProgramInput(input, strOpen) ||
-            !WaitForProgramLogAfter(nMark, "Menu shown at depth " + std::to_string(nDepth)) ||
-            !WaitForProgramLogAfter(nMark, "Menu item: "))
+            !WaitForProgramLogAfter(nMark, "Menu shown at depth " + std::to_string(nDepth)))
             return false;
+        const std::vector<SLoggedMenuItem> aLevel = WaitForLoggedMenuLevel(nMark);
         std::string strKeys = Key(VK_HOME);
         bool bFirst = true;
-        for (const auto& [bSelectable, strText] : LastMenuAfter(nMark)) {
+        for (const SLoggedMenuItem& item : aLevel) {
+            const bool bSelectable = item.IsSelectable();
+            const std::string& strText = item.strText;
             if (bSelectable && strText == strItem)
                 return WriteProgramInput(input, strKeys);
             if (!bSelectable && bFirst)
@@ -99,8 +82,8 @@ protected:
             bFirst = false;
         }
         std::string strItems;
-        for (const auto& [bSelectable, strText] : LastMenuAfter(nMark))
-            strItems += (bSelectable ? " [" : " (") + strText + (bSelectable ? "]" : ")");
+        for (const SLoggedMenuItem& item : aLevel)
+            strItems += (item.IsSelectable() ? " [" : " (") + item.strText + (item.IsSelectable() ? "]" : ")");
         ADD_FAILURE() << strItem << " is not an enabled item of menu level " << nDepth << ":" << strItems;
         return false;
     }

@@ -44,34 +44,39 @@ public:
                     key.WriteString(kKordexServerSetting, CWString::FromUtf8(server.Url(""))));
         key.Close();
         CloseSettingsRegistry();
-        server.SetHandler([this](const CHttpTestServer::SRequest& request, std::string&) {
+        // The server's threads may answer a question after this object is gone: they share
+        // the hold rather than point into it.
+        server.SetHandler([spHold = m_spHold](const CHttpTestServer::SRequest& request, std::string&) {
             if (request.strPath != "/cgi-bin/CoverArtExists.cgi")
                 return false;
-            std::unique_lock lock(m_mutex);
-            m_bAsked = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_bReleased; });
+            std::unique_lock lock(spHold->mutex);
+            spHold->bAsked = true;
+            spHold->changed.notify_all();
+            spHold->changed.wait(lock, [&] { return spHold->bReleased; });
             return false;
         });
     }
     ~CHeldKordexSubmission()
     {
-        std::lock_guard lock(m_mutex);
-        m_bReleased = true;
-        m_changed.notify_all();
+        std::lock_guard lock(m_spHold->mutex);
+        m_spHold->bReleased = true;
+        m_spHold->changed.notify_all();
     }
 
     bool WaitUntilAsked()
     {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, kProgramPatience, [this] { return m_bAsked; });
+        std::unique_lock lock(m_spHold->mutex);
+        return m_spHold->changed.wait_for(lock, kProgramPatience, [this] { return m_spHold->bAsked; });
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_bAsked = false;
-    bool m_bReleased = false;
+    struct SHold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool bAsked = false;
+        bool bReleased = false;
+    };
+    std::shared_ptr<SHold> m_spHold = std::make_shared<SHold>();
 };
 
 class DesktopCoverArtTest : public CDesktopTest {

@@ -31,7 +31,12 @@ fs::path LayoutPathOf(const fs::path& screenshot)
 
 pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start)
 {
-    return StartChildProcess([&aArguments, &start] {
+    const pid_t nTest = getpid();
+    return StartChildProcess([&aArguments, &start, nTest] {
+        // A test process that dies (a sanitizer's abort, say) takes its program with it: a
+        // program left running would hold the test's output open until the run times out.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != nTest)
+            return 126;
         setenv("HALVORA_DISPLAY", "headless", 1);
         if (!start.screenshot.empty())
             setenv("HALVORA_SCREENSHOT", start.screenshot.c_str(), 1);
@@ -163,6 +168,40 @@ bool WaitForProgramLogAfter(size_t nMark, const std::string& strText)
         const size_t nFrom = ProgramLogMark() < nMark ? 0 : nMark;
         return ReadTextFileFrom(GetLogFilePath().ToUtf8(), nFrom).find(strText) != std::string::npos;
     });
+}
+
+std::vector<SLoggedMenuItem> WaitForLoggedMenuLevel(size_t nMark)
+{
+    std::vector<SLoggedMenuItem> aLevel;
+    (void)WaitUntil([&] {
+        std::vector<SLoggedMenuItem> aLast;
+        size_t nCount = 0;
+        bool bShown = false;
+        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
+        for (std::string strLine; std::getline(in, strLine);) {
+            const size_t nShown = strLine.find("Menu shown at depth");
+            if (nShown != std::string::npos) {
+                const size_t nWith = strLine.find(" with ", nShown);
+                nCount = nWith == std::string::npos ? 0 : std::stoul(strLine.substr(nWith + 6));
+                aLast.clear();
+                bShown = true;
+            }
+            const size_t nItem = strLine.find("Menu item: ");
+            if (nItem == std::string::npos || !bShown)
+                continue;
+            const std::string strItem = strLine.substr(nItem + 11);
+            const size_t nBar = strItem.find('|');
+            std::string strText = nBar == std::string::npos ? std::string() : strItem.substr(nBar + 1);
+            while (!strText.empty() && (strText.back() == '\r' || strText.back() == '\n'))
+                strText.pop_back();
+            aLast.push_back({strItem.substr(0, nBar), std::move(strText)});
+        }
+        if (!bShown || aLast.size() < nCount)
+            return false;
+        aLevel = std::move(aLast);
+        return true;
+    });
+    return aLevel;
 }
 
 std::map<std::string, RECT> ReadScreenshotLayout(const fs::path& screenshot)

@@ -64,6 +64,17 @@ size_t ProgramLogMark();
 // True once the log holds the text past the mark (anywhere, when a new run began the log anew).
 bool WaitForProgramLogAfter(size_t nMark, const std::string& strText);
 
+// An item of a menu level the program logged (HALVORA_LOG_MENUS): its state ("enabled",
+// "greyed", "submenu", "toggle", "separator"...) and its text as logged.
+struct SLoggedMenuItem {
+    std::string strState;
+    std::string strText;
+    bool IsSelectable() const { return strState == "enabled" || strState == "submenu" || strState == "toggle"; }
+};
+// The menu level logged last past the mark, once the log holds all the items its first line
+// counts (they are logged one line at a time); empty when none came whole in time.
+std::vector<SLoggedMenuItem> WaitForLoggedMenuLevel(size_t nMark);
+
 // The part rectangles the program wrote beside its screenshot ("<png>.layout"): element name
 // -> rectangle on the desktop.
 std::map<std::string, RECT> ReadScreenshotLayout(const std::filesystem::path& screenshot);

@@ -52,34 +52,16 @@ protected:
     fs::path Music() const { return HomePath() / "Music"; }
     fs::path Input() const { return HomePath() / "desktop-input"; }
 
-    // The items (selectable, text) of the menu level shown last after the mark.
-    static std::vector<std::pair<bool, std::string>> LastMenuAfter(size_t nMark)
-    {
-        std::vector<std::pair<bool, std::string>> aItems;
-        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
-        for (std::string strLine; std::getline(in, strLine);) {
-            if (strLine.find("Menu shown at depth") != std::string::npos)
-                aItems.clear();
-            const size_t nItem = strLine.find("Menu item: ");
-            if (nItem == std::string::npos)
-                continue;
-            const std::string strItem = strLine.substr(nItem + 11);
-            const size_t nBar = strItem.find('|');
-            const std::string strState = strItem.substr(0, nBar);
-            std::string strText = strItem.substr(nBar + 1);
-            std::erase(strText, '&');
-            aItems.emplace_back(strState == "enabled" || strState == "submenu" || strState == "toggle", strText);
-        }
-        return aItems;
-    }
     // Home (the first item, which Down leaves when it is greyed), then Down over the selectable
     // items to the one with the text; empty when the level has no such selectable item.
-    static std::string KeysTo(const std::vector<std::pair<bool, std::string>>& aItems, const std::string& strText)
+    static std::string KeysTo(const std::vector<SLoggedMenuItem>& aItems, const std::string& strText)
     {
         std::string strKeys = "type " + std::to_string(VK_HOME) + '\n';
         bool bFirst = true;
-        for (const auto& [bSelectable, strItem] : aItems) {
-            if (!bSelectable) {
+        for (const SLoggedMenuItem& item : aItems) {
+            std::string strItem = item.strText;
+            std::erase(strItem, '&');
+            if (!item.IsSelectable()) {
                 if (bFirst)
                     strKeys += "type " + std::to_string(VK_DOWN) + '\n';
                 bFirst = false;
@@ -103,7 +85,7 @@ protected:
             !WriteProgramInput(Input(), "mark " + strMark + '\n') ||
             !WaitForProgramLogAfter(nMark, "Desktop mark " + strMark))
             return false;
-        const std::string strKeys = KeysTo(LastMenuAfter(nMark), strItem);
+        const std::string strKeys = KeysTo(WaitForLoggedMenuLevel(nMark), strItem);
         EXPECT_FALSE(strKeys.empty()) << strItem << " is not an enabled item";
         return !strKeys.empty() && WriteProgramInput(Input(), strKeys);
     }

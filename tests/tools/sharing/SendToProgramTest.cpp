@@ -70,47 +70,18 @@ bool CSendToProgramTest::TypeText(const std::string& strText)
     return WriteProgramInput(Input(), "text " + strText + '\n');
 }
 
-CSendToProgramTest::CMenuLevel CSendToProgramTest::LastMenuAfter(size_t nMark)
-{
-    CMenuLevel level;
-    (void)WaitUntil([&] {
-        std::vector<CMenuLevel> aLevels;
-        std::vector<size_t> anCounts;
-        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
-        for (std::string strLine; std::getline(in, strLine);) {
-            const size_t nShown = strLine.find("Menu shown at depth");
-            if (nShown != std::string::npos) {
-                const size_t nWith = strLine.find(" with ", nShown);
-                anCounts.push_back(nWith == std::string::npos ? 0 : std::stoul(strLine.substr(nWith + 6)));
-                aLevels.emplace_back();
-            }
-            const size_t nItem = strLine.find("Menu item: ");
-            if (nItem == std::string::npos || aLevels.empty())
-                continue;
-            const std::string strItem = strLine.substr(nItem + 11);
-            const size_t nBar = strItem.find('|');
-            std::string strText = strItem.substr(nBar + 1);
-            while (!strText.empty() && (strText.back() == '\r' || strText.back() == '\n'))
-                strText.pop_back();
-            strText.erase(std::remove(strText.begin(), strText.end(), '&'), strText.end());
-            aLevels.back().emplace_back(strItem.substr(0, nBar), strText);
-        }
-        if (aLevels.empty() || aLevels.back().size() < anCounts.back())
-            return false;
-        level = aLevels.back();
-        return true;
-    });
-    return level;
-}
-
 // Down to the enabled item with the text (the level opened with its first item hot when
 // bFirstHot), then Right into a submenu or Enter on a command; empty when it is not there.
-std::string CSendToProgramTest::KeysTo(const CMenuLevel& aItems, const std::string& strText, bool bFirstHot)
+std::string CSendToProgramTest::KeysTo(const std::vector<SLoggedMenuItem>& aItems, const std::string& strText,
+                                       bool bFirstHot)
 {
     std::string strKeys;
     bool bSkip = bFirstHot;
-    for (const auto& [strState, strItem] : aItems) {
-        const bool bSelectable = strState == "enabled" || strState == "submenu" || strState == "toggle";
+    for (const SLoggedMenuItem& item : aItems) {
+        const bool bSelectable = item.IsSelectable();
+        const std::string& strState = item.strState;
+        std::string strItem = item.strText;
+        std::erase(strItem, '&');
         if (bSelectable && !std::exchange(bSkip, false))
             strKeys += "type " + std::to_string(VK_DOWN) + '\n';
         if (strItem == strText && bSelectable)
@@ -126,7 +97,7 @@ bool CSendToProgramTest::ChooseFromFileListMenu(const std::vector<std::string>& 
         return false;
     bool bFirstHot = false;
     for (const std::string& strItem : aPath) {
-        const std::string strKeys = KeysTo(LastMenuAfter(nMark), strItem, bFirstHot);
+        const std::string strKeys = KeysTo(WaitForLoggedMenuLevel(nMark), strItem, bFirstHot);
         EXPECT_FALSE(strKeys.empty()) << strItem << " is not an enabled menu item";
         nMark = ProgramLogMark();
         if (strKeys.empty() || !WriteProgramInput(Input(), strKeys))

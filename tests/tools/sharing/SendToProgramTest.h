@@ -17,8 +17,6 @@
 
 class CSendToProgramTest : public CHalvoraTest {
 protected:
-    using CMenuLevel = std::vector<std::pair<std::string, std::string>>; // state, text
-
     std::filesystem::path Pictures() const { return HomePath() / "Pictures"; }
     std::filesystem::path Input() const { return HomePath() / "desktop-input"; }
     std::filesystem::path Screenshot() const { return HomePath() / "desktop.png"; }
@@ -33,8 +31,7 @@ protected:
     bool TypeKey(int nKey);
     bool TypeText(const std::string& strText);
 
-    static CMenuLevel LastMenuAfter(size_t nMark);
-    static std::string KeysTo(const CMenuLevel& aItems, const std::string& strText, bool bFirstHot);
+    static std::string KeysTo(const std::vector<SLoggedMenuItem>& aItems, const std::string& strText, bool bFirstHot);
 
     POINT m_ptRow = {};
 };

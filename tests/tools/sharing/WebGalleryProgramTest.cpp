@@ -50,26 +50,6 @@ protected:
     fs::path Input() const { return HomePath() / "desktop-input"; }
     static std::string Key(int nKey) { return "type " + std::to_string(nKey) + '\n'; }
 
-    // The items (selectable, text) of the menu level shown last after the mark.
-    static std::vector<std::pair<bool, std::string>> LastMenuAfter(size_t nMark)
-    {
-        std::vector<std::pair<bool, std::string>> aItems;
-        std::istringstream in(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark));
-        for (std::string strLine; std::getline(in, strLine);) {
-            if (strLine.find("Menu shown at depth") != std::string::npos)
-                aItems.clear();
-            const size_t nItem = strLine.find("Menu item: ");
-            if (nItem == std::string::npos)
-                continue;
-            const std::string strItem = strLine.substr(nItem + 11);
-            const size_t nBar = strItem.find('|');
-            std::string strText = strItem.substr(nBar + 1);
-            std::erase(strText, '&');
-            const std::string strState = strItem.substr(0, nBar);
-            aItems.emplace_back(strState == "enabled" || strState == "submenu", strText);
-        }
-        return aItems;
-    }
     // Opens a menu level with the input and walks down to the item (Home, then Down over the
     // selectable items); false when the level or the enabled item did not come.
     bool GoToMenuItem(const std::string& strOpen, const std::string& strItem, int nDepth)
@@ -84,7 +64,10 @@ protected:
             return false;
         std::string strKeys = Key(VK_HOME);
         bool bFirst = true;
-        for (const auto& [bSelectable, strText] : LastMenuAfter(nMark)) {
+        for (const SLoggedMenuItem& item : WaitForLoggedMenuLevel(nMark)) {
+            const bool bSelectable = item.IsSelectable();
+            std::string strText = item.strText;
+            std::erase(strText, '&');
             if (bSelectable && strText == strItem)
                 return WriteProgramInput(Input(), strKeys);
             if (!bSelectable && bFirst)
