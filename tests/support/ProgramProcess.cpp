@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "support/ChildProcess.h"
@@ -27,21 +28,54 @@ fs::path LayoutPathOf(const fs::path& screenshot)
     return fs::path(screenshot.string() + ".layout");
 }
 
+// The program's environment: the test's, with the start's values set over it.
+std::vector<std::string> ProgramEnvironment(const SProgramStart& start)
+{
+    std::vector<std::pair<std::string, std::string>> aSet{{"HALVORA_DISPLAY", "headless"}};
+    if (!start.screenshot.empty())
+        aSet.emplace_back("HALVORA_SCREENSHOT", start.screenshot.string());
+    aSet.insert(aSet.end(), start.aEnvironment.begin(), start.aEnvironment.end());
+    std::vector<std::string> aEnvironment;
+    for (char** ppsz = environ; *ppsz; ++ppsz) {
+        const std::string_view strEntry(*ppsz);
+        const std::string_view strName = strEntry.substr(0, strEntry.find('='));
+        if (std::none_of(aSet.begin(), aSet.end(), [&](const auto& entry) { return entry.first == strName; }))
+            aEnvironment.emplace_back(strEntry);
+    }
+    // A name set twice takes its last value, as setenv would.
+    for (const auto& entry : aSet) {
+        const std::string strPrefix = entry.first + '=';
+        std::erase_if(aEnvironment, [&](const std::string& strEntry) { return strEntry.starts_with(strPrefix); });
+        aEnvironment.push_back(strPrefix + entry.second);
+    }
+    return aEnvironment;
+}
+
 } // namespace
 
 pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start)
 {
+    // All the child needs is made before the fork: a child of a threaded process may make only
+    // async-signal-safe calls until it runs the program, as another thread may have held the
+    // allocator's lock when it forked (a malloc would then wait for ever).
+    std::vector<std::string> aEnvironment = ProgramEnvironment(start);
+    std::vector<char*> envp;
+    for (std::string& strEntry : aEnvironment)
+        envp.push_back(strEntry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};
+    for (const auto& strArgument : aArguments)
+        argv.push_back(const_cast<char*>(strArgument.c_str()));
+    argv.push_back(nullptr);
+    const struct rlimit limit {
+        start.nFileSizeLimit, start.nFileSizeLimit
+    };
     const pid_t nTest = getpid();
-    return StartChildProcess([&aArguments, &start, nTest] {
+    return StartChildProcess([&] {
         // A test process that dies (a sanitizer's abort, say) takes its program with it: a
         // program left running would hold the test's output open until the run times out.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != nTest)
             return 126;
-        setenv("HALVORA_DISPLAY", "headless", 1);
-        if (!start.screenshot.empty())
-            setenv("HALVORA_SCREENSHOT", start.screenshot.c_str(), 1);
-        for (const auto& [strName, strValue] : start.aEnvironment)
-            setenv(strName.c_str(), strValue.c_str(), 1);
         if (!start.workingFolder.empty() && chdir(start.workingFolder.c_str()) != 0)
             return 126;
         if (start.bFileModesHold && geteuid() == 0) {
@@ -51,26 +85,19 @@ pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramSta
             }
         }
         if (start.nFileSizeLimit > 0) {
-            const struct rlimit limit {
-                start.nFileSizeLimit, start.nFileSizeLimit
-            };
             signal(SIGXFSZ, SIG_IGN);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return 126;
         }
         for (const auto& [path, nStream] :
-             {std::pair(start.errorFile, STDERR_FILENO), std::pair(start.outputFile, STDOUT_FILENO)}) {
-            if (path.empty())
+             {std::pair(&start.errorFile, STDERR_FILENO), std::pair(&start.outputFile, STDOUT_FILENO)}) {
+            if (path->empty())
                 continue;
-            const int nFile = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int nFile = open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (nFile < 0 || dup2(nFile, nStream) < 0)
                 return 126;
         }
-        std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};
-        for (const auto& strArgument : aArguments)
-            argv.push_back(const_cast<char*>(strArgument.c_str()));
-        argv.push_back(nullptr);
-        execv(HALVORA_PROGRAM_PATH, argv.data());
+        execve(HALVORA_PROGRAM_PATH, argv.data(), envp.data());
         return 127;
     });
 }

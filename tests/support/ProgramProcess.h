@@ -23,7 +23,7 @@ struct SProgramStart {
     std::filesystem::path workingFolder{}; // empty: the test's
     std::filesystem::path errorFile{};     // where standard error goes; empty: the test's
     std::filesystem::path screenshot{};    // where the first painted desktop goes; empty: none
-    std::vector<std::pair<std::string, std::string>> aEnvironment{}; // set in the child
+    std::vector<std::pair<std::string, std::string>> aEnvironment{}; // set over the test's
     std::filesystem::path outputFile{};                              // where standard output goes; empty: the test's
     // Above this size a write fails as on a full disk (EFBIG: the process's file-size limit,
     // SIGXFSZ ignored); 0: no limit.

@@ -205,10 +205,12 @@ TEST_F(VideoConversionQueueTest, GStreamerConvertsATestClipThroughEncodebin)
     fs::create_directories(Videos());
     fs::create_directories(Output());
     const fs::path clip = Videos() / "clip.ogv";
+    // Made before the fork: the child of a threaded process only runs the program.
+    const std::string strLocation = "location=" + clip.string();
     const int nResult = RunInChildProcess([&] {
         execlp("gst-launch-1.0", "gst-launch-1.0", "-q", "videotestsrc", "num-buffers=15", "!",
                "video/x-raw,width=160,height=120,framerate=15/1", "!", "theoraenc", "!", "oggmux", "!", "filesink",
-               ("location=" + clip.string()).c_str(), static_cast<char*>(nullptr));
+               strLocation.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
     ASSERT_EQ(0, nResult) << "gst-launch-1.0 made no test clip";
