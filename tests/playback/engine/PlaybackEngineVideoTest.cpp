@@ -131,7 +131,9 @@ TEST_F(CPlaybackEngineVideoTest, ASoundFileShowsNoPictures)
         EXPECT_EQ(m_spEngine->GetVideoFrame(), nullptr);
         return m_sink.nCompletes > 0;
     }));
-    EXPECT_TRUE(m_sink.bPlayed);
+    // State changes are posted, the completion is told at once: a short file can complete
+    // before its Playing report is pumped.
+    EXPECT_TRUE(PumpEngineReportsUntil([&] { return m_sink.bPlayed; }));
 }
 
 } // namespace
