@@ -21,7 +21,7 @@
 #include "platform/window/WindowDC.h"
 #include "system/modules/IToolsImage.h"
 #include "ui/framework/MarkupText.h"
-#include "ui/framework/SkinAnimation.h"
+#include "ui/framework/PopupAnimation.h"
 #include "ui/framework/SkinMetrics.h"
 
 namespace {
@@ -475,7 +475,7 @@ void VXToolTipWnd::Display(int nResult)
         return;
     }
     if (!IsVisible()) {
-        m_spFade = std::make_unique<VXSkinAnimation>(m_hWnd, c_nTimerFade, VXSkinAnimation::ECurve::SquareRoot);
+        m_spFade = std::make_unique<VXPopupAnimation>(m_hWnd, c_nTimerFade, VXPopupAnimation::ECurve::SquareRoot);
         HDC hScreen = ::GetDC(nullptr);
         m_spFade->StartFromDC(hScreen, m_rcWindow, c_nFadeMs, VXRect(0, 0, m_rcWindow.Width(), m_rcWindow.Height()));
         ::ReleaseDC(nullptr, hScreen);

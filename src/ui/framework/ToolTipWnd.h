@@ -17,7 +17,7 @@
 #include "ui/framework/MarkupText.h"
 #include "ui/framework/Wnd.h"
 
-class VXSkinAnimation;
+class VXPopupAnimation;
 struct SVXToolTipJob;
 
 class VXToolTipSource {
@@ -121,7 +121,7 @@ private:
     VXWndRef m_refWindowAtCursor;
     VXDrawContext m_painter;
     std::unique_ptr<VXPaintImage> m_spBitmap;
-    std::unique_ptr<VXSkinAnimation> m_spFade;
+    std::unique_ptr<VXPopupAnimation> m_spFade;
     VXPoint m_ptLastCursor;
     // Where the last cursor poll found the pointer, the window under it and the reference
     // window's rectangle; the poll slows down while they stay.
