@@ -75,7 +75,7 @@ int CPaneLayout::SetContent(const CWString& strName, SPaneTarget target)
 }
 
 int CPaneLayout::Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
-                     SPaneTarget target, const SPaneSplit& rest)
+                     SPaneTarget target, const CPaneSplitter& rest)
 {
     if (!m_spRoot)
         return SetContent(strName, target);
@@ -102,25 +102,25 @@ int CPaneLayout::Add(bool bStacked, bool bNewFirst, int nLock, const CWString& s
 }
 
 int CPaneLayout::AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                        const SPaneSplit& rest)
+                        const CPaneSplitter& rest)
 {
     return Add(true, true, nLock, strName, nBar, nPosition, target, rest);
 }
 
 int CPaneLayout::AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                           const SPaneSplit& rest)
+                           const CPaneSplitter& rest)
 {
     return Add(true, false, nLock, strName, nBar, nPosition, target, rest);
 }
 
 int CPaneLayout::AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                         const SPaneSplit& rest)
+                         const CPaneSplitter& rest)
 {
     return Add(false, true, nLock, strName, nBar, nPosition, target, rest);
 }
 
 int CPaneLayout::AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                          const SPaneSplit& rest)
+                          const CPaneSplitter& rest)
 {
     return Add(false, false, nLock, strName, nBar, nPosition, target, rest);
 }
@@ -263,7 +263,7 @@ void CPaneLayout::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out
             out.aPlaced.emplace_back(pNode->target.hWnd, rc);
         return;
     }
-    const SPaneSplit& split = pNode->split;
+    const CPaneSplitter& split = pNode->split;
     const int nExtent = pNode->bStacked ? rc.bottom - rc.top : rc.right - rc.left;
     const int nBar = std::min(BarSize(split.nBar), std::max(nExtent, 0));
     const int nFree = std::max(nExtent - nBar, 0);

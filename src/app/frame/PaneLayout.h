@@ -51,7 +51,7 @@ struct SPaneTarget {
     bool IsEmpty() const { return !hWnd && !pLayout && !pCell; }
 };
 
-struct SPaneSplit {
+struct CPaneSplitter {
     int nLock = 1;
     int nBar = 0;
     int nPosition = -1;
@@ -69,7 +69,7 @@ struct SPaneNode {
     SPaneTarget target;     // a leaf
     bool bSplitter = false; // else a leaf
     bool bStacked = false;  // top/bottom; else left/right
-    SPaneSplit split;       // a splitter's parameters
+    CPaneSplitter split;    // a splitter's parameters
     std::unique_ptr<SPaneNode> spFirst, spSecond;
     CWString strBorderSection; // a border painter on this node, when not empty
     CWString strBorderItem;
@@ -96,13 +96,13 @@ public:
     // -1 when the layout already has content.
     int SetContent(const CWString& strName, SPaneTarget target);
     int AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-               const SPaneSplit& rest = SPaneSplit());
+               const CPaneSplitter& rest = CPaneSplitter());
     int AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                  const SPaneSplit& rest = SPaneSplit());
+                  const CPaneSplitter& rest = CPaneSplitter());
     int AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                const SPaneSplit& rest = SPaneSplit());
+                const CPaneSplitter& rest = CPaneSplitter());
     int AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                 const SPaneSplit& rest = SPaneSplit());
+                 const CPaneSplitter& rest = CPaneSplitter());
     // An empty layout owned by this one; it becomes content only when added.
     CPaneLayout* AddSubLayout();
     // The cell is kept until the layout is reset; it becomes content only when added.
@@ -136,7 +136,7 @@ public:
 
 private:
     int Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
-            SPaneTarget target, const SPaneSplit& rest);
+            SPaneTarget target, const CPaneSplitter& rest);
     void PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
                    std::vector<std::pair<const SPaneNode*, RECT>>* paBorders = nullptr) const;
     void CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOut, bool bAll) const;

@@ -13,10 +13,10 @@ namespace {
 
 constexpr UINT kMainLayoutMoveFlags = SWP_NOZORDER | SWP_FRAMECHANGED;
 
-SPaneSplit MainLayoutSplit(const SMainLayoutOptions& options)
+CPaneSplitter MainLayoutSplit(const SMainLayoutOptions& options)
 {
     const int* v = options.anValues;
-    SPaneSplit split;
+    CPaneSplitter split;
     split.nLock = options.nKind;
     split.nBar = v[0];
     split.nPosition = v[1];
@@ -39,7 +39,7 @@ bool IsEmptyArea(const RECT& rc)
 
 int AddMainLayoutPane(CPaneLayout& model, EMainLayoutSide eSide, const SMainLayoutOptions& options)
 {
-    const SPaneSplit split = MainLayoutSplit(options);
+    const CPaneSplitter split = MainLayoutSplit(options);
     const SPaneTarget& content = options.content;
     switch (eSide) {
     case EMainLayoutSide::Above:
