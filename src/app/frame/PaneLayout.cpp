@@ -142,9 +142,8 @@ void CPaneLayout::AttachBorderPainter(const CWString& strSection, const CWString
 {
     if (!m_spRoot)
         return;
-    m_spRoot->strBorderSection = strSection;
-    m_spRoot->strBorderItem = strItem;
-    m_spRoot->rcBorder = m_metrics.fnBorderInsets ? m_metrics.fnBorderInsets(strSection, strItem) : RECT{};
+    m_spRoot->border = CSkinBorderPainter{
+        strSection, strItem, m_metrics.fnBorderInsets ? m_metrics.fnBorderInsets(strSection, strItem) : RECT{}};
 }
 
 void CPaneLayout::SetResizeNotify(HWND hWnd)
@@ -215,10 +214,10 @@ void CPaneLayout::Place(const RECT& rcArea, SPanePlacement& placement) const
     PlaceNode(m_spRoot.get(), rcArea, placement);
 }
 
-std::vector<std::pair<const SPaneNode*, RECT>> CPaneLayout::PlaceBorders(const RECT& rcArea) const
+std::vector<std::pair<const CSkinBorderPainter*, RECT>> CPaneLayout::PlaceBorders(const RECT& rcArea) const
 {
     SPanePlacement placement;
-    std::vector<std::pair<const SPaneNode*, RECT>> aBorders;
+    std::vector<std::pair<const CSkinBorderPainter*, RECT>> aBorders;
     PlaceNode(m_spRoot.get(), rcArea, placement, &aBorders);
     return aBorders;
 }
@@ -247,13 +246,15 @@ void CPaneLayout::CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOu
 }
 
 void CPaneLayout::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
-                            std::vector<std::pair<const SPaneNode*, RECT>>* paBorders) const
+                            std::vector<std::pair<const CSkinBorderPainter*, RECT>>* paBorders) const
 {
     if (!pNode)
         return;
-    if (paBorders && !pNode->strBorderItem.IsEmpty())
-        paBorders->emplace_back(pNode, rc);
-    rc = PaneInset(rc, pNode->rcBorder);
+    if (pNode->border) {
+        if (paBorders && pNode->border->strItem.IsNotEmpty())
+            paBorders->emplace_back(&*pNode->border, rc);
+        rc = PaneInset(rc, pNode->border->rcInsets);
+    }
     if (!pNode->bSplitter) {
         if (pNode->target.pLayout)
             pNode->target.pLayout->PlaceNode(pNode->target.pLayout->m_spRoot.get(), rc, out, paBorders);

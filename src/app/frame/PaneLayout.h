@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,14 @@ struct CPaneSplitter {
     int nPreferred2 = 1;
 };
 
+// The painter of a skin border item around a pane ("MainFrame"/"LeftTreeBorder"): the pane's
+// content is placed inside its insets, the item's four border widths.
+struct CSkinBorderPainter {
+    CWString strSection;
+    CWString strItem;
+    RECT rcInsets{};
+};
+
 struct SPaneNode {
     CWString strName;
     SPaneTarget target;     // a leaf
@@ -71,9 +80,7 @@ struct SPaneNode {
     bool bStacked = false;  // top/bottom; else left/right
     CPaneSplitter split;    // a splitter's parameters
     std::unique_ptr<SPaneNode> spFirst, spSecond;
-    CWString strBorderSection; // a border painter on this node, when not empty
-    CWString strBorderItem;
-    RECT rcBorder{}; // the painter's insets
+    std::optional<CSkinBorderPainter> border;
     RECT rcMargin1{}, rcMargin2{};
 };
 
@@ -124,8 +131,8 @@ public:
     std::vector<std::pair<HWND, RECT>> Place(const RECT& rcArea) const;
     // The same, with the windows that its cells show and hide.
     void Place(const RECT& rcArea, SPanePlacement& placement) const;
-    // The panes that carry a border painter, each with the rectangle the painter frames.
-    std::vector<std::pair<const SPaneNode*, RECT>> PlaceBorders(const RECT& rcArea) const;
+    // The border painters of the panes, each with the rectangle it frames.
+    std::vector<std::pair<const CSkinBorderPainter*, RECT>> PlaceBorders(const RECT& rcArea) const;
     // Every window the layout shows (sub-layouts included; bAll: also those its cells hide), in
     // the order Place gives them. Nothing is placed.
     std::vector<HWND> GetWindows(bool bAll = false) const;
@@ -138,7 +145,7 @@ private:
     int Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
             SPaneTarget target, const CPaneSplitter& rest);
     void PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
-                   std::vector<std::pair<const SPaneNode*, RECT>>* paBorders = nullptr) const;
+                   std::vector<std::pair<const CSkinBorderPainter*, RECT>>* paBorders = nullptr) const;
     void CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOut, bool bAll) const;
     int BarSize(int nBar) const;
 

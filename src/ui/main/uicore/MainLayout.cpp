@@ -175,8 +175,8 @@ int CMainLayout::Paint(HDC hDC, const RECT& rc)
     RECT rcArea = m_rcLastArea;
     if (IsEmptyArea(rcArea) && m_hHost)
         GetClientRect(m_hHost, &rcArea);
-    for (const auto& [pNode, rcBorder] : m_model.PlaceBorders(rcArea)) {
-        if (const CVXSkinItem* pItem = pSkinning->GetItem(pNode->strBorderSection.View(), pNode->strBorderItem.View()))
+    for (const auto& [pPainter, rcBorder] : m_model.PlaceBorders(rcArea)) {
+        if (const CVXSkinItem* pItem = pSkinning->GetItem(pPainter->strSection.View(), pPainter->strItem.View()))
             pItem->Draw(hDC, rcBorder, 0, 255);
     }
     return 1;
