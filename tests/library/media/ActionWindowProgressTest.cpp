@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<SActionWindowPageLog> m_spLog = std::make_shared<SActionWindowPageLog>();
 };
 
-TEST_F(ActionWindowProgressTest, FinishWaitsOnTheButtonUntilTheJobStopsAndThePageClosesWithTheHolder)
+TEST_F(ActionWindowProgressTest, ThreadFinishWaitsOnTheButtonUntilTheJobStopsAndThePageClosesWithTheHolder)
 {
     {
         CActionWindowProgress progress(u"Building cache...");
