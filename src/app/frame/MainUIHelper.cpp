@@ -12,10 +12,10 @@ namespace {
 constexpr const char16_t* kMUIMinimumTreeWidth = u"HV: Minimum Tree Width";
 constexpr const char16_t* kMUIMinimumRightViewWidth = u"HV: Minimum Right View Width";
 
-SPaneSplit MainUISplit(int nDefault, int nMinimum1, int nMinimum2, int nFlag1, int nFlag2, int nPreferred1,
-                       int nPreferred2)
+CPaneSplitter MainUISplit(int nDefault, int nMinimum1, int nMinimum2, int nFlag1, int nFlag2, int nPreferred1,
+                          int nPreferred2)
 {
-    SPaneSplit split;
+    CPaneSplitter split;
     split.nDefaultPosition = nDefault;
     split.nMinimum1 = nMinimum1;
     split.nMinimum2 = nMinimum2;
@@ -27,7 +27,7 @@ SPaneSplit MainUISplit(int nDefault, int nMinimum1, int nMinimum2, int nFlag1, i
 }
 
 // default -1, minimums 0, the flags given, preferred 1 and 1.
-SPaneSplit MainUIFixedSplit(int nFlags)
+CPaneSplitter MainUIFixedSplit(int nFlags)
 {
     return MainUISplit(-1, 0, 0, nFlags, nFlags, 1, 1);
 }
@@ -183,7 +183,7 @@ void CHVPlayerAppMainUIHelper::BuildDizivStandard(CPaneLayout& root)
 
 void CHVPlayerAppMainUIHelper::AddDizivFrame(CPaneLayout& root)
 {
-    const SPaneSplit rest = MainUIFixedSplit(1);
+    const CPaneSplitter rest = MainUIFixedSplit(1);
     root.AddLeft(1, u"Main Frame - Left Border", 0, m_parts.GetSkinItemSize(u"MainFrame", u"LeftBorder").cx,
                  MainUIWindowTarget(m_parts.GetLeftBorder()), rest);
     root.AddRight(2, u"Main Frame - Right Border", 0, m_parts.GetSkinItemSize(u"MainFrame", u"RightBorder").cx,

@@ -75,7 +75,7 @@ int CPaneLayout::SetContent(const CWString& strName, SPaneTarget target)
 }
 
 int CPaneLayout::Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
-                     SPaneTarget target, const SPaneSplit& rest)
+                     SPaneTarget target, const CPaneSplitter& rest)
 {
     if (!m_spRoot)
         return SetContent(strName, target);
@@ -102,25 +102,25 @@ int CPaneLayout::Add(bool bStacked, bool bNewFirst, int nLock, const CWString& s
 }
 
 int CPaneLayout::AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                        const SPaneSplit& rest)
+                        const CPaneSplitter& rest)
 {
     return Add(true, true, nLock, strName, nBar, nPosition, target, rest);
 }
 
 int CPaneLayout::AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                           const SPaneSplit& rest)
+                           const CPaneSplitter& rest)
 {
     return Add(true, false, nLock, strName, nBar, nPosition, target, rest);
 }
 
 int CPaneLayout::AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                         const SPaneSplit& rest)
+                         const CPaneSplitter& rest)
 {
     return Add(false, true, nLock, strName, nBar, nPosition, target, rest);
 }
 
 int CPaneLayout::AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                          const SPaneSplit& rest)
+                          const CPaneSplitter& rest)
 {
     return Add(false, false, nLock, strName, nBar, nPosition, target, rest);
 }
@@ -142,9 +142,8 @@ void CPaneLayout::AttachBorderPainter(const CWString& strSection, const CWString
 {
     if (!m_spRoot)
         return;
-    m_spRoot->strBorderSection = strSection;
-    m_spRoot->strBorderItem = strItem;
-    m_spRoot->rcBorder = m_metrics.fnBorderInsets ? m_metrics.fnBorderInsets(strSection, strItem) : RECT{};
+    m_spRoot->border = CSkinBorderPainter{
+        strSection, strItem, m_metrics.fnBorderInsets ? m_metrics.fnBorderInsets(strSection, strItem) : RECT{}};
 }
 
 void CPaneLayout::SetResizeNotify(HWND hWnd)
@@ -215,10 +214,10 @@ void CPaneLayout::Place(const RECT& rcArea, SPanePlacement& placement) const
     PlaceNode(m_spRoot.get(), rcArea, placement);
 }
 
-std::vector<std::pair<const SPaneNode*, RECT>> CPaneLayout::PlaceBorders(const RECT& rcArea) const
+std::vector<std::pair<const CSkinBorderPainter*, RECT>> CPaneLayout::PlaceBorders(const RECT& rcArea) const
 {
     SPanePlacement placement;
-    std::vector<std::pair<const SPaneNode*, RECT>> aBorders;
+    std::vector<std::pair<const CSkinBorderPainter*, RECT>> aBorders;
     PlaceNode(m_spRoot.get(), rcArea, placement, &aBorders);
     return aBorders;
 }
@@ -247,13 +246,15 @@ void CPaneLayout::CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOu
 }
 
 void CPaneLayout::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
-                            std::vector<std::pair<const SPaneNode*, RECT>>* paBorders) const
+                            std::vector<std::pair<const CSkinBorderPainter*, RECT>>* paBorders) const
 {
     if (!pNode)
         return;
-    if (paBorders && !pNode->strBorderItem.IsEmpty())
-        paBorders->emplace_back(pNode, rc);
-    rc = PaneInset(rc, pNode->rcBorder);
+    if (pNode->border) {
+        if (paBorders && pNode->border->strItem.IsNotEmpty())
+            paBorders->emplace_back(&*pNode->border, rc);
+        rc = PaneInset(rc, pNode->border->rcInsets);
+    }
     if (!pNode->bSplitter) {
         if (pNode->target.pLayout)
             pNode->target.pLayout->PlaceNode(pNode->target.pLayout->m_spRoot.get(), rc, out, paBorders);
@@ -263,7 +264,7 @@ void CPaneLayout::PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out
             out.aPlaced.emplace_back(pNode->target.hWnd, rc);
         return;
     }
-    const SPaneSplit& split = pNode->split;
+    const CPaneSplitter& split = pNode->split;
     const int nExtent = pNode->bStacked ? rc.bottom - rc.top : rc.right - rc.left;
     const int nBar = std::min(BarSize(split.nBar), std::max(nExtent, 0));
     const int nFree = std::max(nExtent - nBar, 0);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,7 @@ struct SPaneTarget {
     bool IsEmpty() const { return !hWnd && !pLayout && !pCell; }
 };
 
-struct SPaneSplit {
+struct CPaneSplitter {
     int nLock = 1;
     int nBar = 0;
     int nPosition = -1;
@@ -64,16 +65,22 @@ struct SPaneSplit {
     int nPreferred2 = 1;
 };
 
+// The painter of a skin border item around a pane ("MainFrame"/"LeftTreeBorder"): the pane's
+// content is placed inside its insets, the item's four border widths.
+struct CSkinBorderPainter {
+    CWString strSection;
+    CWString strItem;
+    RECT rcInsets{};
+};
+
 struct SPaneNode {
     CWString strName;
     SPaneTarget target;     // a leaf
     bool bSplitter = false; // else a leaf
     bool bStacked = false;  // top/bottom; else left/right
-    SPaneSplit split;       // a splitter's parameters
+    CPaneSplitter split;    // a splitter's parameters
     std::unique_ptr<SPaneNode> spFirst, spSecond;
-    CWString strBorderSection; // a border painter on this node, when not empty
-    CWString strBorderItem;
-    RECT rcBorder{}; // the painter's insets
+    std::optional<CSkinBorderPainter> border;
     RECT rcMargin1{}, rcMargin2{};
 };
 
@@ -96,13 +103,13 @@ public:
     // -1 when the layout already has content.
     int SetContent(const CWString& strName, SPaneTarget target);
     int AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-               const SPaneSplit& rest = SPaneSplit());
+               const CPaneSplitter& rest = CPaneSplitter());
     int AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                  const SPaneSplit& rest = SPaneSplit());
+                  const CPaneSplitter& rest = CPaneSplitter());
     int AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                const SPaneSplit& rest = SPaneSplit());
+                const CPaneSplitter& rest = CPaneSplitter());
     int AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
-                 const SPaneSplit& rest = SPaneSplit());
+                 const CPaneSplitter& rest = CPaneSplitter());
     // An empty layout owned by this one; it becomes content only when added.
     CPaneLayout* AddSubLayout();
     // The cell is kept until the layout is reset; it becomes content only when added.
@@ -124,8 +131,8 @@ public:
     std::vector<std::pair<HWND, RECT>> Place(const RECT& rcArea) const;
     // The same, with the windows that its cells show and hide.
     void Place(const RECT& rcArea, SPanePlacement& placement) const;
-    // The panes that carry a border painter, each with the rectangle the painter frames.
-    std::vector<std::pair<const SPaneNode*, RECT>> PlaceBorders(const RECT& rcArea) const;
+    // The border painters of the panes, each with the rectangle it frames.
+    std::vector<std::pair<const CSkinBorderPainter*, RECT>> PlaceBorders(const RECT& rcArea) const;
     // Every window the layout shows (sub-layouts included; bAll: also those its cells hide), in
     // the order Place gives them. Nothing is placed.
     std::vector<HWND> GetWindows(bool bAll = false) const;
@@ -136,9 +143,9 @@ public:
 
 private:
     int Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
-            SPaneTarget target, const SPaneSplit& rest);
+            SPaneTarget target, const CPaneSplitter& rest);
     void PlaceNode(const SPaneNode* pNode, RECT rc, SPanePlacement& out,
-                   std::vector<std::pair<const SPaneNode*, RECT>>* paBorders = nullptr) const;
+                   std::vector<std::pair<const CSkinBorderPainter*, RECT>>* paBorders = nullptr) const;
     void CollectWindows(const SPaneNode* pNode, std::vector<HWND>& ahOut, bool bAll) const;
     int BarSize(int nBar) const;
 

@@ -18,6 +18,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "system/log/LogScope.h"
 #include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/Translation.h"
 #include "tools/convert/AudioConverter.h"
 
 namespace {
@@ -49,7 +50,7 @@ void CHHCacheStackBuilder::SetFinishedHook(FinishedHook fnHook)
 }
 
 CHHCacheStackBuilder::CHHCacheStackBuilder(CHHDeviceMap* pEngine, const CWString& strDeviceKey)
-    : m_strDeviceKey(strDeviceKey)
+    : m_strDeviceKey(strDeviceKey), m_progress(Translate(u"Building cache..."))
 {
     CLogScope scope(eLogHandheld, u"CHHCacheStackBuilder::CHHCacheStackBuilder");
     CHHManager* pDevice = pEngine && strDeviceKey.IsNotEmpty() ? pEngine->FindManager(strDeviceKey) : nullptr;
@@ -117,7 +118,12 @@ int CHHCacheStackBuilder::Thread()
     const CHHCacheSettings names(m_strOutputType);
     for (size_t i = 0; i < m_aJobs.size() && !IsStopRequested(); ++i) {
         SJob& job = m_aJobs[i];
-        scope.Log(u"Building cache (%d of %d)", static_cast<int>(i) + 1, static_cast<int>(m_aJobs.size()));
+        const CWString strStep = CWString::FormatNew(Translate(u"Building cache (%d of %d)").GetString(),
+                                                     static_cast<int>(i) + 1, static_cast<int>(m_aJobs.size()));
+        scope.Log(u"%s", strStep);
+        m_progress.SetText(strStep);
+        if (m_progress.IsCancelled())
+            break;
         const CWString strOutput = names.ReserveTempFile(job.source.strTitle);
         if (strOutput.IsEmpty())
             continue;
@@ -144,6 +150,8 @@ int CHHCacheStackBuilder::Thread()
         job.strOutput = strOutput;
         (void)CThreadNotificationWindow::Post(this, kConvertedCode, static_cast<LPARAM>(i));
     }
+    if (!IsStopRequested())
+        m_progress.Finish(Translate(u"Complete"), Translate(u"Close"), *this);
     (void)CThreadNotificationWindow::Post(this, kFinishedCode, 0);
     return 1;
 }

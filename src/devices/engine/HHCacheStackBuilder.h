@@ -11,6 +11,8 @@
 // - Library records are the UI thread's: the files to convert are chosen when the builder is
 //   made, and each converted file is stacked on the UI thread; the thread only converts.
 // - A stop ends the running conversion and the loop before the next file.
+// - Its "Progress" page counts the files to convert; a cancel there ends the loop like a stop.
+//   At the end the page reads "Complete" and the builder waits for its "Close".
 // Thread: made and finished on the UI thread; the conversions on its own thread.
 
 #include <atomic>
@@ -19,6 +21,7 @@
 
 #include "core/WString.h"
 #include "devices/engine/HHCacheSettings.h"
+#include "library/media/ActionProgress.h"
 #include "system/threads/Thread.h"
 
 class CHHDeviceMap;
@@ -34,6 +37,7 @@ public:
 
     int GetFileCount() const { return static_cast<int>(m_aJobs.size()); }
     int GetStackedCount() const { return m_nStacked.load(); }
+    CActionProgress* GetProgressPage() const { return m_progress.GetPage(); }
     // Called on the UI thread when the builder has ended (tests; the tools core by default).
     using FinishedHook = void (*)(CHHCacheStackBuilder* pBuilder);
     static void SetFinishedHook(FinishedHook fnHook);
@@ -59,4 +63,5 @@ private:
     CWString m_strStackRule;
     std::vector<SJob> m_aJobs; // the thread owns a job until it posts it
     std::atomic<int> m_nStacked{0};
+    CActionWindowProgress m_progress;
 };

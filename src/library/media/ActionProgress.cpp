@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "system/threads/Thread.h"
+
 namespace {
 
 // Records what the page was told; tests cancel or close it through their own factory.
@@ -69,4 +71,34 @@ void SetActionProgressPageFactory(ActionProgressPageFactory fnFactory)
 {
     std::lock_guard<std::mutex> lock(g_mutexFactory);
     g_fnFactory = std::move(fnFactory);
+}
+
+CActionWindowProgress::CActionWindowProgress(const CWString& strTitle) : m_spPage(OpenActionProgressPage(strTitle))
+{
+}
+
+CActionWindowProgress::~CActionWindowProgress()
+{
+    if (m_spPage->IsOpen())
+        m_spPage->Close();
+}
+
+void CActionWindowProgress::SetText(const CWString& strText)
+{
+    m_spPage->SetStatusText(strText);
+}
+
+bool CActionWindowProgress::IsCancelled() const
+{
+    return !m_spPage->IsOpen() || m_spPage->IsCancelled();
+}
+
+void CActionWindowProgress::Finish(const CWString& strText, const CWString& strButton, CThread& job)
+{
+    SetText(strText);
+    if (IsCancelled())
+        return;
+    m_spPage->SetButtonText(strButton);
+    while (!IsCancelled() && !job.IsStopRequested())
+        (void)job.WaitForWakeOrExit(c_nWaitStepMs);
 }

@@ -229,9 +229,7 @@ int CThumbnailBuilder::GetOwnerCount()
 // ---- CBuildThumbnailsThread
 
 CBuildThumbnailsThread::CBuildThumbnailsThread(HVDB* pDatabase, FDone fnDone)
-    : m_pDatabase(pDatabase),
-      m_fnDone(std::move(fnDone)),
-      m_spPage(OpenActionProgressPage(Translate(u"Building thumbnails...")))
+    : m_pDatabase(pDatabase), m_fnDone(std::move(fnDone)), m_progress(Translate(u"Building thumbnails..."))
 {
     Start(THREAD_PRIORITY_IDLE);
 }
@@ -245,19 +243,12 @@ void CBuildThumbnailsThread::ProcessMainThreadMessage(int nCode, LPARAM /*nArgum
 CBuildThumbnailsThread::~CBuildThumbnailsThread()
 {
     Stop(kBuildStopTimeoutMs);
-    if (m_spPage)
-        m_spPage->Close();
 }
 
 CWString CBuildThumbnailsThread::GetResultText() const
 {
     std::lock_guard<std::mutex> lock(m_mutexResult);
     return m_strResult;
-}
-
-bool CBuildThumbnailsThread::IsPageCancelled() const
-{
-    return !m_spPage || !m_spPage->IsOpen() || m_spPage->IsCancelled();
 }
 
 CDynArray<int> CBuildThumbnailsThread::CollectFilesNeedingThumbnails()
@@ -280,9 +271,9 @@ bool CBuildThumbnailsThread::BuildAll(CThumbnailCache& cache)
     for (int i = 0; i < nCount; ++i) {
         if (IsStopRequested())
             return false;
-        m_spPage->SetStatusText(
+        m_progress.SetText(
             CWString::FormatNew(Translate(u"Building thumbnails (%d of %d)").GetString(), i + 1, nCount));
-        if (IsPageCancelled())
+        if (m_progress.IsCancelled())
             return false;
         if (CMediaFile* pFile = m_pDatabase->GetFileMap()->GetFile(aKeys[i])) {
             cache.BuildNow(pFile, &m_bStop);
@@ -299,7 +290,7 @@ int CBuildThumbnailsThread::Thread()
     {
         CThumbnailCache cache(m_pDatabase, nullptr);
         cache.SetFrameMode(0);
-        bComplete = m_spPage && BuildAll(cache);
+        bComplete = BuildAll(cache);
     }
     if (bComplete) {
         const auto nSeconds = static_cast<int64_t>(stopwatch.ElapsedMs() / 1000.0);
@@ -309,12 +300,7 @@ int CBuildThumbnailsThread::Thread()
             std::lock_guard<std::mutex> lock(m_mutexResult);
             m_strResult = strResult;
         }
-        m_spPage->SetStatusText(strResult);
-        if (!IsPageCancelled()) {
-            m_spPage->SetButtonText(Translate(u"Close"));
-            while (!IsPageCancelled() && !IsStopRequested())
-                WaitForWakeOrExit(kBuildPauseMs);
-        }
+        m_progress.Finish(strResult, Translate(u"Close"), *this);
     }
     CThreadNotificationWindow::Post(this, kDoneMessage, 0);
     return 0;

@@ -19,10 +19,9 @@
 #include "core/ScopedLock.h"
 #include "core/WString.h"
 #include "library/Forward.h"
+#include "library/media/ActionProgress.h"
 #include "system/Forward.h"
 #include "system/threads/Thread.h"
-
-class CActionProgress;
 
 class CThumbnailThread final : public CThread {
 public:
@@ -105,7 +104,7 @@ public:
 
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
 
-    CActionProgress* GetProgressPage() const { return m_spPage.get(); }
+    CActionProgress* GetProgressPage() const { return m_progress.GetPage(); }
     // "Complete (%s)" after a full run; empty while running or after a cancel.
     CWString GetResultText() const;
 
@@ -113,13 +112,12 @@ protected:
     int Thread() override;
 
 private:
-    bool IsPageCancelled() const;
     CDynArray<int> CollectFilesNeedingThumbnails();
     bool BuildAll(CThumbnailCache& cache);
 
     HVDB* m_pDatabase;
     FDone m_fnDone;
-    std::unique_ptr<CActionProgress> m_spPage;
+    CActionWindowProgress m_progress;
     mutable std::mutex m_mutexResult;
     CWString m_strResult; // guarded by m_mutexResult
 };

@@ -77,39 +77,24 @@ public:
     }
 
     // A null record reads every value empty or 0.
-    void Read(CMediaFile* pFile, SRadioFileValues& values) const
+    void Read(CMediaFile* pFile, SRadioFileValues& values)
     {
         values.m_strArtist = ReadArtist(pFile);
-        values.m_strAlbum = Text(pFile, m_album);
-        values.m_strGenre = Text(pFile, m_genre);
-        values.m_nYear = CDateTime(Number(pFile, m_date)).GetYear();
-        values.m_nIntensity = static_cast<int>(Number(pFile, m_intensity));
-        values.m_nRating = static_cast<int>(Number(pFile, m_rating));
-        values.m_nLastEnded = static_cast<int64_t>(std::max(Number(pFile, m_lastPlayed), Number(pFile, m_lastSkipped)));
+        values.m_strAlbum = m_album.ReadText(pFile);
+        values.m_strGenre = m_genre.ReadText(pFile);
+        values.m_nYear = CDateTime(m_date.ReadNumber(pFile)).GetYear();
+        values.m_nIntensity = static_cast<int>(m_intensity.ReadNumber(pFile));
+        values.m_nRating = static_cast<int>(m_rating.ReadNumber(pFile));
+        values.m_nLastEnded = static_cast<int64_t>(
+            std::max(m_lastPlayed.ReadNumber(pFile), m_lastSkipped.ReadNumber(pFile)));
     }
 
-    CWString ReadArtist(CMediaFile* pFile) const { return Text(pFile, m_artist); }
+    CWString ReadArtist(CMediaFile* pFile) const { return m_artist.ReadText(pFile); }
 
 private:
-    static CWString Text(CMediaFile* pFile, const CLockedField& field)
-    {
-        CWString strValue;
-        if (pFile)
-            pFile->GetFieldValue(field.GetField(), &strValue, nullptr, kValueStored);
-        return strValue;
-    }
-
-    static double Number(CMediaFile* pFile, const CLockedField& field)
-    {
-        double dValue = 0.0;
-        if (pFile)
-            pFile->GetFieldValue(field.GetField(), nullptr, &dValue, kValueStored);
-        return dValue;
-    }
-
-    CLockedField m_artist;
-    CLockedField m_album;
-    CLockedField m_genre;
+    CLockedFieldAccess m_artist;
+    CLockedFieldAccess m_album;
+    CLockedFieldAccess m_genre;
     CLockedField m_date;
     CLockedField m_intensity;
     CLockedField m_rating;
@@ -175,7 +160,7 @@ void CRadio::RecordPlayed(const CMediaInfoArray& files)
 
 void CRadio::LearnFromFiles(const CMediaInfoArray& files, int bSkipped)
 {
-    const CRadioFieldReader reader(m_pDatabase);
+    CRadioFieldReader reader(m_pDatabase);
     SRadioFileValues values;
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
@@ -266,7 +251,7 @@ double CRadio::GetScore(const SRadioFileValues& values, int64_t nNow, const CWSt
 void CRadio::ComputeWeights(const CMediaInfoArray& candidates, std::vector<double>& adWeights) const
 {
     const int64_t nNow = CClock::Get().GetUnixTimeSeconds();
-    const CRadioFieldReader reader(m_pDatabase);
+    CRadioFieldReader reader(m_pDatabase);
     CWString astrRecentArtists[kRadioRecentCount];
     for (int i = 0; i < kRadioRecentCount; ++i) {
         if (m_anRecentKeys[i] != -1)

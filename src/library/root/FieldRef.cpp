@@ -1,6 +1,7 @@
 #include "library/root/FieldRef.h"
 
 #include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
 
 CFieldRef CFieldRef::FromIndex(int nIndex)
 {
@@ -22,7 +23,8 @@ CLibraryField* CFieldRef::Resolve(HVDB* pDatabase) const
     return m_pField;
 }
 
-CLockedField::CLockedField(HVDB* pDatabase, const CWString& strFieldName) : m_pDatabase(pDatabase), m_pField(nullptr)
+CLockedFieldAccess::CLockedFieldAccess(HVDB* pDatabase, const CWString& strFieldName)
+    : m_pDatabase(pDatabase), m_pField(nullptr)
 {
     if (!m_pDatabase)
         return;
@@ -30,8 +32,24 @@ CLockedField::CLockedField(HVDB* pDatabase, const CWString& strFieldName) : m_pD
     m_pField = m_pDatabase->ResolveFieldRef(CFieldRef(strFieldName));
 }
 
-CLockedField::~CLockedField()
+CLockedFieldAccess::~CLockedFieldAccess()
 {
     if (m_pDatabase)
         m_pDatabase->GetLock().Unlock();
+}
+
+CWString CLockedFieldAccess::ReadText(CMediaFile* pRecord) const
+{
+    CWString strValue;
+    if (pRecord && m_pField)
+        pRecord->GetFieldValue(m_pField, &strValue, nullptr, kValueStored);
+    return strValue;
+}
+
+double CLockedField::ReadNumber(CMediaFile* pRecord)
+{
+    m_dLastValue = 0.0;
+    if (pRecord && GetField())
+        pRecord->GetFieldValue(GetField(), nullptr, &m_dLastValue, kValueStored);
+    return m_dLastValue;
 }

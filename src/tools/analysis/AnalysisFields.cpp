@@ -1,6 +1,5 @@
 #include "tools/analysis/AnalysisFields.h"
 
-#include "library/storage/MediaFile.h"
 #include "system/modules/FieldNames.h"
 
 CAnalysisFields::CAnalysisFields(HVDB* pDatabase, CMediaFile* pRecord)
@@ -11,15 +10,6 @@ CAnalysisFields::CAnalysisFields(HVDB* pDatabase, CMediaFile* pRecord)
       m_intensity(pDatabase, kFieldIntensity),
       m_pRecord(pRecord)
 {
-}
-
-double CAnalysisFields::Read(CLockedField& field)
-{
-    if (!m_pRecord || !field)
-        return 0.0;
-    double dValue = 0.0;
-    m_pRecord->GetFieldValue(field.GetField(), nullptr, &dValue, kValueStored);
-    return dValue;
 }
 
 bool CAnalysisFields::HasVolumeData()

@@ -30,15 +30,13 @@ public:
     bool IsUnanalysed();
 
     // The value of one field (0 with a null record or a library without the field).
-    double ReadReplayGain() { return Read(m_replayGain); }
-    double ReadAlbumGain() { return Read(m_albumGain); }
-    double ReadPeakLevel() { return Read(m_peakLevel); }
-    double ReadBPM() { return Read(m_bpm); }
-    double ReadIntensity() { return Read(m_intensity); }
+    double ReadReplayGain() { return m_replayGain.ReadNumber(m_pRecord); }
+    double ReadAlbumGain() { return m_albumGain.ReadNumber(m_pRecord); }
+    double ReadPeakLevel() { return m_peakLevel.ReadNumber(m_pRecord); }
+    double ReadBPM() { return m_bpm.ReadNumber(m_pRecord); }
+    double ReadIntensity() { return m_intensity.ReadNumber(m_pRecord); }
 
 private:
-    double Read(CLockedField& field);
-
     // In this order: the locks are taken in it and left in reverse.
     CLockedField m_replayGain;
     CLockedField m_albumGain;

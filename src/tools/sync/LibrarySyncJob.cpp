@@ -48,7 +48,6 @@
 namespace {
 
 constexpr int kCodeFinished = 1;
-constexpr DWORD kButtonPollMs = 100;
 constexpr char16_t kJobName[] = u"Library Sync";
 // The views an import refreshes when it ends: the lists of files and their categories.
 constexpr intptr_t kUpdateViewsForLibraryFiles = 14;
@@ -147,13 +146,11 @@ CLibrarySyncJob::CLibrarySyncJob(const SLibrarySyncOptions& options, HVDB* pLoca
 CLibrarySyncJob::~CLibrarySyncJob()
 {
     Stop(10000);
-    if (m_spPage && m_spPage->IsOpen())
-        m_spPage->Close();
 }
 
 bool CLibrarySyncJob::Launch()
 {
-    m_spPage = OpenActionProgressPage(Translate(kJobName));
+    m_spProgress = std::make_unique<CActionWindowProgress>(Translate(kJobName));
     return Start(THREAD_PRIORITY_IDLE) != FALSE;
 }
 
@@ -166,23 +163,8 @@ void CLibrarySyncJob::SetStopFlag(BOOL bStop)
 
 void CLibrarySyncJob::ShowText(const CWString& strText)
 {
-    if (m_spPage)
-        m_spPage->SetStatusText(strText);
-}
-
-bool CLibrarySyncJob::WaitForButton(const CWString& strCaption)
-{
-    if (!m_spPage)
-        return false;
-    m_spPage->SetButtonText(strCaption);
-    while (!IsStopRequested()) {
-        if (!m_spPage->IsOpen())
-            return false;
-        if (m_spPage->IsCancelled())
-            return true;
-        (void)WaitForWakeOrExit(kButtonPollMs);
-    }
-    return false;
+    if (m_spProgress)
+        m_spProgress->SetText(strText);
 }
 
 CWString CLibrarySyncJob::BuildConversionQuery(const CWString& strEncoder, const CWString& strSettings)
@@ -318,9 +300,8 @@ int CLibrarySyncJob::Thread()
                       : CWString::FormatNew(Translate(u"Failed: the library at %s could not be loaded.").GetString(),
                                             m_options.strServerAddress);
         scope.Log(u"%s", strFinal);
-        ShowText(strFinal);
-        if (m_spPage && !m_spPage->IsCancelled())
-            (void)WaitForButton(Translate(u"Close"));
+        if (m_spProgress)
+            m_spProgress->Finish(strFinal, Translate(u"Close"), *this);
     }
     CThreadNotificationWindow::Post(this, kCodeFinished, 0);
     spRemote.reset();

@@ -27,7 +27,7 @@
 #include "system/threads/Thread.h"
 #include "tools/sync/LibrarySyncOptions.h"
 
-class CActionProgress;
+class CActionWindowProgress;
 class CHttpRequest;
 class CLibraryField;
 
@@ -74,12 +74,10 @@ private:
     void MergeFiles(HVDB& remote, const std::vector<SMergeFile>& aExisting, const std::vector<SMergeFile>& aNew);
     bool MergeFile(CMediaFile* pRemote, const SMergeFile& file, const std::vector<CLibraryField*>& apFields,
                    bool bSaveTags);
-    // Waits for the page's button; false when the job was stopped or the page went away.
-    bool WaitForButton(const CWString& strCaption);
 
     SLibrarySyncOptions m_options;
     HVDB* m_pLocal;
-    std::unique_ptr<CActionProgress> m_spPage;
+    std::unique_ptr<CActionWindowProgress> m_spProgress;
     std::unique_ptr<CHttpRequest> m_spRequest;
     CHashMap<int, int> m_mapRemoteToLocal;
     CHashMap<int, int> m_mapLocalToRemote;

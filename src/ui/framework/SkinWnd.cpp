@@ -6,7 +6,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
-#include "ui/framework/SkinAnimation.h"
+#include "ui/framework/PopupAnimation.h"
 
 VXSkinWnd::VXSkinWnd() = default;
 
@@ -77,10 +77,10 @@ VXDrawContext& VXSkinWnd::GetDrawContext()
     return *m_spDrawContext;
 }
 
-VXSkinAnimation& VXSkinWnd::GetAnimation()
+VXPopupAnimation& VXSkinWnd::GetAnimation()
 {
     if (!m_spAnimation)
-        m_spAnimation = std::make_unique<VXSkinAnimation>(m_hWnd);
+        m_spAnimation = std::make_unique<VXPopupAnimation>(m_hWnd);
     return *m_spAnimation;
 }
 

@@ -20,7 +20,7 @@ struct SVXBackgroundRequest {
     int y = 0;
 };
 
-class VXSkinAnimation;
+class VXPopupAnimation;
 
 class VXSkinWnd : public VXLayoutWnd {
 public:
@@ -44,7 +44,7 @@ public:
 
     VXDrawContext& GetDrawContext();
     bool HasDrawBuffer() const { return m_spDrawContext && m_spDrawContext->TestImageFlag(); }
-    VXSkinAnimation& GetAnimation();
+    VXPopupAnimation& GetAnimation();
     // Renders into the buffer clipped to rc (the client area when empty) and copies the
     // client area to hDC when one is given; false when the buffer cannot be made.
     bool PaintToDC(HDC hDC, const VXRect& rc);
@@ -63,7 +63,7 @@ protected:
 
 private:
     std::unique_ptr<VXDrawContext> m_spDrawContext;
-    std::unique_ptr<VXSkinAnimation> m_spAnimation;
+    std::unique_ptr<VXPopupAnimation> m_spAnimation;
     bool m_bPainting = false;
 
     LRESULT AnswerBackgroundRequest(const SVXBackgroundRequest* pRequest);

@@ -1,10 +1,7 @@
 #include "ui/framework/ToolTipWnd.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <future>
-#include <thread>
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -21,7 +18,7 @@
 #include "platform/window/WindowDC.h"
 #include "system/modules/IToolsImage.h"
 #include "ui/framework/MarkupText.h"
-#include "ui/framework/SkinAnimation.h"
+#include "ui/framework/PopupAnimation.h"
 #include "ui/framework/SkinMetrics.h"
 
 namespace {
@@ -73,18 +70,6 @@ BOOL ToolTipCollectMonitor(HMONITOR hMonitor, HDC, LPRECT, LPARAM lData)
 }
 
 } // namespace
-
-// Content prepared on a worker: the UI thread reads the result only after the worker posted
-// it, and a stopped job is never displayed.
-struct SVXToolTipJob {
-    std::thread thread;
-    std::atomic<bool> bStopped{false};
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    CWString strText;
-    VXPaintImage* pImage = nullptr;
-    int nResult = 0;
-};
 
 uint64_t VXTextToolTipSource::GetKey(VXPoint)
 {
@@ -223,25 +208,57 @@ bool VXToolTipWnd::IsShown() const
     return IsWindow() && IsVisible();
 }
 
-void VXToolTipWnd::ReleaseWorker()
+std::shared_ptr<VXToolTipWorker> VXToolTipWorker::Start(VXToolTipWnd& toolTip, VXToolTipSource& source, uint64_t nKey)
 {
-    std::shared_ptr<SVXToolTipJob> spJob = std::move(m_spJob);
-    if (!spJob)
-        return;
-    spJob->bStopped = true;
-    // A source that takes longer than this is left to finish alone; its result is dropped.
-    if (spJob->finished.wait_for(std::chrono::milliseconds(250)) == std::future_status::ready)
-        spJob->thread.join();
-    else
-        spJob->thread.detach();
+    std::shared_ptr<VXToolTipWorker> spWorker(new VXToolTipWorker);
+    spWorker->m_thread = std::thread(&VXToolTipWorker::Run, spWorker, &toolTip, &source, nKey);
+    return spWorker;
 }
 
-void VXToolTipWnd::OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob)
+VXToolTipWorker::~VXToolTipWorker()
 {
-    if (spJob != m_spJob || spJob->bStopped)
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+// The thread keeps the worker alive; the UI thread reads the result only after the thread
+// posted it, and only while the worker is the tooltip's own.
+void VXToolTipWorker::Run(std::shared_ptr<VXToolTipWorker> spSelf, VXToolTipWnd* pToolTip, VXToolTipSource* pSource,
+                          uint64_t nKey)
+{
+    if (!spSelf->m_bStopped)
+        spSelf->m_nResult = pSource->GetContent(nKey, spSelf->m_strText, spSelf->m_pImage);
+    spSelf->m_done.set_value();
+    PostToUiThread([pToolTip, spSelf] {
+        if (!spSelf->m_bStopped)
+            pToolTip->OnWorkerDone(spSelf);
+    });
+}
+
+void VXToolTipWorker::Release()
+{
+    m_bStopped = true;
+    if (!m_thread.joinable())
+        return;
+    if (m_finished.wait_for(std::chrono::milliseconds(c_nReleaseWaitMs)) == std::future_status::ready)
+        m_thread.join();
+    else
+        m_thread.detach();
+}
+
+void VXToolTipWnd::ReleaseWorker()
+{
+    std::shared_ptr<VXToolTipWorker> spWorker = std::move(m_spWorker);
+    if (spWorker)
+        spWorker->Release();
+}
+
+void VXToolTipWnd::OnWorkerDone(const std::shared_ptr<VXToolTipWorker>& spWorker)
+{
+    if (spWorker != m_spWorker || spWorker->IsReleased())
         return;
     ReleaseWorker();
-    const int nResult = spJob->nResult ? Layout(ToolTipCursor(), spJob->strText, spJob->pImage) : 0;
+    const int nResult = spWorker->GetResult() ? Layout(ToolTipCursor(), spWorker->GetText(), spWorker->GetImage()) : 0;
     Display(nResult);
 }
 
@@ -312,20 +329,7 @@ int VXToolTipWnd::Show()
     }
     m_nShownKey = m_pSource->GetKey(pt);
     if (m_pSource->PrepareInBackground()) {
-        auto spJob = std::make_shared<SVXToolTipJob>();
-        m_spJob = spJob;
-        VXToolTipSource* pSource = m_pSource;
-        const uint64_t nKey = m_nShownKey;
-        spJob->thread = std::thread([this, spJob, pSource, nKey] {
-            if (!spJob->bStopped)
-                spJob->nResult = pSource->GetContent(nKey, spJob->strText, spJob->pImage);
-            spJob->done.set_value();
-            // The tooltip is only touched on the UI thread, and only while the job is its own.
-            PostToUiThread([this, spJob] {
-                if (!spJob->bStopped)
-                    OnWorkerDone(spJob);
-            });
-        });
+        m_spWorker = VXToolTipWorker::Start(*this, *m_pSource, m_nShownKey);
         return 1;
     }
     const int nResult = Prepare(pt);
@@ -475,7 +479,7 @@ void VXToolTipWnd::Display(int nResult)
         return;
     }
     if (!IsVisible()) {
-        m_spFade = std::make_unique<VXSkinAnimation>(m_hWnd, c_nTimerFade, VXSkinAnimation::ECurve::SquareRoot);
+        m_spFade = std::make_unique<VXPopupAnimation>(m_hWnd, c_nTimerFade, VXPopupAnimation::ECurve::SquareRoot);
         HDC hScreen = ::GetDC(nullptr);
         m_spFade->StartFromDC(hScreen, m_rcWindow, c_nFadeMs, VXRect(0, 0, m_rcWindow.Width(), m_rcWindow.Height()));
         ::ReleaseDC(nullptr, hScreen);

@@ -8,8 +8,11 @@
 // when the owner is gone.
 // Thread: the UI thread.
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/WString.h"
@@ -17,8 +20,8 @@
 #include "ui/framework/MarkupText.h"
 #include "ui/framework/Wnd.h"
 
-class VXSkinAnimation;
-struct SVXToolTipJob;
+class VXPopupAnimation;
+class VXToolTipWnd;
 
 class VXToolTipSource {
 public:
@@ -68,7 +71,44 @@ private:
     void Select(HMONITOR hMonitor);
 };
 
+// Prepares a tooltip's content on a thread of its own and hands it to the tooltip on the UI
+// thread; a released worker's result is never displayed. Shared by the tooltip and its thread.
+class VXToolTipWorker {
+public:
+    static constexpr int c_nReleaseWaitMs = 250;
+
+    // The source's content for nKey, prepared for the tooltip; both must outlive the thread's
+    // hand-over (the tooltip releases its worker before either goes).
+    static std::shared_ptr<VXToolTipWorker> Start(VXToolTipWnd& toolTip, VXToolTipSource& source, uint64_t nKey);
+    ~VXToolTipWorker();
+    VXToolTipWorker(const VXToolTipWorker&) = delete;
+    VXToolTipWorker& operator=(const VXToolTipWorker&) = delete;
+
+    // Stops the hand-over and waits up to c_nReleaseWaitMs for the source; a source that
+    // takes longer is left to finish alone.
+    void Release();
+    bool IsReleased() const { return m_bStopped; }
+    int GetResult() const { return m_nResult; }
+    const CWString& GetText() const { return m_strText; }
+    VXPaintImage* GetImage() const { return m_pImage; }
+
+private:
+    VXToolTipWorker() = default;
+    static void Run(std::shared_ptr<VXToolTipWorker> spSelf, VXToolTipWnd* pToolTip, VXToolTipSource* pSource,
+                    uint64_t nKey);
+
+    std::thread m_thread;
+    std::atomic<bool> m_bStopped{false};
+    std::promise<void> m_done;
+    std::future<void> m_finished = m_done.get_future();
+    CWString m_strText;
+    VXPaintImage* m_pImage = nullptr;
+    int m_nResult = 0;
+};
+
 class VXToolTipWnd : public VXWnd {
+    friend class VXToolTipWorker;
+
 public:
     static constexpr UINT_PTR c_nTimerAutoHide = 1;
     static constexpr UINT_PTR c_nTimerShow = 2;
@@ -89,7 +129,7 @@ public:
     void Hide();
     bool IsShown() const;
     // A worker is preparing content.
-    bool IsPreparing() const { return m_spJob != nullptr; }
+    bool IsPreparing() const { return m_spWorker != nullptr; }
     void SetSource(VXToolTipSource* pSource) { m_pSource = pSource ? pSource : &m_textSource; }
     const VXRect& GetWindowRectOnScreen() const { return m_rcWindow; }
     const VXRect& GetActiveArea() const { return m_rcActive; }
@@ -121,7 +161,7 @@ private:
     VXWndRef m_refWindowAtCursor;
     VXDrawContext m_painter;
     std::unique_ptr<VXPaintImage> m_spBitmap;
-    std::unique_ptr<VXSkinAnimation> m_spFade;
+    std::unique_ptr<VXPopupAnimation> m_spFade;
     VXPoint m_ptLastCursor;
     // Where the last cursor poll found the pointer, the window under it and the reference
     // window's rectangle; the poll slows down while they stay.
@@ -136,10 +176,10 @@ private:
     VXRect m_rcWindow;
     VXMarkupBlock m_textBlock;
     VXSize m_imageSize;
-    std::shared_ptr<SVXToolTipJob> m_spJob;
+    std::shared_ptr<VXToolTipWorker> m_spWorker;
 
     void ReleaseWorker();
-    void OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob);
+    void OnWorkerDone(const std::shared_ptr<VXToolTipWorker>& spWorker);
     int Layout(VXPoint ptCursor, const CWString& strText, VXPaintImage* pImage);
     // The window's size for the content; keeps the text's layout and the image's size.
     VXSize MeasureContent(const CWString& strText, const VXPaintImage* pImage, int nMonitorHeight);

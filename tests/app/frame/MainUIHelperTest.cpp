@@ -167,6 +167,32 @@ TEST(MainUIHelperTest, DizivFamilyGivesALeftColumnOfAtLeast168Pixels)
     EXPECT_EQ(2, pRightView->split.nBar);
 }
 
+TEST(MainUIHelperTest, TheDizivBorderPaintersFrameTheTreeColumnAndTheViewInsideTheirInsets)
+{
+    CMainUITestParts parts;
+    parts.m_strFamily = kSkinFamilyDiziv;
+    CHVPlayerAppMainUIHelper helper(parts);
+    CPaneLayout root;
+    CPaneLayout::SSkinMetrics metrics;
+    metrics.fnBorderInsets = [](const CWString& strSection, const CWString& strItem) {
+        EXPECT_EQ(u"MainFrame", strSection);
+        return strItem == u"LeftTreeBorder" ? RECT{2, 3, 4, 5} : RECT{1, 1, 1, 1};
+    };
+    root.SetSkinMetrics(metrics);
+    ASSERT_EQ(1, helper.BuildLayout(root));
+
+    const RECT rcArea{0, 0, 800, 600};
+    const auto aBorders = root.PlaceBorders(rcArea);
+    ASSERT_EQ(2u, aBorders.size());
+    EXPECT_EQ(u"ViewBorder", aBorders[0].first->strItem);
+    EXPECT_EQ(u"LeftTreeBorder", aBorders[1].first->strItem);
+    const RECT rcTreeFrame = aBorders[1].second;
+    const RECT rcSource = MainUITestRectOf(root.Place(rcArea), helper.GetFamilyWindow(EFamilyWindow::Source));
+    EXPECT_EQ(rcTreeFrame.left + 2, rcSource.left);
+    EXPECT_EQ(rcTreeFrame.top + 3, rcSource.top);
+    EXPECT_EQ(rcTreeFrame.right - 4, rcSource.right);
+}
+
 TEST(MainUIHelperTest, FamilyWindowsFollowTheSkinFamilyAndMode)
 {
     struct SFamilyCase {

@@ -362,6 +362,8 @@ TEST_F(HandheldOptionsPageTest, TheCacheBuilderStacksConversionsForExactlyItsDev
     EXPECT_EQ(3, spBuilder->GetFileCount());
     ASSERT_TRUE(Wait(2));
     EXPECT_EQ(3, spBuilder->GetStackedCount());
+    EXPECT_EQ(u"Complete", spBuilder->GetProgressPage()->GetStatusText());
+    EXPECT_EQ(u"Close", spBuilder->GetProgressPage()->GetButtonText());
     CFileStackHelper stacks(GetHVDB());
     for (int i = 0; i < added.GetCount(); ++i) {
         const int nKey = stacks.FindStackFileOfType(pDevice->GetConversionStackLocation(), added.GetFileAt(i), u"mp3",

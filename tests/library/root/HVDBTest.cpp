@@ -9,6 +9,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/root/FieldRef.h"
 #include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
 #include "platform/base/ThreadId.h"
@@ -137,6 +138,28 @@ TEST_F(CHVDBTest, LockedFieldHoldsTheLockAgainstOtherThreads)
     EXPECT_TRUE(bTaken);
     EXPECT_FALSE(CLockedField(&Db(), u"Genre"));
     EXPECT_FALSE(CLockedField(nullptr, u"Artist"));
+}
+
+TEST_F(CHVDBTest, LockedFieldsReadTextsAndNumbersOfARecord)
+{
+    CLibraryField* pArtist = AddField(u"Artist");
+    CLibraryField* pRating = AddField(u"Rating", TypeInteger);
+    CMediaFile* pFile = AddRecord();
+    pFile->SetFieldValue(pArtist, u"Ada", false);
+    pFile->SetFieldValue(pRating, u"4", false);
+
+    const CLockedFieldAccess artist(&Db(), u"Artist");
+    EXPECT_EQ(artist.ReadText(pFile), u"Ada");
+    EXPECT_EQ(artist.ReadText(nullptr), u"");
+    EXPECT_EQ(CLockedFieldAccess(&Db(), u"Composer").ReadText(pFile), u"");
+
+    CLockedField rating(&Db(), u"Rating");
+    EXPECT_EQ(rating.ReadNumber(pFile), 4.0);
+    EXPECT_EQ(rating.GetLastValue(), 4.0);
+    // A read without a record leaves no value of the last one behind.
+    EXPECT_EQ(rating.ReadNumber(nullptr), 0.0);
+    EXPECT_EQ(rating.GetLastValue(), 0.0);
+    EXPECT_EQ(CLockedField(&Db(), u"Composer").ReadNumber(pFile), 0.0);
 }
 
 TEST_F(CHVDBTest, SettingsPathAndSharedFolders)

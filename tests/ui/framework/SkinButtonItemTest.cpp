@@ -5,7 +5,7 @@
 #include "SkinItemTestSupport.h"
 #include "system/tools/Image.h"
 #include "ui/framework/ItemHostWnd.h"
-#include "ui/framework/SkinAnimation.h"
+#include "ui/framework/PopupAnimation.h"
 
 using skin_item_test::CTestSkinning;
 

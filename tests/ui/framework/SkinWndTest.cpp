@@ -9,7 +9,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
 #include "platform/window/WindowDC.h"
-#include "ui/framework/SkinAnimation.h"
+#include "ui/framework/PopupAnimation.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ class CKeyboardPumpServices final : public IAppPumpServices {
 public:
     bool FilterDisplayMessage(MSG* pMsg) override
     {
-        return g_pResourceHelper && g_pResourceHelper->TranslateZoneMouse(*pMsg);
+        return g_pResourceHelper && g_pResourceHelper->GetInputHook().Translate(*pMsg);
     }
     bool TranslateShortcut(MSG* pMsg) override
     {

@@ -254,7 +254,7 @@ BOOL IHVResourceHelperServices::PostCommand(int nCode, intptr_t nParam)
 // ---- The helper
 
 CHVResourceHelper::CHVResourceHelper(IHVResourceHelperServices* pServices)
-    : m_pServices(pServices ? pServices : &m_defaultServices)
+    : m_pServices(pServices ? pServices : &m_defaultServices), m_inputHook(*this, *m_pServices)
 {
 }
 
@@ -630,42 +630,41 @@ bool CHVResourceHelper::AppendShortcutText(CWString& strText, int nCode, intptr_
     return true;
 }
 
-bool CHVResourceHelper::TranslateZoneMouse(const MSG& msg)
+bool CInputHook::Translate(const MSG& msg)
 {
-    m_threadChecker.Check();
     const UINT nMessage = msg.message;
     if (nMessage != WM_KEYDOWN && nMessage != WM_LBUTTONDBLCLK && nMessage != WM_RBUTTONUP && nMessage != WM_LBUTTONUP)
         return false;
-    const int nZones = m_pServices->GetZoneCount();
-    if (nZones <= 0 || GetIsModalPopupShowing() || IsTextInputFocused())
+    const int nZones = m_services.GetZoneCount();
+    if (nZones <= 0 || m_shortcuts.IsModalPopupShowing() || m_shortcuts.IsTextInputFocused())
         return false;
     const HWND hFocus = GetFocus();
     if (GetWindowClassName(hFocus).StartsWith(u"Afx:", ECase::Sensitive) ||
-        IsFocusInCaptionedPopup(hFocus, m_pServices->GetFrameWindow()))
+        IsFocusInCaptionedPopup(hFocus, m_services.GetFrameWindow()))
         return false;
     const HWND hTarget = nMessage == WM_KEYDOWN ? hFocus : msg.hwnd;
     for (int nZone = 0; nZone < nZones; ++nZone) {
-        if (!IsInsideWithoutPopup(m_pServices->GetZoneVideoWindow(nZone), hTarget))
+        if (!IsInsideWithoutPopup(m_services.GetZoneVideoWindow(nZone), hTarget))
             continue;
         const intptr_t nZoneBits = static_cast<intptr_t>(nZone + 1) << 24;
         switch (nMessage) {
         case WM_KEYDOWN:
             if (msg.wParam != VK_ESCAPE)
                 return false;
-            m_pServices->PostCommand(kZoneDisplayClickCommand, nZoneBits | kZoneEscapeValue);
+            m_services.PostCommand(kZoneDisplayClickCommand, nZoneBits | kZoneEscapeValue);
             return true;
         case WM_LBUTTONDBLCLK:
-            m_pServices->ZoneDisplayClick(nZone, true);
+            m_services.ZoneDisplayClick(nZone, true);
             return true;
         case WM_RBUTTONUP: {
             POINT pt{};
             GetCursorPos(&pt);
-            PostMessageW(m_pServices->GetZoneWindow(nZone), WM_HVCOMMAND, kZoneContextMenuCommand,
+            PostMessageW(m_services.GetZoneWindow(nZone), WM_HVCOMMAND, kZoneContextMenuCommand,
                          MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
             return false;
         }
         default:
-            m_pServices->ZoneDisplayClick(nZone, false);
+            m_services.ZoneDisplayClick(nZone, false);
             return false;
         }
     }

@@ -103,6 +103,25 @@ public:
     virtual BOOL PostCommand(int nCode, intptr_t nParam);
 };
 
+// CInputHook: the clicks and Escape on a player zone's video window, seen before the window
+// gets them, unless a modal popup shows or text is being typed: a release starts the zone's
+// single-click wait, a double click acts at once, a right release asks for the zone's menu
+// at the cursor, Escape leaves the zone's display.
+class CInputHook {
+public:
+    CInputHook(IHVKeyboardShortcuts& shortcuts, IHVResourceHelperServices& services)
+        : m_shortcuts(shortcuts), m_services(services)
+    {
+    }
+
+    // True when the message was handled.
+    bool Translate(const MSG& msg);
+
+private:
+    IHVKeyboardShortcuts& m_shortcuts;
+    IHVResourceHelperServices& m_services;
+};
+
 class CHVResourceHelper final : public IHVKeyboardShortcuts {
 public:
     // Null services: the running program's. The services must outlive the helper.
@@ -131,9 +150,8 @@ public:
     void BindCommandKey(const CWString& strKey, int nCode, intptr_t nParam) override;
     bool TranslateShortcutKey(const MSG& msg, bool bForceAlt) override { return TranslateKey(msg, bForceAlt); }
 
-    // Escape and clicks on a player zone's video window (the message loop asks first): true
-    // when the message was handled.
-    bool TranslateZoneMouse(const MSG& msg);
+    // The message loop asks it first.
+    CInputHook& GetInputHook() { return m_inputHook; }
 
     bool IsModalPopupShowing() override { return GetIsModalPopupShowing(); }
     bool IsTextInputFocused() override;
@@ -158,6 +176,7 @@ private:
 
     IHVResourceHelperServices m_defaultServices;
     IHVResourceHelperServices* m_pServices;
+    CInputHook m_inputHook;
     std::vector<SAccelerator> m_aAccelerators;
     std::vector<SCommandText> m_aCommandTexts;
     CThreadChecker m_threadChecker;

@@ -13,10 +13,10 @@ namespace {
 
 constexpr UINT kMainLayoutMoveFlags = SWP_NOZORDER | SWP_FRAMECHANGED;
 
-SPaneSplit MainLayoutSplit(const SMainLayoutOptions& options)
+CPaneSplitter MainLayoutSplit(const SMainLayoutOptions& options)
 {
     const int* v = options.anValues;
-    SPaneSplit split;
+    CPaneSplitter split;
     split.nLock = options.nKind;
     split.nBar = v[0];
     split.nPosition = v[1];
@@ -39,7 +39,7 @@ bool IsEmptyArea(const RECT& rc)
 
 int AddMainLayoutPane(CPaneLayout& model, EMainLayoutSide eSide, const SMainLayoutOptions& options)
 {
-    const SPaneSplit split = MainLayoutSplit(options);
+    const CPaneSplitter split = MainLayoutSplit(options);
     const SPaneTarget& content = options.content;
     switch (eSide) {
     case EMainLayoutSide::Above:
@@ -175,8 +175,8 @@ int CMainLayout::Paint(HDC hDC, const RECT& rc)
     RECT rcArea = m_rcLastArea;
     if (IsEmptyArea(rcArea) && m_hHost)
         GetClientRect(m_hHost, &rcArea);
-    for (const auto& [pNode, rcBorder] : m_model.PlaceBorders(rcArea)) {
-        if (const CVXSkinItem* pItem = pSkinning->GetItem(pNode->strBorderSection.View(), pNode->strBorderItem.View()))
+    for (const auto& [pPainter, rcBorder] : m_model.PlaceBorders(rcArea)) {
+        if (const CVXSkinItem* pItem = pSkinning->GetItem(pPainter->strSection.View(), pPainter->strItem.View()))
             pItem->Draw(hDC, rcBorder, 0, 255);
     }
     return 1;

@@ -368,21 +368,22 @@ TEST_F(ResourceHelperTest, EscapeAndClicksOnAZonesVideoWindowGoToThatZone)
         return MSG{hWnd, nMessage, wParam, 0, 0, {}};
     };
 
+    CInputHook& hook = m_helper.GetInputHook();
     SetFocus(hInVideo);
-    EXPECT_TRUE(m_helper.TranslateZoneMouse(Message(hInVideo, WM_KEYDOWN, VK_ESCAPE)));
-    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(hInVideo, WM_KEYDOWN, VK_SPACE)));
+    EXPECT_TRUE(hook.Translate(Message(hInVideo, WM_KEYDOWN, VK_ESCAPE)));
+    EXPECT_FALSE(hook.Translate(Message(hInVideo, WM_KEYDOWN, VK_SPACE)));
     ASSERT_EQ(m_services.m_aPosted.size(), 1u);
     EXPECT_EQ(m_services.m_aPosted[0], std::make_pair(kZoneDisplayClickCommand, (intptr_t{2} << 24) | 0xFFFFFE))
         << "the second zone, -2 in the low 24 bits";
 
-    EXPECT_TRUE(m_helper.TranslateZoneMouse(Message(m_services.m_ahVideo[0], WM_LBUTTONDBLCLK)));
-    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(m_services.m_ahVideo[0], WM_LBUTTONUP))) << "the click goes on";
-    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(m_services.m_ahVideo[0], WM_LBUTTONDOWN)));
-    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(hTop, WM_LBUTTONDBLCLK))) << "outside every video window";
+    EXPECT_TRUE(hook.Translate(Message(m_services.m_ahVideo[0], WM_LBUTTONDBLCLK)));
+    EXPECT_FALSE(hook.Translate(Message(m_services.m_ahVideo[0], WM_LBUTTONUP))) << "the click goes on";
+    EXPECT_FALSE(hook.Translate(Message(m_services.m_ahVideo[0], WM_LBUTTONDOWN)));
+    EXPECT_FALSE(hook.Translate(Message(hTop, WM_LBUTTONDBLCLK))) << "outside every video window";
     EXPECT_EQ(m_services.m_aClicks, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}}));
 
     m_services.m_bMessageBox = true;
-    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(hInVideo, WM_KEYDOWN, VK_ESCAPE)));
+    EXPECT_FALSE(hook.Translate(Message(hInVideo, WM_KEYDOWN, VK_ESCAPE)));
     EXPECT_EQ(m_services.m_aPosted.size(), 1u);
 }
 

@@ -1,23 +1,23 @@
 #pragma once
-// VXSkinAnimation: a cross-fade of a kit window: a snapshot of its content that fades out
+// VXPopupAnimation: a cross-fade of a kit window: a snapshot of its content that fades out
 // over what the window paints afterwards, driven by the window's timer 5001 on the clock.
 // Thread: the UI thread.
 
 #include "ui/framework/DrawContext.h"
 
-class VXSkinAnimation {
+class VXPopupAnimation {
 public:
     static constexpr UINT c_nFrameInterval = 15;
 
     enum class ECurve { Linear, SquareRoot };
 
-    explicit VXSkinAnimation(HWND hWnd, UINT_PTR nTimerId = 5001, ECurve eCurve = ECurve::Linear)
+    explicit VXPopupAnimation(HWND hWnd, UINT_PTR nTimerId = 5001, ECurve eCurve = ECurve::Linear)
         : m_hWnd(hWnd), m_nTimerId(nTimerId), m_eCurve(eCurve)
     {
     }
-    ~VXSkinAnimation();
-    VXSkinAnimation(const VXSkinAnimation&) = delete;
-    VXSkinAnimation& operator=(const VXSkinAnimation&) = delete;
+    ~VXPopupAnimation();
+    VXPopupAnimation(const VXPopupAnimation&) = delete;
+    VXPopupAnimation& operator=(const VXPopupAnimation&) = delete;
 
     // Snapshots rc of the context's image and starts the fade; nothing for a duration of 0 or
     // less, an empty rectangle, no live window or a context without an image.

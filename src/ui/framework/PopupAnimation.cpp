@@ -1,4 +1,4 @@
-#include "ui/framework/SkinAnimation.h"
+#include "ui/framework/PopupAnimation.h"
 
 #include <cmath>
 
@@ -9,19 +9,19 @@
 #include "platform/window/Window.h"
 #include "ui/framework/KitMessages.h"
 
-VXSkinAnimation::~VXSkinAnimation()
+VXPopupAnimation::~VXPopupAnimation()
 {
     Stop();
 }
 
-void VXSkinAnimation::Start(const VXDrawContext& dc, int nDuration, const VXRect& rc)
+void VXPopupAnimation::Start(const VXDrawContext& dc, int nDuration, const VXRect& rc)
 {
     if (!dc.TestImageFlag())
         return;
     StartFromDC(dc.GetDC(), rc, nDuration, rc);
 }
 
-void VXSkinAnimation::StartFromDC(HDC hSource, const VXRect& rcSource, int nDuration, const VXRect& rc)
+void VXPopupAnimation::StartFromDC(HDC hSource, const VXRect& rcSource, int nDuration, const VXRect& rc)
 {
     if (nDuration <= 0 || rc.Width() <= 0 || rc.Height() <= 0 || !::IsWindow(m_hWnd) || !hSource)
         return;
@@ -35,7 +35,7 @@ void VXSkinAnimation::StartFromDC(HDC hSource, const VXRect& rcSource, int nDura
     SetTimer(m_hWnd, m_nTimerId, c_nFrameInterval, nullptr);
 }
 
-int VXSkinAnimation::GetOpacity() const
+int VXPopupAnimation::GetOpacity() const
 {
     if (!m_bRunning)
         return 0;
@@ -47,7 +47,7 @@ int VXSkinAnimation::GetOpacity() const
     return static_cast<int>(255 * (1.0 - dShown));
 }
 
-void VXSkinAnimation::DrawFrame(VXDrawContext& dc)
+void VXPopupAnimation::DrawFrame(VXDrawContext& dc)
 {
     const int nOpacity = GetOpacity();
     if (nOpacity <= 0 || !dc.TestImageFlag())
@@ -57,7 +57,7 @@ void VXSkinAnimation::DrawFrame(VXDrawContext& dc)
                m_rect.Width(), m_rect.Height(), blend);
 }
 
-bool VXSkinAnimation::OnTimer(UINT_PTR nId)
+bool VXPopupAnimation::OnTimer(UINT_PTR nId)
 {
     if (nId != m_nTimerId)
         return false;
@@ -68,7 +68,7 @@ bool VXSkinAnimation::OnTimer(UINT_PTR nId)
     return true;
 }
 
-void VXSkinAnimation::Stop()
+void VXPopupAnimation::Stop()
 {
     if (m_bRunning && ::IsWindow(m_hWnd))
         KillTimer(m_hWnd, m_nTimerId);
