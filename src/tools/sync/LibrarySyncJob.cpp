@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -137,6 +138,85 @@ CWString TitleOf(const CWString& strName)
     return nDot <= 0 ? strName : strName.Left(nDot);
 }
 
+// A folder that the path rules leave as it stands, whatever safe name follows it: rooted, no
+// character to replace, no level to trim, and its end joins a name without a boundary to trim.
+bool IsCleanFolder(const CWString& strFolder)
+{
+    const int nLength = strFolder.GetLength();
+    if (nLength < 2 || strFolder[0] != u'/' || strFolder[1] == u'/')
+        return false;
+    const char16_t chLast = strFolder[nLength - 1];
+    return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
+}
+
+// One location rule as the analysis applies it, file after file. An album's files come one
+// after another and share the folder the rule gives: what is made of a folder is kept for the
+// next file with the same one.
+class CSyncTargetRule {
+public:
+    CSyncTargetRule(HVDB* pDatabase, const CWString& strRule) : m_strBase(FixedFolderOf(strRule))
+    {
+        // A compilation's tracks share the album artist's folder.
+        m_strRule = strRule;
+        m_strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+        // Compiled as the rules compile a directory rule: "/" levels as "\\", as "/" escapes.
+        CWString strCompiled = m_strRule;
+        (void)strCompiled.ReplaceChar(u'/', u'\\');
+        CScopedLock lock(pDatabase->GetLock());
+        m_bReadsFilename = CExpression(pDatabase, strCompiled).MayReadFilename();
+    }
+
+    CWString Build(CMediaFile* pRemote, const CWString& strRemotePath)
+    {
+        CWString strExpanded;
+        // Most rules never read the file name: those are evaluated without setting it and back.
+        if (m_bReadsFilename) {
+            const CWString strSavedName = pRemote->GetString(kFieldFilename);
+            (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
+            (void)ExpandFileRule(pRemote, strExpanded, m_strRule, false, true, eFileRuleDirectory);
+            (void)pRemote->SetString(kFieldFilename, strSavedName, false);
+        } else {
+            (void)ExpandFileRule(pRemote, strExpanded, m_strRule, false, true, eFileRuleDirectory);
+        }
+        const CWString strTitle = MakeSafePath(TitleOf(RemoteFileName(strRemotePath)), eSafeName);
+        if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
+            return CWString();
+        if (m_bLastClean && strExpanded == m_strLastExpanded)
+            return m_bLastAccepted ? m_strLastFolder + u"/" + strTitle : CWString();
+        m_strLastExpanded = strExpanded;
+        m_strLastFolder = FolderOf(strExpanded);
+        const CWString strPath = MakeSafePath(m_strLastFolder + u"/" + strTitle, eSafePath);
+        const bool bAccepted = strPath.StartsWith(u"/", ECase::Sensitive) && m_strBase.IsNotEmpty() &&
+                               IsUnderFolder(strPath, m_strBase);
+        // Below a clean folder, the path and whether it stays under the location do not
+        // depend on the safe name.
+        m_bLastClean = IsCleanFolder(m_strLastFolder);
+        m_bLastAccepted = bAccepted;
+        return bAccepted ? strPath : CWString();
+    }
+
+private:
+    static CWString FolderOf(const CWString& strExpanded)
+    {
+        CWString strFolder = strExpanded;
+        (void)strFolder.ReplaceChar(u'\\', u'/');
+        // A value that came out empty leaves no empty level behind.
+        while (strFolder.Find(u"//") >= 0)
+            strFolder.Replace(u"//", u"/");
+        strFolder.TrimRightSet(u"/");
+        return strFolder;
+    }
+
+    CWString m_strRule;
+    // Every target must stay in it.
+    CWString m_strBase;
+    bool m_bReadsFilename = true;
+    CWString m_strLastExpanded;
+    CWString m_strLastFolder;
+    bool m_bLastClean = false;
+    bool m_bLastAccepted = false;
+};
+
 } // namespace
 
 CLibrarySyncJob::CLibrarySyncJob(const SLibrarySyncOptions& options, HVDB* pLocal)
@@ -199,51 +279,7 @@ CWString CLibrarySyncJob::BuildDownloadAddress(const CWString& strRemoteFilename
 
 CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strRule)
 {
-    // A compilation's tracks share the album artist's folder. A job asks with one rule per
-    // media type, file after file: the last rule's copy is kept.
-    // Most rules never read the file name: those are evaluated without setting it and back.
-    thread_local CWString t_strRule;
-    thread_local CWString t_strRuleCopy;
-    thread_local HVDB* t_pRuleDatabase = nullptr;
-    thread_local bool t_bReadsFilename = true;
-    thread_local CWString t_strBase;
-    HVDB* pDatabase = pRemote->GetDatabase();
-    if (t_strRule != strRule || t_strRuleCopy.IsEmpty() || t_pRuleDatabase != pDatabase) {
-        t_strRule = strRule;
-        t_strRuleCopy = strRule;
-        t_strRuleCopy.Replace(u"[Artist]", u"[Album Artist (auto)]");
-        t_pRuleDatabase = pDatabase;
-        t_strBase = FixedFolderOf(strRule);
-        // Compiled as the rules compile a directory rule: "/" levels as "\\", as "/" escapes.
-        CWString strCompiled = t_strRuleCopy;
-        (void)strCompiled.ReplaceChar(u'/', u'\\');
-        CScopedLock lock(pDatabase->GetLock());
-        CExpression rule(pDatabase, strCompiled);
-        t_bReadsFilename = rule.MayReadFilename();
-    }
-    const CWString& strRuleCopy = t_strRuleCopy;
-    CWString strFolder;
-    if (t_bReadsFilename) {
-        const CWString strSavedName = pRemote->GetString(kFieldFilename);
-        (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
-        (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
-        (void)pRemote->SetString(kFieldFilename, strSavedName, false);
-    } else {
-        (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
-    }
-    (void)strFolder.ReplaceChar(u'\\', u'/');
-    // A value that came out empty leaves no empty level behind.
-    while (strFolder.Find(u"//") >= 0)
-        strFolder.Replace(u"//", u"/");
-    strFolder.TrimRightSet(u"/");
-    const CWString strTitle = MakeSafePath(TitleOf(RemoteFileName(strRemotePath)), eSafeName);
-    if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
-        return CWString();
-    const CWString strPath = MakeSafePath(strFolder + u"/" + strTitle, eSafePath);
-    const CWString& strBase = t_strBase;
-    if (!strPath.StartsWith(u"/", ECase::Sensitive) || strBase.IsEmpty() || !IsUnderFolder(strPath, strBase))
-        return CWString();
-    return strPath;
+    return CSyncTargetRule(pRemote->GetDatabase(), strRule).Build(pRemote, strRemotePath);
 }
 
 int CLibrarySyncJob::Thread()
@@ -344,6 +380,7 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
     // Resolved once for every file, not by name for each.
     const CFieldRef filenameField(kFieldFilename);
     const CFieldRef mediaTypeField(kFieldMediaType);
+    std::array<std::unique_ptr<CSyncTargetRule>, eSyncMediaTypeCount> aspRules;
     for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
         CMediaFile* pRemote = files.GetFileAt(i);
         if (!pRemote)
@@ -360,7 +397,10 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
 
         SMergeFile file;
         file.nRemoteKey = pRemote->GetKey();
-        file.strLocalPath = BuildTargetPath(pRemote, strRemotePath, m_options.astrLocations[nType]);
+        std::unique_ptr<CSyncTargetRule>& spRule = aspRules[size_t(nType)];
+        if (!spRule)
+            spRule = std::make_unique<CSyncTargetRule>(pRemote->GetDatabase(), m_options.astrLocations[nType]);
+        file.strLocalPath = spRule->Build(pRemote, strRemotePath);
         if (file.strLocalPath.IsEmpty()) {
             scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
             continue;
