@@ -149,6 +149,19 @@ bool IsCleanFolder(const CWString& strFolder)
     return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
 }
 
+// strFolder + "/" + strName + strSuffix, made in one buffer.
+CWString JoinTarget(const CWString& strFolder, const CWString& strName, const CWString& strSuffix)
+{
+    CWString strPath;
+    (void)strPath.GetBuffer(strFolder.GetLength() + 1 + strName.GetLength() + strSuffix.GetLength());
+    strPath.ReleaseBuffer(0);
+    strPath += strFolder.View();
+    strPath += u'/';
+    strPath += strName.View();
+    strPath += strSuffix.View();
+    return strPath;
+}
+
 // One location rule as the analysis applies it, file after file. An album's files come one
 // after another and share the folder the rule gives: what is made of a folder is kept for the
 // next file with the same one.
@@ -166,7 +179,8 @@ public:
         m_bReadsFilename = CExpression(pDatabase, strCompiled).MayReadFilename();
     }
 
-    CWString Build(CMediaFile* pRemote, const CWString& strRemotePath)
+    // The target with strSuffix (its extension) behind the safe name.
+    CWString Build(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strSuffix)
     {
         CWString strExpanded;
         // Most rules never read the file name: those are evaluated without setting it and back.
@@ -182,7 +196,7 @@ public:
         if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
             return CWString();
         if (m_bLastClean && strExpanded == m_strLastExpanded)
-            return m_bLastAccepted ? m_strLastFolder + u"/" + strTitle : CWString();
+            return m_bLastAccepted ? JoinTarget(m_strLastFolder, strTitle, strSuffix) : CWString();
         m_strLastExpanded = strExpanded;
         m_strLastFolder = FolderOf(strExpanded);
         const CWString strPath = MakeSafePath(m_strLastFolder + u"/" + strTitle, eSafePath);
@@ -192,7 +206,7 @@ public:
         // depend on the safe name.
         m_bLastClean = IsCleanFolder(m_strLastFolder);
         m_bLastAccepted = bAccepted;
-        return bAccepted ? strPath : CWString();
+        return bAccepted ? strPath + strSuffix : CWString();
     }
 
 private:
@@ -279,7 +293,7 @@ CWString CLibrarySyncJob::BuildDownloadAddress(const CWString& strRemoteFilename
 
 CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strRule)
 {
-    return CSyncTargetRule(pRemote->GetDatabase(), strRule).Build(pRemote, strRemotePath);
+    return CSyncTargetRule(pRemote->GetDatabase(), strRule).Build(pRemote, strRemotePath, CWString());
 }
 
 int CLibrarySyncJob::Thread()
@@ -397,14 +411,6 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
 
         SMergeFile file;
         file.nRemoteKey = pRemote->GetKey();
-        std::unique_ptr<CSyncTargetRule>& spRule = aspRules[size_t(nType)];
-        if (!spRule)
-            spRule = std::make_unique<CSyncTargetRule>(pRemote->GetDatabase(), m_options.astrLocations[nType]);
-        file.strLocalPath = spRule->Build(pRemote, strRemotePath);
-        if (file.strLocalPath.IsEmpty()) {
-            scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
-            continue;
-        }
         const CWString strFileType = remotePath.GetFileType();
         if (bEncoder && nType == eSyncAudio) {
             file.bConvert = m_options.nConvertMode == kSyncAlwaysConvert ||
@@ -412,14 +418,19 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
                              strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
         }
         if (file.bConvert) {
-            file.strLocalPath += strConvertedExtension;
             file.strDownloadParameters = strConversionQuery;
-        } else {
-            if (strLastExtension.IsEmpty() || strFileType != strLastFileType) {
-                strLastFileType = strFileType;
-                strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
-            }
-            file.strLocalPath += strLastExtension;
+        } else if (strLastExtension.IsEmpty() || strFileType != strLastFileType) {
+            strLastFileType = strFileType;
+            strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
+        }
+        std::unique_ptr<CSyncTargetRule>& spRule = aspRules[size_t(nType)];
+        if (!spRule)
+            spRule = std::make_unique<CSyncTargetRule>(pRemote->GetDatabase(), m_options.astrLocations[nType]);
+        file.strLocalPath = spRule->Build(pRemote, strRemotePath,
+                                          file.bConvert ? strConvertedExtension : strLastExtension);
+        if (file.strLocalPath.IsEmpty()) {
+            scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
+            continue;
         }
         CMediaFile* pLocal = pLocalFiles->FindFile(file.strLocalPath, kSavedInLibrary);
         const int nLocalKey = pLocal ? pLocal->GetKey() : -1;
