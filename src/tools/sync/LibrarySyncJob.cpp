@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -92,11 +94,17 @@ bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
            itPath != path.end();
 }
 
-// The name part of a path on the other PC, whichever separator it uses.
-CWString RemoteFileName(const CWString& strRemotePath)
+// The title of the name part of a path on the other PC, whichever separator it uses: the name
+// without its extension (a name that starts with its only dot keeps it).
+CWString RemoteTitle(const CWString& strRemotePath)
 {
-    const int nSlash = std::max(strRemotePath.ReverseFind(u'/'), strRemotePath.ReverseFind(u'\\'));
-    return strRemotePath.MidFrom(nSlash + 1);
+    const std::u16string_view svPath = strRemotePath.View();
+    const size_t nSlash = svPath.find_last_of(u"/\\");
+    const std::u16string_view svName = nSlash == std::u16string_view::npos ? svPath : svPath.substr(nSlash + 1);
+    const size_t nDot = svName.rfind(u'.');
+    const std::u16string_view svTitle = nDot == std::u16string_view::npos || nDot == 0 ? svName
+                                                                                       : svName.substr(0, nDot);
+    return CWString(svTitle.data(), int(svTitle.size()));
 }
 
 // Whether a file is on this PC. A missing folder settles every file below it with one look,
@@ -132,12 +140,6 @@ private:
     const std::pair<const std::u16string, bool>* m_pLast = nullptr;
 };
 
-CWString TitleOf(const CWString& strName)
-{
-    const int nDot = strName.ReverseFind(u'.');
-    return nDot <= 0 ? strName : strName.Left(nDot);
-}
-
 // A folder that the path rules leave as it stands, whatever safe name follows it: rooted, no
 // character to replace, no level to trim, and its end joins a name without a boundary to trim.
 bool IsCleanFolder(const CWString& strFolder)
@@ -147,6 +149,14 @@ bool IsCleanFolder(const CWString& strFolder)
         return false;
     const char16_t chLast = strFolder[nLength - 1];
     return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
+}
+
+// Whether two texts are the same, compared a block at a time: the rule's result is compared
+// with the last file's for every file.
+bool IsSameText(const CWString& strA, const CWString& strB)
+{
+    return strA.GetLength() == strB.GetLength() &&
+           std::memcmp(strA.GetString(), strB.GetString(), size_t(strA.GetLength()) * sizeof(char16_t)) == 0;
 }
 
 // strFolder + "/" + strName + strSuffix, made in one buffer.
@@ -192,10 +202,10 @@ public:
         } else {
             (void)ExpandFileRule(pRemote, strExpanded, m_strRule, false, true, eFileRuleDirectory);
         }
-        const CWString strTitle = MakeSafePath(TitleOf(RemoteFileName(strRemotePath)), eSafeName);
+        const CWString strTitle = MakeSafePath(RemoteTitle(strRemotePath), eSafeName);
         if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
             return CWString();
-        if (m_bLastClean && strExpanded == m_strLastExpanded)
+        if (m_bLastClean && IsSameText(strExpanded, m_strLastExpanded))
             return m_bLastAccepted ? JoinTarget(m_strLastFolder, strTitle, strSuffix) : CWString();
         m_strLastExpanded = strExpanded;
         m_strLastFolder = FolderOf(strExpanded);
