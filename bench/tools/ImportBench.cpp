@@ -5,7 +5,8 @@
 // an import of the same paths again, which re-reads every file; and the built program's
 // "/SilentImport" of the tree on four cores from its start to its exit, beside the same
 // program importing an empty folder (its start, library and exit: the floor) and TagLib
-// reading the tree on the same four cores.
+// reading the tree on the same four cores. Beside them, the adding's own work alone on one
+// thread: the import's serial floor.
 // Corpus, made at run time: 10,000 tagged MP3 and FLAC files in 100 album folders
 // (HALVORA_BENCH_RECORDS sets the count; 100000 for the local run).
 // Goals: the import at least 0.5 of TagLib's rate; the rescan of 10,000 files under 200 ms;
@@ -23,14 +24,18 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/AddFileBatch.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/PreparedFile.h"
 #include "support/BenchProcess.h"
 #include "support/BenchSupport.h"
 #include "support/TagFixtures.h"
@@ -178,6 +183,72 @@ void BM_ImportAllCores(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
 }
 BENCHMARK(BM_ImportAllCores)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The import's serial floor: the adding's own library work for the whole tree on one thread,
+// every file already prepared as the readers leave it (made untimed before): the new records
+// in runs of 64 and a save every 1,000, as the adding thread does them. Beside the all-core
+// import, the time the adding alone needs; a background import's adding works a third of the
+// time at most (5 ms of work, then 10 ms of pause), so three times its CPU, with the empty
+// run, is the floor of "/SilentImport".
+void BM_ImportAddingAlone(benchmark::State& state)
+{
+    constexpr size_t kAddingRun = 64;
+    constexpr int kAddingSaveEvery = 1000;
+    static int s_nLibrary = 0;
+    const SImportBenchCorpus& corpus = ImportBenchCorpus();
+    std::vector<CWString> astrPaths;
+    for (const std::string& strPath : corpus.aPaths)
+        astrPaths.push_back(CWString::FromUtf8(strPath));
+    double dCpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Adding " + std::to_string(s_nLibrary++));
+        HVDB* pDatabase = spCore ? spCore->GetDatabase() : nullptr;
+        if (!pDatabase) {
+            state.SkipWithError("no library");
+            return;
+        }
+        CMediaDatabase* pMFDB = pDatabase->GetMFDB();
+        const std::shared_ptr<const SInfoFields> spFields = pMFDB->CopyInfoFields();
+        std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
+        std::vector<const SPreparedFile*> apPrepared;
+        {
+            CAddFileBatch batch(pDatabase);
+            for (const CWString& strPath : astrPaths) {
+                aspPrepared.push_back(pMFDB->PrepareFile(*pDatabase->GetRMDB(), strPath, true, 0, spFields.get()));
+                apPrepared.push_back(aspPrepared.back().get());
+            }
+        }
+        CMediaInfoArray imported(pDatabase);
+        const double dStartMs = ProcessCpuMs();
+        state.ResumeTiming();
+        // On a thread of its own at the import's priority, as the job's.
+        std::thread adding([&] {
+            LowerImportThread();
+            for (size_t nStart = 0; nStart < astrPaths.size(); nStart += kAddingRun) {
+                const size_t nCount = std::min(kAddingRun, astrPaths.size() - nStart);
+                const int nBefore = imported.GetCount();
+                pMFDB->AddPreparedFiles(std::span(astrPaths).subspan(nStart, nCount),
+                                        std::span(apPrepared).subspan(nStart, nCount), &imported, kSavedInLibrary,
+                                        kListModeNewSources, true, 0, [](size_t, int, int, bool) {});
+                if (imported.GetCount() / kAddingSaveEvery > nBefore / kAddingSaveEvery)
+                    (void)pDatabase->Save(false, false, HVDB::ECommit::Behind);
+            }
+            (void)pDatabase->Save(false, false, HVDB::ECommit::Now);
+        });
+        adding.join();
+        state.PauseTiming();
+        dCpuMs += ProcessCpuMs() - dStartMs;
+        if (pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+            state.SkipWithError("not every file was added");
+        aspPrepared.clear();
+        spCore.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = dCpuMs / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
+}
+BENCHMARK(BM_ImportAddingAlone)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The same tree again into the library that holds it: nothing is new. An import of given
 // paths re-reads every file it meets, as the user asked for it; its time is the re-reading.

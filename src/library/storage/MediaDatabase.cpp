@@ -1079,10 +1079,16 @@ bool CMediaDatabase::RemovePlaylistFile(CMediaFile* pRecord)
 void CMediaDatabase::RemoveTemporaryFiles(const CMediaInfoArray* pKeep)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    CDynArray<CMediaFile*> aRecords;
-    m_spFileMap->GetAllFiles(aRecords, kSavedTemporaryBits);
-    for (CMediaFile* pRecord : aRecords) {
-        if (pKeep && pKeep->FindKey(pRecord->GetKey()) >= 0)
+    // Every save asks, and temporary records are few: their keys are gathered, with no list
+    // the size of the library made first.
+    std::vector<int> anKeys;
+    m_spFileMap->ForEachFileLocked([&](const CMediaFile* pRecord) {
+        if (pRecord->GetSavedFlags() & kSavedTemporaryBits)
+            anKeys.push_back(pRecord->GetKey());
+    });
+    for (const int nKey : anKeys) {
+        CMediaFile* pRecord = m_spFileMap->GetFile(nKey);
+        if (!pRecord || (pKeep && pKeep->FindKey(nKey) >= 0))
             continue;
         const uint32_t nLasting = pRecord->GetSavedFlags() & kSavedLastingMask;
         if (nLasting == 0)

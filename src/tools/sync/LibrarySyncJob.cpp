@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -90,11 +93,17 @@ bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
            itPath != path.end();
 }
 
-// The name part of a path on the other PC, whichever separator it uses.
-CWString RemoteFileName(const CWString& strRemotePath)
+// The title of the name part of a path on the other PC, whichever separator it uses: the name
+// without its extension (a name that starts with its only dot keeps it).
+CWString RemoteTitle(const CWString& strRemotePath)
 {
-    const int nSlash = std::max(strRemotePath.ReverseFind(u'/'), strRemotePath.ReverseFind(u'\\'));
-    return strRemotePath.MidFrom(nSlash + 1);
+    const std::u16string_view svPath = strRemotePath.View();
+    const size_t nSlash = svPath.find_last_of(u"/\\");
+    const std::u16string_view svName = nSlash == std::u16string_view::npos ? svPath : svPath.substr(nSlash + 1);
+    const size_t nDot = svName.rfind(u'.');
+    const std::u16string_view svTitle = nDot == std::u16string_view::npos || nDot == 0 ? svName
+                                                                                       : svName.substr(0, nDot);
+    return CWString(svTitle.data(), int(svTitle.size()));
 }
 
 // Whether a file is on this PC. A missing folder settles every file below it with one look,
@@ -130,11 +139,106 @@ private:
     const std::pair<const std::u16string, bool>* m_pLast = nullptr;
 };
 
-CWString TitleOf(const CWString& strName)
+// A folder that the path rules leave as it stands, whatever safe name follows it: rooted, no
+// character to replace, no level to trim, and its end joins a name without a boundary to trim.
+bool IsCleanFolder(const CWString& strFolder)
 {
-    const int nDot = strName.ReverseFind(u'.');
-    return nDot <= 0 ? strName : strName.Left(nDot);
+    const int nLength = strFolder.GetLength();
+    if (nLength < 2 || strFolder[0] != u'/' || strFolder[1] == u'/')
+        return false;
+    const char16_t chLast = strFolder[nLength - 1];
+    return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
 }
+
+// Whether two texts are the same, compared a block at a time: the rule's result is compared
+// with the last file's for every file.
+bool IsSameText(const CWString& strA, const CWString& strB)
+{
+    return strA.GetLength() == strB.GetLength() &&
+           std::memcmp(strA.GetString(), strB.GetString(), size_t(strA.GetLength()) * sizeof(char16_t)) == 0;
+}
+
+// strFolder + "/" + strName + strSuffix, made in one buffer.
+CWString JoinTarget(const CWString& strFolder, const CWString& strName, const CWString& strSuffix)
+{
+    CWString strPath;
+    (void)strPath.GetBuffer(strFolder.GetLength() + 1 + strName.GetLength() + strSuffix.GetLength());
+    strPath.ReleaseBuffer(0);
+    strPath += strFolder.View();
+    strPath += u'/';
+    strPath += strName.View();
+    strPath += strSuffix.View();
+    return strPath;
+}
+
+// One location rule as the analysis applies it, file after file. An album's files come one
+// after another and share the folder the rule gives: what is made of a folder is kept for the
+// next file with the same one.
+class CSyncTargetRule {
+public:
+    CSyncTargetRule(HVDB* pDatabase, const CWString& strRule) : m_strBase(FixedFolderOf(strRule))
+    {
+        // A compilation's tracks share the album artist's folder.
+        m_strRule = strRule;
+        m_strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+        // Compiled as the rules compile a directory rule: "/" levels as "\\", as "/" escapes.
+        CWString strCompiled = m_strRule;
+        (void)strCompiled.ReplaceChar(u'/', u'\\');
+        CScopedLock lock(pDatabase->GetLock());
+        m_bReadsFilename = CExpression(pDatabase, strCompiled).MayReadFilename();
+    }
+
+    // The target with strSuffix (its extension) behind the safe name.
+    CWString Build(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strSuffix)
+    {
+        CWString strExpanded;
+        // Most rules never read the file name: those are evaluated without setting it and back.
+        if (m_bReadsFilename) {
+            const CWString strSavedName = pRemote->GetString(kFieldFilename);
+            (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
+            (void)ExpandFileRule(pRemote, strExpanded, m_strRule, false, true, eFileRuleDirectory);
+            (void)pRemote->SetString(kFieldFilename, strSavedName, false);
+        } else {
+            (void)ExpandFileRule(pRemote, strExpanded, m_strRule, false, true, eFileRuleDirectory);
+        }
+        const CWString strTitle = MakeSafePath(RemoteTitle(strRemotePath), eSafeName);
+        if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
+            return CWString();
+        if (m_bLastClean && IsSameText(strExpanded, m_strLastExpanded))
+            return m_bLastAccepted ? JoinTarget(m_strLastFolder, strTitle, strSuffix) : CWString();
+        m_strLastExpanded = strExpanded;
+        m_strLastFolder = FolderOf(strExpanded);
+        const CWString strPath = MakeSafePath(m_strLastFolder + u"/" + strTitle, eSafePath);
+        const bool bAccepted = strPath.StartsWith(u"/", ECase::Sensitive) && m_strBase.IsNotEmpty() &&
+                               IsUnderFolder(strPath, m_strBase);
+        // Below a clean folder, the path and whether it stays under the location do not
+        // depend on the safe name.
+        m_bLastClean = IsCleanFolder(m_strLastFolder);
+        m_bLastAccepted = bAccepted;
+        return bAccepted ? strPath + strSuffix : CWString();
+    }
+
+private:
+    static CWString FolderOf(const CWString& strExpanded)
+    {
+        CWString strFolder = strExpanded;
+        (void)strFolder.ReplaceChar(u'\\', u'/');
+        // A value that came out empty leaves no empty level behind.
+        while (strFolder.Find(u"//") >= 0)
+            strFolder.Replace(u"//", u"/");
+        strFolder.TrimRightSet(u"/");
+        return strFolder;
+    }
+
+    CWString m_strRule;
+    // Every target must stay in it.
+    CWString m_strBase;
+    bool m_bReadsFilename = true;
+    CWString m_strLastExpanded;
+    CWString m_strLastFolder;
+    bool m_bLastClean = false;
+    bool m_bLastAccepted = false;
+};
 
 } // namespace
 
@@ -181,51 +285,7 @@ CWString CLibrarySyncJob::BuildDownloadAddress(const CWString& strRemoteFilename
 
 CWString CLibrarySyncJob::BuildTargetPath(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strRule)
 {
-    // A compilation's tracks share the album artist's folder. A job asks with one rule per
-    // media type, file after file: the last rule's copy is kept.
-    // Most rules never read the file name: those are evaluated without setting it and back.
-    thread_local CWString t_strRule;
-    thread_local CWString t_strRuleCopy;
-    thread_local HVDB* t_pRuleDatabase = nullptr;
-    thread_local bool t_bReadsFilename = true;
-    thread_local CWString t_strBase;
-    HVDB* pDatabase = pRemote->GetDatabase();
-    if (t_strRule != strRule || t_strRuleCopy.IsEmpty() || t_pRuleDatabase != pDatabase) {
-        t_strRule = strRule;
-        t_strRuleCopy = strRule;
-        t_strRuleCopy.Replace(u"[Artist]", u"[Album Artist (auto)]");
-        t_pRuleDatabase = pDatabase;
-        t_strBase = FixedFolderOf(strRule);
-        // Compiled as the rules compile a directory rule: "/" levels as "\\", as "/" escapes.
-        CWString strCompiled = t_strRuleCopy;
-        (void)strCompiled.ReplaceChar(u'/', u'\\');
-        CScopedLock lock(pDatabase->GetLock());
-        CExpression rule(pDatabase, strCompiled);
-        t_bReadsFilename = rule.MayReadFilename();
-    }
-    const CWString& strRuleCopy = t_strRuleCopy;
-    CWString strFolder;
-    if (t_bReadsFilename) {
-        const CWString strSavedName = pRemote->GetString(kFieldFilename);
-        (void)pRemote->SetString(kFieldFilename, strRemotePath, false);
-        (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
-        (void)pRemote->SetString(kFieldFilename, strSavedName, false);
-    } else {
-        (void)ExpandFileRule(pRemote, strFolder, strRuleCopy, false, true, eFileRuleDirectory);
-    }
-    (void)strFolder.ReplaceChar(u'\\', u'/');
-    // A value that came out empty leaves no empty level behind.
-    while (strFolder.Find(u"//") >= 0)
-        strFolder.Replace(u"//", u"/");
-    strFolder.TrimRightSet(u"/");
-    const CWString strTitle = MakeSafePath(TitleOf(RemoteFileName(strRemotePath)), eSafeName);
-    if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
-        return CWString();
-    const CWString strPath = MakeSafePath(strFolder + u"/" + strTitle, eSafePath);
-    const CWString& strBase = t_strBase;
-    if (!strPath.StartsWith(u"/", ECase::Sensitive) || strBase.IsEmpty() || !IsUnderFolder(strPath, strBase))
-        return CWString();
-    return strPath;
+    return CSyncTargetRule(pRemote->GetDatabase(), strRule).Build(pRemote, strRemotePath, CWString());
 }
 
 int CLibrarySyncJob::Thread()
@@ -325,6 +385,7 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
     // Resolved once for every file, not by name for each.
     const CFieldRef filenameField(kFieldFilename);
     const CFieldRef mediaTypeField(kFieldMediaType);
+    std::array<std::unique_ptr<CSyncTargetRule>, eSyncMediaTypeCount> aspRules;
     for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
         CMediaFile* pRemote = files.GetFileAt(i);
         if (!pRemote)
@@ -341,11 +402,6 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
 
         SMergeFile file;
         file.nRemoteKey = pRemote->GetKey();
-        file.strLocalPath = BuildTargetPath(pRemote, strRemotePath, m_options.astrLocations[nType]);
-        if (file.strLocalPath.IsEmpty()) {
-            scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
-            continue;
-        }
         const CWString strFileType = remotePath.GetFileType();
         if (bEncoder && nType == eSyncAudio) {
             file.bConvert = m_options.nConvertMode == kSyncAlwaysConvert ||
@@ -353,14 +409,19 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
                              strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
         }
         if (file.bConvert) {
-            file.strLocalPath += strConvertedExtension;
             file.strDownloadParameters = strConversionQuery;
-        } else {
-            if (strLastExtension.IsEmpty() || strFileType != strLastFileType) {
-                strLastFileType = strFileType;
-                strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
-            }
-            file.strLocalPath += strLastExtension;
+        } else if (strLastExtension.IsEmpty() || strFileType != strLastFileType) {
+            strLastFileType = strFileType;
+            strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
+        }
+        std::unique_ptr<CSyncTargetRule>& spRule = aspRules[size_t(nType)];
+        if (!spRule)
+            spRule = std::make_unique<CSyncTargetRule>(pRemote->GetDatabase(), m_options.astrLocations[nType]);
+        file.strLocalPath = spRule->Build(pRemote, strRemotePath,
+                                          file.bConvert ? strConvertedExtension : strLastExtension);
+        if (file.strLocalPath.IsEmpty()) {
+            scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
+            continue;
         }
         CMediaFile* pLocal = pLocalFiles->FindFile(file.strLocalPath, kSavedInLibrary);
         const int nLocalKey = pLocal ? pLocal->GetKey() : -1;

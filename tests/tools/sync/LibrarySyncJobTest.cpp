@@ -377,3 +377,52 @@ TEST_F(LibrarySyncJobTest, LocationRowsKeepAnUncheckedLocationAndResetAsksFirst)
 }
 
 } // namespace
+
+// Files of one folder come one after another, and awkward values and names in each: every
+// target is the one the rule gives each file alone.
+TEST_F(LibrarySyncJobTest, AnalysisGivesEachFileOfAFolderItsOwnSafeTarget)
+{
+    Db().SetMergeBuiltInFields(true);
+    ASSERT_TRUE(Db().Load());
+    const struct {
+        const char16_t* pszArtist;
+        const char16_t* pszAlbum;
+        const char16_t* pszName;     // under "/files/"
+        const char16_t* pszExpected; // under the synced folder; empty: skipped
+    } aCases[] = {
+        {u"Lumen", u"One", u"a.mp3", u"/Lumen/One/a.mp3"},
+        {u"Lumen", u"One", u" b .mp3", u"/Lumen/One/b.mp3"},
+        {u"Lumen", u"One", u".c.mp3", u"/Lumen/One/c.mp3"},
+        {u"Lumen", u"One", u"d:e*.flac", u"/Lumen/One/d_e_.flac"},
+        {u"Lumen", u"One", u"..", u""},
+        {u"Dots.", u"Two. .", u"f.mp3", u"/Dots/Two/f.mp3"},
+        {u"Dots.", u"Two. .", u"g.mp3", u"/Dots/Two/g.mp3"},
+        {u" Lead", u"", u"h.mp3", u"/Lead/Unknown Album/h.mp3"},
+        {u"a/b", u"c\\d", u"i.mp3", u"/a_b/c_d/i.mp3"},
+        {u"Tab\tbed", u"One", u"k.mp3", u"/Tab bed/One/k.mp3"},
+        {u"Lumen", u"One", u"l.MP3", u"/Lumen/One/l.mp3"},
+        {u"Lumen", u"One", u"m.mp3", u"/Lumen/One/m.mp3"},
+    };
+    CMediaInfoArray files(&Db());
+    for (const auto& c : aCases) {
+        CMediaFile* pRemote = AddRecord();
+        pRemote->SetString(u"Filename", u"http://127.0.0.1:5555/files/" + CWString(c.pszName), false);
+        pRemote->SetString(u"Artist", c.pszArtist, false);
+        pRemote->SetString(u"Album", c.pszAlbum, false);
+        pRemote->SetString(u"Media Type", u"Audio", false);
+        files.Append(pRemote->GetKey());
+    }
+    CLibrarySyncJob job(m_options, &Db());
+    std::vector<CLibrarySyncJob::SMergeFile> aExisting;
+    std::vector<CLibrarySyncJob::SMergeFile> aNew;
+    job.AnalyzeFiles(files, aExisting, aNew);
+    EXPECT_TRUE(aExisting.empty());
+    std::vector<CWString> astrExpected;
+    for (const auto& c : aCases)
+        if (*c.pszExpected)
+            astrExpected.push_back(Utf(Synced()) + c.pszExpected);
+    std::vector<CWString> astrTargets;
+    for (const auto& file : aNew)
+        astrTargets.push_back(file.strLocalPath);
+    EXPECT_EQ(astrExpected, astrTargets);
+}
