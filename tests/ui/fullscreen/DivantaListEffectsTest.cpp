@@ -80,6 +80,10 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     const int x = rcFirst.right - 12;
     const int yFirst = rcFirst.top + rcFirst.Height() / 2;
     const int ySecond = rcSecond.top + rcSecond.Height() / 2;
+    EXPECT_EQ(0U, DrawnAt(list, frame, x, ySecond) >> 24) << "a tile just shown fades in";
+    m_clock.Advance(100);
+    EXPECT_NEAR(146, int(DrawnAt(list, frame, x, ySecond) >> 24), 3) << "100 of its 175 ms";
+    m_clock.Advance(100);
     EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst));
     EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
 

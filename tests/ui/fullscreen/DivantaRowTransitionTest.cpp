@@ -32,12 +32,17 @@ protected:
         GetDivantaState().SetActiveScreen(-1);
         CHalvoraTest::TearDown();
     }
-    // Home's list in a column of three tiles, the first selected.
+    // Home's list in a column of three tiles, the first selected, shown once they faded in.
     CDivantaMenuList& HomeList()
     {
         CDivantaMenuList& list = m_theme.GetMenuList();
         EXPECT_EQ(1, list.Layout(DivantaTileColumn(m_theme, 3)));
         EXPECT_EQ(1, m_theme.GetScreens().Activate(&list));
+        VXPaintImage frame;
+        EXPECT_TRUE(frame.SetSize(list.GetRect().right, list.GetRect().bottom));
+        list.Draw(frame.GetDC());
+        Clock().Advance(200);
+        list.Draw(frame.GetDC());
         return list;
     }
     // The rectangle scaled about its centre.
