@@ -53,6 +53,8 @@ VXRect UnionOf(const VXRect& a, const VXRect& b)
                   std::max(a.bottom, b.bottom));
 }
 
+// Frames further apart age the scene by this only: on a slow machine a glide still shows as one.
+constexpr double kLongestSceneStepMs = 50.0;
 // The depth a flight is seen from.
 constexpr double kSceneViewDistance = 500.0;
 constexpr float kCrossFadeMs = 250.0F;
@@ -1048,7 +1050,7 @@ int CDivantaScreenObjectList::SetClipWindow(int nMode, float fEdge, bool bGrow)
 
 void CDivantaScreenObjectList::AdvanceScene()
 {
-    const double dMs = m_sceneTime.ElapsedMs(true);
+    const double dMs = std::min(kLongestSceneStepMs, m_sceneTime.ElapsedMs(true));
     CDXObject* pScene = m_scene.Get();
     pScene->RemoveExpired();
     (void)pScene->Update(float(dMs));

@@ -276,12 +276,20 @@ TEST_F(DivantaScreenObjectListTest, EachShownItemIsAnEffectObjectThatFadesInFoll
         GdiFlush();
         return frame.GetBits()[y * 100 + x];
     };
+    // Frames 50 ms apart for the time.
+    const auto Frames = [&](int nMs) {
+        for (int i = 0; i < nMs / 50; ++i) {
+            Clock().Advance(50);
+            (void)DrawnAt(50, 150);
+        }
+    };
     EXPECT_EQ(0U, DrawnAt(50, 150) >> 24) << "a new item fades in";
     ASSERT_NE(nullptr, list.GetItemEffect(0));
     EXPECT_EQ(nullptr, list.GetItemEffect(3)) << "only the items shown have effect objects";
-    Clock().Advance(100);
+    Frames(50);
+    Clock().Advance(50);
     EXPECT_NEAR(146, int(DrawnAt(50, 150) >> 24), 2) << "100 of its 175 ms";
-    Clock().Advance(100);
+    Frames(100);
     EXPECT_EQ(anColours[0], DrawnAt(50, 150));
     EXPECT_EQ(list.GetEffectObject(), list.GetItemEffect(0)->GetParent()) << "the list's own effect object holds them";
 
@@ -294,27 +302,22 @@ TEST_F(DivantaScreenObjectListTest, EachShownItemIsAnEffectObjectThatFadesInFoll
     EXPECT_EQ(nullptr, list.GetItemEffect(0));
     EXPECT_EQ(rcFourthBefore, list.GetItemEffect(3)->GetShownRect());
     EXPECT_EQ(6, list.GetEffectObject()->GetChildCount());
-    Clock().Advance(100);
+    // A frame a second late ages the scene by 50 ms only: the item is still on its way.
+    Clock().Advance(1000);
     (void)DrawnAt(50, 150);
     const VXRect rcRising = list.GetItemEffect(3)->GetShownRect();
-    EXPECT_LT(rcRising.top, rcFourthBefore.top);
-    EXPECT_GT(rcRising.top, list.GetItemRect(3).top);
-    Clock().Advance(250);
-    (void)DrawnAt(50, 150);
+    EXPECT_EQ(rcFourthBefore.top - 122, rcRising.top) << "0.4 of the way at 8 a second";
+    Frames(200);
+    EXPECT_EQ(6, list.GetEffectObject()->GetChildCount());
+    Frames(100);
     EXPECT_EQ(3, list.GetEffectObject()->GetChildCount()) << "the leaving ones went after 300 ms";
-    for (int i = 0; i < 40; ++i) {
-        Clock().Advance(16);
-        (void)DrawnAt(50, 150);
-    }
+    Frames(700);
     EXPECT_EQ(list.GetItemRect(3), list.GetItemEffect(3)->GetShownRect());
     EXPECT_EQ(anColours[3], DrawnAt(50, list.GetItemRect(3).top + 5));
 
     // The clip window keeps the drawing inside the list; mode 0 does not clip.
     ASSERT_EQ(1, list.SetScrollOffset(list.GetScrollOffset() - 50, true));
-    for (int i = 0; i < 40; ++i) {
-        Clock().Advance(16);
-        (void)DrawnAt(50, 150);
-    }
+    Frames(700);
     ASSERT_LT(list.GetItemRect(2).top, rcView.top);
     EXPECT_EQ(0U, DrawnAt(50, rcView.top - 5)) << "clipped at the list's top";
     EXPECT_EQ(1, list.SetClipWindow(0, 0.0F, false)) << "applied to the own effect object";
@@ -325,10 +328,11 @@ TEST_F(DivantaScreenObjectListTest, EachShownItemIsAnEffectObjectThatFadesInFoll
     // Inside the item at the list's centre, as the item draws nearer the centre.
     const int yMiddle = list.GetItemRect(4).top + 40;
     EXPECT_EQ(1, list.PlayTransition(u"flip out"));
-    Clock().Advance(500);
+    Frames(450);
+    Clock().Advance(50);
     EXPECT_NEAR(128, int(DrawnAt(50, yMiddle) >> 24), 3);
     EXPECT_EQ(1, list.PlayTransition(u"Spin")) << "an unknown transition does nothing";
-    Clock().Advance(600);
+    Frames(550);
     EXPECT_EQ(0U, DrawnAt(50, yMiddle) >> 24);
 
     // Closed, the list is empty and lays nothing out; a second close does nothing.
