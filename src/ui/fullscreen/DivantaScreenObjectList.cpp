@@ -11,6 +11,7 @@
 #include "platform/window/Paint.h"
 #include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaRowTransition.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
@@ -163,20 +164,21 @@ int CDivantaScreenObjectList::RemoveItem(int nIndex)
 int CDivantaScreenObjectList::RemoveAll(const CWString& strTransition)
 {
     m_bClearing = true;
+    // Items that leave with a transition stay in the scene under the own effect object until
+    // their exits end; without one, nothing stays and the own object (and its flight) goes on.
+    const char16_t* pszAny = nullptr;
+    double dAnyMs = 0.0;
+    if (m_pOwnEffect && GetDivantaRowExit(strTransition, false, &pszAny, &dAnyMs)) {
+        (void)m_pOwnEffect->End(u"Wait", 2500.0F);
+        m_pOwnEffect = nullptr;
+    }
     for (int i = 0; i < GetCount(); ++i) {
         SRecord& record = m_aRecords[size_t(i)];
-        EDivantaRowEffect eEffect = eDivantaRowFadeOut;
+        const char16_t* pszExit = nullptr;
         double dMs = 0.0;
-        // The items shown fly off as their pictures.
-        const VXPaintImage* pShown = record.pEffect ? record.pEffect->GetPicture() : nullptr;
-        if (pShown && CDivantaRowTransition::EffectsFor(strTransition, i == m_nSelection, &eEffect, &dMs) &&
-            IsItemVisible(i, m_bDrawPartlyVisible)) {
-            auto spPicture = std::make_unique<VXPaintImage>();
-            if (spPicture->SetSize(pShown->GetWidth(), pShown->GetHeight()) &&
-                pShown->CopyRectTo(spPicture->GetDC(), VXRect(0, 0, pShown->GetWidth(), pShown->GetHeight()), 0, 0))
-                m_transition.Add(std::move(spPicture), record.pEffect->GetShownRect(), eEffect, dMs);
-        }
-        EndEffect(record.pEffect, nullptr, 0.0);
+        if (!GetDivantaRowExit(strTransition, i == m_nSelection, &pszExit, &dMs))
+            pszExit = nullptr;
+        EndEffect(record.pEffect, pszExit, dMs);
         ReleaseDivantaScreenObject(record.pObject);
     }
     m_aRecords.clear();
@@ -1113,31 +1115,53 @@ void CDivantaScreenObjectList::HideItem(SRecord& record, const VXRect& rc)
     record.nHiddenFrames = std::min(record.nHiddenFrames + 1, INT_MAX - 1);
 }
 
-void CDivantaScreenObjectList::DrawScene(HDC hdc)
+void CDivantaScreenObjectList::DrawScene(HDC hdc, const VXRect& rcHighlight)
 {
     const VXRect& rcList = GetRect();
-    const int nSaved = SaveDC(hdc);
-    if (m_nClipMode == 1)
-        (void)IntersectClipRect(hdc, rcList.left, rcList.top, rcList.right, rcList.bottom);
-    else if (m_nClipMode == 2)
-        (void)IntersectClipRect(hdc, rcList.left, INT_MIN / 2, rcList.right, INT_MAX / 2);
     const POINT ptCentre = RectCentre(rcList);
     for (int i = 0; CDXObject* pChild = m_scene->GetChild(i); ++i) {
+        // The items leaving with a transition may fly out of the list.
+        const int nSaved = SaveDC(hdc);
+        if (pChild == m_pOwnEffect && m_nClipMode == 1)
+            (void)IntersectClipRect(hdc, rcList.left, rcList.top, rcList.right, rcList.bottom);
+        else if (pChild == m_pOwnEffect && m_nClipMode == 2)
+            (void)IntersectClipRect(hdc, rcList.left, INT_MIN / 2, rcList.right, INT_MAX / 2);
         // A flight shows as the depth and alpha of the effect object's transform node.
         const CDXTransformNode* pNode = pChild->FindTransformNode();
         const CDXMotion* pFlight = pNode ? &pNode->GetMotion() : nullptr;
         const double dDepth = pFlight ? std::max(0.0, double(pFlight->m_position.z)) : 0.0;
         const double dAlpha = pFlight && pFlight->m_bAlphaInUse ? std::clamp(double(pFlight->m_fAlpha), 0.0, 1.0) : 1.0;
-        DrawDXEffectChildren(hdc, pChild, dAlpha, kSceneViewDistance / (kSceneViewDistance + dDepth), ptCentre);
+        const double dScale = kSceneViewDistance / (kSceneViewDistance + dDepth);
+        // The highlight is the current own effect object's first child: behind the items.
+        if (pChild == m_pOwnEffect && !rcHighlight.IsRectEmpty())
+            DrawHighlight(hdc, rcHighlight, dAlpha, dScale, ptCentre);
+        DrawDXEffectChildren(hdc, pChild, dAlpha, dScale, ptCentre);
+        (void)RestoreDC(hdc, nSaved);
     }
-    (void)RestoreDC(hdc, nSaved);
+}
+
+void CDivantaScreenObjectList::DrawHighlight(HDC hdc, const VXRect& rc, double dAlpha, double dScale, POINT ptCentre)
+{
+    if (!m_spHighlightPicture || m_spHighlightPicture->GetWidth() != rc.Width() ||
+        m_spHighlightPicture->GetHeight() != rc.Height()) {
+        m_spHighlightPicture = std::make_unique<VXPaintImage>();
+        if (!m_spHighlightPicture->SetSize(rc.Width(), rc.Height())) {
+            m_spHighlightPicture.reset();
+            return;
+        }
+        m_spHighlightPicture->Clear();
+        (void)GetOwner()->DrawSkinItem(m_spHighlightPicture->GetDC(), *m_pHighlight,
+                                       RECT{0, 0, rc.Width(), rc.Height()}, 1);
+    }
+    const auto Scaled = [&](int n, LONG nCentre) { return int(std::lround(nCentre + (n - nCentre) * dScale)); };
+    const VXRect rcShown(Scaled(rc.left, ptCentre.x), Scaled(rc.top, ptCentre.y), Scaled(rc.right, ptCentre.x),
+                         Scaled(rc.bottom, ptCentre.y));
+    BlendDivantaPicture(hdc, *m_spHighlightPicture, rcShown, dAlpha, dScale);
 }
 
 void CDivantaScreenObjectList::Draw(HDC hdc)
 {
     AdvanceScene();
-    if (m_transition.IsRunning())
-        m_transition.Draw(hdc);
     const int nFirst = GetFirstVisible();
     const int nLast = GetLastVisible();
     for (int i = 0; i < GetCount(); ++i) {
@@ -1150,9 +1174,7 @@ void CDivantaScreenObjectList::Draw(HDC hdc)
             HideItem(record, GetItemRect(i));
     }
     const VXRect rcHighlight = MoveHighlight();
-    if (m_pHighlight && !rcHighlight.IsRectEmpty())
-        (void)GetOwner()->DrawSkinItem(hdc, *m_pHighlight, rcHighlight.ToRECT(), 1);
-    DrawScene(hdc);
+    DrawScene(hdc, m_pHighlight && GetCount() > 0 ? rcHighlight : VXRect());
     if (ShowsScrollBar()) {
         const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
         const COLORREF crBar = list.nTextColor == kDivantaNoColor ? RGB(216, 232, 240) : COLORREF(list.nTextColor);

@@ -19,8 +19,8 @@
 //   left and right edges (mode 2); its edge value and grow flag are kept, not drawn.
 // - The items are drawn on the UI thread when dirty, whatever their kind: the 2D drawing layer is
 //   not for other threads.
-// - The highlight glides after the selection drawn as the skin's picture, and the items that
-//   leave with a transition fly off as pictures of their effect objects.
+// - The highlight glides after the selection as a picture of the skin's drawn under the current
+//   own effect object's items, with its flight; it is not an effect object of its own.
 // - Items placed by "Items Per Screen" and "Flexible Height List" run along the scroll axis in
 //   index order, so the visible ones are found by bisection.
 // Thread: the UI thread.
@@ -30,7 +30,6 @@
 
 #include "core/Stopwatch.h"
 #include "core/WString.h"
-#include "ui/fullscreen/DivantaRowTransition.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaScreenObject.h"
 #include "ui/fullscreen/DivantaScrollBar.h"
@@ -86,8 +85,10 @@ public:
     // The list owns the object from here on.
     int AddItem(CDivantaScreenObject* pObject);
     int RemoveItem(int nIndex);
-    // Empties the list; its visible items leave with the transition ("Explode Selection",
-    // "Shrink All", "Fade All"; another name: none). The selection index stays. 1.
+    // Empties the list; its shown items leave with the transition ("Explode Selection",
+    // "Shrink All", "Fade All"; another name: none, and the own effect object stays), their
+    // effect objects left in the scene under the list's own one, which a new own one then
+    // replaces. The selection index stays. 1.
     int RemoveAll(const CWString& strTransition);
     int GetCount() const { return int(m_aRecords.size()); }
     CDivantaScreenObject* GetItem(int nIndex) const;
@@ -185,8 +186,6 @@ public:
     void Animate();
     // The visible items' pictures under the highlight, then the scroll bar.
     void Draw(HDC hdc);
-    // The leaving items of the last RemoveAll.
-    CDivantaRowTransition& GetTransition() { return m_transition; }
     const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }
     // Where the highlight is on its way to the selected item; empty without one.
     VXRect MoveHighlight();
@@ -234,7 +233,9 @@ private:
     CDXEffectObject* NewItemEffect(const VXRect& rc, const char16_t* pszEffect, double dMs);
     // Draws the object into a picture of its layout size and gives it to its effect object.
     void PaintEffect(SRecord& record);
-    void DrawScene(HDC hdc);
+    // The scene's effect objects, the highlight under the current own one's.
+    void DrawScene(HDC hdc, const VXRect& rcHighlight);
+    void DrawHighlight(HDC hdc, const VXRect& rc, double dAlpha, double dScale, POINT ptCentre);
 
     IDivantaListSink* m_pSink = nullptr;
     std::vector<SRecord> m_aRecords;
@@ -294,9 +295,10 @@ private:
     // The list's reference, given back by End.
     CDXEffectObject* m_pOwnEffect = nullptr;
     CStopwatch m_sceneTime;
+    // The skin's highlight picture at the size last drawn.
+    std::unique_ptr<VXPaintImage> m_spHighlightPicture;
     CDivantaScrollBar m_scrollBar;
     VXRect m_rcItems;
-    CDivantaRowTransition m_transition;
     VXRect m_rcHighlightFrom;
     VXRect m_rcHighlightTo;
     VXRect m_rcHighlight;
