@@ -333,8 +333,8 @@ namespace {
 
 constexpr float kFlightDepth = 200.0F;
 constexpr float kFlightYaw = -0.075F;
-constexpr float kFlyInRate = 16.0F;
-constexpr float kFlyOutRate = 0.16F;
+constexpr float kNodeFlyInRate = 16.0F;
+constexpr float kNodeFlyOutRate = 0.16F;
 constexpr float kFlightSnap = 0.5F;
 constexpr float kFlightMs = 1000.0F;
 
@@ -348,8 +348,8 @@ void CDXTransformNode::FlyIn()
     motion.m_angularVelocity = D3DXVECTOR3{};
     motion.m_bAlphaInUse = true;
     motion.m_fAlpha = 0.0F;
-    motion.SetApproachTarget(0.0F, 0.0F, 0.0F, kFlyInRate, kFlightSnap, true, false);
-    motion.SetApproachTarget(0.0F, 0.0F, 0.0F, kFlyInRate, kFlightSnap, true, true);
+    motion.SetApproachTarget(0.0F, 0.0F, 0.0F, kNodeFlyInRate, kFlightSnap, true, false);
+    motion.SetApproachTarget(0.0F, 0.0F, 0.0F, kNodeFlyInRate, kFlightSnap, true, true);
     motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(1.0F, 0.0F, kFlightMs, 0, true));
     m_fLifeTimerMs = kFlightMs;
 }
@@ -357,8 +357,8 @@ void CDXTransformNode::FlyIn()
 void CDXTransformNode::FlyOut()
 {
     CDXMotion& motion = GetMotion();
-    motion.SetApproachTarget(0.0F, 0.0F, kFlightDepth, kFlyOutRate, kFlightSnap, false, false);
-    motion.SetApproachTarget(kFlightYaw, 0.0F, 0.0F, kFlyOutRate, kFlightSnap, false, true);
+    motion.SetApproachTarget(0.0F, 0.0F, kFlightDepth, kNodeFlyOutRate, kFlightSnap, false, false);
+    motion.SetApproachTarget(kFlightYaw, 0.0F, 0.0F, kNodeFlyOutRate, kFlightSnap, false, true);
     if (!motion.m_bAlphaInUse) {
         motion.m_bAlphaInUse = true;
         motion.m_fAlpha = 1.0F;
