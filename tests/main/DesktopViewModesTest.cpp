@@ -9,6 +9,7 @@
 // menu's "Delete..." asks with a choice screen inside the interface and moves the song to the
 // trash. Escape asks before leaving, with a choice screen too.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -385,6 +386,42 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     EXPECT_TRUE(WaitForScreen("dragged", [&](const SScreenImage& screen) {
         return !HighlightAt(nFileTop + nPitch)(screen) && MenuRows(screen, false).size() >= kFileRowsShown;
     })) << "the drag did not move the rows";
+
+    // Each row is an effect object of its own that follows its place: End takes the list to its
+    // last song, and the rows rise there from where they stood while hidden rather than jump.
+    const auto WholeRowTops = [](const std::vector<SMenuRowBand>& aBands, int nRowHeight) {
+        std::vector<int> anTops;
+        for (const SMenuRowBand& band : aBands)
+            if (band.nBottom - band.nTop >= nRowHeight * 8 / 10)
+                anTops.push_back(band.nTop);
+        return anTops;
+    };
+    const std::vector<SMenuRowBand> aStill = MenuRows(SettledScreen(), false);
+    ASSERT_FALSE(aStill.empty());
+    const int nRowHeight = aStill[0].nBottom - aStill[0].nTop;
+    const std::vector<int> anStill = WholeRowTops(aStill, nRowHeight);
+    std::vector<std::vector<int>> aanSeen;
+    int nSame = 0;
+    Desktop().PressKey("End");
+    EXPECT_TRUE(WaitForScreen("last-song", [&](const SScreenImage& screen) {
+        std::vector<int> anTops = WholeRowTops(MenuRows(screen, false), nRowHeight);
+        nSame = !aanSeen.empty() && aanSeen.back() == anTops ? nSame + 1 : 0;
+        aanSeen.push_back(std::move(anTops));
+        return nSame >= 10 && aanSeen.back() != anStill;
+    })) << "End did not take the rows to the last song";
+    const std::vector<int> anLast = aanSeen.back();
+    const auto OnGrid = [](int nTop, const std::vector<int>& anGrid) {
+        return std::any_of(anGrid.begin(), anGrid.end(), [nTop](int nRow) { return std::abs(nTop - nRow) <= 2; });
+    };
+    // Seen on their way: three rows or more together between the two places (one odd band can
+    // be the highlight passing under a row).
+    int nRising = 0;
+    for (const std::vector<int>& anTops : aanSeen)
+        nRising += std::count_if(anTops.begin(), anTops.end(),
+                                 [&](int nTop) { return !OnGrid(nTop, anStill) && !OnGrid(nTop, anLast); }) >= 3
+                       ? 1
+                       : 0;
+    EXPECT_GT(nRising, 0) << "the rows jumped to their places";
 }
 
 TEST_F(DesktopViewModesTest, TheFileMenuDeletesASongToTheTrashAfterAChoiceScreenAndTheDetailsShowItsTags)

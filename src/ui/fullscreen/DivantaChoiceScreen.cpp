@@ -245,7 +245,7 @@ void CDivantaChoiceScreen::Run()
     const HWND hWnd = pWindow ? pWindow->GetHwnd() : nullptr;
     CDivantaScreenStack& screens = m_pTheme->GetScreens();
     const int nSavedFloor = screens.GetFloor();
-    CDivantaScreen* pRemembered = screens.GetActive();
+    IDivantaScreen* pRemembered = screens.GetActive();
     // No screen below the box takes the focus or a click.
     screens.SetFloor(screens.GetCount());
     m_spList = std::make_unique<CDivantaChoiceList>(m_pTheme, this);

@@ -249,6 +249,7 @@ void CDivantaEntryObject::BuildStrip()
         strip.SetClickable(0);
         strip.SetShowScrollBar(false);
         strip.SetRedrawOnResize(false);
+        (void)strip.SetClipWindow(0, 0.0F, false);
     }
     CDivantaScreenObjectList& strip = *m_spStrip;
     (void)strip.RemoveAll(CWString());
@@ -265,6 +266,8 @@ void CDivantaEntryObject::BuildStrip()
 
 void CDivantaEntryObject::CloseStrip()
 {
+    if (m_spStrip)
+        (void)m_spStrip->Close();
     m_spStrip.reset();
 }
 

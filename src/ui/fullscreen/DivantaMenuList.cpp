@@ -341,8 +341,9 @@ void CDivantaMenuList::Draw(HDC hdc)
         DrawFlight(hdc);
     else if (!GetRect().IsRectEmpty() && GetCount() > 0)
         DrawItems(hdc);
-    else if (GetTransition().IsRunning())
-        GetTransition().Draw(hdc);
+    else
+        // The items that left may still be leaving.
+        CDivantaScreenObjectList::Draw(hdc);
 }
 
 std::shared_ptr<VXPaintImage> CDivantaMenuList::PaintItems()

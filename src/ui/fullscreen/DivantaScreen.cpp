@@ -48,7 +48,7 @@ int CDivantaScreen::Update()
     return 1;
 }
 
-int CDivantaScreenStack::Add(CDivantaScreen* pScreen)
+int CDivantaScreenStack::Add(IDivantaScreen* pScreen)
 {
     const std::lock_guard lock(m_lock);
     if (!pScreen || IndexOf(pScreen) >= 0)
@@ -57,7 +57,7 @@ int CDivantaScreenStack::Add(CDivantaScreen* pScreen)
     return 1;
 }
 
-int CDivantaScreenStack::Remove(CDivantaScreen* pScreen)
+int CDivantaScreenStack::Remove(IDivantaScreen* pScreen)
 {
     const std::lock_guard lock(m_lock);
     const int nIndex = IndexOf(pScreen);
@@ -80,14 +80,14 @@ int CDivantaScreenStack::GetCount() const
     return int(m_apScreens.size());
 }
 
-int CDivantaScreenStack::IndexOf(const CDivantaScreen* pScreen) const
+int CDivantaScreenStack::IndexOf(const IDivantaScreen* pScreen) const
 {
     const std::lock_guard lock(m_lock);
     const auto it = std::find(m_apScreens.begin(), m_apScreens.end(), pScreen);
     return it == m_apScreens.end() ? -1 : int(it - m_apScreens.begin());
 }
 
-CDivantaScreen* CDivantaScreenStack::GetAt(int nIndex) const
+IDivantaScreen* CDivantaScreenStack::GetAt(int nIndex) const
 {
     const std::lock_guard lock(m_lock);
     return nIndex >= 0 && nIndex < int(m_apScreens.size()) ? m_apScreens[size_t(nIndex)] : nullptr;
@@ -99,7 +99,7 @@ int CDivantaScreenStack::GetActiveIndex() const
     return nActive >= 0 && nActive < int(m_apScreens.size()) ? nActive : -1;
 }
 
-CDivantaScreen* CDivantaScreenStack::GetActive() const
+IDivantaScreen* CDivantaScreenStack::GetActive() const
 {
     const std::lock_guard lock(m_lock);
     return GetAt(GetActiveIndex());
@@ -110,7 +110,7 @@ int CDivantaScreenStack::Activate(int nIndex)
     const std::lock_guard lock(m_lock);
     if (m_pOwner && m_pOwner->IsClosing())
         return 0;
-    CDivantaScreen* pScreen = GetAt(nIndex);
+    IDivantaScreen* pScreen = GetAt(nIndex);
     if (!pScreen || nIndex < m_nFloor || !pScreen->CanFocus())
         return 0;
     GetDivantaState().SetActiveScreen(nIndex);
@@ -122,14 +122,14 @@ void CDivantaScreenStack::SyncActive(int nActive)
 {
     for (size_t i = 0; i < m_apScreens.size(); ++i)
         (void)m_apScreens[i]->SetActive(int(i) == nActive ? 1 : 0);
-    for (CDivantaScreen* pScreen : m_apScreens)
+    for (IDivantaScreen* pScreen : m_apScreens)
         (void)pScreen->Update();
 }
 
 int CDivantaScreenStack::HandleAction(int nAction, int nParam)
 {
     const std::lock_guard lock(m_lock);
-    CDivantaScreen* pScreen = GetActive();
+    IDivantaScreen* pScreen = GetActive();
     return pScreen ? pScreen->HandleAction(nAction, nParam) : 0;
 }
 
@@ -169,14 +169,14 @@ int CDivantaScreenStack::ActivateInDirection(int dx, int dy, POINT ptOrigin)
         return 0;
     const std::lock_guard lock(m_lock);
     const int nActive = GetActiveIndex();
-    const CDivantaScreen* pActive = GetAt(nActive);
+    const IDivantaScreen* pActive = GetAt(nActive);
     if (ptOrigin.x == -1 && ptOrigin.y == -1)
         ptOrigin = pActive ? CentreOf(pActive->GetRect()) : POINT{0, 0};
     const VXRect rcOrigin = pActive ? pActive->GetRect() : VXRect(ptOrigin.x, ptOrigin.y, ptOrigin.x, ptOrigin.y);
     int nBest = INT_MAX;
     int nBestIndex = -1;
     for (int i = 0; i < int(m_apScreens.size()); ++i) {
-        const CDivantaScreen* pScreen = m_apScreens[size_t(i)];
+        const IDivantaScreen* pScreen = m_apScreens[size_t(i)];
         if (i == nActive || i < m_nFloor || !pScreen->CanFocus())
             continue;
         const VXRect& rc = pScreen->GetRect();
@@ -202,7 +202,7 @@ int CDivantaScreenStack::HitTest(POINT pt) const
 {
     const std::lock_guard lock(m_lock);
     for (int i = int(m_apScreens.size()) - 1; i >= m_nFloor; --i) {
-        const CDivantaScreen* pScreen = m_apScreens[size_t(i)];
+        const IDivantaScreen* pScreen = m_apScreens[size_t(i)];
         if (pScreen->CanClick() && VXRect::PtInRect(&pScreen->GetRect(), pt.x, pt.y))
             return i;
     }

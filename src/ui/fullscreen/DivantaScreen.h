@@ -1,7 +1,8 @@
 #pragma once
-// What takes the keys or a click in the full-screen interface. CDivantaScreen: a rectangle of
-// the window with active, focusable and clickable flags that receives the interface's action
-// codes; it registers with its theme's screen stack while it lives. CDivantaScreenStack: the
+// What takes the keys or a click in the full-screen interface. IDivantaScreen: what the screen
+// stack and plug-ins ask of a screen. CDivantaScreen: its implementation, a rectangle of the
+// window with active, focusable and clickable flags that receives the interface's action codes;
+// it registers with its theme's screen stack while it lives. CDivantaScreenStack: the
 // screens in registration order; the active position is kept by the current navigation state,
 // so each of its two states remembers its own active screen.
 //
@@ -17,33 +18,59 @@
 
 class CDivantaTheme;
 
-class CDivantaScreen {
+class IDivantaScreen {
+public:
+    IDivantaScreen() = default;
+    IDivantaScreen(const IDivantaScreen&) = delete;
+    IDivantaScreen& operator=(const IDivantaScreen&) = delete;
+    virtual ~IDivantaScreen() = default;
+
+    virtual int SetRect(VXRect rc) = 0;
+    virtual const VXRect& GetClientRect() const = 0;
+    virtual const VXRect& GetRect() const = 0;
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    virtual int IsActive() const = 0;
+    virtual int SetActive(int bActive) = 0;
+    // Announces a change of the active flag once.
+    virtual int Update() = 0;
+    // Focusable (clickable) now: the flag set and the rectangle not empty.
+    virtual int CanFocus() const = 0;
+    virtual void SetFocusable(int bFocusable) = 0;
+    virtual int CanClick() const = 0;
+    virtual void SetClickable(int bClickable) = 0;
+    // An action code of the interface; 0 when not handled.
+    virtual int HandleAction(int nAction, int nParam) = 0;
+    // Hooks: the screen redraws itself in its new state, lays itself out again, corrects a
+    // proposed rectangle.
+    virtual int OnActiveChanged() = 0;
+    virtual int OnRectChanged() = 0;
+    virtual int AdjustRect(VXRect& rc) = 0;
+};
+
+class CDivantaScreen : public IDivantaScreen {
 public:
     explicit CDivantaScreen(CDivantaTheme* pOwner);
-    virtual ~CDivantaScreen();
-    CDivantaScreen(const CDivantaScreen&) = delete;
-    CDivantaScreen& operator=(const CDivantaScreen&) = delete;
+    ~CDivantaScreen() override;
 
-    virtual int SetRect(VXRect rc);
-    const VXRect& GetRect() const { return m_rect; }
-    const VXRect& GetClientRect() const { return m_rcClient; }
-    int GetWidth() const { return m_rcClient.Width(); }
-    int GetHeight() const { return m_rcClient.Height(); }
-    int IsActive() const { return m_bActive; }
-    int SetActive(int bActive);
-    // Announces a change of the active flag once.
-    int Update();
-    int CanFocus() const { return m_bFocusable && !m_rect.IsRectEmpty(); }
-    void SetFocusable(int bFocusable) { m_bFocusable = bFocusable; }
-    int CanClick() const { return m_bClickable && !m_rect.IsRectEmpty(); }
-    void SetClickable(int bClickable) { m_bClickable = bClickable; }
-    // An action code of the interface; 0 when not handled.
-    virtual int HandleAction(int /*nAction*/, int /*nParam*/) { return 0; }
+    int SetRect(VXRect rc) override;
+    const VXRect& GetRect() const override { return m_rect; }
+    const VXRect& GetClientRect() const override { return m_rcClient; }
+    int GetWidth() const override { return GetClientRect().Width(); }
+    int GetHeight() const override { return GetClientRect().Height(); }
+    int IsActive() const override { return m_bActive; }
+    int SetActive(int bActive) override;
+    int Update() override;
+    int CanFocus() const override { return m_bFocusable && !GetRect().IsRectEmpty(); }
+    void SetFocusable(int bFocusable) override { m_bFocusable = bFocusable; }
+    int CanClick() const override { return m_bClickable && !GetRect().IsRectEmpty(); }
+    void SetClickable(int bClickable) override { m_bClickable = bClickable; }
+    int HandleAction(int /*nAction*/, int /*nParam*/) override { return 0; }
 
 protected:
-    virtual int OnActiveChanged() { return 1; }
-    virtual int OnRectChanged() { return 1; }
-    virtual int AdjustRect(VXRect& /*rc*/) { return 1; }
+    int OnActiveChanged() override { return 1; }
+    int OnRectChanged() override { return 1; }
+    int AdjustRect(VXRect& /*rc*/) override { return 1; }
     CDivantaTheme* GetOwner() const { return m_pOwner; }
 
 private:
@@ -60,16 +87,16 @@ class CDivantaScreenStack {
 public:
     explicit CDivantaScreenStack(CDivantaTheme* pOwner) : m_pOwner(pOwner) {}
 
-    int Add(CDivantaScreen* pScreen);
-    int Remove(CDivantaScreen* pScreen);
+    int Add(IDivantaScreen* pScreen);
+    int Remove(IDivantaScreen* pScreen);
     int GetCount() const;
-    int IndexOf(const CDivantaScreen* pScreen) const;
-    CDivantaScreen* GetAt(int nIndex) const;
+    int IndexOf(const IDivantaScreen* pScreen) const;
+    IDivantaScreen* GetAt(int nIndex) const;
     // The active screen of the current navigation state; null when none is.
-    CDivantaScreen* GetActive() const;
+    IDivantaScreen* GetActive() const;
     // Makes the screen at the index the active one; 0 when it cannot take the focus.
     int Activate(int nIndex);
-    int Activate(const CDivantaScreen* pScreen) { return Activate(IndexOf(pScreen)); }
+    int Activate(const IDivantaScreen* pScreen) { return Activate(IndexOf(pScreen)); }
     // Activates the nearest focusable screen in the direction (dx, dy) from the origin, or from
     // the active screen's centre for (-1, -1); 0 when there is none.
     int ActivateInDirection(int dx, int dy, POINT ptOrigin);
@@ -87,6 +114,6 @@ private:
 
     CDivantaTheme* m_pOwner;
     mutable std::recursive_mutex m_lock;
-    std::vector<CDivantaScreen*> m_apScreens;
+    std::vector<IDivantaScreen*> m_apScreens;
     int m_nFloor = 0;
 };

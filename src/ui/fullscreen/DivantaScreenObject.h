@@ -4,8 +4,8 @@
 // the list asks. IDivantaListSink: the owner's ear on a list; the defaults hear nothing.
 //
 // Ruling: the kinds that draw into an image (3 and 4) get a clear picture of the item's size;
-// the kinds that draw into their effect object (1 and 2) are given the picture too, until the
-// items are scene objects of their own.
+// the kinds that draw into their effect object (1 and 2) are given that picture too, which the
+// list hands to the item's effect object.
 // Thread: the UI thread.
 
 #include "core/WString.h"

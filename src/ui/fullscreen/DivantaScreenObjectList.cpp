@@ -11,9 +11,13 @@
 #include "platform/window/Paint.h"
 #include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
+#include "ui/fullscreen/DivantaRowTransition.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
+#include "ui/fullscreen/DXEffectObject.h"
+#include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXTransform.h"
 
 namespace {
 
@@ -50,6 +54,29 @@ VXRect UnionOf(const VXRect& a, const VXRect& b)
                   std::max(a.bottom, b.bottom));
 }
 
+// Frames further apart age the scene by this only: on a slow machine a glide still shows as one.
+constexpr double kLongestSceneStepMs = 50.0;
+// The depth a flight is seen from.
+constexpr double kSceneViewDistance = 500.0;
+constexpr float kCrossFadeMs = 250.0F;
+
+// The window's engine; a list outside a window makes its objects with an engine never started.
+CDXCore* ListEngine(CDivantaTheme* pTheme)
+{
+    static CDXCore s_unstarted;
+    CDivantaWnd* pWindow = pTheme ? pTheme->GetWindow() : nullptr;
+    return pWindow ? &pWindow->GetEngine() : &s_unstarted;
+}
+
+void EndEffect(CDXEffectObject*& pEffect, const char16_t* pszEffect, double dMs)
+{
+    if (!pEffect)
+        return;
+    (void)pEffect->StopDrawSource();
+    (void)pEffect->End(pszEffect, float(dMs));
+    pEffect = nullptr;
+}
+
 int64_t SquaredDistanceToCentre(const VXRect& rc, int x, int y)
 {
     const POINT pt = RectCentre(rc);
@@ -70,14 +97,45 @@ int DivantaParamFromPoint(POINT pt)
     return int((uint32_t(pt.y) << 16) | (uint32_t(pt.x) & 0xFFFFU));
 }
 
-CDivantaScreenObjectList::CDivantaScreenObjectList(CDivantaTheme* pTheme) : CDivantaScreen(pTheme)
+CDivantaScreenObjectList::CDivantaScreenObjectList(CDivantaTheme* pTheme)
+    : CDivantaScreen(pTheme), m_pEngine(ListEngine(pTheme))
 {
+    auto* pScene = new CDXSceneRoot(m_pEngine);
+    m_scene.Set(pScene);
 }
 
 CDivantaScreenObjectList::~CDivantaScreenObjectList()
 {
-    for (SRecord& record : m_aRecords)
+    for (SRecord& record : m_aRecords) {
+        EndEffect(record.pEffect, nullptr, 0.0);
         ReleaseDivantaScreenObject(record.pObject);
+    }
+    if (m_pOwnEffect)
+        (void)m_pOwnEffect->End(nullptr, 0.0F);
+    m_scene.Reset();
+}
+
+int CDivantaScreenObjectList::Close()
+{
+    if (m_bClosing)
+        return 0;
+    (void)RemoveAll(CWString());
+    m_bClosing = true;
+    if (m_pOwnEffect)
+        (void)m_pOwnEffect->End(nullptr, 0.0F);
+    m_pOwnEffect = nullptr;
+    return 1;
+}
+
+int CDivantaScreenObjectList::ApplyPreset(const CWString& strName)
+{
+    if (strName.CompareNoCase(u"Single Image") != 0)
+        return 0;
+    SetStyle(kDivantaStyleItemsPerScreen);
+    SetItemsPerScreen(1, 1);
+    SetFocusable(0);
+    SetClickable(0);
+    return 1;
 }
 
 int CDivantaScreenObjectList::AddItem(CDivantaScreenObject* pObject)
@@ -95,6 +153,7 @@ int CDivantaScreenObjectList::RemoveItem(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return 0;
+    EndEffect(m_aRecords[size_t(nIndex)].pEffect, nullptr, 0.0);
     ReleaseDivantaScreenObject(m_aRecords[size_t(nIndex)].pObject);
     m_aRecords.erase(m_aRecords.begin() + nIndex);
     for (int i = 0; i < GetCount(); ++i)
@@ -105,14 +164,21 @@ int CDivantaScreenObjectList::RemoveItem(int nIndex)
 int CDivantaScreenObjectList::RemoveAll(const CWString& strTransition)
 {
     m_bClearing = true;
+    // Items that leave with a transition stay in the scene under the own effect object until
+    // their exits end; without one, nothing stays and the own object (and its flight) goes on.
+    const char16_t* pszAny = nullptr;
+    double dAnyMs = 0.0;
+    if (m_pOwnEffect && GetDivantaRowExit(strTransition, false, &pszAny, &dAnyMs)) {
+        (void)m_pOwnEffect->End(u"Wait", 2500.0F);
+        m_pOwnEffect = nullptr;
+    }
     for (int i = 0; i < GetCount(); ++i) {
         SRecord& record = m_aRecords[size_t(i)];
-        EDivantaRowEffect eEffect = eDivantaRowFadeOut;
+        const char16_t* pszExit = nullptr;
         double dMs = 0.0;
-        // The items shown fly off as their pictures.
-        if (CDivantaRowTransition::EffectsFor(strTransition, i == m_nSelection, &eEffect, &dMs) &&
-            IsItemVisible(i, m_bDrawPartlyVisible) && GetItemPicture(i))
-            m_transition.Add(std::move(record.spPicture), GetItemRect(i), eEffect, dMs);
+        if (!GetDivantaRowExit(strTransition, i == m_nSelection, &pszExit, &dMs))
+            pszExit = nullptr;
+        EndEffect(record.pEffect, pszExit, dMs);
         ReleaseDivantaScreenObject(record.pObject);
     }
     m_aRecords.clear();
@@ -410,7 +476,7 @@ void CDivantaScreenObjectList::SetStateText(const CWString& strText)
 
 int CDivantaScreenObjectList::Layout(const VXRect* pRect)
 {
-    if (m_bClearing || m_bInLayout || GetOwner()->IsClosing())
+    if (m_bClearing || m_bClosing || m_bInLayout || GetOwner()->IsClosing())
         return 0;
     m_bInLayout = true;
     if (pRect && !(*pRect == GetRect()))
@@ -950,62 +1016,165 @@ VXRect CDivantaScreenObjectList::MoveHighlight()
     return m_rcHighlight;
 }
 
-bool CDivantaScreenObjectList::PaintPicture(SRecord& record)
+CDXEffectObject* CDivantaScreenObjectList::GetItemEffect(int nIndex) const
 {
-    const VXRect& rc = record.rcLayout;
-    const int nKind = record.pObject->GetKind();
-    if (nKind == eDivantaObjectHidden || rc.IsRectEmpty())
-        return false;
-    if (!record.spPicture)
-        record.spPicture = std::make_unique<VXPaintImage>();
-    if (!record.spPicture->SetSize(rc.Width(), rc.Height()))
-        return false;
-    record.spPicture->Clear();
-    return record.pObject->Draw(rc.Width(), rc.Height(), record.spPicture.get()) != 0;
+    return nIndex >= 0 && nIndex < GetCount() ? m_aRecords[size_t(nIndex)].pEffect : nullptr;
 }
 
-VXPaintImage* CDivantaScreenObjectList::GetItemPicture(int nIndex)
+CDXEffectObject* CDivantaScreenObjectList::GetEffectObject()
 {
-    if (nIndex < 0 || nIndex >= GetCount())
-        return nullptr;
-    SRecord& record = m_aRecords[size_t(nIndex)];
-    if (record.bDirty || !record.spPicture) {
-        record.bDirty = false;
-        if (!PaintPicture(record))
-            record.spPicture.reset();
+    if (!m_pOwnEffect) {
+        m_pOwnEffect = new CDXEffectObject(m_pEngine, GetOwner(), CWString(), m_scene.Get());
+        m_pOwnEffect->SetDrawsChildren(true);
     }
-    return record.spPicture.get();
+    return m_pOwnEffect;
+}
+
+int CDivantaScreenObjectList::PlayTransition(const char16_t* pszName)
+{
+    if (!m_pOwnEffect || !pszName)
+        return 1;
+    if (CWString(pszName).CompareNoCase(u"Flip In") == 0)
+        m_pOwnEffect->GetTransformNode()->FlyIn();
+    else if (CWString(pszName).CompareNoCase(u"Flip Out") == 0)
+        m_pOwnEffect->GetTransformNode()->FlyOut();
+    return 1;
+}
+
+int CDivantaScreenObjectList::SetClipWindow(int nMode, float fEdge, bool bGrow)
+{
+    m_nClipMode = nMode;
+    m_fClipEdge = fEdge;
+    m_bClipGrow = bGrow;
+    // The drawing takes the clip from the mode and the list's rectangle each time.
+    return m_pOwnEffect ? 1 : nMode;
+}
+
+void CDivantaScreenObjectList::AdvanceScene()
+{
+    const double dMs = std::min(kLongestSceneStepMs, m_sceneTime.ElapsedMs(true));
+    CDXObject* pScene = m_scene.Get();
+    pScene->RemoveExpired();
+    (void)pScene->Update(float(dMs));
+    pScene->RemoveExpired();
+}
+
+CDXEffectObject* CDivantaScreenObjectList::NewItemEffect(const VXRect& rc, const char16_t* pszEffect, double dMs)
+{
+    auto* pEffect = new CDXEffectObject(m_pEngine, GetOwner(), m_strItemEffectName, GetEffectObject());
+    (void)pEffect->Animate(rc, dMs > 0.0 ? pszEffect : nullptr, float(dMs));
+    return pEffect;
+}
+
+void CDivantaScreenObjectList::PaintEffect(SRecord& record)
+{
+    const VXRect& rc = record.rcLayout;
+    if (record.pObject->GetKind() == eDivantaObjectHidden || rc.IsRectEmpty())
+        return;
+    VXPaintImage picture;
+    if (!picture.SetSize(rc.Width(), rc.Height()))
+        return;
+    picture.Clear();
+    if (record.pObject->Draw(rc.Width(), rc.Height(), &picture))
+        (void)record.pEffect->SetImage(&picture);
+}
+
+void CDivantaScreenObjectList::ShowItem(SRecord& record, const VXRect& rc)
+{
+    record.nHiddenFrames = 0;
+    bool bCreated = false;
+    if (!record.pEffect) {
+        // Back from where it left, or where it is.
+        record.pEffect = NewItemEffect(record.rcHidden.IsRectEmpty() ? rc : record.rcHidden, u"Fade In", m_dFadeInMs);
+        bCreated = true;
+    }
+    if (record.bDirty) {
+        record.bDirty = false;
+        if (m_bCrossFade && !bCreated) {
+            if (m_bMoveFirst)
+                (void)record.pEffect->Animate(rc, m_strMoveEffect.GetString(), float(m_dMoveMs));
+            EndEffect(record.pEffect, u"Fade Out", kCrossFadeMs);
+            record.pEffect = NewItemEffect(record.rcDrawn, u"Fade In", kCrossFadeMs);
+        }
+        PaintEffect(record);
+    }
+    if (rc != record.rcDrawn) {
+        record.rcDrawn = rc;
+        (void)record.pEffect->Animate(rc, m_strMoveEffect.GetString(), float(m_dMoveMs));
+    }
+}
+
+void CDivantaScreenObjectList::HideItem(SRecord& record, const VXRect& rc)
+{
+    if (record.nHiddenFrames == 0) {
+        EndEffect(record.pEffect, u"Fade Out", m_dFadeOutMs);
+        record.rcDrawn = VXRect();
+        record.bDirty = true;
+    }
+    record.rcHidden = rc;
+    record.nHiddenFrames = std::min(record.nHiddenFrames + 1, INT_MAX - 1);
+}
+
+void CDivantaScreenObjectList::DrawScene(HDC hdc, const VXRect& rcHighlight)
+{
+    const VXRect& rcList = GetRect();
+    const POINT ptCentre = RectCentre(rcList);
+    for (int i = 0; CDXObject* pChild = m_scene->GetChild(i); ++i) {
+        // The items leaving with a transition may fly out of the list.
+        const int nSaved = SaveDC(hdc);
+        if (pChild == m_pOwnEffect && m_nClipMode == 1)
+            (void)IntersectClipRect(hdc, rcList.left, rcList.top, rcList.right, rcList.bottom);
+        else if (pChild == m_pOwnEffect && m_nClipMode == 2)
+            (void)IntersectClipRect(hdc, rcList.left, INT_MIN / 2, rcList.right, INT_MAX / 2);
+        // A flight shows as the depth and alpha of the effect object's transform node.
+        const CDXTransformNode* pNode = pChild->FindTransformNode();
+        const CDXMotion* pFlight = pNode ? &pNode->GetMotion() : nullptr;
+        const double dDepth = pFlight ? std::max(0.0, double(pFlight->m_position.z)) : 0.0;
+        const double dAlpha = pFlight && pFlight->m_bAlphaInUse ? std::clamp(double(pFlight->m_fAlpha), 0.0, 1.0) : 1.0;
+        const double dScale = kSceneViewDistance / (kSceneViewDistance + dDepth);
+        // The highlight is the current own effect object's first child: behind the items.
+        if (pChild == m_pOwnEffect && !rcHighlight.IsRectEmpty())
+            DrawHighlight(hdc, rcHighlight, dAlpha, dScale, ptCentre);
+        DrawDXEffectChildren(hdc, pChild, dAlpha, dScale, ptCentre);
+        (void)RestoreDC(hdc, nSaved);
+    }
+}
+
+void CDivantaScreenObjectList::DrawHighlight(HDC hdc, const VXRect& rc, double dAlpha, double dScale, POINT ptCentre)
+{
+    if (!m_spHighlightPicture || m_spHighlightPicture->GetWidth() != rc.Width() ||
+        m_spHighlightPicture->GetHeight() != rc.Height()) {
+        m_spHighlightPicture = std::make_unique<VXPaintImage>();
+        if (!m_spHighlightPicture->SetSize(rc.Width(), rc.Height())) {
+            m_spHighlightPicture.reset();
+            return;
+        }
+        m_spHighlightPicture->Clear();
+        (void)GetOwner()->DrawSkinItem(m_spHighlightPicture->GetDC(), *m_pHighlight,
+                                       RECT{0, 0, rc.Width(), rc.Height()}, 1);
+    }
+    const auto Scaled = [&](int n, LONG nCentre) { return int(std::lround(nCentre + (n - nCentre) * dScale)); };
+    const VXRect rcShown(Scaled(rc.left, ptCentre.x), Scaled(rc.top, ptCentre.y), Scaled(rc.right, ptCentre.x),
+                         Scaled(rc.bottom, ptCentre.y));
+    BlendDivantaPicture(hdc, *m_spHighlightPicture, rcShown, dAlpha, dScale);
 }
 
 void CDivantaScreenObjectList::Draw(HDC hdc)
 {
-    if (m_transition.IsRunning())
-        m_transition.Draw(hdc);
+    AdvanceScene();
     const int nFirst = GetFirstVisible();
     const int nLast = GetLastVisible();
     for (int i = 0; i < GetCount(); ++i) {
+        SRecord& record = m_aRecords[size_t(i)];
         const bool bVisible = i >= nFirst && i <= nLast && IsItemVisible(i, m_bDrawPartlyVisible);
-        m_aRecords[size_t(i)].pObject->Update(bVisible, m_aRecords[size_t(i)].bDirty);
-        if (!bVisible)
-            m_aRecords[size_t(i)].rcDrawn = VXRect();
+        record.pObject->Update(bVisible, record.bDirty);
+        if (bVisible)
+            ShowItem(record, GetItemRect(i));
+        else
+            HideItem(record, GetItemRect(i));
     }
     const VXRect rcHighlight = MoveHighlight();
-    if (m_pHighlight && !rcHighlight.IsRectEmpty())
-        (void)GetOwner()->DrawSkinItem(hdc, *m_pHighlight, rcHighlight.ToRECT(), 1);
-    if (nFirst >= 0) {
-        // Only what lies inside the list is seen.
-        const int nSaved = SaveDC(hdc);
-        (void)IntersectClipRect(hdc, GetRect().left, GetRect().top, GetRect().right, GetRect().bottom);
-        for (int i = nFirst; i <= nLast; ++i) {
-            if (!IsItemVisible(i, m_bDrawPartlyVisible))
-                continue;
-            const VXRect rc = GetItemRect(i);
-            m_aRecords[size_t(i)].rcDrawn = rc;
-            if (const VXPaintImage* pPicture = GetItemPicture(i))
-                BlendDivantaPicture(hdc, *pPicture, rc, 1.0, 1.0);
-        }
-        (void)RestoreDC(hdc, nSaved);
-    }
+    DrawScene(hdc, m_pHighlight && GetCount() > 0 ? rcHighlight : VXRect());
     if (ShowsScrollBar()) {
         const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
         const COLORREF crBar = list.nTextColor == kDivantaNoColor ? RGB(216, 232, 240) : COLORREF(list.nTextColor);

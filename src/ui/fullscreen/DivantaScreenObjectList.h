@@ -7,10 +7,20 @@
 // actions (arrows walk a probe from the selected item, pages, wheel, type-ahead, clicks, hover,
 // drags and flicks) after its sink had the first refusal, and draws the items it shows.
 //
+// Every visible item is shown by an effect object of its own, a child of the list's own effect
+// object in the list's scene: it fades in where it appears (or where it left), follows its
+// item's rectangle with the move effect, and fades out when the item leaves the view.
+//
 // Rulings:
-// - Until the items are scene objects of their own, each item's picture is kept as an image
-//   drawn again only when the item is dirty, and the visible ones are drawn flat into the
-//   window; the items that leave with a transition fly off as those pictures.
+// - The list's scene is its own, aged and drawn by the list each time it draws, into the
+//   interface's 2D layer (which covers the engine's frame): each effect object's picture at its
+//   quad with its alpha, the list's flight (its transform node's depth and alpha) applied. The
+//   clip window clips that drawing, with a hard edge, to the list's rectangle (mode 1) or to its
+//   left and right edges (mode 2); its edge value and grow flag are kept, not drawn.
+// - The items are drawn on the UI thread when dirty, whatever their kind: the 2D drawing layer is
+//   not for other threads.
+// - The highlight glides after the selection as a picture of the skin's drawn under the current
+//   own effect object's items, with its flight; it is not an effect object of its own.
 // - Items placed by "Items Per Screen" and "Flexible Height List" run along the scroll axis in
 //   index order, so the visible ones are found by bisection.
 // Thread: the UI thread.
@@ -20,12 +30,13 @@
 
 #include "core/Stopwatch.h"
 #include "core/WString.h"
-#include "ui/fullscreen/DivantaRowTransition.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaScreenObject.h"
 #include "ui/fullscreen/DivantaScrollBar.h"
 #include "ui/fullscreen/DivantaScrollMotion.h"
+#include "ui/render3d/DXObject.h"
 
+class CDXEffectObject;
 struct SDivantaSkinItem;
 
 // Action codes a list takes.
@@ -64,13 +75,20 @@ public:
     explicit CDivantaScreenObjectList(CDivantaTheme* pTheme);
     ~CDivantaScreenObjectList() override;
 
+    // Empties the list without a transition and ends its own effect object; 0 when already
+    // closed. The owner then lets the list go.
+    int Close();
+    // "Single Image": one item filling the list, neither focusable nor clickable.
+    int ApplyPreset(const CWString& strName);
     IDivantaListSink* GetSink() const { return m_pSink; }
     void SetSink(IDivantaListSink* pSink) { m_pSink = pSink; }
     // The list owns the object from here on.
     int AddItem(CDivantaScreenObject* pObject);
     int RemoveItem(int nIndex);
-    // Empties the list; its visible items leave with the transition ("Explode Selection",
-    // "Shrink All", "Fade All"; another name: none). The selection index stays. 1.
+    // Empties the list; its shown items leave with the transition ("Explode Selection",
+    // "Shrink All", "Fade All"; another name: none, and the own effect object stays), their
+    // effect objects left in the scene under the list's own one, which a new own one then
+    // replaces. The selection index stays. 1.
     int RemoveAll(const CWString& strTransition);
     int GetCount() const { return int(m_aRecords.size()); }
     CDivantaScreenObject* GetItem(int nIndex) const;
@@ -78,6 +96,8 @@ public:
     // The layout rectangle less the scroll offset; empty out of range.
     VXRect GetItemRect(int nIndex) const;
     VXRect GetItemsBounds() const;
+    // The item's effect object while it is shown; null otherwise.
+    CDXEffectObject* GetItemEffect(int nIndex) const;
     // Partial: the item meets the rectangle; otherwise it lies wholly inside.
     bool IsItemVisible(int nIndex, bool bPartial) const;
     int GetFirstVisible() const;
@@ -138,6 +158,17 @@ public:
     double GetFadeInMs() const { return m_dFadeInMs; }
     double GetMoveMs() const { return m_dMoveMs; }
     void SetCrossFade(bool bCrossFade, bool bMoveFirst);
+    void SetItemEffectName(const char16_t* pszName) { m_strItemEffectName = pszName ? pszName : u""; }
+    // The parent of the items' effect objects, made on first use.
+    CDXEffectObject* GetEffectObject();
+    // "Flip In" or "Flip Out" of the list's own effect object (without one, nothing). 1.
+    int PlayTransition(const char16_t* pszName);
+    // 1 clips to the list's rectangle, 2 to its left and right edges, another mode not at all;
+    // the result of applying, or the mode before the own effect object exists.
+    int SetClipWindow(int nMode, float fEdge, bool bGrow);
+    int GetClipMode() const { return m_nClipMode; }
+    // The list's scene: its own effect objects, the current one and those still leaving.
+    CDXObject* GetScene() const { return m_scene.Get(); }
     // The typed letters of type-ahead so far.
     const CWString& GetTypedText() const { return m_strTyped; }
 
@@ -155,13 +186,9 @@ public:
     void Animate();
     // The visible items' pictures under the highlight, then the scroll bar.
     void Draw(HDC hdc);
-    // The leaving items of the last RemoveAll.
-    CDivantaRowTransition& GetTransition() { return m_transition; }
     const CDivantaScrollMotion& GetScrollMotion() const { return m_motion; }
     // Where the highlight is on its way to the selected item; empty without one.
     VXRect MoveHighlight();
-    // The picture of the item as drawn last (made when dirty); null when it draws nothing.
-    VXPaintImage* GetItemPicture(int nIndex);
 
 protected:
     int OnActiveChanged() override;
@@ -171,9 +198,12 @@ protected:
 private:
     struct SRecord {
         CDivantaScreenObject* pObject = nullptr;
+        // Created with the list's reference, given back by End.
+        CDXEffectObject* pEffect = nullptr;
         VXRect rcLayout;
         VXRect rcDrawn;
-        std::unique_ptr<VXPaintImage> spPicture;
+        VXRect rcHidden;
+        int nHiddenFrames = 0;
         bool bDirty = true;
     };
     int ScrollAxisStart(const VXRect& rc) const { return m_bHorizontal ? rc.left : rc.top; }
@@ -196,7 +226,16 @@ private:
     int HitTestOrdered(int x, int y) const;
     bool IsOrdered() const;
     void PlaceScrollBar();
-    bool PaintPicture(SRecord& record);
+    // The scene's objects age by the time since the last drawing; the expired ones go.
+    void AdvanceScene();
+    void ShowItem(SRecord& record, const VXRect& rc);
+    void HideItem(SRecord& record, const VXRect& rc);
+    CDXEffectObject* NewItemEffect(const VXRect& rc, const char16_t* pszEffect, double dMs);
+    // Draws the object into a picture of its layout size and gives it to its effect object.
+    void PaintEffect(SRecord& record);
+    // The scene's effect objects, the highlight under the current own one's.
+    void DrawScene(HDC hdc, const VXRect& rcHighlight);
+    void DrawHighlight(HDC hdc, const VXRect& rc, double dAlpha, double dScale, POINT ptCentre);
 
     IDivantaListSink* m_pSink = nullptr;
     std::vector<SRecord> m_aRecords;
@@ -204,6 +243,7 @@ private:
     std::vector<VXRect> m_arcPlaced;
     bool m_bInLayout = false;
     bool m_bClearing = false;
+    bool m_bClosing = false;
     CStopwatch m_typing;
     CStopwatch m_wrap;
     CWString m_strTyped;
@@ -246,9 +286,19 @@ private:
     CWString m_strMoveEffect{u"Rubber Band"};
     bool m_bCrossFade = false;
     bool m_bMoveFirst = false;
+    CWString m_strItemEffectName;
+    int m_nClipMode = 1;
+    float m_fClipEdge = 0.02F;
+    bool m_bClipGrow = true;
+    CDXCore* m_pEngine = nullptr;
+    CDXObjectRef m_scene;
+    // The list's reference, given back by End.
+    CDXEffectObject* m_pOwnEffect = nullptr;
+    CStopwatch m_sceneTime;
+    // The skin's highlight picture at the size last drawn.
+    std::unique_ptr<VXPaintImage> m_spHighlightPicture;
     CDivantaScrollBar m_scrollBar;
     VXRect m_rcItems;
-    CDivantaRowTransition m_transition;
     VXRect m_rcHighlightFrom;
     VXRect m_rcHighlightTo;
     VXRect m_rcHighlight;

@@ -670,7 +670,7 @@ void CDivantaWnd::OnSize(UINT nType, int cx, int cy)
 
 int CDivantaWnd::SendToScreenAt(POINT pt, int nEvent, const CWString& strParam)
 {
-    CDivantaScreen* pScreen = m_spTheme->GetScreens().GetAt(m_spTheme->GetScreens().HitTest(pt));
+    IDivantaScreen* pScreen = m_spTheme->GetScreens().GetAt(m_spTheme->GetScreens().HitTest(pt));
     return pScreen ? pScreen->HandleAction(nEvent, ParseLeadingInt(strParam.View())) : 0;
 }
 

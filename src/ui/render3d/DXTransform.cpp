@@ -329,6 +329,44 @@ int CDXTransformNode::OnLostDevice()
     return 1;
 }
 
+namespace {
+
+constexpr float kFlightDepth = 200.0F;
+constexpr float kFlightYaw = -0.075F;
+constexpr float kNodeFlyInRate = 16.0F;
+constexpr float kNodeFlyOutRate = 0.16F;
+constexpr float kFlightSnap = 0.5F;
+constexpr float kFlightMs = 1000.0F;
+
+} // namespace
+
+void CDXTransformNode::FlyIn()
+{
+    CDXMotion& motion = GetMotion();
+    motion.m_position = D3DXVECTOR3{0.0F, 0.0F, kFlightDepth};
+    motion.m_rotation = D3DXVECTOR3{kFlightYaw, 0.0F, 0.0F};
+    motion.m_angularVelocity = D3DXVECTOR3{};
+    motion.m_bAlphaInUse = true;
+    motion.m_fAlpha = 0.0F;
+    motion.SetApproachTarget(0.0F, 0.0F, 0.0F, kNodeFlyInRate, kFlightSnap, true, false);
+    motion.SetApproachTarget(0.0F, 0.0F, 0.0F, kNodeFlyInRate, kFlightSnap, true, true);
+    motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(1.0F, 0.0F, kFlightMs, 0, true));
+    m_fLifeTimerMs = kFlightMs;
+}
+
+void CDXTransformNode::FlyOut()
+{
+    CDXMotion& motion = GetMotion();
+    motion.SetApproachTarget(0.0F, 0.0F, kFlightDepth, kNodeFlyOutRate, kFlightSnap, false, false);
+    motion.SetApproachTarget(kFlightYaw, 0.0F, 0.0F, kNodeFlyOutRate, kFlightSnap, false, true);
+    if (!motion.m_bAlphaInUse) {
+        motion.m_bAlphaInUse = true;
+        motion.m_fAlpha = 1.0F;
+    }
+    motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(1.0F, 0.0F, kFlightMs, 1, true));
+    m_fLifeTimerMs = kFlightMs;
+}
+
 bool CDXTransformNode::IsExpired() const
 {
     return m_fLifeTimerMs <= 0.0F && GetRefCount() <= 1;

@@ -111,6 +111,10 @@ public:
                              bool bFadeTopAndBottom);
     // Null until made.
     CDXTextureObject* GetShadowTexture() const;
+    // The subtree flies in from 200 units back, turned a little, fading in over a second; or
+    // drifts back there and fades out. Either holds the subtree for that second.
+    void FlyIn();
+    void FlyOut();
     float GetLifeTimer() const { return m_fLifeTimerMs; }
     void SetLifeTimer(float fMs) { m_fLifeTimerMs = fMs; }
 

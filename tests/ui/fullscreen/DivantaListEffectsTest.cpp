@@ -80,6 +80,14 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     const int x = rcFirst.right - 12;
     const int yFirst = rcFirst.top + rcFirst.Height() / 2;
     const int ySecond = rcSecond.top + rcSecond.Height() / 2;
+    EXPECT_EQ(0U, DrawnAt(list, frame, x, ySecond) >> 24) << "a tile just shown fades in";
+    m_clock.Advance(50);
+    (void)DrawnAt(list, frame, x, ySecond);
+    m_clock.Advance(50);
+    EXPECT_NEAR(146, int(DrawnAt(list, frame, x, ySecond) >> 24), 3) << "100 of its 175 ms";
+    m_clock.Advance(50);
+    (void)DrawnAt(list, frame, x, ySecond);
+    m_clock.Advance(50);
     EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst));
     EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
 
@@ -109,7 +117,10 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     ASSERT_EQ(1, GetDivantaState().JumpToView(1));
     ASSERT_EQ(1, list.Layout(rcList));
     EXPECT_EQ(0U, DrawnAt(list, frame, x, yFirst) >> 24);
-    m_clock.Advance(500);
+    for (int i = 0; i < 5; ++i) {
+        m_clock.Advance(100);
+        (void)DrawnAt(list, frame, x, yFirst);
+    }
     EXPECT_NEAR(128, int(DrawnAt(list, frame, x, yFirst) >> 24), 3);
     m_clock.Advance(500);
     EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst))

@@ -356,9 +356,9 @@ TEST_F(DivantaRollersTest, TheFocusMovesToTheNearestScreenThatWay)
     (void)roller.SetRect(VXRect(0, 650, 1280, 700));
     (void)far.SetRect(VXRect(0, 750, 1280, 790));
     const struct {
-        CDivantaScreen* pFrom;
+        IDivantaScreen* pFrom;
         int dx, dy;
-        CDivantaScreen* pExpected;
+        IDivantaScreen* pExpected;
     } kMoves[] = {
         {&list, 0, 1, &roller},  {&list, 1, 0, &keys},    {&keys, -1, 0, &list},
         {&roller, 0, -1, &list}, {&list, -1, 0, nullptr}, {&list, 0, 0, nullptr},

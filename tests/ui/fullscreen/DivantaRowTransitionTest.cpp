@@ -1,5 +1,6 @@
-// The rows a full-screen menu lets go of: opening a level explodes the chosen row out of the
-// screen while the others shrink away, and the other transitions shrink or fade every row.
+// The rows a full-screen menu lets go of: opening a level explodes the chosen row's effect object
+// out of the screen while the others shrink away, and the other transitions shrink or fade every
+// row.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,17 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
-#include "ui/fullscreen/DivantaRowTransition.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DXEffectObject.h"
 
 namespace {
+
+// Where a leaving row is drawn now and how opaque.
+struct SDivantaLeavingRow {
+    VXRect rc;
+    double dAlpha = 1.0;
+};
 
 class DivantaRowTransitionTest : public CHalvoraTest {
 protected:
@@ -32,13 +39,42 @@ protected:
         GetDivantaState().SetActiveScreen(-1);
         CHalvoraTest::TearDown();
     }
-    // Home's list in a column of three tiles, the first selected.
+    // Home's list in a column of three tiles, the first selected, shown once they faded in.
     CDivantaMenuList& HomeList()
     {
         CDivantaMenuList& list = m_theme.GetMenuList();
         EXPECT_EQ(1, list.Layout(DivantaTileColumn(m_theme, 3)));
         EXPECT_EQ(1, m_theme.GetScreens().Activate(&list));
+        EXPECT_TRUE(m_frame.SetSize(list.GetRect().right + 10, list.GetRect().bottom + 10));
+        Frames(list, 200);
         return list;
+    }
+    // The list drawn in frames 50 ms apart for the time.
+    void Frames(CDivantaMenuList& list, int nMs)
+    {
+        list.Draw(m_frame.GetDC());
+        for (int i = 0; i < nMs / 50; ++i) {
+            Clock().Advance(50);
+            list.Draw(m_frame.GetDC());
+        }
+    }
+    // The effect objects of the list's scene whose own effect object is ending: the leaving rows.
+    static std::vector<CDXEffectObject*> Leaving(CDivantaMenuList& list)
+    {
+        std::vector<CDXEffectObject*> apLeaving;
+        for (int i = 0; CDXObject* pOwn = list.GetScene()->GetChild(i); ++i)
+            if (const auto* pEnding = dynamic_cast<CDXEffectObject*>(pOwn); pEnding && pEnding->IsEnding())
+                for (int j = 0; CDXObject* pRow = pOwn->GetChild(j); ++j)
+                    if (auto* pEffect = dynamic_cast<CDXEffectObject*>(pRow))
+                        apLeaving.push_back(pEffect);
+        return apLeaving;
+    }
+    static std::vector<SDivantaLeavingRow> LeavingRows(CDivantaMenuList& list)
+    {
+        std::vector<SDivantaLeavingRow> aRows;
+        for (const CDXEffectObject* pEffect : Leaving(list))
+            aRows.push_back({pEffect->GetShownRect(), pEffect->GetShownAlpha()});
+        return aRows;
     }
     // The rectangle scaled about its centre.
     static VXRect Scaled(const VXRect& rc, double dScale)
@@ -50,6 +86,7 @@ protected:
     }
 
     CDivantaTheme m_theme{nullptr};
+    VXPaintImage m_frame;
 };
 
 TEST_F(DivantaRowTransitionTest, OpeningALevelExplodesTheChosenRowAndShrinksTheOthersAway)
@@ -60,7 +97,7 @@ TEST_F(DivantaRowTransitionTest, OpeningALevelExplodesTheChosenRowAndShrinksTheO
         aRows.push_back(list.GetItemRect(i));
     ASSERT_EQ(0, list.GetSelection());
     ASSERT_EQ(1, list.ActivateEntry(0)) << "the first root entry opens the audio level";
-    std::vector<SDivantaLeavingRow> aLeaving = list.GetTransition().GetRows();
+    std::vector<SDivantaLeavingRow> aLeaving = LeavingRows(list);
     ASSERT_EQ(3U, aLeaving.size());
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(aRows[i], aLeaving[i].rc) << "row " << i << " leaves from where it was";
@@ -70,27 +107,28 @@ TEST_F(DivantaRowTransitionTest, OpeningALevelExplodesTheChosenRowAndShrinksTheO
     VXPaintImage canvas;
     ASSERT_TRUE(canvas.SetSize(aRows[2].right + 10, aRows[2].bottom + 10));
     canvas.Clear();
-    list.GetTransition().Draw(canvas.GetDC());
+    for (const CDXEffectObject* pEffect : Leaving(list))
+        pEffect->DrawFlat(canvas.GetDC(), 1.0, 1.0, POINT{0, 0});
     int nDrawn = 0;
     for (int y = aRows[0].top; y < aRows[0].bottom; ++y)
         for (int x = aRows[0].left; x < aRows[0].right; ++x)
             nDrawn += canvas.GetAlphaAt(x, y) > 0 ? 1 : 0;
     EXPECT_GT(nDrawn, 20);
 
-    Clock().Advance(250);
-    aLeaving = list.GetTransition().GetRows();
+    Frames(list, 250);
+    aLeaving = LeavingRows(list);
     ASSERT_EQ(3U, aLeaving.size());
     EXPECT_EQ(Scaled(aRows[0], 2.5), aLeaving[0].rc) << "half way to four times its size";
-    EXPECT_NEAR(0.5, aLeaving[0].dAlpha, 1e-9);
+    EXPECT_NEAR(0.5, aLeaving[0].dAlpha, 1e-5);
     EXPECT_EQ(Scaled(aRows[1], 0.375), aLeaving[1].rc);
-    EXPECT_NEAR(0.375, aLeaving[1].dAlpha, 1e-9);
+    EXPECT_NEAR(0.375, aLeaving[1].dAlpha, 1e-5);
 
-    Clock().Advance(200);
-    aLeaving = list.GetTransition().GetRows();
+    Frames(list, 200);
+    aLeaving = LeavingRows(list);
     ASSERT_EQ(1U, aLeaving.size()) << "the shrinking rows are gone after 400 ms";
     EXPECT_EQ(Scaled(aRows[0], 3.7), aLeaving[0].rc);
-    Clock().Advance(60);
-    EXPECT_FALSE(list.GetTransition().IsRunning()) << "the explosion is over after 500 ms";
+    Frames(list, 100);
+    EXPECT_TRUE(Leaving(list).empty()) << "the explosion is over after 500 ms";
 }
 
 TEST_F(DivantaRowTransitionTest, TheOtherTransitionsShrinkOrFadeEveryRowAndAnUnknownOneNone)
@@ -112,15 +150,15 @@ TEST_F(DivantaRowTransitionTest, TheOtherTransitionsShrinkOrFadeEveryRowAndAnUnk
         EXPECT_EQ(1, list.RemoveAll(test.pszTransition)) << strName;
         EXPECT_TRUE(list.GetCount() == 0) << strName;
         EXPECT_EQ(0, list.GetSelection()) << strName << ": the selection index stays";
-        Clock().Advance(200);
-        const std::vector<SDivantaLeavingRow> aLeaving = list.GetTransition().GetRows();
+        Frames(list, 200);
+        const std::vector<SDivantaLeavingRow> aLeaving = LeavingRows(list);
         ASSERT_EQ(test.nRows, aLeaving.size()) << strName;
         if (test.nRows == 0)
             continue;
         EXPECT_EQ(Scaled(rcSelected, test.dScaleAt200), aLeaving[0].rc) << strName;
-        EXPECT_NEAR(0.5, aLeaving[0].dAlpha, 1e-9) << strName;
-        Clock().Advance(250);
-        EXPECT_FALSE(list.GetTransition().IsRunning()) << strName;
+        EXPECT_NEAR(0.5, aLeaving[0].dAlpha, 1e-5) << strName;
+        Frames(list, 250);
+        EXPECT_TRUE(Leaving(list).empty()) << strName;
     }
 }
 

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/DeviceContext.h"
 #include "support/HalvoraTest.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
+#include "ui/fullscreen/DXEffectObject.h"
 
 namespace {
 
@@ -35,6 +38,21 @@ private:
     CWString m_strText;
     SIZE m_size;
     VXRect m_rc;
+};
+
+// An item that paints itself in one colour.
+class CListColourObject final : public CDivantaScreenObject {
+public:
+    explicit CListColourObject(uint32_t nColour) : m_nColour(nColour) {}
+    int GetKind() const override { return eDivantaObjectImageOnRequest; }
+    int Draw(int nWidth, int nHeight, VXPaintImage* pImage) override
+    {
+        std::fill_n(pImage->GetBits(), size_t(nWidth) * size_t(nHeight), m_nColour);
+        return 1;
+    }
+
+private:
+    uint32_t m_nColour;
 };
 
 class CListTestSink final : public IDivantaListSink {
@@ -238,6 +256,106 @@ TEST_F(DivantaScreenObjectListTest, TypingPagingAndTheWheelMoveTheSelectionAsAUs
     EXPECT_EQ(0, list.HandleAction(eDivantaActionWheel, 1));
     EXPECT_EQ(1, list.HandleAction(eDivantaActionPageUp, 0)) << "page up on item 0 is handled";
     EXPECT_EQ(0, list.GetSelection()) << "too soon to wrap";
+}
+
+TEST_F(DivantaScreenObjectListTest, EachShownItemIsAnEffectObjectThatFadesInFollowsItsItemAndFadesOutOfView)
+{
+    // Six items of colours, three to a 100 x 300 view: cells of 100 x 96.
+    CDivantaScreenObjectList list(&m_theme);
+    const uint32_t anColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    for (const uint32_t nColour : anColours)
+        ASSERT_EQ(1, list.AddItem(new CListColourObject(nColour)));
+    list.SetItemsPerScreen(3, 1);
+    const VXRect rcView(0, 100, 100, 400);
+    ASSERT_EQ(1, list.Layout(&rcView));
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(100, 600));
+    const auto DrawnAt = [&](int x, int y) {
+        frame.Clear();
+        list.Draw(frame.GetDC());
+        GdiFlush();
+        return frame.GetBits()[y * 100 + x];
+    };
+    // Frames 50 ms apart for the time.
+    const auto Frames = [&](int nMs) {
+        for (int i = 0; i < nMs / 50; ++i) {
+            Clock().Advance(50);
+            (void)DrawnAt(50, 150);
+        }
+    };
+    EXPECT_EQ(0U, DrawnAt(50, 150) >> 24) << "a new item fades in";
+    ASSERT_NE(nullptr, list.GetItemEffect(0));
+    EXPECT_EQ(nullptr, list.GetItemEffect(3)) << "only the items shown have effect objects";
+    Frames(50);
+    Clock().Advance(50);
+    EXPECT_NEAR(146, int(DrawnAt(50, 150) >> 24), 2) << "100 of its 175 ms";
+    Frames(100);
+    EXPECT_EQ(anColours[0], DrawnAt(50, 150));
+    EXPECT_EQ(list.GetEffectObject(), list.GetItemEffect(0)->GetParent()) << "the list's own effect object holds them";
+
+    // Scrolled down a page: the items that come in rise from where they stood while hidden, and
+    // those that leave fade out where they were in the fade-out time.
+    const VXRect rcFourthBefore = list.GetItemRect(3);
+    ASSERT_EQ(1, list.ScrollTo(5, false));
+    (void)DrawnAt(50, 150);
+    ASSERT_NE(nullptr, list.GetItemEffect(3));
+    EXPECT_EQ(nullptr, list.GetItemEffect(0));
+    EXPECT_EQ(rcFourthBefore, list.GetItemEffect(3)->GetShownRect());
+    EXPECT_EQ(6, list.GetEffectObject()->GetChildCount());
+    // A frame a second late ages the scene by 50 ms only: the item is still on its way.
+    Clock().Advance(1000);
+    (void)DrawnAt(50, 150);
+    const VXRect rcRising = list.GetItemEffect(3)->GetShownRect();
+    EXPECT_EQ(rcFourthBefore.top - 122, rcRising.top) << "0.4 of the way at 8 a second";
+    Frames(200);
+    EXPECT_EQ(6, list.GetEffectObject()->GetChildCount());
+    Frames(100);
+    EXPECT_EQ(3, list.GetEffectObject()->GetChildCount()) << "the leaving ones went after 300 ms";
+    Frames(700);
+    EXPECT_EQ(list.GetItemRect(3), list.GetItemEffect(3)->GetShownRect());
+    EXPECT_EQ(anColours[3], DrawnAt(50, list.GetItemRect(3).top + 5));
+
+    // The clip window keeps the drawing inside the list; mode 0 does not clip.
+    ASSERT_EQ(1, list.SetScrollOffset(list.GetScrollOffset() - 50, true));
+    Frames(700);
+    ASSERT_LT(list.GetItemRect(2).top, rcView.top);
+    EXPECT_EQ(0U, DrawnAt(50, rcView.top - 5)) << "clipped at the list's top";
+    EXPECT_EQ(1, list.SetClipWindow(0, 0.0F, false)) << "applied to the own effect object";
+    EXPECT_EQ(anColours[2], DrawnAt(50, rcView.top - 5));
+    EXPECT_EQ(1, list.SetClipWindow(1, 0.02F, true));
+
+    // "Flip Out" sends the list back toward its centre, fading out over a second.
+    // Inside the item at the list's centre, as the item draws nearer the centre.
+    const int yMiddle = list.GetItemRect(4).top + 40;
+    EXPECT_EQ(1, list.PlayTransition(u"flip out"));
+    Frames(450);
+    Clock().Advance(50);
+    EXPECT_NEAR(128, int(DrawnAt(50, yMiddle) >> 24), 3);
+    EXPECT_EQ(1, list.PlayTransition(u"Spin")) << "an unknown transition does nothing";
+    Frames(550);
+    EXPECT_EQ(0U, DrawnAt(50, yMiddle) >> 24);
+
+    // Closed, the list is empty and lays nothing out; a second close does nothing.
+    EXPECT_EQ(1, list.Close());
+    EXPECT_EQ(0, list.GetCount());
+    EXPECT_EQ(0, list.Layout(&rcView));
+    EXPECT_EQ(0, list.Close());
+}
+
+TEST_F(DivantaScreenObjectListTest, TheSingleImagePresetIsOneItemThatTakesNeitherFocusNorClicks)
+{
+    std::unique_ptr<CDivantaScreenObjectList> spList = MakeList(Numbered(2));
+    const VXRect rcView(0, 0, 50, 50);
+    ASSERT_EQ(1, spList->Layout(&rcView));
+    EXPECT_EQ(0, spList->ApplyPreset(u"Double Image"));
+    EXPECT_EQ(1, spList->CanFocus());
+    EXPECT_EQ(1, spList->ApplyPreset(u"single image"));
+    EXPECT_EQ(1, spList->GetRows());
+    EXPECT_EQ(1, spList->GetColumns());
+    EXPECT_EQ(0, spList->CanFocus());
+    EXPECT_EQ(0, spList->CanClick());
+    ASSERT_EQ(1, spList->Layout(nullptr));
+    EXPECT_EQ(VXRect(0, 0, 50, 50), spList->GetItemRect(0));
 }
 
 } // namespace
