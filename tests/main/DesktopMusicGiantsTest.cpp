@@ -7,10 +7,13 @@
 // track: the buy menu's download, the login dialog typed into, the price question answered Yes;
 // the service sees the login and the cart calls, and the bought file lands in the music folder's
 // "Music Giants" as a library record whose tags TagLib reads back. Neither the session id nor
-// the password reaches the log.
+// the password reaches the log. The store's pages are updated on disk while its album page
+// shows, and a link that switches the language (a new look for every window) shows the page
+// again from the new template, in the same store view.
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@ namespace {
 constexpr uint32_t kGiantsHomeColour = 0x6b2140;
 constexpr uint32_t kGiantsAlbumColour = 0x2a8c6e;
 constexpr uint32_t kGiantsAlbumPageColour = 0xc9a227;
+constexpr uint32_t kGiantsUpdatedAlbumColour = 0x3f6fd8;
 constexpr char kGiantsStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Music Giants";
 constexpr int kGiantsStoreRow = kServicesRow + 3;
 // The search box in the player bar, from the main window's top right corner.
@@ -217,6 +221,10 @@ TEST_F(DesktopMusicGiantsTest,
     m_fake.Answer("GetAlbum", {"<ResultCode>UnknownAlbum</ResultCode>"});
     SeedStoreData();
     NameMusicGiants();
+    // A second language, for a new look of the windows later.
+    std::filesystem::create_directories(HomePath() / "data" / "Languages");
+    ASSERT_TRUE(std::ofstream(HomePath() / "data" / "Languages" / "Pseudo.xml")
+                << R"(<Translation version="1" language="Pseudo"><Entry from="Audio" to="Audio"/></Translation>)");
     ASSERT_TRUE(StartOnDesktop());
 
     const RECT& rcTree = Parts().at("Main Frame - Tree");
@@ -232,6 +240,8 @@ TEST_F(DesktopMusicGiantsTest,
         << "the click opened no store view";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home: 5 tracks, loaded"))
         << "the home page did not get the tracks of the stored album";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreWebBrowser\tAttached to Music Giants: 1"))
+        << "the view's browser is not the store's";
     EXPECT_EQ(CallsOf("GetTracksByAlbum"), 5U);
     EXPECT_TRUE(WaitForProgramLog("MGAlbumTable::Thread\t1 albums")) << "the album table was not built";
 
@@ -245,6 +255,8 @@ TEST_F(DesktopMusicGiantsTest,
 
     nMark = ProgramLogMark();
     Desktop().Click((rcView.left + rcView.right) / 2, nAlbumTop + 10);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "OnBeforeNavigate\tNavigate URL - vxstore://command"))
+        << "the album's link did not reach the view through its browser";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand albumlink"))
         << "the album's link ran nothing";
     // Its tracks may come in before or after the album's facts: the page shows once both have.
@@ -351,9 +363,29 @@ TEST_F(DesktopMusicGiantsTest,
         << "the album's tracks are not in the list";
     // Escape closes the drop-down over the album's page.
     Desktop().PressKey("Escape");
+    const POINT ptAlbumPage{rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2};
     EXPECT_TRUE(WaitForScreen("giants-pane-album", [&](const SScreenImage& screen) {
-        return screen.At(rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2) == kGiantsAlbumPageColour;
+        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsAlbumPageColour;
     })) << "the album's page is not on the screen";
+
+    // The store's album template changes on disk; a new look of the windows (here a new
+    // language, from a link) renders the page shown again, in the same view.
+    const CWString strTemplate = GetSharedDataFolder() + u"Stores/Music Giants/Webpages/album_review.html";
+    std::string strAlbumTemplate = ReadTextFile(strTemplate.ToUtf8());
+    const size_t nColour = strAlbumTemplate.find("#c9a227");
+    ASSERT_NE(nColour, std::string::npos) << "the album template has no header colour";
+    strAlbumTemplate.replace(nColour, 7, "#3f6fd8");
+    ASSERT_TRUE(std::ofstream(strTemplate.ToUtf8(), std::ios::binary | std::ios::trunc) << strAlbumTemplate);
+    nMark = ProgramLogMark();
+    const pid_t nLanguage = StartProgram({"/Protocol", "kelbrin://SetLanguage/?Language=Pseudo"});
+    EXPECT_EQ(nLanguage > 0 ? ProgramExitCode(nLanguage) : -1, 0);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tReload: Music Giants: Album: Harbour Songs"))
+        << "the new look did not reload the store's page";
+    EXPECT_TRUE(WaitForScreen("giants-album-reloaded", [&](const SScreenImage& screen) {
+        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsUpdatedAlbumColour;
+    })) << "the reloaded page is not the updated template's";
+    EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark).find("VXStoreView::Initialize"), std::string::npos)
+        << "the page came back in a new view, not by a reload";
 
     // The bought track plays, handed to the running program as a file manager opens a file with it.
     std::filesystem::path played;

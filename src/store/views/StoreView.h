@@ -19,6 +19,8 @@
 //   is refused and logged.
 // - Every navigation goes first to the store's own hook (a web store's downloads, a catalog
 //   store's album script).
+// - A content update of the view (34007 with 0x10) and a new skin (34043) show the current page
+//   again, rendered anew in the skin's theme; the first update is what opens the page.
 // Thread: the UI thread.
 
 #include <atomic>
@@ -76,10 +78,15 @@ public:
     // Empty while the page shows.
     const CWString& GetUnreachableText() const { return m_strUnreachable; }
 
-    // Records the link and shows its page; 0 for an empty link. With bSyncPanes the panes take
-    // the link's genre, artist and album, and an artist or album page gets the files they let
-    // through.
-    int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true);
+    // Shows the link's page, recorded in the history with bOpen; 0 for an empty link. With
+    // bSyncPanes the panes take the link's genre, artist and album, and an artist or album page
+    // gets the files they let through.
+    int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true, bool bOpen = true);
+    // The current page again, rendered anew. 1.
+    int Reload();
+    // A navigation of the view's browser (VXStoreWebBrowser): 1 cancels it (a non-empty
+    // redirect is loaded instead), 0 lets it go on.
+    int OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, CWString& strRedirect, bool bTopLevel);
     // The Genre, Artist and Album panes over the store's catalog (stores that show panes).
     CPanesWnd* GetPanes() const { return m_spPanes.get(); }
     // Writes the panes' state from the selection's "0", "1" and "2" (the Genre, Artist and Album
@@ -108,7 +115,6 @@ public:
     void OnPanesResult(const CMediaInfoArray& files) override;
 
     // ---- IBrowserEventSink
-    void OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel) override;
     void OnNavigateComplete2(const CWString& strUrl) override;
     void OnNavigateError(const CWString& strUrl, int nStatusCode, bool& bCancel) override;
 
@@ -117,6 +123,7 @@ protected:
     void LayoutChildren(VXLayoutRect& area) override;
     VXWndRef GetBrowserParent() override;
     HWND GetMainPaneWindow() const override;
+    VXWndPtr<ZNSimpleWebBrowser> MakeBrowser() override;
 
 private:
     void ShowPage(bool bShow);
@@ -150,6 +157,8 @@ private:
     VXStoreLink m_listLink;
     VXStoreLink m_headerLink;
     uint64_t m_nLastListRefresh = 0;
+    // Content updates (34007 with 0x10) received; the list refills only after the first.
+    int m_nUpdateCount = 0;
     // Whether the last layout showed the content pane.
     bool m_bContentLaidOut = true;
     std::atomic<int> m_nCancel{0};

@@ -114,8 +114,14 @@ public:
     // The default sink comes back, the click handler and the external handler go, the router
     // entry goes, the window is destroyed.
     virtual void DestroyBrowser();
+    // Makes the handler of the page's window.external; OnCreated (1) comes before it the first
+    // time, and DestroyBrowser then calls OnCreated (0).
+    void AttachAutomation();
+    // The automation hook: 1 before the pages get the automation object, 0 when the browser
+    // closes. A class that takes it calls DestroyBrowser in its own destructor.
     virtual void OnCreated(int /*nCreated*/) {}
-    // True when the owner took the navigation; a non-empty new address is loaded instead.
+    // Asked first for every navigation, whichever sink listens: true when the owner took it; a
+    // non-empty new address is loaded instead. The post data has "+" as blanks.
     virtual bool OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, CWString& strNewUrl,
                                   bool bTopLevel)
     {
@@ -243,6 +249,7 @@ private:
     int m_nNavigationDepth = 0;
     int m_nControlId = 0;
     bool m_bRegistered = false;
+    bool m_bAutomationAttached = false;
     std::unique_ptr<CWebPage> m_spPage;
     SWebFrame m_frame;
     // The size of the finished page's frame last painted (logged once a load and size).
