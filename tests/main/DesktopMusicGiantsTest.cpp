@@ -9,7 +9,8 @@
 // "Music Giants" as a library record whose tags TagLib reads back. Neither the session id nor
 // the password reaches the log. The store's pages are updated on disk while its album page
 // shows, and a link that switches the language (a new look for every window) shows the page
-// again from the new template, in the same store view.
+// again from the new template, in the same store view; that page, the store's own, reaches the
+// program's automation object.
 
 #include <cstdio>
 #include <filesystem>
@@ -375,6 +376,9 @@ TEST_F(DesktopMusicGiantsTest,
     const size_t nColour = strAlbumTemplate.find("#c9a227");
     ASSERT_NE(nColour, std::string::npos) << "the album template has no header colour";
     strAlbumTemplate.replace(nColour, 7, "#3f6fd8");
+    const size_t nBodyEnd = strAlbumTemplate.rfind("</body>");
+    ASSERT_NE(nBodyEnd, std::string::npos);
+    strAlbumTemplate.insert(nBodyEnd, "<script>window.external.GiantsAlbumPage('reloaded');</script>");
     ASSERT_TRUE(std::ofstream(strTemplate.ToUtf8(), std::ios::binary | std::ios::trunc) << strAlbumTemplate);
     nMark = ProgramLogMark();
     const pid_t nLanguage = StartProgram({"/Protocol", "kelbrin://SetLanguage/?Language=Pseudo"});
@@ -386,6 +390,9 @@ TEST_F(DesktopMusicGiantsTest,
     })) << "the reloaded page is not the updated template's";
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark).find("VXStoreView::Initialize"), std::string::npos)
         << "the page came back in a new view, not by a reload";
+    // The store's own page reaches the program's automation object.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "No automation object for: GiantsAlbumPage"))
+        << "the store's own page has no window.external";
 
     // The bought track plays, handed to the running program as a file manager opens a file with it.
     std::filesystem::path played;

@@ -106,7 +106,7 @@ void ShowInformation(const char16_t* pszText)
 // The theme the store's pages take: the current skin's.
 CWString CurrentStoreTheme()
 {
-    const CVXSkinning* pSkinning = GetSkinning(true);
+    const CVXSkinning* pSkinning = GetSkinning();
     return pSkinning && pSkinning->IsActive() ? CWString(pSkinning->GetThemeName()) : CWString();
 }
 

@@ -6,6 +6,10 @@
 
 VXStoreWebBrowser::VXStoreWebBrowser(VXStoreView& view, VXStore& store) : m_view(view), m_store(store)
 {
+    // The store's own pages are the local ones of its page folder.
+    CWString strFolder;
+    store.GetStoreFolder(strFolder, true);
+    AddExternalFolder(strFolder + u"Webpages");
 }
 
 // The base's destructor cannot reach this class's automation hook any more.

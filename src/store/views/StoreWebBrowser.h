@@ -3,9 +3,12 @@
 // the view first (VXStoreView::OnBeforeNavigate), which runs the store's own hook and the
 // "vxstore://" commands of the store's own pages; and the store holds its desktop registration
 // (VXStore::RegisterFileAssociations) from just before the browser offers its pages the
-// program's automation object until the browser closes. The pages that get that object are
-// the engine's to check (file: pages in the program's data folders, each call with its page's
-// token); everything else is the embedded browser's.
+// program's automation object until the browser closes. Of the store's pages only its own, the
+// local pages of its page folder, get that object as window.external (besides the program's
+// data pages): the engine offers it to the top frame of a file: page under those folders alone,
+// and takes a call only while the page shown is there and with that page's secret token, so a
+// remote page or a frame inside a page reaches nothing. Everything else is the embedded
+// browser's.
 // Thread: the UI thread.
 
 #include "ui/main/webviews/SimpleWebBrowser.h"

@@ -330,6 +330,8 @@ void ZNSimpleWebBrowser::CreatePage()
     options.strDataFolder = GetApplicationDataFolder() + u"WebKit";
     if (const auto& fnFolders = ExternalFolders())
         options.astrExternalFolders = fnFolders();
+    options.astrExternalFolders.insert(options.astrExternalFolders.end(), m_astrExternalFolders.begin(),
+                                       m_astrExternalFolders.end());
     m_spPage = CWebPage::Create(this, options);
     if (m_spPage)
         LogLine(eLogGeneral, u"ZNSimpleWebBrowser::OnSize", u"Page at %dx%d", options.nWidth, options.nHeight);

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/WString.h"
 #include "platform/browser/WebPage.h"
@@ -145,6 +146,8 @@ public:
     void SetClickHandler(IBrowserClickHandler* pHandler, bool bOwned);
     IBrowserClickHandler* GetClickHandler() const { return m_pClickHandler; }
     void SetExternalCall(FBrowserExternalCall fnCall) { m_fnExternalCall = std::move(fnCall); }
+    // A further folder whose file: pages get window.external in this browser; before Create.
+    void AddExternalFolder(const CWString& strFolder) { m_astrExternalFolders.push_back(strFolder); }
     bool HasExternalCall() const { return static_cast<bool>(m_fnExternalCall); }
     void SetContextMenuOption(bool bContextMenu);
     bool GetContextMenuOption() const { return m_bContextMenu; }
@@ -242,6 +245,7 @@ private:
     bool m_bCanGoBack = false;
     bool m_bCanGoForward = false;
     FBrowserExternalCall m_fnExternalCall;
+    std::vector<CWString> m_astrExternalFolders;
     IBrowserClickHandler* m_pClickHandler = nullptr;
     bool m_bOwnsClickHandler = false;
     CWString m_strStartAddress;
