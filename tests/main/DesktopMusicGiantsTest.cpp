@@ -9,8 +9,8 @@
 // "Music Giants" as a library record whose tags TagLib reads back. Neither the session id nor
 // the password reaches the log. The store's pages are updated on disk while its album page
 // shows, and a link that switches the language (a new look for every window) shows the page
-// again from the new template, in the same store view; that page, the store's own, reaches the
-// program's automation object.
+// again from the new template in the skin's theme, in the same store view; that page, the
+// store's own, reaches the program's automation object.
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +43,7 @@ constexpr uint32_t kGiantsHomeColour = 0x6b2140;
 constexpr uint32_t kGiantsAlbumColour = 0x2a8c6e;
 constexpr uint32_t kGiantsAlbumPageColour = 0xc9a227;
 constexpr uint32_t kGiantsUpdatedAlbumColour = 0x3f6fd8;
+constexpr uint32_t kGiantsThemeColour = 0x1e7b34;
 constexpr char kGiantsStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Music Giants";
 constexpr int kGiantsStoreRow = kServicesRow + 3;
 // The search box in the player bar, from the main window's top right corner.
@@ -379,6 +380,16 @@ TEST_F(DesktopMusicGiantsTest,
     const size_t nBodyEnd = strAlbumTemplate.rfind("</body>");
     ASSERT_NE(nBodyEnd, std::string::npos);
     strAlbumTemplate.insert(nBodyEnd, "<script>window.external.GiantsAlbumPage('reloaded');</script>");
+    // Its style sheet is the current skin's theme (the standard skin's "Default"), not the one
+    // the template names.
+    const size_t nHeadEnd = strAlbumTemplate.find("</head>");
+    ASSERT_NE(nHeadEnd, std::string::npos);
+    strAlbumTemplate.insert(nHeadEnd, "<!-- Begin: Stylesheet Link --><link rel=\"stylesheet\" "
+                                      "href=\"Themes/Shipped.css\"><!-- End: Stylesheet Link -->");
+    const std::filesystem::path themes = std::filesystem::path(strTemplate.ToUtf8()).parent_path() / "Themes";
+    std::filesystem::create_directories(themes);
+    ASSERT_TRUE(std::ofstream(themes / "Default.css") << "body { background: #1e7b34 !important; }");
+    ASSERT_TRUE(std::ofstream(themes / "Shipped.css") << "body { background: #777777 !important; }");
     ASSERT_TRUE(std::ofstream(strTemplate.ToUtf8(), std::ios::binary | std::ios::trunc) << strAlbumTemplate);
     nMark = ProgramLogMark();
     const pid_t nLanguage = StartProgram({"/Protocol", "kelbrin://SetLanguage/?Language=Pseudo"});
@@ -386,8 +397,9 @@ TEST_F(DesktopMusicGiantsTest,
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tReload: Music Giants: Album: Harbour Songs"))
         << "the new look did not reload the store's page";
     EXPECT_TRUE(WaitForScreen("giants-album-reloaded", [&](const SScreenImage& screen) {
-        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsUpdatedAlbumColour;
-    })) << "the reloaded page is not the updated template's";
+        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsUpdatedAlbumColour &&
+               screen.ShareOfColour(rcPane, kGiantsThemeColour) > 0.3;
+    })) << "the reloaded page is not the updated template's in the skin's theme";
     EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark).find("VXStoreView::Initialize"), std::string::npos)
         << "the page came back in a new view, not by a reload";
     // The store's own page reaches the program's automation object.
