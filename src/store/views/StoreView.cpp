@@ -770,7 +770,8 @@ bool VXStoreView::IsOwnPage(const CWString& strUrl) const
 }
 
 // What the browser goes on with is the web view's (its place's addresses, media, playlists).
-int VXStoreView::OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, CWString& strRedirect, bool)
+int VXStoreView::OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, CWString& strRedirect,
+                                  bool bTopLevel)
 {
     CLogScope scope(eLogStore, u"OnBeforeNavigate");
     scope.Log(u"Navigate URL - %s", WebAddressForLog(strUrl).GetString());
@@ -788,13 +789,69 @@ int VXStoreView::OnBeforeNavigate(const CWString& strUrl, const CWString& strPos
     }
     VXStoreCommand command;
     if (!command.Parse(strAddress))
-        return 0;
+        return WebAddressOrigin(strAddress).IsNotEmpty() ? OnWebNavigate(strAddress, bTopLevel) : 0;
     // Only a page of the store's own folder, shown in the browser's top frame, runs commands.
     if (IsOwnPage(m_strLocation))
         (void)RunStoreCommand(command);
     else
         scope.Log(u"Refused a store command from %s", WebAddressForLog(m_strLocation).GetString());
     return 1;
+}
+
+// The engine reports every navigation as one of the top frame, so an inner frame's web address
+// on a store page becomes a web page of the view as well.
+int VXStoreView::OnWebNavigate(const CWString& strUrl, bool bTopLevel)
+{
+    CLogScope scope(eLogStore, u"VXStoreView::OnWebNavigate");
+    scope.Log(u"Location URL - %s", WebAddressForLog(m_strLocation).GetString());
+    const CWString strPageCode = StorePageCodeText(strUrl);
+    if (strPageCode.IsNotEmpty())
+        scope.Log(u"Store Page!! -> pc=%s", strPageCode.GetString());
+    const EStoreSitePage page = m_pStore ? FindStoreSitePage(strUrl, m_pStore->GetServiceAddress())
+                                         : EStoreSitePage::None;
+    if (page != EStoreSitePage::None) {
+        if (AnswerStoreSitePage(*m_pStore, page))
+            (void)PostHVCommandArgs(kHVCGoHome, 0);
+        return 1;
+    }
+    CWString strShown;
+    if (!bTopLevel || !m_pNavigator)
+        return 0;
+    m_pNavigator->GetCurrentLink().GetWebURL(strShown);
+    if (strShown.IsNotEmpty())
+        return 0;
+    scope.Log(u"Web page of the store view");
+    (void)NavigateToLink(VXStoreLink(kStoreLinkWebPage, 0, strUrl));
+    return 1;
+}
+
+bool AnswerStoreSitePage(VXStore& store, EStoreSitePage page)
+{
+    switch (page) {
+    case EStoreSitePage::ClearCart:
+        LogLine(eLogStore, u"VXStoreView", u"Clearing shopping cart.");
+        (void)store.EmptyCart();
+        return true;
+    case EStoreSitePage::Home:
+        return true;
+    case EStoreSitePage::SignUp:
+        (void)RunStoreMenuCommand(store, kStoreMenuSignUp);
+        return false;
+    case EStoreSitePage::SignOut:
+        (void)store.Logout();
+        return false;
+    case EStoreSitePage::SignIn:
+        (void)store.Login(1, 0, 0, 0);
+        return false;
+    case EStoreSitePage::None:
+        return false;
+    }
+    return false;
+}
+
+int RunStoreMenuCommand(VXStore& store, int nCommand)
+{
+    return store.HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1));
 }
 
 int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
@@ -807,9 +864,7 @@ int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
         link.genre = strGenre;
         return NavigateToLink(link);
     };
-    const auto fnMenu = [this](int nCommand) {
-        return m_pStore->HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1));
-    };
+    const auto fnMenu = [this](int nCommand) { return RunStoreMenuCommand(*m_pStore, nCommand); };
     if (strType == u"albumlink") {
         return ShowAlbum(command.GetValue(u"artist_name", true), command.GetValue(u"artist_id", false),
                          command.GetValue(u"album_name", true), command.GetValue(u"album_id", false));
@@ -849,7 +904,7 @@ int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
     } else if (strType == u"purchasehistorylink") {
         return fnMenu(1004);
     } else if (strType == u"signup") {
-        return fnMenu(1001);
+        return fnMenu(kStoreMenuSignUp);
     } else if (strType == u"updatebilling") {
         return fnMenu(1002);
     } else if (strType == u"updatelogin") {

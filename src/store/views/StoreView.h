@@ -19,6 +19,8 @@
 //   is refused and logged.
 // - Every navigation goes first to the store's own hook (a web store's downloads, a catalog
 //   store's album script).
+// - A web address of the store's own site (its service address) that is its home, cart,
+//   sign-up or sign-in page is the store's to answer, and the browser does not go there.
 // - A content update of the view (34007 with 0x10) and a new skin (34043) show the current page
 //   again, rendered anew in the skin's theme; the first update is what opens the page.
 // Thread: the UI thread.
@@ -28,13 +30,13 @@
 
 #include "store/framework/StoreLink.h"
 #include "store/pages/StoreContent.h"
+#include "store/views/StoreCommands.h"
 #include "store/views/StoreInfoPaneWnd.h"
 #include "store/views/StoreListCtrl.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/webviews/WebView.h"
 
 class VXStore;
-class VXStoreCommand;
 class VXStoreNavigator;
 
 inline constexpr char16_t kStoreViewListPane[] = u"Store View - List";
@@ -92,6 +94,9 @@ public:
     // Writes the panes' state from the selection's "0", "1" and "2" (the Genre, Artist and Album
     // to select; none: all cleared) and updates the panes; 0 without panes.
     int SetPaneSelection(const CPropertyObject* pSelection);
+    // A web address: the store's own pages it answers, and the first web page a store page
+    // leads to, which becomes a page of the view's history. 1 cancels the navigation.
+    int OnWebNavigate(const CWString& strUrl, bool bTopLevel);
     // 1 when a command ran (or was refused) and the navigation is to be cancelled.
     int RunStoreCommand(const VXStoreCommand& command);
     // 1 when a page was opened; the album and artist say so when the catalog lacks them.
@@ -163,6 +168,14 @@ private:
     bool m_bContentLaidOut = true;
     std::atomic<int> m_nCancel{0};
 };
+
+inline constexpr int kStoreMenuSignUp = 1001;
+
+// The store's answer to one of its site's pages: the cart emptied, sign-up, logout or login.
+// True when the store's home is to be shown next (a cleared cart, the home page).
+bool AnswerStoreSitePage(VXStore& store, EStoreSitePage page);
+// The store's account command, as its menu runs it; the store's result.
+int RunStoreMenuCommand(VXStore& store, int nCommand);
 
 // "file://" and the path, its bytes outside the plain set percent-encoded.
 CWString StorePageAddress(const CWString& strPath);
