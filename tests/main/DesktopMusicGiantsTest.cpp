@@ -7,10 +7,16 @@
 // track: the buy menu's download, the login dialog typed into, the price question answered Yes;
 // the service sees the login and the cart calls, and the bought file lands in the music folder's
 // "Music Giants" as a library record whose tags TagLib reads back. Neither the session id nor
-// the password reaches the log.
+// the password reaches the log. The store's pages are updated on disk while its album page
+// shows, and a link that switches the language (a new look for every window) shows the page
+// again from the new template in the skin's theme, in the same store view; that page, the
+// store's own, reaches the program's automation object. Its link to the store site's home page
+// shows the store's home without the browser going there; the home page's link to another page
+// of the site opens that page in the view, and Back returns to the home page.
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +44,10 @@ namespace {
 constexpr uint32_t kGiantsHomeColour = 0x6b2140;
 constexpr uint32_t kGiantsAlbumColour = 0x2a8c6e;
 constexpr uint32_t kGiantsAlbumPageColour = 0xc9a227;
+constexpr uint32_t kGiantsUpdatedAlbumColour = 0x3f6fd8;
+constexpr uint32_t kGiantsThemeColour = 0x1e7b34;
+constexpr uint32_t kGiantsHomeLinkColour = 0xd0208f;
+constexpr uint32_t kGiantsNewsColour = 0x20a0c0;
 constexpr char kGiantsStoreServices[] = "Children of Services & Plug-ins: Scheduler, Downloads, Music Giants";
 constexpr int kGiantsStoreRow = kServicesRow + 3;
 // The search box in the player bar, from the main window's top right corner.
@@ -217,6 +227,10 @@ TEST_F(DesktopMusicGiantsTest,
     m_fake.Answer("GetAlbum", {"<ResultCode>UnknownAlbum</ResultCode>"});
     SeedStoreData();
     NameMusicGiants();
+    // A second language, for a new look of the windows later.
+    std::filesystem::create_directories(HomePath() / "data" / "Languages");
+    ASSERT_TRUE(std::ofstream(HomePath() / "data" / "Languages" / "Pseudo.xml")
+                << R"(<Translation version="1" language="Pseudo"><Entry from="Audio" to="Audio"/></Translation>)");
     ASSERT_TRUE(StartOnDesktop());
 
     const RECT& rcTree = Parts().at("Main Frame - Tree");
@@ -232,6 +246,8 @@ TEST_F(DesktopMusicGiantsTest,
         << "the click opened no store view";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home: 5 tracks, loaded"))
         << "the home page did not get the tracks of the stored album";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreWebBrowser\tAttached to Music Giants: 1"))
+        << "the view's browser is not the store's";
     EXPECT_EQ(CallsOf("GetTracksByAlbum"), 5U);
     EXPECT_TRUE(WaitForProgramLog("MGAlbumTable::Thread\t1 albums")) << "the album table was not built";
 
@@ -245,6 +261,8 @@ TEST_F(DesktopMusicGiantsTest,
 
     nMark = ProgramLogMark();
     Desktop().Click((rcView.left + rcView.right) / 2, nAlbumTop + 10);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "OnBeforeNavigate\tNavigate URL - vxstore://command"))
+        << "the album's link did not reach the view through its browser";
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::RunStoreCommand\tCommand albumlink"))
         << "the album's link ran nothing";
     // Its tracks may come in before or after the album's facts: the page shows once both have.
@@ -351,9 +369,103 @@ TEST_F(DesktopMusicGiantsTest,
         << "the album's tracks are not in the list";
     // Escape closes the drop-down over the album's page.
     Desktop().PressKey("Escape");
+    const POINT ptAlbumPage{rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2};
     EXPECT_TRUE(WaitForScreen("giants-pane-album", [&](const SScreenImage& screen) {
-        return screen.At(rcSongs.left + 20, (rcSongs.top + rcSongs.bottom) / 2) == kGiantsAlbumPageColour;
+        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsAlbumPageColour;
     })) << "the album's page is not on the screen";
+
+    // The store's album template changes on disk; a new look of the windows (here a new
+    // language, from a link) renders the page shown again, in the same view.
+    const CWString strTemplate = GetSharedDataFolder() + u"Stores/Music Giants/Webpages/album_review.html";
+    std::string strAlbumTemplate = ReadTextFile(strTemplate.ToUtf8());
+    const size_t nColour = strAlbumTemplate.find("#c9a227");
+    ASSERT_NE(nColour, std::string::npos) << "the album template has no header colour";
+    strAlbumTemplate.replace(nColour, 7, "#3f6fd8");
+    const size_t nBodyEnd = strAlbumTemplate.rfind("</body>");
+    ASSERT_NE(nBodyEnd, std::string::npos);
+    // A strip at the page's foot links to the store site's home page.
+    strAlbumTemplate.insert(nBodyEnd, "<script>window.external.GiantsAlbumPage('reloaded');</script>"
+                                      "<a href=\"" +
+                                          m_fake.Server().Url("/Home.aspx?ri=MNUS") +
+                                          "\" style=\"position:fixed;left:0;right:0;"
+                                          "bottom:0;height:24px;background:#d0208f\"></a>");
+    // Its style sheet is the current skin's theme (the standard skin's "Default"), not the one
+    // the template names.
+    const size_t nHeadEnd = strAlbumTemplate.find("</head>");
+    ASSERT_NE(nHeadEnd, std::string::npos);
+    strAlbumTemplate.insert(nHeadEnd, "<!-- Begin: Stylesheet Link --><link rel=\"stylesheet\" "
+                                      "href=\"Themes/Shipped.css\"><!-- End: Stylesheet Link -->");
+    const std::filesystem::path themes = std::filesystem::path(strTemplate.ToUtf8()).parent_path() / "Themes";
+    std::filesystem::create_directories(themes);
+    ASSERT_TRUE(std::ofstream(themes / "Default.css") << "body { background: #1e7b34 !important; }");
+    ASSERT_TRUE(std::ofstream(themes / "Shipped.css") << "body { background: #777777 !important; }");
+    ASSERT_TRUE(std::ofstream(strTemplate.ToUtf8(), std::ios::binary | std::ios::trunc) << strAlbumTemplate);
+    // The home page's foot links to a page of the site that is none of the store's own.
+    const std::string strHomeTemplate =
+        (std::filesystem::path(strTemplate.ToUtf8()).parent_path() / "home.html").string();
+    std::string strHome = ReadTextFile(strHomeTemplate);
+    const size_t nHomeEnd = strHome.rfind("</body>");
+    ASSERT_NE(nHomeEnd, std::string::npos);
+    strHome.insert(nHomeEnd, "<a href=\"" + m_fake.Server().Url("/news.html") +
+                                 "\" style=\"position:fixed;left:0;right:0;bottom:0;height:24px;"
+                                 "background:#d0208f\"></a>");
+    ASSERT_TRUE(std::ofstream(strHomeTemplate, std::ios::binary | std::ios::trunc) << strHome);
+    m_fake.Server().SetAnswer("/news.html", "<html><body style=\"background:#20a0c0\">News</body></html>",
+                              "Content-Type: text/html\r\n");
+    nMark = ProgramLogMark();
+    const pid_t nLanguage = StartProgram({"/Protocol", "kelbrin://SetLanguage/?Language=Pseudo"});
+    EXPECT_EQ(nLanguage > 0 ? ProgramExitCode(nLanguage) : -1, 0);
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tReload: Music Giants: Album: Harbour Songs"))
+        << "the new look did not reload the store's page";
+    EXPECT_TRUE(WaitForScreen("giants-album-reloaded", [&](const SScreenImage& screen) {
+        return screen.At(ptAlbumPage.x, ptAlbumPage.y) == kGiantsUpdatedAlbumColour &&
+               screen.ShareOfColour(rcPane, kGiantsThemeColour) > 0.3;
+    })) << "the reloaded page is not the updated template's in the skin's theme";
+    EXPECT_EQ(ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark).find("VXStoreView::Initialize"), std::string::npos)
+        << "the page came back in a new view, not by a reload";
+    // The store's own page reaches the program's automation object.
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "No automation object for: GiantsAlbumPage"))
+        << "the store's own page has no window.external";
+
+    // A click on the page's link to the store site's home page shows the store's home; the
+    // browser does not go to the site.
+    int nHomeLinkTop = -1;
+    EXPECT_TRUE(WaitForScreen("giants-home-link", [&](const SScreenImage& screen) {
+        nHomeLinkTop = screen.FirstRowOfColour(rcPane, kGiantsHomeLinkColour);
+        return nHomeLinkTop > 0;
+    })) << "the album page shows no link to the site's home";
+    if (nHomeLinkTop > 0) {
+        nMark = ProgramLogMark();
+        Desktop().Click((rcPane.left + rcPane.right) / 2, nHomeLinkTop + 10);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home: "))
+            << "the site's home link did not show the store's home";
+        EXPECT_TRUE(WaitForScreen("giants-home-again", [&](const SScreenImage& screen) {
+            return screen.ShareOfColour(rcView, kGiantsHomeColour) > 0.3;
+        })) << "the store's home page is not on the screen";
+        for (const auto& request : m_fake.Server().GetRequests())
+            EXPECT_EQ(request.strPath.find("Home.aspx"), std::string::npos) << "the browser went to the site";
+        // Its link to another page of the site opens that page as a web page of the store view.
+        nHomeLinkTop = -1;
+        EXPECT_TRUE(WaitForScreen("giants-news-link", [&](const SScreenImage& screen) {
+            nHomeLinkTop = screen.FirstRowOfColour(rcView, kGiantsHomeLinkColour);
+            return nHomeLinkTop > 0;
+        })) << "the home page shows no link to the site's page";
+        nMark = ProgramLogMark();
+        Desktop().Click((rcView.left + rcView.right) / 2, nHomeLinkTop + 10);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView::OnWebNavigate\tWeb page of the store view"))
+            << "the site's page is no page of the store view";
+        EXPECT_TRUE(WaitForScreen("giants-news", [&](const SScreenImage& screen) {
+            return screen.ShareOfColour(rcView, kGiantsNewsColour) > 0.3;
+        })) << "the site's page is not on the screen";
+        // It is a page of the view's history: Back returns to the store's home.
+        nMark = ProgramLogMark();
+        Desktop().PressKey("XF86Back");
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Music Giants: Home: "))
+            << "Back did not return to the store's home";
+        EXPECT_TRUE(WaitForScreen("giants-back-home", [&](const SScreenImage& screen) {
+            return screen.ShareOfColour(rcView, kGiantsHomeColour) > 0.3;
+        })) << "the store's home page is not on the screen after Back";
+    }
 
     // The bought track plays, handed to the running program as a file manager opens a file with it.
     std::filesystem::path played;

@@ -4,9 +4,9 @@
 // drew, a link on the page leads on and Back comes back; "/Protocol" with "ShowStore/" opens
 // the same place. A store whose host answers nothing says so in its place, and the window
 // keeps answering the user meanwhile. On the retailer's MP3 store a "full.mp3" link becomes a
-// download into the library, and a store command on its remote page changes nothing. The
-// header's Favorites button shows the store's favorites, whose first row bookmarks the page
-// into "Favorites.xml" for the next start.
+// download into the library, and a store command on its remote page changes nothing, as the page
+// reaches no automation object either. The header's Favorites button shows the store's
+// favorites, whose first row bookmarks the page into "Favorites.xml" for the next start.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -253,7 +253,9 @@ TEST_F(DesktopStoreTest, TheRetailersFullMp3LinkBecomesADownloadAndItsPagesStore
                        ColourPage(kStorePageColour,
                                   "<a href=\"vxstore://command?type=signup\" style=\"display:block;height:200px;"
                                   "background:#7a2ad4\">&nbsp;</a><a href=\"/music/Harbour/full.mp3\" "
-                                  "style=\"display:block;height:300px\">&nbsp;</a>"),
+                                  "style=\"display:block;height:300px\">&nbsp;</a><script>try {"
+                                  " window.external.RetailerPage(); } catch (e) { document.title = 'No external'; }"
+                                  "</script>"),
                        "Content-Type: text/html\r\n");
     SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Stores=Amazon\n/*/Strings/35=" + m_server.Url("/shop.html"));
     {
@@ -283,6 +285,8 @@ TEST_F(DesktopStoreTest, TheRetailersFullMp3LinkBecomesADownloadAndItsPagesStore
         return nCommandTop > 0;
     })) << "the retailer's page is not on the screen";
 
+    // The remote page reaches no automation object.
+    EXPECT_TRUE(WaitForProgramLog("Title: No external")) << "the remote page has a window.external";
     nMark = ProgramLogMark();
     Desktop().Click((rcView.left + rcView.right) / 2, nCommandTop + 20);
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "OnBeforeNavigate\tRefused a store command from http://127.0.0.1"))

@@ -155,6 +155,9 @@ public:
     // The store's catalog database, made on the first call with bCreate.
     virtual HVDB* GetStoreDatabase(bool bCreate);
     virtual void GetServiceListXml(CWString& strOut) { strOut.Empty(); }
+    // Where the store's own site lives ("https://host"), whose cart, sign-up and sign-in pages
+    // the store view answers itself; empty: none.
+    virtual CWString GetServiceAddress() const { return CWString(); }
     void GetCurrentService(CWString& strOut) const { strOut = m_strCurrentService; }
     void SetCurrentService(const CWString& strName) { m_strCurrentService = strName; }
     void GetServiceNames(CWStringArray& astrOut) const;

@@ -90,6 +90,7 @@ public:
     bool GetFileType(CMediaFile* pFile, CWString& strStream, CWString& strFileType, CWString& strMediaKind) override;
     int OnBeforeNavigate(const CWString&, const CWString&, CWString&) override { return 0; }
     bool HasStoreDatabase() override { return true; }
+    CWString GetServiceAddress() const override { return m_config.strServiceRoot; }
     void RenderPage(CWString& strOut) override;
     void Initialize() override;
     // Interactive flag, VXStoreLoginInfo*, CWString* message, VXStoreCredentials*.

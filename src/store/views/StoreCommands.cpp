@@ -1,10 +1,22 @@
 #include "store/views/StoreCommands.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/WStringArray.h"
 
 namespace {
+
+constexpr int kPageCodeClearCart = 12;
+
+// The number its digits begin with, as a page code is read; 0 when it begins otherwise.
+int LeadingNumber(const CWString& strText)
+{
+    int nValue = 0;
+    for (int i = 0; i < strText.GetLength() && strText[i] >= u'0' && strText[i] <= u'9' && nValue < 100000; ++i)
+        nValue = nValue * 10 + (strText[i] - u'0');
+    return nValue;
+}
 
 int HexValue(char ch)
 {
@@ -84,4 +96,52 @@ CWString VXStoreCommand::GetValue(const char16_t* pszKey, bool bDecode) const
         return strValue;
     }
     return CWString();
+}
+
+CWString WebAddressOrigin(const CWString& strAddress)
+{
+    const int nScheme = strAddress.Find(u"://");
+    if (nScheme <= 0)
+        return CWString();
+    CWString strScheme = strAddress.Left(nScheme);
+    strScheme.MakeLower();
+    if (strScheme != u"http" && strScheme != u"https")
+        return CWString();
+    // The engine ends the host at a backslash as it does at a slash.
+    int nEnd = nScheme + 3;
+    constexpr std::u16string_view svHostEnd = u"/\\?#";
+    while (nEnd < strAddress.GetLength() && svHostEnd.find(strAddress[nEnd]) == std::u16string_view::npos)
+        ++nEnd;
+    CWString strOrigin = strAddress.Left(nEnd);
+    strOrigin.MakeLower();
+    return strOrigin;
+}
+
+CWString StorePageCodeText(const CWString& strAddress)
+{
+    const int nStart = strAddress.Find(u"&pc=");
+    if (nStart < 0)
+        return CWString();
+    const CWString strRest = strAddress.MidFrom(nStart + 4);
+    const int nEnd = strRest.Find(u'&');
+    return nEnd < 0 ? strRest : strRest.Left(nEnd);
+}
+
+EStoreSitePage FindStoreSitePage(const CWString& strAddress, const CWString& strServiceAddress)
+{
+    const CWString strOrigin = WebAddressOrigin(strAddress);
+    const bool bOwnSite = strOrigin.IsNotEmpty() && strOrigin == WebAddressOrigin(strServiceAddress);
+    if (!bOwnSite)
+        return EStoreSitePage::None;
+    if (LeadingNumber(StorePageCodeText(strAddress)) == kPageCodeClearCart)
+        return EStoreSitePage::ClearCart;
+    if (strAddress.FindNoCase(u"/Home.aspx") >= 0 || strAddress.FindNoCase(u"/account/blank.html?") >= 0)
+        return EStoreSitePage::Home;
+    if (strAddress.Find(u"Content.aspx?pn=SignUpOffer") >= 0)
+        return EStoreSitePage::SignUp;
+    if (strAddress.Find(u"SignIn.aspx?so=1") >= 0)
+        return EStoreSitePage::SignOut;
+    if (strAddress.Find(u"SignIn.aspx?") >= 0)
+        return EStoreSitePage::SignIn;
+    return EStoreSitePage::None;
 }

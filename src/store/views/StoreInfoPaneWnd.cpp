@@ -80,6 +80,12 @@ void VXStoreInfoPaneWnd::ShowLoadingPage(const CWString& strTheme, bool bNavigat
     Show(strShown, StorePageAddress(strShown), bNavigateNow);
 }
 
+void VXStoreInfoPaneWnd::ForgetShownPage()
+{
+    m_strShownKey.Empty();
+    m_nShownText = 0;
+}
+
 void VXStoreInfoPaneWnd::ShowAddress(const CWString& strAddress, bool bNavigateNow)
 {
     Show(strAddress, strAddress, bNavigateNow);

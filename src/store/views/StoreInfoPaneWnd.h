@@ -32,6 +32,8 @@ public:
     // Shows the navigator's current page; without bNavigateNow the browser goes there at the
     // view's first update. 1.
     int Update(VXStoreNavigator& navigator, bool bNavigateNow = true);
+    // The next update shows its page anew, even the one shown now.
+    void ForgetShownPage();
     // A web store's site, shown as it is.
     void ShowAddress(const CWString& strAddress, bool bNavigateNow);
 

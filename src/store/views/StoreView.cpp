@@ -33,10 +33,14 @@
 #include "store/pages/StoreNavigator.h"
 #include "store/pages/StoreTemplate.h"
 #include "store/views/StoreCommands.h"
+#include "store/views/StoreWebBrowser.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsSkinning.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
 #include "ui/main/headers/StoreViewHeaderWnd.h"
@@ -97,6 +101,13 @@ void PlayInCurrentZone(const CMediaInfoArray& files)
 void ShowInformation(const char16_t* pszText)
 {
     ShowMessageBox(Translate(pszText), Translate(u"Information"));
+}
+
+// The theme the store's pages take: the current skin's.
+CWString CurrentStoreTheme()
+{
+    const CVXSkinning* pSkinning = GetSkinning();
+    return pSkinning && pSkinning->IsActive() ? CWString(pSkinning->GetThemeName()) : CWString();
 }
 
 } // namespace
@@ -204,7 +215,9 @@ int VXStoreView::DestroyChildren()
     m_spPanes.reset();
     DestroyLiveWindow(m_spList.get());
     m_spList.reset();
-    // The browser lives in the content pane: it goes first.
+    // The browser lives in the content pane: it closes first, while the view is still there.
+    if (ZNSimpleWebBrowser* pBrowser = GetBrowser())
+        pBrowser->DestroyBrowser();
     const int nResult = CWebView::DestroyChildren();
     DestroyLiveWindow(m_spInfoPane.get());
     m_spInfoPane.reset();
@@ -219,6 +232,13 @@ VXWndRef VXStoreView::GetBrowserParent()
 HWND VXStoreView::GetMainPaneWindow() const
 {
     return m_spInfoPane ? m_spInfoPane->GetHwnd() : CWebView::GetMainPaneWindow();
+}
+
+VXWndPtr<ZNSimpleWebBrowser> VXStoreView::MakeBrowser()
+{
+    if (!m_pStore)
+        return CWebView::MakeBrowser();
+    return MakeVXWnd<VXStoreWebBrowser>(*this, *m_pStore);
 }
 
 bool VXStoreView::ShowsContentPane() const
@@ -353,7 +373,6 @@ int VXStoreView::Initialize(intptr_t nParam)
     }
     if (m_pStore->GetInt(u"VXStore: Show Panes") != 0)
         CreatePanes();
-    (void)m_pNavigator->OpenCurrent(CWString());
     return nResult;
 }
 
@@ -488,7 +507,7 @@ void VXStoreView::OnPanesResult(const CMediaInfoArray& files)
         (void)NavigateToLink(link, false);
 }
 
-int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes)
+int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes, bool bOpen)
 {
     if (linkIn.kind == 0 || !m_pNavigator)
         return 0;
@@ -496,17 +515,31 @@ int VXStoreView::NavigateToLink(const VXStoreLink& linkIn, bool bSyncPanes)
     if (linkIn.kind == kStoreLinkKindAlbum && linkIn.page == 3) {
         VXStoreLink artist = linkIn;
         artist.kind = kStoreLinkKindArtist;
-        return NavigateToLink(artist, bSyncPanes);
+        return NavigateToLink(artist, bSyncPanes, bOpen);
     }
     VXStoreLink link = linkIn;
     if (bSyncPanes && m_spPanes)
         SyncPanes(link);
-    m_pNavigator->Navigate(link);
-    m_pStore->GetFavorites()->AddRecentPage(link);
+    if (bOpen) {
+        m_pNavigator->Navigate(link);
+        m_pStore->GetFavorites()->AddRecentPage(link);
+    }
     // A search page keeps the search box's text; any other page empties it.
     if (link.kind != kStoreLinkSearch)
         ClearViewSearch(GetViewInfo());
-    return m_pNavigator->OpenCurrent(CWString());
+    return m_pNavigator->OpenCurrent(CurrentStoreTheme());
+}
+
+int VXStoreView::Reload()
+{
+    if (!m_pNavigator)
+        return 1;
+    const VXStoreContentInformation* pContent = m_pNavigator->GetCurrentContent();
+    LogLine(eLogStore, u"VXStoreView", u"Reload: %s", pContent ? pContent->GetTitle().GetString() : u"");
+    if (m_spInfoPane)
+        m_spInfoPane->ForgetShownPage();
+    (void)NavigateToLink(m_pNavigator->GetCurrentLink(), true, false);
+    return 1;
 }
 
 int VXStoreView::ShowAlbum(const CWString& strArtistName, const CWString& strArtistId, const CWString& strAlbumName,
@@ -633,7 +666,7 @@ bool VXStoreView::MoveInHistory(int nStep)
 {
     if (!m_pNavigator || !m_pNavigator->MoveTo(m_pNavigator->GetCurrentIndex() + nStep))
         return false;
-    (void)m_pNavigator->OpenCurrent(CWString());
+    (void)m_pNavigator->OpenCurrent(CurrentStoreTheme());
     return true;
 }
 
@@ -649,6 +682,16 @@ int VXStoreView::OnViewNotify(int nCode, intptr_t nParam)
         return CWebView::OnViewNotify(nCode, nParam);
     const int nIndex = m_pNavigator->GetCurrentIndex();
     switch (nCode) {
+    case HVC_UPDATE_VIEW:
+        // The list may refill from this first update on, also from a page it shows at once.
+        if (nParam & kViewUpdateContent) {
+            ++m_nUpdateCount;
+            (void)Reload();
+        }
+        return CWebView::OnViewNotify(nCode, nParam);
+    case HVC_NOTIFY_SKIN_CHANGED:
+        (void)CWebView::OnViewNotify(nCode, nParam);
+        return Reload();
     case kHVCBack:
         (void)MoveInHistory(-1);
         return 1;
@@ -701,7 +744,7 @@ void VXStoreView::OnContentChanged(VXStoreContentInformation* pContent)
     // A page of another kind may take the content pane away (a search) or want it back.
     if (SyncStoreList() || ShowsContentPane() != m_bContentLaidOut)
         RebuildLayout();
-    if (m_spList)
+    if (m_spList && m_nUpdateCount > 0)
         RefreshStoreList(*pContent);
     const bool bLoaded = pContent->IsLoaded();
     LogLine(eLogStore, u"VXStoreView", u"Page %s: %d tracks%s", pContent->GetTitle().GetString(),
@@ -726,33 +769,89 @@ bool VXStoreView::IsOwnPage(const CWString& strUrl) const
     return strUrl.StartsWith((strFolder + u"/").View(), ECase::Sensitive) && strUrl.Find(u"/../") < 0;
 }
 
-void VXStoreView::OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel)
+// What the browser goes on with is the web view's (its place's addresses, media, playlists).
+int VXStoreView::OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, CWString& strRedirect,
+                                  bool bTopLevel)
 {
     CLogScope scope(eLogStore, u"OnBeforeNavigate");
     scope.Log(u"Navigate URL - %s", WebAddressForLog(strUrl).GetString());
     CWString strAddress = strUrl;
     if (m_pStore) {
         CWString strNewUrl;
-        if (m_pStore->OnBeforeNavigate(strUrl, CWString(), strNewUrl)) {
-            bCancel = true;
+        if (m_pStore->OnBeforeNavigate(strUrl, strPostData, strNewUrl)) {
             if (!IsStoreCommandAddress(strNewUrl)) {
-                if (strNewUrl.IsNotEmpty())
-                    SetAddress(strNewUrl, true);
-                return;
+                strRedirect = strNewUrl;
+                scope.Log(u"Redirect URL - %s", WebAddressForLog(strRedirect).GetString());
+                return 1;
             }
             strAddress = strNewUrl;
         }
     }
     VXStoreCommand command;
-    if (command.Parse(strAddress)) {
-        bCancel = true;
-        if (IsOwnPage(m_strLocation))
-            (void)RunStoreCommand(command);
-        else
-            scope.Log(u"Refused a store command from %s", WebAddressForLog(m_strLocation).GetString());
-        return;
+    if (!command.Parse(strAddress))
+        return WebAddressOrigin(strAddress).IsNotEmpty() ? OnWebNavigate(strAddress, bTopLevel) : 0;
+    // Only a page of the store's own folder, shown in the browser's top frame, runs commands.
+    if (IsOwnPage(m_strLocation))
+        (void)RunStoreCommand(command);
+    else
+        scope.Log(u"Refused a store command from %s", WebAddressForLog(m_strLocation).GetString());
+    return 1;
+}
+
+// The engine reports every navigation as one of the top frame, so an inner frame's web address
+// on a store page becomes a web page of the view as well.
+int VXStoreView::OnWebNavigate(const CWString& strUrl, bool bTopLevel)
+{
+    CLogScope scope(eLogStore, u"VXStoreView::OnWebNavigate");
+    scope.Log(u"Location URL - %s", WebAddressForLog(m_strLocation).GetString());
+    const CWString strPageCode = StorePageCodeText(strUrl);
+    if (strPageCode.IsNotEmpty())
+        scope.Log(u"Store Page!! -> pc=%s", strPageCode.GetString());
+    const EStoreSitePage page = m_pStore ? FindStoreSitePage(strUrl, m_pStore->GetServiceAddress())
+                                         : EStoreSitePage::None;
+    if (page != EStoreSitePage::None) {
+        if (AnswerStoreSitePage(*m_pStore, page))
+            (void)PostHVCommandArgs(kHVCGoHome, 0);
+        return 1;
     }
-    CWebView::OnBeforeNavigate2(strUrl, strPostData, bTopLevel, bCancel);
+    CWString strShown;
+    if (!bTopLevel || !m_pNavigator)
+        return 0;
+    m_pNavigator->GetCurrentLink().GetWebURL(strShown);
+    if (strShown.IsNotEmpty())
+        return 0;
+    scope.Log(u"Web page of the store view");
+    (void)NavigateToLink(VXStoreLink(kStoreLinkWebPage, 0, strUrl));
+    return 1;
+}
+
+bool AnswerStoreSitePage(VXStore& store, EStoreSitePage page)
+{
+    switch (page) {
+    case EStoreSitePage::ClearCart:
+        LogLine(eLogStore, u"VXStoreView", u"Clearing shopping cart.");
+        (void)store.EmptyCart();
+        return true;
+    case EStoreSitePage::Home:
+        return true;
+    case EStoreSitePage::SignUp:
+        (void)RunStoreMenuCommand(store, kStoreMenuSignUp);
+        return false;
+    case EStoreSitePage::SignOut:
+        (void)store.Logout();
+        return false;
+    case EStoreSitePage::SignIn:
+        (void)store.Login(1, 0, 0, 0);
+        return false;
+    case EStoreSitePage::None:
+        return false;
+    }
+    return false;
+}
+
+int RunStoreMenuCommand(VXStore& store, int nCommand)
+{
+    return store.HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1));
 }
 
 int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
@@ -765,9 +864,7 @@ int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
         link.genre = strGenre;
         return NavigateToLink(link);
     };
-    const auto fnMenu = [this](int nCommand) {
-        return m_pStore->HandleAccountCommand(VXStoreMenuItem(nCommand, CWString(), 1));
-    };
+    const auto fnMenu = [this](int nCommand) { return RunStoreMenuCommand(*m_pStore, nCommand); };
     if (strType == u"albumlink") {
         return ShowAlbum(command.GetValue(u"artist_name", true), command.GetValue(u"artist_id", false),
                          command.GetValue(u"album_name", true), command.GetValue(u"album_id", false));
@@ -783,8 +880,7 @@ int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
         return PlayArtist(command.GetValue(u"radio", false).CompareNoCase(u"true") == 0);
     } else if (strType == u"setpagesize") {
         m_pNavigator->SetFullSize(command.GetValue(u"size", false).CompareNoCase(u"small") != 0);
-        m_pNavigator->ClearContent();
-        (void)m_pNavigator->OpenCurrent(CWString());
+        return Reload();
     } else if (strType == u"infolink") {
         const CWString strPage = command.GetValue(u"page", false);
         if (!IsSafeStorePageName(strPage)) {
@@ -808,7 +904,7 @@ int VXStoreView::RunStoreCommand(const VXStoreCommand& command)
     } else if (strType == u"purchasehistorylink") {
         return fnMenu(1004);
     } else if (strType == u"signup") {
-        return fnMenu(1001);
+        return fnMenu(kStoreMenuSignUp);
     } else if (strType == u"updatebilling") {
         return fnMenu(1002);
     } else if (strType == u"updatelogin") {

@@ -19,6 +19,10 @@
 //   is refused and logged.
 // - Every navigation goes first to the store's own hook (a web store's downloads, a catalog
 //   store's album script).
+// - A web address of the store's own site (its service address) that is its home, cart,
+//   sign-up or sign-in page is the store's to answer, and the browser does not go there.
+// - A content update of the view (34007 with 0x10) and a new skin (34043) show the current page
+//   again, rendered anew in the skin's theme; the first update is what opens the page.
 // Thread: the UI thread.
 
 #include <atomic>
@@ -26,13 +30,13 @@
 
 #include "store/framework/StoreLink.h"
 #include "store/pages/StoreContent.h"
+#include "store/views/StoreCommands.h"
 #include "store/views/StoreInfoPaneWnd.h"
 #include "store/views/StoreListCtrl.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/webviews/WebView.h"
 
 class VXStore;
-class VXStoreCommand;
 class VXStoreNavigator;
 
 inline constexpr char16_t kStoreViewListPane[] = u"Store View - List";
@@ -76,15 +80,23 @@ public:
     // Empty while the page shows.
     const CWString& GetUnreachableText() const { return m_strUnreachable; }
 
-    // Records the link and shows its page; 0 for an empty link. With bSyncPanes the panes take
-    // the link's genre, artist and album, and an artist or album page gets the files they let
-    // through.
-    int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true);
+    // Shows the link's page, recorded in the history with bOpen; 0 for an empty link. With
+    // bSyncPanes the panes take the link's genre, artist and album, and an artist or album page
+    // gets the files they let through.
+    int NavigateToLink(const VXStoreLink& link, bool bSyncPanes = true, bool bOpen = true);
+    // The current page again, rendered anew. 1.
+    int Reload();
+    // A navigation of the view's browser (VXStoreWebBrowser): 1 cancels it (a non-empty
+    // redirect is loaded instead), 0 lets it go on.
+    int OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, CWString& strRedirect, bool bTopLevel);
     // The Genre, Artist and Album panes over the store's catalog (stores that show panes).
     CPanesWnd* GetPanes() const { return m_spPanes.get(); }
     // Writes the panes' state from the selection's "0", "1" and "2" (the Genre, Artist and Album
     // to select; none: all cleared) and updates the panes; 0 without panes.
     int SetPaneSelection(const CPropertyObject* pSelection);
+    // A web address: the store's own pages it answers, and the first web page a store page
+    // leads to, which becomes a page of the view's history. 1 cancels the navigation.
+    int OnWebNavigate(const CWString& strUrl, bool bTopLevel);
     // 1 when a command ran (or was refused) and the navigation is to be cancelled.
     int RunStoreCommand(const VXStoreCommand& command);
     // 1 when a page was opened; the album and artist say so when the catalog lacks them.
@@ -108,7 +120,6 @@ public:
     void OnPanesResult(const CMediaInfoArray& files) override;
 
     // ---- IBrowserEventSink
-    void OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel) override;
     void OnNavigateComplete2(const CWString& strUrl) override;
     void OnNavigateError(const CWString& strUrl, int nStatusCode, bool& bCancel) override;
 
@@ -117,6 +128,7 @@ protected:
     void LayoutChildren(VXLayoutRect& area) override;
     VXWndRef GetBrowserParent() override;
     HWND GetMainPaneWindow() const override;
+    VXWndPtr<ZNSimpleWebBrowser> MakeBrowser() override;
 
 private:
     void ShowPage(bool bShow);
@@ -150,10 +162,20 @@ private:
     VXStoreLink m_listLink;
     VXStoreLink m_headerLink;
     uint64_t m_nLastListRefresh = 0;
+    // Content updates (34007 with 0x10) received; the list refills only after the first.
+    int m_nUpdateCount = 0;
     // Whether the last layout showed the content pane.
     bool m_bContentLaidOut = true;
     std::atomic<int> m_nCancel{0};
 };
+
+inline constexpr int kStoreMenuSignUp = 1001;
+
+// The store's answer to one of its site's pages: the cart emptied, sign-up, logout or login.
+// True when the store's home is to be shown next (a cleared cart, the home page).
+bool AnswerStoreSitePage(VXStore& store, EStoreSitePage page);
+// The store's account command, as its menu runs it; the store's result.
+int RunStoreMenuCommand(VXStore& store, int nCommand);
 
 // "file://" and the path, its bytes outside the plain set percent-encoded.
 CWString StorePageAddress(const CWString& strPath);

@@ -165,22 +165,10 @@ class ZNSimpleWebBrowser::CDefaultSink : public IBrowserEventSink {
 public:
     explicit CDefaultSink(ZNSimpleWebBrowser& browser) : m_browser(browser) {}
 
-    void OnBeforeNavigate2(const CWString& strUrl, const CWString& strPostData, bool bTopLevel, bool& bCancel) override
+    void OnBeforeNavigate2(const CWString& strUrl, const CWString&, bool, bool& bCancel) override
     {
-        CLogScope scope(eLogGeneral, u"ZNSimpleWebBrowser::OnBeforeNavigate2");
-        scope.Log(u"URL: %s", WebAddressForLog(strUrl).GetString());
-        ++m_browser.m_nNavigationDepth;
-        CWString strPost = strPostData;
-        strPost.Replace(u"+", u" ");
-        CWString strNewUrl;
-        if (m_browser.OnBeforeNavigate(strUrl, strPost, strNewUrl, bTopLevel)) {
-            if (!strNewUrl.IsEmpty())
-                m_browser.Navigate(strNewUrl);
+        if (PlayWebAddressIfMedia(strUrl, true))
             bCancel = true;
-        } else if (PlayWebAddressIfMedia(strUrl, true)) {
-            bCancel = true;
-        }
-        --m_browser.m_nNavigationDepth;
     }
 
     void OnNavigateError(const CWString& strUrl, int nStatusCode, bool& /*bCancel*/) override
@@ -266,10 +254,18 @@ void ZNSimpleWebBrowser::ReleaseControlId()
     m_nControlId = 0;
 }
 
+void ZNSimpleWebBrowser::AttachAutomation()
+{
+    if (!m_bAutomationAttached) {
+        m_bAutomationAttached = true;
+        OnCreated(1);
+    }
+    m_fnExternalCall = MakeBrowserExternalCall(*this);
+}
+
 int ZNSimpleWebBrowser::Create(const VXWndRef& refParent)
 {
-    OnCreated(1);
-    m_fnExternalCall = MakeBrowserExternalCall(*this);
+    AttachAutomation();
     if (!CreateControl(refParent, TakeFreeControlId()))
         return 1;
     if (CHVRouter* pRouter = GetRouter()) {
@@ -299,8 +295,11 @@ void ZNSimpleWebBrowser::DestroyBrowser()
     m_pSink = m_pDefaultSink;
     SetClickHandler(nullptr, false);
     m_fnExternalCall = nullptr;
-    if (m_bRegistered) {
+    if (m_bAutomationAttached) {
+        m_bAutomationAttached = false;
         OnCreated(0);
+    }
+    if (m_bRegistered) {
         if (CHVRouter* pRouter = GetRouter())
             pRouter->UnregisterWindow(GetHwnd());
         m_bRegistered = false;
@@ -331,6 +330,8 @@ void ZNSimpleWebBrowser::CreatePage()
     options.strDataFolder = GetApplicationDataFolder() + u"WebKit";
     if (const auto& fnFolders = ExternalFolders())
         options.astrExternalFolders = fnFolders();
+    options.astrExternalFolders.insert(options.astrExternalFolders.end(), m_astrExternalFolders.begin(),
+                                       m_astrExternalFolders.end());
     m_spPage = CWebPage::Create(this, options);
     if (m_spPage)
         LogLine(eLogGeneral, u"ZNSimpleWebBrowser::OnSize", u"Page at %dx%d", options.nWidth, options.nHeight);
@@ -641,8 +642,19 @@ LRESULT ZNSimpleWebBrowser::OnGetDlgCode()
 
 bool ZNSimpleWebBrowser::OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, bool bTopLevel)
 {
-    bool bCancel = false;
-    m_pSink->OnBeforeNavigate2(strUrl, strPostData, bTopLevel, bCancel);
+    // The browser's own hook comes first, whichever sink listens.
+    CLogScope scope(eLogGeneral, u"ZNSimpleWebBrowser::OnBeforeNavigate2");
+    scope.Log(u"URL: %s", WebAddressForLog(strUrl).GetString());
+    ++m_nNavigationDepth;
+    CWString strPost = strPostData;
+    strPost.Replace(u"+", u" ");
+    CWString strNewUrl;
+    bool bCancel = OnBeforeNavigate(strUrl, strPost, strNewUrl, bTopLevel);
+    if (bCancel && !strNewUrl.IsEmpty())
+        Navigate(strNewUrl);
+    if (!bCancel)
+        m_pSink->OnBeforeNavigate2(strUrl, strPostData, bTopLevel, bCancel);
+    --m_nNavigationDepth;
     return bCancel;
 }
 

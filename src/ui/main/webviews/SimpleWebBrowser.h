@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/WString.h"
 #include "platform/browser/WebPage.h"
@@ -114,8 +115,14 @@ public:
     // The default sink comes back, the click handler and the external handler go, the router
     // entry goes, the window is destroyed.
     virtual void DestroyBrowser();
+    // Makes the handler of the page's window.external; OnCreated (1) comes before it the first
+    // time, and DestroyBrowser then calls OnCreated (0).
+    void AttachAutomation();
+    // The automation hook: 1 before the pages get the automation object, 0 when the browser
+    // closes. A class that takes it calls DestroyBrowser in its own destructor.
     virtual void OnCreated(int /*nCreated*/) {}
-    // True when the owner took the navigation; a non-empty new address is loaded instead.
+    // Asked first for every navigation, whichever sink listens: true when the owner took it; a
+    // non-empty new address is loaded instead. The post data has "+" as blanks.
     virtual bool OnBeforeNavigate(const CWString& strUrl, const CWString& strPostData, CWString& strNewUrl,
                                   bool bTopLevel)
     {
@@ -139,6 +146,8 @@ public:
     void SetClickHandler(IBrowserClickHandler* pHandler, bool bOwned);
     IBrowserClickHandler* GetClickHandler() const { return m_pClickHandler; }
     void SetExternalCall(FBrowserExternalCall fnCall) { m_fnExternalCall = std::move(fnCall); }
+    // A further folder whose file: pages get window.external in this browser; before Create.
+    void AddExternalFolder(const CWString& strFolder) { m_astrExternalFolders.push_back(strFolder); }
     bool HasExternalCall() const { return static_cast<bool>(m_fnExternalCall); }
     void SetContextMenuOption(bool bContextMenu);
     bool GetContextMenuOption() const { return m_bContextMenu; }
@@ -236,6 +245,7 @@ private:
     bool m_bCanGoBack = false;
     bool m_bCanGoForward = false;
     FBrowserExternalCall m_fnExternalCall;
+    std::vector<CWString> m_astrExternalFolders;
     IBrowserClickHandler* m_pClickHandler = nullptr;
     bool m_bOwnsClickHandler = false;
     CWString m_strStartAddress;
@@ -243,6 +253,7 @@ private:
     int m_nNavigationDepth = 0;
     int m_nControlId = 0;
     bool m_bRegistered = false;
+    bool m_bAutomationAttached = false;
     std::unique_ptr<CWebPage> m_spPage;
     SWebFrame m_frame;
     // The size of the finished page's frame last painted (logged once a load and size).

@@ -52,8 +52,8 @@ int CWebView::Initialize(intptr_t)
     if (!GetViewInfo())
         return 0;
     if (!m_spBrowser) {
-        m_spBrowser = MakeVXWnd<ZNSimpleWebBrowser>();
-        m_spBrowser->SetExternalCall(MakeBrowserExternalCall(*m_spBrowser));
+        m_spBrowser = MakeBrowser();
+        m_spBrowser->AttachAutomation();
         m_spBrowser->CreateControl(GetBrowserParent(), ZNSimpleWebBrowser::TakeFreeControlId());
     }
     m_spBrowser->SetEventSink(this);
@@ -92,6 +92,11 @@ int CWebView::BuildLayout()
         m_spBrowser->SetScrollBarOption(true);
     }
     return 1;
+}
+
+VXWndPtr<ZNSimpleWebBrowser> CWebView::MakeBrowser()
+{
+    return MakeVXWnd<ZNSimpleWebBrowser>();
 }
 
 void CWebView::SetAddress(const CWString& strAddress, bool bNavigateNow)

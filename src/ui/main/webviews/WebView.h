@@ -77,6 +77,8 @@ protected:
     // view itself and the browser, unless a view hosts the browser in a pane of its own.
     virtual VXWndRef GetBrowserParent() { return VXWndRef::FromHwnd(GetHwnd()); }
     virtual HWND GetMainPaneWindow() const { return m_spBrowser ? m_spBrowser->GetHwnd() : nullptr; }
+    // The browser the view shows its pages in, not yet created.
+    virtual VXWndPtr<ZNSimpleWebBrowser> MakeBrowser();
 
 private:
     VXWndPtr<ZNSimpleWebBrowser> m_spBrowser;
