@@ -198,6 +198,12 @@ private:
     bool GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFileName& fileName, CWString& strOptions,
                                 CWString& strFileType, bool& bContinue, bool& bSkip);
     bool CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileName, bool& bContinue);
+    // A store's track without a local file (no path, an address or a television name): its
+    // store gives the stream to play.
+    static bool IsStoreStreamEntry(CMediaFile* pRecord, const CFileName& fileName);
+    // Puts the store's stream address, "FileType" and "MediaType" on the file name and the media
+    // type into the record; false when the store has no stream.
+    static bool GetStoreStream(CMediaFile* pRecord, CFileName& fileName, CWString& strFileType);
     void StoreTrackItems(CMediaFile* pRecord, CFileName& fileName);
     void UpdateStatistics();
     void UpdateUsageFromNowPlaying();

@@ -273,6 +273,9 @@ public:
     virtual int PlayFilesNow();
     virtual int PlayFilesAdded();
     virtual int OpenFiles(bool bAll, int nAction);
+    // The files a play or open action hands on, made from the collected ones (a list over
+    // another database gives the records the player's library holds). Default: unchanged.
+    virtual void PrepareFilesToOpen(CMediaInfoArray& /*files*/) {}
     virtual int ShowMenuAt(POINT ptScreen);
     // Text about the row's stack, shown under its tooltip; a list of stacks says more.
     virtual CWString GetFileStackText(int /*nRow*/) { return {}; }

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "library/databases/CurPlaylistDB.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/files/FileName.h"
+#include "ZonesTestSupport.h"
+
+namespace {
+
+constexpr char16_t kStreamTestStore[] = u"Calvent Halvora";
+constexpr char16_t kStreamTestAddress[] = u"http://store.example/media/201/WMA_STREAM";
+
+class StoreStreamTest : public CZonesTest {
+protected:
+    void SetUp() override
+    {
+        CZonesTest::SetUp();
+        // The field the stores declare in the library.
+        auto* pField = new CLibraryField(&Db());
+        pField->m_strName = u"Store Field: Store Name";
+        pField->m_strDisplayName = pField->m_strName;
+        Db().GetFieldArray()->AddField(pField, MergeNone);
+    }
+
+    // The store answers with its stream while it has one; every record asked for is kept.
+    void InstallStore()
+    {
+        SPlayerZoneServices services;
+        services.fnGetStoreStream = [this](CMediaFile* pRecord, CWString& strAddress, CWString& strFileType,
+                                           CWString& strMediaType) {
+            m_aAsked.push_back(pRecord->GetString(u"Name"));
+            if (!m_bHasStream)
+                return false;
+            strAddress = kStreamTestAddress;
+            strFileType = u"wma";
+            strMediaType = u"Audio";
+            return true;
+        };
+        AddPlayerZoneServices(std::move(services));
+    }
+
+    CMediaFile* AddStoreTrack(const char16_t* pszName, const char16_t* pszFileName)
+    {
+        CMediaFile* pRecord = AddAudio(pszFileName, u"");
+        pRecord->SetString(u"Name", pszName, false);
+        pRecord->SetString(u"Store Field: Store Name", kStreamTestStore, false);
+        return pRecord;
+    }
+
+    std::vector<CWString> m_aAsked;
+    bool m_bHasStream = true;
+};
+
+TEST_F(StoreStreamTest, AStoreTrackWithoutAFilePlaysTheStreamItsStoreGivesAndOneWithAFilePlaysTheFile)
+{
+    MakeZones(1);
+    InstallStore();
+    CMediaFile* pSample = AddStoreTrack(u"Harbour Wind", u"");
+    CMediaFile* pBought = AddStoreTrack(u"Morning Tide", u"/music/Morning Tide.mp3");
+    CMediaFile* pRadio = AddAudio(u"http://radio.example/live");
+    CMediaInfoArray& list = Playlist().GetList();
+    list.Clear();
+    for (CMediaFile* pRecord : {pSample, pBought, pRadio})
+        list.Append(pRecord->GetKey());
+
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EXPECT_EQ(CWString(kStreamTestAddress), Engine().m_aPlayed.back());
+    CFileName played(Engine().m_aPackedNames.back());
+    EXPECT_EQ(CWString(u"wma"), played.GetFileType());
+    EXPECT_EQ(CWString(u"Audio"), pSample->GetString(u"Media Type")) << "the store's media type is the record's";
+    EXPECT_EQ(std::vector<CWString>{u"Harbour Wind"}, m_aAsked);
+
+    // A bought track plays its file, and a stream of no store is nobody's to give.
+    ASSERT_EQ(1, Zone().PlayIndex(1));
+    EXPECT_EQ(CWString(u"/music/Morning Tide.mp3"), Engine().m_aPlayed.back());
+    ASSERT_EQ(1, Zone().PlayIndex(2));
+    EXPECT_EQ(CWString(u"http://radio.example/live"), Engine().m_aPlayed.back());
+    EXPECT_EQ(1U, m_aAsked.size());
+}
+
+TEST_F(StoreStreamTest, AStoreTrackWhoseStoreHasNoStreamIsNotPlayedAndTheZoneStops)
+{
+    MakeZones(1);
+    InstallStore();
+    m_bHasStream = false;
+    CMediaFile* pSample = AddStoreTrack(u"Harbour Wind", u"");
+    CMediaFile* pNext = AddAudio(u"/music/next.mp3");
+    CMediaInfoArray& list = Playlist().GetList();
+    list.Clear();
+    list.Append(pSample->GetKey());
+    list.Append(pNext->GetKey());
+
+    EXPECT_EQ(0, Zone().PlayIndex(0));
+    EXPECT_EQ(std::vector<CWString>{u"Harbour Wind"}, m_aAsked);
+    EXPECT_TRUE(Engine().m_aPlayed.empty()) << "nothing reached the engine";
+    Pump();
+    EXPECT_TRUE(Commands(10003).empty()) << "the zone went on to the next entry";
+    EXPECT_TRUE(Engine().m_aPlayed.empty());
+}
+
+} // namespace
