@@ -139,6 +139,62 @@ TEST_F(ZezudIriStoreTest, AQueryIntoALibraryListGivesLibraryRecordsAndTheOwnedTr
     EXPECT_EQ(tracks.GetFileAt(1), pOwned) << "the bought track is not the library's own record";
 }
 
+// The store list plays its catalog's tracks as the library's records of them; the zone asks the
+// store for the stream of one without a file, which the service says where to fetch.
+TEST_F(ZezudIriStoreTest, CatalogTracksPlayAsLibraryRecordsAndAnUnboughtOneStreamsItsSample)
+{
+    std::string strItems;
+    for (const char* pszId : {"201", "202", "102"}) {
+        const bool bSample = std::string(pszId) == "201";
+        strItems += std::string("<item><mnetId>") + pszId + "</mnetId><title>Track " + pszId + "</title>" +
+                    (bSample ? "<assets><item><assetCode>WMA_STREAM_ENC_128_32_20kb_110</assetCode><indicators>"
+                               "<hasSampleStream>true</hasSampleStream></indicators></item></assets>"
+                             : "") +
+                    "</item>";
+    }
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
+                                            "</tracks></out></SearchTracksResponse>");
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    CMediaFile* pOwned = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    (void)pOwned->SetString(kStoreFieldTrackId, u"102", false);
+    (void)pOwned->SetString(kStoreFieldStoreName, u"Calvent Halvora", false);
+    (void)pOwned->SetString(u"Filename", u"/music/Track 102.mp3", false);
+    VXStoreQuery query;
+    query.type = 1;
+    query.text = u"track";
+    CMediaInfoArray files(m_pCatalog);
+    (void)m_spStore->RunQuery(query, files);
+    ASSERT_EQ(files.GetCount(), 3);
+    files.SetCurrent(1);
+
+    m_spStore->GetLibraryFiles(files);
+    ASSERT_EQ(files.GetDatabase(), pLibrary);
+    ASSERT_EQ(files.GetCount(), 3);
+    EXPECT_EQ(files.GetCurrent(), 1) << "the track asked for is no longer the one to start";
+    CMediaFile* pSample = files.GetFileAt(0);
+    ASSERT_NE(pSample, nullptr);
+    EXPECT_EQ(pSample->GetString(kStoreFieldStoreName), CWString(u"Calvent Halvora"));
+    EXPECT_EQ(pSample->GetString(u"Name"), CWString(u"Track 201"));
+    EXPECT_TRUE(pSample->GetString(u"Filename").IsEmpty());
+    EXPECT_EQ(files.GetFileAt(2), pOwned) << "the bought track does not play its file";
+
+    CWString strStream;
+    CWString strFileType;
+    CWString strMediaKind;
+    ASSERT_TRUE(m_spStore->GetFileType(pSample, strStream, strFileType, strMediaKind));
+    EXPECT_EQ(strStream, CWString::FromUtf8(m_service.Url("/media/201/WMA_STREAM_ENC_128_32_20kb_110")));
+    EXPECT_EQ(strFileType, CWString(u"wma"));
+    EXPECT_EQ(strMediaKind, CWString(u"Audio"));
+    const auto aAsked = m_service.CallsOf("GetMediaLocation");
+    ASSERT_EQ(aAsked.size(), 1U);
+    EXPECT_NE(aAsked[0].strBody.find(">SampleStream</tns:rights>"), std::string::npos) << aAsked[0].strBody;
+    // A track the service offers no stream of has none, and the service is not asked.
+    EXPECT_FALSE(m_spStore->GetFileType(files.GetFileAt(1), strStream, strFileType, strMediaKind));
+    EXPECT_TRUE(strStream.IsEmpty());
+    EXPECT_EQ(m_service.CallsOf("GetMediaLocation").size(), 1U);
+}
+
 TEST_F(ZezudIriStoreTest, TheServiceAddressesAreLookedUpBesideTheStartAndTheFirstQueryWaitsForThem)
 {
     // The configuration service holds its answers until the store has been made: a store that
