@@ -25,6 +25,7 @@
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
+#include "support/FakeMNDrm.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
@@ -193,6 +194,31 @@ TEST_F(ZezudIriStoreTest, CatalogTracksPlayAsLibraryRecordsAndAnUnboughtOneStrea
     EXPECT_FALSE(m_spStore->GetFileType(files.GetFileAt(1), strStream, strFileType, strMediaKind));
     EXPECT_TRUE(strStream.IsEmpty());
     EXPECT_EQ(m_service.CallsOf("GetMediaLocation").size(), 1U);
+}
+
+// A track without a local file that failed for its licence gets the subscription stream's
+// licence stored; a local file is not checked.
+TEST_F(ZezudIriStoreTest, PreparingATrackWithoutAFileStoresItsStreamLicenceAndALocalFileIsNotChecked)
+{
+    CFakeMNDrmProvider drm;
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    CMediaFile* pStream = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+    (void)pStream->SetString(kStoreFieldTrackId, u"201", false);
+    (void)pStream->SetString(kStoreFieldStoreName, u"Calvent Halvora", false);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(pStream), 1);
+    EXPECT_EQ(drm.State().astrLicenses, std::vector<std::string>{"LIC-K-201-SubscriptionStream"});
+    const auto aAsked = m_service.CallsOf("GetMediaLocation");
+    ASSERT_EQ(aAsked.size(), 1U);
+    EXPECT_EQ(CFakeZezudIriService::Element(aAsked[0].strBody, "tns:assetCode"), "WMA_STREAM_ENC_128_32_20kb_110");
+
+    drm.State().nStoreLicenseResult = static_cast<int>(0x8004C000);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(pStream), 0) << "a licence the helper refused";
+    m_service.ClearCalls();
+    (void)pStream->SetString(u"Filename", u"/music/Track 201.mp3", false);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(pStream), 0);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(nullptr), 0);
+    EXPECT_TRUE(m_service.Calls().empty());
 }
 
 TEST_F(ZezudIriStoreTest, TheServiceAddressesAreLookedUpBesideTheStartAndTheFirstQueryWaitsForThem)
