@@ -17,6 +17,7 @@
 #include "platform/base/WinTypes.h"
 #include "playback/zones/NowPlayingSharedMemory.h"
 #include "playback/zones/NowPlayingState.h"
+#include "playback/zones/PlaybackErrorHandlerThread.h"
 #include "system/files/FileName.h"
 #include "system/modules/IPlaybackEngine.h"
 
@@ -248,6 +249,8 @@ private:
     int m_nPendingSeek = -1;
     int m_bPlaybackError = 0;
     CWString m_strPlaybackError;
+    // The licence request after a store track's licence error, kept until the zone moves on.
+    CPlaybackErrorHandlerPtr m_spErrorThread;
     CNowPlayingState m_NowPlaying;
     CSharedMemory m_sharedMemory;
     DWORD m_dwVolumeChangeTick = 0;

@@ -51,6 +51,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
         return ResolveLongUrl(strUrl, GetProductString(kLongUrlServiceProductString));
     };
     services.fnGetStoreStream = [](CMediaFile*, CWString&, CWString&, CWString&) { return false; };
+    services.fnAcquireStoreLicence = [](CMediaFile*) { return false; };
     services.fnWriteSharedMemory = [](CPlayerZone* pZone, bool bFull, bool bProcessWide) {
         WriteSharedMemory(pZone->GetNowPlaying(), bFull, pZone->GetSharedMemory());
         CHVPlayerCore* pCore = bProcessWide ? GetPlayerCore() : nullptr;
@@ -120,6 +121,7 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnFinishUsage, services.fnFinishUsage);
     KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
     KeepZoneServiceDefault(merged.fnGetStoreStream, services.fnGetStoreStream);
+    KeepZoneServiceDefault(merged.fnAcquireStoreLicence, services.fnAcquireStoreLicence);
     KeepZoneServiceDefault(merged.fnWriteSharedMemory, services.fnWriteSharedMemory);
     KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);
     KeepZoneServiceDefault(merged.fnAskQuestion, services.fnAskQuestion);

@@ -68,6 +68,10 @@ struct SPlayerZoneServices {
     // its address, file type and media type; false when it cannot. Default: none (false).
     std::function<bool(CMediaFile* pRecord, CWString& strAddress, CWString& strFileType, CWString& strMediaType)>
         fnGetStoreStream;
+    // The licence of a store's track that failed for it, from the store that sold it: true when
+    // it was stored. Called on the zone's licence thread (a copy made on the UI thread). Default:
+    // false.
+    std::function<bool(CMediaFile* pRecord)> fnAcquireStoreLicence;
     // The zone's and the process-wide now-playing shared blocks. Default: the blocks of the zone
     // and of the player core.
     std::function<void(CPlayerZone* pZone, bool bFull, bool bProcessWide)> fnWriteSharedMemory;

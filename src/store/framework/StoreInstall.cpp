@@ -21,5 +21,11 @@ void InstallStores()
         VXStore* pStore = pStores ? pStores->GetStoreForFile(pRecord) : nullptr;
         return pStore && pStore->GetFileType(pRecord, strAddress, strFileType, strMediaType);
     };
+    // On the zone's licence thread: the store manager is there once its stream was asked for.
+    services.fnAcquireStoreLicence = [](CMediaFile* pRecord) {
+        VXStoreManager* pStores = GetStoreManagerOfTools(false);
+        VXStore* pStore = pStores ? pStores->GetStoreForFile(pRecord) : nullptr;
+        return pStore && pStore->PrepFileForPlayback(pRecord) != 0;
+    };
     AddPlayerZoneServices(std::move(services));
 }

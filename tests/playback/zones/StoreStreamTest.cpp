@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "library/databases/CurPlaylistDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -51,8 +55,42 @@ protected:
         return pRecord;
     }
 
+    // The store gives the licence while it has one; called on the zone's licence thread.
+    void InstallLicences()
+    {
+        SPlayerZoneServices services;
+        services.fnAcquireStoreLicence = [this](CMediaFile*) {
+            ++m_nLicenceRequests;
+            return m_bHasLicence.load();
+        };
+        AddPlayerZoneServices(std::move(services));
+    }
+
+    // The engine fails the playing track for its licence and ends it.
+    void FailForTheLicence()
+    {
+        Zone().VXPlaybackEngine_PlaybackError(&Engine(), 0, u"DRM License Acquisition Error");
+        Engine().m_nState = eEngineStopped;
+        int nCanPlayNext = -1;
+        Zone().OnEnginePlaybackComplete(&Engine(), &nCanPlayNext);
+        Pump();
+    }
+
+    // Waits until the licence thread's answer reached the command bus as that command.
+    bool WaitForBusCommand(int nCode)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Commands(nCode).empty() && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !Commands(nCode).empty();
+    }
+
     std::vector<CWString> m_aAsked;
     bool m_bHasStream = true;
+    std::atomic<int> m_nLicenceRequests{0};
+    std::atomic<bool> m_bHasLicence{true};
 };
 
 TEST_F(StoreStreamTest, AStoreTrackWithoutAFilePlaysTheStreamItsStoreGivesAndOneWithAFilePlaysTheFile)
@@ -100,6 +138,41 @@ TEST_F(StoreStreamTest, AStoreTrackWhoseStoreHasNoStreamIsNotPlayedAndTheZoneSto
     Pump();
     EXPECT_TRUE(Commands(10003).empty()) << "the zone went on to the next entry";
     EXPECT_TRUE(Engine().m_aPlayed.empty());
+}
+
+// A track that failed for its licence has the store fetch it once and plays again; failing once
+// more, the zone goes on to the next entry. A licence the store cannot give is a Next at once.
+TEST_F(StoreStreamTest, ALicenceErrorFetchesTheLicenceOnceAndPlaysTheTrackAgainThenMovesOn)
+{
+    MakeZones(1);
+    InstallStore();
+    InstallLicences();
+    CMediaFile* pSample = AddStoreTrack(u"Harbour Wind", u"");
+    CMediaInfoArray& list = Playlist().GetList();
+    list.Clear();
+    list.Append(pSample->GetKey());
+    for (const char16_t* pszFile : {u"/music/next.mp3", u"/music/last.mp3"})
+        list.Append(AddAudio(pszFile)->GetKey());
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+
+    FailForTheLicence();
+    ASSERT_TRUE(WaitForBusCommand(10045)) << "the track was not played again after its licence came";
+    EXPECT_EQ(1, m_nLicenceRequests.load());
+    EXPECT_TRUE(Commands(10003).empty());
+    Zone().OnCommand(10045, 0);
+    ASSERT_EQ(2U, Engine().m_aPlayed.size());
+    EXPECT_EQ(CWString(kStreamTestAddress), Engine().m_aPlayed.back());
+
+    FailForTheLicence();
+    EXPECT_EQ(CWString(u"/music/next.mp3"), Engine().m_aPlayed.back()) << "the zone did not go on";
+    EXPECT_EQ(1, m_nLicenceRequests.load()) << "the licence was fetched again for the same file";
+
+    m_bHasLicence = false;
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    FailForTheLicence();
+    ASSERT_TRUE(WaitForBusCommand(10003)) << "a refused licence did not move on";
+    EXPECT_EQ(2, m_nLicenceRequests.load());
+    EXPECT_EQ(1U, Commands(10045).size());
 }
 
 } // namespace
