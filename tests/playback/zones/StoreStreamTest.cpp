@@ -142,7 +142,7 @@ TEST_F(StoreStreamTest, AStoreTrackWhoseStoreHasNoStreamIsNotPlayedAndTheZoneSto
 
 // A track that failed for its licence has the store fetch it once and plays again; failing once
 // more, the zone goes on to the next entry. A licence the store cannot give is a Next at once.
-TEST_F(StoreStreamTest, ALicenceErrorFetchesTheLicenceOnceAndPlaysTheTrackAgainThenMovesOn)
+TEST_F(StoreStreamTest, ALicenceErrorFetchesTheLicenceOnceOnTheZonesThreadAndPlaysTheTrackAgainThenMovesOn)
 {
     MakeZones(1);
     InstallStore();
