@@ -25,12 +25,15 @@
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
+#include "store/pages/StoreNavigator.h"
+#include "store/views/StoreListCtrl.h"
 #include "support/FakeMNDrm.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 
 namespace {
 
@@ -194,6 +197,56 @@ TEST_F(ZezudIriStoreTest, CatalogTracksPlayAsLibraryRecordsAndAnUnboughtOneStrea
     EXPECT_FALSE(m_spStore->GetFileType(files.GetFileAt(1), strStream, strFileType, strMediaKind));
     EXPECT_TRUE(strStream.IsEmpty());
     EXPECT_EQ(m_service.CallsOf("GetMediaLocation").size(), 1U);
+}
+
+// Store rows dragged out carry the library's records of their tracks, the keys a playlist's drop
+// reads in the library: the bought track its own file, another the store's record of it.
+TEST_F(ZezudIriStoreTest, DraggedStoreRowsDropAsTheLibrarysRecordsOfTheirTracks)
+{
+    std::string strItems;
+    for (const char* pszId : {"201", "202", "102"})
+        strItems += std::string("<item><mnetId>") + pszId + "</mnetId><title>Track " + pszId + "</title></item>";
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
+                                            "</tracks></out></SearchTracksResponse>");
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    CMediaFile* pOwned = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    (void)pOwned->SetString(kStoreFieldTrackId, u"102", false);
+    (void)pOwned->SetString(kStoreFieldStoreName, u"Calvent Halvora", false);
+    (void)pOwned->SetString(u"Name", u"Track 102", false);
+    (void)pOwned->SetString(u"Filename", u"/music/Track 102.mp3", false);
+    VXStoreQuery query;
+    query.type = 1;
+    query.text = u"track";
+    CMediaInfoArray found(m_pCatalog);
+    (void)m_spStore->RunQuery(query, found);
+    ASSERT_EQ(found.GetCount(), 3);
+
+    VXStoreNavigator navigator(m_spStore.get());
+    VXStoreListCtrl list(m_pCatalog, &navigator);
+    list.StartFileInsertion(true);
+    for (int i = 0; i < found.GetCount(); ++i)
+        ASSERT_GE(list.InsertFile(found.GetFileAt(i)), 0);
+    list.FinishFileInsertion(false, 0, nullptr, nullptr, 0);
+    list.SelectIndexes({0, 2}, false);
+    CMediaInfoArray dragged(m_pCatalog);
+    std::vector<int> anRows;
+    const CComPtr<IDataObject> spData = list.MakeDragData(dragged, anRows);
+    ASSERT_TRUE(spData);
+    SFileListTransfer transfer;
+    ASSERT_TRUE(ReadFileListData(spData.Get(), transfer));
+    EXPECT_EQ(transfer.m_nLibrary, reinterpret_cast<uintptr_t>(pLibrary));
+
+    CMediaInfoArray dropped(pLibrary);
+    for (const int nKey : transfer.m_anKeys)
+        dropped.Append(nKey);
+    ASSERT_EQ(dropped.GetCount(), 2);
+    CMediaFile* pStreamed = dropped.GetFileAt(0);
+    ASSERT_NE(pStreamed, nullptr) << "the dropped key names no library record";
+    EXPECT_EQ(pStreamed->GetString(u"Name"), CWString(u"Track 201"));
+    EXPECT_EQ(pStreamed->GetString(kStoreFieldStoreName), CWString(u"Calvent Halvora"));
+    ASSERT_NE(dropped.GetFileAt(1), nullptr);
+    EXPECT_EQ(dropped.GetFileAt(1)->GetString(u"Filename"), CWString(u"/music/Track 102.mp3"));
 }
 
 // A track without a local file that failed for its licence gets the subscription stream's
