@@ -195,6 +195,11 @@ bool CPlayerZone::GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFil
         return true;
     m_bNextDisabled = 0;
     m_bPreviousDisabled = 0;
+    // A file the download queue is still bringing plays nothing yet (not even its store's stream).
+    if (!GetPlayerZoneServices().fnIsFilePlayable(pRecord->GetKey())) {
+        fileName = CFileName();
+        return true;
+    }
     const bool bFromStore = IsStoreStreamEntry(pRecord, fileName);
     if (bFromStore && !GetStoreStream(pRecord, fileName, strFileType)) {
         bSkip = true;

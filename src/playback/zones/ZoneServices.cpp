@@ -52,6 +52,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
     };
     services.fnGetStoreStream = [](CMediaFile*, CWString&, CWString&, CWString&) { return false; };
     services.fnAcquireStoreLicence = [](CMediaFile*) { return false; };
+    services.fnIsFilePlayable = [](int) { return true; };
     services.fnWriteSharedMemory = [](CPlayerZone* pZone, bool bFull, bool bProcessWide) {
         WriteSharedMemory(pZone->GetNowPlaying(), bFull, pZone->GetSharedMemory());
         CHVPlayerCore* pCore = bProcessWide ? GetPlayerCore() : nullptr;
@@ -122,6 +123,7 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
     KeepZoneServiceDefault(merged.fnGetStoreStream, services.fnGetStoreStream);
     KeepZoneServiceDefault(merged.fnAcquireStoreLicence, services.fnAcquireStoreLicence);
+    KeepZoneServiceDefault(merged.fnIsFilePlayable, services.fnIsFilePlayable);
     KeepZoneServiceDefault(merged.fnWriteSharedMemory, services.fnWriteSharedMemory);
     KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);
     KeepZoneServiceDefault(merged.fnAskQuestion, services.fnAskQuestion);

@@ -68,6 +68,9 @@ struct SPlayerZoneServices {
     // its address, file type and media type; false when it cannot. Default: none (false).
     std::function<bool(CMediaFile* pRecord, CWString& strAddress, CWString& strFileType, CWString& strMediaType)>
         fnGetStoreStream;
+    // Whether the record may play: false while the download queue brings its file and has not
+    // finished it. Default: true.
+    std::function<bool(int nFileKey)> fnIsFilePlayable;
     // The licence of a store's track that failed for it, from the store that sold it: true when
     // it was stored. Called on the zone's licence thread (a copy made on the UI thread). Default:
     // false.

@@ -27,5 +27,10 @@ void InstallStores()
         VXStore* pStore = pStores ? pStores->GetStoreForFile(pRecord) : nullptr;
         return pStore && pStore->PrepFileForPlayback(pRecord) != 0;
     };
+    // A file the store's download queue is still bringing is not played yet.
+    services.fnIsFilePlayable = [](int nFileKey) {
+        CHVDownloadQueue* pQueue = GetHVDownloadQueue();
+        return !pQueue || pQueue->IsFilePlayable(nFileKey);
+    };
     AddPlayerZoneServices(std::move(services));
 }

@@ -140,6 +140,35 @@ TEST_F(StoreStreamTest, AStoreTrackWhoseStoreHasNoStreamIsNotPlayedAndTheZoneSto
     EXPECT_TRUE(Engine().m_aPlayed.empty());
 }
 
+// An entry the download queue is still bringing plays nothing, its store is not asked for a
+// stream, and the zone goes on; once the file is in, the same entry plays it.
+TEST_F(StoreStreamTest, AnEntryStillBeingDownloadedPlaysNothingAndTheZoneGoesOnUntilItsFileIsIn)
+{
+    MakeZones(1);
+    InstallStore();
+    bool bDownloaded = false;
+    CMediaFile* pBought = AddStoreTrack(u"Morning Tide", u"/music/Morning Tide.mp3");
+    SPlayerZoneServices services;
+    services.fnIsFilePlayable = [&](int nFileKey) { return bDownloaded || nFileKey != pBought->GetKey(); };
+    AddPlayerZoneServices(std::move(services));
+    CMediaFile* pComing = AddStoreTrack(u"Harbour Wind", u"");
+    CMediaInfoArray& list = Playlist().GetList();
+    list.Clear();
+    for (CMediaFile* pRecord : {AddAudio(u"/music/first.mp3"), pBought, pComing, AddAudio(u"/music/last.mp3")})
+        list.Append(pRecord->GetKey());
+
+    EXPECT_EQ(0, Zone().PlayIndex(1));
+    EXPECT_TRUE(Engine().m_aPlayed.empty()) << "a file still coming reached the engine";
+    Pump();
+    ASSERT_EQ(1U, Engine().m_aPlayed.size()) << "the zone did not go on to the next entry";
+    EXPECT_EQ(CWString(kStreamTestAddress), Engine().m_aPlayed.back()) << "a track not queued streams as before";
+
+    bDownloaded = true;
+    ASSERT_EQ(1, Zone().PlayIndex(1));
+    EXPECT_EQ(CWString(u"/music/Morning Tide.mp3"), Engine().m_aPlayed.back());
+    EXPECT_EQ(std::vector<CWString>{u"Harbour Wind"}, m_aAsked) << "the store was asked for the queued file";
+}
+
 // A track that failed for its licence has the store fetch it once and plays again; failing once
 // more, the zone goes on to the next entry. A licence the store cannot give is a Next at once.
 TEST_F(StoreStreamTest, ALicenceErrorFetchesTheLicenceOnceOnTheZonesThreadAndPlaysTheTrackAgainThenMovesOn)
