@@ -14,6 +14,7 @@
 
 #include "core/DateTime.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -200,7 +201,8 @@ TEST_F(ZezudIriStoreTest, CatalogTracksPlayAsLibraryRecordsAndAnUnboughtOneStrea
 }
 
 // Store rows dragged out carry the library's records of their tracks, the keys a playlist's drop
-// reads in the library: the bought track its own file, another the store's record of it.
+// reads in the library and a playlist keeps: the bought track its own file, another the
+// store's record of it.
 TEST_F(ZezudIriStoreTest, DraggedStoreRowsDropAsTheLibrarysRecordsOfTheirTracks)
 {
     std::string strItems;
@@ -237,9 +239,16 @@ TEST_F(ZezudIriStoreTest, DraggedStoreRowsDropAsTheLibrarysRecordsOfTheirTracks)
     ASSERT_TRUE(ReadFileListData(spData.Get(), transfer));
     EXPECT_EQ(transfer.m_nLibrary, reinterpret_cast<uintptr_t>(pLibrary));
 
-    CMediaInfoArray dropped(pLibrary);
+    // As a playlist's drop takes them, then read back from the playlist.
+    CMediaInfoArray keys(pLibrary);
     for (const int nKey : transfer.m_anKeys)
-        dropped.Append(nKey);
+        keys.Append(nKey);
+    const int nPlaylist = pLibrary->GetPLDB()->CreatePlaylistByPath(u"Drops", PLAYLIST_KIND_PLAYLIST, 0, true, false,
+                                                                    {}, 0, false);
+    ASSERT_GT(nPlaylist, 0);
+    pLibrary->GetPLDB()->SetPlaylistFiles(nPlaylist, keys, false);
+    CMediaInfoArray dropped(pLibrary);
+    (void)pLibrary->GetPLDB()->GetPlaylistFiles(nPlaylist, dropped);
     ASSERT_EQ(dropped.GetCount(), 2);
     CMediaFile* pStreamed = dropped.GetFileAt(0);
     ASSERT_NE(pStreamed, nullptr) << "the dropped key names no library record";
