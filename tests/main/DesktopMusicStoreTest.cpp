@@ -12,12 +12,13 @@
 // its tracks stand under its header row, and the header's tabs mark the album and lead to the
 // artist's page, whose "Play this artist" plays the artist's top track, the bought one, from
 // its file. Words typed into the search box there go to the service's track search and its
-// tracks fill the store list; in the library the box searches the library again. At the walk's
-// end the bought file, handed to the program as a file manager opens it, plays. From the
-// header's account menu "Sign Up..." runs the create-account wizard, filled through the
-// keyboard and mouse: a card number that fails the check keeps its page, the mended one makes
-// the account on the service, which buys its subscription and signs it in; neither the
-// password nor the card number reaches the log.
+// tracks fill the store list; a double click on a found track that is not bought plays its
+// sample, streamed from where the service says. In the library the box searches the library
+// again. At the walk's end the bought file, handed to the program as a file manager opens it,
+// plays. From the header's account menu "Sign Up..." runs the create-account wizard, filled
+// through the keyboard and mouse: a card number that fails the check keeps its page, the mended
+// one makes the account on the service, which buys its subscription and signs it in; neither
+// the password nor the card number reaches the log.
 
 #include <algorithm>
 #include <chrono>
@@ -74,14 +75,20 @@ std::string PopularTracksAnswer()
            "</tracks></out></SearchPopularTracksResponse>";
 }
 
-// Two tracks of the service's track search.
+constexpr char kMusicSampleCode[] = "WMA_STREAM_ENC_128_32_20kb_110";
+
+// Two tracks of the service's track search; the first has a sample stream.
 std::string SearchTracksAnswer()
 {
     std::string strItems;
     const char* const aszNames[] = {"Harbour Wind", "Harbour at Dusk"};
     for (int i = 0; i < 2; ++i)
         strItems += "<item><mnetId>" + std::to_string(201 + i) + "</mnetId><title>" + aszNames[i] +
-                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>"
+                    "</title><performers><item><name>Harbour Lights</name><mnetId>77</mnetId></item></performers>" +
+                    (i != 0 ? std::string()
+                            : std::string("<assets><item><assetCode>") + kMusicSampleCode +
+                                  "</assetCode><indicators><hasSampleStream>true</hasSampleStream></indicators>"
+                                  "</item></assets>") +
                     "</item>";
     return "<SearchTracksResponse><out><totalResults>2</totalResults><tracks>" + strItems +
            "</tracks></out></SearchTracksResponse>";
@@ -309,6 +316,27 @@ protected:
             << "the bought track did not play";
     }
 
+    // A double click on the row of a track the user does not own plays the track's sample: the
+    // store asks the service where its stream is, and the zone plays that address.
+    void PlaySampleOfRow(POINT ptRow)
+    {
+        const std::string strStream = "/media/201/" + std::string(kMusicSampleCode);
+        m_service.AddMedia("201", kMusicSampleCode, TaggedMp3Bytes("Harbour Wind", "Harbour Lights", "Harbour"));
+        const size_t nMark = ProgramLogMark();
+        Desktop().Click(ptRow.x, ptRow.y);
+        Desktop().Click(ptRow.x, ptRow.y);
+        EXPECT_TRUE(WaitForProgramLogAfter(nMark, "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                      m_service.Url(strStream)))
+            << "the track's sample stream did not play";
+        const auto aAsked = m_service.CallsOf("GetMediaLocation");
+        EXPECT_TRUE(std::any_of(aAsked.begin(), aAsked.end(), [](const auto& call) {
+            return call.strBody.find(">201</tns:mnetTrackId>") != std::string::npos &&
+                   call.strBody.find(">SampleStream</tns:rights>") != std::string::npos;
+        })) << "the service was not asked for the track's sample stream";
+        EXPECT_TRUE(WaitUntil([&] { return m_service.WasRequested(strStream); }))
+            << "the player did not fetch the stream";
+    }
+
     // The artist's page offers "Play this artist": the artist's top track is the bought one,
     // which plays from its file.
     void PlayArtistFromItsPage()
@@ -490,6 +518,7 @@ TEST_F(DesktopMusicStoreTest,
     size_t nRowMark = ProgramLogMark();
     Desktop().Click(rcView.left + 60, ptFound.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nRowMark, "Status: Harbour Wind")) << "the first row is not the service's";
+    ASSERT_NO_FATAL_FAILURE(PlaySampleOfRow(POINT{rcView.left + 60, ptFound.y}));
 
     // Away from the store the box searches the library again, and the service hears nothing.
     Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicAudioRow + kTreeRowHeight / 2);

@@ -5,6 +5,7 @@
 // so tests can check what was sent and in which order. Thread: the server answers on its own threads; everything here
 // is behind one lock.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -70,6 +71,13 @@ public:
     void AddMedia(const std::string& strTrack, const std::string& strAssetCode, const std::string& strBytes)
     {
         m_server.SetAnswer("/media/" + strTrack + "/" + strAssetCode, strBytes, "Content-Type: audio/mpeg\r\n");
+    }
+    // Whether any request so far asked for the path.
+    bool WasRequested(const std::string& strPath)
+    {
+        const std::vector<CHttpTestServer::SRequest> aRequests = m_server.GetRequests();
+        return std::any_of(aRequests.begin(), aRequests.end(),
+                           [&](const CHttpTestServer::SRequest& request) { return request.strPath == strPath; });
     }
     // Answers the method, by its name, with a given body inside the envelope's body.
     void SetAnswer(const std::string& strAction, const std::string& strBodyContent)

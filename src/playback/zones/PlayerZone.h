@@ -17,6 +17,7 @@
 #include "platform/base/WinTypes.h"
 #include "playback/zones/NowPlayingSharedMemory.h"
 #include "playback/zones/NowPlayingState.h"
+#include "playback/zones/PlaybackErrorHandlerThread.h"
 #include "system/files/FileName.h"
 #include "system/modules/IPlaybackEngine.h"
 
@@ -198,6 +199,12 @@ private:
     bool GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFileName& fileName, CWString& strOptions,
                                 CWString& strFileType, bool& bContinue, bool& bSkip);
     bool CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileName, bool& bContinue);
+    // A store's track without a local file (no path, an address or a television name): its
+    // store gives the stream to play.
+    static bool IsStoreStreamEntry(CMediaFile* pRecord, const CFileName& fileName);
+    // Puts the store's stream address, "FileType" and "MediaType" on the file name and the media
+    // type into the record; false when the store has no stream.
+    static bool GetStoreStream(CMediaFile* pRecord, CFileName& fileName, CWString& strFileType);
     void StoreTrackItems(CMediaFile* pRecord, CFileName& fileName);
     void UpdateStatistics();
     void UpdateUsageFromNowPlaying();
@@ -242,6 +249,8 @@ private:
     int m_nPendingSeek = -1;
     int m_bPlaybackError = 0;
     CWString m_strPlaybackError;
+    // The licence request after a store track's licence error, kept until the zone moves on.
+    CPlaybackErrorHandlerPtr m_spErrorThread;
     CNowPlayingState m_NowPlaying;
     CSharedMemory m_sharedMemory;
     DWORD m_dwVolumeChangeTick = 0;

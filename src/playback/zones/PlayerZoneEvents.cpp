@@ -94,8 +94,20 @@ void CPlayerZone::VXPlaybackEngine_PlaybackError(VXPlaybackEngine* pEngine, int 
 int CPlayerZone::HandlePlaybackError(bool bCanPlayNext)
 {
     CLogScope scope(eLogPlayback, u"CPlayerZone::HandlePlaybackError");
-    if (m_bPlaybackError && m_strPlaybackError == kLicenceErrorText)
+    if (m_bPlaybackError && m_strPlaybackError == kLicenceErrorText) {
+        CMediaFile* pRecord = GetNowPlayingFile(false);
+        if (!pRecord || !m_spErrorThread || m_spErrorThread->GetRecord() != pRecord) {
+            scope.Log(u"starting thread");
+            m_NowPlaying.SetStatusText(Translate(u"Acquiring license..."));
+            const SPlayerZoneServices& services = GetPlayerZoneServices();
+            m_spErrorThread = CPlaybackErrorHandlerThread::StartFor(
+                pRecord, services.fnAcquireStoreLicence,
+                [fnPost = services.fnPostCommand](int nCode, intptr_t nParam) { (void)fnPost(nCode, nParam); });
+            return 1;
+        }
+        // The licence came, and the same file failed again.
         scope.Log(u"same file again, proceed to next...");
+    }
     ResetErrorThread();
     if (bCanPlayNext) {
         PostZoneCommand(10003, 1);

@@ -9,6 +9,7 @@
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
@@ -25,6 +26,7 @@ constexpr int kLongUrlLength = 250;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
+constexpr char16_t kStoreNameField[] = u"Store Field: Store Name";
 
 // The drive of a CD track file "<drive>/TrackNN.cda".
 CWString CdDriveOfTrackFile(const CWString& strPath)
@@ -187,14 +189,23 @@ bool CPlayerZone::GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFil
                                          CWString& strFileType, bool& bContinue, bool& bSkip)
 {
     (void)strOptions;
-    (void)bContinue;
-    (void)bSkip;
     if (!pRecord)
         return false;
     if (nIndex < 0)
         return true;
     m_bNextDisabled = 0;
     m_bPreviousDisabled = 0;
+    // A file the download queue is still bringing plays nothing yet (not even its store's stream).
+    if (!GetPlayerZoneServices().fnIsFilePlayable(pRecord->GetKey())) {
+        fileName = CFileName();
+        return true;
+    }
+    const bool bFromStore = IsStoreStreamEntry(pRecord, fileName);
+    if (bFromStore && !GetStoreStream(pRecord, fileName, strFileType)) {
+        bSkip = true;
+        bContinue = false;
+        return true;
+    }
     CPropertyObject& properties = *pRecord;
     // An entry that stands for several actual files (a stream list) plays the one in use.
     const CWString strPath = fileName.GetPath();
@@ -213,11 +224,37 @@ bool CPlayerZone::GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFil
         }
     }
     const CWString strActualPath = fileName.GetPath();
-    if (strActualPath.Find(u"://") >= 0 && strActualPath.GetLength() > kLongUrlLength) {
+    if (!bFromStore && strActualPath.Find(u"://") >= 0 && strActualPath.GetLength() > kLongUrlLength) {
         const CWString strResolved = GetPlayerZoneServices().fnResolveLongUrl(strActualPath);
         if (strResolved.IsNotEmpty())
             fileName.SetPath(strResolved);
     }
+    return true;
+}
+
+bool CPlayerZone::IsStoreStreamEntry(CMediaFile* pRecord, const CFileName& fileName)
+{
+    const CWString strPath = fileName.GetPath();
+    const bool bNoLocalFile = strPath.IsEmpty() || strPath.Find(u"://") >= 0 || IsTVFileName(strPath);
+    return bNoLocalFile && pRecord->GetString(kStoreNameField).IsNotEmpty();
+}
+
+bool CPlayerZone::GetStoreStream(CMediaFile* pRecord, CFileName& fileName, CWString& strFileType)
+{
+    CLogScope scope(eLogPlayback, u"CPlayerZone::GetStoreStream");
+    CWString strAddress;
+    CWString strMediaType;
+    if (!GetPlayerZoneServices().fnGetStoreStream(pRecord, strAddress, strFileType, strMediaType) ||
+        strAddress.IsEmpty()) {
+        scope.Log(u"The store has no stream of '%s'", pRecord->GetString(u"Name"));
+        return false;
+    }
+    fileName.SetPath(strAddress);
+    fileName.SetItem(u"FileType", strFileType);
+    fileName.SetItem(u"MediaType", strMediaType);
+    // A store that names no media type leaves the record's own.
+    if (strMediaType.IsNotEmpty())
+        (void)pRecord->SetString(u"Media Type", strMediaType, false);
     return true;
 }
 

@@ -41,7 +41,7 @@ void CPlayerZone::ApplyDatabaseChanges()
 
 void CPlayerZone::ResetErrorThread()
 {
-    // A licence fetch for protected store content is the store's; no thread runs here yet.
+    m_spErrorThread.reset();
 }
 
 bool CPlayerZone::StepStreamEntry(bool bPrevious, bool bGuarded)

@@ -50,6 +50,9 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnResolveLongUrl = [](const CWString& strUrl) {
         return ResolveLongUrl(strUrl, GetProductString(kLongUrlServiceProductString));
     };
+    services.fnGetStoreStream = [](CMediaFile*, CWString&, CWString&, CWString&) { return false; };
+    services.fnAcquireStoreLicence = [](CMediaFile*) { return false; };
+    services.fnIsFilePlayable = [](int) { return true; };
     services.fnWriteSharedMemory = [](CPlayerZone* pZone, bool bFull, bool bProcessWide) {
         WriteSharedMemory(pZone->GetNowPlaying(), bFull, pZone->GetSharedMemory());
         CHVPlayerCore* pCore = bProcessWide ? GetPlayerCore() : nullptr;
@@ -118,6 +121,9 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnStartUsage, services.fnStartUsage);
     KeepZoneServiceDefault(merged.fnFinishUsage, services.fnFinishUsage);
     KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
+    KeepZoneServiceDefault(merged.fnGetStoreStream, services.fnGetStoreStream);
+    KeepZoneServiceDefault(merged.fnAcquireStoreLicence, services.fnAcquireStoreLicence);
+    KeepZoneServiceDefault(merged.fnIsFilePlayable, services.fnIsFilePlayable);
     KeepZoneServiceDefault(merged.fnWriteSharedMemory, services.fnWriteSharedMemory);
     KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);
     KeepZoneServiceDefault(merged.fnAskQuestion, services.fnAskQuestion);

@@ -64,6 +64,17 @@ struct SPlayerZoneServices {
     // A long address shortened by the resolver service; empty keeps the address. Default: the
     // service named by the product's string 25.
     std::function<CWString(const CWString& strUrl)> fnResolveLongUrl;
+    // The stream of a store's track that has no local file: the store that sold the record gives
+    // its address, file type and media type; false when it cannot. Default: none (false).
+    std::function<bool(CMediaFile* pRecord, CWString& strAddress, CWString& strFileType, CWString& strMediaType)>
+        fnGetStoreStream;
+    // Whether the record may play: false while the download queue brings its file and has not
+    // finished it. Default: true.
+    std::function<bool(int nFileKey)> fnIsFilePlayable;
+    // The licence of a store's track that failed for it, from the store that sold it: true when
+    // it was stored. Called on the zone's licence thread (a copy made on the UI thread). Default:
+    // false.
+    std::function<bool(CMediaFile* pRecord)> fnAcquireStoreLicence;
     // The zone's and the process-wide now-playing shared blocks. Default: the blocks of the zone
     // and of the player core.
     std::function<void(CPlayerZone* pZone, bool bFull, bool bProcessWide)> fnWriteSharedMemory;

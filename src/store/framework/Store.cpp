@@ -139,6 +139,18 @@ void VXStore::CreateStorePlaylists()
     }
 }
 
+void VXStore::GetLibraryFiles(CMediaInfoArray& aFiles)
+{
+    HVDB* pLibrary = GetLibrary();
+    if (!pLibrary || aFiles.GetDatabase() == pLibrary)
+        return;
+    CMediaInfoArray library(pLibrary);
+    FindOrCopyInLibrary(aFiles, library);
+    if (library.GetCount() == aFiles.GetCount())
+        library.SetCurrent(aFiles.GetCurrent());
+    aFiles = library;
+}
+
 void VXStore::OnStoreEvent(int, intptr_t, intptr_t, intptr_t, const CWString&, const CWString&)
 {
     // Event 7 clears the navigator's pages; the base keeps no pages of its own yet.

@@ -128,6 +128,12 @@ public:
     virtual int ShowSignUp() { return 1; }
     virtual void GetSearchFields(CWStringArray& astrNames, CWStringArray& astrDisplayNames);
     virtual int PrepFileForPlayback(CMediaFile* /*pFile*/) { return 0; }
+    // The files to play from a list of the store's catalog, as records of the library that the
+    // player's lists hold (FindOrCopyInLibrary); the current entry stays current.
+    void GetLibraryFiles(CMediaInfoArray& aFiles);
+    // Appends the library's record of each catalog file: a track the library has (bought) is its
+    // own file, any other a temporary record that the store streams. Base: none.
+    virtual void FindOrCopyInLibrary(const CMediaInfoArray& /*aFiles*/, CMediaInfoArray& /*aLibraryFiles*/) {}
     virtual void GetFlavorText(CWString& strOut) { strOut.Empty(); }
     // One step of the catalog's delta updates towards the latest version, from the base address.
     virtual int UpdateStoreData(int /*nLatest*/, const CWString& /*strBase*/) { return 0; }

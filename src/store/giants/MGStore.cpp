@@ -70,7 +70,8 @@ constexpr const char16_t* kMGLibraryFields[] = {u"Name",
                                                 kStoreFieldAlbumId,
                                                 kStoreFieldArtistId,
                                                 kStoreFieldStoreName,
-                                                kStoreFieldAvailableAssets};
+                                                kStoreFieldAvailableAssets,
+                                                c_szMGPreviewUrlField};
 
 const char16_t* MGTemplateName(const VXStoreLink& link)
 {
@@ -391,6 +392,11 @@ void MGStore::CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLib
         (void)pRecord->SetString(kStoreFieldStoreName, c_szMGStoreName, false);
         aLibraryFiles.Append(pRecord->GetKey());
     }
+}
+
+void MGStore::FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles)
+{
+    CopyToLibrary(aFiles, aLibraryFiles);
 }
 
 int MGStore::QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, int, int)

@@ -88,6 +88,8 @@ public:
     CWString GetImageURL(CWString& strOut, int nKind, const CWString& strId) override;
     int QueueDownloads(CMediaInfoArray& aFiles, const VXStoreAsset& asset, int nWord1, int nWord2) override;
     bool GetFileType(CMediaFile* pFile, CWString& strStream, CWString& strFileType, CWString& strMediaKind) override;
+    // Every catalog file becomes a temporary library record (the store keeps no owned copies).
+    void FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles) override;
     int OnBeforeNavigate(const CWString&, const CWString&, CWString&) override { return 0; }
     bool HasStoreDatabase() override { return true; }
     CWString GetServiceAddress() const override { return m_config.strServiceRoot; }

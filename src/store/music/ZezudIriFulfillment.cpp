@@ -82,11 +82,17 @@ CWString VXZezudIriSoap::GetAssetDownloadURL(MNRecordKey nRecord, const CWString
 CWString VXZezudIriSoap::GetStreamURL(MNRecordKey nRecord, bool bAcquireLicense, const CWString& strAssetCode,
                                       const CWString& strRights, bool* pLicensed)
 {
+    const CWString strMnetId = m_pRecords && nRecord ? m_pRecords->GetField(nRecord, GetTrackIdFieldName())
+                                                     : CWString();
+    return GetTrackStreamURL(strMnetId, bAcquireLicense, strAssetCode, strRights, pLicensed);
+}
+
+CWString VXZezudIriSoap::GetTrackStreamURL(const CWString& strMnetId, bool bAcquireLicense,
+                                           const CWString& strAssetCode, const CWString& strRights, bool* pLicensed)
+{
     CLogScope scope(eLogStore, u"VXZezudIriSoap::GetStreamURL");
     if (pLicensed)
         *pLicensed = false;
-    const CWString strMnetId = m_pRecords && nRecord ? m_pRecords->GetField(nRecord, GetTrackIdFieldName())
-                                                     : CWString();
     CWString strKeyId;
     const CWString strUrl = GetMediaLocation(strMnetId, strKeyId, strAssetCode, strRights);
     const bool bStreamCode = strAssetCode == c_pszMNAudioStreamCode || strAssetCode == c_pszMNVideoStreamCode;

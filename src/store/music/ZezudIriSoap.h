@@ -178,6 +178,9 @@ public:
     // stored.
     virtual CWString GetStreamURL(MNRecordKey nRecord, bool bAcquireLicense, const CWString& strAssetCode,
                                   const CWString& strRights, bool* pLicensed);
+    // The same for the track of a catalog id (a library record's).
+    CWString GetTrackStreamURL(const CWString& strMnetId, bool bAcquireLicense, const CWString& strAssetCode,
+                               const CWString& strRights, bool* pLicensed);
     // A licence only for a record that is a local file.
     virtual CWString GetLeafLicense(MNRecordKey nRecord, const CWString& strRights);
     CWString GetLeafLicenseByKey(const CWString& strKeyId, const CWString& strRights);

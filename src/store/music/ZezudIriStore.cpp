@@ -668,9 +668,8 @@ int VXZezudIriStore::PrepFileForPlayback(CMediaFile* pFile)
         return 0;
     }
     bool bLicensed = false;
-    CWString strKeyId;
-    (void)m_soap.GetMediaLocation(pFile->GetString(kStoreFieldTrackId), strKeyId, kSubscriptionStreamCode,
-                                  u"SubscriptionStream");
+    (void)m_soap.GetTrackStreamURL(pFile->GetString(kStoreFieldTrackId), true, kSubscriptionStreamCode,
+                                   u"SubscriptionStream", &bLicensed);
     scope.Log(u"GetStreamURL returned bLicenseAcquired=%d", bLicensed ? 1 : 0);
     return bLicensed ? 1 : 0;
 }

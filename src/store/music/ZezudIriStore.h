@@ -114,7 +114,7 @@ private:
     // The catalog records of the list as new library records.
     void CopyToLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles);
     // As CopyToLibrary, but a track the library already has (bought, say) is its own record.
-    void FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles);
+    void FindOrCopyInLibrary(const CMediaInfoArray& aFiles, CMediaInfoArray& aLibraryFiles) override;
     int RunCatalogQuery(VXStoreQuery& query, CMediaInfoArray& aResults);
     void AppendRecords(const MNRecordList& records, CMediaInfoArray& aResults);
 

@@ -445,6 +445,12 @@ int VXStoreListCtrl::CollectFiles(CMediaInfoArray& files, int nMode, std::vector
     return nResult;
 }
 
+void VXStoreListCtrl::PrepareFilesToOpen(CMediaInfoArray& files)
+{
+    if (VXStore* pStore = m_pNavigator ? m_pNavigator->GetStore() : nullptr)
+        pStore->GetLibraryFiles(files);
+}
+
 LRESULT VXStoreListCtrl::OnHeaderRightClick(NMHDR* pNotify)
 {
     return m_bHeaderMenuSuppressed ? 1 : CZNFileListCtrl::OnHeaderRightClick(pNotify);

@@ -62,6 +62,8 @@ public:
     int OnEmptyListDoubleClick() override;
     int OnCommand(int nCommand, LPARAM nArgument) override;
     int CollectFiles(CMediaInfoArray& files, int nMode, std::vector<int>* pRowIndexes, bool bExpand) override;
+    // The catalog's tracks play as the library's records of them (the store's).
+    void PrepareFilesToOpen(CMediaInfoArray& files) override;
     // The catalog record whose buy menu was opened last (its searches come back by key).
     int GetBuyMenuKey() const { return m_nBuyMenuKey; }
     void SetHeaderMenuSuppressed(bool bSuppressed) { m_bHeaderMenuSuppressed = bSuppressed; }

@@ -58,6 +58,7 @@ public:
     {
         CFileNameProbe probe(strPackedFileName);
         m_aPlayed.push_back(probe.m_strPath);
+        m_aPackedNames.push_back(strPackedFileName);
         if (!m_bAccept)
             return 0;
         m_nState = eEnginePlaying;
@@ -81,6 +82,7 @@ public:
 
     // What the zone asked.
     std::vector<CWString> m_aPlayed;
+    std::vector<CWString> m_aPackedNames;
     std::vector<std::pair<int, CWString>> m_aSetInfo;
     std::map<int, CWString> m_mapInfo;
     std::map<int, double> m_mapFloats;

@@ -145,6 +145,14 @@ TEST_F(MGStoreTest, AKeywordSearchMapsEachTrackWithAnAssetOnlyAboveFourTenthsOfA
     ASSERT_TRUE(m_spStore->GetFileType(pFree, strStream, strFileType, strMediaKind)) << "the preview plays";
     EXPECT_EQ(strStream, CWString(u"https://preview.example/101"));
     EXPECT_EQ(strFileType, CWString(u"wma"));
+    // Played from the store list, the track is the library's record of it, which keeps the preview.
+    CMediaInfoArray played(results);
+    m_spStore->GetLibraryFiles(played);
+    ASSERT_EQ(played.GetDatabase(), m_spStore->GetLibrary());
+    ASSERT_EQ(played.GetCount(), 3);
+    strStream.Empty();
+    ASSERT_TRUE(m_spStore->GetFileType(played.GetFileAt(0), strStream, strFileType, strMediaKind));
+    EXPECT_EQ(strStream, CWString(u"https://preview.example/101"));
 
     const VXStoreAssetList cent(results.GetFileAt(1)->GetString(kStoreFieldAvailableAssets));
     ASSERT_EQ(cent.GetCount(), 1);

@@ -14,6 +14,7 @@
 
 #include "core/DateTime.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -25,11 +26,15 @@
 #include "store/framework/StoreFields.h"
 #include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriStore.h"
+#include "store/pages/StoreNavigator.h"
+#include "store/views/StoreListCtrl.h"
+#include "support/FakeMNDrm.h"
 #include "support/FakeZezudIriService.h"
 #include "support/HalvoraTest.h"
 #include "system/files/TextFile.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 
 namespace {
 
@@ -137,6 +142,145 @@ TEST_F(ZezudIriStoreTest, AQueryIntoALibraryListGivesLibraryRecordsAndTheOwnedTr
     EXPECT_EQ(tracks.GetFileAt(0)->GetString(u"Name"), CWString(u"Track 101"));
     EXPECT_EQ(tracks.GetFileAt(0)->GetString(kStoreFieldArtistId), CWString(u"77"));
     EXPECT_EQ(tracks.GetFileAt(1), pOwned) << "the bought track is not the library's own record";
+}
+
+// The store list plays its catalog's tracks as the library's records of them; the zone asks the
+// store for the stream of one without a file, which the service says where to fetch.
+TEST_F(ZezudIriStoreTest, CatalogTracksPlayAsLibraryRecordsAndAnUnboughtOneStreamsItsSample)
+{
+    std::string strItems;
+    for (const char* pszId : {"201", "202", "102"}) {
+        const bool bSample = std::string(pszId) == "201";
+        strItems += std::string("<item><mnetId>") + pszId + "</mnetId><title>Track " + pszId + "</title>" +
+                    (bSample ? "<assets><item><assetCode>WMA_STREAM_ENC_128_32_20kb_110</assetCode><indicators>"
+                               "<hasSampleStream>true</hasSampleStream></indicators></item></assets>"
+                             : "") +
+                    "</item>";
+    }
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
+                                            "</tracks></out></SearchTracksResponse>");
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    CMediaFile* pOwned = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    (void)pOwned->SetString(kStoreFieldTrackId, u"102", false);
+    (void)pOwned->SetString(kStoreFieldStoreName, u"Calvent Halvora", false);
+    (void)pOwned->SetString(u"Filename", u"/music/Track 102.mp3", false);
+    VXStoreQuery query;
+    query.type = 1;
+    query.text = u"track";
+    CMediaInfoArray files(m_pCatalog);
+    (void)m_spStore->RunQuery(query, files);
+    ASSERT_EQ(files.GetCount(), 3);
+    files.SetCurrent(1);
+
+    m_spStore->GetLibraryFiles(files);
+    ASSERT_EQ(files.GetDatabase(), pLibrary);
+    ASSERT_EQ(files.GetCount(), 3);
+    EXPECT_EQ(files.GetCurrent(), 1) << "the track asked for is no longer the one to start";
+    CMediaFile* pSample = files.GetFileAt(0);
+    ASSERT_NE(pSample, nullptr);
+    EXPECT_EQ(pSample->GetString(kStoreFieldStoreName), CWString(u"Calvent Halvora"));
+    EXPECT_EQ(pSample->GetString(u"Name"), CWString(u"Track 201"));
+    EXPECT_TRUE(pSample->GetString(u"Filename").IsEmpty());
+    EXPECT_EQ(files.GetFileAt(2), pOwned) << "the bought track does not play its file";
+
+    CWString strStream;
+    CWString strFileType;
+    CWString strMediaKind;
+    ASSERT_TRUE(m_spStore->GetFileType(pSample, strStream, strFileType, strMediaKind));
+    EXPECT_EQ(strStream, CWString::FromUtf8(m_service.Url("/media/201/WMA_STREAM_ENC_128_32_20kb_110")));
+    EXPECT_EQ(strFileType, CWString(u"wma"));
+    EXPECT_EQ(strMediaKind, CWString(u"Audio"));
+    const auto aAsked = m_service.CallsOf("GetMediaLocation");
+    ASSERT_EQ(aAsked.size(), 1U);
+    EXPECT_NE(aAsked[0].strBody.find(">SampleStream</tns:rights>"), std::string::npos) << aAsked[0].strBody;
+    // A track the service offers no stream of has none, and the service is not asked.
+    EXPECT_FALSE(m_spStore->GetFileType(files.GetFileAt(1), strStream, strFileType, strMediaKind));
+    EXPECT_TRUE(strStream.IsEmpty());
+    EXPECT_EQ(m_service.CallsOf("GetMediaLocation").size(), 1U);
+}
+
+// Store rows dragged out carry the library's records of their tracks, the keys a playlist's drop
+// reads in the library and a playlist keeps: the bought track its own file, another the
+// store's record of it.
+TEST_F(ZezudIriStoreTest, DraggedStoreRowsDropAsTheLibrarysRecordsOfTheirTracks)
+{
+    std::string strItems;
+    for (const char* pszId : {"201", "202", "102"})
+        strItems += std::string("<item><mnetId>") + pszId + "</mnetId><title>Track " + pszId + "</title></item>";
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>3</totalResults><tracks>" + strItems +
+                                            "</tracks></out></SearchTracksResponse>");
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    CMediaFile* pOwned = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+    (void)pOwned->SetString(kStoreFieldTrackId, u"102", false);
+    (void)pOwned->SetString(kStoreFieldStoreName, u"Calvent Halvora", false);
+    (void)pOwned->SetString(u"Name", u"Track 102", false);
+    (void)pOwned->SetString(u"Filename", u"/music/Track 102.mp3", false);
+    VXStoreQuery query;
+    query.type = 1;
+    query.text = u"track";
+    CMediaInfoArray found(m_pCatalog);
+    (void)m_spStore->RunQuery(query, found);
+    ASSERT_EQ(found.GetCount(), 3);
+
+    VXStoreNavigator navigator(m_spStore.get());
+    VXStoreListCtrl list(m_pCatalog, &navigator);
+    list.StartFileInsertion(true);
+    for (int i = 0; i < found.GetCount(); ++i)
+        ASSERT_GE(list.InsertFile(found.GetFileAt(i)), 0);
+    list.FinishFileInsertion(false, 0, nullptr, nullptr, 0);
+    list.SelectIndexes({0, 2}, false);
+    CMediaInfoArray dragged(m_pCatalog);
+    std::vector<int> anRows;
+    const CComPtr<IDataObject> spData = list.MakeDragData(dragged, anRows);
+    ASSERT_TRUE(spData);
+    SFileListTransfer transfer;
+    ASSERT_TRUE(ReadFileListData(spData.Get(), transfer));
+    EXPECT_EQ(transfer.m_nLibrary, reinterpret_cast<uintptr_t>(pLibrary));
+
+    // As a playlist's drop takes them, then read back from the playlist.
+    CMediaInfoArray keys(pLibrary);
+    for (const int nKey : transfer.m_anKeys)
+        keys.Append(nKey);
+    const int nPlaylist = pLibrary->GetPLDB()->CreatePlaylistByPath(u"Drops", PLAYLIST_KIND_PLAYLIST, 0, true, false,
+                                                                    {}, 0, false);
+    ASSERT_GT(nPlaylist, 0);
+    pLibrary->GetPLDB()->SetPlaylistFiles(nPlaylist, keys, false);
+    CMediaInfoArray dropped(pLibrary);
+    (void)pLibrary->GetPLDB()->GetPlaylistFiles(nPlaylist, dropped);
+    ASSERT_EQ(dropped.GetCount(), 2);
+    CMediaFile* pStreamed = dropped.GetFileAt(0);
+    ASSERT_NE(pStreamed, nullptr) << "the dropped key names no library record";
+    EXPECT_EQ(pStreamed->GetString(u"Name"), CWString(u"Track 201"));
+    EXPECT_EQ(pStreamed->GetString(kStoreFieldStoreName), CWString(u"Calvent Halvora"));
+    ASSERT_NE(dropped.GetFileAt(1), nullptr);
+    EXPECT_EQ(dropped.GetFileAt(1)->GetString(u"Filename"), CWString(u"/music/Track 102.mp3"));
+}
+
+// A track without a local file that failed for its licence gets the subscription stream's
+// licence stored; a local file is not checked.
+TEST_F(ZezudIriStoreTest, PreparingATrackWithoutAFileStoresItsStreamLicenceAndALocalFileIsNotChecked)
+{
+    CFakeMNDrmProvider drm;
+    HVDB* pLibrary = m_spStore->GetLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    CMediaFile* pStream = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedTemporary);
+    (void)pStream->SetString(kStoreFieldTrackId, u"201", false);
+    (void)pStream->SetString(kStoreFieldStoreName, u"Calvent Halvora", false);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(pStream), 1);
+    EXPECT_EQ(drm.State().astrLicenses, std::vector<std::string>{"LIC-K-201-SubscriptionStream"});
+    const auto aAsked = m_service.CallsOf("GetMediaLocation");
+    ASSERT_EQ(aAsked.size(), 1U);
+    EXPECT_EQ(CFakeZezudIriService::Element(aAsked[0].strBody, "tns:assetCode"), "WMA_STREAM_ENC_128_32_20kb_110");
+
+    drm.State().nStoreLicenseResult = static_cast<int>(0x8004C000);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(pStream), 0) << "a licence the helper refused";
+    m_service.ClearCalls();
+    (void)pStream->SetString(u"Filename", u"/music/Track 201.mp3", false);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(pStream), 0);
+    EXPECT_EQ(m_spStore->PrepFileForPlayback(nullptr), 0);
+    EXPECT_TRUE(m_service.Calls().empty());
 }
 
 TEST_F(ZezudIriStoreTest, TheServiceAddressesAreLookedUpBesideTheStartAndTheFirstQueryWaitsForThem)

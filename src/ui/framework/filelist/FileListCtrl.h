@@ -26,6 +26,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/Forward.h"
 #include "library/search/SortInfo.h"
+#include "platform/com/Unknown.h"
 #include "ui/framework/filelist/FileViewData.h"
 #include "ui/framework/filelist/ListOptions.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
@@ -273,6 +274,9 @@ public:
     virtual int PlayFilesNow();
     virtual int PlayFilesAdded();
     virtual int OpenFiles(bool bAll, int nAction);
+    // The files a play, open or drag hands on, made from the collected ones (a list over
+    // another database gives the records the player's library holds). Default: unchanged.
+    virtual void PrepareFilesToOpen(CMediaInfoArray& /*files*/) {}
     virtual int ShowMenuAt(POINT ptScreen);
     // Text about the row's stack, shown under its tooltip; a list of stacks says more.
     virtual CWString GetFileStackText(int /*nRow*/) { return {}; }
@@ -290,6 +294,9 @@ public:
     void RemoveSelectedRows();
     // Starts dragging the selected files (when the list allows it), then the item view's step.
     int BeginDrag(const VXItemList& items) override;
+    // The drag's data of the selected files as a play hands them on (PrepareFilesToOpen), left
+    // in files with their rows in anRows; null when none is selected.
+    CComPtr<IDataObject> MakeDragData(CMediaInfoArray& files, std::vector<int>& anRows);
     // The quick search of the find bar; 1.
     int SetQuickSearch(const CWString& strText, CWStringArray& aWords);
     int IsQuickSearchMatch(int nRow);

@@ -68,9 +68,7 @@ int CZNFileListCtrl::BeginDrag(const VXItemList& items)
     if (IsDragAllowed()) {
         CMediaInfoArray files(m_pLibrary);
         std::vector<int> anRows;
-        if (CollectFiles(files, kCollectSelected, &anRows, true) > 0) {
-            CComPtr<IDataObject> spData = MakeFileListData(DragTransferOf(GetHwnd(), m_pLibrary, files, 1),
-                                                           DragPathsOf(files));
+        if (CComPtr<IDataObject> spData = MakeDragData(files, anRows)) {
             if (IFileListTransfers* pTransfers = GetFileListTransfers()) {
                 pTransfers->DragFiles(*this, files, anRows, spData.Get());
             } else {
@@ -81,6 +79,17 @@ int CZNFileListCtrl::BeginDrag(const VXItemList& items)
         }
     }
     return VXViewListCtrl::BeginDrag(items);
+}
+
+CComPtr<IDataObject> CZNFileListCtrl::MakeDragData(CMediaInfoArray& files, std::vector<int>& anRows)
+{
+    if (CollectFiles(files, kCollectSelected, &anRows, true) <= 0)
+        return {};
+    PrepareFilesToOpen(files);
+    if (files.GetCount() <= 0)
+        return {};
+    // The keys are of the database the files now belong to, which a drop reads them in.
+    return MakeFileListData(DragTransferOf(GetHwnd(), files.GetDatabase(), files, 1), DragPathsOf(files));
 }
 
 // ---- Dropping

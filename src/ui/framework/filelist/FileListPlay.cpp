@@ -39,6 +39,7 @@ int CZNFileListCtrl::PlayCollected(int nInsertPosition)
     CPlayerZone* pZone = GetPlayerZone();
     if (!pZone)
         return 0;
+    PrepareFilesToOpen(files);
     CPlayRequest request(files, nInsertPosition);
     pZone->PlayFiles(request);
     return 1;
@@ -73,10 +74,12 @@ int CZNFileListCtrl::OpenFiles(bool bAll, int nAction)
                                 services.GetDoubleClickAction(*this));
     CMediaInfoArray files(m_pLibrary);
     const int nMode = OpenActionCollectMode(nAction, bAll);
-    if (nMode >= 0)
+    if (nMode >= 0) {
         CollectFiles(files, nMode, nullptr, true);
-    else if (bAll)
+        PrepareFilesToOpen(files);
+    } else if (bAll) {
         SelectAll(1);
+    }
     int nResult = 0;
     if (files.GetCount() > 0 || nAction == kOpenActionProperties) {
         if (OpenActionFollowsPlaying(nAction, IsCategorised() != 0))
