@@ -389,6 +389,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_spTheme->GetMenuList().OnFrame();
     m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
+    m_spTheme->GetButtonBar().OnFrame();
     PrepareBackground();
     m_engine.SetFrameCovered(BackgroundCoversFrame());
     if (m_engine.Render() && CopyEngineFrame(pPaint->hdc)) {
