@@ -129,7 +129,8 @@ TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsC
     EXPECT_TRUE(WaitForScreen("button",
                               [&](const SScreenImage& screen) {
                                   sizeButton = DesktopVideoBox(screen, IsDesktopVideoMagenta, 62, 100);
-                                  return sizeButton.cx >= 80 && sizeButton.cy >= 60 &&
+                                  // A caption's band alone is not half as high.
+                                  return sizeButton.cx >= 160 && sizeButton.cy >= 120 &&
                                          DesktopVideoBox(screen, IsDesktopVideoMagenta).cx == 0;
                               }))
         << "the video did not show in the playing-now button (" << sizeButton.cx << " x " << sizeButton.cy << ")";
