@@ -58,7 +58,11 @@ constexpr char16_t kButtonConfiguration[] = u"Button Configuration";
 
 int g_bControlsShown = 0;
 
-CPlayerZone* CurrentButtonZone();
+CPlayerZone* CurrentButtonZone()
+{
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    return pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+}
 
 bool CurrentZoneHasDiscEngine()
 {
@@ -90,12 +94,6 @@ void DrawCaption(HDC hdc, HFONT hFont, const CWString& strText, RECT rc, COLORRE
     (void)SelectObject(hdc, hOld);
 }
 
-CPlayerZone* CurrentButtonZone()
-{
-    const CHVPlayerCore* pPlayer = GetPlayerCore();
-    return pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
-}
-
 // The point of a mouse event's parameter (y * 65536 + x).
 POINT EventPoint(int nParam)
 {
@@ -106,9 +104,8 @@ POINT EventPoint(int nParam)
 
 // ---- One button
 
-CDivantaButtonObject::CDivantaButtonObject(CDivantaTheme* pTheme, CDivantaButtonBar* pBar, const CDivantaEntry* pEntry,
-                                           int bIsControl)
-    : m_pTheme(pTheme), m_pBar(pBar), m_bIsControl(bIsControl)
+CDivantaButtonObject::CDivantaButtonObject(CDivantaTheme* pTheme, const CDivantaEntry* pEntry, int bIsControl)
+    : m_pTheme(pTheme), m_bIsControl(bIsControl)
 {
     if (pEntry)
         CDivantaEntry::operator=(*pEntry);
@@ -289,7 +286,7 @@ void CDivantaButtonBar::AddLevelButtons()
 
 void CDivantaButtonBar::AddEntryButton(const CDivantaEntry& entry, int bIsControl)
 {
-    m_aspButtons.push_back(std::make_unique<CDivantaButtonObject>(GetOwner(), this, &entry, bIsControl));
+    m_aspButtons.push_back(std::make_unique<CDivantaButtonObject>(GetOwner(), &entry, bIsControl));
     m_aspButtons.back()->SetIndex(GetButtonCount() - 1);
 }
 

@@ -35,12 +35,10 @@ inline constexpr int kDivantaActionUnmarkAll = 19;
 inline constexpr int kDivantaActionToggleControls = 30;
 inline constexpr int kDivantaPlayerControlCount = 9;
 
-class CDivantaButtonBar;
-
 class CDivantaButtonObject final : public CDivantaScreenObject, public CDivantaEntry {
 public:
     // Copies the entry when one is given.
-    CDivantaButtonObject(CDivantaTheme* pTheme, CDivantaButtonBar* pBar, const CDivantaEntry* pEntry, int bIsControl);
+    CDivantaButtonObject(CDivantaTheme* pTheme, const CDivantaEntry* pEntry, int bIsControl);
 
     int GetKind() const override { return eDivantaObjectImageOnRequest; }
     // The caption's band and margins; the playing-now button adds a 16:9 room of the view's
@@ -61,7 +59,6 @@ private:
     VXRect PreviewRect(bool bVisible) const;
 
     CDivantaTheme* m_pTheme;
-    CDivantaButtonBar* m_pBar;
     int m_bIsControl;
     VXRect m_rc;
     VXRect m_rcVideo;
