@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
 #include "support/MediaTestVideo.h"
 #include "support/ProgramProcess.h"
 #include "system/settings/SettingsKey.h"
@@ -90,9 +91,22 @@ TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsC
     CloseSettingsRegistry();
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     ASSERT_TRUE(WaitForScreen("home", DesktopVideoLit)) << "the interface did not show its root entries";
-    // Video opens by genre: the one "Unassigned" holds the file.
-    for (const char* pszKey : {"Down", "Down", "Return", "Return"})
+    // Video opens by genre with the focus in its views; Up passes the player controls into the
+    // genres, where the one "Unassigned" holds the file.
+    const size_t nOpen = ProgramLogMark();
+    for (const char* pszKey : {"Down", "Down", "Return"})
         Desktop().PressKey(pszKey);
+    ASSERT_TRUE(WaitForProgramLogAfter(nOpen, "View 'Library\\Video\\")) << "Enter on Video did not open its genres";
+    ASSERT_TRUE(WaitForScreen("views-focused", DivantaViewRollerHasFocus))
+        << "the video level did not open with the focus in the view roller";
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("controls", DivantaPlayerControlHasFocus))
+        << "Up from the view roller did not reach the player controls";
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("genres", [](const SScreenImage& screen) {
+        return DivantaMenuEntryLit(screen) && !DivantaPlayerControlHasFocus(screen);
+    })) << "Up from the player controls did not reach the genres";
+    Desktop().PressKey("Return");
     // The file's slab stands in the details at first: its picture, or its dark grey while it has none.
     ASSERT_TRUE(WaitForScreen("file", [](const SScreenImage& screen) {
         return DesktopVideoBox(screen, IsDesktopVideoGreen).cx >= 60 ||

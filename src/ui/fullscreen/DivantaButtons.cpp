@@ -453,6 +453,13 @@ int CDivantaButtonBar::HandleAction(int nAction, int nParam)
     }
 }
 
+POINT CDivantaButtonBar::GetLeavingPoint(int dx, int dy) const
+{
+    if (m_nSelected < 0 || m_nSelected >= GetButtonCount() || GetButtonRect(m_nSelected).IsRectEmpty())
+        return CDivantaScreen::GetLeavingPoint(dx, dy);
+    return DivantaPointPast(GetButtonRect(m_nSelected), dx, dy);
+}
+
 void CDivantaButtonBar::OnFrame()
 {
     if (!m_aspButtons.empty() && ZoneShowsVideo() != m_bLaidOutWithVideo)
@@ -581,6 +588,12 @@ int CDivantaPlayerControls::HandleAction(int nAction, int nParam)
     default:
         return 0;
     }
+}
+
+POINT CDivantaPlayerControls::GetLeavingPoint(int dx, int dy) const
+{
+    const VXRect& rcButton = m_arcButtons[size_t(m_nSelected)];
+    return rcButton.IsRectEmpty() ? CDivantaScreen::GetLeavingPoint(dx, dy) : DivantaPointPast(rcButton, dx, dy);
 }
 
 void CDivantaPlayerControls::Draw(HDC hdc)

@@ -79,6 +79,8 @@ public:
     // while they are shown; bReapply lays the column out again.
     void UpdateControls(int bRemoveOld, int bReapply);
     int HandleAction(int nAction, int nParam) override;
+    // Past the focused button's edge, as a list's arrow leaves it.
+    POINT GetLeavingPoint(int dx, int dy) const override;
     // Each frame: the buttons hear whether they are shown; the column is laid out again when
     // the zone starts or stops showing video.
     void OnFrame();
@@ -127,6 +129,8 @@ public:
     // Lays the nine buttons out along the bottom of the rectangle, the caption above them.
     int Update(const VXRect& rc);
     int HandleAction(int nAction, int nParam) override;
+    // Past the focused button's edge, as a list's arrow leaves it.
+    POINT GetLeavingPoint(int dx, int dy) const override;
     void Draw(HDC hdc);
     int GetSelectedIndex() const { return m_nSelected; }
     int SetSelection(int nIndex);

@@ -39,6 +39,9 @@ public:
     void SetClickable(int bClickable) { m_bClickable = bClickable; }
     // An action code of the interface; 0 when not handled.
     virtual int HandleAction(int /*nAction*/, int /*nParam*/) { return 0; }
+    // Where the search for the next screen starts when an arrow (dx, dy) leaves this one;
+    // (-1, -1) for the centre of its rectangle.
+    virtual POINT GetLeavingPoint(int /*dx*/, int /*dy*/) const { return POINT{-1, -1}; }
 
 protected:
     virtual int OnActiveChanged() { return 1; }
@@ -55,6 +58,10 @@ private:
     int m_bClickable = 1;
     int m_bChanged = 0;
 };
+
+// The first point past the edge of a focused part in the direction (dx, dy), level with its
+// centre: where an arrow that leaves a list of such parts starts looking for the next screen.
+POINT DivantaPointPast(const VXRect& rcPart, int dx, int dy);
 
 class CDivantaScreenStack {
 public:

@@ -618,7 +618,9 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
     static constexpr POINT kDirections[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     if (nAction >= 1 && nAction <= 4) {
         const POINT direction = kDirections[nAction - 1];
-        return screens.ActivateInDirection(direction.x, direction.y, POINT{-1, -1});
+        const CDivantaScreen* pActive = screens.GetActive();
+        return screens.ActivateInDirection(
+            direction.x, direction.y, pActive ? pActive->GetLeavingPoint(direction.x, direction.y) : POINT{-1, -1});
     }
     return 0;
 }
