@@ -141,6 +141,19 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     // The first artist's tile, drawn plain while the view roller has the focus.
     EXPECT_TRUE(WaitForScreen("artists", [](const SScreenImage& screen) { return MenuRows(screen, false) == 1; }))
         << "the level does not show the artists";
+
+    // Up twice into the artists, and Left off the first one opens the view roller again.
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("artist-controls", DivantaPlayerControlHasFocus))
+        << "Up from the view roller did not reach the player controls";
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("artists-focused", [](const SScreenImage& screen) {
+        return MenuRows(screen, true) == 1;
+    })) << "Up from the player controls did not reach the artists";
+    Desktop().PressKey("Left");
+    EXPECT_TRUE(WaitForScreen("views-again", [](const SScreenImage& screen) {
+        return DivantaViewRollerHasFocus(screen) && MenuRows(screen, true) == 0 && MenuRows(screen, false) == 1;
+    })) << "Left off the first artist did not open the view roller";
 }
 
 } // namespace
