@@ -162,10 +162,11 @@ TEST_F(DivantaItemRollersTest, ALibraryRootLevelOpensOnItsViewsAndUpLeavesTheStr
         EXPECT_EQ(&above, stack.GetActive()) << pFrom->GetCurrentCaption().ToUtf8();
     }
 
-    Open(LevelPath({u"Library", u"Audio", u"First"}), LevelPath({u"Library", u"Audio", u"Album", u"First"}));
-    ASSERT_EQ(1, navigation.PlaceIn(VXRect(0, 600, 1600, 700), 1, 1, 1));
-    ASSERT_EQ(1, m_theme.ShowMainScreen());
-    EXPECT_EQ(&m_theme.GetMenuList(), stack.GetActive()) << "a level below the root opens on its list";
+    // An album opened from the list is a level below the root: it opens on its list.
+    ASSERT_EQ((std::vector<std::string>{"First", "Second"}), EntryNames(m_theme.GetMenuList()));
+    (void)m_theme.GetMenuList().ActivateEntry(0);
+    EXPECT_EQ("Library\\Audio\\First", GetDivantaCurrentItem().GetPath().Join(u"\\").ToUtf8());
+    EXPECT_EQ(&m_theme.GetMenuList(), stack.GetActive());
 }
 
 } // namespace
