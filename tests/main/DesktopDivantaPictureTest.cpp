@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 
@@ -91,10 +92,20 @@ TEST_F(DesktopDivantaPictureTest, AFileLevelShowsTheHighlightedSongsCoverAndTheN
     // Home's entries are tiles, the first one selected.
     ASSERT_TRUE(WaitForScreen("home", [](const SScreenImage& screen) { return ListRows(screen, true) == 1; }))
         << "Theater View did not show its root entries";
+    const size_t nMark = ProgramLogMark();
     Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 1 entries"))
+        << "Enter on Audio did not open the albums";
+    // The level opens on its views; Up passes the player controls into the one album.
+    ASSERT_TRUE(WaitForScreen("views-focused", DivantaViewRollerHasFocus))
+        << "the albums' level did not open with the focus in the view roller";
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("controls", DivantaPlayerControlHasFocus))
+        << "Up from the view roller did not reach the player controls";
+    Desktop().PressKey("Up");
     ASSERT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
-        return ListRows(screen, true) == 1 && ListRows(screen, false) == 0;
-    })) << "Enter on Audio did not open the one album";
+        return ListRows(screen, true) == 1 && ListRows(screen, false) == 0 && !DivantaPlayerControlHasFocus(screen);
+    })) << "Up from the player controls did not reach the one album";
     Desktop().PressKey("Return");
 
     // The first song's green cover stands right of the rows, large, and nothing magenta.

@@ -146,17 +146,20 @@ TEST_F(DesktopDivantaTelevisionTest, TheGuidesListsAreChosenInTheRollerAndAProgr
         ASSERT_TRUE(WaitForProgramLogAfter(nMark, step.pszShown)) << step.pszShown;
     }
 
-    // Up past the player controls into the highlighted programme's file menu; its Back gives
-    // the list the focus.
-    Desktop().PressKey("Up");
-    Desktop().PressKey("Up");
-    ASSERT_TRUE(WaitForScreen("file-menu", ShowsTelevisionFileMenu)) << "Up did not reach the programme's file menu";
-    Desktop().PressKey("Left");
-    Desktop().PressKey("Return");
+    // Up past the player controls (their first one, Back, stands below the list) into the
+    // programmes; Enter opens the highlighted one's file menu, whose Back gives the list the
+    // focus again.
     const auto ListHasFocus = [](const SScreenImage& screen) {
         return TelevisionRows(screen, true) == 1 && TelevisionRows(screen, false) == 1 &&
                !ShowsTelevisionFileMenu(screen);
     };
+    Desktop().PressKey("Up");
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("programmes", ListHasFocus)) << "Up did not reach the programmes";
+    Desktop().PressKey("Return");
+    ASSERT_TRUE(WaitForScreen("file-menu", ShowsTelevisionFileMenu)) << "Enter did not open the programme's file menu";
+    Desktop().PressKey("Left");
+    Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForScreen("list", ListHasFocus)) << "Back in the file menu did not give the list the focus";
 
     // The film comes later: its menu is "Back", then "Record", which Enter chooses.

@@ -1,12 +1,14 @@
 // The playing video in the file details as a user meets it: in Theater View the video level's
 // file shows its picture beside the rows; played with Space, the picture gives way to the
-// moving video, whose colours the screen shows in its place as they change.
+// moving video, whose colours the screen shows in its place as they change. One level up,
+// where no details stand, the video plays on in the playing-now button.
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
 #include "support/MediaTestVideo.h"
 #include "support/ProgramProcess.h"
 #include "system/settings/SettingsKey.h"
@@ -38,12 +40,13 @@ bool IsDesktopVideoSlab(uint32_t nPixel)
     return std::abs(r - 0x40) < 8 && std::abs(g - 0x40) < 8 && std::abs(b - 0x40) < 8;
 }
 
-// The box of the colour's pixels in the details' part of the screen, right of the rows.
-SIZE DesktopVideoBox(const SScreenImage& screen, bool (*fnIs)(uint32_t))
+// The box of the colour's pixels in a band of the screen's width (in percent), by default the
+// details' part, right of the rows.
+SIZE DesktopVideoBox(const SScreenImage& screen, bool (*fnIs)(uint32_t), int nFromPercent = 28, int nToPercent = 62)
 {
     int nLeft = screen.nWidth, nTop = screen.nHeight, nRight = -1, nBottom = -1;
     for (int y = 0; y < screen.nHeight * 7 / 10; ++y)
-        for (int x = screen.nWidth * 28 / 100; x < screen.nWidth * 62 / 100; ++x)
+        for (int x = screen.nWidth * nFromPercent / 100; x < screen.nWidth * nToPercent / 100; ++x)
             if (fnIs(screen.At(x, y))) {
                 nLeft = std::min(nLeft, x);
                 nTop = std::min(nTop, y);
@@ -88,9 +91,22 @@ TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsC
     CloseSettingsRegistry();
     ASSERT_TRUE(LaunchOnDesktop({"/Divanta"}));
     ASSERT_TRUE(WaitForScreen("home", DesktopVideoLit)) << "the interface did not show its root entries";
-    // Video opens by genre: the one "Unassigned" holds the file.
-    for (const char* pszKey : {"Down", "Down", "Return", "Return"})
+    // Video opens by genre with the focus in its views; Up passes the player controls into the
+    // genres, where the one "Unassigned" holds the file.
+    const size_t nOpen = ProgramLogMark();
+    for (const char* pszKey : {"Down", "Down", "Return"})
         Desktop().PressKey(pszKey);
+    ASSERT_TRUE(WaitForProgramLogAfter(nOpen, "View 'Library\\Video\\")) << "Enter on Video did not open its genres";
+    ASSERT_TRUE(WaitForScreen("views-focused", DivantaViewRollerHasFocus))
+        << "the video level did not open with the focus in the view roller";
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("controls", DivantaPlayerControlHasFocus))
+        << "Up from the view roller did not reach the player controls";
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("genres", [](const SScreenImage& screen) {
+        return DivantaMenuEntryLit(screen) && !DivantaPlayerControlHasFocus(screen);
+    })) << "Up from the player controls did not reach the genres";
+    Desktop().PressKey("Return");
     // The file's slab stands in the details at first: its picture, or its dark grey while it has none.
     ASSERT_TRUE(WaitForScreen("file", [](const SScreenImage& screen) {
         return DesktopVideoBox(screen, IsDesktopVideoGreen).cx >= 60 ||
@@ -117,6 +133,22 @@ TEST_F(DesktopDivantaVideoTest, ThePlayingVideoTakesThePicturesPlaceAndShowsItsC
         << ")";
     // The picture keeps the video's shape.
     EXPECT_NEAR(double(sizeMagenta.cx) / double(sizeMagenta.cy), 4.0 / 3.0, 0.1);
+
+    // The genres' level has no details: the playing-now button in the column of buttons right
+    // of the list grows a 16:9 room below its caption, and the video settles into it.
+    const size_t nBack = ProgramLogMark();
+    Desktop().PressKey("BackSpace");
+    ASSERT_TRUE(WaitForProgramLogAfter(nBack, "Video at")) << "BackSpace did not leave the file's level";
+    SIZE sizeButton{};
+    EXPECT_TRUE(WaitForScreen("button",
+                              [&](const SScreenImage& screen) {
+                                  sizeButton = DesktopVideoBox(screen, IsDesktopVideoMagenta, 62, 100);
+                                  // A caption's band alone is not half as high.
+                                  return sizeButton.cx >= 160 && sizeButton.cy >= 120 &&
+                                         DesktopVideoBox(screen, IsDesktopVideoMagenta).cx == 0;
+                              }))
+        << "the video did not show in the playing-now button (" << sizeButton.cx << " x " << sizeButton.cy << ")";
+    EXPECT_NEAR(double(sizeButton.cx) / double(sizeButton.cy), 4.0 / 3.0, 0.1);
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 // The full-screen interface's library levels as a user meets them: the first start installs the
 // interface's own view tree beside the library; at home the root roller under the list takes the
-// focus and Enter on its Audio opens the albums, which the stock tree's first view gives; from
-// the navigation roller along the bottom the view roller offers the views beside it, and
-// focusing "Artist" shows the artists at once, without Enter.
+// focus and Enter on its Audio opens the albums, which the stock tree's first view gives, with
+// the focus in the view roller; Up twice reaches the albums. From the navigation roller along the
+// bottom the view roller offers the views beside it, and focusing "Artist" shows the artists at
+// once, without Enter.
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
 
@@ -106,11 +108,24 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     Desktop().PressKey("Return");
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, "View 'Library\\Audio\\Album' shows 5 entries"))
         << "Enter on the root roller's Audio did not open the albums of the stock view";
-    // The albums' tiles in place of the root entries', the first one selected, its picture the
-    // audio placeholder's pale note above its caption (the songs have no covers).
+    // The level opens on its views: the view roller at the bottom right has the focus, and the
+    // albums' tiles stand in place of the root entries', drawn plain, their pictures the audio
+    // placeholder's pale note above the captions (the songs have no covers).
+    ASSERT_TRUE(WaitForScreen("views-focused", [](const SScreenImage& screen) {
+        return DivantaViewRollerHasFocus(screen) && MenuRows(screen, false) == 1 && MenuRows(screen, true) == 0 &&
+               NotePixels(screen) >= 100;
+    })) << "the albums' level did not open with the focus in the view roller";
+
+    // Up from the views to the player controls right above them, and Up again into the albums,
+    // the first one selected.
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("controls", [](const SScreenImage& screen) {
+        return DivantaPlayerControlHasFocus(screen) && !DivantaViewRollerHasFocus(screen);
+    })) << "Up from the view roller did not reach the player controls";
+    Desktop().PressKey("Up");
     EXPECT_TRUE(WaitForScreen("albums", [](const SScreenImage& screen) {
-        return MenuRows(screen, true) == 1 && NotePixels(screen) >= 100;
-    })) << "the albums are not drawn as tiles with their pictures";
+        return MenuRows(screen, true) == 1 && NotePixels(screen) >= 100 && !DivantaPlayerControlHasFocus(screen);
+    })) << "Up from the player controls did not reach the albums' tiles";
 
     // Down from the last album past the player controls into the navigation roller, whose
     // focused entry is the view; Enter opens the view roller ("Back", a blank, "Album",
@@ -126,6 +141,19 @@ TEST_F(DesktopDivantaViewsTest, TheRootRollerOpensTheAlbumsOfTheInstalledViewTre
     // The first artist's tile, drawn plain while the view roller has the focus.
     EXPECT_TRUE(WaitForScreen("artists", [](const SScreenImage& screen) { return MenuRows(screen, false) == 1; }))
         << "the level does not show the artists";
+
+    // Up twice into the artists, and Left off the first one opens the view roller again.
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("artist-controls", DivantaPlayerControlHasFocus))
+        << "Up from the view roller did not reach the player controls";
+    Desktop().PressKey("Up");
+    ASSERT_TRUE(WaitForScreen("artists-focused", [](const SScreenImage& screen) {
+        return MenuRows(screen, true) == 1;
+    })) << "Up from the player controls did not reach the artists";
+    Desktop().PressKey("Left");
+    EXPECT_TRUE(WaitForScreen("views-again", [](const SScreenImage& screen) {
+        return DivantaViewRollerHasFocus(screen) && MenuRows(screen, true) == 0 && MenuRows(screen, false) == 1;
+    })) << "Left off the first artist did not open the view roller";
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 // dialog's "Divanta" page, and its font in the chooser that page opens; the page's
 // customisation panel adds a web page that the home then lists. Its menus show the root
 // entries as rows of the skin's list; the arrows move the highlight, Enter opens the audio
-// library's albums, an album's files, and a file's menu beside them, whose Play All plays the
-// album from it; Space then plays from the highlighted file, and a drag moves the rows. The
-// menu's "Delete..." asks with a choice screen inside the interface and moves the song to the
-// trash. Escape asks before leaving, with a choice screen too.
+// library's albums (with the focus in their views, which Up twice leaves for the list), an
+// album's files, and a file's menu beside them, whose Play All plays the album from it; Space
+// then plays from the highlighted file, and a drag moves the rows. The menu's "Delete..." asks
+// with a choice screen inside the interface and moves the song to the trash. Escape asks
+// before leaving, with a choice screen too.
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "DesktopTest.h"
+#include "support/DivantaFocusPixels.h"
 #include "support/ProgramProcess.h"
 #include "system/settings/SettingsKey.h"
 
@@ -106,6 +108,19 @@ protected:
     }
 
     fs::path LogPath() const { return HomePath() / "data" / "Log.txt"; }
+
+    // A library root level opens with the focus in its view roller, its entries drawn plain;
+    // Up passes the player controls into them.
+    void WalkFromTheViewsIntoTheList()
+    {
+        ASSERT_TRUE(WaitForScreen("views-focused", [](const SScreenImage& screen) {
+            return DivantaViewRollerHasFocus(screen) && MenuRows(screen, true).empty();
+        })) << "the level did not open with the focus in the view roller";
+        Desktop().PressKey("Up");
+        ASSERT_TRUE(WaitForScreen("controls", DivantaPlayerControlHasFocus))
+            << "Up from the view roller did not reach the player controls";
+        Desktop().PressKey("Up");
+    }
 
     // Escape opens the exit menu, a choice screen inside the interface; its first choice leaves.
     void LeaveTheaterView()
@@ -310,10 +325,13 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
         };
     };
 
-    // Audio opens the library's albums: the one album of the songs, alone.
+    // Audio opens the library's albums on its views; Up twice reaches the one album of the
+    // songs, alone.
     Desktop().PressKey("Return");
+    WalkFromTheViewsIntoTheList();
     EXPECT_TRUE(WaitForScreen("albums", [&](const SScreenImage& screen) {
-        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty();
+        return HighlightAt(first.nTop)(screen) && MenuRows(screen, false).empty() &&
+               !DivantaPlayerControlHasFocus(screen);
     })) << "Enter on Audio did not open the albums";
 
     // The album opens its songs by name, as many rows as fit: "Song 0", "Song 1", "Song 10"...
@@ -446,8 +464,10 @@ TEST_F(DesktopViewModesTest, TheFileMenuDeletesASongToTheTrashAfterAChoiceScreen
         return true;
     })) << "Theater View did not show the root entries";
     Desktop().PressKey("Return");
+    WalkFromTheViewsIntoTheList();
     EXPECT_TRUE(WaitForScreen("albums", [&](const SScreenImage& screen) {
-        return MenuRows(screen, true).size() == 1 && MenuRows(screen, false).empty();
+        return MenuRows(screen, true).size() == 1 && MenuRows(screen, false).empty() &&
+               !DivantaPlayerControlHasFocus(screen);
     })) << "Enter on Audio did not open the albums";
     Desktop().PressKey("Return");
     EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {

@@ -95,6 +95,7 @@ void InstallDivantaTelevision()
             (void)GetTVGuideList(*pDatabase, files, nullptr, false, bRecordings, CWString(), end, true, start);
     };
     services.fnGetTVProgramCaption = DivantaProgramCaption;
+    services.fnGetTVDurationText = GetTVItemDetailText;
     SetDivantaTelevisionServices(std::move(services));
 }
 

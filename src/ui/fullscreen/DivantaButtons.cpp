@@ -16,6 +16,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/LayoutRect.h"
 #include "ui/fullscreen/DivantaEntries.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
@@ -47,16 +48,25 @@ constexpr int kVolumeUp = 10018;
 constexpr int kVolumeDown = 10019;
 constexpr int kDiscCommand = 10033;
 constexpr int kDiscEngineKind = 10;
+// The room below the playing-now button's caption.
+constexpr double kPreviewAspect = 16.0 / 9.0;
+constexpr int kPreviewCaptionGap = 6;
+constexpr double kPreviewStableMs = 500.0;
 constexpr int kMainTextFont = kDivantaMediumFont;
 constexpr char16_t kBigScreenValue[] = u"-995";
 constexpr char16_t kButtonConfiguration[] = u"Button Configuration";
 
 int g_bControlsShown = 0;
 
-bool CurrentZoneHasDiscEngine()
+CPlayerZone* CurrentButtonZone()
 {
     const CHVPlayerCore* pPlayer = GetPlayerCore();
-    CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    return pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+}
+
+bool CurrentZoneHasDiscEngine()
+{
+    CPlayerZone* pZone = CurrentButtonZone();
     VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
     return pEngine && ParseLeadingInt(pEngine->GetInfo(kEngineInfoKind).View()) == kDiscEngineKind;
 }
@@ -92,6 +102,88 @@ POINT EventPoint(int nParam)
 
 } // namespace
 
+// ---- One button
+
+CDivantaButtonObject::CDivantaButtonObject(CDivantaTheme* pTheme, const CDivantaEntry* pEntry, int bIsControl)
+    : m_pTheme(pTheme), m_bIsControl(bIsControl)
+{
+    if (pEntry)
+        CDivantaEntry::operator=(*pEntry);
+}
+
+bool CDivantaButtonObject::IsPlayingNowButton() const
+{
+    return m_nKind == eDivantaEntryAction && m_nValue == kButtonPlayingNow;
+}
+
+SIZE CDivantaButtonObject::GetSize(const VXRect& rcView)
+{
+    const RECT& rcMargins = m_pTheme->GetSkin().GetButtons().rcMargins;
+    int nHeight = m_pTheme->GetLayout().GetTextHeight(kMainTextFont) + int(rcMargins.top + rcMargins.bottom);
+    if (IsPlayingNowButton() && CDivantaButtonBar::ZoneShowsVideo())
+        nHeight += int(std::lround(double(rcView.Width() - rcMargins.left - rcMargins.right) / kPreviewAspect));
+    return SIZE{-1, nHeight};
+}
+
+VXRect CDivantaButtonObject::PreviewRect(bool bVisible) const
+{
+    if (!bVisible)
+        return VXRect();
+    const RECT& rcMargins = m_pTheme->GetSkin().GetButtons().rcMargins;
+    VXLayoutRect layout;
+    layout.Init(m_rc.left + rcMargins.left, m_rc.top + rcMargins.top, m_rc.right - rcMargins.right,
+                m_rc.bottom - rcMargins.bottom);
+    layout.InsetTop(m_pTheme->GetLayout().GetTextHeight(kMainTextFont) + kPreviewCaptionGap);
+    const VXRect rc = layout.CenterBox(-1, -1, 0, true);
+    return rc.IsRectEmpty() ? VXRect() : rc;
+}
+
+void CDivantaButtonObject::Update(bool bVisible, bool /*bDirty*/)
+{
+    if (!IsPlayingNowButton())
+        return;
+    const VXRect rc = PreviewRect(bVisible);
+    if (rc != m_rcVideo) {
+        m_rcVideo = rc;
+        m_bVideoPending = true;
+        m_stableTimer.Restart();
+    }
+    // The video follows the button only once the button has stopped moving.
+    if (!m_bVideoPending || (!m_rcVideo.IsRectEmpty() && m_stableTimer.ElapsedMs() <= kPreviewStableMs))
+        return;
+    m_bVideoPending = false;
+    if (CDivantaWnd* pWindow = m_pTheme->GetWindow())
+        pWindow->PlaceDisplayWindow(std::nullopt, &m_rcVideo);
+}
+
+void CDivantaButtonObject::Paint(HDC hdc, bool bFocused) const
+{
+    if (m_rc.IsRectEmpty())
+        return;
+    const SDivantaSkinButtons& skin = m_pTheme->GetSkin().GetButtons();
+    int nFrame = bFocused ? 1 : 0;
+    if (m_nFlags & kDivantaEntryOpensLevel)
+        nFrame += 2;
+    else if (m_nFlags & kDivantaEntryMarked)
+        nFrame += 4;
+    RECT rc = m_rc.ToRECT();
+    (void)m_pTheme->DrawSkinItem(hdc, skin.image, rc, nFrame);
+    CWString strText = CDivantaButtonBar::DisplayText(*this);
+    if (m_nFlags & kDivantaEntryMarked)
+        strText = CWString(u"[X] ") + strText;
+    if (skin.nCapitalization == 1)
+        strText.MakeUpper();
+    else if (skin.nCapitalization == 2)
+        strText.MakeLower();
+    // The caption's band at the top; a negative text height gives it the whole inside.
+    RECT rcText{rc.left + skin.rcMargins.left, rc.top + skin.rcMargins.top, rc.right - skin.rcMargins.right,
+                rc.bottom - skin.rcMargins.bottom};
+    if (const int nTextHeight = m_pTheme->GetLayout().GetTextHeight(kMainTextFont); nTextHeight >= 0)
+        rcText.bottom = std::min(rcText.bottom, rcText.top + nTextHeight);
+    DrawCaption(hdc, m_pTheme->GetLayout().GetFont(kMainTextFont), strText, rcText,
+                TextColor(bFocused ? skin.nSelectedTextColor : skin.nTextColor), DT_CENTER | DT_VCENTER);
+}
+
 // ---- The bar
 
 CDivantaButtonBar::CDivantaButtonBar(CDivantaTheme* pTheme) : CDivantaScreen(pTheme)
@@ -108,6 +200,12 @@ void CDivantaButtonBar::SetControlsShown(int bShown)
     g_bControlsShown = bShown ? 1 : 0;
 }
 
+bool CDivantaButtonBar::ZoneShowsVideo()
+{
+    CPlayerZone* pZone = CurrentButtonZone();
+    return pZone && IsEngineInfoSet(pZone->GetPlaybackEngine(false), eEngineInfoShowsVideo);
+}
+
 CWString CDivantaButtonBar::DisplayText(const CDivantaEntry& entry)
 {
     if (entry.m_nKind == eDivantaEntryCommand && entry.m_strName.IsEmpty())
@@ -120,7 +218,7 @@ int CDivantaButtonBar::Update(const VXRect& rc)
     if (rc.IsRectEmpty() && m_nUpdateCount == 0)
         return 1;
     const CWString strFocused = GetCurrentName();
-    m_aButtons.clear();
+    m_aspButtons.clear();
     ++m_nUpdateCount;
     const CDivantaMenuItem& cur = GetDivantaCurrentItem();
     const CDivantaPluginList& plugins = GetOwner()->GetPluginList();
@@ -141,9 +239,9 @@ int CDivantaButtonBar::Update(const VXRect& rc)
     }
     (void)SetRect(rc);
     // The focus stays on the button of the same name across a rebuild.
-    m_nSelected = m_aButtons.empty() ? -1 : 0;
+    m_nSelected = m_aspButtons.empty() ? -1 : 0;
     for (int i = 0; i < GetButtonCount(); ++i)
-        if (strFocused.IsNotEmpty() && DisplayText(m_aButtons[size_t(i)].entry) == strFocused)
+        if (strFocused.IsNotEmpty() && DisplayText(GetButton(i)) == strFocused)
             m_nSelected = i;
     LayOut();
     return 1;
@@ -188,12 +286,13 @@ void CDivantaButtonBar::AddLevelButtons()
 
 void CDivantaButtonBar::AddEntryButton(const CDivantaEntry& entry, int bIsControl)
 {
-    m_aButtons.push_back(SButton{entry, bIsControl, VXRect()});
+    m_aspButtons.push_back(std::make_unique<CDivantaButtonObject>(GetOwner(), &entry, bIsControl));
+    m_aspButtons.back()->SetIndex(GetButtonCount() - 1);
 }
 
 int CDivantaButtonBar::ClearButtons()
 {
-    m_aButtons.clear();
+    m_aspButtons.clear();
     m_nSelected = -1;
     return 1;
 }
@@ -215,11 +314,11 @@ int CDivantaButtonBar::AddButton(const char16_t* pszName, const char16_t* pszVal
 void CDivantaButtonBar::UpdateControls(int bRemoveOld, int bReapply)
 {
     if (bRemoveOld)
-        while (!m_aButtons.empty() && m_aButtons.back().bIsControl)
-            m_aButtons.pop_back();
-    if (m_aButtons.empty())
+        while (!m_aspButtons.empty() && m_aspButtons.back()->IsControl())
+            m_aspButtons.pop_back();
+    if (m_aspButtons.empty())
         return;
-    m_aButtons.back().entry.m_strName = Translate(g_bControlsShown ? u"Hide Controls" : u"Show Controls");
+    m_aspButtons.back()->m_strName = Translate(g_bControlsShown ? u"Hide Controls" : u"Show Controls");
     if (g_bControlsShown) {
         const auto Control = [this](const CWString& strName, int nCode, const CWString& strValue) {
             AddEntryButton(CDivantaEntry(eDivantaEntryCommand, strName, 0, nCode, strValue), 1);
@@ -244,26 +343,19 @@ void CDivantaButtonBar::UpdateControls(int bRemoveOld, int bReapply)
         LayOut();
 }
 
-int CDivantaButtonBar::ButtonHeight() const
-{
-    const RECT& rcMargins = GetOwner()->GetSkin().GetButtons().rcMargins;
-    return GetOwner()->GetLayout().GetTextHeight(kMainTextFont) + int(rcMargins.top + rcMargins.bottom);
-}
-
 void CDivantaButtonBar::LayOut()
 {
     const VXRect& rc = GetRect();
     const int nSpacing = std::max(0, GetOwner()->GetSkin().GetButtons().nVerticalSpacing);
-    const int nHeight = std::max(1, ButtonHeight());
+    m_bLaidOutWithVideo = ZoneShowsVideo();
     int y = rc.top;
-    for (SButton& button : m_aButtons) {
-        // Buttons that do not fit wholly are not shown.
-        if (rc.IsRectEmpty() || y + nHeight > rc.bottom) {
-            button.rc = VXRect();
-            continue;
-        }
-        button.rc = VXRect(rc.left, y, rc.right, y + nHeight);
-        y += nHeight + nSpacing;
+    bool bFull = rc.IsRectEmpty();
+    for (const std::unique_ptr<CDivantaButtonObject>& spButton : m_aspButtons) {
+        const int nHeight = std::max(1, int(spButton->GetSize(rc).cy));
+        // Buttons that do not fit wholly are not shown, nor any after them.
+        bFull = bFull || y + nHeight > rc.bottom;
+        spButton->SetRect(bFull ? VXRect() : VXRect(rc.left, y, rc.right, y + nHeight));
+        y += bFull ? 0 : nHeight + nSpacing;
     }
     if (CDivantaWnd* pWindow = GetOwner()->GetWindow(); pWindow && pWindow->GetHwnd())
         (void)::InvalidateRect(pWindow->GetHwnd(), nullptr, FALSE);
@@ -273,12 +365,12 @@ CWString CDivantaButtonBar::GetCurrentName() const
 {
     if (m_nSelected < 0 || m_nSelected >= GetButtonCount())
         return CWString();
-    return DisplayText(m_aButtons[size_t(m_nSelected)].entry);
+    return DisplayText(GetButton(m_nSelected));
 }
 
 int CDivantaButtonBar::SetSelection(int nIndex)
 {
-    if (nIndex < 0 || nIndex >= GetButtonCount() || m_aButtons[size_t(nIndex)].rc.IsRectEmpty())
+    if (nIndex < 0 || nIndex >= GetButtonCount() || GetButtonRect(nIndex).IsRectEmpty())
         return 0;
     if (nIndex == m_nSelected)
         return 1;
@@ -292,7 +384,7 @@ int CDivantaButtonBar::SetSelection(int nIndex)
 int CDivantaButtonBar::IndexAt(POINT pt) const
 {
     for (int i = 0; i < GetButtonCount(); ++i)
-        if (VXRect::PtInRect(&m_aButtons[size_t(i)].rc, pt.x, pt.y))
+        if (const VXRect rc = GetButtonRect(i); VXRect::PtInRect(&rc, pt.x, pt.y))
             return i;
     return -1;
 }
@@ -301,8 +393,8 @@ int CDivantaButtonBar::ActivateCurrent()
 {
     if (m_nSelected < 0 || m_nSelected >= GetButtonCount())
         return 0;
-    const CDivantaEntry entry = m_aButtons[size_t(m_nSelected)].entry;
-    const VXRect rc = m_aButtons[size_t(m_nSelected)].rc;
+    const CDivantaEntry entry = GetButton(m_nSelected);
+    const VXRect rc = GetButtonRect(m_nSelected);
     LogLine(eLogGeneral, u"Divanta", u"Button '%s'", DisplayText(entry));
     CDivantaTheme* pTheme = GetOwner();
     if (entry.m_nKind == eDivantaEntryPluginCommand) {
@@ -317,6 +409,13 @@ int CDivantaButtonBar::ActivateCurrent()
     }
     if (entry.m_nKind == eDivantaEntryAction && entry.m_nValue == kDivantaActionToggleControls)
         return HandleAction(kDivantaActionToggleControls, 0);
+    // Leaving the level: the preview's video goes with the buttons.
+    if (CDivantaWnd* pWindow = pTheme->GetWindow();
+        pWindow && (entry.m_nKind == eDivantaEntryView ||
+                    (entry.m_nKind == eDivantaEntryAction && entry.m_nValue == kButtonBack))) {
+        const VXRect rcNone;
+        pWindow->PlaceDisplayWindow(std::nullopt, &rcNone);
+    }
     (void)DivantaExecuteItem(GetDivantaState(), entry, rc, true, true, false);
     return 1;
 }
@@ -354,37 +453,27 @@ int CDivantaButtonBar::HandleAction(int nAction, int nParam)
     }
 }
 
+POINT CDivantaButtonBar::GetLeavingPoint(int dx, int dy) const
+{
+    if (m_nSelected < 0 || m_nSelected >= GetButtonCount() || GetButtonRect(m_nSelected).IsRectEmpty())
+        return CDivantaScreen::GetLeavingPoint(dx, dy);
+    return DivantaPointPast(GetButtonRect(m_nSelected), dx, dy);
+}
+
+void CDivantaButtonBar::OnFrame()
+{
+    if (!m_aspButtons.empty() && ZoneShowsVideo() != m_bLaidOutWithVideo)
+        LayOut();
+    for (const std::unique_ptr<CDivantaButtonObject>& spButton : m_aspButtons)
+        spButton->Update(!spButton->GetRect().IsRectEmpty(), false);
+}
+
 void CDivantaButtonBar::Draw(HDC hdc)
 {
     if (GetRect().IsRectEmpty())
         return;
-    CDivantaTheme& theme = *GetOwner();
-    const SDivantaSkinButtons& skin = theme.GetSkin().GetButtons();
-    const HFONT hFont = theme.GetLayout().GetFont(kMainTextFont);
-    for (int i = 0; i < GetButtonCount(); ++i) {
-        const SButton& button = m_aButtons[size_t(i)];
-        if (button.rc.IsRectEmpty())
-            continue;
-        const bool bFocused = i == m_nSelected && IsActive();
-        int nFrame = bFocused ? 1 : 0;
-        if (button.entry.m_nFlags & kDivantaEntryOpensLevel)
-            nFrame += 2;
-        else if (button.entry.m_nFlags & kDivantaEntryMarked)
-            nFrame += 4;
-        RECT rc = button.rc.ToRECT();
-        (void)theme.DrawSkinItem(hdc, skin.image, rc, nFrame);
-        CWString strText = DisplayText(button.entry);
-        if (button.entry.m_nFlags & kDivantaEntryMarked)
-            strText = CWString(u"[X] ") + strText;
-        if (skin.nCapitalization == 1)
-            strText.MakeUpper();
-        else if (skin.nCapitalization == 2)
-            strText.MakeLower();
-        RECT rcText{rc.left + skin.rcMargins.left, rc.top + skin.rcMargins.top, rc.right - skin.rcMargins.right,
-                    rc.bottom - skin.rcMargins.bottom};
-        DrawCaption(hdc, hFont, strText, rcText, TextColor(bFocused ? skin.nSelectedTextColor : skin.nTextColor),
-                    DT_CENTER | DT_VCENTER);
-    }
+    for (int i = 0; i < GetButtonCount(); ++i)
+        m_aspButtons[size_t(i)]->Paint(hdc, i == m_nSelected && IsActive());
 }
 
 // ---- The player controls
@@ -499,6 +588,12 @@ int CDivantaPlayerControls::HandleAction(int nAction, int nParam)
     default:
         return 0;
     }
+}
+
+POINT CDivantaPlayerControls::GetLeavingPoint(int dx, int dy) const
+{
+    const VXRect& rcButton = m_arcButtons[size_t(m_nSelected)];
+    return rcButton.IsRectEmpty() ? CDivantaScreen::GetLeavingPoint(dx, dy) : DivantaPointPast(rcButton, dx, dy);
 }
 
 void CDivantaPlayerControls::Draw(HDC hdc)

@@ -4,28 +4,67 @@
 // button and the "Show Controls"/"Hide Controls" toggle that adds the transport buttons); at
 // home it shows the home entries, and a full-screen plug-in may fill it itself. Enter on a
 // button carries out its entry. CDivantaPlayerControls: the fixed row of nine transport
-// buttons, with the focused button's name above it.
+// buttons, with the focused button's name above it. CDivantaButtonObject: one button of the
+// bar, its entry the button's command; the playing-now button grows by a 16:9 room below its
+// caption while the zone shows video, and puts the video there once it has stood still for half
+// a second.
 //
 // Rulings:
 // - Both are screens of their own and draw their buttons with the 2D drawing layer (the skin's
-//   button picture, or the player-control pictures), until the screen object list exists.
+//   button picture, or the player-control pictures): the bar lays its button objects out down
+//   its column itself rather than through an on-screen list, and tells them each frame whether
+//   they are wholly shown.
 // - The bar shows where the skin's layout has a "Buttons" area, the controls where it has a
 //   "PlayerControls" area.
 // - A plug-in's button sends its value to the current plug-in as its "Plugin Command"; a
 //   screen action goes to the menu list.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
+#include "core/Stopwatch.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/fullscreen/DivantaPluginAbi.h"
 #include "ui/fullscreen/DivantaScreen.h"
+#include "ui/fullscreen/DivantaScreenObject.h"
 #include "ui/fullscreen/ItemRoller.h"
 
 inline constexpr int kDivantaActionMarkAll = 18;
 inline constexpr int kDivantaActionUnmarkAll = 19;
 inline constexpr int kDivantaActionToggleControls = 30;
 inline constexpr int kDivantaPlayerControlCount = 9;
+
+class CDivantaButtonObject final : public CDivantaScreenObject, public CDivantaEntry {
+public:
+    // Copies the entry when one is given.
+    CDivantaButtonObject(CDivantaTheme* pTheme, const CDivantaEntry* pEntry, int bIsControl);
+
+    int GetKind() const override { return eDivantaObjectImageOnRequest; }
+    // The caption's band and margins; the playing-now button adds a 16:9 room of the view's
+    // inner width while the zone shows video. The width is the bar's.
+    SIZE GetSize(const VXRect& rcView) override;
+    // Visible: the button lies wholly inside the bar. Only the playing-now button acts.
+    void Update(bool bVisible, bool bDirty) override;
+    void SetRect(const VXRect& rc) override { m_rc = rc; }
+    VXRect GetRect() const override { return m_rc; }
+    void Paint(HDC hdc, bool bFocused) const;
+
+    int IsControl() const { return m_bIsControl; }
+    bool IsPlayingNowButton() const;
+    // Where the preview last asked the video to be; empty without one.
+    const VXRect& GetVideoRect() const { return m_rcVideo; }
+
+private:
+    VXRect PreviewRect(bool bVisible) const;
+
+    CDivantaTheme* m_pTheme;
+    int m_bIsControl;
+    VXRect m_rc;
+    VXRect m_rcVideo;
+    bool m_bVideoPending = false;
+    CStopwatch m_stableTimer;
+};
 
 class CDivantaButtonBar final : public CDivantaScreen, public IDivantaButtonSink {
 public:
@@ -40,12 +79,18 @@ public:
     // while they are shown; bReapply lays the column out again.
     void UpdateControls(int bRemoveOld, int bReapply);
     int HandleAction(int nAction, int nParam) override;
+    // Past the focused button's edge, as a list's arrow leaves it.
+    POINT GetLeavingPoint(int dx, int dy) const override;
+    // Each frame: the buttons hear whether they are shown; the column is laid out again when
+    // the zone starts or stops showing video.
+    void OnFrame();
     void Draw(HDC hdc);
 
-    int GetButtonCount() const { return int(m_aButtons.size()); }
-    const CDivantaEntry& GetButton(int nIndex) const { return m_aButtons[size_t(nIndex)].entry; }
-    int IsControlButton(int nIndex) const { return m_aButtons[size_t(nIndex)].bIsControl; }
-    const VXRect& GetButtonRect(int nIndex) const { return m_aButtons[size_t(nIndex)].rc; }
+    int GetButtonCount() const { return int(m_aspButtons.size()); }
+    const CDivantaEntry& GetButton(int nIndex) const { return *m_aspButtons[size_t(nIndex)]; }
+    const CDivantaButtonObject& GetButtonObject(int nIndex) const { return *m_aspButtons[size_t(nIndex)]; }
+    int IsControlButton(int nIndex) const { return m_aspButtons[size_t(nIndex)]->IsControl(); }
+    VXRect GetButtonRect(int nIndex) const { return m_aspButtons[size_t(nIndex)]->GetRect(); }
     int GetSelectedIndex() const { return m_nSelected; }
     int SetSelection(int nIndex);
     int GetUpdateCount() const { return m_nUpdateCount; }
@@ -54,6 +99,8 @@ public:
     static void SetControlsShown(int bShown);
     // The caption a button shows: its name, or for a command its command's text.
     static CWString DisplayText(const CDivantaEntry& entry);
+    // The playing zone shows pictures now.
+    static bool ZoneShowsVideo();
 
     // ---- The plug-ins' sink
     int ClearButtons() override;
@@ -62,20 +109,14 @@ public:
     int AddButton(const char16_t* pszName, const char16_t* pszValue, int bSelect) override;
 
 private:
-    struct SButton {
-        CDivantaEntry entry;
-        int bIsControl = 0;
-        VXRect rc;
-    };
-
     void AddLevelButtons();
     void AddPageButtons();
     void LayOut();
-    int ButtonHeight() const;
     int ActivateCurrent();
     int IndexAt(POINT pt) const;
 
-    std::vector<SButton> m_aButtons;
+    std::vector<std::unique_ptr<CDivantaButtonObject>> m_aspButtons;
+    bool m_bLaidOutWithVideo = false;
     int m_nSelected = -1;
     int m_bSelecting = 0;
     int m_nUpdateCount = 0;
@@ -88,6 +129,8 @@ public:
     // Lays the nine buttons out along the bottom of the rectangle, the caption above them.
     int Update(const VXRect& rc);
     int HandleAction(int nAction, int nParam) override;
+    // Past the focused button's edge, as a list's arrow leaves it.
+    POINT GetLeavingPoint(int dx, int dy) const override;
     void Draw(HDC hdc);
     int GetSelectedIndex() const { return m_nSelected; }
     int SetSelection(int nIndex);

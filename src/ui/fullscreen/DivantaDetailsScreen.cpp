@@ -15,6 +15,7 @@
 #include "ui/fullscreen/DivantaLayout.h"
 #include "ui/fullscreen/DivantaMenuList.h"
 #include "ui/fullscreen/DivantaPipObject.h"
+#include "ui/fullscreen/DivantaTelevision.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
 
@@ -117,6 +118,7 @@ void CDivantaDetailsScreen::BuildRows()
     if (m_files.GetCount() == 0 || !m_files.GetFileAt(0))
         return;
     const CWString strType = m_files.GetFieldByNameAt(0, u"Media Type");
+    const SDivantaTelevisionServices& tv = GetDivantaTelevisionServices();
     const auto AddAll = [this](const auto& aFields) {
         for (const char16_t* pszField : aFields)
             AddFieldRow(m_files, 0, pszField);
@@ -139,6 +141,10 @@ void CDivantaDetailsScreen::BuildRows()
         }
         AddDetailRow(Translate(u"Exposure"), strExposure);
         AddAll(kImageFileFields);
+    } else if (CMediaFile* pFile = m_files.GetFileAt(0);
+               tv.fnIsTVChannelRecord(pFile) || tv.fnIsTVRecordingFile(pFile)) {
+        AddDetailRow(Translate(u"Duration"), tv.fnGetTVDurationText(pFile));
+        AddFieldRow(m_files, 0, u"Description");
     } else if (strType == u"Video") {
         AddAll(kVideoFields);
     } else if (strType == u"Audio") {

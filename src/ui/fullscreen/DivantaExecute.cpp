@@ -34,6 +34,15 @@ CDivantaWnd* StateWindow(const CDivantaState& state)
     return pTheme ? pTheme->GetWindow() : nullptr;
 }
 
+// The level opened: it is drawn, and the theme gives the focus to its main screen.
+int RedrawAndShowMainScreen(CDivantaState& state)
+{
+    const int nResult = state.Redraw(0, 1, 1);
+    if (CDivantaTheme* pTheme = state.GetCurrent().GetTheme())
+        (void)pTheme->ShowMainScreen();
+    return nResult;
+}
+
 // A view given by its path; 0 when a disc was asked for and none came.
 int OpenViewByPath(CDivantaState& state, const CWString& strPath)
 {
@@ -51,10 +60,7 @@ int OpenViewByPath(CDivantaState& state, const CWString& strPath)
     if (astrPath.GetCount() == 1 && astrPath[0] == GetProductText(kDivantaPlayingNowText))
         return state.GoToPlayingNow();
     (void)state.GetCurrent().SetPath(eDivantaItemView, astrPath);
-    const int nResult = state.Redraw(0, 1, 1);
-    if (CDivantaTheme* pTheme = state.GetCurrent().GetTheme())
-        (void)pTheme->ShowMainScreen();
-    return nResult;
+    return RedrawAndShowMainScreen(state);
 }
 
 // A child of the current library view in the view tree; levels with one choice are skipped.
@@ -72,7 +78,7 @@ int OpenViewChild(CDivantaState& state, CLibraryTreeNode& node, int nIndex)
     astrPath.Add(spChild->GetName());
     (void)item.SetView(astrPath, spChild->GetNames());
     item.SetValue(spChild->GetName());
-    return state.Redraw(0, 1, 1);
+    return RedrawAndShowMainScreen(state);
 }
 
 // A child of the current level: a view's child in the view tree, else (a search's album) its files.

@@ -163,6 +163,14 @@ int CDivantaRoller::HandleAction(int nAction, int nParam)
     }
 }
 
+POINT CDivantaRoller::GetLeavingPoint(int dx, int dy) const
+{
+    const CDivantaRollerItem* pEntry = GetCurrentEntry();
+    if (!pEntry || pEntry->m_rect.IsRectEmpty())
+        return CDivantaScreen::GetLeavingPoint(dx, dy);
+    return DivantaPointPast(pEntry->m_rect, dx, dy);
+}
+
 int CDivantaRoller::Step(int nDelta)
 {
     const int nOld = m_nSelected;

@@ -33,6 +33,8 @@ public:
     // rectangle hides it.
     virtual int Update(const VXRect& rc, int bRebuild, int bShow, int bUpdateWhenHidden);
     int HandleAction(int nAction, int nParam) override;
+    // Past the current entry's edge, as a list's arrow leaves it.
+    POINT GetLeavingPoint(int dx, int dy) const override;
     int ActivateCurrent();
     int GetEntryCount() const { return int(m_aEntries.size()); }
     int GetSelectedIndex() const { return m_nSelected; }

@@ -48,6 +48,16 @@ int CDivantaScreen::Update()
     return 1;
 }
 
+POINT DivantaPointPast(const VXRect& rcPart, int dx, int dy)
+{
+    POINT pt{(rcPart.left + rcPart.right) / 2, (rcPart.top + rcPart.bottom) / 2};
+    if (dx != 0)
+        pt.x = dx < 0 ? rcPart.left - 1 : rcPart.right;
+    if (dy != 0)
+        pt.y = dy < 0 ? rcPart.top - 1 : rcPart.bottom;
+    return pt;
+}
+
 int CDivantaScreenStack::Add(IDivantaScreen* pScreen)
 {
     const std::lock_guard lock(m_lock);

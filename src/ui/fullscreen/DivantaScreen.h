@@ -41,6 +41,7 @@ public:
     virtual void SetClickable(int bClickable) = 0;
     // An action code of the interface; 0 when not handled.
     virtual int HandleAction(int nAction, int nParam) = 0;
+    virtual POINT GetLeavingPoint(int dx, int dy) const = 0;
     // Hooks: the screen redraws itself in its new state, lays itself out again, corrects a
     // proposed rectangle.
     virtual int OnActiveChanged() = 0;
@@ -66,6 +67,9 @@ public:
     int CanClick() const override { return m_bClickable && !GetRect().IsRectEmpty(); }
     void SetClickable(int bClickable) override { m_bClickable = bClickable; }
     int HandleAction(int /*nAction*/, int /*nParam*/) override { return 0; }
+    // Where the search for the next screen starts when an arrow (dx, dy) leaves this one;
+    // (-1, -1) for the centre of its rectangle.
+    POINT GetLeavingPoint(int /*dx*/, int /*dy*/) const override { return POINT{-1, -1}; }
 
 protected:
     int OnActiveChanged() override { return 1; }
@@ -82,6 +86,10 @@ private:
     int m_bClickable = 1;
     int m_bChanged = 0;
 };
+
+// The first point past the edge of a focused part in the direction (dx, dy), level with its
+// centre: where an arrow that leaves a list of such parts starts looking for the next screen.
+POINT DivantaPointPast(const VXRect& rcPart, int dx, int dy);
 
 class CDivantaScreenStack {
 public:

@@ -21,6 +21,7 @@ SDivantaTelevisionServices DefaultDivantaTelevision()
     services.fnFillTVChannelList = [](CMediaInfoArray&) {};
     services.fnFillTVProgramList = [](CMediaInfoArray&, bool, const CDateTime&) {};
     services.fnGetTVProgramCaption = [](CMediaFile*) { return CWString(); };
+    services.fnGetTVDurationText = [](CMediaFile*) { return CWString(); };
     return services;
 }
 
@@ -54,6 +55,7 @@ void SetDivantaTelevisionServices(SDivantaTelevisionServices services)
     KeepDivantaTelevisionDefault(target.fnFillTVChannelList, services.fnFillTVChannelList);
     KeepDivantaTelevisionDefault(target.fnFillTVProgramList, services.fnFillTVProgramList);
     KeepDivantaTelevisionDefault(target.fnGetTVProgramCaption, services.fnGetTVProgramCaption);
+    KeepDivantaTelevisionDefault(target.fnGetTVDurationText, services.fnGetTVDurationText);
 }
 
 void ResetDivantaTelevisionServices()

@@ -40,6 +40,8 @@ struct SDivantaTelevisionServices {
     // A programme's row: its time ("Showing" while it runs), name and channel, and a planned
     // recording's mark.
     std::function<CWString(CMediaFile* pRecord)> fnGetTVProgramCaption;
+    // A programme's or recording's length as the details show it.
+    std::function<CWString(CMediaFile* pRecord)> fnGetTVDurationText;
 };
 
 // Empty functions keep the defaults.

@@ -72,9 +72,14 @@ int CDivantaTheme::ActivateScreen(void* /*pScreen*/)
 
 int CDivantaTheme::ShowMainScreen()
 {
-    // The television level's lists are chosen in the navigation roller.
-    if (GetDivantaCurrentItem().IsTelevisionItem())
-        return GetNavigationRoller().ActivateScreen(), 1;
+    const CDivantaMenuItem& cur = GetDivantaCurrentItem();
+    CDivantaNavigationRoller& roller = GetNavigationRoller();
+    // A library root level opens on its views; the television level's lists are chosen in the
+    // navigation roller. A skin whose layout has no place for the roller has none.
+    if (roller.HasList() && cur.GetPath().GetCount() <= 2 && cur.IsLibraryView())
+        return roller.OpenSubRoller(0);
+    if (roller.HasList() && cur.IsTelevisionItem())
+        return roller.ActivateScreen(), 1;
     return GetScreens().Activate(&GetMenuList());
 }
 

@@ -10,9 +10,6 @@
 //   not kept.
 // - Skin pictures are drawn with the 2D drawing layer (DrawSkinItem) until the engine has
 //   textured quads.
-// - ShowMainScreen gives the television level's focus to the navigation roller and every other
-//   level's to the menu list: a library view's level keeps its list focused rather than
-//   opening the view roller.
 // Thread: the UI thread.
 
 #include <map>

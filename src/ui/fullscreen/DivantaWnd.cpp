@@ -389,6 +389,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_spTheme->GetMenuList().OnFrame();
     m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
+    m_spTheme->GetButtonBar().OnFrame();
     PrepareBackground();
     m_engine.SetFrameCovered(BackgroundCoversFrame());
     if (m_engine.Render() && CopyEngineFrame(pPaint->hdc)) {
@@ -579,6 +580,19 @@ int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
     return ::IsWindow(hSelf) ? nResult : 0;
 }
 
+int CDivantaWnd::OpenNavigationRoller()
+{
+    // A layout without the roller's place goes back a level instead.
+    if (m_spTheme->GetLayout().GetItemRect(u"NavigationRoller").IsRectEmpty())
+        return GetDivantaStateHolder().GetCurrent().ExitLevel();
+    CDivantaNavigationRoller& roller = m_spTheme->GetNavigationRoller();
+    if (m_spTheme->GetOptions().UsesStandardNavigation())
+        (void)roller.OpenSubRoller(1);
+    else
+        (void)roller.ActivateScreen();
+    return 1;
+}
+
 int CDivantaWnd::RunMenuAction(int nAction, int nParam)
 {
     CDivantaState& state = GetDivantaStateHolder().GetCurrent();
@@ -593,8 +607,7 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
     case kActionBack:
         return state.ExitLevel();
     case kActionNavigationRoller:
-        // The navigation roller comes with the rollers: without its rectangle the action goes back.
-        return state.ExitLevel();
+        return OpenNavigationRoller();
     case kActionHome:
         return state.JumpToView(1);
     case kActionSavePlaylist:
@@ -611,13 +624,16 @@ int CDivantaWnd::RunMenuAction(int nAction, int nParam)
         break;
     }
     CDivantaScreenStack& screens = m_spTheme->GetScreens();
+    const IDivantaScreen* pActive = screens.GetActive();
     if (screens.HandleAction(nAction, nParam))
         return 1;
-    // An arrow the active screen did not take moves the focus to the screen that way.
+    // An arrow the active screen did not take moves the focus to the screen that way, unless
+    // the screen gave the focus away itself (a list left at its left edge opens the roller).
     static constexpr POINT kDirections[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    if (nAction >= 1 && nAction <= 4) {
+    if (nAction >= 1 && nAction <= 4 && screens.GetActive() == pActive) {
         const POINT direction = kDirections[nAction - 1];
-        return screens.ActivateInDirection(direction.x, direction.y, POINT{-1, -1});
+        return screens.ActivateInDirection(
+            direction.x, direction.y, pActive ? pActive->GetLeavingPoint(direction.x, direction.y) : POINT{-1, -1});
     }
     return 0;
 }

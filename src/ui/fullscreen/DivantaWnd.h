@@ -110,6 +110,8 @@ private:
     static constexpr int kArrowCursor = 0x7F00;
 
     int RunMenuAction(int nAction, int nParam);
+    // The navigation roller's current entry opens (action 16, a list left at its left edge).
+    int OpenNavigationRoller();
     void PauseVideoOnEntry();
     void ResumeVideoOnExit();
     void KeepFocus();

@@ -1,12 +1,20 @@
 // The full-screen interface's navigation buttons and player controls: the buttons each level
-// offers, the controls toggle that adds and takes away the transport buttons, and the nine
-// player controls' names.
+// offers, the controls toggle that adds and takes away the transport buttons, the playing-now
+// button's room for the video, and the nine player controls' names.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "app/core/HVCore.h"
+#include "platform/window/UiThread.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/ZoneServices.h"
 #include "support/HalvoraTest.h"
+#include "system/modules/IPlaybackEngine.h"
+#include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/fullscreen/DivantaButtons.h"
 #include "ui/fullscreen/DivantaEntries.h"
@@ -154,6 +162,110 @@ TEST_F(DivantaButtonsTest, ButtonsStackDownTheColumnAndTheArrowsMoveTheFocus)
     ASSERT_EQ(1, bar.Update(VXRect(800, 80, 1000, 80 + bar.GetButtonRect(0).Height() + 1)));
     EXPECT_FALSE(bar.GetButtonRect(0).IsRectEmpty());
     EXPECT_TRUE(bar.GetButtonRect(1).IsRectEmpty());
+}
+
+// An engine that says only whether it shows pictures.
+class CButtonPreviewEngine final : public VXPlaybackEngine {
+public:
+    HWND GetWindow(int) override { return nullptr; }
+    void ShowWindow(int, int) override {}
+    void SetInfo(int, const CWString&) override {}
+    CWString GetInfo(int nCode) override { return nCode == eEngineInfoShowsVideo && m_bVideo ? u"1" : u"0"; }
+    int GetValue(int) override { return 0; }
+    void PlayPause() override {}
+    int PreviousChapter() override { return 0; }
+    int NextChapter() override { return 0; }
+    void Stop(int) override {}
+    int Play(const CWString&, const CWString&) override { return 1; }
+    void SetColor(int, COLORREF) override {}
+    void FastForward(int) override {}
+    void Rewind(int) override {}
+    double GetFloat(int) override { return 0.0; }
+    void SetFloat(int, double) override {}
+    void SetImages(IDispatch*) override {}
+    void Initialize(IDispatch*, int, HWND) override {}
+    int ExecuteCommand(int, intptr_t) override { return 0; }
+
+    bool m_bVideo = false;
+};
+
+class DivantaButtonPreviewTest : public DivantaButtonsTest {
+protected:
+    void SetUp() override
+    {
+        DivantaButtonsTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(OpenPreferencesKey());
+        g_pCore.Reset(new CHVCore);
+        ASSERT_TRUE(g_pCore->CreateDB());
+        ASSERT_TRUE(g_pCore->CreatePlayer());
+        SPlayerZoneServices services;
+        services.fnCreateEngine = [](HWND, VXPlaybackEngineSink*) {
+            return std::unique_ptr<VXPlaybackEngine>(std::make_unique<CButtonPreviewEngine>());
+        };
+        services.fnPostCommand = [](int, intptr_t) { return TRUE; };
+        services.fnSendCommand = [](int, intptr_t, int) { return LRESULT(0); };
+        InstallPlayerZoneServices(std::move(services));
+        g_PreferencesKey.WriteInt(kZoneCountSetting, 1);
+        ASSERT_TRUE(GetPlayerCore()->CreateZones());
+        CPlayerZone* pZone = GetPlayerCore()->GetZone(GetPlayerCore()->GetCurrentZone());
+        ASSERT_NE(nullptr, pZone);
+        m_pEngine = dynamic_cast<CButtonPreviewEngine*>(pZone->GetPlaybackEngine(true));
+        ASSERT_NE(nullptr, m_pEngine);
+    }
+    void TearDown() override
+    {
+        DestroyHVCore();
+        ResetPlayerZoneServices();
+        ClosePreferencesKey();
+        DetachUiThread();
+        DivantaButtonsTest::TearDown();
+    }
+    static int PlayingNowIndex(const CDivantaButtonBar& bar)
+    {
+        for (int i = 0; i < bar.GetButtonCount(); ++i)
+            if (bar.GetButton(i).m_nKind == eDivantaEntryAction && bar.GetButton(i).m_nValue == 29)
+                return i;
+        return -1;
+    }
+
+    CButtonPreviewEngine* m_pEngine = nullptr;
+};
+
+TEST_F(DivantaButtonPreviewTest, ThePlayingNowButtonGrowsA16By9RoomBelowItsCaptionWhileVideoShows)
+{
+    GoTo(eDivantaItemView, {GetProductText(kDivantaLibraryText), u"Audio"});
+    CDivantaButtonBar& bar = m_spTheme->GetButtonBar();
+    ASSERT_EQ(1, bar.Update(kButtonsArea));
+    const int nButton = PlayingNowIndex(bar);
+    ASSERT_GE(nButton, 0);
+    ASSERT_LT(nButton + 1, bar.GetButtonCount()) << "the controls toggle follows";
+    const int nPlain = bar.GetButtonRect(nButton).Height();
+    const int nTextHeight = m_spTheme->GetLayout().GetTextHeight(kDivantaMediumFont);
+    bar.OnFrame();
+    EXPECT_TRUE(bar.GetButtonObject(nButton).GetVideoRect().IsRectEmpty()) << "no room without video";
+
+    // 200 wide without margins: 200 / (16 / 9) = 112.5, rounded away from zero.
+    m_pEngine->m_bVideo = true;
+    bar.OnFrame();
+    const VXRect rcButton = bar.GetButtonRect(nButton);
+    EXPECT_EQ(nPlain + 113, rcButton.Height());
+    EXPECT_EQ(rcButton.bottom + std::max(0, m_spTheme->GetSkin().GetButtons().nVerticalSpacing),
+              bar.GetButtonRect(nButton + 1).top)
+        << "the next button moved down";
+    EXPECT_EQ(VXRect(rcButton.left, rcButton.top + nTextHeight + 6, rcButton.right, rcButton.bottom),
+              bar.GetButtonObject(nButton).GetVideoRect());
+    // A button that does not fit wholly has no room.
+    ASSERT_EQ(1, bar.Update(VXRect(kButtonsArea.left, kButtonsArea.top, kButtonsArea.right, rcButton.bottom - 1)));
+    bar.OnFrame();
+    EXPECT_TRUE(bar.GetButtonRect(nButton).IsRectEmpty());
+    EXPECT_TRUE(bar.GetButtonObject(nButton).GetVideoRect().IsRectEmpty());
+
+    ASSERT_EQ(1, bar.Update(kButtonsArea));
+    m_pEngine->m_bVideo = false;
+    bar.OnFrame();
+    EXPECT_EQ(nPlain, bar.GetButtonRect(nButton).Height()) << "the room goes with the video";
+    EXPECT_TRUE(bar.GetButtonObject(nButton).GetVideoRect().IsRectEmpty());
 }
 
 TEST_F(DivantaButtonsTest, ThePlayerControlsLieInARowAndNameTheFocusedButton)

@@ -570,6 +570,60 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     EXPECT_EQ(int(0.35 * 600), details.GetPictureRect().Height()) << "expanded: the picture shrinks";
 }
 
+TEST_F(DivantaFileMenuTest, AChannelOrRecordingShowsItsTelevisionDurationThenItsDescription)
+{
+    auto* pDescription = new CLibraryField(GetHVDB());
+    pDescription->m_strName = pDescription->m_strDisplayName = u"Description";
+    pDescription->m_nDataType = TypeString;
+    GetHVDB()->GetFieldArray()->AddField(pDescription, MergeNone);
+    // A recording is a video to the library: its television rows come before the video's.
+    struct SShow {
+        const char16_t* pszName;
+        const char16_t* pszType;
+        const char* pszKind;
+        std::vector<std::string> astrRows;
+    };
+    const std::vector<SShow> aShows = {
+        {u"Recorded Match", u"Video", "recording", {"duration=1.5 hours (2.0 GB)", "description=The final"}},
+        {u"Channel Five", u"TV", "channel", {"description=The final"}},
+        {u"Holiday Film", u"Video", "none", {"description=The final", "file type=ogv"}},
+    };
+    std::vector<CMediaFile*> apRecords;
+    for (const SShow& show : aShows) {
+        apRecords.push_back(AddSong(show.pszName));
+        apRecords.back()->SetString(u"Description", u"The final", false);
+        apRecords.back()->SetString(u"File Type", u"ogv", false);
+    }
+    const auto KindOf = [&aShows](CMediaFile* pRecord) -> std::string {
+        for (const SShow& show : aShows)
+            if (pRecord && pRecord->GetString(u"Name") == show.pszName)
+                return show.pszKind;
+        return {};
+    };
+    SDivantaTelevisionServices tv;
+    tv.fnIsTVRecordingFile = [KindOf](CMediaFile* pRecord) { return KindOf(pRecord) == "recording"; };
+    tv.fnIsTVChannelRecord = [KindOf](CMediaFile* pRecord) { return KindOf(pRecord) == "channel"; };
+    // A channel has no length: its row is left out.
+    tv.fnGetTVDurationText = [KindOf](CMediaFile* pRecord) {
+        return CWString(KindOf(pRecord) == "recording" ? u"1.5 hours (2.0 GB)" : u"");
+    };
+    SetDivantaTelevisionServices(std::move(tv));
+    CDivantaMenuList& list = AlbumFiles();
+    // The album's level lists audio: the records take their kinds once listed.
+    for (size_t i = 0; i < aShows.size(); ++i)
+        apRecords[i]->SetString(u"Media Type", aShows[i].pszType, false);
+    for (const SShow& show : aShows) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if ((*list.GetEntry(i)).GetText() == show.pszName)
+                (void)list.SetSelection(i, true);
+        list.UpdateDetails(-1);
+        std::vector<std::string> astrRows;
+        for (const SDivantaDetailRow& row : list.GetDetails()->GetRows())
+            astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
+        EXPECT_EQ(show.astrRows, astrRows) << CWString(show.pszName).ToUtf8();
+    }
+}
+
 TEST_F(DivantaFileMenuTest, TheStatusBarShowsEachMessageForThreeSecondsThenTheFirstAgain)
 {
     CDivantaStatusBar& bar = m_spTheme->GetStatusBar();

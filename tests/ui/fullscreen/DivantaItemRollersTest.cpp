@@ -135,4 +135,38 @@ TEST_F(DivantaItemRollersTest, TheNavigationRollerShowsTheViewRollerAtALibraryVi
         << "a level of files: its location, the play choice and its one option";
 }
 
+TEST_F(DivantaItemRollersTest, ALibraryRootLevelOpensOnItsViewsAndUpLeavesTheStripForTheRowAbove)
+{
+    Open(LevelPath({u"Library", u"Audio"}), LevelPath({u"Library", u"Audio"}));
+    CDivantaScreenStack& stack = m_theme.GetScreens();
+    ASSERT_EQ(1, m_theme.ShowMainScreen());
+    EXPECT_EQ(&m_theme.GetMenuList(), stack.GetActive()) << "a skin without the roller's place opens on the list";
+    CDivantaNavigationRoller& navigation = m_theme.GetNavigationRoller();
+    ASSERT_EQ(1, navigation.PlaceIn(VXRect(0, 600, 1600, 700), 1, 1, 1));
+    CDivantaRoller* pViews = navigation.SubRollerById(eDivantaNavView);
+    ASSERT_NE(nullptr, pViews);
+    CDivantaScreen above(&m_theme);
+    (void)above.SetRect(VXRect(0, 400, 1600, 560));
+
+    ASSERT_EQ(1, m_theme.ShowMainScreen());
+    EXPECT_TRUE(pViews->IsShown()) << "a library root level opens on its views";
+    EXPECT_EQ("Album", pViews->GetCurrentCaption().ToUtf8());
+    EXPECT_EQ(0, pViews->GetSelectedIndex()) << "without Back and the blank";
+    // Up leaves from above the focused entry, as a list's arrow does: from either roller of the
+    // strip to the row above, never to the strip's other roller.
+    for (CDivantaRoller* pFrom : {pViews, static_cast<CDivantaRoller*>(&navigation)}) {
+        ASSERT_EQ(1, pFrom->ActivateScreen());
+        const POINT pt = pFrom->GetLeavingPoint(0, -1);
+        EXPECT_EQ(pFrom->GetCurrentEntry()->m_rect.top - 1, pt.y);
+        EXPECT_EQ(1, stack.ActivateInDirection(0, -1, pt));
+        EXPECT_EQ(&above, stack.GetActive()) << pFrom->GetCurrentCaption().ToUtf8();
+    }
+
+    // An album opened from the list is a level below the root: it opens on its list.
+    ASSERT_EQ((std::vector<std::string>{"First", "Second"}), EntryNames(m_theme.GetMenuList()));
+    (void)m_theme.GetMenuList().ActivateEntry(0);
+    EXPECT_EQ("Library\\Audio\\First", GetDivantaCurrentItem().GetPath().Join(u"\\").ToUtf8());
+    EXPECT_EQ(&m_theme.GetMenuList(), stack.GetActive());
+}
+
 } // namespace
