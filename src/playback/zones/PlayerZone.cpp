@@ -243,6 +243,8 @@ void CPlayerZone::SetZoneMode(int nMode, int nData)
         return;
     m_nZoneMode = nMode;
     m_nZoneModeData = nData;
+    if (nMode != kZoneModeAutomaticPlaylist)
+        m_pAutomaticPlaylist.reset();
 }
 
 void CPlayerZone::SaveShutdownState()
