@@ -227,6 +227,22 @@ TEST_F(ZoneCommandsTest, TheAutomaticPlaylistCommandStartsRadioAsksFirstAndToggl
     EXPECT_EQ(1, Playlist().GetList().GetCount());
     EXPECT_TRUE(Zone().IsActive());
     EXPECT_EQ(0, Zone().GetAutomaticPlaylist()->GetPlayed().GetCount());
+
+    // A song the user skips early is learnt as skipped, and the next pick plays.
+    const int nSkippedKey = Playlist().GetList().GetKeyAt(0);
+    Engine().m_nDurationMs = 120000;
+    Engine().m_nPositionMs = 10000;
+    Clock().Advance(kZoneUpdateTimerMs);
+    Pump();
+    EXPECT_EQ(1, Zone().OnCommand(10003, 0));
+    Pump();
+    ASSERT_EQ(2, Playlist().GetList().GetCount());
+    EXPECT_EQ(1, Playlist().GetList().GetCurrent());
+    CAutomaticPlaylist* pGenerator = Zone().GetAutomaticPlaylist();
+    ASSERT_EQ(1, pGenerator->GetSkipped().GetCount());
+    EXPECT_EQ(nSkippedKey, pGenerator->GetSkipped().GetKeyAt(0));
+    EXPECT_EQ(nSkippedKey, pGenerator->GetRecentKey(0));
+    EXPECT_EQ(0, pGenerator->GetPlayed().GetCount());
 }
 
 } // namespace
