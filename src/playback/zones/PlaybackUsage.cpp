@@ -48,7 +48,6 @@ SPlaybackUsageServices MakeDefaultUsageServices()
     services.fnFullScreenShowsPlayingNow = [] { return false; };
     services.fnShowFullScreenPlayingNow = [] {};
     services.fnFileStarted = [](CMediaFile*) {};
-    services.fnAutomaticPlaylistFinished = [](int, bool) {};
     services.fnReportStoreUsage = [](CMediaFile*, bool, int) {};
     services.fnStartProgram = [](const std::vector<std::string>& aArguments) {
         if (aArguments.empty())
@@ -160,7 +159,6 @@ void InstallPlaybackUsageServices(SPlaybackUsageServices services)
     KeepUsageServiceDefault(merged.fnFullScreenShowsPlayingNow, services.fnFullScreenShowsPlayingNow);
     KeepUsageServiceDefault(merged.fnShowFullScreenPlayingNow, services.fnShowFullScreenPlayingNow);
     KeepUsageServiceDefault(merged.fnFileStarted, services.fnFileStarted);
-    KeepUsageServiceDefault(merged.fnAutomaticPlaylistFinished, services.fnAutomaticPlaylistFinished);
     KeepUsageServiceDefault(merged.fnReportStoreUsage, services.fnReportStoreUsage);
     KeepUsageServiceDefault(merged.fnStartProgram, services.fnStartProgram);
     KeepUsageServiceDefault(merged.fnOpenWithShell, services.fnOpenWithShell);
@@ -360,7 +358,7 @@ void FinishUsage(CPlayerZone* pZone, int nFileKey, bool bCompleted)
         pRecord->SetString(kFieldLastSkipped, strNow, true);
     }
     if (pZone->GetZoneMode() == kZoneModeAutomaticPlaylist)
-        services.fnAutomaticPlaylistFinished(nFileKey, bPlayed);
+        pZone->OnAutomaticPlaylistFileFinished(nFileKey, bPlayed);
     if (strType == u"Audio")
         pRecord->ClearField(kFieldUsageReportingInfo, true);
     services.fnReportStoreUsage(pRecord, bCompleted, usage.nSecondsPlayed);

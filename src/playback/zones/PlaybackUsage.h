@@ -3,7 +3,7 @@
 // jumping the interface to Playing Now or the display view, the resume bookmark handed to the
 // engine, files that an outside program plays, and play and skip counts when a file ends.
 // These are the zone services' defaults (ZoneServices.h); the neighbours they report to (the
-// full-screen interface, the automatic playlist, the stores) are reached through
+// full-screen interface, the stores) are reached through
 // SPlaybackUsageServices, whose defaults do nothing.
 // Thread: the UI thread.
 
@@ -44,8 +44,6 @@ struct SPlaybackUsageServices {
     std::function<void()> fnShowFullScreenPlayingNow;
     // The library's reaction to a file that started. Default: nothing.
     std::function<void(CMediaFile* pRecord)> fnFileStarted;
-    // The automatic-playlist generator: a file of zone mode 1 ended, played or skipped.
-    std::function<void(int nFileKey, bool bPlayed)> fnAutomaticPlaylistFinished;
     // The store that sold the file: its usage report. Default: no stores.
     std::function<void(CMediaFile* pRecord, bool bCompleted, int nSecondsPlayed)> fnReportStoreUsage;
     // Starts a program with an argument vector (the program first); false when it did not

@@ -243,6 +243,8 @@ void CPlayerZone::SetZoneMode(int nMode, int nData)
         return;
     m_nZoneMode = nMode;
     m_nZoneModeData = nData;
+    if (nMode != kZoneModeAutomaticPlaylist)
+        m_pAutomaticPlaylist.reset();
 }
 
 void CPlayerZone::SaveShutdownState()
@@ -258,10 +260,9 @@ void CPlayerZone::SaveShutdownState()
 void CPlayerZone::RestoreShutdownState()
 {
     m_nShutdownState = g_PreferencesKey.ReadInt(kShutdownPlaybackStateSetting, -1, 0, m_nZoneIndex);
-    const int nMode = g_PreferencesKey.ReadInt(kShutdownPlaybackModeSetting, kZoneModeNormal, 0, m_nZoneIndex);
-    // No automatic-playlist generator exists to go on with that mode: the zone plays its list.
-    if (nMode != kZoneModeAutomaticPlaylist)
-        SetZoneMode(nMode, g_PreferencesKey.ReadInt(kShutdownPlaybackModeDataSetting, 0, 0, m_nZoneIndex));
+    // Radio goes on too; what its chooser learnt is not kept, so it starts afresh.
+    SetZoneMode(g_PreferencesKey.ReadInt(kShutdownPlaybackModeSetting, kZoneModeNormal, 0, m_nZoneIndex),
+                g_PreferencesKey.ReadInt(kShutdownPlaybackModeDataSetting, 0, 0, m_nZoneIndex));
 }
 
 bool CPlayerZone::IsCurrentZone() const

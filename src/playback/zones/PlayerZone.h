@@ -13,6 +13,7 @@
 
 #include "core/WString.h"
 #include "library/Forward.h"
+#include "library/organise/Radio.h"
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
 #include "playback/zones/NowPlayingSharedMemory.h"
@@ -127,6 +128,17 @@ public:
     void PlayImages(CPlayRequest& request, bool bShuffle, bool bWithAudio, int nListPlay);
     // Plays the visible playlist nStep places from the one last stepped to; 0 without any.
     int PlayAdjacentPlaylist(int nStep);
+    // Radio (zone mode 1): plays the seed's current file, learnt as liked three times, and
+    // after it whatever the generator picks; without a seed the generator picks the first.
+    // With bToggle in radio mode it stops the zone instead. The caller asked the user.
+    void StartAutomaticPlaylist(bool bToggle, const CMediaInfoArray* pSeed);
+    // Command 10047 (ask): asks first (fnAskAutomaticPlaylist), seeding from the library's
+    // current file list when the user chose so.
+    void AskAutomaticPlaylist(bool bToggle);
+    // The generator of zone mode 1, made with the zone's library on first use.
+    CAutomaticPlaylist* GetAutomaticPlaylist();
+    // A file of radio mode ended: the generator learns it as played or skipped.
+    void OnAutomaticPlaylistFileFinished(int nFileKey, bool bPlayed);
 
     // ---- One entry
     // nDirection 1 forward, -1 backward; 1 when the engine took the file.
@@ -209,6 +221,8 @@ private:
     void UpdateStatistics();
     void UpdateUsageFromNowPlaying();
     void LeaveTemporaryMode();
+    // Zone mode 1 and no entry at the index: the generator's pick is appended to the list.
+    void TopUpAutomaticPlaylist(int nIndex);
     void OnNothingToPlay(int nIndex, int nDirection, bool bContinue, CMediaFile* pRecord);
 
     // Stepping (PlayerZoneStep.cpp)
@@ -228,6 +242,7 @@ private:
     std::unique_ptr<VXPlaybackEngine> m_pEngine;
     int m_nZoneMode = kZoneModeNormal;
     int m_nZoneModeData = 0;
+    std::unique_ptr<CAutomaticPlaylist> m_pAutomaticPlaylist;
     int m_nShutdownState = -1;
     int m_nConsecutiveFailures = 0;
     int m_bUserNext = 0;

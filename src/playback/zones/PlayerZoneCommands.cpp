@@ -356,6 +356,12 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         return 1;
     case 10046:
         return HandlePlaybackError(nParam == 1);
+    case 10047:
+        if (nParam == 1)
+            StartAutomaticPlaylist(false, nullptr);
+        else
+            AskAutomaticPlaylist(true);
+        return 1;
     case 34001:
         if (m_nZoneMode == kZoneModeImages) {
             CMediaInfoArray viewFiles(pPlaylist ? pPlaylist->GetList().GetDatabase() : nullptr);
@@ -428,8 +434,7 @@ LRESULT CPlayerZone::OnQuery(int nCode, intptr_t nParam)
             GetPlayerZoneServices().fnRunInterfaceCommand(this, -nCode, nParam);
         return kHVQueryEnabled;
     case 10047:
-        // No automatic-playlist generator exists to run the command: offered as unavailable.
-        return kHVQueryDisabled;
+        return kHVQueryEnabled | (m_nZoneMode == kZoneModeAutomaticPlaylist ? kHVQueryChecked : 0);
     default:
         return 0;
     }

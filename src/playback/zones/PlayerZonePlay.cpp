@@ -97,6 +97,10 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         return 0;
     }
     UpdateStatistics();
+    if (!pRecord && m_nZoneMode == kZoneModeAutomaticPlaylist) {
+        TopUpAutomaticPlaylist(nIndex);
+        GetEntryFile(nIndex, pRecord, fileName, actualFileName, strFileType);
+    }
     if (nState == eEngineStopped) {
         if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true))
             pEngine->SetInfo(6, u"3");
@@ -303,10 +307,8 @@ void CPlayerZone::UpdateStatistics()
 
 void CPlayerZone::LeaveTemporaryMode()
 {
-    if (m_nZoneMode == kZoneModeAutomaticPlaylist || m_nZoneMode == kZoneModeImages) {
-        m_nZoneMode = kZoneModeNormal;
-        m_nZoneModeData = 0;
-    }
+    if (m_nZoneMode == kZoneModeAutomaticPlaylist || m_nZoneMode == kZoneModeImages)
+        SetZoneMode(kZoneModeNormal, 0);
 }
 
 void CPlayerZone::OnNothingToPlay(int nIndex, int nDirection, bool bContinue, CMediaFile* pRecord)

@@ -137,8 +137,7 @@ int CPlayerZone::Stop(int bUser)
             });
         }
     } else if (m_nZoneMode == kZoneModeAutomaticPlaylist) {
-        m_nZoneMode = kZoneModeNormal;
-        m_nZoneModeData = 0;
+        SetZoneMode(kZoneModeNormal, 0);
     }
     m_bStopping = 0;
     return 1;

@@ -35,6 +35,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnSetUIMode = [](int, int) {};
     services.fnGetViewFileCount = [] { return -1; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
+    services.fnAskAutomaticPlaylist = [](bool&) { return false; };
     services.fnJumpOnPlay = JumpOnPlay;
     // The core's flavor answers these once it is made (SetZoneServiceCoreDefaults).
     services.fnGetNothingPlayedText = [](CMediaFile*) { return CWString(); };
@@ -109,6 +110,7 @@ void MergeZoneServices(SPlayerZoneServices& merged, SPlayerZoneServices& service
     KeepZoneServiceDefault(merged.fnSetUIMode, services.fnSetUIMode);
     KeepZoneServiceDefault(merged.fnGetViewFileCount, services.fnGetViewFileCount);
     KeepZoneServiceDefault(merged.fnGetCurrentFileList, services.fnGetCurrentFileList);
+    KeepZoneServiceDefault(merged.fnAskAutomaticPlaylist, services.fnAskAutomaticPlaylist);
     KeepZoneServiceDefault(merged.fnJumpOnPlay, services.fnJumpOnPlay);
     KeepZoneServiceDefault(merged.fnGetNothingPlayedText, services.fnGetNothingPlayedText);
     KeepZoneServiceDefault(merged.fnGetPlayFailedText, services.fnGetPlayFailedText);

@@ -35,6 +35,9 @@ struct SPlayerZoneServices {
     std::function<int()> fnGetViewFileCount;
     // Copies the library's current file list (the view's files) into the list. Default: none.
     std::function<void(CMediaInfoArray& out)> fnGetCurrentFileList;
+    // Asks before radio starts (command 10047); false when the user declined, else whether
+    // the library's current file list seeds it. Default: declined (no one to ask).
+    std::function<bool(bool& bUseCurrentFiles)> fnAskAutomaticPlaylist;
     // The jump of the interface after a play started. Default: JumpOnPlay.
     std::function<void(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpType, int nJumpMode)> fnJumpOnPlay;
     // The flavor's texts when nothing could be played and when playback failed. Defaults: the

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "library/databases/CurPlaylistDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Radio.h"
 #include "platform/window/WinUser.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
 #include "ZonesTestSupport.h"
 
@@ -180,11 +183,66 @@ TEST_F(ZoneCommandsTest, StopsAndTheShutdownState)
     EXPECT_EQ(0, Zone().OnCommand(-10007, 0));
 }
 
-TEST_F(ZoneCommandsTest, TheAutomaticPlaylistIsUnavailableWithoutItsGenerator)
+TEST_F(ZoneCommandsTest, TheAutomaticPlaylistCommandStartsRadioAsksFirstAndTogglesItOff)
 {
-    // A menu or skin asks before it offers the command; nothing would carry it out.
-    EXPECT_EQ(2, Zone().OnCommand(-10047, 0));
-    EXPECT_EQ(2, Zone().OnCommand(-110047, 1));
+    int nAsked = 0;
+    bool bAccept = false;
+    SPlayerZoneServices services;
+    services.fnAskAutomaticPlaylist = [&](bool& bUseCurrentFiles) {
+        ++nAsked;
+        bUseCurrentFiles = true;
+        return bAccept;
+    };
+    // The view shows b.wav: the library's current file list seeds radio when the user says so.
+    services.fnGetCurrentFileList = [&](CMediaInfoArray& out) { out.Append(Playlist().GetList().GetKeyAt(1)); };
+    AddPlayerZoneServices(std::move(services));
+    const int nSeedKey = Playlist().GetList().GetKeyAt(1);
+    EXPECT_EQ(kHVQueryEnabled, Zone().OnCommand(-10047, 0));
+
+    // Declined: nothing changes.
+    EXPECT_EQ(1, Zone().OnCommand(10047, 0));
+    EXPECT_EQ(1, nAsked);
+    EXPECT_EQ(kZoneModeNormal, Zone().GetZoneMode());
+    EXPECT_EQ(3, Playlist().GetList().GetCount());
+
+    bAccept = true;
+    EXPECT_EQ(1, Zone().OnCommand(10047, 0));
+    EXPECT_EQ(2, nAsked);
+    ASSERT_EQ(kZoneModeAutomaticPlaylist, Zone().GetZoneMode());
+    ASSERT_EQ(1, Playlist().GetList().GetCount());
+    EXPECT_EQ(nSeedKey, Playlist().GetList().GetKeyAt(0));
+    EXPECT_EQ(kHVQueryEnabled | kHVQueryChecked, Zone().OnCommand(-110047, 1));
+    EXPECT_EQ(3, Zone().GetAutomaticPlaylist()->GetPlayed().GetCount()) << "the seed counts as three plays";
+
+    // Again without 1: radio stops.
+    EXPECT_EQ(1, Zone().OnCommand(10047, 0));
+    EXPECT_EQ(2, nAsked);
+    EXPECT_EQ(kZoneModeNormal, Zone().GetZoneMode());
+    EXPECT_FALSE(Zone().IsActive());
+
+    // 1 starts it without asking, the generator choosing the first file.
+    EXPECT_EQ(1, Zone().OnCommand(10047, 1));
+    EXPECT_EQ(2, nAsked);
+    EXPECT_EQ(kZoneModeAutomaticPlaylist, Zone().GetZoneMode());
+    EXPECT_EQ(1, Playlist().GetList().GetCount());
+    EXPECT_TRUE(Zone().IsActive());
+    EXPECT_EQ(0, Zone().GetAutomaticPlaylist()->GetPlayed().GetCount());
+
+    // A song the user skips early is learnt as skipped, and the next pick plays.
+    const int nSkippedKey = Playlist().GetList().GetKeyAt(0);
+    Engine().m_nDurationMs = 120000;
+    Engine().m_nPositionMs = 10000;
+    Clock().Advance(kZoneUpdateTimerMs);
+    Pump();
+    EXPECT_EQ(1, Zone().OnCommand(10003, 0));
+    Pump();
+    ASSERT_EQ(2, Playlist().GetList().GetCount());
+    EXPECT_EQ(1, Playlist().GetList().GetCurrent());
+    CAutomaticPlaylist* pGenerator = Zone().GetAutomaticPlaylist();
+    ASSERT_EQ(1, pGenerator->GetSkipped().GetCount());
+    EXPECT_EQ(nSkippedKey, pGenerator->GetSkipped().GetKeyAt(0));
+    EXPECT_EQ(nSkippedKey, pGenerator->GetRecentKey(0));
+    EXPECT_EQ(0, pGenerator->GetPlayed().GetCount());
 }
 
 } // namespace

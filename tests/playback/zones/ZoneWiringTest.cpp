@@ -73,8 +73,8 @@ TEST_F(ZoneWiringTest, TheNextStartTakesBackTheModeAndPlaysOnWhatPlayed)
         {eEngineWaiting, kZoneModeNormal, kZoneModeNormal, true, "a file still opening was about to play"},
         {eEnginePaused, kZoneModeNormal, kZoneModeNormal, false, "a paused zone stays quiet"},
         {eEngineStopped, kZoneModeImages, kZoneModeImages, false, "the image mode comes back"},
-        {eEnginePlaying, kZoneModeAutomaticPlaylist, kZoneModeNormal, true,
-         "without a generator the automatic playlist plays on as a plain list"},
+        {eEnginePlaying, kZoneModeAutomaticPlaylist, kZoneModeAutomaticPlaylist, true,
+         "radio plays on, its chooser starting afresh"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

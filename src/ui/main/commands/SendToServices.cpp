@@ -22,7 +22,6 @@
 #include "ui/main/commands/ExternalToolsDlg.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/SendToInfo.h"
-#include "ui/main/editors/AutomaticPlaylistDlg.h"
 #include "ui/main/transfer/TransferData.h"
 
 #include <map>
@@ -113,12 +112,10 @@ public:
         if (CPlayerZone* pZone = FindZone(nZone))
             (void)pZone->PlayIndex(nIndex);
     }
-    void PlayAsRadio(int /*nZone*/, const CMediaInfoArray& /*seed*/) override
+    void PlayAsRadio(int nZone, const CMediaInfoArray& seed) override
     {
-        // The user chooses the seed and the files radio may play before it starts.
-        CAutomaticPlaylistDlg dialog;
-        if (dialog.DoModal() == IDOK)
-            LogSendToMissing(u"radio playlists");
+        if (CPlayerZone* pZone = FindZone(nZone))
+            pZone->StartAutomaticPlaylist(false, &seed);
     }
     int GetCurrentPlaylistIndex(int nZone) override
     {

@@ -6,6 +6,7 @@
 #include "system/log/LogScope.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/main/editors/AutomaticPlaylistDlg.h"
 #include "ui/main/mainbar/MainBarCatalogue.h"
 #include "ui/main/mainmenus/DisplayMenuSection.h"
 #include "ui/main/mainmenus/FileListMenuSection.h"
@@ -110,6 +111,13 @@ void InstallMainMenus()
         // The point comes packed as two 16-bit screen coordinates.
         ShowZonePlaybackMenu(pZone ? pZone->GetZoneIndex() : -1, static_cast<short>(nParam & 0xFFFF),
                              static_cast<short>((nParam >> 16) & 0xFFFF));
+        return true;
+    };
+    zoneServices.fnAskAutomaticPlaylist = [](bool& bUseCurrentFiles) {
+        CAutomaticPlaylistDlg dialog;
+        if (dialog.DoModal() != IDOK)
+            return false;
+        bUseCurrentFiles = dialog.m_bUseSelectionAsSeed != 0;
         return true;
     };
     AddPlayerZoneServices(std::move(zoneServices));
