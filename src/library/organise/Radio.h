@@ -25,10 +25,6 @@ struct CRadioCounts {
 
 inline constexpr int kRadioRecentCount = 4;
 
-class CRadio;
-// What a playback zone calls its generator of zone mode 1: the radio chooser.
-using CAutomaticPlaylist = CRadio;
-
 class CRadio {
 public:
     explicit CRadio(HVDB* pDatabase);

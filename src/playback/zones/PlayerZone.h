@@ -136,7 +136,7 @@ public:
     // current file list when the user chose so.
     void AskAutomaticPlaylist(bool bToggle);
     // The generator of zone mode 1, made with the zone's library on first use.
-    CAutomaticPlaylist* GetAutomaticPlaylist();
+    CRadio* GetAutomaticPlaylist();
     // A file of radio mode ended: the generator learns it as played or skipped.
     void OnAutomaticPlaylistFileFinished(int nFileKey, bool bPlayed);
 
@@ -242,7 +242,7 @@ private:
     std::unique_ptr<VXPlaybackEngine> m_pEngine;
     int m_nZoneMode = kZoneModeNormal;
     int m_nZoneModeData = 0;
-    std::unique_ptr<CAutomaticPlaylist> m_pAutomaticPlaylist;
+    std::unique_ptr<CRadio> m_pAutomaticPlaylist;
     int m_nShutdownState = -1;
     int m_nConsecutiveFailures = 0;
     int m_bUserNext = 0;

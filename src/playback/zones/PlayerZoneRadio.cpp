@@ -16,11 +16,11 @@ constexpr int kSeedPlays = 3;
 
 } // namespace
 
-CAutomaticPlaylist* CPlayerZone::GetAutomaticPlaylist()
+CRadio* CPlayerZone::GetAutomaticPlaylist()
 {
     if (!m_pAutomaticPlaylist) {
         if (HVDB* pDatabase = GetHVDB())
-            m_pAutomaticPlaylist = std::make_unique<CAutomaticPlaylist>(pDatabase);
+            m_pAutomaticPlaylist = std::make_unique<CRadio>(pDatabase);
     }
     return m_pAutomaticPlaylist.get();
 }
@@ -33,7 +33,7 @@ void CPlayerZone::StartAutomaticPlaylist(bool bToggle, const CMediaInfoArray* pS
         LeaveTemporaryMode();
         return;
     }
-    CAutomaticPlaylist* pGenerator = GetAutomaticPlaylist();
+    CRadio* pGenerator = GetAutomaticPlaylist();
     if (!pGenerator)
         return;
     SetZoneMode(kZoneModeAutomaticPlaylist, 0);
@@ -79,7 +79,7 @@ void CPlayerZone::AskAutomaticPlaylist(bool bToggle)
 
 void CPlayerZone::OnAutomaticPlaylistFileFinished(int nFileKey, bool bPlayed)
 {
-    CAutomaticPlaylist* pGenerator = m_nZoneMode == kZoneModeAutomaticPlaylist ? GetAutomaticPlaylist() : nullptr;
+    CRadio* pGenerator = m_nZoneMode == kZoneModeAutomaticPlaylist ? GetAutomaticPlaylist() : nullptr;
     if (!pGenerator)
         return;
     pGenerator->PushRecentKey(nFileKey);
@@ -98,7 +98,7 @@ void CPlayerZone::TopUpAutomaticPlaylist(int nIndex)
     CCurPlaylistDB* pPlaylist = GetCPLDB();
     if (m_nZoneMode != kZoneModeAutomaticPlaylist || !pPlaylist || pPlaylist->GetList().GetFileAt(nIndex))
         return;
-    CAutomaticPlaylist* pGenerator = GetAutomaticPlaylist();
+    CRadio* pGenerator = GetAutomaticPlaylist();
     CMediaInfoArray picked(GetHVDB());
     if (!pGenerator || !pGenerator->PickNext(picked))
         return;

@@ -238,7 +238,7 @@ TEST_F(ZoneCommandsTest, TheAutomaticPlaylistCommandStartsRadioAsksFirstAndToggl
     Pump();
     ASSERT_EQ(2, Playlist().GetList().GetCount());
     EXPECT_EQ(1, Playlist().GetList().GetCurrent());
-    CAutomaticPlaylist* pGenerator = Zone().GetAutomaticPlaylist();
+    CRadio* pGenerator = Zone().GetAutomaticPlaylist();
     ASSERT_EQ(1, pGenerator->GetSkipped().GetCount());
     EXPECT_EQ(nSkippedKey, pGenerator->GetSkipped().GetKeyAt(0));
     EXPECT_EQ(nSkippedKey, pGenerator->GetRecentKey(0));

@@ -107,7 +107,7 @@ TEST_F(ZoneRealEngineTest, RadioPlaysTheSeedFirstAndTopsTheListUpFromTheLibraryA
         EXPECT_NE(nVideoKey, list.GetKeyAt(i)) << "entry " << i;
         EXPECT_NE(anAudioKeys.end(), std::find(anAudioKeys.begin(), anAudioKeys.end(), list.GetKeyAt(i)));
     }
-    CAutomaticPlaylist* pGenerator = Zone().GetAutomaticPlaylist();
+    CRadio* pGenerator = Zone().GetAutomaticPlaylist();
     ASSERT_NE(nullptr, pGenerator);
     // Three plays of the seed, then one for every file that played to its end.
     EXPECT_EQ(3 + 3, pGenerator->GetPlayed().GetCount());
