@@ -358,17 +358,28 @@ bool CDivantaSkin::IsValidSkinFile(const CWString& strPath, bool bAllowBase)
 
 bool CDivantaSkin::Load(const CWString& strPath, bool bReset)
 {
+    if (bReset) {
+        // The new skin is read beside the old one, which goes once the files are read: its
+        // memory then serves the next skin instead of being given back and fetched anew.
+        CDivantaSkin skin;
+        const bool bLoaded = skin.Read(strPath, true);
+        *this = std::move(skin);
+        return bLoaded;
+    }
+    return Read(strPath, false);
+}
+
+bool CDivantaSkin::Read(const CWString& strPath, bool bReplaceLists)
+{
     CDivantaSkinReading reading(*this);
-    if (!LoadChain(strPath, bReset, reading))
+    if (!LoadChain(strPath, bReplaceLists, reading))
         return false;
     reading.FindFiles();
     return true;
 }
 
-bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReset, CDivantaSkinReading& reading)
+bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReplaceLists, CDivantaSkinReading& reading)
 {
-    if (bReset)
-        Reset();
     const CWString strKey = ChainKey(strPath);
     if (reading.IsOnChain(strKey))
         return false;
@@ -392,8 +403,8 @@ bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReset, CDivantaSkinR
     ReadScroll(root, reading);
     ReadPlayerControls(root, reading);
     ReadSounds(root, reading);
-    ReadPictures(root, bReset, reading);
-    ReadTexts(root, bReset, reading);
+    ReadPictures(root, bReplaceLists, reading);
+    ReadTexts(root, bReplaceLists, reading);
     ReadMenu(root, reading);
     reading.EndLevel();
     m_strSkinPath = strPath;

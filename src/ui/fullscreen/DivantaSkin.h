@@ -180,7 +180,9 @@ public:
 
 private:
     friend class CDivantaSkinReading;
-    bool LoadChain(const CWString& strPath, bool bReset, CDivantaSkinReading& reading);
+    // bReplaceLists: the file's pictures and texts replace those of its bases (a skin loaded anew).
+    bool Read(const CWString& strPath, bool bReplaceLists);
+    bool LoadChain(const CWString& strPath, bool bReplaceLists, CDivantaSkinReading& reading);
     void ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, CDivantaSkinReading& reading);
     void ReadButtons(const CXmlElementView& root, CDivantaSkinReading& reading);
     void ReadLayouts(const CXmlElementView& root, CDivantaSkinReading& reading);
