@@ -202,22 +202,24 @@ public:
     void EndLevel()
     {
         m_mapShared.clear();
-        std::fill(std::begin(m_aLast), std::end(m_aLast), SLast());
+        for (SRecent(&aRecent)[kRecent] : m_aaRecent)
+            std::fill(std::begin(aRecent), std::end(aRecent), SRecent());
     }
 
-    // A layout text shared by the skin. Consecutive items mostly repeat the value before them in
-    // the same column (nColumn < kColumns), which is checked first.
+    // A layout text shared by the skin. A column (nColumn < kColumns) mostly repeats a few
+    // values, as each layout lists the same items: those met lately are checked first.
     CDivantaSharedText Share(std::string_view svValue, size_t nColumn)
     {
         if (svValue.empty())
             return {};
-        SLast& last = m_aLast[nColumn];
-        if (last.pText && svValue == last.svValue)
-            return CDivantaSharedText(last.pText);
+        SRecent& recent =
+            m_aaRecent[nColumn][(svValue.size() * 7 + size_t(svValue.front()) + size_t(svValue.back())) % kRecent];
+        if (recent.pText && svValue == recent.svValue)
+            return CDivantaSharedText(recent.pText);
         auto [it, bNew] = m_mapShared.try_emplace(svValue, nullptr);
         if (bNew)
             it->second = &m_skin.m_aSharedTexts.emplace_back(CWString::FromUtf8(svValue));
-        last = {svValue, it->second};
+        recent = {svValue, it->second};
         return CDivantaSharedText(it->second);
     }
 
@@ -278,10 +280,11 @@ private:
         SName name;
         bool bSet = false;
     };
-    struct SLast {
+    struct SRecent {
         std::string_view svValue;
         const CWString* pText = nullptr;
     };
+    static constexpr size_t kRecent = 16;
 
     CWString Find(const SName& name) const
     {
@@ -294,7 +297,7 @@ private:
     std::vector<SLevel> m_aLevels;
     size_t m_nLevel = 0;
     std::unordered_map<std::string_view, const CWString*> m_mapShared;
-    SLast m_aLast[kColumns];
+    SRecent m_aaRecent[kColumns][kRecent];
     std::vector<SDeferred> m_aItems;
     std::vector<SDeferredPicture> m_aPictures;
     SSound m_aSounds[eDivantaSoundCount];
