@@ -176,16 +176,26 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
     WriteBenchSkin(folder.GetPath() / "B", "../C/main.xml", 1);
     WriteBenchSkin(folder.GetPath() / "A", "..\\B\\main.xml", 0);
     const CWString strTop = CWString::FromUtf8((folder.GetPath() / "A" / "main.xml").string());
+    // Every file the three skins name, and those that stand once A has replaced its bases' ones
+    // (A's own, and the two bases' files).
     std::vector<std::string> astrNamed;
+    std::vector<std::string> astrStanding;
     for (const char* pszSkin : {"A", "B", "C"}) {
+        std::vector<std::string> astrOfSkin;
         for (const char* pszFile : {"Back.png", "Button.png", "List.png", "Select.wav"})
-            astrNamed.push_back((folder.GetPath() / pszSkin / pszFile).string());
+            astrOfSkin.push_back((folder.GetPath() / pszSkin / pszFile).string());
         for (int i = 0; i < 10; ++i)
-            astrNamed.push_back((folder.GetPath() / pszSkin / ("Picture" + std::to_string(i) + ".png")).string());
+            astrOfSkin.push_back((folder.GetPath() / pszSkin / ("Picture" + std::to_string(i) + ".png")).string());
+        astrNamed.insert(astrNamed.end(), astrOfSkin.begin(), astrOfSkin.end());
+        if (pszSkin[0] == 'A')
+            astrStanding = astrOfSkin;
+        else
+            astrStanding.push_back((folder.GetPath() / pszSkin / "main.xml").string());
     }
     double dSkinMs = 0;
     double dPugiMs = 0;
     double dFloorMs = 0;
+    double dStandingFloorMs = 0;
     double dTextsFloorMs = 0;
     CDivantaSkin skin;
     for (auto _ : state) {
@@ -210,6 +220,12 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
         const double dStatMs = MsSince(start);
         dFloorMs += dParseMs + dStatMs;
         start = CBenchClock::now();
+        for (const std::string& strFile : astrStanding) {
+            struct stat info {};
+            benchmark::DoNotOptimize(stat(strFile.c_str(), &info));
+        }
+        dStandingFloorMs += dParseMs + MsSince(start);
+        start = CBenchClock::now();
         for (const char* pszName : {"A", "B", "C"}) {
             pugi::xml_document document;
             (void)document.load_file((folder.GetPath() / pszName / "main.xml").c_str());
@@ -219,6 +235,8 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
     }
     state.counters["load_vs_pugixml"] = dPugiMs > 0 ? dSkinMs / dPugiMs : 0;
     state.counters["floor_vs_pugixml"] = dPugiMs > 0 ? dFloorMs / dPugiMs : 0;
+    // The floor of the work the load needs: the parse and a look at each file that stands.
+    state.counters["floor_standing_vs_pugixml"] = dPugiMs > 0 ? dStandingFloorMs / dPugiMs : 0;
     state.counters["floor_with_texts_vs_pugixml"] = dPugiMs > 0 ? dTextsFloorMs / dPugiMs : 0;
 }
 BENCHMARK(BM_DivantaSkinLoadThreeLevelChain)->Unit(benchmark::kMicrosecond);

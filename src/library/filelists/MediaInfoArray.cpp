@@ -798,7 +798,15 @@ void CMediaInfoArray::ReorderEntries(const std::vector<int>& anIndices)
     // copied from where it went should the index come again.
     std::vector<int> anMovedTo(m_aEntries.size(), -1);
     bool bCurrentSeen = false;
-    for (const int nIndex : anIndices) {
+    // A sorted order visits a long list far from the way it lies: the entries a few places
+    // ahead are fetched meanwhile.
+    constexpr size_t kFetchAhead = 16;
+    for (size_t nAt = 0; nAt < anIndices.size(); ++nAt) {
+        if (nAt + kFetchAhead < anIndices.size() && IsValidIndex(anIndices[nAt + kFetchAhead])) {
+            __builtin_prefetch(&m_aEntries[size_t(anIndices[nAt + kFetchAhead])]);
+            __builtin_prefetch(&anMovedTo[size_t(anIndices[nAt + kFetchAhead])]);
+        }
+        const int nIndex = anIndices[nAt];
         if (!IsValidIndex(nIndex))
             continue;
         int& nMovedTo = anMovedTo[size_t(nIndex)];

@@ -179,6 +179,7 @@ public:
     void CopyFrom(const CImpl& other)
     {
         m_doc.reset(other.m_doc);
+        m_ownBytes.Clear(); // the copy holds its own texts
         m_strText = other.m_strText;
         m_bHasTree = other.m_bHasTree;
         m_eCase = other.m_eCase;
@@ -206,6 +207,7 @@ public:
     void ResetTree()
     {
         m_doc.reset();
+        m_ownBytes.Clear();
         m_aTable.clear();
         m_mapTable.clear();
         ResetCursor();
@@ -219,7 +221,9 @@ public:
         return ParseBytes(ToUtf8(sv));
     }
 
-    bool ParseBytes(std::string_view svBytes)
+    // pOwnBytes: bytes the document may keep and parse in place when they are UTF-8 already
+    // (a file read for it), so they are not copied.
+    bool ParseBytes(std::string_view svBytes, CByteBuffer* pOwnBytes = nullptr)
     {
         ResetTree();
         m_strText = CWString();
@@ -228,8 +232,15 @@ public:
         std::string_view svUtf8 = DocumentUtf8(svBytes, strConverted);
         if (svUtf8.starts_with("\xEF\xBB\xBF"))
             svUtf8.remove_prefix(3);
-        const pugi::xml_parse_result result = m_doc.load_buffer(svUtf8.data(), svUtf8.size(), kParseOptions,
-                                                                pugi::encoding_utf8);
+        const auto* pOwnData = pOwnBytes ? reinterpret_cast<const char*>(pOwnBytes->GetData()) : nullptr;
+        const bool bInPlace = pOwnData && svUtf8.data() >= pOwnData &&
+                              svUtf8.data() + svUtf8.size() <= pOwnData + pOwnBytes->GetLength();
+        if (bInPlace)
+            m_ownBytes = std::move(*pOwnBytes);
+        const pugi::xml_parse_result result =
+            bInPlace ? m_doc.load_buffer_inplace(const_cast<char*>(svUtf8.data()), svUtf8.size(), kParseOptions,
+                                                 pugi::encoding_utf8)
+                     : m_doc.load_buffer(svUtf8.data(), svUtf8.size(), kParseOptions, pugi::encoding_utf8);
         if (result && HasValidTopLevel(m_doc))
             return true;
         ResetTree();
@@ -339,6 +350,7 @@ public:
         return false;
     }
 
+    CByteBuffer m_ownBytes; // the bytes a tree parsed in place points into: they outlive it
     pugi::xml_document m_doc;
     CWString m_strText;      // assigned and not yet parsed
     bool m_bHasTree = false; // the tree, not m_strText, is the document
@@ -432,7 +444,7 @@ bool CXmlDocument::LoadFile(const CWString& strPathOrUrl)
     }
     // A file must hold a root element.
     const std::string_view svBytes(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
-    return m_spImpl->ParseBytes(svBytes) && HasContent();
+    return m_spImpl->ParseBytes(svBytes, &buffer) && HasContent();
 }
 
 void CXmlDocument::SetText(const CWString& strText)

@@ -43,40 +43,11 @@ CWString SkinText(std::string_view svValue)
 
 } // namespace
 
-// A skin repeats a few texts (placements, bases, crops, item names, locations) in every
-// layout and item: each distinct one of a file is converted once and shared.
-class CDivantaSkinTextPool {
-public:
-    static constexpr size_t kColumns = 8;
-
-    // Room for the distinct texts of a usual skin file, so the table is not rebuilt as it fills.
-    CDivantaSkinTextPool() { m_mapTexts.reserve(128); }
-
-    // svValue must outlive the pool (the document's own text). Consecutive items mostly repeat
-    // the value before them in the same column (nColumn < kColumns), which is checked first.
-    const CWString& Get(std::string_view svValue, size_t nColumn)
-    {
-        if (svValue.empty())
-            return m_strEmpty;
-        SLast& last = m_aLast[nColumn];
-        if (last.pText && svValue == last.svValue)
-            return *last.pText;
-        auto [it, bNew] = m_mapTexts.try_emplace(svValue);
-        if (bNew)
-            it->second = CWString::FromUtf8(svValue);
-        last = {svValue, &it->second};
-        return it->second;
-    }
-
-private:
-    struct SLast {
-        std::string_view svValue;
-        const CWString* pText = nullptr;
-    };
-    std::unordered_map<std::string_view, CWString> m_mapTexts;
-    SLast m_aLast[kColumns];
-    CWString m_strEmpty;
-};
+const CWString& CDivantaSharedText::EmptyText()
+{
+    static const CWString s_strEmpty;
+    return s_strEmpty;
+}
 
 namespace {
 
@@ -205,6 +176,133 @@ bool IsValidSkinDocument(const CXmlDocument& document, bool bAllowBase)
 
 } // namespace
 
+// One load of a skin with its bases. Files are named once the whole chain is read, so a picture
+// or sound that a derived skin replaces is never looked up; each distinct layout text of a file
+// is converted once.
+class CDivantaSkinReading {
+public:
+    static constexpr size_t kColumns = 8;
+
+    explicit CDivantaSkinReading(CDivantaSkin& skin) : m_skin(skin) { m_mapShared.reserve(128); }
+
+    bool IsOnChain(const CWString& strKey) const
+    {
+        return std::find(m_astrChain.begin(), m_astrChain.end(), strKey) != m_astrChain.end() ||
+               int(m_astrChain.size()) >= kDivantaSkinMaxDepth;
+    }
+    size_t AddLevel(const CWString& strKey, const CWString& strFolder)
+    {
+        m_astrChain.push_back(strKey);
+        m_aLevels.push_back({strFolder, strFolder.ToUtf8()});
+        return m_aLevels.size() - 1;
+    }
+    // The file whose values are read next; its names are found in its own folder.
+    void BeginLevel(size_t nLevel) { m_nLevel = nLevel; }
+    // The texts of the file read last are views into it: they are forgotten with it.
+    void EndLevel()
+    {
+        m_mapShared.clear();
+        for (SRecent(&aRecent)[kRecent] : m_aaRecent)
+            std::fill(std::begin(aRecent), std::end(aRecent), SRecent());
+    }
+
+    // A layout text shared by the skin. A column (nColumn < kColumns) mostly repeats a few
+    // values, as each layout lists the same items: those met lately are checked first.
+    CDivantaSharedText Share(std::string_view svValue, size_t nColumn)
+    {
+        if (svValue.empty())
+            return {};
+        SRecent& recent =
+            m_aaRecent[nColumn][(svValue.size() * 7 + size_t(svValue.front()) + size_t(svValue.back())) % kRecent];
+        if (recent.pText && svValue == recent.svValue)
+            return CDivantaSharedText(recent.pText);
+        auto [it, bNew] = m_mapShared.try_emplace(svValue, nullptr);
+        if (bNew)
+            it->second = &m_skin.m_aSharedTexts.emplace_back(CWString::FromUtf8(svValue));
+        recent = {svValue, it->second};
+        return CDivantaSharedText(it->second);
+    }
+
+    // The item's bitmap is found when the chain is read; a later read of the item replaces it.
+    void DeferBitmap(SDivantaSkinItem& item, std::string_view svName)
+    {
+        for (SDeferred& deferred : m_aItems)
+            if (deferred.pItem == &item) {
+                deferred.name = {std::string(svName), m_nLevel};
+                return;
+            }
+        m_aItems.push_back({&item, {std::string(svName), m_nLevel}});
+    }
+    void DeferPicture(size_t nPicture, std::string_view svName)
+    {
+        m_aPictures.push_back({nPicture, {std::string(svName), m_nLevel}});
+    }
+    void DropPictures() { m_aPictures.clear(); }
+    void DeferSound(int nSound, std::string_view svName)
+    {
+        m_aSounds[nSound] = {{std::string(svName), m_nLevel}, true};
+    }
+
+    // Finds the names that stand once the whole chain is read.
+    void FindFiles()
+    {
+        for (const SDeferred& deferred : m_aItems)
+            deferred.pItem->strBitmap = Find(deferred.name);
+        for (const SDeferredPicture& deferred : m_aPictures) {
+            SDivantaSkinPicture& picture = m_skin.m_aPictures[deferred.nPicture];
+            picture.item.strBitmap = Find(deferred.name);
+            picture.strTemplate = CDivantaSkin::ReadPictureTemplate(
+                SkinText(deferred.name.strName), picture.item.strBitmap, m_aLevels[deferred.name.nLevel].strFolder);
+        }
+        for (int i = 0; i < eDivantaSoundCount; ++i)
+            if (m_aSounds[i].bSet)
+                m_skin.m_astrSounds[i] = Find(m_aSounds[i].name);
+    }
+
+private:
+    struct SLevel {
+        CWString strFolder;
+        std::string strFolderUtf8;
+    };
+    struct SName {
+        std::string strName;
+        size_t nLevel = 0;
+    };
+    struct SDeferred {
+        SDivantaSkinItem* pItem;
+        SName name;
+    };
+    struct SDeferredPicture {
+        size_t nPicture;
+        SName name;
+    };
+    struct SSound {
+        SName name;
+        bool bSet = false;
+    };
+    struct SRecent {
+        std::string_view svValue;
+        const CWString* pText = nullptr;
+    };
+    static constexpr size_t kRecent = 16;
+
+    CWString Find(const SName& name) const
+    {
+        const SLevel& level = m_aLevels[name.nLevel];
+        return FindSkinPath(level.strFolderUtf8, level.strFolder, name.strName);
+    }
+
+    CDivantaSkin& m_skin;
+    std::vector<CWString> m_astrChain;
+    std::vector<SLevel> m_aLevels;
+    size_t m_nLevel = 0;
+    std::unordered_map<std::string_view, const CWString*> m_mapShared;
+    SRecent m_aaRecent[kColumns][kRecent];
+    std::vector<SDeferred> m_aItems;
+    std::vector<SDeferredPicture> m_aPictures;
+    SSound m_aSounds[eDivantaSoundCount];
+};
+
 uint32_t ReadDivantaSkinColor(const CWString& strValue)
 {
     const std::string strText = strValue.ToUtf8();
@@ -263,48 +361,60 @@ bool CDivantaSkin::IsValidSkinFile(const CWString& strPath, bool bAllowBase)
 
 bool CDivantaSkin::Load(const CWString& strPath, bool bReset)
 {
-    std::vector<CWString> astrChain;
-    return LoadChain(strPath, bReset, astrChain);
+    if (bReset) {
+        // The new skin is read beside the old one, which goes once the files are read: its
+        // memory then serves the next skin instead of being given back and fetched anew.
+        CDivantaSkin skin;
+        const bool bLoaded = skin.Read(strPath, true);
+        *this = std::move(skin);
+        return bLoaded;
+    }
+    return Read(strPath, false);
 }
 
-bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReset, std::vector<CWString>& astrChain)
+bool CDivantaSkin::Read(const CWString& strPath, bool bReplaceLists)
 {
-    if (bReset)
-        Reset();
+    CDivantaSkinReading reading(*this);
+    if (!LoadChain(strPath, bReplaceLists, reading))
+        return false;
+    reading.FindFiles();
+    return true;
+}
+
+bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReplaceLists, CDivantaSkinReading& reading)
+{
     const CWString strKey = ChainKey(strPath);
-    if (std::find(astrChain.begin(), astrChain.end(), strKey) != astrChain.end() ||
-        int(astrChain.size()) >= kDivantaSkinMaxDepth)
+    if (reading.IsOnChain(strKey))
         return false;
     CXmlDocument document;
     if (!document.LoadFile(strPath) || !IsValidSkinDocument(document, true))
         return false;
-    astrChain.push_back(strKey);
     const CWString strFolder = FolderOf(strPath);
+    const size_t nLevel = reading.AddLevel(strKey, strFolder);
     const CXmlElementView root = document.GetRootView();
-    ReadSkinElement(root, strFolder, astrChain);
+    ReadSkinElement(root, strFolder, reading);
+    reading.BeginLevel(nLevel);
     m_strSkinFolder = strFolder;
-    m_strSkinFolderUtf8 = strFolder.ToUtf8();
-    CDivantaSkinTextPool pool;
     if (const CXmlElementView background = root.FirstChild("Animation").FirstChild("Background")) {
-        ReadItem(background, 1, m_background);
+        ReadItem(background, 1, m_background, reading);
         m_nBackgroundMode = ReadDivantaSkinInt(background.GetAttribute("Mode"));
     }
-    ReadButtons(root);
-    ReadLayouts(root, pool);
-    ReadList(root);
-    ReadDialog(root);
-    ReadScroll(root);
-    ReadPlayerControls(root);
-    ReadSounds(root);
-    ReadPictures(root, bReset, pool);
-    ReadTexts(root, bReset, pool);
-    ReadMenu(root);
+    ReadButtons(root, reading);
+    ReadLayouts(root, reading);
+    ReadList(root, reading);
+    ReadDialog(root, reading);
+    ReadScroll(root, reading);
+    ReadPlayerControls(root, reading);
+    ReadSounds(root, reading);
+    ReadPictures(root, bReplaceLists, reading);
+    ReadTexts(root, bReplaceLists, reading);
+    ReadMenu(root, reading);
+    reading.EndLevel();
     m_strSkinPath = strPath;
     return true;
 }
 
-void CDivantaSkin::ReadSkinElement(const CXmlElementView& root, const CWString& strFolder,
-                                   std::vector<CWString>& astrChain)
+void CDivantaSkin::ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, CDivantaSkinReading& reading)
 {
     const CXmlElementView skin = root.FirstChild("Skin");
     if (!skin)
@@ -314,26 +424,27 @@ void CDivantaSkin::ReadSkinElement(const CXmlElementView& root, const CWString& 
         // A base that cannot be read is passed over: the skin's own values still count.
         const CWString strBasePath = FindSkinPath(strFolder, strBase);
         if (strBasePath.IsNotEmpty())
-            (void)LoadChain(strBasePath, false, astrChain);
+            (void)LoadChain(strBasePath, false, reading);
     }
     m_strName = skin.GetAttribute("Name");
     m_strAuthor = skin.GetAttribute("Author");
     m_strWebsite = skin.GetAttribute("Website");
 }
 
-void CDivantaSkin::ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item) const
+void CDivantaSkin::ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item,
+                            CDivantaSkinReading& reading) const
 {
     std::string_view asvValues[eItemAttributeCount];
     element.GetAttributesUtf8(std::span(kItemAttributeNames).first(eItemCells + 1),
                               std::span(asvValues).first(eItemCells + 1));
     ReadItemValues(asvValues, nFrames, item);
+    reading.DeferBitmap(item, asvValues[eItemBitmap]);
 }
 
-void CDivantaSkin::ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item) const
+void CDivantaSkin::ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item)
 {
     item = SDivantaSkinItem();
     item.nFrames = nFrames;
-    item.strBitmap = FindSkinPath(m_strSkinFolderUtf8, m_strSkinFolder, asvValues[eItemBitmap]);
     item.strRect = SkinText(asvValues[eItemRect]);
     item.nAlpha = ReadDivantaSkinAlpha(SkinText(asvValues[eItemAlpha]));
     item.nAlignment = ReadSkinIntUtf8(asvValues[eItemAlignment]);
@@ -342,7 +453,7 @@ void CDivantaSkin::ReadItemValues(const std::string_view* asvValues, int nFrames
     item.strCells = SkinText(asvValues[eItemCells]);
 }
 
-void CDivantaSkin::ReadButtons(const CXmlElementView& root)
+void CDivantaSkin::ReadButtons(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView buttons = root.FirstChild("Buttons");
     if (!buttons)
@@ -353,7 +464,7 @@ void CDivantaSkin::ReadButtons(const CXmlElementView& root)
         m_buttons.nNoListAlignment = ReadDivantaSkinInt(data.GetAttribute("NoListAlignment"));
     }
     if (const CXmlElementView image = buttons.FirstChild("Image")) {
-        ReadItem(image, 6, m_buttons.image);
+        ReadItem(image, 6, m_buttons.image, reading);
         (void)ReadDivantaSkinMargins(image.GetAttribute("InternalMargins"), m_buttons.rcMargins);
     }
     if (const CXmlElementView text = buttons.FirstChild("Text")) {
@@ -363,7 +474,7 @@ void CDivantaSkin::ReadButtons(const CXmlElementView& root)
     }
 }
 
-void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinTextPool& pool)
+void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView layouts = root.FirstChild("Layout");
     if (!layouts)
@@ -376,7 +487,7 @@ void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinTextPool
         std::string_view asvLayout[std::size(kLayoutNames)];
         element.GetAttributesUtf8(kLayoutNames, asvLayout);
         layout.strName = SkinText(asvLayout[0]);
-        layout.strLocation = pool.Get(asvLayout[1], 0);
+        layout.strLocation = reading.Share(asvLayout[1], 0);
         static constexpr std::string_view kEntryNames[] = {"Name", "Placement", "Size", "Crop", "Base", "Condition"};
         std::string_view asvValues[std::size(kEntryNames)];
         // Gathered in one reused list, so each layout's list is allocated once at its size.
@@ -384,10 +495,10 @@ void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinTextPool
         for (CXmlElementView item = element.FirstChild("Item"); item; item = item.NextSibling("Item")) {
             item.GetAttributesUtf8(kEntryNames, asvValues);
             SDivantaSkinLayoutEntry& entry = aEntries.emplace_back();
-            CWString* const apstrEntry[] = {&entry.strName, &entry.strPlacement, &entry.strSize,
-                                            &entry.strCrop, &entry.strBase,      &entry.strCondition};
-            for (size_t i = 0; i < std::size(apstrEntry); ++i)
-                *apstrEntry[i] = pool.Get(asvValues[i], i + 1);
+            CDivantaSharedText* const apEntry[] = {&entry.strName, &entry.strPlacement, &entry.strSize,
+                                                   &entry.strCrop, &entry.strBase,      &entry.strCondition};
+            for (size_t i = 0; i < std::size(apEntry); ++i)
+                *apEntry[i] = reading.Share(asvValues[i], i + 1);
         }
         layout.aEntries.assign(std::make_move_iterator(aEntries.begin()), std::make_move_iterator(aEntries.end()));
         // A derived skin's layouts come before its base's, in file order.
@@ -396,7 +507,7 @@ void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinTextPool
     }
 }
 
-void CDivantaSkin::ReadList(const CXmlElementView& root)
+void CDivantaSkin::ReadList(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView list = root.FirstChild("List");
     if (!list)
@@ -408,7 +519,7 @@ void CDivantaSkin::ReadList(const CXmlElementView& root)
         m_list.nAlpha = ReadDivantaSkinAlpha(text.GetAttribute("Alpha"));
     }
     if (const CXmlElementView background = list.FirstChild("ListBackground")) {
-        ReadItem(background, 2, m_list.background);
+        ReadItem(background, 2, m_list.background, reading);
         (void)ReadDivantaSkinMargins(background.GetAttribute("InternalMargins"), m_list.rcMargins);
         m_list.bShowSelectionInPlugin = ReadDivantaSkinInt(background.GetAttribute("ShowSelectionInPlugin"));
     }
@@ -420,21 +531,21 @@ void CDivantaSkin::ReadList(const CXmlElementView& root)
         {"PlayOverlay", {&m_list.playOverlay, 1}}};
     for (const auto& [pszName, target] : aItems)
         if (const CXmlElementView element = list.FirstChild(pszName))
-            ReadItem(element, target.second, *target.first);
+            ReadItem(element, target.second, *target.first, reading);
 }
 
-void CDivantaSkin::ReadDialog(const CXmlElementView& root)
+void CDivantaSkin::ReadDialog(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView dialog = root.FirstChild("Dialog");
     if (!dialog)
         return;
     if (const CXmlElementView element = dialog.FirstChild("DisableOverlay"))
-        ReadItem(element, 1, m_dialog.disableOverlay);
+        ReadItem(element, 1, m_dialog.disableOverlay, reading);
     if (const CXmlElementView element = dialog.FirstChild("DialogBack"))
-        ReadItem(element, 1, m_dialog.dialogBack);
+        ReadItem(element, 1, m_dialog.dialogBack, reading);
 }
 
-void CDivantaSkin::ReadScroll(const CXmlElementView& root)
+void CDivantaSkin::ReadScroll(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView scroll = root.FirstChild("Scroll");
     if (!scroll)
@@ -443,10 +554,10 @@ void CDivantaSkin::ReadScroll(const CXmlElementView& root)
         {"Up", &m_scroll.up}, {"Down", &m_scroll.down}, {"Handle", &m_scroll.handle}};
     for (const auto& [pszName, pItem] : aItems)
         if (const CXmlElementView element = scroll.FirstChild(pszName))
-            ReadItem(element, 1, *pItem);
+            ReadItem(element, 1, *pItem, reading);
 }
 
-void CDivantaSkin::ReadPlayerControls(const CXmlElementView& root)
+void CDivantaSkin::ReadPlayerControls(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView controls = root.FirstChild("PlayerControls");
     if (!controls)
@@ -465,25 +576,21 @@ void CDivantaSkin::ReadPlayerControls(const CXmlElementView& root)
         {"VolumeMute", {&c.volumeMute, 1}}};
     for (const auto& [pszName, target] : aItems)
         if (const CXmlElementView element = controls.FirstChild(pszName))
-            ReadItem(element, target.second, *target.first);
+            ReadItem(element, target.second, *target.first, reading);
 }
 
-void CDivantaSkin::ReadSounds(const CXmlElementView& root)
+void CDivantaSkin::ReadSounds(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView sounds = root.FirstChild("Sounds");
     if (!sounds)
         return;
     const char* apszNames[eDivantaSoundCount] = {"Select", "Enter", "Invalid", "Back", "Forward"};
     for (int i = 0; i < eDivantaSoundCount; ++i)
-        m_astrSounds[i] = ResolveSoundPath(sounds.GetAttribute(apszNames[i]));
+        reading.DeferSound(i, sounds.GetAttributeUtf8(apszNames[i]));
 }
 
-CWString CDivantaSkin::ResolveSoundPath(const CWString& strValue) const
-{
-    return strValue.IsEmpty() ? CWString() : FindSkinPath(m_strSkinFolder, strValue);
-}
-
-CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound) const
+CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound,
+                                           const CWString& strFolder)
 {
     // A "[Location]" name is resolved as the level changes; others are found as the skin loads.
     if (strBitmap.FindNoCase(u"[Location]") < 0) {
@@ -499,25 +606,27 @@ CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWSt
     CWString strPath = strBitmap;
     strPath.ReplaceChar(u'\\', u'/');
     if (strPath.Find(u':') < 0 && (strPath.IsEmpty() || strPath[0] != u'/'))
-        strPath = CWString::FromUtf8((fs::path(m_strSkinFolder.ToUtf8()) / strPath.ToUtf8()).string());
+        strPath = CWString::FromUtf8((fs::path(strFolder.ToUtf8()) / strPath.ToUtf8()).string());
     return strPath;
 }
 
-void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool)
+void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
 {
     const CXmlElementView pictures = root.FirstChild("Picture");
     if (!pictures)
         return;
-    if (bClear)
+    if (bClear) {
         m_aPictures.clear();
+        reading.DropPictures();
+    }
     std::string_view asvValues[eItemAttributeCount];
     for (CXmlElementView element = pictures.FirstChild("Item"); element; element = element.NextSibling("Item")) {
         SDivantaSkinPicture picture;
         element.GetAttributesUtf8(kItemAttributeNames, asvValues);
         ReadItemValues(asvValues, 1, picture.item);
         picture.item.nAlpha = ReadDivantaItemAlpha(SkinText(asvValues[eItemAlpha]));
-        picture.strTemplate = ReadPictureTemplate(SkinText(asvValues[eItemBitmap]), picture.item.strBitmap);
-        picture.strLocation = pool.Get(asvValues[eItemLocation], 0);
+        reading.DeferPicture(m_aPictures.size(), asvValues[eItemBitmap]);
+        picture.strLocation = reading.Share(asvValues[eItemLocation], 0);
         picture.nStyle = ReadSkinIntUtf8(asvValues[eItemStyle]);
         picture.nBackground = ReadSkinIntUtf8(asvValues[eItemBackground]);
         picture.nMaintainAspectRatio = ReadSkinIntUtf8(asvValues[eItemMaintainAspectRatio]);
@@ -525,7 +634,7 @@ void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivan
     }
 }
 
-void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool)
+void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
 {
     const CXmlElementView texts = root.FirstChild("Text");
     if (!texts)
@@ -538,10 +647,10 @@ void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaS
     for (CXmlElementView element = texts.FirstChild("Item"); element; element = element.NextSibling("Item")) {
         element.GetAttributesUtf8(kTextNames, asvValues);
         SDivantaSkinText text;
-        text.strLocation = pool.Get(asvValues[0], 0);
+        text.strLocation = reading.Share(asvValues[0], 0);
         text.strText = SkinText(asvValues[1]);
         text.strRect = SkinText(asvValues[2]);
-        text.strSize = pool.Get(asvValues[3], 1);
+        text.strSize = reading.Share(asvValues[3], 1);
         text.nColor = ReadDivantaSkinColor(SkinText(asvValues[4]));
         text.nCapitalization = ReadSkinIntUtf8(asvValues[5]);
         text.nAlignment = ReadSkinIntUtf8(asvValues[6]);
@@ -550,15 +659,15 @@ void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaS
     }
 }
 
-void CDivantaSkin::ReadMenu(const CXmlElementView& root)
+void CDivantaSkin::ReadMenu(const CXmlElementView& root, CDivantaSkinReading& reading)
 {
     const CXmlElementView menu = root.FirstChild("Menu");
     if (!menu)
         return;
     if (const CXmlElementView background = menu.FirstChild("Background"))
-        ReadItem(background, 1, m_menuBackground);
+        ReadItem(background, 1, m_menuBackground, reading);
     if (const CXmlElementView item = menu.FirstChild("Item")) {
-        ReadItem(item, 2, m_menuItem);
+        ReadItem(item, 2, m_menuItem, reading);
         (void)ReadDivantaSkinMargins(item.GetAttribute("InternalMargins"), m_rcMenuItemMargins);
         if (const int nSpacing = ReadDivantaSkinInt(item.GetAttribute("Spacing")); nSpacing != 0)
             m_nMenuItemSpacing = nSpacing;

@@ -15,6 +15,7 @@
 //   the sky object come with them; this object holds their look only.
 // Thread: the UI thread.
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@
 #include "platform/base/WinTypes.h"
 
 class CXmlElementView;
-class CDivantaSkinTextPool;
+class CDivantaSkinReading;
 
 inline constexpr uint32_t kDivantaNoColor = 0xFFFFFFFFU;
 inline constexpr int kDivantaSkinVersion = 23;
@@ -55,8 +56,22 @@ struct SDivantaSkinItem {
     bool IsEmpty() const { return strBitmap.IsEmpty(); }
 };
 
+// A text the skin shares among its layout items: one copy per skin, held by the skin that read
+// it, so it lives as long as that skin's layouts.
+class CDivantaSharedText {
+public:
+    CDivantaSharedText() = default;
+    explicit CDivantaSharedText(const CWString* pText) : m_pText(pText) {}
+    const CWString& Get() const { return m_pText ? *m_pText : EmptyText(); }
+    operator const CWString&() const { return Get(); }
+
+private:
+    static const CWString& EmptyText();
+    const CWString* m_pText = nullptr;
+};
+
 struct SDivantaSkinLayoutEntry {
-    CWString strName, strPlacement, strSize, strCrop, strBase, strCondition;
+    CDivantaSharedText strName, strPlacement, strSize, strCrop, strBase, strCondition;
 };
 
 struct SDivantaSkinLayout {
@@ -128,6 +143,11 @@ enum EDivantaSkinSound {
 class CDivantaSkin {
 public:
     CDivantaSkin() = default;
+    // The layouts point into the skin's shared texts: a skin is moved, never copied.
+    CDivantaSkin(const CDivantaSkin&) = delete;
+    CDivantaSkin& operator=(const CDivantaSkin&) = delete;
+    CDivantaSkin(CDivantaSkin&&) noexcept = default;
+    CDivantaSkin& operator=(CDivantaSkin&&) noexcept = default;
 
     // True when the file is a skin (of version 23; with bAllowBase also a base skin).
     static bool IsValidSkinFile(const CWString& strPath, bool bAllowBase);
@@ -159,27 +179,30 @@ public:
     const SDivantaSkinPlayerControls& GetPlayerControls() const { return m_playerControls; }
 
 private:
-    bool LoadChain(const CWString& strPath, bool bReset, std::vector<CWString>& astrChain);
-    void ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, std::vector<CWString>& astrChain);
-    void ReadButtons(const CXmlElementView& root);
-    void ReadLayouts(const CXmlElementView& root, CDivantaSkinTextPool& pool);
-    void ReadList(const CXmlElementView& root);
-    void ReadDialog(const CXmlElementView& root);
-    void ReadScroll(const CXmlElementView& root);
-    void ReadPlayerControls(const CXmlElementView& root);
-    void ReadSounds(const CXmlElementView& root);
-    void ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool);
-    void ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinTextPool& pool);
-    void ReadMenu(const CXmlElementView& root);
-    void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item) const;
-    // asvValues: the item's attributes in the order of the loader's item names.
-    void ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item) const;
-    // strFound: the bitmap as the item found it in the skin's folder.
-    CWString ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound) const;
-    CWString ResolveSoundPath(const CWString& strValue) const;
+    friend class CDivantaSkinReading;
+    // bReplaceLists: the file's pictures and texts replace those of its bases (a skin loaded anew).
+    bool Read(const CWString& strPath, bool bReplaceLists);
+    bool LoadChain(const CWString& strPath, bool bReplaceLists, CDivantaSkinReading& reading);
+    void ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, CDivantaSkinReading& reading);
+    void ReadButtons(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadLayouts(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadList(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadDialog(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadScroll(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadPlayerControls(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadSounds(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading);
+    void ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading);
+    void ReadMenu(const CXmlElementView& root, CDivantaSkinReading& reading);
+    void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item,
+                  CDivantaSkinReading& reading) const;
+    // asvValues: the item's attributes in the order of the loader's item names; the bitmap is
+    // found once the whole chain has been read.
+    static void ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item);
+    // strFound: the bitmap as the item found it in strFolder, the folder of the skin naming it.
+    static CWString ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound, const CWString& strFolder);
 
     CWString m_strSkinFolder;
-    std::string m_strSkinFolderUtf8;
     CWString m_strSkinPath;
     CWString m_strName;
     CWString m_strAuthor;
@@ -201,4 +224,6 @@ private:
     SDivantaSkinDialog m_dialog;
     SDivantaSkinScroll m_scroll;
     SDivantaSkinPlayerControls m_playerControls;
+    // The texts the layouts share, each distinct one once (a deque keeps them in place).
+    std::deque<CWString> m_aSharedTexts;
 };

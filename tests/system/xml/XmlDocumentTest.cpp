@@ -336,6 +336,34 @@ TEST_F(CXmlDocumentTest, LoadFileFailsOnMissingOrBadFiles)
     EXPECT_FALSE(doc.HasContent());
 }
 
+// A file's tree keeps its texts through edits, a copy keeps them once the original reads the
+// next file, and a file in UTF-16 reads the same.
+TEST_F(CXmlDocumentTest, AFileReadStaysWholeThroughEditsCopiesAndTheNextLoad)
+{
+    std::ofstream((HomePath() / "a.xml").string())
+        << "<Library Version=\"2\"><Album Name=\"Blue\" Year=\"1999\"><Track>One</Track></Album></Library>";
+    std::ofstream((HomePath() / "b.xml").string()) << "<Other>x</Other>";
+    const char16_t kUtf16[] = u"\uFEFF<Library Version=\"2\"><Album Name=\"Blue\" Year=\"1999\"><Track>One</Track>"
+                              u"</Album></Library>";
+    std::ofstream((HomePath() / "c.xml").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(kUtf16), sizeof(kUtf16) - sizeof(char16_t));
+    for (const char* pszFile : {"a.xml", "c.xml"}) {
+        SCOPED_TRACE(pszFile);
+        CXmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile(PathInHome(pszFile)));
+        ASSERT_TRUE(doc.FindElement(u"Library/Album"));
+        ASSERT_TRUE(doc.SetAttribute(u"Name", u"Blue and green"));
+        ASSERT_TRUE(doc.SetAttribute(u"Year", u"7"));
+        CXmlDocument docCopy(doc);
+        ASSERT_TRUE(doc.LoadFile(PathInHome("b.xml")));
+        EXPECT_EQ(CWString(u"<Library Version=\"2\"><Album Name=\"Blue and green\" Year=\"7\"><Track>One</Track>"
+                           u"</Album></Library>"),
+                  docCopy.GetText().MidFrom(docCopy.GetText().Find(u"<Library")));
+        EXPECT_EQ(CWString(u"One"), docCopy.FindElementData(u"Library/Album/Track"));
+        EXPECT_EQ(CWString(u"<Other>x</Other>"), doc.GetText().MidFrom(doc.GetText().Find(u"<Other")));
+    }
+}
+
 TEST_F(CXmlDocumentTest, LoadFileReadsAddressesThroughTheHook)
 {
     SCoreHooks hooks = GetCoreHooks();

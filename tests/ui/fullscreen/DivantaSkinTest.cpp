@@ -175,13 +175,45 @@ TEST_F(CDivantaSkinTest, LayoutItemsKeepEveryValueAsWritten)
         ASSERT_EQ(layout.aEntries.size(), aaLayouts[i].size());
         for (size_t j = 0; j < aaLayouts[i].size(); ++j) {
             const SDivantaSkinLayoutEntry& entry = layout.aEntries[j];
-            const CWString* const apstrRead[] = {&entry.strName, &entry.strPlacement, &entry.strSize,
-                                                 &entry.strCrop, &entry.strBase,      &entry.strCondition};
+            const CWString* const apstrRead[] = {&entry.strName.Get(), &entry.strPlacement.Get(),
+                                                 &entry.strSize.Get(), &entry.strCrop.Get(),
+                                                 &entry.strBase.Get(), &entry.strCondition.Get()};
             for (size_t k = 0; k < std::size(apstrRead); ++k)
                 EXPECT_EQ(apstrRead[k]->ToUtf8(), aaLayouts[i][j][k])
                     << "layout " << i << " item " << j << " value " << k;
         }
     }
+}
+
+// Every name is looked up in the folder of the skin file that names it, and only the value that
+// stands after the derived skin is read: a base's file that the derived skin names anew is not
+// taken from the base's folder.
+TEST_F(CDivantaSkinTest, EachFileIsFoundInTheFolderOfTheSkinThatNamesIt)
+{
+    WriteSkin("Root",
+              Skin("<Animation><Background Bitmap=\"back.png\"/></Animation>"
+                   "<Dialog><DialogBack Bitmap=\"only.png\"/><DisableOverlay Bitmap=\"only.png\"/></Dialog>"
+                   "<Sounds Enter=\"enter.wav\"/><Picture><Item Bitmap=\"[Location].png\"/></Picture>",
+                   "Version=\"2.3\" Base=\"1\""),
+              {"back.png", "only.png", "enter.wav"});
+    WriteSkin("Middle",
+              Skin("<Skin BaseSkin=\"../Root/main.xml\"/><Dialog><DialogBack Bitmap=\"only.png\"/></Dialog>"
+                   "<Picture><Item Bitmap=\"mid.png\"/></Picture>",
+                   "Version=\"2.3\" Base=\"1\""),
+              {"mid.png"});
+    const CWString strTop = WriteSkin(
+        "Top", Skin("<Skin BaseSkin=\"../Middle/main.xml\"/><Animation><Background Bitmap=\"back.png\"/></Animation>"),
+        {"back.png"});
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(strTop, true));
+    EXPECT_TRUE(EndsWith(skin.GetBackground().strBitmap, "Top/back.png"));
+    EXPECT_TRUE(skin.GetDialog().dialogBack.IsEmpty()) << "Middle names a file it lacks; Root's is not taken";
+    EXPECT_TRUE(EndsWith(skin.GetDialog().disableOverlay.strBitmap, "Root/only.png"));
+    EXPECT_TRUE(EndsWith(skin.GetSound(eDivantaSoundEnter), "Root/enter.wav"));
+    ASSERT_EQ(skin.GetPictures().size(), 2U);
+    EXPECT_TRUE(EndsWith(skin.GetPictures()[0].strTemplate, "Root/[Location].png"));
+    EXPECT_TRUE(EndsWith(skin.GetPictures()[1].item.strBitmap, "Middle/mid.png"));
+    EXPECT_TRUE(EndsWith(skin.GetPictures()[1].strTemplate, "Middle/mid.png"));
 }
 
 TEST_F(CDivantaSkinTest, BaseCyclesStopAndResetForgetsThePreviousSkin)
