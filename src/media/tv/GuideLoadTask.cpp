@@ -39,12 +39,19 @@ int CTVGuideLoadTask::Thread()
     if (IsStopRequested())
         return 0;
     m_bAcquired = bAcquired;
+    m_bFinishPending = true;
     (void)CThreadNotificationWindow::Post(this, kGuideLoadedCode, 0);
     return bAcquired ? 1 : 0;
 }
 
+int CTVGuideLoadTask::GetThreadState() const
+{
+    return CThread::GetThreadState() > 0 || m_bFinishPending ? 1 : 0;
+}
+
 void CTVGuideLoadTask::FinishLoad()
 {
+    m_bFinishPending = false;
     if (m_bAcquired.exchange(false))
         (void)m_manager.ImportGuide(m_spSettings->document, kGuideKeepDays, m_spSettings->sourceFile);
     (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);

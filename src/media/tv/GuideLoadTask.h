@@ -27,6 +27,9 @@ public:
     // Imports what the body acquired (the body has ended) and tells the guide's windows.
     void FinishLoad();
     void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+    // Busy until the acquired guide is imported: a load that ends before the tools core takes
+    // it still has its import to do.
+    int GetThreadState() const override;
 
 protected:
     int Thread() override;
@@ -35,6 +38,7 @@ private:
     CTVRecordingManager& m_manager;
     std::unique_ptr<CLoadProgramGuideWizard> m_spSettings;
     std::atomic<bool> m_bAcquired{false};
+    std::atomic<bool> m_bFinishPending{false};
 };
 
 // Loads the guide silently by the stored method. An over-the-air load (or unreadable settings)
