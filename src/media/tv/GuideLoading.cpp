@@ -10,6 +10,7 @@
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/XMLTV.h"
+#include "platform/base/Wait.h"
 #include "system/commands/HVCommand.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kSilentProducerTimeoutMs = 600000;
-constexpr int kGuideKeepDays = 14;
 
 VXWndRef& WizardOwner()
 {
@@ -136,7 +136,8 @@ CWString CLoadProgramGuideWizard::GetMc2xmlParameters(const CWString& strOutputF
     return strParameters;
 }
 
-bool CLoadProgramGuideWizard::RunProducer(const CWString& strProgram, const CWString& strParameters, bool bSilent)
+bool CLoadProgramGuideWizard::RunProducer(const CWString& strProgram, const CWString& strParameters, bool bSilent,
+                                          HANDLE hCancel)
 {
     SRunProgram run;
     run.m_strProgram = strProgram;
@@ -145,19 +146,20 @@ bool CLoadProgramGuideWizard::RunProducer(const CWString& strProgram, const CWSt
     run.m_nTimeoutMs = bSilent ? kSilentProducerTimeoutMs : -1;
     run.m_nPriorityClass = NORMAL_PRIORITY_CLASS;
     run.m_bHidden = bSilent;
+    run.m_hCancelEvent = hCancel;
     const bool bRan = RunProgram(run);
     LogLine(eLogTV, u"CLoadProgramGuideWizard::RunProducer", u"%s ended: %d (%d)", strProgram, bRan ? 1 : 0,
             run.m_nExitCode);
     return bRan;
 }
 
-int CLoadProgramGuideWizard::AcquireXMLTVData(bool bSilent)
+int CLoadProgramGuideWizard::AcquireXMLTVData(bool bSilent, HANDLE hCancel)
 {
     CLogScope scope(eLogTV, u"CLoadProgramGuideWizard::AcquireXMLTVData");
     CWString strFile;
     if (loadMode == eGuideLoadXMLTV) {
         if (runExecutable)
-            (void)RunProducer(executable, arguments, bSilent);
+            (void)RunProducer(executable, arguments, bSilent, hCancel);
         strFile = xmltvFile;
     } else if (loadMode == eGuideLoadMc2xml) {
         MakeUniqueFileName(strFile, u"XMLTV", u"xml", false, true, GetTempFolder());
@@ -166,9 +168,13 @@ int CLoadProgramGuideWizard::AcquireXMLTVData(bool bSilent)
         std::filesystem::create_directories(std::filesystem::path(strDataFile.ToUtf8()).parent_path(), error);
         if (resetMc2xml)
             std::filesystem::remove(strDataFile.ToUtf8(), error);
-        (void)RunProducer(mc2xmlExecutable, GetMc2xmlParameters(strFile, strDataFile), bSilent);
+        (void)RunProducer(mc2xmlExecutable, GetMc2xmlParameters(strFile, strDataFile), bSilent, hCancel);
     } else {
         return 1;
+    }
+    if (hCancel && WaitForSingleObject(hCancel, 0) == WAIT_OBJECT_0) {
+        LogLine(eLogTV, u"CLoadProgramGuideWizard::AcquireXMLTVData", u"Cancelled");
+        return 0;
     }
     std::unique_ptr<CBusyDisplay> spBusy;
     if (!bSilent)

@@ -6,15 +6,19 @@
 // CLoadProgramGuideWizard; its pages are in GuideLoadingPages.h.
 // Rulings:
 // - Programs run from an argument vector, never a shell; a silent run is killed after 10
-//   minutes and the file is read only once the program has ended. mc2xml's country and postal
-//   code are passed as single arguments.
-// Thread: the UI thread; the silent load also from the recording manager's tick.
+//   minutes, or when its cancel event is set, and the file is read only once the program has
+//   ended by itself. mc2xml's country and postal code are passed as single arguments.
+// Thread: the UI thread; AcquireXMLTVData silently also on the guide load task's thread
+// (GuideLoadTask.h), which imports the acquired guide on the UI thread.
 
 #include <map>
 
 #include "core/WString.h"
 #include "media/tv/TVWizardPage.h"
 #include "system/xml/XmlDocument.h"
+
+// A load first removes the programmes that started this many days ago or earlier.
+inline constexpr int kGuideKeepDays = 14;
 
 enum ETVGuideLoadMode {
     eGuideLoadOverTheAir = 0,
@@ -32,7 +36,8 @@ public:
     void LoadSettings();
     void SaveSettings();
     // 1 when the document and its channels were read (or nothing was to be read), else 0.
-    int AcquireXMLTVData(bool bSilent);
+    // A set cancel event kills the producing program, and nothing is read.
+    int AcquireXMLTVData(bool bSilent, HANDLE hCancel = nullptr);
     // mc2xml's command line for the output file and its settings file.
     CWString GetMc2xmlParameters(const CWString& strOutputFile, const CWString& strDataFile) const;
     // The settings file mc2xml keeps its configuration in.
@@ -58,7 +63,7 @@ public:
     std::map<CWString, CWString> channelMap;
 
 private:
-    bool RunProducer(const CWString& strProgram, const CWString& strParameters, bool bSilent);
+    bool RunProducer(const CWString& strProgram, const CWString& strParameters, bool bSilent, HANDLE hCancel);
 };
 
 // Stops a running over-the-air scan (bStopIfRunning) or loads the guide: through the wizard,

@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "media/tv/GuideLoading.h"
+#include "media/tv/GuideLoadTask.h"
 #include "media/tv/TVCommands.h"
 #include "media/tv/TVManager.h"
 #include "media/tv/TVRecords.h"
@@ -22,6 +24,7 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/Translation.h"
 #include "system/xml/XmlDocument.h"
 
 namespace {
@@ -80,7 +83,15 @@ CTVRecordingManager::~CTVRecordingManager()
     if (g_pTimerOwner == this)
         g_pTimerOwner = nullptr;
     m_bBusy = true;
+    StopGuideLoad();
     StopPlayersRecording();
+}
+
+void CTVRecordingManager::StopGuideLoad()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    if (CThread* pTask = pTools ? pTools->FindWorkerThread(Translate(kTVGuideLoadTaskName)) : nullptr)
+        (void)pTools->RemoveWorkerThread(pTask);
 }
 
 void CTVRecordingManager::StopAllRecordings()
@@ -301,6 +312,13 @@ void CTVRecordingManager::LoadGuideWhenDue(bool bActionsDue)
     if ((dLastSilent != 0 && dNow - dLastSilent <= 1.0 / 3) || (dLastDialog != 0 && dNow - dLastDialog <= 1.0 / 24))
         return;
     (void)key.WriteString(u"EPG - Last Silent Refresh", FormatDateText(GetCurrentTimeAsDate()));
-    (void)LoadProgramGuide(false, true);
-    (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
+    std::unique_ptr<CTVGuideLoadTask> spTask = StartTVGuideLoadTask(*this);
+    CHVToolsCore* pTools = GetToolsCore();
+    if (!pTools) {
+        // Without the tools core to keep it, the load is waited for here.
+        spTask->WaitForExit();
+        spTask->FinishLoad();
+        return;
+    }
+    (void)pTools->AddWorkerThread(spTask.release(), Translate(kTVGuideLoadTaskName));
 }

@@ -6,8 +6,9 @@
 // channel; a recording's file enters the library as it starts. With "EPG - Load Recurring"
 // set it loads the guide again a day after the last load, at most every 8 hours and not
 // within an hour of the user's own load.
-// Ruling: the recurring load runs LoadProgramGuide silently on the UI thread (the tick's busy
-// flag keeps it from running twice).
+// The recurring load runs as a guide load task (GuideLoadTask.h) that the tools core keeps
+// until it ends or the manager goes; the 8-hour gap keeps a second from starting while one
+// runs.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
 
 private:
     void StopPlayersRecording();
+    // Stops and deletes a running guide load, killing its producer.
+    void StopGuideLoad();
     // The due action the player's recording serves; null when none.
     const CTVRecordingAction* FindServedAction(CTVPlayer& player, const std::vector<CTVRecordingAction>& aActions);
     bool StopUnwantedRecordings(const std::vector<CTVRecordingAction>& aActions, bool& bLow);

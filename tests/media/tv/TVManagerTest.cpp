@@ -5,11 +5,15 @@
 
 #include "media/tv/TVManager.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/Clock.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/tv/GuideLoadTask.h"
 #include "media/tv/ProgramActions.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVSettings.h"
@@ -219,6 +223,59 @@ TEST_F(TVManagerTest, TheDailyGuideLoadWaitsEightHoursAfterTheLastSilentOne)
     manager.GetRecordingManager().Process();
     EXPECT_EQ(key.ReadString(u"EPG - Last Silent Refresh"), FormatDateText(Local(2026, 12, 18, 0, 0)))
         << "9 hours after the last";
+}
+
+TEST_F(TVManagerTest, TheDailyGuideLoadRunsTheProducerAndImportsTheGuideItWrote)
+{
+    ASSERT_TRUE(m_pChannel->SetString(u"TV XMLTV ID", u"seven.test", false));
+    const std::filesystem::path guide = HomePath() / "made guide.xml";
+    const std::filesystem::path producer = HomePath() / "producer";
+    std::ofstream(producer) << "#!/bin/sh\ncat > \"$2\" <<'END'\n<?xml version=\"1.0\"?><tv><channel id=\"seven.test\">"
+                            << "<display-name>Seven</display-name></channel><programme channel=\"seven.test\" "
+                            << "start=\"20261217210000 +0100\" stop=\"20261217213000 +0100\"><title>Late News</title>"
+                            << "</programme></tv>\nEND\n";
+    std::filesystem::permissions(producer, std::filesystem::perms::owner_all);
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"EPG - Load Recurring", 1));
+        ASSERT_TRUE(key.WriteInt(u"EPG - Load Mode", 1));
+        ASSERT_TRUE(key.WriteInt(u"EPG - XMLTV Run Executable", 1));
+        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV Executable", CWString::FromUtf8(producer.string())));
+        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV Arguments", CWString::FromUtf8("--out \"" + guide.string() + "\"")));
+        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV File", CWString::FromUtf8(guide.string())));
+        ASSERT_TRUE(key.WriteString(u"EPG - Last Refresh", FormatDateText(Local(2026, 12, 16, 14, 0))));
+    }
+    CTVDeviceManager manager(std::make_unique<CNoTuners>());
+    manager.GetRecordingManager().Process();
+    CMediaFile* pNews = GetHVDB()->GetFileMap()->FindFileByFilename(
+        GetTVProgramFileName(m_pChannel->GetKey(), Local(2026, 12, 17, 21, 0)), 0xFFFFFFFF);
+    ASSERT_NE(pNews, nullptr) << "the produced guide was not imported";
+    EXPECT_EQ(pNews->GetString(u"Name"), CWString(u"Late News"));
+}
+
+TEST_F(TVManagerTest, AGuideLoadThatHasEndedStaysBusyUntilItsGuideIsImported)
+{
+    ASSERT_TRUE(m_pChannel->SetString(u"TV XMLTV ID", u"seven.test", false));
+    const std::filesystem::path guide = HomePath() / "guide.xml";
+    std::ofstream(guide) << "<?xml version=\"1.0\"?><tv><channel id=\"seven.test\"><display-name>Seven</display-name>"
+                         << "</channel><programme channel=\"seven.test\" start=\"20261217210000 +0100\" "
+                         << "stop=\"20261217213000 +0100\"><title>Late News</title></programme></tv>";
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"EPG - Load Mode", 1));
+        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV File", CWString::FromUtf8(guide.string())));
+    }
+    CTVDeviceManager manager(std::make_unique<CNoTuners>());
+    std::unique_ptr<CTVGuideLoadTask> spTask = StartTVGuideLoadTask(manager.GetRecordingManager());
+    spTask->WaitForExit();
+    EXPECT_GT(spTask->GetThreadState(), 0) << "the tools core would delete it with its import undone";
+    spTask->FinishLoad();
+    EXPECT_EQ(spTask->GetThreadState(), 0);
+    EXPECT_NE(GetHVDB()->GetFileMap()->FindFileByFilename(
+                  GetTVProgramFileName(m_pChannel->GetKey(), Local(2026, 12, 17, 21, 0)), 0xFFFFFFFF),
+              nullptr);
 }
 
 } // namespace

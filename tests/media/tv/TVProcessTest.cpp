@@ -6,9 +6,13 @@
 // through the loading wizard from "Configure...", a programme is recorded through the record
 // wizard from the header's Record button until it ends, and the recording is deleted from the
 // guide's Recordings with its files. "Scan for Channels..." of "Configure..." finds the
-// tuner's channel and puts it in the library.
+// tuner's channel and puts it in the library. While the daily load's producer runs, the window
+// answers, and the exit kills the producer.
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
 #include <ctime>
@@ -352,6 +356,51 @@ TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAn
     const std::string strRules = ReadTextFile(LibraryFolder() / "tvrecording.xml");
     EXPECT_NE(strRules.find("<Item Name=\"Extend After Milliseconds\">0</Item>"), std::string::npos) << strRules;
     EXPECT_NE(strRules.find("<Item Name=\"Type\">1</Item>"), std::string::npos) << strRules;
+}
+
+TEST_F(TVProcessTest, WhileTheDailyGuidesProducerRunsTheWindowAnswersAndTheExitKillsTheProducer)
+{
+    fs::create_directories(LibraryFolder());
+    // A producer that would take five minutes to write its guide.
+    const fs::path guide = HomePath() / "guide.xml";
+    const fs::path pidFile = HomePath() / "producer.pid";
+    const fs::path doneFile = HomePath() / "producer.done";
+    const fs::path producer = HomePath() / "slow producer";
+    std::ofstream(producer) << "#!/bin/sh\necho $$ > '" << pidFile.string() << ".new'\nmv '" << pidFile.string()
+                            << ".new' '" << pidFile.string() << "'\nsleep 300\necho '<tv/>' > \"$2\"\n: > '"
+                            << doneFile.string() << "'\n";
+    fs::permissions(producer, fs::perms::owner_all);
+    SetGuideFile(guide);
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
+        ASSERT_TRUE(key.WriteInt(u"EPG - XMLTV Run Executable", 1));
+        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV Executable", CWString::FromUtf8(producer.string())));
+        ASSERT_TRUE(key.WriteString(u"EPG - XMLTV Arguments", CWString::FromUtf8("--out \"" + guide.string() + "\"")));
+        ASSERT_TRUE(key.Flush());
+    }
+
+    const fs::path input = HomePath() / "input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.aEnvironment = {
+        {"HALVORA_DISPLAY", "headless"}, {"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_LOG_MENUS", "1"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bStarted = WaitUntil([&] { return fs::exists(pidFile); });
+    const pid_t nProducer = bStarted ? std::stoi(ReadTextFile(pidFile)) : -1;
+    const size_t nMark = ProgramLogMark();
+    const bool bAnswered = bStarted && WriteProgramInput(input, "mark guide loading\n") &&
+                           WaitForProgramLogAfter(nMark, "Desktop mark guide loading");
+    const bool bStillProducing = nProducer > 0 && ::kill(nProducer, 0) == 0;
+    EXPECT_EQ(EndProgram(nProgram), 0) << "the exit waited for the producer";
+    ASSERT_TRUE(bStarted) << "the daily load did not run the producer";
+    EXPECT_TRUE(bAnswered) << "the window did not answer while the producer ran";
+    EXPECT_TRUE(bStillProducing);
+    // The producer leads its own process group: the exit ends the script and its sleep.
+    EXPECT_TRUE(WaitUntil([&] { return ::kill(-nProducer, 0) != 0 && errno == ESRCH; }))
+        << "the producer outlived the program";
+    EXPECT_FALSE(fs::exists(doneFile));
 }
 
 TEST_F(TVProcessTest, ScanForChannelsFromTheGuideAddsTheTunersChannelToTheLibrary)
