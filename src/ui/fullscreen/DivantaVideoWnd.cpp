@@ -106,8 +106,17 @@ void CDivantaVideoWnd::OnTimer(UINT_PTR nId)
         VXWnd::OnTimer(nId);
         return;
     }
-    if (::IsWindowVisible(GetHwnd()) && TakePicture())
-        ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+    OnFrame();
+}
+
+void CDivantaVideoWnd::OnFrame()
+{
+    if (!::IsWindowVisible(GetHwnd()) || !TakePicture())
+        return;
+    // Painted now: a paint left waiting may wait behind the interface's own, which never
+    // stops while it moves.
+    ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+    ::UpdateWindow(GetHwnd());
 }
 
 void CDivantaVideoWnd::OnPaintDC(PAINTSTRUCT* pPaint)

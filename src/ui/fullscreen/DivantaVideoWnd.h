@@ -35,6 +35,9 @@ public:
     void Place(const VXRect& rc);
     // Takes the source's newest picture when it is new; true when the window changed.
     bool TakePicture();
+    // Each frame of the interface: shown, it takes a new picture and paints it. Its own timer
+    // does the same, but timers wait while the interface repaints without pause.
+    void OnFrame();
     // The serial of the picture shown, 0 for none.
     uint64_t GetShownSerial() const { return m_nSerial; }
     // Black, and the picture fitted in the middle.

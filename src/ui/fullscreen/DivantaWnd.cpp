@@ -390,6 +390,8 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
     m_spTheme->GetButtonBar().OnFrame();
+    if (m_spVideo)
+        m_spVideo->OnFrame();
     PrepareBackground();
     m_engine.SetFrameCovered(BackgroundCoversFrame());
     if (m_engine.Render() && CopyEngineFrame(pPaint->hdc)) {
