@@ -218,15 +218,18 @@ bool VXStoreListCtrl::BuildAlbumGroups(std::vector<SStoreAlbumGroup>& aGroups)
         aGroups.push_back(std::move(group));
     }
 
-    // One pass over the tracks: each album's tracks by its id.
-    CMediaInfoArray& tracks = pContent->Tracks();
-    std::unordered_map<std::u16string, std::vector<int>> mapByAlbum;
-    for (int i = 0; i < tracks.GetCount(); ++i)
-        mapByAlbum[tracks.GetFieldByNameAt(i, kStoreFieldAlbumId).GetString()].push_back(tracks.GetKeyAt(i));
+    // The page's tracks sorted once, then one pass over them: each album's tracks by its id,
+    // already in disc, track and name order.
     CSortInfo byTrack(m_pLibrary);
     byTrack.AddFieldColumn(u"Disc #", false);
     byTrack.AddFieldColumn(u"Track #", false);
     byTrack.AddFieldColumn(u"Name", false);
+    CMediaInfoArray tracks(m_pLibrary);
+    tracks.CopyRange(pContent->Tracks(), 0, kRangeToEnd);
+    tracks.Sort(byTrack, false);
+    std::unordered_map<std::u16string, std::vector<int>> mapByAlbum;
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        mapByAlbum[tracks.GetFieldByNameAt(i, kStoreFieldAlbumId).GetString()].push_back(tracks.GetKeyAt(i));
     CExpression year(pCatalog, u"FormatDate([Date, 0], Year, Unknown year)");
     for (int i = 0; i < albums.GetCount(); ++i) {
         const auto it = mapByAlbum.find(albums.GetFieldByNameAt(i, kStoreFieldAlbumId).GetString());
@@ -237,7 +240,6 @@ bool VXStoreListCtrl::BuildAlbumGroups(std::vector<SStoreAlbumGroup>& aGroups)
             for (const int nKey : it->second)
                 group.files.Append(nKey);
         }
-        group.files.Sort(byTrack, false);
         group.strHeading = AlbumHeading(albums.GetFieldByNameAt(i, u"Album"), group.files.GetCount() > 0);
         aGroups.push_back(std::move(group));
     }
