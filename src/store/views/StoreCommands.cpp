@@ -3,20 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/NumberText.h"
 #include "core/WStringArray.h"
 
 namespace {
 
 constexpr int kPageCodeClearCart = 12;
-
-// The number its digits begin with, as a page code is read; 0 when it begins otherwise.
-int LeadingNumber(const CWString& strText)
-{
-    int nValue = 0;
-    for (int i = 0; i < strText.GetLength() && strText[i] >= u'0' && strText[i] <= u'9' && nValue < 100000; ++i)
-        nValue = nValue * 10 + (strText[i] - u'0');
-    return nValue;
-}
 
 int HexValue(char ch)
 {
@@ -133,7 +125,7 @@ EStoreSitePage FindStoreSitePage(const CWString& strAddress, const CWString& str
     const bool bOwnSite = strOrigin.IsNotEmpty() && strOrigin == WebAddressOrigin(strServiceAddress);
     if (!bOwnSite)
         return EStoreSitePage::None;
-    if (LeadingNumber(StorePageCodeText(strAddress)) == kPageCodeClearCart)
+    if (ParseLeadingInt(StorePageCodeText(strAddress).View()) == kPageCodeClearCart)
         return EStoreSitePage::ClearCart;
     if (strAddress.FindNoCase(u"/Home.aspx") >= 0 || strAddress.FindNoCase(u"/account/blank.html?") >= 0)
         return EStoreSitePage::Home;
