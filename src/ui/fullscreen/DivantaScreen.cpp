@@ -64,6 +64,7 @@ int CDivantaScreenStack::Add(IDivantaScreen* pScreen)
     if (!pScreen || IndexOf(pScreen) >= 0)
         return 0;
     m_apScreens.push_back(pScreen);
+    SyncActive(GetActiveIndex());
     return 1;
 }
 
@@ -73,14 +74,21 @@ int CDivantaScreenStack::Remove(IDivantaScreen* pScreen)
     const int nIndex = IndexOf(pScreen);
     if (nIndex < 0)
         return 0;
-    // The active position follows the screens that move down.
     const int nActive = GetActiveIndex();
     m_apScreens.erase(m_apScreens.begin() + nIndex);
-    CDivantaState& state = GetDivantaState();
-    if (nActive == nIndex)
-        state.SetActiveScreen(-1);
-    else if (nActive > nIndex)
-        state.SetActiveScreen(nActive - 1);
+    if (nIndex <= m_nFloor && m_nFloor > 0)
+        --m_nFloor;
+    // A closing interface keeps its focus where it was while its screens go.
+    if (IsClosing())
+        return 1;
+    if (nActive == nIndex) {
+        // The focus steps back to the nearest screen before the one that went.
+        if (!Step(-1))
+            GetDivantaState().SetActiveScreen(-1);
+    } else if (nActive > nIndex) {
+        GetDivantaState().SetActiveScreen(nActive - 1);
+    }
+    SyncActive(GetActiveIndex());
     return 1;
 }
 
@@ -118,7 +126,7 @@ IDivantaScreen* CDivantaScreenStack::GetActive() const
 int CDivantaScreenStack::Activate(int nIndex)
 {
     const std::lock_guard lock(m_lock);
-    if (m_pOwner && m_pOwner->IsClosing())
+    if (IsClosing())
         return 0;
     IDivantaScreen* pScreen = GetAt(nIndex);
     if (!pScreen || nIndex < m_nFloor || !pScreen->CanFocus())
@@ -126,6 +134,33 @@ int CDivantaScreenStack::Activate(int nIndex)
     GetDivantaState().SetActiveScreen(nIndex);
     SyncActive(nIndex);
     return 1;
+}
+
+int CDivantaScreenStack::Step(int nStep)
+{
+    const std::lock_guard lock(m_lock);
+    const int nCount = int(m_apScreens.size());
+    if (nCount == 0 || IsClosing())
+        return 0;
+    int i = GetDivantaState().GetActiveScreen();
+    for (int nTries = 0; nTries < nCount; ++nTries) {
+        i = ((i + nStep) % nCount + nCount) % nCount;
+        // A zero step re-tries the active screen itself, then walks forward.
+        if (nStep == 0)
+            nStep = 1;
+        const IDivantaScreen* pScreen = m_apScreens[size_t(i)];
+        if (i < m_nFloor || !pScreen->CanFocus())
+            continue;
+        GetDivantaState().SetActiveScreen(i);
+        SyncActive(i);
+        return 1;
+    }
+    return 0;
+}
+
+bool CDivantaScreenStack::IsClosing() const
+{
+    return m_pOwner && m_pOwner->IsClosing();
 }
 
 void CDivantaScreenStack::SyncActive(int nActive)

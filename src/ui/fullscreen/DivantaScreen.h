@@ -108,6 +108,9 @@ public:
     // Activates the nearest focusable screen in the direction (dx, dy) from the origin, or from
     // the active screen's centre for (-1, -1); 0 when there is none.
     int ActivateInDirection(int dx, int dy, POINT ptOrigin);
+    // Moves the focus by the step to the next screen that can take it, wrapping around; a zero
+    // step keeps the active screen when it still can. 0 when none can.
+    int Step(int nStep);
     // Hands the action to the active screen; 0 when there is none or it did not take it.
     int HandleAction(int nAction, int nParam);
     // The topmost clickable screen at the point at or above the floor; -1 for none.
@@ -117,6 +120,7 @@ public:
 
 private:
     int GetActiveIndex() const;
+    bool IsClosing() const;
     // Every screen's active flag follows the index, and the change is announced.
     void SyncActive(int nActive);
 

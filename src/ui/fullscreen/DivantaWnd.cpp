@@ -578,8 +578,11 @@ int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
         return screens.HandleAction(nAction, nParam);
     const HWND hSelf = m_hWnd;
     const int nResult = RunMenuAction(nAction, nParam);
-    // The action may have closed the interface.
-    return ::IsWindow(hSelf) ? nResult : 0;
+    // The action may have closed the interface, or taken the focus from a screen that went.
+    if (!::IsWindow(hSelf))
+        return 0;
+    (void)screens.Step(0);
+    return nResult;
 }
 
 int CDivantaWnd::OpenNavigationRoller()
@@ -668,7 +671,7 @@ void CDivantaWnd::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
             (void)PostHVCommandArgs(kHVCBack, 0, -1);
         return;
     case VK_TAB:
-        // The screen stack that Tab steps through comes with the screens.
+        (void)m_spTheme->GetScreens().Step(1);
         return;
     case VK_PAUSE:
         (void)m_engine.CycleStatistics();

@@ -110,6 +110,29 @@ TEST_F(DivantaMenusTest, TheStackActivatesOnlyFocusableScreensAboveTheFloorAndFo
     EXPECT_EQ(1, stack.Activate(&d));
     EXPECT_EQ(2, GetDivantaState().GetActiveScreen());
     EXPECT_EQ(0, b.IsActive());
+
+    // Tab's step wraps around and passes over c, which has no area.
+    EXPECT_EQ(1, stack.Step(1));
+    EXPECT_EQ(&b, stack.GetActive());
+    EXPECT_EQ(1, stack.Step(-1));
+    EXPECT_EQ(&d, stack.GetActive());
+    EXPECT_EQ(1, stack.Step(0)) << "a zero step keeps a screen that can still take the focus";
+    EXPECT_EQ(&d, stack.GetActive());
+    (void)d.SetRect(VXRect());
+    EXPECT_EQ(1, stack.Step(0)) << "and walks forward from one that no longer can";
+    EXPECT_EQ(&b, stack.GetActive());
+    stack.SetFloor(1);
+    EXPECT_EQ(0, stack.Step(1)) << "nothing at or above the floor can take the focus";
+    stack.SetFloor(0);
+
+    // Removing the active screen gives the focus to the nearest one before it.
+    auto spE = std::make_unique<CDivantaScreen>(&m_theme);
+    (void)spE->SetRect(VXRect(0, 0, 10, 10));
+    (void)d.SetRect(VXRect(60, 60, 70, 70));
+    EXPECT_EQ(1, stack.Activate(spE.get()));
+    spE.reset();
+    EXPECT_EQ(&d, stack.GetActive());
+    EXPECT_EQ(1, d.IsActive());
 }
 
 TEST_F(DivantaMenusTest, ALocationPatternMatchesLevelsByElementIgnoringCase)
