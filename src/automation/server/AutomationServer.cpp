@@ -544,6 +544,9 @@ void CAutomationServer::CImpl::AcceptLoop()
         if (afd[1].revents)
             return;
         const int fd = ::accept4(m_fdListen, nullptr, nullptr, SOCK_CLOEXEC);
+        // A socket that no longer listens stays readable: waiting again would spin.
+        if (fd < 0 && errno == EINVAL)
+            return;
         if (fd < 0)
             continue;
         if (!IsPeerAllowed(fd)) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -180,6 +181,23 @@ TEST_F(AutomationServerThreadTest, TheSocketIsTheUsersAloneAndASecondServerDoesN
     EXPECT_EQ(0600u, st.st_mode & 0777);
     CAutomationServer second([] { return CComPtr<IDispatch>(); });
     EXPECT_FALSE(second.Start(m_strPath));
+}
+
+TEST_F(AutomationServerThreadTest, AfterTheCloseForExitNothingAnswersAndTheServerSpendsNoTime)
+{
+    CRawConnection before(m_strPath);
+    ASSERT_TRUE(before.IsConnected());
+    m_spServer->CloseForExit();
+    EXPECT_FALSE(CRawConnection(m_strPath).IsConnected());
+    // A listener that kept waiting on the closed socket would take a core until the process ends.
+    const auto processSeconds = [] {
+        timespec ts = {};
+        (void)::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    const double dBefore = processSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(processSeconds() - dBefore, 0.1);
 }
 
 TEST_F(AutomationServerThreadTest, FramesThatCannotBeReadGetErrorRepliesAndTheConnectionGoesOn)
