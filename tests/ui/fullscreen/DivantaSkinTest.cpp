@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/HalvoraTest.h"
@@ -63,6 +64,64 @@ TEST(DivantaSkinValuesTest, ColoursAlphasAndMarginsReadAsTheSkinFormatSays)
     EXPECT_TRUE(ReadDivantaSkinMargins(u"5, 6,7 ,8", rc));
     EXPECT_EQ(rc.top, 6);
     EXPECT_EQ(rc.bottom, 8);
+}
+
+// A value read from a skin file gives what the readers give for its text, for the usual ASCII
+// values and for white space, digits and letters beyond ASCII.
+TEST_F(CDivantaSkinTest, ValuesInASkinFileReadAsTheValueReadersReadTheirText)
+{
+    const char* const apszValues[] = {"42",
+                                      " 42",
+                                      "+7",
+                                      "  -3x",
+                                      "12abc",
+                                      "",
+                                      "x",
+                                      "\xC2\xA0"
+                                      "9",
+                                      "\xE3\x80\x80 8",
+                                      "\xEF\xBC\x95",
+                                      "5\xC2\xA0",
+                                      "0000000000000000000000000042",
+                                      "99999999999",
+                                      "-99999999999",
+                                      "FF00AA",
+                                      "0x00FF00",
+                                      "  abcdef",
+                                      "ab\xC3\xA9"
+                                      "cdef",
+                                      "5,6"};
+    for (const char* pszValue : apszValues) {
+        const std::string strValue = pszValue;
+        const std::string strMargins = strValue + ",1,2,3";
+        const std::string strBody = "<Buttons><Data ButtonVerticalSpacing=\"" + strValue +
+                                    "\"/><Image InternalMargins=\"" + strMargins +
+                                    "\"/></Buttons><List><Text Alpha=\"" + strValue + "\" TextColor=\"" + strValue +
+                                    "\"/></List><Text><Item Text=\"t\" TextColor=\"" + strValue + "\" Alignment=\"" +
+                                    strValue + "\" Alpha=\"" + strValue + "\"/></Text><Picture><Item Alpha=\"" +
+                                    strValue + "\" Style=\"" + strValue + "\" Columns=\"" + strValue + "\"/></Picture>";
+        CDivantaSkin skin;
+        ASSERT_TRUE(skin.Load(WriteSkin("Values", Skin(strBody)), true)) << strValue;
+        const CWString strText = CWString::FromUtf8(strValue);
+        const int nInt = ReadDivantaSkinInt(strText);
+        EXPECT_EQ(skin.GetButtons().nVerticalSpacing, nInt) << strValue;
+        EXPECT_EQ(skin.GetList().nAlpha, ReadDivantaSkinAlpha(strText)) << strValue;
+        EXPECT_EQ(skin.GetList().nTextColor, ReadDivantaSkinColor(strText)) << strValue;
+        ASSERT_EQ(skin.GetTexts().size(), 1U);
+        EXPECT_EQ(skin.GetTexts()[0].nColor, ReadDivantaSkinColor(strText)) << strValue;
+        EXPECT_EQ(skin.GetTexts()[0].nAlignment, nInt) << strValue;
+        EXPECT_EQ(skin.GetTexts()[0].nAlpha, ReadDivantaItemAlpha(strText)) << strValue;
+        ASSERT_EQ(skin.GetPictures().size(), 1U);
+        EXPECT_EQ(skin.GetPictures()[0].item.nAlpha, ReadDivantaItemAlpha(strText)) << strValue;
+        EXPECT_EQ(skin.GetPictures()[0].nStyle, nInt) << strValue;
+        EXPECT_EQ(skin.GetPictures()[0].item.nColumns, nInt) << strValue;
+        RECT rcMargins{};
+        (void)ReadDivantaSkinMargins(CWString::FromUtf8(strMargins), rcMargins);
+        const RECT& rcRead = skin.GetButtons().rcMargins;
+        EXPECT_EQ(std::tie(rcRead.left, rcRead.top, rcRead.right, rcRead.bottom),
+                  std::tie(rcMargins.left, rcMargins.top, rcMargins.right, rcMargins.bottom))
+            << strMargins;
+    }
 }
 
 TEST_F(CDivantaSkinTest, VersionAndBaseDecideWhichFilesAreSkins)
