@@ -325,6 +325,14 @@ public:
     }
     // The file whose values are read next; its names are found in its own folder.
     void BeginLevel(size_t nLevel) { m_nLevel = nLevel; }
+    // The lists the top file replaces: its bases' lists are not read.
+    void ReplaceLists(bool bPictures, bool bTexts)
+    {
+        m_bPicturesReplaced = bPictures;
+        m_bTextsReplaced = bTexts;
+    }
+    bool ArePicturesReplaced() const { return m_bPicturesReplaced; }
+    bool AreTextsReplaced() const { return m_bTextsReplaced; }
     // The texts of the file read last are views into it: they are forgotten with it.
     void EndLevel()
     {
@@ -434,6 +442,8 @@ private:
     std::vector<CWString> m_astrChain;
     std::vector<SLevel> m_aLevels;
     size_t m_nLevel = 0;
+    bool m_bPicturesReplaced = false;
+    bool m_bTextsReplaced = false;
     std::unordered_map<std::string_view, const CWString*> m_mapShared;
     SRecent m_aaRecent[kColumns][kRecent];
     SRecent m_aaRows[kColumns][kRecent];
@@ -519,6 +529,8 @@ bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReplaceLists, CDivan
     const CWString strFolder = FolderOf(strPath);
     const size_t nLevel = reading.AddLevel(strKey, strFolder);
     const CXmlElementView root = document.GetRootView();
+    if (bReplaceLists)
+        reading.ReplaceLists(bool(root.FirstChild("Picture")), bool(root.FirstChild("Text")));
     ReadSkinElement(root, strFolder, reading);
     reading.BeginLevel(nLevel);
     m_strSkinFolder = strFolder;
@@ -741,7 +753,7 @@ CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWSt
 void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
 {
     const CXmlElementView pictures = root.FirstChild("Picture");
-    if (!pictures)
+    if (!pictures || (!bClear && reading.ArePicturesReplaced()))
         return;
     if (bClear) {
         m_aPictures.clear();
@@ -765,7 +777,7 @@ void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivan
 void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
 {
     const CXmlElementView texts = root.FirstChild("Text");
-    if (!texts)
+    if (!texts || (!bClear && reading.AreTextsReplaced()))
         return;
     if (bClear)
         m_aTexts.clear();

@@ -180,7 +180,8 @@ public:
 
 private:
     friend class CDivantaSkinReading;
-    // bReplaceLists: the file's pictures and texts replace those of its bases (a skin loaded anew).
+    // bReplaceLists: the file's pictures and texts replace those of its bases (a skin loaded anew),
+    // whose lists are then not read.
     bool Read(const CWString& strPath, bool bReplaceLists);
     bool LoadChain(const CWString& strPath, bool bReplaceLists, CDivantaSkinReading& reading);
     void ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, CDivantaSkinReading& reading);

@@ -275,6 +275,34 @@ TEST_F(CDivantaSkinTest, EachFileIsFoundInTheFolderOfTheSkinThatNamesIt)
     EXPECT_TRUE(EndsWith(skin.GetPictures()[1].strTemplate, "Middle/mid.png"));
 }
 
+// A skin loaded anew takes the pictures and texts of its own file in place of its bases' lists;
+// a list the file lacks comes from the bases, in chain order; a load on top adds to the lists.
+TEST_F(CDivantaSkinTest, TheTopFilesListsReplaceItsBasesListsAndAMissingOneComesFromThem)
+{
+    WriteSkin("ListRoot", Skin("<Picture><Item Location=\"root\"/></Picture><Text><Item Location=\"root\"/></Text>",
+                               "Version=\"2.3\" Base=\"1\""));
+    WriteSkin("ListMiddle",
+              Skin("<Skin BaseSkin=\"../ListRoot/main.xml\"/><Picture><Item Location=\"middle\"/></Picture>"
+                   "<Text><Item Location=\"middle\"/></Text>",
+                   "Version=\"2.3\" Base=\"1\""));
+    const CWString strTop = WriteSkin(
+        "ListTop", Skin("<Skin BaseSkin=\"../ListMiddle/main.xml\"/><Text><Item Location=\"top\"/></Text>"));
+    const auto locations = [](const auto& aItems) {
+        std::string strLocations;
+        for (const auto& item : aItems)
+            strLocations += item.strLocation.ToUtf8() + " ";
+        return strLocations;
+    };
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(strTop, true));
+    EXPECT_EQ(locations(skin.GetPictures()), "root middle ");
+    EXPECT_EQ(locations(skin.GetTexts()), "top ");
+    CDivantaSkin added;
+    ASSERT_TRUE(added.Load(strTop, false));
+    EXPECT_EQ(locations(added.GetPictures()), "root middle ");
+    EXPECT_EQ(locations(added.GetTexts()), "root middle top ");
+}
+
 TEST_F(CDivantaSkinTest, BaseCyclesStopAndResetForgetsThePreviousSkin)
 {
     WriteSkin("A", Skin("<Skin BaseSkin=\"../B/main.xml\" Name=\"A\"/><Layout><Layout Name=\"A\"/></Layout>"));
