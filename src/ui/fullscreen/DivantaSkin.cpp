@@ -156,6 +156,23 @@ int ReadItemAlphaText(const char* pszValue)
     return pszValue && *pszValue ? ItemAlphaFromPercent(ReadSkinIntText(pszValue)) : 255;
 }
 
+// The look of a Text element (buttons, list, menu), read in one pass.
+struct SSkinTextLook {
+    uint32_t nColor = kDivantaNoColor;
+    uint32_t nSelectedColor = kDivantaNoColor;
+    int nCapitalization = 0;
+    int nAlpha = 255;
+};
+
+SSkinTextLook ReadSkinTextLook(const CXmlElementView& text)
+{
+    static constexpr std::string_view kNames[] = {"TextColor", "SelectedTextColor", "Capitalization", "Alpha"};
+    const char* apszValues[std::size(kNames)];
+    text.GetAttributeTexts(kNames, apszValues);
+    return {ReadSkinColorText(apszValues[0]), ReadSkinColorText(apszValues[1]), ReadSkinIntText(apszValues[2]),
+            SkinAlphaFromPercent(ReadSkinIntText(apszValues[3]))};
+}
+
 // One attribute as the document's terminated text; nullptr for none.
 const char* SkinAttribute(const CXmlElementView& element, std::string_view svName)
 {
@@ -598,18 +615,22 @@ void CDivantaSkin::ReadButtons(const CXmlElementView& root, CDivantaSkinReading&
     if (!buttons)
         return;
     if (const CXmlElementView data = buttons.FirstChild("Data")) {
-        m_buttons.nVerticalSpacing = ReadSkinIntText(SkinAttribute(data, "ButtonVerticalSpacing"));
-        m_buttons.nAlignment = ReadSkinIntText(SkinAttribute(data, "Alignment"));
-        m_buttons.nNoListAlignment = ReadSkinIntText(SkinAttribute(data, "NoListAlignment"));
+        static constexpr std::string_view kDataNames[] = {"ButtonVerticalSpacing", "Alignment", "NoListAlignment"};
+        const char* apszValues[std::size(kDataNames)];
+        data.GetAttributeTexts(kDataNames, apszValues);
+        m_buttons.nVerticalSpacing = ReadSkinIntText(apszValues[0]);
+        m_buttons.nAlignment = ReadSkinIntText(apszValues[1]);
+        m_buttons.nNoListAlignment = ReadSkinIntText(apszValues[2]);
     }
     if (const CXmlElementView image = buttons.FirstChild("Image")) {
         ReadItem(image, 6, m_buttons.image, reading);
         (void)ReadSkinMarginsText(SkinAttribute(image, "InternalMargins"), m_buttons.rcMargins);
     }
     if (const CXmlElementView text = buttons.FirstChild("Text")) {
-        m_buttons.nTextColor = ReadSkinColorText(SkinAttribute(text, "TextColor"));
-        m_buttons.nSelectedTextColor = ReadSkinColorText(SkinAttribute(text, "SelectedTextColor"));
-        m_buttons.nCapitalization = ReadSkinIntText(SkinAttribute(text, "Capitalization"));
+        const SSkinTextLook look = ReadSkinTextLook(text);
+        m_buttons.nTextColor = look.nColor;
+        m_buttons.nSelectedTextColor = look.nSelectedColor;
+        m_buttons.nCapitalization = look.nCapitalization;
     }
 }
 
@@ -653,10 +674,11 @@ void CDivantaSkin::ReadList(const CXmlElementView& root, CDivantaSkinReading& re
     if (!list)
         return;
     if (const CXmlElementView text = list.FirstChild("Text")) {
-        m_list.nTextColor = ReadSkinColorText(SkinAttribute(text, "TextColor"));
-        m_list.nSelectedTextColor = ReadSkinColorText(SkinAttribute(text, "SelectedTextColor"));
-        m_list.nCapitalization = ReadSkinIntText(SkinAttribute(text, "Capitalization"));
-        m_list.nAlpha = SkinAlphaFromPercent(ReadSkinIntText(SkinAttribute(text, "Alpha")));
+        const SSkinTextLook look = ReadSkinTextLook(text);
+        m_list.nTextColor = look.nColor;
+        m_list.nSelectedTextColor = look.nSelectedColor;
+        m_list.nCapitalization = look.nCapitalization;
+        m_list.nAlpha = look.nAlpha;
     }
     if (const CXmlElementView background = list.FirstChild("ListBackground")) {
         ReadItem(background, 2, m_list.background, reading);
@@ -813,7 +835,8 @@ void CDivantaSkin::ReadMenu(const CXmlElementView& root, CDivantaSkinReading& re
             m_nMenuItemSpacing = nSpacing;
     }
     if (const CXmlElementView text = menu.FirstChild("Text")) {
-        m_nMenuTextColor = ReadSkinColorText(SkinAttribute(text, "TextColor"));
-        m_nMenuSelectedTextColor = ReadSkinColorText(SkinAttribute(text, "SelectedTextColor"));
+        const SSkinTextLook look = ReadSkinTextLook(text);
+        m_nMenuTextColor = look.nColor;
+        m_nMenuSelectedTextColor = look.nSelectedColor;
     }
 }
