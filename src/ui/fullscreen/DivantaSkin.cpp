@@ -148,7 +148,8 @@ int SkinAlphaFromPercent(int nPercent)
 
 int ItemAlphaFromPercent(int nPercent)
 {
-    return std::clamp(nPercent * 255 / 100, 0, 255);
+    // Scaled in a wider type: a percentage near the int range would overflow.
+    return int(std::clamp<long long>(static_cast<long long>(nPercent) * 255 / 100, 0, 255));
 }
 
 int ReadItemAlphaText(const char* pszValue)

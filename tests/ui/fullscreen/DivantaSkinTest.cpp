@@ -58,6 +58,12 @@ TEST(DivantaSkinValuesTest, ColoursAlphasAndMarginsReadAsTheSkinFormatSays)
     const SAlphaCase aAlphas[] = {{u"50", 128}, {u"0", 255}, {u"", 255}, {u"200", 255}, {u"-5", 255}, {u"1", 3}};
     for (const SAlphaCase& c : aAlphas)
         EXPECT_EQ(ReadDivantaSkinAlpha(c.pszText), c.nAlpha) << CWString(c.pszText).ToUtf8();
+    // A free item's alpha: none is opaque, 0 transparent, and a percentage beyond the int range
+    // saturates rather than wrapping.
+    const SAlphaCase aItemAlphas[] = {{u"", 255},           {u"0", 0},  {u"50", 127}, {u"99999999999", 255},
+                                      {u"-99999999999", 0}, {u"-5", 0}, {u"100", 255}};
+    for (const SAlphaCase& c : aItemAlphas)
+        EXPECT_EQ(ReadDivantaItemAlpha(c.pszText), c.nAlpha) << CWString(c.pszText).ToUtf8();
     RECT rc{1, 2, 3, 4};
     EXPECT_FALSE(ReadDivantaSkinMargins(u"5,6,7", rc));
     EXPECT_EQ(rc.left, 1) << "three parts leave the margins";
