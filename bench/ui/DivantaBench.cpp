@@ -6,7 +6,7 @@
 //   one copy of a whole frame to the window, and the engine's own frame drawn and read back
 //   (which the shipped skin's opaque background covers, so the window draws none);
 // - a skin with a 3-level base chain loaded, against pugixml parsing the same three files
-//   (goal: at most 3 times);
+//   (goal: at most 3 times; beside the times, the ratio of this thread's CPU times);
 // - the installed skins listed from 50 folders, against a readdir and stat walk of the same
 //   folders (goal: at most 2 times).
 // Each also measures its floor in the same run, the work no design avoids: one copy of a
@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,14 @@ using CBenchClock = std::chrono::steady_clock;
 double MsSince(CBenchClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(CBenchClock::now() - start).count();
+}
+
+// The CPU time of this thread: a ratio of two such times holds on a loaded machine.
+double DivantaThreadCpuMs()
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 class CBenchHostWnd final : public VXWnd {};
@@ -194,24 +203,30 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
     }
     double dSkinMs = 0;
     double dPugiMs = 0;
+    double dSkinCpuMs = 0;
+    double dPugiCpuMs = 0;
     double dFloorMs = 0;
     double dStandingFloorMs = 0;
     double dTextsFloorMs = 0;
     CDivantaSkin skin;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
+        double dCpuStartMs = DivantaThreadCpuMs();
         if (!skin.Load(strTop, true) || skin.GetLayouts().size() != 30) {
             state.SkipWithError("the chain did not load");
             return;
         }
         dSkinMs += MsSince(start);
+        dSkinCpuMs += DivantaThreadCpuMs() - dCpuStartMs;
         start = CBenchClock::now();
+        dCpuStartMs = DivantaThreadCpuMs();
         for (const char* pszName : {"A", "B", "C"}) {
             pugi::xml_document document;
             benchmark::DoNotOptimize(document.load_file((folder.GetPath() / pszName / "main.xml").c_str()));
         }
         const double dParseMs = MsSince(start);
         dPugiMs += dParseMs;
+        dPugiCpuMs += DivantaThreadCpuMs() - dCpuStartMs;
         start = CBenchClock::now();
         for (const std::string& strFile : astrNamed) {
             struct stat info {};
@@ -234,6 +249,7 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
         dTextsFloorMs += MsSince(start) + dStatMs;
     }
     state.counters["load_vs_pugixml"] = dPugiMs > 0 ? dSkinMs / dPugiMs : 0;
+    state.counters["load_vs_pugixml_cpu"] = dPugiCpuMs > 0 ? dSkinCpuMs / dPugiCpuMs : 0;
     state.counters["floor_vs_pugixml"] = dPugiMs > 0 ? dFloorMs / dPugiMs : 0;
     // The floor of the work the load needs: the parse and a look at each file that stands.
     state.counters["floor_standing_vs_pugixml"] = dPugiMs > 0 ? dStandingFloorMs / dPugiMs : 0;

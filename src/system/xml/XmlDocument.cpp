@@ -810,11 +810,22 @@ std::string_view CXmlElementView::GetAttributeUtf8(std::string_view svName) cons
 void CXmlElementView::GetAttributesUtf8(std::span<const std::string_view> asvNames,
                                         std::span<std::string_view> asvValues) const
 {
-    for (std::string_view& svValue : asvValues)
-        svValue = std::string_view();
+    const char* apszValues[16];
+    for (size_t nStart = 0; nStart < asvValues.size(); nStart += std::size(apszValues)) {
+        const size_t nPart = std::min(asvValues.size() - nStart, std::size(apszValues));
+        GetAttributeTexts(asvNames.subspan(std::min(nStart, asvNames.size())), std::span(apszValues, nPart));
+        for (size_t i = 0; i < nPart; ++i)
+            asvValues[nStart + i] = apszValues[i] ? std::string_view(apszValues[i]) : std::string_view();
+    }
+}
+
+void CXmlElementView::GetAttributeTexts(std::span<const std::string_view> asvNames,
+                                        std::span<const char*> apszValues) const
+{
+    std::fill(apszValues.begin(), apszValues.end(), nullptr);
     if (!m_pNode)
         return;
-    const size_t nCount = std::min(asvNames.size(), asvValues.size());
+    const size_t nCount = std::min(asvNames.size(), apszValues.size());
     size_t nFound = 0;
     // Attributes mostly stand in the order asked for: each search starts after the last name found.
     size_t nNext = 0;
@@ -824,8 +835,8 @@ void CXmlElementView::GetAttributesUtf8(std::span<const std::string_view> asvNam
         for (size_t k = 0; k < nCount; ++k) {
             const size_t i = nNext + k < nCount ? nNext + k : nNext + k - nCount;
             // The first attribute of a name counts, as for GetAttributeUtf8.
-            if (asvValues[i].data() == nullptr && NameEqualsNoCaseAscii(pszName, asvNames[i])) {
-                asvValues[i] = attr.value();
+            if (apszValues[i] == nullptr && NameEqualsNoCaseAscii(pszName, asvNames[i])) {
+                apszValues[i] = attr.value();
                 ++nFound;
                 nNext = i + 1 < nCount ? i + 1 : 0;
                 break;

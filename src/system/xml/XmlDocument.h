@@ -69,6 +69,9 @@ public:
     std::string_view GetAttributeUtf8(std::string_view svName) const;
     // Several at once, in one pass over the attributes: asvValues[i] for asvNames[i].
     void GetAttributesUtf8(std::span<const std::string_view> asvNames, std::span<std::string_view> asvValues) const;
+    // The same as the document's terminated texts, nullptr for a missing one: no length is
+    // taken, for a reader that only compares or scans its values.
+    void GetAttributeTexts(std::span<const std::string_view> asvNames, std::span<const char*> apszValues) const;
     // The first child element (of that name when one is given).
     CXmlElementView FirstChild(std::string_view svName = {}) const;
     // The next sibling element (of that name when one is given).

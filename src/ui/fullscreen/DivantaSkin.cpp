@@ -35,10 +35,152 @@ bool IsPlainSkinPath(std::string_view svPath)
     return true;
 }
 
+// An absolute path whose last part is a name, as lexically_normal writes it: empty and "." parts
+// dropped, ".." taking the part before it (none above the root); empty for any other path.
+std::string NormalSkinPath(std::string_view svPath)
+{
+    if (svPath.empty() || svPath[0] != '/')
+        return {};
+    std::string strNormal;
+    strNormal.reserve(svPath.size());
+    std::string_view svPart;
+    for (size_t nStart = 1; nStart <= svPath.size();) {
+        const size_t nEnd = std::min(svPath.find('/', nStart), svPath.size());
+        svPart = svPath.substr(nStart, nEnd - nStart);
+        if (svPart == "..")
+            strNormal.erase(std::min(strNormal.rfind('/'), strNormal.size()));
+        else if (!svPart.empty() && svPart != ".")
+            strNormal.append("/").append(svPart);
+        nStart = nEnd + 1;
+    }
+    if (svPart.empty() || svPart == "." || svPart == "..")
+        return {};
+    return strNormal;
+}
+
+// Whether two terminated texts are the same; short ones, as skin values are, compared in place.
+bool SameSkinText(const char* pszA, const char* pszB)
+{
+    for (;; ++pszA, ++pszB) {
+        if (*pszA != *pszB)
+            return false;
+        if (*pszA == '\0')
+            return true;
+    }
+}
+
 // The text of an attribute; empty for none.
 CWString SkinText(std::string_view svValue)
 {
     return svValue.empty() ? CWString() : CWString::FromUtf8(svValue);
+}
+
+CWString SkinText(const char* pszValue)
+{
+    return pszValue && *pszValue ? CWString::FromUtf8(pszValue) : CWString();
+}
+
+// A leading integer as ReadDivantaSkinInt reads the text. The usual value, ASCII after ASCII
+// white space, is read where the document holds it.
+int ReadSkinIntUtf8(std::string_view svValue)
+{
+    size_t nStart = 0;
+    while (nStart < svValue.size() && (svValue[nStart] == ' ' || (svValue[nStart] >= '\t' && svValue[nStart] <= '\r')))
+        ++nStart;
+    char16_t aUnits[24];
+    size_t nUnits = 0;
+    for (; nUnits < std::size(aUnits) && nStart + nUnits < svValue.size(); ++nUnits) {
+        const auto ch = static_cast<unsigned char>(svValue[nStart + nUnits]);
+        if (ch >= 0x80)
+            break;
+        aUnits[nUnits] = char16_t(ch);
+    }
+    // Other white space before the number, or digits beyond the buffer, take the whole way.
+    if ((nUnits == 0 && nStart < svValue.size()) || nUnits == std::size(aUnits))
+        return ReadDivantaSkinInt(CWString::FromUtf8(svValue));
+    return ParseLeadingInt(std::u16string_view(aUnits, nUnits));
+}
+
+// The same for the document's terminated text, nullptr for none.
+int ReadSkinIntText(const char* pszValue)
+{
+    return pszValue ? ReadSkinIntUtf8(pszValue) : 0;
+}
+
+// Margins as ReadDivantaSkinMargins reads the text; an ASCII one without a copy.
+bool ReadSkinMarginsText(const char* pszValue, RECT& rc)
+{
+    const std::string_view svValue = pszValue ? pszValue : "";
+    if (std::any_of(svValue.begin(), svValue.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+        return ReadDivantaSkinMargins(CWString::FromUtf8(svValue), rc);
+    int anValues[4];
+    size_t nStart = 0;
+    for (size_t i = 0; i < std::size(anValues); ++i) {
+        const size_t nComma = svValue.find(',', nStart);
+        if ((nComma == std::string_view::npos) != (i + 1 == std::size(anValues)))
+            return false;
+        anValues[i] = ReadSkinIntUtf8(svValue.substr(nStart, nComma - nStart));
+        nStart = nComma + 1;
+    }
+    rc = RECT{anValues[0], anValues[1], anValues[2], anValues[3]};
+    return true;
+}
+
+// A colour as ReadDivantaSkinColor reads the text: its UTF-8 is the document's own.
+uint32_t ReadSkinColorText(const char* pszValue)
+{
+    const char* const pszText = pszValue ? pszValue : "";
+    char* pEnd = nullptr;
+    const unsigned long nValue = std::strtoul(pszText, &pEnd, 16);
+    if (pEnd - pszText < 6)
+        return kDivantaNoColor;
+    const uint32_t nRgb = uint32_t(nValue) & 0xFFFFFFU;
+    return ((nRgb & 0xFF) << 16) | (nRgb & 0xFF00) | ((nRgb >> 16) & 0xFF);
+}
+
+int SkinAlphaFromPercent(int nPercent)
+{
+    if (nPercent <= 0)
+        nPercent = 100;
+    const long long nScaled = (static_cast<long long>(nPercent) * 255 + 50) / 100;
+    return int(std::clamp<long long>(nScaled, 0, 255));
+}
+
+int ItemAlphaFromPercent(int nPercent)
+{
+    // Scaled in a wider type: a percentage near the int range would overflow.
+    return int(std::clamp<long long>(static_cast<long long>(nPercent) * 255 / 100, 0, 255));
+}
+
+int ReadItemAlphaText(const char* pszValue)
+{
+    return pszValue && *pszValue ? ItemAlphaFromPercent(ReadSkinIntText(pszValue)) : 255;
+}
+
+// The look of a Text element (buttons, list, menu), read in one pass.
+struct SSkinTextLook {
+    uint32_t nColor = kDivantaNoColor;
+    uint32_t nSelectedColor = kDivantaNoColor;
+    int nCapitalization = 0;
+    int nAlpha = 255;
+};
+
+SSkinTextLook ReadSkinTextLook(const CXmlElementView& text)
+{
+    static constexpr std::string_view kNames[] = {"TextColor", "SelectedTextColor", "Capitalization", "Alpha"};
+    const char* apszValues[std::size(kNames)];
+    text.GetAttributeTexts(kNames, apszValues);
+    return {ReadSkinColorText(apszValues[0]), ReadSkinColorText(apszValues[1]), ReadSkinIntText(apszValues[2]),
+            SkinAlphaFromPercent(ReadSkinIntText(apszValues[3]))};
+}
+
+// One attribute as the document's terminated text; nullptr for none.
+const char* SkinAttribute(const CXmlElementView& element, std::string_view svName)
+{
+    const std::string_view asvNames[] = {svName};
+    const char* apszValues[1];
+    element.GetAttributeTexts(asvNames, apszValues);
+    return apszValues[0];
 }
 
 } // namespace
@@ -70,11 +212,6 @@ constexpr std::string_view kItemAttributeNames[eItemAttributeCount] = {
     "Bitmap",   "Rect",  "Alpha",      "Alignment",          "Columns", "Rows", "Cells",
     "Location", "Style", "Background", "MaintainAspectRatio"};
 
-int ReadSkinIntUtf8(std::string_view svValue)
-{
-    return svValue.empty() ? 0 : ReadDivantaSkinInt(CWString::FromUtf8(svValue));
-}
-
 CWString FindSkinPath(const CWString& strFolder, const CWString& strName);
 
 // The same for a name as the file holds it, in a folder given in UTF-8: the usual plain name is
@@ -103,11 +240,18 @@ CWString FindSkinPath(const CWString& strFolder, const CWString& strName)
     if (strRelative.IsEmpty())
         return {};
     if (strRelative[0] != u'/' && strRelative.Find(u':') < 0) {
-        // The usual name, a plain one in a plain folder, is looked up as it stands.
+        // The usual name, a plain one in a plain folder, is looked up as it stands; one with
+        // "." or ".." parts (a base skin's) as it stands, and named in its normal form.
         const std::string strPlain = strFolder.ToUtf8() + strRelative.ToUtf8();
         struct stat info {};
-        if (IsPlainSkinPath(strPlain) && ::stat(strPlain.c_str(), &info) == 0)
-            return CWString::FromUtf8(strPlain);
+        if (IsPlainSkinPath(strPlain)) {
+            if (::stat(strPlain.c_str(), &info) == 0)
+                return CWString::FromUtf8(strPlain);
+        } else if (strFolder.IsNotEmpty() && strFolder[strFolder.GetLength() - 1] == u'/') {
+            const std::string strNormal = NormalSkinPath(strPlain);
+            if (!strNormal.empty() && ::stat(strPlain.c_str(), &info) == 0)
+                return CWString::FromUtf8(strNormal);
+        }
     }
     fs::path path;
     if (strRelative[0] == u'/' || strRelative.Find(u':') >= 0) {
@@ -157,7 +301,8 @@ CWString ChainKey(const CWString& strPath)
 {
     CWString strKey = strPath;
     strKey.ReplaceChar(u'\\', u'/');
-    strKey = CWString::FromUtf8(fs::path(strKey.ToUtf8()).lexically_normal().string());
+    if (const std::string strUtf8 = strKey.ToUtf8(); !IsPlainSkinPath(strUtf8))
+        strKey = CWString::FromUtf8(fs::path(strUtf8).lexically_normal().string());
     strKey.MakeLower();
     return strKey;
 }
@@ -198,44 +343,60 @@ public:
     }
     // The file whose values are read next; its names are found in its own folder.
     void BeginLevel(size_t nLevel) { m_nLevel = nLevel; }
+    // The lists the top file replaces: its bases' lists are not read.
+    void ReplaceLists(bool bPictures, bool bTexts)
+    {
+        m_bPicturesReplaced = bPictures;
+        m_bTextsReplaced = bTexts;
+    }
+    bool ArePicturesReplaced() const { return m_bPicturesReplaced; }
+    bool AreTextsReplaced() const { return m_bTextsReplaced; }
     // The texts of the file read last are views into it: they are forgotten with it.
     void EndLevel()
     {
         m_mapShared.clear();
-        for (SRecent(&aRecent)[kRecent] : m_aaRecent)
-            std::fill(std::begin(aRecent), std::end(aRecent), SRecent());
+        for (auto* paaRecent : {&m_aaRecent, &m_aaRows})
+            for (SRecent(&aRecent)[kRecent] : *paaRecent)
+                std::fill(std::begin(aRecent), std::end(aRecent), SRecent());
     }
 
-    // A layout text shared by the skin. A column (nColumn < kColumns) mostly repeats a few
-    // values, as each layout lists the same items: those met lately are checked first.
-    CDivantaSharedText Share(std::string_view svValue, size_t nColumn)
+    // A layout text shared by the skin (the document's terminated text; nullptr for none). A
+    // column (nColumn < kColumns) mostly repeats a few values, as each layout lists the same
+    // items, mostly in the same order: the value at the same place (nRow) of the list before
+    // is checked first, then those met lately.
+    CDivantaSharedText Share(const char* pszValue, size_t nColumn, size_t nRow)
     {
-        if (svValue.empty())
+        if (!pszValue || *pszValue == '\0')
             return {};
+        SRecent& row = m_aaRows[nColumn][nRow % kRecent];
+        if (row.pText && SameSkinText(pszValue, row.svValue.data()))
+            return CDivantaSharedText(row.pText);
+        const std::string_view svValue(pszValue);
         SRecent& recent =
             m_aaRecent[nColumn][(svValue.size() * 7 + size_t(svValue.front()) + size_t(svValue.back())) % kRecent];
-        if (recent.pText && svValue == recent.svValue)
-            return CDivantaSharedText(recent.pText);
-        auto [it, bNew] = m_mapShared.try_emplace(svValue, nullptr);
-        if (bNew)
-            it->second = &m_skin.m_aSharedTexts.emplace_back(CWString::FromUtf8(svValue));
-        recent = {svValue, it->second};
-        return CDivantaSharedText(it->second);
+        if (!recent.pText || svValue != recent.svValue) {
+            auto [it, bNew] = m_mapShared.try_emplace(svValue, nullptr);
+            if (bNew)
+                it->second = &m_skin.m_aSharedTexts.emplace_back(CWString::FromUtf8(svValue));
+            recent = {svValue, it->second};
+        }
+        row = recent;
+        return CDivantaSharedText(recent.pText);
     }
 
     // The item's bitmap is found when the chain is read; a later read of the item replaces it.
-    void DeferBitmap(SDivantaSkinItem& item, std::string_view svName)
+    void DeferBitmap(SDivantaSkinItem& item, const char* pszName)
     {
         for (SDeferred& deferred : m_aItems)
             if (deferred.pItem == &item) {
-                deferred.name = {std::string(svName), m_nLevel};
+                deferred.name = {NameText(pszName), m_nLevel};
                 return;
             }
-        m_aItems.push_back({&item, {std::string(svName), m_nLevel}});
+        m_aItems.push_back({&item, {NameText(pszName), m_nLevel}});
     }
-    void DeferPicture(size_t nPicture, std::string_view svName)
+    void DeferPicture(size_t nPicture, const char* pszName)
     {
-        m_aPictures.push_back({nPicture, {std::string(svName), m_nLevel}});
+        m_aPictures.push_back({nPicture, {NameText(pszName), m_nLevel}});
     }
     void DropPictures() { m_aPictures.clear(); }
     void DeferSound(int nSound, std::string_view svName)
@@ -280,11 +441,14 @@ private:
         SName name;
         bool bSet = false;
     };
+    // A value seen, a view into the document's terminated text.
     struct SRecent {
         std::string_view svValue;
         const CWString* pText = nullptr;
     };
     static constexpr size_t kRecent = 16;
+
+    static std::string NameText(const char* pszName) { return pszName ? std::string(pszName) : std::string(); }
 
     CWString Find(const SName& name) const
     {
@@ -296,8 +460,11 @@ private:
     std::vector<CWString> m_astrChain;
     std::vector<SLevel> m_aLevels;
     size_t m_nLevel = 0;
+    bool m_bPicturesReplaced = false;
+    bool m_bTextsReplaced = false;
     std::unordered_map<std::string_view, const CWString*> m_mapShared;
     SRecent m_aaRecent[kColumns][kRecent];
+    SRecent m_aaRows[kColumns][kRecent];
     std::vector<SDeferred> m_aItems;
     std::vector<SDeferredPicture> m_aPictures;
     SSound m_aSounds[eDivantaSoundCount];
@@ -305,29 +472,17 @@ private:
 
 uint32_t ReadDivantaSkinColor(const CWString& strValue)
 {
-    const std::string strText = strValue.ToUtf8();
-    char* pEnd = nullptr;
-    const unsigned long nValue = std::strtoul(strText.c_str(), &pEnd, 16);
-    if (pEnd - strText.c_str() < 6)
-        return kDivantaNoColor;
-    const uint32_t nRgb = uint32_t(nValue) & 0xFFFFFFU;
-    return ((nRgb & 0xFF) << 16) | (nRgb & 0xFF00) | ((nRgb >> 16) & 0xFF);
+    return ReadSkinColorText(strValue.ToUtf8().c_str());
 }
 
 int ReadDivantaSkinAlpha(const CWString& strValue)
 {
-    int nPercent = ReadDivantaSkinInt(strValue);
-    if (nPercent <= 0)
-        nPercent = 100;
-    const long long nScaled = (static_cast<long long>(nPercent) * 255 + 50) / 100;
-    return int(std::clamp<long long>(nScaled, 0, 255));
+    return SkinAlphaFromPercent(ReadDivantaSkinInt(strValue));
 }
 
 int ReadDivantaItemAlpha(const CWString& strValue)
 {
-    if (strValue.IsEmpty())
-        return 255;
-    return std::clamp(ReadDivantaSkinInt(strValue) * 255 / 100, 0, 255);
+    return strValue.IsEmpty() ? 255 : ItemAlphaFromPercent(ReadDivantaSkinInt(strValue));
 }
 
 int ReadDivantaSkinInt(const CWString& strValue)
@@ -392,12 +547,14 @@ bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReplaceLists, CDivan
     const CWString strFolder = FolderOf(strPath);
     const size_t nLevel = reading.AddLevel(strKey, strFolder);
     const CXmlElementView root = document.GetRootView();
+    if (bReplaceLists)
+        reading.ReplaceLists(bool(root.FirstChild("Picture")), bool(root.FirstChild("Text")));
     ReadSkinElement(root, strFolder, reading);
     reading.BeginLevel(nLevel);
     m_strSkinFolder = strFolder;
     if (const CXmlElementView background = root.FirstChild("Animation").FirstChild("Background")) {
         ReadItem(background, 1, m_background, reading);
-        m_nBackgroundMode = ReadDivantaSkinInt(background.GetAttribute("Mode"));
+        m_nBackgroundMode = ReadSkinIntText(SkinAttribute(background, "Mode"));
     }
     ReadButtons(root, reading);
     ReadLayouts(root, reading);
@@ -434,23 +591,23 @@ void CDivantaSkin::ReadSkinElement(const CXmlElementView& root, const CWString& 
 void CDivantaSkin::ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item,
                             CDivantaSkinReading& reading) const
 {
-    std::string_view asvValues[eItemAttributeCount];
-    element.GetAttributesUtf8(std::span(kItemAttributeNames).first(eItemCells + 1),
-                              std::span(asvValues).first(eItemCells + 1));
-    ReadItemValues(asvValues, nFrames, item);
-    reading.DeferBitmap(item, asvValues[eItemBitmap]);
+    const char* apszValues[eItemAttributeCount];
+    element.GetAttributeTexts(std::span(kItemAttributeNames).first(eItemCells + 1),
+                              std::span(apszValues).first(eItemCells + 1));
+    ReadItemValues(apszValues, nFrames, item);
+    reading.DeferBitmap(item, apszValues[eItemBitmap]);
 }
 
-void CDivantaSkin::ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item)
+void CDivantaSkin::ReadItemValues(const char* const* apszValues, int nFrames, SDivantaSkinItem& item)
 {
     item = SDivantaSkinItem();
     item.nFrames = nFrames;
-    item.strRect = SkinText(asvValues[eItemRect]);
-    item.nAlpha = ReadDivantaSkinAlpha(SkinText(asvValues[eItemAlpha]));
-    item.nAlignment = ReadSkinIntUtf8(asvValues[eItemAlignment]);
-    item.nColumns = ReadSkinIntUtf8(asvValues[eItemColumns]);
-    item.nRows = ReadSkinIntUtf8(asvValues[eItemRows]);
-    item.strCells = SkinText(asvValues[eItemCells]);
+    item.strRect = SkinText(apszValues[eItemRect]);
+    item.nAlpha = SkinAlphaFromPercent(ReadSkinIntText(apszValues[eItemAlpha]));
+    item.nAlignment = ReadSkinIntText(apszValues[eItemAlignment]);
+    item.nColumns = ReadSkinIntText(apszValues[eItemColumns]);
+    item.nRows = ReadSkinIntText(apszValues[eItemRows]);
+    item.strCells = SkinText(apszValues[eItemCells]);
 }
 
 void CDivantaSkin::ReadButtons(const CXmlElementView& root, CDivantaSkinReading& reading)
@@ -459,18 +616,22 @@ void CDivantaSkin::ReadButtons(const CXmlElementView& root, CDivantaSkinReading&
     if (!buttons)
         return;
     if (const CXmlElementView data = buttons.FirstChild("Data")) {
-        m_buttons.nVerticalSpacing = ReadDivantaSkinInt(data.GetAttribute("ButtonVerticalSpacing"));
-        m_buttons.nAlignment = ReadDivantaSkinInt(data.GetAttribute("Alignment"));
-        m_buttons.nNoListAlignment = ReadDivantaSkinInt(data.GetAttribute("NoListAlignment"));
+        static constexpr std::string_view kDataNames[] = {"ButtonVerticalSpacing", "Alignment", "NoListAlignment"};
+        const char* apszValues[std::size(kDataNames)];
+        data.GetAttributeTexts(kDataNames, apszValues);
+        m_buttons.nVerticalSpacing = ReadSkinIntText(apszValues[0]);
+        m_buttons.nAlignment = ReadSkinIntText(apszValues[1]);
+        m_buttons.nNoListAlignment = ReadSkinIntText(apszValues[2]);
     }
     if (const CXmlElementView image = buttons.FirstChild("Image")) {
         ReadItem(image, 6, m_buttons.image, reading);
-        (void)ReadDivantaSkinMargins(image.GetAttribute("InternalMargins"), m_buttons.rcMargins);
+        (void)ReadSkinMarginsText(SkinAttribute(image, "InternalMargins"), m_buttons.rcMargins);
     }
     if (const CXmlElementView text = buttons.FirstChild("Text")) {
-        m_buttons.nTextColor = ReadDivantaSkinColor(text.GetAttribute("TextColor"));
-        m_buttons.nSelectedTextColor = ReadDivantaSkinColor(text.GetAttribute("SelectedTextColor"));
-        m_buttons.nCapitalization = ReadDivantaSkinInt(text.GetAttribute("Capitalization"));
+        const SSkinTextLook look = ReadSkinTextLook(text);
+        m_buttons.nTextColor = look.nColor;
+        m_buttons.nSelectedTextColor = look.nSelectedColor;
+        m_buttons.nCapitalization = look.nCapitalization;
     }
 }
 
@@ -479,32 +640,33 @@ void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinReading&
     const CXmlElementView layouts = root.FirstChild("Layout");
     if (!layouts)
         return;
-    size_t nPosition = 0;
-    std::vector<SDivantaSkinLayoutEntry> aEntries;
+    static constexpr std::string_view kLayoutNames[] = {"Name", "Location"};
+    static constexpr std::string_view kEntryNames[] = {"Name", "Placement", "Size", "Crop", "Base", "Condition"};
+    const char* apszLayout[std::size(kLayoutNames)];
+    const char* apszValues[std::size(kEntryNames)];
+    std::vector<SDivantaSkinLayout> aFileLayouts;
+    size_t nLastCount = 0;
     for (CXmlElementView element = layouts.FirstChild("Layout"); element; element = element.NextSibling("Layout")) {
-        SDivantaSkinLayout layout;
-        static constexpr std::string_view kLayoutNames[] = {"Name", "Location"};
-        std::string_view asvLayout[std::size(kLayoutNames)];
-        element.GetAttributesUtf8(kLayoutNames, asvLayout);
-        layout.strName = SkinText(asvLayout[0]);
-        layout.strLocation = reading.Share(asvLayout[1], 0);
-        static constexpr std::string_view kEntryNames[] = {"Name", "Placement", "Size", "Crop", "Base", "Condition"};
-        std::string_view asvValues[std::size(kEntryNames)];
-        // Gathered in one reused list, so each layout's list is allocated once at its size.
-        aEntries.clear();
+        SDivantaSkinLayout& layout = aFileLayouts.emplace_back();
+        element.GetAttributeTexts(kLayoutNames, apszLayout);
+        layout.strName = SkinText(apszLayout[0]);
+        layout.strLocation = reading.Share(apszLayout[1], 0, aFileLayouts.size() - 1);
+        // Layouts mostly list as many items as the one before.
+        layout.aEntries.reserve(nLastCount);
         for (CXmlElementView item = element.FirstChild("Item"); item; item = item.NextSibling("Item")) {
-            item.GetAttributesUtf8(kEntryNames, asvValues);
-            SDivantaSkinLayoutEntry& entry = aEntries.emplace_back();
+            item.GetAttributeTexts(kEntryNames, apszValues);
+            const size_t nRow = layout.aEntries.size();
+            SDivantaSkinLayoutEntry& entry = layout.aEntries.emplace_back();
             CDivantaSharedText* const apEntry[] = {&entry.strName, &entry.strPlacement, &entry.strSize,
                                                    &entry.strCrop, &entry.strBase,      &entry.strCondition};
             for (size_t i = 0; i < std::size(apEntry); ++i)
-                *apEntry[i] = reading.Share(asvValues[i], i + 1);
+                *apEntry[i] = reading.Share(apszValues[i], i + 1, nRow);
         }
-        layout.aEntries.assign(std::make_move_iterator(aEntries.begin()), std::make_move_iterator(aEntries.end()));
-        // A derived skin's layouts come before its base's, in file order.
-        const size_t nAt = std::min(nPosition++, m_aLayouts.size());
-        m_aLayouts.insert(m_aLayouts.begin() + std::ptrdiff_t(nAt), std::move(layout));
+        nLastCount = layout.aEntries.size();
     }
+    // A derived skin's layouts come before its base's, in file order.
+    m_aLayouts.insert(m_aLayouts.begin(), std::make_move_iterator(aFileLayouts.begin()),
+                      std::make_move_iterator(aFileLayouts.end()));
 }
 
 void CDivantaSkin::ReadList(const CXmlElementView& root, CDivantaSkinReading& reading)
@@ -513,15 +675,16 @@ void CDivantaSkin::ReadList(const CXmlElementView& root, CDivantaSkinReading& re
     if (!list)
         return;
     if (const CXmlElementView text = list.FirstChild("Text")) {
-        m_list.nTextColor = ReadDivantaSkinColor(text.GetAttribute("TextColor"));
-        m_list.nSelectedTextColor = ReadDivantaSkinColor(text.GetAttribute("SelectedTextColor"));
-        m_list.nCapitalization = ReadDivantaSkinInt(text.GetAttribute("Capitalization"));
-        m_list.nAlpha = ReadDivantaSkinAlpha(text.GetAttribute("Alpha"));
+        const SSkinTextLook look = ReadSkinTextLook(text);
+        m_list.nTextColor = look.nColor;
+        m_list.nSelectedTextColor = look.nSelectedColor;
+        m_list.nCapitalization = look.nCapitalization;
+        m_list.nAlpha = look.nAlpha;
     }
     if (const CXmlElementView background = list.FirstChild("ListBackground")) {
         ReadItem(background, 2, m_list.background, reading);
-        (void)ReadDivantaSkinMargins(background.GetAttribute("InternalMargins"), m_list.rcMargins);
-        m_list.bShowSelectionInPlugin = ReadDivantaSkinInt(background.GetAttribute("ShowSelectionInPlugin"));
+        (void)ReadSkinMarginsText(SkinAttribute(background, "InternalMargins"), m_list.rcMargins);
+        m_list.bShowSelectionInPlugin = ReadSkinIntText(SkinAttribute(background, "ShowSelectionInPlugin"));
     }
     const std::pair<const char*, std::pair<SDivantaSkinItem*, int>> aItems[] = {
         {"ListSelection", {&m_list.selection, 1}},
@@ -613,49 +776,49 @@ CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWSt
 void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
 {
     const CXmlElementView pictures = root.FirstChild("Picture");
-    if (!pictures)
+    if (!pictures || (!bClear && reading.ArePicturesReplaced()))
         return;
     if (bClear) {
         m_aPictures.clear();
         reading.DropPictures();
     }
-    std::string_view asvValues[eItemAttributeCount];
+    const char* apszValues[eItemAttributeCount];
     for (CXmlElementView element = pictures.FirstChild("Item"); element; element = element.NextSibling("Item")) {
-        SDivantaSkinPicture picture;
-        element.GetAttributesUtf8(kItemAttributeNames, asvValues);
-        ReadItemValues(asvValues, 1, picture.item);
-        picture.item.nAlpha = ReadDivantaItemAlpha(SkinText(asvValues[eItemAlpha]));
-        reading.DeferPicture(m_aPictures.size(), asvValues[eItemBitmap]);
-        picture.strLocation = reading.Share(asvValues[eItemLocation], 0);
-        picture.nStyle = ReadSkinIntUtf8(asvValues[eItemStyle]);
-        picture.nBackground = ReadSkinIntUtf8(asvValues[eItemBackground]);
-        picture.nMaintainAspectRatio = ReadSkinIntUtf8(asvValues[eItemMaintainAspectRatio]);
-        m_aPictures.push_back(std::move(picture));
+        const size_t nRow = m_aPictures.size();
+        SDivantaSkinPicture& picture = m_aPictures.emplace_back();
+        element.GetAttributeTexts(kItemAttributeNames, apszValues);
+        ReadItemValues(apszValues, 1, picture.item);
+        picture.item.nAlpha = ReadItemAlphaText(apszValues[eItemAlpha]);
+        reading.DeferPicture(nRow, apszValues[eItemBitmap]);
+        picture.strLocation = reading.Share(apszValues[eItemLocation], 0, nRow);
+        picture.nStyle = ReadSkinIntText(apszValues[eItemStyle]);
+        picture.nBackground = ReadSkinIntText(apszValues[eItemBackground]);
+        picture.nMaintainAspectRatio = ReadSkinIntText(apszValues[eItemMaintainAspectRatio]);
     }
 }
 
 void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
 {
     const CXmlElementView texts = root.FirstChild("Text");
-    if (!texts)
+    if (!texts || (!bClear && reading.AreTextsReplaced()))
         return;
     if (bClear)
         m_aTexts.clear();
     static constexpr std::string_view kTextNames[] = {"Location",  "Text",           "Rect",      "Size",
                                                       "TextColor", "Capitalization", "Alignment", "Alpha"};
-    std::string_view asvValues[std::size(kTextNames)];
+    const char* apszValues[std::size(kTextNames)];
     for (CXmlElementView element = texts.FirstChild("Item"); element; element = element.NextSibling("Item")) {
-        element.GetAttributesUtf8(kTextNames, asvValues);
-        SDivantaSkinText text;
-        text.strLocation = reading.Share(asvValues[0], 0);
-        text.strText = SkinText(asvValues[1]);
-        text.strRect = SkinText(asvValues[2]);
-        text.strSize = reading.Share(asvValues[3], 1);
-        text.nColor = ReadDivantaSkinColor(SkinText(asvValues[4]));
-        text.nCapitalization = ReadSkinIntUtf8(asvValues[5]);
-        text.nAlignment = ReadSkinIntUtf8(asvValues[6]);
-        text.nAlpha = ReadDivantaItemAlpha(SkinText(asvValues[7]));
-        m_aTexts.push_back(std::move(text));
+        element.GetAttributeTexts(kTextNames, apszValues);
+        const size_t nRow = m_aTexts.size();
+        SDivantaSkinText& text = m_aTexts.emplace_back();
+        text.strLocation = reading.Share(apszValues[0], 0, nRow);
+        text.strText = SkinText(apszValues[1]);
+        text.strRect = SkinText(apszValues[2]);
+        text.strSize = reading.Share(apszValues[3], 1, nRow);
+        text.nColor = ReadSkinColorText(apszValues[4]);
+        text.nCapitalization = ReadSkinIntText(apszValues[5]);
+        text.nAlignment = ReadSkinIntText(apszValues[6]);
+        text.nAlpha = ReadItemAlphaText(apszValues[7]);
     }
 }
 
@@ -668,12 +831,13 @@ void CDivantaSkin::ReadMenu(const CXmlElementView& root, CDivantaSkinReading& re
         ReadItem(background, 1, m_menuBackground, reading);
     if (const CXmlElementView item = menu.FirstChild("Item")) {
         ReadItem(item, 2, m_menuItem, reading);
-        (void)ReadDivantaSkinMargins(item.GetAttribute("InternalMargins"), m_rcMenuItemMargins);
-        if (const int nSpacing = ReadDivantaSkinInt(item.GetAttribute("Spacing")); nSpacing != 0)
+        (void)ReadSkinMarginsText(SkinAttribute(item, "InternalMargins"), m_rcMenuItemMargins);
+        if (const int nSpacing = ReadSkinIntText(SkinAttribute(item, "Spacing")); nSpacing != 0)
             m_nMenuItemSpacing = nSpacing;
     }
     if (const CXmlElementView text = menu.FirstChild("Text")) {
-        m_nMenuTextColor = ReadDivantaSkinColor(text.GetAttribute("TextColor"));
-        m_nMenuSelectedTextColor = ReadDivantaSkinColor(text.GetAttribute("SelectedTextColor"));
+        const SSkinTextLook look = ReadSkinTextLook(text);
+        m_nMenuTextColor = look.nColor;
+        m_nMenuSelectedTextColor = look.nSelectedColor;
     }
 }

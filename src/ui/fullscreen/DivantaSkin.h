@@ -180,7 +180,8 @@ public:
 
 private:
     friend class CDivantaSkinReading;
-    // bReplaceLists: the file's pictures and texts replace those of its bases (a skin loaded anew).
+    // bReplaceLists: the file's pictures and texts replace those of its bases (a skin loaded anew),
+    // whose lists are then not read.
     bool Read(const CWString& strPath, bool bReplaceLists);
     bool LoadChain(const CWString& strPath, bool bReplaceLists, CDivantaSkinReading& reading);
     void ReadSkinElement(const CXmlElementView& root, const CWString& strFolder, CDivantaSkinReading& reading);
@@ -196,9 +197,9 @@ private:
     void ReadMenu(const CXmlElementView& root, CDivantaSkinReading& reading);
     void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item,
                   CDivantaSkinReading& reading) const;
-    // asvValues: the item's attributes in the order of the loader's item names; the bitmap is
-    // found once the whole chain has been read.
-    static void ReadItemValues(const std::string_view* asvValues, int nFrames, SDivantaSkinItem& item);
+    // apszValues: the item's attributes (nullptr for none) in the order of the loader's item
+    // names; the bitmap is found once the whole chain has been read.
+    static void ReadItemValues(const char* const* apszValues, int nFrames, SDivantaSkinItem& item);
     // strFound: the bitmap as the item found it in strFolder, the folder of the skin naming it.
     static CWString ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound, const CWString& strFolder);
 

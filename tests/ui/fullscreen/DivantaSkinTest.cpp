@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/HalvoraTest.h"
@@ -57,12 +58,76 @@ TEST(DivantaSkinValuesTest, ColoursAlphasAndMarginsReadAsTheSkinFormatSays)
     const SAlphaCase aAlphas[] = {{u"50", 128}, {u"0", 255}, {u"", 255}, {u"200", 255}, {u"-5", 255}, {u"1", 3}};
     for (const SAlphaCase& c : aAlphas)
         EXPECT_EQ(ReadDivantaSkinAlpha(c.pszText), c.nAlpha) << CWString(c.pszText).ToUtf8();
+    // A free item's alpha: none is opaque, 0 transparent, and a percentage beyond the int range
+    // saturates rather than wrapping.
+    const SAlphaCase aItemAlphas[] = {{u"", 255},           {u"0", 0},  {u"50", 127}, {u"99999999999", 255},
+                                      {u"-99999999999", 0}, {u"-5", 0}, {u"100", 255}};
+    for (const SAlphaCase& c : aItemAlphas)
+        EXPECT_EQ(ReadDivantaItemAlpha(c.pszText), c.nAlpha) << CWString(c.pszText).ToUtf8();
     RECT rc{1, 2, 3, 4};
     EXPECT_FALSE(ReadDivantaSkinMargins(u"5,6,7", rc));
     EXPECT_EQ(rc.left, 1) << "three parts leave the margins";
     EXPECT_TRUE(ReadDivantaSkinMargins(u"5, 6,7 ,8", rc));
     EXPECT_EQ(rc.top, 6);
     EXPECT_EQ(rc.bottom, 8);
+}
+
+// A value read from a skin file gives what the readers give for its text, for the usual ASCII
+// values and for white space, digits and letters beyond ASCII.
+TEST_F(CDivantaSkinTest, ValuesInASkinFileReadAsTheValueReadersReadTheirText)
+{
+    const char* const apszValues[] = {"42",
+                                      " 42",
+                                      "+7",
+                                      "  -3x",
+                                      "12abc",
+                                      "",
+                                      "x",
+                                      "\xC2\xA0"
+                                      "9",
+                                      "\xE3\x80\x80 8",
+                                      "\xEF\xBC\x95",
+                                      "5\xC2\xA0",
+                                      "0000000000000000000000000042",
+                                      "99999999999",
+                                      "-99999999999",
+                                      "FF00AA",
+                                      "0x00FF00",
+                                      "  abcdef",
+                                      "ab\xC3\xA9"
+                                      "cdef",
+                                      "5,6"};
+    for (const char* pszValue : apszValues) {
+        const std::string strValue = pszValue;
+        const std::string strMargins = strValue + ",1,2,3";
+        const std::string strBody = "<Buttons><Data ButtonVerticalSpacing=\"" + strValue +
+                                    "\"/><Image InternalMargins=\"" + strMargins +
+                                    "\"/></Buttons><List><Text Alpha=\"" + strValue + "\" TextColor=\"" + strValue +
+                                    "\"/></List><Text><Item Text=\"t\" TextColor=\"" + strValue + "\" Alignment=\"" +
+                                    strValue + "\" Alpha=\"" + strValue + "\"/></Text><Picture><Item Alpha=\"" +
+                                    strValue + "\" Style=\"" + strValue + "\" Columns=\"" + strValue + "\"/></Picture>";
+        CDivantaSkin skin;
+        ASSERT_TRUE(skin.Load(WriteSkin("Values", Skin(strBody)), true)) << strValue;
+        const CWString strText = CWString::FromUtf8(strValue);
+        const int nInt = ReadDivantaSkinInt(strText);
+        EXPECT_EQ(skin.GetButtons().nVerticalSpacing, nInt) << strValue;
+        EXPECT_EQ(skin.GetList().nAlpha, ReadDivantaSkinAlpha(strText)) << strValue;
+        EXPECT_EQ(skin.GetList().nTextColor, ReadDivantaSkinColor(strText)) << strValue;
+        ASSERT_EQ(skin.GetTexts().size(), 1U);
+        EXPECT_EQ(skin.GetTexts()[0].nColor, ReadDivantaSkinColor(strText)) << strValue;
+        EXPECT_EQ(skin.GetTexts()[0].nAlignment, nInt) << strValue;
+        EXPECT_EQ(skin.GetTexts()[0].nAlpha, ReadDivantaItemAlpha(strText)) << strValue;
+        ASSERT_EQ(skin.GetPictures().size(), 1U);
+        EXPECT_EQ(skin.GetPictures()[0].item.nAlpha, ReadDivantaItemAlpha(strText)) << strValue;
+        EXPECT_EQ(skin.GetPictures()[0].nStyle, nInt) << strValue;
+        EXPECT_EQ(skin.GetPictures()[0].item.nColumns, nInt) << strValue;
+        RECT rcMargins{};
+        (void)ReadDivantaSkinMargins(CWString::FromUtf8(strMargins), rcMargins);
+        const RECT& rcRead = skin.GetButtons().rcMargins;
+        EXPECT_EQ(std::tie(rcRead.left, rcRead.top, rcRead.right, rcRead.bottom),
+                  std::tie(rcMargins.left, rcMargins.top, rcMargins.right, rcMargins.bottom))
+            << strMargins;
+    }
 }
 
 TEST_F(CDivantaSkinTest, VersionAndBaseDecideWhichFilesAreSkins)
@@ -214,6 +279,34 @@ TEST_F(CDivantaSkinTest, EachFileIsFoundInTheFolderOfTheSkinThatNamesIt)
     EXPECT_TRUE(EndsWith(skin.GetPictures()[0].strTemplate, "Root/[Location].png"));
     EXPECT_TRUE(EndsWith(skin.GetPictures()[1].item.strBitmap, "Middle/mid.png"));
     EXPECT_TRUE(EndsWith(skin.GetPictures()[1].strTemplate, "Middle/mid.png"));
+}
+
+// A skin loaded anew takes the pictures and texts of its own file in place of its bases' lists;
+// a list the file lacks comes from the bases, in chain order; a load on top adds to the lists.
+TEST_F(CDivantaSkinTest, TheTopFilesListsReplaceItsBasesListsAndAMissingOneComesFromThem)
+{
+    WriteSkin("ListRoot", Skin("<Picture><Item Location=\"root\"/></Picture><Text><Item Location=\"root\"/></Text>",
+                               "Version=\"2.3\" Base=\"1\""));
+    WriteSkin("ListMiddle",
+              Skin("<Skin BaseSkin=\"../ListRoot/main.xml\"/><Picture><Item Location=\"middle\"/></Picture>"
+                   "<Text><Item Location=\"middle\"/></Text>",
+                   "Version=\"2.3\" Base=\"1\""));
+    const CWString strTop = WriteSkin(
+        "ListTop", Skin("<Skin BaseSkin=\"../ListMiddle/main.xml\"/><Text><Item Location=\"top\"/></Text>"));
+    const auto locations = [](const auto& aItems) {
+        std::string strLocations;
+        for (const auto& item : aItems)
+            strLocations += item.strLocation.ToUtf8() + " ";
+        return strLocations;
+    };
+    CDivantaSkin skin;
+    ASSERT_TRUE(skin.Load(strTop, true));
+    EXPECT_EQ(locations(skin.GetPictures()), "root middle ");
+    EXPECT_EQ(locations(skin.GetTexts()), "top ");
+    CDivantaSkin added;
+    ASSERT_TRUE(added.Load(strTop, false));
+    EXPECT_EQ(locations(added.GetPictures()), "root middle ");
+    EXPECT_EQ(locations(added.GetTexts()), "root middle top ");
 }
 
 TEST_F(CDivantaSkinTest, BaseCyclesStopAndResetForgetsThePreviousSkin)
