@@ -4,6 +4,8 @@
 // answer read from its file) and pugixml parsing it, plus making and filling 250 records with
 // the same fields through the catalog's file map. The floor: those 250 records alone.
 // Goal: at most 1.5 times the anchor, each.
+// The anchor sets "Duration" to the answer's text, which the number field refuses, so it stores
+// none where the client stores the seconds: the comparison leans the anchor's way.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -127,11 +127,11 @@ int VXZezudIriSoap::PostCatalog(const CMNRequest& request, CSoapMessage& respons
     return 1;
 }
 
-MNRecordKey VXZezudIriSoap::FindOrCreateItemRecord(CXmlDocument& document, bool bVideo)
+MNRecordKey VXZezudIriSoap::FindOrCreateItemRecord(CXmlDocument& document, const CXmlElementView& item, bool bVideo)
 {
     if (!m_pRecords)
         return 0;
-    const MNRecordKey nKey = m_pRecords->FindOrCreateByTrackId(MNChildText(document, u"mnetId"));
+    const MNRecordKey nKey = m_pRecords->FindOrCreateByTrackId(SoapChildByLocalName(item, "mnetId").GetData());
     if (nKey == 0)
         return 0;
     document.RewindLevel();
@@ -146,15 +146,14 @@ int VXZezudIriSoap::MapContainer(CXmlDocument& document, const CWString& strCont
     int nItems = 0;
     document.RewindLevel();
     while ((nMaxItems < 0 || nItems < nMaxItems) && document.FindElement()) {
-        CWString strName = document.GetNodeName();
-        if (!bWholeItemName)
-            SoapGetLocalName(document, strName);
-        if (strName != u"item" || !document.EnterElement())
+        const CXmlElementView item = document.GetCurrentView();
+        const std::string_view svName = bWholeItemName ? item.GetNameUtf8() : SoapLocalNameUtf8(item.GetNameUtf8());
+        if (svName != "item" || !document.EnterElement())
             continue;
         ++nItems;
         MNRecordKey nKey = 0;
         if (eKind == EMNItemKind::Track || eKind == EMNItemKind::Video) {
-            nKey = FindOrCreateItemRecord(document, eKind == EMNItemKind::Video);
+            nKey = FindOrCreateItemRecord(document, item, eKind == EMNItemKind::Video);
         } else {
             nKey = m_pRecords->CreateRecord(nRecordFlags);
             if (nKey != 0 && !m_pRecords->MapItem(eKind, document, nKey, nullptr)) {

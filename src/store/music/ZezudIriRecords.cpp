@@ -1,5 +1,8 @@
 #include "store/music/ZezudIriRecords.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
@@ -21,10 +24,79 @@ struct SChildField {
     const char16_t* pszField;
 };
 
-constexpr SChildField kTrackFields[] = {
-    {u"discNumber", u"Disc #"},      {u"copyright", u"Copyright"}, {u"trackNumber", u"Track #"},
-    {u"mnetId", kStoreFieldTrackId}, {u"title", u"Name"},          {u"genre", u"Genre"},
+// The fields a track's mapping writes: CMNCatalogRecords::m_aTrackFields in this order.
+enum ETrackField : int {
+    eTrackStoreName,
+    eTrackMediaType,
+    eTrackFileType,
+    eTrackProtectionType,
+    eTrackDiscNumber,
+    eTrackCopyright,
+    eTrackNumber,
+    eTrackId,
+    eTrackName,
+    eTrackGenre,
+    eTrackDuration,
+    eTrackArtist,
+    eTrackArtistId,
+    eTrackAlbumArtist,
+    eTrackAlbum,
+    eTrackAlbumId,
+    eTrackImageFile,
+    eTrackDate,
+    eTrackAssets,
+    eTrackFieldCount
 };
+
+constexpr const char16_t* kTrackFieldNames[] = {
+    kStoreFieldStoreName,
+    u"Media Type",
+    u"File Type",
+    u"Protection Type",
+    u"Disc #",
+    u"Copyright",
+    u"Track #",
+    kStoreFieldTrackId,
+    u"Name",
+    u"Genre",
+    u"Duration",
+    u"Artist",
+    kStoreFieldArtistId,
+    u"Album Artist",
+    u"Album",
+    kStoreFieldAlbumId,
+    u"Image File",
+    u"Date",
+    kStoreFieldAvailableAssets,
+};
+static_assert(std::size(kTrackFieldNames) == eTrackFieldCount, "one name per track field");
+
+// A track's children whose text is their field's value, by local name.
+struct STrackChild {
+    std::string_view svChild;
+    ETrackField eField;
+};
+
+constexpr STrackChild kTrackChildren[] = {
+    {"discNumber", eTrackDiscNumber},
+    {"copyright", eTrackCopyright},
+    {"trackNumber", eTrackNumber},
+    {"mnetId", eTrackId},
+    {"title", eTrackName},
+    {"genre", eTrackGenre},
+};
+
+// The album's fields a track takes: the same field on both records.
+constexpr ETrackField kTrackAlbumFields[] = {eTrackAlbum,   eTrackGenre,     eTrackArtistId,
+                                             eTrackAlbumId, eTrackImageFile, eTrackDate};
+
+const STrackChild* TrackChildNamed(std::string_view svName)
+{
+    for (const STrackChild& entry : kTrackChildren)
+        if (svName == entry.svChild)
+            return &entry;
+    return nullptr;
+}
 
 constexpr SChildField kAlbumFields[] = {
     {u"mnetId", kStoreFieldAlbumId},
@@ -61,8 +133,21 @@ bool IsTrue(const CWString& strText)
 } // namespace
 
 CMNCatalogRecords::CMNCatalogRecords(HVDB* pDatabase, const VXZezudIriSoap* pClient, const CWString& strStoreName)
-    : m_pDatabase(pDatabase), m_pClient(pClient), m_strStoreName(strStoreName)
+    : m_pDatabase(pDatabase),
+      m_pClient(pClient),
+      m_strStoreName(strStoreName),
+      m_aTrackFields(std::begin(kTrackFieldNames), std::end(kTrackFieldNames))
 {
+}
+
+CWString CMNCatalogRecords::GetTrackField(CMediaFile& record, int nField)
+{
+    return record.GetString(m_aTrackFields[nField]);
+}
+
+void CMNCatalogRecords::SetTrackField(CMediaFile& record, int nField, const CWString& strValue)
+{
+    (void)record.SetFieldValue(m_aTrackFields[nField].Resolve(m_pDatabase), strValue, false);
 }
 
 CWString CMNCatalogRecords::GetField(MNRecordKey nKey, const CWString& strField) const
@@ -139,56 +224,73 @@ int CMNCatalogRecords::MapItem(EMNItemKind eKind, CXmlDocument& document, MNReco
 
 void CMNCatalogRecords::MapTrack(CXmlDocument& document, MNRecordKey nKey, bool bVideo)
 {
-    SetField(nKey, kStoreFieldStoreName, m_strStoreName);
-    SetField(nKey, u"Media Type", bVideo ? u"Video" : u"Audio");
+    CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(nKey);
+    if (!pRecord)
+        return;
+    CMediaFile& record = *pRecord;
+    SetTrackField(record, eTrackStoreName, m_strStoreName);
+    SetTrackField(record, eTrackMediaType, bVideo ? u"Video" : u"Audio");
     if (bVideo)
-        SetField(nKey, u"File Type", u"wmv");
+        SetTrackField(record, eTrackFileType, u"wmv");
     else
-        SetField(nKey, u"Protection Type", u"Subscription");
-    CWString strName;
+        SetTrackField(record, eTrackProtectionType, u"Subscription");
     while (document.FindElement()) {
-        SoapGetLocalName(document, strName);
-        if (const char16_t* pszField = FieldForChild(kTrackFields, strName)) {
-            SetField(nKey, pszField, document.GetData());
-        } else if (strName == u"duration") {
-            SetEditField(nKey, u"Duration", document.GetData());
-        } else if (strName == u"assets" && document.EnterElement()) {
+        const CXmlElementView element = document.GetCurrentView();
+        const std::string_view svName = SoapLocalNameUtf8(element.GetNameUtf8());
+        if (const STrackChild* pChild = TrackChildNamed(svName)) {
+            SetTrackField(record, pChild->eField, element.GetData());
+        } else if (svName == "duration") {
+            // Read as a user's entry would be: "00:03:41" is a length, not a text.
+            (void)record.SetFromEditValue(m_aTrackFields[eTrackDuration], element.GetData(), false);
+        } else if (svName == "assets" && document.EnterElement()) {
             MapAssets(document, nKey, false);
             document.LeaveElement();
-        } else if (strName == u"album" && !bVideo && document.EnterElement()) {
-            const MNRecordKey nAlbum = CreateRecord(c_nMNCatalogRecordFlag);
-            if (MapAlbum(document, nAlbum) == 1) {
-                for (const char16_t* pszField :
-                     {u"Album", u"Genre", kStoreFieldArtistId, kStoreFieldAlbumId, u"Image File"})
-                    SetField(nKey, pszField, GetField(nAlbum, pszField));
-                SetField(nKey, u"Date", GetField(nAlbum, u"Date"));
-                SetField(nKey, u"Album Artist", GetField(nAlbum, u"Artist"));
-                VXStoreAssetList assets(GetField(nKey, kStoreFieldAvailableAssets));
-                assets.AddAssets(VXStoreAssetList(GetField(nAlbum, kStoreFieldAvailableAssets)));
-                CWString strAssets;
-                assets.ToText(strAssets);
-                SetField(nKey, kStoreFieldAvailableAssets, strAssets);
-            }
-            RemoveRecord(nAlbum);
+        } else if (svName == "album" && !bVideo && document.EnterElement()) {
+            MapTrackAlbum(document, record);
             document.LeaveElement();
-        } else if (strName == u"performers" && document.EnterElement()) {
-            if (document.FindElement() && document.EnterElement()) {
-                const CWString strArtist = MNChildText(document, u"name");
-                const CWString strArtistId = MNChildText(document, u"mnetId");
-                if (strArtist.IsNotEmpty()) {
-                    SetField(nKey, u"Artist", strArtist);
-                    if (GetField(nKey, u"Album Artist") == strArtist)
-                        SetField(nKey, u"Album Artist", CWString());
-                }
-                if (strArtistId.IsNotEmpty())
-                    SetField(nKey, kStoreFieldArtistId, strArtistId);
-                document.LeaveElement();
-            }
-            document.LeaveElement();
+        } else if (svName == "performers") {
+            MapTrackPerformer(record, element);
         }
     }
     if (bVideo)
-        SetField(nKey, u"Image File", m_pClient->GetVideoImageURL(GetField(nKey, kStoreFieldTrackId), u"s"));
+        SetTrackField(record, eTrackImageFile, m_pClient->GetVideoImageURL(GetTrackField(record, eTrackId), u"s"));
+}
+
+// The first performer is the track's artist; one who is also the album's artist leaves the
+// album artist empty.
+void CMNCatalogRecords::MapTrackPerformer(CMediaFile& record, const CXmlElementView& performers)
+{
+    const CXmlElementView performer = performers.FirstChild();
+    if (!performer)
+        return;
+    const CWString strArtist = SoapChildByLocalName(performer, "name").GetData();
+    const CWString strArtistId = SoapChildByLocalName(performer, "mnetId").GetData();
+    if (strArtist.IsNotEmpty()) {
+        SetTrackField(record, eTrackArtist, strArtist);
+        if (GetTrackField(record, eTrackAlbumArtist) == strArtist)
+            SetTrackField(record, eTrackAlbumArtist, CWString());
+    }
+    if (strArtistId.IsNotEmpty())
+        SetTrackField(record, eTrackArtistId, strArtistId);
+}
+
+// Inside the track's "album": the album is mapped into a record of its own, whose fields and
+// assets the track takes before it goes.
+void CMNCatalogRecords::MapTrackAlbum(CXmlDocument& document, CMediaFile& record)
+{
+    const MNRecordKey nAlbum = CreateRecord(c_nMNCatalogRecordFlag);
+    CMediaFile* pAlbum = MapAlbum(document, nAlbum) == 1 ? m_pDatabase->GetFileMap()->GetFile(nAlbum) : nullptr;
+    if (pAlbum) {
+        for (const ETrackField eField : kTrackAlbumFields)
+            SetTrackField(record, eField, GetTrackField(*pAlbum, eField));
+        SetTrackField(record, eTrackAlbumArtist, GetTrackField(*pAlbum, eTrackArtist));
+        VXStoreAssetList assets(GetTrackField(record, eTrackAssets));
+        assets.AddAssets(VXStoreAssetList(GetTrackField(*pAlbum, eTrackAssets)));
+        CWString strAssets;
+        assets.ToText(strAssets);
+        SetTrackField(record, eTrackAssets, strAssets);
+    }
+    RemoveRecord(nAlbum);
 }
 
 int CMNCatalogRecords::MapAlbum(CXmlDocument& document, MNRecordKey nKey)

@@ -6,9 +6,13 @@
 // threads mapping one track get one record; every mapped record is marked with the store's name.
 // Thread: any; each call takes the database's lock.
 
+#include <vector>
+
+#include "library/Forward.h"
+#include "library/root/FieldRef.h"
 #include "store/music/MNRecords.h"
 
-class HVDB;
+class CXmlElementView;
 class VXZezudIriSoap;
 
 class CMNCatalogRecords final : public IMNRecords {
@@ -26,7 +30,13 @@ public:
 
 private:
     void SetEditField(MNRecordKey nKey, const CWString& strField, const CWString& strValue);
+    // A field of the track table (ZezudIriRecords.cpp), under the database's lock, which keeps
+    // the field references to one thread at a time.
+    CWString GetTrackField(CMediaFile& record, int nField);
+    void SetTrackField(CMediaFile& record, int nField, const CWString& strValue);
     void MapTrack(CXmlDocument& document, MNRecordKey nKey, bool bVideo);
+    void MapTrackPerformer(CMediaFile& record, const CXmlElementView& performers);
+    void MapTrackAlbum(CXmlDocument& document, CMediaFile& record);
     int MapAlbum(CXmlDocument& document, MNRecordKey nKey);
     void MapArtist(CXmlDocument& document, MNRecordKey nKey);
     void MapPlaylist(CXmlDocument& document, MNRecordKey nKey, MNRecordList* pTracks);
@@ -36,4 +46,6 @@ private:
     HVDB* m_pDatabase;
     const VXZezudIriSoap* m_pClient;
     CWString m_strStoreName;
+    // The track table's fields, each looked up once per library.
+    std::vector<CFieldRef> m_aTrackFields;
 };

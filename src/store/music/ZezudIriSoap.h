@@ -154,9 +154,9 @@ public:
     int GetMusicVideoMetadata(const std::vector<CWString>& astrIds, MNRecordList& list);
     int GetPlaylistTracks(const CWString& strPlaylistGuid, MNRecordList& list, bool bClear,
                           const std::atomic<int>* pCancel);
-    // The track (or video) record of an item: found by its "mnetId" or made, then mapped; 0 when
-    // refused or without records.
-    MNRecordKey FindOrCreateItemRecord(CXmlDocument& document, bool bVideo);
+    // The track (or video) record of an item, entered as the document's level: found by its
+    // "mnetId" or made, then mapped; 0 when refused or without records.
+    MNRecordKey FindOrCreateItemRecord(CXmlDocument& document, const CXmlElementView& item, bool bVideo);
     // A random start in [0, nMax]; tests seed it.
     void SeedRandom(unsigned nSeed);
 

@@ -213,6 +213,21 @@ void SoapGetLocalName(const CXmlDocument& document, CWString& strLocalName)
     strLocalName = LocalPartOf(document.GetNodeName());
 }
 
+std::string_view SoapLocalNameUtf8(std::string_view svName)
+{
+    const size_t nColon = svName.find(':');
+    return nColon == std::string_view::npos ? svName : svName.substr(nColon + 1);
+}
+
+CXmlElementView SoapChildByLocalName(const CXmlElementView& element, std::string_view svLocalName)
+{
+    for (CXmlElementView child = element.FirstChild(); child; child = child.NextSibling()) {
+        if (SoapLocalNameUtf8(child.GetNameUtf8()) == svLocalName)
+            return child;
+    }
+    return CXmlElementView();
+}
+
 int SoapFindChildByLocalName(CXmlDocument& document, const CWString& strLocalName)
 {
     if (strLocalName.IsEmpty())

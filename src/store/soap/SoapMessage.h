@@ -117,6 +117,10 @@ bool IsCredentialSafeUrl(const CWString& strUrl);
 int SoapStripPrefix(const CWString& strName, CWString& strPrefix, CWString& strLocalName);
 // The current element's name without its prefix.
 void SoapGetLocalName(const CXmlDocument& document, CWString& strLocalName);
+// The same of a name as the document holds it (UTF-8), without a copy.
+std::string_view SoapLocalNameUtf8(std::string_view svName);
+// The element's first child element whose local name is the name exactly; empty when none.
+CXmlElementView SoapChildByLocalName(const CXmlElementView& element, std::string_view svLocalName);
 // With an empty name, the next element of the current level. Otherwise the first element of
 // the level whose local name is the name exactly: 1, or 0 with the position kept.
 int SoapFindChildByLocalName(CXmlDocument& document, const CWString& strLocalName);

@@ -591,6 +591,12 @@ CXmlDocument::Pos CXmlDocument::GetParentPosition() const
     return m_spImpl->PosOf(m_spImpl->m_nodeLevel);
 }
 
+CXmlElementView CXmlDocument::GetCurrentView() const
+{
+    const pugi::xml_node& node = m_spImpl->m_nodeCurrent;
+    return node ? CXmlElementView(node.internal_object()) : CXmlElementView();
+}
+
 CWString CXmlDocument::GetNodeName() const
 {
     return FromUtf8(m_spImpl->m_nodeCurrent.name());

@@ -154,6 +154,9 @@ public:
     Pos GetParentPosition() const; // the level (0 at the top)
 
     // ---- Reading the current element; empty when missing.
+    // The current element as a view, for reading its names and texts without copies; empty
+    // without one. Valid while the view rules hold (the cursor may move on).
+    CXmlElementView GetCurrentView() const;
     CWString GetNodeName() const;
     CWString GetData() const;
     CWString GetAttribute(const CWString& strName) const;

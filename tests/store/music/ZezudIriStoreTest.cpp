@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/DateTime.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -355,6 +357,95 @@ TEST_F(ZezudIriStoreTest, AnAlbumAskedForAgainListsEachTrackOnceWithThoseTheCata
     ASSERT_EQ(tracks.GetCount(), 2);
     EXPECT_EQ(tracks.GetFileAt(0), pKnown);
     EXPECT_EQ(tracks.GetFileAt(1)->GetString(kStoreFieldTrackId), CWString(u"602"));
+}
+
+// Every stored (not calculated) field of a record with a value, as "name=value" lines; the
+// import date and the thumbnail state (a picture set again counts as new) aside.
+std::string StoredValuesOf(HVDB* pDatabase, MNRecordKey nKey)
+{
+    CMediaFile* pRecord = pDatabase->GetFileMap()->GetFile(nKey);
+    if (!pRecord)
+        return "no record";
+    std::string strValues;
+    const CFieldArray* pFields = pDatabase->GetFieldArray();
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        const CLibraryField* pField = pFields->GetAt(i);
+        if (pField->m_bCalculated || pField->m_strName == u"Date Imported" ||
+            pField->m_strName.StartsWith(u"Thumbnail", ECase::Sensitive))
+            continue;
+        const CWString strValue = pRecord->GetString(CFieldRef::FromIndex(i));
+        if (strValue.IsNotEmpty())
+            strValues += pField->m_strName.ToUtf8() + "=" + strValue.ToUtf8() + "\n";
+    }
+    return strValues;
+}
+
+// The tracks of an answer as the service writes them: prefixed and unknown elements, an album
+// with its artist and assets, performers before and after the album; asked twice, the second
+// answer finds the same records and leaves their values as they were.
+TEST_F(ZezudIriStoreTest, EachElementOfATrackAnswerLandsInItsFieldAndASecondAnswerFindsTheSameRecords)
+{
+    const std::string strAlbum =
+        "<album><mnetId>901</mnetId><title>Harbour Lights</title><genre>Folk Rock</genre>"
+        "<releaseDate>2006-04-11T00:00:00</releaseDate><artists><item><name>Same Band</name><mnetId>55</mnetId>"
+        "</item></artists><assets><item><assetCode>MP3_DOWNLOAD_UENC_320kb_070</assetCode><indicators>"
+        "<hasPurchaseDownload>true</hasPurchaseDownload></indicators><price><currency>USD</currency>"
+        "<amount>9.99</amount></price></item></assets></album>";
+    const std::string strTracks =
+        "<item><mnetId>301</mnetId><ns1:title xmlns:ns1=\"urn:fake\">Harbour &amp; Wind</ns1:title>"
+        "<TITLE>not a field</TITLE><trackNumber>7</trackNumber><discNumber>2</discNumber><genre>Folk</genre>"
+        "<duration>00:04:05</duration><copyright>(P) Harbour Records</copyright><label>Harbour</label>" +
+        strAlbum +
+        "<performers><item><name>Same Band</name><mnetId>55</mnetId></item></performers>"
+        "<assets><item><assetCode>WMA_STREAM_ENC_128_32_20kb_110</assetCode><indicators>"
+        "<hasSampleStream>true</hasSampleStream><hasSubscriptionStream>TRUE</hasSubscriptionStream></indicators>"
+        "</item></assets></item>"
+        "<item><performers><item><mnetId>78</mnetId><name>Quay Singers</name></item></performers>" +
+        strAlbum +
+        "<mnetId>302</mnetId><title>Second Tide</title><duration>3:10</duration></item>"
+        "<item><title>No Id</title><performers><item><name></name></item></performers></item>";
+    m_service.SetAnswer("SearchTracks", "<SearchTracksResponse><out><totalResults>3</totalResults><tracks>" +
+                                            strTracks + "</tracks></out></SearchTracksResponse>");
+    CPropertyObject query;
+    query.SetString(u"Name", u"harbour");
+    MNRecordList first;
+    (void)m_spStore->GetSoap().SearchTracks(&query, first, nullptr, 3, false, 0, true, nullptr);
+    ASSERT_EQ(first.size(), 3U);
+    const std::string strAlbumValues = "Album=Harbour Lights\n"
+                                       "Genre=Folk Rock\n"
+                                       "Date=38818\n"
+                                       "Image File=https://images.example.test/albums/000/000/901/m.jpeg\n";
+    const std::string strAlbumAssets =
+        "Store Field: Available Assets=(2:96)(9:MP3 Album)(27:MP3_DOWNLOAD_UENC_320kb_070)(4:9.99)(3:USD)(1:1)(3:mp3)"
+        "(5:Audio)";
+    const std::string astrExpected[] = {
+        "Name=Harbour & Wind\nArtist=Same Band\n" + strAlbumValues +
+            "Duration=245\nTrack #=7\nDisc #=2\nMedia Type=Audio\nUse Bookmarking=Default\n"
+            "Protection Type=Subscription\nCopyright=(P) Harbour Records\nStack Top=-1\n"
+            "Stack View=0\nStore Field: Store Name=Calvent Halvora\n" +
+            strAlbumAssets +
+            "|(1:1)(13:Sample Stream)(30:WMA_STREAM_ENC_128_32_20kb_110)(0:)(0:)(1:1)(3:wma)(5:Audio)"
+            "|(1:4)(19:Subscription Stream)(30:WMA_STREAM_ENC_128_32_20kb_110)(0:)(0:)(1:1)(3:wma)(5:Audio)"
+            "|(2:32)(3:MP3)(27:MP3_DOWNLOAD_UENC_320kb_070)(4:1.19)(3:USD)(1:0)(3:mp3)(5:Audio)\n"
+            "Store Field: Track ID=301\nStore Field: Album ID=901\nStore Field: Artist ID=55\n",
+        "Name=Second Tide\nArtist=Quay Singers\n" + strAlbumValues +
+            "Duration=190\nMedia Type=Audio\nAlbum Artist=Same Band\nUse Bookmarking=Default\n"
+            "Protection Type=Subscription\nStack Top=-1\nStack View=0\n"
+            "Store Field: Store Name=Calvent Halvora\n" +
+            strAlbumAssets + "\nStore Field: Track ID=302\nStore Field: Album ID=901\nStore Field: Artist ID=55\n",
+        "Name=No Id\nMedia Type=Audio\nUse Bookmarking=Default\nProtection Type=Subscription\nStack Top=-1\n"
+        "Stack View=0\nStore Field: Store Name=Calvent Halvora\n",
+    };
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(StoredValuesOf(m_pCatalog, first[i]), astrExpected[i]) << "track " << i;
+
+    MNRecordList again;
+    (void)m_spStore->GetSoap().SearchTracks(&query, again, nullptr, 3, false, 0, true, nullptr);
+    ASSERT_EQ(again.size(), 3U);
+    EXPECT_EQ(again[0], first[0]);
+    EXPECT_EQ(again[1], first[1]);
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(StoredValuesOf(m_pCatalog, again[i]), astrExpected[i]) << "track " << i << " asked again";
 }
 
 TEST_F(ZezudIriStoreTest, VideoAndPlaylistQueriesAskForTheirPages)
