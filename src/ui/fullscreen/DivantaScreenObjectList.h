@@ -237,7 +237,7 @@ private:
     // scroll axis passes the edge, searched outward from the hint.
     int LayoutIndexPast(int nEdge, bool bEnds, int nHint) const;
     int HitTestOrdered(int x, int y) const;
-    // The Part's walk: the selection, then its neighbours outward.
+    // Every item, from the selection out to its neighbours: one after, one before, two after...
     int HitTestVisiting(int x, int y, bool bWithin, bool bNearest) const;
     bool IsOrdered() const { return m_eStyle != EStyle::Freeform; }
     // Steps from the probe to the next pixel an arrow's walk does not just step over: outside

@@ -207,7 +207,7 @@ TEST_F(DivantaScreenObjectListTest, HitTestVisitsTheSelectionsNeighboursFirstAnd
     EXPECT_EQ(0, spRows->GetSelection());
 }
 
-// The arrow rule as its Part words it: a probe a pixel a step from the selection's centre,
+// The arrows' rule walked literally: a probe a pixel a step from the selection's centre,
 // HitTest at each pixel in the bounds outside the selection, the shorter last row below, one
 // wrap; for the active list alone, with no window to leave to. -1: nothing found.
 int ListProbeWalk(const CDivantaScreenObjectList& list, int nAction)
