@@ -854,6 +854,9 @@ int CDivantaScreenObjectList::GetRowsExtent(int nItemHeight, int nCount, int nHe
 
 int CDivantaScreenObjectList::SetHorizontal(bool bHorizontal)
 {
+    // Sorted along the other axis until the next layout finds otherwise.
+    if (bHorizontal != m_bHorizontal)
+        m_bAxisSorted = false;
     m_bHorizontal = bHorizontal;
     return 1;
 }

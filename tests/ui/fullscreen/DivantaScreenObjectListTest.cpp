@@ -322,6 +322,16 @@ TEST_F(DivantaScreenObjectListTest, ArrowsSelectWhatAProbeAPixelAStepFindsInEver
                     << layout.pszName << ": action " << nAction << " from " << nFrom;
             }
         }
+        // Turned to the other axis and not laid out again, the walk still finds what it finds.
+        (void)list.SetHorizontal(!layout.bHorizontal);
+        for (int nFrom = 0; nFrom < list.GetCount(); nFrom += 3) {
+            (void)list.SetSelection(nFrom, false);
+            const int nExpected = ListProbeWalk(list, eDivantaActionDown);
+            Clock().Advance(600);
+            (void)list.HandleAction(eDivantaActionDown, 0);
+            EXPECT_EQ(nExpected >= 0 ? nExpected : nFrom, list.GetSelection())
+                << layout.pszName << " turned: down from " << nFrom;
+        }
     }
 }
 
