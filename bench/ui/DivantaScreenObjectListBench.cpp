@@ -5,8 +5,10 @@
 //   at most 2 times);
 // - HitTest at the last row shown against a linear scan of the same rectangles (goal: at most
 //   1.5 times);
-// - one Down step (the probe walks a pixel at a time, one HitTest per pixel outside the
-//   selected item) against one HitTest (goal: at most 10 times).
+// - one Down step (the probe passes at once over the pixels it would only step over, then asks
+//   HitTest where an item holds the next one) against one HitTest (goal: at most 10 times);
+//   like HitTest, timed over many steps (Down then Up), as one step alone is shorter than the
+//   clock's own cost.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@ using CObjectListBenchClock = std::chrono::steady_clock;
 
 constexpr int kObjectListRepeats = 200;
 constexpr int kObjectListHits = 20000;
+constexpr int kObjectListSteps = 1000;
 const VXRect kObjectListView(0, 0, 1280, 720);
 
 double ObjectListMsSince(CObjectListBenchClock::time_point start)
@@ -91,9 +94,11 @@ void BM_DivantaScreenObjectListAtScale(benchmark::State& state)
 
         // Down then Up: two steps a turn.
         start = CObjectListBenchClock::now();
-        (void)list.HandleAction(eDivantaActionDown, 0);
-        (void)list.HandleAction(eDivantaActionUp, 0);
-        dStepMs += ObjectListMsSince(start) / 2.0;
+        for (int i = 0; i < kObjectListSteps; ++i) {
+            nFound += list.HandleAction(eDivantaActionDown, 0);
+            nFound += list.HandleAction(eDivantaActionUp, 0);
+        }
+        dStepMs += ObjectListMsSince(start) / (2.0 * kObjectListSteps);
         benchmark::DoNotOptimize(nFound);
     }
     const double n = double(state.iterations());

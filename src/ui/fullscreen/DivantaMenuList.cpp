@@ -10,11 +10,14 @@
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/LibraryTreeNode.h"
 #include "library/expressions/Expression.h"
+#include "library/expressions/FileColumn.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/media/ThumbnailCache.h"
 #include "library/organise/BrowserPath.h"
+#include "library/root/FieldRef.h"
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
+#include "library/search/SortInfo.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Paint.h"
@@ -504,8 +507,22 @@ void CDivantaMenuList::CollectLevelFiles(CMediaInfoArray& files) const
                                                             : nullptr;
     if (!files.GetDatabase() || !spNode)
         return;
-    spNode->GetFiles(files, nullptr);
-    files.SortByText(u"[Disc #],[Track #],[Name]", false);
+    // A view node sorts its files by the album preset when they do not come sorted, and the
+    // level orders them by disc, track and name, the node's order breaking the ties: the node
+    // is given that order whole (one sort, not two), marked, and a list it did not sort is
+    // sorted here.
+    constexpr const char16_t* kLevelOrder = u"[Disc #],[Track #],[Name]";
+    constexpr const char16_t* kLevelOrderMark = u"Divanta Level Order";
+    CSortInfo order(files.GetDatabase());
+    order.SetFromString(kLevelOrder);
+    CSortInfo preset(files.GetDatabase());
+    preset.SetPreset(eSortPresetMediaTypeAlbum);
+    for (int i = 0; i < preset.GetColumnCount(); ++i)
+        (void)order.InsertColumn(-1, preset.GetColumn(i)->Clone(), preset.GetColumn(i)->GetInt(kSortDescending) != 0);
+    order.SetInt(kLevelOrderMark, 1);
+    spNode->GetFiles(files, &order);
+    if (!files.GetSortInfo() || files.GetSortInfo()->GetInt(kLevelOrderMark) == 0)
+        files.SortByText(kLevelOrder, false);
 }
 
 void CDivantaMenuList::FillFiles(std::vector<CDivantaEntry>& aEntries)
@@ -515,10 +532,13 @@ void CDivantaMenuList::FillFiles(std::vector<CDivantaEntry>& aEntries)
     // A file's caption is the "File caption" expression on it.
     CExpression caption(files.GetDatabase(), GetOwner()->GetOptions().GetFileCaption());
     caption.BindFields();
+    // Looked up once, not per file.
+    const CFieldRef mediaType(u"Media Type");
+    aEntries.reserve(size_t(files.GetCount()));
     for (int i = 0; i < files.GetCount(); ++i)
         if (CMediaFile* pFile = files.GetFileAt(i)) {
             aEntries.emplace_back(eDivantaEntryFile, caption.Evaluate(pFile), 0, files.GetKeyAt(i), CWString());
-            if (files.GetFieldByNameAt(i, u"Media Type") == u"Image")
+            if (m_bNoImages && pFile->GetString(mediaType) == u"Image")
                 m_bNoImages = false;
         }
     caption.UnbindFields();

@@ -46,14 +46,6 @@ bool RectsMeet(const VXRect& a, const VXRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-VXRect UnionOf(const VXRect& a, const VXRect& b)
-{
-    if (a.IsRectEmpty())
-        return b;
-    return VXRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                  std::max(a.bottom, b.bottom));
-}
-
 // Frames further apart age the scene by this only: on a slow machine a glide still shows as one.
 constexpr double kLongestSceneStepMs = 50.0;
 // The depth a flight is seen from.
@@ -83,6 +75,39 @@ int64_t SquaredDistanceToCentre(const VXRect& rc, int x, int y)
     const int64_t dx = int64_t(x) - pt.x;
     const int64_t dy = int64_t(y) - pt.y;
     return dx * dx + dy * dy;
+}
+
+// The union of non-empty rectangles, gathered in a loop.
+struct SDivantaItemsUnion {
+    int nLeft = INT_MAX;
+    int nTop = INT_MAX;
+    int nRight = INT_MIN;
+    int nBottom = INT_MIN;
+    void Add(const VXRect& rc)
+    {
+        if (rc.IsRectEmpty())
+            return;
+        nLeft = std::min(nLeft, int(rc.left));
+        nTop = std::min(nTop, int(rc.top));
+        nRight = std::max(nRight, int(rc.right));
+        nBottom = std::max(nBottom, int(rc.bottom));
+    }
+    VXRect Get() const { return nLeft > nRight ? VXRect() : VXRect(nLeft, nTop, nRight, nBottom); }
+};
+
+// The first of the items [nFrom, nEnd) holding the point, the layout sorted along the scroll
+// axis (x when horizontal, else y): no item ending before the point or starting past it can.
+template <bool bHorizontal>
+int HitSortedRun(const VXRect* pLayout, int nFrom, int nEnd, int lx, int ly)
+{
+    const int nAt = bHorizontal ? lx : ly;
+    int i = nFrom;
+    while (i < nEnd && (bHorizontal ? pLayout[i].right : pLayout[i].bottom) <= nAt)
+        ++i;
+    for (; i < nEnd && (bHorizontal ? pLayout[i].left : pLayout[i].top) <= nAt; ++i)
+        if (RectHolds(pLayout[i], lx, ly))
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -146,6 +171,8 @@ int CDivantaScreenObjectList::AddItem(CDivantaScreenObject* pObject)
     SRecord record;
     record.pObject = pObject;
     m_aRecords.push_back(std::move(record));
+    m_arcLayout.emplace_back();
+    m_bAxisSorted = false;
     return 1;
 }
 
@@ -156,6 +183,7 @@ int CDivantaScreenObjectList::RemoveItem(int nIndex)
     EndEffect(m_aRecords[size_t(nIndex)].pEffect, nullptr, 0.0);
     ReleaseDivantaScreenObject(m_aRecords[size_t(nIndex)].pObject);
     m_aRecords.erase(m_aRecords.begin() + nIndex);
+    m_arcLayout.erase(m_arcLayout.begin() + nIndex);
     for (int i = 0; i < GetCount(); ++i)
         m_aRecords[size_t(i)].pObject->SetIndex(i);
     return 1;
@@ -182,6 +210,7 @@ int CDivantaScreenObjectList::RemoveAll(const CWString& strTransition)
         ReleaseDivantaScreenObject(record.pObject);
     }
     m_aRecords.clear();
+    m_arcLayout.clear();
     m_rcItems = VXRect();
     m_dOffset = 0.0;
     m_nScrollMin = m_nScrollMax = 0;
@@ -210,7 +239,7 @@ VXRect CDivantaScreenObjectList::GetItemRect(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return VXRect();
-    VXRect rc = m_aRecords[size_t(nIndex)].rcLayout;
+    VXRect rc = m_arcLayout[size_t(nIndex)];
     const int nOffset = int(m_dOffset);
     if (m_bHorizontal)
         rc.OffsetRect(-nOffset, 0);
@@ -238,11 +267,6 @@ bool CDivantaScreenObjectList::IsItemVisible(int nIndex, bool bPartial) const
         return RectsMeet(rc, rcView);
     return !rc.IsRectEmpty() && rc.left >= rcView.left && rc.top >= rcView.top && rc.right <= rcView.right &&
            rc.bottom <= rcView.bottom;
-}
-
-bool CDivantaScreenObjectList::IsOrdered() const
-{
-    return m_strStyle != CWString(kDivantaStyleFreeform);
 }
 
 int CDivantaScreenObjectList::FirstEndingAfter(int nEdge) const
@@ -302,11 +326,17 @@ int CDivantaScreenObjectList::HitTest(int x, int y, bool bWithin, bool bNearest)
 {
     if (bWithin && !RectHolds(GetRect(), x, y))
         return -1;
+    if (bNearest || !IsOrdered())
+        return HitTestVisiting(x, y, bWithin, bNearest);
+    if (!bWithin)
+        return HitTestOrdered(x, y);
+    const int nIndex = HitTestOrdered(x, y);
+    return nIndex >= 0 && IsItemVisible(nIndex, true) ? nIndex : -1;
+}
+
+int CDivantaScreenObjectList::HitTestVisiting(int x, int y, bool bWithin, bool bNearest) const
+{
     const int nCount = GetCount();
-    if (!bNearest && IsOrdered()) {
-        const int nIndex = HitTestOrdered(x, y);
-        return nIndex >= 0 && (!bWithin || IsItemVisible(nIndex, true)) ? nIndex : -1;
-    }
     int nBest = -1;
     int64_t nBestDistance = INT64_MAX;
     const int nStart = std::clamp(m_nSelection, 0, std::max(0, nCount - 1));
@@ -341,26 +371,148 @@ int CDivantaScreenObjectList::HitTestOrdered(int x, int y) const
     const int nOffset = int(m_dOffset);
     const int lx = m_bHorizontal ? x + nOffset : x;
     const int ly = m_bHorizontal ? y : y + nOffset;
-    const int nCount = GetCount();
+    const int nAt = m_bHorizontal ? lx : ly;
+    const int nCount = int(m_arcLayout.size());
     const int nStart = std::clamp(m_nSelection, 0, std::max(0, nCount - 1));
     constexpr int kNeighbours = 24;
-    for (int i = std::max(0, nStart - kNeighbours); i < std::min(nCount, nStart + kNeighbours); ++i)
-        if (RectHolds(m_aRecords[size_t(i)].rcLayout, lx, ly))
-            return i;
-    const int nAt = m_bHorizontal ? lx : ly;
-    int nLow = 0;
-    int nHigh = nCount;
-    while (nLow < nHigh) {
-        const int nMid = (nLow + nHigh) / 2;
-        if (ScrollAxisEnd(m_aRecords[size_t(nMid)].rcLayout) <= nAt)
-            nLow = nMid + 1;
-        else
-            nHigh = nMid;
+    const int nNearEnd = std::min(nCount, nStart + kNeighbours);
+    int i = std::max(0, nStart - kNeighbours);
+    if (m_bAxisSorted) {
+        const int nHit = m_bHorizontal ? HitSortedRun<true>(m_arcLayout.data(), i, nNearEnd, lx, ly)
+                                       : HitSortedRun<false>(m_arcLayout.data(), i, nNearEnd, lx, ly);
+        if (nHit >= 0)
+            return nHit;
+    } else {
+        for (; i < nNearEnd; ++i)
+            if (RectHolds(m_arcLayout[size_t(i)], lx, ly))
+                return i;
     }
-    for (int i = nLow; i < nCount && ScrollAxisStart(m_aRecords[size_t(i)].rcLayout) <= nAt; ++i)
-        if (RectHolds(m_aRecords[size_t(i)].rcLayout, lx, ly))
+    for (i = LayoutIndexPast(nAt, true, -1); i < nCount && ScrollAxisStart(m_arcLayout[size_t(i)]) <= nAt; ++i)
+        if (RectHolds(m_arcLayout[size_t(i)], lx, ly))
             return i;
     return -1;
+}
+
+int CDivantaScreenObjectList::LayoutIndexPast(int nEdge, bool bEnds, int nHint) const
+{
+    const auto Past = [&](int i) {
+        const VXRect& rc = m_arcLayout[size_t(i)];
+        return (bEnds ? ScrollAxisEnd(rc) : ScrollAxisStart(rc)) > nEdge;
+    };
+    const int nCount = GetCount();
+    int nLow = 0;
+    int nHigh = nCount;
+    if (nHint >= 0 && nHint < nCount && Past(nHint)) {
+        nHigh = nHint;
+        for (int nStep = 1; nHigh - nStep >= 0; nStep *= 2) {
+            if (!Past(nHigh - nStep)) {
+                nLow = nHigh - nStep + 1;
+                break;
+            }
+            nHigh -= nStep;
+        }
+    } else if (nHint >= 0 && nHint < nCount) {
+        nLow = nHint + 1;
+        for (int nStep = 1; nLow + nStep - 1 < nCount; nStep *= 2) {
+            if (Past(nLow + nStep - 1)) {
+                nHigh = nLow + nStep - 1;
+                break;
+            }
+            nLow += nStep;
+        }
+    }
+    while (nLow < nHigh) {
+        const int nMid = nLow + (nHigh - nLow) / 2;
+        if (Past(nMid))
+            nHigh = nMid;
+        else
+            nLow = nMid + 1;
+    }
+    return nLow;
+}
+
+int CDivantaScreenObjectList::ProbeRun(POINT pt, POINT step, const VXRect& rcSelected, const VXRect& rcBounds) const
+{
+    if (!m_bAxisSorted || !IsOrdered() || !RectHolds(rcBounds, pt.x, pt.y))
+        return 1;
+    // Along the walk: the probe's place, the direction, the bounds' last pixel.
+    const bool bAlongX = step.x != 0;
+    const int nAt = bAlongX ? pt.x : pt.y;
+    const int nDirection = bAlongX ? step.x : step.y;
+    const int nStart = bAlongX ? rcBounds.left : rcBounds.top;
+    const int nEnd = bAlongX ? rcBounds.right : rcBounds.bottom;
+    const int nOut = nDirection > 0 ? nEnd - nAt : nAt - nStart + 1;
+    // The steps that lie inside the selected item: every pixel there is stepped over.
+    int nSelectedFirst = 1;
+    int nSelectedLast = 0;
+    const int nAcross = bAlongX ? pt.y : pt.x;
+    if (nAcross >= (bAlongX ? rcSelected.top : rcSelected.left) &&
+        nAcross < (bAlongX ? rcSelected.bottom : rcSelected.right)) {
+        const int nItemStart = bAlongX ? rcSelected.left : rcSelected.top;
+        const int nItemLast = (bAlongX ? rcSelected.right : rcSelected.bottom) - 1;
+        nSelectedFirst = std::max(1, nDirection > 0 ? nItemStart - nAt : nAt - nItemLast);
+        nSelectedLast = nDirection > 0 ? nItemLast - nAt : nAt - nItemStart;
+    }
+    // From inside the selected item (where the walk starts) straight to its far side.
+    int nRun = nSelectedFirst == 1 && nSelectedLast >= 1 ? 1 : NextHeldDistance(pt, step, nOut);
+    if (nRun >= nSelectedFirst && nRun <= nSelectedLast)
+        nRun = nSelectedLast + NextHeldDistance(POINT{pt.x + step.x * nSelectedLast, pt.y + step.y * nSelectedLast},
+                                                step, nOut - nSelectedLast);
+    return std::clamp(nRun, 1, nOut);
+}
+
+int CDivantaScreenObjectList::NextHeldDistance(POINT pt, POINT step, int nCap) const
+{
+    // In layout coordinates: along the scroll axis and across it.
+    constexpr int kScanned = 64;
+    const int nOffset = int(m_dOffset);
+    const int nAlong = (m_bHorizontal ? pt.x : pt.y) + nOffset;
+    const int nAcross = m_bHorizontal ? pt.y : pt.x;
+    const auto AcrossStart = [&](const VXRect& rc) { return int(m_bHorizontal ? rc.top : rc.left); };
+    const auto AcrossEnd = [&](const VXRect& rc) { return int(m_bHorizontal ? rc.bottom : rc.right); };
+    const auto HoldsAcross = [&](const VXRect& rc) {
+        return AcrossStart(rc) <= nAcross && nAcross < AcrossEnd(rc) && ScrollAxisStart(rc) < ScrollAxisEnd(rc);
+    };
+    const int nCount = GetCount();
+    const int nHint = std::clamp(m_nSelection, 0, std::max(0, nCount - 1));
+    const int nDirection = step.x + step.y;
+    if ((step.x != 0) == m_bHorizontal) {
+        // Along the scroll axis: the items' starts and ends rise with the index.
+        if (nDirection > 0) {
+            const int nFirst = nAlong + 1;
+            int nScanned = 0;
+            for (int i = LayoutIndexPast(nFirst, true, nHint); i < nCount; ++i) {
+                const VXRect& rc = m_arcLayout[size_t(i)];
+                if (++nScanned > kScanned || HoldsAcross(rc))
+                    return std::min(nCap, std::max(ScrollAxisStart(rc), nFirst) - nAlong);
+            }
+            return nCap;
+        }
+        const int nFirst = nAlong - 1;
+        int nScanned = 0;
+        for (int i = LayoutIndexPast(nFirst, false, nHint) - 1; i >= 0; --i) {
+            const VXRect& rc = m_arcLayout[size_t(i)];
+            if (++nScanned > kScanned || HoldsAcross(rc))
+                return std::min(nCap, nAlong - std::min(ScrollAxisEnd(rc) - 1, nFirst));
+        }
+        return nCap;
+    }
+    // Across it: the items that span the probe's place along the axis.
+    const int nLast = LayoutIndexPast(nAlong, false, nHint);
+    int i = LayoutIndexPast(nAlong, true, nHint);
+    if (nLast - i > kScanned)
+        return 1;
+    int nNearest = nCap;
+    for (; i < nLast; ++i) {
+        const VXRect& rc = m_arcLayout[size_t(i)];
+        if (AcrossStart(rc) >= AcrossEnd(rc))
+            continue;
+        if (nDirection > 0 && AcrossEnd(rc) > nAcross + 1)
+            nNearest = std::min(nNearest, std::max(AcrossStart(rc), nAcross + 1) - nAcross);
+        else if (nDirection < 0 && AcrossStart(rc) < nAcross)
+            nNearest = std::min(nNearest, nAcross - std::min(AcrossEnd(rc) - 1, nAcross - 1));
+    }
+    return nNearest;
 }
 
 bool CDivantaScreenObjectList::IsSelected(int nIndex, bool bRequireActive) const
@@ -421,7 +573,7 @@ int CDivantaScreenObjectList::ScrollTo(int nIndex, bool bForce)
         return 0;
     if (!bForce && IsItemVisible(nIndex, false))
         return 1;
-    const VXRect& rcItem = m_aRecords[size_t(nIndex)].rcLayout;
+    const VXRect& rcItem = m_arcLayout[size_t(nIndex)];
     const int nViewStart = ScrollAxisStart(GetRect());
     const int nViewEnd = ScrollAxisEnd(GetRect());
     const int nItemStart = ScrollAxisStart(rcItem);
@@ -452,7 +604,7 @@ int CDivantaScreenObjectList::SetScrollOffset(double dOffset, bool bForce)
 void CDivantaScreenObjectList::TellRects()
 {
     for (int i = 0; i < GetCount(); ++i)
-        m_aRecords[size_t(i)].pObject->SetRect(m_aRecords[size_t(i)].rcLayout);
+        m_aRecords[size_t(i)].pObject->SetRect(m_arcLayout[size_t(i)]);
 }
 
 CWString CDivantaScreenObjectList::GetStateText() const
@@ -484,27 +636,16 @@ int CDivantaScreenObjectList::Layout(const VXRect* pRect)
     const VXRect rcView = GetRect();
     if (m_pSink)
         m_pSink->OnLayout(this);
-    m_arcPlaced.resize(m_aRecords.size());
-    if (m_strStyle == CWString(kDivantaStyleFreeform))
-        PlaceFreeform();
-    else if (m_strStyle == CWString(kDivantaStyleFlexibleHeight))
-        PlaceFlexible(rcView);
-    else
-        PlaceItemsPerScreen(rcView);
-    Align(rcView);
-    m_rcItems = VXRect();
-    for (int i = 0; i < GetCount(); ++i) {
-        SRecord& record = m_aRecords[size_t(i)];
-        const VXRect& rcNew = m_arcPlaced[size_t(i)];
-        if (m_bRedrawOnResize &&
-            (rcNew.Width() != record.rcLayout.Width() || rcNew.Height() != record.rcLayout.Height()))
-            record.bDirty = true;
-        if (!(rcNew == record.rcLayout)) {
-            record.rcLayout = rcNew;
-            record.pObject->SetRect(record.rcLayout);
-        }
-        if (!record.rcLayout.IsRectEmpty())
-            m_rcItems = UnionOf(m_rcItems, record.rcLayout);
+    if (m_eStyle == EStyle::ItemsPerScreen) {
+        m_rcItems = PlaceItemsPerScreen(rcView);
+    } else {
+        m_arcPlaced.resize(m_aRecords.size());
+        if (m_eStyle == EStyle::Freeform)
+            PlaceFreeform();
+        else
+            PlaceFlexible(rcView);
+        Align(rcView);
+        m_rcItems = StorePlaced();
     }
     FindScrollRange();
     // The objects have their new rectangles; only a clamped offset tells them again.
@@ -515,25 +656,87 @@ int CDivantaScreenObjectList::Layout(const VXRect* pRect)
     return 1;
 }
 
-void CDivantaScreenObjectList::PlaceItemsPerScreen(const VXRect& rcView)
+void CDivantaScreenObjectList::StoreRect(size_t nIndex, VXRect rcNew)
 {
+    VXRect& rcOld = m_arcLayout[nIndex];
+    if (rcNew == rcOld)
+        return;
+    if (m_bRedrawOnResize && (rcNew.Width() != rcOld.Width() || rcNew.Height() != rcOld.Height()))
+        m_aRecords[nIndex].bDirty = true;
+    rcOld = rcNew;
+    m_aRecords[nIndex].pObject->SetRect(rcNew);
+}
+
+VXRect CDivantaScreenObjectList::PlaceItemsPerScreen(const VXRect& rcView)
+{
+    const size_t nCount = m_aRecords.size();
+    if (nCount == 0)
+        return VXRect();
     const int nCellWidth = (rcView.Width() - (m_nColumns - 1) * m_nSpacingX) / m_nColumns;
     const int nCellHeight = (rcView.Height() - (m_nRows - 1) * m_nSpacingY) / m_nRows;
-    // The cell steps along the fill direction, a row (or column) at a time.
-    int nColumn = 0;
-    int nRow = 0;
-    for (int i = 0; i < GetCount(); ++i) {
-        const int nLeft = rcView.left + nColumn * (nCellWidth + m_nSpacingX);
-        const int nTop = rcView.top + nRow * (nCellHeight + m_nSpacingY);
-        m_arcPlaced[size_t(i)] = VXRect(nLeft, nTop, nLeft + nCellWidth, nTop + nCellHeight);
-        if (m_bHorizontal && ++nRow == m_nRows) {
-            nRow = 0;
-            ++nColumn;
-        } else if (!m_bHorizontal && ++nColumn == m_nColumns) {
-            nColumn = 0;
-            ++nRow;
+    // A vertical grid fills a row at a time, a horizontal one a column: lines of nAcross cells
+    // across the scroll axis, one pitch apart along it.
+    const size_t nAcross = size_t(m_bHorizontal ? m_nRows : m_nColumns);
+    const int nPitchX = nCellWidth + m_nSpacingX;
+    const int nPitchY = nCellHeight + m_nSpacingY;
+    const int nAcrossX = m_bHorizontal ? 0 : nPitchX;
+    const int nAcrossY = m_bHorizontal ? nPitchY : 0;
+    const int nAlongX = m_bHorizontal ? nPitchX : 0;
+    const int nAlongY = m_bHorizontal ? 0 : nPitchY;
+    const int nLines = int((nCount + nAcross - 1) / nAcross);
+    // From the first cell's start to the last line's end.
+    const int nExtent = (nLines - 1) * (m_bHorizontal ? nPitchX : nPitchY) + (m_bHorizontal ? nCellWidth : nCellHeight);
+    const int nMove = AlignMove(nExtent, m_bHorizontal ? rcView.Width() : rcView.Height());
+    const int nFirstX = rcView.left + (m_bHorizontal ? nMove : 0);
+    const int nFirstY = rcView.top + (m_bHorizontal ? 0 : nMove);
+    const VXRect* const pLayout = m_arcLayout.data();
+    const auto Place = [&](size_t i, int x, int y) {
+        // One test of the four sides, the new rectangle made only when it differs.
+        const VXRect& rcOld = pLayout[i];
+        if (((rcOld.left ^ x) | (rcOld.top ^ y) | (rcOld.right ^ (x + nCellWidth)) |
+             (rcOld.bottom ^ (y + nCellHeight))) != 0) [[unlikely]]
+            StoreRect(i, VXRect(x, y, x + nCellWidth, y + nCellHeight));
+    };
+    if (nAcross == 1) {
+        for (size_t i = 0; i < nCount; ++i)
+            Place(i, nFirstX + int(i) * nAlongX, nFirstY + int(i) * nAlongY);
+    } else {
+        for (size_t i = 0, nLine = 0; i < nCount; ++nLine) {
+            const int nLineX = nFirstX + int(nLine) * nAlongX;
+            const int nLineY = nFirstY + int(nLine) * nAlongY;
+            const size_t nLineEnd = std::min(nCount, i + nAcross);
+            for (int nCell = 0; i < nLineEnd; ++i, ++nCell)
+                Place(i, nLineX + nCell * nAcrossX, nLineY + nCell * nAcrossY);
         }
     }
+    m_bAxisSorted = (m_bHorizontal ? nPitchX : nPitchY) >= 0;
+    if (nCellWidth <= 0 || nCellHeight <= 0)
+        return VXRect();
+    // The cells share one size, and the first line is the longest: the union spans the first
+    // and last cells of the first line and of the last.
+    const int nAcrossSpan = int(std::min(nCount, nAcross) - 1);
+    const int nAlongSpan = nLines - 1;
+    const int nLeft = nFirstX + std::min(0, nAcrossSpan * nAcrossX) + std::min(0, nAlongSpan * nAlongX);
+    const int nTop = nFirstY + std::min(0, nAcrossSpan * nAcrossY) + std::min(0, nAlongSpan * nAlongY);
+    const int nRight = nFirstX + std::max(0, nAcrossSpan * nAcrossX) + std::max(0, nAlongSpan * nAlongX);
+    const int nBottom = nFirstY + std::max(0, nAcrossSpan * nAcrossY) + std::max(0, nAlongSpan * nAlongY);
+    return VXRect(nLeft, nTop, nRight + nCellWidth, nBottom + nCellHeight);
+}
+
+VXRect CDivantaScreenObjectList::StorePlaced()
+{
+    SDivantaItemsUnion items;
+    bool bSorted = true;
+    for (size_t i = 0; i < m_arcPlaced.size(); ++i) {
+        const VXRect& rc = m_arcPlaced[i];
+        StoreRect(i, rc);
+        items.Add(rc);
+        if (i > 0)
+            bSorted = bSorted && ScrollAxisStart(rc) >= ScrollAxisStart(m_arcPlaced[i - 1]) &&
+                      ScrollAxisEnd(rc) >= ScrollAxisEnd(m_arcPlaced[i - 1]);
+    }
+    m_bAxisSorted = bSorted;
+    return items.Get();
 }
 
 void CDivantaScreenObjectList::PlaceFlexible(const VXRect& rcView)
@@ -569,15 +772,21 @@ void CDivantaScreenObjectList::PlaceFreeform()
         m_arcPlaced[i] = m_aRecords[i].pObject->GetRect();
 }
 
+int CDivantaScreenObjectList::AlignMove(int nExtent, int nView) const
+{
+    if (m_nAlignment == 1 || nExtent >= nView)
+        return 0;
+    return m_nAlignment == 2 ? nView - nExtent : (nView - nExtent) / 2;
+}
+
 void CDivantaScreenObjectList::Align(const VXRect& rcView)
 {
     if (m_aRecords.empty() || m_nAlignment == 1)
         return;
     const int nExtent = ScrollAxisEnd(m_arcPlaced.back()) - ScrollAxisStart(m_arcPlaced.front());
-    const int nView = m_bHorizontal ? rcView.Width() : rcView.Height();
-    if (nExtent >= nView)
+    const int nMove = AlignMove(nExtent, m_bHorizontal ? rcView.Width() : rcView.Height());
+    if (nMove == 0)
         return;
-    const int nMove = m_nAlignment == 2 ? nView - nExtent : (nView - nExtent) / 2;
     for (VXRect& rc : m_arcPlaced)
         rc.OffsetRect(m_bHorizontal ? nMove : 0, m_bHorizontal ? 0 : nMove);
 }
@@ -589,9 +798,9 @@ void CDivantaScreenObjectList::FindScrollRange()
         return;
     const VXRect& rcView = GetRect();
     // The smallest offset at which the last item ends inside the view.
-    m_nScrollMax = std::max(0, ScrollAxisEnd(m_aRecords.back().rcLayout) - ScrollAxisEnd(rcView));
+    m_nScrollMax = std::max(0, ScrollAxisEnd(m_arcLayout.back()) - ScrollAxisEnd(rcView));
     // The largest offset at which the first item is still wholly shown.
-    const VXRect& rcFirst = m_aRecords.front().rcLayout;
+    const VXRect& rcFirst = m_arcLayout.front();
     const bool bFirstShown = !rcFirst.IsRectEmpty() && RectHolds(rcView, rcFirst.left, rcFirst.top) &&
                              rcFirst.right <= rcView.right && rcFirst.bottom <= rcView.bottom;
     m_nScrollMin = bFirstShown ? std::max(0, ScrollAxisStart(rcFirst) - ScrollAxisStart(rcView)) : 0;
@@ -605,6 +814,9 @@ void CDivantaScreenObjectList::SetStyle(const CWString& strStyle)
                         strStyle == CWString(kDivantaStyleFlexibleHeight) ||
                         strStyle == CWString(kDivantaStyleFreeform);
     m_strStyle = bKnown ? strStyle : CWString(kDivantaStyleItemsPerScreen);
+    m_eStyle = m_strStyle == kDivantaStyleFreeform         ? EStyle::Freeform
+               : m_strStyle == kDivantaStyleFlexibleHeight ? EStyle::FlexibleHeight
+                                                           : EStyle::ItemsPerScreen;
 }
 
 void CDivantaScreenObjectList::SetItemsPerScreen(int nRows, int nColumns)
@@ -642,6 +854,9 @@ int CDivantaScreenObjectList::GetRowsExtent(int nItemHeight, int nCount, int nHe
 
 int CDivantaScreenObjectList::SetHorizontal(bool bHorizontal)
 {
+    // Sorted along the other axis until the next layout finds otherwise.
+    if (bHorizontal != m_bHorizontal)
+        m_bAxisSorted = false;
     m_bHorizontal = bHorizontal;
     return 1;
 }
@@ -775,10 +990,13 @@ int CDivantaScreenObjectList::OnArrow(int nDirection)
     bool bDownTried = false;
     int nFound = -1;
     const int nLimit = 4 * (rcBounds.Width() + rcBounds.Height()) + 8;
-    // One pixel at a time from the selection's centre; past the bounds the walk wraps once.
-    for (int nSteps = 0; nSteps < nLimit && !rcSelected.IsRectEmpty(); ++nSteps) {
-        pt.x += step.x;
-        pt.y += step.y;
+    // A pixel at a time from the selection's centre, the pixels only stepped over passed at
+    // once; past the bounds the walk wraps once.
+    for (int nSteps = 0; nSteps < nLimit && !rcSelected.IsRectEmpty();) {
+        const int nRun = std::min(ProbeRun(pt, step, rcSelected, rcBounds), nLimit - nSteps);
+        nSteps += nRun;
+        pt.x += step.x * nRun;
+        pt.y += step.y * nRun;
         if (RectHolds(rcSelected, pt.x, pt.y))
             continue;
         if (RectHolds(rcBounds, pt.x, pt.y)) {
@@ -1066,9 +1284,8 @@ CDXEffectObject* CDivantaScreenObjectList::NewItemEffect(const VXRect& rc, const
     return pEffect;
 }
 
-void CDivantaScreenObjectList::PaintEffect(SRecord& record)
+void CDivantaScreenObjectList::PaintEffect(SRecord& record, const VXRect& rc)
 {
-    const VXRect& rc = record.rcLayout;
     if (record.pObject->GetKind() == eDivantaObjectHidden || rc.IsRectEmpty())
         return;
     VXPaintImage picture;
@@ -1096,7 +1313,7 @@ void CDivantaScreenObjectList::ShowItem(SRecord& record, const VXRect& rc)
             EndEffect(record.pEffect, u"Fade Out", kCrossFadeMs);
             record.pEffect = NewItemEffect(record.rcDrawn, u"Fade In", kCrossFadeMs);
         }
-        PaintEffect(record);
+        PaintEffect(record, rc);
     }
     if (rc != record.rcDrawn) {
         record.rcDrawn = rc;

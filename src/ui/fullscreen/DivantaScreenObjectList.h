@@ -23,6 +23,10 @@
 //   own effect object's items, with its flight; it is not an effect object of its own.
 // - Items placed by "Items Per Screen" and "Flexible Height List" run along the scroll axis in
 //   index order, so the visible ones are found by bisection.
+// - Where the items' starts and ends along the scroll axis do not fall with the index, an arrow's
+//   probe passes at once over the pixels it would only step over (inside the selected item, or
+//   held by no item), found from the items' rectangles; it stops on the same pixels and asks
+//   HitTest there, so it ends where a walk of one pixel a step ends.
 // Thread: the UI thread.
 
 #include <memory>
@@ -200,17 +204,23 @@ private:
         CDivantaScreenObject* pObject = nullptr;
         // Created with the list's reference, given back by End.
         CDXEffectObject* pEffect = nullptr;
-        VXRect rcLayout;
         VXRect rcDrawn;
         VXRect rcHidden;
         int nHiddenFrames = 0;
         bool bDirty = true;
     };
+    enum class EStyle { ItemsPerScreen, FlexibleHeight, Freeform };
     int ScrollAxisStart(const VXRect& rc) const { return m_bHorizontal ? rc.left : rc.top; }
     int ScrollAxisEnd(const VXRect& rc) const { return m_bHorizontal ? rc.right : rc.bottom; }
-    void PlaceItemsPerScreen(const VXRect& rcView);
+    // Each returns the union of the non-empty rectangles it stored.
+    VXRect PlaceItemsPerScreen(const VXRect& rcView);
+    VXRect StorePlaced();
+    // Stores an item's new layout rectangle; its object hears of a change.
+    void StoreRect(size_t nIndex, VXRect rcNew);
     void PlaceFlexible(const VXRect& rcView);
     void PlaceFreeform();
+    // The move along the scroll axis that aligns items of the extent in the view.
+    int AlignMove(int nExtent, int nView) const;
     void Align(const VXRect& rcView);
     void FindScrollRange();
     void TellRects();
@@ -223,24 +233,41 @@ private:
     int ScrollTarget(int nIndex, double dPages, const VXRect& rcBounds) const;
     // Bisection along the scroll axis for the first item whose end passes the offset edge.
     int FirstEndingAfter(int nEdge) const;
+    // In layout coordinates, on a sorted layout: the first index whose end (or start) along the
+    // scroll axis passes the edge, searched outward from the hint.
+    int LayoutIndexPast(int nEdge, bool bEnds, int nHint) const;
     int HitTestOrdered(int x, int y) const;
-    bool IsOrdered() const;
+    // Every item, from the selection out to its neighbours: one after, one before, two after...
+    int HitTestVisiting(int x, int y, bool bWithin, bool bNearest) const;
+    bool IsOrdered() const { return m_eStyle != EStyle::Freeform; }
+    // Steps from the probe to the next pixel an arrow's walk does not just step over: outside
+    // the bounds, or inside them, outside the selected item and held by an item (1 where the
+    // layout is not sorted).
+    int ProbeRun(POINT pt, POINT step, const VXRect& rcSelected, const VXRect& rcBounds) const;
+    // Steps to the nearest pixel after the probe that an item holds, at most nCap; a nearer
+    // pixel where a search cut short stops.
+    int NextHeldDistance(POINT pt, POINT step, int nCap) const;
     void PlaceScrollBar();
     // The scene's objects age by the time since the last drawing; the expired ones go.
     void AdvanceScene();
     void ShowItem(SRecord& record, const VXRect& rc);
     void HideItem(SRecord& record, const VXRect& rc);
     CDXEffectObject* NewItemEffect(const VXRect& rc, const char16_t* pszEffect, double dMs);
-    // Draws the object into a picture of its layout size and gives it to its effect object.
-    void PaintEffect(SRecord& record);
+    // Draws the object into a picture of its rectangle's size and gives it to its effect object.
+    void PaintEffect(SRecord& record, const VXRect& rc);
     // The scene's effect objects, the highlight under the current own one's.
     void DrawScene(HDC hdc, const VXRect& rcHighlight);
     void DrawHighlight(HDC hdc, const VXRect& rc, double dAlpha, double dScale, POINT ptCentre);
 
     IDivantaListSink* m_pSink = nullptr;
     std::vector<SRecord> m_aRecords;
-    // The rectangles a layout places, before they are stored.
+    // Each record's rectangle from the last layout, without the scroll offset; kept apart, so
+    // that layout and hit-testing walk them densely.
+    std::vector<VXRect> m_arcLayout;
+    // The rectangles a flowing or freeform layout places, before they are stored.
     std::vector<VXRect> m_arcPlaced;
+    // The layout rectangles' starts and ends along the scroll axis do not fall with the index.
+    bool m_bAxisSorted = true;
     bool m_bInLayout = false;
     bool m_bClearing = false;
     bool m_bClosing = false;
@@ -261,6 +288,7 @@ private:
     CStopwatch m_age;
     const SDivantaSkinItem* m_pHighlight = nullptr;
     CWString m_strStyle{kDivantaStyleItemsPerScreen};
+    EStyle m_eStyle = EStyle::ItemsPerScreen;
     int m_nAlignment = 1;
     int m_nColumns = 1;
     int m_nRows = 12;

@@ -40,8 +40,8 @@ protected:
         ClosePreferencesKey();
         CHalvoraTest::TearDown();
     }
-    static void AddMedia(const char16_t* pszName, const char16_t* pszArtist, const char16_t* pszAlbum,
-                         const char16_t* pszMediaType = u"Audio", const char16_t* pszKeywords = u"")
+    static CMediaFile* AddMedia(const char16_t* pszName, const char16_t* pszArtist, const char16_t* pszAlbum,
+                                const char16_t* pszMediaType = u"Audio", const char16_t* pszKeywords = u"")
     {
         CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
         pRecord->SetString(u"Filename", CWString(u"/media/") + pszName, false);
@@ -50,6 +50,7 @@ protected:
         pRecord->SetString(u"Album", pszAlbum, false);
         pRecord->SetString(u"Media Type", pszMediaType, false);
         pRecord->SetString(u"Keywords", pszKeywords, false);
+        return pRecord;
     }
     static CWStringArray LevelPath(std::initializer_list<const char16_t*> apszNames)
     {

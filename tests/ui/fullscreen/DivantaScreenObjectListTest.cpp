@@ -207,6 +207,134 @@ TEST_F(DivantaScreenObjectListTest, HitTestVisitsTheSelectionsNeighboursFirstAnd
     EXPECT_EQ(0, spRows->GetSelection());
 }
 
+// The arrows' rule walked literally: a probe a pixel a step from the selection's centre,
+// HitTest at each pixel in the bounds outside the selection, the shorter last row below, one
+// wrap; for the active list alone, with no window to leave to. -1: nothing found.
+int ListProbeWalk(const CDivantaScreenObjectList& list, int nAction)
+{
+    static constexpr POINT kSteps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const POINT step = kSteps[nAction - eDivantaActionLeft];
+    const int nSelection = list.GetSelection();
+    const VXRect rcSelected = list.GetItemRect(nSelection);
+    const VXRect rcBounds = list.GetItemsBounds();
+    POINT pt{(rcSelected.left + rcSelected.right) / 2, (rcSelected.top + rcSelected.bottom) / 2};
+    bool bWrapped = false;
+    bool bDownTried = false;
+    const auto Holds = [](const VXRect& rc, POINT p) {
+        return p.x >= rc.left && p.x < rc.right && p.y >= rc.top && p.y < rc.bottom;
+    };
+    const int nLimit = 4 * (rcBounds.Width() + rcBounds.Height()) + 8;
+    for (int nSteps = 0; nSteps < nLimit && !rcSelected.IsRectEmpty(); ++nSteps) {
+        pt.x += step.x;
+        pt.y += step.y;
+        if (Holds(rcSelected, pt))
+            continue;
+        if (Holds(rcBounds, pt)) {
+            const int nHit = list.HitTest(pt.x, pt.y, false, false);
+            if (nHit >= 0 && nHit != nSelection)
+                return nHit;
+            continue;
+        }
+        if (nAction == eDivantaActionDown && !bDownTried) {
+            bDownTried = true;
+            const int nBelow = list.HitTest(rcBounds.left + rcSelected.Width() / 2,
+                                            rcSelected.bottom + rcSelected.Height() / 2, false, false);
+            if (nBelow >= 0 && nBelow != nSelection)
+                return nBelow;
+        }
+        if (bWrapped)
+            return -1;
+        bWrapped = true;
+        if (pt.x <= rcBounds.left)
+            pt.x = rcBounds.right;
+        else if (pt.x >= rcBounds.right)
+            pt.x = rcBounds.left;
+        else if (pt.y <= rcBounds.top)
+            pt.y = rcBounds.bottom;
+        else if (pt.y >= rcBounds.bottom)
+            pt.y = rcBounds.top;
+    }
+    return -1;
+}
+
+TEST_F(DivantaScreenObjectListTest, ArrowsSelectWhatAProbeAPixelAStepFindsInEveryLayout)
+{
+    // Grids with gaps, none and overlaps, a short last row, both orientations, a scrolled
+    // column, cells of a pixel, rows of mixed sizes (some a pixel high or wide) and a flow whose
+    // order does not follow the scroll axis.
+    const struct {
+        const char* pszName;
+        const char16_t* pszStyle;
+        int nCount;
+        int nRows;
+        int nColumns;
+        int nSpacing;
+        bool bHorizontal;
+        int nAlignment;
+        int nScrollTo;
+    } kLayouts[] = {
+        {"grid with gaps", kDivantaStyleItemsPerScreen, 10, 3, 4, 6, false, 1, -1},
+        {"grid, no gaps", kDivantaStyleItemsPerScreen, 11, 3, 4, 0, false, 1, -1},
+        {"overlapping grid", kDivantaStyleItemsPerScreen, 10, 3, 4, -4, false, 1, -1},
+        {"horizontal grid", kDivantaStyleItemsPerScreen, 10, 3, 4, 6, true, 1, -1},
+        {"scrolled column", kDivantaStyleItemsPerScreen, 30, 8, 1, 5, false, 1, 17},
+        {"centred column", kDivantaStyleItemsPerScreen, 3, 8, 1, 5, false, 0, -1},
+        {"one-pixel cells", kDivantaStyleItemsPerScreen, 70, 60, 2, 3, false, 1, 40},
+        {"touching one-pixel cells", kDivantaStyleItemsPerScreen, 70, 240, 2, 0, false, 1, -1},
+        {"one-pixel columns", kDivantaStyleItemsPerScreen, 50, 2, 80, 3, false, 1, -1},
+        {"mixed rows", kDivantaStyleFlexibleHeight, 14, 1, 1, 7, false, 1, 9},
+        {"horizontal flow", kDivantaStyleFlexibleHeight, 14, 1, 1, 7, true, 1, -1},
+    };
+    const VXRect rcView(10, 20, 330, 260);
+    for (const auto& layout : kLayouts) {
+        auto spList = std::make_unique<CDivantaScreenObjectList>(&m_theme);
+        CDivantaScreenObjectList& list = *spList;
+        for (int i = 0; i < layout.nCount; ++i)
+            (void)list.AddItem(new CListTestObject(
+                u"x", SIZE{i % 5 == 3 ? 1 : 40 + (i * 37) % 110, i % 4 == 1 ? 1 : 18 + (i * 23) % 40}));
+        list.SetStyle(layout.pszStyle);
+        list.SetItemsPerScreen(layout.nRows, layout.nColumns);
+        list.SetSpacing(layout.nSpacing, layout.nSpacing);
+        (void)list.SetHorizontal(layout.bHorizontal);
+        list.SetAlignment(layout.nAlignment);
+        list.SetEdgeBehaviour(true, true, false, false);
+        ASSERT_EQ(1, list.Layout(&rcView)) << layout.pszName;
+        // The active screen: the focus has nowhere else to go.
+        ASSERT_EQ(1, list.Activate());
+        if (layout.nScrollTo >= 0)
+            ASSERT_EQ(1, list.ScrollTo(layout.nScrollTo, true)) << layout.pszName;
+        VXRect rcUnion;
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (const VXRect rc = list.GetItemRect(i); !rc.IsRectEmpty())
+                rcUnion = rcUnion.IsRectEmpty()
+                              ? rc
+                              : VXRect(std::min(rcUnion.left, rc.left), std::min(rcUnion.top, rc.top),
+                                       std::max(rcUnion.right, rc.right), std::max(rcUnion.bottom, rc.bottom));
+        EXPECT_EQ(rcUnion, list.GetItemsBounds()) << layout.pszName;
+        for (int nFrom = 0; nFrom < list.GetCount(); ++nFrom) {
+            for (int nAction = eDivantaActionLeft; nAction <= eDivantaActionDown; ++nAction) {
+                (void)list.SetSelection(nFrom, false);
+                const int nExpected = ListProbeWalk(list, nAction);
+                // Past the wrap pause, so that a wrapped walk selects too.
+                Clock().Advance(600);
+                (void)list.HandleAction(nAction, 0);
+                EXPECT_EQ(nExpected >= 0 ? nExpected : nFrom, list.GetSelection())
+                    << layout.pszName << ": action " << nAction << " from " << nFrom;
+            }
+        }
+        // Turned to the other axis and not laid out again, the walk still finds what it finds.
+        (void)list.SetHorizontal(!layout.bHorizontal);
+        for (int nFrom = 0; nFrom < list.GetCount(); nFrom += 3) {
+            (void)list.SetSelection(nFrom, false);
+            const int nExpected = ListProbeWalk(list, eDivantaActionDown);
+            Clock().Advance(600);
+            (void)list.HandleAction(eDivantaActionDown, 0);
+            EXPECT_EQ(nExpected >= 0 ? nExpected : nFrom, list.GetSelection())
+                << layout.pszName << " turned: down from " << nFrom;
+        }
+    }
+}
+
 TEST_F(DivantaScreenObjectListTest, TypingPagingAndTheWheelMoveTheSelectionAsAUserExpects)
 {
     std::unique_ptr<CDivantaScreenObjectList> spList = MakeList(Numbered(20));

@@ -259,3 +259,42 @@ TEST_F(DivantaViewTreeTest, InTheThirdDisplayModeRowsAreTallerAndAStripShowsOneF
 }
 
 } // namespace
+
+namespace {
+
+class DivantaFileLevelOrderTest : public CDivantaLibraryTest {};
+
+TEST_F(DivantaFileLevelOrderTest, AnAlbumsFilesGoByDiscTrackAndNameAndTheAlbumOrderSettlesTheirTies)
+{
+    // Two artists' albums of one name make one album level; the songs of one name and track
+    // tie, and the album order (by album artist) settles them, whatever order they came in.
+    const struct {
+        const char16_t* pszName;
+        const char16_t* pszArtist;
+        const char16_t* pszTrack;
+        const char16_t* pszDisc;
+    } kSongs[] = {
+        {u"Song", u"Zulu", u"1", u""},    {u"Coda", u"Zulu", u"2", u""}, {u"Song", u"Alpha", u"1", u""},
+        {u"Bonus", u"Alpha", u"1", u"2"}, {u"Aria", u"Mike", u"1", u""},
+    };
+    for (const auto& song : kSongs) {
+        CMediaFile* pRecord = AddMedia(song.pszName, song.pszArtist, u"Hits");
+        pRecord->SetString(u"Track #", song.pszTrack, false);
+        pRecord->SetString(u"Disc #", song.pszDisc, false);
+    }
+    AddMedia(u"Other Song", u"Ann", u"Other");
+    CDivantaTheme theme(nullptr);
+    CDivantaState& state = GetDivantaState();
+    (void)state.BindWindow(&theme);
+    CDivantaMenuList& list = theme.GetMenuList();
+    (void)state.GetCurrent().SetPath(eDivantaItemView, LevelPath({u"Library", u"Audio"}));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    ASSERT_EQ((std::vector<std::string>{"Hits", "Other"}), EntryNames(list));
+    (void)theme.GetOptions().GetRows().SetRowValueText(u"Advanced\\File caption", u"[Name] ([Artist])");
+    ASSERT_EQ(1, list.ActivateEntry(0));
+    ASSERT_EQ(1, list.Layout(VXRect(0, 0, 400, 600)));
+    EXPECT_EQ((std::vector<std::string>{"Aria (Mike)", "Song (Alpha)", "Song (Zulu)", "Coda (Zulu)", "Bonus (Alpha)"}),
+              EntryNames(list));
+}
+
+} // namespace
