@@ -48,14 +48,14 @@ bool SameAddress(const CWString& strA, const CWString& strB)
 
 } // namespace
 
-void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes)
+void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes, bool bTexts)
 {
     // The object is fetched first, its texts (read through it) once it has come.
     constexpr size_t kAhead = 4;
     for (size_t i = 0; i < aEpisodes.size(); ++i) {
         if (i + 2 * kAhead < aEpisodes.size())
             __builtin_prefetch(aEpisodes[i + 2 * kAhead].get());
-        if (i + kAhead < aEpisodes.size())
+        if (bTexts && i + kAhead < aEpisodes.size() && aEpisodes[i + kAhead])
             aEpisodes[i + kAhead]->PrefetchForRelease();
         aEpisodes[i].reset();
     }
@@ -87,7 +87,8 @@ int64_t CEpisodeIndex::FindEntry(const CWString& strUrl, uint64_t nHash) const
         const SSlot slot = m_aSlots[i];
         if (slot.nEntry == 0)
             return -1;
-        if (slot.nTag == nTag && SameAddress(m_aEpisodes[slot.nEntry - 1]->GetUrl(), strUrl))
+        const std::shared_ptr<CPodcastEpisode>& spEntry = m_aEpisodes[slot.nEntry - 1];
+        if (slot.nTag == nTag && spEntry && SameAddress(spEntry->GetUrl(), strUrl))
             return slot.nEntry - 1;
     }
 }
@@ -98,14 +99,15 @@ std::shared_ptr<CPodcastEpisode> CEpisodeIndex::Find(const CWString& strUrl) con
     return nEntry >= 0 ? m_aEpisodes[static_cast<size_t>(nEntry)] : nullptr;
 }
 
-std::shared_ptr<CPodcastEpisode> CEpisodeIndex::FindInOrder(const CWString& strUrl, size_t& nNext) const
+std::shared_ptr<CPodcastEpisode> CEpisodeIndex::TakeInOrder(const CWString& strUrl, size_t& nNext)
 {
+    // Its slot stays, so that the addresses placed after it are still found.
     std::shared_ptr<CPodcastEpisode> spFound;
-    if (nNext < m_aEpisodes.size() && SameAddress(m_aEpisodes[nNext]->GetUrl(), strUrl)) {
-        spFound = m_aEpisodes[nNext++];
+    if (nNext < m_aEpisodes.size() && m_aEpisodes[nNext] && SameAddress(m_aEpisodes[nNext]->GetUrl(), strUrl)) {
+        spFound = std::move(m_aEpisodes[nNext++]);
     } else if (const int64_t nEntry = FindEntry(strUrl, HashOf(strUrl)); nEntry >= 0) {
         nNext = static_cast<size_t>(nEntry) + 1;
-        spFound = m_aEpisodes[static_cast<size_t>(nEntry)];
+        spFound = std::move(m_aEpisodes[static_cast<size_t>(nEntry)]);
     }
     PrefetchFrom(nNext);
     return spFound;
@@ -117,7 +119,7 @@ void CEpisodeIndex::PrefetchFrom(size_t nNext) const
     // the next is fetched now, and the next one's address (its episode fetched the time before).
     if (nNext + 1 < m_aEpisodes.size())
         __builtin_prefetch(m_aEpisodes[nNext + 1].get());
-    if (nNext < m_aEpisodes.size()) {
+    if (nNext < m_aEpisodes.size() && m_aEpisodes[nNext]) {
         const char16_t* pszUrl = m_aEpisodes[nNext]->GetUrl().GetString();
         __builtin_prefetch(pszUrl - 8);
         __builtin_prefetch(pszUrl + 24);
@@ -154,6 +156,8 @@ void CEpisodeIndex::Grow()
     m_aSlots.assign(m_aSlots.empty() ? kFirstEpisodeSlots : m_aSlots.size() * 2, SSlot{});
     const size_t nMask = m_aSlots.size() - 1;
     for (size_t nEntry = 0; nEntry < m_aEpisodes.size(); ++nEntry) {
+        if (!m_aEpisodes[nEntry])
+            continue;
         const uint64_t nHash = HashOf(m_aEpisodes[nEntry]->GetUrl());
         size_t i = nHash & nMask;
         while (m_aSlots[i].nEntry != 0)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -63,6 +64,18 @@ void ReadEnclosure(const CXmlElementView& element, SEnclosure& enclosure)
     enclosure.strUrl = std::move(strUrl);
     enclosure.strType = asvValues[1].empty() ? CWString() : CWString::FromUtf8(asvValues[1]);
     enclosure.nLength = ParseEnclosureLength(asvValues[2]);
+}
+
+// A text read again as it stood shares the buffer read before: a refresh lets go of the copy it
+// has just made, still in the cache, and keeps one copy of each text, not two until the old
+// episodes go.
+void KeepEarlierText(CWString& strText, const CWString& strEarlier)
+{
+    const std::u16string_view svText = strText.View();
+    const std::u16string_view svEarlier = strEarlier.View();
+    if (svText.data() != svEarlier.data() && svText.size() == svEarlier.size() && !svText.empty() &&
+        std::memcmp(svText.data(), svEarlier.data(), svText.size() * sizeof(char16_t)) == 0)
+        strText = strEarlier;
 }
 
 CWString MimeTwin(const CWString& strMimeType)
@@ -257,6 +270,11 @@ void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
     date = dDate;
     filePath = previous.filePath;
     fileType = previous.fileType;
+    for (auto pText :
+         {&CPodcastEpisode::title, &CPodcastEpisode::description, &CPodcastEpisode::guid, &CPodcastEpisode::mimeType,
+          &CPodcastEpisode::itunesAuthor, &CPodcastEpisode::itunesSubtitle, &CPodcastEpisode::itunesSummary,
+          &CPodcastEpisode::itunesKeywords, &CPodcastEpisode::itunesDuration, &CPodcastEpisode::itunesImage})
+        KeepEarlierText(this->*pText, previous.*pText);
 }
 
 void CPodcastEpisode::PrefetchForRelease() const
