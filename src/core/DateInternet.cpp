@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -39,21 +40,30 @@ int DateNumber(std::u16string_view sv)
     return nValue;
 }
 
-// The first three units folded as EqualsNoCaseUnits folds them: once, not once per name.
-std::u16string FoldedThree(std::u16string_view sv)
+// The first three units folded as EqualsNoCaseUnits folds them, side by side in one number:
+// once, not once per name, and held against each name in one comparison.
+constexpr uint64_t FoldedThreeKey(char16_t a, char16_t b, char16_t c)
 {
-    return {ToLowerUnit(sv[0]), ToLowerUnit(sv[1]), ToLowerUnit(sv[2])};
+    return (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
+}
+
+uint64_t FoldedThree(std::u16string_view sv)
+{
+    return FoldedThreeKey(ToLowerUnit(sv[0]), ToLowerUnit(sv[1]), ToLowerUnit(sv[2]));
 }
 
 int EnglishMonth(std::u16string_view sv)
 {
-    static constexpr std::u16string_view kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
-                                                      u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
+    static constexpr uint64_t kMonths[] = {
+        FoldedThreeKey(u'j', u'a', u'n'), FoldedThreeKey(u'f', u'e', u'b'), FoldedThreeKey(u'm', u'a', u'r'),
+        FoldedThreeKey(u'a', u'p', u'r'), FoldedThreeKey(u'm', u'a', u'y'), FoldedThreeKey(u'j', u'u', u'n'),
+        FoldedThreeKey(u'j', u'u', u'l'), FoldedThreeKey(u'a', u'u', u'g'), FoldedThreeKey(u's', u'e', u'p'),
+        FoldedThreeKey(u'o', u'c', u't'), FoldedThreeKey(u'n', u'o', u'v'), FoldedThreeKey(u'd', u'e', u'c')};
     if (sv.size() < 3)
         return 0;
-    const std::u16string strFolded = FoldedThree(sv);
+    const uint64_t nFolded = FoldedThree(sv);
     for (int i = 0; i < 12; ++i) {
-        if (strFolded == kMonths[i])
+        if (nFolded == kMonths[i])
             return i + 1;
     }
     return 0;
@@ -61,11 +71,13 @@ int EnglishMonth(std::u16string_view sv)
 
 bool IsEnglishWeekday(std::u16string_view sv)
 {
-    static constexpr std::u16string_view kDays[] = {u"sun", u"mon", u"tue", u"wed", u"thu", u"fri", u"sat"};
+    static constexpr uint64_t kDays[] = {FoldedThreeKey(u's', u'u', u'n'), FoldedThreeKey(u'm', u'o', u'n'),
+                                         FoldedThreeKey(u't', u'u', u'e'), FoldedThreeKey(u'w', u'e', u'd'),
+                                         FoldedThreeKey(u't', u'h', u'u'), FoldedThreeKey(u'f', u'r', u'i'),
+                                         FoldedThreeKey(u's', u'a', u't')};
     if (sv.size() < 3)
         return false;
-    const std::u16string strFolded = FoldedThree(sv);
-    return std::find(std::begin(kDays), std::end(kDays), strFolded) != std::end(kDays);
+    return std::find(std::begin(kDays), std::end(kDays), FoldedThree(sv)) != std::end(kDays);
 }
 
 // "+hhmm", "+hh:mm", "+hh" after a zone word or alone.
@@ -116,8 +128,9 @@ bool MakeDate(const SCivil& c, CDateTime& date)
     const int64_t nMs = ((c.nHour * 60LL + c.nMinute) * 60 + std::min(c.nSecond, 59)) * 1000 + c.nMs -
                         c.nZoneMinutes * 60000LL;
     const double dValue = Join(SerialFromCivil(c.nYear, c.nMonth, c.nDay), nMs);
+    // Only a zone can move a day of the first or the last year out of the range of dates.
     SSplit split;
-    if (!Split(dValue, 1, split))
+    if ((c.nYear == 100 || c.nYear == 9999) && !Split(dValue, 1, split))
         return false;
     date = CDateTime(dValue);
     return true;
@@ -266,8 +279,8 @@ bool ParseRfc822(std::u16string_view sv, CDateTime& date)
             } else {
                 return false;
             }
-        } else if (c.nMonth == 0 && EnglishMonth(svWord) != 0) {
-            c.nMonth = EnglishMonth(svWord);
+        } else if (const int nMonth = c.nMonth == 0 ? EnglishMonth(svWord) : 0; nMonth != 0) {
+            c.nMonth = nMonth;
         } else if (!bClock && IsEnglishWeekday(svWord)) {
             continue;
         } else if (!bZone && bClock && ReadZone(svWord, c.nZoneMinutes)) {

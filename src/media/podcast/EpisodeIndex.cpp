@@ -1,5 +1,6 @@
 #include "media/podcast/EpisodeIndex.h"
 
+#include <cstring>
 #include <utility>
 
 #include "media/podcast/PodcastEpisode.h"
@@ -30,10 +31,26 @@ CWString LowerOfAddress(const CWString& strUrl)
     return strLower;
 }
 
+// Four units side by side, each folded as FoldAscii folds it.
+uint64_t FoldAsciiWord(uint64_t nUnits)
+{
+    constexpr uint64_t kLanes = 0x0001000100010001ULL;
+    constexpr uint64_t kTop = 0x8000 * kLanes;
+    // Without its top bit no unit carries into the next; a unit with it is no letter.
+    const uint64_t nLow = nUnits & ~kTop;
+    const uint64_t nFromA = nLow + (0x8000 - u'A') * kLanes;
+    const uint64_t nBeyondZ = nLow + (0x8000 - u'Z' - 1) * kLanes;
+    const uint64_t nUpper = nFromA & ~nBeyondZ & ~nUnits & kTop;
+    return nUnits | (nUpper >> 10);
+}
+
 bool SameAddress(const CWString& strA, const CWString& strB)
 {
     const std::u16string_view svA = strA.View();
     const std::u16string_view svB = strB.View();
+    // A feed read again mostly writes each address as it did.
+    if (svA.size() == svB.size() && std::memcmp(svA.data(), svB.data(), svA.size() * sizeof(char16_t)) == 0)
+        return true;
     if (IsAsciiText(svA) && IsAsciiText(svB)) {
         if (svA.size() != svB.size())
             return false;
@@ -66,10 +83,18 @@ uint64_t CEpisodeIndex::HashOf(const CWString& strUrl)
 {
     const std::u16string_view svUrl = strUrl.View();
     const CWString strLower = IsAsciiText(svUrl) ? CWString() : LowerOfAddress(strUrl);
-    // FNV-1a over the folded letters.
+    // FNV-1a over the folded letters, four at a time: an address is read in a quarter of the steps.
+    constexpr uint64_t kPrime = 1099511628211ULL;
+    const std::u16string_view svText = strLower.IsEmpty() ? svUrl : strLower.View();
     uint64_t nHash = 14695981039346656037ULL;
-    for (const char16_t ch : strLower.IsEmpty() ? svUrl : strLower.View())
-        nHash = (nHash ^ FoldAscii(ch)) * 1099511628211ULL;
+    size_t i = 0;
+    for (; i + 4 <= svText.size(); i += 4) {
+        uint64_t nUnits = 0;
+        std::memcpy(&nUnits, svText.data() + i, sizeof(nUnits));
+        nHash = (nHash ^ FoldAsciiWord(nUnits)) * kPrime;
+    }
+    for (; i < svText.size(); ++i)
+        nHash = (nHash ^ FoldAscii(svText[i])) * kPrime;
     // A product's low bits see only the letters' low bits: the slot is taken from mixed bits.
     nHash ^= nHash >> 33;
     nHash *= 0xFF51AFD7ED558CCDULL;
