@@ -218,15 +218,19 @@ void SplitDateWords(std::u16string_view sv, SDateWords& words)
     while (i < sv.size()) {
         while (i < sv.size() && (sv[i] == u' ' || sv[i] == u',' || sv[i] == u'\t'))
             ++i;
+        // The word's first dash and whether it holds a colon are seen on the way.
         const size_t nStart = i;
-        while (i < sv.size() && sv[i] != u' ' && sv[i] != u',' && sv[i] != u'\t')
-            ++i;
+        size_t nDash = std::u16string_view::npos;
+        bool bColon = false;
+        for (; i < sv.size() && sv[i] != u' ' && sv[i] != u',' && sv[i] != u'\t'; ++i) {
+            if (sv[i] == u'-' && nDash == std::u16string_view::npos)
+                nDash = i - nStart;
+            bColon = bColon || sv[i] == u':';
+        }
         if (i == nStart)
             continue;
         const std::u16string_view svWord = sv.substr(nStart, i - nStart);
-        const size_t nDash = svWord.find(u'-');
-        if (nDash == std::u16string_view::npos || nDash == 0 || !IsDateDigit(svWord[0]) ||
-            svWord.find(u':') != std::u16string_view::npos) {
+        if (nDash == std::u16string_view::npos || nDash == 0 || !IsDateDigit(svWord[0]) || bColon) {
             words.Add(svWord);
             continue;
         }
@@ -256,7 +260,7 @@ bool ParseRfc822(std::u16string_view sv, CDateTime& date)
     c.nMonth = 0;
     for (size_t i = 0; i < aWords.size(); ++i) {
         const std::u16string_view svWord = aWords[i];
-        if (svWord.find(u':') != std::u16string_view::npos && IsDateDigit(svWord[0])) {
+        if (!svWord.empty() && IsDateDigit(svWord[0]) && svWord.find(u':') != std::u16string_view::npos) {
             // A clock may carry its offset without a blank ("13:00:00+0100").
             const size_t nSign = svWord.find_first_of(u"+-");
             if (bClock || !ReadClock(svWord.substr(0, nSign), c))

@@ -279,6 +279,10 @@ TEST_F(PodcastFeedTest, DatesReadAsFeedReadersReadThemAndAnUnreadableOneLeavesIt
         {"not a date", ""},
         {"Thu, 32 Jan 2004 19:48:21 GMT", ""},
         {"2003-13-01", ""},
+        {"Fri, 31 Dec 9999 23:00:00 +0100", "9999-12-31 22:00:00"},
+        {"Fri, 31 Dec 9999 23:00:00 -0200", ""},
+        {"Mon, 01 Jan 0100 00:30:00 -0100", "0100-01-01 01:30:00"},
+        {"Mon, 01 Jan 0100 00:30:00 +0100", ""},
     };
     const auto fnText = [](double dDate) {
         SSystemTime st{};
