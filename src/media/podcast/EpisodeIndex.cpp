@@ -73,7 +73,7 @@ void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes, b
         if (i + 2 * kAhead < aEpisodes.size())
             __builtin_prefetch(aEpisodes[i + 2 * kAhead].get());
         if (bTexts && i + kAhead < aEpisodes.size() && aEpisodes[i + kAhead])
-            aEpisodes[i + kAhead]->PrefetchForRelease();
+            aEpisodes[i + kAhead]->PrefetchTexts();
         aEpisodes[i].reset();
     }
     aEpisodes.clear();
@@ -141,13 +141,13 @@ std::shared_ptr<CPodcastEpisode> CEpisodeIndex::TakeInOrder(const CWString& strU
 void CEpisodeIndex::PrefetchFrom(size_t nNext) const
 {
     // A refresh walks thousands of episodes read long before, out of the cache: the one after
-    // the next is fetched now, and the next one's address (its episode fetched the time before).
+    // the next is fetched now, and the next one's texts (its episode fetched the time before),
+    // which are compared with those read again.
     if (nNext + 1 < m_aEpisodes.size())
         __builtin_prefetch(m_aEpisodes[nNext + 1].get());
     if (nNext < m_aEpisodes.size() && m_aEpisodes[nNext]) {
-        const char16_t* pszUrl = m_aEpisodes[nNext]->GetUrl().GetString();
-        __builtin_prefetch(pszUrl - 8);
-        __builtin_prefetch(pszUrl + 24);
+        m_aEpisodes[nNext]->PrefetchTexts();
+        __builtin_prefetch(m_aEpisodes[nNext]->GetUrl().GetString() + 24);
     }
 }
 

@@ -277,7 +277,7 @@ void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
         KeepEarlierText(this->*pText, previous.*pText);
 }
 
-void CPodcastEpisode::PrefetchForRelease() const
+void CPodcastEpisode::PrefetchTexts() const
 {
     for (const CWString* pText : {&GetUrl(), &title, &description, &guid, &mimeType, &itunesDuration, &itunesSummary,
                                   &itunesSubtitle, &itunesImage, &filePath, &fileType})

@@ -109,10 +109,14 @@ bool IsCleanFeedText(std::u16string_view svText)
         return false;
     size_t i = 1;
 #if defined(__SSE2__)
-    // Descriptions run to thousands of units: sixteen at a time.
-    for (; i + 16 <= svText.size(); i += 16) {
-        if (HasFeedTextStop16(svText.data() + i))
-            return false;
+    // Descriptions run to thousands of units: sixteen at a time, the last sixteen over the
+    // units before them.
+    if (svText.size() > 16) {
+        for (; i + 16 <= svText.size(); i += 16) {
+            if (HasFeedTextStop16(svText.data() + i))
+                return false;
+        }
+        return i == svText.size() || !HasFeedTextStop16(svText.data() + svText.size() - 16);
     }
 #endif
     for (; i < svText.size(); ++i) {
