@@ -153,8 +153,10 @@ bool ReadClock(std::u16string_view sv, SCivil& c)
     if (nParts < 2)
         return false;
     std::u16string_view svSeconds = nParts == 3 ? aParts[2] : std::u16string_view(u"0");
-    const size_t nDot = svSeconds.find_first_of(u".,");
-    if (nDot != std::u16string_view::npos) {
+    const size_t nDot = std::find_if(svSeconds.begin(), svSeconds.end(),
+                                     [](char16_t ch) { return ch == u'.' || ch == u','; }) -
+                        svSeconds.begin();
+    if (nDot != svSeconds.size()) {
         const std::u16string_view svFraction = svSeconds.substr(nDot + 1);
         if (!AllDateDigits(svFraction))
             return false;
@@ -296,6 +298,33 @@ bool ParseRfc822(std::u16string_view sv, CDateTime& date)
     return bDay && bYear && c.nMonth != 0 && MakeDate(c, date);
 }
 
+// The form nearly every feed writes ("Wed, 02 Oct 2002 13:00:00 GMT", "2 Oct 2002 13:00 +0100"),
+// read in its one order without splitting it into words; false for any other form (which
+// ParseRfc822 then reads, to the same date for this one).
+bool ParseCommonRfc822(std::u16string_view sv, CDateTime& date)
+{
+    if (sv.size() > 5 && sv[3] == u',' && sv[4] == u' ' && IsEnglishWeekday(sv.substr(0, 3)))
+        sv.remove_prefix(5);
+    std::array<std::u16string_view, 5> aWords; // day, month, year, clock, zone
+    for (std::u16string_view& svWord : aWords) {
+        const size_t nBlank = sv.find(u' ');
+        svWord = sv.substr(0, nBlank);
+        if (svWord.empty())
+            return false;
+        sv = nBlank == std::u16string_view::npos ? std::u16string_view() : sv.substr(nBlank + 1);
+    }
+    const auto fnIsClockUnit = [](char16_t ch) { return IsDateDigit(ch) || ch == u':'; };
+    SCivil c;
+    if (!sv.empty() || aWords[0].size() > 2 || !AllDateDigits(aWords[0]) || aWords[1].size() != 3 ||
+        aWords[2].size() != 4 || !AllDateDigits(aWords[2]) || !IsDateDigit(aWords[3][0]) ||
+        !std::all_of(aWords[3].begin(), aWords[3].end(), fnIsClockUnit) || AllDateDigits(aWords[4]))
+        return false;
+    c.nDay = DateNumber(aWords[0]);
+    c.nMonth = EnglishMonth(aWords[1]);
+    c.nYear = DateNumber(aWords[2]);
+    return c.nMonth != 0 && ReadClock(aWords[3], c) && ReadZone(aWords[4], c.nZoneMinutes) && MakeDate(c, date);
+}
+
 // "YYYY[-MM[-DD]][Thh:mm[:ss[.fff]]][zone]" and the compact form without dashes and colons.
 bool ParseIso8601(std::u16string_view sv, CDateTime& date)
 {
@@ -396,5 +425,5 @@ bool ParseInternetDate(const CWString& strText, CDateTime& date)
         return false;
     if (sv.size() >= 4 && AllDateDigits(sv.substr(0, 4)) && ParseIso8601(sv, date))
         return true;
-    return ParseRfc822(sv, date);
+    return ParseCommonRfc822(sv, date) || ParseRfc822(sv, date);
 }
