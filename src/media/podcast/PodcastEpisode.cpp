@@ -193,7 +193,9 @@ bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const CWString& str
     item.ForEachChild([&](const CXmlElementView& element) {
         // The name is read once: each child is held against many names, those of its first letter.
         const std::string_view svName = element.GetNameUtf8();
-        const auto fnIs = [&](std::string_view svWanted) { return XmlNameIs(svName, svWanted); };
+        const auto fnIs = [&](std::string_view svWanted) {
+            return svName.size() == svWanted.size() && XmlNameIs(svName, svWanted);
+        };
         const auto fnItunes = [&](CWString& strMember) { strMember = CleanFeedText(element.GetData()); };
         switch (svName.empty() ? '\0' : svName[0] | 0x20) {
         case 't':
