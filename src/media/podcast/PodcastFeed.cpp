@@ -322,9 +322,13 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         const CXmlElementView channel = rss.FirstChild("channel");
         if (!channel)
             throw SPodcastParseError{u"Feed", u"channel", CWString()};
-        // The items, thousands of them, are read below, not held against the channel's names.
+        // The items, thousands of them, are read below (once the channel's date is known), not
+        // held against the channel's names, nor looked for again.
+        std::vector<CXmlElementView> aItems;
         channel.ForEachChild([&](const CXmlElementView& element) {
-            if (!XmlNameIs(element.GetNameUtf8(), "item"))
+            if (XmlNameIs(element.GetNameUtf8(), "item"))
+                aItems.push_back(element);
+            else
                 ReadChannelElement(element);
         });
         // Undated items count down from the channel's day, or from today when it has none.
@@ -332,7 +336,7 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         const auto spSelf = shared_from_this();
         m_mapEpisodes.Reserve(mapPrevious.Size());
         size_t nNextPrevious = 0;
-        for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
+        for (const CXmlElementView& item : aItems) {
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
             if (!spEpisode->ParseItem(item, m_strFetchedUrl.IsNotEmpty() ? m_strFetchedUrl : url, dFallback))
                 continue;
