@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -39,21 +40,30 @@ int DateNumber(std::u16string_view sv)
     return nValue;
 }
 
-// The first three units folded as EqualsNoCaseUnits folds them: once, not once per name.
-std::u16string FoldedThree(std::u16string_view sv)
+// The first three units folded as EqualsNoCaseUnits folds them, side by side in one number:
+// once, not once per name, and held against each name in one comparison.
+constexpr uint64_t FoldedThreeKey(char16_t a, char16_t b, char16_t c)
 {
-    return {ToLowerUnit(sv[0]), ToLowerUnit(sv[1]), ToLowerUnit(sv[2])};
+    return (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
+}
+
+uint64_t FoldedThree(std::u16string_view sv)
+{
+    return FoldedThreeKey(ToLowerUnit(sv[0]), ToLowerUnit(sv[1]), ToLowerUnit(sv[2]));
 }
 
 int EnglishMonth(std::u16string_view sv)
 {
-    static constexpr std::u16string_view kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
-                                                      u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
+    static constexpr uint64_t kMonths[] = {
+        FoldedThreeKey(u'j', u'a', u'n'), FoldedThreeKey(u'f', u'e', u'b'), FoldedThreeKey(u'm', u'a', u'r'),
+        FoldedThreeKey(u'a', u'p', u'r'), FoldedThreeKey(u'm', u'a', u'y'), FoldedThreeKey(u'j', u'u', u'n'),
+        FoldedThreeKey(u'j', u'u', u'l'), FoldedThreeKey(u'a', u'u', u'g'), FoldedThreeKey(u's', u'e', u'p'),
+        FoldedThreeKey(u'o', u'c', u't'), FoldedThreeKey(u'n', u'o', u'v'), FoldedThreeKey(u'd', u'e', u'c')};
     if (sv.size() < 3)
         return 0;
-    const std::u16string strFolded = FoldedThree(sv);
+    const uint64_t nFolded = FoldedThree(sv);
     for (int i = 0; i < 12; ++i) {
-        if (strFolded == kMonths[i])
+        if (nFolded == kMonths[i])
             return i + 1;
     }
     return 0;
@@ -61,11 +71,13 @@ int EnglishMonth(std::u16string_view sv)
 
 bool IsEnglishWeekday(std::u16string_view sv)
 {
-    static constexpr std::u16string_view kDays[] = {u"sun", u"mon", u"tue", u"wed", u"thu", u"fri", u"sat"};
+    static constexpr uint64_t kDays[] = {FoldedThreeKey(u's', u'u', u'n'), FoldedThreeKey(u'm', u'o', u'n'),
+                                         FoldedThreeKey(u't', u'u', u'e'), FoldedThreeKey(u'w', u'e', u'd'),
+                                         FoldedThreeKey(u't', u'h', u'u'), FoldedThreeKey(u'f', u'r', u'i'),
+                                         FoldedThreeKey(u's', u'a', u't')};
     if (sv.size() < 3)
         return false;
-    const std::u16string strFolded = FoldedThree(sv);
-    return std::find(std::begin(kDays), std::end(kDays), strFolded) != std::end(kDays);
+    return std::find(std::begin(kDays), std::end(kDays), FoldedThree(sv)) != std::end(kDays);
 }
 
 // "+hhmm", "+hh:mm", "+hh" after a zone word or alone.
@@ -116,8 +128,9 @@ bool MakeDate(const SCivil& c, CDateTime& date)
     const int64_t nMs = ((c.nHour * 60LL + c.nMinute) * 60 + std::min(c.nSecond, 59)) * 1000 + c.nMs -
                         c.nZoneMinutes * 60000LL;
     const double dValue = Join(SerialFromCivil(c.nYear, c.nMonth, c.nDay), nMs);
+    // Only a zone can move a day of the first or the last year out of the range of dates.
     SSplit split;
-    if (!Split(dValue, 1, split))
+    if ((c.nYear == 100 || c.nYear == 9999) && !Split(dValue, 1, split))
         return false;
     date = CDateTime(dValue);
     return true;
@@ -140,8 +153,10 @@ bool ReadClock(std::u16string_view sv, SCivil& c)
     if (nParts < 2)
         return false;
     std::u16string_view svSeconds = nParts == 3 ? aParts[2] : std::u16string_view(u"0");
-    const size_t nDot = svSeconds.find_first_of(u".,");
-    if (nDot != std::u16string_view::npos) {
+    const size_t nDot = std::find_if(svSeconds.begin(), svSeconds.end(),
+                                     [](char16_t ch) { return ch == u'.' || ch == u','; }) -
+                        svSeconds.begin();
+    if (nDot != svSeconds.size()) {
         const std::u16string_view svFraction = svSeconds.substr(nDot + 1);
         if (!AllDateDigits(svFraction))
             return false;
@@ -205,15 +220,19 @@ void SplitDateWords(std::u16string_view sv, SDateWords& words)
     while (i < sv.size()) {
         while (i < sv.size() && (sv[i] == u' ' || sv[i] == u',' || sv[i] == u'\t'))
             ++i;
+        // The word's first dash and whether it holds a colon are seen on the way.
         const size_t nStart = i;
-        while (i < sv.size() && sv[i] != u' ' && sv[i] != u',' && sv[i] != u'\t')
-            ++i;
+        size_t nDash = std::u16string_view::npos;
+        bool bColon = false;
+        for (; i < sv.size() && sv[i] != u' ' && sv[i] != u',' && sv[i] != u'\t'; ++i) {
+            if (sv[i] == u'-' && nDash == std::u16string_view::npos)
+                nDash = i - nStart;
+            bColon = bColon || sv[i] == u':';
+        }
         if (i == nStart)
             continue;
         const std::u16string_view svWord = sv.substr(nStart, i - nStart);
-        const size_t nDash = svWord.find(u'-');
-        if (nDash == std::u16string_view::npos || nDash == 0 || !IsDateDigit(svWord[0]) ||
-            svWord.find(u':') != std::u16string_view::npos) {
+        if (nDash == std::u16string_view::npos || nDash == 0 || !IsDateDigit(svWord[0]) || bColon) {
             words.Add(svWord);
             continue;
         }
@@ -243,7 +262,7 @@ bool ParseRfc822(std::u16string_view sv, CDateTime& date)
     c.nMonth = 0;
     for (size_t i = 0; i < aWords.size(); ++i) {
         const std::u16string_view svWord = aWords[i];
-        if (svWord.find(u':') != std::u16string_view::npos && IsDateDigit(svWord[0])) {
+        if (!svWord.empty() && IsDateDigit(svWord[0]) && svWord.find(u':') != std::u16string_view::npos) {
             // A clock may carry its offset without a blank ("13:00:00+0100").
             const size_t nSign = svWord.find_first_of(u"+-");
             if (bClock || !ReadClock(svWord.substr(0, nSign), c))
@@ -266,8 +285,8 @@ bool ParseRfc822(std::u16string_view sv, CDateTime& date)
             } else {
                 return false;
             }
-        } else if (c.nMonth == 0 && EnglishMonth(svWord) != 0) {
-            c.nMonth = EnglishMonth(svWord);
+        } else if (const int nMonth = c.nMonth == 0 ? EnglishMonth(svWord) : 0; nMonth != 0) {
+            c.nMonth = nMonth;
         } else if (!bClock && IsEnglishWeekday(svWord)) {
             continue;
         } else if (!bZone && bClock && ReadZone(svWord, c.nZoneMinutes)) {
@@ -277,6 +296,33 @@ bool ParseRfc822(std::u16string_view sv, CDateTime& date)
         }
     }
     return bDay && bYear && c.nMonth != 0 && MakeDate(c, date);
+}
+
+// The form nearly every feed writes ("Wed, 02 Oct 2002 13:00:00 GMT", "2 Oct 2002 13:00 +0100"),
+// read in its one order without splitting it into words; false for any other form (which
+// ParseRfc822 then reads, to the same date for this one).
+bool ParseCommonRfc822(std::u16string_view sv, CDateTime& date)
+{
+    if (sv.size() > 5 && sv[3] == u',' && sv[4] == u' ' && IsEnglishWeekday(sv.substr(0, 3)))
+        sv.remove_prefix(5);
+    std::array<std::u16string_view, 5> aWords; // day, month, year, clock, zone
+    for (std::u16string_view& svWord : aWords) {
+        const size_t nBlank = sv.find(u' ');
+        svWord = sv.substr(0, nBlank);
+        if (svWord.empty())
+            return false;
+        sv = nBlank == std::u16string_view::npos ? std::u16string_view() : sv.substr(nBlank + 1);
+    }
+    const auto fnIsClockUnit = [](char16_t ch) { return IsDateDigit(ch) || ch == u':'; };
+    SCivil c;
+    if (!sv.empty() || aWords[0].size() > 2 || !AllDateDigits(aWords[0]) || aWords[1].size() != 3 ||
+        aWords[2].size() != 4 || !AllDateDigits(aWords[2]) || !IsDateDigit(aWords[3][0]) ||
+        !std::all_of(aWords[3].begin(), aWords[3].end(), fnIsClockUnit) || AllDateDigits(aWords[4]))
+        return false;
+    c.nDay = DateNumber(aWords[0]);
+    c.nMonth = EnglishMonth(aWords[1]);
+    c.nYear = DateNumber(aWords[2]);
+    return c.nMonth != 0 && ReadClock(aWords[3], c) && ReadZone(aWords[4], c.nZoneMinutes) && MakeDate(c, date);
 }
 
 // "YYYY[-MM[-DD]][Thh:mm[:ss[.fff]]][zone]" and the compact form without dashes and colons.
@@ -379,5 +425,5 @@ bool ParseInternetDate(const CWString& strText, CDateTime& date)
         return false;
     if (sv.size() >= 4 && AllDateDigits(sv.substr(0, 4)) && ParseIso8601(sv, date))
         return true;
-    return ParseRfc822(sv, date);
+    return ParseCommonRfc822(sv, date) || ParseRfc822(sv, date);
 }

@@ -13,22 +13,25 @@
 class CPodcastEpisode;
 
 // Drops the episodes in order, each fetched a few places ahead (a refresh lets go of thousands
-// read long before, and each release would wait on memory out of the cache).
-void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes);
+// read long before, and each release would wait on memory out of the cache); with bTexts their
+// texts too, for episodes that go with the release.
+void ReleaseEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes, bool bTexts = true);
 
 class CEpisodeIndex {
 public:
     // The episode of that address; null when none.
     std::shared_ptr<CPodcastEpisode> Find(const CWString& strUrl) const;
-    // The same, looked for first at nNext, the place after the last one found: a feed read
-    // again lists its items in the order it did, and the episodes are kept in the order added.
-    std::shared_ptr<CPodcastEpisode> FindInOrder(const CWString& strUrl, size_t& nNext) const;
+    // Takes the episode of that address out of the index (null when none), looked for first at
+    // nNext, the place after the last one taken: a feed read again lists its items in the order
+    // it did, and the episodes are kept in the order added. A taken address is found no more.
+    std::shared_ptr<CPodcastEpisode> TakeInOrder(const CWString& strUrl, size_t& nNext);
     bool Contains(const CWString& strUrl) const { return FindEntry(strUrl, HashOf(strUrl)) >= 0; }
     // Adds the episode under its address; false (nothing added) when an episode has it already.
     bool Add(const std::shared_ptr<CPodcastEpisode>& spEpisode);
     void Reserve(size_t nCount);
     void Clear();
     void Swap(CEpisodeIndex& other) noexcept;
+    // The episodes added, those taken out included.
     size_t Size() const { return m_aEpisodes.size(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -63,6 +64,18 @@ void ReadEnclosure(const CXmlElementView& element, SEnclosure& enclosure)
     enclosure.strUrl = std::move(strUrl);
     enclosure.strType = asvValues[1].empty() ? CWString() : CWString::FromUtf8(asvValues[1]);
     enclosure.nLength = ParseEnclosureLength(asvValues[2]);
+}
+
+// A text read again as it stood shares the buffer read before: a refresh lets go of the copy it
+// has just made, still in the cache, and keeps one copy of each text, not two until the old
+// episodes go.
+void KeepEarlierText(CWString& strText, const CWString& strEarlier)
+{
+    const std::u16string_view svText = strText.View();
+    const std::u16string_view svEarlier = strEarlier.View();
+    if (svText.data() != svEarlier.data() && svText.size() == svEarlier.size() && !svText.empty() &&
+        std::memcmp(svText.data(), svEarlier.data(), svText.size() * sizeof(char16_t)) == 0)
+        strText = strEarlier;
 }
 
 CWString MimeTwin(const CWString& strMimeType)
@@ -180,7 +193,9 @@ bool CPodcastEpisode::ParseItem(const CXmlElementView& item, const CWString& str
     item.ForEachChild([&](const CXmlElementView& element) {
         // The name is read once: each child is held against many names, those of its first letter.
         const std::string_view svName = element.GetNameUtf8();
-        const auto fnIs = [&](std::string_view svWanted) { return XmlNameIs(svName, svWanted); };
+        const auto fnIs = [&](std::string_view svWanted) {
+            return svName.size() == svWanted.size() && XmlNameIs(svName, svWanted);
+        };
         const auto fnItunes = [&](CWString& strMember) { strMember = CleanFeedText(element.GetData()); };
         switch (svName.empty() ? '\0' : svName[0] | 0x20) {
         case 't':
@@ -257,9 +272,14 @@ void CPodcastEpisode::TakeStateOf(const CPodcastEpisode& previous)
     date = dDate;
     filePath = previous.filePath;
     fileType = previous.fileType;
+    for (auto pText :
+         {&CPodcastEpisode::title, &CPodcastEpisode::description, &CPodcastEpisode::guid, &CPodcastEpisode::mimeType,
+          &CPodcastEpisode::itunesAuthor, &CPodcastEpisode::itunesSubtitle, &CPodcastEpisode::itunesSummary,
+          &CPodcastEpisode::itunesKeywords, &CPodcastEpisode::itunesDuration, &CPodcastEpisode::itunesImage})
+        KeepEarlierText(this->*pText, previous.*pText);
 }
 
-void CPodcastEpisode::PrefetchForRelease() const
+void CPodcastEpisode::PrefetchTexts() const
 {
     for (const CWString* pText : {&GetUrl(), &title, &description, &guid, &mimeType, &itunesDuration, &itunesSummary,
                                   &itunesSubtitle, &itunesImage, &filePath, &fileType})

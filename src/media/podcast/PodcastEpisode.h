@@ -77,9 +77,9 @@ public:
     // The state of the same episode read before (all but the date just read; an undated
     // episode keeps the date it had).
     void TakeStateOf(const CPodcastEpisode& previous);
-    // Has the processor fetch the object and its texts ahead of their release: a refresh lets
-    // go of thousands of episodes read long before, each waiting on memory out of the cache.
-    void PrefetchForRelease() const;
+    // Has the processor fetch the texts ahead of their use: a refresh compares and lets go of
+    // thousands of episodes read long before, each waiting on memory out of the cache.
+    void PrefetchTexts() const;
     // The scheduler's pass: sets the reasons and offers the episode as the best item.
     void Analyze(double dNow, uint32_t nBaseReasons, std::shared_ptr<CPodcastItem>& spBest, int& nCount,
                  int64_t& nSizeTotal, int nIndex, int64_t nBudget, const PodcastTimeRange& window,

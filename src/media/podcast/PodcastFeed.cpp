@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/CharCase.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
@@ -60,6 +64,37 @@ void SortEpisodes(std::vector<std::shared_ptr<CPodcastEpisode>>& aEpisodes)
     aEpisodes.swap(aSorted);
 }
 
+// A unit CleanFeedText changes or removes: markup, an entity, a special blank, a dash, a
+// parenthesis, or a blank after a blank.
+bool IsFeedTextStop(char16_t ch, char16_t chBefore)
+{
+    return ch == u'<' || ch == u'&' || ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\x00A0' || ch == u'-' ||
+           ch == u'(' || ch == u')' || (ch == u' ' && chBefore == u' ');
+}
+
+#if defined(__SSE2__)
+// Whether any of the 16 units from p stops, p[-1] read as the unit before the first. The units
+// are packed to bytes with saturation: one beyond 0xFF becomes 0xFF or 0, neither of which
+// stops, so a byte stops just where its unit does.
+bool HasFeedTextStop16(const char16_t* p)
+{
+    const auto fnBytes = [](const char16_t* pUnits) {
+        return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pUnits)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(pUnits + 8)));
+    };
+    const __m128i bytes = fnBytes(p);
+    const __m128i before = fnBytes(p - 1);
+    const auto fnIs = [&bytes](char ch) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ch)); };
+    const __m128i blank = _mm_set1_epi8(' ');
+    __m128i stop = _mm_or_si128(_mm_or_si128(fnIs('<'), fnIs('&')), _mm_or_si128(fnIs('\t'), fnIs('\r')));
+    stop = _mm_or_si128(stop, _mm_or_si128(fnIs('\n'), fnIs(static_cast<char>(0xA0))));
+    stop = _mm_or_si128(
+        stop, _mm_or_si128(fnIs('-'), _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(~1)), _mm_set1_epi8('('))));
+    stop = _mm_or_si128(stop, _mm_and_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(before, blank)));
+    return _mm_movemask_epi8(stop) != 0;
+}
+#endif
+
 // Whether CleanFeedText would leave the text as it is: no markup, entity, special blank, dash,
 // parenthesis or double blank, and nothing to trim at either end.
 bool IsCleanFeedText(std::u16string_view svText)
@@ -72,18 +107,20 @@ bool IsCleanFeedText(std::u16string_view svText)
     const char16_t chFront = svText.front();
     if (chFront == u'<' || chFront == u'&' || chFront == u'(' || chFront == u')')
         return false;
-    // Without an early way out per character the test runs many characters at a time; a long
-    // text still stops at the first block that holds one.
-    constexpr size_t kBlock = 256;
-    for (size_t nStart = 0; nStart < svText.size(); nStart += kBlock) {
-        const size_t nEnd = std::min(svText.size(), nStart + kBlock);
-        bool bStop = false;
-        for (size_t i = std::max<size_t>(nStart, 1); i < nEnd; ++i) {
-            const char16_t ch = svText[i];
-            bStop |= (ch == u'<') | (ch == u'&') | (ch == u'\t') | (ch == u'\r') | (ch == u'\n') | (ch == u'\x00A0') |
-                     (ch == u'-') | (ch == u'(') | (ch == u')') | ((ch == u' ') & (svText[i - 1] == u' '));
+    size_t i = 1;
+#if defined(__SSE2__)
+    // Descriptions run to thousands of units: sixteen at a time, the last sixteen over the
+    // units before them.
+    if (svText.size() > 16) {
+        for (; i + 16 <= svText.size(); i += 16) {
+            if (HasFeedTextStop16(svText.data() + i))
+                return false;
         }
-        if (bStop)
+        return i == svText.size() || !HasFeedTextStop16(svText.data() + svText.size() - 16);
+    }
+#endif
+    for (; i < svText.size(); ++i) {
+        if (IsFeedTextStop(svText[i], svText[i - 1]))
             return false;
     }
     return true;
@@ -272,10 +309,12 @@ void CPodcastFeed::ClearChannel()
 bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
 {
     std::lock_guard lock(m_lock);
-    std::vector<std::shared_ptr<CPodcastEpisode>> aPrevious;
-    aPrevious.swap(episodes);
+    // The episodes read before are held by their index alone, so that each goes as soon as the
+    // one read again has taken its state: the next episode is then made in memory still in the
+    // cache, and a refresh never holds two copies of the feed.
     CEpisodeIndex mapPrevious;
     mapPrevious.Swap(m_mapEpisodes);
+    ReleaseEpisodes(episodes, false);
     try {
         const CXmlElementView rss = document.GetRootView();
         if (!rss.NameIs("rss"))
@@ -283,9 +322,13 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         const CXmlElementView channel = rss.FirstChild("channel");
         if (!channel)
             throw SPodcastParseError{u"Feed", u"channel", CWString()};
-        // The items, thousands of them, are read below, not held against the channel's names.
+        // The items, thousands of them, are read below (once the channel's date is known), not
+        // held against the channel's names, nor looked for again.
+        std::vector<CXmlElementView> aItems;
         channel.ForEachChild([&](const CXmlElementView& element) {
-            if (!XmlNameIs(element.GetNameUtf8(), "item"))
+            if (XmlNameIs(element.GetNameUtf8(), "item"))
+                aItems.push_back(element);
+            else
                 ReadChannelElement(element);
         });
         // Undated items count down from the channel's day, or from today when it has none.
@@ -293,14 +336,14 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         const auto spSelf = shared_from_this();
         m_mapEpisodes.Reserve(mapPrevious.Size());
         size_t nNextPrevious = 0;
-        for (CXmlElementView item = channel.FirstChild("item"); item; item = item.NextSibling("item")) {
+        for (const CXmlElementView& item : aItems) {
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, spSelf);
             if (!spEpisode->ParseItem(item, m_strFetchedUrl.IsNotEmpty() ? m_strFetchedUrl : url, dFallback))
                 continue;
             if (!m_mapEpisodes.Add(spEpisode))
                 continue;
             // An episode read before keeps its state.
-            if (const std::shared_ptr<CPodcastEpisode> spPrevious = mapPrevious.FindInOrder(spEpisode->GetUrl(),
+            if (const std::shared_ptr<CPodcastEpisode> spPrevious = mapPrevious.TakeInOrder(spEpisode->GetUrl(),
                                                                                             nNextPrevious))
                 spEpisode->TakeStateOf(*spPrevious);
             episodes.push_back(std::move(spEpisode));
@@ -309,7 +352,6 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
         // Newest first; equal episodes stay in the order they came.
         SortEpisodes(episodes);
         mapPrevious.Clear();
-        ReleaseEpisodes(aPrevious);
     } catch (const SPodcastParseError& error) {
         if (strError.IsEmpty())
             strError = CWString::FormatNew(u"%s tag=%s value=%s", error.strContext, error.strElement, error.strValue);

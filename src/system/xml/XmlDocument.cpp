@@ -724,7 +724,11 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
+    // Names are mostly written as asked for: the same letters are passed over before any is lowered.
+    size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    for (; i < a.size(); ++i) {
         if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
     }

@@ -15,6 +15,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/podcast/EpisodeIndex.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastScheduler.h"
 #include "media/podcast/PodcastTestSupport.h"
@@ -166,6 +167,75 @@ TEST_F(PodcastFeedTest, AThousandsLongFeedReadAgainFindsEveryEpisodeByItsAddress
     EXPECT_FALSE(m_spFeed->FindEpisode(u"http://h/Ep3000.mp3"));
 }
 
+// A feed read again with its items the other way round, some of them rewritten: every episode
+// keeps its state and shows the texts just read, while an old episode still held elsewhere
+// keeps the texts it had.
+TEST_F(PodcastFeedTest, AFeedReadAgainInAnotherOrderKeepsEachStateAndTakesTheNewTexts)
+{
+    constexpr int kItems = 300;
+    const auto fnItems = [](bool bAgain) {
+        std::string strItems;
+        for (int n = 0; n < kItems; ++n) {
+            const int i = bAgain ? kItems - 1 - n : n;
+            const std::string strEdit = bAgain && i % 3 == 0 ? " (edited)" : "";
+            strItems += "<item><title>E" + std::to_string(i) + strEdit + "</title><description>About " +
+                        std::to_string(i) + strEdit + "</description><itunes:duration>" +
+                        (bAgain && i % 5 == 0 ? "1:00" : "0:30") + "</itunes:duration><enclosure url=\"http://h/" +
+                        std::to_string(i) + ".mp3\"/></item>";
+        }
+        return strItems;
+    };
+    CWString strError;
+    ASSERT_TRUE(Parse(fnItems(false), strError)) << strError.ToUtf8();
+    for (int i = 0; i < kItems; ++i)
+        m_spFeed->FindEpisode(CWString::FromUtf8("http://h/" + std::to_string(i) + ".mp3"))->fileKey = 1000 + i;
+    const auto spHeld = m_spFeed->FindEpisode(u"http://h/3.mp3");
+
+    ASSERT_TRUE(Parse(fnItems(true) + "<item><title>Again</title><enclosure url=\"http://h/7.mp3\"/></item>", strError))
+        << strError.ToUtf8();
+    ASSERT_EQ(m_spFeed->GetEpisodes().size(), size_t{kItems});
+    for (int i = 0; i < kItems; ++i) {
+        SCOPED_TRACE(i);
+        const auto spEpisode = m_spFeed->FindEpisode(CWString::FromUtf8("http://h/" + std::to_string(i) + ".mp3"));
+        ASSERT_TRUE(spEpisode);
+        const std::string strEdit = i % 3 == 0 ? " (edited)" : "";
+        EXPECT_EQ(spEpisode->fileKey.load(), 1000 + i);
+        EXPECT_EQ(spEpisode->title, CWString::FromUtf8("E" + std::to_string(i) + strEdit));
+        EXPECT_EQ(spEpisode->description, CWString::FromUtf8("About " + std::to_string(i) + strEdit));
+        EXPECT_EQ(spEpisode->itunesDuration, i % 5 == 0 ? u"1:00" : u"0:30");
+    }
+    EXPECT_EQ(spHeld->title, u"E3");
+    EXPECT_EQ(spHeld->description, u"About 3");
+    EXPECT_NE(m_spFeed->FindEpisode(u"http://h/3.mp3"), spHeld);
+}
+
+// The index a refresh matches against: an episode taken out is found no more, in any case of
+// its address, while those around it still are, also after the table has grown.
+TEST_F(PodcastFeedTest, AnEpisodeTakenFromTheIndexIsFoundNoMore)
+{
+    CEpisodeIndex index;
+    for (const char16_t* pszUrl : {u"http://h/a.mp3", u"http://h/b.mp3", u"http://h/c.mp3"}) {
+        auto spEpisode = std::make_shared<CPodcastEpisode>(&m_podcast, m_spFeed);
+        spEpisode->SetUrl(pszUrl);
+        ASSERT_TRUE(index.Add(spEpisode));
+    }
+    size_t nNext = 0;
+    ASSERT_TRUE(index.TakeInOrder(u"HTTP://H/B.MP3", nNext));
+    EXPECT_EQ(nNext, 2u);
+    nNext = 0;
+    EXPECT_FALSE(index.TakeInOrder(u"http://h/b.mp3", nNext));
+    EXPECT_EQ(nNext, 0u);
+    EXPECT_FALSE(index.Find(u"http://h/b.mp3"));
+    index.Reserve(100);
+    EXPECT_FALSE(index.Contains(u"http://h/B.mp3"));
+    EXPECT_TRUE(index.Find(u"http://h/c.mp3"));
+    ASSERT_TRUE(index.TakeInOrder(u"http://h/a.mp3", nNext));
+    EXPECT_EQ(nNext, 1u);
+    EXPECT_EQ(index.Size(), 3u) << "the places of those taken stay";
+    index.Clear();
+    EXPECT_FALSE(index.Find(u"http://h/c.mp3"));
+}
+
 // The dates of the usual RSS and Atom date test set, as the usual feed readers give them in UTC.
 TEST_F(PodcastFeedTest, DatesReadAsFeedReadersReadThemAndAnUnreadableOneLeavesItsEpisodeUndated)
 {
@@ -209,6 +279,10 @@ TEST_F(PodcastFeedTest, DatesReadAsFeedReadersReadThemAndAnUnreadableOneLeavesIt
         {"not a date", ""},
         {"Thu, 32 Jan 2004 19:48:21 GMT", ""},
         {"2003-13-01", ""},
+        {"Fri, 31 Dec 9999 23:00:00 +0100", "9999-12-31 22:00:00"},
+        {"Fri, 31 Dec 9999 23:00:00 -0200", ""},
+        {"Mon, 01 Jan 0100 00:30:00 -0100", "0100-01-01 01:30:00"},
+        {"Mon, 01 Jan 0100 00:30:00 +0100", ""},
     };
     const auto fnText = [](double dDate) {
         SSystemTime st{};
@@ -446,6 +520,18 @@ TEST(PodcastTextTest, FeedTextsAreCleanedAndAddressesLoggedWithoutSecrets)
     };
     for (const SCase& test : aCases)
         EXPECT_EQ(CleanFeedText(CWString(test.strText)).View(), test.strClean) << CWString(test.strText).ToUtf8();
+    // Each of them at every place of a text looked over many units at a time; units beyond
+    // Latin-1 whose low byte is one of them ("\u013C", "\u0A0A") are text.
+    const std::pair<std::u16string, std::u16string> aStops[] = {
+        {u"\t", u" "}, {u"\r", u" "}, {u"\n", u" "}, {u"\x00A0", u" "}, {u"  ", u" "}, {u"<i>", u""}, {u"&amp;", u"&"}};
+    for (size_t nAt = 1; nAt < 40; ++nAt) {
+        const std::u16string strBefore = std::u16string(nAt, u'x') + u"\u013C\u0A0A";
+        const std::u16string strAfter(40 - nAt, u'y');
+        EXPECT_EQ(CleanFeedText(CWString(strBefore + strAfter)).View(), strBefore + strAfter);
+        for (const auto& [strStop, strClean] : aStops)
+            EXPECT_EQ(CleanFeedText(CWString(strBefore + strStop + strAfter)).View(), strBefore + strClean + strAfter)
+                << nAt << " " << CWString(strStop).ToUtf8();
+    }
 }
 
 TEST(SubscribeTest, SchemePrefixesBecomeWebAddresses)
