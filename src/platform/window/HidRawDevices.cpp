@@ -134,8 +134,9 @@ private:
             if (std::strncmp(pEntry->d_name, kHidRawPrefix, std::strlen(kHidRawPrefix)) != 0)
                 continue;
             const std::string strPath = std::string(kHidRawFolder) + "/" + pEntry->d_name;
-            const bool bOpen = std::any_of(aDevices.begin(), aDevices.end(),
-                                           [&strPath](const SHidRawDevice& device) { return device.strPath == strPath; });
+            const bool bOpen = std::any_of(aDevices.begin(), aDevices.end(), [&strPath](const SHidRawDevice& device) {
+                return device.strPath == strPath;
+            });
             if (bOpen || aIgnored.count(strPath) != 0)
                 continue;
             // One the user may not read is tried again at the next scan.
@@ -247,8 +248,8 @@ std::vector<std::pair<USHORT, USHORT>> ParseHidTopLevelCollections(const BYTE* p
         if (nType == kItemMain) {
             if (nTag == kTagCollection) {
                 if (nDepth == 0 && nValue == kApplicationCollection && bUsage)
-                    aCollections.emplace_back(
-                        static_cast<USHORT>(bUsageHasPage ? nUsage >> 16 : nUsagePage), static_cast<USHORT>(nUsage));
+                    aCollections.emplace_back(static_cast<USHORT>(bUsageHasPage ? nUsage >> 16 : nUsagePage),
+                                              static_cast<USHORT>(nUsage));
                 ++nDepth;
             } else if (nTag == kTagEndCollection && nDepth > 0) {
                 --nDepth;

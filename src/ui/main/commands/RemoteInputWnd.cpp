@@ -50,8 +50,9 @@ bool CRemoteInputWnd::Start()
 int CRemoteInputWnd::ScaleScanStep(int nFirstStep, int nRepeats, uint32_t nElapsedMs, uint32_t nIntervalMs)
 {
     const double dGrowth = std::min(1.0 + kScanGrowthPerRepeat * nRepeats, kScanMostGrowth);
-    const double dCatchUp =
-        nIntervalMs == 0 ? 1.0 : std::clamp(static_cast<double>(nElapsedMs) / nIntervalMs, 1.0, kScanMostCatchUp);
+    const double dCatchUp = nIntervalMs == 0
+                                ? 1.0
+                                : std::clamp(static_cast<double>(nElapsedMs) / nIntervalMs, 1.0, kScanMostCatchUp);
     return static_cast<int>(std::lround(nFirstStep * dGrowth * dCatchUp));
 }
 
