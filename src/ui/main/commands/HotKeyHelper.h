@@ -38,7 +38,8 @@ inline constexpr const char16_t* kRemoteSource = u"HVE remote";
 inline constexpr int kScanCommand = 10034;
 inline constexpr int kScanForwardStep = 30000;
 inline constexpr int kScanBackwardStep = -10000;
-// The engine kind (engine information 10: television) while which next/previous scan instead.
+// The engine kind (engine information 10) of television: while it plays, the remote's next and
+// previous buttons scan instead.
 inline constexpr int kScanEngineKind = 11;
 
 struct SHotKeyRecord {
