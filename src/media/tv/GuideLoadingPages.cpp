@@ -20,6 +20,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/RadioGroup.h"
+#include "ui/framework/controls/StaticText.h"
 #include "ui/framework/LayoutRect.h"
 
 namespace {
@@ -103,6 +104,9 @@ public:
             VXWndRef refButton;
             (void)m_methods.AddChoice(refButton, Translate(kMethods[i].pszTitle), IntToText(static_cast<int>(i)),
                                       Translate(kMethods[i].pszDescription));
+            // The descriptions are sentences: they wrap to the page's width.
+            if (auto* pLabel = dynamic_cast<VXStatic*>(m_methods.labels.back().GetRegisteredWnd()))
+                pLabel->extraFormat = true;
         }
         AddRow(AddControl(u"Button", Translate(u"Click here for more information about XMLTV"), WS_TABSTOP,
                           kLoadXMLTVLinkId),

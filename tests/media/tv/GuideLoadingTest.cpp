@@ -190,6 +190,8 @@ TEST_F(GuideLoadingTest, TheMethodPageListsTheFourMethodsInOrderAndTakesTheChose
         if (i > 0)
             EXPECT_GE(aRadios[i].rc.top, aTexts[i - 1].rc.bottom) << "each method below the one before";
     }
+    EXPECT_GT(aTexts[0].rc.bottom - aTexts[0].rc.top, 2 * (aRadios[0].rc.bottom - aRadios[0].rc.top))
+        << "a long description wraps onto the lines it needs";
     ::SendMessageW(aRadios[3].hWnd, BM_SETCHECK, BST_CHECKED, 0);
     wizard.GoNext();
     EXPECT_EQ(wizard.loadMode, eGuideLoadReset);
