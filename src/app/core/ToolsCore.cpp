@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/core/EventReporterThread.h"
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "app/core/RecentCommands.h"
@@ -125,6 +126,8 @@ CHVTool* MakeOwnTool(EHVTool eTool)
     case EHVTool::GeneralCommandHandler:
     case EHVTool::OtherCommandHandler:
         return MakeCommandHandler(eTool);
+    case EHVTool::ReportingHelper:
+        return new (std::nothrow) CEventReporterThread(ReadEventReportingAddress());
     case EHVTool::MediaModeHelper:
         return new (std::nothrow) CMediaModeHelper;
     case EHVTool::ServerModeHelper:
@@ -377,9 +380,9 @@ CHVTool* CHVToolsCore::EnsureDragDropHelper()
     return LockGetTool(EHVTool::DragDropHelper, true);
 }
 
-CHVTool* CHVToolsCore::GetReportingHelper()
+CEventReporterThread* CHVToolsCore::GetReportingHelper()
 {
-    return LockGetTool(EHVTool::ReportingHelper, true);
+    return LockGet<CEventReporterThread>(EHVTool::ReportingHelper, true);
 }
 
 CBurnManager* CHVToolsCore::GetCDWriters()

@@ -22,6 +22,7 @@
 #include "platform/base/WinTypes.h"
 
 class CDManager;
+class CEventReporterThread;
 class CServerHelper;
 class CLogScope;
 class CMediaFile;
@@ -141,7 +142,7 @@ public:
     CHVTool* GetClipboard();
     CHVTool* GetDragDropHelper(bool bCreate);
     CHVTool* EnsureDragDropHelper();
-    CHVTool* GetReportingHelper();
+    CEventReporterThread* GetReportingHelper();
     CBurnManager* GetCDWriters();
     CRipManager* GetRipHelper();
     CDVDRipHelper* GetDVDRipHelper();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/core/EventReporterThread.h"
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/LibrarySaveReport.h"
@@ -37,7 +38,6 @@ struct SLoaderSettings {
     CWString strCommandLine;
     std::vector<LoaderActionHook> afnActions;
     LoaderRecorderHook fnRecorder;
-    bool bFirstRunAfterInstall = false;
 };
 
 SLoaderSettings& LoaderSettings()
@@ -50,12 +50,6 @@ CWString LoaderCommandLine()
 {
     std::lock_guard lock(LoaderSettings().mutex);
     return LoaderSettings().strCommandLine;
-}
-
-bool LoaderFirstRun()
-{
-    std::lock_guard lock(LoaderSettings().mutex);
-    return LoaderSettings().bFirstRunAfterInstall;
 }
 
 void CALLBACK SaveDatabaseTimerProc(HWND, UINT, UINT_PTR, DWORD)
@@ -260,8 +254,9 @@ void CAppLoaderThread::RunAction(int nAction)
                 u"Conflicting software and shell sounds: nothing to switch off on this system");
         break;
     case 5:
-        if (pTools && LoaderFirstRun() && g_PreferencesKey.ReadInt(u"Install - First Install", 1) != 0)
-            pTools->GetReportingHelper();
+        if (pTools && IsFirstRunAfterInstall() && g_PreferencesKey.ReadInt(u"Install - First Install", 1) != 0)
+            if (CEventReporterThread* pReporter = pTools->GetReportingHelper())
+                (void)pReporter->QueueEvent(u"Install");
         break;
     case 10:
         // On the UI thread: the helper's state is the UI thread's, which also switches it.
@@ -400,10 +395,4 @@ void SetLoaderRecorderHook(LoaderRecorderHook fnHook)
 {
     std::lock_guard lock(LoaderSettings().mutex);
     LoaderSettings().fnRecorder = std::move(fnHook);
-}
-
-void SetLoaderFirstRunAfterInstall(bool bFirstRun)
-{
-    std::lock_guard lock(LoaderSettings().mutex);
-    LoaderSettings().bFirstRunAfterInstall = bFirstRun;
 }

@@ -71,8 +71,6 @@ CLoaderThread* StartLoaderThread();
 void StopLoaderThread();
 void SetLoaderCommandLine(const CWString& strCommandLine);
 void AddLoaderActionHook(LoaderActionHook fnHook);
-// Start-up found the first run after an install: action 5 reports it.
-void SetLoaderFirstRunAfterInstall(bool bFirstRun);
 void SetLoaderRecorderHook(LoaderRecorderHook fnHook);
 
 // The recorder's values of a command line: "/src:3", "/art:\"A\"", "/alb:\"B\"".

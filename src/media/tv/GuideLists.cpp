@@ -179,6 +179,7 @@ void CTVProgramListCtrl::Fill()
         (void)GetTVPrograms(&channels, programmes, options.chosen,
                             CDateTime(options.chosen.GetValue() + kGuideWindowDays), true);
     options.bChannelColumn = anChannelKeys.empty() && !options.bRecordings;
+    m_bChannelColumn = options.bChannelColumn;
     int nColumn = 0;
     InsertColumn(Translate(u"Time").GetString(), nColumn++, 0, 65);
     if (options.bChannelColumn)
@@ -199,6 +200,7 @@ void CTVProgramListCtrl::Fill()
     CTVProgramStatusRules rules(options.bRecordings, aTuners, aActions, database, options.chosen);
     m_rows.Fill(programmes, options, &rules);
     SetItemCount(m_rows.GetCount());
+    AutoSizeColumns(0, -1, 2, -1);
     ::SendMessageW(GetHwnd(), WM_SETREDRAW, TRUE, 0);
     Invalidate();
     LogLine(eLogTV, u"CTVProgramListCtrl::Fill", u"%d rows with filter %d", GetRowCount(), nFilter);
@@ -210,6 +212,11 @@ int CTVProgramListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText
         return 0;
     strText = m_rows.GetText(nRow, nColumn);
     return 1;
+}
+
+bool CTVProgramListCtrl::IsFixedWidthColumn(int nColumn)
+{
+    return nColumn == 0 || nColumn == 1 || (nColumn == 2 && m_bChannelColumn);
 }
 
 int CTVProgramListCtrl::GetSelectedKey()

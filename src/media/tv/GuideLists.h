@@ -6,6 +6,8 @@
 // - The status column shows the status text itself; its icon name stays with it for a skin
 //   that draws one.
 // - The programme list covers the 12 hours from the chosen time.
+// - Each fill fits the programme list's columns to its width: the time, the channel and the
+//   status keep their measured widths and the others share what is left.
 // Thread: the UI thread.
 
 #include <vector>
@@ -65,9 +67,14 @@ public:
     int GetRowCount() const { return m_rows.GetCount(); }
     void PaintEmptyList(HDC hDC, const VXRect& rc) override;
     int GetCallbackText(int nRow, int nColumn, CWString& strText) override;
+    // Columns 0 and 1 always; column 2 while the "Channel" column is shown (then it is the
+    // status column).
+    bool IsFixedWidthColumn(int nColumn) override;
 
 private:
     CTVGuideWnd* m_pGuide;
+    // Whether the last fill showed the "Channel" column; true before the first.
+    bool m_bChannelColumn = true;
     // The rows are virtual: their texts are made as they are shown.
     CTVProgramRows m_rows;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "media/tv/GuideLoading.h"
@@ -18,6 +19,9 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/RadioGroup.h"
+#include "ui/framework/controls/StaticText.h"
+#include "ui/framework/LayoutRect.h"
 
 namespace {
 
@@ -25,7 +29,6 @@ constexpr int kLoadRowHeight = 22;
 constexpr int kLoadButtonWidth = 80;
 constexpr int kLoadIndent = 20;
 constexpr int kLoadLongLabelWidth = 300;
-constexpr int kLoadMethodFirstId = 200;
 constexpr int kLoadXMLTVLinkId = 210;
 constexpr int kLoadMc2xmlLinkId = 211;
 constexpr int kLoadRunCheckId = 300;
@@ -91,18 +94,19 @@ protected:
 
 class CGuideMethodPage final : public CGuidePage {
 public:
-    using CGuidePage::CGuidePage;
+    explicit CGuideMethodPage(CLoadProgramGuideWizard& wizard) : CGuidePage(wizard), m_methods(this) {}
     CWString GetDescription() override { return Translate(u"Choose the method for loading program guide data."); }
 
+    // The choices are numbered by their place in the list of methods.
     void OnCreateChildren() override
     {
         for (size_t i = 0; i < std::size(kMethods); ++i) {
-            const DWORD dwGroup = i == 0 ? WS_GROUP : 0;
-            AddRow(AddControl(u"Button", Translate(kMethods[i].pszTitle), WS_TABSTOP | BS_AUTORADIOBUTTON | dwGroup,
-                              kLoadMethodFirstId + static_cast<int>(i)),
-                   kLoadRowHeight);
-            AddRow(AddControl(u"Static", Translate(kMethods[i].pszDescription), SS_LEFT | SS_NOPREFIX, -1),
-                   2 * kLoadRowHeight, CWString(), kLoadIndent);
+            VXWndRef refButton;
+            (void)m_methods.AddChoice(refButton, Translate(kMethods[i].pszTitle), IntToText(static_cast<int>(i)),
+                                      Translate(kMethods[i].pszDescription));
+            // The descriptions are sentences: they wrap to the page's width.
+            if (auto* pLabel = dynamic_cast<VXStatic*>(m_methods.labels.back().GetRegisteredWnd()))
+                pLabel->extraFormat = true;
         }
         AddRow(AddControl(u"Button", Translate(u"Click here for more information about XMLTV"), WS_TABSTOP,
                           kLoadXMLTVLinkId),
@@ -111,17 +115,25 @@ public:
                           kLoadMc2xmlLinkId),
                kLoadRowHeight);
     }
+    void LayoutChildren(VXLayoutRect& area) override
+    {
+        for (int nChoice = 0; nChoice < static_cast<int>(std::size(kMethods)); ++nChoice)
+            PlaceNumberedChoice(m_methods, nChoice, area);
+        CGuidePage::LayoutChildren(area);
+    }
     bool IsApplicable() override
     {
-        for (size_t i = 0; i < std::size(kMethods); ++i)
-            SetChecked(Control(kLoadMethodFirstId + static_cast<int>(i)), kMethods[i].nValue == m_settings.loadMode);
+        const auto* pMethod = std::find_if(std::begin(kMethods), std::end(kMethods), [this](const SMethod& method) {
+            return method.nValue == m_settings.loadMode;
+        });
+        m_methods.SetCheckedIndex(static_cast<int>(pMethod - std::begin(kMethods)));
         return true;
     }
     bool CanLeaveForward() override
     {
-        for (size_t i = 0; i < std::size(kMethods); ++i)
-            if (IsChecked(Control(kLoadMethodFirstId + static_cast<int>(i))))
-                m_settings.loadMode = kMethods[i].nValue;
+        const int nChoice = m_methods.GetCheckedIndex();
+        if (nChoice >= 0)
+            m_settings.loadMode = kMethods[static_cast<size_t>(nChoice)].nValue;
         return true;
     }
 
@@ -135,6 +147,9 @@ protected:
         else if (nId == kLoadMc2xmlLinkId)
             (void)OpenUrl(kLoadMc2xmlHome);
     }
+
+private:
+    VXRadioGroup m_methods;
 };
 
 class CGuideSettingsPage final : public CGuidePage {

@@ -16,6 +16,7 @@
 #include "platform/window/InputInjector.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
+#include "platform/window/RawInput.h"
 #include "platform/window/UiThread.h"
 
 namespace {
@@ -96,18 +97,50 @@ std::vector<CWString> SplitDropPaths(const std::string& strPaths)
     return aPaths;
 }
 
-bool ParseVirtualKey(const std::string& strText, BYTE& nKey)
+// Decimal or 0x..; false beyond nMax.
+bool ParseUnsignedText(const std::string& strText, unsigned long nMax, unsigned long& nValue)
 {
     try {
         size_t nUsed = 0;
-        const unsigned long nValue = std::stoul(strText, &nUsed, 0);
-        if (nUsed != strText.size() || nValue == 0 || nValue > 0xFE)
-            return false;
-        nKey = static_cast<BYTE>(nValue);
-        return true;
+        nValue = std::stoul(strText, &nUsed, 0);
+        return nUsed == strText.size() && nValue <= nMax;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool ParseVirtualKey(const std::string& strText, BYTE& nKey)
+{
+    unsigned long nValue = 0;
+    if (!ParseUnsignedText(strText, 0xFE, nValue) || nValue == 0)
+        return false;
+    nKey = static_cast<BYTE>(nValue);
+    return true;
+}
+
+// hid <usage page> <usage> <byte>...: the report of a HID device's top-level collection.
+bool RunHidLine(std::istringstream& in)
+{
+    std::string strUsagePage;
+    std::string strUsage;
+    unsigned long nUsagePage = 0;
+    unsigned long nUsage = 0;
+    if (!(in >> strUsagePage >> strUsage) || !ParseUnsignedText(strUsagePage, 0xFFFF, nUsagePage) ||
+        !ParseUnsignedText(strUsage, 0xFFFF, nUsage))
+        return false;
+    std::vector<BYTE> abReport;
+    for (std::string strByte; in >> strByte;) {
+        unsigned long nByte = 0;
+        if (!ParseUnsignedText(strByte, 0xFF, nByte))
+            return false;
+        abReport.push_back(static_cast<BYTE>(nByte));
+    }
+    if (abReport.empty())
+        return false;
+    return PostLine([nUsagePage, nUsage, abReport] {
+        (void)DeliverRawHidReport(static_cast<USHORT>(nUsagePage), static_cast<USHORT>(nUsage), abReport.data(),
+                                  static_cast<UINT>(abReport.size()));
+    });
 }
 
 bool RunKeyLine(const std::string& strVerb, const std::string& strArgument)
@@ -157,6 +190,8 @@ bool RunDesktopInputLine(const std::string& strLine)
     }
     if (strVerb == "click" || strVerb == "rclick" || strVerb == "dblclick" || strVerb == "move")
         return RunMouseLine(strVerb, in);
+    if (strVerb == "hid")
+        return RunHidLine(in);
     if (strVerb == "text") {
         std::string strText;
         if (!std::getline(in >> std::ws, strText) || strText.empty())

@@ -10,6 +10,8 @@
 //   background                             the desktop gives the keyboard to another program
 //   click|rclick|dblclick <x> <y>          a left, right or double left click at a screen point
 //   move <x> <y>                           the pointer moves to a screen point
+//   hid <page> <usage> <byte>...           a report of a HID device's top-level collection
+//                                          (numbers decimal or 0x..), as raw input delivers it
 //   snapshot <path>                        the program writes what it shows there (the
 //                                          handler the program installed; none: skipped)
 //   mark <text>                            the program notes the text (its mark handler; none:

@@ -11,6 +11,8 @@
 #include "media/tv/GuideLoading.h"
 #include "media/tv/GuideLoadingPages.h"
 #include "media/tv/TVTestSupport.h"
+#include "platform/controls/Button.h"
+#include "platform/window/Window.h"
 #include "system/settings/SettingsKey.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +151,50 @@ TEST_F(GuideLoadingTest, XMLTVChoicesShowBracketsAndKeepIdentifiersWithParenthes
     ASSERT_FALSE(aCountries.empty());
     EXPECT_EQ(CWString(aCountries.front().pszCode), CWString(u"AT")) << "Austria";
     EXPECT_EQ(CWString(aCountries.back().pszCode), CWString(u"US"));
+}
+
+// The method page shows the four methods as radio choices in their order, each with its description indented under it,
+// starts on the stored method, and the choice the user takes becomes the wizard's method.
+TEST_F(GuideLoadingTest, TheMethodPageListsTheFourMethodsInOrderAndTakesTheChosenOne)
+{
+    CLoadProgramGuideWizard wizard;
+    wizard.loadMode = eGuideLoadXMLTV;
+    ASSERT_TRUE(wizard.Create(false, VXWndRef(), VXSize(600, 400)));
+    ASSERT_EQ(wizard.GetPage(-1)->GetDescription(), u"Choose the method for loading program guide data.");
+    struct SChild {
+        HWND hWnd;
+        RECT rc;
+    };
+    std::vector<SChild> aRadios;
+    std::vector<SChild> aTexts;
+    for (HWND hChild = ::GetWindow(wizard.GetPage(-1)->GetHwnd(), GW_CHILD); hChild;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        WCHAR szClass[64] = {};
+        (void)::GetClassNameW(hChild, szClass, 64);
+        SChild child{hChild, {}};
+        ::GetWindowRect(hChild, &child.rc);
+        if (std::u16string(szClass) == u"Vantrel Radio Class")
+            aRadios.push_back(child);
+        else if (::GetDlgCtrlID(hChild) != 210 && ::GetDlgCtrlID(hChild) != 211)
+            aTexts.push_back(child);
+    }
+    ASSERT_EQ(aRadios.size(), 4u);
+    ASSERT_EQ(aTexts.size(), 4u) << "a description for each method";
+    const char16_t* apszTitles[] = {u"Over the air signal", u"XMLTV", u"mc2xml", u"Reset"};
+    for (size_t i = 0; i < aRadios.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(CTVWizardPage::GetText(aRadios[i].hWnd), apszTitles[i]);
+        EXPECT_EQ(CTVWizardPage::IsChecked(aRadios[i].hWnd), i == 1) << "the stored method is chosen";
+        EXPECT_EQ(aTexts[i].rc.left, aRadios[i].rc.left + 20);
+        EXPECT_GE(aTexts[i].rc.top, aRadios[i].rc.bottom);
+        if (i > 0)
+            EXPECT_GE(aRadios[i].rc.top, aTexts[i - 1].rc.bottom) << "each method below the one before";
+    }
+    EXPECT_GT(aTexts[0].rc.bottom - aTexts[0].rc.top, 2 * (aRadios[0].rc.bottom - aRadios[0].rc.top))
+        << "a long description wraps onto the lines it needs";
+    ::SendMessageW(aRadios[3].hWnd, BM_SETCHECK, BST_CHECKED, 0);
+    wizard.GoNext();
+    EXPECT_EQ(wizard.loadMode, eGuideLoadReset);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The guide's rules without its windows: the half hour "Set To Now" chooses, the status line and the recording
 // status of a programme from the tuners and the recording actions.
 
+#include <algorithm>
+
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -10,6 +12,8 @@
 #include "media/tv/GuideWindow.h"
 #include "media/tv/TVRecords.h"
 #include "media/tv/TVTestSupport.h"
+#include "platform/controls/CommonControls.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -150,6 +154,66 @@ TEST_F(GuideTest, TheProgrammeRowsShowTimesChannelsAndStatusAndTheFilterKeepsThe
     EXPECT_EQ(rows.GetText(0, 0), strNine);
     EXPECT_EQ(rows.GetText(0, 1), u"Scheduled to be recorded.");
     EXPECT_EQ(rows.GetText(0, 2), u"News");
+}
+
+// Each fill fits the programme list's columns to its width: time, channel and status keep the widths their texts
+// measure, the programme and its description share the rest. Without the channel column (one channel chosen) the
+// third column is the programme's, and it is scaled.
+TEST_F(GuideTest, TheProgrammeListFitsItsColumnsKeepingTimeChannelAndStatus)
+{
+    RegisterStandardControls();
+    const CWString strLong(std::u16string(120, u'w').c_str());
+    ASSERT_TRUE(AddTVProgram(m_pChannel->GetKey(), 1800, u"Late Film " + strLong, u"About " + strLong, nullptr,
+                             Local(2026, 12, 17, 21, 0)));
+    const HWND hTop = ::CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 900, 500, nullptr, nullptr,
+                                        nullptr, nullptr);
+    ASSERT_NE(hTop, nullptr);
+    auto spGuide = MakeVXWnd<CTVGuideWnd>();
+    ASSERT_TRUE(spGuide->CreateGuide(VXWndRef::FromHwnd(hTop)));
+    ::SetWindowPos(spGuide->GetHwnd(), nullptr, 0, 0, 900, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    CTVProgramListCtrl& list = spGuide->GetProgramList();
+    EXPECT_TRUE(list.IsFixedWidthColumn(2)) << "the channel column is shown before the first fill";
+
+    struct SCase {
+        bool bOneChannel;
+        int nColumns;
+        std::vector<int> anFixed;
+    };
+    const SCase kCases[] = {{false, 5, {0, 1, 2}}, {true, 4, {0, 1}}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.bOneChannel ? "one channel" : "all channels");
+        CTVChannelListCtrl& channels = spGuide->GetChannelList();
+        // Rows: "All Channels", then the channels by name.
+        (void)channels.SetItemState(0, c.bOneChannel ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+        (void)channels.SetItemState(1, c.bOneChannel ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        spGuide->SetChosenTime(Local(2026, 12, 17, 20, 0));
+        ASSERT_EQ(list.GetColumnCount(), c.nColumns);
+        for (int nColumn = -1; nColumn <= c.nColumns; ++nColumn)
+            EXPECT_EQ(list.IsFixedWidthColumn(nColumn),
+                      std::find(c.anFixed.begin(), c.anFixed.end(), nColumn) != c.anFixed.end())
+                << "column " << nColumn;
+        std::vector<int> anFitted;
+        int nSum = 0;
+        for (int nColumn = 0; nColumn < c.nColumns; ++nColumn) {
+            anFitted.push_back(list.GetColumnWidth(nColumn));
+            nSum += anFitted.back();
+        }
+        int nBarWidth = 0;
+        int nBarHeight = 0;
+        list.GetScrollBarSizes(nBarWidth, nBarHeight);
+        EXPECT_EQ(nSum, list.GetClientRect().Width() - nBarWidth - 1) << "the last column fills the width";
+        for (int nColumn = 0; nColumn + 1 < c.nColumns; ++nColumn) {
+            // The column alone, measured from its texts.
+            (void)list.AutoSizeColumns(nColumn, nColumn, 0, -1);
+            const int nMeasured = list.GetColumnWidth(nColumn);
+            if (list.IsFixedWidthColumn(nColumn))
+                EXPECT_EQ(anFitted[static_cast<size_t>(nColumn)], nMeasured) << "column " << nColumn;
+            else
+                EXPECT_LT(anFitted[static_cast<size_t>(nColumn)], nMeasured) << "column " << nColumn;
+        }
+    }
+    spGuide.reset();
+    ::DestroyWindow(hTop);
 }
 
 } // namespace

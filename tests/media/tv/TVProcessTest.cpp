@@ -2,10 +2,10 @@
 // transport stream the test made: the XMLTV guide the settings name is imported, the
 // subscription by name in tvrecording.xml finds its programme, which is on now, and the
 // recording manager records it from the tuner into the recording folder, where the library
-// holds the file; then "Play TV" (30002) shows the channel. In the TV place the guide is loaded
-// through the loading wizard from "Configure...", a programme is recorded through the record
-// wizard from the header's Record button until it ends, and the recording is deleted from the
-// guide's Recordings with its files. "Scan for Channels..." of "Configure..." finds the
+// holds the file; then the media remote's "Play TV" button shows the channel. In the TV place
+// the guide is loaded through the loading wizard from "Configure...", a programme is recorded
+// through the record wizard from the header's Record button until it ends, and the recording
+// is deleted from the guide's Recordings with its files. "Scan for Channels..." of "Configure..." finds the
 // tuner's channel and puts it in the library. While the daily load's producer runs, the window
 // answers, and the exit kills the producer.
 
@@ -196,15 +196,18 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
     const bool bImported = WaitForProgramLog("2 programmes imported from " + guide.string());
     const bool bDue = bImported && WaitForProgramLog("Action due: Evening News on Halvora One");
     const bool bHeld = bDue && WaitForProgramLog("Recording Evening News is in the library");
+    // The media remote's Play TV button (its window comes with the hot keys).
     const size_t nMark = ProgramLogMark();
-    const bool bPlayed = bHeld && WriteProgramInput(input, "command 30002\n") &&
+    const bool bPlayed = bHeld && WaitForProgramLog("Media hot keys registered: ") &&
+                         WriteProgramInput(input, "hid 0xFFBC 0x88 3 0x25\n") &&
+                         WaitForProgramLogAfter(nMark, "Hot key type: HVE remote; Command: 30002, 0") &&
                          WaitForProgramLogAfter(nMark,
                                                 "Watching DTV 7 (7-1)|Halvora One on Simulated DVB-T Tuner: started");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bImported) << "the XMLTV guide was not imported";
     ASSERT_TRUE(bDue) << "the subscription's action did not come due";
     ASSERT_TRUE(bHeld) << "the recording did not enter the library";
-    EXPECT_TRUE(bPlayed) << "Play TV did not show the channel";
+    EXPECT_TRUE(bPlayed) << "the remote's Play TV did not show the channel";
 
     const SRecording recording = ReadRecording();
     ASSERT_EQ(recording.nRecords, 1);

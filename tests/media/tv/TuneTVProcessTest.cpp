@@ -2,11 +2,15 @@
 // the channels into the current zone's playlist and play the second one, which the tuner shows;
 // the display then shows its number. Before that, the pad's Options open Television Options
 // through an engine made for the action. The channel's picture fills the main window and the
-// pad stays above it; there "Watch TV" starts and stops recording the channel.
+// pad stays above it; there "Watch TV" starts and stops recording the channel. While the channel
+// plays, the media remote's Scan Next Track held scans at once and again with a growing step,
+// until the report of its release.
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -22,8 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kTuneScanSent = "Sending HVC (10034, ";
+
 class TuneTVProcessTest : public CHalvoraTest {
 protected:
+    // The step of the last scan the hot-key helper sent past the mark; 0 when none.
+    static int LastScanStep(size_t nMark)
+    {
+        const std::string strLog = ReadTextFileFrom(GetLogFilePath().ToUtf8(), nMark);
+        const size_t nAt = strLog.rfind(kTuneScanSent);
+        return nAt == std::string::npos ? 0 : std::atoi(strLog.c_str() + nAt + std::strlen(kTuneScanSent));
+    }
     // "click x y" at the point that follows the label in the last log line past the mark that
     // holds the prefix; empty when there is none.
     static std::string ClickAfter(size_t nMark, const std::string& strPrefix, const std::string& strLabel)
@@ -93,6 +106,13 @@ TEST_F(TuneTVProcessTest, TheKeypadPlaysTheChannelOfTheTypedNumberOnTheTuner)
     nMark = ProgramLogMark();
     const bool bStopped = bRecording && WriteProgramInput(input, "command 23023\n") &&
                           WaitForProgramLogAfter(nMark, "Stop recording DTV 8 (8-1)");
+    // The remote's window comes with the hot keys, late in the start-up.
+    nMark = ProgramLogMark();
+    const bool bScanned = bStopped && WaitForProgramLog("Media hot keys registered: ") &&
+                          WriteProgramInput(input, "hid 0xFFBC 0x88 2 0xB5 0\n") &&
+                          WaitForProgramLogAfter(nMark, std::string(kTuneScanSent) + "30000)") &&
+                          WaitUntil([&] { return LastScanStep(nMark) > 30000; }) &&
+                          WriteProgramInput(input, "hid 0xFFBC 0x88 2 0 0\n");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bStarted) << "the program did not start";
     ASSERT_TRUE(bOpen) << "Tune TV did not open";
@@ -110,6 +130,7 @@ TEST_F(TuneTVProcessTest, TheKeypadPlaysTheChannelOfTheTypedNumberOnTheTuner)
         << "the display covers the pad's keys";
     EXPECT_TRUE(bRecording) << "Watch TV did not record the channel shown";
     EXPECT_TRUE(bStopped) << "Watch TV again did not stop the recording";
+    EXPECT_TRUE(bScanned) << "a held scan button did not scan on with a growing step";
 }
 
 } // namespace

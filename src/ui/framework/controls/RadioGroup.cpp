@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/NumberText.h"
 #include "platform/controls/Button.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -154,4 +155,9 @@ void VXRadioGroup::SetCommandHandler(const VXMessageWnd::FHandler& fnHandler)
         return;
     for (const auto& ref : buttons)
         container->AddCommandHandler(ref, fnHandler);
+}
+
+void PlaceNumberedChoice(VXRadioGroup& group, int nNumber, VXLayoutRect& layout)
+{
+    group.PlaceChoice(group.FindValueIndex(IntToText(nNumber)), layout);
 }

@@ -56,3 +56,7 @@ public:
 private:
     IVXRadioGroupFactory* m_pFactory;
 };
+
+// Places the choice whose value is the number's decimal text (the first such, compared without
+// case) as PlaceChoice does; nothing when no choice has it.
+void PlaceNumberedChoice(VXRadioGroup& group, int nNumber, VXLayoutRect& layout);

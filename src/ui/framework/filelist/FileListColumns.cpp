@@ -221,10 +221,10 @@ int CZNFileListCtrl::GetExtraWidth(int nColumn)
     return nExtra;
 }
 
-int CZNFileListCtrl::IsFixedWidth(int nColumn)
+bool CZNFileListCtrl::IsFixedWidthColumn(int nColumn)
 {
     const int nLock = FileColumnsLock(GetColumnAt(nColumn));
-    return nLock >= 1 && nLock <= 3 ? 1 : 0;
+    return nLock >= 1 && nLock <= 3;
 }
 
 int CZNFileListCtrl::UsePercentile()

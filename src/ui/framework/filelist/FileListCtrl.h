@@ -203,7 +203,7 @@ public:
     int CanSizeColumnAt(int nColumn) override;
     int GetPresetWidth(int nColumn) override;
     int GetExtraWidth(int nColumn) override;
-    int IsFixedWidth(int nColumn) override;
+    bool IsFixedWidthColumn(int nColumn) override;
     int UsePercentile() override;
     int GetSampleRowCount() override;
     int GetMeasureFontWeight() override;

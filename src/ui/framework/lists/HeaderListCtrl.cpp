@@ -477,7 +477,7 @@ int VXHeaderListCtrl::AutoSizeColumns(int nFirst, int nLast, int nFitMode, int n
     if (bFitting && nFirst == 0 && nLast == nCount - 1) {
         std::vector<int> anFixed;
         for (int nColumn = 0; nColumn < nCount; ++nColumn)
-            if (IsFixedWidth(nColumn))
+            if (IsFixedWidthColumn(nColumn))
                 anFixed.push_back(nColumn);
         std::vector<int> anFitted;
         if (DistributeWidths(anFitted, anWidths, nAvailable - 1, nFitMode == 2 ? 3 : 1, 1, anFixed))

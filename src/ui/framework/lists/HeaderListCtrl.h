@@ -128,7 +128,8 @@ public:
     virtual int MeasureCell(int /*nColumn*/, VXViewItem* /*pItem*/, HFONT /*hFont*/) { return 0; }
     virtual int GetPresetWidth(int /*nColumn*/) { return 0; }
     virtual int GetExtraWidth(int /*nColumn*/) { return 0; }
-    virtual int IsFixedWidth(int /*nColumn*/) { return 0; }
+    // Whether the column keeps its measured width when the columns are fitted to the width.
+    virtual bool IsFixedWidthColumn(int /*nColumn*/) { return false; }
     virtual int UsePercentile() { return 1; }
     virtual int GetSampleRowCount() { return c_nDefaultSampleRows; }
     virtual int GetMeasureFontWeight() { return 400; }

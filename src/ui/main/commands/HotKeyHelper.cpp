@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "core/NumberText.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/window/Input.h"
@@ -13,7 +14,9 @@
 #include "playback/zones/PlayerZone.h"
 #include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IPlaybackEngine.h"
 #include "system/settings/SettingsHelper.h"
+#include "ui/main/commands/RemoteInputWnd.h"
 
 namespace {
 
@@ -82,10 +85,11 @@ int IHVHotKeyServices::GetUIMode()
     return pUICore ? NormalizeUIMode(pUICore->GetMode()) : 0;
 }
 
-int IHVHotKeyServices::GetEngineState()
+int IHVHotKeyServices::GetEngineKind()
 {
     CPlayerZone* pZone = GetPlayerZone(-1);
-    return pZone ? pZone->GetEngineState() : -1;
+    VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
+    return pEngine ? ParseLeadingInt(pEngine->GetInfo(eEngineInfoKind)) : -1;
 }
 
 HWND IHVHotKeyServices::GetFrameWindow()
@@ -109,6 +113,7 @@ CHVHotKeyHelper::CHVHotKeyHelper(IHVHotKeyServices* pServices) : m_pServices(pSe
 
 CHVHotKeyHelper::~CHVHotKeyHelper()
 {
+    m_spRemoteWnd.reset();
     UnregisterHotKeys();
 }
 
@@ -126,6 +131,13 @@ void CHVHotKeyHelper::ApplySettings()
     m_bAppCommandsOn = nMode == kHotKeyModeAutomatic || nMode == kHotKeyModeAppCommands;
     m_bHotKeysOn = nMode == kHotKeyModeAutomatic || nMode == kHotKeyModeHotKeys;
     RegisterHotKeys();
+    // The old window lets the remote's collections go before the new one takes them.
+    m_spRemoteWnd.reset();
+    m_spRemoteWnd = std::make_unique<CRemoteInputWnd>(*this);
+    if (!m_spRemoteWnd->Start()) {
+        LogLine(eLogGeneral, u"CHotKeyHelper::ApplySettings", u"No remote input");
+        m_spRemoteWnd.reset();
+    }
 }
 
 void CHVHotKeyHelper::UnregisterHotKeys()
@@ -205,21 +217,6 @@ SRemoteButton CHVHotKeyHelper::DecodeRemoteReport(std::span<const uint8_t> repor
             return entry.button;
     }
     return {};
-}
-
-bool CHVHotKeyHelper::ProcessRemoteReport(std::span<const uint8_t> report)
-{
-    m_threadChecker.Check();
-    const SRemoteButton button = DecodeRemoteReport(report);
-    if (button.nCode == 0)
-        return false;
-    if (button.bScanButton && m_pServices->GetEngineState() == kEngineStateScannable) {
-        const bool bForward = button.nCode == 10003;
-        ProcessRemoteCommand(kScanCommand, bForward ? kScanForwardStep : kScanBackwardStep, button.nCode);
-        return true;
-    }
-    ProcessRemoteCommand(button.nCode, button.nParam, 0);
-    return true;
 }
 
 void CHVHotKeyHelper::ProcessRemoteCommand(int nCode, int nParam, int nAlsoCode)

@@ -5,12 +5,14 @@
 // command-bus commands. One button often reaches us on two channels, so a command that a hot
 // key or the remote sent less than 5 s before is not sent again by another channel, and any
 // command within 200 ms of the last one is dropped as a repeat.
-// The vendor keyboard software and the system's remote tray program it would rewrite or stop
-// do not exist here; the remote's reports are decoded from the bytes a device reader hands in.
+// The remote's reports arrive as raw input at the helper's remote window (RemoteInputWnd.h),
+// made anew by each ApplySettings. The vendor keyboard software the helper would register with
+// does not exist here.
 // Thread: the UI thread.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -36,8 +38,9 @@ inline constexpr const char16_t* kRemoteSource = u"HVE remote";
 inline constexpr int kScanCommand = 10034;
 inline constexpr int kScanForwardStep = 30000;
 inline constexpr int kScanBackwardStep = -10000;
-// The engine state in which next/previous scan instead.
-inline constexpr int kEngineStateScannable = 11;
+// The engine kind (engine information 10) of television: while it plays, the remote's next and
+// previous buttons scan instead.
+inline constexpr int kScanEngineKind = 11;
 
 struct SHotKeyRecord {
     UINT nVirtualKey = 0;
@@ -62,13 +65,15 @@ public:
     virtual int GetHotKeyMode();
     // The base UI mode (0-3).
     virtual int GetUIMode();
-    // The current zone's engine state; -1 without a zone.
-    virtual int GetEngineState();
+    // The current zone's engine kind (engine information 10); -1 without a zone or engine.
+    virtual int GetEngineKind();
     // The window hot keys are registered on; null when there is none.
     virtual HWND GetFrameWindow();
     // The window with the keyboard focus belongs to this program.
     virtual bool IsFocusInProgram();
 };
+
+class CRemoteInputWnd;
 
 class CHVHotKeyHelper final : public CHotKeyHelper {
 public:
@@ -81,8 +86,10 @@ public:
     bool ProcessAppCommand(LPARAM lParam) override;
     bool AreAppCommandsOn() const override { return m_bAppCommandsOn; }
     bool AreHotKeysOn() const { return m_bHotKeysOn; }
-    // A report of the remote (byte 0 the report number) as the device gave it.
-    bool ProcessRemoteReport(std::span<const uint8_t> report);
+    // Whether the remote's next and previous buttons scan (television plays).
+    bool IsScanEngine() const { return m_pServices->GetEngineKind() == kScanEngineKind; }
+    // Null when it could not start.
+    CRemoteInputWnd* GetRemoteWindow() const { return m_spRemoteWnd.get(); }
     void ProcessRemoteCommand(int nCode, int nParam, int nAlsoCode);
     bool ProcessHVC(int nCode, int nParam, const char16_t* pszSource);
 
@@ -102,6 +109,7 @@ private:
 
     IHVHotKeyServices m_defaultServices;
     IHVHotKeyServices* m_pServices;
+    std::unique_ptr<CRemoteInputWnd> m_spRemoteWnd;
     std::vector<SHotKeyRecord> m_aHotKeys;
     HWND m_hRegisteredOn = nullptr;
     std::map<int, uint32_t> m_mapHotKeyTicks;

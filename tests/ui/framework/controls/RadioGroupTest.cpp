@@ -87,4 +87,43 @@ TEST_F(RadioGroupTestFixture, TheCommandHandlerHearsEveryButton)
     EXPECT_EQ(1, group.GetCheckedIndex());
 }
 
+// A number finds its choice by its decimal text: the first of two with that text, its description two rows down and
+// indented; a number no choice has places nothing.
+TEST_F(RadioGroupTestFixture, ANumberedChoiceIsPlacedByItsDecimalText)
+{
+    VXRadioGroup group(&m_container);
+    VXWndRef aRefs[4];
+    group.AddChoice(aRefs[0], u"Zero", u"0", u"");
+    group.AddChoice(aRefs[1], u"One", u"1", u"Described");
+    group.AddChoice(aRefs[2], u"One again", u"1", u"");
+    group.AddChoice(aRefs[3], u"Minus", u"-7", u"");
+    struct SCase {
+        int nNumber;
+        int nPlaced; // -1: nothing
+        bool bTwoRows;
+    };
+    const SCase kCases[] = {{0, 0, false}, {1, 1, true}, {-7, 3, false}, {2, -1, false}, {10, -1, false}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nNumber);
+        VXLayoutRect layout;
+        layout.Init(VXRect(10, 10, 300, 290));
+        for (const auto& ref : aRefs)
+            ref.SetRect(VXRect());
+        group.labels[1].SetRect(VXRect());
+        PlaceNumberedChoice(group, c.nNumber, layout);
+        EXPECT_EQ(10, layout.remainingArea.left);
+        if (c.nPlaced < 0) {
+            EXPECT_EQ(10, layout.remainingArea.top) << "nothing placed";
+            continue;
+        }
+        const VXRect rcButton = aRefs[c.nPlaced].GetRectInParent();
+        EXPECT_EQ(VXPoint(10, 10), VXPoint(rcButton.left, rcButton.top));
+        EXPECT_TRUE(aRefs[2].GetRectInParent().IsRectEmpty()) << "the second choice of one number is never placed";
+        const int nBottom = c.bTwoRows ? group.labels[1].GetRectInParent().bottom : rcButton.bottom;
+        if (c.bTwoRows)
+            EXPECT_EQ(rcButton.left + 20, group.labels[1].GetRectInParent().left);
+        EXPECT_GE(layout.remainingArea.top, nBottom);
+    }
+}
+
 } // namespace

@@ -454,7 +454,7 @@ TEST_F(FileListCtrlTestFixture, ColumnSettingsAnswerTheHeaderQuestions)
         SCOPED_TRACE(c.nColumn);
         EXPECT_EQ(c.nCanSize, m_spList->CanSizeColumnAt(c.nColumn));
         EXPECT_EQ(c.nPreset, m_spList->GetPresetWidth(c.nColumn));
-        EXPECT_EQ(c.nFixed, m_spList->IsFixedWidth(c.nColumn));
+        EXPECT_EQ(c.nFixed, m_spList->IsFixedWidthColumn(c.nColumn));
         EXPECT_EQ(c.nExtra, m_spList->GetExtraWidth(c.nColumn));
     }
     EXPECT_EQ(600, m_spList->GetMeasureFontWeight());

@@ -1,5 +1,7 @@
 #include "ui/framework/lists/HeaderListCtrl.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ListCtrlTestSupport.h"
@@ -108,6 +110,56 @@ TEST_F(HeaderListCtrlTestFixture, AutoSizeTakesTheSampledPercentile)
         const int nExpected = c.nExpectedOverHeader < 0 ? HeaderSample(u"C0") : c.nExpected;
         EXPECT_EQ(nExpected, HeaderWidth(0));
         EXPECT_EQ(nExpected, m_spList->GetColumnWidth(0));
+    }
+}
+
+// Each column's cells measure what the table gives it; the fixed columns keep their widths.
+class CHeaderListFixedColumnsList : public VXListCtrl {
+public:
+    int MeasureCell(int nColumn, VXViewItem*, HFONT) override { return m_anCells[static_cast<size_t>(nColumn)]; }
+    bool IsFixedWidthColumn(int nColumn) override
+    {
+        return std::find(m_anFixed.begin(), m_anFixed.end(), nColumn) != m_anFixed.end();
+    }
+
+    std::vector<int> m_anCells;
+    std::vector<int> m_anFixed;
+};
+
+class HeaderListFitTestFixture : public CListCtrlTestFixture<CHeaderListFixedColumnsList> {};
+
+TEST_F(HeaderListFitTestFixture, ShrinkToFitScalesTheFreeColumnsAndWidensTheLast)
+{
+    struct SCase {
+        std::vector<int> anCells;
+        std::vector<int> anFixed;
+        int nLast;
+        int nAvailable;
+        std::vector<int> anExpected;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {{100, 60, 200, 300}, {0, 1}, -1, 401, {100, 60, 96, 144}, "fixed columns keep theirs, the others scale"},
+        {{100, 100, 100}, {}, -1, 251, {83, 83, 84}, "rounding leaves room: the last column takes it"},
+        {{100, 60, 200}, {0}, -1, 501, {100, 60, 200}, "measured widths that fit are kept as they are"},
+        {{100, 60, 200}, {}, -1, 0, {50, 50, 50}, "no width: nothing changes"},
+        {{100, 60, 200}, {}, 1, 101, {100, 60, 50}, "not every column: measured, not fitted"},
+    };
+    CreateList({});
+    m_spList->InsertTextItem(0, CWString(u"x"));
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        m_spList->DeleteAllColumns();
+        for (size_t i = 0; i < c.anCells.size(); ++i)
+            m_spList->InsertColumn(u"C", static_cast<int>(i), HDF_LEFT, 50);
+        m_spList->m_anCells = c.anCells;
+        m_spList->m_anFixed = c.anFixed;
+        m_spList->AutoSizeColumns(0, c.nLast, 2, c.nAvailable);
+        Settle();
+        std::vector<int> anWidths;
+        for (size_t i = 0; i < c.anCells.size(); ++i)
+            anWidths.push_back(m_spList->GetColumnWidth(static_cast<int>(i)));
+        EXPECT_EQ(c.anExpected, anWidths);
     }
 }
 

@@ -9,9 +9,11 @@
 
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/RawInput.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "ui/main/commands/HotKeyHelper.h"
+#include "ui/main/commands/RemoteInputWnd.h"
 
 namespace {
 
@@ -24,13 +26,13 @@ public:
     }
     int GetHotKeyMode() override { return m_nMode; }
     int GetUIMode() override { return m_nUIMode; }
-    int GetEngineState() override { return m_nEngineState; }
+    int GetEngineKind() override { return m_nEngineKind; }
     HWND GetFrameWindow() override { return m_hFrame; }
     bool IsFocusInProgram() override { return false; }
 
     int m_nMode = kHotKeyModeAutomatic;
     int m_nUIMode = 0;
-    int m_nEngineState = 0;
+    int m_nEngineKind = 0;
     HWND m_hFrame = nullptr;
     std::vector<std::pair<int, int>> m_aPosted;
 };
@@ -44,6 +46,25 @@ LPARAM AppCommand(int nCommand)
 
 class HotKeyHelperTest : public CHalvoraTest {
 protected:
+    // A report of the remote's vendor collection, as its device gives it, and what it caused.
+    static void PressRemote(const std::vector<uint8_t>& report)
+    {
+        ASSERT_TRUE(DeliverRawHidReport(0xFFBC, 0x88, report.data(), static_cast<UINT>(report.size())));
+        PumpRemote();
+    }
+    static void PumpRemote()
+    {
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    // The clock moves on and the timers due fire.
+    void Tick(uint64_t nMilliseconds)
+    {
+        Clock().Advance(nMilliseconds);
+        PumpRemote();
+    }
+
     CFakeHotKeyServices m_services;
 };
 
@@ -137,15 +158,56 @@ TEST_F(HotKeyHelperTest, RemoteReportsDecodeAndAHeldScanKeepsTheHotKeyOfItsButto
 
     CHVHotKeyHelper helper(&m_services);
     const std::vector<uint8_t> next = {2, 0xB5, 0x00};
-    EXPECT_TRUE(helper.ProcessRemoteReport(next));
+    PressRemote(next);
     EXPECT_EQ(m_services.m_aPosted, (Posted{{10003, 0}}));
-    m_services.m_nEngineState = kEngineStateScannable;
-    Clock().Advance(300);
-    EXPECT_TRUE(helper.ProcessRemoteReport(next));
+    EXPECT_FALSE(helper.GetRemoteWindow()->IsScanning()) << "no scan outside television";
+    m_services.m_nEngineKind = kScanEngineKind;
+    Tick(300);
+    PressRemote(next);
     EXPECT_EQ(m_services.m_aPosted.back(), std::make_pair(kScanCommand, kScanForwardStep));
-    Clock().Advance(300);
+    PressRemote({2, 0x00, 0x00});
+    Tick(300);
     EXPECT_TRUE(helper.ProcessHotKey(1)) << "the same button's media key";
     EXPECT_EQ(m_services.m_aPosted.size(), 2u) << "the remote sent it moments ago";
+    const uint8_t abConsumer[] = {3, 0x0D};
+    ASSERT_TRUE(DeliverRawHidReport(0x0C, 0x01, abConsumer, 2));
+    PumpRemote();
+    EXPECT_EQ(m_services.m_aPosted.back(), std::make_pair(22001, 0)) << "the consumer collection is the remote's too";
+}
+
+// Held while television plays, a scan button scans at once, repeats after 250 ms and then every 100 ms with a step
+// that grows (repeats within the anti-repeat time are dropped), and the next report stops it.
+TEST_F(HotKeyHelperTest, AHeldScanButtonRepeatsWithAGrowingStepUntilTheNextReport)
+{
+    m_services.m_nEngineKind = kScanEngineKind;
+    CHVHotKeyHelper helper(&m_services);
+    ASSERT_NE(helper.GetRemoteWindow(), nullptr);
+    Tick(1000);
+    PressRemote({2, 0xB6, 0x00});
+    EXPECT_EQ(m_services.m_aPosted, (Posted{{kScanCommand, kScanBackwardStep}}));
+    for (int i = 0; i < 8; ++i)
+        Tick(i == 0 ? kRemoteScanFirstRepeatMs : kRemoteScanRepeatMs);
+    // Sent at 250 ms (repeat 1), 550 ms (4) and 850 ms (7): more than 200 ms after the one before.
+    EXPECT_EQ(m_services.m_aPosted,
+              (Posted{{kScanCommand, -10000}, {kScanCommand, -12000}, {kScanCommand, -18000}, {kScanCommand, -24000}}));
+    PressRemote({2, 0x00, 0x00});
+    EXPECT_FALSE(helper.GetRemoteWindow()->IsScanning());
+    Tick(2000);
+    EXPECT_EQ(m_services.m_aPosted.size(), 4u) << "let go: no more steps";
+    EXPECT_TRUE(helper.ProcessAppCommand(AppCommand(12))) << "previous track from the keyboard";
+    EXPECT_EQ(m_services.m_aPosted.size(), 4u) << "the scan kept its button's other channels quiet";
+
+    struct SStepCase {
+        int nRepeats;
+        uint32_t nElapsedMs;
+        uint32_t nIntervalMs;
+        int nStep;
+    };
+    const SStepCase kSteps[] = {{1, 250, 250, 36000},  {5, 100, 100, 60000},   {100, 100, 100, 300000},
+                                {1, 300, 100, 108000}, {1, 2000, 100, 144000}, {1, 0, 100, 36000}};
+    for (const SStepCase& c : kSteps)
+        EXPECT_EQ(CRemoteInputWnd::ScaleScanStep(kScanForwardStep, c.nRepeats, c.nElapsedMs, c.nIntervalMs), c.nStep)
+            << c.nRepeats << " repeats, " << c.nElapsedMs << " ms";
 }
 
 } // namespace
