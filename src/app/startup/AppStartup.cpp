@@ -76,16 +76,25 @@ CAppStartup::CAppStartup(SCommandLine commandLine, IStartupFrameSteps* pFrameSte
 
 CAppStartup::~CAppStartup() = default;
 
-bool CAppStartup::InitInstance()
+void CAppStartup::StartEarlySteps()
 {
-    // ActiveX containment and the common controls: the platform layer needs none.
+    static bool s_bStarted = false;
+    if (s_bStarted)
+        return;
+    s_bStarted = true;
     // The user's locale, but numbers in files and settings keep the "C" conventions.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     // The media framework starts beside every step from here: a play request of the command
-    // line comes after the library and the main window, and finds the engines ready. Started
-    // after the locale, which the framework reads.
+    // line comes after the library, and finds the engines ready. Started after the locale,
+    // which the framework reads (setlocale is not safe beside other threads).
     StartPreparingPlaybackEngines();
+}
+
+bool CAppStartup::InitInstance()
+{
+    // ActiveX containment and the common controls: the platform layer needs none.
+    StartEarlySteps();
     // No global generator to seed: each user of randomness owns a seeded one.
     // A crash is reported by the sanitizers and the system's core dump, not by us.
     CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
@@ -243,6 +252,10 @@ bool CAppStartup::RunSteps()
     scope.Log(u"Creating resource helper");
     if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
         pShortcuts->LoadResourceFiles();
+
+    // The file the command line plays opens in its zone's engine while the library loads and
+    // the main window is made: the line's Play after them is heard at once.
+    (void)m_actions.GetPlayer().Preroll(m_commandLine.strCommandLine);
 
     scope.Log(u"Loading library");
     if (!LoadLibrary())

@@ -37,6 +37,10 @@ public:
     CAppStartup(const CAppStartup&) = delete;
     CAppStartup& operator=(const CAppStartup&) = delete;
 
+    // The user's locale, and the media framework starting to load beside everything after it.
+    // The entry point calls it as soon as the environment is set, before any other thread;
+    // InitInstance calls it too, and only the first call acts.
+    static void StartEarlySteps();
     // The start-up steps; false when the program ends.
     [[nodiscard]] bool InitInstance();
     // The message loop, until WM_QUIT or the end of the shutdown.

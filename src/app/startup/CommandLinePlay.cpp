@@ -150,6 +150,20 @@ bool CCommandLinePlayer::Play(const CWString& strLine)
     return true;
 }
 
+bool CCommandLinePlayer::Preroll(const CWString& strLine)
+{
+    if (!CommandLineStartsWith(strLine, u"/Play "))
+        return false;
+    const std::vector<CWString> astrItems = SplitCommandLineItems(strLine.MidFrom(CWString(u"/Play ").GetLength()));
+    if (astrItems.size() != 1 || !astrItems.front().StartsWith(u"/", ECase::Sensitive) ||
+        CFileName(astrItems.front()).GetFileType().CompareNoCase(u"cda") == 0 ||
+        CheckCommandLineFile(astrItems.front()).eState != ECommandLineFile::File)
+        return false;
+    CHVPlayerCore* pPlayerCore = GetPlayerCore();
+    CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
+    return pZone && pZone->PrerollFile(astrItems.front());
+}
+
 bool CCommandLinePlayer::ImportFromCommandLine(const CWString& strText, bool bSilent, bool bPlay, bool bThird)
 {
     CWString strItems = strText;

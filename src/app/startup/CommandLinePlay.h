@@ -47,6 +47,10 @@ public:
 
     // True when a file list was parsed (even an empty one), false when the line held no item.
     bool Play(const CWString& strLine);
+    // A line "/Play <one local media file>": the current zone's engine opens the file while the
+    // rest of the start-up runs, so that the line's Play later is heard at once. True when it
+    // does; any other line changes nothing.
+    bool Preroll(const CWString& strLine);
     // True when the last Play was given files and none of them could be played.
     bool HasPlayedNothing() const { return m_bPlayedNothing; }
     // True.
