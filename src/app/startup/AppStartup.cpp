@@ -253,14 +253,17 @@ bool CAppStartup::RunSteps()
     if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
         pShortcuts->LoadResourceFiles();
 
-    // The file the command line plays opens in its zone's engine while the library loads and
-    // the main window is made: the line's Play after them is heard at once.
-    (void)m_actions.GetPlayer().Preroll(m_commandLine.strCommandLine);
+    // The file the command line plays opens in its zone's engine beside the library's load and
+    // the main window's making, so that the line's Play after them is heard at once: before the
+    // library when the media framework has started by then, else after it.
+    if (ArePlaybackEnginesPrepared())
+        PrerollCommandLineFile();
 
     scope.Log(u"Loading library");
     if (!LoadLibrary())
         return StartupEnd(&scope, u"Failed to load library -- must exit");
     StartFilenameLookup();
+    PrerollCommandLineFile();
 
     scope.Log(u"Creating main UI");
     if (!CreateMainFrame()) {
@@ -413,6 +416,14 @@ void CAppStartup::StartFilenameLookup()
     if (m_commandLine.strCommandLine.IsEmpty() || !pDatabase || m_filenameLookup.joinable())
         return;
     m_filenameLookup = std::jthread([pDatabase] { pDatabase->GetFileMap()->PrepareFindByFilename(); });
+}
+
+void CAppStartup::PrerollCommandLineFile()
+{
+    if (m_bPrerollTried)
+        return;
+    m_bPrerollTried = true;
+    (void)m_actions.GetPlayer().Preroll(m_commandLine.strCommandLine);
 }
 
 void CAppStartup::FinishFilenameLookup()

@@ -86,6 +86,8 @@ private:
     void ShowFailureMessage(const char16_t* pszTemplate);
     void StartFilenameLookup();
     void FinishFilenameLookup();
+    // Once: the command line's file opened ahead in its zone (CCommandLinePlayer::Preroll).
+    void PrerollCommandLineFile();
     // Waits for the preparing threads (views, playback engines) and the file-name lookup.
     void FinishStartupThreads();
 
@@ -109,4 +111,5 @@ private:
     bool m_bStartedForAutomation = false;
     bool m_bFirstRunAfterInstall = false;
     bool m_bRunCounted = false;
+    bool m_bPrerollTried = false;
 };

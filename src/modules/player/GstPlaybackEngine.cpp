@@ -1584,8 +1584,11 @@ CreateVXPlaybackEngineDLL(int nVersion, HWND hZoneWnd, VXPlaybackEngineSink* pSi
 
 HALVORA_MODULE_ENTRY int PrepareVXPlaybackEngineDLL()
 {
-    if (!PlayerInitGstreamer())
-        return 0;
-    PlayerLoadPlugins();
-    return 1;
+    return PlayerInitGstreamer() ? 1 : 0;
+}
+
+HALVORA_MODULE_ENTRY void LoadVXPlaybackEnginePluginsDLL()
+{
+    if (PlayerInitGstreamer())
+        PlayerLoadPlugins();
 }

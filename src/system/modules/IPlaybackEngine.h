@@ -34,7 +34,10 @@
 
 #define HALVORA_PLAYER_MODULE "VXPlayer.so"
 #define HALVORA_PLAYBACK_ENGINE_ENTRY "CreateVXPlaybackEngineDLL"
+// int(): 1 when engines can be made (the framework is started), else 0.
 #define HALVORA_PLAYBACK_PREPARE_ENTRY "PrepareVXPlaybackEngineDLL"
+// void(): loads the framework's plug-ins that a play of a local file uses, ahead of it.
+#define HALVORA_PLAYBACK_PLUGINS_ENTRY "LoadVXPlaybackEnginePluginsDLL"
 
 struct IDispatch;
 class VXPlaybackEngine;

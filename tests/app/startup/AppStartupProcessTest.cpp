@@ -80,8 +80,8 @@ protected:
     }
 };
 
-// The file opens in the zone's engine before the library loads, and its Play after the main
-// window starts it there: every sample is heard once, from the first.
+// The file opens in the zone's engine beside the library's load, before the main window is made,
+// and its Play after them starts it there: every sample is heard once, from the first.
 TEST_F(AppStartupProcessTest, PlayWritesTheWholeWavToTheFileSinkAndSigtermEndsTheProgramCleanly)
 {
     const fs::path input = HomePath() / "tone.wav";
@@ -115,11 +115,11 @@ TEST_F(AppStartupProcessTest, PlayWritesTheWholeWavToTheFileSinkAndSigtermEndsTh
         << "the samples written are not the file's";
     const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
     const size_t nPreroll = strLog.find("Prerolling '" + input.string() + "'");
-    const size_t nLibrary = strLog.find("Loading library");
+    const size_t nWindow = strLog.find("Creating main UI");
     const size_t nPlaying = strLog.find(PlayingLine(input));
     ASSERT_NE(nPreroll, std::string::npos) << strLog;
-    EXPECT_LT(nPreroll, nLibrary);
-    EXPECT_LT(nLibrary, nPlaying);
+    EXPECT_LT(nPreroll, nWindow);
+    EXPECT_LT(nWindow, nPlaying);
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 0);
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), 0);
     // The library was saved: the played file is one of its records now.
