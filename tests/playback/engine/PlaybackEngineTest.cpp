@@ -456,9 +456,10 @@ TEST_F(CPlaybackEngineTest, AChosenEffectElementShapesWhatIsHeard)
     EXPECT_TRUE(aTone == *aPlain) << "without the effect the output has no effect chain";
 }
 
-// A prerolled file waits paused and unheard; the zone hears of it only when its Play starts it,
-// and then every sample is heard once, from the first. Another file's Play, or a Stop, drops it.
-TEST_F(CPlaybackEngineTest, APrerolledFileIsHeardWholeOnceItsPlayStartsItAndDroppedByAnyOther)
+// A prerolled file waits paused and unheard, though its streaming threads may read it to its end
+// meanwhile; the zone hears of it only when its Play starts it, and then every sample is heard
+// once, from the first. Another file's Play, or a Stop, drops it.
+TEST_F(CPlaybackEngineTest, APrerolledFileWaitsUnheardWhateverItsStreamingThreadsReadAndIsHeardWholeOnceItsPlayStartsIt)
 {
     const CEngineSamples aFirst = EngineTone(kEngineRate / 2 + 77, 440);
     const CEngineSamples aSecond = EngineTone(kEngineRate / 3, 660);
