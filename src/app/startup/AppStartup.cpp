@@ -280,7 +280,9 @@ bool CAppStartup::RunSteps()
 
     scope.Log(u"Processing command line");
     FinishFilenameLookup();
-    if (!m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false))
+    const bool bExecuted = m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false);
+    m_actions.GetPlayer().DropUnplayedPreroll();
+    if (!bExecuted)
         return StartupEnd(&scope, nullptr);
     if (m_actions.GetPlayer().HasPlayedNothing() || m_actions.GetExecutor().CouldNotAct()) {
         SetShutdownExitCode(kCommandLineExitNothingPlayed);

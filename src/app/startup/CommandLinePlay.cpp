@@ -161,7 +161,17 @@ bool CCommandLinePlayer::Preroll(const CWString& strLine)
         return false;
     CHVPlayerCore* pPlayerCore = GetPlayerCore();
     CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
-    return pZone && pZone->PrerollFile(astrItems.front());
+    if (!pZone || !pZone->PrerollFile(astrItems.front()))
+        return false;
+    m_pPrerollZone = pZone;
+    return true;
+}
+
+void CCommandLinePlayer::DropUnplayedPreroll()
+{
+    if (m_pPrerollZone)
+        m_pPrerollZone->DropPreroll();
+    m_pPrerollZone = nullptr;
 }
 
 bool CCommandLinePlayer::ImportFromCommandLine(const CWString& strText, bool bSilent, bool bPlay, bool bThird)

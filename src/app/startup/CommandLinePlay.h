@@ -16,6 +16,7 @@
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
+#include "playback/Forward.h"
 
 class CMediaInfoArray;
 class HVDB;
@@ -51,6 +52,8 @@ public:
     // rest of the start-up runs, so that the line's Play later is heard at once. True when it
     // does; any other line changes nothing.
     bool Preroll(const CWString& strLine);
+    // After the line's Play: a file Preroll opened that the Play did not start is closed.
+    void DropUnplayedPreroll();
     // True when the last Play was given files and none of them could be played.
     bool HasPlayedNothing() const { return m_bPlayedNothing; }
     // True.
@@ -67,4 +70,5 @@ private:
 
     SCommandLinePlayServices m_services;
     bool m_bPlayedNothing = false;
+    CPlayerZone* m_pPrerollZone = nullptr;
 };

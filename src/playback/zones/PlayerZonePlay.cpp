@@ -186,6 +186,12 @@ bool CPlayerZone::PrerollFile(const CWString& strPath)
     return bPrerolled;
 }
 
+void CPlayerZone::DropPreroll()
+{
+    if (m_pEngine && !IsActive())
+        m_pEngine->Stop(0);
+}
+
 bool CPlayerZone::GetEntryFile(int nIndex, CMediaFile*& pRecord, CFileName& fileName, CFileName& actualFileName,
                                CWString& strFileType)
 {

@@ -287,7 +287,8 @@ TEST_F(CommandLinePlayTest, ATreePathOrDeviceAloneNamesTheFilesAndIsAFileNameOth
     EXPECT_TRUE(astrCalls.empty());
 }
 
-// Only a play of one media file on disk is opened ahead, and only in a zone that plays nothing.
+// Only a play of one media file on disk is opened ahead, and only in a zone that plays nothing;
+// what its Play did not start is closed after it.
 TEST_F(CommandLinePlayTest, OnlyAPlayLineOfOneFileOnDiskPrerollsItInTheCurrentZone)
 {
     AddAudio(u"/m/a.mp3");
@@ -316,7 +317,15 @@ TEST_F(CommandLinePlayTest, OnlyAPlayLineOfOneFileOnDiskPrerollsItInTheCurrentZo
         EXPECT_EQ(Engine(0).m_aPrerolled,
                   c.m_bPrerolled ? std::vector<CWString>{M(u"/m/a.mp3")} : std::vector<CWString>{});
     }
-    Engine(0).m_nState = eEnginePlaying;
+    // A file its Play did not start is closed; one that plays is left as it is.
+    const int nStops = Engine(0).m_nStopCalls;
+    player.DropUnplayedPreroll();
+    EXPECT_EQ(Engine(0).m_nStopCalls, nStops + 1);
+    ASSERT_TRUE(player.Preroll(M(u"/Play /m/a.mp3")));
+    ASSERT_TRUE(player.Play(M(u"/Play /m/a.mp3")));
+    player.DropUnplayedPreroll();
+    EXPECT_EQ(Engine(0).m_nStopCalls, nStops + 1);
+    EXPECT_EQ(Engine(0).m_nState, eEnginePlaying);
     EXPECT_FALSE(player.Preroll(M(u"/Play /m/a.mp3"))) << "the zone plays already";
     EXPECT_TRUE(Engine(1).m_aPrerolled.empty());
 }
