@@ -107,7 +107,8 @@ bool WaitForBenchProcess(pid_t nPid, const std::function<bool()>& fnReady)
     while (!fnReady()) {
         if (!IsBenchProcessRunning(nPid) || std::chrono::steady_clock::now() >= tmEnd)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A start takes tens of milliseconds: a coarser poll would round every row to it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

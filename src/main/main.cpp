@@ -391,6 +391,8 @@ int main(int argc, char** argv)
         std::fputs(commandLine.strMessage.c_str(), pOut);
         return commandLine.nExitCode;
     }
+    // The environment is settled: the media framework loads beside the rest of the start.
+    CAppStartup::StartEarlySteps();
 
     // Clients start the program from the record that "/Register" writes.
     if (commandLine.HasFlag(ESwitchId::Register) || commandLine.HasFlag(ESwitchId::Regserver))

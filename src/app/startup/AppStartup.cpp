@@ -76,16 +76,25 @@ CAppStartup::CAppStartup(SCommandLine commandLine, IStartupFrameSteps* pFrameSte
 
 CAppStartup::~CAppStartup() = default;
 
-bool CAppStartup::InitInstance()
+void CAppStartup::StartEarlySteps()
 {
-    // ActiveX containment and the common controls: the platform layer needs none.
+    static bool s_bStarted = false;
+    if (s_bStarted)
+        return;
+    s_bStarted = true;
     // The user's locale, but numbers in files and settings keep the "C" conventions.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     // The media framework starts beside every step from here: a play request of the command
-    // line comes after the library and the main window, and finds the engines ready. Started
-    // after the locale, which the framework reads.
+    // line comes after the library, and finds the engines ready. Started after the locale,
+    // which the framework reads (setlocale is not safe beside other threads).
     StartPreparingPlaybackEngines();
+}
+
+bool CAppStartup::InitInstance()
+{
+    // ActiveX containment and the common controls: the platform layer needs none.
+    StartEarlySteps();
     // No global generator to seed: each user of randomness owns a seeded one.
     // A crash is reported by the sanitizers and the system's core dump, not by us.
     CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
@@ -244,10 +253,17 @@ bool CAppStartup::RunSteps()
     if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
         pShortcuts->LoadResourceFiles();
 
+    // The file the command line plays opens in its zone's engine beside the library's load and
+    // the main window's making, so that the line's Play after them is heard at once: before the
+    // library when the media framework has started by then, else after it.
+    if (ArePlaybackEnginesPrepared())
+        PrerollCommandLineFile();
+
     scope.Log(u"Loading library");
     if (!LoadLibrary())
         return StartupEnd(&scope, u"Failed to load library -- must exit");
     StartFilenameLookup();
+    PrerollCommandLineFile();
 
     scope.Log(u"Creating main UI");
     if (!CreateMainFrame()) {
@@ -264,7 +280,9 @@ bool CAppStartup::RunSteps()
 
     scope.Log(u"Processing command line");
     FinishFilenameLookup();
-    if (!m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false))
+    const bool bExecuted = m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false);
+    m_actions.GetPlayer().DropUnplayedPreroll();
+    if (!bExecuted)
         return StartupEnd(&scope, nullptr);
     if (m_actions.GetPlayer().HasPlayedNothing() || m_actions.GetExecutor().CouldNotAct()) {
         SetShutdownExitCode(kCommandLineExitNothingPlayed);
@@ -400,6 +418,14 @@ void CAppStartup::StartFilenameLookup()
     if (m_commandLine.strCommandLine.IsEmpty() || !pDatabase || m_filenameLookup.joinable())
         return;
     m_filenameLookup = std::jthread([pDatabase] { pDatabase->GetFileMap()->PrepareFindByFilename(); });
+}
+
+void CAppStartup::PrerollCommandLineFile()
+{
+    if (m_bPrerollTried)
+        return;
+    m_bPrerollTried = true;
+    (void)m_actions.GetPlayer().Preroll(m_commandLine.strCommandLine);
 }
 
 void CAppStartup::FinishFilenameLookup()

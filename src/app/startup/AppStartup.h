@@ -37,6 +37,10 @@ public:
     CAppStartup(const CAppStartup&) = delete;
     CAppStartup& operator=(const CAppStartup&) = delete;
 
+    // The user's locale, and the media framework starting to load beside everything after it.
+    // The entry point calls it as soon as the environment is set, before any other thread;
+    // InitInstance calls it too, and only the first call acts.
+    static void StartEarlySteps();
     // The start-up steps; false when the program ends.
     [[nodiscard]] bool InitInstance();
     // The message loop, until WM_QUIT or the end of the shutdown.
@@ -82,6 +86,8 @@ private:
     void ShowFailureMessage(const char16_t* pszTemplate);
     void StartFilenameLookup();
     void FinishFilenameLookup();
+    // Once: the command line's file opened ahead in its zone (CCommandLinePlayer::Preroll).
+    void PrerollCommandLineFile();
     // Waits for the preparing threads (views, playback engines) and the file-name lookup.
     void FinishStartupThreads();
 
@@ -105,4 +111,5 @@ private:
     bool m_bStartedForAutomation = false;
     bool m_bFirstRunAfterInstall = false;
     bool m_bRunCounted = false;
+    bool m_bPrerollTried = false;
 };

@@ -150,6 +150,30 @@ bool CCommandLinePlayer::Play(const CWString& strLine)
     return true;
 }
 
+bool CCommandLinePlayer::Preroll(const CWString& strLine)
+{
+    if (!CommandLineStartsWith(strLine, u"/Play "))
+        return false;
+    const std::vector<CWString> astrItems = SplitCommandLineItems(strLine.MidFrom(CWString(u"/Play ").GetLength()));
+    if (astrItems.size() != 1 || !astrItems.front().StartsWith(u"/", ECase::Sensitive) ||
+        CFileName(astrItems.front()).GetFileType().CompareNoCase(u"cda") == 0 ||
+        CheckCommandLineFile(astrItems.front()).eState != ECommandLineFile::File)
+        return false;
+    CHVPlayerCore* pPlayerCore = GetPlayerCore();
+    CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
+    if (!pZone || !pZone->PrerollFile(astrItems.front()))
+        return false;
+    m_pPrerollZone = pZone;
+    return true;
+}
+
+void CCommandLinePlayer::DropUnplayedPreroll()
+{
+    if (m_pPrerollZone)
+        m_pPrerollZone->DropPreroll();
+    m_pPrerollZone = nullptr;
+}
+
 bool CCommandLinePlayer::ImportFromCommandLine(const CWString& strText, bool bSilent, bool bPlay, bool bThird)
 {
     CWString strItems = strText;

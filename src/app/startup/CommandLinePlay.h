@@ -16,6 +16,7 @@
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
+#include "playback/Forward.h"
 
 class CMediaInfoArray;
 class HVDB;
@@ -47,6 +48,12 @@ public:
 
     // True when a file list was parsed (even an empty one), false when the line held no item.
     bool Play(const CWString& strLine);
+    // A line "/Play <one local media file>": the current zone's engine opens the file while the
+    // rest of the start-up runs, so that the line's Play later is heard at once. True when it
+    // does; any other line changes nothing.
+    bool Preroll(const CWString& strLine);
+    // After the line's Play: a file Preroll opened that the Play did not start is closed.
+    void DropUnplayedPreroll();
     // True when the last Play was given files and none of them could be played.
     bool HasPlayedNothing() const { return m_bPlayedNothing; }
     // True.
@@ -63,4 +70,5 @@ private:
 
     SCommandLinePlayServices m_services;
     bool m_bPlayedNothing = false;
+    CPlayerZone* m_pPrerollZone = nullptr;
 };

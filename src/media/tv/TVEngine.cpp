@@ -90,6 +90,14 @@ int CTVPlaybackEngine::Play(const CWString& strPackedFileName, const CWString& s
     return WatchChannel(*pManager, file);
 }
 
+// A file the inner engine plays; television is never prerolled.
+int CTVPlaybackEngine::Preroll(const CWString& strPackedFileName)
+{
+    CFileName file;
+    file.ParsePackedName(strPackedFileName);
+    return m_spInner && !IsTVPseudoFile(file) && !IsWatching() ? m_spInner->Preroll(strPackedFileName) : 0;
+}
+
 int CTVPlaybackEngine::PlayAction(CTVDeviceManager& manager, const CFileName& file)
 {
     CLogScope scope(eLogTV, u"CTVPlaybackEngine::PlayAction");

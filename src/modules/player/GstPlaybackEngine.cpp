@@ -73,14 +73,19 @@ bool PlayerInitGstreamer()
             gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(pFactory), GST_RANK_PRIMARY + 1);
             gst_object_unref(pFactory);
         }
-        // Loaded with the framework, ahead of the first file, rather than one by one by its
-        // streaming threads while the first sound waits.
-        for (const char* pszPlugin : kPlayerPlugins) {
-            if (GstPlugin* pPlugin = gst_plugin_load_by_name(pszPlugin))
-                gst_object_unref(pPlugin);
-        }
     });
     return s_bPlayerGstReady;
+}
+
+// Loaded ahead of the first file, rather than one by one by its streaming threads while the
+// first sound waits. Engines need not wait for this: a file opened meanwhile loads what it
+// uses itself.
+void PlayerLoadPlugins()
+{
+    for (const char* pszPlugin : kPlayerPlugins) {
+        if (GstPlugin* pPlugin = gst_plugin_load_by_name(pszPlugin))
+            gst_object_unref(pPlugin);
+    }
 }
 
 // A WAV file with no samples: nothing but its header, or not even that.
@@ -214,6 +219,7 @@ public:
     // ---- Calls of the zone (UI thread)
 
     int Play(const CWString& strPackedFileName, const CWString& strOptions);
+    int Preroll(const CWString& strPackedFileName);
     void Stop();
     void PlayPause();
     void Seek(int nMs);
@@ -233,6 +239,19 @@ public:
     void CheckThread() const { m_threadChecker.Check(); }
 
 private:
+    // What a Play or a Preroll of a file opens: its address, the settings and gain it plays
+    // with, and what the zone knows of it; empty when it cannot be played.
+    struct SPlayerOpen {
+        std::string strUri;
+        SPlayerStreamGain gain;
+        SPlayerStream stream;
+        int nStartMs = 0;
+    };
+    std::optional<SPlayerOpen> ReadOpen(const CWString& strPackedFileName);
+    // The pipeline is set to open the file towards eTarget.
+    bool Open(const SPlayerOpen& open, GstState eTarget);
+    // A Play of the prerolled file to the same output starts the pipeline as it stands.
+    bool StartPrerolled(const SPlayerOpen& open);
     void Build();
     // Brings the pipeline down to NULL; a WAV file gets its end written first unless the
     // pipeline failed.
@@ -324,6 +343,12 @@ private:
     bool m_bRunning = false;     // the pipeline is above NULL (it may play out after a Stop)
     bool m_bWantPlaying = false; // the pipeline's goal while not stopped: playing or paused
     bool m_bPrerolled = false;
+    // A Preroll waiting for its Play: what it opened, and whether its first sound is at the output.
+    std::optional<SPlayerOpen> m_preroll;
+    std::vector<std::string> m_aPrerollElements;
+    bool m_bPrerollStarted = false;
+    bool m_bPrerollAskedNext = false;
+    bool m_bPrerollHeard = false;
     bool m_bBuffering = false;
     bool m_bCompleteReported = false; // for the file now ending
     bool m_bPlayingOut = false;       // reported complete, no next file: the output runs dry
@@ -448,14 +473,16 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     if (m_eNext == EPlayerNext::eAsking)
         m_eNext = EPlayerNext::eNone;
     m_cvChanged.notify_all();
-    if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning)
+    // A preroll was never heard: it writes nothing to the file.
+    if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning && !m_preroll)
         FinishWavLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
     m_visualization.Silence();
     m_video.Clear();
-    // A file that failed before a sample reached the output leaves no empty WAV file behind.
-    if (m_eOutput == eEngineOutputWavFile && m_bAwaitFirstBuffer.exchange(false))
+    // A file that failed before a sample reached the output, or a preroll nobody heard, leaves
+    // no empty WAV file behind.
+    if (m_eOutput == eEngineOutputWavFile && (m_bAwaitFirstBuffer.exchange(false) || m_preroll))
         PlayerRemoveEmptyWav(m_strOutputFile);
     lock.lock();
     m_bResetting = false;
@@ -468,6 +495,11 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     m_bAwaitFirstBuffer = false;
     m_bRunning = false;
     m_bPrerolled = false;
+    m_preroll.reset();
+    m_aPrerollElements.clear();
+    m_bPrerollStarted = false;
+    m_bPrerollAskedNext = false;
+    m_bPrerollHeard = false;
     m_bBuffering = false;
     m_bPlayingOut = false;
     m_bStopWhenPlayedOut = false;
@@ -508,11 +540,9 @@ void CGstPlaybackEngine::CImpl::SetState(EEngineState eState)
 
 // ---- Playing
 
-int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWString& /*strOptions*/)
+std::optional<CGstPlaybackEngine::CImpl::SPlayerOpen>
+CGstPlaybackEngine::CImpl::ReadOpen(const CWString& strPackedFileName)
 {
-    m_threadChecker.Check();
-    if (!IsUsable())
-        return 0;
     CFileName fileName;
     fileName.ParsePackedName(strPackedFileName);
     std::optional<std::string> strUri = fileName.HasItem(kCdReadSourceItem)
@@ -520,30 +550,133 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
                                                              fileName.GetItem(kCdReadSourceItem))
                                             : PlayerMakeUri(fileName.GetLocalPath());
     if (!strUri)
-        return 0;
-
-    const SPlaybackEngineSettings settings = m_pHost->GetEngineSettings(m_nZoneIndex);
-    SPlayerStreamGain gain{settings, ReadReplayGainItems(fileName)};
+        return std::nullopt;
+    SPlayerOpen open;
+    open.gain = SPlayerStreamGain{m_pHost->GetEngineSettings(m_nZoneIndex), ReadReplayGainItems(fileName)};
     SetPreferredElements(fileName);
     // A source that cannot read the file leaves it to the one its address gets.
     if (std::optional<std::string> strChosen = MakeChosenSourceUri(m_strChosenSource, *strUri))
         strUri = std::move(strChosen);
-    SPlayerStream stream;
-    stream.bBookmark = fileName.HasItem(u"Bookmark");
-    stream.bFilterGraph = fileName.HasItem(kFilterGraphItem);
-    stream.nPartStartMs = m_nPendingPartStartMs;
-    stream.nPartEndMs = m_nPendingPartEndMs;
+    open.strUri = std::move(*strUri);
+    open.stream.bBookmark = fileName.HasItem(u"Bookmark");
+    open.stream.bFilterGraph = fileName.HasItem(kFilterGraphItem);
+    open.stream.nPartStartMs = m_nPendingPartStartMs;
+    open.stream.nPartEndMs = m_nPendingPartEndMs;
     const int nBookmarkMs = PlayerParseInt(fileName.GetItem(u"Bookmark"), 0);
-    const int nStartMs = std::max(stream.nPartStartMs, nBookmarkMs);
+    open.nStartMs = std::max(open.stream.nPartStartMs, nBookmarkMs);
+    return open;
+}
+
+bool CGstPlaybackEngine::CImpl::Open(const SPlayerOpen& open, GstState eTarget)
+{
+    TearDown();
+    ApplyOutput(open.gain.settings);
+    if (!m_bHaveOutput)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_aPendingGains.push_back(open.gain);
+    }
+    m_current = open.stream;
+    m_bFirstStreamPending = true;
+    m_bCompleteReported = false;
+    m_nStartSeekMs = (open.nStartMs > 0 || open.stream.nPartEndMs > 0) ? std::max(open.nStartMs, 0) : -1;
+    g_object_set(m_spPlaybin.get(), "uri", open.strUri.c_str(), nullptr);
+    m_bWantPlaying = eTarget == GST_STATE_PLAYING;
+    m_bAwaitFirstBuffer = true;
+    // A part or a bookmark is sought before anything is heard: preroll paused first.
+    if (gst_element_set_state(m_spPlaybin.get(), m_nStartSeekMs >= 0 ? GST_STATE_PAUSED : eTarget) ==
+        GST_STATE_CHANGE_FAILURE) {
+        TearDown();
+        SetState(eEngineStopped);
+        return false;
+    }
+    m_bRunning = true;
+    return true;
+}
+
+int CGstPlaybackEngine::CImpl::Preroll(const CWString& strPackedFileName)
+{
+    m_threadChecker.Check();
+    if (!IsUsable() || m_eState != eEngineStopped || m_bRunning)
+        return 0;
+    std::optional<SPlayerOpen> open = ReadOpen(strPackedFileName);
+    // Only a file heard from its start, as it is: nothing to seek, no filter methods.
+    if (!open || open->nStartMs > 0 || open->stream.nPartEndMs > 0 || open->stream.bFilterGraph)
+        return 0;
+    if (!Open(*open, GST_STATE_PAUSED))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_elementsMutex);
+        m_aPrerollElements = m_aPreferredElements;
+    }
+    m_preroll = std::move(open);
+    return 1;
+}
+
+bool CGstPlaybackEngine::CImpl::StartPrerolled(const SPlayerOpen& open)
+{
+    if (!m_preroll || !m_bRunning || open.nStartMs > 0 || open.stream.nPartEndMs > 0)
+        return false;
+    const SPlayerOpen& held = *m_preroll;
+    const SPlaybackEngineSettings& a = open.gain.settings;
+    const SPlaybackEngineSettings& b = held.gain.settings;
+    const SReplayGainItems& ia = open.gain.items;
+    const SReplayGainItems& ib = held.gain.items;
+    bool bSame = open.strUri == held.strUri && IsSameOutput(a) && a.eReplayGain == b.eReplayGain &&
+                 a.nPreampMilliDb == b.nPreampMilliDb && a.bPreventClipping == b.bPreventClipping &&
+                 ia.dTrackDb == ib.dTrackDb && ia.dAlbumDb == ib.dAlbumDb &&
+                 ia.bAlbumSequential == ib.bAlbumSequential && open.stream.bBookmark == held.stream.bBookmark &&
+                 open.stream.bFilterGraph == held.stream.bFilterGraph;
+    {
+        std::lock_guard<std::mutex> lock(m_elementsMutex);
+        bSame = bSame && m_aPreferredElements == m_aPrerollElements;
+    }
+    if (!bSame)
+        return false;
+    m_preroll.reset();
+    m_aPrerollElements.clear();
+    m_bWantPlaying = true;
+    if (!m_bBuffering)
+        gst_element_set_state(m_spPlaybin.get(), GST_STATE_PLAYING);
+    SetState(eEngineWaiting);
+    // What happened while it waited is told now, in the order a Play would have told it.
+    const bool bStarted = m_bPrerollStarted;
+    const bool bHeard = m_bPrerollHeard;
+    const bool bAskedNext = m_bPrerollAskedNext;
+    m_bPrerollStarted = false;
+    m_bPrerollHeard = false;
+    m_bPrerollAskedNext = false;
+    if (bStarted)
+        OnStreamStart();
+    if (bHeard)
+        SetState(eEnginePlaying);
+    if (bAskedNext)
+        OnAboutToFinishUi();
+    return true;
+}
+
+int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWString& /*strOptions*/)
+{
+    m_threadChecker.Check();
+    if (!IsUsable())
+        return 0;
+    const std::optional<SPlayerOpen> open = ReadOpen(strPackedFileName);
+    if (!open)
+        return 0;
+    // A prerolled file may have been read to its end already: it is started, and nothing is
+    // joined to it before the zone hears it.
+    if (StartPrerolled(*open))
+        return 1;
 
     // The zone's next file while the current one ends: join it without a gap. A file that
     // starts part-way in cannot be joined.
-    const bool bSameOutput = IsSameOutput(settings);
-    if (nStartMs <= 0 && stream.nPartEndMs <= 0 && bSameOutput) {
+    const bool bSameOutput = IsSameOutput(open->gain.settings);
+    if (!m_preroll && open->nStartMs <= 0 && open->stream.nPartEndMs <= 0 && bSameOutput) {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_eNext == EPlayerNext::eAsking) {
-            m_strNextUri = *strUri;
-            m_nextGain = gain;
+            m_strNextUri = open->strUri;
+            m_nextGain = open->gain;
             m_eNext = EPlayerNext::eGiven;
             m_cvChanged.notify_all();
             lock.unlock();
@@ -551,36 +684,14 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
             // new one is heard now, whatever its stream time says.
             const bool bPaced = m_eOutput != eEngineOutputWavFile && m_eOutput != eEngineOutputNoneFast;
             m_nNextDelayMs = bPaced ? std::max(0, QueryDurationMs() - QueryPositionMs()) : 0;
-            m_aQueuedStreams.push_back(stream);
+            m_aQueuedStreams.push_back(open->stream);
             m_bCompleteReported = false;
             m_bPlayingOut = false;
             return 1;
         }
     }
-
-    TearDown();
-    ApplyOutput(settings);
-    if (!m_bHaveOutput)
+    if (!Open(*open, GST_STATE_PLAYING))
         return 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_aPendingGains.push_back(gain);
-    }
-    m_current = stream;
-    m_bFirstStreamPending = true;
-    m_bCompleteReported = false;
-    m_nStartSeekMs = (nStartMs > 0 || stream.nPartEndMs > 0) ? std::max(nStartMs, 0) : -1;
-    g_object_set(m_spPlaybin.get(), "uri", strUri->c_str(), nullptr);
-    // A part or a bookmark is sought before anything is heard: preroll paused first.
-    m_bWantPlaying = true;
-    m_bAwaitFirstBuffer = true;
-    const GstState eTarget = m_nStartSeekMs >= 0 ? GST_STATE_PAUSED : GST_STATE_PLAYING;
-    if (gst_element_set_state(m_spPlaybin.get(), eTarget) == GST_STATE_CHANGE_FAILURE) {
-        TearDown();
-        SetState(eEngineStopped);
-        return 0;
-    }
-    m_bRunning = true;
     SetState(eEngineWaiting);
     return 1;
 }
@@ -896,6 +1007,11 @@ void CGstPlaybackEngine::CImpl::SetFloat(int nCode, double dValue)
 
 void CGstPlaybackEngine::CImpl::OnAboutToFinishUi()
 {
+    // A short file can be read whole while it prerolls: the zone is asked once its Play starts it.
+    if (m_preroll) {
+        m_bPrerollAskedNext = true;
+        return;
+    }
     if (m_eState == eEngineStopped) {
         AnswerNext(std::nullopt, std::nullopt);
         return;
@@ -933,6 +1049,11 @@ void CGstPlaybackEngine::CImpl::OnEos()
 
 void CGstPlaybackEngine::CImpl::OnError(int nCode, const CWString& strText)
 {
+    // Nobody asked to hear a preroll: the Play that follows opens the file again and reports.
+    if (m_preroll) {
+        TearDown(false);
+        return;
+    }
     TearDown(false);
     SetState(eEngineStopped);
     if (!CallSink([&] { m_pSink->VXPlaybackEngine_PlaybackError(m_pOwner, nCode, strText); }))
@@ -942,6 +1063,11 @@ void CGstPlaybackEngine::CImpl::OnError(int nCode, const CWString& strText)
 
 void CGstPlaybackEngine::CImpl::OnStreamStart()
 {
+    // The zone hears of the stream once its Play starts it.
+    if (m_preroll) {
+        m_bPrerollStarted = true;
+        return;
+    }
     if (m_bFirstStreamPending) {
         m_bFirstStreamPending = false;
     } else {
@@ -975,6 +1101,8 @@ void CGstPlaybackEngine::CImpl::OnFirstBuffer()
 {
     if (m_eState == eEngineWaiting)
         SetState(m_bWantPlaying ? eEnginePlaying : eEnginePaused);
+    else if (m_preroll)
+        m_bPrerollHeard = true;
 }
 
 void CGstPlaybackEngine::CImpl::OnTags(const GstTagList* pTags)
@@ -1383,6 +1511,11 @@ int CGstPlaybackEngine::Play(const CWString& strPackedFileName, const CWString& 
     return m_spImpl->Play(strPackedFileName, strOptions);
 }
 
+int CGstPlaybackEngine::Preroll(const CWString& strPackedFileName)
+{
+    return m_spImpl->Preroll(strPackedFileName);
+}
+
 void CGstPlaybackEngine::SetColor(int nWhich, COLORREF color)
 {
     m_spImpl->CheckThread();
@@ -1452,4 +1585,10 @@ CreateVXPlaybackEngineDLL(int nVersion, HWND hZoneWnd, VXPlaybackEngineSink* pSi
 HALVORA_MODULE_ENTRY int PrepareVXPlaybackEngineDLL()
 {
     return PlayerInitGstreamer() ? 1 : 0;
+}
+
+HALVORA_MODULE_ENTRY void LoadVXPlaybackEnginePluginsDLL()
+{
+    if (PlayerInitGstreamer())
+        PlayerLoadPlugins();
 }

@@ -29,6 +29,7 @@ public:
     int NextChapter() override;
     void Stop(int nReserved) override;
     int Play(const CWString& strPackedFileName, const CWString& strOptions) override;
+    int Preroll(const CWString& strPackedFileName) override;
     void SetColor(int nWhich, COLORREF color) override;
     void FastForward(int nStep) override;
     void Rewind(int nStep) override;

@@ -1,5 +1,6 @@
 #include "playback/engine/PlaybackEngineFactory.h"
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -99,6 +100,26 @@ std::jthread& PreparingThread()
     return s_thread;
 }
 
+std::atomic<bool> g_bEnginesPrepared{false};
+
+// The framework started: engines can be made from here on.
+bool StartPlaybackFramework()
+{
+    using TEntry = int (*)();
+    void* pSymbol = CModuleLoader::GetEntryPoint(HALVORA_PLAYER_MODULE, HALVORA_PLAYBACK_PREPARE_ENTRY);
+    const bool bReady = pSymbol && reinterpret_cast<TEntry>(pSymbol)() == 1;
+    if (bReady)
+        g_bEnginesPrepared = true;
+    return bReady;
+}
+
+void LoadPlaybackPlugins()
+{
+    using TEntry = void (*)();
+    if (void* pSymbol = CModuleLoader::GetEntryPoint(HALVORA_PLAYER_MODULE, HALVORA_PLAYBACK_PLUGINS_ENTRY))
+        reinterpret_cast<TEntry>(pSymbol)();
+}
+
 } // namespace
 
 SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
@@ -167,9 +188,15 @@ void SetPlaybackEngineWrapper(PlaybackEngineWrapper fnWrapper)
 
 bool PreparePlaybackEngines()
 {
-    using TEntry = int (*)();
-    void* pSymbol = CModuleLoader::GetEntryPoint(HALVORA_PLAYER_MODULE, HALVORA_PLAYBACK_PREPARE_ENTRY);
-    return pSymbol && reinterpret_cast<TEntry>(pSymbol)() == 1;
+    if (!StartPlaybackFramework())
+        return false;
+    LoadPlaybackPlugins();
+    return true;
+}
+
+bool ArePlaybackEnginesPrepared()
+{
+    return g_bEnginesPrepared;
 }
 
 void StartPreparingPlaybackEngines()
@@ -177,10 +204,12 @@ void StartPreparingPlaybackEngines()
     if (!PreparingThread().joinable())
         PreparingThread() = std::jthread([] {
             CStopwatch stopwatch;
-            const bool bReady = PreparePlaybackEngines();
+            const bool bReady = StartPlaybackFramework();
             // The start-up's log tells when the first play stops waiting for this.
             LogLine(eLogPlayback, u"StartPreparingPlaybackEngines", u"%s in %d ms",
                     CWString(bReady ? u"Prepared" : u"Not prepared"), static_cast<int>(stopwatch.ElapsedMs()));
+            if (bReady)
+                LoadPlaybackPlugins();
         });
 }
 

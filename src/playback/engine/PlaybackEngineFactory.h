@@ -44,9 +44,11 @@ bool PreparePlaybackEngines();
 
 // Readies them on a thread of its own from the start of the program, so that a play request of
 // the command line, which comes before the loader's step, does not wait for the module and the
-// framework's plug-ins to load. FinishPreparingPlaybackEngines waits for that thread; both on
-// the UI thread.
+// framework to load; the plug-ins load after that, and no engine waits for them.
+// FinishPreparingPlaybackEngines waits for that thread; both on the UI thread.
 void StartPreparingPlaybackEngines();
+// Whether engines can be made now without waiting for the framework to start. Any thread.
+bool ArePlaybackEnginesPrepared();
 void FinishPreparingPlaybackEngines();
 
 // The settings of the zone with that index (-1: the plain values).

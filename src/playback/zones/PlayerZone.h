@@ -143,6 +143,11 @@ public:
     // ---- One entry
     // nDirection 1 forward, -1 backward; 1 when the engine took the file.
     int Play(int nIndex, int nDirection);
+    // Has the engine open a local file paused at its start while the rest of the program starts:
+    // the Play of that file that follows is heard at once. Only while the zone plays nothing.
+    bool PrerollFile(const CWString& strPath);
+    // A file opened ahead that no Play started is closed: it holds the output.
+    void DropPreroll();
 
     // ---- Stop, step, seek
     int Stop(int bUser);

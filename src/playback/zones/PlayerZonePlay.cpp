@@ -175,6 +175,23 @@ int CPlayerZone::Play(int nIndex, int nDirection)
     return bSuccess ? 1 : 0;
 }
 
+bool CPlayerZone::PrerollFile(const CWString& strPath)
+{
+    CLogScope scope(eLogPlayback, u"CPlayerZone::PrerollFile");
+    if (!IsUiThread() || m_bInPlay || m_bStopping || IsActive() || GetEngineState() != eEngineStopped)
+        return false;
+    VXPlaybackEngine* pEngine = GetPlaybackEngine(true);
+    const bool bPrerolled = pEngine && pEngine->Preroll(CFileName(strPath).GetPackedName()) != 0;
+    scope.Log(u"%s '%s'", CWString(bPrerolled ? u"Prerolling" : u"Not prerolled:"), strPath);
+    return bPrerolled;
+}
+
+void CPlayerZone::DropPreroll()
+{
+    if (m_pEngine && !IsActive())
+        m_pEngine->Stop(0);
+}
+
 bool CPlayerZone::GetEntryFile(int nIndex, CMediaFile*& pRecord, CFileName& fileName, CFileName& actualFileName,
                                CWString& strFileType)
 {

@@ -34,7 +34,10 @@
 
 #define HALVORA_PLAYER_MODULE "VXPlayer.so"
 #define HALVORA_PLAYBACK_ENGINE_ENTRY "CreateVXPlaybackEngineDLL"
+// int(): 1 when engines can be made (the framework is started), else 0.
 #define HALVORA_PLAYBACK_PREPARE_ENTRY "PrepareVXPlaybackEngineDLL"
+// void(): loads the framework's plug-ins that a play of a local file uses, ahead of it.
+#define HALVORA_PLAYBACK_PLUGINS_ENTRY "LoadVXPlaybackEnginePluginsDLL"
 
 struct IDispatch;
 class VXPlaybackEngine;
@@ -192,6 +195,10 @@ public:
     virtual void Stop(int nReserved) = 0;
     // Non-zero on success.
     virtual int Play(const CWString& strPackedFileName, const CWString& strOptions) = 0;
+    // Opens the file paused at its start and reports nothing: a Play of the same file to the
+    // same output that follows starts it without opening it again; any other Play or a Stop
+    // drops it. Non-zero when the engine prerolls it; an engine that cannot keeps this.
+    virtual int Preroll(const CWString& /*strPackedFileName*/) { return 0; }
     // nWhich: 1 text, 0 background.
     virtual void SetColor(int nWhich, COLORREF color) = 0;
     // nStep 0 takes the engine's own step.

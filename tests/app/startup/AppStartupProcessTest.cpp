@@ -80,6 +80,8 @@ protected:
     }
 };
 
+// The file opens in the zone's engine beside the library's load, before the main window is made,
+// and its Play after them starts it there: every sample is heard once, from the first.
 TEST_F(AppStartupProcessTest, PlayWritesTheWholeWavToTheFileSinkAndSigtermEndsTheProgramCleanly)
 {
     const fs::path input = HomePath() / "tone.wav";
@@ -100,6 +102,24 @@ TEST_F(AppStartupProcessTest, PlayWritesTheWholeWavToTheFileSinkAndSigtermEndsTh
     EXPECT_EQ(ProgramExitCode(nProgram), 0);
 
     ASSERT_TRUE(bWritten) << "the sink wrote " << FileSize(output) << " bytes";
+    // The samples of the "data" chunk; the encoder writes more chunks around it.
+    const auto samples = [](const std::string& strWav) {
+        const size_t nData = strWav.find("data");
+        if (nData == std::string::npos || strWav.size() < nData + 8)
+            return std::string();
+        uint32_t nBytes = 0;
+        std::memcpy(&nBytes, strWav.data() + nData + 4, sizeof(nBytes));
+        return strWav.substr(nData + 8, nBytes);
+    };
+    EXPECT_TRUE(samples(ReadTextFile(output)) == samples(ReadTextFile(input)))
+        << "the samples written are not the file's";
+    const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
+    const size_t nPreroll = strLog.find("Prerolling '" + input.string() + "'");
+    const size_t nWindow = strLog.find("Creating main UI");
+    const size_t nPlaying = strLog.find(PlayingLine(input));
+    ASSERT_NE(nPreroll, std::string::npos) << strLog;
+    EXPECT_LT(nPreroll, nWindow);
+    EXPECT_LT(nWindow, nPlaying);
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 0);
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), 0);
     // The library was saved: the played file is one of its records now.

@@ -287,6 +287,49 @@ TEST_F(CommandLinePlayTest, ATreePathOrDeviceAloneNamesTheFilesAndIsAFileNameOth
     EXPECT_TRUE(astrCalls.empty());
 }
 
+// Only a play of one media file on disk is opened ahead, and only in a zone that plays nothing;
+// what its Play did not start is closed after it.
+TEST_F(CommandLinePlayTest, OnlyAPlayLineOfOneFileOnDiskPrerollsItInTheCurrentZone)
+{
+    AddAudio(u"/m/a.mp3");
+    AddAudio(u"/m/b.mp3");
+    const struct {
+        const char16_t* m_pszLine;
+        bool m_bPrerolled;
+    } kCases[] = {
+        {u"/Play /m/a.mp3", true},
+        {u"/play /m/a.mp3", true},
+        {u"/Append /m/a.mp3", false},
+        {u"/PlayReplace /m/a.mp3", false},
+        {u"/m/a.mp3", false},
+        {u"/Play /m/a.mp3|/m/b.mp3", false},
+        {u"/Play Zone=1|/m/a.mp3", false},
+        {u"/Play /m/missing.mp3", false},
+        {u"/Play /m", false},
+        {u"/Play Search=[Name]=a", false},
+        {u"/Play ", false},
+    };
+    CCommandLinePlayer player({});
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(M(c.m_pszLine).ToUtf8());
+        Engine(0).m_aPrerolled.clear();
+        EXPECT_EQ(player.Preroll(M(c.m_pszLine)), c.m_bPrerolled);
+        EXPECT_EQ(Engine(0).m_aPrerolled,
+                  c.m_bPrerolled ? std::vector<CWString>{M(u"/m/a.mp3")} : std::vector<CWString>{});
+    }
+    // A file its Play did not start is closed; one that plays is left as it is.
+    const int nStops = Engine(0).m_nStopCalls;
+    player.DropUnplayedPreroll();
+    EXPECT_EQ(Engine(0).m_nStopCalls, nStops + 1);
+    ASSERT_TRUE(player.Preroll(M(u"/Play /m/a.mp3")));
+    ASSERT_TRUE(player.Play(M(u"/Play /m/a.mp3")));
+    player.DropUnplayedPreroll();
+    EXPECT_EQ(Engine(0).m_nStopCalls, nStops + 1);
+    EXPECT_EQ(Engine(0).m_nState, eEnginePlaying);
+    EXPECT_FALSE(player.Preroll(M(u"/Play /m/a.mp3"))) << "the zone plays already";
+    EXPECT_TRUE(Engine(1).m_aPrerolled.empty());
+}
+
 TEST_F(CommandLinePlayTest, LinesWithoutItemsOrFilesPlayNothing)
 {
     CCommandLinePlayer player({});

@@ -456,6 +456,45 @@ TEST_F(CPlaybackEngineTest, AChosenEffectElementShapesWhatIsHeard)
     EXPECT_TRUE(aTone == *aPlain) << "without the effect the output has no effect chain";
 }
 
+// A prerolled file waits paused and unheard, though its streaming threads may read it to its end
+// meanwhile; the zone hears of it only when its Play starts it, and then every sample is heard
+// once, from the first. Another file's Play, or a Stop, drops it.
+TEST_F(CPlaybackEngineTest, APrerolledFileWaitsUnheardWhateverItsStreamingThreadsReadAndIsHeardWholeOnceItsPlayStartsIt)
+{
+    const CEngineSamples aFirst = EngineTone(kEngineRate / 2 + 77, 440);
+    const CEngineSamples aSecond = EngineTone(kEngineRate / 3, 660);
+    WriteEngineWav(Path("a.wav"), aFirst);
+    WriteEngineWav(Path("b.wav"), aSecond);
+    const struct {
+        const char* m_pszCase;
+        bool m_bStopFirst;
+        const char* m_pszPlayed;
+        const CEngineSamples* m_paHeard;
+    } kCases[] = {
+        {"the same file", false, "a.wav", &aFirst},
+        {"another file", false, "b.wav", &aSecond},
+        {"a stop, then the same file", true, "a.wav", &aFirst},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.m_pszCase);
+        ASSERT_EQ(1, Engine().Preroll(Text(Path("a.wav"))));
+        EXPECT_EQ(0, Engine().Preroll(Text(Path("a.wav")))) << "one preroll at a time";
+        // Prerolled once the engine tells of the stream's details.
+        ASSERT_TRUE(PumpEngineReportsUntil([&] { return m_sink.Count(EEngineEvent::eInfo) > 0; }));
+        EXPECT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
+        EXPECT_EQ(0, m_sink.Count(EEngineEvent::eNewStream));
+        EXPECT_EQ(0, m_sink.Count(EEngineEvent::eState));
+        const std::optional<CEngineSamples> aBefore = ReadEngineWav(Path("out.wav"));
+        EXPECT_TRUE(!aBefore || aBefore->empty()) << "nothing is written before the Play";
+        if (c.m_bStopFirst)
+            Engine().Stop(0);
+        const std::optional<CEngineSamples> aOut = PlayToWav(Text(Path(c.m_pszPlayed)));
+        ASSERT_TRUE(aOut);
+        EXPECT_EQ(c.m_paHeard->size(), aOut->size());
+        EXPECT_EQ(0u, EngineSamplesDiffering(*c.m_paHeard, *aOut));
+    }
+}
+
 TEST_F(CPlaybackEngineTest, SeekingToThirtySecondsReportsThirtySecondsAtOnce)
 {
     WriteEngineWav(Path("long.wav"), EngineIndexedSamples(60 * kEngineRate));

@@ -65,6 +65,11 @@ public:
         m_nPositionMs = 0;
         return 1;
     }
+    int Preroll(const CWString& strPackedFileName) override
+    {
+        m_aPrerolled.push_back(CFileNameProbe(strPackedFileName).m_strPath);
+        return m_bAccept ? 1 : 0;
+    }
     void SetColor(int nWhich, COLORREF color) override { m_mapColors[nWhich] = color; }
     void FastForward(int) override {}
     void Rewind(int) override {}
@@ -82,6 +87,7 @@ public:
 
     // What the zone asked.
     std::vector<CWString> m_aPlayed;
+    std::vector<CWString> m_aPrerolled;
     std::vector<CWString> m_aPackedNames;
     std::vector<std::pair<int, CWString>> m_aSetInfo;
     std::map<int, CWString> m_mapInfo;
