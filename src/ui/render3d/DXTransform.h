@@ -40,6 +40,10 @@ public:
     // The point's distance from the eye when it projects within -1 - margin .. 1 + margin in x
     // and y and lies in front of the camera; else -1.
     float DistanceIfVisible(const D3DXVECTOR3& point, float fMargin) const;
+    // The stretch of the line origin + t x step, from *pfFirst to *pfLast, whose points
+    // DistanceIfVisible finds on screen with that margin; false when none is.
+    bool VisibleSpan(const D3DXVECTOR3& origin, const D3DXVECTOR3& step, float fMargin, float* pfFirst,
+                     float* pfLast) const;
 
     int Animate(float fElapsedMs) override;
     int OnResetDevice() override;

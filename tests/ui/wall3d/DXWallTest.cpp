@@ -291,6 +291,57 @@ TEST_F(DXWallTest, FourBuildersMakeTheTilesAndTheNextFrameShowsTheirPictures)
     }
 }
 
+// A long wall lays out and draws the tiles around the view alone; every other tile keeps its
+// place, hidden, as the layout of all of them would leave it, wherever the camera goes.
+TEST_F(DXWallTest, ALongWallWalksOnlyTheTilesInViewAndLeavesTheOthersAsTheLayoutWould)
+{
+    constexpr int kLongWall = 600;
+    CMediaInfoArray files(m_spLibrary.get());
+    for (int i = 0; i < kLongWall; ++i)
+        files.Append(AddFile({{u"Media Type", u"Image"}, {u"Name", u"Picture"}}));
+    Wall().SetFiles(files);
+    Wall().Populate();
+    CDXWallPanel& panel = *Wall().GetPanel();
+    const auto expectAsLaidOut = [&](const char* pszWhere) {
+        SCOPED_TRACE(pszWhere);
+        const CDXCamera* pCamera = CDXObject::GetCamera(&panel);
+        ASSERT_NE(nullptr, pCamera);
+        int nShown = 0;
+        for (const CDXCarouselMesh* pTile : panel.GetTiles()) {
+            const D3DXVECTOR3 place = DXWallGridPosition(pTile->GetTileIndex());
+            const D3DXVECTOR3& at = pTile->GetMotion().m_position;
+            EXPECT_TRUE(at.x == place.x && at.y == place.y && at.z == place.z) << pTile->GetTileIndex();
+            const int nLevel = DXWallDetailLevel(pCamera->DistanceIfVisible(place, 0.15F));
+            EXPECT_EQ(nLevel, pTile->GetDetailLevel()) << pTile->GetTileIndex();
+            EXPECT_EQ(nLevel != 0, pTile->IsVisible()) << pTile->GetTileIndex();
+            nShown += nLevel != 0 ? 1 : 0;
+        }
+        EXPECT_GT(nShown, 6);
+        EXPECT_LT(panel.GetAwakeCount(), kLongWall / 4) << "the frames walk the tiles around the view";
+    };
+    Frame();
+    expectAsLaidOut("at the start");
+    EXPECT_FALSE(panel.GetTile(kLongWall - 1)->IsVisible());
+
+    // To the far end: the tiles there show, the first ones go back to rest.
+    CDXWallCamera& camera = *Wall().GetCameraRig();
+    camera.Target() = {panel.GetLargestX(), kDXWallMiddleRowY, kDXWallNearZ};
+    camera.MoveTo();
+    for (int i = 0; i < 30; ++i)
+        Frame(500);
+    expectAsLaidOut("at the end");
+    EXPECT_TRUE(panel.GetTile(kLongWall - 1)->IsVisible());
+    EXPECT_FALSE(panel.GetTile(0)->IsVisible());
+
+    // A new fill: the old tiles, seen or not, are all gone after their five seconds.
+    Wall().Populate();
+    EXPECT_EQ(2 * kLongWall, panel.GetChildCount());
+    for (int i = 0; i < 12; ++i)
+        Frame(500);
+    EXPECT_EQ(kLongWall, panel.GetChildCount());
+    expectAsLaidOut("after the new fill");
+}
+
 class DXWallViewTest : public kit_test::CKitTest {};
 
 TEST_F(DXWallViewTest, ContentUpdatesAndNewSearchesRefillTheWallAndOtherCommandsPass)
