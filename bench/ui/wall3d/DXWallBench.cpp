@@ -6,7 +6,9 @@
 //   BM_WallFrameFloor is that frame's floor in the same run: a wall of only the tiles the
 //   camera sees there, the same quads drawn, cleared and read back;
 // - tile pictures made by the build pool against a thread for each build, the same builds
-//   (goal: the pool makes at least twice as many a second).
+//   (goal: the pool makes at least twice as many a second). The pool's workers keep their
+//   painters and draw into the memory of the builds the wall is done with, as the wall hands
+//   it back; a thread of its own starts from nothing each time.
 
 #include <benchmark/benchmark.h>
 
@@ -234,8 +236,11 @@ void BM_TileBuildsPool(benchmark::State& state)
             pool.Queue(std::move(build));
         }
         pool.WaitUntilIdle();
-        for (SDXTileBuild& build : pool.TakeFinished())
+        // As the wall does once the pixels are on their textures.
+        for (SDXTileBuild& build : pool.TakeFinished()) {
             build.pTile->Release();
+            pool.Recycle(std::move(build.anPixels));
+        }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBenchBuilds);
 }

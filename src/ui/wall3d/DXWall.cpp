@@ -547,6 +547,7 @@ void CDXWallPanel::ApplyFinishedBuilds()
         if (build.pTile->GetLifetime() < 0.0F)
             build.pTile->ApplyBuild(build);
         build.pTile->Release();
+        m_builds.Recycle(std::move(build.anPixels));
     }
 }
 

@@ -342,6 +342,51 @@ TEST_F(DXWallTest, ALongWallWalksOnlyTheTilesInViewAndLeavesTheOthersAsTheLayout
     expectAsLaidOut("after the new fill");
 }
 
+// The pool's four workers, each with its own painter and drawing into the memory of earlier
+// builds, make the very pictures a build made on its own does.
+TEST_F(DXWallTest, ThePoolsBuildsAreThePicturesOfABuildOnItsOwnInRecycledMemory)
+{
+    const std::vector<CWString> astrCaptions = {u"Album",
+                                                u"A long album name that wraps over several lines of the tile",
+                                                u"\u00DCn\u00EFc\u00F8d\u00E9 & <b>", u"", u"Tide"};
+    std::vector<std::vector<uint32_t>> aanAlone;
+    for (const CWString& strCaption : astrCaptions) {
+        SDXTileBuild build;
+        build.nLevel = 2;
+        build.strCaption = strCaption;
+        MakeTilePixels(build);
+        ASSERT_EQ(512U * 512U, build.anPixels.size());
+        aanAlone.push_back(std::move(build.anPixels));
+    }
+    EXPECT_NE(aanAlone[0], aanAlone[4]) << "the captions show";
+    constexpr int kBuilds = 24;
+    std::vector<CDXObjectRef> aTiles(kBuilds);
+    for (int i = 0; i < kBuilds; ++i)
+        aTiles[size_t(i)].Set(new CDXCarouselMesh(m_spCore.get(), Wall().GetPanel(), i));
+    CDXWallBuildPool pool;
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        SCOPED_TRACE(nRound);
+        for (int i = 0; i < kBuilds; ++i) {
+            SDXTileBuild build;
+            build.pTile = static_cast<CDXCarouselMesh*>(aTiles[size_t(i)].Get());
+            build.nLevel = 2;
+            // Each round a tile's memory comes back with another caption.
+            build.strCaption = astrCaptions[size_t(i + nRound) % astrCaptions.size()];
+            pool.Queue(std::move(build));
+        }
+        pool.WaitUntilIdle();
+        std::vector<SDXTileBuild> aFinished = pool.TakeFinished();
+        EXPECT_EQ(size_t(kBuilds), aFinished.size());
+        for (SDXTileBuild& build : aFinished) {
+            const int i = build.pTile->GetTileIndex();
+            EXPECT_EQ(512, build.nWidth);
+            EXPECT_TRUE(build.anPixels == aanAlone[size_t(i + nRound) % astrCaptions.size()]) << "tile " << i;
+            build.pTile->Release();
+            pool.Recycle(std::move(build.anPixels));
+        }
+    }
+}
+
 class DXWallViewTest : public kit_test::CKitTest {};
 
 TEST_F(DXWallViewTest, ContentUpdatesAndNewSearchesRefillTheWallAndOtherCommandsPass)
