@@ -187,6 +187,33 @@ bool CDXCamera::VisibleSpan(const D3DXVECTOR3& origin, const D3DXVECTOR3& step, 
     return true;
 }
 
+std::array<D3DXPLANE, 6> CDXCamera::GetViewSides(const D3DXMATRIX& world) const
+{
+    D3DXMATRIX m;
+    D3DXMatrixMultiply(&m, &world, &m_view.GetTop());
+    D3DXMatrixMultiply(&m, &m, &m_projection.GetTop());
+    // Clip coordinates are p x the matrix: each side is a sum of its columns (clip z 0 .. w).
+    const auto column = [&m](int c) { return D3DXPLANE{m.m[0][c], m.m[1][c], m.m[2][c], m.m[3][c]}; };
+    const auto add = [](const D3DXPLANE& p, const D3DXPLANE& q, float f) {
+        return D3DXPLANE{p.a + f * q.a, p.b + f * q.b, p.c + f * q.c, p.d + f * q.d};
+    };
+    const D3DXPLANE w = column(3);
+    std::array<D3DXPLANE, 6> aSides{
+        add(w, column(0), 1.0F), add(w, column(0), -1.0F), add(w, column(1), 1.0F), add(w, column(1), -1.0F), column(2),
+        add(w, column(2), -1.0F)};
+    for (D3DXPLANE& side : aSides)
+        D3DXPlaneNormalize(&side, &side);
+    return aSides;
+}
+
+bool DXSphereMayShow(const std::array<D3DXPLANE, 6>& aSides, const D3DXVECTOR3& centre, float fRadius)
+{
+    for (const D3DXPLANE& side : aSides)
+        if (side.a * centre.x + side.b * centre.y + side.c * centre.z + side.d < -fRadius)
+            return false;
+    return true;
+}
+
 void CDXCamera::Wander(float f, bool bBeat, float fElapsedMs)
 {
     if (bBeat && m_fAccumulatedMs > kBeatSpacingMs) {

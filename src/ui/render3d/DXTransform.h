@@ -17,6 +17,10 @@ inline constexpr int kDXCameraModeNone = -1;
 
 class CDXTextureObject;
 
+// Whether a sphere may show in a view of those sides: false only when it lies wholly outside one
+// of them, so what is drawn of it would be clipped away.
+bool DXSphereMayShow(const std::array<D3DXPLANE, 6>& aSides, const D3DXVECTOR3& centre, float fRadius);
+
 class CDXCamera final : public CDXObject {
 public:
     explicit CDXCamera(CDXCore* pEngine);
@@ -44,6 +48,10 @@ public:
     // DistanceIfVisible finds on screen with that margin; false when none is.
     bool VisibleSpan(const D3DXVECTOR3& origin, const D3DXVECTOR3& step, float fMargin, float* pfFirst,
                      float* pfLast) const;
+    // The view's six sides (left, right, bottom, top, near, far) in the space the world matrix
+    // places, as the view and projection tops now stand: a point p is inside a side when
+    // a p.x + b p.y + c p.z + d >= 0, each normal of length 1.
+    std::array<D3DXPLANE, 6> GetViewSides(const D3DXMATRIX& world) const;
 
     int Animate(float fElapsedMs) override;
     int OnResetDevice() override;

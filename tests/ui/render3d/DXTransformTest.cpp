@@ -357,6 +357,35 @@ TEST_F(DXTransformTest, TheVisibleSpanOfALineIsWherePointsOnItAreSeen)
     EXPECT_LT(nSpans, 18) << "the one high above the eyes does not";
 }
 
+// A sphere may show unless it lies wholly outside one side of the view, in the space a world
+// matrix places; the fixture's camera sees about 4.97 to each side at the origin.
+TEST_F(DXTransformTest, ASphereMayShowUnlessWhollyOutsideASideOfTheView)
+{
+    CDXCamera& camera = *m_core.GetCamera();
+    camera.Animate(33);
+    D3DXMATRIX moved;
+    D3DXMatrixTranslation(&moved, 10, 0, 0);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    struct SCase {
+        D3DXVECTOR3 centre;
+        float fRadius;
+        bool bMoved;
+        bool bMayShow;
+    };
+    for (const SCase& test :
+         {SCase{{0, 0, 0}, 0, false, true}, SCase{{4.5F, 0, 0}, 0, false, true}, SCase{{5.5F, 0, 0}, 0, false, false},
+          SCase{{5.5F, 0, 0}, 1, false, true}, SCase{{0, 7, 0}, 1, false, false}, SCase{{0, 7, 0}, 2, false, true},
+          SCase{{0, 0, -20}, 1, false, false}, SCase{{-10, 0, 0}, 0, true, true}, SCase{{0, 0, 0}, 0, true, false}}) {
+        const std::array<D3DXPLANE, 6> aSides = camera.GetViewSides(test.bMoved ? moved : identity);
+        EXPECT_EQ(test.bMayShow, DXSphereMayShow(aSides, test.centre, test.fRadius))
+            << test.centre.x << "," << test.centre.y << "," << test.centre.z << " radius " << test.fRadius
+            << (test.bMoved ? " moved" : "");
+        if (test.fRadius == 0 && !test.bMoved)
+            EXPECT_EQ(test.bMayShow, camera.DistanceIfVisible(test.centre, 0) >= 0) << "as a point is seen";
+    }
+}
+
 // A running life timer on an object's transform node keeps the object and its subtree from the
 // sweep; cameras and light sets are found from the nearest node up, else the root's.
 TEST_F(DXTransformTest, TheTransformNodeHoldsItsObjectAndLendsItsCamera)
