@@ -452,7 +452,7 @@ void CDXWallPanel::OnChildRemoved(CDXObject* pChild)
     std::erase(m_apAwake, pChild);
     std::erase(m_apLeaving, pChild);
     if (pChild->GetLifetime() < 0.0F)
-        std::erase(m_apTiles, static_cast<CDXCarouselMesh*>(pChild));
+        std::erase_if(m_apTiles, [pChild](const CDXObject* pTile) { return pTile == pChild; });
 }
 
 void CDXWallPanel::SendAway(CDXCarouselMesh* pTile)

@@ -136,6 +136,8 @@ private:
     float m_fLeanY = 0.0F;
 };
 
+// The panel's children are its tiles. Its frames walk only those that may be on screen or move
+// (GetAwakeChildren); every other tile waits hidden at its grid place.
 class CDXWallPanel final : public CDXObject {
 public:
     CDXWallPanel(CDXCore* pEngine, CDXWallController* pController);
