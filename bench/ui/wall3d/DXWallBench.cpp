@@ -1,10 +1,14 @@
 // The 3D wall's own work against plain code doing the same:
 // - Populate of 1,000 and 10,000 songs (ten to an album) against grouping the same files by
 //   "AlbumKey()" alone (goal: at most 3 times);
-// - a frame of a wall of 10,000 picture tiles at 1280x720, read-back included (goal: at most
-//   0.5 of the 16.7 ms of a 60 Hz frame);
+// - a frame of a wall of 10,000 picture tiles at 1280x720 with the library view's engine
+//   settings, read-back included (goal: at most 0.5 of the 16.7 ms of a 60 Hz frame);
+//   BM_WallFrameFloor is that frame's floor in the same run: a wall of only the tiles the
+//   camera sees there, the same quads drawn, cleared and read back;
 // - tile pictures made by the build pool against a thread for each build, the same builds
-//   (goal: the pool makes at least twice as many a second).
+//   (goal: the pool makes at least twice as many a second). The pool's workers keep their
+//   painters and draw into the memory of the builds the wall is done with, as the wall hands
+//   it back; a thread of its own starts from nothing each time.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,7 @@
 #include "ui/render3d/DXCore.h"
 #include "ui/wall3d/DXWall.h"
 #include "ui/wall3d/DXWallBuildPool.h"
+#include "ui/wall3d/DXWallView.h"
 
 namespace {
 
@@ -55,7 +60,8 @@ struct SWallBenchScene {
     std::unique_ptr<CDXCore> spCore;
     CDXObjectRef controller;
 
-    bool Start(int nWidth, int nHeight)
+    // bView: the library view's scene and settings, else the plainest engine.
+    bool Start(int nWidth, int nHeight, bool bView = false)
     {
         if (!LoadBenchAppLibrary(home))
             return false;
@@ -63,9 +69,13 @@ struct SWallBenchScene {
                            VXRect(0, 0, nWidth, nHeight), VXWndRef()))
             return false;
         spCore = std::make_unique<CDXCore>();
-        spCore->SetAntiAliasingLevel(0);
+        spCore->SetScene(kDXBackgroundScene);
+        if (!bView)
+            spCore->SetAntiAliasingLevel(0);
         if (!spCore->Initialize(wnd.GetHwnd()))
             return false;
+        if (bView)
+            CDXWallView::ConfigureEngine(*spCore);
         controller.Set(new CDXWallController(spCore.get()));
         spCore->GetRoot()->AddChild(controller.Get());
         return true;
@@ -93,10 +103,9 @@ void BM_WallPopulate(benchmark::State& state)
     scene.Wall().SetFiles(MakeWallFiles(int(state.range(0)), true));
     for (auto _ : state) {
         scene.Wall().Populate();
-        // The tiles sent away go at once, as they would after their five seconds.
+        // The tiles sent away go at once, as they do after their five seconds.
         state.PauseTiming();
-        for (CDXCarouselMesh* pTile : scene.Wall().GetPanel()->GetTiles())
-            pTile->SetLifetime(0.0F);
+        scene.Wall().GetPanel()->Update(6000.0F);
         scene.Wall().GetPanel()->RemoveExpired();
         state.ResumeTiming();
     }
@@ -123,22 +132,63 @@ void BM_AlbumKeyGrouping(benchmark::State& state)
 }
 BENCHMARK(BM_AlbumKeyGrouping)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_WallFrame(benchmark::State& state)
+constexpr int kBenchWallTiles = 10000;
+
+// Frames of a wall of that many tiles seen from its start; the tiles in view get their pictures
+// before the frames are timed. nShown: how many tiles are drawn.
+void RunWallFrames(benchmark::State& state, SWallBenchScene& scene, int nTiles)
 {
-    SWallBenchScene scene;
-    if (!scene.Start(1280, 720)) {
-        state.SkipWithError("no engine");
-        return;
-    }
-    scene.Wall().SetFiles(MakeWallFiles(int(state.range(0)), false));
+    scene.Wall().SetFiles(MakeWallFiles(nTiles, false));
     scene.Wall().Populate();
-    // The tiles in view get their pictures before the frames are timed.
     scene.spCore->Render();
     scene.Wall().GetPanel()->GetBuilds().WaitUntilIdle();
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.spCore->Render());
+    int nShown = 0;
+    for (const CDXCarouselMesh* pTile : scene.Wall().GetPanel()->GetTiles())
+        nShown += pTile->IsVisible() ? 1 : 0;
+    state.counters["tiles"] = nTiles;
+    state.counters["shown"] = nShown;
 }
-BENCHMARK(BM_WallFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_WallFrame(benchmark::State& state)
+{
+    SWallBenchScene scene;
+    if (!scene.Start(1280, 720, true)) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    RunWallFrames(state, scene, kBenchWallTiles);
+}
+BENCHMARK(BM_WallFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tiles the big wall shows: its first ones, as many as stand in the columns in view.
+int ViewedWallTiles()
+{
+    SWallBenchScene scene;
+    if (!scene.Start(1280, 720, true))
+        return 0;
+    scene.Wall().SetFiles(MakeWallFiles(kBenchWallTiles, false));
+    scene.Wall().Populate();
+    scene.spCore->Render();
+    int nViewed = 0;
+    for (const CDXCarouselMesh* pTile : scene.Wall().GetPanel()->GetTiles())
+        if (pTile->IsVisible())
+            nViewed = pTile->GetTileIndex() + 1;
+    return nViewed;
+}
+
+void BM_WallFrameFloor(benchmark::State& state)
+{
+    const int nViewed = ViewedWallTiles();
+    SWallBenchScene scene;
+    if (nViewed == 0 || !scene.Start(1280, 720, true)) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    RunWallFrames(state, scene, nViewed);
+}
+BENCHMARK(BM_WallFrameFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kBenchBuilds = 64;
 
@@ -186,8 +236,11 @@ void BM_TileBuildsPool(benchmark::State& state)
             pool.Queue(std::move(build));
         }
         pool.WaitUntilIdle();
-        for (SDXTileBuild& build : pool.TakeFinished())
+        // As the wall does once the pixels are on their textures.
+        for (SDXTileBuild& build : pool.TakeFinished()) {
             build.pTile->Release();
+            pool.Recycle(std::move(build.anPixels));
+        }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBenchBuilds);
 }

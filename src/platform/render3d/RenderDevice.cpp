@@ -285,6 +285,8 @@ bool CRenderDevice::CreateContext()
             return false;
         }
     }
+    // A new context starts with identity matrices; the ones kept must say so.
+    impl.world = impl.view = impl.projection = Identity();
     return true;
 }
 
@@ -466,6 +468,13 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
 void CRenderDevice::SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DXMATRIX& matrix)
 {
     CImpl& impl = *m_spImpl;
+    // The scene walk sets the camera's matrices again around every object: an unchanged one
+    // would only place the lights again and make Mesa validate its state anew.
+    const D3DXMATRIX& current = kind == D3DTS_PROJECTION ? impl.projection
+                                : kind == D3DTS_VIEW     ? impl.view
+                                                         : impl.world;
+    if (std::memcmp(&current, &matrix, sizeof(D3DXMATRIX)) == 0)
+        return;
     switch (kind) {
     case D3DTS_PROJECTION:
         impl.projection = matrix;

@@ -607,11 +607,13 @@ int CDXMeshObject::HitTest(const D3DXVECTOR3& origin, const D3DXVECTOR3& directi
 
 void CDXMeshObject::DrawRuns(CRenderDevice& device)
 {
-    auto applySubset = [&](int nSubset) {
+    auto subsetTexture = [&](int nSubset) {
         // Triangles of no subset take the one texture a mesh of shared slots has.
         nSubset = std::max(nSubset, 0);
-        CDXTextureObject* pTexture = nSubset >= 0 && size_t(nSubset) < m_apSubsets.size() ? m_apSubsets[size_t(nSubset)]
-                                                                                          : nullptr;
+        return size_t(nSubset) < m_apSubsets.size() ? m_apSubsets[size_t(nSubset)] : nullptr;
+    };
+    auto applySubset = [&](int nSubset) {
+        CDXTextureObject* pTexture = subsetTexture(nSubset);
         if (!pTexture || !pTexture->ApplyTexture())
             device.SetTexture(0);
     };
@@ -620,10 +622,13 @@ void CDXMeshObject::DrawRuns(CRenderDevice& device)
         device.DrawIndexedPrimitive(m_aVertices.data(), m_anIndices.data(), int(m_anIndices.size() / 3));
         return;
     }
+    // Neighbouring subsets of one texture (a box's plain sides) go in one draw: each draw costs
+    // the software rasteriser far more than its few triangles.
     const size_t nTriangles = std::min(m_anAttributes.size(), m_aVertices.size() / 3);
     for (size_t nStart = 0; nStart < nTriangles;) {
         size_t nEnd = nStart + 1;
-        while (nEnd < nTriangles && m_anAttributes[nEnd] == m_anAttributes[nStart])
+        while (nEnd < nTriangles && (m_anAttributes[nEnd] == m_anAttributes[nStart] ||
+                                     subsetTexture(m_anAttributes[nEnd]) == subsetTexture(m_anAttributes[nStart])))
             ++nEnd;
         applySubset(m_anAttributes[nStart]);
         device.DrawPrimitive(D3DPT_TRIANGLELIST, m_aVertices.data() + nStart * 3, int(nEnd - nStart));

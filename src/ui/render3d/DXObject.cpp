@@ -121,8 +121,29 @@ int CDXObject::RemoveChild(CDXObject* pChild)
         m_apChildren.erase(it);
         pChild->m_pParent = nullptr;
     }
+    OnChildRemoved(pChild);
     pChild->Release();
     return 1;
+}
+
+void CDXObject::RemoveChildren(std::vector<CDXObject*> apChildren)
+{
+    std::sort(apChildren.begin(), apChildren.end());
+    std::vector<CDXObject*> apRemoved;
+    {
+        std::lock_guard lock(m_lock);
+        std::erase_if(m_apChildren, [&](CDXObject* pChild) {
+            if (!std::binary_search(apChildren.begin(), apChildren.end(), pChild))
+                return false;
+            pChild->m_pParent = nullptr;
+            apRemoved.push_back(pChild);
+            return true;
+        });
+    }
+    for (CDXObject* pChild : apRemoved) {
+        OnChildRemoved(pChild);
+        pChild->Release();
+    }
 }
 
 int CDXObject::MoveChild(CDXObject* pChild, int nIndex)
@@ -152,6 +173,7 @@ int CDXObject::RemoveAllChildren()
             m_apChildren.pop_back();
             pChild->m_pParent = nullptr;
         }
+        OnChildRemoved(pChild);
         pChild->Release();
     }
 }
@@ -160,6 +182,13 @@ CDXObject* CDXObject::GetChild(int nIndex) const
 {
     std::lock_guard lock(m_lock);
     return nIndex >= 0 && size_t(nIndex) < m_apChildren.size() ? m_apChildren[size_t(nIndex)] : nullptr;
+}
+
+CDXObject* CDXObject::GetWalkedChild(int nIndex) const
+{
+    if (const std::vector<CDXObject*>* pAwake = GetAwakeChildren())
+        return nIndex >= 0 && size_t(nIndex) < pAwake->size() ? (*pAwake)[size_t(nIndex)] : nullptr;
+    return GetChild(nIndex);
 }
 
 int CDXObject::GetChildCount() const
@@ -178,7 +207,7 @@ int CDXObject::Update(float fElapsedMs)
         if (m_spUpdate)
             m_spUpdate->Start();
     }
-    for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
+    for (int i = 0; CDXObject* pChild = GetWalkedChild(i); ++i)
         pChild->Update(fScaled);
     m_motion.Update(fScaled);
     return Animate(fScaled);
@@ -226,7 +255,7 @@ int CDXObject::Render(int nPass)
     if (bPushed)
         pMirrors->Push(m_pTransformNode, nPass);
     if (m_bDrawsChildren)
-        for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
+        for (int i = 0; CDXObject* pChild = GetWalkedChild(i); ++i)
             pChild->Render(nPass);
     int nResult = 1;
     if (DrawsInPass(nPass)) {
@@ -257,7 +286,7 @@ CDXObject* CDXObject::HitTestAt(SPickRay& ray, const CDXCamera* pRayCamera)
     SPickRay& used = pCamera == pRayCamera ? ray : own;
     if (pCamera != pRayCamera)
         pOverlay->ScreenRay(pCamera, ray.x, ray.y, &used.origin, &used.direction);
-    for (int i = 0; CDXObject* pChild = GetChild(i); ++i) {
+    for (int i = 0; CDXObject* pChild = GetWalkedChild(i); ++i) {
         if (CDXObject* pHit = pChild->HitTestAt(used, pCamera))
             return pHit;
         if (pChild->HitTest(used.origin, used.direction) != 0)
@@ -280,7 +309,7 @@ void CDXObject::RemoveExpired()
 {
     if (IsHeldByTransformNode())
         return;
-    for (int i = 0; CDXObject* pChild = GetChild(i);) {
+    for (int i = 0; CDXObject* pChild = GetWalkedChild(i);) {
         if (pChild->IsExpired() && RemoveChild(pChild))
             continue;
         pChild->RemoveExpired();

@@ -125,10 +125,21 @@ public:
 
 protected:
     virtual ~CDXObject();
+    // The children the frame's walks (expiry, update, drawing, picking) visit, in order; null
+    // for all of them. An object of many children mostly at rest (the wall's tiles) names the
+    // others only, keeps the list on the drawing thread, and lets the rest keep still: a child
+    // left out neither ages nor moves nor draws.
+    virtual const std::vector<CDXObject*>* GetAwakeChildren() const { return nullptr; }
+    // A child left the list (on the thread that removed it).
+    virtual void OnChildRemoved(CDXObject* /*pChild*/) {}
+    // Removes those children in one pass over the list.
+    void RemoveChildren(std::vector<CDXObject*> apChildren);
     // The root and the groups draw their children.
     bool m_bDrawsChildren = false;
 
 private:
+    // The walks' child at the index: an awake one when the object names them; null past the end.
+    CDXObject* GetWalkedChild(int nIndex) const;
     void StopThreadedUpdate();
     // Whether a running life timer keeps the object and everything below it.
     bool IsHeldByTransformNode() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "system/log/LogCategories.h"
@@ -149,6 +150,68 @@ float CDXCamera::DistanceIfVisible(const D3DXVECTOR3& point, float fMargin) cons
     D3DXVec3TransformCoord(&eye, &origin, &inverse);
     const D3DXVECTOR3 offset{point.x - eye.x, point.y - eye.y, point.z - eye.z};
     return D3DXVec3Length(&offset);
+}
+
+bool CDXCamera::VisibleSpan(const D3DXVECTOR3& origin, const D3DXVECTOR3& step, float fMargin, float* pfFirst,
+                            float* pfLast) const
+{
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &m_view.GetTop(), &m_projection.GetTop());
+    // The projection of origin + t x step is a + t x b: each bound is linear in t.
+    D3DXVECTOR4 a, end;
+    const D3DXVECTOR3 far{origin.x + step.x, origin.y + step.y, origin.z + step.z};
+    D3DXVec3Transform(&a, &origin, &viewProjection);
+    D3DXVec3Transform(&end, &far, &viewProjection);
+    const D3DXVECTOR4 b{end.x - a.x, end.y - a.y, end.z - a.z, end.w - a.w};
+    const float fLimit = 1.0F + fMargin;
+    float fFirst = -std::numeric_limits<float>::infinity();
+    float fLast = std::numeric_limits<float>::infinity();
+    // Where p + t x q >= 0.
+    const auto keep = [&](float p, float q) {
+        if (q > 0.0F)
+            fFirst = std::max(fFirst, -p / q);
+        else if (q < 0.0F)
+            fLast = std::min(fLast, -p / q);
+        else if (p < 0.0F)
+            fLast = -std::numeric_limits<float>::infinity();
+    };
+    keep(a.w, b.w);
+    keep(fLimit * a.w - a.x, fLimit * b.w - b.x);
+    keep(fLimit * a.w + a.x, fLimit * b.w + b.x);
+    keep(fLimit * a.w - a.y, fLimit * b.w - b.y);
+    keep(fLimit * a.w + a.y, fLimit * b.w + b.y);
+    if (!(fFirst <= fLast))
+        return false;
+    *pfFirst = fFirst;
+    *pfLast = fLast;
+    return true;
+}
+
+std::array<D3DXPLANE, 6> CDXCamera::GetViewSides(const D3DXMATRIX& world) const
+{
+    D3DXMATRIX m;
+    D3DXMatrixMultiply(&m, &world, &m_view.GetTop());
+    D3DXMatrixMultiply(&m, &m, &m_projection.GetTop());
+    // Clip coordinates are p x the matrix: each side is a sum of its columns (clip z 0 .. w).
+    const auto column = [&m](int c) { return D3DXPLANE{m.m[0][c], m.m[1][c], m.m[2][c], m.m[3][c]}; };
+    const auto add = [](const D3DXPLANE& p, const D3DXPLANE& q, float f) {
+        return D3DXPLANE{p.a + f * q.a, p.b + f * q.b, p.c + f * q.c, p.d + f * q.d};
+    };
+    const D3DXPLANE w = column(3);
+    std::array<D3DXPLANE, 6> aSides{
+        add(w, column(0), 1.0F), add(w, column(0), -1.0F), add(w, column(1), 1.0F), add(w, column(1), -1.0F), column(2),
+        add(w, column(2), -1.0F)};
+    for (D3DXPLANE& side : aSides)
+        D3DXPlaneNormalize(&side, &side);
+    return aSides;
+}
+
+bool DXSphereMayShow(const std::array<D3DXPLANE, 6>& aSides, const D3DXVECTOR3& centre, float fRadius)
+{
+    for (const D3DXPLANE& side : aSides)
+        if (side.a * centre.x + side.b * centre.y + side.c * centre.z + side.d < -fRadius)
+            return false;
+    return true;
 }
 
 void CDXCamera::Wander(float f, bool bBeat, float fElapsedMs)

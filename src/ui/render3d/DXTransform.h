@@ -17,6 +17,10 @@ inline constexpr int kDXCameraModeNone = -1;
 
 class CDXTextureObject;
 
+// Whether a sphere may show in a view of those sides: false only when it lies wholly outside one
+// of them, so what is drawn of it would be clipped away.
+bool DXSphereMayShow(const std::array<D3DXPLANE, 6>& aSides, const D3DXVECTOR3& centre, float fRadius);
+
 class CDXCamera final : public CDXObject {
 public:
     explicit CDXCamera(CDXCore* pEngine);
@@ -40,6 +44,14 @@ public:
     // The point's distance from the eye when it projects within -1 - margin .. 1 + margin in x
     // and y and lies in front of the camera; else -1.
     float DistanceIfVisible(const D3DXVECTOR3& point, float fMargin) const;
+    // The stretch of the line origin + t x step, from *pfFirst to *pfLast, whose points
+    // DistanceIfVisible finds on screen with that margin; false when none is.
+    bool VisibleSpan(const D3DXVECTOR3& origin, const D3DXVECTOR3& step, float fMargin, float* pfFirst,
+                     float* pfLast) const;
+    // The view's six sides (left, right, bottom, top, near, far) in the space the world matrix
+    // places, as the view and projection tops now stand: a point p is inside a side when
+    // a p.x + b p.y + c p.z + d >= 0, each normal of length 1.
+    std::array<D3DXPLANE, 6> GetViewSides(const D3DXMATRIX& world) const;
 
     int Animate(float fElapsedMs) override;
     int OnResetDevice() override;

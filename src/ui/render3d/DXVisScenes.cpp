@@ -146,10 +146,18 @@ int CDXSpectrumBars::Draw(int /*nPass*/)
         m_aUnitBox = pUnit->GetVertices();
         m_anUnitIndices = pUnit->GetIndices();
     }
+    const CDXCamera* pCamera = GetCamera(this);
+    if (!pCamera)
+        return 0;
+    // The rows reach far to the sides and behind the eye: a box out of view is left out.
+    const std::array<D3DXPLANE, 6> aSides = pCamera->GetViewSides(pCamera->GetTop(D3DTS_WORLD));
     std::vector<SDXVertex> aBars, aCaps;
     std::vector<uint16_t> anBars, anCaps;
-    const auto AddBox = [this](std::vector<SDXVertex>& aVertices, std::vector<uint16_t>& anIndices, float x,
-                               float fBase, float fHeight, float z) {
+    const auto AddBox = [&](std::vector<SDXVertex>& aVertices, std::vector<uint16_t>& anIndices, float x, float fBase,
+                            float fHeight, float z) {
+        const float fHalf = fHeight / 2.0F;
+        if (!DXSphereMayShow(aSides, {x, fBase + fHalf, z}, std::sqrt(0.5F + fHalf * fHalf)))
+            return;
         const auto nFirst = uint16_t(aVertices.size());
         for (SDXVertex vertex : m_aUnitBox) {
             vertex.x += x;
@@ -174,7 +182,7 @@ int CDXSpectrumBars::Draw(int /*nPass*/)
     (void)D3DXMatrixIdentity(&identity);
     if (!aBars.empty() && m_pMesh->SetGeometry(std::move(aBars), std::move(anBars), 0))
         (void)DrawMesh(m_pMesh, m_pTexture, identity);
-    if (m_pCapMesh->SetGeometry(std::move(aCaps), std::move(anCaps), 0))
+    if (!aCaps.empty() && m_pCapMesh->SetGeometry(std::move(aCaps), std::move(anCaps), 0))
         (void)DrawMesh(m_pCapMesh, m_pCapTexture, identity);
     return 1;
 }
@@ -353,8 +361,20 @@ int CDXParticles::Animate(float fElapsedMs)
 int CDXParticles::Draw(int /*nPass*/)
 {
     RefreshLogo(0.5F, false);
+    const CDXCamera* pCamera = GetCamera(this);
+    if (!pCamera)
+        return 0;
+    // A particle out of view would only be clipped away after its every vertex was lit.
+    const std::array<D3DXPLANE, 6> aSides = pCamera->GetViewSides(pCamera->GetTop(D3DTS_WORLD));
+    // The sphere's bound about the particle's place, however it turns.
+    D3DXVECTOR3 centre;
+    float fRadius = 0.0F;
+    if (!m_pMesh->GetBoundingSphere(&centre, &fRadius))
+        return 0;
+    fRadius += D3DXVec3Length(&centre);
     for (const auto& spParticle : m_aParticles)
-        (void)DrawMesh(m_pMesh, m_pTexture->HasTexture() ? m_pTexture : nullptr, spParticle->GetWorldMatrix());
+        if (DXSphereMayShow(aSides, spParticle->m_position, fRadius * spParticle->m_fScale))
+            (void)DrawMesh(m_pMesh, m_pTexture->HasTexture() ? m_pTexture : nullptr, spParticle->GetWorldMatrix());
     return 1;
 }
 
@@ -631,7 +651,7 @@ int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene)
         pRoot->AddChild(pObject);
         return pObject;
     };
-    const auto Sky = [&] { Add(new CDXSkySphere(pEngine, -1.0F, true, false)); };
+    const auto Sky = [&](float fSize = -1.0F) { Add(new CDXSkySphere(pEngine, fSize, true, false)); };
     switch (nScene) {
     case 0:
         Add(new CDXImageTerrain(pEngine));
@@ -639,7 +659,8 @@ int BuildDXVisScene(CDXCore* pEngine, CDXObject* pRoot, int nScene)
     case 1:
         Add(new CDXGround(pEngine));
         Add(new CDXSpectrumBars(pEngine));
-        Sky();
+        // Within the fog's reach, so the sky shows through it.
+        Sky(100.0F);
         if (pFog)
             pFog->Set(true, 100.0F);
         break;

@@ -168,6 +168,20 @@ void CDXCarouselMesh::ApplyBuild(const SDXTileBuild& build)
         SetSubsetTexture(0, pTexture);
 }
 
+bool CDXCarouselMesh::IsAtRest() const
+{
+    const CDXMotion& motion = GetMotion();
+    if (IsVisible() || m_nDetailLevel != 0 || motion.m_fScaleRate != 0.0F)
+        return false;
+    for (const D3DXVECTOR3& v : {motion.m_velocity, motion.m_angularVelocity})
+        if (v.x != 0.0F || v.y != 0.0F || v.z != 0.0F)
+            return false;
+    // Only the scale ramp back at its start, if any: it holds the scale at 1.
+    const int nBehaviours = motion.GetBehaviourCount();
+    return nBehaviours == 0 || (nBehaviours == 1 && motion.GetBehaviour(0)->GetKind() == kDXBehaviourScaleRamp &&
+                                m_nScaleDirection == 0 && motion.m_fScale == 1.0F);
+}
+
 int CDXCarouselMesh::BeginDraw()
 {
     CRenderDevice* pDevice = GetEngine()->IsInitialized() ? GetEngine()->GetDevice() : nullptr;
@@ -400,6 +414,9 @@ CDXWallPanel::CDXWallPanel(CDXCore* pEngine, CDXWallController* pController)
 
 CDXWallPanel::~CDXWallPanel()
 {
+    for (SLeftTiles& left : m_aLeft)
+        for (CDXObject* pTile : left.apTiles)
+            pTile->Release();
     // No build may outlive the panel; their tiles are released here, on the drawing thread.
     m_builds.Stop();
     for (SDXTileBuild& build : m_builds.TakeFinished())
@@ -425,23 +442,20 @@ std::unique_ptr<CVXImage> CDXWallPanel::GetPicture(int nFileKey, int nTileIndex,
     return nullptr;
 }
 
-std::vector<CDXCarouselMesh*> CDXWallPanel::GetTiles() const
-{
-    std::vector<CDXCarouselMesh*> apTiles;
-    for (int i = 0; CDXObject* pChild = GetChild(i); ++i)
-        if (pChild->GetLifetime() < 0.0F)
-            if (auto* pTile = dynamic_cast<CDXCarouselMesh*>(pChild))
-                apTiles.push_back(pTile);
-    return apTiles;
-}
-
 CDXCarouselMesh* CDXWallPanel::GetTile(int nIndex) const
 {
-    const std::vector<CDXCarouselMesh*> apTiles = GetTiles();
-    return nIndex >= 0 && size_t(nIndex) < apTiles.size() ? apTiles[size_t(nIndex)] : nullptr;
+    return nIndex >= 0 && size_t(nIndex) < m_apTiles.size() ? m_apTiles[size_t(nIndex)] : nullptr;
 }
 
-void CDXWallPanel::SendAway(CDXObject* pTile)
+void CDXWallPanel::OnChildRemoved(CDXObject* pChild)
+{
+    std::erase(m_apAwake, pChild);
+    std::erase(m_apLeaving, pChild);
+    if (pChild->GetLifetime() < 0.0F)
+        std::erase_if(m_apTiles, [pChild](const CDXObject* pTile) { return pTile == pChild; });
+}
+
+void CDXWallPanel::SendAway(CDXCarouselMesh* pTile)
 {
     pTile->SetLifetime(kLeaveMs);
     const auto away = [this] {
@@ -462,8 +476,22 @@ void CDXWallPanel::SendAway(CDXObject* pTile)
 
 void CDXWallPanel::Populate()
 {
-    for (CDXCarouselMesh* pTile : GetTiles())
-        SendAway(pTile);
+    // A tile at rest is off screen and never shows again: it only waits out its time, with the
+    // others of its kind, outside the frames' walks.
+    SLeftTiles left{GetAge() + kLeaveMs, {}};
+    for (CDXCarouselMesh* pTile : std::exchange(m_apTiles, {})) {
+        if (pTile->IsAtRest()) {
+            pTile->SetLifetime(kLeaveMs);
+            pTile->AddRef();
+            left.apTiles.push_back(pTile);
+        } else {
+            SendAway(pTile);
+            m_apLeaving.push_back(pTile);
+        }
+    }
+    if (!left.apTiles.empty())
+        m_aLeft.push_back(std::move(left));
+    m_apAwake = m_apLeaving;
     const CMediaInfoArray& files = m_pController->GetFiles();
     m_bAlbumMode = files.GetCount() > 0 && files.GetMediaTypeMask() == kMediaTypeAudio;
     CLogScope scope(eLogGeneral, u"CDXWallPanel::Populate");
@@ -477,7 +505,7 @@ void CDXWallPanel::Populate()
             pTile->SetCaption(aAlbums.GetAt(i)->GetName());
             if (const CMediaInfoArray* pFiles = aAlbums.GetAt(i)->m_pFiles)
                 pTile->SetAlbumFiles(std::make_unique<CMediaInfoArray>(*pFiles));
-            AddChild(pTile);
+            AddTile(pTile);
         }
     } else {
         m_nTileCount = files.GetCount();
@@ -485,10 +513,17 @@ void CDXWallPanel::Populate()
             auto* pTile = new CDXCarouselMesh(GetEngine(), this, i);
             pTile->SetCaption(files.GetFieldByNameAt(i, u"Name"));
             pTile->SetFileKey(files.GetKeyAt(i));
-            AddChild(pTile);
+            AddTile(pTile);
         }
     }
     scope.Log(u"%d tiles (albums: %d)", m_nTileCount, m_bAlbumMode ? 1 : 0);
+}
+
+void CDXWallPanel::AddTile(CDXCarouselMesh* pTile)
+{
+    pTile->GetMotion().m_position = DXWallGridPosition(int(m_apTiles.size()));
+    AddChild(pTile);
+    m_apTiles.push_back(pTile);
 }
 
 void CDXWallPanel::Rebuild(CDXCarouselMesh* pTile)
@@ -512,6 +547,7 @@ void CDXWallPanel::ApplyFinishedBuilds()
         if (build.pTile->GetLifetime() < 0.0F)
             build.pTile->ApplyBuild(build);
         build.pTile->Release();
+        m_builds.Recycle(std::move(build.anPixels));
     }
 }
 
@@ -521,41 +557,106 @@ void CDXWallPanel::OnThumbnailReady(int nTileIndex)
         Rebuild(pTile);
 }
 
+bool CDXWallPanel::ViewedTiles(int* pnFirst, int* pnLast) const
+{
+    const CDXCamera* pCamera = GetCamera(this);
+    const int nColumns = (int(m_apTiles.size()) + 2) / 3;
+    if (!pCamera || nColumns == 0)
+        return false;
+    // Each row is a line of tile places, one column apart: the columns its seen stretch spans,
+    // one more on either side for rounding (each tile is then tested on its own).
+    float fFirst = float(nColumns), fLast = -1.0F;
+    for (int nRow = 0; nRow < 3; ++nRow) {
+        float t0 = 0.0F, t1 = 0.0F;
+        if (pCamera->VisibleSpan(DXWallGridPosition(nRow), {kDXWallTileStep, 0.0F, 0.0F}, kVisibleMargin, &t0, &t1)) {
+            fFirst = std::min(fFirst, t0);
+            fLast = std::max(fLast, t1);
+        }
+    }
+    const float fFirstColumn = std::max(std::floor(fFirst) - 1.0F, 0.0F);
+    const float fLastColumn = std::min(std::ceil(fLast) + 1.0F, float(nColumns - 1));
+    if (fFirstColumn > fLastColumn)
+        return false;
+    *pnFirst = int(fFirstColumn) * 3;
+    *pnLast = std::min(int(fLastColumn) * 3 + 2, int(m_apTiles.size()) - 1);
+    return true;
+}
+
 void CDXWallPanel::Layout()
 {
     m_fLargestX = m_fLargestY = 0.0F;
+    if (!m_apTiles.empty()) {
+        // Filled column by column from the top: the last tile has the largest x, the first the y.
+        m_fLargestX = DXWallGridPosition(int(m_apTiles.size()) - 1).x;
+        m_fLargestY = DXWallGridPosition(0).y;
+    }
     const CDXCamera* pCamera = GetCamera(this);
     CDXCarouselMesh* pOpen = m_pController->GetOpenCardTile();
     CDXCarouselMesh* pFocus = pOpen ? pOpen : m_pController->GetSelectedTile();
-    int n = 0;
-    for (CDXCarouselMesh* pTile : GetTiles()) {
-        CDXMotion& motion = pTile->GetMotion();
-        motion.RemoveBehaviours(kDXBehaviourApproach);
-        const D3DXVECTOR3 position = DXWallGridPosition(n++);
-        motion.m_position = position;
-        m_fLargestX = std::max(m_fLargestX, position.x);
-        m_fLargestY = std::max(m_fLargestY, position.y);
-        const float fDistance = pCamera ? pCamera->DistanceIfVisible(position, kVisibleMargin) : -1.0F;
-        const int nLevel = pTile == pOpen ? 3 : DXWallDetailLevel(fDistance);
-        if (nLevel != pTile->GetDetailLevel()) {
-            pTile->SetDetailLevel(nLevel);
-            pTile->SetVisible(nLevel != 0);
-            Rebuild(pTile);
-        }
-        // Toward A, but the focused tile grows toward B.
-        const int nDirection = pTile == pFocus ? 1 : 0;
-        auto* pRamp = motion.FindBehaviour(kDXBehaviourScaleRamp);
-        if (!pRamp || pTile->GetScaleDirection() != nDirection) {
-            motion.RemoveBehaviours(kDXBehaviourScaleRamp);
-            motion.AddBehaviour(
-                std::make_unique<CDXScaleRampBehaviour>(1.0F, kSelectedScale, 250.0F, nDirection, false));
-            pTile->SetScaleDirection(nDirection);
-        }
+    // Laid out: the tiles that may be on screen, those drawn or moving since the last frame,
+    // and the focused ones. The others stand at their places, hidden and still, as this would
+    // leave them.
+    std::vector<int> anLaidOut;
+    int nFirst = 0, nLast = -1;
+    if (ViewedTiles(&nFirst, &nLast))
+        for (int n = nFirst; n <= nLast; ++n)
+            anLaidOut.push_back(n);
+    for (size_t i = m_apLeaving.size(); i < m_apAwake.size(); ++i)
+        anLaidOut.push_back(static_cast<CDXCarouselMesh*>(m_apAwake[i])->GetTileIndex());
+    for (const CDXCarouselMesh* pTile : {pOpen, pFocus})
+        if (pTile && pTile->GetLifetime() < 0.0F)
+            anLaidOut.push_back(pTile->GetTileIndex());
+    std::sort(anLaidOut.begin(), anLaidOut.end());
+    anLaidOut.erase(std::unique(anLaidOut.begin(), anLaidOut.end()), anLaidOut.end());
+    m_apAwake = m_apLeaving;
+    for (int n : anLaidOut) {
+        CDXCarouselMesh* pTile = GetTile(n);
+        if (!pTile)
+            continue;
+        LayOutTile(pTile, n, pCamera, pOpen, pFocus);
+        if (!pTile->IsAtRest())
+            m_apAwake.push_back(pTile);
+    }
+}
+
+void CDXWallPanel::LayOutTile(CDXCarouselMesh* pTile, int n, const CDXCamera* pCamera, CDXCarouselMesh* pOpen,
+                              CDXCarouselMesh* pFocus)
+{
+    CDXMotion& motion = pTile->GetMotion();
+    motion.RemoveBehaviours(kDXBehaviourApproach);
+    const D3DXVECTOR3 position = DXWallGridPosition(n);
+    motion.m_position = position;
+    const float fDistance = pCamera ? pCamera->DistanceIfVisible(position, kVisibleMargin) : -1.0F;
+    const int nLevel = pTile == pOpen ? 3 : DXWallDetailLevel(fDistance);
+    if (nLevel != pTile->GetDetailLevel()) {
+        pTile->SetDetailLevel(nLevel);
+        pTile->SetVisible(nLevel != 0);
+        Rebuild(pTile);
+    }
+    // Toward A, but the focused tile grows toward B.
+    const int nDirection = pTile == pFocus ? 1 : 0;
+    auto* pRamp = motion.FindBehaviour(kDXBehaviourScaleRamp);
+    if (!pRamp || pTile->GetScaleDirection() != nDirection) {
+        motion.RemoveBehaviours(kDXBehaviourScaleRamp);
+        motion.AddBehaviour(std::make_unique<CDXScaleRampBehaviour>(1.0F, kSelectedScale, 250.0F, nDirection, false));
+        pTile->SetScaleDirection(nDirection);
+    }
+}
+
+void CDXWallPanel::RemoveLeftTiles()
+{
+    while (!m_aLeft.empty() && m_aLeft.front().fExpiry < GetAge()) {
+        std::vector<CDXObject*> apTiles = std::move(m_aLeft.front().apTiles);
+        m_aLeft.erase(m_aLeft.begin());
+        RemoveChildren(apTiles);
+        for (CDXObject* pTile : apTiles)
+            pTile->Release();
     }
 }
 
 int CDXWallPanel::Animate(float /*fElapsedMs*/)
 {
+    RemoveLeftTiles();
     ApplyFinishedBuilds();
     Layout();
     return 1;

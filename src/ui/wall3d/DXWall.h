@@ -21,6 +21,7 @@
 #include "ui/render3d/DXMeshObject.h"
 #include "ui/wall3d/DXWallBuildPool.h"
 
+class CDXCamera;
 class CDXCaptionList;
 class CDXTextureObject;
 class CDXWallController;
@@ -86,6 +87,9 @@ public:
     // The card row's play request (or nothing for "Cancel"); the caption floats.
     void ActivateRow();
 
+    // Off screen and still: the frames' walks may leave it be.
+    bool IsAtRest() const;
+
     // The tiles drawn one after another share the lights and the plain material.
     int GetDrawStateKind() const override { return kDXWallTileDrawState; }
     int BeginDraw() override;
@@ -132,6 +136,8 @@ private:
     float m_fLeanY = 0.0F;
 };
 
+// The panel's children are its tiles. Its frames walk only those that may be on screen or move
+// (GetAwakeChildren); every other tile waits hidden at its grid place.
 class CDXWallPanel final : public CDXObject {
 public:
     CDXWallPanel(CDXCore* pEngine, CDXWallController* pController);
@@ -143,7 +149,9 @@ public:
     float GetLargestX() const { return m_fLargestX; }
     CDXWallController* GetController() const { return m_pController; }
     // The tiles that are not leaving, in wall order.
-    std::vector<CDXCarouselMesh*> GetTiles() const;
+    const std::vector<CDXCarouselMesh*>& GetTiles() const { return m_apTiles; }
+    // The children the frames walk: the tiles on screen or moving (see Layout).
+    int GetAwakeCount() const { return int(m_apAwake.size()); }
     CDXCarouselMesh* GetTile(int nIndex) const;
     // Null while the engine has no window to report to.
     CThumbnailCache* GetThumbnails();
@@ -157,14 +165,37 @@ public:
 
     int Animate(float fElapsedMs) override;
 
+protected:
+    const std::vector<CDXObject*>* GetAwakeChildren() const override { return &m_apAwake; }
+    void OnChildRemoved(CDXObject* pChild) override;
+
 private:
     ~CDXWallPanel() override;
-    void SendAway(CDXObject* pTile);
+    // A new tile at its grid place, at the wall's end.
+    void AddTile(CDXCarouselMesh* pTile);
+    void SendAway(CDXCarouselMesh* pTile);
+    // The tiles that may be on screen, by the camera: the first and the last index.
+    bool ViewedTiles(int* pnFirst, int* pnLast) const;
     void Layout();
+    void LayOutTile(CDXCarouselMesh* pTile, int n, const CDXCamera* pCamera, CDXCarouselMesh* pOpen,
+                    CDXCarouselMesh* pFocus);
+    // The tiles sent away while at rest leave the panel together once their time is up.
+    void RemoveLeftTiles();
     // A new build at the tile's level, with its picture asked for here.
     void Rebuild(CDXCarouselMesh* pTile);
 
     CDXWallController* const m_pController;
+    // The tiles not leaving, in wall order (the index is the tile index).
+    std::vector<CDXCarouselMesh*> m_apTiles;
+    // Leaving tiles that move, then the tiles laid out that draw or move, in child order.
+    std::vector<CDXObject*> m_apLeaving;
+    std::vector<CDXObject*> m_apAwake;
+    // Tiles sent away at rest (a reference of each held here) and the panel's age they go at.
+    struct SLeftTiles {
+        float fExpiry = 0.0F;
+        std::vector<CDXObject*> apTiles;
+    };
+    std::vector<SLeftTiles> m_aLeft;
     CDXWallBuildPool m_builds;
     VXWndPtr<VXHiddenWnd> m_spNotify;
     std::unique_ptr<CThumbnailCache> m_spThumbnails;

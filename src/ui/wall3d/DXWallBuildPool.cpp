@@ -28,48 +28,73 @@ uint32_t BlendColour(uint32_t a, uint32_t b, float t)
     return nOut;
 }
 
-// The tile's face while its thumbnail is not ready: a grey gradient with the caption in white.
-std::vector<uint32_t> DrawPlaceholder(const CWString& strCaption)
-{
-    VXPaintImage paint;
-    if (!paint.SetSize(kPlaceholderSize, kPlaceholderSize))
-        return {};
-    GdiFlush();
-    uint32_t* pBits = paint.GetBits();
-    for (int x = 0; x < kPlaceholderSize; ++x) {
-        const float t = float(x) / float(kPlaceholderSize - 1);
-        const uint32_t nColour = t < 0.5F ? BlendColour(0xA0A0A0, 0x646464, t * 2.0F)
-                                          : BlendColour(0x646464, 0xA0A0A0, (t - 0.5F) * 2.0F);
-        for (int y = 0; y < kPlaceholderSize; ++y)
-            pBits[size_t(y) * kPlaceholderSize + size_t(x)] = 0xFF000000U | nColour;
-    }
-    HFONT hFont = CreateWallFont(kPlaceholderSize / 10, false);
-    HGDIOBJ hOld = SelectObject(paint.GetDC(), hFont);
-    SetTextColor(paint.GetDC(), RGB(255, 255, 255));
-    SetBkMode(paint.GetDC(), TRANSPARENT);
-    RECT rc{kPlaceholderMargin, kPlaceholderMargin, kPlaceholderSize - kPlaceholderMargin,
-            kPlaceholderSize - kPlaceholderMargin};
-    DrawTextW(paint.GetDC(), strCaption.GetString(), int(strCaption.GetLength()), &rc,
-              DT_CENTER | DT_VCENTER | DT_WORDBREAK);
-    SelectObject(paint.GetDC(), hOld);
-    DeleteObject(hFont);
-    GdiFlush();
-    // Opaque pixels: the premultiplied form is the plain one.
-    return std::vector<uint32_t>(pBits, pBits + size_t(kPlaceholderSize) * kPlaceholderSize);
-}
-
 } // namespace
 
-void MakeTilePixels(SDXTileBuild& build)
+CDXTilePainter::CDXTilePainter() = default;
+
+CDXTilePainter::~CDXTilePainter()
+{
+    if (m_hFont) {
+        SelectObject(m_spSurface->GetDC(), m_hOldFont);
+        DeleteObject(m_hFont);
+    }
+}
+
+// The tile's face while its thumbnail is not ready: a grey gradient with the caption in white.
+bool CDXTilePainter::DrawPlaceholder(const CWString& strCaption, std::vector<uint32_t>& anPixels)
+{
+    if (!m_spSurface)
+        m_spSurface = std::make_unique<VXPaintImage>();
+    if (!m_spSurface->SetSize(kPlaceholderSize, kPlaceholderSize))
+        return false;
+    HDC hDC = m_spSurface->GetDC();
+    if (m_anGroundRow.empty())
+        for (int x = 0; x < kPlaceholderSize; ++x) {
+            const float t = float(x) / float(kPlaceholderSize - 1);
+            m_anGroundRow.push_back(0xFF000000U | (t < 0.5F ? BlendColour(0xA0A0A0, 0x646464, t * 2.0F)
+                                                            : BlendColour(0x646464, 0xA0A0A0, (t - 0.5F) * 2.0F)));
+        }
+    // The font follows the interface's font.
+    const std::u16string strFace = GetDefaultFontDesc().m_strFace;
+    if (!m_hFont || strFace != m_strFontFace) {
+        HFONT hFont = CreateWallFont(kPlaceholderSize / 10, false);
+        HGDIOBJ hOld = SelectObject(hDC, hFont);
+        if (m_hFont)
+            DeleteObject(m_hFont);
+        else
+            m_hOldFont = hOld;
+        m_hFont = hFont;
+        m_strFontFace = strFace;
+        SetTextColor(hDC, RGB(255, 255, 255));
+        SetBkMode(hDC, TRANSPARENT);
+    }
+    GdiFlush();
+    uint32_t* pBits = m_spSurface->GetBits();
+    for (int y = 0; y < kPlaceholderSize; ++y)
+        std::copy(m_anGroundRow.begin(), m_anGroundRow.end(), pBits + size_t(y) * kPlaceholderSize);
+    RECT rc{kPlaceholderMargin, kPlaceholderMargin, kPlaceholderSize - kPlaceholderMargin,
+            kPlaceholderSize - kPlaceholderMargin};
+    DrawTextW(hDC, strCaption.GetString(), int(strCaption.GetLength()), &rc, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+    GdiFlush();
+    // Opaque pixels: the premultiplied form is the plain one.
+    anPixels.assign(pBits, pBits + size_t(kPlaceholderSize) * kPlaceholderSize);
+    return true;
+}
+
+void CDXTilePainter::Paint(SDXTileBuild& build)
 {
     build.anPixels.clear();
+    build.nWidth = build.nHeight = 0;
     if (build.spPicture)
         build.anPixels = FitPicturePixels(*build.spPicture, DXWallTextureSize(build.nLevel), &build.nWidth,
                                           &build.nHeight);
-    if (build.anPixels.empty()) {
-        build.anPixels = DrawPlaceholder(build.strCaption);
-        build.nWidth = build.nHeight = build.anPixels.empty() ? 0 : kPlaceholderSize;
-    }
+    if (build.anPixels.empty() && DrawPlaceholder(build.strCaption, build.anPixels))
+        build.nWidth = build.nHeight = kPlaceholderSize;
+}
+
+void MakeTilePixels(SDXTileBuild& build)
+{
+    CDXTilePainter().Paint(build);
 }
 
 class CDXWallBuildPool::CWorker final : public CThread {
@@ -80,7 +105,8 @@ public:
 protected:
     int Thread() override
     {
-        while (m_pool.BuildNext()) {
+        CDXTilePainter painter;
+        while (m_pool.BuildNext(painter)) {
         }
         return 0;
     }
@@ -124,7 +150,7 @@ void CDXWallBuildPool::Queue(SDXTileBuild build)
     }
 }
 
-bool CDXWallBuildPool::BuildNext()
+bool CDXWallBuildPool::BuildNext(CDXTilePainter& painter)
 {
     SDXTileBuild build;
     {
@@ -134,9 +160,14 @@ bool CDXWallBuildPool::BuildNext()
             return false;
         build = std::move(m_aQueued.front());
         m_aQueued.pop_front();
+        if (!m_aanSpare.empty()) {
+            build.anPixels = std::move(m_aanSpare.back());
+            m_aanSpare.pop_back();
+            m_nSpareBytes -= build.anPixels.capacity() * sizeof(uint32_t);
+        }
         ++m_nBuilding;
     }
-    MakeTilePixels(build);
+    painter.Paint(build);
     {
         std::lock_guard lock(m_lock);
         m_aFinished.push_back(std::move(build));
@@ -148,8 +179,27 @@ bool CDXWallBuildPool::BuildNext()
 
 std::vector<SDXTileBuild> CDXWallBuildPool::TakeFinished()
 {
+    std::vector<std::vector<uint32_t>> aanFreed;
     std::lock_guard lock(m_lock);
+    // Spares follow the demand: a quiet frame lets them go.
+    m_nLastTaken = m_aFinished.size();
+    while (m_aanSpare.size() > m_nLastTaken) {
+        m_nSpareBytes -= m_aanSpare.back().capacity() * sizeof(uint32_t);
+        aanFreed.push_back(std::move(m_aanSpare.back()));
+        m_aanSpare.pop_back();
+    }
     return std::exchange(m_aFinished, {});
+}
+
+void CDXWallBuildPool::Recycle(std::vector<uint32_t> anPixels)
+{
+    constexpr size_t kMaxSpareBytes = size_t(64) << 20;
+    const size_t nBytes = anPixels.capacity() * sizeof(uint32_t);
+    std::lock_guard lock(m_lock);
+    if (nBytes == 0 || m_aanSpare.size() >= m_nLastTaken || m_nSpareBytes + nBytes > kMaxSpareBytes)
+        return;
+    m_nSpareBytes += nBytes;
+    m_aanSpare.push_back(std::move(anPixels));
 }
 
 void CDXWallBuildPool::WaitUntilIdle()

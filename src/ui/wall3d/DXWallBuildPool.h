@@ -11,13 +11,16 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/WString.h"
+#include "platform/base/WinTypes.h"
 
 class CDXCarouselMesh;
 class CThread;
 class CVXImage;
+class VXPaintImage;
 
 inline constexpr int kDXWallBuilders = 4;
 
@@ -34,8 +37,32 @@ struct SDXTileBuild {
     int nHeight = 0;
 };
 
-// The texture of a build: the picture fitted to the level's side, else the grey placeholder
-// with the caption.
+// Makes the textures of builds one after another, keeping what does not change between them:
+// the placeholder's surface, its grey ground and its font. One to a thread.
+class CDXTilePainter {
+public:
+    CDXTilePainter();
+    ~CDXTilePainter();
+    CDXTilePainter(const CDXTilePainter&) = delete;
+    CDXTilePainter& operator=(const CDXTilePainter&) = delete;
+
+    // The texture of a build: the picture fitted to the level's side, else the grey
+    // placeholder with the caption.
+    void Paint(SDXTileBuild& build);
+
+private:
+    // Into the pixels (their memory kept); false when no surface can be had.
+    bool DrawPlaceholder(const CWString& strCaption, std::vector<uint32_t>& anPixels);
+
+    std::unique_ptr<VXPaintImage> m_spSurface;
+    // One row of the ground: a gradient across, the same in every row.
+    std::vector<uint32_t> m_anGroundRow;
+    HFONT m_hFont = nullptr;
+    HGDIOBJ m_hOldFont = nullptr;
+    std::u16string m_strFontFace;
+};
+
+// A build's texture by a painter of its own.
 void MakeTilePixels(SDXTileBuild& build);
 
 class CDXWallBuildPool {
@@ -49,6 +76,10 @@ public:
     void Queue(SDXTileBuild build);
     // The finished builds, oldest first; the caller releases their tiles.
     std::vector<SDXTileBuild> TakeFinished();
+    // A finished build's pixels once they were copied: the next builds draw into that memory
+    // rather than into new pages (a new page costs more than drawing the picture). Spares are
+    // kept for as many builds as TakeFinished last handed over, within 64 MB.
+    void Recycle(std::vector<uint32_t> anPixels);
     // Waits until nothing is queued or being built.
     void WaitUntilIdle();
     // Ends the workers; the builds not made are handed back by TakeFinished without pixels.
@@ -58,7 +89,7 @@ public:
 private:
     class CWorker;
     // A worker's loop: false once stopped.
-    bool BuildNext();
+    bool BuildNext(CDXTilePainter& painter);
 
     const int m_nWorkers;
     std::mutex m_lock;
@@ -66,6 +97,9 @@ private:
     std::condition_variable m_cvIdle;
     std::deque<SDXTileBuild> m_aQueued;
     std::vector<SDXTileBuild> m_aFinished;
+    std::vector<std::vector<uint32_t>> m_aanSpare;
+    size_t m_nSpareBytes = 0;
+    size_t m_nLastTaken = 0;
     int m_nBuilding = 0;
     bool m_bStopped = false;
     std::vector<std::unique_ptr<CThread>> m_aspWorkers;

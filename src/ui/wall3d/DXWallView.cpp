@@ -101,13 +101,22 @@ LRESULT CDXWallView::OnHVCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+void CDXWallView::ConfigureEngine(CDXCore& engine)
+{
+    engine.SetDefaultTextureSize(512, 512);
+    // The engine starts at its highest level; the wall asks for 4.
+    const int nAntiAliasing = engine.SetAntiAliasing(4);
+    if (nAntiAliasing != engine.GetAntiAliasing()) {
+        engine.SetAntiAliasingLevel(nAntiAliasing);
+        engine.ApplyDeviceSettings();
+    }
+    engine.SetTargetFrameRate(60.0F);
+}
+
 int CDXWallView::OnEngineReady()
 {
     CDXCore& engine = GetEngine();
-    engine.SetDefaultTextureSize(512, 512);
-    engine.SetAntiAliasing(4);
-    engine.SetTargetFrameRate(60.0F);
-    engine.ApplyDeviceSettings();
+    ConfigureEngine(engine);
     engine.SetMessageLines({Translate(u"Click and drag to slide the wall"), Translate(u"Click to play"),
                             Translate(u"Mouse wheel to zoom")});
     CDXObject* pRoot = engine.GetRoot();

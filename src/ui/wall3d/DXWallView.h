@@ -20,6 +20,9 @@ public:
 
     // The view's files, sorted as the view sorts them, onto the wall; 0 before the engine runs.
     int Fill();
+    // The view's engine settings: 512 x 512 textures, anti-aliasing 4 (or the most the device
+    // has below it), 60 frames a second.
+    static void ConfigureEngine(CDXCore& engine);
     CDXWallController* GetController() const { return m_pController; }
 
 protected:

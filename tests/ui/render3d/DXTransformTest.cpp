@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -312,6 +313,76 @@ TEST_F(DXTransformTest, DistanceIfVisibleSkipsPointsBehindAndOutside)
           SCase{{20, 0, 0}, 4, std::sqrt(544.0F)}, SCase{{0, 4, 0}, 0, std::sqrt(160.0F)}}) {
         EXPECT_NEAR(test.fDistance, camera.DistanceIfVisible(test.point, test.fMargin), 1e-3)
             << test.point.x << "," << test.point.y << "," << test.point.z << " margin " << test.fMargin;
+    }
+}
+
+// The stretch of a line VisibleSpan gives is where DistanceIfVisible sees the line's points, for
+// lines across the view, along it, through the eye and beside it, from cameras turned and moved.
+TEST_F(DXTransformTest, TheVisibleSpanOfALineIsWherePointsOnItAreSeen)
+{
+    CDXCamera& camera = *m_core.GetCamera();
+    camera.SetMode(kDXCameraModeNone);
+    struct SLine {
+        D3DXVECTOR3 origin, step;
+    };
+    const SLine aLines[] = {
+        {{-30, 0, 0}, {1, 0, 0}},    {{0, -30, 2}, {0, 1, 0}}, {{0, 0, -40}, {0, 0, 1}},
+        {{-30, 2, 5}, {1.6F, 0, 0}}, {{0, 40, 0}, {1, 0, 0}},  {{3, 1, -30}, {0.1F, 0, 1}},
+    };
+    int nSpans = 0;
+    const D3DXVECTOR3 aEyes[][2] = {{{0, 0, -12}, {0, 0, 0}}, {{5, 2, -20}, {4, 2.6F, 0}}, {{-8, 3, -6}, {2, 0, 4}}};
+    for (const auto& eye : aEyes) {
+        camera.LookAt(eye[0], eye[1]);
+        for (const SLine& line : aLines) {
+            SCOPED_TRACE(std::to_string(line.origin.x) + "," + std::to_string(line.origin.y) + "," +
+                         std::to_string(line.origin.z) + " from " + std::to_string(eye[0].x));
+            float fFirst = 0, fLast = 0;
+            const bool bSpan = camera.VisibleSpan(line.origin, line.step, 0.15F, &fFirst, &fLast);
+            bool bAnySeen = false;
+            for (float t = -60.0F; t <= 60.0F; t += 0.05F) {
+                const D3DXVECTOR3 point{line.origin.x + t * line.step.x, line.origin.y + t * line.step.y,
+                                        line.origin.z + t * line.step.z};
+                const bool bSeen = camera.DistanceIfVisible(point, 0.15F) >= 0.0F;
+                bAnySeen = bAnySeen || bSeen;
+                // Off the ends by a hair the two may round differently.
+                if (bSpan && (std::fabs(t - fFirst) < 1e-3F || std::fabs(t - fLast) < 1e-3F))
+                    continue;
+                EXPECT_EQ(bSeen, bSpan && t >= fFirst && t <= fLast) << t;
+            }
+            EXPECT_EQ(bAnySeen, bSpan);
+            nSpans += bSpan ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nSpans, 10) << "most lines cross the view";
+    EXPECT_LT(nSpans, 18) << "the one high above the eyes does not";
+}
+
+// A sphere may show unless it lies wholly outside one side of the view, in the space a world
+// matrix places; the fixture's camera sees about 4.97 to each side at the origin.
+TEST_F(DXTransformTest, ASphereMayShowUnlessWhollyOutsideASideOfTheView)
+{
+    CDXCamera& camera = *m_core.GetCamera();
+    camera.Animate(33);
+    D3DXMATRIX moved;
+    D3DXMatrixTranslation(&moved, 10, 0, 0);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    struct SCase {
+        D3DXVECTOR3 centre;
+        float fRadius;
+        bool bMoved;
+        bool bMayShow;
+    };
+    for (const SCase& test :
+         {SCase{{0, 0, 0}, 0, false, true}, SCase{{4.5F, 0, 0}, 0, false, true}, SCase{{5.5F, 0, 0}, 0, false, false},
+          SCase{{5.5F, 0, 0}, 1, false, true}, SCase{{0, 7, 0}, 1, false, false}, SCase{{0, 7, 0}, 2, false, true},
+          SCase{{0, 0, -20}, 1, false, false}, SCase{{-10, 0, 0}, 0, true, true}, SCase{{0, 0, 0}, 0, true, false}}) {
+        const std::array<D3DXPLANE, 6> aSides = camera.GetViewSides(test.bMoved ? moved : identity);
+        EXPECT_EQ(test.bMayShow, DXSphereMayShow(aSides, test.centre, test.fRadius))
+            << test.centre.x << "," << test.centre.y << "," << test.centre.z << " radius " << test.fRadius
+            << (test.bMoved ? " moved" : "");
+        if (test.fRadius == 0 && !test.bMoved)
+            EXPECT_EQ(test.bMayShow, camera.DistanceIfVisible(test.centre, 0) >= 0) << "as a point is seen";
     }
 }
 

@@ -291,6 +291,102 @@ TEST_F(DXWallTest, FourBuildersMakeTheTilesAndTheNextFrameShowsTheirPictures)
     }
 }
 
+// A long wall lays out and draws the tiles around the view alone; every other tile keeps its
+// place, hidden, as the layout of all of them would leave it, wherever the camera goes.
+TEST_F(DXWallTest, ALongWallWalksOnlyTheTilesInViewAndLeavesTheOthersAsTheLayoutWould)
+{
+    constexpr int kLongWall = 600;
+    CMediaInfoArray files(m_spLibrary.get());
+    for (int i = 0; i < kLongWall; ++i)
+        files.Append(AddFile({{u"Media Type", u"Image"}, {u"Name", u"Picture"}}));
+    Wall().SetFiles(files);
+    Wall().Populate();
+    CDXWallPanel& panel = *Wall().GetPanel();
+    const auto expectAsLaidOut = [&](const char* pszWhere) {
+        SCOPED_TRACE(pszWhere);
+        const CDXCamera* pCamera = CDXObject::GetCamera(&panel);
+        ASSERT_NE(nullptr, pCamera);
+        int nShown = 0;
+        for (const CDXCarouselMesh* pTile : panel.GetTiles()) {
+            const D3DXVECTOR3 place = DXWallGridPosition(pTile->GetTileIndex());
+            const D3DXVECTOR3& at = pTile->GetMotion().m_position;
+            EXPECT_TRUE(at.x == place.x && at.y == place.y && at.z == place.z) << pTile->GetTileIndex();
+            const int nLevel = DXWallDetailLevel(pCamera->DistanceIfVisible(place, 0.15F));
+            EXPECT_EQ(nLevel, pTile->GetDetailLevel()) << pTile->GetTileIndex();
+            EXPECT_EQ(nLevel != 0, pTile->IsVisible()) << pTile->GetTileIndex();
+            nShown += nLevel != 0 ? 1 : 0;
+        }
+        EXPECT_GT(nShown, 6);
+        EXPECT_LT(panel.GetAwakeCount(), kLongWall / 4) << "the frames walk the tiles around the view";
+    };
+    Frame();
+    expectAsLaidOut("at the start");
+    EXPECT_FALSE(panel.GetTile(kLongWall - 1)->IsVisible());
+
+    // To the far end: the tiles there show, the first ones go back to rest.
+    CDXWallCamera& camera = *Wall().GetCameraRig();
+    camera.Target() = {panel.GetLargestX(), kDXWallMiddleRowY, kDXWallNearZ};
+    camera.MoveTo();
+    for (int i = 0; i < 30; ++i)
+        Frame(500);
+    expectAsLaidOut("at the end");
+    EXPECT_TRUE(panel.GetTile(kLongWall - 1)->IsVisible());
+    EXPECT_FALSE(panel.GetTile(0)->IsVisible());
+
+    // A new fill: the old tiles, seen or not, are all gone after their five seconds.
+    Wall().Populate();
+    EXPECT_EQ(2 * kLongWall, panel.GetChildCount());
+    for (int i = 0; i < 12; ++i)
+        Frame(500);
+    EXPECT_EQ(kLongWall, panel.GetChildCount());
+    expectAsLaidOut("after the new fill");
+}
+
+// The pool's four workers, each with its own painter and drawing into the memory of earlier
+// builds, make the very pictures a build made on its own does.
+TEST_F(DXWallTest, ThePoolsBuildsAreThePicturesOfABuildOnItsOwnInRecycledMemory)
+{
+    const std::vector<CWString> astrCaptions = {u"Album",
+                                                u"A long album name that wraps over several lines of the tile",
+                                                u"\u00DCn\u00EFc\u00F8d\u00E9 & <b>", u"", u"Tide"};
+    std::vector<std::vector<uint32_t>> aanAlone;
+    for (const CWString& strCaption : astrCaptions) {
+        SDXTileBuild build;
+        build.nLevel = 2;
+        build.strCaption = strCaption;
+        MakeTilePixels(build);
+        ASSERT_EQ(512U * 512U, build.anPixels.size());
+        aanAlone.push_back(std::move(build.anPixels));
+    }
+    EXPECT_NE(aanAlone[0], aanAlone[4]) << "the captions show";
+    constexpr int kBuilds = 24;
+    std::vector<CDXObjectRef> aTiles(kBuilds);
+    for (int i = 0; i < kBuilds; ++i)
+        aTiles[size_t(i)].Set(new CDXCarouselMesh(m_spCore.get(), Wall().GetPanel(), i));
+    CDXWallBuildPool pool;
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        SCOPED_TRACE(nRound);
+        for (int i = 0; i < kBuilds; ++i) {
+            SDXTileBuild build;
+            build.pTile = static_cast<CDXCarouselMesh*>(aTiles[size_t(i)].Get());
+            build.nLevel = 2;
+            // Each round a tile's memory comes back with another caption.
+            build.strCaption = astrCaptions[size_t(i + nRound) % astrCaptions.size()];
+            pool.Queue(std::move(build));
+        }
+        pool.WaitUntilIdle();
+        std::vector<SDXTileBuild> aFinished = pool.TakeFinished();
+        EXPECT_EQ(size_t(kBuilds), aFinished.size());
+        for (SDXTileBuild& build : aFinished) {
+            const int i = build.pTile->GetTileIndex();
+            EXPECT_EQ(512, build.nWidth);
+            EXPECT_TRUE(build.anPixels == aanAlone[size_t(i + nRound) % astrCaptions.size()]) << "tile " << i;
+            build.pTile->Release();
+            pool.Recycle(std::move(build.anPixels));
+        }
+    }
+}
+
 class DXWallViewTest : public kit_test::CKitTest {};
 
 TEST_F(DXWallViewTest, ContentUpdatesAndNewSearchesRefillTheWallAndOtherCommandsPass)
