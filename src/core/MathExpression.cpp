@@ -207,9 +207,9 @@ float ApplyBinary(int32_t nOpcode, float fA, float fB)
 
 } // namespace
 
-// ---- CMathVariableStore
+// ---- CMathVariableList
 
-float* CMathVariableStore::FindOrAdd(std::u16string_view svName)
+float* CMathVariableList::FindOrAdd(std::u16string_view svName)
 {
     if (float* pValue = Find(svName))
         return pValue;
@@ -219,7 +219,7 @@ float* CMathVariableStore::FindOrAdd(std::u16string_view svName)
     return &m_aVariables.back()->m_fValue;
 }
 
-float* CMathVariableStore::Find(std::u16string_view svName) const
+float* CMathVariableList::Find(std::u16string_view svName) const
 {
     for (const auto& spVariable : m_aVariables) {
         if (spVariable->m_strName.CompareNoCase(svName) == 0)
@@ -228,7 +228,7 @@ float* CMathVariableStore::Find(std::u16string_view svName) const
     return nullptr;
 }
 
-float CMathVariableStore::GetValue(std::u16string_view svName) const
+float CMathVariableList::GetValue(std::u16string_view svName) const
 {
     const float* pValue = Find(svName);
     return pValue ? *pValue : 0;
@@ -240,7 +240,7 @@ float CMathVariableStore::GetValue(std::u16string_view svName) const
 // program will have at that point, so a compiled program never leaves the value stack.
 class CMathExpression::CCompiler {
 public:
-    CCompiler(CDynArray<SInstruction>& aProgram, CMathVariableStore& variables)
+    CCompiler(CDynArray<SInstruction>& aProgram, CMathVariableList& variables)
         : m_aProgram(aProgram), m_variables(variables)
     {
     }
@@ -455,7 +455,7 @@ private:
     }
 
     CDynArray<SInstruction>& m_aProgram;
-    CMathVariableStore& m_variables;
+    CMathVariableList& m_variables;
     std::vector<SToken> m_aTokens;
     size_t m_nToken = 0;
     int m_nDepth = 0;
@@ -464,7 +464,7 @@ private:
 
 // ---- CMathExpression
 
-CMathExpression::CMathExpression() : m_spOwnedVariables(std::make_unique<CMathVariableStore>())
+CMathExpression::CMathExpression() : m_spOwnedVariables(std::make_unique<CMathVariableList>())
 {
     m_pVariables = m_spOwnedVariables.get();
 }
@@ -476,14 +476,14 @@ CMathExpression::CMathExpression(const CWString& strText) : CMathExpression()
 
 CMathExpression::~CMathExpression() = default;
 
-void CMathExpression::SetVariables(CMathVariableStore* pVariables)
+void CMathExpression::SetVariables(CMathVariableList* pVariables)
 {
     assert(pVariables && "a variable store is needed");
     // The program points into the old store.
     m_aProgram.RemoveAll();
     m_bCompiled = false;
     if (!pVariables) {
-        m_spOwnedVariables = std::make_unique<CMathVariableStore>();
+        m_spOwnedVariables = std::make_unique<CMathVariableList>();
         pVariables = m_spOwnedVariables.get();
     } else if (pVariables != m_spOwnedVariables.get()) {
         // Given back its own store, the object keeps owning it.

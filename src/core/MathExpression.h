@@ -26,7 +26,7 @@ inline constexpr int kMaxMathNesting = 512;
 
 // Named float variables; each keeps its address while the store lives, so compiled programs
 // can point at them.
-class CMathVariableStore {
+class CMathVariableList {
 public:
     // The variable of that name (any case), added with the value 0 when missing.
     float* FindOrAdd(std::u16string_view svName);
@@ -55,8 +55,8 @@ public:
 
     // Uses the caller's store from now on (it must outlive this object or the next call); the
     // program is discarded, so Parse again.
-    void SetVariables(CMathVariableStore* pVariables);
-    CMathVariableStore* GetVariables() const { return m_pVariables; }
+    void SetVariables(CMathVariableList* pVariables);
+    CMathVariableList* GetVariables() const { return m_pVariables; }
 
     // Compiles; false (and Evaluate gives 0) when the text is not a valid program.
     bool Parse(const CWString& strText);
@@ -77,11 +77,11 @@ private:
     void Execute(const SInstruction& instruction);
     float DrawRandom(float fValue, double dScale, float fOffset);
 
-    CMathVariableStore* m_pVariables = nullptr;
+    CMathVariableList* m_pVariables = nullptr;
     CDynArray<SInstruction> m_aProgram;
     float m_afStack[kMathStackSize] = {};
     int m_nStackIndex = -1;
     bool m_bCompiled = false;
-    std::unique_ptr<CMathVariableStore> m_spOwnedVariables;
+    std::unique_ptr<CMathVariableList> m_spOwnedVariables;
     CRandom m_random;
 };

@@ -115,7 +115,7 @@ TEST_F(MathExpressionTest, VariablesIgnoreCaseAndCanBeShared)
     EXPECT_FLOAT_EQ(4, first.GetVariables()->GetValue(u"x"));
 
     // The caller's store: names written in any case reach the same variable.
-    CMathVariableStore variables;
+    CMathVariableList variables;
     variables.SetValue(u"Width", 10);
     CMathExpression reader;
     reader.SetVariables(&variables);
@@ -147,7 +147,7 @@ TEST_F(MathExpressionTest, SetVariablesDiscardsTheProgramAndParseReplacesIt)
     EXPECT_FLOAT_EQ(0, expression.Evaluate());
 
     ASSERT_TRUE(expression.Parse(u"4"));
-    CMathVariableStore variables;
+    CMathVariableList variables;
     expression.SetVariables(&variables);
     EXPECT_FALSE(expression.IsCompiled());
     EXPECT_FLOAT_EQ(0, expression.Evaluate());

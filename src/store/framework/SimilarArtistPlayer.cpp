@@ -145,29 +145,20 @@ void VXSimilarArtistPlayer::Build(const CWString& strArtistId, bool bRadio, CMed
         if (nDepth >= 0 && nDepth <= nDepthLimit)
             ++anDepthCount[nDepth];
     }
-    std::vector<std::pair<CWString, int>> aJobs;
+    VXStoreSpiderJob job(m_pStore, m_cancel, m_nSeed);
     for (const auto& [strId, nDepth] : artists) {
         if (m_cancel != 0 || nDepth < 0 || nDepth > nDepthLimit)
             continue;
         const double dShare = !bRadio ? 1.0 : nDepth == 0 ? kRadioArtistShare : kRadioSimilarShare;
         const int nTracks = std::max(1, static_cast<int>(dShare / anDepthCount[nDepth] * kShareScale));
-        aJobs.emplace_back(strId, nTracks);
+        job.AddArtist(strId, nTracks);
         m_mapShares[strId] = nTracks;
     }
     if (m_cancel != 0)
         return;
-    // Each artist's tracks are kept apart and joined in artist order, so that the seed alone
-    // decides the shuffles, whichever worker finishes first.
-    std::vector<CMediaInfoArray> aPerArtist(aJobs.size(), CMediaInfoArray(pLibrary));
-    CSimpleWorker worker(std::min(kArtistWorkers, static_cast<int>(aJobs.size())));
-    worker.Run(
-        [&](int nIndex) {
-            const auto& job = aJobs[static_cast<size_t>(nIndex)];
-            ProcessArtist(job.first, job.second, nIndex, aPerArtist[static_cast<size_t>(nIndex)]);
-        },
-        static_cast<int>(aJobs.size()) - 1);
-    for (const CMediaInfoArray& aTracks : aPerArtist)
-        aResult.Append(aTracks);
+    CSimpleWorker worker(std::min(kArtistWorkers, job.GetCount()));
+    worker.Run([&job](int nIndex) { job.ProcessArtist(nIndex); }, job.GetCount() - 1);
+    job.AppendResults(aResult);
     if (m_cancel != 0)
         return;
     CScopedLock lock(pLibrary->GetLock());
@@ -184,10 +175,26 @@ void VXSimilarArtistPlayer::Build(const CWString& strArtistId, bool bRadio, CMed
     aResult.Shuffle(kStoreFieldArtistId, &random);
 }
 
-void VXSimilarArtistPlayer::ProcessArtist(const CWString& strArtistId, int nShare, int nIndex, CMediaInfoArray& aTracks)
+VXStoreSpiderJob::VXStoreSpiderJob(VXStore* pStore, std::atomic<int>& cancelFlag, uint32_t nSeed)
+    : m_pStore(pStore), m_cancel(cancelFlag), m_nSeed(nSeed)
+{
+}
+
+void VXStoreSpiderJob::AddArtist(const CWString& strArtistId, int nShare)
+{
+    m_astrArtists.push_back(strArtistId);
+    m_anShares.push_back(nShare);
+    m_aTracks.emplace_back(m_pStore->GetLibrary());
+}
+
+void VXStoreSpiderJob::ProcessArtist(int nIndex)
 {
     if (m_cancel != 0)
         return;
+    const auto nAt = static_cast<size_t>(nIndex);
+    const CWString& strArtistId = m_astrArtists[nAt];
+    const int nShare = m_anShares[nAt];
+    CMediaInfoArray& aTracks = m_aTracks[nAt];
     VXStoreQuery query;
     query.type = kArtistTopTracksQuery;
     query.text = strArtistId;
@@ -199,7 +206,7 @@ void VXSimilarArtistPlayer::ProcessArtist(const CWString& strArtistId, int nShar
             strArtistId.GetString(), nShare, aTracks.GetCount());
     HVDB* pLibrary = aTracks.GetDatabase();
     CScopedLock lock(pLibrary->GetLock());
-    aTracks.FilterBySearch(ArtistFilter(strArtistId), 1, nullptr);
+    aTracks.FilterBySearch(VXSimilarArtistPlayer::ArtistFilter(strArtistId), 1, nullptr);
     for (int i = aTracks.GetCount() - 1; i >= 0; --i) {
         if (!m_pStore->GetAvailableAssets(aTracks.GetFileAt(i), nullptr, kStreamAssetMask))
             (void)aTracks.RemoveAt(i);
@@ -208,6 +215,12 @@ void VXSimilarArtistPlayer::ProcessArtist(const CWString& strArtistId, int nShar
     aTracks.Shuffle(u"Album", &random);
     if (aTracks.GetCount() > nShare)
         aTracks.Truncate(nShare);
+}
+
+void VXStoreSpiderJob::AppendResults(CMediaInfoArray& aResult) const
+{
+    for (const CMediaInfoArray& aTracks : m_aTracks)
+        aResult.Append(aTracks);
 }
 
 void VXSimilarArtistPlayer::CollectSimilarArtists(const CWString& strArtistId, ArtistMap& artists, int nDepthLimit,

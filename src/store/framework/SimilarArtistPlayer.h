@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "library/filelists/MediaInfoArray.h"
 
-class CMediaInfoArray;
 class VXStore;
 class VXStoreLink;
 
@@ -30,6 +30,28 @@ inline constexpr int kSameGenreTarget = 8;
 inline constexpr int kArtistTopTracksQuery = 6;
 inline constexpr int kGenreArtistsQuery = 10;
 inline constexpr int kPlayAfterCurrent = 0x0FFFFFFF;
+
+// The fetch the workers share: each artist's share of tracks from the store, kept apart per
+// artist so that the seed alone decides the shuffles, whichever worker finishes first.
+class VXStoreSpiderJob {
+public:
+    VXStoreSpiderJob(VXStore* pStore, std::atomic<int>& cancelFlag, uint32_t nSeed);
+
+    void AddArtist(const CWString& strArtistId, int nShare);
+    int GetCount() const { return static_cast<int>(m_astrArtists.size()); }
+    // One worker's step: the artist's streamable tracks, shuffled by album and cut to its share.
+    void ProcessArtist(int nIndex);
+    // Every artist's tracks, in the order the artists were added.
+    void AppendResults(CMediaInfoArray& aResult) const;
+
+private:
+    VXStore* m_pStore;
+    std::atomic<int>& m_cancel;
+    uint32_t m_nSeed;
+    std::vector<CWString> m_astrArtists;
+    std::vector<int> m_anShares;
+    std::vector<CMediaInfoArray> m_aTracks;
+};
 
 class VXSimilarArtistPlayer {
 public:
@@ -55,7 +77,6 @@ public:
 private:
     // The whole walk and fetch; the played list goes to aResult.
     void Build(const CWString& strArtistId, bool bRadio, CMediaInfoArray& aResult, bool& bFirstPlaying);
-    void ProcessArtist(const CWString& strArtistId, int nShare, int nIndex, CMediaInfoArray& aResult);
 
     VXStore* m_pStore;
     std::atomic<int>& m_cancel;

@@ -158,7 +158,7 @@ void CDivantaDetailsScreen::AddDetailRow(const CWString& strCaption, const CWStr
         return;
     CWString strLower = strCaption;
     strLower.MakeLower();
-    m_aRows.push_back(SDivantaDetailRow{strLower, strValue});
+    m_aRows.push_back(CDivantaDetailRow{strLower, strValue});
 }
 
 void CDivantaDetailsScreen::AddFieldRow(const CMediaInfoArray& files, int nFile, const CWString& strField)
@@ -196,13 +196,29 @@ int CDivantaDetailsScreen::GetCaptionWidth(int nWidth) const
     return std::min(nChars, int(std::lround(kDetailsCaptionShare * nWidth)));
 }
 
-int CDivantaDetailsScreen::GetRowHeight(const SDivantaDetailRow& row, int nWidth) const
+int CDivantaDetailRow::GetSize(CDivantaTheme& theme) const
 {
-    const RECT& rcMargins = GetOwner()->GetSkin().GetList().rcMargins;
-    const int nLines =
-        1 + int(std::count(row.strValue.GetString(), row.strValue.GetString() + row.strValue.GetLength(), u'\n'));
-    (void)nWidth;
-    return nLines * GetOwner()->GetLayout().GetTextHeight(kDivantaMediumFont) + int(rcMargins.top + rcMargins.bottom);
+    const RECT& rcMargins = theme.GetSkin().GetList().rcMargins;
+    const int nLines = 1 + int(std::count(strValue.GetString(), strValue.GetString() + strValue.GetLength(), u'\n'));
+    return nLines * theme.GetLayout().GetTextHeight(kDivantaMediumFont) + int(rcMargins.top + rcMargins.bottom);
+}
+
+void CDivantaDetailRow::Draw(HDC hdc, CDivantaTheme& theme, const CDivantaDetailsScreen& screen,
+                             const RECT& rcRow) const
+{
+    const SDivantaSkinList& list = theme.GetSkin().GetList();
+    const RECT rcArea{rcRow.left + int(list.rcMargins.left), rcRow.top + int(list.rcMargins.top),
+                      rcRow.right - int(list.rcMargins.right), rcRow.bottom - int(list.rcMargins.bottom)};
+    const int nCaption = screen.GetCaptionWidth(rcArea.right - rcArea.left);
+    RECT rcValue = rcArea;
+    rcValue.left += nCaption;
+    (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 180));
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strValue.GetString()), -1, &rcValue,
+                    DT_LEFT | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
+    RECT rcCaption{rcArea.left, rcArea.top, rcArea.left + nCaption - kDetailsCaptionGap, rcArea.bottom};
+    (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 120));
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strCaption.GetString()), -1, &rcCaption,
+                    DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 void CDivantaDetailsScreen::Place()
@@ -254,27 +270,15 @@ void CDivantaDetailsScreen::Draw(HDC hdc)
     if (m_rcRows.IsRectEmpty() || m_files.GetCount() == 0 || !m_files.GetFileAt(0))
         return;
     CDivantaTheme& theme = *GetOwner();
-    const SDivantaSkinList& list = theme.GetSkin().GetList();
     HGDIOBJ hOldFont = SelectObject(hdc, theme.GetLayout().GetFont(kDivantaMediumFont));
     (void)SetBkMode(hdc, TRANSPARENT);
     const int nSave = SaveDC(hdc);
     (void)IntersectClipRect(hdc, m_rcRows.left, m_rcRows.top, m_rcRows.right, m_rcRows.bottom);
     int nTop = m_rcRows.top;
     for (size_t i = size_t(m_nFirstRow); i < m_aRows.size() && nTop < m_rcRows.bottom; ++i) {
-        const SDivantaDetailRow& row = m_aRows[i];
-        const int nRow = GetRowHeight(row, m_rcRows.Width());
-        RECT rcArea{m_rcRows.left + int(list.rcMargins.left), nTop + int(list.rcMargins.top),
-                    m_rcRows.right - int(list.rcMargins.right), nTop + nRow - int(list.rcMargins.bottom)};
-        const int nCaption = GetCaptionWidth(rcArea.right - rcArea.left);
-        RECT rcValue = rcArea;
-        rcValue.left += nCaption;
-        (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 180));
-        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(row.strValue.GetString()), -1, &rcValue,
-                        DT_LEFT | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
-        RECT rcCaption{rcArea.left, rcArea.top, rcArea.left + nCaption - kDetailsCaptionGap, rcArea.bottom};
-        (void)SetTextColor(hdc, DetailsColor(list.nTextColor, RGB(216, 232, 240), 120));
-        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(row.strCaption.GetString()), -1, &rcCaption,
-                        DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        const CDivantaDetailRow& row = m_aRows[i];
+        const int nRow = row.GetSize(theme);
+        row.Draw(hdc, theme, *this, RECT{m_rcRows.left, nTop, m_rcRows.right, nTop + nRow});
         nTop += nRow;
     }
     (void)RestoreDC(hdc, nSave);

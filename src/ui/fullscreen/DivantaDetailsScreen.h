@@ -22,12 +22,20 @@
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/render3d/DXObject.h"
 
+class CDivantaDetailsScreen;
 class CDivantaMenuList;
 class CDivantaPipObject;
+class CDivantaTheme;
 
-struct SDivantaDetailRow {
+struct CDivantaDetailRow {
     CWString strCaption; // lower case
     CWString strValue;
+
+    // The row's height: a line of the medium font per line of the value, with the list's margins.
+    int GetSize(CDivantaTheme& theme) const;
+    // Inside the list's margins of the rectangle: the caption right-aligned in its column, the
+    // value beside it; the medium font is selected into hdc.
+    void Draw(HDC hdc, CDivantaTheme& theme, const CDivantaDetailsScreen& screen, const RECT& rcRow) const;
 };
 
 class CDivantaDetailsScreen final : public CDivantaScreen {
@@ -49,7 +57,7 @@ public:
     void AddFieldRow(const CMediaInfoArray& files, int nFile, const CWString& strField);
 
     CDivantaFileRoller& GetFileMenu() { return m_fileMenu; }
-    const std::vector<SDivantaDetailRow>& GetRows() const { return m_aRows; }
+    const std::vector<CDivantaDetailRow>& GetRows() const { return m_aRows; }
     const CMediaInfoArray& GetFiles() const { return m_files; }
     const VXRect& GetScreenRect() const { return m_rcScreen; }
     const VXRect& GetPictureRect() const { return m_rcPicture; }
@@ -65,11 +73,9 @@ private:
     void BuildRows();
     void Place();
     void ShowPicture();
-    // The height of the row's value laid out in the width.
-    int GetRowHeight(const SDivantaDetailRow& row, int nWidth) const;
 
     CDivantaMenuList* m_pOwner;
-    std::vector<SDivantaDetailRow> m_aRows;
+    std::vector<CDivantaDetailRow> m_aRows;
     CDivantaFileRoller m_fileMenu;
     CMediaInfoArray m_files;
     VXRect m_rcScreen;

@@ -129,7 +129,7 @@ int CDivantaKeyboard::Layout(int bAutoSwitch, const VXRect& rc)
     };
     if (pPage)
         for (const VXKeyboardKey& key : pPage->GetKeys()) {
-            SDivantaKey item;
+            CDivantaKeyItem item;
             item.nCode = key.eKind == VXKeyboardKey::Type ? (key.strArgument.IsEmpty() ? 0 : int(key.strArgument[0]))
                                                           : kNoCharacterCode;
             item.strLabel = key.strDisplay.IsEmpty() && item.nCode > 0 ? CWString(char16_t(item.nCode))
@@ -138,7 +138,7 @@ int CDivantaKeyboard::Layout(int bAutoSwitch, const VXRect& rc)
             item.pKey = &key;
             m_aKeys.push_back(item);
         }
-    SDivantaKey backspace;
+    CDivantaKeyItem backspace;
     backspace.nCode = kBackspaceCode;
     backspace.strLabel = Translate(u"Backspace");
     backspace.nSpan = SpanOf(backspace.strLabel);
@@ -159,7 +159,7 @@ void CDivantaKeyboard::PlaceKeys(const VXRect& rcKeys)
     const int nSpacing = layout.GetListSpacing();
     int nColumn = 0;
     int y = rcKeys.top;
-    for (SDivantaKey& key : m_aKeys) {
+    for (CDivantaKeyItem& key : m_aKeys) {
         if (nColumn > 0 && nColumn + key.nSpan > m_nColumns) {
             nColumn = 0;
             y += nHeight + nSpacing;
@@ -197,7 +197,7 @@ int CDivantaKeyboard::MoveVertically(int nRows)
         return 0;
     // The rows' tops, in order; the row above the first is the last (the keys wrap vertically).
     std::vector<int> anTops;
-    for (const SDivantaKey& key : m_aKeys)
+    for (const CDivantaKeyItem& key : m_aKeys)
         if (anTops.empty() || anTops.back() != key.rect.top)
             anTops.push_back(key.rect.top);
     const VXRect& rcFrom = m_aKeys[size_t(m_nSelection)].rect;
@@ -242,7 +242,7 @@ int CDivantaKeyboard::HandleAction(int nAction, int nParam)
     }
 }
 
-int CDivantaKeyboard::PressKey(const SDivantaKey& key)
+int CDivantaKeyboard::PressKey(const CDivantaKeyItem& key)
 {
     GetOwner()->PlaySound(eDivantaSoundEnter);
     if (key.pKey) {
@@ -326,20 +326,22 @@ void CDivantaKeyboard::Draw(HDC hdc)
         return;
     m_chooser.Draw(hdc);
     CDivantaTheme& theme = *GetOwner();
-    const SDivantaSkinList& list = theme.GetSkin().GetList();
     HGDIOBJ hOldFont = SelectObject(hdc, theme.GetLayout().GetFont(kDivantaMediumFont));
     (void)SetBkMode(hdc, TRANSPARENT);
-    for (int i = 0; i < int(m_aKeys.size()); ++i) {
-        const SDivantaKey& key = m_aKeys[size_t(i)];
-        const bool bSelected = i == m_nSelection && IsActive();
-        RECT rc = key.rect.ToRECT();
-        (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
-        const uint32_t nColor = bSelected ? list.nSelectedTextColor : list.nTextColor;
-        (void)SetTextColor(hdc, nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(nColor));
-        (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(key.strLabel.GetString()), -1, &rc,
-                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    }
+    for (int i = 0; i < int(m_aKeys.size()); ++i)
+        m_aKeys[size_t(i)].Draw(hdc, theme, i == m_nSelection && IsActive());
     (void)SelectObject(hdc, hOldFont);
+}
+
+void CDivantaKeyItem::Draw(HDC hdc, CDivantaTheme& theme, bool bSelected) const
+{
+    const SDivantaSkinList& list = theme.GetSkin().GetList();
+    RECT rc = rect.ToRECT();
+    (void)theme.DrawSkinItem(hdc, list.background, rc, bSelected ? 1 : 0);
+    const uint32_t nColor = bSelected ? list.nSelectedTextColor : list.nTextColor;
+    (void)SetTextColor(hdc, nColor == kDivantaNoColor ? RGB(255, 255, 255) : COLORREF(nColor));
+    (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strLabel.GetString()), -1, &rc,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // ---- Search keyboard

@@ -37,13 +37,16 @@ private:
     CDivantaKeyboard* m_pKeyboard;
 };
 
-struct SDivantaKey {
+struct CDivantaKeyItem {
     // The character typed: 8 Backspace, 32 keys that type no one character, -1000 clear.
     int nCode = 32;
     CWString strLabel;
     int nSpan = 1;
     const VXKeyboardKey* pKey = nullptr;
     VXRect rect;
+
+    // The key on the list's background picture, its label centred; the font is selected into hdc.
+    void Draw(HDC hdc, CDivantaTheme& theme, bool bSelected) const;
 };
 
 class CDivantaKeyboard : public CDivantaScreen {
@@ -66,7 +69,7 @@ public:
     VXKeyboard& GetKeyboardSet() { return m_set; }
     // The page whose keys show; null for an empty set.
     VXKeyboard* GetPage() const;
-    const std::vector<SDivantaKey>& GetKeys() const { return m_aKeys; }
+    const std::vector<CDivantaKeyItem>& GetKeys() const { return m_aKeys; }
     int GetColumns() const { return m_nColumns; }
     // The keyboard's whole rectangle, the chooser's strip with the keys below it.
     const VXRect& GetLayoutRect() const { return m_rcKeyboard; }
@@ -80,7 +83,7 @@ protected:
     int OnActiveChanged() override;
 
 private:
-    int PressKey(const SDivantaKey& key);
+    int PressKey(const CDivantaKeyItem& key);
     int TypeRealKey(int nVirtualKey);
     void PlaceKeys(const VXRect& rcKeys);
     int MoveVertically(int nRows);
@@ -92,7 +95,7 @@ private:
     VXRect m_rcKeyboard;
     VXKeyboard m_set;
     CDivantaKeyboardChooser m_chooser;
-    std::vector<SDivantaKey> m_aKeys;
+    std::vector<CDivantaKeyItem> m_aKeys;
     int m_nSelection = -1;
 };
 

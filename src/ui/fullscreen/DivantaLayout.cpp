@@ -245,10 +245,10 @@ int CDivantaLayout::Recalc()
     (void)astrPath.Split(item.GetPathText(false).View(), u"\\", false, ESplitEmpty::Keep);
     if (astrPath.GetCount() > 0 && astrPath[astrPath.GetCount() - 1].IsEmpty())
         astrPath.RemoveAt(astrPath.GetCount() - 1);
-    for (const SDivantaSkinLayout& layout : skin.GetLayouts()) {
+    for (const CDivantaSkinLayout& layout : skin.GetLayouts()) {
         if (!MatchLocationPattern(layout.strLocation, astrPath))
             continue;
-        CMathVariableStore& variables = m_layout.GetVariables();
+        CMathVariableList& variables = m_layout.GetVariables();
         variables.SetValue(u"Search", item.GetKind() == eDivantaItemSearch ? 1.0F : 0.0F);
         variables.SetValue(u"Statusbar", item.GetKind() == eDivantaItemFiles ? 1.0F : 0.0F);
         variables.SetValue(u"MediaLibraryRoot", item.GetPath().GetCount() <= 2 && item.IsLibraryView() ? 1.0F : 0.0F);
@@ -256,7 +256,7 @@ int CDivantaLayout::Recalc()
         CLayoutDefinition definition;
         definition.m_strName = layout.strName;
         definition.m_strLocation = layout.strLocation;
-        for (const SDivantaSkinLayoutEntry& entry : layout.aEntries)
+        for (const CDivantaSkinLayoutEntry& entry : layout.aEntries)
             definition.m_aItems.push_back(
                 {entry.strName, entry.strPlacement, entry.strSize, entry.strCrop, entry.strBase, entry.strCondition});
         (void)m_layout.Calculate(&definition, rcWindow.left, rcWindow.top, rcWindow.right, rcWindow.bottom);

@@ -556,7 +556,7 @@ void CDivantaScreenObjectList::SetHoverBehaviour(bool bSelects, bool bActivates)
 
 void CDivantaScreenObjectList::UseSkinHighlight()
 {
-    const SDivantaSkinItem& item = GetOwner()->GetSkin().GetList().selection;
+    const CDivantaLayoutItem& item = GetOwner()->GetSkin().GetList().selection;
     // A skin without its own selection picture highlights with the list's selected background.
     m_pHighlight = item.IsEmpty() ? &GetOwner()->GetSkin().GetList().background : &item;
 }

@@ -41,7 +41,7 @@
 #include "ui/render3d/DXObject.h"
 
 class CDXEffectObject;
-struct SDivantaSkinItem;
+struct CDivantaLayoutItem;
 
 // Action codes a list takes.
 enum EDivantaListAction {
@@ -118,7 +118,7 @@ public:
     void SetHoverBehaviour(bool bSelects, bool bActivates);
     void SetClickSelectsFirst(bool bFirst) { m_bClickSelectsFirst = bFirst; }
     // The skin picture drawn under the selected item; null: no highlight.
-    void SetHighlightItem(const SDivantaSkinItem* pItem) { m_pHighlight = pItem; }
+    void SetHighlightItem(const CDivantaLayoutItem* pItem) { m_pHighlight = pItem; }
     void UseSkinHighlight();
     // The selection is activated after the delay unless it changed by then.
     void ActivateSelectionAfter(double dMs);
@@ -286,7 +286,7 @@ private:
     int m_nDelayedIndex = -1;
     double m_dDelayedDueMs = -1.0;
     CStopwatch m_age;
-    const SDivantaSkinItem* m_pHighlight = nullptr;
+    const CDivantaLayoutItem* m_pHighlight = nullptr;
     CWString m_strStyle{kDivantaStyleItemsPerScreen};
     EStyle m_eStyle = EStyle::ItemsPerScreen;
     int m_nAlignment = 1;

@@ -26,21 +26,21 @@ void CDivantaScrollBar::Place(const VXRect& rcArea, int nThickness, double fFrac
     m_rcArea = rcArea;
     const int nHeight = rcArea.Height();
     const int nDown = nThickness < 0 ? nHeight : std::min(nThickness, nHeight);
-    m_arcParts[eDivantaScrollDown] = VXRect(rcArea.left, rcArea.bottom - nDown, rcArea.right, rcArea.bottom);
+    m_aParts[eDivantaScrollDown].SetRect(VXRect(rcArea.left, rcArea.bottom - nDown, rcArea.right, rcArea.bottom));
     const int nTrackBottom = rcArea.bottom - nDown - kArrowGap;
     const int nRest = std::max(0, nTrackBottom - rcArea.top);
     const int nUp = nThickness < 0 ? nRest : std::min(nThickness, nRest);
-    m_arcParts[eDivantaScrollUp] = VXRect(rcArea.left, rcArea.top, rcArea.right, rcArea.top + nUp);
+    m_aParts[eDivantaScrollUp].SetRect(VXRect(rcArea.left, rcArea.top, rcArea.right, rcArea.top + nUp));
     const int nTrackTop = rcArea.top + nUp + kArrowGap;
     const int nTrack = std::max(0, nTrackBottom - nTrackTop);
     const int nHandle = int(kHandleShare * nTrack);
     const int nTop = nTrackTop + int(double(nTrack - nHandle) * std::clamp(fFraction, 0.0, 1.0));
-    m_arcParts[eDivantaScrollHandle] = VXRect(rcArea.left, nTop, rcArea.right, nTop + nHandle);
+    m_aParts[eDivantaScrollHandle].SetRect(VXRect(rcArea.left, nTop, rcArea.right, nTop + nHandle));
 }
 
 const VXRect& CDivantaScrollBar::GetPart(int nPart) const
 {
-    return m_arcParts[std::clamp(nPart, 0, 2)];
+    return m_aParts[std::clamp(nPart, 0, 2)].GetRect();
 }
 
 int CDivantaScrollBar::HitTest(POINT pt) const
@@ -48,15 +48,15 @@ int CDivantaScrollBar::HitTest(POINT pt) const
     if (!VXRect::PtInRect(&m_rcArea, pt.x, pt.y))
         return -1;
     for (int nPart : {eDivantaScrollUp, eDivantaScrollDown, eDivantaScrollHandle})
-        if (VXRect::PtInRect(&m_arcParts[nPart], pt.x, pt.y))
+        if (VXRect::PtInRect(&m_aParts[nPart].GetRect(), pt.x, pt.y))
             return nPart;
     return eDivantaScrollTrack;
 }
 
 double CDivantaScrollBar::FractionAt(int y) const
 {
-    const int nFrom = m_arcParts[eDivantaScrollUp].bottom;
-    const int nSpan = std::max(m_arcParts[eDivantaScrollDown].top - nFrom, 1);
+    const int nFrom = m_aParts[eDivantaScrollUp].GetRect().bottom;
+    const int nSpan = std::max(m_aParts[eDivantaScrollDown].GetRect().top - nFrom, 1);
     return std::clamp(double(y - nFrom) / double(nSpan), 0.0, 1.0);
 }
 
@@ -71,19 +71,21 @@ double CDivantaScrollBar::GetOpacity(int nPart, bool bCanStepUp, bool bCanStepDo
     return 1.0;
 }
 
+void CDivantaScrollBarPart::Draw(HDC hdc, COLORREF crColor, double fOpacity) const
+{
+    if (fOpacity <= 0.0 || m_rect.IsRectEmpty())
+        return;
+    VXPaintImage part;
+    if (!part.SetSize(1, 1))
+        return;
+    part.GetBits()[0] = 0xFF000000U | (uint32_t(GetRValue(crColor)) << 16) | (uint32_t(GetGValue(crColor)) << 8) |
+                        uint32_t(GetBValue(crColor));
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::lround(fOpacity * 255.0)), AC_SRC_ALPHA};
+    AlphaBlend(hdc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), part.GetDC(), 0, 0, 1, 1, blend);
+}
+
 void CDivantaScrollBar::Draw(HDC hdc, COLORREF crColor, bool bCanStepUp, bool bCanStepDown) const
 {
-    for (int nPart : {eDivantaScrollHandle, eDivantaScrollUp, eDivantaScrollDown}) {
-        const double fOpacity = GetOpacity(nPart, bCanStepUp, bCanStepDown);
-        const VXRect& rc = m_arcParts[nPart];
-        if (fOpacity <= 0.0 || rc.IsRectEmpty())
-            continue;
-        VXPaintImage part;
-        if (!part.SetSize(1, 1))
-            return;
-        part.GetBits()[0] = 0xFF000000U | (uint32_t(GetRValue(crColor)) << 16) | (uint32_t(GetGValue(crColor)) << 8) |
-                            uint32_t(GetBValue(crColor));
-        const BLENDFUNCTION blend{AC_SRC_OVER, 0, BYTE(std::lround(fOpacity * 255.0)), AC_SRC_ALPHA};
-        AlphaBlend(hdc, rc.left, rc.top, rc.Width(), rc.Height(), part.GetDC(), 0, 0, 1, 1, blend);
-    }
+    for (const CDivantaScrollBarPart& part : m_aParts)
+        part.Draw(hdc, crColor, GetOpacity(part.GetPart(), bCanStepUp, bCanStepDown));
 }

@@ -18,6 +18,22 @@ enum EDivantaScrollPart {
     eDivantaScrollTrack = 3,
 };
 
+// One part of the bar, the handle or an arrow, and where it lies in window pixels.
+class CDivantaScrollBarPart {
+public:
+    explicit CDivantaScrollBarPart(int nPart) : m_nPart(nPart) {}
+
+    int GetPart() const { return m_nPart; }
+    const VXRect& GetRect() const { return m_rect; }
+    void SetRect(const VXRect& rc) { m_rect = rc; }
+    // The part in the colour at the opacity (0 to 1); nothing when it is empty or unseen.
+    void Draw(HDC hdc, COLORREF crColor, double fOpacity) const;
+
+private:
+    int m_nPart;
+    VXRect m_rect;
+};
+
 class CDivantaScrollBar {
 public:
     // The bar's width: 2 % of the client width at the interface's size, rounded.
@@ -40,5 +56,7 @@ public:
 
 private:
     VXRect m_rcArea;
-    VXRect m_arcParts[3];
+    CDivantaScrollBarPart m_aParts[3] = {CDivantaScrollBarPart(eDivantaScrollHandle),
+                                         CDivantaScrollBarPart(eDivantaScrollUp),
+                                         CDivantaScrollBarPart(eDivantaScrollDown)};
 };

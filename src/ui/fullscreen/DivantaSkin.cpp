@@ -385,7 +385,7 @@ public:
     }
 
     // The item's bitmap is found when the chain is read; a later read of the item replaces it.
-    void DeferBitmap(SDivantaSkinItem& item, const char* pszName)
+    void DeferBitmap(CDivantaLayoutItem& item, const char* pszName)
     {
         for (SDeferred& deferred : m_aItems)
             if (deferred.pItem == &item) {
@@ -410,10 +410,8 @@ public:
         for (const SDeferred& deferred : m_aItems)
             deferred.pItem->strBitmap = Find(deferred.name);
         for (const SDeferredPicture& deferred : m_aPictures) {
-            SDivantaSkinPicture& picture = m_skin.m_aPictures[deferred.nPicture];
-            picture.item.strBitmap = Find(deferred.name);
-            picture.strTemplate = CDivantaSkin::ReadPictureTemplate(
-                SkinText(deferred.name.strName), picture.item.strBitmap, m_aLevels[deferred.name.nLevel].strFolder);
+            m_skin.m_pictures[deferred.nPicture].SetFile(SkinText(deferred.name.strName), Find(deferred.name),
+                                                         m_aLevels[deferred.name.nLevel].strFolder);
         }
         for (int i = 0; i < eDivantaSoundCount; ++i)
             if (m_aSounds[i].bSet)
@@ -430,7 +428,7 @@ private:
         size_t nLevel = 0;
     };
     struct SDeferred {
-        SDivantaSkinItem* pItem;
+        CDivantaLayoutItem* pItem;
         SName name;
     };
     struct SDeferredPicture {
@@ -553,7 +551,7 @@ bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReplaceLists, CDivan
     reading.BeginLevel(nLevel);
     m_strSkinFolder = strFolder;
     if (const CXmlElementView background = root.FirstChild("Animation").FirstChild("Background")) {
-        ReadItem(background, 1, m_background, reading);
+        m_background.Load(background, 1, reading);
         m_nBackgroundMode = ReadSkinIntText(SkinAttribute(background, "Mode"));
     }
     ReadButtons(root, reading);
@@ -563,8 +561,7 @@ bool CDivantaSkin::LoadChain(const CWString& strPath, bool bReplaceLists, CDivan
     ReadScroll(root, reading);
     ReadPlayerControls(root, reading);
     ReadSounds(root, reading);
-    ReadPictures(root, bReplaceLists, reading);
-    ReadTexts(root, bReplaceLists, reading);
+    ReadFreeItems(root, bReplaceLists, reading);
     ReadMenu(root, reading);
     reading.EndLevel();
     m_strSkinPath = strPath;
@@ -588,26 +585,25 @@ void CDivantaSkin::ReadSkinElement(const CXmlElementView& root, const CWString& 
     m_strWebsite = skin.GetAttribute("Website");
 }
 
-void CDivantaSkin::ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item,
-                            CDivantaSkinReading& reading) const
+void CDivantaLayoutItem::Load(const CXmlElementView& element, int nFrameCount, CDivantaSkinReading& reading)
 {
     const char* apszValues[eItemAttributeCount];
     element.GetAttributeTexts(std::span(kItemAttributeNames).first(eItemCells + 1),
                               std::span(apszValues).first(eItemCells + 1));
-    ReadItemValues(apszValues, nFrames, item);
-    reading.DeferBitmap(item, apszValues[eItemBitmap]);
+    LoadValues(apszValues, nFrameCount);
+    reading.DeferBitmap(*this, apszValues[eItemBitmap]);
 }
 
-void CDivantaSkin::ReadItemValues(const char* const* apszValues, int nFrames, SDivantaSkinItem& item)
+void CDivantaLayoutItem::LoadValues(const char* const* apszValues, int nFrameCount)
 {
-    item = SDivantaSkinItem();
-    item.nFrames = nFrames;
-    item.strRect = SkinText(apszValues[eItemRect]);
-    item.nAlpha = SkinAlphaFromPercent(ReadSkinIntText(apszValues[eItemAlpha]));
-    item.nAlignment = ReadSkinIntText(apszValues[eItemAlignment]);
-    item.nColumns = ReadSkinIntText(apszValues[eItemColumns]);
-    item.nRows = ReadSkinIntText(apszValues[eItemRows]);
-    item.strCells = SkinText(apszValues[eItemCells]);
+    *this = CDivantaLayoutItem();
+    nFrames = nFrameCount;
+    strRect = SkinText(apszValues[eItemRect]);
+    nAlpha = SkinAlphaFromPercent(ReadSkinIntText(apszValues[eItemAlpha]));
+    nAlignment = ReadSkinIntText(apszValues[eItemAlignment]);
+    nColumns = ReadSkinIntText(apszValues[eItemColumns]);
+    nRows = ReadSkinIntText(apszValues[eItemRows]);
+    strCells = SkinText(apszValues[eItemCells]);
 }
 
 void CDivantaSkin::ReadButtons(const CXmlElementView& root, CDivantaSkinReading& reading)
@@ -624,7 +620,7 @@ void CDivantaSkin::ReadButtons(const CXmlElementView& root, CDivantaSkinReading&
         m_buttons.nNoListAlignment = ReadSkinIntText(apszValues[2]);
     }
     if (const CXmlElementView image = buttons.FirstChild("Image")) {
-        ReadItem(image, 6, m_buttons.image, reading);
+        m_buttons.image.Load(image, 6, reading);
         (void)ReadSkinMarginsText(SkinAttribute(image, "InternalMargins"), m_buttons.rcMargins);
     }
     if (const CXmlElementView text = buttons.FirstChild("Text")) {
@@ -644,10 +640,10 @@ void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinReading&
     static constexpr std::string_view kEntryNames[] = {"Name", "Placement", "Size", "Crop", "Base", "Condition"};
     const char* apszLayout[std::size(kLayoutNames)];
     const char* apszValues[std::size(kEntryNames)];
-    std::vector<SDivantaSkinLayout> aFileLayouts;
+    std::vector<CDivantaSkinLayout> aFileLayouts;
     size_t nLastCount = 0;
     for (CXmlElementView element = layouts.FirstChild("Layout"); element; element = element.NextSibling("Layout")) {
-        SDivantaSkinLayout& layout = aFileLayouts.emplace_back();
+        CDivantaSkinLayout& layout = aFileLayouts.emplace_back();
         element.GetAttributeTexts(kLayoutNames, apszLayout);
         layout.strName = SkinText(apszLayout[0]);
         layout.strLocation = reading.Share(apszLayout[1], 0, aFileLayouts.size() - 1);
@@ -656,7 +652,7 @@ void CDivantaSkin::ReadLayouts(const CXmlElementView& root, CDivantaSkinReading&
         for (CXmlElementView item = element.FirstChild("Item"); item; item = item.NextSibling("Item")) {
             item.GetAttributeTexts(kEntryNames, apszValues);
             const size_t nRow = layout.aEntries.size();
-            SDivantaSkinLayoutEntry& entry = layout.aEntries.emplace_back();
+            CDivantaSkinLayoutEntry& entry = layout.aEntries.emplace_back();
             CDivantaSharedText* const apEntry[] = {&entry.strName, &entry.strPlacement, &entry.strSize,
                                                    &entry.strCrop, &entry.strBase,      &entry.strCondition};
             for (size_t i = 0; i < std::size(apEntry); ++i)
@@ -682,11 +678,11 @@ void CDivantaSkin::ReadList(const CXmlElementView& root, CDivantaSkinReading& re
         m_list.nAlpha = look.nAlpha;
     }
     if (const CXmlElementView background = list.FirstChild("ListBackground")) {
-        ReadItem(background, 2, m_list.background, reading);
+        m_list.background.Load(background, 2, reading);
         (void)ReadSkinMarginsText(SkinAttribute(background, "InternalMargins"), m_list.rcMargins);
         m_list.bShowSelectionInPlugin = ReadSkinIntText(SkinAttribute(background, "ShowSelectionInPlugin"));
     }
-    const std::pair<const char*, std::pair<SDivantaSkinItem*, int>> aItems[] = {
+    const std::pair<const char*, std::pair<CDivantaLayoutItem*, int>> aItems[] = {
         {"ListSelection", {&m_list.selection, 1}},
         {"BackThumb", {&m_list.backThumb, 1}},
         {"FolderThumb", {&m_list.folderThumb, 1}},
@@ -694,7 +690,7 @@ void CDivantaSkin::ReadList(const CXmlElementView& root, CDivantaSkinReading& re
         {"PlayOverlay", {&m_list.playOverlay, 1}}};
     for (const auto& [pszName, target] : aItems)
         if (const CXmlElementView element = list.FirstChild(pszName))
-            ReadItem(element, target.second, *target.first, reading);
+            target.first->Load(element, target.second, reading);
 }
 
 void CDivantaSkin::ReadDialog(const CXmlElementView& root, CDivantaSkinReading& reading)
@@ -703,9 +699,9 @@ void CDivantaSkin::ReadDialog(const CXmlElementView& root, CDivantaSkinReading& 
     if (!dialog)
         return;
     if (const CXmlElementView element = dialog.FirstChild("DisableOverlay"))
-        ReadItem(element, 1, m_dialog.disableOverlay, reading);
+        m_dialog.disableOverlay.Load(element, 1, reading);
     if (const CXmlElementView element = dialog.FirstChild("DialogBack"))
-        ReadItem(element, 1, m_dialog.dialogBack, reading);
+        m_dialog.dialogBack.Load(element, 1, reading);
 }
 
 void CDivantaSkin::ReadScroll(const CXmlElementView& root, CDivantaSkinReading& reading)
@@ -713,11 +709,11 @@ void CDivantaSkin::ReadScroll(const CXmlElementView& root, CDivantaSkinReading& 
     const CXmlElementView scroll = root.FirstChild("Scroll");
     if (!scroll)
         return;
-    const std::pair<const char*, SDivantaSkinItem*> aItems[] = {
+    const std::pair<const char*, CDivantaLayoutItem*> aItems[] = {
         {"Up", &m_scroll.up}, {"Down", &m_scroll.down}, {"Handle", &m_scroll.handle}};
     for (const auto& [pszName, pItem] : aItems)
         if (const CXmlElementView element = scroll.FirstChild(pszName))
-            ReadItem(element, 1, *pItem, reading);
+            pItem->Load(element, 1, reading);
 }
 
 void CDivantaSkin::ReadPlayerControls(const CXmlElementView& root, CDivantaSkinReading& reading)
@@ -726,7 +722,7 @@ void CDivantaSkin::ReadPlayerControls(const CXmlElementView& root, CDivantaSkinR
     if (!controls)
         return;
     SDivantaSkinPlayerControls& c = m_playerControls;
-    const std::pair<const char*, std::pair<SDivantaSkinItem*, int>> aItems[] = {
+    const std::pair<const char*, std::pair<CDivantaLayoutItem*, int>> aItems[] = {
         {"ButtonBackground", {&c.buttonBackground, 2}},
         {"Back", {&c.back, 1}},
         {"Home", {&c.home, 1}},
@@ -739,7 +735,7 @@ void CDivantaSkin::ReadPlayerControls(const CXmlElementView& root, CDivantaSkinR
         {"VolumeMute", {&c.volumeMute, 1}}};
     for (const auto& [pszName, target] : aItems)
         if (const CXmlElementView element = controls.FirstChild(pszName))
-            ReadItem(element, target.second, *target.first, reading);
+            target.first->Load(element, target.second, reading);
 }
 
 void CDivantaSkin::ReadSounds(const CXmlElementView& root, CDivantaSkinReading& reading)
@@ -752,43 +748,49 @@ void CDivantaSkin::ReadSounds(const CXmlElementView& root, CDivantaSkinReading& 
         reading.DeferSound(i, sounds.GetAttributeUtf8(apszNames[i]));
 }
 
-CWString CDivantaSkin::ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound,
-                                           const CWString& strFolder)
+void CDivantaBitmapItem::SetFile(const CWString& strName, const CWString& strFound, const CWString& strFolder)
 {
+    strBitmap = strFound;
     // A "[Location]" name is resolved as the level changes; others are found as the skin loads.
-    if (strBitmap.FindNoCase(u"[Location]") < 0) {
-        std::u16string_view svTitle = strBitmap.View();
+    if (strName.FindNoCase(u"[Location]") < 0) {
+        std::u16string_view svTitle = strName.View();
         if (const size_t nSlash = svTitle.find_last_of(u"/\\"); nSlash != std::u16string_view::npos)
             svTitle.remove_prefix(nSlash + 1);
         if (const size_t nDot = svTitle.rfind(u'.'); nDot != std::u16string_view::npos)
             svTitle = svTitle.substr(0, nDot);
-        if (CompareNoCaseUnits(svTitle, u"[Logo]") == 0)
-            return FindDataFile(u"image:Logo", eFindDataFileArt);
-        return strFound;
+        strTemplate = CompareNoCaseUnits(svTitle, u"[Logo]") == 0 ? FindDataFile(u"image:Logo", eFindDataFileArt)
+                                                                  : strFound;
+        return;
     }
-    CWString strPath = strBitmap;
-    strPath.ReplaceChar(u'\\', u'/');
-    if (strPath.Find(u':') < 0 && (strPath.IsEmpty() || strPath[0] != u'/'))
-        strPath = CWString::FromUtf8((fs::path(strFolder.ToUtf8()) / strPath.ToUtf8()).string());
-    return strPath;
+    strTemplate = strName;
+    strTemplate.ReplaceChar(u'\\', u'/');
+    if (strTemplate.Find(u':') < 0 && (strTemplate.IsEmpty() || strTemplate[0] != u'/'))
+        strTemplate = CWString::FromUtf8((fs::path(strFolder.ToUtf8()) / strTemplate.ToUtf8()).string());
 }
 
-void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
+void CDivantaSkin::ReadFreeItems(const CXmlElementView& root, bool bReplaceLists, CDivantaSkinReading& reading)
 {
-    const CXmlElementView pictures = root.FirstChild("Picture");
-    if (!pictures || (!bClear && reading.ArePicturesReplaced()))
-        return;
+    // Without the reset a base's lists are not read where the top file has its own.
+    if (const CXmlElementView pictures = root.FirstChild("Picture");
+        pictures && (bReplaceLists || !reading.ArePicturesReplaced()))
+        m_pictures.Load(pictures, bReplaceLists, reading);
+    if (const CXmlElementView texts = root.FirstChild("Text"); texts && (bReplaceLists || !reading.AreTextsReplaced()))
+        m_texts.Load(texts, bReplaceLists, reading);
+}
+
+void CDivantaBitmapItemList::Load(const CXmlElementView& element, bool bClear, CDivantaSkinReading& reading)
+{
     if (bClear) {
-        m_aPictures.clear();
+        m_aItems.clear();
         reading.DropPictures();
     }
     const char* apszValues[eItemAttributeCount];
-    for (CXmlElementView element = pictures.FirstChild("Item"); element; element = element.NextSibling("Item")) {
-        const size_t nRow = m_aPictures.size();
-        SDivantaSkinPicture& picture = m_aPictures.emplace_back();
-        element.GetAttributeTexts(kItemAttributeNames, apszValues);
-        ReadItemValues(apszValues, 1, picture.item);
-        picture.item.nAlpha = ReadItemAlphaText(apszValues[eItemAlpha]);
+    for (CXmlElementView child = element.FirstChild("Item"); child; child = child.NextSibling("Item")) {
+        const size_t nRow = m_aItems.size();
+        CDivantaBitmapItem& picture = m_aItems.emplace_back();
+        child.GetAttributeTexts(kItemAttributeNames, apszValues);
+        picture.LoadValues(apszValues, 1);
+        picture.nAlpha = ReadItemAlphaText(apszValues[eItemAlpha]);
         reading.DeferPicture(nRow, apszValues[eItemBitmap]);
         picture.strLocation = reading.Share(apszValues[eItemLocation], 0, nRow);
         picture.nStyle = ReadSkinIntText(apszValues[eItemStyle]);
@@ -797,20 +799,17 @@ void CDivantaSkin::ReadPictures(const CXmlElementView& root, bool bClear, CDivan
     }
 }
 
-void CDivantaSkin::ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading)
+void CDivantaTextItemList::Load(const CXmlElementView& element, bool bClear, CDivantaSkinReading& reading)
 {
-    const CXmlElementView texts = root.FirstChild("Text");
-    if (!texts || (!bClear && reading.AreTextsReplaced()))
-        return;
     if (bClear)
-        m_aTexts.clear();
+        m_aItems.clear();
     static constexpr std::string_view kTextNames[] = {"Location",  "Text",           "Rect",      "Size",
                                                       "TextColor", "Capitalization", "Alignment", "Alpha"};
     const char* apszValues[std::size(kTextNames)];
-    for (CXmlElementView element = texts.FirstChild("Item"); element; element = element.NextSibling("Item")) {
-        element.GetAttributeTexts(kTextNames, apszValues);
-        const size_t nRow = m_aTexts.size();
-        SDivantaSkinText& text = m_aTexts.emplace_back();
+    for (CXmlElementView child = element.FirstChild("Item"); child; child = child.NextSibling("Item")) {
+        child.GetAttributeTexts(kTextNames, apszValues);
+        const size_t nRow = m_aItems.size();
+        CDivantaTextItem& text = m_aItems.emplace_back();
         text.strLocation = reading.Share(apszValues[0], 0, nRow);
         text.strText = SkinText(apszValues[1]);
         text.strRect = SkinText(apszValues[2]);
@@ -828,9 +827,9 @@ void CDivantaSkin::ReadMenu(const CXmlElementView& root, CDivantaSkinReading& re
     if (!menu)
         return;
     if (const CXmlElementView background = menu.FirstChild("Background"))
-        ReadItem(background, 1, m_menuBackground, reading);
+        m_menuBackground.Load(background, 1, reading);
     if (const CXmlElementView item = menu.FirstChild("Item")) {
-        ReadItem(item, 2, m_menuItem, reading);
+        m_menuItem.Load(item, 2, reading);
         (void)ReadSkinMarginsText(SkinAttribute(item, "InternalMargins"), m_rcMenuItemMargins);
         if (const int nSpacing = ReadSkinIntText(SkinAttribute(item, "Spacing")); nSpacing != 0)
             m_nMenuItemSpacing = nSpacing;

@@ -42,8 +42,10 @@ int ReadDivantaSkinInt(const CWString& strValue);
 // Four integers "l,t,r,b"; false (and rc unchanged) for any other count.
 bool ReadDivantaSkinMargins(const CWString& strValue, RECT& rc);
 
-// One picture of the skin: its file, where it goes and how it is cut.
-struct SDivantaSkinItem {
+// The record every picture of the skin is described with: its file, where it goes and how it
+// is cut. The skin's own pictures (buttons, list, scroll, player controls, menu) are layout
+// items; the theme loads and keeps their images by file.
+struct CDivantaLayoutItem {
     CWString strBitmap; // the file found in the skin's folder; empty for none
     CWString strRect;
     int nAlpha = 255;
@@ -54,6 +56,10 @@ struct SDivantaSkinItem {
     int nFrames = 1;
 
     bool IsEmpty() const { return strBitmap.IsEmpty(); }
+    // Reads the element's attributes; the bitmap is found once the whole chain has been read.
+    void Load(const CXmlElementView& element, int nFrameCount, CDivantaSkinReading& reading);
+    // apszValues: the item's attributes (nullptr for none) in the order of the loader's item names.
+    void LoadValues(const char* const* apszValues, int nFrameCount);
 };
 
 // A text the skin shares among its layout items: one copy per skin, held by the skin that read
@@ -70,27 +76,32 @@ private:
     const CWString* m_pText = nullptr;
 };
 
-struct SDivantaSkinLayoutEntry {
+struct CDivantaSkinLayoutEntry {
     CDivantaSharedText strName, strPlacement, strSize, strCrop, strBase, strCondition;
 };
 
-struct SDivantaSkinLayout {
+struct CDivantaSkinLayout {
     CWString strName;
     CWString strLocation;
-    std::vector<SDivantaSkinLayoutEntry> aEntries;
+    std::vector<CDivantaSkinLayoutEntry> aEntries;
 };
 
-struct SDivantaSkinPicture {
-    SDivantaSkinItem item;
+// A free picture: shown while the current level matches its location pattern.
+struct CDivantaBitmapItem : CDivantaLayoutItem {
     // The file as the skin names it, "[Location]" still in it; the program's logo for "[Logo]".
     CWString strTemplate;
     CWString strLocation;
     int nStyle = 0;
     int nBackground = 0;
     int nMaintainAspectRatio = 0;
+
+    // The skin's name for the file, strFound as the item found it in strFolder, the folder of
+    // the skin naming it.
+    void SetFile(const CWString& strName, const CWString& strFound, const CWString& strFolder);
 };
 
-struct SDivantaSkinText {
+// A free text: a caption shown while the current level matches its location pattern.
+struct CDivantaTextItem {
     CWString strLocation, strText, strRect, strSize;
     uint32_t nColor = kDivantaNoColor;
     int nCapitalization = 0;
@@ -98,10 +109,38 @@ struct SDivantaSkinText {
     int nAlpha = 255;
 };
 
+// The skin's free pictures or texts, in the order its files give them.
+template <class TItem>
+class CDivantaSkinItemList {
+public:
+    size_t size() const { return m_aItems.size(); }
+    bool empty() const { return m_aItems.empty(); }
+    const TItem& operator[](size_t nIndex) const { return m_aItems[nIndex]; }
+    TItem& operator[](size_t nIndex) { return m_aItems[nIndex]; }
+    auto begin() const { return m_aItems.begin(); }
+    auto end() const { return m_aItems.end(); }
+
+protected:
+    std::vector<TItem> m_aItems;
+};
+
+class CDivantaBitmapItemList : public CDivantaSkinItemList<CDivantaBitmapItem> {
+public:
+    // The "Item" children of a "Picture" element; bClear empties the list first, else they are
+    // appended.
+    void Load(const CXmlElementView& element, bool bClear, CDivantaSkinReading& reading);
+};
+
+class CDivantaTextItemList : public CDivantaSkinItemList<CDivantaTextItem> {
+public:
+    // The "Item" children of a "Text" element, as the bitmap list reads its own.
+    void Load(const CXmlElementView& element, bool bClear, CDivantaSkinReading& reading);
+};
+
 struct SDivantaSkinButtons {
     uint32_t nTextColor = 0;
     uint32_t nSelectedTextColor = 0;
-    SDivantaSkinItem image;
+    CDivantaLayoutItem image;
     RECT rcMargins{};
     int nCapitalization = 0;
     int nVerticalSpacing = 5;
@@ -110,7 +149,7 @@ struct SDivantaSkinButtons {
 };
 
 struct SDivantaSkinList {
-    SDivantaSkinItem background, selection, backThumb, folderThumb, check, playOverlay;
+    CDivantaLayoutItem background, selection, backThumb, folderThumb, check, playOverlay;
     RECT rcMargins{};
     uint32_t nTextColor = 0;
     uint32_t nSelectedTextColor = 0;
@@ -120,15 +159,15 @@ struct SDivantaSkinList {
 };
 
 struct SDivantaSkinDialog {
-    SDivantaSkinItem disableOverlay, dialogBack;
+    CDivantaLayoutItem disableOverlay, dialogBack;
 };
 
 struct SDivantaSkinScroll {
-    SDivantaSkinItem up, down, handle;
+    CDivantaLayoutItem up, down, handle;
 };
 
 struct SDivantaSkinPlayerControls {
-    SDivantaSkinItem buttonBackground, back, home, fullscreen, previous, play, next, volumeDown, volumeUp, volumeMute;
+    CDivantaLayoutItem buttonBackground, back, home, fullscreen, previous, play, next, volumeDown, volumeUp, volumeMute;
 };
 
 enum EDivantaSkinSound {
@@ -160,18 +199,18 @@ public:
     const CWString& GetName() const { return m_strName; }
     const CWString& GetAuthor() const { return m_strAuthor; }
     const CWString& GetWebsite() const { return m_strWebsite; }
-    const SDivantaSkinItem& GetBackground() const { return m_background; }
+    const CDivantaLayoutItem& GetBackground() const { return m_background; }
     int GetBackgroundMode() const { return m_nBackgroundMode; }
     const CWString& GetSound(EDivantaSkinSound eSound) const { return m_astrSounds[eSound]; }
-    const std::vector<SDivantaSkinPicture>& GetPictures() const { return m_aPictures; }
-    const std::vector<SDivantaSkinText>& GetTexts() const { return m_aTexts; }
-    const SDivantaSkinItem& GetMenuBackground() const { return m_menuBackground; }
-    const SDivantaSkinItem& GetMenuItem() const { return m_menuItem; }
+    const CDivantaBitmapItemList& GetPictures() const { return m_pictures; }
+    const CDivantaTextItemList& GetTexts() const { return m_texts; }
+    const CDivantaLayoutItem& GetMenuBackground() const { return m_menuBackground; }
+    const CDivantaLayoutItem& GetMenuItem() const { return m_menuItem; }
     uint32_t GetMenuTextColor() const { return m_nMenuTextColor; }
     uint32_t GetMenuSelectedTextColor() const { return m_nMenuSelectedTextColor; }
     const RECT& GetMenuItemMargins() const { return m_rcMenuItemMargins; }
     int GetMenuItemSpacing() const { return m_nMenuItemSpacing; }
-    const std::vector<SDivantaSkinLayout>& GetLayouts() const { return m_aLayouts; }
+    const std::vector<CDivantaSkinLayout>& GetLayouts() const { return m_aLayouts; }
     const SDivantaSkinButtons& GetButtons() const { return m_buttons; }
     const SDivantaSkinList& GetList() const { return m_list; }
     const SDivantaSkinDialog& GetDialog() const { return m_dialog; }
@@ -192,34 +231,26 @@ private:
     void ReadScroll(const CXmlElementView& root, CDivantaSkinReading& reading);
     void ReadPlayerControls(const CXmlElementView& root, CDivantaSkinReading& reading);
     void ReadSounds(const CXmlElementView& root, CDivantaSkinReading& reading);
-    void ReadPictures(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading);
-    void ReadTexts(const CXmlElementView& root, bool bClear, CDivantaSkinReading& reading);
+    void ReadFreeItems(const CXmlElementView& root, bool bReplaceLists, CDivantaSkinReading& reading);
     void ReadMenu(const CXmlElementView& root, CDivantaSkinReading& reading);
-    void ReadItem(const CXmlElementView& element, int nFrames, SDivantaSkinItem& item,
-                  CDivantaSkinReading& reading) const;
-    // apszValues: the item's attributes (nullptr for none) in the order of the loader's item
-    // names; the bitmap is found once the whole chain has been read.
-    static void ReadItemValues(const char* const* apszValues, int nFrames, SDivantaSkinItem& item);
-    // strFound: the bitmap as the item found it in strFolder, the folder of the skin naming it.
-    static CWString ReadPictureTemplate(const CWString& strBitmap, const CWString& strFound, const CWString& strFolder);
 
     CWString m_strSkinFolder;
     CWString m_strSkinPath;
     CWString m_strName;
     CWString m_strAuthor;
     CWString m_strWebsite;
-    SDivantaSkinItem m_background;
+    CDivantaLayoutItem m_background;
     int m_nBackgroundMode = 0;
     CWString m_astrSounds[eDivantaSoundCount];
-    std::vector<SDivantaSkinPicture> m_aPictures;
-    std::vector<SDivantaSkinText> m_aTexts;
-    SDivantaSkinItem m_menuBackground;
-    SDivantaSkinItem m_menuItem;
+    CDivantaBitmapItemList m_pictures;
+    CDivantaTextItemList m_texts;
+    CDivantaLayoutItem m_menuBackground;
+    CDivantaLayoutItem m_menuItem;
     uint32_t m_nMenuTextColor = 0xFFFFFF;
     uint32_t m_nMenuSelectedTextColor = 0x8080FF;
     RECT m_rcMenuItemMargins{};
     int m_nMenuItemSpacing = 2;
-    std::vector<SDivantaSkinLayout> m_aLayouts;
+    std::vector<CDivantaSkinLayout> m_aLayouts;
     SDivantaSkinButtons m_buttons;
     SDivantaSkinList m_list;
     SDivantaSkinDialog m_dialog;

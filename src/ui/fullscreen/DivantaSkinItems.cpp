@@ -249,7 +249,7 @@ void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
     const auto& apictures = m_pTheme->GetSkin().GetPictures();
     m_aPictures.resize(apictures.size());
     for (size_t i = 0; i < apictures.size(); ++i) {
-        const SDivantaSkinPicture& picture = apictures[i];
+        const CDivantaBitmapItem& picture = apictures[i];
         if ((picture.nBackground != 0) != (bBackground != 0))
             continue;
         SShown& shown = m_aPictures[i];
@@ -261,10 +261,10 @@ void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
         if (strPath != shown.strShows)
             Leave(shown, EDivantaItemEffect::Shrink, kPictureEffectMs);
         shown.strShows = strPath;
-        const VXRect rc = ItemRect(picture.item.strRect);
+        const VXRect rc = ItemRect(picture.strRect);
         if (rc != shown.rc) {
             shown.rc = rc;
-            SDivantaSkinItem item = picture.item;
+            CDivantaLayoutItem item = static_cast<const CDivantaLayoutItem&>(picture);
             item.strBitmap = strPath;
             auto spPicture = std::make_shared<VXPaintImage>();
             const bool bBox = picture.nStyle == kBoxStyle;
@@ -283,7 +283,7 @@ void CDivantaSkinItemPainter::DrawPictures(HDC hdc, int bBackground)
     }
 }
 
-std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const SDivantaSkinText& text,
+std::shared_ptr<VXPaintImage> CDivantaSkinItemPainter::MakeTextPicture(const CDivantaTextItem& text,
                                                                        const CWString& strCaption, const VXRect& rc)
 {
     auto spPicture = std::make_shared<VXPaintImage>();
@@ -324,7 +324,7 @@ void CDivantaSkinItemPainter::DrawTexts(HDC hdc)
     const auto& atexts = m_pTheme->GetSkin().GetTexts();
     m_aTexts.resize(atexts.size());
     for (size_t i = 0; i < atexts.size(); ++i) {
-        const SDivantaSkinText& text = atexts[i];
+        const CDivantaTextItem& text = atexts[i];
         SShown& shown = m_aTexts[i];
         const VXRect rc = ItemRect(text.strRect);
         if (!MatchLocationPattern(text.strLocation, astrPath) || rc.IsRectEmpty()) {

@@ -28,7 +28,7 @@
 
 class CDivantaTheme;
 class VXPaintImage;
-struct SDivantaSkinText;
+struct CDivantaTextItem;
 
 struct CDivantaRelativeRect {
     CWString strReference;
@@ -93,7 +93,7 @@ private:
                      double dDurationMs);
     // True once the effect has ended.
     static bool Blend(HDC hdc, SShown& shown);
-    std::shared_ptr<VXPaintImage> MakeTextPicture(const SDivantaSkinText& text, const CWString& strCaption,
+    std::shared_ptr<VXPaintImage> MakeTextPicture(const CDivantaTextItem& text, const CWString& strCaption,
                                                   const VXRect& rc);
     void DrawLeaving(HDC hdc);
 

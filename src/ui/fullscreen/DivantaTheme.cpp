@@ -264,7 +264,7 @@ const CDivantaTheme::SPicture* CDivantaTheme::FindPicture(const CWString& strPat
     return it->second.hBitmap && it->second.nWidth > 0 ? &it->second : nullptr;
 }
 
-bool CDivantaTheme::DrawSkinItem(HDC hdc, const SDivantaSkinItem& item, const RECT& rc, int nFrame)
+bool CDivantaTheme::DrawSkinItem(HDC hdc, const CDivantaLayoutItem& item, const RECT& rc, int nFrame)
 {
     if (item.IsEmpty() || rc.right <= rc.left || rc.bottom <= rc.top)
         return false;

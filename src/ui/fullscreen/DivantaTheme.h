@@ -90,7 +90,7 @@ public:
     void PlaySound(EDivantaSkinSound eSound);
     // The frame of the picture stretched over the rectangle, with its alpha; false when the
     // item has no picture that can be read.
-    bool DrawSkinItem(HDC hdc, const SDivantaSkinItem& item, const RECT& rc, int nFrame);
+    bool DrawSkinItem(HDC hdc, const CDivantaLayoutItem& item, const RECT& rc, int nFrame);
     // Forgets the pictures read so far (a new skin).
     void ReleasePictures();
 

@@ -554,7 +554,7 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     CDivantaMenuList& list = AlbumFiles();
     const CDivantaDetailsScreen& details = *list.GetDetails();
     std::vector<std::string> astrRows;
-    for (const SDivantaDetailRow& row : details.GetRows())
+    for (const CDivantaDetailRow& row : details.GetRows())
         astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
     EXPECT_EQ((std::vector<std::string>{"artist=Artist 0", "album=Album 0"}), astrRows) << "empty fields have no row";
     EXPECT_EQ(0, details.IsExpanded());
@@ -563,7 +563,7 @@ TEST_F(DivantaFileMenuTest, TheDetailsShowRowsByMediaTypeWithListFieldsOnePerLin
     pSong->SetString(u"Media Type", u"Image", false);
     list.UpdateDetails(-1);
     astrRows.clear();
-    for (const SDivantaDetailRow& row : details.GetRows())
+    for (const CDivantaDetailRow& row : details.GetRows())
         astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
     EXPECT_EQ((std::vector<std::string>{"album=Album 0", "keywords=sea\r\nnight"}), astrRows);
     (void)MenuOf(list);
@@ -618,7 +618,7 @@ TEST_F(DivantaFileMenuTest, AChannelOrRecordingShowsItsTelevisionDurationThenIts
                 (void)list.SetSelection(i, true);
         list.UpdateDetails(-1);
         std::vector<std::string> astrRows;
-        for (const SDivantaDetailRow& row : list.GetDetails()->GetRows())
+        for (const CDivantaDetailRow& row : list.GetDetails()->GetRows())
             astrRows.push_back(row.strCaption.ToUtf8() + "=" + row.strValue.ToUtf8());
         EXPECT_EQ(show.astrRows, astrRows) << CWString(show.pszName).ToUtf8();
     }

@@ -118,9 +118,9 @@ TEST_F(CDivantaSkinTest, ValuesInASkinFileReadAsTheValueReadersReadTheirText)
         EXPECT_EQ(skin.GetTexts()[0].nAlignment, nInt) << strValue;
         EXPECT_EQ(skin.GetTexts()[0].nAlpha, ReadDivantaItemAlpha(strText)) << strValue;
         ASSERT_EQ(skin.GetPictures().size(), 1U);
-        EXPECT_EQ(skin.GetPictures()[0].item.nAlpha, ReadDivantaItemAlpha(strText)) << strValue;
+        EXPECT_EQ(skin.GetPictures()[0].nAlpha, ReadDivantaItemAlpha(strText)) << strValue;
         EXPECT_EQ(skin.GetPictures()[0].nStyle, nInt) << strValue;
-        EXPECT_EQ(skin.GetPictures()[0].item.nColumns, nInt) << strValue;
+        EXPECT_EQ(skin.GetPictures()[0].nColumns, nInt) << strValue;
         RECT rcMargins{};
         (void)ReadDivantaSkinMargins(CWString::FromUtf8(strMargins), rcMargins);
         const RECT& rcRead = skin.GetButtons().rcMargins;
@@ -189,13 +189,13 @@ TEST_F(CDivantaSkinTest, ADerivedSkinInheritsAndOverridesItsBase)
     EXPECT_EQ(skin.GetMenuTextColor(), 0x0000FFU);
     EXPECT_EQ(skin.GetList().nAlpha, 128);
     std::string strLayouts;
-    for (const SDivantaSkinLayout& layout : skin.GetLayouts())
+    for (const CDivantaSkinLayout& layout : skin.GetLayouts())
         strLayouts += layout.strName.ToUtf8() + " ";
     EXPECT_EQ(strLayouts, "D1 D2 B1 B2 B3 ");
     ASSERT_EQ(skin.GetLayouts()[0].aEntries.size(), 1U);
     EXPECT_EQ(skin.GetLayouts()[0].aEntries[0].strPlacement, CWString(u"0,0"));
     ASSERT_EQ(skin.GetPictures().size(), 1U) << "without a Picture element the bases' pictures stay";
-    EXPECT_TRUE(EndsWith(skin.GetPictures()[0].item.strBitmap, "Base/logo.png"));
+    EXPECT_TRUE(EndsWith(skin.GetPictures()[0].strBitmap, "Base/logo.png"));
     EXPECT_TRUE(EndsWith(skin.GetSkinFolder(), "Derived/"));
 
     WriteSkin("Own", Skin("<Skin BaseSkin=\"../Base/main.xml\"/><Sounds Select=\"none.wav\"/>"
@@ -235,11 +235,11 @@ TEST_F(CDivantaSkinTest, LayoutItemsKeepEveryValueAsWritten)
     ASSERT_TRUE(skin.Load(WriteSkin("Layouts", Skin("<Skin Name=\"Layouts\"/>" + strLayouts + "</Layout>")), true));
     ASSERT_EQ(skin.GetLayouts().size(), aaLayouts.size());
     for (size_t i = 0; i < aaLayouts.size(); ++i) {
-        const SDivantaSkinLayout& layout = skin.GetLayouts()[i];
+        const CDivantaSkinLayout& layout = skin.GetLayouts()[i];
         EXPECT_EQ(layout.strLocation, CWString(u"*"));
         ASSERT_EQ(layout.aEntries.size(), aaLayouts[i].size());
         for (size_t j = 0; j < aaLayouts[i].size(); ++j) {
-            const SDivantaSkinLayoutEntry& entry = layout.aEntries[j];
+            const CDivantaSkinLayoutEntry& entry = layout.aEntries[j];
             const CWString* const apstrRead[] = {&entry.strName.Get(), &entry.strPlacement.Get(),
                                                  &entry.strSize.Get(), &entry.strCrop.Get(),
                                                  &entry.strBase.Get(), &entry.strCondition.Get()};
@@ -277,7 +277,7 @@ TEST_F(CDivantaSkinTest, EachFileIsFoundInTheFolderOfTheSkinThatNamesIt)
     EXPECT_TRUE(EndsWith(skin.GetSound(eDivantaSoundEnter), "Root/enter.wav"));
     ASSERT_EQ(skin.GetPictures().size(), 2U);
     EXPECT_TRUE(EndsWith(skin.GetPictures()[0].strTemplate, "Root/[Location].png"));
-    EXPECT_TRUE(EndsWith(skin.GetPictures()[1].item.strBitmap, "Middle/mid.png"));
+    EXPECT_TRUE(EndsWith(skin.GetPictures()[1].strBitmap, "Middle/mid.png"));
     EXPECT_TRUE(EndsWith(skin.GetPictures()[1].strTemplate, "Middle/mid.png"));
 }
 
