@@ -64,18 +64,18 @@ int CDXEffectObject::SetImage(const VXPaintImage* pImage)
     return 1;
 }
 
-int CDXEffectObject::SetVideo(const CWString& strFile)
+int CDXEffectObject::SetVideo(const char16_t* pszFile)
 {
     std::lock_guard lock(m_lock);
     if (IsEnding() || (m_pTheme && m_pTheme->IsClosing()))
         return 0;
-    const int nResult = CDXTextureObject::SetVideo(strFile);
+    const int nResult = CDXTextureObject::SetVideo(CWString(pszFile ? pszFile : u""));
     if (!nResult)
         (void)ReleaseTexture();
     return nResult;
 }
 
-int CDXEffectObject::SetDrawSource(IDXEffectDrawSource* pSource, int nParam)
+int CDXEffectObject::SetDrawSource(IDivantaEffectSource* pSource, int nParam)
 {
     m_pSource = pSource;
     return StartThreadedUpdate(nParam);
@@ -89,8 +89,8 @@ int CDXEffectObject::StopDrawSource()
 
 int CDXEffectObject::ThreadedUpdate(int nParameter, const std::atomic<BOOL>* pStop)
 {
-    if (IDXEffectDrawSource* pSource = m_pSource)
-        (void)pSource->DrawEffectObject(this, nParameter, pStop);
+    if (IDivantaEffectSource* pSource = m_pSource)
+        (void)pSource->DrawEffect(this, nParameter, pStop);
     return 1;
 }
 
@@ -117,6 +117,11 @@ void CDXEffectObject::FadeOutFromHere(float fMs)
         motion.m_fAlpha = 1.0F;
     }
     motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, fMs, 0, true));
+}
+
+int CDXEffectObject::Animate(int nLeft, int nTop, int nRight, int nBottom, const char16_t* pszEffect, float fMs)
+{
+    return Animate(VXRect(nLeft, nTop, nRight, nBottom), pszEffect, fMs);
 }
 
 int CDXEffectObject::Animate(const VXRect& rc, const char16_t* pszEffect, float fMs)
@@ -191,9 +196,9 @@ int CDXEffectObject::End(const char16_t* pszEffect, float fMs)
     return 1;
 }
 
-int CDXEffectObject::SetKeepAspect(bool bKeep)
+int CDXEffectObject::SetKeepAspect(int bKeep)
 {
-    CDXTextureObject::SetKeepAspect(bKeep);
+    CDXTextureObject::SetKeepAspect(bKeep != 0);
     return 1;
 }
 

@@ -37,6 +37,8 @@
 #include "ui/render3d/DXObject.h"
 
 class CDXEffectObject;
+class CDivantaListInterface;
+class IDivantaObjectList;
 struct SDivantaSkinItem;
 
 // Action codes a list takes.
@@ -78,6 +80,9 @@ public:
     // Empties the list without a transition and ends its own effect object; 0 when already
     // closed. The owner then lets the list go.
     int Close();
+    bool IsClosed() const { return m_bClosing; }
+    // The list's operations as plug-ins call them.
+    IDivantaObjectList* GetListInterface();
     // "Single Image": one item filling the list, neither focusable nor clickable.
     int ApplyPreset(const CWString& strName);
     IDivantaListSink* GetSink() const { return m_pSink; }
@@ -114,7 +119,9 @@ public:
     void SetHoverBehaviour(bool bSelects, bool bActivates);
     void SetClickSelectsFirst(bool bFirst) { m_bClickSelectsFirst = bFirst; }
     // The skin picture drawn under the selected item; null: no highlight.
-    void SetHighlightItem(const SDivantaSkinItem* pItem) { m_pHighlight = pItem; }
+    void SetHighlightItem(const SDivantaSkinItem* pItem);
+    // A copy of the picture instead; null: no highlight.
+    void SetHighlightImage(const VXPaintImage* pImage);
     void UseSkinHighlight();
     // The selection is activated after the delay unless it changed by then.
     void ActivateSelectionAfter(double dMs);
@@ -226,6 +233,7 @@ private:
     int HitTestOrdered(int x, int y) const;
     bool IsOrdered() const;
     void PlaceScrollBar();
+    bool HasHighlight() const { return m_pHighlight || m_spHighlightImage; }
     // The scene's objects age by the time since the last drawing; the expired ones go.
     void AdvanceScene();
     void ShowItem(SRecord& record, const VXRect& rc);
@@ -260,6 +268,7 @@ private:
     double m_dDelayedDueMs = -1.0;
     CStopwatch m_age;
     const SDivantaSkinItem* m_pHighlight = nullptr;
+    std::unique_ptr<VXPaintImage> m_spHighlightImage;
     CWString m_strStyle{kDivantaStyleItemsPerScreen};
     int m_nAlignment = 1;
     int m_nColumns = 1;
@@ -303,4 +312,5 @@ private:
     VXRect m_rcHighlightTo;
     VXRect m_rcHighlight;
     CStopwatch m_highlightMove;
+    std::unique_ptr<CDivantaListInterface> m_spInterface;
 };
