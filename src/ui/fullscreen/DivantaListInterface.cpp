@@ -13,9 +13,7 @@ CWString TextOf(const char16_t* psz)
 
 class CDivantaPluginListSink final : public IDivantaListSink {
 public:
-    CDivantaPluginListSink(IDivantaObjectList* pList, IDivantaObjectListSink* pSink) : m_pList(pList), m_pSink(pSink)
-    {
-    }
+    CDivantaPluginListSink(IDivantaObjectList* pList, IDivantaObjectListSink* pSink) : m_pList(pList), m_pSink(pSink) {}
 
     int OnCommand(CDivantaScreenObjectList* /*pList*/, int nAction, int nParam) override
     {

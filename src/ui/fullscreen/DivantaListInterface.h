@@ -93,7 +93,9 @@ private:
 
 class CDivantaPluginScreenItem final : public CDivantaScreenObject {
 public:
-    CDivantaPluginScreenItem(CDivantaScreenObjectList& list, IDivantaScreenItem* pItem) : m_list(list), m_pItem(pItem) {}
+    CDivantaPluginScreenItem(CDivantaScreenObjectList& list, IDivantaScreenItem* pItem) : m_list(list), m_pItem(pItem)
+    {
+    }
     ~CDivantaPluginScreenItem() override;
 
     IDivantaScreenItem* GetPluginItem() const { return m_pItem; }

@@ -1060,12 +1060,17 @@ CDXEffectObject* CDivantaScreenObjectList::GetEffectObject()
 
 int CDivantaScreenObjectList::PlayTransition(const char16_t* pszName)
 {
-    if (!m_pOwnEffect || !pszName)
+    const bool bIn = pszName && CWString(pszName).CompareNoCase(u"Flip In") == 0;
+    const bool bOut = pszName && CWString(pszName).CompareNoCase(u"Flip Out") == 0;
+    if (!bIn && !bOut)
         return 1;
-    if (CWString(pszName).CompareNoCase(u"Flip In") == 0)
-        m_pOwnEffect->GetTransformNode()->FlyIn();
-    else if (CWString(pszName).CompareNoCase(u"Flip Out") == 0)
-        m_pOwnEffect->GetTransformNode()->FlyOut();
+    // A level that left with a transition took the own object with it; the one that flies in
+    // is the one the new items will be drawn under.
+    CDXTransformNode* pNode = GetEffectObject()->GetTransformNode();
+    if (bIn)
+        pNode->FlyIn();
+    else
+        pNode->FlyOut();
     return 1;
 }
 
@@ -1080,7 +1085,8 @@ int CDivantaScreenObjectList::SetClipWindow(int nMode, float fEdge, bool bGrow)
 
 void CDivantaScreenObjectList::AdvanceScene()
 {
-    const double dMs = std::min(kLongestSceneStepMs, m_sceneTime.ElapsedMs(true));
+    // A level change stops the time of the frame after it (the engine's speed factor).
+    const double dMs = std::min(kLongestSceneStepMs, m_sceneTime.ElapsedMs(true)) * m_pEngine->GetSpeedFactor();
     CDXObject* pScene = m_scene.Get();
     pScene->RemoveExpired();
     (void)pScene->Update(float(dMs));

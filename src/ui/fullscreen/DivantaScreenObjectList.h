@@ -23,6 +23,9 @@
 //   own effect object's items, with its flight; it is not an effect object of its own.
 // - Items placed by "Items Per Screen" and "Flexible Height List" run along the scroll axis in
 //   index order, so the visible ones are found by bisection.
+// - PlayTransition makes the own effect object when there is none: a list emptied with a
+//   transition lets its own one leave with its items, and the level that follows flies in
+//   under the next.
 // Thread: the UI thread.
 
 #include <memory>
@@ -168,7 +171,7 @@ public:
     void SetItemEffectName(const char16_t* pszName) { m_strItemEffectName = pszName ? pszName : u""; }
     // The parent of the items' effect objects, made on first use.
     CDXEffectObject* GetEffectObject();
-    // "Flip In" or "Flip Out" of the list's own effect object (without one, nothing). 1.
+    // "Flip In" or "Flip Out" of the list's own effect object, made first when missing. 1.
     int PlayTransition(const char16_t* pszName);
     // 1 clips to the list's rectangle, 2 to its left and right edges, another mode not at all;
     // the result of applying, or the mode before the own effect object exists.
