@@ -31,13 +31,12 @@ protected:
     {
         CHalvoraTest::SetUp();
         m_pSystemClock = CClock::Install(&m_clock);
-        (void)GetDivantaState().JumpToView(1);
-        GetDivantaState().SetActiveScreen(-1);
+        GetDivantaStateHolder().GetCurrent(true);
     }
     void TearDown() override
     {
-        (void)GetDivantaState().JumpToView(1);
-        GetDivantaState().SetActiveScreen(-1);
+        // The state was bound to the test's theme, which is gone.
+        GetDivantaStateHolder().GetCurrent(true);
         CClock::Install(m_pSystemClock);
         CHalvoraTest::TearDown();
     }
