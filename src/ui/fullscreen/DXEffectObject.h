@@ -12,7 +12,8 @@
 //   frame, so objects that show lists are drawn into that layer by their list (DrawFlat) from
 //   the same motion the engine would draw them by. Those objects keep their picture for it;
 //   only objects standing in the engine's own scene fill the texture as well.
-// - An object named "3D Box" draws as a plain quad: the cube is not built.
+// - An object named "3D Box" drawn into a list's 2D layer (DrawFlat) shows its picture flat; in
+//   the engine's scene it is the spinning cube.
 // Thread: the UI thread; the drawing callback on the threaded update's own thread.
 
 #include <atomic>
@@ -27,12 +28,14 @@
 
 class CDivantaTheme;
 class CDXEffectObject;
+class CDXMeshObject;
 class VXPaintImage;
 
 inline constexpr float kDXPulsePeriodMs = 3000.0F;
 inline constexpr float kDXExplodeScale = 4.0F;
 // Below this scale nothing is drawn.
 inline constexpr float kDXSmallestEffectScale = 0.01F;
+inline constexpr char16_t kDXBoxEffectName[] = u"3D Box";
 
 class CDXEffectObject final : public IDivantaEffect, public CDXTextureObject {
 public:
@@ -84,12 +87,16 @@ private:
     void RemoveMoves();
     void FadeOutFromHere(float fMs);
     bool InEngineScene() const;
+    // The cube of a "3D Box", made on its first draw with the object's texture on its six faces.
+    CDXMeshObject* GetCube();
+    int DrawCube(int nPass);
 
     CDivantaTheme* const m_pTheme;
     const CWString m_strName;
     std::atomic<IDivantaEffectSource*> m_pSource{nullptr};
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<VXPaintImage> m_spPicture;
+    CDXMeshObject* m_pCube = nullptr;
 };
 
 // The effect object's picture drawn by the list that shows it: the subtree's effect objects in
