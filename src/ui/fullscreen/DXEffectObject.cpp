@@ -287,7 +287,7 @@ CDXMeshObject* CDXEffectObject::GetCube()
         return nullptr;
     }
     pCube->AssignFaceMaterials();
-    pCube->SetSubsetCount(6, this);
+    pCube->SetSubsetCountOfParent(6, this);
     pCube->GetMotion().m_rotation = D3DXVECTOR3{0.0F, 0.0F, kPi};
     // The child list holds the cube from here on.
     (void)AddChild(pCube);
