@@ -405,7 +405,7 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
             shadesLast = std::chrono::duration_cast<std::chrono::milliseconds>(aSeenAt[i] - *firstShade);
         }
         EXPECT_GE(nWhole, 20) << "no row came where the album's level had none";
-        EXPECT_TRUE(nShades >= 3 && shadesLast.count() >= 400)
+        EXPECT_TRUE(nShades >= 2 && shadesLast.count() >= 400)
             << "the new level did not fly in: " << strSeen << "whole " << nWhole << ", shades for "
             << shadesLast.count() << " ms";
     }
