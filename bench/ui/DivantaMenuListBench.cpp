@@ -8,7 +8,8 @@
 //   (goal: at most 0.5), with its floor beside it: the home level's frame, the same scene and
 //   skin under the nine home tiles, whose own share of the budget may lie above the goal; the
 //   level opens in rows (mode 1, its songs are no pictures), and modes 2 (rows with preview
-//   strips) and 0 (tiles) follow.
+//   strips) and 0 (tiles) follow. Both are timed after the interface's fade in from black at its
+//   start, which covers the whole window for 2.5 s.
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,8 @@ using CMenuBenchClock = std::chrono::steady_clock;
 
 constexpr int kBigAlbumFiles = 10000;
 constexpr int kSmallAlbumFiles = 1000;
+// The interface's fade in from black at its start: 500 ms black, then 2 s of fading.
+constexpr double kMenuBenchIntroMs = 2600.0;
 
 double MenuBenchMsSince(CMenuBenchClock::time_point start)
 {
@@ -126,6 +129,13 @@ void PaintMenuBenchFrame(CDivantaWnd& window)
     UpdateWindow(window.GetHwnd());
 }
 
+void PaintMenuBenchFramesFor(CDivantaWnd& window, double dMs)
+{
+    const CMenuBenchClock::time_point start = CMenuBenchClock::now();
+    while (MenuBenchMsSince(start) < dMs)
+        PaintMenuBenchFrame(window);
+}
+
 // From home to the album's files, as Enter on Audio and on the album opens them.
 bool OpenMenuBenchAlbum(CDivantaMenuList& list, const CWString& strAlbum)
 {
@@ -196,6 +206,9 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     if (!ui.Open(state))
         return;
     CDivantaMenuList& list = ui.List();
+    // The start's fade in from black (drawn over the whole window for its first 2.5 s) ends
+    // first: it is no cost of a level's frame.
+    PaintMenuBenchFramesFor(ui.Window(), kMenuBenchIntroMs);
     // The floor: the home level's frame (nine tiles), the same scene and skin under fewer items.
     (void)list.Fill();
     constexpr int kHomeFrames = 30;
@@ -208,9 +221,7 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         return;
     }
     // The new level's flight in ends first.
-    const CMenuBenchClock::time_point flight = CMenuBenchClock::now();
-    while (MenuBenchMsSince(flight) < 1100.0)
-        PaintMenuBenchFrame(ui.Window());
+    PaintMenuBenchFramesFor(ui.Window(), 1100.0);
     double dMs = 0;
     for (auto _ : state) {
         const CMenuBenchClock::time_point start = CMenuBenchClock::now();

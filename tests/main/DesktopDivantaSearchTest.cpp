@@ -1,11 +1,13 @@
 // The full-screen interface as a user meets it around its menus: a registered full-screen
 // plug-in stands at home before Exit, and Enter on it shows the plug-in's screen (the plug-in
-// hears that it is visible and where) with its buttons in the navigation roller. The Search entry opens a search level
+// hears that it is visible and where, and shows its own list made through the host, which takes
+// the keys) with its buttons in the navigation roller. The Search entry opens a search level
 // with the on-screen keyboard; the arrows reach the navigation roller along the bottom, its
 // search-field entry opens the roller of fields, and focusing "Album" searches that field at
 // once; back on the keyboard, "B" typed with the arrows and Enter leaves only the albums whose
 // name holds a "b".
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,6 +134,31 @@ TEST_F(DesktopDivantaSearchTest, APluginAtHomeAndTheSearchFieldRollerAndKeyboard
     ASSERT_NE(nShown, std::string::npos) << strHeard;
     EXPECT_NE(strHeard.compare(strHeard.find("Draw Rectangle=", nShown), 22, "Draw Rectangle=0,0,0,0"), 0)
         << "the plug-in's screen has no room: " << strHeard;
+
+    // The plug-in's own list, made through the host, shows its tile (the skin's selected list
+    // picture) over the plug-in's rectangle; Up past the player controls gives it the keys, and
+    // Enter on the tile reaches the plug-in's sink.
+    RECT rcPlugin{};
+    ASSERT_EQ(4, std::sscanf(strHeard.c_str() + strHeard.find("Draw Rectangle=", nShown), "Draw Rectangle=%d,%d,%d,%d",
+                             &rcPlugin.left, &rcPlugin.top, &rcPlugin.right, &rcPlugin.bottom));
+    EXPECT_TRUE(WaitForScreen("plugin-list",
+                              [&](const SScreenImage& screen) {
+                                  const std::vector<SSearchRowBand> aTile = Bands(screen, rcPlugin.left + 8,
+                                                                                  rcPlugin.right - 8, rcPlugin.top,
+                                                                                  rcPlugin.bottom, true);
+                                  return aTile.size() == 1 &&
+                                         aTile[0].nBottom - aTile[0].nTop >= (rcPlugin.bottom - rcPlugin.top) / 2;
+                              }))
+        << "the plug-in's list did not show its tile in " << rcPlugin.left << "," << rcPlugin.top << ","
+        << rcPlugin.right << "," << rcPlugin.bottom;
+    for (const char* pszKey : {"Up", "Up"})
+        Desktop().PressKey(pszKey);
+    EXPECT_TRUE(WaitForFileText(pluginLog, "List Active=1")) << "Up did not give the plug-in's list the keys";
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForFileText(pluginLog, "List Command=5,0")) << "Enter did not reach the plug-in's list";
+    for (const char* pszKey : {"Down", "Down"})
+        Desktop().PressKey(pszKey);
+    EXPECT_TRUE(WaitForFileText(pluginLog, "List Active=0")) << "Down did not leave the plug-in's list";
 
     // Its screen starts in the navigation roller: Enter opens the plug-in's buttons ("Back", a
     // blank, "Forecast", "Radar"), and Enter on "Radar" sends it to the plug-in.

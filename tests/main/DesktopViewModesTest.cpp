@@ -5,13 +5,15 @@
 // customisation panel adds a web page that the home then lists. Its menus show the root
 // entries as rows of the skin's list; the arrows move the highlight, Enter opens the audio
 // library's albums (with the focus in their views, which Up twice leaves for the list), an
-// album's files, and a file's menu beside them, whose Play All plays the album from it; Space
+// album's files (the level flying in), and a file's menu beside them, whose Play All plays the album from it; Space
 // then plays from the highlighted file, and a drag moves the rows. The menu's "Delete..." asks
 // with a choice screen inside the interface and moves the song to the trash. Escape asks
 // before leaving, with a choice screen too.
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,22 @@ struct SMenuRowBand {
 
 class DesktopViewModesTest : public CDesktopTest {
 protected:
+    // For each line, how far the rows' part (the left 27 %) stands from the same line of the
+    // first picture: the mean difference of its pixels' channels.
+    static std::vector<int> ChangeByLine(const SScreenImage& screen, const SScreenImage& first)
+    {
+        const int x1 = screen.nWidth * 27 / 100;
+        std::vector<int> anChange(size_t(screen.nHeight), 0);
+        for (int y = 0; y < screen.nHeight; ++y) {
+            int nSum = 0;
+            for (int x = 0; x < x1; ++x)
+                for (int nShift : {0, 8, 16})
+                    nSum += std::abs(int(screen.At(x, y) >> nShift & 0xFF) - int(first.At(x, y) >> nShift & 0xFF));
+            anChange[size_t(y)] = nSum / std::max(1, x1);
+        }
+        return anChange;
+    }
+
     // The skin's list rows in the menus' part of the screen (from x0 to x1; by default the left
     // 60 %), dark or highlighted (the "ListItem" picture's two halves, drawn at 90 %), from the
     // top: lines where they take at least a fifth of the part.
@@ -339,7 +357,15 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
     Desktop().PressKey("Return");
     std::vector<SMenuRowBand> aFiles;
     int nFileTop = -1;
+    // How each picture's lines differ from the first one's, to see the level fly in.
+    SScreenImage beforeFiles;
+    std::vector<std::vector<int>> aanChange;
+    std::vector<std::chrono::steady_clock::time_point> aSeenAt;
     EXPECT_TRUE(WaitForScreen("files", [&](const SScreenImage& screen) {
+        if (beforeFiles.IsEmpty())
+            beforeFiles = screen;
+        aanChange.push_back(ChangeByLine(screen, beforeFiles));
+        aSeenAt.push_back(std::chrono::steady_clock::now());
         const std::vector<SMenuRowBand> aLit = MenuRows(screen, true);
         aFiles = MenuRows(screen, false);
         if (aLit.size() != 1 || aLit[0].nTextPixels < 20 || aFiles.size() < kFileRowsShown)
@@ -357,6 +383,32 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
         }
     }
     ASSERT_GE(aFiles.size(), kFileRowsShown);
+    {
+        // Where the album's level had no row, the files' level flies in: its last plain row
+        // comes up through shades from faint to whole over the flight's second (its items' own
+        // fade-in alone takes 175 ms), not at once.
+        const SScreenImage settled = SettledScreen();
+        const std::vector<SMenuRowBand> aPlain = MenuRows(settled, false);
+        ASSERT_FALSE(aPlain.empty());
+        const size_t y = size_t(aPlain.back().nTop + aPlain.back().nBottom) / 2;
+        const int nWhole = ChangeByLine(settled, beforeFiles)[y];
+        std::string strSeen;
+        int nShades = 0;
+        std::optional<std::chrono::steady_clock::time_point> firstShade;
+        std::chrono::milliseconds shadesLast{0};
+        for (size_t i = 0; i < aanChange.size(); ++i) {
+            strSeen += std::to_string(aanChange[i][y]) + " ";
+            if (aanChange[i][y] <= nWhole / 10 || aanChange[i][y] >= nWhole * 9 / 10)
+                continue;
+            ++nShades;
+            firstShade = firstShade.value_or(aSeenAt[i]);
+            shadesLast = std::chrono::duration_cast<std::chrono::milliseconds>(aSeenAt[i] - *firstShade);
+        }
+        EXPECT_GE(nWhole, 20) << "no row came where the album's level had none";
+        EXPECT_TRUE(nShades >= 2 && shadesLast.count() >= 400)
+            << "the new level did not fly in: " << strSeen << "whole " << nWhole << ", shades for "
+            << shadesLast.count() << " ms";
+    }
     // The selected row is taller; the next one takes the top when it is selected.
     const int nPitch = aFiles[1].nTop - aFiles[0].nTop;
     ASSERT_GT(nPitch, 0);

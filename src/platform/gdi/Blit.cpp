@@ -69,12 +69,14 @@ RECT Meet(const RECT& a, const RECT& b)
                 std::min(a.bottom, b.bottom)};
 }
 
-// An unscaled copy between two DCs with surfaces, straight from rows to rows: what DrawPixelImage
-// does for it, without the intermediate image and axis maps that cost more than the pixels of a
-// small cell. Only what the destination's clip lets through and the source can show is written;
-// both surfaces are locked together (std::lock orders the two).
-BOOL CopyBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CDeviceContext& source, int xSrc,
-                         int ySrc)
+// An unscaled copy or blend between two DCs with surfaces, straight from rows to rows: what
+// DrawPixelImage does for it, without the intermediate image and axis maps that cost more than
+// the pixels of a small cell (and, for a large picture, the copy of it). Only what the
+// destination's clip lets through and the source can show is written; both surfaces are locked
+// together (std::lock orders the two). A blend within one surface never overlaps (AlphaBlend
+// refuses that).
+BOOL BlitBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CDeviceContext& source, int xSrc,
+                         int ySrc, const SBlitOp& op)
 {
     CGdiSurface& surfaceDest = *dest.m_spSurface;
     const CGdiSurface& surfaceSource = *source.m_spSurface;
@@ -113,9 +115,12 @@ BOOL CopyBetweenSurfaces(CDeviceContext& dest, const SBlitRect& rcDest, const CD
             const int y = bBottomUp ? rc.bottom - 1 - i : rc.top + i;
             unsigned char* pTo = pDestTop + y * nDestStride + ptrdiff_t{rc.left} * 4;
             const unsigned char* pFrom = pSourceTop + (y - dy) * nSourceStride + ptrdiff_t{rc.left - dx} * 4;
+            if (op.eOp == EBlitOp::Blend)
+                BlendPixelRun(reinterpret_cast<const uint32_t*>(pFrom), reinterpret_cast<uint32_t*>(pTo),
+                              rc.right - rc.left, op);
             // Rows of two surfaces never overlap; memcpy is also much the faster under the
             // address checker, whose memmove goes byte by byte.
-            if (bSame)
+            else if (bSame)
                 std::memmove(pTo, pFrom, nBytes);
             else
                 std::memcpy(pTo, pFrom, nBytes);
@@ -151,14 +156,15 @@ BOOL BlitFromDc(HDC hdcDest, const SBlitRect& rcDest, HDC hdcSrc, int xSrc, int 
         return FALSE;
     if (rcDest.nWidth == 0 || rcDest.nHeight == 0 || nSrcWidth == 0 || nSrcHeight == 0)
         return TRUE;
-    if (op.eOp == EBlitOp::Copy && rcDest.nWidth > 0 && rcDest.nHeight > 0 && nSrcWidth == rcDest.nWidth &&
-        nSrcHeight == rcDest.nHeight && rcDest.nWidth <= kMaxDirectSide && rcDest.nHeight <= kMaxDirectSide &&
-        std::abs(rcDest.x) <= kMaxDirectSide && std::abs(rcDest.y) <= kMaxDirectSide &&
-        std::abs(xSrc) <= kMaxDirectSide && std::abs(ySrc) <= kMaxDirectSide && spDest->m_spSurface) {
+    if ((op.eOp == EBlitOp::Copy || op.eOp == EBlitOp::Blend) && rcDest.nWidth > 0 && rcDest.nHeight > 0 &&
+        nSrcWidth == rcDest.nWidth && nSrcHeight == rcDest.nHeight && rcDest.nWidth <= kMaxDirectSide &&
+        rcDest.nHeight <= kMaxDirectSide && std::abs(rcDest.x) <= kMaxDirectSide &&
+        std::abs(rcDest.y) <= kMaxDirectSide && std::abs(xSrc) <= kMaxDirectSide && std::abs(ySrc) <= kMaxDirectSide &&
+        spDest->m_spSurface) {
         auto spSource = CDeviceContext::Find(hdcSrc);
         if (!spSource || !spSource->m_spSurface)
             return FALSE;
-        return CopyBetweenSurfaces(*spDest, rcDest, *spSource, xSrc, ySrc);
+        return BlitBetweenSurfaces(*spDest, rcDest, *spSource, xSrc, ySrc, op);
     }
     // The other blits go through a copy of the source: the thread keeps its buffer for the next
     // one instead of allocating and clearing one each time (a blit drawn while another is under

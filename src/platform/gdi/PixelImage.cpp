@@ -168,6 +168,12 @@ void WriteRun(const uint32_t* pSource, const int* anColumns, uint32_t* pDest, in
 
 } // namespace
 
+void BlendPixelRun(const uint32_t* pSource, uint32_t* pDest, int nCount, const SBlitOp& op)
+{
+    for (int i = 0; i < nCount; ++i)
+        pDest[i] = Blend(pSource[i], pDest[i], op);
+}
+
 SPixelImage SPixelImage::Blank(int nWidth, int nHeight)
 {
     SPixelImage image;

@@ -74,5 +74,7 @@ BOOL DrawPixelImage(HDC hdc, const SBlitRect& rcDest, const SPixelImage& image, 
 void ApplyMask(SPixelImage& colour, const SPixelImage* pMask);
 // Each channel (alpha too) of a premultiplied pixel times nAlpha / 255, rounded.
 uint32_t ScaleArgb(uint32_t nArgb, uint32_t nAlpha);
+// The source pixels blended over the destination's, as a blend blit does.
+void BlendPixelRun(const uint32_t* pSource, uint32_t* pDest, int nCount, const SBlitOp& op);
 // Straight-alpha pixels (as files keep them) into premultiplied ones.
 void PremultiplyImage(SPixelImage& image);

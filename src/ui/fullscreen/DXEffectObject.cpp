@@ -8,8 +8,16 @@
 #include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXMeshObject.h"
+#include "ui/render3d/DXOverlay.h"
+#include "ui/render3d/DXTransform.h"
 
 namespace {
+
+// The cube stands back by this many half widths, so that no turned corner nears the eye.
+constexpr float kBoxDepthFactor = 1.8F;
+constexpr D3DCULL kBoxCull = D3DCULL_CCW;
+constexpr float kPi = 3.14159265F;
 
 // The approach of "Rubber Band" closes this share of the way per second for a one-second move.
 constexpr float kRubberBandRate = 4000.0F;
@@ -64,18 +72,18 @@ int CDXEffectObject::SetImage(const VXPaintImage* pImage)
     return 1;
 }
 
-int CDXEffectObject::SetVideo(const CWString& strFile)
+int CDXEffectObject::SetVideo(const char16_t* pszFile)
 {
     std::lock_guard lock(m_lock);
     if (IsEnding() || (m_pTheme && m_pTheme->IsClosing()))
         return 0;
-    const int nResult = CDXTextureObject::SetVideo(strFile);
+    const int nResult = CDXTextureObject::SetVideo(CWString(pszFile ? pszFile : u""));
     if (!nResult)
         (void)ReleaseTexture();
     return nResult;
 }
 
-int CDXEffectObject::SetDrawSource(IDXEffectDrawSource* pSource, int nParam)
+int CDXEffectObject::SetDrawSource(IDivantaEffectSource* pSource, int nParam)
 {
     m_pSource = pSource;
     return StartThreadedUpdate(nParam);
@@ -89,8 +97,8 @@ int CDXEffectObject::StopDrawSource()
 
 int CDXEffectObject::ThreadedUpdate(int nParameter, const std::atomic<BOOL>* pStop)
 {
-    if (IDXEffectDrawSource* pSource = m_pSource)
-        (void)pSource->DrawEffectObject(this, nParameter, pStop);
+    if (IDivantaEffectSource* pSource = m_pSource)
+        (void)pSource->DrawEffect(this, nParameter, pStop);
     return 1;
 }
 
@@ -117,6 +125,11 @@ void CDXEffectObject::FadeOutFromHere(float fMs)
         motion.m_fAlpha = 1.0F;
     }
     motion.ReplaceBehaviour(std::make_unique<CDXAlphaRampBehaviour>(0.0F, 1.0F, fMs, 0, true));
+}
+
+int CDXEffectObject::Animate(int nLeft, int nTop, int nRight, int nBottom, const char16_t* pszEffect, float fMs)
+{
+    return Animate(VXRect(nLeft, nTop, nRight, nBottom), pszEffect, fMs);
 }
 
 int CDXEffectObject::Animate(const VXRect& rc, const char16_t* pszEffect, float fMs)
@@ -191,9 +204,9 @@ int CDXEffectObject::End(const char16_t* pszEffect, float fMs)
     return 1;
 }
 
-int CDXEffectObject::SetKeepAspect(bool bKeep)
+int CDXEffectObject::SetKeepAspect(int bKeep)
 {
-    CDXTextureObject::SetKeepAspect(bKeep);
+    CDXTextureObject::SetKeepAspect(bKeep != 0);
     return 1;
 }
 
@@ -250,7 +263,7 @@ void CDXEffectObject::DrawFlat(HDC hdc, double dAlpha, double dScale, POINT ptCe
 
 int CDXEffectObject::GetDrawStateKind() const
 {
-    return m_strName == u"3D Box" ? 1 : 2;
+    return m_strName == kDXBoxEffectName ? 1 : 2;
 }
 
 int CDXEffectObject::Draw(int nPass)
@@ -258,7 +271,53 @@ int CDXEffectObject::Draw(int nPass)
     std::lock_guard lock(m_lock);
     if (GetMotion().m_fScale <= kDXSmallestEffectScale)
         return 1;
+    if (m_strName == kDXBoxEffectName)
+        return DrawCube(nPass);
     return CDXTextureObject::Draw(nPass);
+}
+
+CDXMeshObject* CDXEffectObject::GetCube()
+{
+    if (m_pCube)
+        return m_pCube;
+    (void)GetMotion().AddBehaviour(std::make_unique<CDXSpinBehaviour>());
+    auto* pCube = new CDXMeshObject(GetEngine());
+    if (!pCube->CreateBox(1.0F, 1.0F, 1.0F, -0.5F, -0.5F, -0.5F, false)) {
+        pCube->Release();
+        return nullptr;
+    }
+    pCube->AssignFaceMaterials();
+    pCube->SetSubsetCountOfParent(6, this);
+    pCube->GetMotion().m_rotation = D3DXVECTOR3{0.0F, 0.0F, kPi};
+    // The child list holds the cube from here on.
+    (void)AddChild(pCube);
+    m_pCube = pCube;
+    return m_pCube;
+}
+
+int CDXEffectObject::DrawCube(int nPass)
+{
+    CDXOverlay* pOverlay = GetEngine()->GetOverlay();
+    CDXCamera* pCamera = GetCamera(this);
+    CDXMeshObject* pCube = GetCube();
+    if (!pOverlay || !pCamera || !pCube || !HasTexture())
+        return 0;
+    const SDXQuadRect quad = GetQuadRect();
+    const RECT rect{LONG(std::lround(quad.fLeft)), LONG(std::lround(quad.fTop)), LONG(std::lround(quad.fRight)),
+                    LONG(std::lround(quad.fBottom))};
+    CRenderDevice* pDevice = GetEngine()->GetDevice();
+    if (!pDevice)
+        return 0;
+    pOverlay->PlaceBox(pCamera, rect, GetMotion().m_rotation, kBoxDepthFactor);
+    // Only the faces turned toward the eye.
+    const D3DCULL oldCull = pDevice->GetCullMode();
+    pDevice->SetCullMode(kBoxCull);
+    const int nDrawn = pCube->Draw(nPass);
+    pDevice->SetCullMode(oldCull);
+    pCamera->Pop(D3DTS_WORLD);
+    pCamera->Pop(D3DTS_PROJECTION);
+    pCamera->Apply();
+    return nDrawn;
 }
 
 void DrawDXEffectChildren(HDC hdc, CDXObject* pParent, double dAlpha, double dScale, POINT ptCentre)

@@ -12,7 +12,8 @@
 //   frame, so objects that show lists are drawn into that layer by their list (DrawFlat) from
 //   the same motion the engine would draw them by. Those objects keep their picture for it;
 //   only objects standing in the engine's own scene fill the texture as well.
-// - An object named "3D Box" draws as a plain quad: the cube is not built.
+// - An object named "3D Box" drawn into a list's 2D layer (DrawFlat) shows its picture flat; in
+//   the engine's scene it is the spinning cube.
 // Thread: the UI thread; the drawing callback on the threaded update's own thread.
 
 #include <atomic>
@@ -22,28 +23,21 @@
 #include "core/WString.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
+#include "ui/fullscreen/DivantaPluginAbi.h"
 #include "ui/render3d/DXTextureObject.h"
 
 class CDivantaTheme;
 class CDXEffectObject;
+class CDXMeshObject;
 class VXPaintImage;
-
-// The callback a threaded update calls to fill an effect object's picture.
-class IDXEffectDrawSource {
-public:
-    IDXEffectDrawSource() = default;
-    IDXEffectDrawSource(const IDXEffectDrawSource&) = default;
-    IDXEffectDrawSource& operator=(const IDXEffectDrawSource&) = default;
-    virtual ~IDXEffectDrawSource() = default;
-    virtual int DrawEffectObject(CDXEffectObject* pObject, int nParam, const std::atomic<BOOL>* pStop) = 0;
-};
 
 inline constexpr float kDXPulsePeriodMs = 3000.0F;
 inline constexpr float kDXExplodeScale = 4.0F;
 // Below this scale nothing is drawn.
 inline constexpr float kDXSmallestEffectScale = 0.01F;
+inline constexpr char16_t kDXBoxEffectName[] = u"3D Box";
 
-class CDXEffectObject final : public CDXTextureObject {
+class CDXEffectObject final : public IDivantaEffect, public CDXTextureObject {
 public:
     // A child of the parent, or of the engine's root without one (no parent when the engine has
     // no root); one reference is the creator's.
@@ -54,16 +48,17 @@ public:
 
     // The picture (copied); 0 without change while ending or closing, 0 with the picture gone
     // for no image.
-    int SetImage(const VXPaintImage* pImage);
-    int SetVideo(const CWString& strFile);
-    int SetDrawSource(IDXEffectDrawSource* pSource, int nParam);
-    int StopDrawSource();
+    int SetImage(const VXPaintImage* pImage) override;
+    int SetVideo(const char16_t* pszFile) override;
+    int SetDrawSource(IDivantaEffectSource* pSource, int nParam) override;
+    int StopDrawSource() override;
     // Starts the named effect toward the rectangle (names without regard to case).
     int Animate(const VXRect& rc, const char16_t* pszEffect, float fMs);
+    int Animate(int nLeft, int nTop, int nRight, int nBottom, const char16_t* pszEffect, float fMs) override;
     // The exit effect, then the creator's reference goes; 0 when already ending.
-    int End(const char16_t* pszEffect, float fMs);
-    int SetKeepAspect(bool bKeep);
-    int SetAlpha(float fAlpha);
+    int End(const char16_t* pszEffect, float fMs) override;
+    int SetKeepAspect(int bKeep) override;
+    int SetAlpha(float fAlpha) override;
 
     bool IsEnding() const { return GetLifetime() >= 0.0F; }
     // A parent of other effect objects draws them (the engine's walk).
@@ -92,12 +87,16 @@ private:
     void RemoveMoves();
     void FadeOutFromHere(float fMs);
     bool InEngineScene() const;
+    // The cube of a "3D Box", made on its first draw with the object's texture on its six faces.
+    CDXMeshObject* GetCube();
+    int DrawCube(int nPass);
 
     CDivantaTheme* const m_pTheme;
     const CWString m_strName;
-    IDXEffectDrawSource* m_pSource = nullptr;
+    std::atomic<IDivantaEffectSource*> m_pSource{nullptr};
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<VXPaintImage> m_spPicture;
+    CDXMeshObject* m_pCube = nullptr;
 };
 
 // The effect object's picture drawn by the list that shows it: the subtree's effect objects in

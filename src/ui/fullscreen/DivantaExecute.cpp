@@ -170,7 +170,8 @@ int DivantaExecuteItem(CDivantaState& state, const CDivantaEntry& entry, const V
         if (CDivantaTheme* pTheme = state.GetCurrent().GetTheme())
             pTheme->PlaySound(eDivantaSoundInvalid);
     }
-    (void)bFlipIn;
+    if (bFlipIn && nResult == 1)
+        (void)state.TransitionIn();
     stopwatch.TraceElapsed(u"Divanta enter view: ");
     return nResult;
 }

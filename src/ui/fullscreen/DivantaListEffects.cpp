@@ -8,17 +8,8 @@
 
 namespace {
 
-constexpr double kFlipDepth = 200.0;
-constexpr double kViewDistance = 500.0;
-constexpr double kFlyInRate = 16.0;
-constexpr double kFlyOutRate = 0.16;
 constexpr double kSnapDistance = 1.0;
 constexpr double kSmallestScale = 0.01;
-
-double ScaleAtDepth(double dDepth)
-{
-    return kViewDistance / (kViewDistance + dDepth);
-}
 
 } // namespace
 
@@ -31,26 +22,6 @@ VXRect ApproachDivantaRect(const VXRect& rcFrom, const VXRect& rcTo, double dEla
     };
     return VXRect(Edge(rcFrom.left, rcTo.left), Edge(rcFrom.top, rcTo.top), Edge(rcFrom.right, rcTo.right),
                   Edge(rcFrom.bottom, rcTo.bottom));
-}
-
-SDivantaFlipLook GetDivantaFlipInLook(double dElapsedMs)
-{
-    const double t = std::clamp(dElapsedMs / kDivantaFlipMs, 0.0, 1.0);
-    SDivantaFlipLook look;
-    look.bDone = t >= 1.0;
-    look.dOpacity = t;
-    look.dScale = look.bDone ? 1.0 : ScaleAtDepth(kFlipDepth * std::exp(-kFlyInRate * dElapsedMs / 1000.0));
-    return look;
-}
-
-SDivantaFlipLook GetDivantaFlipOutLook(double dElapsedMs)
-{
-    const double t = std::clamp(dElapsedMs / kDivantaFlipMs, 0.0, 1.0);
-    SDivantaFlipLook look;
-    look.bDone = t >= 1.0;
-    look.dOpacity = 1.0 - t;
-    look.dScale = ScaleAtDepth(kFlipDepth * (1.0 - std::exp(-kFlyOutRate * std::max(0.0, dElapsedMs) / 1000.0)));
-    return look;
 }
 
 void BlendDivantaPicture(HDC hdc, const VXPaintImage& picture, const VXRect& rc, double dOpacity, double dScale,

@@ -38,7 +38,6 @@
 #include "ui/fullscreen/DivantaEntrySummary.h"
 #include "ui/fullscreen/DivantaExecute.h"
 #include "ui/fullscreen/DivantaLayout.h"
-#include "ui/fullscreen/DivantaListEffects.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTelevision.h"
@@ -127,10 +126,6 @@ CDivantaEntryObject* CDivantaMenuList::GetEntry(int nIndex) const
 
 int CDivantaMenuList::Layout(const VXRect& rc)
 {
-    if (const CWString strLevel = GetDivantaCurrentItem().GetPathText(false); strLevel != m_strLevelShown) {
-        m_strLevelShown = strLevel;
-        StartFlip();
-    }
     m_rcLayout = rc;
     m_nDisplayMode = GetLevelDisplayMode();
     (void)RemoveAll(CWString());
@@ -340,26 +335,7 @@ void CDivantaMenuList::Draw(HDC hdc)
 {
     if (m_spDetails)
         m_spDetails->Draw(hdc);
-    if (m_bFlyingIn || m_spLeaving)
-        DrawFlight(hdc);
-    else if (!GetRect().IsRectEmpty() && GetCount() > 0)
-        DrawItems(hdc);
-    else
-        // The items that left may still be leaving.
-        CDivantaScreenObjectList::Draw(hdc);
-}
-
-std::shared_ptr<VXPaintImage> CDivantaMenuList::PaintItems()
-{
-    const VXRect& rc = GetRect();
-    auto spPicture = std::make_shared<VXPaintImage>();
-    if (!spPicture->SetSize(rc.Width(), rc.Height()))
-        return nullptr;
-    spPicture->Clear();
-    (void)SetViewportOrgEx(spPicture->GetDC(), -rc.left, -rc.top, nullptr);
-    DrawItems(spPicture->GetDC());
-    (void)SetViewportOrgEx(spPicture->GetDC(), 0, 0, nullptr);
-    return spPicture;
+    DrawItems(hdc);
 }
 
 void CDivantaMenuList::DrawItems(HDC hdc)
@@ -762,36 +738,6 @@ void CDivantaMenuList::DrawSelectedSummary(HDC hdc, const RECT& rcText, const CW
         return;
     (void)DrawTextW(hdc, reinterpret_cast<LPCWSTR>(strShown.GetString()), -1, &rcArea,
                     DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-void CDivantaMenuList::StartFlip()
-{
-    m_spLeaving = GetCount() == 0 || GetRect().IsRectEmpty() ? nullptr : PaintItems();
-    m_rcLeaving = GetRect();
-    m_leaving.Restart();
-    m_bFlyingIn = true;
-    m_flyingIn.Restart();
-}
-
-void CDivantaMenuList::DrawFlight(HDC hdc)
-{
-    if (m_spLeaving) {
-        const SDivantaFlipLook look = GetDivantaFlipOutLook(m_leaving.ElapsedMs());
-        if (look.bDone)
-            m_spLeaving.reset();
-        else
-            BlendDivantaPicture(hdc, *m_spLeaving, m_rcLeaving, look.dOpacity, look.dScale);
-    }
-    if (GetRect().IsRectEmpty() || GetCount() == 0)
-        return;
-    const SDivantaFlipLook look = GetDivantaFlipInLook(m_flyingIn.ElapsedMs());
-    m_bFlyingIn = !look.bDone;
-    if (!m_bFlyingIn) {
-        DrawItems(hdc);
-        return;
-    }
-    if (const std::shared_ptr<VXPaintImage> spRows = PaintItems())
-        BlendDivantaPicture(hdc, *spRows, GetRect(), look.dOpacity, look.dScale);
 }
 
 void CDivantaMenuList::CollectEntryFiles(CMediaInfoArray& files, const CDivantaEntry& entry) const

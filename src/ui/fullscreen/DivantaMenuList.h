@@ -14,13 +14,11 @@
 //   screen the stack and the rollers know.
 // - Until the view tree is built, a library view lists the albums of its media type, and an
 //   album opens a file level of its files by disc, track and name.
-// - A new level flies in while the one it replaces flies out, drawn flat.
 // Thread: the UI thread.
 
 #include <memory>
 #include <vector>
 
-#include "core/Stopwatch.h"
 #include "core/WStringArray.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/HiddenWnd.h"
@@ -59,7 +57,7 @@ public:
     // On the playing-now level, selects the entry of the playing position; 1 when found.
     int SelectPlayingEntry();
     void RedrawAll() { MarkAllDirty(); }
-    // The details screen, the leaving and arriving levels and the entries.
+    // The details screen, then the entries (and those still leaving) as their flights have them.
     void Draw(HDC hdc);
     // Each frame: a flick runs on, a delayed activation comes due.
     void OnFrame() { Animate(); }
@@ -131,13 +129,8 @@ private:
     void DrawSelectedSummary(HDC hdc, const RECT& rcText, const CWString& strCaption) const;
     void DrawTile(HDC hdc, CDivantaEntryObject& entry, const RECT& rcContent);
     void DrawRowCaption(HDC hdc, CDivantaEntryObject& entry, RECT rc, bool bSelected);
-    // A level other than the one shown: the items shown so far are kept as a picture that
-    // flies out, and the new ones fly in.
-    void StartFlip();
-    std::shared_ptr<VXPaintImage> PaintItems();
     // The list's items, then the preview strips of those shown.
     void DrawItems(HDC hdc);
-    void DrawFlight(HDC hdc);
 
     CWString m_strSelectedSummary;
     CWStringArray m_astrStatusLines;
@@ -151,11 +144,4 @@ private:
     int m_nSelectedHeight = -1;
     VXWndPtr<VXHiddenWnd> m_spNotify;
     std::unique_ptr<CThumbnailCache> m_spThumbnails;
-    // The path of the level laid out last.
-    CWString m_strLevelShown;
-    bool m_bFlyingIn = false;
-    CStopwatch m_flyingIn;
-    std::shared_ptr<VXPaintImage> m_spLeaving;
-    VXRect m_rcLeaving;
-    CStopwatch m_leaving;
 };

@@ -16,7 +16,12 @@ BSTR AllocPluginString(const char16_t* psz)
     return SysAllocString(psz);
 }
 
-const SDivantaPluginHost kDivantaPluginHost{sizeof(SDivantaPluginHost), &AllocPluginString};
+void FreePluginString(BSTR bstr)
+{
+    SysFreeString(bstr);
+}
+
+const SDivantaPluginHost kDivantaPluginHost{sizeof(SDivantaPluginHost), &AllocPluginString, &FreePluginString};
 
 } // namespace
 
@@ -38,11 +43,16 @@ CDivantaPluginList::CDivantaPluginList(CDivantaTheme* pTheme)
 
 CDivantaPluginList::~CDivantaPluginList()
 {
-    // The objects go before the code they run.
+    DestroyObjects();
+    m_aspModules.clear();
+}
+
+void CDivantaPluginList::DestroyObjects()
+{
     for (IDivantaPlugin* pPlugin : m_apPlugins)
         pPlugin->Destroy(1);
     m_apPlugins.clear();
-    m_aspModules.clear();
+    m_astrNames.RemoveAll();
 }
 
 void CDivantaPluginList::LoadModule(const CWString& strPath, CDivantaTheme* pTheme)

@@ -36,6 +36,9 @@ public:
     // The plug-in's text property (the BSTR freed); empty for none.
     CWString GetProperty(int nIndex, const CWString& strName, const CWString& strArgument) const;
     int DoCommand(int nIndex, const CWString& strCommand, const CWString& strArgument) const;
+    // The plug-in objects go; their libraries stay loaded until the list goes (what the objects
+    // made may still run their code).
+    void DestroyObjects();
 
 private:
     void LoadModule(const CWString& strPath, CDivantaTheme* pTheme);

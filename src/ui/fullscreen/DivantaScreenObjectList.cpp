@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "core/NumberText.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "ui/fullscreen/DivantaListEffects.h"
+#include "ui/fullscreen/DivantaListInterface.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaRowTransition.h"
 #include "ui/fullscreen/DivantaSkin.h"
@@ -56,8 +58,7 @@ constexpr float kCrossFadeMs = 250.0F;
 CDXCore* ListEngine(CDivantaTheme* pTheme)
 {
     static CDXCore s_unstarted;
-    CDivantaWnd* pWindow = pTheme ? pTheme->GetWindow() : nullptr;
-    return pWindow ? &pWindow->GetEngine() : &s_unstarted;
+    return pTheme ? &pTheme->GetEngine() : &s_unstarted;
 }
 
 void EndEffect(CDXEffectObject*& pEffect, const char16_t* pszEffect, double dMs)
@@ -554,11 +555,38 @@ void CDivantaScreenObjectList::SetHoverBehaviour(bool bSelects, bool bActivates)
     m_bHoverActivates = bActivates;
 }
 
+void CDivantaScreenObjectList::SetHighlightItem(const CDivantaLayoutItem* pItem)
+{
+    m_pHighlight = pItem;
+    m_spHighlightImage.reset();
+    m_spHighlightPicture.reset();
+}
+
+void CDivantaScreenObjectList::SetHighlightImage(const VXPaintImage* pImage)
+{
+    SetHighlightItem(nullptr);
+    if (!pImage || !pImage->GetBits() || pImage->GetWidth() <= 0 || pImage->GetHeight() <= 0)
+        return;
+    auto spCopy = std::make_unique<VXPaintImage>();
+    if (!spCopy->SetSize(pImage->GetWidth(), pImage->GetHeight()))
+        return;
+    GdiFlush();
+    std::copy_n(pImage->GetBits(), size_t(pImage->GetWidth()) * size_t(pImage->GetHeight()), spCopy->GetBits());
+    m_spHighlightImage = std::move(spCopy);
+}
+
 void CDivantaScreenObjectList::UseSkinHighlight()
 {
     const CDivantaLayoutItem& item = GetOwner()->GetSkin().GetList().selection;
     // A skin without its own selection picture highlights with the list's selected background.
-    m_pHighlight = item.IsEmpty() ? &GetOwner()->GetSkin().GetList().background : &item;
+    SetHighlightItem(item.IsEmpty() ? &GetOwner()->GetSkin().GetList().background : &item);
+}
+
+IDivantaObjectList* CDivantaScreenObjectList::GetListInterface()
+{
+    if (!m_spInterface)
+        m_spInterface = std::make_unique<CDivantaListInterface>(*this);
+    return m_spInterface.get();
 }
 
 void CDivantaScreenObjectList::ActivateSelectionAfter(double dMs)
@@ -1223,7 +1251,7 @@ void CDivantaScreenObjectList::Animate()
 
 VXRect CDivantaScreenObjectList::MoveHighlight()
 {
-    const VXRect rcTarget = m_pHighlight && IsActive() ? GetItemRect(m_nSelection) : VXRect();
+    const VXRect rcTarget = HasHighlight() && IsActive() ? GetItemRect(m_nSelection) : VXRect();
     if (rcTarget != m_rcHighlightTo) {
         // The first highlight of a level starts on its item; later ones glide after the selection.
         m_rcHighlightFrom = m_rcHighlightTo.IsRectEmpty() || rcTarget.IsRectEmpty() ? rcTarget : m_rcHighlight;
@@ -1250,12 +1278,17 @@ CDXEffectObject* CDivantaScreenObjectList::GetEffectObject()
 
 int CDivantaScreenObjectList::PlayTransition(const char16_t* pszName)
 {
-    if (!m_pOwnEffect || !pszName)
+    const bool bIn = pszName && CWString(pszName).CompareNoCase(u"Flip In") == 0;
+    const bool bOut = pszName && CWString(pszName).CompareNoCase(u"Flip Out") == 0;
+    if (!bIn && !bOut)
         return 1;
-    if (CWString(pszName).CompareNoCase(u"Flip In") == 0)
-        m_pOwnEffect->GetTransformNode()->FlyIn();
-    else if (CWString(pszName).CompareNoCase(u"Flip Out") == 0)
-        m_pOwnEffect->GetTransformNode()->FlyOut();
+    // A level that left with a transition took the own object with it; the one that flies in
+    // is the one the new items will be drawn under.
+    CDXTransformNode* pNode = GetEffectObject()->GetTransformNode();
+    if (bIn)
+        pNode->FlyIn();
+    else
+        pNode->FlyOut();
     return 1;
 }
 
@@ -1270,7 +1303,8 @@ int CDivantaScreenObjectList::SetClipWindow(int nMode, float fEdge, bool bGrow)
 
 void CDivantaScreenObjectList::AdvanceScene()
 {
-    const double dMs = std::min(kLongestSceneStepMs, m_sceneTime.ElapsedMs(true));
+    // A level change stops the time of the frame after it (the engine's speed factor).
+    const double dMs = std::min(kLongestSceneStepMs, m_sceneTime.ElapsedMs(true)) * m_pEngine->GetSpeedFactor();
     CDXObject* pScene = m_scene.Get();
     pScene->RemoveExpired();
     (void)pScene->Update(float(dMs));
@@ -1367,8 +1401,14 @@ void CDivantaScreenObjectList::DrawHighlight(HDC hdc, const VXRect& rc, double d
             return;
         }
         m_spHighlightPicture->Clear();
-        (void)GetOwner()->DrawSkinItem(m_spHighlightPicture->GetDC(), *m_pHighlight,
-                                       RECT{0, 0, rc.Width(), rc.Height()}, 1);
+        if (m_spHighlightImage) {
+            const BLENDFUNCTION copy{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            (void)AlphaBlend(m_spHighlightPicture->GetDC(), 0, 0, rc.Width(), rc.Height(), m_spHighlightImage->GetDC(),
+                             0, 0, m_spHighlightImage->GetWidth(), m_spHighlightImage->GetHeight(), copy);
+        } else {
+            (void)GetOwner()->DrawSkinItem(m_spHighlightPicture->GetDC(), *m_pHighlight,
+                                           RECT{0, 0, rc.Width(), rc.Height()}, 1);
+        }
     }
     const auto Scaled = [&](int n, LONG nCentre) { return int(std::lround(nCentre + (n - nCentre) * dScale)); };
     const VXRect rcShown(Scaled(rc.left, ptCentre.x), Scaled(rc.top, ptCentre.y), Scaled(rc.right, ptCentre.x),
@@ -1391,7 +1431,7 @@ void CDivantaScreenObjectList::Draw(HDC hdc)
             HideItem(record, GetItemRect(i));
     }
     const VXRect rcHighlight = MoveHighlight();
-    DrawScene(hdc, m_pHighlight && GetCount() > 0 ? rcHighlight : VXRect());
+    DrawScene(hdc, HasHighlight() && GetCount() > 0 ? rcHighlight : VXRect());
     if (ShowsScrollBar()) {
         const SDivantaSkinList& list = GetOwner()->GetSkin().GetList();
         const COLORREF crBar = list.nTextColor == kDivantaNoColor ? RGB(216, 232, 240) : COLORREF(list.nTextColor);

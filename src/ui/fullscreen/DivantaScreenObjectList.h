@@ -27,6 +27,9 @@
 //   probe passes at once over the pixels it would only step over (inside the selected item, or
 //   held by no item), found from the items' rectangles; it stops on the same pixels and asks
 //   HitTest there, so it ends where a walk of one pixel a step ends.
+// - PlayTransition makes the own effect object when there is none: a list emptied with a
+//   transition lets its own one leave with its items, and the level that follows flies in
+//   under the next.
 // Thread: the UI thread.
 
 #include <memory>
@@ -42,6 +45,8 @@
 
 class CDXEffectObject;
 struct CDivantaLayoutItem;
+class CDivantaListInterface;
+class IDivantaObjectList;
 
 // Action codes a list takes.
 enum EDivantaListAction {
@@ -82,6 +87,9 @@ public:
     // Empties the list without a transition and ends its own effect object; 0 when already
     // closed. The owner then lets the list go.
     int Close();
+    bool IsClosed() const { return m_bClosing; }
+    // The list's operations as plug-ins call them.
+    IDivantaObjectList* GetListInterface();
     // "Single Image": one item filling the list, neither focusable nor clickable.
     int ApplyPreset(const CWString& strName);
     IDivantaListSink* GetSink() const { return m_pSink; }
@@ -118,7 +126,9 @@ public:
     void SetHoverBehaviour(bool bSelects, bool bActivates);
     void SetClickSelectsFirst(bool bFirst) { m_bClickSelectsFirst = bFirst; }
     // The skin picture drawn under the selected item; null: no highlight.
-    void SetHighlightItem(const CDivantaLayoutItem* pItem) { m_pHighlight = pItem; }
+    void SetHighlightItem(const CDivantaLayoutItem* pItem);
+    // A copy of the picture instead; null: no highlight.
+    void SetHighlightImage(const VXPaintImage* pImage);
     void UseSkinHighlight();
     // The selection is activated after the delay unless it changed by then.
     void ActivateSelectionAfter(double dMs);
@@ -165,7 +175,7 @@ public:
     void SetItemEffectName(const char16_t* pszName) { m_strItemEffectName = pszName ? pszName : u""; }
     // The parent of the items' effect objects, made on first use.
     CDXEffectObject* GetEffectObject();
-    // "Flip In" or "Flip Out" of the list's own effect object (without one, nothing). 1.
+    // "Flip In" or "Flip Out" of the list's own effect object, made first when missing. 1.
     int PlayTransition(const char16_t* pszName);
     // 1 clips to the list's rectangle, 2 to its left and right edges, another mode not at all;
     // the result of applying, or the mode before the own effect object exists.
@@ -248,6 +258,7 @@ private:
     // pixel where a search cut short stops.
     int NextHeldDistance(POINT pt, POINT step, int nCap) const;
     void PlaceScrollBar();
+    bool HasHighlight() const { return m_pHighlight || m_spHighlightImage; }
     // The scene's objects age by the time since the last drawing; the expired ones go.
     void AdvanceScene();
     void ShowItem(SRecord& record, const VXRect& rc);
@@ -287,6 +298,7 @@ private:
     double m_dDelayedDueMs = -1.0;
     CStopwatch m_age;
     const CDivantaLayoutItem* m_pHighlight = nullptr;
+    std::unique_ptr<VXPaintImage> m_spHighlightImage;
     CWString m_strStyle{kDivantaStyleItemsPerScreen};
     EStyle m_eStyle = EStyle::ItemsPerScreen;
     int m_nAlignment = 1;
@@ -331,4 +343,5 @@ private:
     VXRect m_rcHighlightTo;
     VXRect m_rcHighlight;
     CStopwatch m_highlightMove;
+    std::unique_ptr<CDivantaListInterface> m_spInterface;
 };

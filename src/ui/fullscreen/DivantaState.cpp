@@ -7,6 +7,7 @@
 #include "ui/fullscreen/DivantaKeyboard.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
+#include "ui/render3d/DXCore.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int CDivantaState::ExitLevel()
         m_current.GetState().SetString(u"Buttons", strButtons);
     if (m_pTheme)
         m_pTheme->PlaySound(eDivantaSoundBack);
-    const int nResult = Redraw(0, 1, 1);
+    const int nResult = TransitionRedraw();
     stopwatch.TraceElapsed(u"Divanta exit view: ");
     return nResult;
 }
@@ -107,7 +108,7 @@ int CDivantaState::NavigateTo(const CWString& strCaption, const CWStringArray& a
     m_current.SetPath(eDivantaItemView, astrPath);
     if (strCaption != CWString(kNoChange))
         m_current.SetCaption(1, strCaption);
-    (void)Redraw(0, 1, 1);
+    (void)TransitionRedraw();
     return 1;
 }
 
@@ -133,6 +134,39 @@ int CDivantaState::Redraw(int /*bSaveState*/, int /*bRefresh*/, int bRelayout)
     CDivantaWnd* pWindow = m_pTheme ? m_pTheme->GetWindow() : nullptr;
     if (bRelayout && pWindow)
         pWindow->RecalcLayout();
+    return 1;
+}
+
+void CDivantaState::StopAnimationTime() const
+{
+    // The next frame's paint starts the time again.
+    if (CDivantaWnd* pWindow = m_pTheme ? m_pTheme->GetWindow() : nullptr)
+        pWindow->GetEngine().SetSpeedFactor(0.0F);
+}
+
+int CDivantaState::TransitionRedraw()
+{
+    (void)TransitionOut();
+    const int nResult = Redraw(0, 1, 1);
+    (void)TransitionIn();
+    return nResult;
+}
+
+int CDivantaState::TransitionIn()
+{
+    StopAnimationTime();
+    if (IDivantaObjectList* pList = m_pTheme ? m_pTheme->GetMainScreenObjectList() : nullptr)
+        (void)pList->PlayTransition(u"Flip In");
+    return 1;
+}
+
+int CDivantaState::TransitionOut()
+{
+    StopAnimationTime();
+    if (IDivantaObjectList* pList = m_pTheme ? m_pTheme->GetMainScreenObjectList() : nullptr) {
+        (void)pList->PlayTransition(u"Flip Out");
+        (void)pList->RemoveAll(u"Fade All");
+    }
     return 1;
 }
 

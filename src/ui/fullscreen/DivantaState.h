@@ -8,7 +8,6 @@
 // Rulings:
 // - The holder lives for the whole process (GetDivantaStateHolder), not in the UI core,
 //   which knows nothing of the interface's types.
-// - Until the screen-object lists exist, the flip between levels is a plain redraw.
 // Thread: the UI thread.
 
 #include <memory>
@@ -37,6 +36,11 @@ public:
     int OpenSearch();
     // Rebuilds and lays out the level through the bound window.
     int Redraw(int bSaveState, int bRefresh, int bRelayout);
+    // The flip between levels: the main list flies out while its items fade, the level is
+    // redrawn and the new one flies in. In: only the flight in; out: only the flight out.
+    int TransitionRedraw();
+    int TransitionIn();
+    int TransitionOut();
     // "List Mode (1) (<view>)", with " (Files)" for a list of files.
     CWString GetListModeKey() const;
     int GetViewMode() const;
@@ -48,6 +52,8 @@ public:
     void SetActiveScreen(int nScreen) { m_nActiveScreen = nScreen; }
 
 private:
+    void StopAnimationTime() const;
+
     int m_nActiveScreen = -1;
     CDivantaTheme* m_pTheme = nullptr;
     CDivantaMenuItem m_current;

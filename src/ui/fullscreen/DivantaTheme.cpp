@@ -1,6 +1,7 @@
 #include "ui/fullscreen/DivantaTheme.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -15,10 +16,13 @@
 #include "ui/fullscreen/DivantaNavigationRoller.h"
 #include "ui/fullscreen/DivantaOptionsPage.h"
 #include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaScreenObjectList.h"
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaStatusBar.h"
 #include "ui/fullscreen/DivantaWallScreen.h"
 #include "ui/fullscreen/DivantaWnd.h"
+#include "ui/fullscreen/DXEffectObject.h"
+#include "ui/render3d/DXCore.h"
 
 namespace {
 
@@ -38,6 +42,17 @@ bool NameIs(const char16_t* pszName, const char16_t* pszWanted)
     return pszName && CWString(pszName).CompareNoCase(pszWanted) == 0;
 }
 
+// An address a plug-in wrote with "%p"; 0 for anything else.
+uintptr_t ParseAddressText(const CWString& strText)
+{
+    std::string strDigits = strText.ToUtf8();
+    if (strDigits.size() > 2 && strDigits[0] == '0' && (strDigits[1] == 'x' || strDigits[1] == 'X'))
+        strDigits.erase(0, 2);
+    uintptr_t nAddress = 0;
+    const auto [pEnd, error] = std::from_chars(strDigits.data(), strDigits.data() + strDigits.size(), nAddress, 16);
+    return error == std::errc() && pEnd == strDigits.data() + strDigits.size() ? nAddress : 0;
+}
+
 } // namespace
 
 CDivantaTheme::CDivantaTheme(CDivantaWnd* pWindow) : m_pWindow(pWindow)
@@ -46,6 +61,10 @@ CDivantaTheme::CDivantaTheme(CDivantaWnd* pWindow) : m_pWindow(pWindow)
 
 CDivantaTheme::~CDivantaTheme()
 {
+    // The plug-ins close what they made, then their lists' items go while their code is loaded.
+    if (m_spPlugins)
+        m_spPlugins->DestroyObjects();
+    m_aspLists.clear();
     m_spPlugins.reset();
     ReleasePictures();
 }
@@ -65,9 +84,10 @@ int CDivantaTheme::RemoveScreen(void* /*pScreen*/)
     return 1;
 }
 
-int CDivantaTheme::ActivateScreen(void* /*pScreen*/)
+int CDivantaTheme::ActivateScreen(void* pScreen)
 {
-    return 0;
+    // Only compared with the screens the stack holds.
+    return m_screens.Activate(m_screens.IndexOf(static_cast<const IDivantaScreen*>(pScreen)));
 }
 
 int CDivantaTheme::ShowMainScreen()
@@ -80,7 +100,7 @@ int CDivantaTheme::ShowMainScreen()
         return roller.OpenSubRoller(0);
     if (roller.HasList() && cur.IsTelevisionItem())
         return roller.ActivateScreen(), 1;
-    return GetScreens().Activate(&GetMenuList());
+    return GetScreens().Activate(GetMainScreen());
 }
 
 void* CDivantaTheme::CreateImage()
@@ -88,14 +108,63 @@ void* CDivantaTheme::CreateImage()
     return nullptr;
 }
 
-void* CDivantaTheme::CreateObject(const char16_t* /*pszName*/, void* /*pParent*/)
+IDivantaEffect* CDivantaTheme::CreateObject(const char16_t* pszName, IDivantaEffect* pParent)
 {
+    return new CDXEffectObject(&GetEngine(), this, CWString(pszName ? pszName : u""),
+                               static_cast<CDXEffectObject*>(pParent));
+}
+
+IDivantaObjectList* CDivantaTheme::CreateList(IDivantaEffect* /*pParent*/)
+{
+    m_aspLists.push_back(std::make_unique<CDivantaScreenObjectList>(this));
+    return m_aspLists.back()->GetListInterface();
+}
+
+CDXCore& CDivantaTheme::GetEngine() const
+{
+    static CDXCore s_unstarted;
+    return m_pWindow ? m_pWindow->GetEngine() : s_unstarted;
+}
+
+IDivantaObjectList* CDivantaTheme::GetMainScreenObjectList()
+{
+    const CDivantaMenuItem& cur = GetDivantaCurrentItem();
+    const int nPlugin = cur.GetPluginIndex();
+    if (cur.GetKind() != eDivantaItemPlugin || nPlugin < 0 || !GetPluginList().GetAt(nPlugin))
+        return GetMenuList().GetListInterface();
+    const uintptr_t nAddress = ParseAddressText(
+        GetPluginList().GetProperty(nPlugin, u"Main Screen Object List", CWString()));
+    // Only a list of ours the plug-in may still use: any other number would be followed blindly.
+    for (const auto& spList : m_aspLists)
+        if (nAddress != 0 && !spList->IsClosed() && reinterpret_cast<uintptr_t>(spList->GetListInterface()) == nAddress)
+            return spList->GetListInterface();
     return nullptr;
 }
 
-void* CDivantaTheme::CreateList(void* /*pParent*/)
+IDivantaScreen* CDivantaTheme::GetMainScreen()
 {
-    return nullptr;
+    const CDivantaMenuItem& cur = GetDivantaCurrentItem();
+    if (cur.GetKind() == eDivantaItemPlugin && cur.GetPluginIndex() >= 0 &&
+        GetPluginList().GetAt(cur.GetPluginIndex())) {
+        IDivantaObjectList* pList = GetMainScreenObjectList();
+        return pList ? static_cast<IDivantaScreen*>(pList->GetScreen()) : nullptr;
+    }
+    return &GetMenuList();
+}
+
+void CDivantaTheme::OnListsFrame()
+{
+    std::erase_if(m_aspLists,
+                  [](const std::unique_ptr<CDivantaScreenObjectList>& spList) { return spList->IsClosed(); });
+    for (const auto& spList : m_aspLists)
+        spList->Animate();
+}
+
+void CDivantaTheme::DrawLists(HDC hdc)
+{
+    for (const auto& spList : m_aspLists)
+        if (!spList->IsClosed())
+            spList->Draw(hdc);
 }
 
 int CDivantaTheme::Reserved()
@@ -151,7 +220,7 @@ RECT CDivantaTheme::GetLayoutRect(const char16_t* pszName)
     return GetLayout().GetItemRect(CWString(pszName ? pszName : u"")).ToRECT();
 }
 
-CDivantaTheme* CDivantaTheme::Destroy(int nFlags)
+IDivantaTheme* CDivantaTheme::Destroy(int nFlags)
 {
     if (nFlags & 1) {
         delete this;

@@ -5,17 +5,21 @@
 // the plug-ins' binary interface, the deleting destruction last).
 //
 // Rulings:
-// - The effect objects, on-screen lists and caption list come with their parts of the
-//   interface: until then CreateObject and CreateList make nothing, and plug-ins' screens are
-//   not kept.
+// - The lists CreateList makes belong to the theme: the window draws them (flat, over the 2D
+//   layer, so a parent places nothing) each frame until their creator closes them, and they go
+//   at the next frame after that, or with the theme. A plug-in's "Main Screen Object List" is
+//   taken only when it names such a list that is still open.
+// - The caption list comes with its part of the interface; plug-ins' screens are not kept.
 // - Skin pictures are drawn with the 2D drawing layer (DrawSkinItem) until the engine has
 //   textured quads.
 // Thread: the UI thread.
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "ui/fullscreen/DivantaPluginAbi.h"
 #include "ui/fullscreen/DivantaScreen.h"
 #include "ui/fullscreen/DivantaSkin.h"
 #include "ui/fullscreen/DivantaSkinItems.h"
@@ -27,6 +31,8 @@ class CDivantaNavigationRoller;
 class CDivantaPlayerControls;
 class CDivantaPluginList;
 class CDivantaRootRoller;
+class CDivantaScreenObjectList;
+class CDXCore;
 class CDivantaSearchKeyboard;
 class CDivantaWallScreen;
 class CDivantaStatusBar;
@@ -34,7 +40,7 @@ class CDivantaOptionsPage;
 class CDivantaWnd;
 class VXPaintImage;
 
-class CDivantaTheme {
+class CDivantaTheme : public IDivantaTheme {
 public:
     explicit CDivantaTheme(CDivantaWnd* pWindow);
     virtual ~CDivantaTheme();
@@ -42,31 +48,45 @@ public:
     CDivantaTheme& operator=(const CDivantaTheme&) = delete;
 
     // ---- The host's operations, in their fixed order
-    virtual void* GetAutomationDispatch();
-    virtual int AddScreen(void* pScreen);
-    virtual int RemoveScreen(void* pScreen);
-    virtual int ActivateScreen(void* pScreen);
-    virtual int ShowMainScreen();
-    virtual void* CreateImage();
-    virtual void* CreateObject(const char16_t* pszName, void* pParent);
-    virtual void* CreateList(void* pParent);
-    virtual int Reserved();
+    void* GetAutomationDispatch() override;
+    int AddScreen(void* pScreen) override;
+    int RemoveScreen(void* pScreen) override;
+    // The screen's place in the stack activated; 0 for a screen the stack does not hold.
+    int ActivateScreen(void* pScreen) override;
+    int ShowMainScreen() override;
+    void* CreateImage() override;
+    // An effect object with the creator's reference, a child of the parent or of the engine's
+    // root.
+    IDivantaEffect* CreateObject(const char16_t* pszName, IDivantaEffect* pParent) override;
+    // A list of the theme's until its creator closes it.
+    IDivantaObjectList* CreateList(IDivantaEffect* pParent) override;
+    int Reserved() override;
     // The named picture of the skin into the rectangle of the image; 0 for an empty image or an
     // unknown name.
-    virtual int DrawItem(const char16_t* pszName, VXPaintImage* pTarget, RECT rc);
-    virtual void ShowText(const char16_t* pszText, uint32_t nColor, float fTimeMs, int bInsertAtFront, int bTurnIn,
-                          int bLeft);
+    int DrawItem(const char16_t* pszName, VXPaintImage* pTarget, RECT rc) override;
+    void ShowText(const char16_t* pszText, uint32_t nColor, float fTimeMs, int bInsertAtFront, int bTurnIn,
+                  int bLeft) override;
     // COLORREF, or -1 for a name outside the table.
-    virtual uint32_t GetColor(const char16_t* pszName);
-    virtual int GetSize(const char16_t* pszName);
-    virtual HFONT GetFont(const char16_t* pszName);
-    virtual RECT GetLayoutRect(const char16_t* pszName);
+    uint32_t GetColor(const char16_t* pszName) override;
+    int GetSize(const char16_t* pszName) override;
+    HFONT GetFont(const char16_t* pszName) override;
+    RECT GetLayoutRect(const char16_t* pszName) override;
     // Deletes the theme (flags bit 0), the plug-ins' way of ending it.
-    virtual CDivantaTheme* Destroy(int nFlags);
+    IDivantaTheme* Destroy(int nFlags) override;
 
     // ---- For the interface itself
     CDivantaSkin& GetSkin() { return m_skin; }
     CDivantaWnd* GetWindow() const { return m_pWindow; }
+    // The window's 3D engine; without a window one that never starts.
+    CDXCore& GetEngine() const;
+    // The menu list's, or on a plug-in's screen the list the plug-in names; null when it names
+    // none that CreateList made and is still open.
+    IDivantaObjectList* GetMainScreenObjectList();
+    IDivantaScreen* GetMainScreen();
+    // The lists CreateList made: each frame the closed ones go and the others run on; drawn in
+    // the order made.
+    void OnListsFrame();
+    void DrawLists(HDC hdc);
     CDivantaOptionsPage& GetOptions();
     CDivantaScreenStack& GetScreens() { return m_screens; }
     // Made on first use.
@@ -127,4 +147,5 @@ private:
     CDivantaSkinItemPainter m_skinItems{this};
     // Last, so that the plug-ins go first.
     std::unique_ptr<CDivantaPluginList> m_spPlugins;
+    std::vector<std::unique_ptr<CDivantaScreenObjectList>> m_aspLists;
 };

@@ -387,6 +387,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
     }
     m_spTheme->GetNavigationRoller().OnFrame();
     m_spTheme->GetMenuList().OnFrame();
+    m_spTheme->OnListsFrame();
     m_spTheme->GetRootRoller().OnFrame();
     m_spTheme->GetSearchKeyboard().OnFrame();
     m_spTheme->GetButtonBar().OnFrame();
@@ -401,6 +402,7 @@ void CDivantaWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         skinItems.DrawPictures(pPaint->hdc, 0);
         skinItems.DrawTexts(pPaint->hdc);
         m_spTheme->GetMenuList().Draw(pPaint->hdc);
+        m_spTheme->DrawLists(pPaint->hdc);
         m_spTheme->GetNavigationRoller().Draw(pPaint->hdc);
         m_spTheme->GetRootRoller().Draw(pPaint->hdc);
         m_spTheme->GetSearchKeyboard().Draw(pPaint->hdc);

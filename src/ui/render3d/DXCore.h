@@ -153,6 +153,7 @@ public:
     // The time the last frame moved the scene by.
     float GetLastElapsedMs() const { return m_fLastElapsedMs; }
     void SetSpeedFactor(float fSpeed) { m_fSpeed = fSpeed; }
+    float GetSpeedFactor() const { return m_fSpeed; }
     float GetTargetFrameRate() const { return m_fTargetFrameRate; }
     void SetTargetFrameRate(float fRate) { m_fTargetFrameRate = fRate; }
     CDXFrameTimerThread* GetFrameTimer() const { return m_spFrameTimer.get(); }

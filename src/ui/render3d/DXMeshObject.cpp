@@ -101,10 +101,11 @@ void CDXMeshObject::ReleaseBuffersLocked()
 void CDXMeshObject::ClearSubsetsLocked()
 {
     for (CDXTextureObject* pTexture : m_apSubsets)
-        if (pTexture)
+        if (pTexture && pTexture != m_pParentTexture)
             pTexture->Release();
     m_apSubsets.clear();
     m_abOwned.clear();
+    m_pParentTexture = nullptr;
 }
 
 void CDXMeshObject::AddSubsetTexturesLocked(int nCount)
@@ -361,6 +362,15 @@ void CDXMeshObject::SetSubsetCount(int nCount, CDXTextureObject* pShared)
     }
 }
 
+void CDXMeshObject::SetSubsetCountOfParent(int nCount, CDXTextureObject* pParent)
+{
+    std::lock_guard lock(m_meshLock);
+    ClearSubsetsLocked();
+    m_pParentTexture = pParent;
+    m_apSubsets.assign(size_t(std::max(nCount, 0)), pParent);
+    m_abOwned.assign(size_t(std::max(nCount, 0)), false);
+}
+
 int CDXMeshObject::SetSubsetTexture(int nIndex, CDXTextureObject* pTexture)
 {
     std::lock_guard lock(m_meshLock);
@@ -371,7 +381,7 @@ int CDXMeshObject::SetSubsetTexture(int nIndex, CDXTextureObject* pTexture)
         return 1;
     if (pTexture)
         pTexture->AddRef();
-    if (pSlot)
+    if (pSlot && pSlot != m_pParentTexture)
         pSlot->Release();
     pSlot = pTexture;
     m_abOwned[size_t(nIndex)] = true;

@@ -66,6 +66,9 @@ public:
 
     // Every slot gets the texture object (not its own); -1 keeps the count (at least 1).
     void SetSubsetCount(int nCount, CDXTextureObject* pShared);
+    // Every slot shows the texture of the object the mesh is a child of, without holding it
+    // (a reference would keep both alive for ever).
+    void SetSubsetCountOfParent(int nCount, CDXTextureObject* pParent);
     // 0 for an index outside the table; the mesh owns the new texture.
     int SetSubsetTexture(int nIndex, CDXTextureObject* pTexture);
     // A new texture of the mesh's own with the image copied in, for slot nIndex.
@@ -121,9 +124,10 @@ private:
     std::vector<SDXVertex> m_aVertices;
     std::vector<uint16_t> m_anIndices;
     std::vector<int> m_anAttributes;
-    // Each slot holds a reference; the flags mark the textures the mesh made.
+    // Each slot holds a reference (but the parent's); the flags mark the textures the mesh made.
     std::vector<CDXTextureObject*> m_apSubsets;
     std::vector<bool> m_abOwned;
+    CDXTextureObject* m_pParentTexture = nullptr;
     bool m_bSortTranslucent = true;
     bool m_bRebuild = true;
 };

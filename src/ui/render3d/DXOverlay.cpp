@@ -135,6 +135,29 @@ void CDXOverlay::PlaceQuad(CDXCamera* pCamera, const RECT& rect, const D3DXVECTO
     pCamera->Load(D3DTS_PROJECTION, true, m_projection);
 }
 
+void CDXOverlay::PlaceBox(CDXCamera* pCamera, const RECT& rect, const D3DXVECTOR3& rotation, float fDepthFactor)
+{
+    const float fWidth = float(rect.right - rect.left);
+    const float fHeight = float(rect.bottom - rect.top);
+    const auto [fTargetWidth, fTargetHeight] = TargetSize(GetEngine());
+    D3DXMATRIX world = pCamera->GetTop(D3DTS_WORLD), step;
+    D3DXMatrixScaling(&step, 1.0F, -1.0F, 1.0F);
+    D3DXMatrixMultiply(&world, &world, &step);
+    D3DXMatrixRotationYawPitchRoll(&step, rotation.x, rotation.y, rotation.z);
+    D3DXMatrixMultiply(&world, &world, &step);
+    D3DXMatrixScaling(&step, fWidth, fHeight, fWidth);
+    D3DXMatrixMultiply(&world, &world, &step);
+    const float fCentreX = float(rect.left) + fWidth / 2.0F + m_fOriginX;
+    const float fCentreY = fTargetHeight - (float(rect.top) + fHeight / 2.0F) + m_fOriginY;
+    D3DXMatrixTranslation(&step, fCentreX, fCentreY, kDXOverlayDepth + fDepthFactor * fWidth / 2.0F);
+    D3DXMatrixMultiply(&world, &world, &step);
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoOffCenterLH(&projection, m_fOriginX, fTargetWidth + m_fOriginX, m_fOriginY,
+                               fTargetHeight + m_fOriginY, 0.0F, kFar);
+    pCamera->Load(D3DTS_WORLD, true, world);
+    pCamera->Load(D3DTS_PROJECTION, true, projection);
+}
+
 void CDXOverlay::ScreenRay(const CDXCamera* pCamera, int x, int y, D3DXVECTOR3* pOrigin, D3DXVECTOR3* pDirection) const
 {
     const auto [fWidth, fHeight] = TargetSize(GetEngine());

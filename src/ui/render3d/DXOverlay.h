@@ -47,6 +47,11 @@ public:
     // and roll about its centre, kept behind the near plane, moved back by the depth offset),
     // and the placement projection. The caller pops both after drawing.
     void PlaceQuad(CDXCamera* pCamera, const RECT& rect, const D3DXVECTOR3& rotation, float fDepthOffset);
+    // A unit cube about the origin onto the rectangle, as deep as it is wide, turned, and set
+    // back by depth factor x half its width so that no turned corner reaches the near plane;
+    // seen straight on (no perspective), so its front face covers the rectangle unturned. Pushes
+    // the world and projection as PlaceQuad does.
+    void PlaceBox(CDXCamera* pCamera, const RECT& rect, const D3DXVECTOR3& rotation, float fDepthFactor);
     // The world-space ray under a render-target pixel, through the camera's projection and view.
     void ScreenRay(const CDXCamera* pCamera, int x, int y, D3DXVECTOR3* pOrigin, D3DXVECTOR3* pDirection) const;
 

@@ -139,6 +139,32 @@ TEST(BlitTest, AlphaBlendConstantAndPerPixel)
     ExpectPixels(white, {{0, 0, 0xFFFF7F7Fu}, {1, 0, 0xFFFFBFBFu}});
 }
 
+// An unscaled blend goes straight between the surfaces; it keeps to the destination's clip and
+// origin as a stretched one does (the same picture twice as wide).
+TEST(BlitTest, AnUnscaledBlendKeepsToTheClipTheOriginAndTheSourceAsAStretchedOneDoes)
+{
+    CDibDc source(4, 2, 0x80800000u);
+    source.At(1, 0) = 0xFF00FF00u;
+    CDibDc wide(8, 2, 0x80800000u);
+    wide.At(2, 0) = wide.At(3, 0) = 0xFF00FF00u;
+    CDibDc unscaled(10, 4, kWhiteBlit);
+    CDibDc stretched(10, 4, kWhiteBlit);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, AC_SRC_ALPHA};
+    for (CDibDc* pDest : {&unscaled, &stretched}) {
+        ASSERT_NE(IntersectClipRect(pDest->Dc(), 0, 0, 10, 2), ERROR);
+        ASSERT_TRUE(SetViewportOrgEx(pDest->Dc(), 1, 1, nullptr));
+    }
+    ASSERT_TRUE(AlphaBlend(unscaled.Dc(), 1, 0, 4, 2, source.Dc(), 0, 0, 4, 2, blend));
+    ASSERT_TRUE(AlphaBlend(stretched.Dc(), 1, 0, 4, 2, wide.Dc(), 0, 0, 8, 2, blend));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_TRUE(NearArgb(unscaled.At(x, y), stretched.At(x, y), 1))
+                << "at " << x << "," << y << std::hex << ": " << unscaled.At(x, y) << " against " << stretched.At(x, y);
+    EXPECT_EQ(unscaled.At(1, 1), kWhiteBlit) << "left of the blend, its origin counted";
+    EXPECT_NE(unscaled.At(2, 1), kWhiteBlit);
+    EXPECT_EQ(unscaled.At(2, 2), kWhiteBlit) << "clipped below the clip's second row";
+}
+
 TEST(BlitTest, AlphaBlendRefusesBadRectangles)
 {
     CDibDc dib(8, 8, kRedBlit);

@@ -6,10 +6,13 @@
 #include <algorithm>
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/window/UiThread.h"
 #include "support/HalvoraTest.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/Wnd.h"
 #include "ui/fullscreen/DXEffectObject.h"
 #include "ui/render3d/DXCore.h"
+#include "ui/render3d/DXMeshObject.h"
 #include "ui/render3d/DXTransform.h"
 
 namespace {
@@ -178,6 +181,133 @@ TEST_F(DXEffectObjectTest, AFlightCarriesTheSubtreeFromBehindAndBackFadingOverAS
     EXPECT_GT(flight.m_position.z, 1.0F) << "drifting back";
     Age(600.0F);
     EXPECT_FLOAT_EQ(0.0F, flight.m_fAlpha);
+}
+
+constexpr int kBoxFrame = 96;
+
+class CBoxHostWnd final : public VXWnd {};
+
+// Objects standing in the engine's own scene, drawn by the engine.
+class DXEffectObjectSceneTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Box Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
+                                  true, VXRect(0, 0, kBoxFrame, kBoxFrame), VXWndRef()));
+        m_core.SetScene(kDXBackgroundScene);
+        ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
+        m_core.GetCamera()->SetMode(4);
+    }
+    void TearDown() override
+    {
+        m_core.Terminate();
+        m_host.Destroy();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    // The frame as 0x00RRGGBB, top row first.
+    std::vector<uint32_t> Frame()
+    {
+        Clock().Advance(33);
+        EXPECT_EQ(1, m_core.Render());
+        VXDrawContext dc;
+        EXPECT_TRUE(dc.Prepare(kBoxFrame, kBoxFrame));
+        EXPECT_TRUE(m_core.CopyFrameTo(dc.GetDC(), 0, 0));
+        GdiFlush();
+        std::vector<uint32_t> anFrame;
+        for (int i = 0; i < kBoxFrame * kBoxFrame; ++i)
+            anFrame.push_back(dc.GetImage()->GetBits()[i] & 0xFFFFFF);
+        return anFrame;
+    }
+    // Lit pixels left and right of the columns x0..x1.
+    static int LitOutside(const std::vector<uint32_t>& anFrame, int x0, int x1)
+    {
+        int nLit = 0;
+        for (int y = 0; y < kBoxFrame; ++y)
+            for (int x = 0; x < kBoxFrame; ++x)
+                nLit += (x < x0 || x >= x1) && anFrame[size_t(y * kBoxFrame + x)] != 0 ? 1 : 0;
+        return nLit;
+    }
+    static int Lit(const std::vector<uint32_t>& anFrame)
+    {
+        return int(std::count_if(anFrame.begin(), anFrame.end(), [](uint32_t n) { return n != 0; }));
+    }
+    // A picture of four quarters (red, green over blue, white) over the middle third.
+    CDXEffectObject* NewQuarteredObject(const CWString& strName)
+    {
+        auto* pObject = new CDXEffectObject(&m_core, nullptr, strName, nullptr);
+        VXPaintImage picture;
+        EXPECT_TRUE(picture.SetSize(16, 16));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                picture.GetBits()[y * 16 + x] = y < 8 ? (x < 8 ? kEffectRed : 0xFF00FF00)
+                                                      : (x < 8 ? kEffectBlue : 0xFFFFFFFF);
+        EXPECT_EQ(1, pObject->SetImage(&picture));
+        pObject->SetRect(VXRect(32, 32, 64, 64));
+        return pObject;
+    }
+    static void Turn(CDXEffectObject* pObject, float fYaw, float fPitch)
+    {
+        CDXMotion& motion = pObject->GetMotion();
+        (void)motion.RemoveBehaviours(kDXBehaviourSpin);
+        motion.m_angularVelocity = D3DXVECTOR3{};
+        motion.m_rotation = D3DXVECTOR3{fYaw, fPitch, 0.0F};
+    }
+    static std::string Quarters(const std::vector<uint32_t>& anFrame)
+    {
+        std::string str;
+        for (const POINT pt : {POINT{40, 40}, POINT{56, 40}, POINT{40, 56}, POINT{56, 56}}) {
+            const uint32_t n = anFrame[size_t(pt.y * kBoxFrame + pt.x)];
+            str += n == 0xFF0000 ? 'r' : n == 0x00FF00 ? 'g' : n == 0x0000FF ? 'b' : n == 0xFFFFFF ? 'w' : '?';
+        }
+        return str;
+    }
+
+    CBoxHostWnd m_host;
+    CDXCore m_core;
+};
+
+TEST_F(DXEffectObjectSceneTest, AThreeDBoxShowsItsPictureOnTheSixFacesOfASpinningCubeWhereAQuadLiesFlat)
+{
+    // A flat quad turned about its upright axis is narrower than its rectangle.
+    CDXEffectObject* pQuad = NewQuarteredObject(CWString());
+    EXPECT_EQ(Quarters(Frame()), "rgbw");
+    Turn(pQuad, 0.6F, 0.5F);
+    std::vector<uint32_t> anFrame = Frame();
+    EXPECT_GT(Lit(anFrame), 0);
+    EXPECT_EQ(LitOutside(anFrame, 32, 64), 0) << "the quad stays within its rectangle";
+    EXPECT_EQ(1, pQuad->End(nullptr, 0.0F));
+    (void)Frame();
+
+    // The box: a cube made on its first draw, each face the object's own texture; it spins.
+    CDXEffectObject* pBox = NewQuarteredObject(kDXBoxEffectName);
+    (void)Frame();
+    anFrame = Frame();
+    EXPECT_GT(Lit(anFrame), 0);
+    CDXMeshObject* pCube = nullptr;
+    for (int i = 0; CDXObject* pChild = pBox->GetChild(i); ++i)
+        pCube = pCube ? pCube : dynamic_cast<CDXMeshObject*>(pChild);
+    ASSERT_NE(pCube, nullptr);
+    ASSERT_EQ(pCube->GetSubsetCount(), 6);
+    for (int nFace = 0; nFace < 6; ++nFace)
+        EXPECT_EQ(pCube->GetSubsetTexture(nFace), pBox) << nFace;
+    const std::vector<int> anFaces = pCube->GetAttributes();
+    ASSERT_EQ(anFaces.size(), 12U);
+    for (size_t i = 0; i < anFaces.size(); ++i)
+        EXPECT_EQ(anFaces[i], int(i / 2));
+    const D3DXVECTOR3 spin = pBox->GetMotion().m_angularVelocity;
+    EXPECT_TRUE(spin.x > 0.0F && spin.y > 0.0F && spin.z > 0.0F) << "it spins";
+
+    // Unturned, its front face shows the picture as the flat quad does; turned as the quad was,
+    // its side shows beside its face: it reaches past the rectangle.
+    Turn(pBox, 0.0F, 0.0F);
+    EXPECT_EQ(Quarters(Frame()), "rgbw");
+    Turn(pBox, 0.6F, 0.5F);
+    anFrame = Frame();
+    EXPECT_GT(LitOutside(anFrame, 32, 64), 0) << "a box, not a plain quad";
+    EXPECT_EQ(1, pBox->End(nullptr, 0.0F));
 }
 
 } // namespace

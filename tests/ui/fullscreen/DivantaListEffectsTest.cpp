@@ -1,5 +1,5 @@
-// The menu list's movements: the highlight gliding to the selected tile, and a level flying in
-// while the tiles it replaces fly out.
+// The menu list's movements: the highlight gliding to the selected tile, and the flip between
+// levels: the level left flies back while its tiles fade out, the new one flies in.
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,12 @@ protected:
     {
         CHalvoraTest::SetUp();
         m_pSystemClock = CClock::Install(&m_clock);
-        (void)GetDivantaState().JumpToView(1);
-        GetDivantaState().SetActiveScreen(-1);
+        GetDivantaStateHolder().GetCurrent(true);
     }
     void TearDown() override
     {
-        (void)GetDivantaState().JumpToView(1);
-        GetDivantaState().SetActiveScreen(-1);
+        // The state was bound to the test's theme, which is gone.
+        GetDivantaStateHolder().GetCurrent(true);
         CClock::Install(m_pSystemClock);
         CHalvoraTest::TearDown();
     }
@@ -63,7 +62,7 @@ protected:
     IClock* m_pSystemClock = nullptr;
 };
 
-TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesInAsTheOneBeforeFliesOut)
+TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesInAsTheOneLeftFliesBackAndItsTilesFade)
 {
     CDivantaTheme theme(nullptr);
     ASSERT_TRUE(theme.GetSkin().Load(WriteRowSkin(), true));
@@ -104,28 +103,45 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     m_clock.Advance(1400);
     EXPECT_EQ(rcSecond, list.MoveHighlight()) << "on the tile in the end";
 
-    // Playing Now, empty: home's tiles drift back and fade out over a second.
+    // Playing Now (empty) by the full transition: home's list flies back, fading over a second,
+    // while each of its tiles fades out in 400 ms.
+    GetDivantaState().BindWindow(&theme);
+    (void)DrawnAt(list, frame, x, ySecond);
     ASSERT_EQ(1, GetDivantaState().GoToPlayingNow());
     ASSERT_EQ(1, list.Layout(rcList));
-    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond));
-    m_clock.Advance(500);
-    EXPECT_NEAR(128, int(DrawnAt(list, frame, x, ySecond) >> 24), 3) << "half faded";
-    m_clock.Advance(500);
-    EXPECT_EQ(0U, DrawnAt(list, frame, x, ySecond) >> 24) << "gone after a second";
-
-    // Home again flies in from transparent, on its place once it is nearly there.
-    ASSERT_EQ(1, GetDivantaState().JumpToView(1));
-    ASSERT_EQ(1, list.Layout(rcList));
-    EXPECT_EQ(0U, DrawnAt(list, frame, x, yFirst) >> 24);
-    for (int i = 0; i < 5; ++i) {
-        m_clock.Advance(100);
-        (void)DrawnAt(list, frame, x, yFirst);
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySecond)) << "the selected tile leaving";
+    for (int i = 0; i < 3; ++i) {
+        m_clock.Advance(50);
+        (void)DrawnAt(list, frame, x, ySecond);
     }
-    EXPECT_NEAR(128, int(DrawnAt(list, frame, x, yFirst) >> 24), 3);
-    m_clock.Advance(500);
-    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, yFirst))
+    m_clock.Advance(50);
+    EXPECT_NEAR(102, int(DrawnAt(list, frame, x, ySecond) >> 24), 4) << "half its fade, 0.8 of the flight's";
+    for (int i = 0; i < 4; ++i) {
+        m_clock.Advance(50);
+        (void)DrawnAt(list, frame, x, ySecond);
+    }
+    EXPECT_EQ(0U, DrawnAt(list, frame, x, ySecond) >> 24) << "gone after 400 ms";
+
+    // Back home: the level flies in from transparent and 200 units back, its tiles fading in
+    // under it; on its place, whole, after a second.
+    ASSERT_EQ(1, GetDivantaState().ExitLevel());
+    ASSERT_EQ(1, list.Layout(rcList));
+    const int ySelected = list.GetItemRect(list.GetSelection()).top + rcFirst.Height() / 2;
+    const int yOther = list.GetSelection() == 0 ? ySecond : yFirst;
+    EXPECT_EQ(0U, DrawnAt(list, frame, x, ySelected) >> 24);
+    for (int i = 0; i < 9; ++i) {
+        m_clock.Advance(50);
+        (void)DrawnAt(list, frame, x, yOther);
+    }
+    m_clock.Advance(50);
+    EXPECT_NEAR(128, int(DrawnAt(list, frame, x, yOther) >> 24), 4) << "half the flight's alpha";
+    for (int i = 0; i < 10; ++i) {
+        m_clock.Advance(50);
+        (void)DrawnAt(list, frame, x, yOther);
+    }
+    EXPECT_EQ(0xFF000000U | kEffectsHighlightGreen, DrawnAt(list, frame, x, ySelected))
         << "the new level's highlight starts on its row";
-    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, ySecond));
+    EXPECT_EQ(0xFF000000U | kEffectsRowRed, DrawnAt(list, frame, x, yOther));
 }
 
 } // namespace

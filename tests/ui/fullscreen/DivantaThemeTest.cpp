@@ -6,9 +6,15 @@
 #include <fstream>
 
 #include "../framework/KitTestSupport.h"
+#include "core/Clock.h"
 #include "DivantaSkinFiles.h"
+#include "platform/com/Bstr.h"
 #include "platform/gdi/DeviceContext.h"
+#include "system/settings/SettingsKey.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/fullscreen/DivantaMenuList.h"
+#include "ui/fullscreen/DivantaPlugins.h"
+#include "ui/fullscreen/DivantaState.h"
 
 namespace fs = std::filesystem;
 using divanta_test::WriteRowBitmap;
@@ -79,6 +85,207 @@ TEST_F(CDivantaThemeTest, NamedColoursAndItemsComeFromTheSkinWhateverTheirCase)
     const RECT rc = theme.GetLayoutRect(u"Window");
     EXPECT_TRUE(rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0) << "no window, no layout";
     EXPECT_EQ(theme.Destroy(0), &theme) << "without the delete flag the theme stays";
+}
+
+// A plug-in's tile: the host's list picture, selected for the second tile.
+class CThemeTestTile final : public IDivantaScreenItem {
+public:
+    CThemeTestTile(IDivantaTheme* pHost, int* pnDestroyed) : m_pHost(pHost), m_pnDestroyed(pnDestroyed) {}
+
+    void Destroy(int nFlags) override
+    {
+        ++*m_pnDestroyed;
+        if (nFlags & 1)
+            delete this;
+    }
+    void SetIndex(int nIndex) override { m_nIndex = nIndex; }
+    int GetIndex() override { return m_nIndex; }
+    void Update(int /*bVisible*/, int /*bDirty*/) override {}
+    int GetKind() override { return 4; }
+    int Draw(int nWidth, int nHeight, IDivantaEffect* /*pEffect*/, VXPaintImage* pImage) override
+    {
+        const char16_t* pszItem = m_nIndex == 1 ? u"Draw Item: List Item Background Selected"
+                                                : u"Draw Item: List Item Background";
+        return m_pHost->DrawItem(pszItem, pImage, RECT{0, 0, nWidth, nHeight});
+    }
+    void SetRect(int /*nLeft*/, int /*nTop*/, int /*nRight*/, int /*nBottom*/) override {}
+    SIZE GetSize(RECT /*rcView*/) override { return SIZE{-1, -1}; }
+    RECT GetRect() override { return RECT{0, 0, 0, 0}; }
+    int MatchesPrefix(const char16_t* /*pszText*/, int /*nLength*/) override { return 0; }
+    BSTR GetText() override { return SysAllocString(u"Tile"); }
+    int Release() override { return 0; }
+
+private:
+    ~CThemeTestTile() = default;
+
+    IDivantaTheme* const m_pHost;
+    int* const m_pnDestroyed;
+    int m_nIndex = -1;
+};
+
+class CThemeTestSink final : public IDivantaObjectListSink {
+public:
+    int OnCommand(IDivantaObjectList* /*pList*/, int nAction, int /*nParam*/) override
+    {
+        m_strHeard += "command " + std::to_string(nAction) + ";";
+        return 0;
+    }
+    void OnSelectionChanging(IDivantaObjectList* /*pList*/, int /*nOld*/, int /*nNew*/) override {}
+    void OnSelectionChanged(IDivantaObjectList* pList, int nOld, int nNew) override
+    {
+        m_strHeard += "selected " + std::to_string(nOld) + ">" + std::to_string(nNew) + " of " +
+                      std::to_string(pList->GetCount()) + ";";
+    }
+    void OnActiveChanged(IDivantaObjectList* /*pList*/, int /*bActive*/) override {}
+    void OnLayout(IDivantaObjectList* /*pList*/) override {}
+
+    std::string m_strHeard;
+};
+
+class CDivantaThemeObjectsTest : public CDivantaThemeTest {
+protected:
+    void SetUp() override
+    {
+        CDivantaThemeTest::SetUp();
+        m_pSystemClock = CClock::Install(&m_clock);
+        GetDivantaStateHolder().GetCurrent(true);
+    }
+    void TearDown() override
+    {
+        GetDivantaStateHolder().GetCurrent(true);
+        CClock::Install(m_pSystemClock);
+        CDivantaThemeTest::TearDown();
+    }
+    // The theme's lists drawn after the time, in steps a frame may age them by.
+    uint32_t ListsDrawnAt(CDivantaTheme& theme, VXPaintImage& frame, int nAfterMs, int x, int y)
+    {
+        for (int nMs = 0; nMs <= nAfterMs; nMs += 50) {
+            theme.OnListsFrame();
+            frame.Clear();
+            theme.DrawLists(frame.GetDC());
+            m_clock.Advance(50);
+        }
+        GdiFlush();
+        return frame.GetBits()[y * frame.GetWidth() + x] & 0xFFFFFF;
+    }
+
+    CManualClock m_clock;
+    IClock* m_pSystemClock = nullptr;
+};
+
+TEST_F(CDivantaThemeObjectsTest, PluginsMakeListsAndEffectObjectsThroughTheHostAndTheHostDrawsThemUntilClosed)
+{
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(WriteSkin(0), true));
+    IDivantaTheme* pHost = &theme;
+    IDivantaObjectList* pList = pHost->CreateList(nullptr);
+    ASSERT_NE(pList, nullptr);
+    int nDestroyed = 0;
+    CThemeTestSink sink;
+    pList->SetSink(&sink);
+    EXPECT_EQ(pList->GetSink(), &sink);
+    pList->SetStyle(u"Items Per Screen");
+    pList->SetItemsPerScreen(1, 2);
+    pList->SetSpacing(0, 0);
+    auto* pFirst = new CThemeTestTile(pHost, &nDestroyed);
+    auto* pSecond = new CThemeTestTile(pHost, &nDestroyed);
+    ASSERT_EQ(1, pList->AddItem(pFirst));
+    ASSERT_EQ(1, pList->AddItem(pSecond));
+    const RECT rcList{0, 0, 40, 10};
+    ASSERT_EQ(1, pList->Layout(&rcList));
+    const RECT rcSecond = pList->GetItemRect(1);
+    EXPECT_TRUE(rcSecond.left == 20 && rcSecond.top == 0 && rcSecond.right == 40 && rcSecond.bottom == 10);
+    EXPECT_EQ(1, pList->HitTest(25, 5, 1, 0));
+    EXPECT_EQ(pList->GetItem(1), pSecond);
+    EXPECT_EQ(pList->FindItem(pFirst), 0);
+    EXPECT_EQ(pList->GetItem(2), nullptr);
+
+    // The list's screen takes the keys; the plug-in's sink has the first refusal and hears the step.
+    ASSERT_EQ(1, pHost->ActivateScreen(pList->GetScreen()));
+    EXPECT_EQ(1, pList->HandleAction(eDivantaActionRight, 0));
+    EXPECT_EQ(sink.m_strHeard, "command 2;selected 0>1 of 2;");
+    EXPECT_EQ(pList->GetSelectedItem(), pSecond);
+    BSTR bstrState = pList->GetStateText();
+    EXPECT_EQ(StringFromBstr(bstrState), CWString(u"(1:1)(1:0)"));
+    SysFreeString(bstrState);
+
+    // The host draws the list: each tile fades in with its own picture.
+    VXPaintImage frame;
+    ASSERT_TRUE(frame.SetSize(40, 10));
+    EXPECT_EQ(ListsDrawnAt(theme, frame, 200, 5, 5), 0xFF0000U);
+    EXPECT_EQ(ListsDrawnAt(theme, frame, 0, 30, 5), 0x00FF00U);
+
+    // An effect object made under the list's own one shows over the tiles, and leaves with its exit.
+    IDivantaEffect* pBadge = pHost->CreateObject(u"Badge", pList->GetEffectObject());
+    ASSERT_NE(pBadge, nullptr);
+    VXPaintImage blue;
+    ASSERT_TRUE(blue.SetSize(4, 4));
+    std::fill_n(blue.GetBits(), 16, 0xFF0000FFU);
+    EXPECT_EQ(1, pBadge->SetImage(&blue));
+    EXPECT_EQ(1, pBadge->Animate(0, 0, 10, 10, nullptr, 0.0F));
+    EXPECT_EQ(ListsDrawnAt(theme, frame, 0, 5, 5), 0x0000FFU);
+    EXPECT_EQ(1, pBadge->End(u"Fade Out", 100.0F));
+    EXPECT_EQ(0, pBadge->End(u"Fade Out", 100.0F)) << "an object ends once";
+    EXPECT_EQ(ListsDrawnAt(theme, frame, 150, 5, 5), 0xFF0000U) << "faded out and gone";
+
+    // Closed, the list lets its items go and draws no more; the host frees it at the next frame.
+    EXPECT_EQ(1, pList->Close());
+    EXPECT_EQ(nDestroyed, 2);
+    EXPECT_EQ(0, pList->Close());
+    theme.OnListsFrame();
+    frame.Clear();
+    theme.DrawLists(frame.GetDC());
+    GdiFlush();
+    EXPECT_EQ(frame.GetBits()[5 * 40 + 5], 0U);
+}
+
+TEST_F(CDivantaThemeObjectsTest, APluginsMainListIsTakenOnlyWhileItNamesAnOpenListTheHostMadeForIt)
+{
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Plugins\\Divanta\\Weather", key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Path", CWString::FromUtf8(HALVORA_TEST_DIVANTA_ONE)));
+    }
+    CDivantaTheme theme(nullptr);
+    ASSERT_TRUE(theme.GetSkin().Load(WriteSkin(0), true));
+    GetDivantaState().BindWindow(&theme);
+    const CDivantaPluginList& plugins = theme.GetPluginList();
+    ASSERT_EQ(1, plugins.GetCount());
+    EXPECT_EQ(theme.GetMainScreenObjectList(), theme.GetMenuList().GetListInterface()) << "at home";
+    CWStringArray astrPath;
+    astrPath.Add(u"Weather");
+    (void)GetDivantaState().PushLevel();
+    (void)GetDivantaState().GetCurrent().SetPath(eDivantaItemPlugin, astrPath);
+    GetDivantaState().GetCurrent().SetPluginIndex(0);
+    EXPECT_EQ(theme.GetMainScreenObjectList(), nullptr) << "a plug-in that names no list has none";
+    EXPECT_EQ(theme.GetMainScreen(), nullptr);
+
+    // Shown, the plug-in makes its list with the host and names it.
+    ASSERT_EQ(1, plugins.DoCommand(0, u"Visible Mode", u"0"));
+    ASSERT_EQ(1, plugins.DoCommand(0, u"Draw Rectangle", u"0,0,40,10"));
+    IDivantaObjectList* pList = theme.GetMainScreenObjectList();
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetCount(), 1);
+    EXPECT_EQ(theme.GetMainScreen(), static_cast<IDivantaScreen*>(pList->GetScreen()));
+    EXPECT_EQ(1, theme.ShowMainScreen());
+    EXPECT_EQ(theme.GetScreens().GetActive(), theme.GetMainScreen());
+    const CWString strAddress = plugins.GetProperty(0, u"Main Screen Object List", CWString());
+
+    // Any other text names nothing the host follows: a number, a list the host did not make for
+    // it, garbage, the list after the plug-in closed it.
+    char szMenuList[32] = "";
+    std::snprintf(szMenuList, sizeof(szMenuList), "%p", static_cast<void*>(theme.GetMenuList().GetListInterface()));
+    for (const CWString& strReported :
+         {CWString(u"0x10"), CWString::FromUtf8(szMenuList), CWString(u"list"), strAddress + u"0"}) {
+        ASSERT_EQ(1, plugins.DoCommand(0, u"Report Address", strReported));
+        EXPECT_EQ(theme.GetMainScreenObjectList(), nullptr) << strReported.ToUtf8();
+    }
+    ASSERT_EQ(1, plugins.DoCommand(0, u"Report Address", strAddress));
+    EXPECT_EQ(theme.GetMainScreenObjectList(), pList);
+    ASSERT_EQ(1, plugins.DoCommand(0, u"Visible Mode", u"1"));
+    EXPECT_EQ(theme.GetMainScreenObjectList(), nullptr) << "a closed list's address is refused";
+    theme.OnListsFrame();
+    EXPECT_EQ(theme.GetMainScreenObjectList(), nullptr) << "and its memory is gone";
 }
 
 } // namespace
