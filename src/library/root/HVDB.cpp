@@ -462,8 +462,9 @@ bool HVDB::ConnectToServer(CLogScope& scope)
 bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
 {
     CScopedLock lock(m_csDatabase);
-    // The files of the save before go in place first: an older file never lands over a newer.
-    FinishCommitsBehind();
+    // The files of the saves before go in place first, in their order: what they could not
+    // put there so far is written again now.
+    (void)MarkUncommitted(m_spCommitBehind->TakeFailed());
     CLogScope scope(eLogDatabase, u"HVDB::Save");
     if (m_bLoadFailed || m_strFolder.IsEmpty()) {
         scope.Log(u"No library folder, or the last load failed: nothing is written");
@@ -550,7 +551,11 @@ bool HVDB::CommitSaved(std::vector<CWrittenContainer> aWritten, ECommit eCommit)
 bool HVDB::FinishCommitsBehind()
 {
     CScopedLock lock(m_csDatabase);
-    const std::vector<CWString> astrFailed = m_spCommitBehind->Wait();
+    return MarkUncommitted(m_spCommitBehind->Wait());
+}
+
+bool HVDB::MarkUncommitted(const std::vector<CWString>& astrFailed)
+{
     for (const CWString& strTarget : astrFailed) {
         LogLine(eLogDatabase, u"HVDB::FinishCommitsBehind", u"Not put in place: %s", strTarget);
         if (strTarget == m_strFolder + kPlaylistsName) {
