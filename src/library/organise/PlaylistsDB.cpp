@@ -194,7 +194,7 @@ void CPlaylistsExDB::AllowRepairedSave()
     m_bChanged = 1;
 }
 
-int CPlaylistsExDB::Save(const CWString& strPath, bool bForce)
+int CPlaylistsExDB::Save(const CWString& strPath, bool bForce, CWrittenContainer* pWritten)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (m_bSaveHeldBack || (!m_bChanged && !bForce))
@@ -210,13 +210,24 @@ int CPlaylistsExDB::Save(const CWString& strPath, bool bForce)
             stream.WriteString(spPlaylist->GetTypeName().View());
             spPlaylist->Save(stream);
         }
-        if (!stream.Commit())
+        if (pWritten) {
+            *pWritten = stream.Finish();
+            if (!pWritten->IsWritten())
+                return 0;
+        } else if (!stream.Commit()) {
             return 0;
+        }
     } catch (...) {
         return 0;
     }
     m_bChanged = 0;
     return 1;
+}
+
+void CPlaylistsExDB::MarkUnsaved()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    m_bChanged = 1;
 }
 
 // ---- Finding

@@ -40,8 +40,11 @@ public:
     // ---- Load and save
     int Load(const CWString& strPath);
     // 1 when written; 0 when skipped (unchanged and not forced, or held back) or failed (the
-    // old file stays).
-    int Save(const CWString& strPath, bool bForce);
+    // old file stays). With pWritten the file is written whole but left for the caller to put
+    // in place (with the library's other files); when it does not get there, MarkUnsaved.
+    int Save(const CWString& strPath, bool bForce, CWrittenContainer* pWritten = nullptr);
+    // A file written by Save did not reach its place: the next save writes it again.
+    void MarkUnsaved();
     // The last load met a damaged file, and the user has not allowed what was read to take
     // its place.
     bool IsSaveHeldBack() const { return m_bSaveHeldBack; }

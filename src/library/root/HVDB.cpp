@@ -462,8 +462,9 @@ bool HVDB::ConnectToServer(CLogScope& scope)
 bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
 {
     CScopedLock lock(m_csDatabase);
-    // The files of the save before go in place first: an older file never lands over a newer.
-    FinishCommitsBehind();
+    // The files of the saves before go in place first, in their order: what they could not
+    // put there so far is written again now.
+    (void)MarkUncommitted(m_spCommitBehind->TakeFailed());
     CLogScope scope(eLogDatabase, u"HVDB::Save");
     if (m_bLoadFailed || m_strFolder.IsEmpty()) {
         scope.Log(u"No library folder, or the last load failed: nothing is written");
@@ -493,12 +494,19 @@ bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
         // leaves a saved edit that no file will get.
         if (!SavePendingTagWrites(*this, m_strFolder))
             bSaved = false;
-        if (!SaveMediaDatabase(bForce, eCommit))
-            bSaved = false;
     }
-    if (m_spPLDB && m_spPLDB->IsSaveHeldBack())
+    // The playlists go in place with the records and stores, as one group: now or behind.
+    std::vector<CWrittenContainer> aWritten;
+    if (m_spPLDB && m_spPLDB->IsSaveHeldBack()) {
         scope.Log(u"The damaged playlists file is not written over without the user's leave");
-    else if (m_spPLDB && (bForce || m_spPLDB->IsChanged()) && !m_spPLDB->Save(m_strFolder + kPlaylistsName, bForce))
+    } else if (m_spPLDB && (bForce || m_spPLDB->IsChanged())) {
+        if (m_spPLDB->Save(m_strFolder + kPlaylistsName, bForce, &aWritten.emplace_back()) == 0) {
+            aWritten.pop_back();
+            bSaved = false;
+        }
+    }
+    if (m_spMFDB ? !SaveMediaDatabase(bForce, eCommit, std::move(aWritten))
+                 : !CommitSaved(std::move(aWritten), eCommit))
         bSaved = false;
     // Like the media database, the removable media answer false when nothing was written.
     if (m_spRMDB && (bForce || m_spRMDB->IsChanged()) && !m_spRMDB->Save(m_strFolder + kRemovableName, bForce))
@@ -511,39 +519,51 @@ bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
     return bSaved;
 }
 
-bool HVDB::SaveMediaDatabase(bool bForce, ECommit eCommit)
+bool HVDB::SaveMediaDatabase(bool bForce, ECommit eCommit, std::vector<CWrittenContainer> aWritten)
 {
     CLogScope scope(eLogDatabase, u"HVDB::SaveMediaDatabase");
     if (m_spMFDB->IsSaveHeldBack()) {
         scope.Log(u"The library file read in part is not written over without the user's leave");
-        return true;
+        return CommitSaved(std::move(aWritten), eCommit);
     }
     // The marks go first: stores written without them would leave names that hide their loss.
     if (!m_spDamagedRecords->Save(m_strFolder)) {
         scope.Log(u"The marks of damaged file names could not be written: the records are not saved");
+        (void)CommitSaved(std::move(aWritten), eCommit);
         return false;
     }
-    // CMediaDatabase::Save answers false also when it had nothing to write. The record file
-    // and the stores it wrote go in place as one group, now or behind the caller.
-    std::vector<CWrittenContainer> aWritten;
+    // CMediaDatabase::Save answers false also when it had nothing to write.
     bool bSaved = !(bForce || m_spMFDB->IsChanged()) ||
                   m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName, &aWritten);
-    m_spCommitBehind->Start(std::move(aWritten), m_strFolder + kCommitListName);
-    if (eCommit == ECommit::Now && !FinishCommitsBehind())
+    if (!CommitSaved(std::move(aWritten), eCommit))
         bSaved = false;
     if (bSaved)
         m_spDamagedRecords->RemoveFileWhenUnmarked(m_strFolder);
     return bSaved;
 }
 
+bool HVDB::CommitSaved(std::vector<CWrittenContainer> aWritten, ECommit eCommit)
+{
+    m_spCommitBehind->Start(std::move(aWritten), m_strFolder + kCommitListName);
+    return eCommit == ECommit::Behind || FinishCommitsBehind();
+}
+
 bool HVDB::FinishCommitsBehind()
 {
     CScopedLock lock(m_csDatabase);
-    const std::vector<CWString> astrFailed = m_spCommitBehind->Wait();
+    return MarkUncommitted(m_spCommitBehind->Wait());
+}
+
+bool HVDB::MarkUncommitted(const std::vector<CWString>& astrFailed)
+{
     for (const CWString& strTarget : astrFailed) {
         LogLine(eLogDatabase, u"HVDB::FinishCommitsBehind", u"Not put in place: %s", strTarget);
-        if (m_spMFDB)
+        if (strTarget == m_strFolder + kPlaylistsName) {
+            if (m_spPLDB)
+                m_spPLDB->MarkUnsaved();
+        } else if (m_spMFDB) {
             m_spMFDB->MarkUnsaved(strTarget, m_strFolder + kMediaFilesName);
+        }
     }
     return astrFailed.empty();
 }

@@ -155,9 +155,10 @@ public:
     // written was not, or after a failed load, or without a library folder. A library or
     // playlists file the last load read in part is not written over (nor, for the library
     // file, its stores) until the user allows it (ReportDamagedFiles). With
-    // ECommit::Behind the record file and the stores, once written, are put in place on a
-    // thread of their own while the caller goes on; the next save, load or unload waits for
-    // them, and one that did not reach its place is written again by the next save.
+    // ECommit::Behind the record file, the stores and the playlists file, once written, are put
+    // in place on a thread of their own while the caller goes on, after those of the saves
+    // before; a load or unload waits for them, and one that did not reach its place is
+    // written again by the next save that knows it.
     enum class ECommit { Now, Behind };
     bool Save(bool bCleanUp, bool bForce, ECommit eCommit = ECommit::Now);
     // Waits for the files of a save committed behind; takes the lock. False when some did not
@@ -276,7 +277,14 @@ private:
     bool ConnectToServer(CLogScope& scope);
     // The marks of damaged file names, then the records and stores, unless the library file
     // was read in part and the user has not allowed what was read to replace it (then true).
-    bool SaveMediaDatabase(bool bForce, ECommit eCommit);
+    // What it wrote goes in place with the files written before (aWritten), as one group.
+    bool SaveMediaDatabase(bool bForce, ECommit eCommit, std::vector<CWrittenContainer> aWritten);
+    // Puts a save's written files in place as one group, now (false when some did not get
+    // there) or behind the caller.
+    bool CommitSaved(std::vector<CWrittenContainer> aWritten, ECommit eCommit);
+    // The owners of files that did not reach their place write them at the next save; false
+    // when there were any.
+    bool MarkUncommitted(const std::vector<CWString>& astrFailed);
 
     mutable CCriticalSection m_csDatabase; // first: everything below is guarded by it
     CWString m_strName;

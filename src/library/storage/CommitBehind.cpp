@@ -121,31 +121,80 @@ bool FinishInterruptedCommit(const CWString& strList)
 
 CCommitBehind::~CCommitBehind()
 {
-    Join();
+    (void)Wait();
 }
 
 void CCommitBehind::Start(std::vector<CWrittenContainer> aFiles, const CWString& strList)
 {
-    Join();
     if (aFiles.empty())
         return;
-    m_aFiles = std::move(aFiles);
-    m_strList = strList;
-    m_thread = std::thread([this] {
-        for (CWString& strTarget : CommitContainerGroup(m_aFiles, m_strList))
-            m_astrFailed.push_back(std::move(strTarget));
-        m_aFiles.clear();
-    });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_queue.empty(); });
+    m_queue.push_back({std::move(aFiles), strList});
+    if (m_bRunning)
+        return;
+    // The thread before has ended its work: it takes the mutex no more.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_bRunning = true;
+    m_thread = std::thread([this] { Run(); });
+}
+
+void CCommitBehind::Run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_queue.empty()) {
+        SGroup group = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_changed.notify_all();
+        if (m_bFailed) {
+            DropLocked(group);
+            continue;
+        }
+        lock.unlock();
+        std::vector<CWString> astrFailed = CommitContainerGroup(group.m_aFiles, group.m_strList);
+        group.m_aFiles.clear();
+        lock.lock();
+        if (!astrFailed.empty()) {
+            m_bFailed = true;
+            std::move(astrFailed.begin(), astrFailed.end(), std::back_inserter(m_astrFailed));
+        }
+    }
+    m_bRunning = false;
+    m_changed.notify_all();
+}
+
+void CCommitBehind::DropLocked(SGroup& group)
+{
+    for (CWrittenContainer& file : group.m_aFiles) {
+        m_astrFailed.push_back(file.GetTarget());
+        file.Discard();
+    }
+}
+
+std::vector<CWString> CCommitBehind::TakeFailedLocked()
+{
+    if (m_bFailed) {
+        for (SGroup& group : m_queue)
+            DropLocked(group);
+        m_queue.clear();
+        m_changed.notify_all();
+        m_bFailed = false;
+    }
+    return std::exchange(m_astrFailed, {});
+}
+
+std::vector<CWString> CCommitBehind::TakeFailed()
+{
+    std::lock_guard lock(m_mutex);
+    return TakeFailedLocked();
 }
 
 std::vector<CWString> CCommitBehind::Wait()
 {
-    Join();
-    return std::exchange(m_astrFailed, {});
-}
-
-void CCommitBehind::Join()
-{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_bRunning; });
     if (m_thread.joinable())
         m_thread.join();
+    return TakeFailedLocked();
 }

@@ -140,8 +140,9 @@ int FailRenameOntoStores(const char* pszFrom, const char* pszTo)
     return ::rename(pszFrom, pszTo);
 }
 
-// A save whose files are put in place behind the caller: its files land before the next
-// save, load or unload; files that did not land are written again by the next save.
+// A save whose files are put in place behind the caller (the playlists' file with the
+// records and stores): its files land before the next save, load or unload; files that did
+// not land are written again by the next save.
 TEST_F(CMediaDatabaseSaveTest, SaveCommittedBehindLandsAndWhatFailedIsWrittenAgain)
 {
     for (const bool bRenameFails : {false, true}) {
@@ -150,19 +151,32 @@ TEST_F(CMediaDatabaseSaveTest, SaveCommittedBehindLandsAndWhatFailedIsWrittenAga
         SaveAndReload();
         FileMap().GetFile(nKey)->SetString(u"Artist", u"Beck", true);
         const int nNew = AddArtist(u"Cher", kSavedInLibrary)->GetKey();
+        const CWString strList = bRenameFails ? u"Lists\\Failed" : u"Lists\\Landed";
+        CPlaylistsExDB& playlists = *Db().GetPLDB();
+        const int nList = playlists.CreatePlaylistByPath(strList, PLAYLIST_KIND_PLAYLIST, 2, true, false, nullptr, 0,
+                                                         false);
+        playlists.AddFileToPlaylist(FileMap().GetFile(nNew), nList, -1, false, false);
         if (bRenameFails)
             SetRenameFunctionForTesting(FailRenameOntoStores);
         EXPECT_TRUE(Db().Save(false, false, HVDB::ECommit::Behind));
         EXPECT_FALSE(MFDB().IsChanged());
+        EXPECT_FALSE(playlists.IsChanged());
         Db().FinishCommitsBehind();
         SetRenameFunctionForTesting(nullptr);
         EXPECT_EQ(MFDB().IsChanged(), bRenameFails);
         EXPECT_EQ(MFDB().NeedsFullSave(), bRenameFails);
         EXPECT_EQ(Fields().FindField(u"Artist")->GetDataHolder()->IsChanged(), bRenameFails);
+        EXPECT_EQ(Db().GetPLDB()->IsChanged(), bRenameFails);
         SaveAndReload();
         ASSERT_TRUE(FileMap().GetFile(nNew));
         EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Artist"), u"Beck");
         EXPECT_EQ(FileMap().GetFile(nNew)->GetString(u"Artist"), u"Cher");
+        const CRefPtr<CPlaylistEx> spList = Db().GetPLDB()->GetPlaylistByPath(strList);
+        ASSERT_TRUE(spList);
+        CMediaInfoArray listed(&Db());
+        spList->GetFiles(&listed, true, false, nullptr);
+        ASSERT_EQ(listed.GetCount(), 1);
+        EXPECT_EQ(listed.GetFileAt(0)->GetKey(), nNew);
         const std::map<std::string, SSavedFile> mapFiles = FolderFiles(LibraryPath());
         EXPECT_TRUE(std::none_of(mapFiles.begin(), mapFiles.end(),
                                  [](const auto& file) { return file.first.find(".tmp") != std::string::npos; }));
