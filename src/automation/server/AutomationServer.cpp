@@ -634,6 +634,9 @@ void CAutomationServer::CloseForExit()
     CImpl& impl = *m_spImpl;
     if (impl.m_fdListen >= 0)
         ::shutdown(impl.m_fdListen, SHUT_RDWR);
+    // The listener sees its socket closed and ends at once; it runs no calls to wait for.
+    if (impl.m_thread.joinable() && impl.m_thread.get_id() != std::this_thread::get_id())
+        impl.m_thread.join();
     if (!impl.m_strPath.empty())
         ::unlink(impl.m_strPath.c_str());
     std::lock_guard lock(impl.m_mutex);
