@@ -15,7 +15,6 @@
 #include "media/podcast/PodcastFeed.h"
 #include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
-#include "ui/framework/lists/ItemDrawing.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 
 namespace {
@@ -124,13 +123,11 @@ int CHandheldSyncTree::FillItems()
     return 1;
 }
 
-int CHandheldSyncTree::Refill()
+void CHandheldSyncTree::OnAfterFill()
 {
-    const int nResult = VXReportCtrl::Refill();
     VXViewItem* pRoot = GetRoot();
     for (int i = 0; pRoot && i < pRoot->GetChildCount(); ++i)
         (void)ExpandItem(pRoot->GetChild(i), 1, 0);
-    return nResult;
 }
 
 void CHandheldSyncTree::AddPlaylistChildren(CPlaylistsExDB& playlists, int nParentID, VXViewItem* pParentItem)
@@ -204,12 +201,6 @@ int CHandheldSyncTree::GetItemCheck(VXViewItem* pItem, int& bAggregate)
     return std::find(m_anPlaylists.begin(), m_anPlaylists.end(), nID) != m_anPlaylists.end() ? 1 : 0;
 }
 
-// The lists are the state: the base's walk over a header's children lands here per item.
-void CHandheldSyncTree::SetItemCheck(VXViewItem* pItem, int nState)
-{
-    (void)OnItemCheckChanged(pItem, nState == 1);
-}
-
 int CHandheldSyncTree::OnItemCheckChanged(VXViewItem* pItem, bool bTicked)
 {
     const CHandheldSyncTreeItem* pInfo = InfoOf(pItem);
@@ -256,29 +247,11 @@ void CHandheldSyncTree::TogglePlaylists(const CWString& strTag, bool bTicked)
     }
 }
 
-int CHandheldSyncTree::OnItemClick(VXViewItem* pItem, VXPoint pt)
-{
-    VXItemParts parts;
-    if (pItem && GetItemParts(*this, pItem, parts) && VXRect::PtInRect(&parts.check, pt.x, pt.y)) {
-        (void)OnItemCheckChanged(pItem, CombineChecks(pItem) != 1);
-        return 1;
-    }
-    return VXReportCtrl::OnItemClick(pItem, pt);
-}
-
 LRESULT CHandheldSyncTree::OnHVCommand(WPARAM wParam, LPARAM lParam)
 {
     if (static_cast<int>(wParam) == kTreeNoticePlaylistAdded) {
         RefillKeepingExpansion();
         return 0;
     }
-    return VXReportCtrl::OnHVCommand(wParam, lParam);
-}
-
-void CHandheldSyncTree::RefillKeepingExpansion()
-{
-    CWStringArray astrExpanded;
-    GetExpandedPaths(astrExpanded, 1);
-    (void)VXReportCtrl::Refill();
-    SetExpandedPaths(astrExpanded, 1, 0);
+    return CCheckTreeWnd::OnHVCommand(wParam, lParam);
 }

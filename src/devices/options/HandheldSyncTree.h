@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/WStringArray.h"
-#include "ui/framework/lists/ReportCtrl.h"
+#include "ui/framework/lists/CheckTreeWnd.h"
 
 class CHHManager;
 class CPlaylistsExDB;
@@ -29,7 +29,7 @@ inline constexpr int kSyncKindMediaType = 1;
 inline constexpr int kSyncKindPlaylist = 2;
 inline constexpr int kSyncKindPodcast = 3;
 
-class CHandheldSyncTree : public VXReportCtrl {
+class CHandheldSyncTree : public CCheckTreeWnd {
 public:
     explicit CHandheldSyncTree(IHandheldSyncTreeOwner* pOwner);
     ~CHandheldSyncTree() override;
@@ -47,16 +47,15 @@ public:
 
     // The item of a kind and tag (a header for an empty media-type or feed tag, or "0").
     VXViewItem* FindItem(int nKind, const CWString& strTag) const;
-    // A tick changed by the user (or a header for each child). 1.
-    int OnItemCheckChanged(VXViewItem* pItem, bool bTicked);
+    int OnItemCheckChanged(VXViewItem* pItem, bool bTicked) override;
 
-    // Filled again with the headers expanded.
-    int Refill() override;
     int FillItems() override;
-    int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
     int GetItemCheck(VXViewItem* pItem, int& bAggregate) override;
-    void SetItemCheck(VXViewItem* pItem, int nState) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    // The headers are left expanded.
+    void OnAfterFill() override;
 
 private:
     // What one tree item stands for: its kind, its tag (the media-type name, the playlist id
@@ -73,7 +72,6 @@ private:
     void AddPodcastFeeds(VXViewItem* pHeader);
     const CHandheldSyncTreeItem* InfoOf(const VXViewItem* pItem) const;
     void TogglePlaylists(const CWString& strTag, bool bTicked);
-    void RefillKeepingExpansion();
 
     IHandheldSyncTreeOwner* m_pOwner;
     std::vector<CHandheldSyncTreeItem> m_aItems;

@@ -41,6 +41,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/MessagePump.h"
+#include "ui/framework/lists/ItemDrawing.h"
 
 namespace fs = std::filesystem;
 
@@ -232,6 +233,21 @@ TEST_F(HandheldOptionsPageTest, TheSyncTreeTicksWholeBranchesOnce)
     (void)tree.OnItemCheckChanged(tree.FindItem(kSyncKindMediaType, u"Audio"), true);
     EXPECT_EQ(3, tree.GetMediaTypes().GetCount()) << "a second tick adds nothing";
     (void)tree.OnItemCheckChanged(tree.FindItem(kSyncKindMediaType, CWString()), false);
+    EXPECT_TRUE(tree.GetMediaTypes().IsEmpty());
+
+    // A click on a tick box ticks and unticks; beside it, it ticks nothing.
+    m_spPage->MoveToRect(VXRect(0, 0, 640, 480));
+    Pump();
+    VXViewItem* pAudio = tree.FindItem(kSyncKindMediaType, u"Audio");
+    VXItemParts parts;
+    ASSERT_TRUE(GetItemParts(tree, pAudio, parts));
+    ASSERT_FALSE(parts.check.IsRectEmpty());
+    EXPECT_EQ(1, tree.OnItemClick(pAudio, parts.check.CenterPoint()));
+    ASSERT_EQ(1, tree.GetMediaTypes().GetCount());
+    EXPECT_EQ(u"Audio", tree.GetMediaTypes()[0]);
+    (void)tree.OnItemClick(pAudio, VXPoint(parts.check.right + 20, parts.check.CenterPoint().y));
+    EXPECT_EQ(1, tree.GetMediaTypes().GetCount());
+    (void)tree.OnItemClick(pAudio, parts.check.CenterPoint());
     EXPECT_TRUE(tree.GetMediaTypes().IsEmpty());
 
     CDynArray<int> anMusic;

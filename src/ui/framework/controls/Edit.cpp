@@ -4,8 +4,6 @@
 #include <cwctype>
 #include <string>
 
-#include "platform/controls/CommonControls.h"
-#include "platform/controls/ScrollBarControl.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -221,7 +219,7 @@ void VXEdit::OnDestroy()
         editing = 0;
     }
     menuButton = clearButton = goButton = dropButton = nullptr;
-    m_hScrollBar = nullptr;
+    m_scrollBars.Forget();
     VXItemHostWnd::OnDestroy();
 }
 
@@ -378,55 +376,24 @@ void VXEdit::OnLButtonDblClk(VXPoint pt)
 
 void VXEdit::OnMouseWheel(UINT nDelta, VXPoint ptClient)
 {
-    if (m_hScrollBar && multiLine) {
-        const int nDeltaSigned = static_cast<int16_t>(static_cast<uint16_t>(nDelta));
-        const int nLines = -nDeltaSigned / 40;
-        const int nMax = std::max(0, GetLineHeight() + (GetVisualLines().empty() ? 0 : GetVisualLines().back().bottom) +
-                                         GetTextArea().top - GetTextArea().bottom);
-        scrollY = std::clamp(scrollY + nLines * GetLineHeight(), 0, nMax);
+    if (multiLine) {
         UpdateScrollBar();
-        SetCaretFromSelection();
-        Redraw(0);
-        return;
+        int nPos = 0;
+        if (m_scrollBars.TakeWheel(static_cast<int16_t>(static_cast<uint16_t>(nDelta)), nPos)) {
+            scrollY = nPos;
+            UpdateScrollBar();
+            SetCaretFromSelection();
+            Redraw(0);
+            return;
+        }
     }
     VXItemHostWnd::OnMouseWheel(nDelta, ptClient);
 }
 
 void VXEdit::OnVScroll(UINT nCode, UINT nPosition, const VXWndRef& refScrollBar)
 {
-    if (m_hScrollBar) {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        ::SendMessageW(m_hScrollBar, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&info));
-        int nPos = info.nPos;
-        const int nLine = std::max(GetLineHeight(), 1);
-        switch (static_cast<int>(nCode)) {
-        case SB_LINEUP:
-            nPos -= nLine;
-            break;
-        case SB_LINEDOWN:
-            nPos += nLine;
-            break;
-        case SB_PAGEUP:
-            nPos -= static_cast<int>(info.nPage);
-            break;
-        case SB_PAGEDOWN:
-            nPos += static_cast<int>(info.nPage);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            nPos = static_cast<int>(nPosition);
-            break;
-        default:
-            break;
-        }
-        if (nPos != info.nPos) {
-            info.fMask = SIF_POS;
-            info.nPos = nPos;
-            nPos = static_cast<int>(
-                ::SendMessageW(m_hScrollBar, SBM_SETSCROLLINFO, 1, reinterpret_cast<LPARAM>(&info)));
-        }
+    if (m_scrollBars.GetHwnd(SB_VERT)) {
+        const int nPos = m_scrollBars.Scroll(SB_VERT, nCode, nPosition);
         if (nPos != scrollY) {
             scrollY = std::max(nPos, 0);
             SetCaretFromSelection();
@@ -602,40 +569,18 @@ int VXEdit::PrepareScrollBar(VXRect& rcLayout)
 {
     if (!IsWindow() || !IsCreated())
         return 1;
-    if (!multiLine) {
-        if (m_hScrollBar)
-            ::ShowWindow(m_hScrollBar, SW_HIDE);
-        return 1;
-    }
-    if (!m_hScrollBar) {
-        RegisterStandardControls();
-        m_hScrollBar = CreateWindowExW(0, WC_SCROLLBARW, u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, m_hWnd,
-                                       nullptr, nullptr, nullptr);
-    }
-    if (!m_hScrollBar)
-        return 1;
-    const int nWidth = GetSystemMetrics(SM_CXVSCROLL);
-    const VXRect rcBar(rcLayout.right - nWidth, rcLayout.top, rcLayout.right, rcLayout.bottom);
-    ::MoveWindow(m_hScrollBar, rcBar.left, rcBar.top, rcBar.Width(), rcBar.Height(), TRUE);
-    ::ShowWindow(m_hScrollBar, SW_SHOWNA);
-    rcLayout.right = rcBar.left;
+    m_scrollBars.Prepare(m_hWnd, rcLayout, kVXScrollBarNever, multiLine ? kVXScrollBarAlways : kVXScrollBarNever);
     return 1;
 }
 
 int VXEdit::UpdateScrollBar()
 {
-    if (!m_hScrollBar || !multiLine)
+    if (!multiLine)
         return 1;
     const VXRect& rcText = GetTextArea();
     const int nLastBottom = GetVisualLines().empty() ? rcText.top : GetVisualLines().back().bottom;
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_ALL;
-    info.nMin = 0;
-    info.nMax = std::max(0, GetLineHeight() + nLastBottom + rcText.top - rcText.bottom);
-    info.nPage = static_cast<UINT>(std::max(rcText.Height(), 0));
-    info.nPos = scrollY;
-    ::SendMessageW(m_hScrollBar, SBM_SETSCROLLINFO, 1, reinterpret_cast<LPARAM>(&info));
+    m_scrollBars.SetScroll(SB_VERT, std::max(0, GetLineHeight() + nLastBottom + rcText.top - rcText.bottom),
+                           rcText.Height(), GetLineHeight(), scrollY);
     return 1;
 }
 

@@ -2,7 +2,7 @@
 // VXEdit: the kit's edit control window ("Vantrel Edit Class"), an item host that also is
 // its own text model. It turns messages into model calls, draws the frame, selection, text,
 // caret and cue text, places its optional skin buttons (menu on the left; clear, go and drop
-// on the right) and a vertical scroll bar in multi-line mode, and tells its parent of changes
+// on the right) and a vertical scroll bar (VXScrollBarHelper) in multi-line mode, and tells its parent of changes
 // with WM_VX_EDITNOTIFY (1 text changed, 2 focus lost). Style 1 is the player bar's search
 // look: the window takes the shape of the skin item "Search" through a colour key.
 //
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "ui/framework/controls/EditModel.h"
+#include "ui/framework/controls/ScrollBarHelper.h"
 #include "ui/framework/ItemHostWnd.h"
 #include "ui/framework/SkinItem.h"
 
@@ -106,7 +107,7 @@ public:
     // The owned pop-up window of derived controls; destroyed with the control.
     void SetPopup(VXWndPtr<VXMessageWnd> spPopup) { m_spPopup = std::move(spPopup); }
     VXMessageWnd* GetPopup() const { return m_spPopup.get(); }
-    HWND GetScrollBarHwnd() const { return m_hScrollBar; }
+    HWND GetScrollBarHwnd() const { return m_scrollBars.GetHwnd(SB_VERT); }
     const VXRect& GetControlRect() const { return m_rcControl; }
     // The cursor for a client point (the system number of IDC_ARROW, IDC_IBEAM or IDC_HAND).
     int GetCursorForPoint(VXPoint pt);
@@ -139,7 +140,7 @@ private:
     // The client rectangle of the visual lines that typing changed.
     VXRect GetTypedDirtyRect(size_t nOldLineCount) const;
 
-    HWND m_hScrollBar = nullptr;
+    VXScrollBarHelper m_scrollBars;
     VXRect m_rcControl;
     VXRect m_rcShaped;
     bool m_bDeferRedraw = false;
