@@ -583,7 +583,9 @@ int CDivantaWnd::ExecuteMenuAction(int nAction, int nParam)
     // The action may have closed the interface, or taken the focus from a screen that went.
     if (!::IsWindow(hSelf))
         return 0;
-    (void)screens.Step(0);
+    // A level that starts without a focused screen gets one from its layout pass.
+    if (screens.GetActive())
+        (void)screens.Step(0);
     return nResult;
 }
 

@@ -126,6 +126,8 @@ TEST_F(DivantaListEffectsTest, TheHighlightGlidesToTheSelectedRowAndALevelFliesI
     // under it; on its place, whole, after a second.
     ASSERT_EQ(1, GetDivantaState().ExitLevel());
     ASSERT_EQ(1, list.Layout(rcList));
+    // The level above starts in its list, as the window's layout pass gives it the focus.
+    ASSERT_EQ(1, theme.GetScreens().Activate(&list));
     const int ySelected = list.GetItemRect(list.GetSelection()).top + rcFirst.Height() / 2;
     const int yOther = list.GetSelection() == 0 ? ySecond : yFirst;
     EXPECT_EQ(0U, DrawnAt(list, frame, x, ySelected) >> 24);
