@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -48,6 +50,14 @@ double MenuBenchMsSince(CMenuBenchClock::time_point start)
     return std::chrono::duration<double, std::milli>(CMenuBenchClock::now() - start).count();
 }
 
+// The UI thread's own CPU time: the frame without the waits for the engine's thread.
+double MenuBenchThreadCpuMs()
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 class CMenuBenchHostWnd final : public VXWnd {};
 
 // The interface's window at 1280x720 over a host, its engine started without anti-aliasing.
@@ -75,6 +85,7 @@ public:
             return false;
         }
         UpdateWindow(m_window.GetHwnd());
+        m_opened = CMenuBenchClock::now();
         return true;
     }
     ~CMenuBenchInterface()
@@ -85,6 +96,8 @@ public:
     }
     CDivantaWnd& Window() { return m_window; }
     CDivantaMenuList& List() { return m_window.GetTheme().GetMenuList(); }
+    // The black the interface fades in from (2.5 s from its first frame) is over.
+    bool IntroOver() const { return MenuBenchMsSince(m_opened) > 2600.0; }
 
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
@@ -92,6 +105,7 @@ public:
 private:
     CMenuBenchHostWnd m_host;
     CDivantaWnd m_window{nullptr};
+    CMenuBenchClock::time_point m_opened;
 };
 
 // The library's songs: "Big" with nBig (10,000 by default), "Small" with 1,000.
@@ -198,11 +212,16 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     CDivantaMenuList& list = ui.List();
     // The floor: the home level's frame (nine tiles), the same scene and skin under fewer items.
     (void)list.Fill();
+    // The interface's fade in from black ends first.
+    while (!ui.IntroOver())
+        PaintMenuBenchFrame(ui.Window());
     constexpr int kHomeFrames = 30;
     const CMenuBenchClock::time_point homeStart = CMenuBenchClock::now();
+    const double dHomeCpuStart = MenuBenchThreadCpuMs();
     for (int i = 0; i < kHomeFrames; ++i)
         PaintMenuBenchFrame(ui.Window());
     const double dHomeMs = MenuBenchMsSince(homeStart) / kHomeFrames;
+    state.counters["home_ui_cpu_ms"] = (MenuBenchThreadCpuMs() - dHomeCpuStart) / kHomeFrames;
     if (!OpenMenuBenchAlbum(list, u"Small") || list.GetCount() != kSmallAlbumFiles) {
         state.SkipWithError("the album's level did not open");
         return;
@@ -212,10 +231,13 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     while (MenuBenchMsSince(flight) < 1100.0)
         PaintMenuBenchFrame(ui.Window());
     double dMs = 0;
+    double dCpuMs = 0;
     for (auto _ : state) {
         const CMenuBenchClock::time_point start = CMenuBenchClock::now();
+        const double dCpuStart = MenuBenchThreadCpuMs();
         PaintMenuBenchFrame(ui.Window());
         dMs += MenuBenchMsSince(start);
+        dCpuMs += MenuBenchThreadCpuMs() - dCpuStart;
     }
     const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
     // The two other display modes, the level laid out again for each (mode 2's preview strips
@@ -223,14 +245,19 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     const int nFirstMode = list.GetDisplayMode();
     for (int nStep = 0; nStep < 2; ++nStep) {
         (void)list.HandleAction(eDivantaActionDisplayMode, 0);
-        constexpr int kModeFrames = 30;
+        constexpr int kModeFrames = 60;
         const CMenuBenchClock::time_point modeStart = CMenuBenchClock::now();
+        const double dModeCpuStart = MenuBenchThreadCpuMs();
         for (int i = 0; i < kModeFrames; ++i)
             PaintMenuBenchFrame(ui.Window());
-        state.counters["mode" + std::to_string(list.GetDisplayMode()) + "_frame_vs_60hz_budget"] =
-            MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
+        const std::string strMode = "mode" + std::to_string(list.GetDisplayMode());
+        state.counters[strMode + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
+        state.counters[strMode + "_ui_cpu_ms"] = (MenuBenchThreadCpuMs() - dModeCpuStart) / kModeFrames;
     }
     state.counters["mode" + std::to_string(nFirstMode) + "_frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
+    state.counters["mode" + std::to_string(nFirstMode) + "_ui_cpu_ms"] = state.iterations()
+                                                                             ? dCpuMs / double(state.iterations())
+                                                                             : 0;
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);
