@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "support/AppLibrarySupport.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -37,6 +39,7 @@
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
+#include "ui/fullscreen/DXEffectObject.h"
 
 namespace {
 
@@ -138,6 +141,38 @@ void PaintMenuBenchFrame(CDivantaWnd& window)
 {
     InvalidateRect(window.GetHwnd(), nullptr, FALSE);
     UpdateWindow(window.GetHwnd());
+}
+
+// The floor under a frame: the same pixels with nothing else, each of nFrames times: a
+// window-sized picture copied (the engine's frame), one blended over it (the skin's background)
+// and the picture of every item the list shows blended at its rectangle.
+double MenuBenchPixelsFloorMs(CDivantaMenuList& list, int nFrames)
+{
+    VXPaintImage frame;
+    VXPaintImage engine;
+    VXPaintImage background;
+    if (!frame.SetSize(CMenuBenchInterface::kWidth, CMenuBenchInterface::kHeight) ||
+        !engine.SetSize(CMenuBenchInterface::kWidth, CMenuBenchInterface::kHeight) ||
+        !background.SetSize(CMenuBenchInterface::kWidth, CMenuBenchInterface::kHeight))
+        return 0;
+    for (uint32_t& n : std::span(background.GetBits(), size_t(background.GetWidth()) * background.GetHeight()))
+        n = 0x80402010u;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const CMenuBenchClock::time_point start = CMenuBenchClock::now();
+    for (int nFrame = 0; nFrame < nFrames; ++nFrame) {
+        (void)BitBlt(frame.GetDC(), 0, 0, frame.GetWidth(), frame.GetHeight(), engine.GetDC(), 0, 0, SRCCOPY);
+        (void)AlphaBlend(frame.GetDC(), 0, 0, frame.GetWidth(), frame.GetHeight(), background.GetDC(), 0, 0,
+                         background.GetWidth(), background.GetHeight(), blend);
+        for (int i = std::max(0, list.GetFirstVisible()); i <= list.GetLastVisible(); ++i) {
+            const CDXEffectObject* pEffect = list.GetItemEffect(i);
+            const VXPaintImage* pPicture = pEffect ? pEffect->GetPicture() : nullptr;
+            const VXRect rc = pEffect ? pEffect->GetShownRect() : VXRect();
+            if (pPicture && pPicture->GetDC() && !rc.IsRectEmpty())
+                (void)AlphaBlend(frame.GetDC(), rc.left, rc.top, rc.Width(), rc.Height(), pPicture->GetDC(), 0, 0,
+                                 pPicture->GetWidth(), pPicture->GetHeight(), blend);
+        }
+    }
+    return MenuBenchMsSince(start) / nFrames;
 }
 
 // From home to the album's files, as Enter on Audio and on the album opens them.
@@ -253,11 +288,19 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         const std::string strMode = "mode" + std::to_string(list.GetDisplayMode());
         state.counters[strMode + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
         state.counters[strMode + "_ui_cpu_ms"] = (MenuBenchThreadCpuMs() - dModeCpuStart) / kModeFrames;
+        state.counters[strMode + "_pixels_floor_vs_60hz_budget"] = MenuBenchPixelsFloorMs(list, kModeFrames) /
+                                                                   (1000.0 / 60.0);
     }
     state.counters["mode" + std::to_string(nFirstMode) + "_frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["mode" + std::to_string(nFirstMode) + "_ui_cpu_ms"] = state.iterations()
                                                                              ? dCpuMs / double(state.iterations())
                                                                              : 0;
+    // The first mode's floor, its level laid out in it again.
+    (void)list.HandleAction(eDivantaActionDisplayMode, 0);
+    for (int i = 0; i < 30; ++i)
+        PaintMenuBenchFrame(ui.Window());
+    state.counters["mode" + std::to_string(list.GetDisplayMode()) + "_pixels_floor_vs_60hz_budget"] =
+        MenuBenchPixelsFloorMs(list, 30) / (1000.0 / 60.0);
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);
