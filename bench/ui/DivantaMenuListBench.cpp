@@ -13,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@
 #include "support/AppLibrarySupport.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/fullscreen/DivantaEntryObject.h"
 #include "ui/fullscreen/DivantaMenuItem.h"
 #include "ui/fullscreen/DivantaMenuList.h"
@@ -36,6 +40,7 @@
 #include "ui/fullscreen/DivantaState.h"
 #include "ui/fullscreen/DivantaTheme.h"
 #include "ui/fullscreen/DivantaWnd.h"
+#include "ui/fullscreen/DXEffectObject.h"
 
 namespace {
 
@@ -43,12 +48,18 @@ using CMenuBenchClock = std::chrono::steady_clock;
 
 constexpr int kBigAlbumFiles = 10000;
 constexpr int kSmallAlbumFiles = 1000;
-// The interface's fade in from black at its start: 500 ms black, then 2 s of fading.
-constexpr double kMenuBenchIntroMs = 2600.0;
 
 double MenuBenchMsSince(CMenuBenchClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(CMenuBenchClock::now() - start).count();
+}
+
+// The UI thread's own CPU time: the frame without the waits for the engine's thread.
+double MenuBenchThreadCpuMs()
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 class CMenuBenchHostWnd final : public VXWnd {};
@@ -78,6 +89,7 @@ public:
             return false;
         }
         UpdateWindow(m_window.GetHwnd());
+        m_opened = CMenuBenchClock::now();
         return true;
     }
     ~CMenuBenchInterface()
@@ -88,6 +100,8 @@ public:
     }
     CDivantaWnd& Window() { return m_window; }
     CDivantaMenuList& List() { return m_window.GetTheme().GetMenuList(); }
+    // The black the interface fades in from (2.5 s from its first frame) is over.
+    bool IntroOver() const { return MenuBenchMsSince(m_opened) > 2600.0; }
 
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
@@ -95,6 +109,7 @@ public:
 private:
     CMenuBenchHostWnd m_host;
     CDivantaWnd m_window{nullptr};
+    CMenuBenchClock::time_point m_opened;
 };
 
 // The library's songs: "Big" with nBig (10,000 by default), "Small" with 1,000.
@@ -134,6 +149,38 @@ void PaintMenuBenchFramesFor(CDivantaWnd& window, double dMs)
     const CMenuBenchClock::time_point start = CMenuBenchClock::now();
     while (MenuBenchMsSince(start) < dMs)
         PaintMenuBenchFrame(window);
+}
+
+// The floor under a frame: the same pixels with nothing else, each of nFrames times: a
+// window-sized picture copied (the engine's frame), one blended over it (the skin's background)
+// and the picture of every item the list shows blended at its rectangle.
+double MenuBenchPixelsFloorMs(CDivantaMenuList& list, int nFrames)
+{
+    VXPaintImage frame;
+    VXPaintImage engine;
+    VXPaintImage background;
+    if (!frame.SetSize(CMenuBenchInterface::kWidth, CMenuBenchInterface::kHeight) ||
+        !engine.SetSize(CMenuBenchInterface::kWidth, CMenuBenchInterface::kHeight) ||
+        !background.SetSize(CMenuBenchInterface::kWidth, CMenuBenchInterface::kHeight))
+        return 0;
+    for (uint32_t& n : std::span(background.GetBits(), size_t(background.GetWidth()) * background.GetHeight()))
+        n = 0x80402010u;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const CMenuBenchClock::time_point start = CMenuBenchClock::now();
+    for (int nFrame = 0; nFrame < nFrames; ++nFrame) {
+        (void)BitBlt(frame.GetDC(), 0, 0, frame.GetWidth(), frame.GetHeight(), engine.GetDC(), 0, 0, SRCCOPY);
+        (void)AlphaBlend(frame.GetDC(), 0, 0, frame.GetWidth(), frame.GetHeight(), background.GetDC(), 0, 0,
+                         background.GetWidth(), background.GetHeight(), blend);
+        for (int i = std::max(0, list.GetFirstVisible()); i <= list.GetLastVisible(); ++i) {
+            const CDXEffectObject* pEffect = list.GetItemEffect(i);
+            const VXPaintImage* pPicture = pEffect ? pEffect->GetPicture() : nullptr;
+            const VXRect rc = pEffect ? pEffect->GetShownRect() : VXRect();
+            if (pPicture && pPicture->GetDC() && !rc.IsRectEmpty())
+                (void)AlphaBlend(frame.GetDC(), rc.left, rc.top, rc.Width(), rc.Height(), pPicture->GetDC(), 0, 0,
+                                 pPicture->GetWidth(), pPicture->GetHeight(), blend);
+        }
+    }
+    return MenuBenchMsSince(start) / nFrames;
 }
 
 // From home to the album's files, as Enter on Audio and on the album opens them.
@@ -206,16 +253,18 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     if (!ui.Open(state))
         return;
     CDivantaMenuList& list = ui.List();
-    // The start's fade in from black (drawn over the whole window for its first 2.5 s) ends
-    // first: it is no cost of a level's frame.
-    PaintMenuBenchFramesFor(ui.Window(), kMenuBenchIntroMs);
     // The floor: the home level's frame (nine tiles), the same scene and skin under fewer items.
     (void)list.Fill();
+    // The interface's fade in from black ends first.
+    while (!ui.IntroOver())
+        PaintMenuBenchFrame(ui.Window());
     constexpr int kHomeFrames = 30;
     const CMenuBenchClock::time_point homeStart = CMenuBenchClock::now();
+    const double dHomeCpuStart = MenuBenchThreadCpuMs();
     for (int i = 0; i < kHomeFrames; ++i)
         PaintMenuBenchFrame(ui.Window());
     const double dHomeMs = MenuBenchMsSince(homeStart) / kHomeFrames;
+    state.counters["home_ui_cpu_ms"] = (MenuBenchThreadCpuMs() - dHomeCpuStart) / kHomeFrames;
     if (!OpenMenuBenchAlbum(list, u"Small") || list.GetCount() != kSmallAlbumFiles) {
         state.SkipWithError("the album's level did not open");
         return;
@@ -223,10 +272,13 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     // The new level's flight in ends first.
     PaintMenuBenchFramesFor(ui.Window(), 1100.0);
     double dMs = 0;
+    double dCpuMs = 0;
     for (auto _ : state) {
         const CMenuBenchClock::time_point start = CMenuBenchClock::now();
+        const double dCpuStart = MenuBenchThreadCpuMs();
         PaintMenuBenchFrame(ui.Window());
         dMs += MenuBenchMsSince(start);
+        dCpuMs += MenuBenchThreadCpuMs() - dCpuStart;
     }
     const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
     // The two other display modes, the level laid out again for each (mode 2's preview strips
@@ -234,14 +286,27 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     const int nFirstMode = list.GetDisplayMode();
     for (int nStep = 0; nStep < 2; ++nStep) {
         (void)list.HandleAction(eDivantaActionDisplayMode, 0);
-        constexpr int kModeFrames = 30;
+        constexpr int kModeFrames = 60;
         const CMenuBenchClock::time_point modeStart = CMenuBenchClock::now();
+        const double dModeCpuStart = MenuBenchThreadCpuMs();
         for (int i = 0; i < kModeFrames; ++i)
             PaintMenuBenchFrame(ui.Window());
-        state.counters["mode" + std::to_string(list.GetDisplayMode()) + "_frame_vs_60hz_budget"] =
-            MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
+        const std::string strMode = "mode" + std::to_string(list.GetDisplayMode());
+        state.counters[strMode + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
+        state.counters[strMode + "_ui_cpu_ms"] = (MenuBenchThreadCpuMs() - dModeCpuStart) / kModeFrames;
+        state.counters[strMode + "_pixels_floor_vs_60hz_budget"] = MenuBenchPixelsFloorMs(list, kModeFrames) /
+                                                                   (1000.0 / 60.0);
     }
     state.counters["mode" + std::to_string(nFirstMode) + "_frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
+    state.counters["mode" + std::to_string(nFirstMode) + "_ui_cpu_ms"] = state.iterations()
+                                                                             ? dCpuMs / double(state.iterations())
+                                                                             : 0;
+    // The first mode's floor, its level laid out in it again.
+    (void)list.HandleAction(eDivantaActionDisplayMode, 0);
+    for (int i = 0; i < 30; ++i)
+        PaintMenuBenchFrame(ui.Window());
+    state.counters["mode" + std::to_string(list.GetDisplayMode()) + "_pixels_floor_vs_60hz_budget"] =
+        MenuBenchPixelsFloorMs(list, 30) / (1000.0 / 60.0);
     state.counters["frame_ms"] = dFrameMs;
     state.counters["frame_vs_60hz_budget"] = dFrameMs / (1000.0 / 60.0);
     state.counters["home_frame_vs_60hz_budget"] = dHomeMs / (1000.0 / 60.0);

@@ -1,6 +1,9 @@
 #include "platform/gdi/PixelImage.h"
 
 #include <cairo.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,6 +153,58 @@ CCairoSurfacePtr WrapImage(const SPixelImage& image)
         cairo_image_surface_create_for_data(pData, CAIRO_FORMAT_ARGB32, image.nWidth, image.nHeight, image.nWidth * 4));
 }
 
+#if defined(__SSE2__)
+// ScaleArgb on the eight 16-bit channels of two pixels, each times its lane of nAlpha.
+__m128i ScaleChannels(__m128i nChannels, __m128i nAlpha)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(nChannels, nAlpha), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha in all four of its channels.
+__m128i SpreadAlpha(__m128i nChannels)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(nChannels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Blend on four pixels at a time, to the same values.
+__m128i Blend4(__m128i nSource, __m128i nDest, const SBlitOp& op)
+{
+    const __m128i nZero = _mm_setzero_si128();
+    if (!op.bSourceAlpha)
+        nSource = _mm_or_si128(nSource, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    __m128i nSourceLow = _mm_unpacklo_epi8(nSource, nZero);
+    __m128i nSourceHigh = _mm_unpackhi_epi8(nSource, nZero);
+    if (op.nConstantAlpha != 255) {
+        const __m128i nConstant = _mm_set1_epi16(op.nConstantAlpha);
+        nSourceLow = ScaleChannels(nSourceLow, nConstant);
+        nSourceHigh = ScaleChannels(nSourceHigh, nConstant);
+    }
+    const __m128i n255 = _mm_set1_epi16(255);
+    const __m128i nDestLow = ScaleChannels(_mm_unpacklo_epi8(nDest, nZero),
+                                           _mm_sub_epi16(n255, SpreadAlpha(nSourceLow)));
+    const __m128i nDestHigh = ScaleChannels(_mm_unpackhi_epi8(nDest, nZero),
+                                            _mm_sub_epi16(n255, SpreadAlpha(nSourceHigh)));
+    // Added as whole pixels, as Blend adds them.
+    return _mm_add_epi32(_mm_packus_epi16(nSourceLow, nSourceHigh), _mm_packus_epi16(nDestLow, nDestHigh));
+}
+#endif
+
+// Blend over a run of source pixels side by side.
+void BlendRun(const uint32_t* pSource, uint32_t* pDest, int nCount, const SBlitOp& op)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= nCount; i += 4) {
+        const __m128i nSource = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i));
+        const __m128i nDest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDest + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest + i), Blend4(nSource, nDest, op));
+    }
+#endif
+    for (; i < nCount; ++i)
+        pDest[i] = Blend(pSource[i], pDest[i], op);
+}
+
 void WriteRun(const uint32_t* pSource, const int* anColumns, uint32_t* pDest, int nCount, const SBlitOp& op)
 {
     const bool bContiguous = nCount > 0 && anColumns[nCount - 1] - anColumns[0] == nCount - 1;
@@ -157,9 +212,20 @@ void WriteRun(const uint32_t* pSource, const int* anColumns, uint32_t* pDest, in
         std::memcpy(pDest, pSource + anColumns[0], static_cast<size_t>(nCount) * 4);
         return;
     }
+    if (op.eOp == EBlitOp::Blend && bContiguous) {
+        BlendRun(pSource + anColumns[0], pDest, nCount, op);
+        return;
+    }
     if (op.eOp == EBlitOp::Blend) {
-        for (int i = 0; i < nCount; ++i)
-            pDest[i] = Blend(pSource[anColumns[i]], pDest[i], op);
+        // A stretched run is gathered first, a piece at a time.
+        constexpr int kPiece = 256;
+        uint32_t anGathered[kPiece];
+        for (int nStart = 0; nStart < nCount; nStart += kPiece) {
+            const int n = std::min(kPiece, nCount - nStart);
+            for (int i = 0; i < n; ++i)
+                anGathered[i] = pSource[anColumns[nStart + i]];
+            BlendRun(anGathered, pDest + nStart, n, op);
+        }
         return;
     }
     for (int i = 0; i < nCount; ++i)

@@ -449,12 +449,18 @@ bool CDXCore::CopyStoredFrameTo(HDC hdc, int x, int y)
     std::lock_guard lock(m_frameStore.lock);
     if (m_frameStore.anPixels.empty())
         return false;
-    VXPaintImage image;
-    if (!image.SetSize(m_frameStore.nWidth, m_frameStore.nHeight))
-        return false;
+    // A new window-sized picture each frame would cost more than the copies.
+    if (!m_spShownFrame || m_spShownFrame->GetWidth() != m_frameStore.nWidth ||
+        m_spShownFrame->GetHeight() != m_frameStore.nHeight) {
+        m_spShownFrame = std::make_unique<VXPaintImage>();
+        if (!m_spShownFrame->SetSize(m_frameStore.nWidth, m_frameStore.nHeight)) {
+            m_spShownFrame.reset();
+            return false;
+        }
+    }
     GdiFlush();
-    std::copy(m_frameStore.anPixels.begin(), m_frameStore.anPixels.end(), image.GetBits());
-    return image.CopyRectTo(hdc, VXRect(0, 0, m_frameStore.nWidth, m_frameStore.nHeight), x, y);
+    std::copy(m_frameStore.anPixels.begin(), m_frameStore.anPixels.end(), m_spShownFrame->GetBits());
+    return m_spShownFrame->CopyRectTo(hdc, VXRect(0, 0, m_frameStore.nWidth, m_frameStore.nHeight), x, y);
 }
 
 int CDXCore::RenderError(HDC hdc)

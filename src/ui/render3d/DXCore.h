@@ -30,6 +30,7 @@ class CDXOverlay;
 class CDXRenderThread;
 class CDXTextFont;
 class CRenderDevice;
+class VXPaintImage;
 
 // What the scenes read of the music. The engine's own source answers no beat, no change, an
 // empty text and no data.
@@ -220,6 +221,8 @@ private:
     int m_nDrawStateKey = 0;
     // The frames read back; its lock is the present lock, which orders reading and showing.
     SDXFrameStore m_frameStore;
+    // The stored frame as a picture to copy from, kept while its size holds (UI thread).
+    std::unique_ptr<VXPaintImage> m_spShownFrame;
     std::unique_ptr<CDXRenderThread> m_spRenderThread;
     // False once a read-back context could not be made: frames are then read back here.
     bool m_bRenderThreadPossible = true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "DibDcTestSupport.h"
 #include "platform/gdi/DcObject.h"
@@ -163,6 +165,53 @@ TEST(BlitTest, AnUnscaledBlendKeepsToTheClipTheOriginAndTheSourceAsAStretchedOne
     EXPECT_EQ(unscaled.At(1, 1), kWhiteBlit) << "left of the blend, its origin counted";
     EXPECT_NE(unscaled.At(2, 1), kWhiteBlit);
     EXPECT_EQ(unscaled.At(2, 2), kWhiteBlit) << "clipped below the clip's second row";
+}
+
+uint32_t BlitTestScaled(uint32_t n, uint32_t nAlpha)
+{
+    uint32_t nOut = 0;
+    for (int nShift = 0; nShift < 32; nShift += 8)
+        nOut |= ((((n >> nShift) & 0xFFu) * nAlpha + 127) / 255) << nShift;
+    return nOut;
+}
+
+// Every pixel of rows of each length (four at a time and the rest), copied and stretched,
+// comes out as source over destination with each channel rounded to nearest.
+TEST(BlitTest, AlphaBlendRunsMatchOnePixelAtATime)
+{
+    std::mt19937 random(7);
+    const auto Premultiplied = [&random] {
+        const uint32_t nAlpha = random() % 4 == 0 ? 0 : random() % 4 == 1 ? 255 : random() & 0xFFu;
+        return BlitTestScaled(0xFF000000u | (random() & 0xFFFFFFu), nAlpha) | (nAlpha << 24);
+    };
+    struct SRunCase {
+        int nSourceWidth;
+        int nDestWidth;
+        BYTE nConstant;
+        BYTE nFormat;
+    };
+    for (const SRunCase& c : {SRunCase{1, 1, 255, AC_SRC_ALPHA}, SRunCase{7, 7, 255, AC_SRC_ALPHA},
+                              SRunCase{9, 9, 100, AC_SRC_ALPHA}, SRunCase{6, 6, 77, 0}, SRunCase{5, 5, 0, AC_SRC_ALPHA},
+                              SRunCase{90, 301, 200, AC_SRC_ALPHA}, SRunCase{301, 90, 255, 0}}) {
+        CDibDc source(c.nSourceWidth, 1);
+        CDibDc dest(c.nDestWidth, 1);
+        for (int x = 0; x < c.nSourceWidth; ++x)
+            source.At(x, 0) = Premultiplied();
+        for (int x = 0; x < c.nDestWidth; ++x)
+            dest.At(x, 0) = Premultiplied();
+        std::vector<uint32_t> anExpected(static_cast<size_t>(c.nDestWidth));
+        for (int x = 0; x < c.nDestWidth; ++x) {
+            const int xSource = static_cast<int>((2LL * x + 1) * c.nSourceWidth / (2LL * c.nDestWidth));
+            uint32_t s = source.At(xSource, 0) | (c.nFormat == AC_SRC_ALPHA ? 0u : 0xFF000000u);
+            s = BlitTestScaled(s, c.nConstant);
+            anExpected[static_cast<size_t>(x)] = s + BlitTestScaled(dest.At(x, 0), 255 - (s >> 24));
+        }
+        ASSERT_TRUE(AlphaBlend(dest.Dc(), 0, 0, c.nDestWidth, 1, source.Dc(), 0, 0, c.nSourceWidth, 1,
+                               BLENDFUNCTION{AC_SRC_OVER, 0, c.nConstant, c.nFormat}));
+        for (int x = 0; x < c.nDestWidth; ++x)
+            ASSERT_EQ(dest.At(x, 0), anExpected[static_cast<size_t>(x)])
+                << std::hex << "pixel " << x << " of " << c.nSourceWidth << " onto " << c.nDestWidth;
+    }
 }
 
 TEST(BlitTest, AlphaBlendRefusesBadRectangles)
