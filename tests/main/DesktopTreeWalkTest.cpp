@@ -18,6 +18,7 @@
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
 #include "support/SuggestFixtures.h"
+#include "tools/coverart/KordexTestCover.h"
 
 namespace fs = std::filesystem;
 
@@ -158,11 +159,17 @@ TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageR
                      "Content-Type: text/xml\r\n");
     const fs::path locator = HomePath() / "locator.txt";
     std::ofstream(locator) << server.Url("/rec/usage.cgi?") << "method=1\n";
+    // The shipped product looks up the cover the product service lacks: on this server.
+    const std::string strCover = ServeKordexCover(server, HomePath(), 120, 120, RGB(220, 160, 20));
+    ASSERT_FALSE(strCover.empty()) << "the Kordex server could not be set up";
     SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Strings/34=" + locator.string());
     ASSERT_TRUE(StartOnDesktop());
     ASSERT_TRUE(WaitForProgramLog("CSuggestHelper::Upload\tReport of ")) << "the start sent no usage report";
     ASSERT_TRUE(WaitForProgramLog("CSuggestHelper::WriteSuggestionPage\tWrote ")) << "no suggestion page was written";
-    EXPECT_EQ(server.GetLastRequest().strMethod, "PUT");
+    bool bPut = false;
+    for (const CHttpTestServer::SRequest& request : server.GetRequests())
+        bPut = bPut || (request.strPath == "/rec/usage.cgi" && request.strMethod == "PUT");
+    EXPECT_TRUE(bPut) << "the usage report was not put";
 
     const size_t nMark = ProgramLogMark();
     const POINT ptHome = PointIn("Main Frame - Tree", kSuggestHomeInTree);
@@ -172,6 +179,9 @@ TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageR
         << "Home did not show the suggestion page";
     const std::string strPage = ReadTextFile(HomePath() / "data" / "Suggest" / "home.html");
     EXPECT_NE(strPage.find(">Spring</a> by <a href="), std::string::npos) << strPage;
+    const fs::path cover = HomePath() / "data" / "Suggest" / "B0000SPRNG.jpg";
+    EXPECT_NE(strPage.find("<img src=\"" + cover.string() + "\""), std::string::npos) << strPage;
+    EXPECT_EQ(ReadTextFile(cover), strCover) << "the page does not show the looked-up cover";
 }
 
 TEST_F(DesktopTreeWalkTest, TelevisionShowsTheGuideWhoseConfigureMenuOpensTheTelevisionOptions)
