@@ -7,6 +7,7 @@
 // the suggestion page that the start wrote from the usage report of the rated songs. And
 // Television shows the programme guide, whose Configure menu opens the Television Options.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -177,6 +178,15 @@ TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageR
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, std::string(kShowing) + "Home"));
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "ZNSimpleWebBrowser::OnTitleChange\tTitle: Recommendations"))
         << "Home did not show the suggestion page";
+    // The 150 by 150 cover, in the lookup picture's colour give or take the JPEG's rounding.
+    const SScreenImage screen = SettledScreen();
+    const long nCoverPixels = std::count_if(screen.anPixels.begin(), screen.anPixels.end(), [](uint32_t nPixel) {
+        const auto near = [](uint32_t nValue, uint32_t nWanted) {
+            return nValue + 8 >= nWanted && nValue <= nWanted + 8;
+        };
+        return near((nPixel >> 16) & 0xff, 220) && near((nPixel >> 8) & 0xff, 160) && near(nPixel & 0xff, 20);
+    });
+    EXPECT_GE(nCoverPixels, 150 * 150 * 9 / 10) << "the looked-up cover is not on the screen";
     const std::string strPage = ReadTextFile(HomePath() / "data" / "Suggest" / "home.html");
     EXPECT_NE(strPage.find(">Spring</a> by <a href="), std::string::npos) << strPage;
     const fs::path cover = HomePath() / "data" / "Suggest" / "B0000SPRNG.jpg";
