@@ -7,6 +7,7 @@
 // the suggestion page that the start wrote from the usage report of the rated songs. And
 // Television shows the programme guide, whose Configure menu opens the Television Options.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "support/HttpTestServer.h"
 #include "support/ProgramProcess.h"
 #include "support/SuggestFixtures.h"
+#include "tools/coverart/KordexTestCover.h"
 
 namespace fs = std::filesystem;
 
@@ -158,11 +160,17 @@ TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageR
                      "Content-Type: text/xml\r\n");
     const fs::path locator = HomePath() / "locator.txt";
     std::ofstream(locator) << server.Url("/rec/usage.cgi?") << "method=1\n";
+    // The shipped product looks up the cover the product service lacks: on this server.
+    const std::string strCover = ServeKordexCover(server, HomePath(), 120, 120, RGB(220, 160, 20));
+    ASSERT_FALSE(strCover.empty()) << "the Kordex server could not be set up";
     SetProgramEnvironment("HALVORA_PRODUCT_VALUES", "/*/Strings/34=" + locator.string());
     ASSERT_TRUE(StartOnDesktop());
     ASSERT_TRUE(WaitForProgramLog("CSuggestHelper::Upload\tReport of ")) << "the start sent no usage report";
     ASSERT_TRUE(WaitForProgramLog("CSuggestHelper::WriteSuggestionPage\tWrote ")) << "no suggestion page was written";
-    EXPECT_EQ(server.GetLastRequest().strMethod, "PUT");
+    bool bPut = false;
+    for (const CHttpTestServer::SRequest& request : server.GetRequests())
+        bPut = bPut || (request.strPath == "/rec/usage.cgi" && request.strMethod == "PUT");
+    EXPECT_TRUE(bPut) << "the usage report was not put";
 
     const size_t nMark = ProgramLogMark();
     const POINT ptHome = PointIn("Main Frame - Tree", kSuggestHomeInTree);
@@ -170,8 +178,20 @@ TEST_F(DesktopTreeWalkTest, HomeShowsTheSuggestionPageTheStartWroteFromTheUsageR
     ASSERT_TRUE(WaitForProgramLogAfter(nMark, std::string(kShowing) + "Home"));
     EXPECT_TRUE(WaitForProgramLogAfter(nMark, "ZNSimpleWebBrowser::OnTitleChange\tTitle: Recommendations"))
         << "Home did not show the suggestion page";
+    // The 150 by 150 cover, in the lookup picture's colour give or take the JPEG's rounding.
+    const SScreenImage screen = SettledScreen();
+    const long nCoverPixels = std::count_if(screen.anPixels.begin(), screen.anPixels.end(), [](uint32_t nPixel) {
+        const auto near = [](uint32_t nValue, uint32_t nWanted) {
+            return nValue + 8 >= nWanted && nValue <= nWanted + 8;
+        };
+        return near((nPixel >> 16) & 0xff, 220) && near((nPixel >> 8) & 0xff, 160) && near(nPixel & 0xff, 20);
+    });
+    EXPECT_GE(nCoverPixels, 150 * 150 * 9 / 10) << "the looked-up cover is not on the screen";
     const std::string strPage = ReadTextFile(HomePath() / "data" / "Suggest" / "home.html");
     EXPECT_NE(strPage.find(">Spring</a> by <a href="), std::string::npos) << strPage;
+    const fs::path cover = HomePath() / "data" / "Suggest" / "B0000SPRNG.jpg";
+    EXPECT_NE(strPage.find("<img src=\"" + cover.string() + "\""), std::string::npos) << strPage;
+    EXPECT_EQ(ReadTextFile(cover), strCover) << "the page does not show the looked-up cover";
 }
 
 TEST_F(DesktopTreeWalkTest, TelevisionShowsTheGuideWhoseConfigureMenuOpensTheTelevisionOptions)

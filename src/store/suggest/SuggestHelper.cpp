@@ -29,6 +29,7 @@
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/xml/XmlDocument.h"
+#include "tools/coverart/GetCoverArtWorker.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ void CSuggestHelper::SetStopFlag(BOOL bStop)
     if (bStop) {
         m_uploadRequest.SetCancel(true);
         m_imageRequest.SetCancel(true);
+        std::scoped_lock lock(m_lookupLock);
+        if (m_pLookup)
+            m_pLookup->Cancel();
     }
     CThread::SetStopFlag(bStop);
 }

@@ -3,7 +3,8 @@
 // the audio library (at most 1,000 unreported files with their scores from plays, skips and
 // rating), as UTF-8 over HTTPS (plain HTTP only to the loopback host), turns the answer into
 // suggestion records (saved flag 0x2000, replacing the earlier ones) and writes the suggestion
-// page "home.html" with their covers (SuggestPage.cpp). The loader starts one at start-up on
+// page "home.html" with their covers (SuggestPage.cpp; with product option 139 the library's
+// cover-art lookup finds those the product service does not). The loader starts one at start-up on
 // its own thread; the recommendations view runs short-lived ones on its caller's thread.
 // Deployment values are settings of "Properties" with the public defaults: the locator (the
 // product text by default), the user id ("Suggest User ID", 0 = no user), the retailer's site
@@ -12,6 +13,7 @@
 // its own thread, or the caller's for SubmitNow and RefreshSuggestions; the library through its lock.
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "core/DateTime.h"
@@ -20,6 +22,7 @@
 #include "system/net/HttpRequest.h"
 #include "system/threads/Thread.h"
 
+class CGetCoverArtWorker;
 class CMediaFile;
 class HVDB;
 
@@ -74,6 +77,9 @@ protected:
 
 private:
     bool IsStopping() const { return m_bRunning.load() && IsStopRequested(); }
+    // The library's cover-art lookup for one suggestion, its picture stored as the
+    // suggestion's cover cache file.
+    bool LookUpLibraryCoverArt(CMediaFile* pRecord);
 
     CHttpRequest m_uploadRequest;
     CHttpRequest m_imageRequest;
@@ -97,6 +103,9 @@ private:
     bool m_bUsageFresh = false;
     uint32_t m_nUserId = 0;
     std::atomic<bool> m_bRunning{false};
+    // The running cover-art lookup, cancelled by a stop.
+    std::mutex m_lookupLock;
+    CGetCoverArtWorker* m_pLookup = nullptr;
 };
 
 // One report line: "<Item><Id>%u</Id>...<R>%.4f</R></Item>\r\n"; empty for no record.

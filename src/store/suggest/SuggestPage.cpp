@@ -1,8 +1,10 @@
 // The suggestion page: "home.html" in the suggestion folder, made from the template's container
 // table filled with one cell per suggestion, and the covers it shows (the record's own picture,
-// the cache "<product id>.jpg", or the retailer's product service).
+// the cache "<product id>.jpg", the retailer's product service, or the library's cover-art
+// lookup).
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "core/TextCleanup.h"
@@ -14,6 +16,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
+#include "tools/coverart/GetCoverArtWorker.h"
 
 namespace {
 
@@ -130,10 +133,46 @@ bool CSuggestHelper::DownloadCoverArt(CMediaFile* pRecord)
             bFound = true;
         }
     }
-    if (!bFound && m_bRunning.load() && IsStopRequested())
+    if (!bFound && IsStopping())
         return false;
+    if (!bFound && GetProductOption(kSuggestCoverLookupOption)) {
+        scope.Log(u"asking the library's cover-art lookup");
+        bFound = LookUpLibraryCoverArt(pRecord);
+    }
     scope.Log(u"returning %s", bFound ? u"true" : u"false");
     return bFound;
+}
+
+bool CSuggestHelper::LookUpLibraryCoverArt(CMediaFile* pRecord)
+{
+    // Storing it as a library picture would name it after the album in the cover-art folder
+    // (the user's own album may have its picture there) and queue a tag write for the record.
+    CWString strTarget;
+    for (const char16_t* pszProperty : {kMp3AsinProperty, kCdAsinProperty}) {
+        const CWString strId = pRecord->CPropertyObject::GetString(pszProperty);
+        if (strTarget.IsEmpty() && IsValidProductId(strId))
+            strTarget = GetSuggestFolder() + strId + u".jpg";
+    }
+    if (strTarget.IsEmpty())
+        return false;
+    CGetCoverArtWorker worker(kRequesterSuggestionEngine);
+    {
+        std::scoped_lock lock(m_lookupLock);
+        if (IsStopping())
+            return false;
+        m_pLookup = &worker;
+    }
+    CMediaInfoArray files(m_pLibrary);
+    files.Append(pRecord->GetKey());
+    (void)worker.PrepareFileList(files, true, true);
+    bool bStored = false;
+    if (files.GetCount() == 1 && !IsStopping()) {
+        (void)worker.LookupFile(pRecord, false, false);
+        bStored = worker.ApplyChoiceAsFile(pRecord, strTarget) != 0;
+    }
+    std::scoped_lock lock(m_lookupLock);
+    m_pLookup = nullptr;
+    return bStored;
 }
 
 CWString CSuggestHelper::BuildItemCell(CMediaFile* pRecord, int nNumber)

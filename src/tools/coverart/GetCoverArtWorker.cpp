@@ -39,6 +39,8 @@ constexpr char16_t kMultipleArtists[] = u"(Multiple Artists)";
 constexpr char16_t kStoreNameField[] = u"Store Field: Store Name";
 constexpr char16_t kFallbackImageType[] = u"img";
 constexpr int kMaxImageTypeLength = 5;
+// The quality a picture that is not a JPEG is stored with.
+constexpr int kStoredJpegQuality = 90;
 
 bool IsFileTypeSafe(const CWString& strType)
 {
@@ -389,27 +391,52 @@ void CGetCoverArtWorker::AddCandidates(CCoverArtResults& results, const CWString
     }
 }
 
-void CGetCoverArtWorker::SetLastFailedDate(CMediaFile* pFile, bool bFailed)
+void CGetCoverArtWorker::SetLastFailedDate(CMediaFile* pFile, bool bFailed, bool bNotify)
 {
     CXmlPropertyHolder info(pFile->GetString(kFieldGetCoverArtInfo));
     CWString strDate;
     if (bFailed)
         strDate.SetDouble(GetLocalTimeAsDate().GetValue(), 5);
     info.SetString(kLastFailedDateValue, strDate);
-    (void)pFile->SetString(kFieldGetCoverArtInfo, info.ToXml(), true);
+    (void)pFile->SetString(kFieldGetCoverArtInfo, info.ToXml(), bNotify);
+}
+
+const CCoverArtCandidate* CGetCoverArtWorker::GetSelectedDownload(CMediaFile* pFile)
+{
+    CCoverArtResults* pResults = GetResults(pFile);
+    const CCoverArtCandidate* pChosen = pResults ? pResults->GetSelectedCandidate() : nullptr;
+    return pChosen && !pChosen->m_bFromLibrary && pChosen->m_strLocalFile.IsNotEmpty() ? pChosen : nullptr;
 }
 
 int CGetCoverArtWorker::ApplyChoice(CMediaFile* pFile)
 {
     if (!pFile)
         return 0;
-    CCoverArtResults* pResults = GetResults(pFile);
-    const CCoverArtCandidate* pChosen = pResults ? pResults->GetSelectedCandidate() : nullptr;
+    const CCoverArtCandidate* pChosen = GetSelectedDownload(pFile);
     bool bStored = false;
-    if (pChosen && !pChosen->m_bFromLibrary && pChosen->m_strLocalFile.IsNotEmpty()) {
+    if (pChosen) {
         CFileImageHelper helper(m_pLibrary);
         bStored = helper.SetFileImage(pFile, pChosen->m_strLocalFile, nullptr, true, false, true, false);
     }
-    SetLastFailedDate(pFile, !bStored);
+    SetLastFailedDate(pFile, !bStored, true);
+    return bStored ? 1 : 0;
+}
+
+int CGetCoverArtWorker::ApplyChoiceAsFile(CMediaFile* pFile, const CWString& strTarget)
+{
+    if (!pFile)
+        return 0;
+    const CCoverArtCandidate* pChosen = GetSelectedDownload(pFile);
+    bool bStored = false;
+    if (pChosen && strTarget.IsNotEmpty()) {
+        const CWString strType = GetFileTypeOfPath(pChosen->m_strLocalFile);
+        const bool bJpeg = strType.CompareNoCase(u"jpg") == 0 || strType.CompareNoCase(u"jpeg") == 0;
+        bStored = bJpeg ? CopyFileW(pChosen->m_strLocalFile, strTarget, FALSE) != FALSE
+                        : pChosen->HasPicture() && pChosen->m_spImage->SaveJpeg(strTarget.View(), kStoredJpegQuality);
+    }
+    // The record's own values only: nothing to write into a media file's tags.
+    if (bStored)
+        (void)pFile->SetString(kFieldImageFile, strTarget, false);
+    SetLastFailedDate(pFile, !bStored, false);
     return bStored ? 1 : 0;
 }

@@ -76,6 +76,10 @@ public:
     // Stores the selected candidate as the file's picture, else records the failure; nonzero
     // when a picture was stored.
     int ApplyChoice(CMediaFile* pFile);
+    // For a record that owns no media file of the user (a suggestion): the selected candidate
+    // becomes the JPEG strTarget and "Image File" names it, leaving the cover-art folder and
+    // tags alone; else the failure is recorded. Nonzero when a picture was stored.
+    int ApplyChoiceAsFile(CMediaFile* pFile, const CWString& strTarget);
 
     // Any thread: stops the running lookup between steps, and its download.
     void Cancel() { m_nCancel.store(1); }
@@ -93,7 +97,9 @@ public:
 
 private:
     CCoverArtResults* FindResults(const CWString& strKey);
-    void SetLastFailedDate(CMediaFile* pFile, bool bFailed);
+    // The selected candidate when it is a download; null for none and for the library image.
+    const CCoverArtCandidate* GetSelectedDownload(CMediaFile* pFile);
+    void SetLastFailedDate(CMediaFile* pFile, bool bFailed, bool bNotify);
     void RemoveDownloadsFolder();
 
     ICoverArtListener* m_pListener = nullptr;

@@ -28,6 +28,7 @@ struct SFakeCoverServices {
     CWString strDVDAnswer;
     std::string strGracenoteBytes; // written to the target when not empty
     std::vector<std::pair<CWString, CWString>> aKordexCalls;
+    std::vector<CWString> aKordexRequesters;
     std::vector<CWString> aDVDCalls;
     int nGracenoteCalls = 0;
 };
@@ -42,10 +43,11 @@ public:
             std::ofstream(strTargetPath.ToUtf8(), std::ios::binary) << m_services.strGracenoteBytes;
         return CWString();
     }
-    CWString SearchKordex(const CWString& strArtist, const CWString& strAlbum, const CWString&,
+    CWString SearchKordex(const CWString& strArtist, const CWString& strAlbum, const CWString& strRequester,
                           const std::atomic<int>*) override
     {
         m_services.aKordexCalls.emplace_back(strArtist, strAlbum);
+        m_services.aKordexRequesters.push_back(strRequester);
         return m_services.strKordexAnswer;
     }
     CWString SearchDVDTitle(const CWString& strTitle, const std::atomic<int>*) override
