@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -38,6 +40,17 @@ protected:
     {
         const size_t nMark = ProgramLogMark();
         return WriteProgramInput(input, RadioClick(pszKind, x, y)) && WaitForProgramLogAfter(nMark, kRadioMenuShown);
+    }
+    // Where each "Radio adds" line after the mark stands in the log, with the file it names.
+    static std::vector<std::pair<size_t, std::string>> RadioPicks(const std::string& strLog, size_t nMark)
+    {
+        std::vector<std::pair<size_t, std::string>> aPicks;
+        for (size_t nAt = strLog.find("Radio adds '", nMark); nAt != std::string::npos;
+             nAt = strLog.find("Radio adds '", nAt + 1)) {
+            const size_t nStart = nAt + 12;
+            aPicks.emplace_back(nAt, strLog.substr(nStart, strLog.find('\'', nStart) - nStart));
+        }
+        return aPicks;
     }
     // The log's line of a zone starting the file; a folder matches any file in it.
     static std::string RadioPlayingLine(const fs::path& path)
@@ -81,7 +94,11 @@ TEST_F(RadioProcessTest, PlayAsRadioPlaysTheSeedAndThenSongsTheChooserAddsOneAft
                           WaitForProgramLogAfter(nBefore, "Radio starts with 1 seed files") &&
                           WaitForProgramLogAfter(nBefore, RadioPlayingLine(music));
     // The list grows by one pick as each song ends, and the pick plays.
-    const bool bTopped = bStarted && WaitForProgramLog("as entry 2") && WaitForProgramLog("as entry 3");
+    bool bTopped = bStarted && WaitForProgramLog("as entry 2") && WaitForProgramLog("as entry 3");
+    // The last pick starts after its line: the log is read once each pick so far has played.
+    if (bTopped)
+        for (const auto& [nAt, strPath] : RadioPicks(ReadTextFile(HomePath() / "data" / "Log.txt"), nBefore))
+            bTopped = bTopped && WaitForProgramLogAfter(nAt, RadioPlayingLine(strPath));
     const std::string strLog = ReadTextFile(HomePath() / "data" / "Log.txt");
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOTS")) {
         for (const fs::path& shot : {menuShot, HomePath() / "data" / "Log.txt"}) {
@@ -92,21 +109,17 @@ TEST_F(RadioProcessTest, PlayAsRadioPlaysTheSeedAndThenSongsTheChooserAddsOneAft
     EXPECT_EQ(0, EndProgram(nProgram));
     EXPECT_TRUE(bMenu) << "the song's menu showed no More Play Options";
     EXPECT_TRUE(bStarted) << "Play (as radio) did not play the selected song";
-    ASSERT_TRUE(bTopped) << "radio added no songs as the seed ended";
+    ASSERT_TRUE(bTopped) << "radio added no songs as the seed ended, or a song it added did not play";
     // The seed, the clicked song, plays before radio adds any.
     const size_t nSeedAt = strLog.find(RadioPlayingLine(music), nBefore);
     EXPECT_LT(nSeedAt, strLog.find("Radio adds '", nBefore));
     // Every song radio added is one of the library's and was played.
-    size_t nAdded = 0;
-    for (size_t nAt = strLog.find("Radio adds '", nBefore); nAt != std::string::npos;
-         nAt = strLog.find("Radio adds '", nAt + 1)) {
-        const size_t nStart = nAt + 12;
-        const std::string strPath = strLog.substr(nStart, strLog.find('\'', nStart) - nStart);
+    const auto aPicks = RadioPicks(strLog, nBefore);
+    for (const auto& [nAt, strPath] : aPicks) {
         EXPECT_EQ(music.string(), fs::path(strPath).parent_path().string());
         EXPECT_NE(std::string::npos, strLog.find(RadioPlayingLine(strPath), nAt)) << strPath << " was not played";
-        ++nAdded;
     }
-    EXPECT_GE(nAdded, 2u);
+    EXPECT_GE(aPicks.size(), 2u);
 }
 
 } // namespace
