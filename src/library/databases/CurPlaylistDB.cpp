@@ -29,7 +29,6 @@ constexpr char16_t kDefaultContinuousPath[] = u"/*/General/DefaultContinuousStat
 constexpr int kAutoImportSettingId = 19;
 // Files of older containers hold a list form this build does not read.
 constexpr int kOldestContainerVersion = 10;
-constexpr char16_t kStoreNameField[] = u"Store Field: Store Name";
 
 // Records that are not imported on playing: already in the library, from a CD or a device,
 // feed items and podcasts.
@@ -46,7 +45,7 @@ bool IsStoreStream(CMediaFile* pRecord)
     const CWString strFilename = pRecord->GetString(kFieldFilename);
     const bool bNoLocalFile = strFilename.IsEmpty() || IsVolumeIdPath(strFilename) || IsUrlText(strFilename) ||
                               IsTVFileName(strFilename);
-    return bNoLocalFile && !pRecord->IsFieldEmpty(kStoreNameField);
+    return bNoLocalFile && !pRecord->IsFieldEmpty(kFieldStoreName);
 }
 
 } // namespace

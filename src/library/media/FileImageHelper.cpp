@@ -214,6 +214,13 @@ bool HasInternalSource(CMediaFile* pFile, bool bInternal, const CFileName& media
 
 } // namespace
 
+bool StorePictureAsJpeg(const CWString& strPicture, const CVXImage* pImage, const CWString& strTarget)
+{
+    if (IsJpegFile(strPicture))
+        return IsSameFile(strPicture, strTarget) || CopyFileW(strPicture, strTarget, FALSE);
+    return pImage && pImage->SaveJpeg(strTarget.View(), kStoreJpegQuality);
+}
+
 CFileImageHelper::CFileImageHelper(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
 }

@@ -88,3 +88,7 @@ private:
 
     HVDB* m_pDatabase;
 };
+
+// Stores a picture file at the target as a JPEG: a JPEG is copied as it is, anything else is
+// saved from its loaded image at the quality the library stores pictures at.
+bool StorePictureAsJpeg(const CWString& strPicture, const CVXImage* pImage, const CWString& strTarget);

@@ -236,8 +236,7 @@ void WriteRun(const uint32_t* pSource, const int* anColumns, uint32_t* pDest, in
 
 void BlendPixelRun(const uint32_t* pSource, uint32_t* pDest, int nCount, const SBlitOp& op)
 {
-    for (int i = 0; i < nCount; ++i)
-        pDest[i] = Blend(pSource[i], pDest[i], op);
+    BlendRun(pSource, pDest, nCount, op);
 }
 
 SPixelImage SPixelImage::Blank(int nWidth, int nHeight)

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -99,6 +101,8 @@ private:
         HidCollections aWanted;
         unsigned nGeneration = 0;
         std::vector<pollfd> aPoll;
+        using CRescanClock = std::chrono::steady_clock;
+        std::optional<CRescanClock::time_point> lastRescan;
         for (;;) {
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
@@ -110,13 +114,21 @@ private:
                     // Devices are chosen again for what is wanted now.
                     aIgnored.clear();
                     CloseAll(aDevices);
+                    lastRescan.reset();
                 }
             }
-            Rescan(aWanted, aDevices, aIgnored);
+            // New devices are looked for every so often, not after every report of a held button.
+            const CRescanClock::time_point now = CRescanClock::now();
+            if (!lastRescan || now - *lastRescan >= std::chrono::milliseconds(kHidRawRescanMs)) {
+                Rescan(aWanted, aDevices, aIgnored);
+                lastRescan = now;
+            }
+            const auto untilRescan = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *lastRescan + std::chrono::milliseconds(kHidRawRescanMs) - now);
             aPoll.assign(1, pollfd{m_nWakeFd, POLLIN, 0});
             for (const SHidRawDevice& device : aDevices)
                 aPoll.push_back(pollfd{device.fd, POLLIN, 0});
-            if (poll(aPoll.data(), aPoll.size(), kHidRawRescanMs) < 0 && errno != EINTR)
+            if (poll(aPoll.data(), aPoll.size(), int(std::max<int64_t>(0, untilRescan.count()))) < 0 && errno != EINTR)
                 break;
             uint64_t nWakes = 0;
             (void)!read(m_nWakeFd, &nWakes, sizeof(nWakes));

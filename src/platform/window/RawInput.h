@@ -11,7 +11,7 @@
 // - A report of a device with several registered collections is delivered once, under the
 //   first of them in its descriptor.
 // - An item stays readable until 64 newer ones have arrived; an older handle reads as invalid.
-// - hDevice of an item is a number per device path, not a handle to open.
+// - hDevice of an item is a number per opening of a device, not a handle to open.
 // Thread: RegisterRawInputDevices, GetRawInputData and DeliverRawHidReport from any thread;
 // WM_INPUT reaches the registered window on its own thread.
 
@@ -24,7 +24,6 @@
 inline constexpr UINT WM_INPUT = 0x00FF;
 // wParam of WM_INPUT.
 inline constexpr WPARAM RIM_INPUT = 0;
-inline constexpr WPARAM RIM_INPUTSINK = 1;
 
 inline constexpr DWORD RIDEV_REMOVE = 0x00000001;
 inline constexpr DWORD RIDEV_INPUTSINK = 0x00000100;
@@ -32,8 +31,6 @@ inline constexpr DWORD RIDEV_INPUTSINK = 0x00000100;
 inline constexpr UINT RID_HEADER = 0x10000005;
 inline constexpr UINT RID_INPUT = 0x10000003;
 
-inline constexpr DWORD RIM_TYPEMOUSE = 0;
-inline constexpr DWORD RIM_TYPEKEYBOARD = 1;
 inline constexpr DWORD RIM_TYPEHID = 2;
 
 struct HRAWINPUT__;
@@ -79,7 +76,7 @@ BOOL RegisterRawInputDevices(const RAWINPUTDEVICE* pDevices, UINT nCount, UINT c
 // sizeof(RAWINPUTHEADER).
 UINT GetRawInputData(HRAWINPUT hRawInput, UINT uiCommand, LPVOID pData, UINT* pcbSize, UINT cbSizeHeader);
 
-// A report of a HID top-level collection; hDevice names the device (null: one of its own). Each
+// A report of a HID top-level collection; hDevice names the device (null: one of its own). The
 // window registered for the collection is posted WM_INPUT. False when none is.
 bool DeliverRawHidReport(USHORT usUsagePage, USHORT usUsage, const BYTE* pReport, UINT cbReport,
                          HANDLE hDevice = nullptr);

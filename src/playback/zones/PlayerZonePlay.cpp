@@ -26,7 +26,6 @@ constexpr int kLongUrlLength = 250;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
-constexpr char16_t kStoreNameField[] = u"Store Field: Store Name";
 
 // The drive of a CD track file "<drive>/TrackNN.cda".
 CWString CdDriveOfTrackFile(const CWString& strPath)
@@ -257,7 +256,7 @@ bool CPlayerZone::IsStoreStreamEntry(CMediaFile* pRecord, const CFileName& fileN
 {
     const CWString strPath = fileName.GetPath();
     const bool bNoLocalFile = strPath.IsEmpty() || strPath.Find(u"://") >= 0 || IsTVFileName(strPath);
-    return bNoLocalFile && pRecord->GetString(kStoreNameField).IsNotEmpty();
+    return bNoLocalFile && pRecord->GetString(kFieldStoreName).IsNotEmpty();
 }
 
 bool CPlayerZone::GetStoreStream(CMediaFile* pRecord, CFileName& fileName, CWString& strFileType)

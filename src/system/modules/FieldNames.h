@@ -16,6 +16,8 @@ inline constexpr char16_t kFieldComment[] = u"Comment";
 inline constexpr char16_t kFieldDate[] = u"Date";
 inline constexpr char16_t kFieldBitrate[] = u"Bitrate";
 inline constexpr char16_t kFieldImageFile[] = u"Image File";
+// Set on the records of files a store sold or streams.
+inline constexpr char16_t kFieldStoreName[] = u"Store Field: Store Name";
 inline constexpr char16_t kFieldRating[] = u"Rating";
 inline constexpr char16_t kFieldDuration[] = u"Duration";
 inline constexpr char16_t kFieldTrackNumber[] = u"Track #";

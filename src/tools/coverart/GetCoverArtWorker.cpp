@@ -36,12 +36,9 @@ namespace {
 
 constexpr char16_t kDownloadsFolderName[] = u"Downloaded Images/";
 constexpr char16_t kMultipleArtists[] = u"(Multiple Artists)";
-constexpr char16_t kStoreNameField[] = u"Store Field: Store Name";
 constexpr char16_t kFallbackImageType[] = u"img";
 constexpr int kMaxImageTypeLength = 5;
 // The quality a picture that is not a JPEG is stored with.
-constexpr int kStoredJpegQuality = 90;
-
 bool IsFileTypeSafe(const CWString& strType)
 {
     if (strType.IsEmpty() || strType.GetLength() > kMaxImageTypeLength)
@@ -121,7 +118,7 @@ bool IsCoverArtFailureRecent(const CWString& strLastFailedDate, double dNow)
 
 bool IsStoreStreamItem(CMediaFile* pFile)
 {
-    if (!pFile || pFile->IsFieldEmpty(kStoreNameField))
+    if (!pFile || pFile->IsFieldEmpty(kFieldStoreName))
         return false;
     const CWString strName = pFile->GetString(kFieldFilename);
     return strName.IsEmpty() || strName.Find(u"://") >= 0;
@@ -428,12 +425,9 @@ int CGetCoverArtWorker::ApplyChoiceAsFile(CMediaFile* pFile, const CWString& str
         return 0;
     const CCoverArtCandidate* pChosen = GetSelectedDownload(pFile);
     bool bStored = false;
-    if (pChosen && strTarget.IsNotEmpty()) {
-        const CWString strType = GetFileTypeOfPath(pChosen->m_strLocalFile);
-        const bool bJpeg = strType.CompareNoCase(u"jpg") == 0 || strType.CompareNoCase(u"jpeg") == 0;
-        bStored = bJpeg ? CopyFileW(pChosen->m_strLocalFile, strTarget, FALSE) != FALSE
-                        : pChosen->HasPicture() && pChosen->m_spImage->SaveJpeg(strTarget.View(), kStoredJpegQuality);
-    }
+    if (pChosen && strTarget.IsNotEmpty())
+        bStored = StorePictureAsJpeg(pChosen->m_strLocalFile,
+                                     pChosen->HasPicture() ? pChosen->m_spImage.get() : nullptr, strTarget);
     // The record's own values only: nothing to write into a media file's tags.
     if (bStored)
         (void)pFile->SetString(kFieldImageFile, strTarget, false);

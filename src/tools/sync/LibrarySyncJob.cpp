@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -150,14 +149,6 @@ bool IsCleanFolder(const CWString& strFolder)
     return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
 }
 
-// Whether two texts are the same, compared a block at a time: the rule's result is compared
-// with the last file's for every file.
-bool IsSameText(const CWString& strA, const CWString& strB)
-{
-    return strA.GetLength() == strB.GetLength() &&
-           std::memcmp(strA.GetString(), strB.GetString(), size_t(strA.GetLength()) * sizeof(char16_t)) == 0;
-}
-
 // strFolder + "/" + strName + strSuffix, made in one buffer.
 CWString JoinTarget(const CWString& strFolder, const CWString& strName, const CWString& strSuffix)
 {
@@ -204,7 +195,7 @@ public:
         const CWString strTitle = MakeSafePath(RemoteTitle(strRemotePath), eSafeName);
         if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
             return CWString();
-        if (m_bLastClean && IsSameText(strExpanded, m_strLastExpanded))
+        if (m_bLastClean && strExpanded == m_strLastExpanded)
             return m_bLastAccepted ? JoinTarget(m_strLastFolder, strTitle, strSuffix) : CWString();
         m_strLastExpanded = strExpanded;
         m_strLastFolder = FolderOf(strExpanded);

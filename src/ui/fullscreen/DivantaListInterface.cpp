@@ -372,8 +372,5 @@ int CDivantaPluginScreenItem::MatchesPrefix(const CWString& strText, int nLength
 
 CWString CDivantaPluginScreenItem::GetText() const
 {
-    BSTR bstr = m_pItem->GetText();
-    CWString strText = StringFromBstr(bstr);
-    SysFreeString(bstr);
-    return strText;
+    return AdoptBstr(m_pItem->GetText());
 }

@@ -501,11 +501,6 @@ bool ReadDivantaSkinMargins(const CWString& strValue, RECT& rc)
     return true;
 }
 
-void CDivantaSkin::Reset()
-{
-    *this = CDivantaSkin();
-}
-
 bool CDivantaSkin::IsValidSkinFile(const CWString& strPath, bool bAllowBase)
 {
     CXmlDocument document;

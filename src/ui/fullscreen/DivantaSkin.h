@@ -6,8 +6,9 @@
 // 0x00BBGGRR; a colour of fewer than six characters is no colour (kDivantaNoColor).
 //
 // Rulings:
-// - Reset also clears the dialog and scroll items, the buttons' capitalisation and the list's
-//   selected-text colour, so a newly chosen skin never keeps the previous skin's values there.
+// - A load with reset starts from an empty skin, clearing the dialog and scroll items, the
+//   buttons' capitalisation and the list's selected-text colour too, so a newly chosen skin
+//   never keeps the previous skin's values there.
 // - A base already on the chain is refused, and a chain is at most kDivantaSkinMaxDepth deep.
 // - Load records nothing in the settings: the caller (the window) stores the chosen skin, so a
 //   skin loaded in place of the chosen one leaves the setting as the user made it.
@@ -192,7 +193,6 @@ public:
     static bool IsValidSkinFile(const CWString& strPath, bool bAllowBase);
     // Reads the file with its bases; false when it is not a valid skin.
     bool Load(const CWString& strPath, bool bReset);
-    void Reset();
 
     const CWString& GetSkinPath() const { return m_strSkinPath; }
     const CWString& GetSkinFolder() const { return m_strSkinFolder; }
