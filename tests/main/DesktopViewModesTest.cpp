@@ -405,7 +405,9 @@ TEST_F(DesktopViewModesTest, TheArrowsAndEnterWalkTheMenusToAFilesMenuThatPlaysT
             shadesLast = std::chrono::duration_cast<std::chrono::milliseconds>(aSeenAt[i] - *firstShade);
         }
         EXPECT_GE(nWhole, 20) << "no row came where the album's level had none";
-        EXPECT_TRUE(nShades >= 2 && shadesLast.count() >= 400)
+        // The captures see the rise from 10% to 90% for at most as long as it lasts, and less when
+        // they come far apart: the items' own fade alone rises in 140 ms.
+        EXPECT_TRUE(nShades >= 2 && shadesLast.count() >= 250)
             << "the new level did not fly in: " << strSeen << "whole " << nWhole << ", shades for "
             << shadesLast.count() << " ms";
     }
