@@ -3,6 +3,7 @@
 #include "store/config/StoreConfiguration.h"
 #include "store/framework/StoreLink.h"
 #include "store/music/SoapAnswer.h"
+#include "store/music/ZezudIriECommerce.h"
 #include "store/music/ZezudIriSoap.h"
 #include "store/soap/SoapMessage.h"
 #include "system/log/LogScope.h"
@@ -33,6 +34,13 @@ bool IsSpanishLanguage()
 
 MerivoStore::MerivoStore(IStoreHost* pHost) : VXZezudIriStore(pHost, u"Merivo", Translate(u"Merivo Store"))
 {
+}
+
+MerivoStore::~MerivoStore()
+{
+    // The background login asks this store for its name: it ends before the store's parts go.
+    if (ECommBase* pCommerce = GetCommerce())
+        (void)pCommerce->Stop();
 }
 
 bool MerivoStore::IsLoggedIn()

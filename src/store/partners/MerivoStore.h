@@ -31,6 +31,7 @@ inline constexpr char16_t kTier2ExtraParameters[] = u"Tier2 Ecomm: Login Extra P
 class MerivoStore final : public VXZezudIriStore {
 public:
     explicit MerivoStore(IStoreHost* pHost);
+    ~MerivoStore() override;
 
     bool ShowsRetailerLinks() override { return false; }
     bool HasPasswordReminder() override { return true; }
