@@ -10,9 +10,11 @@
 // answers, and the exit kills the producer.
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 
 #include <cstdio>
 #include <ctime>
@@ -25,6 +27,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "media/tv/RecordingManager.h"
 #include "media/tv/TVRecords.h"
 #include "support/HalvoraTest.h"
 #include "support/MediaTestVideo.h"
@@ -64,6 +67,21 @@ protected:
         ASSERT_TRUE(
             key.WriteString(u"EPG - Last Refresh", FormatDateText(CDateTime(GetCurrentTimeAsDate().GetValue() - 2))));
         ASSERT_TRUE(key.Flush());
+    }
+
+    // Why the recorder would rightly refuse to record on this machine's disk; empty when it has room.
+    std::string DiskTooFullToRecord() const
+    {
+        struct statvfs info {};
+        if (::statvfs(HomePath().c_str(), &info) != 0)
+            return std::string();
+        const uint64_t nFree = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+        const uint64_t nThreshold = GetLowDiskSpaceThreshold(static_cast<uint64_t>(info.f_blocks) * info.f_frsize);
+        // The program and its library take some of what is free while it runs.
+        if (nFree > nThreshold + (256u << 20))
+            return std::string();
+        return "the disk has " + std::to_string(nFree >> 20) + " MB free; the recorder records nothing at or below " +
+               std::to_string(nThreshold >> 20) + " MB";
     }
 
     // The text after the last line past the mark that holds the prefix; empty when none.
@@ -160,6 +178,8 @@ protected:
 
 TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAndTheChannelPlays)
 {
+    if (const std::string strFull = DiskTooFullToRecord(); !strFull.empty())
+        GTEST_SKIP() << strFull;
     const fs::path stream = HomePath() / "broadcast.ts";
     ASSERT_TRUE(WriteMediaTestTransportStream(stream, 50)) << "no MPEG-4 encoder or transport stream muxer";
     fs::create_directories(LibraryFolder());
@@ -223,6 +243,8 @@ TEST_F(TVProcessTest, AGuideProgrammeASubscriptionNamesIsRecordedFromTheTunerAnd
 
 TEST_F(TVProcessTest, AGuideLoadedThroughTheWizardRecordsAProgrammeUntilItsEndAndTheRecordingIsDeleted)
 {
+    if (const std::string strFull = DiskTooFullToRecord(); !strFull.empty())
+        GTEST_SKIP() << strFull;
     const fs::path stream = HomePath() / "broadcast.ts";
     ASSERT_TRUE(WriteMediaTestTransportStream(stream, 50)) << "no MPEG-4 encoder or transport stream muxer";
     fs::create_directories(LibraryFolder());
