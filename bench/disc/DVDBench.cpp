@@ -20,7 +20,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -206,10 +205,8 @@ struct STimes {
 
 STimes TimesNow()
 {
-    timespec cpu{};
-    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
     return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-            static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
+            BenchThreadCpuSeconds()};
 }
 
 void AddSince(STimes& sum, const STimes& start)

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/volumes/CdReadSource.h"
 #include "support/AppLibrarySupport.h"
+#include "support/BenchSupport.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -98,13 +98,6 @@ CBenchKordex& Kordex()
     return s_kordex;
 }
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 size_t DiscardBody(char*, size_t nSize, size_t nCount, void*)
 {
     return nSize * nCount;
@@ -144,16 +137,16 @@ void BM_KordexLookupOf1000FilesVsCurl(benchmark::State& state)
     double dLookupCpu = 0, dCurlCpu = 0;
     auto lookup = [&tools, &dLookupCpu] {
         const Clock::time_point start = Clock::now();
-        const double dCpu = ThreadCpuSeconds();
+        const double dCpu = BenchThreadCpuSeconds();
         benchmark::DoNotOptimize(tools.LookupTagsKordex(&Kordex().Files(), nullptr));
-        dLookupCpu += ThreadCpuSeconds() - dCpu;
+        dLookupCpu += BenchThreadCpuSeconds() - dCpu;
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     auto curl = [&dCurlCpu] {
         const Clock::time_point start = Clock::now();
-        const double dCpu = ThreadCpuSeconds();
+        const double dCpu = BenchThreadCpuSeconds();
         CurlPutOfTheSameRequests();
-        dCurlCpu += ThreadCpuSeconds() - dCpu;
+        dCurlCpu += BenchThreadCpuSeconds() - dCpu;
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     // Both sides must reach the server with every batch, and the lookup must name the files.

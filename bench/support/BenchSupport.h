@@ -4,6 +4,7 @@
 // main (BenchMain.cpp) runs every executable in a temporary home of its own.
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,14 @@ inline int BenchRecordCount(int nDefault = 100000)
     const char* pszRecords = std::getenv("HALVORA_BENCH_RECORDS");
     const int nRecords = pszRecords ? std::atoi(pszRecords) : 0;
     return nRecords > 0 ? nRecords : nDefault;
+}
+
+// The calling thread's CPU time, in seconds.
+inline double BenchThreadCpuSeconds()
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // A fresh folder in the temporary folder; with bAsHome, HALVORA_HOME points at it until the

@@ -22,7 +22,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,14 +47,6 @@ using CBenchClock = std::chrono::steady_clock;
 double MsSince(CBenchClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(CBenchClock::now() - start).count();
-}
-
-// The CPU time of this thread: a ratio of two such times holds on a loaded machine.
-double DivantaThreadCpuMs()
-{
-    timespec now{};
-    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 class CBenchHostWnd final : public VXWnd {};
@@ -211,22 +202,22 @@ void BM_DivantaSkinLoadThreeLevelChain(benchmark::State& state)
     CDivantaSkin skin;
     for (auto _ : state) {
         CBenchClock::time_point start = CBenchClock::now();
-        double dCpuStartMs = DivantaThreadCpuMs();
+        double dCpuStartMs = BenchThreadCpuSeconds() * 1000.0;
         if (!skin.Load(strTop, true) || skin.GetLayouts().size() != 30) {
             state.SkipWithError("the chain did not load");
             return;
         }
         dSkinMs += MsSince(start);
-        dSkinCpuMs += DivantaThreadCpuMs() - dCpuStartMs;
+        dSkinCpuMs += BenchThreadCpuSeconds() * 1000.0 - dCpuStartMs;
         start = CBenchClock::now();
-        dCpuStartMs = DivantaThreadCpuMs();
+        dCpuStartMs = BenchThreadCpuSeconds() * 1000.0;
         for (const char* pszName : {"A", "B", "C"}) {
             pugi::xml_document document;
             benchmark::DoNotOptimize(document.load_file((folder.GetPath() / pszName / "main.xml").c_str()));
         }
         const double dParseMs = MsSince(start);
         dPugiMs += dParseMs;
-        dPugiCpuMs += DivantaThreadCpuMs() - dCpuStartMs;
+        dPugiCpuMs += BenchThreadCpuSeconds() * 1000.0 - dCpuStartMs;
         start = CBenchClock::now();
         for (const std::string& strFile : astrNamed) {
             struct stat info {};

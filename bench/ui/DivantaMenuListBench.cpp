@@ -13,8 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <span>
 #include <string>
@@ -30,6 +28,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "support/AppLibrarySupport.h"
+#include "support/BenchSupport.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/DrawContext.h"
@@ -52,14 +51,6 @@ constexpr int kSmallAlbumFiles = 1000;
 double MenuBenchMsSince(CMenuBenchClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(CMenuBenchClock::now() - start).count();
-}
-
-// The UI thread's own CPU time: the frame without the waits for the engine's thread.
-double MenuBenchThreadCpuMs()
-{
-    timespec now{};
-    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 class CMenuBenchHostWnd final : public VXWnd {};
@@ -260,11 +251,12 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         PaintMenuBenchFrame(ui.Window());
     constexpr int kHomeFrames = 30;
     const CMenuBenchClock::time_point homeStart = CMenuBenchClock::now();
-    const double dHomeCpuStart = MenuBenchThreadCpuMs();
+    // The UI thread's own CPU time: the frames without the waits for the engine's thread.
+    const double dHomeCpuStart = BenchThreadCpuSeconds() * 1000.0;
     for (int i = 0; i < kHomeFrames; ++i)
         PaintMenuBenchFrame(ui.Window());
     const double dHomeMs = MenuBenchMsSince(homeStart) / kHomeFrames;
-    state.counters["home_ui_cpu_ms"] = (MenuBenchThreadCpuMs() - dHomeCpuStart) / kHomeFrames;
+    state.counters["home_ui_cpu_ms"] = (BenchThreadCpuSeconds() * 1000.0 - dHomeCpuStart) / kHomeFrames;
     if (!OpenMenuBenchAlbum(list, u"Small") || list.GetCount() != kSmallAlbumFiles) {
         state.SkipWithError("the album's level did not open");
         return;
@@ -275,10 +267,10 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
     double dCpuMs = 0;
     for (auto _ : state) {
         const CMenuBenchClock::time_point start = CMenuBenchClock::now();
-        const double dCpuStart = MenuBenchThreadCpuMs();
+        const double dCpuStart = BenchThreadCpuSeconds() * 1000.0;
         PaintMenuBenchFrame(ui.Window());
         dMs += MenuBenchMsSince(start);
-        dCpuMs += MenuBenchThreadCpuMs() - dCpuStart;
+        dCpuMs += BenchThreadCpuSeconds() * 1000.0 - dCpuStart;
     }
     const double dFrameMs = state.iterations() ? dMs / double(state.iterations()) : 0;
     // The two other display modes, the level laid out again for each (mode 2's preview strips
@@ -288,12 +280,12 @@ void BM_DivantaMenuListThousandFileFrame(benchmark::State& state)
         (void)list.HandleAction(eDivantaActionDisplayMode, 0);
         constexpr int kModeFrames = 60;
         const CMenuBenchClock::time_point modeStart = CMenuBenchClock::now();
-        const double dModeCpuStart = MenuBenchThreadCpuMs();
+        const double dModeCpuStart = BenchThreadCpuSeconds() * 1000.0;
         for (int i = 0; i < kModeFrames; ++i)
             PaintMenuBenchFrame(ui.Window());
         const std::string strMode = "mode" + std::to_string(list.GetDisplayMode());
         state.counters[strMode + "_frame_vs_60hz_budget"] = MenuBenchMsSince(modeStart) / kModeFrames / (1000.0 / 60.0);
-        state.counters[strMode + "_ui_cpu_ms"] = (MenuBenchThreadCpuMs() - dModeCpuStart) / kModeFrames;
+        state.counters[strMode + "_ui_cpu_ms"] = (BenchThreadCpuSeconds() * 1000.0 - dModeCpuStart) / kModeFrames;
         state.counters[strMode + "_pixels_floor_vs_60hz_budget"] = MenuBenchPixelsFloorMs(list, kModeFrames) /
                                                                    (1000.0 / 60.0);
     }

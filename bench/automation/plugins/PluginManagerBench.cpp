@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -79,13 +77,6 @@ struct SPhaseTimes {
     }
 };
 
-double ThreadSeconds()
-{
-    timespec cpu{};
-    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
-}
-
 void BM_PluginManagerBesideKeyReading(benchmark::State& state)
 {
     CBenchFolder home("halvora-bench-plugins", true);
@@ -94,14 +85,14 @@ void BM_PluginManagerBesideKeyReading(benchmark::State& state)
     SPhaseTimes manager;
     for (auto _ : state) {
         const auto start = BenchClock::now();
-        const double dCpuStart = ThreadSeconds();
+        const double dCpuStart = BenchThreadCpuSeconds();
         benchmark::DoNotOptimize(ReadPluginKeys());
         const auto read = BenchClock::now();
-        const double dCpuRead = ThreadSeconds();
+        const double dCpuRead = BenchThreadCpuSeconds();
         CPluginManagerDlg dialog;
         benchmark::DoNotOptimize(dialog.CreateModeless(nullptr));
         const auto opened = BenchClock::now();
-        const double dCpuOpened = ThreadSeconds();
+        const double dCpuOpened = BenchThreadCpuSeconds();
         dialog.DestroyWindow();
         keys.adWall.push_back(Seconds(read - start));
         manager.adWall.push_back(Seconds(opened - read));
