@@ -2,7 +2,8 @@
 // - the XMLTV import of 100,000 programmes on 200 channels into a library of 100,000 records
 //   (HALVORA_BENCH_RECORDS=1000000 for a million), against pugixml's bare parse of the same
 //   bytes plus the library's batch path making as many records of the same fields from ready
-//   values (goal: the import at most 1.3x the two together);
+//   values (goal: the import at most 1.3x the two together); the floor of the work (the parse,
+//   the texts and times read, the names made, the batch) is a row of its own;
 // - the recording actions rebuilt for 50 name subscriptions over those programmes (goal: under
 //   200 ms);
 // - the programme order's sorter on 100,000 entries against std::sort with the same comparator
@@ -27,10 +28,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -215,6 +219,80 @@ void BM_LibraryBatchOfProgrammeRecords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LibraryBatchOfProgrammeRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor under the import: pugixml's parse, then for each programme what no import can
+// skip: its title and description made the library's texts, its start and stop read (once per
+// distinct stamp), its record's name made from its channel and start; then the batch path from
+// those values (temporary records, no programmes). What the import costs beyond this row is its
+// own bookkeeping: channels matched by their guide ids, repeats sorted out, names looked up so
+// that programmes already in the library are rewritten.
+void BM_XMLTVImportFloor(benchmark::State& state)
+{
+    if (!Library().bLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    HVDB* pDatabase = GetHVDB();
+    std::vector<CLibraryField*> apFields;
+    for (const char16_t* szField :
+         {u"Filename", u"Media Type", u"TV Channel", u"Date", u"Duration", u"Name", u"Description"})
+        apFields.push_back(pDatabase->GetFieldArray()->FindField(szField));
+    const std::string& strGuide = Guide();
+    WarmHeapWithGuide();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_buffer(strGuide.data(), strGuide.size())) {
+            state.SkipWithError("the guide did not parse");
+            return;
+        }
+        struct SStamp {
+            CDateTime date;
+            CWString strNameTail;
+            CWString strDateText;
+        };
+        std::unordered_map<std::string_view, SStamp> mapStamps;
+        const auto stamp = [&](const char* pszText) -> const SStamp& {
+            auto it = mapStamps.find(pszText);
+            if (it == mapStamps.end()) {
+                const CDateTime date = ParseXMLTVTime(std::string_view(pszText));
+                it = mapStamps
+                         .emplace(pszText, SStamp{date, u"floor" + GetTVProgramFileNameTail(date),
+                                                  CWString::FormatNew(u"%.17g", date.GetValue())})
+                         .first;
+            }
+            return it->second;
+        };
+        std::unordered_map<std::string_view, CWString> mapChannels;
+        std::unordered_map<int64_t, CWString> mapDurations;
+        const CWString strType = u"TV";
+        std::vector<CWString> aValues;
+        aValues.reserve(static_cast<size_t>(kTVProgrammes) * apFields.size());
+        for (const pugi::xml_node programme : document.child("tv").children("programme")) {
+            const char* pszChannel = programme.attribute("channel").value();
+            auto itChannel = mapChannels.find(pszChannel);
+            if (itChannel == mapChannels.end())
+                itChannel = mapChannels.emplace(pszChannel, Int64ToText(int64_t(mapChannels.size()) + 1)).first;
+            const SStamp& start = stamp(programme.attribute("start").value());
+            const SStamp& stop = stamp(programme.attribute("stop").value());
+            const int64_t nSeconds = std::llround((stop.date.GetValue() - start.date.GetValue()) * 86400.0);
+            auto itDuration = mapDurations.find(nSeconds);
+            if (itDuration == mapDurations.end())
+                itDuration = mapDurations.emplace(nSeconds, Int64ToText(nSeconds)).first;
+            aValues.push_back(itChannel->second + start.strNameTail);
+            aValues.push_back(strType);
+            aValues.push_back(itChannel->second);
+            aValues.push_back(start.strDateText);
+            aValues.push_back(itDuration->second);
+            aValues.push_back(CWString::FromUtf8(programme.child_value("title")));
+            aValues.push_back(CWString::FromUtf8(programme.child_value("desc")));
+        }
+        CDynArray<CMediaFile*> aCreated;
+        pDatabase->GetFileMap()->CreateFilesWithValues(kSavedTemporary, apFields, aValues, aCreated);
+        if (aCreated.GetCount() != kTVProgrammes)
+            state.SkipWithError("not every record was made");
+    }
+}
+BENCHMARK(BM_XMLTVImportFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The guide is the one the import wrote; "now" is within its first week.
 void BM_RebuildActionsFiftySubscriptions(benchmark::State& state)
