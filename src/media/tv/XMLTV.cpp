@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +27,9 @@
 
 namespace {
 
+template <typename TChar>
 struct SDigits {
-    const char16_t* p;
+    const TChar* p;
     int nLeft;
     // The next n digits as a number; -1 when they are not all digits.
     int Take(int n)
@@ -35,9 +38,9 @@ struct SDigits {
             return -1;
         int nValue = 0;
         for (int i = 0; i < n; ++i) {
-            if (p[i] < u'0' || p[i] > u'9')
+            if (p[i] < '0' || p[i] > '9')
                 return -1;
-            nValue = nValue * 10 + (p[i] - u'0');
+            nValue = nValue * 10 + (p[i] - '0');
         }
         p += n;
         nLeft -= n;
@@ -52,36 +55,56 @@ int DaysInMonth(int nYear, int nMonth)
     return nMonth == 2 && bLeap ? 29 : kDays[nMonth - 1];
 }
 
-int CountDigits(const CWString& strText)
+// The digits of a time, each part checked against its range.
+struct SStampParts {
+    int nDigits = 0;
+    int nYear = 0;
+    int nMonth = 1;
+    int nDay = 1;
+    int nHour = 0;
+    int nMinute = 0;
+    int nSecond = 0;
+};
+
+template <typename TChar>
+bool ReadStampDigits(std::basic_string_view<TChar> svText, SStampParts& parts)
 {
-    int n = 0;
-    while (n < strText.GetLength() && strText[n] >= u'0' && strText[n] <= u'9')
-        ++n;
-    return n;
+    int nDigits = 0;
+    while (nDigits < int(svText.size()) && svText[nDigits] >= '0' && svText[nDigits] <= '9')
+        ++nDigits;
+    if (nDigits < 4 || nDigits > 14 || nDigits % 2 != 0)
+        return false;
+    SDigits<TChar> digits{svText.data(), nDigits};
+    parts.nDigits = nDigits;
+    parts.nYear = digits.Take(4);
+    parts.nMonth = nDigits >= 6 ? digits.Take(2) : 1;
+    parts.nDay = nDigits >= 8 ? digits.Take(2) : 1;
+    parts.nHour = nDigits >= 10 ? digits.Take(2) : 0;
+    parts.nMinute = nDigits >= 12 ? digits.Take(2) : 0;
+    parts.nSecond = nDigits >= 14 ? digits.Take(2) : 0;
+    return parts.nYear >= 100 && parts.nMonth >= 1 && parts.nMonth <= 12 && parts.nDay >= 1 &&
+           parts.nDay <= DaysInMonth(parts.nYear, parts.nMonth) && parts.nHour <= 23 && parts.nMinute <= 59 &&
+           parts.nSecond <= 59;
 }
 
-// The zone's offset east of UTC in seconds; false for text that is no zone.
-bool ParseZone(CWString strZone, int64_t& nOffset, bool& bHasZone)
+// The trimmed zone's offset east of UTC in seconds; false for text that is no zone.
+bool ReadZone(std::u16string_view svZone, int64_t& nOffset)
 {
-    strZone.Trim();
-    bHasZone = !strZone.IsEmpty();
     nOffset = 0;
-    if (!bHasZone)
-        return true;
-    // A named zone ("BST", "EST", "CET"), as the guide writers' time zone names read.
-    int nZoneMinutes = 0;
-    if (FindInternetZone(strZone.View(), nZoneMinutes)) {
-        nOffset = nZoneMinutes * 60LL;
+    if (svZone.size() == 5 && (svZone[0] == u'+' || svZone[0] == u'-')) {
+        SDigits<char16_t> digits{svZone.data() + 1, 4};
+        const int nHours = digits.Take(2);
+        const int nMinutes = digits.Take(2);
+        if (nHours < 0 || nHours > 23 || nMinutes < 0 || nMinutes > 59)
+            return false;
+        nOffset = (nHours * 3600LL + nMinutes * 60LL) * (svZone[0] == u'-' ? -1 : 1);
         return true;
     }
-    if (strZone.GetLength() != 5 || (strZone[0] != u'+' && strZone[0] != u'-'))
+    // A named zone ("BST", "EST", "CET"), as the guide writers' time zone names read.
+    int nZoneMinutes = 0;
+    if (!FindInternetZone(svZone, nZoneMinutes))
         return false;
-    SDigits digits{strZone.GetString() + 1, 4};
-    const int nHours = digits.Take(2);
-    const int nMinutes = digits.Take(2);
-    if (nHours < 0 || nHours > 23 || nMinutes < 0 || nMinutes > 59)
-        return false;
-    nOffset = (nHours * 3600LL + nMinutes * 60LL) * (strZone[0] == u'-' ? -1 : 1);
+    nOffset = nZoneMinutes * 60LL;
     return true;
 }
 
@@ -95,6 +118,28 @@ CDateTime LocalDateOfUnix(int64_t nUnix)
     (void)date.SetParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                         local.tm_sec);
     return date;
+}
+
+CDateTime DateOfStamp(const SStampParts& parts, bool bHasZone, int64_t nOffset)
+{
+    if (!bHasZone) {
+        CDateTime local;
+        (void)local.SetParts(parts.nYear, parts.nMonth, parts.nDay, parts.nHour, parts.nMinute, parts.nSecond);
+        return local;
+    }
+    struct tm utc {};
+    utc.tm_year = parts.nYear - 1900;
+    utc.tm_mon = parts.nMonth - 1;
+    utc.tm_mday = parts.nDay;
+    utc.tm_hour = parts.nHour;
+    utc.tm_min = parts.nMinute;
+    utc.tm_sec = parts.nSecond;
+    return LocalDateOfUnix(static_cast<int64_t>(timegm(&utc)) - nOffset);
+}
+
+bool IsAsciiBlank(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
 }
 
 void PostGuideChanged()
@@ -115,14 +160,13 @@ CWString ShortestDateText(double dValue)
 }
 
 // A start or stop text of the guide, read once however many programmes share it; a start
-// also keeps its file-name tail and date text.
+// also keeps its file-name tail, date text and second (the programme's identity on its channel).
 struct SGuideTime {
     CDateTime date;
     CWString strNameTail;
     CWString strDateText;
+    int64_t nSecond = 0;
 };
-
-CDateTime ParseGuideTime(std::string_view svText);
 
 class CGuideTimes {
 public:
@@ -133,6 +177,7 @@ public:
         if (time.date.GetValue() != 0 && time.strNameTail.IsEmpty()) {
             time.strNameTail = GetTVProgramFileNameTail(time.date);
             time.strDateText = ShortestDateText(time.date.GetValue());
+            time.nSecond = std::llround(time.date.GetValue() * 86400.0);
         }
         return time;
     }
@@ -142,12 +187,21 @@ private:
     {
         auto it = m_mapTimes.find(svText);
         if (it == m_mapTimes.end())
-            it = m_mapTimes.emplace(svText, SGuideTime{ParseGuideTime(svText), CWString(), CWString()}).first;
+            it = m_mapTimes.emplace(svText, SGuideTime{ParseXMLTVTime(svText), CWString(), CWString(), 0}).first;
         return it->second;
     }
 
     // The texts stay in the parsed document while the import runs.
     std::unordered_map<std::string_view, SGuideTime> m_mapTimes;
+};
+
+// A programme's channel attribute as the guide writes it: its channel's key (-1 when the
+// library has none) and that key as text, looked up once per distinct text. Texts that differ
+// only in case share the channel's latest start.
+struct SGuideChannel {
+    int nKey = -1;
+    CWString strKey;
+    int64_t* pLatestStart = nullptr;
 };
 
 // Programme records made in one batch. The guide's programmes are gathered first, a later one
@@ -165,80 +219,108 @@ public:
         m_bBatch = std::all_of(m_apFields.begin(), m_apFields.end(), [](auto* p) { return p != nullptr; });
     }
 
-    bool Add(int nChannelKey, const CWString& strChannelKey, int64_t nSeconds, CWString strTitle,
-             CWString strDescription, const SGuideTime& start)
+    bool Add(const SGuideChannel& channel, int64_t nSeconds, CWString strTitle, CWString strDescription,
+             const SGuideTime& start)
     {
-        if (nChannelKey == -1 || start.date.GetValue() == 0 || !m_pDatabase)
+        if (channel.nKey == -1 || start.date.GetValue() == 0 || !m_pDatabase)
             return false;
-        if (!m_bBatch)
-            return AddTVProgram(nChannelKey, nSeconds, strTitle, strDescription, nullptr, start.date, m_pDatabase);
-        // The name's identity: the channel and the start's second.
-        const uint64_t nIdentity = (static_cast<uint64_t>(static_cast<uint32_t>(nChannelKey)) << 40) ^
-                                   static_cast<uint64_t>(std::llround(start.date.GetValue() * 86400.0));
-        const auto [itPending, bNew] = m_mapPending.try_emplace(nIdentity, m_aRows.size());
-        if (bNew) {
-            m_aRows.push_back({nChannelKey, nSeconds, &start});
-            m_aValues.resize(m_aValues.size() + m_apFields.size());
-        } else {
-            m_aRows[itPending->second].nSeconds = nSeconds;
-        }
-        CWString* pRow = &m_aValues[itPending->second * m_apFields.size()];
-        if (bNew) {
-            pRow[0] = strChannelKey + start.strNameTail;
-            pRow[1] = m_strMediaType;
-            pRow[2] = strChannelKey;
-            pRow[3] = start.strDateText;
-        }
-        pRow[4] = DurationText(nSeconds);
-        pRow[5] = std::move(strTitle);
-        pRow[6] = std::move(strDescription);
+        // Guides mostly list a channel's programmes in time order: a start after every earlier
+        // one of its channel cannot repeat one, and only a guide that breaks that order is sorted.
+        m_bRepeats = m_bRepeats || start.nSecond <= *channel.pLatestStart;
+        *channel.pLatestStart = std::max(*channel.pLatestStart, start.nSecond);
+        m_aRows.push_back({&channel, &start, nSeconds, std::move(strTitle), std::move(strDescription)});
         return true;
     }
 
-    void Reserve(size_t nProgrammes)
-    {
-        m_aValues.reserve(nProgrammes * m_apFields.size());
-        m_aRows.reserve(nProgrammes);
-        m_mapPending.reserve(nProgrammes);
-    }
+    // The programmes before a later channel element do not count.
+    void Clear() { m_aRows.clear(); }
 
     void Create()
     {
         if (m_aRows.empty())
             return;
-        const size_t nFields = m_apFields.size();
+        if (m_bRepeats)
+            MergeRepeats();
+        if (!m_bBatch) {
+            for (const SRow& row : m_aRows)
+                (void)AddTVProgram(row.pChannel->nKey, row.nSeconds, row.strTitle, row.strDescription, nullptr,
+                                   row.pStart->date, m_pDatabase);
+            return;
+        }
         std::vector<CWString> aNames(m_aRows.size());
         for (size_t nRow = 0; nRow < m_aRows.size(); ++nRow)
-            aNames[nRow] = m_aValues[nRow * nFields];
+            aNames[nRow] = m_aRows[nRow].pChannel->strKey + m_aRows[nRow].pStart->strNameTail;
         std::vector<CMediaFile*> apExisting;
         m_pDatabase->GetFileMap()->FindFilesByFilename(aNames, 0xFFFFFFFF, apExisting);
-        // Rows of existing records are rewritten and leave the batch; the new rows close up.
-        size_t nKept = 0;
+        // Programmes whose records exist are rewritten; the others enter the library together.
+        std::vector<CWString> aValues;
+        aValues.reserve(m_aRows.size() * m_apFields.size());
         for (size_t nRow = 0; nRow < m_aRows.size(); ++nRow) {
-            CWString* pRow = &m_aValues[nRow * nFields];
+            SRow& row = m_aRows[nRow];
             if (apExisting[nRow]) {
-                const SRow& row = m_aRows[nRow];
-                (void)AddTVProgram(row.nChannelKey, row.nSeconds, pRow[5], pRow[6], nullptr, row.pStart->date,
-                                   m_pDatabase);
+                (void)AddTVProgram(row.pChannel->nKey, row.nSeconds, row.strTitle, row.strDescription, nullptr,
+                                   row.pStart->date, m_pDatabase);
                 continue;
             }
-            if (nKept != nRow)
-                std::move(pRow, pRow + nFields, &m_aValues[nKept * nFields]);
-            ++nKept;
+            aValues.push_back(std::move(aNames[nRow]));
+            aValues.push_back(m_strMediaType);
+            aValues.push_back(row.pChannel->strKey);
+            aValues.push_back(row.pStart->strDateText);
+            aValues.push_back(DurationText(row.nSeconds));
+            aValues.push_back(std::move(row.strTitle));
+            aValues.push_back(std::move(row.strDescription));
         }
-        m_aValues.resize(nKept * nFields);
-        if (m_aValues.empty())
+        if (aValues.empty())
             return;
         CDynArray<CMediaFile*> aCreated;
-        m_pDatabase->GetFileMap()->CreateFilesWithValues(kProgramFlag, m_apFields, m_aValues, aCreated);
+        m_pDatabase->GetFileMap()->CreateFilesWithValues(kProgramFlag, m_apFields, aValues, aCreated);
     }
 
 private:
     struct SRow {
-        int nChannelKey;
-        int64_t nSeconds;
+        const SGuideChannel* pChannel;
         const SGuideTime* pStart;
+        int64_t nSeconds;
+        CWString strTitle;
+        CWString strDescription;
     };
+
+    // The first programme of each channel and start keeps its place and takes the values of the
+    // last one; the others leave.
+    void MergeRepeats()
+    {
+        std::vector<std::pair<uint64_t, uint32_t>> aOrder(m_aRows.size());
+        for (size_t nRow = 0; nRow < m_aRows.size(); ++nRow) {
+            const SRow& row = m_aRows[nRow];
+            const uint64_t nIdentity = (static_cast<uint64_t>(static_cast<uint32_t>(row.pChannel->nKey)) << 40) ^
+                                       static_cast<uint64_t>(row.pStart->nSecond);
+            aOrder[nRow] = {nIdentity, static_cast<uint32_t>(nRow)};
+        }
+        std::sort(aOrder.begin(), aOrder.end());
+        std::vector<bool> abGone(m_aRows.size(), false);
+        for (size_t nFirst = 0; nFirst < aOrder.size();) {
+            size_t nEnd = nFirst + 1;
+            while (nEnd < aOrder.size() && aOrder[nEnd].first == aOrder[nFirst].first)
+                abGone[aOrder[nEnd++].second] = true;
+            if (nEnd - nFirst > 1) {
+                SRow& kept = m_aRows[aOrder[nFirst].second];
+                SRow& last = m_aRows[aOrder[nEnd - 1].second];
+                kept.nSeconds = last.nSeconds;
+                kept.strTitle = std::move(last.strTitle);
+                kept.strDescription = std::move(last.strDescription);
+            }
+            nFirst = nEnd;
+        }
+        size_t nKept = 0;
+        for (size_t nRow = 0; nRow < m_aRows.size(); ++nRow) {
+            if (abGone[nRow])
+                continue;
+            if (nKept != nRow)
+                m_aRows[nKept] = std::move(m_aRows[nRow]);
+            ++nKept;
+        }
+        m_aRows.resize(nKept);
+    }
 
     // Guides repeat a few lengths: each is one shared text.
     const CWString& DurationText(int64_t nSeconds)
@@ -252,18 +334,10 @@ private:
     HVDB* m_pDatabase;
     std::vector<CLibraryField*> m_apFields;
     bool m_bBatch = false;
+    bool m_bRepeats = false;
     const CWString m_strMediaType = u"TV";
-    std::vector<CWString> m_aValues;
     std::vector<SRow> m_aRows;
-    std::unordered_map<uint64_t, size_t> m_mapPending;
     std::unordered_map<int64_t, CWString> m_mapDurations;
-};
-
-// A programme's channel attribute as the guide writes it: its channel's key (-1 when the
-// library has none) and that key as text, looked up once per distinct text.
-struct SGuideChannel {
-    int nKey = -1;
-    CWString strKey;
 };
 
 // An element's text; the HTML entities guides use without declaring them ("&eacute;") read as
@@ -276,45 +350,63 @@ CWString GuideText(const CXmlElementView& element)
     return strText;
 }
 
-CDateTime ParseGuideTime(std::string_view svText)
+// A programme's first "title" and "desc", found in one pass over its children.
+struct SProgrammeTexts {
+    CXmlElementView title;
+    CXmlElementView desc;
+};
+
+SProgrammeTexts FindProgrammeTexts(const CXmlElementView& programme)
 {
-    return ParseXMLTVTime(svText.empty() ? CWString() : CWString::FromUtf8(svText));
+    SProgrammeTexts texts;
+    for (CXmlElementView child = programme.FirstChild(); child && !(texts.title && texts.desc);
+         child = child.NextSibling()) {
+        const std::string_view svName = child.GetNameUtf8();
+        if (!texts.title && XmlNameIs(svName, "title"))
+            texts.title = child;
+        else if (!texts.desc && XmlNameIs(svName, "desc"))
+            texts.desc = child;
+    }
+    return texts;
 }
 
 } // namespace
 
 CDateTime ParseXMLTVTime(const CWString& strText)
 {
-    const int nDigits = CountDigits(strText);
-    if (nDigits < 4 || nDigits > 14 || nDigits % 2 != 0)
+    SStampParts parts;
+    if (!ReadStampDigits(strText.View(), parts))
         return CDateTime();
-    SDigits digits{strText.GetString(), nDigits};
-    const int nYear = digits.Take(4);
-    const int nMonth = nDigits >= 6 ? digits.Take(2) : 1;
-    const int nDay = nDigits >= 8 ? digits.Take(2) : 1;
-    const int nHour = nDigits >= 10 ? digits.Take(2) : 0;
-    const int nMinute = nDigits >= 12 ? digits.Take(2) : 0;
-    const int nSecond = nDigits >= 14 ? digits.Take(2) : 0;
-    if (nYear < 100 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > DaysInMonth(nYear, nMonth) || nHour > 23 ||
-        nMinute > 59 || nSecond > 59)
-        return CDateTime();
+    CWString strZone = strText.MidFrom(parts.nDigits);
+    strZone.Trim();
     int64_t nOffset = 0;
-    bool bHasZone = false;
-    if (!ParseZone(strText.MidFrom(nDigits), nOffset, bHasZone))
+    if (!strZone.IsEmpty() && !ReadZone(strZone.View(), nOffset))
         return CDateTime();
-    if (!bHasZone) {
-        CDateTime local;
-        (void)local.SetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond);
-        return local;
-    }
-    struct tm utc {};
-    utc.tm_year = nYear - 1900;
-    utc.tm_mon = nMonth - 1;
-    utc.tm_mday = nDay;
-    utc.tm_hour = nHour;
-    utc.tm_min = nMinute;
-    utc.tm_sec = nSecond;
-    return LocalDateOfUnix(static_cast<int64_t>(timegm(&utc)) - nOffset);
+    return DateOfStamp(parts, !strZone.IsEmpty(), nOffset);
+}
+
+CDateTime ParseXMLTVTime(std::string_view svUtf8)
+{
+    // Text beyond ASCII has Unicode blanks to trim: it is read as text.
+    if (std::any_of(svUtf8.begin(), svUtf8.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+        return ParseXMLTVTime(CWString::FromUtf8(svUtf8));
+    SStampParts parts;
+    if (!ReadStampDigits(svUtf8, parts))
+        return CDateTime();
+    std::string_view svZone = svUtf8.substr(static_cast<size_t>(parts.nDigits));
+    while (!svZone.empty() && IsAsciiBlank(svZone.front()))
+        svZone.remove_prefix(1);
+    while (!svZone.empty() && IsAsciiBlank(svZone.back()))
+        svZone.remove_suffix(1);
+    // No zone, by offset or by name, is longer than this.
+    char16_t aZone[16];
+    if (svZone.size() > std::size(aZone))
+        return CDateTime();
+    std::copy(svZone.begin(), svZone.end(), aZone);
+    int64_t nOffset = 0;
+    if (!svZone.empty() && !ReadZone(std::u16string_view(aZone, svZone.size()), nOffset))
+        return CDateTime();
+    return DateOfStamp(parts, !svZone.empty(), nOffset);
 }
 
 bool ReadXMLTVChannels(const CWString& strFileName, CXmlDocument& document, std::map<CWString, CWString>& mapChannels)
@@ -352,45 +444,54 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
         strId.MakeLower();
         (void)mapIds.emplace(std::u16string(strId.GetString()), channels.GetKeyAt(i));
     }
-    // Programmes count only after the last channel element.
-    std::vector<CXmlElementView> aProgrammes;
-    root.ForEachChild([&](const CXmlElementView& child) {
-        if (child.NameIs("channel"))
-            aProgrammes.clear();
-        else if (child.NameIs("programme"))
-            aProgrammes.push_back(child);
-        return true;
-    });
     // New programmes enter the library in one batch; those already there are rewritten.
     CNewProgrammes fresh(channels.GetDatabase());
-    fresh.Reserve(aProgrammes.size());
     CGuideTimes times;
     std::unordered_map<std::string_view, SGuideChannel> mapGuideChannels;
-    for (const CXmlElementView& programme : aProgrammes) {
-        const std::string_view svId = programme.GetAttributeUtf8("channel");
-        auto itChannel = mapGuideChannels.find(svId);
-        if (itChannel == mapGuideChannels.end()) {
-            CWString strId = svId.empty() ? CWString() : CWString::FromUtf8(svId);
-            strId.MakeLower();
-            const auto it = mapIds.find(std::u16string(strId.GetString()));
-            SGuideChannel channel;
-            if (it != mapIds.end())
-                channel = {it->second, Int64ToText(it->second)};
-            itChannel = mapGuideChannels.emplace(svId, std::move(channel)).first;
+    std::unordered_map<int, int64_t> mapLatestStarts;
+    const SGuideChannel* pLastChannel = nullptr;
+    std::string_view svLastId;
+    static constexpr std::string_view kAttributes[] = {"channel", "start", "stop"};
+    root.ForEachChild([&](const CXmlElementView& child) {
+        const std::string_view svName = child.GetNameUtf8();
+        // Programmes count only after the last channel element.
+        if (XmlNameIs(svName, "channel")) {
+            fresh.Clear();
+            result.nWritten = 0;
+            return;
         }
-        if (itChannel->second.nKey == -1)
-            continue;
-        const SGuideTime& start = times.Start(programme.GetAttributeUtf8("start"));
-        const CDateTime stop = times.Stop(programme.GetAttributeUtf8("stop")).date;
-        const CXmlElementView title = programme.FirstChild("title");
-        const CXmlElementView desc = programme.FirstChild("desc");
+        if (!XmlNameIs(svName, "programme"))
+            return;
+        std::string_view asvValues[std::size(kAttributes)];
+        child.GetAttributesUtf8(kAttributes, asvValues);
+        const auto [svId, svStart, svStop] = asvValues;
+        // A guide mostly lists a channel's programmes together.
+        if (!pLastChannel || svId != svLastId) {
+            auto itChannel = mapGuideChannels.find(svId);
+            if (itChannel == mapGuideChannels.end()) {
+                CWString strId = svId.empty() ? CWString() : CWString::FromUtf8(svId);
+                strId.MakeLower();
+                const auto it = mapIds.find(std::u16string(strId.GetString()));
+                SGuideChannel channel;
+                if (it != mapIds.end())
+                    channel = {it->second, Int64ToText(it->second),
+                               &mapLatestStarts.try_emplace(it->second, INT64_MIN).first->second};
+                itChannel = mapGuideChannels.emplace(svId, std::move(channel)).first;
+            }
+            pLastChannel = &itChannel->second;
+            svLastId = svId;
+        }
+        if (pLastChannel->nKey == -1)
+            return;
+        const SGuideTime& start = times.Start(svStart);
+        const CDateTime stop = times.Stop(svStop).date;
+        const SProgrammeTexts texts = FindProgrammeTexts(child);
         const int64_t nSeconds = stop.GetValue() == 0 || start.date.GetValue() == 0
                                      ? 0
                                      : std::llround((stop.GetValue() - start.date.GetValue()) * 86400.0);
-        if (fresh.Add(itChannel->second.nKey, itChannel->second.strKey, nSeconds, GuideText(title), GuideText(desc),
-                      start))
+        if (fresh.Add(*pLastChannel, nSeconds, GuideText(texts.title), GuideText(texts.desc), start))
             ++result.nWritten;
-    }
+    });
     fresh.Create();
     if (result.nWritten > 0) {
         SetGuideLastRefreshNow();

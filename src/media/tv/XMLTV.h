@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <string_view>
 
 #include "core/DateTime.h"
 #include "core/WString.h"
@@ -27,6 +28,8 @@ class HVDB;
 
 // 0 for text that is no XMLTV time.
 CDateTime ParseXMLTVTime(const CWString& strText);
+// The same for the guide's own bytes, as the import reads them.
+CDateTime ParseXMLTVTime(std::string_view svUtf8);
 
 // Channels of the document ("id" -> "display-name"); false for a document without root "tv"
 // or without channels.

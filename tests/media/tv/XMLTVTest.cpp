@@ -53,6 +53,41 @@ TEST_F(XMLTVTest, TimesInEveryLegalFormAndZone)
     }
 }
 
+// The import reads its times from the guide's bytes: each form reads as its text does, and the
+// zoned ones land on their true instant.
+TEST_F(XMLTVTest, TheGuidesBytesReadAsTheirText)
+{
+    struct SCase {
+        const char* szBytes;
+        CDateTime expected;
+    };
+    // Berlin, as the test sets it: +0200 in summer, +0100 in winter.
+    const SCase kCases[] = {
+        {"20261220063000 +0000", Local(2026, 12, 20, 7, 30)},
+        {"20260620063000 +0000", Local(2026, 6, 20, 8, 30)},
+        {"20261220063000 -0800", Local(2026, 12, 20, 15, 30)},
+        {"20261220063000 +0530", Local(2026, 12, 20, 2, 0)},
+        {"20261220063000\t+0100 ", Local(2026, 12, 20, 6, 30)},
+        {"20261220063000 bst", Local(2026, 12, 20, 6, 30)},
+        {"20261220063000 Z", Local(2026, 12, 20, 7, 30)},
+        {"20261220063000 +0100\xC2\xA0", Local(2026, 12, 20, 6, 30)},
+        {"20261220063000", Local(2026, 12, 20, 6, 30)},
+        {"202612200630 ", Local(2026, 12, 20, 6, 30)},
+        {"20261220063000 +2400", CDateTime()},
+        {"20261220063000 +01:00", CDateTime()},
+        {"20261220063000 Europe/Berlin+0100", CDateTime()},
+        {"20261220063000 +0100 junk", CDateTime()},
+        {"2026122006300\xC3\xA9", CDateTime()},
+        {"", CDateTime()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szBytes);
+        EXPECT_NEAR(ParseXMLTVTime(std::string_view(c.szBytes)).GetValue(), c.expected.GetValue(), 1e-7);
+        EXPECT_EQ(ParseXMLTVTime(std::string_view(c.szBytes)).GetValue(),
+                  ParseXMLTVTime(CWString::FromUtf8(c.szBytes)).GetValue());
+    }
+}
+
 class XMLTVImportTest : public CTVLibraryTest {
 protected:
     void SetUp() override
