@@ -20,7 +20,6 @@
 #include <taglib/mp4properties.h>
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
-#include <taglib/mpegheader.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/oggfile.h>
 #include <taglib/oggflacfile.h>
@@ -60,6 +59,7 @@
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "modules/tools/AsfContentFields.h"
+#include "modules/tools/MpegLength.h"
 #include "modules/tools/TagKeyWrites.h"
 #include "modules/tools/TagValueForm.h"
 #include "system/files/FileCopy.h"
@@ -608,40 +608,6 @@ void AddStreamFacts(const TagLib::AudioProperties* pProperties, CTagValues& valu
     AddPositive(values, kFieldSampleRate, pProperties->sampleRate());
     AddPositive(values, kFieldChannels, pProperties->channels());
     AddPositive(values, kFieldBitDepth, BitDepthOf(pProperties));
-}
-
-// TagLib reckons an MPEG stream without a Xing or VBRI header by its first frame's bitrate,
-// which a variable bitrate belies: a few seconds can read as less than one. Such a file's
-// frames are counted, unless its first frames share one bitrate (a constant bitrate, which
-// TagLib reckons right). 0 when the frames cannot be walked.
-int MpegMillisecondsByFrames(TagLib::MPEG::File& file)
-{
-    constexpr int kConstantProbeFrames = 32;
-    const TagLib::MPEG::Properties* pProperties = file.audioProperties();
-    if (!pProperties || pProperties->xingHeader())
-        return 0;
-    const long nLast = file.lastFrameOffset();
-    long nOffset = file.firstFrameOffset();
-    if (nOffset < 0 || nLast < nOffset)
-        return 0;
-    long long nSamples = 0;
-    int nRate = 0;
-    int nFirstBitrate = -1;
-    bool bVaries = false;
-    for (int nFrame = 0; nOffset <= nLast; ++nFrame) {
-        const TagLib::MPEG::Header header(&file, nOffset, false);
-        if (!header.isValid() || header.frameLength() <= 0)
-            break;
-        if (nFirstBitrate < 0)
-            nFirstBitrate = header.bitrate();
-        bVaries = bVaries || header.bitrate() != nFirstBitrate;
-        if (nFrame == kConstantProbeFrames && !bVaries)
-            return 0;
-        nSamples += header.samplesPerFrame();
-        nRate = header.sampleRate();
-        nOffset += header.frameLength();
-    }
-    return bVaries && nRate > 0 ? static_cast<int>(nSamples * 1000 / nRate) : 0;
 }
 
 // Whether the key is a YEAR that holds a year alone beside a DATE: it keeps the year.
@@ -1210,10 +1176,8 @@ ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPic
         *pPicture = {};
     const TagLib::AudioProperties* pProperties = ref.audioProperties();
     AddStreamFacts(pProperties, values);
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file())) {
-        if (const int nMilliseconds = MpegMillisecondsByFrames(*pMpeg); nMilliseconds > 0)
-            values[kFieldDuration] = std::u16string(DoubleToText(nMilliseconds / 1000.0).View());
-    }
+    if (const int nMilliseconds = MpegMillisecondsByFrames(*ref.file()); nMilliseconds > 0)
+        values[kFieldDuration] = std::u16string(DoubleToText(nMilliseconds / 1000.0).View());
     const bool bStream = pProperties && (pProperties->sampleRate() > 0 || pProperties->lengthInMilliseconds() > 0);
     return bStream ? ETagRead::Stream : ETagRead::NoStream;
 }
