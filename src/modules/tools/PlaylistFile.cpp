@@ -345,10 +345,18 @@ constexpr SXmlKind kXmlKinds[] = {
 // as playlists, and refused with that reason.
 constexpr std::u16string_view kUnpublishedKinds = u" bpl xpl ";
 
+// Found in place: every file an import reads asks whether its type is a playlist's.
 bool HasType(std::u16string_view svTypes, const CWString& strFileType)
 {
-    return strFileType.IsNotEmpty() &&
-           svTypes.find(u" " + std::u16string(strFileType.View()) + u" ") != std::u16string_view::npos;
+    const std::u16string_view svType = strFileType.View();
+    if (svType.empty())
+        return false;
+    for (size_t n = svTypes.find(svType); n != std::u16string_view::npos; n = svTypes.find(svType, n + 1)) {
+        const size_t nEnd = n + svType.size();
+        if (n > 0 && svTypes[n - 1] == u' ' && nEnd < svTypes.size() && svTypes[nEnd] == u' ')
+            return true;
+    }
+    return false;
 }
 
 // The first kind of the type; with a root, the kind of the type with that root.

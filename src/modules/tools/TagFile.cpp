@@ -20,7 +20,6 @@
 #include <taglib/mp4properties.h>
 #include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
-#include <taglib/mpegheader.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/oggfile.h>
 #include <taglib/oggflacfile.h>
@@ -60,6 +59,7 @@
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "modules/tools/AsfContentFields.h"
+#include "modules/tools/MpegLength.h"
 #include "modules/tools/TagKeyWrites.h"
 #include "modules/tools/TagValueForm.h"
 #include "system/files/FileCopy.h"
@@ -201,7 +201,7 @@ public:
     {
         STagSource source;
         struct stat st {};
-        if (OpenSource(m_strPath.c_str(), source, st))
+        if (OpenSource(m_strPath, source, st))
             Take(source);
     }
     CTagReadStream(std::string strPath, STagSource& source) : m_strPath(std::move(strPath)) { Take(source); }
@@ -237,14 +237,15 @@ public:
 
     // Opens the path; st is what the open found. Only a regular file is kept: a pipe or a
     // device could block or never end.
-    static bool OpenSource(const char* pszPath, STagSource& source, struct stat& st)
+    static bool OpenSource(const std::string& strPath, STagSource& source, struct stat& st)
     {
-        CFileDescriptor file(::open(pszPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        CFileDescriptor file(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!file.IsValid() || ::fstat(file.Get(), &st) != 0)
             return false;
         if (S_ISREG(st.st_mode)) {
             source.m_file = std::move(file);
             source.m_nLength = st.st_size;
+            source.m_strPath = strPath;
         }
         return true;
     }
@@ -271,26 +272,37 @@ private:
         return nDone;
     }
 
-    // Whether a kept run holds (a part of) the page.
-    bool IsKept(long nPage) const { return FindRun(nPage) != m_mapRuns.end(); }
+    // A run of pages read with one call, kept whole: a block per page would cost an
+    // allocation each.
+    struct SKeptRun {
+        long m_nPage = 0;
+        long m_nBytes = 0;
+        std::unique_ptr<char[]> m_spBytes;
+    };
 
-    // The kept run that holds the page; end() for none.
-    std::map<long, std::string>::const_iterator FindRun(long nPage) const
+    // The first kept run that starts after the page.
+    std::vector<SKeptRun>::const_iterator RunAfter(long nPage) const
     {
-        auto it = m_mapRuns.upper_bound(nPage);
-        if (it == m_mapRuns.begin())
-            return m_mapRuns.end();
-        --it;
-        const long nRunEnd = it->first * kTagReadPageBytes + static_cast<long>(it->second.size());
-        return nPage * kTagReadPageBytes < nRunEnd ? it : m_mapRuns.end();
+        return std::upper_bound(m_aRuns.begin(), m_aRuns.end(), nPage,
+                                [](long n, const SKeptRun& run) { return n < run.m_nPage; });
     }
 
-    // Reads each run of the pages that are not kept yet with one call, and keeps it whole: a
-    // block per page would cost an allocation each.
+    // The kept run that holds (a part of) the page; null for none.
+    const SKeptRun* FindRun(long nPage) const
+    {
+        const auto it = RunAfter(nPage);
+        if (it == m_aRuns.begin())
+            return nullptr;
+        const SKeptRun& run = *std::prev(it);
+        return nPage * kTagReadPageBytes < run.m_nPage * kTagReadPageBytes + run.m_nBytes ? &run : nullptr;
+    }
+    bool IsKept(long nPage) const { return FindRun(nPage) != nullptr; }
+
+    // Reads each run of the pages that are not kept yet with one call, and keeps it.
     void LoadPages(long nFirst, long nLast)
     {
         if (m_nKeptPages + static_cast<size_t>(nLast - nFirst + 1) > kTagReadMaxPages) {
-            m_mapRuns.clear();
+            m_aRuns.clear();
             m_nKeptPages = 0;
         }
         for (long nPage = nFirst; nPage <= nLast;) {
@@ -303,12 +315,12 @@ private:
                 ++nRunLast;
             const long nStart = nPage * kTagReadPageBytes;
             const long nBytes = std::min((nRunLast + 1) * kTagReadPageBytes, m_nLength) - nStart;
-            std::string strRun(static_cast<size_t>(nBytes), '\0');
-            const long nRead = ReadAt(nStart, strRun.data(), nBytes);
+            // Read over at once: no zeros written first.
+            auto spBytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(nBytes));
+            const long nRead = ReadAt(nStart, spBytes.get(), nBytes);
             if (nRead > 0) {
-                strRun.resize(static_cast<size_t>(nRead));
                 m_nKeptPages += static_cast<size_t>((nRead + kTagReadPageBytes - 1) / kTagReadPageBytes);
-                m_mapRuns.emplace(nPage, std::move(strRun));
+                m_aRuns.insert(RunAfter(nPage), SKeptRun{nPage, nRead, std::move(spBytes)});
             }
             // A short read leaves the rest unread: the copy stops there.
             if (nRead < nBytes)
@@ -323,15 +335,14 @@ private:
         long nDone = 0;
         while (nDone < nBytes) {
             const long nPosition = nOffset + nDone;
-            const auto it = FindRun(nPosition / kTagReadPageBytes);
-            if (it == m_mapRuns.end())
+            const SKeptRun* pRun = FindRun(nPosition / kTagReadPageBytes);
+            if (!pRun)
                 break;
-            const long nInRun = nPosition - it->first * kTagReadPageBytes;
-            const long nRunBytes = static_cast<long>(it->second.size());
-            if (nInRun >= nRunBytes)
+            const long nInRun = nPosition - pRun->m_nPage * kTagReadPageBytes;
+            if (nInRun >= pRun->m_nBytes)
                 break;
-            const long nTake = std::min(nBytes - nDone, nRunBytes - nInRun);
-            std::memcpy(pOut + nDone, it->second.data() + nInRun, static_cast<size_t>(nTake));
+            const long nTake = std::min(nBytes - nDone, pRun->m_nBytes - nInRun);
+            std::memcpy(pOut + nDone, pRun->m_spBytes.get() + nInRun, static_cast<size_t>(nTake));
             nDone += nTake;
         }
         return nDone;
@@ -341,8 +352,8 @@ private:
     CFileDescriptor m_file;
     long m_nLength = 0;
     long m_nPosition = 0;
-    // The runs read, by their first page; they never overlap.
-    std::map<long, std::string> m_mapRuns;
+    // The runs read, in the order of their first pages; they never overlap.
+    std::vector<SKeptRun> m_aRuns;
     size_t m_nKeptPages = 0;
 };
 
@@ -351,7 +362,7 @@ private:
 class CReadOnlyTagFile {
 public:
     CReadOnlyTagFile(const CWString& strPath, bool bReadProperties, STagSource* pSource = nullptr)
-        : m_spStream(pSource ? std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View()), *pSource)
+        : m_spStream(pSource ? std::make_unique<CTagReadStream>(std::move(pSource->m_strPath), *pSource)
                              : std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View())))
     {
         if (m_spStream->isOpen() && IsBareId3File(m_spStream->name()))
@@ -608,40 +619,6 @@ void AddStreamFacts(const TagLib::AudioProperties* pProperties, CTagValues& valu
     AddPositive(values, kFieldSampleRate, pProperties->sampleRate());
     AddPositive(values, kFieldChannels, pProperties->channels());
     AddPositive(values, kFieldBitDepth, BitDepthOf(pProperties));
-}
-
-// TagLib reckons an MPEG stream without a Xing or VBRI header by its first frame's bitrate,
-// which a variable bitrate belies: a few seconds can read as less than one. Such a file's
-// frames are counted, unless its first frames share one bitrate (a constant bitrate, which
-// TagLib reckons right). 0 when the frames cannot be walked.
-int MpegMillisecondsByFrames(TagLib::MPEG::File& file)
-{
-    constexpr int kConstantProbeFrames = 32;
-    const TagLib::MPEG::Properties* pProperties = file.audioProperties();
-    if (!pProperties || pProperties->xingHeader())
-        return 0;
-    const long nLast = file.lastFrameOffset();
-    long nOffset = file.firstFrameOffset();
-    if (nOffset < 0 || nLast < nOffset)
-        return 0;
-    long long nSamples = 0;
-    int nRate = 0;
-    int nFirstBitrate = -1;
-    bool bVaries = false;
-    for (int nFrame = 0; nOffset <= nLast; ++nFrame) {
-        const TagLib::MPEG::Header header(&file, nOffset, false);
-        if (!header.isValid() || header.frameLength() <= 0)
-            break;
-        if (nFirstBitrate < 0)
-            nFirstBitrate = header.bitrate();
-        bVaries = bVaries || header.bitrate() != nFirstBitrate;
-        if (nFrame == kConstantProbeFrames && !bVaries)
-            return 0;
-        nSamples += header.samplesPerFrame();
-        nRate = header.sampleRate();
-        nOffset += header.frameLength();
-    }
-    return bVaries && nRate > 0 ? static_cast<int>(nSamples * 1000 / nRate) : 0;
 }
 
 // Whether the key is a YEAR that holds a year alone beside a DATE: it keeps the year.
@@ -1196,7 +1173,7 @@ bool RemoveAllTags(const CWString& strPath)
 
 bool OpenTagSource(const CWString& strPath, STagSource& source, struct stat& st)
 {
-    return CTagReadStream::OpenSource(ToStandardUtf8(strPath.View()).c_str(), source, st);
+    return CTagReadStream::OpenSource(ToStandardUtf8(strPath.View()), source, st);
 }
 
 ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture, STagSource* pSource)
@@ -1210,10 +1187,8 @@ ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPic
         *pPicture = {};
     const TagLib::AudioProperties* pProperties = ref.audioProperties();
     AddStreamFacts(pProperties, values);
-    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file())) {
-        if (const int nMilliseconds = MpegMillisecondsByFrames(*pMpeg); nMilliseconds > 0)
-            values[kFieldDuration] = std::u16string(DoubleToText(nMilliseconds / 1000.0).View());
-    }
+    if (const int nMilliseconds = MpegMillisecondsByFrames(*ref.file()); nMilliseconds > 0)
+        values[kFieldDuration] = std::u16string(DoubleToText(nMilliseconds / 1000.0).View());
     const bool bStream = pProperties && (pProperties->sampleRate() > 0 || pProperties->lengthInMilliseconds() > 0);
     return bStream ? ETagRead::Stream : ETagRead::NoStream;
 }

@@ -32,6 +32,8 @@ enum class ETagRead {
 struct STagSource {
     CFileDescriptor m_file;
     int64_t m_nLength = 0;
+    // The path as it was opened, in the file system's bytes.
+    std::string m_strPath;
 };
 
 // Opens the path for reading its tags; st is what the open found. False when the path cannot
