@@ -3,7 +3,8 @@
 // shows under "Interface"; its page's "Show" switches it on, and its Init asks the automation
 // root for the version by dispatch and writes the answer to a file. At exit its Terminate runs.
 // A classic-player input plug-in added the same way shows under "Input"; its About crashes the
-// helper that runs it, and the program only shows a message.
+// helper that runs it, and the program only shows a message. The stores stand under "Store",
+// whose page hides a store and shows it again.
 
 #include <sys/stat.h>
 
@@ -36,6 +37,11 @@ constexpr int kShowY = 608;
 // The input page's "About".
 constexpr int kAboutX = 1080;
 constexpr int kAboutY = 606;
+// The store page's "Show" and "Hide".
+constexpr int kStoreShowX = 1069;
+constexpr int kStoreHideX = 1164;
+constexpr int kStoreButtonsY = 464;
+constexpr int kVkEnd = 0x23;
 constexpr int kVkUp = 0x26;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
@@ -164,6 +170,36 @@ TEST_F(PluginManagerProcessTest, TheBuiltInEncodersAreListedUnderEncoder)
     ASSERT_TRUE(bShown) << "Tools > Plug-in Manager... showed no manager";
     EXPECT_TRUE(bFirst) << "no encoder under \"Encoder\"";
     EXPECT_TRUE(bAll) << "an encoder of the build is missing";
+}
+
+// "Store" is the last root; its first store's page hides the store, which the saved setting
+// then names, and shows it again.
+TEST_F(PluginManagerProcessTest, TheStoresAreListedUnderStoreWhosePageHidesAndShowsThem)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'") &&
+                        Input(input, Click(kToolsX, kToolsY)) &&
+                        Input(input, Click(kPluginManagerItemX, kPluginManagerItemY)) &&
+                        WaitForProgramLog("Plug-in Manager shown");
+    const bool bPage = bShown && Input(input, Click(kInterfaceRootX, kInterfaceRootY)) &&
+                       Input(input, Type(kVkEnd) + Type(kVkRight) + Type(kVkDown)) &&
+                       WaitForProgramLog("Page of Store: Amazon") && Snapshot(input, "store-page.png");
+    const bool bHidden = bPage && Input(input, Click(kStoreHideX, kStoreButtonsY)) &&
+                         WaitForProgramLog("CPluginsStoreDlg::OnCmdMsg\tHiding Amazon");
+    const bool bHiddenShot = bHidden && Snapshot(input, "store-hidden.png");
+    const bool bShownAgain = bHiddenShot && Input(input, Click(kStoreShowX, kStoreButtonsY)) &&
+                             WaitForProgramLog("CPluginsStoreDlg::OnCmdMsg\tShowing Amazon");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "Tools > Plug-in Manager... showed no manager";
+    EXPECT_TRUE(bPage) << "no store page under \"Store\"";
+    EXPECT_TRUE(bHidden) << "Hide did not hide the store";
+    EXPECT_TRUE(bShownAgain) << "Show did not show the hidden store again";
 }
 
 } // namespace plugin_manager_process
