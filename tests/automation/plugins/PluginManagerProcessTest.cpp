@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 
 namespace fs = std::filesystem;
@@ -172,8 +173,8 @@ TEST_F(PluginManagerProcessTest, TheBuiltInEncodersAreListedUnderEncoder)
     EXPECT_TRUE(bAll) << "an encoder of the build is missing";
 }
 
-// "Store" is the last root; its first store's page hides the store, which the saved setting
-// then names, and shows it again.
+// "Store" is the last root; its first store's page hides the store, shows it and hides it
+// again; the navigation tree, filled afterwards, lists the other stores only.
 TEST_F(PluginManagerProcessTest, TheStoresAreListedUnderStoreWhosePageHidesAndShowsThem)
 {
     const fs::path input = HomePath() / "desktop-input";
@@ -190,16 +191,30 @@ TEST_F(PluginManagerProcessTest, TheStoresAreListedUnderStoreWhosePageHidesAndSh
     const bool bPage = bShown && Input(input, Click(kInterfaceRootX, kInterfaceRootY)) &&
                        Input(input, Type(kVkEnd) + Type(kVkRight) + Type(kVkDown)) &&
                        WaitForProgramLog("Page of Store: Amazon") && Snapshot(input, "store-page.png");
-    const bool bHidden = bPage && Input(input, Click(kStoreHideX, kStoreButtonsY)) &&
-                         WaitForProgramLog("CPluginsStoreDlg::OnCmdMsg\tHiding Amazon");
-    const bool bHiddenShot = bHidden && Snapshot(input, "store-hidden.png");
-    const bool bShownAgain = bHiddenShot && Input(input, Click(kStoreShowX, kStoreButtonsY)) &&
-                             WaitForProgramLog("CPluginsStoreDlg::OnCmdMsg\tShowing Amazon");
+    const auto press = [&](int x, const char* pszDone) {
+        const size_t nMark = ProgramLogMark();
+        return Input(input, Click(x, kStoreButtonsY)) && WaitForProgramLogAfter(nMark, pszDone);
+    };
+    const bool bHidden = bPage && press(kStoreHideX, "CPluginsStoreDlg::OnCmdMsg\tHiding Amazon") &&
+                         Snapshot(input, "store-hidden.png");
+    const bool bShownAgain = bHidden && press(kStoreShowX, "CPluginsStoreDlg::OnCmdMsg\tShowing Amazon") &&
+                             press(kStoreHideX, "CPluginsStoreDlg::OnCmdMsg\tHiding Amazon");
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const bool bTree = bShownAgain && Input(input, OpenTreeGroupInput(rcTree, kServicesRow)) &&
+                       WaitForProgramLog("Children of Services & Plug-ins: ");
+    const std::string strLog = ReadTextFile(HomePath() / "data" / "Log.txt");
+    const size_t nChildren = strLog.find("Children of Services & Plug-ins: ");
+    const std::string strChildren = nChildren == std::string::npos
+                                        ? std::string()
+                                        : strLog.substr(nChildren, strLog.find('\n', nChildren) - nChildren);
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "Tools > Plug-in Manager... showed no manager";
     EXPECT_TRUE(bPage) << "no store page under \"Store\"";
     EXPECT_TRUE(bHidden) << "Hide did not hide the store";
     EXPECT_TRUE(bShownAgain) << "Show did not show the hidden store again";
+    ASSERT_TRUE(bTree) << "Services & Plug-ins did not open";
+    EXPECT_EQ(strChildren.find("Amazon"), std::string::npos) << strChildren;
+    EXPECT_NE(strChildren.find("Audible"), std::string::npos) << strChildren;
 }
 
 } // namespace plugin_manager_process
