@@ -13,12 +13,13 @@
 // artist's page, whose "Play this artist" plays the artist's top track, the bought one, from
 // its file. Words typed into the search box there go to the service's track search and its
 // tracks fill the store list; a double click on a found track that is not bought plays its
-// sample, streamed from where the service says. In the library the box searches the library
-// again. At the walk's end the bought file, handed to the program as a file manager opens it,
-// plays. From the header's account menu "Sign Up..." runs the create-account wizard, filled
-// through the keyboard and mouse: a card number that fails the check keeps its page, the mended
-// one makes the account on the service, which buys its subscription and signs it in; neither
-// the password nor the card number reaches the log.
+// sample, streamed from where the service says; the popup under the box offers the catalog's
+// album, whose page Enter opens. In the library the box searches the library again. At the
+// walk's end the bought file, handed to the program as a file manager opens it, plays. From
+// the header's account menu "Sign Up..." runs the create-account wizard, filled through the
+// keyboard and mouse: a card number that fails the check keeps its page, the mended one makes
+// the account on the service, which buys its subscription and signs it in; neither the
+// password nor the card number reaches the log.
 
 #include <algorithm>
 #include <chrono>
@@ -519,6 +520,22 @@ TEST_F(DesktopMusicStoreTest,
     Desktop().Click(rcView.left + 60, ptFound.y);
     EXPECT_TRUE(WaitForProgramLogAfter(nRowMark, "Status: Harbour Wind")) << "the first row is not the service's";
     ASSERT_NO_FATAL_FAILURE(PlaySampleOfRow(POINT{rcView.left + 60, ptFound.y}));
+
+    // While words are typed the popup offers the catalog's values: Enter on the first, the album
+    // the home page led to, opens the album's page in the store.
+    nMark = ProgramLogMark();
+    Desktop().Click(ptBox.x, ptBox.y);
+    Desktop().PressKey("a", {"Control_L"});
+    Desktop().TypeText("songs");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CQuickSearch::UpdateDisplay\t4 rows"))
+        << "the popup does not offer the catalog's album and the track search";
+    (void)SettledScreen();
+    nMark = ProgramLogMark();
+    Desktop().PressKey("Return");
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "CQuickSearchStoreCategory::Choose\tAlbum Harbour Songs: "))
+        << "Enter did not choose the album";
+    EXPECT_TRUE(WaitForProgramLogAfter(nMark, "VXStoreView\tPage Calvent Halvora: Album: Harbour Songs"))
+        << "the chosen album's page did not open";
 
     // Away from the store the box searches the library again, and the service hears nothing.
     Desktop().Click(x, rcTree.top + kTreeRowHeight * kMusicAudioRow + kTreeRowHeight / 2);

@@ -302,6 +302,13 @@ public:
     virtual CStore* FindStore(const CWString& strName) = 0;
     // The configured store names, the hidden ones left out when asked.
     virtual void GetStoreNames(CWStringArray& astrOut, bool /*bVisibleOnly*/) const { astrOut.RemoveAll(); }
+    // How many stores were made.
+    virtual int GetStoreCount() const { return 0; }
+    // A store with no state of its own is shown and may be hidden.
+    virtual bool IsStoreShown(const CWString& /*strName*/) const { return true; }
+    virtual bool CanHideStore(const CWString& /*strName*/) const { return true; }
+    // Shows or hides a store that may be hidden, and saves the states.
+    virtual void SetStoreShown(const CWString& /*strName*/, bool /*bShown*/) {}
     virtual void OnEvent(int nEvent) = 0;
     // A text the desktop handed over by MIME type; true when a store took it.
     virtual bool HandleMimeText(const CWString& /*strText*/) { return false; }

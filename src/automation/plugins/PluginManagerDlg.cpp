@@ -95,6 +95,7 @@ const SCategoryText kCategoryTexts[] = {
       u"hardware devices.  Only one of these plug-ins can run at a time.\r\n\r\n",
       u"To install a plug-in for your remote, click on \"Download Plug-ins\" below and choose the plug-in for your "
       u"remote device."}},
+    {u"Store", u"Stores", {u"Stores are web portals for purchasing music, videos, and other media."}},
     {u"Divanta",
      u"Divanta Plug-ins",
      {u"Divanta plug-ins extend the functionality of Divanta.\r\n\r\n",
@@ -138,6 +139,8 @@ std::unique_ptr<CPluginPage> MakePage(const CWString& strCategory)
         return std::make_unique<CPluginsEncoderDlg>();
     if (strCategory == u"Divanta")
         return std::make_unique<CPluginsDivantaDlg>();
+    if (strCategory == u"Store")
+        return std::make_unique<CPluginsStoreDlg>();
     return nullptr;
 }
 
@@ -341,7 +344,12 @@ void CPluginManagerDlg::FillTree()
     insertRoot(u"DSP", 2);
     if (bDivanta)
         insertRoot(u"Divanta", 1);
-    // No store manager exists yet, so there is no "Store" root.
+    CHVToolsCore* pTools = GetToolsCore();
+    if (CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
+        pStores && pStores->GetStoreCount() > 0) {
+        insertRoot(u"Store", 8);
+        AddStores(*pStores);
+    }
 
     if (bInterface)
         AddInterfacePlugins();
@@ -380,6 +388,14 @@ void CPluginManagerDlg::AddInputPlugins()
         if (std::unique_ptr<CSettingsKey> spKey = OpenPluginKey(u"Input", aNames[i], 2))
             AddPluginItem(spKey->ReadString(u"Name"), u"Input", 1);
     }
+}
+
+void CPluginManagerDlg::AddStores(const CStoreManagerTool& stores)
+{
+    CWStringArray aNames;
+    stores.GetStoreNames(aNames, false);
+    for (int i = 0; i < aNames.GetCount(); ++i)
+        AddPluginItem(aNames[i], u"Store", 8);
 }
 
 void CPluginManagerDlg::AddInterfacePlugins()

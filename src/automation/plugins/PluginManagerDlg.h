@@ -1,7 +1,7 @@
 #pragma once
 // CPluginManagerDlg ("Plug-in Manager", Tools > "Plug-in Manager..."): every installed
-// plug-in by category in a tree; a plug-in's page or a category's explanation to its right;
-// "Add Plug-in" installs a plug-in library ("*.so") the user picks, "Uninstall" removes the
+// plug-in, and every store, by category in a tree; a plug-in's page or a category's
+// explanation to its right; "Add Plug-in" installs a plug-in library ("*.so") the user picks, "Uninstall" removes the
 // selected one (system plug-ins stay). The tools core holds the one modeless instance; the
 // window deletes it when it closes.
 // Thread: the UI thread.
@@ -92,6 +92,7 @@ private:
     void AddInputPlugins();
     void AddInterfacePlugins();
     void AddRemotePlugins();
+    void AddStores(const CStoreManagerTool& stores);
     void OnSelChanged(HTREEITEM hItem);
     void DestroyPage();
     void ShowCategoryPanel(const CWString& strCategory, const RECT& rcTree);

@@ -11,6 +11,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/commands/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/modules/RemotePluginAbi.h"
 #include "system/process/RunProgram.h"
@@ -19,8 +20,15 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/HyperLink.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
 
 namespace {
+
+CStoreManagerTool* PageStoreManager()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? pTools->GetStoreManager(true) : nullptr;
+}
 
 CInterfacePluginHost* PageInterfaceHost()
 {
@@ -125,6 +133,45 @@ void CPluginsInterfaceDlg::UpdateButtons()
     const bool bActive = pHost && pHost->IsPluginActive(m_strName) != 0;
     ::EnableWindow(::GetDlgItem(m_hWnd, kPageShowId), pHost && !bActive);
     ::EnableWindow(::GetDlgItem(m_hWnd, kPageHideId), bActive);
+}
+
+BOOL CPluginsStoreDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(kPageNameId, m_strName.GetString());
+    CStoreManagerTool* pStores = PageStoreManager();
+    if (!pStores || !pStores->FindStore(m_strName)) {
+        for (int nId : {kPageStoreShowId, kPageStoreHideId})
+            ::EnableWindow(::GetDlgItem(m_hWnd, nId), FALSE);
+        return FALSE;
+    }
+    UpdateButtons();
+    return TRUE;
+}
+
+BOOL CPluginsStoreDlg::OnCmdMsg(UINT nID, int nCode)
+{
+    if (nCode == BN_CLICKED && (nID == kPageStoreShowId || nID == kPageStoreHideId)) {
+        CStoreManagerTool* pStores = PageStoreManager();
+        const bool bShow = nID == kPageStoreShowId;
+        if (pStores && (bShow || pStores->CanHideStore(m_strName))) {
+            pStores->SetStoreShown(m_strName, bShow);
+            LogLine(eLogGeneral, u"CPluginsStoreDlg::OnCmdMsg", u"%s %s", bShow ? u"Showing" : u"Hiding",
+                    m_strName.GetString());
+            (void)PostHVCommandArgs(HVC_REFRESH, 0);
+            UpdateButtons();
+        }
+        return TRUE;
+    }
+    return CPluginPage::OnCmdMsg(nID, nCode);
+}
+
+void CPluginsStoreDlg::UpdateButtons()
+{
+    CStoreManagerTool* pStores = PageStoreManager();
+    const bool bShown = pStores && pStores->IsStoreShown(m_strName);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageStoreShowId), pStores && !bShown);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kPageStoreHideId), bShown && pStores->CanHideStore(m_strName));
 }
 
 BOOL CPluginsHandheldDlg::OnInitDialog()

@@ -6,8 +6,8 @@
 // the input and DSP pages (what the entry and the plug-in say; the plug-in's own About and
 // Configure, run by the helper program so a crashing plug-in only shows a message), and the
 // handheld, output, display, encoder and Divanta pages (what the entry says; Go, or the
-// encoder's link, opens the maker's web page). Each is given its plug-in's name before its
-// window exists.
+// encoder's link, opens the maker's web page), and the store page (Show and Hide list the store
+// in the navigation tree or not). Each is given its plug-in's name before its window exists.
 // Thread: the UI thread.
 
 #include <memory>
@@ -24,6 +24,7 @@ inline constexpr UINT kPluginInterfacePageId = 7062;
 inline constexpr UINT kPluginRemotePageId = 7043;
 inline constexpr UINT kPluginInputPageId = 7014;
 inline constexpr UINT kPluginDspPageId = 7015;
+inline constexpr UINT kPluginStorePageId = 7107;
 inline constexpr int kPageFileTypesId = 1127;
 inline constexpr int kPageDescriptionId = 1126;
 inline constexpr int kPagePathId = 1065;
@@ -39,6 +40,8 @@ inline constexpr int kPageModeId = 1144;
 inline constexpr int kPageShowId = 3;
 inline constexpr int kPageHideId = 1633;
 inline constexpr int kPageFormatLinkId = 1707;
+inline constexpr int kPageStoreShowId = 1951;
+inline constexpr int kPageStoreHideId = 1952;
 // The interface versions the handheld and Divanta entries carry.
 inline constexpr int kHandheldPluginVersion = 7;
 inline constexpr int kDivantaPluginVersion = 26;
@@ -152,4 +155,15 @@ class CPluginsDivantaDlg final : public CPluginPage {
 public:
     bool CreatePage(CWnd* pParent) override { return Create(kPluginDivantaPageId, pParent) != FALSE; }
     BOOL OnInitDialog() override;
+};
+
+// A store's page: its name is the plug-in name.
+class CPluginsStoreDlg final : public CPluginPage {
+public:
+    bool CreatePage(CWnd* pParent) override { return Create(kPluginStorePageId, pParent) != FALSE; }
+    BOOL OnInitDialog() override;
+    BOOL OnCmdMsg(UINT nID, int nCode) override;
+
+private:
+    void UpdateButtons();
 };

@@ -83,6 +83,8 @@ protected:
     // The library whose per-thread cancel flag a stop raises; null for none.
     virtual HVDB* GetCancelLibrary() const { return nullptr; }
 
+    // The text of the search begun last (read while no search runs, or by the search).
+    const CWString& GetSearchText() const { return m_strText; }
     // Worker: the current (last published) results.
     QuickSearchResultsPtr GetCurrentResults() const;
     const CQuickSearchMatcher& GetMatcher() const { return m_matcher; }

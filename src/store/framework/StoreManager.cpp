@@ -186,7 +186,7 @@ EStoreVisibility VXStoreManager::StateOf(const CWString& strName) const
     return it == m_mapVisibility.end() ? EStoreVisibility::Shown : it->second;
 }
 
-bool VXStoreManager::IsStoreVisible(const CWString& strName) const
+bool VXStoreManager::IsStoreShown(const CWString& strName) const
 {
     return StateOf(strName) != EStoreVisibility::Hidden;
 }
@@ -194,6 +194,11 @@ bool VXStoreManager::IsStoreVisible(const CWString& strName) const
 bool VXStoreManager::CanHideStore(const CWString& strName) const
 {
     return StateOf(strName) != EStoreVisibility::CannotBeHidden;
+}
+
+void VXStoreManager::SetStoreShown(const CWString& strName, bool bShown)
+{
+    SetStoreVisibility(strName, bShown ? EStoreVisibility::Shown : EStoreVisibility::Hidden);
 }
 
 void VXStoreManager::SetStoreVisibility(const CWString& strName, EStoreVisibility eState)

@@ -38,7 +38,7 @@ public:
     VXStore* GetFirstStore() override;
     VXStore* FindStore(const CWString& strName) override;
     VXStore* GetStoreForFile(CMediaFile* pFile);
-    int GetStoreCount() const { return static_cast<int>(m_aStores.size()); }
+    int GetStoreCount() const override { return static_cast<int>(m_aStores.size()); }
     // The configured names (map order), the hidden ones left out when asked.
     void GetStoreNames(CWStringArray& astrOut, bool bVisibleOnly) const override;
     bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask);
@@ -51,8 +51,9 @@ public:
     bool CacheStoreData(const CWString& strStoreName, const CWString& strZipPath) override;
     void UpdateStoreData(const CWString& strStoreName, int nLatest, const CWString& strBase) override;
 
-    bool IsStoreVisible(const CWString& strName) const;
-    bool CanHideStore(const CWString& strName) const;
+    bool IsStoreShown(const CWString& strName) const override;
+    bool CanHideStore(const CWString& strName) const override;
+    void SetStoreShown(const CWString& strName, bool bShown) override;
     void SetStoreVisibility(const CWString& strName, EStoreVisibility eState);
     void LoadHiddenStores();
     void SaveHiddenStores() const;

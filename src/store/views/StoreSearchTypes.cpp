@@ -92,6 +92,35 @@ bool VXStoreSearchTypes::SearchCatalog(const CWString& strStore, const CWString&
     return true;
 }
 
+HVDB* VXStoreSearchTypes::GetCatalogSearchFields(const CWString& strStore, CWStringArray& astrFields,
+                                                 CWStringArray& astrCaptions)
+{
+    astrFields.RemoveAll();
+    astrCaptions.RemoveAll();
+    VXStore* pStore = FindSearchedStore(strStore);
+    if (!pStore || !pStore->HasStoreDatabase())
+        return nullptr;
+    pStore->GetSearchFields(astrFields, astrCaptions);
+    return pStore->GetStoreDatabase(true);
+}
+
+void VXStoreSearchTypes::OpenCatalogSearch(const CWString& strText)
+{
+    LogLine(eLogStore, u"VXStoreSearchTypes", u"The first store searches for %s", strText.GetString());
+    (void)OpenStoreLink(VXStoreLink(kStoreLinkSearch, 0, strText), CWString());
+}
+
+void VXStoreSearchTypes::OpenCatalogPage(const CMediaInfoArray& files)
+{
+    VXStoreLink link;
+    if (MakeLinkForFiles(CWString(), link, files) != 1)
+        return;
+    CWString strLink;
+    link.Save(strLink);
+    LogLine(eLogStore, u"VXStoreSearchTypes", u"The first store opens %s", strLink.GetString());
+    (void)OpenStoreLink(link, CWString());
+}
+
 void InstallStoreSearch()
 {
     static VXStoreSearchTypes s_types;

@@ -3,7 +3,8 @@
 // A store's services are its search types: the current one's page takes the typed text. A
 // catalog store without a current search type answers the text itself: the text becomes the
 // store's search page, whose tracks fill the store list. Away from the store views the box
-// searches the library as before.
+// searches the library as before. While the user types, the popup offers the catalog's values of
+// the store's search fields; a chosen one opens in the first store.
 // Thread: the UI thread.
 
 #include "ui/main/search/SearchBox.h"
@@ -16,6 +17,10 @@ public:
     void SetSearchType(const CWString& strStore, const CWString& strName) override;
     void OpenStoreSearch(const CWString& strStore, const CWString& strUrl) override;
     bool SearchCatalog(const CWString& strStore, const CWString& strText) override;
+    HVDB* GetCatalogSearchFields(const CWString& strStore, CWStringArray& astrFields,
+                                 CWStringArray& astrCaptions) override;
+    void OpenCatalogSearch(const CWString& strText) override;
+    void OpenCatalogPage(const CMediaInfoArray& files) override;
 };
 
 // The store's services as search types (type 1: a page), in the store's order; the current

@@ -3,7 +3,8 @@
 // shows under "Interface"; its page's "Show" switches it on, and its Init asks the automation
 // root for the version by dispatch and writes the answer to a file. At exit its Terminate runs.
 // A classic-player input plug-in added the same way shows under "Input"; its About crashes the
-// helper that runs it, and the program only shows a message.
+// helper that runs it, and the program only shows a message. The stores stand under "Store",
+// whose page hides a store and shows it again.
 
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "support/HalvoraTest.h"
+#include "support/NavigationTreeRows.h"
 #include "support/ProgramProcess.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +38,11 @@ constexpr int kShowY = 608;
 // The input page's "About".
 constexpr int kAboutX = 1080;
 constexpr int kAboutY = 606;
+// The store page's "Show" and "Hide".
+constexpr int kStoreShowX = 1069;
+constexpr int kStoreHideX = 1164;
+constexpr int kStoreButtonsY = 464;
+constexpr int kVkEnd = 0x23;
 constexpr int kVkUp = 0x26;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
@@ -164,6 +171,50 @@ TEST_F(PluginManagerProcessTest, TheBuiltInEncodersAreListedUnderEncoder)
     ASSERT_TRUE(bShown) << "Tools > Plug-in Manager... showed no manager";
     EXPECT_TRUE(bFirst) << "no encoder under \"Encoder\"";
     EXPECT_TRUE(bAll) << "an encoder of the build is missing";
+}
+
+// "Store" is the last root; its first store's page hides the store, shows it and hides it
+// again; the navigation tree, filled afterwards, lists the other stores only.
+TEST_F(PluginManagerProcessTest, TheStoresAreListedUnderStoreWhosePageHidesAndShowsThem)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'") &&
+                        Input(input, Click(kToolsX, kToolsY)) &&
+                        Input(input, Click(kPluginManagerItemX, kPluginManagerItemY)) &&
+                        WaitForProgramLog("Plug-in Manager shown");
+    const bool bPage = bShown && Input(input, Click(kInterfaceRootX, kInterfaceRootY)) &&
+                       Input(input, Type(kVkEnd) + Type(kVkRight) + Type(kVkDown)) &&
+                       WaitForProgramLog("Page of Store: Amazon") && Snapshot(input, "store-page.png");
+    const auto press = [&](int x, const char* pszDone) {
+        const size_t nMark = ProgramLogMark();
+        return Input(input, Click(x, kStoreButtonsY)) && WaitForProgramLogAfter(nMark, pszDone);
+    };
+    const bool bHidden = bPage && press(kStoreHideX, "CPluginsStoreDlg::OnCmdMsg\tHiding Amazon") &&
+                         Snapshot(input, "store-hidden.png");
+    const bool bShownAgain = bHidden && press(kStoreShowX, "CPluginsStoreDlg::OnCmdMsg\tShowing Amazon") &&
+                             press(kStoreHideX, "CPluginsStoreDlg::OnCmdMsg\tHiding Amazon");
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const bool bTree = bShownAgain && Input(input, OpenTreeGroupInput(rcTree, kServicesRow)) &&
+                       WaitForProgramLog("Children of Services & Plug-ins: ");
+    const std::string strLog = ReadTextFile(HomePath() / "data" / "Log.txt");
+    const size_t nChildren = strLog.find("Children of Services & Plug-ins: ");
+    const std::string strChildren = nChildren == std::string::npos
+                                        ? std::string()
+                                        : strLog.substr(nChildren, strLog.find('\n', nChildren) - nChildren);
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "Tools > Plug-in Manager... showed no manager";
+    EXPECT_TRUE(bPage) << "no store page under \"Store\"";
+    EXPECT_TRUE(bHidden) << "Hide did not hide the store";
+    EXPECT_TRUE(bShownAgain) << "Show did not show the hidden store again";
+    ASSERT_TRUE(bTree) << "Services & Plug-ins did not open";
+    EXPECT_EQ(strChildren.find("Amazon"), std::string::npos) << strChildren;
+    EXPECT_NE(strChildren.find("Audible"), std::string::npos) << strChildren;
 }
 
 } // namespace plugin_manager_process

@@ -134,23 +134,29 @@ TEST_F(StoreManagerTest, HiddenStoresFollowTheSettingAndTheStoresThatCannotBeHid
     UseDefinition(u"<Stores>Amazon;CD Baby;Audible</Stores><StoresCannotBeHidden>Audible</StoresCannotBeHidden>");
     WriteHiddenStores(u"amazon,Gone,AUDIBLE");
     VXStoreManager manager(nullptr);
-    EXPECT_FALSE(manager.IsStoreVisible(u"Amazon"));
-    EXPECT_TRUE(manager.IsStoreVisible(u"CD Baby"));
-    EXPECT_TRUE(manager.IsStoreVisible(u"Audible"));
+    EXPECT_FALSE(manager.IsStoreShown(u"Amazon"));
+    EXPECT_TRUE(manager.IsStoreShown(u"CD Baby"));
+    EXPECT_TRUE(manager.IsStoreShown(u"Audible"));
     EXPECT_FALSE(manager.CanHideStore(u"Audible"));
     EXPECT_TRUE(manager.CanHideStore(u"Amazon"));
     // Names no store bears: visible and can be hidden.
-    EXPECT_TRUE(manager.IsStoreVisible(u"Gone"));
+    EXPECT_TRUE(manager.IsStoreShown(u"Gone"));
     EXPECT_TRUE(manager.CanHideStore(u"Gone"));
     EXPECT_EQ(Names(manager, true), "Audible;CD Baby");
 
     manager.SetStoreVisibility(u"Audible", EStoreVisibility::Hidden);
-    EXPECT_TRUE(manager.IsStoreVisible(u"Audible"));
+    EXPECT_TRUE(manager.IsStoreShown(u"Audible"));
     manager.SetStoreVisibility(u"CD Baby", EStoreVisibility::Hidden);
     // The unknown name is gone from the saved list; the store that cannot be hidden is not in it.
     EXPECT_EQ(ReadHiddenStores(), "Amazon,CD Baby");
     manager.SetStoreVisibility(u"amazon", EStoreVisibility::Shown);
     EXPECT_EQ(ReadHiddenStores(), "CD Baby");
+    // The Plug-in Manager's Show and Hide.
+    manager.SetStoreShown(u"Amazon", false);
+    manager.SetStoreShown(u"CD Baby", true);
+    manager.SetStoreShown(u"Audible", false);
+    EXPECT_EQ(ReadHiddenStores(), "Amazon");
+    EXPECT_EQ(manager.GetStoreCount(), 3);
 }
 
 TEST_F(StoreManagerTest, FilesFindTheirStoreByTheStoreNameField)

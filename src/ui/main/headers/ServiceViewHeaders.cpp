@@ -1,5 +1,6 @@
 #include "ui/main/headers/ServiceViewHeaders.h"
 
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -18,6 +19,12 @@ struct SMediaKindWord {
     int nKind;
 };
 constexpr SMediaKindWord kMediaKindWords[] = {{u"Audio", 0}, {u"Image", 1}, {u"Video", 2}};
+
+SRecommendationActions& RecommendationActions()
+{
+    static SRecommendationActions actions;
+    return actions;
+}
 
 template <typename THeader>
 std::unique_ptr<CViewHeaderWnd> CreatePlaceHeader(std::unique_ptr<THeader> spHeader, CHVViewInfo& viewInfo,
@@ -156,9 +163,17 @@ int CRecommendationViewHeaderWnd::IsUpdateNotification(int nCode, intptr_t nPara
 void CRecommendationViewHeaderWnd::OnItemClicked(int nIndex, VXSkinItem* pItem)
 {
     if (pItem && (pItem == m_pSubmit || pItem == m_pRecommend)) {
-        // The recommendation service is an outside one this version does not carry.
-        ShowMessageBox(Translate(u"The recommendation service is not available in this version."),
-                       Translate(u"Information"));
+        const bool bSubmit = pItem == m_pSubmit;
+        const SRecommendationActions& actions = RecommendationActions();
+        const std::function<void()>& fnAction = bSubmit ? actions.fnSubmitRatings : actions.fnGetRecommendations;
+        if (!fnAction) {
+            ShowMessageBox(Translate(u"The recommendation service is not available in this version."),
+                           Translate(u"Information"));
+            return;
+        }
+        const std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(
+            GetHwnd(), Translate(bSubmit ? u"Submitting ratings..." : u"Checking for available recommendations..."));
+        fnAction();
         return;
     }
     CViewHeaderWnd::OnItemClicked(nIndex, pItem);
@@ -172,6 +187,11 @@ CWString CRecommendationViewHeaderWnd::GetToolTipText(VXPoint pt)
     if (pItem && pItem == m_pRecommend)
         return Translate(u"Get new music recommendations if available.");
     return CWString();
+}
+
+void SetRecommendationActions(SRecommendationActions actions)
+{
+    RecommendationActions() = std::move(actions);
 }
 
 void InstallServiceViewHeaders()

@@ -6,11 +6,12 @@
 //   files without a duration, the recording button ("Recordings", else "Downloads") files with
 //   one; an image search has only "Display", which shows the listed files.
 // - CRecommendationViewHeaderWnd, over the recommended files: "Submit Ratings" and "Get
-//   Recommendations" ask the recommendation service, which this version does not have: both
-//   say so.
+//   Recommendations" run the recommendation client's actions under a busy display (a build
+//   without the client says it has none).
 // Both give their buttons tooltips.
 // Thread: the UI thread.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,14 @@ private:
     int m_nKind = -1;
     CSkinButtonItem* m_apButtons[eButtonCount] = {};
 };
+
+// What the recommendation header's buttons run on the UI thread: the ratings report and the
+// check for new recommendations (the store area's recommendation client).
+struct SRecommendationActions {
+    std::function<void()> fnSubmitRatings;
+    std::function<void()> fnGetRecommendations;
+};
+void SetRecommendationActions(SRecommendationActions actions);
 
 class CRecommendationViewHeaderWnd final : public CViewHeaderWnd {
 public:

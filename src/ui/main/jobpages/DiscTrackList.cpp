@@ -1,5 +1,7 @@
 #include "ui/main/jobpages/DiscTrackList.h"
 
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
@@ -10,6 +12,8 @@
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 
 namespace {
 
@@ -19,6 +23,37 @@ bool IsAudioTrack(CMediaFile* pFile)
 {
     return pFile && pFile->GetString(u"File Type").CompareNoCase(u"cda") == 0;
 }
+
+// The flavor's rip and burn items of a disc's list, the first part of its context menu.
+class CBurnListMenuSection final : public VXCommandHandler, private IHVMenuFill {
+public:
+    explicit CBurnListMenuSection(const SBurnListState& state) : m_state(state) {}
+    int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override
+    {
+        CHVFlavor* pFlavor = GetFlavor();
+        if (!pFlavor)
+            return 0;
+        m_pPopup = pPopup;
+        m_pMenu = &menu;
+        pFlavor->FillBurnListMenu(*this, m_state);
+        return 1;
+    }
+
+private:
+    void AddCommand(const CWString& strText, int nCode, intptr_t nParam) override
+    {
+        HVCommand command;
+        command.code = nCode;
+        command.param = nParam;
+        (void)m_pMenu->AddCommand(m_pPopup, nullptr, strText, command);
+    }
+    // The file list's own items are the menu's next section.
+    void AddFileListItems() override {}
+
+    SBurnListState m_state;
+    VXMenuLevel* m_pPopup = nullptr;
+    CHVMenu* m_pMenu = nullptr;
+};
 
 int QueueEntryOf(CMediaFile* pFile)
 {
@@ -122,12 +157,7 @@ void CDiscTrackListCtrl::RebuildDiscColumns()
     IBurnJobs* pBurns = JobServices().pBurns;
     bool bQueueState = false;
     const bool bBusy = pBurns && pBurns->IsWriterBusy(m_strDrive, bQueueState);
-    bool bAudio = false;
-    CMediaInfoArray files(GetLibrary());
-    CollectFiles(files, 3, nullptr, false);
-    for (int i = 0; i < files.GetCount() && !bAudio; ++i)
-        bAudio = IsAudioTrack(files.GetFileAt(i));
-    for (const SDiscColumn& column : DiscTrackColumns(bBusy, bQueueState, IsRipping(), bAudio)) {
+    for (const SDiscColumn& column : DiscTrackColumns(bBusy, bQueueState, IsRipping(), HasAudioTracks())) {
         if (FindColumn(column.strField) >= 0)
             continue;
         std::unique_ptr<CFileColumn> spColumn;
@@ -260,6 +290,41 @@ int CDiscTrackListCtrl::OnCommand(int nCommand, LPARAM nArgument)
         break;
     }
     return CZNFileListCtrl::OnCommand(nCommand, nArgument);
+}
+
+bool CDiscTrackListCtrl::HasAudioTracks()
+{
+    CMediaInfoArray files(GetLibrary());
+    CollectFiles(files, 3, nullptr, false);
+    for (int i = 0; i < files.GetCount(); ++i) {
+        if (IsAudioTrack(files.GetFileAt(i)))
+            return true;
+    }
+    return false;
+}
+
+SBurnListState CDiscTrackListCtrl::GetBurnListState()
+{
+    SBurnListState state;
+    state.m_bHasDiscToRip = m_eKind == EDiscListKind::Drive && HasAudioTracks();
+    state.m_nMode = m_eKind == EDiscListKind::Queue || (m_eKind == EDiscListKind::Drive && HasQueue()) ? 2 : 0;
+    return state;
+}
+
+int CDiscTrackListCtrl::ShowMenuAt(POINT ptScreen)
+{
+    std::unique_ptr<VXCommandHandler> spFiles = MakeFileListSection(*this);
+    if (!spFiles)
+        return CZNFileListCtrl::ShowMenuAt(ptScreen);
+    CHVMenu menu(1, 1, VXWndRef::FromHwnd(GetHwnd()));
+    const SBurnListState state = GetBurnListState();
+    (void)menu.AddSection(CWString(), std::make_unique<CBurnListMenuSection>(state));
+    if (!menu.AddSection(CWString(), std::move(spFiles)))
+        return 0;
+    LogLine(eLogGeneral, u"CDiscTrackListCtrl::ShowMenuAt", u"Disc to rip %d, mode %d", state.m_bHasDiscToRip ? 1 : 0,
+            state.m_nMode);
+    (void)menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
+    return 1;
 }
 
 bool CDiscTrackListCtrl::HasQueue()

@@ -4,7 +4,8 @@
 // audio CD tracks; status, queue name, folder and disc number for a busy or queued writer),
 // lets the user tick tracks for ripping (refused while the drive rips), analyses the disc at
 // most every 250 ms and again when the views update or the burn queue changes, invites a disc
-// when the drive is empty, and edits a writer's queue (remove, shuffle, renumber).
+// when the drive is empty, and edits a writer's queue (remove, shuffle, renumber). Its context
+// menu opens with the flavor's rip and burn items, then the file list's own.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 class CMediaInfoArray;
 class CMediaFile;
+struct SBurnListState;
 
 // A column the list adds: its field, title, width and whether its width is kept out of the
 // saved column settings.
@@ -83,12 +85,16 @@ public:
     int DeleteSelected() override;
     // A track of a drive's disc edited in its cell marks the disc as edited.
     int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
+    // A drive's audio CD is a disc to rip; a writer's queue puts the list in burn mode (2).
+    SBurnListState GetBurnListState();
+    int ShowMenuAt(POINT ptScreen) override;
 
 private:
     // A drive's list (a writer's view lists its queue after the disc's files) and a queue's
     // list edit the queue; a folder's does not.
     bool EditsQueue() const { return m_eKind != EDiscListKind::Folder; }
     bool HasQueue();
+    bool HasAudioTracks();
     // Renumbers the files and hands their order to the writer's queue.
     void WriteQueueOrder();
 

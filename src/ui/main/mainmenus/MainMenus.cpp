@@ -99,6 +99,7 @@ void InstallMainMenus()
         return std::make_unique<CSendToMenuSection>(nullptr, &source, false, eSendToMenuBoth);
     };
     makers.fnMiniPlayer = [] { return std::make_unique<CMiniPlayerMenuSection>(); };
+    makers.fnFileList = [](CZNFileListCtrl& list) { return std::make_unique<CFileListMenuSection>(&list); };
     InstallMenuSectionMakers(std::move(makers));
     InstallDisplayMenu();
     SetFileListMenuMaker(

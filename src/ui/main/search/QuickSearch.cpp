@@ -14,7 +14,9 @@
 #include "system/tools/Translation.h"
 #include "ui/main/search/QuickSearchCategories.h"
 #include "ui/main/search/QuickSearchPopupWnd.h"
+#include "ui/main/search/SearchBox.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
 
 namespace {
 
@@ -48,6 +50,11 @@ bool GetQuickSearchFiles(CHVViewInfo* pViewInfo, CMediaInfoArray& files)
 
 CQuickSearch::CQuickSearch(CHVViewInfo* pViewInfo, IQuickSearchBox& box) : m_box(box)
 {
+    if (pViewInfo && pViewInfo->GetKind() == eViewKindStore) {
+        AddStoreCategories(pViewInfo->GetString(kViewInfoStoreName));
+        WireCategories();
+        return;
+    }
     CMediaInfoArray files;
     HVDB* pLibrary = GetHVDB();
     if (!pLibrary || !GetQuickSearchFiles(pViewInfo, files))
@@ -67,6 +74,25 @@ CQuickSearch::CQuickSearch(CHVViewInfo* pViewInfo, IQuickSearchBox& box) : m_box
     }
     m_aCategories.push_back(std::make_unique<CQuickSearchCommandCategory>());
     WireCategories();
+}
+
+void CQuickSearch::AddStoreCategories(const CWString& strStore)
+{
+    ISearchBoxStore* pStore = GetSearchBoxStore();
+    CWStringArray astrFields;
+    CWStringArray astrCaptions;
+    HVDB* pCatalog = pStore ? pStore->GetCatalogSearchFields(strStore, astrFields, astrCaptions) : nullptr;
+    if (!pCatalog)
+        return;
+    CMediaInfoArray files(pCatalog);
+    {
+        CScopedLock lock(pCatalog->GetLock());
+        CMediaInfoArray::FillFromFileMap(files, pCatalog->GetFileMap(), UINT32_MAX, nullptr, nullptr);
+    }
+    const auto spFiles = std::make_shared<CQuickSearchFiles>(pCatalog, files);
+    for (int i = 0; i < astrFields.GetCount() && i < astrCaptions.GetCount(); ++i)
+        m_aCategories.push_back(
+            std::make_unique<CQuickSearchStoreCategory>(astrCaptions[i], pCatalog, astrFields[i], spFiles));
 }
 
 CQuickSearch::CQuickSearch(std::vector<std::unique_ptr<CQuickSearchCategory>> aCategories, IQuickSearchBox& box)
@@ -174,8 +200,9 @@ void CQuickSearch::FilesChanged(CHVViewInfo* pViewInfo)
     CMediaInfoArray files;
     GetQuickSearchFiles(pViewInfo, files);
     const auto spFiles = std::make_shared<CQuickSearchFiles>(GetHVDB(), files);
+    // A store's categories search its catalog, not the files the view shows.
     for (auto& spCategory : m_aCategories)
-        if (auto* pFieldCategory = dynamic_cast<CQuickSearchFieldCategory*>(spCategory.get()))
+        if (auto* pFieldCategory = dynamic_cast<CQuickSearchLibraryCategory*>(spCategory.get()))
             pFieldCategory->ResetFiles(spFiles);
     if (m_spPopup)
         Show(m_strText);

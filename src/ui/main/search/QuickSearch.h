@@ -30,7 +30,8 @@ public:
 class CQuickSearch {
 public:
     // The categories of the view: one per default search field of its files' media types and
-    // the program's commands; none for a view that shows no library files.
+    // the program's commands; for a store view, the store's search fields over its catalog;
+    // none for a view that shows no library files.
     CQuickSearch(CHVViewInfo* pViewInfo, IQuickSearchBox& box);
     // Categories made by the caller (tests, benchmarks).
     CQuickSearch(std::vector<std::unique_ptr<CQuickSearchCategory>> aCategories, IQuickSearchBox& box);
@@ -62,6 +63,8 @@ public:
     bool IsActivating() const { return m_bActivating; }
 
 private:
+    // One category per search field of the store, over its catalog.
+    void AddStoreCategories(const CWString& strStore);
     void WireCategories();
     bool EnsurePopup();
     void DestroyPopup();

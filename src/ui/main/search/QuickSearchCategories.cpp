@@ -1,9 +1,15 @@
 #include "ui/main/search/QuickSearchCategories.h"
 
+#include "core/ScopedLock.h"
+#include "library/root/HVDB.h"
+#include "library/search/SearchHelper.h"
+#include "library/search/SearchTextUtilities.h"
 #include "system/commands/HVCommand.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/ResourceHelper.h"
+#include "ui/main/search/SearchBox.h"
 
 // ---- CQuickSearchLibraryCategory
 
@@ -19,6 +25,45 @@ void CQuickSearchLibraryCategory::Choose(const QuickSearchResult& result)
 {
     if (m_fnChoose)
         m_fnChoose(result.text, GetFieldName());
+}
+
+// ---- CQuickSearchStoreCategory
+
+CQuickSearchStoreCategory::CQuickSearchStoreCategory(const CWString& strCaption, HVDB* pCatalog,
+                                                     const CWString& strField, QuickSearchFilesPtr spFiles)
+    : CQuickSearchFieldCategory(strCaption, pCatalog, strField, std::move(spFiles), true),
+      m_pCatalog(pCatalog),
+      m_strNamePattern(Translate(u"Show tracks containing '%s'..."))
+{
+}
+
+int CQuickSearchStoreCategory::Search()
+{
+    if (!IsNameField())
+        return CQuickSearchFieldCategory::Search();
+    GetWorking().results.push_back(
+        QuickSearchResult{CWString::FormatNew(m_strNamePattern.GetString(), GetSearchText()), 1.0f, 0});
+    return 1;
+}
+
+void CQuickSearchStoreCategory::Choose(const QuickSearchResult& result)
+{
+    ISearchBoxStore* pStore = GetSearchBoxStore();
+    if (!pStore || !m_pCatalog)
+        return;
+    if (IsNameField()) {
+        pStore->OpenCatalogSearch(GetSearchText());
+        return;
+    }
+    CMediaInfoArray found(m_pCatalog);
+    {
+        CScopedLock lock(m_pCatalog->GetLock());
+        (void)GetSearchResults(m_pCatalog, BuildFieldSearch(GetFieldName(), result.text), &found, false, nullptr, true,
+                               1, nullptr);
+    }
+    LogLine(eLogGeneral, u"CQuickSearchStoreCategory::Choose", u"%s %s: %d tracks", GetFieldName().GetString(),
+            result.text.GetString(), found.GetCount());
+    pStore->OpenCatalogPage(found);
 }
 
 // ---- The program's commands

@@ -1,7 +1,8 @@
 #pragma once
 // The categories the search box's popup lists for a library view: one per default search
 // field of the view's media types (choosing a value searches the view for it), and the
-// program's commands (choosing one runs it).
+// program's commands (choosing one runs it); for a store view, one per search field of the
+// store over its catalog (choosing a value shows the store's page of the tracks that have it).
 // Thread: the UI thread, except the search bodies (see CQuickSearchCategory).
 
 #include <functional>
@@ -20,6 +21,25 @@ public:
 
 private:
     FQuickSearchChooseValue m_fnChoose;
+};
+
+// "Name" offers no values: its one result shows the first store's search for the typed text.
+// Matches are strict. Choosing needs the store subsystem (SetSearchBoxStore).
+class CQuickSearchStoreCategory : public CQuickSearchFieldCategory {
+public:
+    CQuickSearchStoreCategory(const CWString& strCaption, HVDB* pCatalog, const CWString& strField,
+                              QuickSearchFilesPtr spFiles);
+    void Choose(const QuickSearchResult& result) override;
+
+protected:
+    int Search() override;
+
+private:
+    bool IsNameField() const { return GetFieldName() == kNameField; }
+
+    static constexpr char16_t kNameField[] = u"Name";
+    HVDB* m_pCatalog;
+    CWString m_strNamePattern; // translated on the UI thread
 };
 
 struct SQuickSearchCommand {

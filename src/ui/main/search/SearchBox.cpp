@@ -78,6 +78,11 @@ void SetSearchBoxStore(ISearchBoxStore* pStore)
     g_pStore = pStore;
 }
 
+ISearchBoxStore* GetSearchBoxStore()
+{
+    return g_pStore;
+}
+
 void SetSearchWizard(FSearchWizard fnWizard)
 {
     Wizard() = std::move(fnWizard);

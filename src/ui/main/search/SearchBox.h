@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/WStringArray.h"
 #include "ui/framework/controls/Edit.h"
 #include "ui/main/search/QuickSearch.h"
 
@@ -60,9 +61,26 @@ public:
     // The store's own search for the text, its tracks in the store list; false when the store
     // has no search of its own.
     virtual bool SearchCatalog(const CWString& strStore, const CWString& strText) = 0;
+
+    // ---- Search as you type over a store view
+    // The store's catalog and the fields its popup offers, with their captions in a parallel
+    // list; null (and the lists empty) for a store without a catalog.
+    virtual HVDB* GetCatalogSearchFields(const CWString& /*strStore*/, CWStringArray& astrFields,
+                                         CWStringArray& astrCaptions)
+    {
+        astrFields.RemoveAll();
+        astrCaptions.RemoveAll();
+        return nullptr;
+    }
+    // Shows the first store's search for the text.
+    virtual void OpenCatalogSearch(const CWString& /*strText*/) {}
+    // Shows the first store's page of what the catalog's files share: their album, their
+    // artist or their genre.
+    virtual void OpenCatalogPage(const CMediaInfoArray& /*files*/) {}
 };
 // Not owned; null: no store answers, and a store view is searched like any other view.
 void SetSearchBoxStore(ISearchBoxStore* pStore);
+ISearchBoxStore* GetSearchBoxStore();
 
 // The search wizard (the search editor); answers the search it built, or false when cancelled.
 using FSearchWizard = std::function<bool(HWND hOwner, const CWString& strSearch, CWString& strResult)>;

@@ -1,7 +1,8 @@
 // The built program as a user starts it, headless, with a folder standing as an audio CD in a
 // drive: the drive is listed in the navigation tree, and a click on it shows the disc view
 // with the disc's tracks in the track list under the disc header; an empty drive's list reads
-// the disc again when double-clicked.
+// the disc again when double-clicked. An audio CD's track list opens its context menu with the
+// rip and the rip selection's "Uncheck All" and "Check All".
 
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/HalvoraTest.h"
 #include "support/NavigationTreeRows.h"
@@ -121,6 +123,48 @@ TEST_F(DiscProcessTest, AnEmptyDrivesListReadsTheDiscAgainWhenDoubleClicked)
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bEmpty) << "the empty drive's view did not show";
     EXPECT_TRUE(bReadAgain) << "the double-click did not read the disc again";
+}
+
+TEST_F(DiscProcessTest, AnAudioCDsTrackListMenuOffersTheRipAndTheRipSelection)
+{
+    // Two tracks of a BIN/CUE image standing as an audio CD.
+    constexpr int kImageTrackBytes = 150 * 2352;
+    std::ofstream(HomePath() / "disc.bin", std::ios::binary) << std::string(2 * kImageTrackBytes, '\x11');
+    std::ofstream(HomePath() / "disc.cue")
+        << "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+           "  TRACK 02 AUDIO\r\n    INDEX 01 00:02:00\r\n";
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
+                          {"HALVORA_CD_IMAGE", (HomePath() / "disc.cue").string()},
+                          {"HALVORA_LOG_MENUS", "1"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForScreenshot(start.screenshot) && WaitForProgramLog(kShippedTopLevel);
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const bool bViewShown = bListed &&
+                            WriteProgramInput(input, OpenTreeGroupInput(rcTree, kDrivesAndDevicesRow) + "click " +
+                                                         TreeRowPoint(rcTree, kFirstDeviceRow) + '\n') &&
+                            WaitForProgramLog("CCDView::Initialize\t2 tracks on");
+    // The first track's row, under the disc header and the list's column header.
+    const size_t nMark = ProgramLogMark();
+    const bool bMenu = bViewShown && WriteProgramInput(input, "rclick 400 260\n") &&
+                       WaitForProgramLogAfter(nMark, "CDiscTrackListCtrl::ShowMenuAt\tDisc to rip 1, mode 0") &&
+                       WaitForProgramLogAfter(nMark, "Menu shown at depth 0");
+    std::vector<std::string> astrItems;
+    for (const SLoggedMenuItem& item : bMenu ? WaitForLoggedMenuLevel(nMark) : std::vector<SLoggedMenuItem>())
+        astrItems.push_back((item.IsSelectable() ? "" : "(") + item.strText + (item.IsSelectable() ? "" : ")"));
+    const std::string strAfter = ReadTextFileFrom(HomePath() / "data" / "Log.txt", nMark);
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bViewShown) << "the image's drive showed no tracks";
+    ASSERT_TRUE(bMenu) << "a right-click on the tracks opened no menu of the disc's list: " << strAfter;
+    ASSERT_GE(astrItems.size(), 4u);
+    // The rip, then the selection: all ticked, so "Check All" changes nothing but is offered.
+    EXPECT_NE(astrItems[0].find("Rip"), std::string::npos) << astrItems[0];
+    EXPECT_EQ(astrItems[1], "Uncheck All");
+    EXPECT_EQ(astrItems[2], "Check All");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The web-media and recommendation headers: the media kind the search names picks the filter
 // buttons, a filter adds its modifier to the place's own search (never to the last filter),
-// and the recommendation buttons say their service is missing.
+// and the recommendation buttons run the recommendation client's actions (or say that the
+// build has no client).
 
 #include "ui/main/headers/ServiceViewHeaders.h"
 
@@ -112,7 +113,7 @@ TEST_F(ServiceViewHeadersTest, AFilterAddsItsModifierToThePlacesOwnSearch)
     EXPECT_EQ(nullptr, dynamic_cast<CWebMediaViewHeaderWnd*>(spPlain.get())) << "only kind 25 is a web-media search";
 }
 
-TEST_F(ServiceViewHeadersTest, TheRecommendationButtonsSayTheServiceIsMissing)
+TEST_F(ServiceViewHeadersTest, WithoutAClientTheRecommendationButtonsSayTheServiceIsMissing)
 {
     CHVViewInfo place(eViewKindService28);
     const auto spHeader = MakeHeader(place);
@@ -123,6 +124,24 @@ TEST_F(ServiceViewHeadersTest, TheRecommendationButtonsSayTheServiceIsMissing)
     EXPECT_EQ(0, pHeader->IsUpdateNotification(34033, 0));
     pHeader->OnItemClicked(0, pHeader->GetSubmitButton());
     EXPECT_EQ((std::vector<std::string>{"The recommendation service is not available in this version."}), m_aMessages);
+}
+
+TEST_F(ServiceViewHeadersTest, TheRecommendationButtonsRunTheirOwnClientAction)
+{
+    std::vector<std::string> astrRun;
+    SRecommendationActions actions;
+    actions.fnSubmitRatings = [&] { astrRun.push_back("submit"); };
+    actions.fnGetRecommendations = [&] { astrRun.push_back("recommend"); };
+    SetRecommendationActions(std::move(actions));
+    CHVViewInfo place(eViewKindService28);
+    const auto spHeader = MakeHeader(place);
+    auto* pHeader = dynamic_cast<CRecommendationViewHeaderWnd*>(spHeader.get());
+    ASSERT_NE(nullptr, pHeader);
+    pHeader->OnItemClicked(0, pHeader->GetRecommendButton());
+    pHeader->OnItemClicked(1, pHeader->GetSubmitButton());
+    SetRecommendationActions({});
+    EXPECT_EQ((std::vector<std::string>{"recommend", "submit"}), astrRun);
+    EXPECT_TRUE(m_aMessages.empty()) << m_aMessages.front();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The search-as-you-type popup: what it lists for each category, its placeholders, the keys
-// the box hands it, the focus check and carrying out a result.
+// the box hands it, the focus check and carrying out a result; over a store view, the store's
+// search fields over its catalog.
 
 #include "ui/main/search/QuickSearch.h"
 
@@ -7,10 +8,17 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
+#include "core/ScopedLock.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/window/Keyboard.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/search/QuickSearchPopupWnd.h"
+#include "ui/main/search/SearchBox.h"
+#include "ui/main/viewinfo/StoreViewInfo.h"
 
 namespace {
 
@@ -219,6 +227,89 @@ TEST_F(QuickSearchTest, AClickOnAResultCarriesItOutAfterTheClick)
     Pump();
     EXPECT_EQ(pFirst->m_astrChosen, (std::vector<CWString>{u"A 1"}));
     EXPECT_EQ(m_spSearch->GetPopup(), nullptr);
+}
+
+// The store "Tunes" with a catalog; what it was asked to open, in order.
+class CCatalogBoxStore final : public ISearchBoxStore {
+public:
+    explicit CCatalogBoxStore(HVDB& catalog) : m_catalog(catalog) {}
+    int GetSearchTypes(const CWString&, std::vector<SSearchBoxStoreType>& aTypes) override
+    {
+        aTypes.clear();
+        return -1;
+    }
+    void SetSearchType(const CWString&, const CWString&) override {}
+    void OpenStoreSearch(const CWString&, const CWString&) override {}
+    bool SearchCatalog(const CWString&, const CWString&) override { return false; }
+    HVDB* GetCatalogSearchFields(const CWString& strStore, CWStringArray& astrFields,
+                                 CWStringArray& astrCaptions) override
+    {
+        astrFields.RemoveAll();
+        astrCaptions.RemoveAll();
+        if (strStore != u"Tunes")
+            return nullptr;
+        for (const char16_t* pszField : {u"Artist", u"Album", u"Name"}) {
+            astrFields.Add(pszField);
+            astrCaptions.Add(CWString(pszField) + u"s");
+        }
+        return &m_catalog;
+    }
+    void OpenCatalogSearch(const CWString& strText) override { m_astrOpened.push_back(u"search " + strText); }
+    void OpenCatalogPage(const CMediaInfoArray& files) override
+    {
+        CWString strPage = u"page";
+        for (int i = 0; i < files.GetCount(); ++i)
+            strPage += u" " + files.GetFieldByNameAt(i, u"Name");
+        m_astrOpened.push_back(strPage);
+    }
+
+    HVDB& m_catalog;
+    std::vector<CWString> m_astrOpened;
+};
+
+TEST_F(QuickSearchTest, AStoreViewOffersItsCatalogsValuesAndOpensTheChoiceInTheStore)
+{
+    HVDB catalog(u"Tunes", CWString::FromUtf8((HomePath() / "catalog").string() + "/"));
+    (void)catalog.Load();
+    {
+        CScopedLock lock(catalog.GetLock());
+        for (const auto& [pszArtist, pszAlbum, pszName] :
+             {std::tuple{u"Harbour Lights", u"Harbour Songs", u"First Light"},
+              std::tuple{u"Harbour Lights", u"Harbour Songs", u"Second Light"},
+              std::tuple{u"Calm Sea", u"Open Water", u"Harbour Wind"}}) {
+            CMediaFile* pFile = catalog.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            (void)pFile->SetString(u"Artist", pszArtist, false);
+            (void)pFile->SetString(u"Album", pszAlbum, false);
+            (void)pFile->SetString(u"Name", pszName, false);
+        }
+    }
+    CCatalogBoxStore store(catalog);
+    SetSearchBoxStore(&store);
+    CHVStoreViewInfo other(u"Elsewhere");
+    EXPECT_EQ(CQuickSearch(&other, m_box).GetCategoryCount(), 0) << "a store without a catalog offers nothing";
+
+    CHVStoreViewInfo view(u"Tunes");
+    m_spSearch = std::make_unique<CQuickSearch>(&view, m_box);
+    ASSERT_EQ(m_spSearch->GetCategoryCount(), 3);
+    m_spSearch->Show(u"harbour");
+    Settle();
+    EXPECT_EQ(Rows(), (RowList{u"[Artists]", u"Harbour Lights", u"[Albums]", u"Harbour Songs", u"[Names]",
+                               u"Show tracks containing 'harbour'..."}));
+    // Matches start a word: "arbour" finds no value, and Name still offers its search.
+    m_spSearch->Show(u"arbour");
+    Settle();
+    EXPECT_EQ(Rows(), (RowList{u"[Names]", u"Show tracks containing 'arbour'..."}));
+
+    m_spSearch->Show(u"harbour");
+    Settle();
+    m_spSearch->Activate(1, QuickSearchResult{u"Harbour Songs", 1.0f, 0});
+    m_spSearch->Show(u"harbour");
+    Settle();
+    m_spSearch->Activate(2, QuickSearchResult{u"Show tracks containing 'harbour'...", 1.0f, 0});
+    SetSearchBoxStore(nullptr);
+    EXPECT_EQ(store.m_astrOpened, (std::vector<CWString>{u"page First Light Second Light", u"search harbour"}));
+    EXPECT_TRUE(m_box.m_astrCalls.size() == 2 && m_box.m_astrCalls[0] == u"|")
+        << "choosing empties the box and searches nothing else";
 }
 
 } // namespace
