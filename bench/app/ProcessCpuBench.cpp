@@ -29,7 +29,9 @@
 #include "app/BenchDesktop.h"
 #include "app/StartupBenchLibrary.h"
 #include "support/BenchProcess.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/main/playerbar/PlayerBarWnd.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -86,7 +88,8 @@ public:
     // The start-up benchmarks' home first: made later, it would take HALVORA_HOME from this one.
     CCpuBenchHome() : m_home(PrefixAfterStartupHome(), true) {}
 
-    bool Make()
+    // bAnalysers false: the player bar shows no spectrum analysers (its "Show Visualizations" off).
+    bool Make(bool bAnalysers)
     {
         CloseSettingsRegistry();
         if (!MakeStartupBenchLibrary(kCpuBenchRecords))
@@ -95,6 +98,10 @@ public:
         if (!OpenSettingsKey(u"Playback Engine", key, kSettingsCreate))
             return false;
         key.WriteString(u"Audio Output", u"fakesink");
+        key.Close();
+        if (!bAnalysers && (!OpenSettingsKey(kPreferencesKeyName, key, kSettingsCreate) ||
+                            !key.WriteInt(kShowVisualizationsSetting, 0)))
+            return false;
         key.Close();
         CloseSettingsRegistry();
         return true;
@@ -156,6 +163,7 @@ struct SHalvoraRow {
     const char* pszReady; // the log's line once it does what the row measures
     std::chrono::seconds measured;
     const char* pszMeasured;
+    bool bAnalysers = true;
 };
 
 // Starts the program in a fresh home on the row's display, waits for its line, measures and
@@ -168,7 +176,7 @@ std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, 
     if (!desktop)
         return std::nullopt;
     CCpuBenchHome home;
-    if (!home.Make()) {
+    if (!home.Make(row.bAnalysers)) {
         state.SkipWithError("the home was not made");
         return std::nullopt;
     }
@@ -209,7 +217,8 @@ BENCHMARK(BM_HalvoraIdleCpu)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
-void RunHalvoraPlaybackRow(benchmark::State& state, const fs::path& file, const char* pszMeasured)
+void RunHalvoraPlaybackRow(benchmark::State& state, const fs::path& file, const char* pszMeasured,
+                           bool bAnalysers = true)
 {
     if (file.empty()) {
         state.SkipWithError("the file was not made (gst-launch-1.0)");
@@ -217,7 +226,8 @@ void RunHalvoraPlaybackRow(benchmark::State& state, const fs::path& file, const 
     }
     for (auto _ : state) {
         const auto cpu = RunHalvoraRow(
-            state, SHalvoraRow{{"/Play", file.string()}, "CPlayerZone::OnNewStream", kPlaybackTime, pszMeasured});
+            state,
+            SHalvoraRow{{"/Play", file.string()}, "CPlayerZone::OnNewStream", kPlaybackTime, pszMeasured, bAnalysers});
         if (!cpu)
             return;
         state.counters["cpu_s_per_10s"] = cpu->second * 10 / double(kPlaybackTime.count());
@@ -232,6 +242,18 @@ void BM_HalvoraFlacPlaybackCpu(benchmark::State& state)
 BENCHMARK(BM_HalvoraFlacPlaybackCpu)
     ->ArgName("window")
     ->Arg(int(EDisplay::Headless))
+    ->Arg(int(EDisplay::Window))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// What the window costs without the player bar's analysers: the rest is the spectrum's share.
+void BM_HalvoraFlacPlaybackWithoutAnalysersCpu(benchmark::State& state)
+{
+    RunHalvoraPlaybackRow(state, CpuBenchFlac(), "30 s of FLAC, no analysers", false);
+}
+BENCHMARK(BM_HalvoraFlacPlaybackWithoutAnalysersCpu)
+    ->ArgName("window")
     ->Arg(int(EDisplay::Window))
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
