@@ -1,12 +1,13 @@
 // What the built program costs in CPU while it idles and while it plays, as a user runs it:
 // the whole process's CPU time (every thread, as the scheduler counts it) over 60 s of idling
 // with a library of 10,000 records loaded, after its first 15 s (whose cost is printed too, as
-// the bound of what start-up does), and over 10 s of real-time FLAC playback to a null sink
-// (fakesink with sync) once its first 15 s have passed too. Each runs headless and with the window shown on Xvfb under
-// openbox. Anchors measured in the same run: MPD idling and playing the same file to its null output, and a bare
-// `gst-launch-1.0 playbin` of the file to the same sink; a missing tool is named and its row skipped. Goals: playback
-// headless at most MPD's figure + 0.05 s per 10 s of audio, under 1% of a core with the window shown; idle under 0.05%
-// of a core once settled. Each row prints the threads that took the most, for where the time goes.
+// the bound of what start-up does), and over 30 s of real-time FLAC and MP3 playback to a null sink
+// (fakesink with sync) once its first 15 s have passed too, given per 10 s (the scheduler counts in 10 ms steps: a
+// longer span tells 0.03 s from 0.04 s). Each runs headless and with the window shown on Xvfb under openbox. Anchors
+// measured in the same run: MPD idling and playing the same files to its null output, and a bare
+// `gst-launch-1.0 playbin` of the FLAC file to the same sink; a missing tool is named and its row skipped. Goals:
+// playback at most 2x MPD's CPU on each file, headless and with the window; idle under 0.05% of a core once settled.
+// Each row prints the threads that took the most, for where the time goes.
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,9 @@
 #include "app/BenchDesktop.h"
 #include "app/StartupBenchLibrary.h"
 #include "support/BenchProcess.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "ui/main/playerbar/PlayerBarWnd.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -40,7 +43,7 @@ constexpr auto kSettleTime = 15s;
 constexpr auto kIdleTime = 60s;
 // Playback is measured once start-up has settled, as the idle is; the anchors start at once.
 constexpr auto kAnchorWarmTime = 3s;
-constexpr auto kPlaybackTime = 10s;
+constexpr auto kPlaybackTime = 30s;
 constexpr const char* kMpdPath = "/usr/bin/mpd";
 constexpr const char* kGstLaunchPath = "/usr/bin/gst-launch-1.0";
 
@@ -55,17 +58,26 @@ double CpuOver(pid_t nPid, std::chrono::seconds duration, const std::string& str
 
 // ---- Halvora
 
-// A minute of a tone in FLAC, made once with gst-launch-1.0.
+// A minute of a tone through the encoder into the file, made with gst-launch-1.0; empty when it failed.
+fs::path MakeCpuBenchTone(const char* pszFile, const char* pszEncoder)
+{
+    const fs::path path = StartupBenchHome().GetPath() / pszFile;
+    const std::string strCommand = std::string(
+                                       "gst-launch-1.0 -q audiotestsrc num-buffers=2600 samplesperbuffer=1024 ! "
+                                       "audio/x-raw,rate=44100,channels=2 ! audioconvert ! ") +
+                                   pszEncoder + " ! filesink location='" + path.string() + "' >/dev/null 2>&1";
+    return std::system(strCommand.c_str()) == 0 ? path : fs::path();
+}
+
 const fs::path& CpuBenchFlac()
 {
-    static const fs::path s_path = [] {
-        const fs::path path = StartupBenchHome().GetPath() / "tone-60s.flac";
-        const std::string strCommand = "gst-launch-1.0 -q audiotestsrc num-buffers=2600 samplesperbuffer=1024 ! "
-                                       "audio/x-raw,rate=44100,channels=2 ! audioconvert ! flacenc ! filesink "
-                                       "location='" +
-                                       path.string() + "' >/dev/null 2>&1";
-        return std::system(strCommand.c_str()) == 0 ? path : fs::path();
-    }();
+    static const fs::path s_path = MakeCpuBenchTone("tone-60s.flac", "flacenc");
+    return s_path;
+}
+
+const fs::path& CpuBenchMp3()
+{
+    static const fs::path s_path = MakeCpuBenchTone("tone-60s.mp3", "lamemp3enc");
     return s_path;
 }
 
@@ -76,7 +88,8 @@ public:
     // The start-up benchmarks' home first: made later, it would take HALVORA_HOME from this one.
     CCpuBenchHome() : m_home(PrefixAfterStartupHome(), true) {}
 
-    bool Make()
+    // bAnalysers false: the player bar shows no spectrum analysers (its "Show Visualizations" off).
+    bool Make(bool bAnalysers)
     {
         CloseSettingsRegistry();
         if (!MakeStartupBenchLibrary(kCpuBenchRecords))
@@ -85,6 +98,10 @@ public:
         if (!OpenSettingsKey(u"Playback Engine", key, kSettingsCreate))
             return false;
         key.WriteString(u"Audio Output", u"fakesink");
+        key.Close();
+        if (!bAnalysers && (!OpenSettingsKey(kPreferencesKeyName, key, kSettingsCreate) ||
+                            !key.WriteInt(kShowVisualizationsSetting, 0)))
+            return false;
         key.Close();
         CloseSettingsRegistry();
         return true;
@@ -146,6 +163,7 @@ struct SHalvoraRow {
     const char* pszReady; // the log's line once it does what the row measures
     std::chrono::seconds measured;
     const char* pszMeasured;
+    bool bAnalysers = true;
 };
 
 // Starts the program in a fresh home on the row's display, waits for its line, measures and
@@ -158,7 +176,7 @@ std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, 
     if (!desktop)
         return std::nullopt;
     CCpuBenchHome home;
-    if (!home.Make()) {
+    if (!home.Make(row.bAnalysers)) {
         state.SkipWithError("the home was not made");
         return std::nullopt;
     }
@@ -199,23 +217,53 @@ BENCHMARK(BM_HalvoraIdleCpu)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
-void BM_HalvoraFlacPlaybackCpu(benchmark::State& state)
+void RunHalvoraPlaybackRow(benchmark::State& state, const fs::path& file, const char* pszMeasured,
+                           bool bAnalysers = true)
 {
-    if (CpuBenchFlac().empty()) {
-        state.SkipWithError("the FLAC file was not made (gst-launch-1.0)");
+    if (file.empty()) {
+        state.SkipWithError("the file was not made (gst-launch-1.0)");
         return;
     }
     for (auto _ : state) {
         const auto cpu = RunHalvoraRow(
             state,
-            SHalvoraRow{{"/Play", CpuBenchFlac().string()}, "CPlayerZone::OnNewStream", kPlaybackTime, "10 s of FLAC"});
+            SHalvoraRow{{"/Play", file.string()}, "CPlayerZone::OnNewStream", kPlaybackTime, pszMeasured, bAnalysers});
         if (!cpu)
             return;
         state.counters["cpu_s_per_10s"] = cpu->second * 10 / double(kPlaybackTime.count());
         state.counters["core_pct"] = cpu->second * 100 / double(kPlaybackTime.count());
     }
 }
+
+void BM_HalvoraFlacPlaybackCpu(benchmark::State& state)
+{
+    RunHalvoraPlaybackRow(state, CpuBenchFlac(), "30 s of FLAC");
+}
 BENCHMARK(BM_HalvoraFlacPlaybackCpu)
+    ->ArgName("window")
+    ->Arg(int(EDisplay::Headless))
+    ->Arg(int(EDisplay::Window))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// What the window costs without the player bar's analysers: the rest is the spectrum's share.
+void BM_HalvoraFlacPlaybackWithoutAnalysersCpu(benchmark::State& state)
+{
+    RunHalvoraPlaybackRow(state, CpuBenchFlac(), "30 s of FLAC, no analysers", false);
+}
+BENCHMARK(BM_HalvoraFlacPlaybackWithoutAnalysersCpu)
+    ->ArgName("window")
+    ->Arg(int(EDisplay::Window))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_HalvoraMp3PlaybackCpu(benchmark::State& state)
+{
+    RunHalvoraPlaybackRow(state, CpuBenchMp3(), "30 s of MP3");
+}
+BENCHMARK(BM_HalvoraMp3PlaybackCpu)
     ->ArgName("window")
     ->Arg(int(EDisplay::Headless))
     ->Arg(int(EDisplay::Window))
@@ -312,25 +360,36 @@ void BM_MpdIdleCpu(benchmark::State& state)
 }
 BENCHMARK(BM_MpdIdleCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_MpdFlacPlaybackCpu(benchmark::State& state)
+void RunMpdPlaybackRow(benchmark::State& state, const fs::path& file, const char* pszMeasured)
 {
     if (SkipWithoutTool(state, kMpdPath, "mpd"))
         return;
     for (auto _ : state) {
         CBenchFolder folder("halvora-bench-mpd");
         CMpd mpd(folder.GetPath());
-        if (CpuBenchFlac().empty() || !mpd.Start() || !mpd.Play(CpuBenchFlac())) {
+        if (file.empty() || !mpd.Start() || !mpd.Play(file)) {
             state.SkipWithError("mpd did not play");
             return;
         }
         std::this_thread::sleep_for(kAnchorWarmTime);
-        const double dCpu = CpuOver(mpd.Pid(), kPlaybackTime, "mpd, 10 s of FLAC");
+        const double dCpu = CpuOver(mpd.Pid(), kPlaybackTime, pszMeasured);
         state.SetIterationTime(double(kPlaybackTime.count()));
         state.counters["cpu_s_per_10s"] = dCpu * 10 / double(kPlaybackTime.count());
         state.counters["core_pct"] = dCpu * 100 / double(kPlaybackTime.count());
     }
 }
+
+void BM_MpdFlacPlaybackCpu(benchmark::State& state)
+{
+    RunMpdPlaybackRow(state, CpuBenchFlac(), "mpd, 30 s of FLAC");
+}
 BENCHMARK(BM_MpdFlacPlaybackCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_MpdMp3PlaybackCpu(benchmark::State& state)
+{
+    RunMpdPlaybackRow(state, CpuBenchMp3(), "mpd, 30 s of MP3");
+}
+BENCHMARK(BM_MpdMp3PlaybackCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_GstLaunchFlacPlaybackCpu(benchmark::State& state)
 {
@@ -349,11 +408,11 @@ void BM_GstLaunchFlacPlaybackCpu(benchmark::State& state)
             return;
         }
         std::this_thread::sleep_for(kAnchorWarmTime);
-        const double dCpu = CpuOver(nPid, kPlaybackTime, "gst-launch-1.0, 10 s of FLAC");
+        const double dCpu = CpuOver(nPid, kPlaybackTime, "gst-launch-1.0, 30 s of FLAC");
         const bool bRan = IsBenchProcessRunning(nPid);
         EndBenchProcess(nPid);
         if (!bRan) {
-            state.SkipWithError("gst-launch-1.0 ended before the 10 s");
+            state.SkipWithError("gst-launch-1.0 ended before the measure did");
             return;
         }
         state.SetIterationTime(double(kPlaybackTime.count()));

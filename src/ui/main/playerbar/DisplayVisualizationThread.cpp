@@ -103,16 +103,16 @@ void CDisplayVisualizationThread::Paint(VXDrawContext& dc)
     m_threadChecker.Check();
     std::lock_guard lock(m_lock);
     if (m_bActive && dc.GetDC())
-        CopyFramesLocked(dc.GetDC(), nullptr);
+        CopyFramesLocked(dc.GetDC());
 }
 
-void CDisplayVisualizationThread::CopyFramesLocked(HDC hdc, const VXRect* pOnly)
+void CDisplayVisualizationThread::CopyFramesLocked(HDC hdc)
 {
     const std::pair<const SPixelPicture*, const VXRect*> aFrames[] = {{&m_firstFrame, &m_rcFirst},
                                                                       {&m_secondFrame, &m_rcSecond}};
     for (const auto& [pFrame, pRect] : aFrames) {
-        if ((pOnly && pOnly != pRect) || pFrame->IsEmpty() || pFrame->nWidth != pRect->Width() ||
-            pFrame->nHeight != pRect->Height() || !m_copyImage.SetSize(pFrame->nWidth, pFrame->nHeight))
+        if (pFrame->IsEmpty() || pFrame->nWidth != pRect->Width() || pFrame->nHeight != pRect->Height() ||
+            !m_copyImage.SetSize(pFrame->nWidth, pFrame->nHeight))
             continue;
         GdiFlush();
         std::copy(pFrame->anPixels.begin(), pFrame->anPixels.end(), m_copyImage.GetBits());
@@ -129,19 +129,22 @@ void CDisplayVisualizationThread::PresentFrames()
     std::lock_guard lock(m_lock);
     if (!m_bActive)
         return;
-    // A DC clipped to each rectangle: the display is told of those pixels alone.
+    // One DC clipped to both rectangles: one report of changed pixels, one present for the frame.
+    HRGN hClip = CreateRectRgn(0, 0, 0, 0);
     for (const VXRect* pRect : {&m_rcFirst, &m_rcSecond}) {
         if (pRect->IsRectEmpty())
             continue;
         POINT pt{pRect->left, pRect->top};
         ClientToScreen(m_hBar, &pt);
-        HRGN hClip = CreateRectRgn(pt.x, pt.y, pt.x + pRect->Width(), pt.y + pRect->Height());
-        if (HDC hdc = GetDCEx(m_hBar, hClip, DCX_INTERSECTRGN)) {
-            CopyFramesLocked(hdc, pRect);
-            ReleaseDC(m_hBar, hdc);
-        }
-        DeleteObject(hClip);
+        HRGN hRect = CreateRectRgn(pt.x, pt.y, pt.x + pRect->Width(), pt.y + pRect->Height());
+        CombineRgn(hClip, hClip, hRect, RGN_OR);
+        DeleteObject(hRect);
     }
+    if (HDC hdc = GetDCEx(m_hBar, hClip, DCX_INTERSECTRGN)) {
+        CopyFramesLocked(hdc);
+        ReleaseDC(m_hBar, hdc);
+    }
+    DeleteObject(hClip);
 }
 
 bool CDisplayVisualizationThread::HitTest(VXPoint pt) const

@@ -65,7 +65,7 @@ private:
     void PostInvalidate() const;
     void PostPresent();
     // The frames at their rectangles into a DC of the bar (m_lock held).
-    void CopyFramesLocked(HDC hdc, const VXRect* pOnly);
+    void CopyFramesLocked(HDC hdc);
 
     const HWND m_hBar;
     std::atomic<int> m_nZone;

@@ -230,16 +230,37 @@ void CPlayerBarWnd::AppendDisplayTexts(CWString& strOut)
     strOut += strTitle + u"\n" + strStatus + u"\n";
 }
 
-CWString CPlayerBarWnd::DescribeDisplay()
+CWString CPlayerBarWnd::DescribePositionSlider()
 {
-    const int nState = GetZoneState();
-    CWString strDisplay = CWString::FormatNew(u"%d\n", nState);
-    AppendDisplayTexts(strDisplay);
+    CWString strSlider = CWString::FormatNew(u"%d\n", GetZoneState());
     CPlayerZone* pZone = GetZone();
     if (pZone && m_spPositionSlider) {
         const CNowPlayingState& nowPlaying = pZone->GetNowPlaying();
-        strDisplay.AppendFormat(u"%d %d %d", nowPlaying.entries.front().positionMs / 1000,
-                                nowPlaying.GetDurationSeconds(), SliderSeconds());
+        strSlider.AppendFormat(u"%d %d %d", nowPlaying.entries.front().positionMs / 1000,
+                               nowPlaying.GetDurationSeconds(), SliderSeconds());
     }
-    return strDisplay;
+    return strSlider;
+}
+
+std::vector<CPlayerBarWnd::SDisplayPart> CPlayerBarWnd::DescribeDisplayParts()
+{
+    CWString strDisplay = DescribePositionSlider() + u"\n";
+    AppendDisplayTexts(strDisplay);
+    return {SDisplayPart{strDisplay, {m_rcDisplayText, PositionSliderPaintRect()}}};
+}
+
+VXRect CPlayerBarWnd::PositionSliderPaintRect() const
+{
+    return VXRect(m_rcPositionSlider.left - 6, m_rcPositionSlider.top - 6, m_rcPositionSlider.right + 6,
+                  m_rcPositionSlider.bottom + 6);
+}
+
+void CPlayerBarWnd::InvalidateChangedDisplay()
+{
+    const std::vector<SDisplayPart> aParts = DescribeDisplayParts();
+    for (size_t i = 0; i < aParts.size(); ++i) {
+        if (i >= m_aPaintedDisplay.size() || m_aPaintedDisplay[i].IsEmpty() ||
+            m_aPaintedDisplay[i] != aParts[i].strShown)
+            InvalidateDisplayPart(i);
+    }
 }

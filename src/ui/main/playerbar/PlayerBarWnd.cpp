@@ -239,8 +239,8 @@ int CPlayerBarWnd::OnNotification(int nCode, intptr_t nParam)
         // The engine's values change every update; what the display shows, once a second.
         if (nParam != kNotifyEngineValues)
             InvalidateRect(nullptr, false);
-        else if (m_strPaintedDisplay.IsEmpty() || DescribeDisplay() != m_strPaintedDisplay)
-            InvalidateDisplay();
+        else
+            InvalidateChangedDisplay();
         return 1;
     case HVC_NOTIFY_ZONE_CHANGED:
         InvalidateRect(nullptr, false);
@@ -266,8 +266,7 @@ void CPlayerBarWnd::InvalidateDisplay()
     if (!m_hWnd)
         return;
     InvalidateRect(&m_rcDisplayText, false);
-    const VXRect rcSlider(m_rcPositionSlider.left - 6, m_rcPositionSlider.top - 6, m_rcPositionSlider.right + 6,
-                          m_rcPositionSlider.bottom + 6);
+    const VXRect rcSlider = PositionSliderPaintRect();
     InvalidateRect(&rcSlider, false);
 }
 
@@ -365,14 +364,23 @@ bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPo
     if (VXRect::Intersects(&rcCopy, &m_rcVolumeSlider))
         DrawVolumeSlider(dc);
     DrawNowPlayingPicture(dc, nState, rcCopy);
-    const VXRect rcSlider(m_rcPositionSlider.left - 6, m_rcPositionSlider.top - 6, m_rcPositionSlider.right + 6,
-                          m_rcPositionSlider.bottom + 6);
-    if (Covers(rcCopy, m_rcDisplayText) && Covers(rcCopy, rcSlider))
-        m_strPaintedDisplay = DescribeDisplay();
-    else if (VXRect::Intersects(&rcCopy, &m_rcDisplayText) || VXRect::Intersects(&rcCopy, &rcSlider))
-        m_strPaintedDisplay.Empty();
+    NotePaintedDisplay(rcCopy);
     m_nLastPaint = GetTickCount64();
     return true;
+}
+
+void CPlayerBarWnd::NotePaintedDisplay(const VXRect& rcPainted)
+{
+    std::vector<SDisplayPart> aParts = DescribeDisplayParts();
+    m_aPaintedDisplay.resize(aParts.size());
+    for (size_t i = 0; i < aParts.size(); ++i) {
+        const auto& aRects = aParts[i].aRects;
+        if (std::all_of(aRects.begin(), aRects.end(), [&](const VXRect& rc) { return Covers(rcPainted, rc); }))
+            m_aPaintedDisplay[i] = std::move(aParts[i].strShown);
+        else if (std::any_of(aRects.begin(), aRects.end(),
+                             [&](const VXRect& rc) { return VXRect::Intersects(&rcPainted, &rc); }))
+            m_aPaintedDisplay[i].Empty();
+    }
 }
 
 void CPlayerBarWnd::DrawNowPlayingPicture(VXDrawContext& dc, int nState, const VXRect& rcPainted)

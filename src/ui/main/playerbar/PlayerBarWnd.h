@@ -6,12 +6,13 @@
 // position slider, the volume slider and mute, the wheel (seek over the position slider, volume
 // elsewhere), tooltips. It reads the zone's state directly, paints its background, items and
 // sliders, and keeps the display's two lines (title and status) from its templates. The
-// periodic 34004 notice of the zone repaints only the display and the slider.
+// periodic 34004 notice of the zone repaints only the parts of the display that changed.
 // The layout is the derived bar's.
 // Thread: the UI thread.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/core/MenuSection.h"
 #include "core/WString.h"
@@ -106,6 +107,20 @@ public:
     virtual bool IsPointOnDisplay(int x, int y);
     virtual bool UsesStoppedPictureRect(int nState) { return nState == 0; }
     virtual int HoldSendsSeekCommands() { return 0; }
+    // A part of the display the periodic update repaints on its own: what a paint would show
+    // there now and the rectangles it covers.
+    struct SDisplayPart {
+        CWString strShown;
+        std::vector<VXRect> aRects;
+    };
+    // The whole display as one part: the texts, and the position slider's values.
+    virtual std::vector<SDisplayPart> DescribeDisplayParts();
+    // Asks for the repaint of the part DescribeDisplayParts gave at nPart.
+    virtual void InvalidateDisplayPart(size_t /*nPart*/) { InvalidateDisplay(); }
+    // The zone's state and the position slider's values as a paint would show them now.
+    CWString DescribePositionSlider();
+    // The position slider's rectangle grown by the thumb's reach.
+    VXRect PositionSliderPaintRect() const;
 
     // Moves the main window's search box (not owned; null: none) under this bar, whose layout
     // then places it.
@@ -210,9 +225,9 @@ protected:
     int m_bRatingShown = 0;
     ULONGLONG m_nLastMouseMove = 0;
     CWString m_strNowPlayingFile;
-    // DescribeDisplay at the last paint that covered the display and the slider whole; empty
-    // when a later paint covered them in part.
-    CWString m_strPaintedDisplay;
+    // Each display part as the last paint that covered it whole showed it; empty when a later
+    // paint covered it in part.
+    std::vector<CWString> m_aPaintedDisplay;
     std::unique_ptr<VXSliderModel> m_spPositionSlider;
     std::unique_ptr<VXSliderModel> m_spVolumeSlider;
     std::unique_ptr<VXTextScroller> m_spTextScroller;
@@ -243,8 +258,10 @@ private:
     void UpdateVolumeFeedback(CWString& strStatus);
     // Seconds of the position slider for the now-playing texts; -1 when not dragging.
     int SliderSeconds() const;
-    // The display's texts and the position slider's values as a paint would show them now.
-    CWString DescribeDisplay();
+    // Repaints the display's parts that differ from what the last paint showed.
+    void InvalidateChangedDisplay();
+    // Notes what the paint of rcPainted showed of each display part.
+    void NotePaintedDisplay(const VXRect& rcPainted);
 
     // Whether the zone plays through an engine that publishes visualization data.
     bool ZoneMayShowVisualization() const;

@@ -139,6 +139,26 @@ int CStandardPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRec
     return 1;
 }
 
+std::vector<CPlayerBarWnd::SDisplayPart> CStandardPlayerBarWnd::DescribeDisplayParts()
+{
+    CWString strTitle;
+    CWString strStatus;
+    int bShown = 0;
+    GetDisplayTexts(strTitle, strStatus, bShown);
+    // The lines show the zone's state too.
+    const CWString strState = CWString::FormatNew(u"%d\n", GetZoneState());
+    return {SDisplayPart{strState + strTitle, {m_pTitle->GetRect()}},
+            SDisplayPart{strState + strStatus, {m_pStatus->GetRect()}},
+            SDisplayPart{DescribePositionSlider(), {PositionSliderPaintRect()}}};
+}
+
+void CStandardPlayerBarWnd::InvalidateDisplayPart(size_t nPart)
+{
+    const std::vector<VXRect> aRects = {m_pTitle->GetRect(), m_pStatus->GetRect(), PositionSliderPaintRect()};
+    if (m_hWnd && nPart < aRects.size())
+        InvalidateRect(&aRects[nPart], false);
+}
+
 int CStandardPlayerBarWnd::IsDisplayTextItem(VXSkinItem* pItem)
 {
     return pItem && (pItem == m_pTitle || pItem == m_pStatus) ? 1 : 0;

@@ -11,6 +11,8 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "playback/zones/NowPlayingState.h"
+#include "playback/zones/PlayerZone.h"
 #include "PlayerBarTestSupport.h"
 #include "system/commands/HVCommand.h"
 #include "system/settings/Preferences.h"
@@ -20,6 +22,7 @@
 #include "ui/main/playerbar/PanelPlayerBarWnd.h"
 #include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/playerbar/PlayerBarTemplates.h"
+#include "ui/main/playerbar/StandardPlayerBarWnd.h"
 
 namespace {
 
@@ -181,6 +184,51 @@ TEST_F(SkinnedPlayerBarsTest, TheAnalysersRunTheVisualizationThreadWhilePlayingU
     Pump();
     UpdateWindow(bar.GetHwnd());
     EXPECT_EQ(nullptr, bar.GetVisualizationThread());
+}
+
+// The zone's periodic notice repaints only what changed since the last paint: the status line and
+// the slider as the time moves on, the title line when its text changes, nothing when nothing did.
+TEST_F(SkinnedPlayerBarsTest, TheStandardBarsPeriodicNoticeRepaintsOnlyTheLinesAndTheSliderThatChanged)
+{
+    auto& bar = MakeBar<CStandardPlayerBarWnd>(900, kStandardPlayerBarHeight);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile, eEnginePlaying, 1000, 180000);
+    Zone().GetNowPlaying().entries.front().positionMs = 1000;
+    const HWND hBar = bar.GetHwnd();
+    // What the notice asked to repaint; the repaint follows, as the message loop would run it.
+    const auto repaintedAfterNotice = [&] {
+        SendMessageW(hBar, WM_HVCOMMAND, HVC_NOTIFY_PLAYER, kNotifyEngineValues);
+        RECT rc{};
+        GetUpdateRect(hBar, &rc, FALSE);
+        UpdateWindow(hBar);
+        return VXRect(rc);
+    };
+    // The first paint finds the now-playing file new and asks for the whole bar again.
+    InvalidateRect(hBar, nullptr, false);
+    UpdateWindow(hBar);
+    UpdateWindow(hBar);
+    ASSERT_EQ(u"Blue (Sky)", bar.GetTitleItem()->GetString(u"Text"));
+    EXPECT_TRUE(repaintedAfterNotice().IsRectEmpty()) << "nothing changed";
+
+    Zone().GetNowPlaying().entries.front().positionMs = 2000;
+    const VXRect rcStatus = bar.GetStatusItem()->GetRect();
+    const VXRect& rcSlider = bar.GetPositionSliderRect();
+    EXPECT_EQ(VXRect(rcSlider.left - 6, rcStatus.top, rcSlider.right + 6, rcSlider.bottom + 6), repaintedAfterNotice())
+        << "the status line and the slider grown by its thumb's reach";
+    EXPECT_TRUE(bar.GetStatusItem()->GetString(u"Text").StartsWith(u"0:02", ECase::Sensitive))
+        << bar.GetStatusItem()->GetString(u"Text").ToUtf8();
+    EXPECT_TRUE(repaintedAfterNotice().IsRectEmpty()) << "painted: nothing changed since";
+
+    pFile->SetString(u"Name", u"Green", false);
+    EXPECT_EQ(bar.GetTitleItem()->GetRect(), repaintedAfterNotice()) << "the title line alone";
+    EXPECT_EQ(u"Green (Sky)", bar.GetTitleItem()->GetString(u"Text"));
+
+    // A paint of part of a line leaves what it shows unknown: the next notice repaints the line.
+    const VXRect rcTitle = bar.GetTitleItem()->GetRect();
+    const RECT rcTitleHalf = VXRect(rcTitle.left, rcTitle.top, rcTitle.CenterPoint().x, rcTitle.bottom).ToRECT();
+    InvalidateRect(hBar, &rcTitleHalf, false);
+    UpdateWindow(hBar);
+    EXPECT_EQ(rcTitle, repaintedAfterNotice());
 }
 
 TEST(FamilyLineStartWidthTest, TheStartShrinksToWhatTheSeparatorAndTheEndLeave)
