@@ -1,19 +1,22 @@
 // The library sync's analysis of a served library's records against a local library that holds
 // the same number of records: each remote file's target path from the audio location rule, its
-// stat and its FindFile in the local library with the key maps. Beside it, the local library's
+// stat and its look-up in the local library with the key maps. Beside it, the local library's
 // own FindFile over the same target paths in the same run. HALVORA_BENCH_RECORDS sets the
 // record count of each library (default 100,000).
 // Beside both, the location rule evaluated alone for every remote record (with "[Artist]" read
 // as "[Album Artist (auto)]", as the analysis does), the part of the analysis the library's
 // field reads decide, and the rule with the FindFile, the floor of the analysis. Beside that,
 // the same pass that also reads the two stored fields the analysis needs of every record (its
-// address and media type): the floor of any analysis that reads them.
+// address and media type): the floor of any analysis that reads them; and the rule with the
+// targets looked up in batches, as the analysis looks them up.
 // Goal: the analysis at most 1.5x of the rule and FindFile.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/ScopedLock.h"
@@ -190,6 +193,39 @@ void BM_LocationRuleAndFindFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * files.GetCount());
 }
 BENCHMARK(BM_LocationRuleAndFindFile)->Unit(benchmark::kMillisecond);
+
+// The floor above with the targets looked up as the analysis looks them up, in batches of 256
+// in one hold of the local library's lock each: the floor of an analysis that batches them.
+void BM_LocationRuleAndBatchedFindFiles(benchmark::State& state)
+{
+    CSyncBenchLibraries& libraries = BenchLibraries();
+    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
+    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CMediaInfoArray& files = libraries.RemoteFiles();
+    CMediaDatabase* pDatabase = libraries.Local().GetMFDB();
+    const std::span<const CWString> astrPaths(libraries.Paths());
+    constexpr size_t kBatch = 256;
+    std::vector<CMediaFile*> apFound;
+    int nFound = 0;
+    for (auto _ : state) {
+        nFound = 0;
+        CWString strFolder;
+        for (size_t nStart = 0; nStart < astrPaths.size(); nStart += kBatch) {
+            const size_t nEnd = std::min(astrPaths.size(), nStart + kBatch);
+            for (size_t i = nStart; i < nEnd; ++i) {
+                (void)ExpandFileRule(files.GetFileAt(int(i)), strFolder, strRule, false, true, eFileRuleDirectory);
+                benchmark::DoNotOptimize(strFolder.GetLength());
+            }
+            pDatabase->FindFiles(astrPaths.subspan(nStart, nEnd - nStart), kSavedInLibrary, apFound);
+            nFound += int(std::count_if(apFound.begin(), apFound.end(), [](CMediaFile* p) { return p != nullptr; }));
+        }
+        benchmark::DoNotOptimize(nFound);
+    }
+    if (nFound != files.GetCount())
+        state.SkipWithError("FindFiles missed paths of the local library");
+    state.SetItemsProcessed(state.iterations() * files.GetCount());
+}
+BENCHMARK(BM_LocationRuleAndBatchedFindFiles)->Unit(benchmark::kMillisecond);
 
 // The floor above and the reads of the record's address and media type, which no analysis
 // goes without.

@@ -522,6 +522,22 @@ CMediaFile* CMediaDatabase::FindFile(const CWString& strFileName, uint32_t nSave
     }
     if (CMediaFile* pRecord = m_spFileMap->FindFileByFilename(strFileName, nSavedMask))
         return pRecord;
+    return FindFileByLookupName(strFileName, nSavedMask);
+}
+
+void CMediaDatabase::FindFiles(std::span<const CWString> aNames, uint32_t nSavedMask, std::vector<CMediaFile*>& apFound)
+{
+    m_spFileMap->FindFilesByFilename(aNames, nSavedMask, apFound);
+    for (size_t i = 0; i < aNames.size(); ++i) {
+        if (aNames[i].StartsWith(kPackedNamePrefix, ECase::Insensitive))
+            apFound[i] = FindFile(aNames[i], nSavedMask);
+        else if (!apFound[i] && aNames[i].IsNotEmpty())
+            apFound[i] = FindFileByLookupName(aNames[i], nSavedMask);
+    }
+}
+
+CMediaFile* CMediaDatabase::FindFileByLookupName(const CWString& strFileName, uint32_t nSavedMask)
+{
     // A file on a disc is stored by the disc's volume number.
     const CWString strLookupName = m_pDatabase->GetRMDB()->GetLookupName(strFileName);
     if (strLookupName.CompareNoCase(strFileName) == 0)

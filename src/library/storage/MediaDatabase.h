@@ -110,6 +110,8 @@ public:
     // By the "DatabaseKey" of a packed name, by the name, else by the form the library stores
     // it in (a file on a disc is stored by the disc's volume number).
     CMediaFile* FindFile(const CWString& strFileName, uint32_t nSavedMask);
+    // FindFile of each name into apFound, the names looked up in one hold of the lock.
+    void FindFiles(std::span<const CWString> aNames, uint32_t nSavedMask, std::vector<CMediaFile*>& apFound);
     CMediaFile* FindFileByFieldValue(const CWString& strFieldName, const CWString& strValue, uint32_t nSavedMask);
     int CountFiles(uint32_t nSavedMask) const;
     // Empties the list, then the keys whose "Store Field: Album ID" is the text (any case).
@@ -173,6 +175,7 @@ public:
 
 private:
     // Private members are the implementation's; see MediaDatabase.cpp.
+    CMediaFile* FindFileByLookupName(const CWString& strFileName, uint32_t nSavedMask);
     // AddFile's tag reading, apart from the adding: touches no record and takes no lock. Null
     // when there is no analyzer or the file cannot be read.
     static std::unique_ptr<CAnalyzerHelper> OpenAnalyzer(const CWString& strAnalyzerName, bool bAcceptDataFiles,

@@ -121,21 +121,69 @@ private:
     bool FolderMayExist(std::u16string_view svFolder)
     {
         // An album's files come one after another: the last folder answers most.
-        if (m_pLast && m_pLast->first == svFolder)
-            return m_pLast->second;
-        auto it = m_mapFolders.find(std::u16string(svFolder));
-        if (it == m_mapFolders.end()) {
+        if (!m_pLast || m_pLast->first != svFolder)
+            m_pLast = &LookAt(svFolder);
+        return m_pLast->second;
+    }
+
+    // A folder below a missing one is missing too: each level is looked at once, from the
+    // top, so a first sync into an empty location costs a stat for its first missing level.
+    const std::pair<const std::u16string, bool>& LookAt(std::u16string_view svFolder)
+    {
+        std::u16string strFolder(svFolder);
+        auto it = m_mapFolders.find(strFolder);
+        if (it != m_mapFolders.end())
+            return *it;
+        const size_t nSlash = svFolder.rfind(u'/');
+        bool bMayExist = nSlash == 0 || nSlash == std::u16string_view::npos ||
+                         LookAt(svFolder.substr(0, nSlash)).second;
+        if (bMayExist) {
             struct stat st {};
-            const std::string strFolder = CWString(svFolder.data(), int(svFolder.size())).ToUtf8();
-            const bool bMissing = ::stat(strFolder.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-            it = m_mapFolders.emplace(std::u16string(svFolder), !bMissing).first;
+            const std::string strUtf8 = CWString(svFolder.data(), int(svFolder.size())).ToUtf8();
+            bMayExist = ::stat(strUtf8.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
         }
-        m_pLast = &*it;
-        return it->second;
+        return *m_mapFolders.emplace(std::move(strFolder), bMayExist).first;
     }
 
     std::unordered_map<std::u16string, bool> m_mapFolders;
     const std::pair<const std::u16string, bool>* m_pLast = nullptr;
+};
+
+// Analysed files waiting for their records in the local library: a batch takes its lock once,
+// briefly enough that its other users hardly wait.
+class CLocalFileBatch {
+public:
+    bool IsFull() const { return m_aFiles.size() >= kSize; }
+    void Add(CLibrarySyncJob::SMergeFile&& file)
+    {
+        m_astrPaths.push_back(file.strLocalPath);
+        m_aFiles.push_back(std::move(file));
+    }
+
+    // Each file's local record goes into the key maps, the file into aExisting when it is on
+    // this PC, else into aNew, in their order.
+    void Settle(CMediaDatabase& local, CHashMap<int, int>& mapRemoteToLocal, CHashMap<int, int>& mapLocalToRemote,
+                std::vector<CLibrarySyncJob::SMergeFile>& aExisting, std::vector<CLibrarySyncJob::SMergeFile>& aNew)
+    {
+        local.FindFiles(m_astrPaths, kSavedInLibrary, m_apFound);
+        for (size_t i = 0; i < m_aFiles.size(); ++i) {
+            CLibrarySyncJob::SMergeFile& file = m_aFiles[i];
+            const int nLocalKey = m_apFound[i] ? m_apFound[i]->GetKey() : -1;
+            mapRemoteToLocal.SetAt(file.nRemoteKey, nLocalKey);
+            if (nLocalKey >= 0)
+                mapLocalToRemote.SetAt(nLocalKey, file.nRemoteKey);
+            (m_presence.FileExists(file.strLocalPath) ? aExisting : aNew).push_back(std::move(file));
+        }
+        m_aFiles.clear();
+        m_astrPaths.clear();
+    }
+
+private:
+    static constexpr size_t kSize = 256;
+    std::vector<CLibrarySyncJob::SMergeFile> m_aFiles;
+    std::vector<CWString> m_astrPaths;
+    std::vector<CMediaFile*> m_apFound;
+    CLocalPresence m_presence;
 };
 
 // A folder that the path rules leave as it stands, whatever safe name follows it: rooted, no
@@ -229,6 +277,81 @@ private:
     CWString m_strLastFolder;
     bool m_bLastClean = false;
     bool m_bLastAccepted = false;
+};
+
+// Where each file of the other library goes on this PC and how it is fetched, file after file
+// (the other library's lock held by the caller).
+class CRemoteFileTargets {
+public:
+    CRemoteFileTargets(const SLibrarySyncOptions& options, HVDB* pRemote)
+        : m_options(options),
+          m_pRemote(pRemote),
+          m_bEncoder(options.strEncoderName.IsNotEmpty()),
+          m_strConvertedExtension(u"." + options.strEncoderExtension),
+          m_strConversionQuery(
+              m_bEncoder ? CLibrarySyncJob::BuildConversionQuery(options.strEncoderName, options.strEncoderSettings)
+                         : CWString()),
+          m_pFilenameField(CFieldRef(kFieldFilename).Resolve(pRemote)),
+          m_pMediaTypeField(CFieldRef(kFieldMediaType).Resolve(pRemote))
+    {
+    }
+
+    // False, with a log line for a file whose target is not safe, when the file is skipped.
+    bool Analyze(CMediaFile* pRemote, CLibrarySyncJob::SMergeFile& file, CLogScope& scope)
+    {
+        if (!pRemote)
+            return false;
+        CWString strBase, strPath, strQuery;
+        pRemote->GetFieldValue(m_pFilenameField, &m_strDecoded, nullptr, kValueStored);
+        DecodeServerUrlPath(m_strDecoded);
+        if (!SplitServerUrl(m_strDecoded, strBase, strPath, strQuery))
+            return false;
+        const CFileName remotePath(strPath);
+        const CWString strRemotePath = remotePath.GetPath();
+        pRemote->GetFieldValue(m_pMediaTypeField, &m_strMediaType, nullptr, kValueStored);
+        const int nType = GetSyncMediaTypeOf(m_strMediaType);
+
+        file.nRemoteKey = pRemote->GetKey();
+        const CWString strFileType = remotePath.GetFileType();
+        if (m_bEncoder && nType == eSyncAudio) {
+            file.bConvert = m_options.nConvertMode == kSyncAlwaysConvert ||
+                            (m_options.nConvertMode == kSyncConvertIfNecessary &&
+                             strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
+        }
+        if (file.bConvert) {
+            file.strDownloadParameters = m_strConversionQuery;
+        } else if (m_strLastExtension.IsEmpty() || strFileType != m_strLastFileType) {
+            m_strLastFileType = strFileType;
+            m_strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
+        }
+        std::unique_ptr<CSyncTargetRule>& spRule = m_aspRules[size_t(nType)];
+        if (!spRule)
+            spRule = std::make_unique<CSyncTargetRule>(m_pRemote, m_options.astrLocations[nType]);
+        file.strLocalPath = spRule->Build(pRemote, strRemotePath,
+                                          file.bConvert ? m_strConvertedExtension : m_strLastExtension);
+        if (file.strLocalPath.IsEmpty()) {
+            scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const SLibrarySyncOptions& m_options;
+    HVDB* m_pRemote;
+    const bool m_bEncoder;
+    const CWString m_strConvertedExtension;
+    const CWString m_strConversionQuery;
+    // Resolved once for every file, not by name for each.
+    CLibraryField* const m_pFilenameField;
+    CLibraryField* const m_pMediaTypeField;
+    std::array<std::unique_ptr<CSyncTargetRule>, eSyncMediaTypeCount> m_aspRules;
+    // A library's files share a few types: the last type's safe extension answers most.
+    CWString m_strLastFileType;
+    CWString m_strLastExtension;
+    // The texts each file's fields are read into.
+    CWString m_strDecoded;
+    CWString m_strMediaType;
 };
 
 } // namespace
@@ -364,62 +487,28 @@ void CLibrarySyncJob::AnalyzeFiles(const CMediaInfoArray& files, std::vector<SMe
                                    std::vector<SMergeFile>& aNew)
 {
     CLogScope scope(eLogDatabase, u"LibrarySync");
-    const bool bEncoder = m_options.strEncoderName.IsNotEmpty();
-    CLocalPresence presence;
-    CMediaDatabase* pLocalFiles = m_pLocal->GetMFDB();
-    const CWString strConvertedExtension = u"." + m_options.strEncoderExtension;
-    const CWString strConversionQuery =
-        bEncoder ? BuildConversionQuery(m_options.strEncoderName, m_options.strEncoderSettings) : CWString();
-    // A library's files share a few types: the last type's safe extension answers most.
-    CWString strLastFileType;
-    CWString strLastExtension;
-    // Resolved once for every file, not by name for each.
-    const CFieldRef filenameField(kFieldFilename);
-    const CFieldRef mediaTypeField(kFieldMediaType);
-    std::array<std::unique_ptr<CSyncTargetRule>, eSyncMediaTypeCount> aspRules;
-    for (int i = 0; i < files.GetCount() && !IsStopRequested(); ++i) {
-        CMediaFile* pRemote = files.GetFileAt(i);
-        if (!pRemote)
-            continue;
-        CWString strBase, strPath, strQuery;
-        CWString strDecoded = pRemote->GetString(filenameField);
-        DecodeServerUrlPath(strDecoded);
-        if (!SplitServerUrl(strDecoded, strBase, strPath, strQuery))
-            continue;
-        const CFileName remotePath(strPath);
-        const CWString strRemotePath = remotePath.GetPath();
-        const CWString strMediaType = pRemote->GetString(mediaTypeField);
-        const int nType = GetSyncMediaTypeOf(strMediaType);
-
-        SMergeFile file;
-        file.nRemoteKey = pRemote->GetKey();
-        const CWString strFileType = remotePath.GetFileType();
-        if (bEncoder && nType == eSyncAudio) {
-            file.bConvert = m_options.nConvertMode == kSyncAlwaysConvert ||
-                            (m_options.nConvertMode == kSyncConvertIfNecessary &&
-                             strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
+    HVDB* pRemoteDatabase = files.GetDatabase();
+    if (!pRemoteDatabase)
+        return;
+    CRemoteFileTargets targets(m_options, pRemoteDatabase);
+    m_mapRemoteToLocal.Rehash(m_mapRemoteToLocal.GetCount() + files.GetCount());
+    m_mapLocalToRemote.Rehash(m_mapLocalToRemote.GetCount() + files.GetCount());
+    aExisting.reserve(aExisting.size() + size_t(files.GetCount()));
+    aNew.reserve(aNew.size() + size_t(files.GetCount()));
+    CLocalFileBatch batch;
+    for (int i = 0; i < files.GetCount() && !IsStopRequested();) {
+        {
+            // The other library is the job's own: held for a batch, its reads do not take it
+            // again for each record.
+            CScopedLock remoteLock(pRemoteDatabase->GetLock());
+            for (; i < files.GetCount() && !batch.IsFull() && !IsStopRequested(); ++i) {
+                SMergeFile file;
+                if (targets.Analyze(files.GetFileAt(i), file, scope))
+                    batch.Add(std::move(file));
+            }
         }
-        if (file.bConvert) {
-            file.strDownloadParameters = strConversionQuery;
-        } else if (strLastExtension.IsEmpty() || strFileType != strLastFileType) {
-            strLastFileType = strFileType;
-            strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
-        }
-        std::unique_ptr<CSyncTargetRule>& spRule = aspRules[size_t(nType)];
-        if (!spRule)
-            spRule = std::make_unique<CSyncTargetRule>(pRemote->GetDatabase(), m_options.astrLocations[nType]);
-        file.strLocalPath = spRule->Build(pRemote, strRemotePath,
-                                          file.bConvert ? strConvertedExtension : strLastExtension);
-        if (file.strLocalPath.IsEmpty()) {
-            scope.Log(u"Skipped: no safe local path for %s", strRemotePath);
-            continue;
-        }
-        CMediaFile* pLocal = pLocalFiles->FindFile(file.strLocalPath, kSavedInLibrary);
-        const int nLocalKey = pLocal ? pLocal->GetKey() : -1;
-        m_mapRemoteToLocal.SetAt(file.nRemoteKey, nLocalKey);
-        if (nLocalKey >= 0)
-            m_mapLocalToRemote.SetAt(nLocalKey, file.nRemoteKey);
-        (presence.FileExists(file.strLocalPath) ? aExisting : aNew).push_back(std::move(file));
+        // Never inside the other library's lock: the local library's is taken here.
+        batch.Settle(*m_pLocal->GetMFDB(), m_mapRemoteToLocal, m_mapLocalToRemote, aExisting, aNew);
     }
 }
 

@@ -547,6 +547,13 @@ TEST_F(CMediaDatabaseTest, FindFileComparesNamesExactly)
         u"<XMLFN version=\"1.0\"><Item Name=\"Filename\">/elsewhere.mp3</Item><Item Name=\"DatabaseKey\">%d</Item></XMLFN>",
         pOther->GetKey());
     EXPECT_EQ(MFDB().FindFile(strPacked, kSavedInLibrary), pOther);
+
+    // Looked up together, each name finds what FindFile finds for it.
+    const std::vector<CWString> astrNames = {u"/music/a.mp3", u"/music/A.mp3", u"/music/b.mp3", u"",
+                                             strPacked,       u"/music/c.mp3"};
+    std::vector<CMediaFile*> apFound;
+    MFDB().FindFiles(astrNames, kSavedInLibrary, apFound);
+    EXPECT_EQ(apFound, (std::vector<CMediaFile*>{pLower, pUpper, nullptr, nullptr, pOther, nullptr}));
 }
 
 TEST_F(CMediaDatabaseTest, FindFileByFieldValueIgnoresCaseAndHonoursTheMask)

@@ -426,3 +426,56 @@ TEST_F(LibrarySyncJobTest, AnalysisGivesEachFileOfAFolderItsOwnSafeTarget)
         astrTargets.push_back(file.strLocalPath);
     EXPECT_EQ(astrExpected, astrTargets);
 }
+
+// Files already on this PC and files whose folder is there or not, or is a file, over more
+// files than one look-up in the local library takes: each file is sorted as a look at it alone
+// would sort it, in the order of the other library.
+TEST_F(LibrarySyncJobTest, AnalysisSortsEachFileByWhetherItIsOnThisPC)
+{
+    Db().SetMergeBuiltInFields(true);
+    ASSERT_TRUE(Db().Load());
+    fs::create_directories(Synced() / "Lumen" / "One");
+    std::ofstream(Synced() / "Plain") << "not a folder";
+    const struct {
+        const char* pszArtist;
+        const char* pszAlbum;
+        const char* pszName;
+        bool bOnDisk;
+    } aCases[] = {
+        {"Lumen", "One", "a", true},  {"Lumen", "Two", "b", false}, // its album's folder is missing
+        {"Gone", "X", "c", false},                                  // its artist's folder is missing
+        {"Gone", "Y", "d", false},    {"Plain", "Z", "e", false},   // its artist's folder is a file
+        {"Lumen", "One", "f", false},                               // its folder is there, the file is not
+        {"Lumen", "One", "g", true},
+    };
+    CMediaInfoArray files(&Db());
+    std::vector<std::pair<CWString, int>> aExpectedExisting;
+    std::vector<std::pair<CWString, int>> aExpectedNew;
+    for (int nRound = 0; nRound < 40; ++nRound) {
+        for (const auto& c : aCases) {
+            const std::string strName = c.pszName + std::to_string(nRound) + ".mp3";
+            CMediaFile* pRemote = AddRecord();
+            pRemote->SetString(u"Filename", u"http://127.0.0.1:5555/files/" + CWString::FromUtf8(strName), false);
+            pRemote->SetString(u"Artist", CWString::FromUtf8(c.pszArtist), false);
+            pRemote->SetString(u"Album", CWString::FromUtf8(c.pszAlbum), false);
+            pRemote->SetString(u"Media Type", u"Audio", false);
+            files.Append(pRemote->GetKey());
+            const fs::path target = Synced() / c.pszArtist / c.pszAlbum / strName;
+            if (c.bOnDisk)
+                std::ofstream(target) << "on this PC";
+            (c.bOnDisk ? aExpectedExisting : aExpectedNew).emplace_back(Utf(target), pRemote->GetKey());
+        }
+    }
+    CLibrarySyncJob job(m_options, &Db());
+    std::vector<CLibrarySyncJob::SMergeFile> aExisting;
+    std::vector<CLibrarySyncJob::SMergeFile> aNew;
+    job.AnalyzeFiles(files, aExisting, aNew);
+    const auto fnTargets = [](const std::vector<CLibrarySyncJob::SMergeFile>& aFiles) {
+        std::vector<std::pair<CWString, int>> aTargets;
+        for (const auto& file : aFiles)
+            aTargets.emplace_back(file.strLocalPath, file.nRemoteKey);
+        return aTargets;
+    };
+    EXPECT_EQ(aExpectedExisting, fnTargets(aExisting));
+    EXPECT_EQ(aExpectedNew, fnTargets(aNew));
+}
