@@ -649,15 +649,46 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
             blob.bPooled = !pBlob || GetBlobHandler(pBlob) != eHandlerFilename;
         }
     });
+    // The pooled visits are grouped by share first, each share's in visit order: a thread then
+    // reads only the visits of its own shares, not every visit.
     constexpr int kShares = 1024;
-    const int nThreads = std::clamp(nRecords / kSortMinChunk, 1, kShares);
-    RunInChunks(kShares, kShares / nThreads, [&](int nFirstShare, int nEndShare) {
+    const auto shareOf = [](const SSortBlob& blob) { return size_t((blob.nHash >> 40) % kShares); };
+    const int nChunks = std::clamp(nRecords / kSortMinChunk, 1, GetUsableCoreCount());
+    const auto chunkBegin = [&](int nChunk) { return int(int64_t(nRecords) * nChunk / nChunks); };
+    // Per chunk, its visits of each share; then where they go in the grouped order.
+    std::vector<int> anCounts(size_t(nChunks) * kShares, 0);
+    RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
+        for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
+            int* anChunkCounts = &anCounts[size_t(nChunk) * kShares];
+            for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
+                if (aBlobs[size_t(nVisit)].bPooled)
+                    ++anChunkCounts[shareOf(aBlobs[size_t(nVisit)])];
+            }
+        }
+    });
+    std::vector<int> anShareStart(kShares + 1, 0);
+    int nTotal = 0;
+    for (size_t nShare = 0; nShare < kShares; ++nShare) {
+        anShareStart[nShare] = nTotal;
+        for (int nChunk = 0; nChunk < nChunks; ++nChunk)
+            nTotal += std::exchange(anCounts[size_t(nChunk) * kShares + nShare], nTotal);
+    }
+    anShareStart[kShares] = nTotal;
+    std::vector<int> anGrouped(static_cast<size_t>(nTotal));
+    RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
+        for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
+            int* anNext = &anCounts[size_t(nChunk) * kShares];
+            for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
+                if (aBlobs[size_t(nVisit)].bPooled)
+                    anGrouped[size_t(anNext[shareOf(aBlobs[size_t(nVisit)])]++)] = nVisit;
+            }
+        }
+    });
+    RunInChunks(kShares, kShares / nChunks, [&](int nFirstShare, int nEndShare) {
         CSortBlobValues shareBlobs;
-        for (int nVisit = 0; nVisit < nRecords; ++nVisit) {
+        for (int nAt = anShareStart[size_t(nFirstShare)]; nAt < anShareStart[size_t(nEndShare)]; ++nAt) {
+            const int nVisit = anGrouped[size_t(nAt)];
             SSortBlob& blob = aBlobs[size_t(nVisit)];
-            const int nShare = int((blob.nHash >> 40) % kShares);
-            if (!blob.bPooled || nShare < nFirstShare || nShare >= nEndShare)
-                continue;
             const int nEqual = shareBlobs.Find(blob.svBlob, blob.nHash);
             if (nEqual >= 0)
                 blob.nFirstEqual = nEqual;
