@@ -373,7 +373,8 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
         }
     });
     const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
-    m_anRanks.assign(nRankedColumns * m_aRecords.size(), 0);
+    // Left unset: a column's ranks are all written when it is ranked, before any is read.
+    m_anRanks = std::make_unique_for_overwrite<int[]>(nRankedColumns * m_aRecords.size());
     OrderVisits(anRows);
 }
 
@@ -508,8 +509,10 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
     std::vector<int> anRankOfValue(aValues.size());
     if (!RankValuesByKeys(nColumn, aValues, anRankOfValue))
         RankValuesByComparing(nColumn, aValues, anRankOfValue);
-    for (size_t i = 0; i < m_aRecords.size(); ++i)
-        anRanks[i] = anRankOfValue[size_t(anRanks[i])];
+    RunInChunks(int(m_aRecords.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i)
+            anRanks[i] = anRankOfValue[size_t(anRanks[i])];
+    });
     m_anRankCounts[size_t(nColumn)] = anRankOfValue.empty()
                                           ? 0
                                           : *std::max_element(anRankOfValue.begin(), anRankOfValue.end()) + 1;
@@ -603,13 +606,13 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
     const std::vector<SSortBlob> aBlobs = pStore ? FindBlobs(*pStore) : std::vector<SSortBlob>();
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
+    // Records whose blob was met before take that record's value, once every value is made:
+    // a copy touches no library data, so the copies run on several threads.
     for (size_t nVisit = 0; nVisit < m_anVisit.size(); ++nVisit) {
+        if (!aBlobs.empty() && aBlobs[nVisit].nFirstEqual != int(nVisit))
+            continue;
         const size_t i = size_t(m_anVisit[nVisit]);
         const SSortRecord& record = m_aRecords[i];
-        if (!aBlobs.empty() && aBlobs[nVisit].nFirstEqual != int(nVisit)) {
-            anValueOf[i] = anValueOf[m_anVisit[size_t(aBlobs[nVisit].nFirstEqual)]];
-            continue;
-        }
         pColumn->GetSortText(m_strScratchA, record.pFile, record.pEntry, kColumnModeSort);
         double dNumber = 0.0;
         if (pNumberField && record.pFile)
@@ -623,6 +626,15 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
                 SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
             pool.Add(nSlot, nHash);
         }
+    }
+    if (!aBlobs.empty()) {
+        RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
+            for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
+                const int nFirst = aBlobs[size_t(nVisit)].nFirstEqual;
+                if (nFirst != nVisit)
+                    anValueOf[m_anVisit[size_t(nVisit)]] = anValueOf[m_anVisit[size_t(nFirst)]];
+            }
+        });
     }
     return aValues;
 }
@@ -649,15 +661,46 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
             blob.bPooled = !pBlob || GetBlobHandler(pBlob) != eHandlerFilename;
         }
     });
+    // The pooled visits are grouped by share first, each share's in visit order: a thread then
+    // reads only the visits of its own shares, not every visit.
     constexpr int kShares = 1024;
-    const int nThreads = std::clamp(nRecords / kSortMinChunk, 1, kShares);
-    RunInChunks(kShares, kShares / nThreads, [&](int nFirstShare, int nEndShare) {
+    const auto shareOf = [](const SSortBlob& blob) { return size_t((blob.nHash >> 40) % kShares); };
+    const int nChunks = std::clamp(nRecords / kSortMinChunk, 1, GetUsableCoreCount());
+    const auto chunkBegin = [&](int nChunk) { return int(int64_t(nRecords) * nChunk / nChunks); };
+    // Per chunk, its visits of each share; then where they go in the grouped order.
+    std::vector<int> anCounts(size_t(nChunks) * kShares, 0);
+    RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
+        for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
+            int* anChunkCounts = &anCounts[size_t(nChunk) * kShares];
+            for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
+                if (aBlobs[size_t(nVisit)].bPooled)
+                    ++anChunkCounts[shareOf(aBlobs[size_t(nVisit)])];
+            }
+        }
+    });
+    std::vector<int> anShareStart(kShares + 1, 0);
+    int nTotal = 0;
+    for (size_t nShare = 0; nShare < kShares; ++nShare) {
+        anShareStart[nShare] = nTotal;
+        for (int nChunk = 0; nChunk < nChunks; ++nChunk)
+            nTotal += std::exchange(anCounts[size_t(nChunk) * kShares + nShare], nTotal);
+    }
+    anShareStart[kShares] = nTotal;
+    std::vector<int> anGrouped(static_cast<size_t>(nTotal));
+    RunInChunks(nChunks, 1, [&](int nFirstChunk, int nEndChunk) {
+        for (int nChunk = nFirstChunk; nChunk < nEndChunk; ++nChunk) {
+            int* anNext = &anCounts[size_t(nChunk) * kShares];
+            for (int nVisit = chunkBegin(nChunk); nVisit < chunkBegin(nChunk + 1); ++nVisit) {
+                if (aBlobs[size_t(nVisit)].bPooled)
+                    anGrouped[size_t(anNext[shareOf(aBlobs[size_t(nVisit)])]++)] = nVisit;
+            }
+        }
+    });
+    RunInChunks(kShares, kShares / nChunks, [&](int nFirstShare, int nEndShare) {
         CSortBlobValues shareBlobs;
-        for (int nVisit = 0; nVisit < nRecords; ++nVisit) {
+        for (int nAt = anShareStart[size_t(nFirstShare)]; nAt < anShareStart[size_t(nEndShare)]; ++nAt) {
+            const int nVisit = anGrouped[size_t(nAt)];
             SSortBlob& blob = aBlobs[size_t(nVisit)];
-            const int nShare = int((blob.nHash >> 40) % kShares);
-            if (!blob.bPooled || nShare < nFirstShare || nShare >= nEndShare)
-                continue;
             const int nEqual = shareBlobs.Find(blob.svBlob, blob.nHash);
             if (nEqual >= 0)
                 blob.nFirstEqual = nEqual;

@@ -90,7 +90,7 @@ private:
     // Rank of each record's value among the distinct values of each of the first columns, in
     // the column's direction: column c of record i at c * records + i; one column at a time
     // keeps the comparisons within a few megabytes.
-    std::vector<int> m_anRanks;
+    std::unique_ptr<int[]> m_anRanks;
     unsigned m_nRankedColumns = 0;            // bit per ranked column of the current sort
     int m_anRankCounts[kCachedSortKeys] = {}; // distinct ranks of each ranked column
     CWString m_strScratchA;

@@ -7,11 +7,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/Utf8.h"
 #include "platform/gdi/CairoHandles.h"
@@ -30,7 +35,12 @@ CTextFont::CTextFont() : m_spImpl(std::make_unique<CImpl>())
 
 CTextFont::~CTextFont() = default;
 
+namespace {
+class CTextEngine;
+} // namespace
+
 struct CTextLock::CImpl {
+    CTextEngine* m_pEngine = nullptr;
     CPangoLayoutPtr m_spLayout;
     const CTextFont* m_pLayoutFont = nullptr;
     std::u16string m_strLayoutText;
@@ -44,8 +54,9 @@ PangoFontDescription* Description(const CTextFont& font)
     return font.m_spImpl->m_spDescription.get();
 }
 
-// The process's pango font map and its two contexts (antialiased text and not), at 96 DPI
-// with whole-pixel advances so that extents add up.
+// A pango font map and its two contexts (antialiased text and not), at 96 DPI with
+// whole-pixel advances so that extents add up. Pango objects serve one thread at a time: an
+// engine is used only under its lock.
 class CTextEngine {
 public:
     CTextEngine() : m_spFontMap(pango_cairo_font_map_new())
@@ -56,6 +67,8 @@ public:
     }
 
     std::mutex m_mutex;
+    // The application fonts this engine's font map last saw (CTextEngines::m_nFontsGeneration).
+    uint64_t m_nFontsGeneration = 0;
 
     PangoContext* ContextLocked(const CTextFont& font) const
     {
@@ -64,26 +77,9 @@ public:
     // After fontconfig's application fonts changed.
     void FontsChangedLocked()
     {
-        m_mapBuilt.clear();
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(m_spFontMap.get()));
         pango_context_changed(m_spSmooth.get());
         pango_context_changed(m_spSharp.get());
-    }
-
-    // Fonts built before, by their LOGFONT: a caption or a dialog makes its font anew for each
-    // paint or window, and building one lays out text several times.
-    std::shared_ptr<CTextFont> FindBuiltLocked(const std::string& strKey) const
-    {
-        const auto it = m_mapBuilt.find(strKey);
-        return it == m_mapBuilt.end() ? nullptr : it->second;
-    }
-    void KeepBuiltLocked(const std::string& strKey, std::shared_ptr<CTextFont> spFont)
-    {
-        // Bounded for a program that makes ever new sizes.
-        constexpr size_t kMaxBuilt = 256;
-        if (m_mapBuilt.size() >= kMaxBuilt)
-            m_mapBuilt.clear();
-        m_mapBuilt[strKey] = std::move(spFont);
     }
 
 private:
@@ -103,18 +99,117 @@ private:
     CPangoFontMapPtr m_spFontMap;
     CPangoContextPtr m_spSmooth;
     CPangoContextPtr m_spSharp;
+};
+
+// The process's engines: threads that lay out text at the same time (list rows painted on
+// several threads) each take an engine of their own, made on first need, up to one per core
+// and at most kMaxEngines; a thread goes back to the engine it used last, whose caches hold
+// its fonts. Lock order: an engine, then m_mutex; the application fonts change with every
+// engine held.
+class CTextEngines {
+public:
+    // Locks and returns an engine for the calling thread.
+    CTextEngine& Lock(std::unique_lock<std::mutex>& lock)
+    {
+        thread_local size_t s_nLast = 0;
+        const size_t nCount = m_nCount.load(std::memory_order_acquire);
+        for (size_t i = 0; i < nCount; ++i) {
+            const size_t nEngine = (s_nLast + i) % nCount;
+            lock = std::unique_lock(m_aspEngines[nEngine]->m_mutex, std::try_to_lock);
+            if (lock.owns_lock())
+                return Ready(nEngine, s_nLast);
+        }
+        const size_t nMade = Make();
+        lock = std::unique_lock(m_aspEngines[nMade]->m_mutex);
+        return Ready(nMade, s_nLast);
+    }
+
+    // Runs a change to fontconfig's application fonts with no engine in use. When it says it
+    // changed them, every engine reloads its fonts at its next use, and fonts built before are
+    // built again.
+    bool ChangeFonts(const std::function<bool()>& change)
+    {
+        std::lock_guard made(m_makeMutex);
+        std::vector<std::unique_lock<std::mutex>> aLocks;
+        for (size_t i = 0; i < m_nCount.load(std::memory_order_relaxed); ++i)
+            aLocks.emplace_back(m_aspEngines[i]->m_mutex);
+        std::lock_guard lock(m_mutex);
+        if (!change())
+            return false;
+        ++m_nFontsGeneration;
+        m_mapBuilt.clear();
+        return true;
+    }
+
+    // Fonts built before, by their LOGFONT: a caption or a dialog makes its font anew for each
+    // paint or window, and building one lays out text several times.
+    std::shared_ptr<CTextFont> FindBuilt(const std::string& strKey)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_mapBuilt.find(strKey);
+        return it == m_mapBuilt.end() ? nullptr : it->second;
+    }
+    void KeepBuilt(const std::string& strKey, std::shared_ptr<CTextFont> spFont)
+    {
+        // Bounded for a program that makes ever new sizes.
+        constexpr size_t kMaxBuilt = 256;
+        std::lock_guard lock(m_mutex);
+        if (m_mapBuilt.size() >= kMaxBuilt)
+            m_mapBuilt.clear();
+        m_mapBuilt[strKey] = std::move(spFont);
+    }
+
+private:
+    static constexpr size_t kMaxEngines = 8;
+
+    CTextEngine& Ready(size_t nEngine, size_t& nLast)
+    {
+        nLast = nEngine;
+        CTextEngine& engine = *m_aspEngines[nEngine];
+        std::lock_guard lock(m_mutex);
+        if (engine.m_nFontsGeneration != m_nFontsGeneration) {
+            engine.FontsChangedLocked();
+            engine.m_nFontsGeneration = m_nFontsGeneration;
+        }
+        return engine;
+    }
+
+    // Makes an engine while there is room, else picks the one to wait for; its index.
+    size_t Make()
+    {
+        std::lock_guard made(m_makeMutex);
+        const size_t nCount = m_nCount.load(std::memory_order_relaxed);
+        const size_t nLimit = std::min(kMaxEngines, size_t(std::max(1u, std::thread::hardware_concurrency())));
+        if (nCount >= nLimit)
+            return m_nWaits++ % nCount;
+        m_aspEngines[nCount] = std::make_unique<CTextEngine>();
+        {
+            std::lock_guard lock(m_mutex);
+            m_aspEngines[nCount]->m_nFontsGeneration = m_nFontsGeneration;
+        }
+        m_nCount.store(nCount + 1, std::memory_order_release);
+        return nCount;
+    }
+
+    // Engines are only ever added: a slot below the count stays valid.
+    std::array<std::unique_ptr<CTextEngine>, kMaxEngines> m_aspEngines;
+    std::atomic<size_t> m_nCount{0};
+    std::mutex m_makeMutex;
+    size_t m_nWaits = 0;
+    std::mutex m_mutex;
+    uint64_t m_nFontsGeneration = 0;
     std::map<std::string, std::shared_ptr<CTextFont>> m_mapBuilt;
 };
 
-CTextEngine& Engine()
+CTextEngines& Engines()
 {
-    static CTextEngine s_engine;
-    return s_engine;
+    static CTextEngines s_engines;
+    return s_engines;
 }
 
-CPangoLayoutPtr NewLayoutLocked(const CTextFont& font, std::u16string_view strText, int nTabWidth)
+CPangoLayoutPtr NewLayoutLocked(CTextEngine& engine, const CTextFont& font, std::u16string_view strText, int nTabWidth)
 {
-    CPangoLayoutPtr spLayout(pango_layout_new(Engine().ContextLocked(font)));
+    CPangoLayoutPtr spLayout(pango_layout_new(engine.ContextLocked(font)));
     pango_layout_set_font_description(spLayout.get(), Description(font));
     pango_layout_set_single_paragraph_mode(spLayout.get(), TRUE);
     if (nTabWidth > 0) {
@@ -138,9 +233,9 @@ int LogicalWidthLocked(PangoLayout* pLayout)
 }
 
 // Ascent and cell height of the description, in pixels.
-std::pair<int, int> CellLocked(const CTextFont& font)
+std::pair<int, int> CellLocked(CTextEngine& engine, const CTextFont& font)
 {
-    CPangoLayoutPtr spLayout = NewLayoutLocked(font, u"x", 0);
+    CPangoLayoutPtr spLayout = NewLayoutLocked(engine, font, u"x", 0);
     PangoRectangle rcLogical{};
     pango_layout_get_pixel_extents(spLayout.get(), nullptr, &rcLogical);
     return {PANGO_PIXELS(pango_layout_get_baseline(spLayout.get())), rcLogical.height};
@@ -158,27 +253,27 @@ LONG DefaultFontHeight()
 }
 
 // A positive height asks for the cell (ascent + descent): the largest em size whose cell fits.
-int EmPixelsForCellLocked(CTextFont& font, int nCell)
+int EmPixelsForCellLocked(CTextEngine& engine, CTextFont& font, int nCell)
 {
     constexpr int kReference = 1000;
     SetEmPixels(font, kReference);
-    const int nReferenceCell = std::max(CellLocked(font).second, 1);
+    const int nReferenceCell = std::max(CellLocked(engine, font).second, 1);
     int nEm = std::max(1, static_cast<int>(std::lround(static_cast<double>(nCell) * kReference / nReferenceCell)));
-    for (SetEmPixels(font, nEm); nEm > 1 && CellLocked(font).second > nCell; SetEmPixels(font, --nEm)) {
+    for (SetEmPixels(font, nEm); nEm > 1 && CellLocked(engine, font).second > nCell; SetEmPixels(font, --nEm)) {
     }
     return nEm;
 }
 
-void FillMetricsLocked(CTextFont& font, const LOGFONTW& lf, int nEm)
+void FillMetricsLocked(CTextEngine& engine, CTextFont& font, const LOGFONTW& lf, int nEm)
 {
     TEXTMETRICW& tm = font.m_tm;
-    const auto [nAscent, nHeight] = CellLocked(font);
+    const auto [nAscent, nHeight] = CellLocked(engine, font);
     tm.tmAscent = nAscent;
     tm.tmHeight = nHeight;
     tm.tmDescent = nHeight - nAscent;
     tm.tmInternalLeading = std::max(nHeight - nEm, 0);
 
-    PangoContext* pContext = Engine().ContextLocked(font);
+    PangoContext* pContext = engine.ContextLocked(font);
     CPangoFontMetricsPtr spMetrics(pango_context_get_metrics(pContext, Description(font), nullptr));
     tm.tmExternalLeading = std::max(PANGO_PIXELS(pango_font_metrics_get_height(spMetrics.get())) - nHeight, 0);
     tm.tmAveCharWidth = std::max(PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(spMetrics.get())), 1);
@@ -186,7 +281,9 @@ void FillMetricsLocked(CTextFont& font, const LOGFONTW& lf, int nEm)
     font.m_nUnderlineThickness = std::max(PANGO_PIXELS(pango_font_metrics_get_underline_thickness(spMetrics.get())), 1);
 
     // Pango gives no maximum advance: the widest of the usual widest glyphs stands in.
-    auto width = [&](std::u16string_view str) { return LogicalWidthLocked(NewLayoutLocked(font, str, 0).get()); };
+    auto width = [&](std::u16string_view str) {
+        return LogicalWidthLocked(NewLayoutLocked(engine, font, str, 0).get());
+    };
     tm.tmMaxCharWidth = tm.tmAveCharWidth;
     for (std::u16string_view str : {u"W", u"M", u"@", u"m"})
         tm.tmMaxCharWidth = std::max<LONG>(tm.tmMaxCharWidth, width(str));
@@ -222,11 +319,8 @@ std::string BuiltFontKey(const LOGFONTW& lf)
 std::shared_ptr<CTextFont> BuildFont(const LOGFONTW& lf)
 {
     const std::string strKey = BuiltFontKey(lf);
-    {
-        std::lock_guard lock(Engine().m_mutex);
-        if (std::shared_ptr<CTextFont> spBuilt = Engine().FindBuiltLocked(strKey))
-            return spBuilt;
-    }
+    if (std::shared_ptr<CTextFont> spBuilt = Engines().FindBuilt(strKey))
+        return spBuilt;
     auto spFont = std::make_shared<CTextFont>();
     PangoFontDescription* pDescription = Description(*spFont);
     const std::u16string_view strFace(lf.lfFaceName,
@@ -240,15 +334,16 @@ std::shared_ptr<CTextFont> BuildFont(const LOGFONTW& lf)
     spFont->m_bStrikeOut = lf.lfStrikeOut != 0;
 
     const LONG nHeight = lf.lfHeight == 0 ? DefaultFontHeight() : lf.lfHeight;
-    std::lock_guard lock(Engine().m_mutex);
+    std::unique_lock<std::mutex> lock;
+    CTextEngine& engine = Engines().Lock(lock);
     // The magnitude is clamped so a wild height cannot ask pango for a huge font.
     constexpr LONG kMaxPixels = 2000;
     int nEm = static_cast<int>(std::min<LONG>(nHeight < 0 ? -static_cast<int64_t>(nHeight) : 0, kMaxPixels));
     if (nHeight > 0)
-        nEm = EmPixelsForCellLocked(*spFont, static_cast<int>(std::min(nHeight, kMaxPixels)));
+        nEm = EmPixelsForCellLocked(engine, *spFont, static_cast<int>(std::min(nHeight, kMaxPixels)));
     SetEmPixels(*spFont, nEm);
-    FillMetricsLocked(*spFont, lf, std::max(nEm, 1));
-    Engine().KeepBuiltLocked(strKey, spFont);
+    FillMetricsLocked(engine, *spFont, lf, std::max(nEm, 1));
+    Engines().KeepBuilt(strKey, spFont);
     return spFont;
 }
 
@@ -313,21 +408,20 @@ std::shared_ptr<const CTextFont> DcTextFont(const CDeviceContext& dc)
     return dc.m_state.spFont ? PrepareFont(*dc.m_state.spFont) : DefaultTextFont();
 }
 
-CTextLock::CTextLock() : m_lock(Engine().m_mutex)
+CTextLock::CTextLock() : m_spImpl(std::make_unique<CImpl>())
 {
+    m_spImpl->m_pEngine = &Engines().Lock(m_lock);
 }
 
 CTextLock::~CTextLock() = default;
 
 PangoLayout* CTextLock::LayoutLocked(const CTextFont& font, std::u16string_view strText, int nTabWidth)
 {
-    if (!m_spImpl)
-        m_spImpl = std::make_unique<CImpl>();
     CImpl& last = *m_spImpl;
     if (last.m_spLayout && last.m_pLayoutFont == &font && last.m_nLayoutTabWidth == nTabWidth &&
         last.m_strLayoutText == strText)
         return last.m_spLayout.get();
-    last.m_spLayout = NewLayoutLocked(font, strText, nTabWidth);
+    last.m_spLayout = NewLayoutLocked(*last.m_pEngine, font, strText, nTabWidth);
     last.m_pLayoutFont = &font;
     last.m_nLayoutTabWidth = nTabWidth;
     last.m_strLayoutText = strText;
@@ -430,18 +524,19 @@ int AddFontResourceExW(LPCWSTR pszFileName, DWORD, LPVOID)
     if (strPath.empty())
         return 0;
     int nAdded = 0;
-    {
-        std::lock_guard lock(Engine().m_mutex);
+    const bool bChanged = Engines().ChangeFonts([&] {
         FcConfig* pConfig = FcConfigGetCurrent();
         const int nBefore = ApplicationFontCount(pConfig);
         if (!FcConfigAppFontAddFile(pConfig, reinterpret_cast<const FcChar8*>(strPath.c_str())))
-            return 0;
+            return false;
         nAdded = ApplicationFontCount(pConfig) - nBefore;
         if (nAdded <= 0)
-            return 0;
+            return false;
         ++g_mapFontFiles[strPath];
-        Engine().FontsChangedLocked();
-    }
+        return true;
+    });
+    if (!bChanged)
+        return 0;
     RefreshInstalledFamilies();
     return nAdded;
 }
@@ -449,11 +544,10 @@ int AddFontResourceExW(LPCWSTR pszFileName, DWORD, LPVOID)
 BOOL RemoveFontResourceExW(LPCWSTR pszFileName, DWORD, LPVOID)
 {
     const std::string strPath = FontFilePath(pszFileName);
-    {
-        std::lock_guard lock(Engine().m_mutex);
+    const bool bChanged = Engines().ChangeFonts([&] {
         const auto it = g_mapFontFiles.find(strPath);
         if (strPath.empty() || it == g_mapFontFiles.end())
-            return FALSE;
+            return false;
         if (--it->second == 0)
             g_mapFontFiles.erase(it);
         // Fontconfig removes application fonts only all at once: add back the others.
@@ -461,8 +555,10 @@ BOOL RemoveFontResourceExW(LPCWSTR pszFileName, DWORD, LPVOID)
         FcConfigAppFontClear(pConfig);
         for (const auto& [strFile, nCount] : g_mapFontFiles)
             FcConfigAppFontAddFile(pConfig, reinterpret_cast<const FcChar8*>(strFile.c_str()));
-        Engine().FontsChangedLocked();
-    }
+        return true;
+    });
+    if (!bChanged)
+        return FALSE;
     RefreshInstalledFamilies();
     return TRUE;
 }

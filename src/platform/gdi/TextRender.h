@@ -1,7 +1,8 @@
 #pragma once
 // The text layer's shared parts: fonts prepared for pango, and measuring and drawing of
-// single lines under the process's pango lock. For Text.cpp and DrawText.cpp.
-// Thread: any; CTextLock serialises pango (take it after a surface's lock, never before).
+// single lines with one of the process's text engines held. For Text.cpp and DrawText.cpp.
+// Thread: any; a CTextLock holds an engine no other thread uses meanwhile (take it after a
+// surface's lock, never before).
 
 #include <memory>
 #include <mutex>
@@ -38,7 +39,7 @@ std::shared_ptr<const CTextFont> PrepareFont(VXGdiFont& font);
 std::shared_ptr<const CTextFont> DcTextFont(const CDeviceContext& dc);
 std::shared_ptr<const CTextFont> DefaultTextFont();
 
-// Holds the pango lock for a series of measurements and drawings. Lines are laid out as
+// Holds a text engine for a series of measurements and drawings. Lines are laid out as
 // one paragraph: line breaks show as glyphs. nTabWidth > 0 sets tab stops that far apart
 // (pixels); 0 leaves pango's default tabs.
 class CTextLock {
@@ -62,7 +63,7 @@ private:
     _PangoLayout* LayoutLocked(const CTextFont& font, std::u16string_view strText, int nTabWidth);
 
     std::unique_lock<std::mutex> m_lock;
-    // That layout and what it was made from, defined in Text.cpp; made on first use.
+    // The engine held, and that layout and what it was made from; defined in Text.cpp.
     struct CImpl;
     std::unique_ptr<CImpl> m_spImpl;
 };

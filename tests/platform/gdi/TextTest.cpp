@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -306,7 +307,7 @@ TEST(TextDrawTest, FontQualityAndDecorations)
     DeleteObject(hFont);
 }
 
-// Pango is not thread-safe: every thread measures and draws through the one text lock.
+// Pango objects serve one thread at a time: threads that draw at once each take an engine.
 TEST(TextThreadTest, ThreadsMeasureAndDrawAtOnce)
 {
     HFONT hFont = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"Verdana");
@@ -360,6 +361,59 @@ TEST_F(TextFontFileTest, FontFilesAreAddedAndRemoved)
     EXPECT_TRUE(RemoveFontResourceExW(strFont.c_str(), FR_PRIVATE, nullptr));
     EXPECT_FALSE(RemoveFontResourceExW(strFont.c_str(), FR_PRIVATE, nullptr)) << "removed once per add";
     EXPECT_FALSE(RemoveFontResourceExW(pathText.u16string().c_str(), FR_PRIVATE, nullptr));
+}
+
+// Threads drawing at once each take an engine of their own, made as the first one was: each
+// draws the pixels one thread draws, also once a font file added meanwhile made every engine
+// reload its fonts.
+TEST_F(TextFontFileTest, EveryThreadDrawingAtOnceDrawsThePixelsOfOneBeforeAndAfterAFontFileIsAdded)
+{
+    constexpr int kWidth = 240;
+    constexpr int kHeight = 40;
+    const auto draw = [](CTextCanvas& canvas, BYTE nQuality) {
+        canvas.UseFont(u"Verdana", -13, FW_NORMAL, nQuality);
+        RECT rc{0, 0, kWidth, kHeight / 2};
+        DrawTextW(canvas.Dc(), u"Track title number 4711", -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        rc = RECT{0, kHeight / 2, kWidth / 3, kHeight};
+        DrawTextW(canvas.Dc(), u"Artist, Album & Genre", -1, &rc, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        std::vector<COLORREF> aPixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                aPixels.push_back(canvas.Pixel(x, y));
+        return aPixels;
+    };
+    std::vector<COLORREF> aExpected[2];
+    for (int nQuality = 0; nQuality < 2; ++nQuality) {
+        CTextCanvas canvas(kWidth, kHeight);
+        aExpected[nQuality] = draw(canvas, nQuality ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY);
+    }
+    const auto drawOnThreads = [&] {
+        constexpr int kThreads = 4;
+        std::atomic<int> nMismatches{0};
+        std::barrier start(kThreads);
+        std::vector<std::thread> aThreads;
+        for (int t = 0; t < kThreads; ++t) {
+            aThreads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                for (int i = 0; i < 20; ++i) {
+                    const int nQuality = (t + i) % 2;
+                    CTextCanvas canvas(kWidth, kHeight);
+                    if (draw(canvas, nQuality ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY) != aExpected[nQuality])
+                        ++nMismatches;
+                }
+            });
+        }
+        for (auto& thread : aThreads)
+            thread.join();
+        return nMismatches.load();
+    };
+    EXPECT_EQ(0, drawOnThreads());
+    const std::filesystem::path pathFont = HomePath() / "Added Font.ttf";
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", pathFont);
+    ASSERT_EQ(1, AddFontResourceExW(pathFont.u16string().c_str(), FR_PRIVATE, nullptr));
+    EXPECT_EQ(0, drawOnThreads());
+    EXPECT_TRUE(RemoveFontResourceExW(pathFont.u16string().c_str(), FR_PRIVATE, nullptr));
+    EXPECT_EQ(0, drawOnThreads());
 }
 
 } // namespace

@@ -41,17 +41,21 @@ COLORREF ListWndProductColour(int nId, COLORREF crFallback)
 
 // Paints between tries of the paint mode not in use.
 constexpr int kListWndPaintProbeInterval = 32;
+// Paints of each mode timed before the faster one is chosen.
+constexpr int kListWndPaintsToTime = 2;
 
 } // namespace
 
 // Consecutive items drawn in order on one worker, on a surface over their part of the paint
-// rectangle: as one thread draws them, with a copy of the screen primed and copied back once
-// a pass for the whole band.
+// rectangle: as one thread draws them, on a copy of the screen that goes back once a pass for
+// the whole band when its items drew. The copy is primed again only when the screen under it
+// may have changed since: local items drew, or another band that overlaps it went back.
 struct SListWndParallelBand {
     std::vector<VXViewItem*> aItems;
     VXRect rc;
-    std::unique_ptr<VXPaintImage> spImage = std::make_unique<VXPaintImage>();
+    std::unique_ptr<VXPaintImage> spImage;
     bool bDrawn = false;
+    bool bSynced = false;
 };
 
 VXListWnd::VXListWnd()
@@ -349,15 +353,21 @@ bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint 
         aBands = MakeParallelBands(aParallel, rcPaint, nThreads);
     for (int nPass = 0; nPass < 3; ++nPass) {
         m_nPaintPass = nPass;
+        bool bLocalDrawn = false;
         for (VXViewItem* p : aLocal)
-            DrawItem(nPass, p, paint);
+            bLocalDrawn = DrawItem(nPass, p, paint) != 0 || bLocalDrawn;
         if (!bThreads) {
             for (VXViewItem* p : aParallel)
                 DrawItem(nPass, p, paint);
         } else {
+            for (SListWndParallelBand& band : aBands)
+                band.bSynced = band.bSynced && !bLocalDrawn;
             DrawParallel(nPass, aBands, hDC);
         }
     }
+    // The bands' surfaces serve the next paint: a fresh one costs a page fault per 4 KB.
+    for (SListWndParallelBand& band : aBands)
+        m_aspBandImages.push_back(std::move(band.spImage));
     if (nThreads > 1)
         RecordPaintTime(bThreads,
                         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
@@ -372,15 +382,14 @@ bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint 
     return true;
 }
 
-// The text renderer draws one text at a time: threads pay only where the items' drawing runs
-// mostly outside it (pictures). The first paint uses the threads, the second one thread, and
-// then the faster of the two, trying the other again now and then.
+// Threads pay only where the items' drawing is long enough to split; each mode's first paint
+// also pays for what it makes once (the workers' text engines and surfaces). The paints take
+// turns until each mode has been timed twice, the first time of each giving way to the second;
+// then the faster of the two draws, the other tried again now and then.
 bool VXListWnd::ChoosePaintThreads()
 {
-    if (m_adPaintItemNs[1] == 0)
-        return true;
-    if (m_adPaintItemNs[0] == 0)
-        return false;
+    if (m_anPaintsTimed[0] < kListWndPaintsToTime || m_anPaintsTimed[1] < kListWndPaintsToTime)
+        return m_anPaintsTimed[1] <= m_anPaintsTimed[0];
     const bool bFaster = m_adPaintItemNs[1] <= m_adPaintItemNs[0];
     if (++m_nPaintsSinceProbe < kListWndPaintProbeInterval)
         return bFaster;
@@ -390,8 +399,10 @@ bool VXListWnd::ChoosePaintThreads()
 
 void VXListWnd::RecordPaintTime(bool bThreads, double dItemNs)
 {
-    double& dMean = m_adPaintItemNs[bThreads ? 1 : 0];
-    dMean = dMean == 0 ? dItemNs : (dMean * 3 + dItemNs) / 4;
+    const int nMode = bThreads ? 1 : 0;
+    double& dMean = m_adPaintItemNs[nMode];
+    dMean = m_anPaintsTimed[nMode] < kListWndPaintsToTime ? dItemNs : (dMean * 3 + dItemNs) / 4;
+    m_anPaintsTimed[nMode] = std::min(m_anPaintsTimed[nMode] + 1, kListWndPaintsToTime);
 }
 
 std::vector<SListWndParallelBand> VXListWnd::MakeParallelBands(const std::vector<VXViewItem*>& aItems,
@@ -399,6 +410,11 @@ std::vector<SListWndParallelBand> VXListWnd::MakeParallelBands(const std::vector
 {
     const size_t nBands = std::min(aItems.size(), static_cast<size_t>(nThreads));
     std::vector<SListWndParallelBand> aBands(nBands);
+    // Band i takes the surface band i had last time, most often of its size already.
+    for (size_t i = 0; i < nBands; ++i)
+        aBands[i].spImage = i < m_aspBandImages.size() ? std::move(m_aspBandImages[i])
+                                                       : std::make_unique<VXPaintImage>();
+    m_aspBandImages.clear();
     for (size_t i = 0; i < aItems.size(); ++i) {
         SListWndParallelBand& band = aBands[i * nBands / aItems.size()];
         band.aItems.push_back(aItems[i]);
@@ -423,10 +439,13 @@ std::vector<SListWndParallelBand> VXListWnd::MakeParallelBands(const std::vector
 void VXListWnd::DrawParallel(int nPass, std::vector<SListWndParallelBand>& aBands, HDC hDC)
 {
     for (SListWndParallelBand& band : aBands) {
+        band.bDrawn = false;
+        if (band.bSynced)
+            continue;
         SetViewportOrgEx(band.spImage->GetDC(), 0, 0, nullptr);
         BitBlt(band.spImage->GetDC(), 0, 0, band.rc.Width(), band.rc.Height(), hDC, band.rc.left, band.rc.top, SRCCOPY);
         SetViewportOrgEx(band.spImage->GetDC(), -band.rc.left, -band.rc.top, nullptr);
-        band.bDrawn = false;
+        band.bSynced = true;
     }
     CSimpleWorker worker(static_cast<int>(aBands.size()));
     worker.Run(
@@ -443,6 +462,12 @@ void VXListWnd::DrawParallel(int nPass, std::vector<SListWndParallelBand>& aBand
             continue;
         SetViewportOrgEx(band.spImage->GetDC(), 0, 0, nullptr);
         BitBlt(hDC, band.rc.left, band.rc.top, band.rc.Width(), band.rc.Height(), band.spImage->GetDC(), 0, 0, SRCCOPY);
+        SetViewportOrgEx(band.spImage->GetDC(), -band.rc.left, -band.rc.top, nullptr);
+        for (SListWndParallelBand& other : aBands) {
+            VXRect rcShared;
+            if (&other != &band && VXRect::IntersectRect(&band.rc, &other.rc, &rcShared))
+                other.bSynced = false;
+        }
     }
 }
 

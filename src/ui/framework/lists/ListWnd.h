@@ -201,8 +201,12 @@ protected:
     CGdiObjectHolder m_topFont;
     CGdiObjectHolder m_itemFont;
     int m_nLastPaintItems = 0;
-    // Nanoseconds an item took to paint, one thread and several; 0 until measured.
+    // Nanoseconds an item took to paint, one thread and several, and the paints timed so far
+    // of each (counted up to the few that decide the first choice).
     double m_adPaintItemNs[2]{};
+    int m_anPaintsTimed[2]{};
+    // The paint threads' band surfaces, kept from one paint to the next.
+    std::vector<std::unique_ptr<VXPaintImage>> m_aspBandImages;
     int m_nPaintsSinceProbe = 0;
     bool m_bBackgroundSkin = false;
 };
