@@ -121,14 +121,15 @@ struct CRenderDevice::CImpl {
     bool bSurfaceless = false;
     GLenum depthFormat = 0;
     int nDepthBits = 0;
-    // Where the frame is drawn, and the single-sample copy it is resolved into.
+    // Where a multisampled frame is drawn, and the single-sample copy it is resolved into.
     GLuint drawFramebuffer = 0;
     GLuint drawColor = 0;
     GLuint drawDepth = 0;
     GLuint resolveFramebuffer = 0;
     GLuint resolveColor = 0;
     // Finished frames, resolved in turn into two buffers, so that one is read back on another
-    // thread while the next is drawn.
+    // thread while the next is drawn. A frame of one sample is drawn in them straight away,
+    // over the one depth buffer: a copy would move every pixel once more.
     std::array<GLuint, 2> aFinishedFramebuffer{};
     std::array<GLuint, 2> aFinishedColor{};
     int nNextFinished = 0;
@@ -232,6 +233,10 @@ struct CRenderDevice::CImpl {
         aFinishedColor = {};
         nNextFinished = 0;
         nWidth = nHeight = nSamples = 0;
+    }
+    GLuint CurrentFramebuffer() const
+    {
+        return nSamples > 0 ? drawFramebuffer : aFinishedFramebuffer[size_t(nNextFinished)];
     }
     // A frame buffer with a colour and a depth render buffer; false when incomplete.
     bool MakeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* pDepth, GLenum depth, int w, int h, int samples)
@@ -373,12 +378,30 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
         return false;
     impl.ReleaseTarget();
     nSamples = std::clamp(nSamples, 0, GetMaxSamples());
-    const bool bOk =
-        impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat, nWidth, nHeight,
-                             nSamples) &&
-        impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0) &&
-        impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], nullptr, 0, nWidth, nHeight, 0) &&
-        impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight, 0);
+    bool bOk = false;
+    if (nSamples > 0) {
+        bOk = impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat, nWidth,
+                                   nHeight, nSamples) &&
+              impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0) &&
+              impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], nullptr, 0, nWidth, nHeight,
+                                   0) &&
+              impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight,
+                                   0);
+    } else {
+        bOk = impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], &impl.drawDepth,
+                                   impl.depthFormat, nWidth, nHeight, 0) &&
+              impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight,
+                                   0);
+        if (bOk) {
+            const GLenum attachment = impl.depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                              : GL_DEPTH_ATTACHMENT;
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, impl.drawDepth);
+            const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            bOk = status == GL_FRAMEBUFFER_COMPLETE;
+            if (!bOk)
+                impl.nError = status;
+        }
+    }
     if (!bOk) {
         impl.ReleaseTarget();
         return false;
@@ -386,7 +409,7 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
     impl.nWidth = nWidth;
     impl.nHeight = nHeight;
     impl.nSamples = nSamples;
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.CurrentFramebuffer());
     return true;
 }
 
@@ -878,7 +901,7 @@ void CRenderDevice::DrawScreenTriangles(const SDXScreenVertex* pVertices, int nT
 void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 {
     CImpl& impl = *m_spImpl;
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.CurrentFramebuffer());
     glViewport(0, 0, impl.nWidth, impl.nHeight);
     glClearColor(float((nClearColor >> 16) & 0xFF) / 255.0F, float((nClearColor >> 8) & 0xFF) / 255.0F,
                  float(nClearColor & 0xFF) / 255.0F, float(nClearColor >> 24) / 255.0F);
@@ -890,16 +913,19 @@ void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 bool CRenderDevice::ReadBack(uint32_t* pPixels)
 {
     CImpl& impl = *m_spImpl;
-    if (impl.drawFramebuffer == 0)
+    const GLuint framebuffer = impl.CurrentFramebuffer();
+    if (framebuffer == 0)
         return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer);
-    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.resolveFramebuffer);
+    if (impl.nSamples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer);
+        glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.nSamples > 0 ? impl.resolveFramebuffer : framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, impl.nWidth, impl.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     // OpenGL's rows run bottom up.
     FlipRows(pPixels, impl.nWidth, impl.nHeight, impl.anRow);
     const GLenum error = glGetError();
@@ -912,16 +938,18 @@ SRenderFrame CRenderDevice::EndFrame()
 {
     CImpl& impl = *m_spImpl;
     SRenderFrame frame;
-    if (impl.drawFramebuffer == 0)
+    if (impl.CurrentFramebuffer() == 0)
         return frame;
     const int nIndex = impl.nNextFinished;
+    if (impl.nSamples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.aFinishedFramebuffer[size_t(nIndex)]);
+        // An equal rectangle copies straight through (turned over it would be drawn).
+        glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
     impl.nNextFinished = 1 - nIndex;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.aFinishedFramebuffer[size_t(nIndex)]);
-    // An equal rectangle copies straight through (turned over it would be drawn).
-    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.CurrentFramebuffer());
     frame.pFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Another context waits for the fence: it must have reached the device.
     glFlush();
