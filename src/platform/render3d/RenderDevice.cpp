@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 constexpr int kMaxLights = 8;
+// A texture binding the device no longer knows (another call bound or dropped one).
+constexpr unsigned kUnknownTexture = ~0U;
 
 void SetColor(GLenum id, GLenum name, const D3DCOLORVALUE& color)
 {
@@ -118,14 +121,15 @@ struct CRenderDevice::CImpl {
     bool bSurfaceless = false;
     GLenum depthFormat = 0;
     int nDepthBits = 0;
-    // Where the frame is drawn, and the single-sample copy it is resolved into.
+    // Where a multisampled frame is drawn, and the single-sample copy it is resolved into.
     GLuint drawFramebuffer = 0;
     GLuint drawColor = 0;
     GLuint drawDepth = 0;
     GLuint resolveFramebuffer = 0;
     GLuint resolveColor = 0;
     // Finished frames, resolved in turn into two buffers, so that one is read back on another
-    // thread while the next is drawn.
+    // thread while the next is drawn. A frame of one sample is drawn in them straight away,
+    // over the one depth buffer: a copy would move every pixel once more.
     std::array<GLuint, 2> aFinishedFramebuffer{};
     std::array<GLuint, 2> aFinishedColor{};
     int nNextFinished = 0;
@@ -140,6 +144,54 @@ struct CRenderDevice::CImpl {
     // The lights as set, placed again under each new view.
     std::array<D3DLIGHT9, kMaxLights> aLights{};
     D3DMATERIAL9 material = WhiteMaterial();
+    // What the next draw reads: the texture asked for and the one bound; blending as asked
+    // and as switched (-1 unknown); what decides whether a fragment's alpha can fall below 1.
+    unsigned nTexture = 0;
+    unsigned nBoundTexture = kUnknownTexture;
+    std::unordered_set<unsigned> opaqueTextures;
+    bool bAdditive = false;
+    int nBlendOn = -1;
+    int nAdditiveOn = -1;
+    bool bLighting = false;
+    float fAlphaFactor = -1.0F;
+    bool bProjected = false;
+
+    // Every fragment of the next draw has alpha 1: the vertex colour (the material's diffuse
+    // when lit, else white), the texture's alpha, Direct3D's texture factor, no mask stage.
+    bool DrawIsOpaque() const
+    {
+        if (bProjected)
+            return false;
+        const bool bVertexOpaque = !bLighting || material.Diffuse.a >= 1.0F;
+        if (nTexture == 0)
+            return bVertexOpaque;
+        if (!opaqueTextures.contains(nTexture))
+            return false;
+        return fAlphaFactor < 0.0F ? bVertexOpaque : fAlphaFactor >= 1.0F;
+    }
+    // Blending by source alpha over an opaque fragment gives the fragment itself, so the
+    // rasteriser is spared reading the frame back; additive blending always adds.
+    void PrepareDraw()
+    {
+        if (nBoundTexture != nTexture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, nTexture);
+            Switch(GL_TEXTURE_2D, nTexture != 0);
+            nBoundTexture = nTexture;
+        }
+        const int nBlend = bAdditive || !DrawIsOpaque() ? 1 : 0;
+        if (nBlend != nBlendOn) {
+            Switch(GL_BLEND, nBlend != 0);
+            nBlendOn = nBlend;
+        }
+        if (nBlend != 0 && nAdditiveOn != int(bAdditive)) {
+            if (bAdditive)
+                glBlendFunc(GL_ONE, GL_DST_ALPHA);
+            else
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            nAdditiveOn = int(bAdditive);
+        }
+    }
 
     void LoadModelView() const
     {
@@ -181,6 +233,10 @@ struct CRenderDevice::CImpl {
         aFinishedColor = {};
         nNextFinished = 0;
         nWidth = nHeight = nSamples = 0;
+    }
+    GLuint CurrentFramebuffer() const
+    {
+        return nSamples > 0 ? drawFramebuffer : aFinishedFramebuffer[size_t(nNextFinished)];
     }
     // A frame buffer with a colour and a depth render buffer; false when incomplete.
     bool MakeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* pDepth, GLenum depth, int w, int h, int samples)
@@ -322,12 +378,30 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
         return false;
     impl.ReleaseTarget();
     nSamples = std::clamp(nSamples, 0, GetMaxSamples());
-    const bool bOk =
-        impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat, nWidth, nHeight,
-                             nSamples) &&
-        impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0) &&
-        impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], nullptr, 0, nWidth, nHeight, 0) &&
-        impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight, 0);
+    bool bOk = false;
+    if (nSamples > 0) {
+        bOk = impl.MakeFramebuffer(impl.drawFramebuffer, impl.drawColor, &impl.drawDepth, impl.depthFormat, nWidth,
+                                   nHeight, nSamples) &&
+              impl.MakeFramebuffer(impl.resolveFramebuffer, impl.resolveColor, nullptr, 0, nWidth, nHeight, 0) &&
+              impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], nullptr, 0, nWidth, nHeight,
+                                   0) &&
+              impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight,
+                                   0);
+    } else {
+        bOk = impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], &impl.drawDepth,
+                                   impl.depthFormat, nWidth, nHeight, 0) &&
+              impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight,
+                                   0);
+        if (bOk) {
+            const GLenum attachment = impl.depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                              : GL_DEPTH_ATTACHMENT;
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, impl.drawDepth);
+            const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            bOk = status == GL_FRAMEBUFFER_COMPLETE;
+            if (!bOk)
+                impl.nError = status;
+        }
+    }
     if (!bOk) {
         impl.ReleaseTarget();
         return false;
@@ -335,7 +409,7 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
     impl.nWidth = nWidth;
     impl.nHeight = nHeight;
     impl.nSamples = nSamples;
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.CurrentFramebuffer());
     return true;
 }
 
@@ -445,6 +519,10 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m_spImpl->bAdditive = false;
+    m_spImpl->nBlendOn = 1;
+    m_spImpl->nAdditiveOn = 0;
+    m_spImpl->nBoundTexture = kUnknownTexture;
     glActiveTexture(GL_TEXTURE0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glActiveTexture(GL_TEXTURE1);
@@ -452,6 +530,7 @@ void CRenderDevice::SetRenderStates(const SRenderStates& states)
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glActiveTexture(GL_TEXTURE0);
+    m_spImpl->bProjected = false;
     glDisable(GL_CLIP_PLANE0);
     if (states.bMultisample)
         glEnable(GL_MULTISAMPLE);
@@ -545,6 +624,7 @@ bool CRenderDevice::IsLightEnabled(int nIndex) const
 
 void CRenderDevice::SetLighting(bool bEnable)
 {
+    m_spImpl->bLighting = bEnable;
     Switch(GL_LIGHTING, bEnable);
 }
 
@@ -574,11 +654,7 @@ void CRenderDevice::SetFog(bool bEnable, float fEnd)
 
 void CRenderDevice::SetBlending(bool bAdditive)
 {
-    glEnable(GL_BLEND);
-    if (bAdditive)
-        glBlendFunc(GL_ONE, GL_DST_ALPHA);
-    else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m_spImpl->bAdditive = bAdditive;
 }
 
 void CRenderDevice::SetCullMode(D3DCULL cull)
@@ -624,6 +700,7 @@ void CRenderDevice::SetClipPlane(const D3DXPLANE* pPlane)
 
 void CRenderDevice::SetProjectedTexture(unsigned nTexture)
 {
+    m_spImpl->bProjected = nTexture != 0;
     glActiveTexture(GL_TEXTURE1);
     if (nTexture == 0) {
         glDisable(GL_TEXTURE_2D);
@@ -680,6 +757,7 @@ unsigned CRenderDevice::CreateTexture(int nWidth, int nHeight)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, nWidth, nHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     const GLenum error = glGetError();
     glBindTexture(GL_TEXTURE_2D, 0);
+    m_spImpl->nBoundTexture = kUnknownTexture;
     if (error != GL_NO_ERROR) {
         m_spImpl->nError = error;
         glDeleteTextures(1, &texture);
@@ -698,28 +776,42 @@ bool CRenderDevice::UploadTexture(unsigned nTexture, int nWidth, int nHeight, co
     // The first row is texture row 0, which Direct3D's v = 0 names too.
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nWidth, nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
     glBindTexture(GL_TEXTURE_2D, 0);
+    CImpl& impl = *m_spImpl;
+    impl.nBoundTexture = kUnknownTexture;
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
-        m_spImpl->nError = error;
+        impl.nError = error;
+    const size_t nPixels = size_t(nWidth) * size_t(nHeight);
+    if (error == GL_NO_ERROR && std::all_of(pPixels, pPixels + nPixels, [](uint32_t n) { return n >= 0xFF000000U; }))
+        impl.opaqueTextures.insert(nTexture);
+    else
+        impl.opaqueTextures.erase(nTexture);
     return error == GL_NO_ERROR;
 }
 
 void CRenderDevice::DeleteTexture(unsigned nTexture)
 {
     const GLuint texture = nTexture;
-    if (texture != 0)
-        glDeleteTextures(1, &texture);
+    if (texture == 0)
+        return;
+    glDeleteTextures(1, &texture);
+    CImpl& impl = *m_spImpl;
+    impl.opaqueTextures.erase(nTexture);
+    // OpenGL unbinds a texture that goes, and may give its name to the next one.
+    impl.nBoundTexture = kUnknownTexture;
+    if (impl.nTexture == nTexture)
+        impl.nTexture = 0;
 }
 
 void CRenderDevice::SetTexture(unsigned nTexture)
 {
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, nTexture);
-    Switch(GL_TEXTURE_2D, nTexture != 0);
+    // Bound at the next draw: a draw's texture is often unset and set again before it.
+    m_spImpl->nTexture = nTexture;
 }
 
 void CRenderDevice::SetAlphaFactor(float fAlpha)
 {
+    m_spImpl->fAlphaFactor = fAlpha < 0.0F ? -1.0F : fAlpha;
     glActiveTexture(GL_TEXTURE0);
     if (fAlpha < 0.0F) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -740,6 +832,7 @@ void CRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, const SDXVertex* pVerti
 {
     if (!pVertices || nPrimitives <= 0)
         return;
+    m_spImpl->PrepareDraw();
     PointArrays(pVertices);
     if (type == D3DPT_TRIANGLEFAN)
         glDrawArrays(GL_TRIANGLE_FAN, 0, nPrimitives + 2);
@@ -751,6 +844,7 @@ void CRenderDevice::DrawIndexedPrimitive(const SDXVertex* pVertices, const uint1
 {
     if (!pVertices || !pIndices || nTriangles <= 0)
         return;
+    m_spImpl->PrepareDraw();
     PointArrays(pVertices);
     glDrawElements(GL_TRIANGLES, nTriangles * 3, GL_UNSIGNED_SHORT, pIndices);
 }
@@ -801,12 +895,13 @@ void CRenderDevice::DrawScreenTriangles(const SDXScreenVertex* pVertices, int nT
     glPopClientAttrib();
     glPopAttrib();
     glBindTexture(GL_TEXTURE_2D, 0);
+    m_spImpl->nBoundTexture = kUnknownTexture;
 }
 
 void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 {
     CImpl& impl = *m_spImpl;
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.CurrentFramebuffer());
     glViewport(0, 0, impl.nWidth, impl.nHeight);
     glClearColor(float((nClearColor >> 16) & 0xFF) / 255.0F, float((nClearColor >> 8) & 0xFF) / 255.0F,
                  float(nClearColor & 0xFF) / 255.0F, float(nClearColor >> 24) / 255.0F);
@@ -818,16 +913,19 @@ void CRenderDevice::BeginFrame(uint32_t nClearColor, float fDepth)
 bool CRenderDevice::ReadBack(uint32_t* pPixels)
 {
     CImpl& impl = *m_spImpl;
-    if (impl.drawFramebuffer == 0)
+    const GLuint framebuffer = impl.CurrentFramebuffer();
+    if (framebuffer == 0)
         return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer);
-    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.resolveFramebuffer);
+    if (impl.nSamples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.resolveFramebuffer);
+        glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.nSamples > 0 ? impl.resolveFramebuffer : framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, impl.nWidth, impl.nHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     // OpenGL's rows run bottom up.
     FlipRows(pPixels, impl.nWidth, impl.nHeight, impl.anRow);
     const GLenum error = glGetError();
@@ -840,16 +938,18 @@ SRenderFrame CRenderDevice::EndFrame()
 {
     CImpl& impl = *m_spImpl;
     SRenderFrame frame;
-    if (impl.drawFramebuffer == 0)
+    if (impl.CurrentFramebuffer() == 0)
         return frame;
     const int nIndex = impl.nNextFinished;
+    if (impl.nSamples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.aFinishedFramebuffer[size_t(nIndex)]);
+        // An equal rectangle copies straight through (turned over it would be drawn).
+        glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
     impl.nNextFinished = 1 - nIndex;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.drawFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl.aFinishedFramebuffer[size_t(nIndex)]);
-    // An equal rectangle copies straight through (turned over it would be drawn).
-    glBlitFramebuffer(0, 0, impl.nWidth, impl.nHeight, 0, 0, impl.nWidth, impl.nHeight, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, impl.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl.CurrentFramebuffer());
     frame.pFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Another context waits for the fence: it must have reached the device.
     glFlush();

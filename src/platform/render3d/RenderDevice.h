@@ -2,7 +2,8 @@
 // CRenderDevice: the 3D engine's drawing device over OpenGL 4.5 (compatibility profile, for the
 // fixed-function pipeline) in an EGL context of Mesa, without a window: a surfaceless context
 // where the display allows it, else one on a 1x1 pbuffer. Frames are drawn into a frame buffer
-// of their own (multisampled when asked) and read back, top row first, for the window to show.
+// of their own when multisampled, else into two buffers in turn, and read back, top row first,
+// for the window to show.
 // The set-up runs in steps so the caller can tell which one failed.
 // Thread: the context is current on the thread that created it; every call on that thread.
 
@@ -180,7 +181,8 @@ public:
     // Resolves the frame and copies it as 0xAARRGGBB pixels, top row first, into a buffer of
     // width x height.
     bool ReadBack(uint32_t* pPixels);
-    // Resolves the frame into the next of two buffers and fences it. The frame before it stays
+    // Resolves a multisampled frame into the next of two buffers (a frame of one sample was drawn
+    // in it) and fences it; the next frame goes to the other one. The frame before it stays
     // readable until the frame after this one ends.
     SRenderFrame EndFrame();
     // A context sharing the device's objects, for a thread of its own to read finished frames

@@ -31,6 +31,8 @@ public:
     CDXMotion& GetLeftPaddle() { return m_left; }
     CDXMotion& GetRightPaddle() { return m_right; }
     int GetLeftScore() const { return m_nLeftScore; }
+    // Serves of their own seed, for frames a test or a benchmark can draw again.
+    void SeedRandom(uint32_t nSeed) { m_random.Seed(nSeed); }
     int GetRightScore() const { return m_nRightScore; }
     const CWString& GetLeftName() const { return m_strLeftName; }
     const CWString& GetRightName() const { return m_strRightName; }

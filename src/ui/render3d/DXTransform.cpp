@@ -51,6 +51,12 @@ void CDXCamera::SetMode(int nMode)
     m_fAccumulatedMs = 10000.0F;
 }
 
+void CDXCamera::SeedRandom(uint32_t nSeed)
+{
+    m_random.Seed(nSeed);
+    SetMode(m_nMode);
+}
+
 void CDXCamera::SetNearPlane(float fNear)
 {
     m_fNear = fNear;

@@ -28,6 +28,9 @@ public:
     // Stores the mode (0..6, -1 none) and starts its path afresh.
     void SetMode(int nMode);
     int GetMode() const { return m_nMode; }
+    // A path of its own seed, for frames a test or a benchmark can draw again: the mode
+    // starts afresh from it.
+    void SeedRandom(uint32_t nSeed);
     void SetNearPlane(float fNear);
     // The top of the world (D3DTS_WORLD), view or projection stack; identity for another value.
     D3DXMATRIX GetTop(int nWhich) const;

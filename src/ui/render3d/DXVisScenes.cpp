@@ -7,6 +7,7 @@
 #include "platform/window/Keyboard.h"
 #include "system/folders/Folders.h"
 #include "ui/render3d/DXBallGame.h"
+#include "ui/render3d/DXMirrorStack.h"
 #include "ui/render3d/DXTransform.h"
 
 namespace {
@@ -43,6 +44,16 @@ std::unique_ptr<CDXBehaviour> Pull(const D3DXVECTOR3& target, float fStrength, f
 bool IsBeat(IDXVisSource* pSource)
 {
     return pSource && pSource->IsBeat(kDXBeatThreshold) != 0;
+}
+
+// The eye in the space of the camera's current world.
+D3DXVECTOR3 EyeOf(const CDXCamera& camera)
+{
+    const D3DXMATRIX worldView = Product(camera.GetTop(D3DTS_WORLD), camera.GetTop(D3DTS_VIEW));
+    D3DXMATRIX viewToWorld;
+    if (!D3DXMatrixInverse(&viewToWorld, &worldView))
+        return D3DXVECTOR3{0, 0, 0};
+    return D3DXVECTOR3{viewToWorld.m[3][0], viewToWorld.m[3][1], viewToWorld.m[3][2]};
 }
 
 } // namespace
@@ -168,16 +179,28 @@ int CDXSpectrumBars::Draw(int /*nPass*/)
         for (uint16_t n : m_anUnitIndices)
             anIndices.push_back(uint16_t(nFirst + n));
     };
+    // The bars are opaque (unless seen through a reflection's fade): nearest first, a bar
+    // behind another is turned away at the depth test before it is filled. The caps may show
+    // through each other and keep their order.
+    const CDXMirrorStack* pMirrors = GetEngine()->GetMirrorStack();
+    const bool bNearestFirst = !pMirrors || pMirrors->GetAlpha() >= 1.0F;
+    const D3DXVECTOR3 eye = EyeOf(*pCamera);
+    std::vector<std::pair<float, std::pair<int, int>>> aBarPlaces;
     for (int i = 0; i < m_bands.GetCount(); ++i) {
         const float fHeight = float(m_bands.GetLevel(i)) / 200.0F;
         const float fPeak = float(m_bands.GetPeak(i)) / 200.0F + 0.1F;
         for (int j = -8; j <= 8; ++j) {
             const float x = float(i - 16), z = 3.0F * float(j);
             if (fHeight > 0.0F)
-                AddBox(aBars, anBars, x, 0.0F, fHeight, z);
+                aBarPlaces.push_back({std::hypot(x - eye.x, fHeight / 2.0F - eye.y, z - eye.z), {i, j}});
             AddBox(aCaps, anCaps, x, fPeak, 0.1F, z);
         }
     }
+    if (bNearestFirst)
+        std::sort(aBarPlaces.begin(), aBarPlaces.end());
+    for (const auto& [fDistance, place] : aBarPlaces)
+        AddBox(aBars, anBars, float(place.first - 16), 0.0F, float(m_bands.GetLevel(place.first)) / 200.0F,
+               3.0F * float(place.second));
     D3DXMATRIX identity;
     (void)D3DXMatrixIdentity(&identity);
     if (!aBars.empty() && m_pMesh->SetGeometry(std::move(aBars), std::move(anBars), 0))

@@ -112,6 +112,8 @@ public:
     int Draw(int nPass) override;
     void Emit() { m_bEmit = true; }
     int GetParticleCount() const { return int(m_aParticles.size()); }
+    // Particles of their own seed, for frames a test or a benchmark can draw again.
+    void SeedRandom(uint32_t nSeed) { m_random.Seed(nSeed); }
 
 private:
     void EmitParticles();
@@ -140,6 +142,8 @@ public:
     int HitTest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction) override;
     int OnInput(int nKind, int nValue, int nExtra) override;
     int GetCurrentFace() const { return m_nFace; }
+    // Turns of their own seed, for frames a test or a benchmark can draw again.
+    void SeedRandom(uint32_t nSeed) { m_random.Seed(nSeed); }
     const CDXMotion& GetTurn() const { return m_turn; }
 
     std::vector<CWString> m_astrImages;

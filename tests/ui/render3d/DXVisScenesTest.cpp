@@ -8,7 +8,9 @@
 #include "ui/render3d/DXBallGame.h"
 #include "ui/render3d/DXCaptionList.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -193,6 +195,45 @@ TEST_F(DXVisScenesTest, ParticlesComeOnABeatAndTheTunnelIsPulledAlong)
     for (int i = 0; i < 10; ++i)
         (void)Frame();
     EXPECT_GT(pTunnel->GetDistance(), 0.0F) << "its first pull moves the tunnel along";
+}
+
+// The bars go to the device nearest first, each box still at its band's place and height.
+TEST_F(DXVisScenesTest, TheSpectrumBarsComeNearestFirstEachAsTallAsItsBand)
+{
+    m_core.SetVisSource(&m_source);
+    ASSERT_EQ(1, m_core.SetScene(1));
+    CDXCamera* pCamera = m_core.GetCamera();
+    pCamera->SetMode(kDXCameraModeNone);
+    const D3DXVECTOR3 eye{30.0F, 6.0F, -30.0F};
+    pCamera->LookAt(eye, D3DXVECTOR3{10.0F, 0.0F, 0.0F});
+    CDXSpectrumBars* pBars = Find<CDXSpectrumBars>();
+    ASSERT_NE(nullptr, pBars);
+    (void)Frame();
+    (void)Frame();
+    const std::vector<SDXVertex> aVertices = pBars->GetMesh()->GetVertices();
+    constexpr size_t kBoxVertices = 36;
+    ASSERT_GT(aVertices.size(), 20 * kBoxVertices) << "bars in view";
+    ASSERT_EQ(0U, aVertices.size() % kBoxVertices);
+    float fLast = 0.0F;
+    for (size_t nBox = 0; nBox < aVertices.size() / kBoxVertices; ++nBox) {
+        float fLeft = 1e9F, fRight = -1e9F, fTop = 0.0F, fFront = 1e9F, fBack = -1e9F;
+        for (size_t i = nBox * kBoxVertices; i < (nBox + 1) * kBoxVertices; ++i) {
+            fLeft = std::min(fLeft, aVertices[i].x);
+            fRight = std::max(fRight, aVertices[i].x);
+            fTop = std::max(fTop, aVertices[i].y);
+            fFront = std::min(fFront, aVertices[i].z);
+            fBack = std::max(fBack, aVertices[i].z);
+        }
+        const float x = (fLeft + fRight) / 2.0F, z = (fFront + fBack) / 2.0F;
+        const int nBand = int(std::lround(x)) + 16;
+        ASSERT_GE(nBand, 0);
+        ASSERT_LT(nBand, pBars->GetBands().GetCount());
+        EXPECT_NEAR(float(pBars->GetBands().GetLevel(nBand)) / 200.0F, fTop, 1e-4F) << "box " << nBox;
+        EXPECT_NEAR(0.0F, std::remainder(z, 3.0F), 1e-4F) << "a row's place";
+        const float fDistance = std::hypot(x - eye.x, fTop / 2.0F - eye.y, z - eye.z);
+        EXPECT_GE(fDistance, fLast - 1e-4F) << "box " << nBox << " comes after a farther one";
+        fLast = fDistance;
+    }
 }
 
 TEST_F(DXVisScenesTest, TheTurningCubeNeverTurnsToTheFaceOppositeItsOwn)
