@@ -12,8 +12,57 @@ function(halvora_library folder)
     target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE})
     string(REGEX REPLACE "/.*" "" area "${folder}")
     set_property(GLOBAL APPEND PROPERTY HALVORA_LIBS_${area} ${name})
-    if(NOT name STREQUAL "hv_core")
+    halvora_library_pch(${name} ${area})
+endfunction()
+
+# What most libraries include, parsed once per build rather than once per batch: the standard
+# and core headers for every library (made by hv_core); from the library layer up, also the
+# platform, system and library headers that most of those files include; from the interface
+# layer up, also the drawing, menu and file-list headers that most of those include.
+set(HALVORA_CORE_PCH_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <filesystem> <functional>
+    <map> <memory> <mutex> <optional> <random> <set> <span> <string> <string_view> <thread>
+    <unordered_map> <utility> <vector>
+    [["core/WString.h"]] [["core/WStringArray.h"]] [["core/DynArray.h"]] [["core/HashMap.h"]]
+    [["core/Random.h"]] [["core/NumberText.h"]] [["core/ScopedLock.h"]])
+set(HALVORA_UPPER_PCH_HEADERS
+    [["platform/base/WinTypes.h"]] [["platform/window/Window.h"]] [["platform/window/Message.h"]]
+    [["platform/window/Paint.h"]] [["platform/window/Input.h"]] [["platform/gdi/GdiObject.h"]]
+    [["system/tools/Translation.h"]] [["system/tools/MessageBox.h"]] [["system/tools/ProductInfo.h"]]
+    [["system/log/LogScope.h"]] [["system/commands/HVCommand.h"]] [["system/settings/SettingsKey.h"]]
+    [["system/settings/Preferences.h"]] [["system/files/PathText.h"]] [["system/folders/Folders.h"]]
+    [["library/root/HVDB.h"]] [["library/root/HVDBCore.h"]] [["library/storage/MediaFile.h"]]
+    [["library/storage/MediaFileMap.h"]] [["library/filelists/MediaInfoArray.h"]])
+set(HALVORA_UI_PCH_HEADERS
+    [["platform/gdi/DeviceContext.h"]] [["platform/gdi/Text.h"]] [["platform/window/Keyboard.h"]]
+    [["platform/window/Monitors.h"]] [["app/core/HVCore.h"]] [["app/core/UICore.h"]]
+    [["app/core/ToolsCore.h"]] [["ui/framework/Geometry.h"]] [["ui/framework/LayoutRect.h"]]
+    [["ui/framework/DrawContext.h"]] [["ui/framework/kit/Menu.h"]] [["ui/framework/filelist/FileListCtrl.h"]]
+    [["ui/main/menus/HVMenu.h"]] [["ui/main/viewinfo/HVViewInfo.h"]])
+set(HALVORA_CORE_PCH_AREAS core platform system)
+set(HALVORA_UI_PCH_AREAS ui tools media store devices disc automation dialogs)
+
+function(halvora_library_pch name area)
+    if(name STREQUAL "hv_core")
+        target_precompile_headers(hv_core PRIVATE ${HALVORA_CORE_PCH_HEADERS})
+    elseif(area IN_LIST HALVORA_CORE_PCH_AREAS)
         target_precompile_headers(${name} REUSE_FROM hv_core)
+    elseif(area IN_LIST HALVORA_UI_PCH_AREAS)
+        halvora_shared_pch(${name} UI ${HALVORA_CORE_PCH_HEADERS} ${HALVORA_UPPER_PCH_HEADERS}
+            ${HALVORA_UI_PCH_HEADERS})
+    else()
+        halvora_shared_pch(${name} UPPER ${HALVORA_CORE_PCH_HEADERS} ${HALVORA_UPPER_PCH_HEADERS})
+    endif()
+endfunction()
+
+# The first target of a kind makes the precompiled header of these headers; the others reuse it.
+function(halvora_shared_pch name kind)
+    get_property(holder GLOBAL PROPERTY HALVORA_${kind}_PCH_HOLDER)
+    if(holder)
+        target_precompile_headers(${name} REUSE_FROM ${holder})
+    else()
+        target_precompile_headers(${name} PRIVATE ${ARGN})
+        set_property(GLOBAL PROPERTY HALVORA_${kind}_PCH_HOLDER ${name})
     endif()
 endfunction()
 
@@ -113,9 +162,10 @@ function(halvora_test_area area)
     else()
         # What most test files include: parsed once per build rather than once per batch.
         target_precompile_headers(${area}_tests PRIVATE
-            <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdlib> <cstring>
-            <filesystem> <fstream> <functional> <map> <memory> <mutex> <string> <thread>
-            <vector> [["support/HalvoraTest.h"]])
+            <gtest/gtest.h> <gmock/gmock.h> <cstdlib> <fstream> ${HALVORA_CORE_PCH_HEADERS}
+            ${HALVORA_UPPER_PCH_HEADERS} [["platform/window/UiThread.h"]]
+            [["platform/window/Keyboard.h"]] [["library/fields/FieldArray.h"]]
+            [["support/HalvoraTest.h"]])
         set_property(GLOBAL PROPERTY HALVORA_TEST_PCH_HOLDER ${area}_tests)
     endif()
     # CTest starts a test program once per suite, and a position-independent one relocates

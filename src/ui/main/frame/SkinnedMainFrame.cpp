@@ -108,7 +108,7 @@ bool IsAnyTaskbar()
     return FindWindowW(u"Shell_TrayWnd", nullptr) || FindWindowW(u"BaseBar", nullptr);
 }
 
-POINT PointFromLParam(LPARAM lParam)
+POINT FramePointFromLParam(LPARAM lParam)
 {
     return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
@@ -187,16 +187,16 @@ bool CSkinnedMainFrame::OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam
         nResult = 1;
         return true;
     case WM_MOUSEMOVE:
-        FrameMouseMove(hFrame, PointFromLParam(lParam));
+        FrameMouseMove(hFrame, FramePointFromLParam(lParam));
         return false;
     case WM_LBUTTONDOWN:
-        BeginFrameDrag(hFrame, PointFromLParam(lParam));
+        BeginFrameDrag(hFrame, FramePointFromLParam(lParam));
         return false;
     case WM_LBUTTONUP:
-        EndFrameDrag(hFrame, PointFromLParam(lParam));
+        EndFrameDrag(hFrame, FramePointFromLParam(lParam));
         return false;
     case WM_LBUTTONDBLCLK:
-        FrameDoubleClick(hFrame, PointFromLParam(lParam));
+        FrameDoubleClick(hFrame, FramePointFromLParam(lParam));
         return false;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
