@@ -92,7 +92,8 @@ const std::string& Guide()
 
 // The guide parsed once and dropped before a timed parse, the process keeping what it frees:
 // whichever row parses first meets the heap as the others do, not the first touch of that much
-// memory (which costs more than the parse itself).
+// memory (which costs more than the parse itself). The setting holds for the whole process, so
+// every row of this program after the first guide row runs with freed memory kept.
 void WarmHeapWithGuide()
 {
     static const bool s_bKept = [] {
@@ -132,7 +133,8 @@ struct STVBenchLibrary {
             (void)FindTVChannelRecord(strChannel, u"Cable")
                 ->SetString(u"TV XMLTV ID", CWString::FormatNew(u"ch%d.bench", c), false);
         }
-        // As the program's start-up does: the names' lookup is ready before anything imports.
+        // A running program keeps the names' lookup once a lookup by name has built it, so every
+        // import but the first of a session meets it ready.
         pDatabase->GetFileMap()->PrepareFindByFilename();
     }
 };
@@ -257,7 +259,7 @@ void BM_XMLTVImportFloor(benchmark::State& state)
                 const CDateTime date = ParseXMLTVTime(std::string_view(pszText));
                 it = mapStamps
                          .emplace(pszText, SStamp{date, u"floor" + GetTVProgramFileNameTail(date),
-                                                  CWString::FormatNew(u"%.17g", date.GetValue())})
+                                                  ShortestDateText(date.GetValue())})
                          .first;
             }
             return it->second;

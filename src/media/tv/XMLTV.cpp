@@ -147,18 +147,6 @@ void PostGuideChanged()
     (void)PostHVCommandArgs(HVC_NOTIFY_TV_GUIDE_CHANGED, 0);
 }
 
-// The date as the shortest text that reads back as the same number.
-CWString ShortestDateText(double dValue)
-{
-    char szText[32];
-    const auto result = std::to_chars(szText, szText + sizeof(szText), dValue);
-    char16_t aText[32];
-    int nLength = 0;
-    for (const char* p = szText; p < result.ptr; ++p)
-        aText[nLength++] = static_cast<char16_t>(*p);
-    return CWString(aText, nLength);
-}
-
 // A start or stop text of the guide, read once however many programmes share it; a start
 // also keeps its file-name tail, date text and second (the programme's identity on its channel).
 struct SGuideTime {
@@ -233,7 +221,11 @@ public:
     }
 
     // The programmes before a later channel element do not count.
-    void Clear() { m_aRows.clear(); }
+    void Clear()
+    {
+        m_aRows.clear();
+        m_bRepeats = false;
+    }
 
     void Create()
     {
@@ -372,6 +364,17 @@ SProgrammeTexts FindProgrammeTexts(const CXmlElementView& programme)
 
 } // namespace
 
+CWString ShortestDateText(double dValue)
+{
+    char szText[32];
+    const auto result = std::to_chars(szText, szText + sizeof(szText), dValue);
+    char16_t aText[32];
+    int nLength = 0;
+    for (const char* p = szText; p < result.ptr; ++p)
+        aText[nLength++] = static_cast<char16_t>(*p);
+    return CWString(aText, nLength);
+}
+
 CDateTime ParseXMLTVTime(const CWString& strText)
 {
     SStampParts parts;
@@ -457,6 +460,8 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
         // Programmes count only after the last channel element.
         if (XmlNameIs(svName, "channel")) {
             fresh.Clear();
+            for (auto& [nKey, nLatest] : mapLatestStarts)
+                nLatest = INT64_MIN;
             result.nWritten = 0;
             return;
         }

@@ -31,6 +31,9 @@ CDateTime ParseXMLTVTime(const CWString& strText);
 // The same for the guide's own bytes, as the import reads them.
 CDateTime ParseXMLTVTime(std::string_view svUtf8);
 
+// A programme's date as its record stores it: the shortest text that reads back as the same number.
+CWString ShortestDateText(double dValue);
+
 // Channels of the document ("id" -> "display-name"); false for a document without root "tv"
 // or without channels.
 bool ReadXMLTVChannels(const CWString& strFileName, CXmlDocument& document, std::map<CWString, CWString>& mapChannels);

@@ -362,8 +362,7 @@ private:
 class CReadOnlyTagFile {
 public:
     CReadOnlyTagFile(const CWString& strPath, bool bReadProperties, STagSource* pSource = nullptr)
-        : m_spStream(pSource ? std::make_unique<CTagReadStream>(std::move(pSource->m_strPath), *pSource)
-                             : std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View())))
+        : m_spStream(OpenStream(strPath, pSource))
     {
         if (m_spStream->isOpen() && IsBareId3File(m_spStream->name()))
             m_ref = TagLib::FileRef(
@@ -377,6 +376,16 @@ public:
     const TagLib::FileRef& Ref() const { return m_ref; }
 
 private:
+    // A source its owner opened carries the path it was opened by; else the path is converted.
+    static std::unique_ptr<CTagReadStream> OpenStream(const CWString& strPath, STagSource* pSource)
+    {
+        if (!pSource)
+            return std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View()));
+        std::string strOpened = pSource->m_strPath.empty() ? ToStandardUtf8(strPath.View())
+                                                           : std::move(pSource->m_strPath);
+        return std::make_unique<CTagReadStream>(std::move(strOpened), *pSource);
+    }
+
     // Declared first: the file reads through the stream until it goes.
     std::unique_ptr<CTagReadStream> m_spStream;
     TagLib::FileRef m_ref;

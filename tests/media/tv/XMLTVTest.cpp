@@ -180,9 +180,13 @@ TEST_F(XMLTVImportTest, ADeclaredEncodingAndUndeclaredEntitiesReadAsTheGuideMean
 // record is new or already in the library; records of the other programmes are rewritten as well.
 TEST_F(XMLTVImportTest, TheLastProgrammeOfAChannelAndStartGivesTheRecordItsValues)
 {
-    const auto programme = [](const char* pszStart, const char* pszStop, const char* pszTitle) {
-        return std::string("<programme channel=\"seven.test\" start=\"") + pszStart + "\" stop=\"" + pszStop +
+    const auto programmeOf = [](const char* pszChannel, const char* pszStart, const char* pszStop,
+                                const char* pszTitle) {
+        return std::string("<programme channel=\"") + pszChannel + "\" start=\"" + pszStart + "\" stop=\"" + pszStop +
                "\"><title>" + pszTitle + "</title><desc>" + pszTitle + " again.</desc></programme>";
+    };
+    const auto programme = [&](const char* pszStart, const char* pszStop, const char* pszTitle) {
+        return programmeOf("seven.test", pszStart, pszStop, pszTitle);
     };
     const auto record = [&](int nHour) {
         return GetHVDB()->GetFileMap()->FindFileByFilename(
@@ -222,6 +226,21 @@ TEST_F(XMLTVImportTest, TheLastProgrammeOfAChannelAndStartGivesTheRecordItsValue
         EXPECT_EQ(pRecord->GetInt(u"TV Channel"), m_pSeven->GetKey());
         EXPECT_EQ(pRecord->GetSavedFlags() & (kProgramFlag | kLibraryFlag), kProgramFlag);
     }
+
+    // The channel's id in another case is the same channel: its repeated start, listed before
+    // a later one, is still one programme.
+    const std::string strThird = "<tv><channel id=\"seven.test\"/>" +
+                                 programmeOf("seven.test", "20090408010000", "20090408020000", "Night") +
+                                 programmeOf("SEVEN.TEST", "20090408000000", "20090408003000", "Midnight") +
+                                 programmeOf("Seven.Test", "20090408000000", "20090408004500", "Midnight, longer") +
+                                 "</tv>";
+    EXPECT_EQ(Import(strThird).nWritten, 3);
+    EXPECT_EQ(CountPrograms(), 5);
+    CMediaFile* pMidnight = GetHVDB()->GetFileMap()->FindFileByFilename(
+        GetTVProgramFileName(m_pSeven->GetKey(), Local(2009, 4, 8, 0, 0)), 0xFFFFFFFF);
+    ASSERT_NE(pMidnight, nullptr);
+    EXPECT_EQ(pMidnight->GetString(u"Name"), u"Midnight, longer");
+    EXPECT_EQ(pMidnight->GetInt(u"Duration"), 2700);
 }
 
 TEST_F(XMLTVImportTest, ThePurgeRemovesProgrammesFourteenDaysOldUnlessARuleNamesThem)
