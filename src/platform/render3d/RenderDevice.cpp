@@ -238,7 +238,8 @@ struct CRenderDevice::CImpl {
     {
         return nSamples > 0 ? drawFramebuffer : aFinishedFramebuffer[size_t(nNextFinished)];
     }
-    // A frame buffer with a colour and a depth render buffer; false when incomplete.
+    // A frame buffer with a colour and a depth render buffer (made when *pDepth is 0, else
+    // shared); false when incomplete.
     bool MakeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* pDepth, GLenum depth, int w, int h, int samples)
     {
         glGenFramebuffers(1, &framebuffer);
@@ -248,9 +249,11 @@ struct CRenderDevice::CImpl {
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         if (pDepth) {
-            glGenRenderbuffers(1, pDepth);
-            glBindRenderbuffer(GL_RENDERBUFFER, *pDepth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth, w, h);
+            if (*pDepth == 0) {
+                glGenRenderbuffers(1, pDepth);
+                glBindRenderbuffer(GL_RENDERBUFFER, *pDepth);
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth, w, h);
+            }
             const GLenum attachment = depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, *pDepth);
         }
@@ -390,17 +393,8 @@ bool CRenderDevice::CreateTarget(int nWidth, int nHeight, int nSamples)
     } else {
         bOk = impl.MakeFramebuffer(impl.aFinishedFramebuffer[0], impl.aFinishedColor[0], &impl.drawDepth,
                                    impl.depthFormat, nWidth, nHeight, 0) &&
-              impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], nullptr, 0, nWidth, nHeight,
-                                   0);
-        if (bOk) {
-            const GLenum attachment = impl.depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                              : GL_DEPTH_ATTACHMENT;
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, impl.drawDepth);
-            const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-            bOk = status == GL_FRAMEBUFFER_COMPLETE;
-            if (!bOk)
-                impl.nError = status;
-        }
+              impl.MakeFramebuffer(impl.aFinishedFramebuffer[1], impl.aFinishedColor[1], &impl.drawDepth,
+                                   impl.depthFormat, nWidth, nHeight, 0);
     }
     if (!bOk) {
         impl.ReleaseTarget();

@@ -135,6 +135,19 @@ void CDXCamera::Apply()
     pDevice->SetTransform(D3DTS_PROJECTION, m_projection.GetTop());
 }
 
+bool CDXCamera::GetEye(const D3DXMATRIX& world, D3DXVECTOR3* pEye) const
+{
+    // The eye is where the world and the view put the origin.
+    D3DXMATRIX worldView;
+    D3DXMatrixMultiply(&worldView, &world, &m_view.GetTop());
+    D3DXMATRIX inverse;
+    if (!D3DXMatrixInverse(&inverse, &worldView))
+        return false;
+    const D3DXVECTOR3 origin{};
+    D3DXVec3TransformCoord(pEye, &origin, &inverse);
+    return true;
+}
+
 float CDXCamera::DistanceIfVisible(const D3DXVECTOR3& point, float fMargin) const
 {
     D3DXMATRIX viewProjection;
@@ -147,13 +160,9 @@ float CDXCamera::DistanceIfVisible(const D3DXVECTOR3& point, float fMargin) cons
     const float fLimit = 1.0F + fMargin;
     if (std::fabs(projected.x / fW) > fLimit || std::fabs(projected.y / fW) > fLimit)
         return -1.0F;
-    // The eye is where the view puts the origin.
-    D3DXMATRIX inverse;
-    if (!D3DXMatrixInverse(&inverse, &m_view.GetTop()))
-        return -1.0F;
-    const D3DXVECTOR3 origin{};
     D3DXVECTOR3 eye;
-    D3DXVec3TransformCoord(&eye, &origin, &inverse);
+    if (!GetEye(IdentityMatrix(), &eye))
+        return -1.0F;
     const D3DXVECTOR3 offset{point.x - eye.x, point.y - eye.y, point.z - eye.z};
     return D3DXVec3Length(&offset);
 }

@@ -44,6 +44,9 @@ public:
                        int nWhich);
     // The device's world, view and projection from the three tops.
     void Apply();
+    // The eye in the space the world matrix places, as the view top now stands; false when the
+    // two have no inverse.
+    bool GetEye(const D3DXMATRIX& world, D3DXVECTOR3* pEye) const;
     // The point's distance from the eye when it projects within -1 - margin .. 1 + margin in x
     // and y and lies in front of the camera; else -1.
     float DistanceIfVisible(const D3DXVECTOR3& point, float fMargin) const;

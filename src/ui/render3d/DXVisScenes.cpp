@@ -46,16 +46,6 @@ bool IsBeat(IDXVisSource* pSource)
     return pSource && pSource->IsBeat(kDXBeatThreshold) != 0;
 }
 
-// The eye in the space of the camera's current world.
-D3DXVECTOR3 EyeOf(const CDXCamera& camera)
-{
-    const D3DXMATRIX worldView = Product(camera.GetTop(D3DTS_WORLD), camera.GetTop(D3DTS_VIEW));
-    D3DXMATRIX viewToWorld;
-    if (!D3DXMatrixInverse(&viewToWorld, &worldView))
-        return D3DXVECTOR3{0, 0, 0};
-    return D3DXVECTOR3{viewToWorld.m[3][0], viewToWorld.m[3][1], viewToWorld.m[3][2]};
-}
-
 } // namespace
 
 // ---- Shapes
@@ -164,11 +154,12 @@ int CDXSpectrumBars::Draw(int /*nPass*/)
     const std::array<D3DXPLANE, 6> aSides = pCamera->GetViewSides(pCamera->GetTop(D3DTS_WORLD));
     std::vector<SDXVertex> aBars, aCaps;
     std::vector<uint16_t> anBars, anCaps;
+    const auto MayShow = [&](float x, float fBase, float fHeight, float z) {
+        const float fHalf = fHeight / 2.0F;
+        return DXSphereMayShow(aSides, {x, fBase + fHalf, z}, std::sqrt(0.5F + fHalf * fHalf));
+    };
     const auto AddBox = [&](std::vector<SDXVertex>& aVertices, std::vector<uint16_t>& anIndices, float x, float fBase,
                             float fHeight, float z) {
-        const float fHalf = fHeight / 2.0F;
-        if (!DXSphereMayShow(aSides, {x, fBase + fHalf, z}, std::sqrt(0.5F + fHalf * fHalf)))
-            return;
         const auto nFirst = uint16_t(aVertices.size());
         for (SDXVertex vertex : m_aUnitBox) {
             vertex.x += x;
@@ -184,23 +175,34 @@ int CDXSpectrumBars::Draw(int /*nPass*/)
     // through each other and keep their order.
     const CDXMirrorStack* pMirrors = GetEngine()->GetMirrorStack();
     const bool bNearestFirst = !pMirrors || pMirrors->GetAlpha() >= 1.0F;
-    const D3DXVECTOR3 eye = EyeOf(*pCamera);
-    std::vector<std::pair<float, std::pair<int, int>>> aBarPlaces;
+    D3DXVECTOR3 eye{0, 0, 0};
+    (void)pCamera->GetEye(pCamera->GetTop(D3DTS_WORLD), &eye);
+    struct SBarPlace {
+        float fDistance;
+        float x;
+        float z;
+        float fHeight;
+    };
+    std::vector<SBarPlace> aBarPlaces;
     for (int i = 0; i < m_bands.GetCount(); ++i) {
         const float fHeight = float(m_bands.GetLevel(i)) / 200.0F;
         const float fPeak = float(m_bands.GetPeak(i)) / 200.0F + 0.1F;
         for (int j = -8; j <= 8; ++j) {
             const float x = float(i - 16), z = 3.0F * float(j);
-            if (fHeight > 0.0F)
-                aBarPlaces.push_back({std::hypot(x - eye.x, fHeight / 2.0F - eye.y, z - eye.z), {i, j}});
-            AddBox(aCaps, anCaps, x, fPeak, 0.1F, z);
+            if (fHeight > 0.0F && MayShow(x, 0.0F, fHeight, z)) {
+                const float fDistance = bNearestFirst ? std::hypot(x - eye.x, fHeight / 2.0F - eye.y, z - eye.z) : 0.0F;
+                aBarPlaces.push_back({fDistance, x, z, fHeight});
+            }
+            if (MayShow(x, fPeak, 0.1F, z))
+                AddBox(aCaps, anCaps, x, fPeak, 0.1F, z);
         }
     }
+    // Equal distances keep the rows' order.
     if (bNearestFirst)
-        std::sort(aBarPlaces.begin(), aBarPlaces.end());
-    for (const auto& [fDistance, place] : aBarPlaces)
-        AddBox(aBars, anBars, float(place.first - 16), 0.0F, float(m_bands.GetLevel(place.first)) / 200.0F,
-               3.0F * float(place.second));
+        std::stable_sort(aBarPlaces.begin(), aBarPlaces.end(),
+                         [](const SBarPlace& a, const SBarPlace& b) { return a.fDistance < b.fDistance; });
+    for (const SBarPlace& place : aBarPlaces)
+        AddBox(aBars, anBars, place.x, 0.0F, place.fHeight, place.z);
     D3DXMATRIX identity;
     (void)D3DXMatrixIdentity(&identity);
     if (!aBars.empty() && m_pMesh->SetGeometry(std::move(aBars), std::move(anBars), 0))

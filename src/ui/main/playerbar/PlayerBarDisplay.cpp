@@ -242,11 +242,14 @@ CWString CPlayerBarWnd::DescribePositionSlider()
     return strSlider;
 }
 
-std::vector<CPlayerBarWnd::SDisplayPart> CPlayerBarWnd::DescribeDisplayParts()
+std::vector<CPlayerBarWnd::SDisplayPart> CPlayerBarWnd::DescribeDisplayParts(const VXRect* pCovering)
 {
-    CWString strDisplay = DescribePositionSlider() + u"\n";
-    AppendDisplayTexts(strDisplay);
-    return {SDisplayPart{strDisplay, {m_rcDisplayText, PositionSliderPaintRect()}}};
+    SDisplayPart part{CWString(), {m_rcDisplayText, PositionSliderPaintRect()}};
+    if (part.IsCoveredBy(pCovering)) {
+        part.strShown = DescribePositionSlider() + u"\n";
+        AppendDisplayTexts(part.strShown);
+    }
+    return {std::move(part)};
 }
 
 VXRect CPlayerBarWnd::PositionSliderPaintRect() const
@@ -257,10 +260,10 @@ VXRect CPlayerBarWnd::PositionSliderPaintRect() const
 
 void CPlayerBarWnd::InvalidateChangedDisplay()
 {
-    const std::vector<SDisplayPart> aParts = DescribeDisplayParts();
+    const std::vector<SDisplayPart> aParts = DescribeDisplayParts(nullptr);
     for (size_t i = 0; i < aParts.size(); ++i) {
         if (i >= m_aPaintedDisplay.size() || m_aPaintedDisplay[i].IsEmpty() ||
             m_aPaintedDisplay[i] != aParts[i].strShown)
-            InvalidateDisplayPart(i);
+            InvalidateDisplayPart(aParts[i]);
     }
 }

@@ -369,13 +369,19 @@ bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPo
     return true;
 }
 
+bool CPlayerBarWnd::SDisplayPart::IsCoveredBy(const VXRect* pPainted) const
+{
+    return !pPainted ||
+           std::all_of(aRects.begin(), aRects.end(), [&](const VXRect& rc) { return Covers(*pPainted, rc); });
+}
+
 void CPlayerBarWnd::NotePaintedDisplay(const VXRect& rcPainted)
 {
-    std::vector<SDisplayPart> aParts = DescribeDisplayParts();
+    std::vector<SDisplayPart> aParts = DescribeDisplayParts(&rcPainted);
     m_aPaintedDisplay.resize(aParts.size());
     for (size_t i = 0; i < aParts.size(); ++i) {
         const auto& aRects = aParts[i].aRects;
-        if (std::all_of(aRects.begin(), aRects.end(), [&](const VXRect& rc) { return Covers(rcPainted, rc); }))
+        if (aParts[i].IsCoveredBy(&rcPainted))
             m_aPaintedDisplay[i] = std::move(aParts[i].strShown);
         else if (std::any_of(aRects.begin(), aRects.end(),
                              [&](const VXRect& rc) { return VXRect::Intersects(&rcPainted, &rc); }))

@@ -112,11 +112,14 @@ public:
     struct SDisplayPart {
         CWString strShown;
         std::vector<VXRect> aRects;
+        // Whether pPainted (null: the whole bar) covers all of the part's rectangles.
+        bool IsCoveredBy(const VXRect* pPainted) const;
     };
-    // The whole display as one part: the texts, and the position slider's values.
-    virtual std::vector<SDisplayPart> DescribeDisplayParts();
-    // Asks for the repaint of the part DescribeDisplayParts gave at nPart.
-    virtual void InvalidateDisplayPart(size_t /*nPart*/) { InvalidateDisplay(); }
+    // The whole display as one part: the texts, and the position slider's values. A part's text
+    // is built only when pCovering (null: the whole bar) covers the part whole.
+    virtual std::vector<SDisplayPart> DescribeDisplayParts(const VXRect* pCovering);
+    // Asks for the repaint of a part DescribeDisplayParts gave.
+    virtual void InvalidateDisplayPart(const SDisplayPart& /*part*/) { InvalidateDisplay(); }
     // The zone's state and the position slider's values as a paint would show them now.
     CWString DescribePositionSlider();
     // The position slider's rectangle grown by the thumb's reach.

@@ -139,24 +139,36 @@ int CStandardPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRec
     return 1;
 }
 
-std::vector<CPlayerBarWnd::SDisplayPart> CStandardPlayerBarWnd::DescribeDisplayParts()
+std::vector<CPlayerBarWnd::SDisplayPart> CStandardPlayerBarWnd::DescribeDisplayParts(const VXRect* pCovering)
 {
-    CWString strTitle;
-    CWString strStatus;
-    int bShown = 0;
-    GetDisplayTexts(strTitle, strStatus, bShown);
-    // The lines show the zone's state too.
-    const CWString strState = CWString::FormatNew(u"%d\n", GetZoneState());
-    return {SDisplayPart{strState + strTitle, {m_pTitle->GetRect()}},
-            SDisplayPart{strState + strStatus, {m_pStatus->GetRect()}},
-            SDisplayPart{DescribePositionSlider(), {PositionSliderPaintRect()}}};
+    std::vector<SDisplayPart> aParts = {SDisplayPart{CWString(), {m_pTitle->GetRect()}},
+                                        SDisplayPart{CWString(), {m_pStatus->GetRect()}},
+                                        SDisplayPart{CWString(), {PositionSliderPaintRect()}}};
+    const bool bTitle = aParts[0].IsCoveredBy(pCovering);
+    const bool bStatus = aParts[1].IsCoveredBy(pCovering);
+    if (bTitle || bStatus) {
+        CWString strTitle;
+        CWString strStatus;
+        int bShown = 0;
+        GetDisplayTexts(strTitle, strStatus, bShown);
+        // The lines show the zone's state too.
+        const CWString strState = CWString::FormatNew(u"%d\n", GetZoneState());
+        if (bTitle)
+            aParts[0].strShown = strState + strTitle;
+        if (bStatus)
+            aParts[1].strShown = strState + strStatus;
+    }
+    if (aParts[2].IsCoveredBy(pCovering))
+        aParts[2].strShown = DescribePositionSlider();
+    return aParts;
 }
 
-void CStandardPlayerBarWnd::InvalidateDisplayPart(size_t nPart)
+void CStandardPlayerBarWnd::InvalidateDisplayPart(const SDisplayPart& part)
 {
-    const std::vector<VXRect> aRects = {m_pTitle->GetRect(), m_pStatus->GetRect(), PositionSliderPaintRect()};
-    if (m_hWnd && nPart < aRects.size())
-        InvalidateRect(&aRects[nPart], false);
+    if (!m_hWnd)
+        return;
+    for (const VXRect& rc : part.aRects)
+        InvalidateRect(&rc, false);
 }
 
 int CStandardPlayerBarWnd::IsDisplayTextItem(VXSkinItem* pItem)

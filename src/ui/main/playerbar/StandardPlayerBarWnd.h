@@ -46,8 +46,8 @@ public:
     int UpdateDisplayItems(VXDrawContext& dc, const VXRect& rc) override;
     int IsDisplayTextItem(VXSkinItem* pItem) override;
     // The title line, the status line and the position slider, each repainted on its own.
-    std::vector<SDisplayPart> DescribeDisplayParts() override;
-    void InvalidateDisplayPart(size_t nPart) override;
+    std::vector<SDisplayPart> DescribeDisplayParts(const VXRect* pCovering) override;
+    void InvalidateDisplayPart(const SDisplayPart& part) override;
 
     CSkinTextItem* GetTitleItem() const { return m_pTitle; }
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
