@@ -565,9 +565,6 @@ int main(int argc, char** argv)
     InstallUpdateCheck();
     // The loader's usage report and suggestion page.
     InstallSuggestHelper();
-    // The recommendations view's buttons run a short-lived client on the UI thread.
-    SetRecommendationActions(
-        {[] { (void)CSuggestHelper().SubmitNow(true, false); }, [] { (void)CSuggestHelper().RefreshSuggestions(); }});
     // 30020: the audiobook service's activation.
     InstallAudibleActivation();
     // The skin manager installs skin packages through the package installer.

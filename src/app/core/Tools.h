@@ -302,8 +302,6 @@ public:
     virtual CStore* FindStore(const CWString& strName) = 0;
     // The configured store names, the hidden ones left out when asked.
     virtual void GetStoreNames(CWStringArray& astrOut, bool /*bVisibleOnly*/) const { astrOut.RemoveAll(); }
-    // How many stores were made.
-    virtual int GetStoreCount() const { return 0; }
     // A store with no state of its own is shown and may be hidden.
     virtual bool IsStoreShown(const CWString& /*strName*/) const { return true; }
     virtual bool CanHideStore(const CWString& /*strName*/) const { return true; }

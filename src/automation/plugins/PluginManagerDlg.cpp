@@ -345,10 +345,12 @@ void CPluginManagerDlg::FillTree()
     if (bDivanta)
         insertRoot(u"Divanta", 1);
     CHVToolsCore* pTools = GetToolsCore();
-    if (CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr;
-        pStores && pStores->GetStoreCount() > 0) {
+    CWStringArray aStores;
+    if (CStoreManagerTool* pStores = pTools ? pTools->GetStoreManager(true) : nullptr)
+        pStores->GetStoreNames(aStores, false);
+    if (aStores.GetCount() > 0) {
         insertRoot(u"Store", 8);
-        AddStores(*pStores);
+        AddStores(aStores);
     }
 
     if (bInterface)
@@ -390,10 +392,8 @@ void CPluginManagerDlg::AddInputPlugins()
     }
 }
 
-void CPluginManagerDlg::AddStores(const CStoreManagerTool& stores)
+void CPluginManagerDlg::AddStores(const CWStringArray& aNames)
 {
-    CWStringArray aNames;
-    stores.GetStoreNames(aNames, false);
     for (int i = 0; i < aNames.GetCount(); ++i)
         AddPluginItem(aNames[i], u"Store", 8);
 }

@@ -92,7 +92,7 @@ private:
     void AddInputPlugins();
     void AddInterfacePlugins();
     void AddRemotePlugins();
-    void AddStores(const CStoreManagerTool& stores);
+    void AddStores(const CWStringArray& aNames);
     void OnSelChanged(HTREEITEM hItem);
     void DestroyPage();
     void ShowCategoryPanel(const CWString& strCategory, const RECT& rcTree);

@@ -223,6 +223,7 @@ protected:
     // Converts the rest of the value table.
     void PrepareLaterSearches() override;
     HVDB* GetCancelLibrary() const override { return m_pLibrary; }
+    HVDB* GetLibrary() const { return m_pLibrary; }
 
 private:
     // The 64-bit hashes of the lower-cased texts a search took.

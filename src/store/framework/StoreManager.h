@@ -38,7 +38,7 @@ public:
     VXStore* GetFirstStore() override;
     VXStore* FindStore(const CWString& strName) override;
     VXStore* GetStoreForFile(CMediaFile* pFile);
-    int GetStoreCount() const override { return static_cast<int>(m_aStores.size()); }
+    int GetStoreCount() const { return static_cast<int>(m_aStores.size()); }
     // The configured names (map order), the hidden ones left out when asked.
     void GetStoreNames(CWStringArray& astrOut, bool bVisibleOnly) const override;
     bool GetAvailableAssets(CMediaFile* pFile, VXStoreAssetList* pList, uint64_t nMask);

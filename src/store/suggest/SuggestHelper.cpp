@@ -30,6 +30,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/xml/XmlDocument.h"
 #include "tools/coverart/GetCoverArtWorker.h"
+#include "ui/main/headers/ServiceViewHeaders.h"
 
 namespace {
 
@@ -529,4 +530,7 @@ void InstallSuggestHelper()
                 CThread::StopAndDelete(std::unique_ptr<CThread>(pHelper));
         });
     });
+    // The recommendations view's buttons run a short-lived client on the UI thread.
+    SetRecommendationActions(
+        {[] { (void)CSuggestHelper().SubmitNow(true, false); }, [] { (void)CSuggestHelper().RefreshSuggestions(); }});
 }

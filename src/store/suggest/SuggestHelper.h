@@ -128,5 +128,6 @@ bool IsValidProductId(const CWString& strId);
 CWString GetSuggestFolder();
 // A text of "Properties": a deployment value of the suggestions.
 CWString ReadSuggestSetting(const char16_t* pszName, const char16_t* pszDefault = u"");
-// The loader starts one helper at start-up (start-up step).
+// The loader starts one helper at start-up, and the recommendations view's buttons run one
+// (start-up step).
 void InstallSuggestHelper();

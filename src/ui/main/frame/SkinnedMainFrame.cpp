@@ -24,6 +24,7 @@
 #include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/framework/Geometry.h"
 #include "ui/main/frame/FrameBorders.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
 
@@ -108,11 +109,6 @@ bool IsAnyTaskbar()
     return FindWindowW(u"Shell_TrayWnd", nullptr) || FindWindowW(u"BaseBar", nullptr);
 }
 
-POINT FramePointFromLParam(LPARAM lParam)
-{
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
 } // namespace
 
 void SetSkinnedFrameHost(ISkinnedFrameHost* pHost)
@@ -187,16 +183,16 @@ bool CSkinnedMainFrame::OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam
         nResult = 1;
         return true;
     case WM_MOUSEMOVE:
-        FrameMouseMove(hFrame, FramePointFromLParam(lParam));
+        FrameMouseMove(hFrame, PointFromLParam(lParam).ToPOINT());
         return false;
     case WM_LBUTTONDOWN:
-        BeginFrameDrag(hFrame, FramePointFromLParam(lParam));
+        BeginFrameDrag(hFrame, PointFromLParam(lParam).ToPOINT());
         return false;
     case WM_LBUTTONUP:
-        EndFrameDrag(hFrame, FramePointFromLParam(lParam));
+        EndFrameDrag(hFrame, PointFromLParam(lParam).ToPOINT());
         return false;
     case WM_LBUTTONDBLCLK:
-        FrameDoubleClick(hFrame, FramePointFromLParam(lParam));
+        FrameDoubleClick(hFrame, PointFromLParam(lParam).ToPOINT());
         return false;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:

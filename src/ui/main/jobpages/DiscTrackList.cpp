@@ -12,8 +12,8 @@
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/menus/MenuSectionMakers.h"
 
 namespace {
 
@@ -313,18 +313,10 @@ SBurnListState CDiscTrackListCtrl::GetBurnListState()
 
 int CDiscTrackListCtrl::ShowMenuAt(POINT ptScreen)
 {
-    std::unique_ptr<VXCommandHandler> spFiles = MakeFileListSection(*this);
-    if (!spFiles)
-        return CZNFileListCtrl::ShowMenuAt(ptScreen);
-    CHVMenu menu(1, 1, VXWndRef::FromHwnd(GetHwnd()));
     const SBurnListState state = GetBurnListState();
-    (void)menu.AddSection(CWString(), std::make_unique<CBurnListMenuSection>(state));
-    if (!menu.AddSection(CWString(), std::move(spFiles)))
-        return 0;
     LogLine(eLogGeneral, u"CDiscTrackListCtrl::ShowMenuAt", u"Disc to rip %d, mode %d", state.m_bHasDiscToRip ? 1 : 0,
             state.m_nMode);
-    (void)menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
-    return 1;
+    return ShowFileListMenu(*this, ptScreen.x, ptScreen.y, std::make_unique<CBurnListMenuSection>(state));
 }
 
 bool CDiscTrackListCtrl::HasQueue()

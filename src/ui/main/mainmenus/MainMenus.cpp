@@ -55,9 +55,11 @@ std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu)
     }
 }
 
-int ShowFileListMenu(CZNFileListCtrl& list, int x, int y)
+int ShowFileListMenu(CZNFileListCtrl& list, int x, int y, std::unique_ptr<VXCommandHandler> spLeading)
 {
     CHVMenu menu(1, 1, VXWndRef::FromHwnd(list.GetHwnd()));
+    if (spLeading)
+        (void)menu.AddSection(CWString(), std::move(spLeading));
     auto spSection = std::make_unique<CFileListMenuSection>(&list);
     const int nFiles = spSection->GetFiles().GetCount();
     if (!menu.AddSection(CWString(), std::move(spSection)))
@@ -99,7 +101,6 @@ void InstallMainMenus()
         return std::make_unique<CSendToMenuSection>(nullptr, &source, false, eSendToMenuBoth);
     };
     makers.fnMiniPlayer = [] { return std::make_unique<CMiniPlayerMenuSection>(); };
-    makers.fnFileList = [](CZNFileListCtrl& list) { return std::make_unique<CFileListMenuSection>(&list); };
     InstallMenuSectionMakers(std::move(makers));
     InstallDisplayMenu();
     SetFileListMenuMaker(

@@ -16,7 +16,8 @@ void InstallMainMenus();
 // The section of a menu bar menu by its number; null for a number this layer has no menu for.
 std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu);
 
-// Shows the file list's menu at the screen point and runs the choice; 1 when shown.
-int ShowFileListMenu(CZNFileListCtrl& list, int x, int y);
+// Shows the file list's menu at the screen point and runs the choice; 1 when shown. A list
+// with items of its own puts their section in front.
+int ShowFileListMenu(CZNFileListCtrl& list, int x, int y, std::unique_ptr<VXCommandHandler> spLeading = nullptr);
 // Shows a zone's playback menu (the player and the playback display) at the screen point.
 void ShowZonePlaybackMenu(int nZone, int x, int y);

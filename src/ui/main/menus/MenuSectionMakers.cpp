@@ -61,8 +61,3 @@ std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source)
 {
     return Makers().fnViewFiles ? Makers().fnViewFiles(source) : nullptr;
 }
-
-std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list)
-{
-    return Makers().fnFileList ? Makers().fnFileList(list) : nullptr;
-}

@@ -12,7 +12,6 @@
 
 class CHVViewInfo;
 class CMediaInfoArray;
-class CZNFileListCtrl;
 
 struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(int nMenu)> fnBarMenu;
@@ -24,7 +23,6 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
     std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source)> fnViewFiles;
     std::function<std::unique_ptr<VXCommandHandler>()> fnMiniPlayer;
-    std::function<std::unique_ptr<VXCommandHandler>(CZNFileListCtrl& list)> fnFileList;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -45,5 +43,3 @@ std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
 // Play, "Add to", "More Play Options" and "Send To" for the files of a place (a tree item's
 // menu); the place's files are read only when an item runs.
 std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source);
-// A file list's own items over its selection, as its context menu shows them.
-std::unique_ptr<VXCommandHandler> MakeFileListSection(CZNFileListCtrl& list);

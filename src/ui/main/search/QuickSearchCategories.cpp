@@ -32,7 +32,6 @@ void CQuickSearchLibraryCategory::Choose(const QuickSearchResult& result)
 CQuickSearchStoreCategory::CQuickSearchStoreCategory(const CWString& strCaption, HVDB* pCatalog,
                                                      const CWString& strField, QuickSearchFilesPtr spFiles)
     : CQuickSearchFieldCategory(strCaption, pCatalog, strField, std::move(spFiles), true),
-      m_pCatalog(pCatalog),
       m_strNamePattern(Translate(u"Show tracks containing '%s'..."))
 {
 }
@@ -49,17 +48,18 @@ int CQuickSearchStoreCategory::Search()
 void CQuickSearchStoreCategory::Choose(const QuickSearchResult& result)
 {
     ISearchBoxStore* pStore = GetSearchBoxStore();
-    if (!pStore || !m_pCatalog)
+    HVDB* pCatalog = GetLibrary();
+    if (!pStore || !pCatalog)
         return;
     if (IsNameField()) {
         pStore->OpenCatalogSearch(GetSearchText());
         return;
     }
-    CMediaInfoArray found(m_pCatalog);
+    CMediaInfoArray found(pCatalog);
     {
-        CScopedLock lock(m_pCatalog->GetLock());
-        (void)GetSearchResults(m_pCatalog, BuildFieldSearch(GetFieldName(), result.text), &found, false, nullptr, true,
-                               1, nullptr);
+        CScopedLock lock(pCatalog->GetLock());
+        (void)GetSearchResults(pCatalog, BuildFieldSearch(GetFieldName(), result.text), &found, false, nullptr, true, 1,
+                               nullptr);
     }
     LogLine(eLogGeneral, u"CQuickSearchStoreCategory::Choose", u"%s %s: %d tracks", GetFieldName().GetString(),
             result.text.GetString(), found.GetCount());

@@ -38,7 +38,6 @@ private:
     bool IsNameField() const { return GetFieldName() == kNameField; }
 
     static constexpr char16_t kNameField[] = u"Name";
-    HVDB* m_pCatalog;
     CWString m_strNamePattern; // translated on the UI thread
 };
 
