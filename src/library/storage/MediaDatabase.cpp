@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -527,11 +529,23 @@ CMediaFile* CMediaDatabase::FindFile(const CWString& strFileName, uint32_t nSave
 
 void CMediaDatabase::FindFiles(std::span<const CWString> aNames, uint32_t nSavedMask, std::vector<CMediaFile*>& apFound)
 {
-    m_spFileMap->FindFilesByFilename(aNames, nSavedMask, apFound);
-    for (size_t i = 0; i < aNames.size(); ++i) {
-        if (aNames[i].StartsWith(kPackedNamePrefix, ECase::Insensitive))
+    const auto isPacked = [](const CWString& str) { return str.StartsWith(kPackedNamePrefix, ECase::Insensitive); };
+    // Only plain names go to the file map together; a packed name is found by its key first.
+    std::vector<CWString> astrPlain;
+    std::span<const CWString> aPlain = aNames;
+    if (std::ranges::any_of(aNames, isPacked)) {
+        std::ranges::copy_if(aNames, std::back_inserter(astrPlain), std::not_fn(isPacked));
+        aPlain = astrPlain;
+    }
+    std::vector<CMediaFile*> apPlain;
+    m_spFileMap->FindFilesByFilename(aPlain, nSavedMask, apPlain);
+    apFound.assign(aNames.size(), nullptr);
+    for (size_t i = 0, nPlain = 0; i < aNames.size(); ++i) {
+        if (isPacked(aNames[i]))
             apFound[i] = FindFile(aNames[i], nSavedMask);
-        else if (!apFound[i] && aNames[i].IsNotEmpty())
+        else if (CMediaFile* pRecord = apPlain[nPlain++])
+            apFound[i] = pRecord;
+        else if (aNames[i].IsNotEmpty())
             apFound[i] = FindFileByLookupName(aNames[i], nSavedMask);
     }
 }

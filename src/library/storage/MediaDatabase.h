@@ -110,7 +110,8 @@ public:
     // By the "DatabaseKey" of a packed name, by the name, else by the form the library stores
     // it in (a file on a disc is stored by the disc's volume number).
     CMediaFile* FindFile(const CWString& strFileName, uint32_t nSavedMask);
-    // FindFile of each name into apFound, the names looked up in one hold of the lock.
+    // FindFile of each name into apFound. The plain names are looked up together in one hold
+    // of the lock; a packed name, or a name found only in its stored form, takes it again.
     void FindFiles(std::span<const CWString> aNames, uint32_t nSavedMask, std::vector<CMediaFile*>& apFound);
     CMediaFile* FindFileByFieldValue(const CWString& strFieldName, const CWString& strValue, uint32_t nSavedMask);
     int CountFiles(uint32_t nSavedMask) const;

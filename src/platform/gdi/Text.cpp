@@ -166,7 +166,6 @@ private:
     {
         nLast = nEngine;
         CTextEngine& engine = *m_aspEngines[nEngine];
-        std::lock_guard lock(m_mutex);
         if (engine.m_nFontsGeneration != m_nFontsGeneration) {
             engine.FontsChangedLocked();
             engine.m_nFontsGeneration = m_nFontsGeneration;
@@ -183,10 +182,7 @@ private:
         if (nCount >= nLimit)
             return m_nWaits++ % nCount;
         m_aspEngines[nCount] = std::make_unique<CTextEngine>();
-        {
-            std::lock_guard lock(m_mutex);
-            m_aspEngines[nCount]->m_nFontsGeneration = m_nFontsGeneration;
-        }
+        m_aspEngines[nCount]->m_nFontsGeneration = m_nFontsGeneration;
         m_nCount.store(nCount + 1, std::memory_order_release);
         return nCount;
     }
@@ -196,8 +192,10 @@ private:
     std::atomic<size_t> m_nCount{0};
     std::mutex m_makeMutex;
     size_t m_nWaits = 0;
-    std::mutex m_mutex;
+    // Changed only with m_makeMutex and every engine held: holding either is enough to read it.
     uint64_t m_nFontsGeneration = 0;
+    // Guards m_mapBuilt.
+    std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<CTextFont>> m_mapBuilt;
 };
 

@@ -64,11 +64,20 @@ public:
     // After the body: whether the other library was loaded, and how many files were merged.
     bool WasLoaded() const { return m_bLoaded; }
     int GetMergedCount() const { return m_nMerged; }
+    // After the analysis: the local record's key a file of the other library was paired with,
+    // and the other way round; -1 for none.
+    int GetLocalKey(int nRemoteKey) const { return PairedKey(m_mapRemoteToLocal, nRemoteKey); }
+    int GetRemoteKey(int nLocalKey) const { return PairedKey(m_mapLocalToRemote, nLocalKey); }
 
 protected:
     int Thread() override;
 
 private:
+    static int PairedKey(const CHashMap<int, int>& map, int nKey)
+    {
+        const auto* pNode = map.Find(nKey);
+        return pNode ? pNode->m_value : -1;
+    }
     void ShowText(const CWString& strText);
     void BuildOutOfSyncPlaylist();
     void MergeFiles(HVDB& remote, const std::vector<SMergeFile>& aExisting, const std::vector<SMergeFile>& aNew);

@@ -429,7 +429,8 @@ TEST_F(LibrarySyncJobTest, AnalysisGivesEachFileOfAFolderItsOwnSafeTarget)
 
 // Files already on this PC and files whose folder is there or not, or is a file, over more
 // files than one look-up in the local library takes: each file is sorted as a look at it alone
-// would sort it, in the order of the other library.
+// would sort it, in the order of the other library, and paired with the local record of its
+// target where there is one, whether or not the file is on disk.
 TEST_F(LibrarySyncJobTest, AnalysisSortsEachFileByWhetherItIsOnThisPC)
 {
     Db().SetMergeBuiltInFields(true);
@@ -451,6 +452,7 @@ TEST_F(LibrarySyncJobTest, AnalysisSortsEachFileByWhetherItIsOnThisPC)
     CMediaInfoArray files(&Db());
     std::vector<std::pair<CWString, int>> aExpectedExisting;
     std::vector<std::pair<CWString, int>> aExpectedNew;
+    std::vector<std::pair<int, int>> aExpectedPairs; // remote key, local key or -1
     for (int nRound = 0; nRound < 40; ++nRound) {
         for (const auto& c : aCases) {
             const std::string strName = c.pszName + std::to_string(nRound) + ".mp3";
@@ -464,8 +466,18 @@ TEST_F(LibrarySyncJobTest, AnalysisSortsEachFileByWhetherItIsOnThisPC)
             if (c.bOnDisk)
                 std::ofstream(target) << "on this PC";
             (c.bOnDisk ? aExpectedExisting : aExpectedNew).emplace_back(Utf(target), pRemote->GetKey());
+            // Every third round some targets have records here, the last ones past the first
+            // look-up's 256 files.
+            int nLocalKey = -1;
+            if (nRound % 3 == 0 && (c.pszName[0] == 'a' || c.pszName[0] == 'f')) {
+                CMediaFile* pLocal = AddRecord();
+                pLocal->SetString(u"Filename", Utf(target), false);
+                nLocalKey = pLocal->GetKey();
+            }
+            aExpectedPairs.emplace_back(pRemote->GetKey(), nLocalKey);
         }
     }
+    ASSERT_GT(files.GetCount(), 256);
     CLibrarySyncJob job(m_options, &Db());
     std::vector<CLibrarySyncJob::SMergeFile> aExisting;
     std::vector<CLibrarySyncJob::SMergeFile> aNew;
@@ -478,4 +490,9 @@ TEST_F(LibrarySyncJobTest, AnalysisSortsEachFileByWhetherItIsOnThisPC)
     };
     EXPECT_EQ(aExpectedExisting, fnTargets(aExisting));
     EXPECT_EQ(aExpectedNew, fnTargets(aNew));
+    for (const auto& [nRemoteKey, nLocalKey] : aExpectedPairs) {
+        EXPECT_EQ(nLocalKey, job.GetLocalKey(nRemoteKey)) << nRemoteKey;
+        if (nLocalKey >= 0)
+            EXPECT_EQ(nRemoteKey, job.GetRemoteKey(nLocalKey)) << nLocalKey;
+    }
 }
