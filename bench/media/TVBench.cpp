@@ -145,6 +145,16 @@ STVBenchLibrary& Library()
     return *s_pLibrary;
 }
 
+// The fields of a programme's record, in the order the import fills them.
+std::vector<CLibraryField*> ProgrammeRecordFields(HVDB* pDatabase)
+{
+    std::vector<CLibraryField*> apFields;
+    for (const char16_t* szField :
+         {u"Filename", u"Media Type", u"TV Channel", u"Date", u"Duration", u"Name", u"Description"})
+        apFields.push_back(pDatabase->GetFieldArray()->FindField(szField));
+    return apFields;
+}
+
 void BM_XMLTVImport(benchmark::State& state)
 {
     if (!Library().bLoaded) {
@@ -187,10 +197,7 @@ void BM_LibraryBatchOfProgrammeRecords(benchmark::State& state)
         return;
     }
     HVDB* pDatabase = GetHVDB();
-    std::vector<CLibraryField*> apFields;
-    for (const char16_t* szField :
-         {u"Filename", u"Media Type", u"TV Channel", u"Date", u"Duration", u"Name", u"Description"})
-        apFields.push_back(pDatabase->GetFieldArray()->FindField(szField));
+    const std::vector<CLibraryField*> apFields = ProgrammeRecordFields(pDatabase);
     int nBatch = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -235,10 +242,7 @@ void BM_XMLTVImportFloor(benchmark::State& state)
         return;
     }
     HVDB* pDatabase = GetHVDB();
-    std::vector<CLibraryField*> apFields;
-    for (const char16_t* szField :
-         {u"Filename", u"Media Type", u"TV Channel", u"Date", u"Duration", u"Name", u"Description"})
-        apFields.push_back(pDatabase->GetFieldArray()->FindField(szField));
+    const std::vector<CLibraryField*> apFields = ProgrammeRecordFields(pDatabase);
     const std::string& strGuide = Guide();
     WarmHeapWithGuide();
     for (auto _ : state) {

@@ -113,6 +113,14 @@ CSyncBenchLibraries& BenchLibraries()
     return s_libraries;
 }
 
+// The audio location rule as the analysis expands it: artists by their album artist.
+CWString AnalysisAudioRule(CSyncBenchLibraries& libraries)
+{
+    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
+    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    return strRule;
+}
+
 void BM_SyncAnalysis(benchmark::State& state)
 {
     CSyncBenchLibraries& libraries = BenchLibraries();
@@ -151,8 +159,7 @@ BENCHMARK(BM_FindFileAlone)->Unit(benchmark::kMillisecond);
 void BM_LocationRuleAlone(benchmark::State& state)
 {
     CSyncBenchLibraries& libraries = BenchLibraries();
-    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
-    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CWString strRule = AnalysisAudioRule(libraries);
     const CMediaInfoArray& files = libraries.RemoteFiles();
     int nLength = 0;
     for (auto _ : state) {
@@ -172,8 +179,7 @@ BENCHMARK(BM_LocationRuleAlone)->Unit(benchmark::kMillisecond);
 void BM_LocationRuleAndFindFile(benchmark::State& state)
 {
     CSyncBenchLibraries& libraries = BenchLibraries();
-    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
-    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CWString strRule = AnalysisAudioRule(libraries);
     const CMediaInfoArray& files = libraries.RemoteFiles();
     CMediaDatabase* pDatabase = libraries.Local().GetMFDB();
     const std::vector<CWString>& astrPaths = libraries.Paths();
@@ -199,8 +205,7 @@ BENCHMARK(BM_LocationRuleAndFindFile)->Unit(benchmark::kMillisecond);
 void BM_LocationRuleAndBatchedFindFiles(benchmark::State& state)
 {
     CSyncBenchLibraries& libraries = BenchLibraries();
-    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
-    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CWString strRule = AnalysisAudioRule(libraries);
     const CMediaInfoArray& files = libraries.RemoteFiles();
     CMediaDatabase* pDatabase = libraries.Local().GetMFDB();
     const std::span<const CWString> astrPaths(libraries.Paths());
@@ -232,8 +237,7 @@ BENCHMARK(BM_LocationRuleAndBatchedFindFiles)->Unit(benchmark::kMillisecond);
 void BM_LocationRuleFindFileAndFieldReads(benchmark::State& state)
 {
     CSyncBenchLibraries& libraries = BenchLibraries();
-    CWString strRule = libraries.Options().astrLocations[eSyncAudio];
-    strRule.Replace(u"[Artist]", u"[Album Artist (auto)]");
+    const CWString strRule = AnalysisAudioRule(libraries);
     const CMediaInfoArray& files = libraries.RemoteFiles();
     CMediaDatabase* pDatabase = libraries.Local().GetMFDB();
     const std::vector<CWString>& astrPaths = libraries.Paths();
