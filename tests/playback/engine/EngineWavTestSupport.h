@@ -112,8 +112,10 @@ inline void PumpEngineReports()
         DispatchMessageW(&msg);
 }
 
-// Runs the UI thread's messages until the test holds or the time runs out; fnEachTurn runs
-// after every turn.
+// Runs the UI thread's messages one at a time until the test holds or the time runs out, so
+// that the test sees every state they pass through: an engine writing to a file runs faster
+// than real time, and a queue may hold the ends of several files. fnEachTurn runs after every
+// turn.
 inline bool PumpEngineReportsUntil(const std::function<bool()>& fnDone,
                                    std::chrono::milliseconds timeout = std::chrono::seconds(20),
                                    const std::function<void()>& fnEachTurn = {})
@@ -122,8 +124,11 @@ inline bool PumpEngineReportsUntil(const std::function<bool()>& fnDone,
     while (!fnDone()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        PumpEngineReports();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (fnEachTurn)
             fnEachTurn();
     }
