@@ -36,6 +36,10 @@ namespace {
 constexpr auto kPlayerNextFileWait = std::chrono::seconds(4);
 // How long finishing a WAV file may take when playback stops.
 constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
+// How long stopping waits for an HTTP source's request to be answered or to fail. libsoup 3
+// crashes when a request is cancelled just as its answer comes in (closing the answer's stream
+// finds the message without its connection); a server silent this long is cancelled anyway.
+constexpr auto kPlayerRequestAnswerWait = std::chrono::seconds(1);
 constexpr int kPlayerForwardStepMs = 30000;
 constexpr int kPlayerBackStepMs = 10000;
 
@@ -128,6 +132,16 @@ std::optional<std::string> PlayerMakeUri(const CWString& strPath)
     if (!spUri)
         return std::nullopt;
     return std::string(spUri.get());
+}
+
+bool PlayerIsHttpSource(GstElement* pSource)
+{
+    if (!GST_IS_URI_HANDLER(pSource))
+        return false;
+    CGCharPtr spUri(gst_uri_handler_get_uri(GST_URI_HANDLER(pSource)));
+    CGCharPtr spScheme(spUri ? gst_uri_get_protocol(spUri.get()) : nullptr);
+    const std::string_view strScheme = spScheme ? spScheme.get() : "";
+    return strScheme == "http" || strScheme == "https";
 }
 
 int PlayerParseInt(const CWString& strText, int nDefault)
@@ -257,6 +271,7 @@ private:
     // pipeline failed.
     void TearDown(bool bFinishOutput = true);
     void FinishWavLocked(std::unique_lock<std::mutex>& lock);
+    void AwaitRequestAnswerLocked(std::unique_lock<std::mutex>& lock);
     void SetState(EEngineState eState);
     int QueryPositionMs() const;
     int QueryDurationMs() const;
@@ -315,6 +330,8 @@ private:
                                        gpointer pData);
     // Also takes the first source element among them as the file's source.
     void SetPreferredElements(const CFileName& fileName);
+    // What an HTTP source sends on: data or its end answers its request, a seek asks anew.
+    static GstPadProbeReturn OnHttpSourceData(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnVisualizationBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
@@ -381,6 +398,9 @@ private:
     std::condition_variable m_cvChanged;
     bool m_bResetting = false;
     bool m_bEosSeen = false;
+    // An HTTP source asked and has had neither an answer nor an error; read without the lock
+    // only to skip taking it for each buffer.
+    std::atomic<bool> m_bRequestUnanswered{false};
     EPlayerNext m_eNext = EPlayerNext::eIdle;
     std::string m_strNextUri;
     // The element factories the file being opened prefers, and the decoders it got.
@@ -476,6 +496,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     // A preroll was never heard: it writes nothing to the file.
     if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning && !m_preroll)
         FinishWavLocked(lock);
+    AwaitRequestAnswerLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
     m_visualization.Silence();
@@ -490,6 +511,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     m_aPendingGains.clear();
     m_nextGain.reset();
     m_bEosSeen = false;
+    m_bRequestUnanswered = false;
     ++m_nGeneration;
     lock.unlock();
     m_bAwaitFirstBuffer = false;
@@ -524,6 +546,18 @@ void CGstPlaybackEngine::CImpl::FinishWavLocked(std::unique_lock<std::mutex>& lo
     gst_element_send_event(m_spPlaybin.get(), gst_event_new_eos());
     lock.lock();
     m_cvChanged.wait_for(lock, kPlayerWavFinishWait, [this] { return m_bEosSeen; });
+}
+
+// Bringing the pipeline down cancels a request under way; it is cancelled once answered
+// instead, paused meanwhile so that nothing more is heard.
+void CGstPlaybackEngine::CImpl::AwaitRequestAnswerLocked(std::unique_lock<std::mutex>& lock)
+{
+    if (!m_bRequestUnanswered)
+        return;
+    lock.unlock();
+    gst_element_set_state(m_spPlaybin.get(), GST_STATE_PAUSED);
+    lock.lock();
+    m_cvChanged.wait_for(lock, kPlayerRequestAnswerWait, [this] { return !m_bRequestUnanswered; });
 }
 
 void CGstPlaybackEngine::CImpl::SetState(EEngineState eState)
@@ -1165,6 +1199,10 @@ GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMes
             pThis->m_bEosSeen = true;
             pThis->m_cvChanged.notify_all();
         }
+        if (GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_ERROR) {
+            pThis->m_bRequestUnanswered = false;
+            pThis->m_cvChanged.notify_all();
+        }
         if (pThis->m_bResetting)
             return GST_BUS_DROP;
         nGeneration = pThis->m_nGeneration.load();
@@ -1277,8 +1315,34 @@ void CGstPlaybackEngine::CImpl::OnSourceSetup(GstElement* /*pPlaybin*/, GstEleme
 {
     auto* pThis = static_cast<CImpl*>(pData);
     std::string strFactory = GetSourceFactoryName(pSource);
-    std::lock_guard<std::mutex> lock(pThis->m_elementsMutex);
-    pThis->m_strSource = std::move(strFactory);
+    {
+        std::lock_guard<std::mutex> lock(pThis->m_elementsMutex);
+        pThis->m_strSource = std::move(strFactory);
+    }
+    if (!PlayerIsHttpSource(pSource))
+        return;
+    CGstPadPtr spPad(gst_element_get_static_pad(pSource, "src"));
+    if (!spPad)
+        return;
+    gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_DATA_BOTH, &CImpl::OnHttpSourceData, pThis, nullptr);
+    std::lock_guard<std::mutex> lock(pThis->m_mutex);
+    pThis->m_bRequestUnanswered = true;
+}
+
+GstPadProbeReturn CGstPlaybackEngine::CImpl::OnHttpSourceData(GstPad* /*pPad*/, GstPadProbeInfo* pInfo, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    GstEvent* pEvent = (GST_PAD_PROBE_INFO_TYPE(pInfo) & GST_PAD_PROBE_TYPE_EVENT_BOTH) != 0
+                           ? GST_PAD_PROBE_INFO_EVENT(pInfo)
+                           : nullptr;
+    const bool bAsked = pEvent && GST_EVENT_TYPE(pEvent) == GST_EVENT_SEEK;
+    const bool bAnswered = !pEvent || GST_EVENT_TYPE(pEvent) == GST_EVENT_EOS;
+    if ((!bAsked && !bAnswered) || bAsked == pThis->m_bRequestUnanswered.load())
+        return GST_PAD_PROBE_OK;
+    std::lock_guard<std::mutex> lock(pThis->m_mutex);
+    pThis->m_bRequestUnanswered = bAsked;
+    pThis->m_cvChanged.notify_all();
+    return GST_PAD_PROBE_OK;
 }
 
 void CGstPlaybackEngine::CImpl::OnDecodingSetup(GstElement* /*pPlaybin*/, GstElement* pElement, gpointer pData)
