@@ -104,6 +104,11 @@ void PlayerRemoveEmptyWav(const CWString& strPath)
         ::unlink(strUtf8.c_str());
 }
 
+bool PlayerIsHttpScheme(std::string_view strScheme)
+{
+    return strScheme == "http" || strScheme == "https";
+}
+
 // Local paths become file URIs; only http and https addresses pass as they are. Any other
 // scheme (a command, a device, a pipeline description) is refused.
 std::optional<std::string> PlayerMakeUri(const CWString& strPath)
@@ -114,7 +119,7 @@ std::optional<std::string> PlayerMakeUri(const CWString& strPath)
     if (gst_uri_is_valid(strUtf8.c_str())) {
         CGCharPtr spScheme(gst_uri_get_protocol(strUtf8.c_str()));
         const std::string strScheme = spScheme ? spScheme.get() : "";
-        if (strScheme == "http" || strScheme == "https")
+        if (PlayerIsHttpScheme(strScheme))
             return strUtf8;
         if (strScheme != "file")
             return std::nullopt;
@@ -140,8 +145,7 @@ bool PlayerIsHttpSource(GstElement* pSource)
         return false;
     CGCharPtr spUri(gst_uri_handler_get_uri(GST_URI_HANDLER(pSource)));
     CGCharPtr spScheme(spUri ? gst_uri_get_protocol(spUri.get()) : nullptr);
-    const std::string_view strScheme = spScheme ? spScheme.get() : "";
-    return strScheme == "http" || strScheme == "https";
+    return spScheme && PlayerIsHttpScheme(spScheme.get());
 }
 
 int PlayerParseInt(const CWString& strText, int nDefault)
