@@ -36,9 +36,11 @@ namespace {
 constexpr auto kPlayerNextFileWait = std::chrono::seconds(4);
 // How long finishing a WAV file may take when playback stops.
 constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
-// How long stopping waits for an HTTP source's request to be answered or to fail. libsoup 3
-// crashes when a request is cancelled just as its answer comes in (closing the answer's stream
-// finds the message without its connection); a server silent this long is cancelled anyway.
+// How long stopping waits for an HTTP stream being opened: for its request to be answered and
+// for the decoders to be chosen (a pipeline prerolled), or for an error. libsoup 3 crashes when
+// a request is cancelled just as its answer comes in (closing the answer's stream finds the
+// message without its connection), and decodebin when its chain goes while a query crosses it.
+// A server silent this long is cancelled anyway.
 constexpr auto kPlayerRequestAnswerWait = std::chrono::seconds(1);
 constexpr int kPlayerForwardStepMs = 30000;
 constexpr int kPlayerBackStepMs = 10000;
@@ -405,6 +407,8 @@ private:
     // An HTTP source asked and has had neither an answer nor an error; read without the lock
     // only to skip taking it for each buffer.
     std::atomic<bool> m_bRequestUnanswered{false};
+    bool m_bPipelinePrerolled = false;
+    bool m_bAwaitingPreroll = false; // an HTTP stream opens a pipeline not prerolled yet
     EPlayerNext m_eNext = EPlayerNext::eIdle;
     std::string m_strNextUri;
     // The element factories the file being opened prefers, and the decoders it got.
@@ -516,6 +520,8 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     m_nextGain.reset();
     m_bEosSeen = false;
     m_bRequestUnanswered = false;
+    m_bPipelinePrerolled = false;
+    m_bAwaitingPreroll = false;
     ++m_nGeneration;
     lock.unlock();
     m_bAwaitFirstBuffer = false;
@@ -556,12 +562,13 @@ void CGstPlaybackEngine::CImpl::FinishWavLocked(std::unique_lock<std::mutex>& lo
 // instead, paused meanwhile so that nothing more is heard.
 void CGstPlaybackEngine::CImpl::AwaitRequestAnswerLocked(std::unique_lock<std::mutex>& lock)
 {
-    if (!m_bRequestUnanswered)
+    if (!m_bRequestUnanswered && !m_bAwaitingPreroll)
         return;
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_PAUSED);
     lock.lock();
-    m_cvChanged.wait_for(lock, kPlayerRequestAnswerWait, [this] { return !m_bRequestUnanswered; });
+    m_cvChanged.wait_for(lock, kPlayerRequestAnswerWait,
+                         [this] { return !m_bRequestUnanswered && !m_bAwaitingPreroll; });
 }
 
 void CGstPlaybackEngine::CImpl::SetState(EEngineState eState)
@@ -1196,6 +1203,7 @@ GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMes
         std::mutex& done;
         ~SCallDone() { const std::lock_guard<std::mutex> lock(done); }
     } const callDone{pThis->m_busCallsDone};
+    const bool bFromPipeline = GST_MESSAGE_SRC(pMessage) == GST_OBJECT(pThis->m_spPlaybin.get());
     uint32_t nGeneration = 0;
     {
         std::lock_guard<std::mutex> lock(pThis->m_mutex);
@@ -1205,13 +1213,18 @@ GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMes
         }
         if (GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_ERROR) {
             pThis->m_bRequestUnanswered = false;
+            pThis->m_bAwaitingPreroll = false;
+            pThis->m_cvChanged.notify_all();
+        }
+        if (GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_ASYNC_DONE && bFromPipeline) {
+            pThis->m_bPipelinePrerolled = true;
+            pThis->m_bAwaitingPreroll = false;
             pThis->m_cvChanged.notify_all();
         }
         if (pThis->m_bResetting)
             return GST_BUS_DROP;
         nGeneration = pThis->m_nGeneration.load();
     }
-    const bool bFromPipeline = GST_MESSAGE_SRC(pMessage) == GST_OBJECT(pThis->m_spPlaybin.get());
     switch (GST_MESSAGE_TYPE(pMessage)) {
     case GST_MESSAGE_EOS:
         pThis->PostUi(nGeneration, [pThis] { pThis->OnEos(); });
@@ -1331,6 +1344,8 @@ void CGstPlaybackEngine::CImpl::OnSourceSetup(GstElement* /*pPlaybin*/, GstEleme
     gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_DATA_BOTH, &CImpl::OnHttpSourceData, pThis, nullptr);
     std::lock_guard<std::mutex> lock(pThis->m_mutex);
     pThis->m_bRequestUnanswered = true;
+    // A file joined to a playing one is decoded beside it, not prerolled.
+    pThis->m_bAwaitingPreroll = !pThis->m_bPipelinePrerolled;
 }
 
 GstPadProbeReturn CGstPlaybackEngine::CImpl::OnHttpSourceData(GstPad* /*pPad*/, GstPadProbeInfo* pInfo, gpointer pData)

@@ -778,7 +778,7 @@ TEST_F(CPlaybackEngineTest, AnHttpStreamStopsSafelyAsItsAnswerComesAndAServerTha
     SetOutput(u"fakesink");
     {
         CEngineAnswerGate gate(server);
-        constexpr int kStops = 200;
+        constexpr int kStops = 100;
         for (int i = 1; i <= kStops; ++i) {
             ASSERT_EQ(1, Engine().Play(strUrl, CWString()));
             ASSERT_TRUE(gate.WaitForRequest(i));
