@@ -41,7 +41,7 @@ constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
 // a request is cancelled just as its answer comes in (closing the answer's stream finds the
 // message without its connection), and decodebin when its chain goes while a query crosses it.
 // A server silent this long is cancelled anyway.
-constexpr auto kPlayerRequestAnswerWait = std::chrono::seconds(1);
+constexpr auto kPlayerHttpOpenWait = std::chrono::seconds(1);
 constexpr int kPlayerForwardStepMs = 30000;
 constexpr int kPlayerBackStepMs = 10000;
 
@@ -277,7 +277,7 @@ private:
     // pipeline failed.
     void TearDown(bool bFinishOutput = true);
     void FinishWavLocked(std::unique_lock<std::mutex>& lock);
-    void AwaitRequestAnswerLocked(std::unique_lock<std::mutex>& lock);
+    void AwaitHttpOpenLocked(std::unique_lock<std::mutex>& lock);
     void SetState(EEngineState eState);
     int QueryPositionMs() const;
     int QueryDurationMs() const;
@@ -504,7 +504,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     // A preroll was never heard: it writes nothing to the file.
     if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning && !m_preroll)
         FinishWavLocked(lock);
-    AwaitRequestAnswerLocked(lock);
+    AwaitHttpOpenLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
     m_visualization.Silence();
@@ -558,17 +558,17 @@ void CGstPlaybackEngine::CImpl::FinishWavLocked(std::unique_lock<std::mutex>& lo
     m_cvChanged.wait_for(lock, kPlayerWavFinishWait, [this] { return m_bEosSeen; });
 }
 
-// Bringing the pipeline down cancels a request under way; it is cancelled once answered
-// instead, paused meanwhile so that nothing more is heard.
-void CGstPlaybackEngine::CImpl::AwaitRequestAnswerLocked(std::unique_lock<std::mutex>& lock)
+// Bringing the pipeline down cancels what an HTTP stream being opened has under way: it is
+// brought down once opened instead, paused meanwhile so that nothing more is heard.
+void CGstPlaybackEngine::CImpl::AwaitHttpOpenLocked(std::unique_lock<std::mutex>& lock)
 {
-    if (!m_bRequestUnanswered && !m_bAwaitingPreroll)
+    auto opened = [this] { return !m_bRequestUnanswered && !m_bAwaitingPreroll; };
+    if (opened())
         return;
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_PAUSED);
     lock.lock();
-    m_cvChanged.wait_for(lock, kPlayerRequestAnswerWait,
-                         [this] { return !m_bRequestUnanswered && !m_bAwaitingPreroll; });
+    m_cvChanged.wait_for(lock, kPlayerHttpOpenWait, opened);
 }
 
 void CGstPlaybackEngine::CImpl::SetState(EEngineState eState)
