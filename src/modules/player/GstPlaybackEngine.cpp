@@ -36,6 +36,12 @@ namespace {
 constexpr auto kPlayerNextFileWait = std::chrono::seconds(4);
 // How long finishing a WAV file may take when playback stops.
 constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
+// How long stopping waits for an HTTP stream being opened: for its request to be answered and
+// for the decoders to be chosen (a pipeline prerolled), or for an error. libsoup 3 crashes when
+// a request is cancelled just as its answer comes in (closing the answer's stream finds the
+// message without its connection), and decodebin when its chain goes while a query crosses it.
+// A server silent this long is cancelled anyway.
+constexpr auto kPlayerHttpOpenWait = std::chrono::seconds(1);
 constexpr int kPlayerForwardStepMs = 30000;
 constexpr int kPlayerBackStepMs = 10000;
 
@@ -100,6 +106,11 @@ void PlayerRemoveEmptyWav(const CWString& strPath)
         ::unlink(strUtf8.c_str());
 }
 
+bool PlayerIsHttpScheme(std::string_view strScheme)
+{
+    return strScheme == "http" || strScheme == "https";
+}
+
 // Local paths become file URIs; only http and https addresses pass as they are. Any other
 // scheme (a command, a device, a pipeline description) is refused.
 std::optional<std::string> PlayerMakeUri(const CWString& strPath)
@@ -110,7 +121,7 @@ std::optional<std::string> PlayerMakeUri(const CWString& strPath)
     if (gst_uri_is_valid(strUtf8.c_str())) {
         CGCharPtr spScheme(gst_uri_get_protocol(strUtf8.c_str()));
         const std::string strScheme = spScheme ? spScheme.get() : "";
-        if (strScheme == "http" || strScheme == "https")
+        if (PlayerIsHttpScheme(strScheme))
             return strUtf8;
         if (strScheme != "file")
             return std::nullopt;
@@ -128,6 +139,15 @@ std::optional<std::string> PlayerMakeUri(const CWString& strPath)
     if (!spUri)
         return std::nullopt;
     return std::string(spUri.get());
+}
+
+bool PlayerIsHttpSource(GstElement* pSource)
+{
+    if (!GST_IS_URI_HANDLER(pSource))
+        return false;
+    CGCharPtr spUri(gst_uri_handler_get_uri(GST_URI_HANDLER(pSource)));
+    CGCharPtr spScheme(spUri ? gst_uri_get_protocol(spUri.get()) : nullptr);
+    return spScheme && PlayerIsHttpScheme(spScheme.get());
 }
 
 int PlayerParseInt(const CWString& strText, int nDefault)
@@ -257,6 +277,7 @@ private:
     // pipeline failed.
     void TearDown(bool bFinishOutput = true);
     void FinishWavLocked(std::unique_lock<std::mutex>& lock);
+    void AwaitHttpOpenLocked(std::unique_lock<std::mutex>& lock);
     void SetState(EEngineState eState);
     int QueryPositionMs() const;
     int QueryDurationMs() const;
@@ -315,6 +336,8 @@ private:
                                        gpointer pData);
     // Also takes the first source element among them as the file's source.
     void SetPreferredElements(const CFileName& fileName);
+    // What an HTTP source sends on: data or its end answers its request, a seek asks anew.
+    static GstPadProbeReturn OnHttpSourceData(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnVisualizationBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
@@ -381,6 +404,11 @@ private:
     std::condition_variable m_cvChanged;
     bool m_bResetting = false;
     bool m_bEosSeen = false;
+    // An HTTP source asked and has had neither an answer nor an error; read without the lock
+    // only to skip taking it for each buffer.
+    std::atomic<bool> m_bRequestUnanswered{false};
+    bool m_bPipelinePrerolled = false;
+    bool m_bAwaitingPreroll = false; // an HTTP stream opens a pipeline not prerolled yet
     EPlayerNext m_eNext = EPlayerNext::eIdle;
     std::string m_strNextUri;
     // The element factories the file being opened prefers, and the decoders it got.
@@ -476,6 +504,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     // A preroll was never heard: it writes nothing to the file.
     if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning && !m_preroll)
         FinishWavLocked(lock);
+    AwaitHttpOpenLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
     m_visualization.Silence();
@@ -490,6 +519,9 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     m_aPendingGains.clear();
     m_nextGain.reset();
     m_bEosSeen = false;
+    m_bRequestUnanswered = false;
+    m_bPipelinePrerolled = false;
+    m_bAwaitingPreroll = false;
     ++m_nGeneration;
     lock.unlock();
     m_bAwaitFirstBuffer = false;
@@ -524,6 +556,19 @@ void CGstPlaybackEngine::CImpl::FinishWavLocked(std::unique_lock<std::mutex>& lo
     gst_element_send_event(m_spPlaybin.get(), gst_event_new_eos());
     lock.lock();
     m_cvChanged.wait_for(lock, kPlayerWavFinishWait, [this] { return m_bEosSeen; });
+}
+
+// Bringing the pipeline down cancels what an HTTP stream being opened has under way: it is
+// brought down once opened instead, paused meanwhile so that nothing more is heard.
+void CGstPlaybackEngine::CImpl::AwaitHttpOpenLocked(std::unique_lock<std::mutex>& lock)
+{
+    auto opened = [this] { return !m_bRequestUnanswered && !m_bAwaitingPreroll; };
+    if (opened())
+        return;
+    lock.unlock();
+    gst_element_set_state(m_spPlaybin.get(), GST_STATE_PAUSED);
+    lock.lock();
+    m_cvChanged.wait_for(lock, kPlayerHttpOpenWait, opened);
 }
 
 void CGstPlaybackEngine::CImpl::SetState(EEngineState eState)
@@ -1158,6 +1203,7 @@ GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMes
         std::mutex& done;
         ~SCallDone() { const std::lock_guard<std::mutex> lock(done); }
     } const callDone{pThis->m_busCallsDone};
+    const bool bFromPipeline = GST_MESSAGE_SRC(pMessage) == GST_OBJECT(pThis->m_spPlaybin.get());
     uint32_t nGeneration = 0;
     {
         std::lock_guard<std::mutex> lock(pThis->m_mutex);
@@ -1165,11 +1211,20 @@ GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMes
             pThis->m_bEosSeen = true;
             pThis->m_cvChanged.notify_all();
         }
+        if (GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_ERROR) {
+            pThis->m_bRequestUnanswered = false;
+            pThis->m_bAwaitingPreroll = false;
+            pThis->m_cvChanged.notify_all();
+        }
+        if (GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_ASYNC_DONE && bFromPipeline) {
+            pThis->m_bPipelinePrerolled = true;
+            pThis->m_bAwaitingPreroll = false;
+            pThis->m_cvChanged.notify_all();
+        }
         if (pThis->m_bResetting)
             return GST_BUS_DROP;
         nGeneration = pThis->m_nGeneration.load();
     }
-    const bool bFromPipeline = GST_MESSAGE_SRC(pMessage) == GST_OBJECT(pThis->m_spPlaybin.get());
     switch (GST_MESSAGE_TYPE(pMessage)) {
     case GST_MESSAGE_EOS:
         pThis->PostUi(nGeneration, [pThis] { pThis->OnEos(); });
@@ -1277,8 +1332,36 @@ void CGstPlaybackEngine::CImpl::OnSourceSetup(GstElement* /*pPlaybin*/, GstEleme
 {
     auto* pThis = static_cast<CImpl*>(pData);
     std::string strFactory = GetSourceFactoryName(pSource);
-    std::lock_guard<std::mutex> lock(pThis->m_elementsMutex);
-    pThis->m_strSource = std::move(strFactory);
+    {
+        std::lock_guard<std::mutex> lock(pThis->m_elementsMutex);
+        pThis->m_strSource = std::move(strFactory);
+    }
+    if (!PlayerIsHttpSource(pSource))
+        return;
+    CGstPadPtr spPad(gst_element_get_static_pad(pSource, "src"));
+    if (!spPad)
+        return;
+    gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_DATA_BOTH, &CImpl::OnHttpSourceData, pThis, nullptr);
+    std::lock_guard<std::mutex> lock(pThis->m_mutex);
+    pThis->m_bRequestUnanswered = true;
+    // A file joined to a playing one is decoded beside it, not prerolled.
+    pThis->m_bAwaitingPreroll = !pThis->m_bPipelinePrerolled;
+}
+
+GstPadProbeReturn CGstPlaybackEngine::CImpl::OnHttpSourceData(GstPad* /*pPad*/, GstPadProbeInfo* pInfo, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    GstEvent* pEvent = (GST_PAD_PROBE_INFO_TYPE(pInfo) & GST_PAD_PROBE_TYPE_EVENT_BOTH) != 0
+                           ? GST_PAD_PROBE_INFO_EVENT(pInfo)
+                           : nullptr;
+    const bool bAsked = pEvent && GST_EVENT_TYPE(pEvent) == GST_EVENT_SEEK;
+    const bool bAnswered = !pEvent || GST_EVENT_TYPE(pEvent) == GST_EVENT_EOS;
+    if ((!bAsked && !bAnswered) || bAsked == pThis->m_bRequestUnanswered.load())
+        return GST_PAD_PROBE_OK;
+    std::lock_guard<std::mutex> lock(pThis->m_mutex);
+    pThis->m_bRequestUnanswered = bAsked;
+    pThis->m_cvChanged.notify_all();
+    return GST_PAD_PROBE_OK;
 }
 
 void CGstPlaybackEngine::CImpl::OnDecodingSetup(GstElement* /*pPlaybin*/, GstElement* pElement, gpointer pData)

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -712,6 +715,92 @@ TEST_F(CPlaybackEngineTest, AnHttpStreamPlaysLikeAFile)
     server.AddFile("tone.wav", EngineWavBytes(aTone));
     const std::optional<CEngineSamples> aOut = PlayToWav(CWString::FromUtf8(server.Url("/files/tone.wav")));
     ASSERT_TRUE(aOut);
+    EXPECT_EQ(aTone.size(), aOut->size());
+}
+
+// Holds each request to the server until the test lets its answer go. What the server's threads
+// share with the test outlives the gate: a request may still be on its way out when it goes.
+class CEngineAnswerGate {
+public:
+    explicit CEngineAnswerGate(CHttpTestServer& server) : m_server(server)
+    {
+        server.SetHandler([spState = m_spState](const CHttpTestServer::SRequest&, std::string&) {
+            std::unique_lock<std::mutex> lock(spState->mutex);
+            const int nMine = ++spState->nAsked;
+            spState->cv.notify_all();
+            spState->cv.wait(lock, [&] { return spState->bOpen || spState->nReleased >= nMine; });
+            return false;
+        });
+    }
+    // Every request held and to come is answered.
+    ~CEngineAnswerGate()
+    {
+        m_server.SetHandler({});
+        const std::lock_guard<std::mutex> lock(m_spState->mutex);
+        m_spState->bOpen = true;
+        m_spState->cv.notify_all();
+    }
+    CEngineAnswerGate(const CEngineAnswerGate&) = delete;
+    CEngineAnswerGate& operator=(const CEngineAnswerGate&) = delete;
+
+    bool WaitForRequest(int nCount)
+    {
+        std::unique_lock<std::mutex> lock(m_spState->mutex);
+        return m_spState->cv.wait_for(lock, std::chrono::seconds(5), [&] { return m_spState->nAsked >= nCount; });
+    }
+    void Release(int nCount)
+    {
+        const std::lock_guard<std::mutex> lock(m_spState->mutex);
+        m_spState->nReleased = nCount;
+        m_spState->cv.notify_all();
+    }
+
+private:
+    struct SState {
+        std::mutex mutex;
+        std::condition_variable cv;
+        int nAsked = 0;
+        int nReleased = 0;
+        bool bOpen = false;
+    };
+    CHttpTestServer& m_server;
+    std::shared_ptr<SState> m_spState = std::make_shared<SState>();
+};
+
+// A Stop cancels the source's request; one cancelled as its answer came in crashed the program
+// in the HTTP library, so the stops here land at a sweep of moments around the answer's coming.
+TEST_F(CPlaybackEngineTest, AnHttpStreamStopsSafelyAsItsAnswerComesAndAServerThatNeverAnswersIsGivenUp)
+{
+    const CEngineSamples aTone = EngineTone(20000, 440);
+    CHttpTestServer server;
+    server.AddFile("tone.wav", EngineWavBytes(aTone));
+    const CWString strUrl = CWString::FromUtf8(server.Url("/files/tone.wav"));
+    SetOutput(u"fakesink");
+    {
+        CEngineAnswerGate gate(server);
+        constexpr int kStops = 100;
+        for (int i = 1; i <= kStops; ++i) {
+            ASSERT_EQ(1, Engine().Play(strUrl, CWString()));
+            ASSERT_TRUE(gate.WaitForRequest(i));
+            gate.Release(i);
+            const auto stop = std::chrono::steady_clock::now() + std::chrono::microseconds(i * 23 % 1000);
+            while (std::chrono::steady_clock::now() < stop) {
+            }
+            Engine().Stop(0);
+            ASSERT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
+        }
+
+        ASSERT_EQ(1, Engine().Play(strUrl, CWString()));
+        ASSERT_TRUE(gate.WaitForRequest(kStops + 1));
+        const auto start = std::chrono::steady_clock::now();
+        Engine().Stop(0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+            << "a server that never answers holds up the Stop";
+    }
+    SetOutput(u"wav", Path("out.wav"));
+    m_spEngine.reset();
+    const std::optional<CEngineSamples> aOut = PlayToWav(strUrl);
+    ASSERT_TRUE(aOut) << "the stream no longer plays after the stops";
     EXPECT_EQ(aTone.size(), aOut->size());
 }
 
