@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
@@ -347,9 +348,10 @@ int CMediaInfoArraySort::Sort(CMediaInfoArray& list, bool bUseCache)
     for (int i = 0; i < nCount; ++i)
         anOrder[size_t(i)] = i;
     SortRecords(anOrder);
-    if (pCache && nCount > kMinCachedListSize && stopwatch.ElapsedMs() > kMinCachedSortMilliseconds)
-        StoreOrder(*pCache, strKey, anOrder);
+    const bool bStore = pCache && nCount > kMinCachedListSize && stopwatch.ElapsedMs() > kMinCachedSortMilliseconds;
     list.ReorderEntries(anOrder);
+    if (bStore)
+        StoreOrder(*pCache, strKey, std::move(anOrder));
 
     LogLine(eLogDatabase, u"CMediaInfoArraySort::Sort", u"Files: %d; Elapsed ms: %.3f", nCount, stopwatch.ElapsedMs());
     return 1;
@@ -446,15 +448,13 @@ void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
     }
 }
 
-void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder)
+void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, std::vector<int> anOrder)
 {
     CWStringArray aNames;
     for (int i = 0; i < m_description.GetColumnCount(); ++i)
         m_description.GetColumn(i)->GetDependencies(aNames);
     aNames.RemoveDuplicates();
-    const CWString strPath = cache.Add(strKey, &aNames);
-    if (strPath.IsNotEmpty())
-        SaveCachedOrder(strPath, anOrder);
+    cache.StoreOrder(strKey, &aNames, std::move(anOrder));
 }
 
 int CMediaInfoArraySort::Compare(int nA, int nB)

@@ -6,7 +6,8 @@
 // the column's order exactly, else by comparing them; files then compare by the rank of their
 // value, column by column, each column only within the runs of files that tie on the columns
 // before it; equal files keep their order. Orders of long lists that were slow to compute are
-// stored in the library's "File List Sort" key cache and read back the next time.
+// stored in the library's "File List Sort" key cache (written after the list has its order)
+// and read back the next time.
 // Thread: one sort per object; the library lock is held for the whole sort (helper threads
 // that make sort keys touch no library data; those that find the records, their stored
 // values and the texts of those values only read, under the sort's lock).
@@ -58,7 +59,7 @@ private:
     void FillRecords(const CMediaInfoArray& list);
     void OrderVisits(const std::vector<int>& anRows);
     void SortRecords(std::vector<int>& anOrder);
-    void StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder);
+    void StoreOrder(CKeyCache& cache, const CWString& strKey, std::vector<int> anOrder);
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
