@@ -65,10 +65,10 @@ public:
     virtual CWString GetKindName() const = 0;
     virtual std::unique_ptr<CFileColumn> Clone() const = 0;
     virtual CWString GetDisplayName() const { return m_strDisplayName; }
-
-protected:
     // Unpacks a value holder ("<XMLPH version=") for the mode; bit 0x100 keeps the raw text.
     static void PostProcessValue(CWString& strText, int nMode);
+
+protected:
     void CopyColumnTo(CFileColumn& target) const;
 
     HVDB* m_pDatabase;

@@ -1,6 +1,7 @@
 #include "library/search/KeyCache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -20,7 +21,7 @@ constexpr char16_t kIndexFileName[] = u"Index.dat";
 constexpr char16_t kIndexTag[] = u"Cache Index";
 constexpr int kIndexVersion = 1;
 constexpr int kIndexEntryVersion = 1;
-constexpr char16_t kFirstDataFileName[] = u"Cache (1).dat";
+constexpr char16_t kDataFileNameFormat[] = u"Cache (%d).dat";
 constexpr char16_t kOrderTag[] = u"MFIA CACHE";
 constexpr int kOrderVersion = 1;
 constexpr char16_t kFieldNameSeparator[] = u"|";
@@ -79,6 +80,7 @@ CKeyCache::CKeyCache(HVDB* pDatabase, const CWString& strFolder) : m_pDatabase(p
 
 CKeyCache::~CKeyCache()
 {
+    FinishWrites();
     SaveIndex();
 }
 
@@ -88,6 +90,7 @@ CWString CKeyCache::Lookup(const CWString& strKey)
     for (const CKeyCacheEntry& entry : m_aEntries) {
         if (entry.strKey != strKey)
             continue;
+        FinishWrite(entry.strFileName);
         CWString strPath = m_strFolder + entry.strFileName;
         return FileExists(strPath) ? strPath : CWString();
     }
@@ -102,10 +105,9 @@ CWString CKeyCache::Add(const CWString& strKey, const CWStringArray* pFieldNames
     if (pFieldNames && pFieldNames->ContainsNoCase(kNotCacheableMarker))
         return CWString();
 
-    CWString strPath = m_strFolder + kFirstDataFileName;
-    MakeFileNameUnique(strPath);
     CKeyCacheEntry entry;
-    entry.strFileName = GetPathFileName(strPath);
+    entry.strFileName = NewDataFileName();
+    CWString strPath = m_strFolder + entry.strFileName;
     entry.strKey = strKey;
     if (pFieldNames)
         entry.aFieldNames.Copy(*pFieldNames);
@@ -117,6 +119,55 @@ CWString CKeyCache::Add(const CWString& strKey, const CWStringArray* pFieldNames
     m_aEntries.push_back(std::move(entry));
     SaveIndex();
     return strPath;
+}
+
+bool CKeyCache::StoreOrder(const CWString& strKey, const CWStringArray* pFieldNames, std::vector<int> anOrder)
+{
+    // Writes that are done need no waiting for.
+    std::erase_if(m_aWrites, [](const SPendingWrite& write) {
+        return write.written.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    CWString strPath = Add(strKey, pFieldNames);
+    if (strPath.IsEmpty())
+        return false;
+    const CWString strFileName = GetPathFileName(strPath);
+    try {
+        m_aWrites.push_back(SPendingWrite{strFileName, std::async(std::launch::async, [strPath, anOrder] {
+                                              return SaveCachedOrder(strPath, anOrder);
+                                          })});
+        return true;
+    } catch (const std::system_error&) {
+        // No thread to be had: written here.
+        return SaveCachedOrder(strPath, anOrder);
+    }
+}
+
+void CKeyCache::FinishWrites()
+{
+    for (SPendingWrite& write : m_aWrites)
+        write.written.wait();
+    m_aWrites.clear();
+}
+
+void CKeyCache::FinishWrite(const CWString& strFileName)
+{
+    std::erase_if(m_aWrites, [&](SPendingWrite& write) {
+        if (write.strFileName != strFileName)
+            return false;
+        write.written.wait();
+        return true;
+    });
+}
+
+CWString CKeyCache::NewDataFileName() const
+{
+    for (int nNumber = 1;; ++nNumber) {
+        CWString strName = CWString::FormatNew(kDataFileNameFormat, nNumber);
+        const bool bTaken = std::any_of(m_aEntries.begin(), m_aEntries.end(),
+                                        [&](const CKeyCacheEntry& entry) { return entry.strFileName == strName; });
+        if (!bTaken && !FileExists(m_strFolder + strName))
+            return strName;
+    }
 }
 
 bool CKeyCache::InvalidateField(const CWString& strFieldName)
@@ -132,6 +183,7 @@ bool CKeyCache::InvalidateField(const CWString& strFieldName)
 
 bool CKeyCache::Prune()
 {
+    FinishWrites();
     const int64_t nNow = NowSeconds();
     const CWString strIdentity = m_pDatabase ? m_pDatabase->GetLibraryIdentity() : CWString();
     for (int i = GetEntryCount() - 1; i >= 0; --i) {
@@ -148,6 +200,7 @@ bool CKeyCache::DeleteEntry(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetEntryCount())
         return false;
+    FinishWrite(m_aEntries[size_t(nIndex)].strFileName);
     DeleteFileQuietly(m_strFolder + m_aEntries[size_t(nIndex)].strFileName);
     m_aEntries.erase(m_aEntries.begin() + nIndex);
     return true;

@@ -2,10 +2,12 @@
 // CKeyCache: stored orders of file lists, one data file per key in a folder of the library
 // ("Cache/File List Sort/"), listed in "Index.dat". An entry names the fields its order
 // depends on; a change of one of them drops it, as do seven days, a new library identity
-// and storing the same key again.
-// Thread: only under the library's database lock.
+// and storing the same key again. An order's data file is written on a thread of its own
+// (StoreOrder); whatever reads or deletes the file waits for its write first.
+// Thread: only under the library's database lock (the writing threads touch only their file).
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "core/WString.h"
@@ -43,6 +45,11 @@ public:
     // A new entry for the key (an old one goes first); the path to write its data to, or
     // empty when the order must not be stored. Null names mean every field.
     CWString Add(const CWString& strKey, const CWStringArray* pFieldNames);
+    // Add, with the order written to the entry's file on a thread of its own, so that the
+    // caller need not wait for a long order to reach the disk. False when it is not stored.
+    bool StoreOrder(const CWString& strKey, const CWStringArray* pFieldNames, std::vector<int> anOrder);
+    // Waits until every order StoreOrder took is written (or has failed, leaving no file).
+    void FinishWrites();
     // Drops every entry that depends on the field (all entries for an empty name).
     bool InvalidateField(const CWString& strFieldName);
     // Drops expired entries, entries without their file, of another format or library.
@@ -52,9 +59,19 @@ public:
     bool SaveIndex();
 
 private:
+    struct SPendingWrite {
+        CWString strFileName;
+        std::future<bool> written;
+    };
+    // The first numbered file name that neither a file nor an entry takes: an entry's file may
+    // still be on its way, or have failed.
+    CWString NewDataFileName() const;
+    void FinishWrite(const CWString& strFileName);
+
     HVDB* m_pDatabase;
     CWString m_strFolder;
     std::vector<CKeyCacheEntry> m_aEntries;
+    std::vector<SPendingWrite> m_aWrites;
     uint64_t m_nLastUse = 0;
 };
 

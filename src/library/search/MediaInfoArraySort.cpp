@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
@@ -347,9 +348,10 @@ int CMediaInfoArraySort::Sort(CMediaInfoArray& list, bool bUseCache)
     for (int i = 0; i < nCount; ++i)
         anOrder[size_t(i)] = i;
     SortRecords(anOrder);
-    if (pCache && nCount > kMinCachedListSize && stopwatch.ElapsedMs() > kMinCachedSortMilliseconds)
-        StoreOrder(*pCache, strKey, anOrder);
+    const bool bStore = pCache && nCount > kMinCachedListSize && stopwatch.ElapsedMs() > kMinCachedSortMilliseconds;
     list.ReorderEntries(anOrder);
+    if (bStore)
+        StoreOrder(*pCache, strKey, std::move(anOrder));
 
     LogLine(eLogDatabase, u"CMediaInfoArraySort::Sort", u"Files: %d; Elapsed ms: %.3f", nCount, stopwatch.ElapsedMs());
     return 1;
@@ -446,15 +448,13 @@ void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
     }
 }
 
-void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder)
+void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, std::vector<int> anOrder)
 {
     CWStringArray aNames;
     for (int i = 0; i < m_description.GetColumnCount(); ++i)
         m_description.GetColumn(i)->GetDependencies(aNames);
     aNames.RemoveDuplicates();
-    const CWString strPath = cache.Add(strKey, &aNames);
-    if (strPath.IsNotEmpty())
-        SaveCachedOrder(strPath, anOrder);
+    cache.StoreOrder(strKey, &aNames, std::move(anOrder));
 }
 
 int CMediaInfoArraySort::Compare(int nA, int nB)
@@ -601,41 +601,54 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
-    // Records of the library that share a value blob share the value, read once.
-    CDataHolder* pStore = m_pDatabase ? SortBlobStoreOf(*pColumn) : nullptr;
-    const std::vector<SSortBlob> aBlobs = pStore ? FindBlobs(*pStore) : std::vector<SSortBlob>();
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
-    // Records whose blob was met before take that record's value, once every value is made:
-    // a copy touches no library data, so the copies run on several threads.
-    for (size_t nVisit = 0; nVisit < m_anVisit.size(); ++nVisit) {
-        if (!aBlobs.empty() && aBlobs[nVisit].nFirstEqual != int(nVisit))
-            continue;
-        const size_t i = size_t(m_anVisit[nVisit]);
-        const SSortRecord& record = m_aRecords[i];
+    const auto addValue = [&](int nVisit, std::u16string_view svText, double dNumber, size_t nHash) {
+        const size_t i = size_t(m_anVisit[size_t(nVisit)]);
+        size_t nSlot = 0;
+        anValueOf[i] = pool.Find(svText, dNumber, nHash, &nSlot);
+        if (anValueOf[i] < 0) {
+            anValueOf[i] = int(aValues.size());
+            aValues.push_back(SColumnValue{StoreText(svText), dNumber, m_aRecords[i].pFile, int(aValues.size())});
+            pool.Add(nSlot, nHash);
+        }
+    };
+    const auto readValue = [&](int nVisit) {
+        const SSortRecord& record = m_aRecords[size_t(m_anVisit[size_t(nVisit)])];
         pColumn->GetSortText(m_strScratchA, record.pFile, record.pEntry, kColumnModeSort);
         double dNumber = 0.0;
         if (pNumberField && record.pFile)
             record.pFile->GetFieldValue(pNumberField, nullptr, &dNumber, kValueStored);
-        const size_t nHash = CValuePool::Hash(m_strScratchA.View(), dNumber);
-        size_t nSlot = 0;
-        anValueOf[i] = pool.Find(m_strScratchA.View(), dNumber, nHash, &nSlot);
-        if (anValueOf[i] < 0) {
-            anValueOf[i] = int(aValues.size());
-            aValues.push_back(
-                SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
-            pool.Add(nSlot, nHash);
+        addValue(nVisit, m_strScratchA.View(), dNumber, CValuePool::Hash(m_strScratchA.View(), dNumber));
+    };
+    // Records of the library that share a value blob share the value, read once.
+    CDataHolder* pStore = m_pDatabase ? SortBlobStoreOf(*pColumn) : nullptr;
+    if (!pStore) {
+        for (int nVisit = 0; nVisit < int(m_anVisit.size()); ++nVisit)
+            readValue(nVisit);
+        return aValues;
+    }
+    const std::vector<SSortBlob> aBlobs = FindBlobs(*pStore);
+    const SBlobValues blobValues = MakeBlobValues(*pColumn->GetField(), pNumberField, aBlobs);
+    // Pooled in visit order, so that the values' order is the same however they were made.
+    for (size_t nShare = 0; nShare < blobValues.aValues.size(); ++nShare) {
+        const std::u16string_view svTexts = blobValues.aTexts[nShare];
+        for (const SBlobValue& value : blobValues.aValues[nShare]) {
+            if (value.bMade)
+                addValue(value.nVisit, svTexts.substr(value.nTextAt, value.nLength), value.dNumber, value.nHash);
+            else
+                readValue(value.nVisit);
         }
     }
-    if (!aBlobs.empty()) {
-        RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
-            for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
-                const int nFirst = aBlobs[size_t(nVisit)].nFirstEqual;
-                if (nFirst != nVisit)
-                    anValueOf[m_anVisit[size_t(nVisit)]] = anValueOf[m_anVisit[size_t(nFirst)]];
-            }
-        });
-    }
+    // Records whose blob was met before take that record's value: a copy touches no library
+    // data, so the copies run on several threads.
+    RunInChunks(int(m_anVisit.size()), kSortMinChunk, [&](int nBegin, int nEnd) {
+        for (int nVisit = nBegin; nVisit < nEnd; ++nVisit) {
+            const int nFirst = aBlobs[size_t(nVisit)].nFirstEqual;
+            if (nFirst != nVisit)
+                anValueOf[m_anVisit[size_t(nVisit)]] = anValueOf[m_anVisit[size_t(nFirst)]];
+        }
+    });
     return aValues;
 }
 
@@ -709,6 +722,48 @@ std::vector<CMediaInfoArraySort::SSortBlob> CMediaInfoArraySort::FindBlobs(CData
         }
     });
     return aBlobs;
+}
+
+// A pooled blob's value follows from the blob alone, and reading it only reads the store: the
+// values are made on several threads, under the sort's lock, as a field column makes its sort
+// text and number (which would take the lock for each).
+CMediaInfoArraySort::SBlobValues CMediaInfoArraySort::MakeBlobValues(CLibraryField& field, CLibraryField* pNumberField,
+                                                                     const std::vector<SSortBlob>& aBlobs) const
+{
+    const int nVisits = int(aBlobs.size());
+    const int nShares = std::clamp(nVisits / kSortMinChunk, 1, GetUsableCoreCount());
+    SBlobValues values;
+    values.aTexts.resize(size_t(nShares));
+    values.aValues.resize(size_t(nShares));
+    RunInChunks(nShares, 1, [&](int nFirstShare, int nEndShare) {
+        CWString strText;
+        for (int nShare = nFirstShare; nShare < nEndShare; ++nShare) {
+            std::u16string& strTexts = values.aTexts[size_t(nShare)];
+            std::vector<SBlobValue>& aShareValues = values.aValues[size_t(nShare)];
+            const int nEnd = int(int64_t(nVisits) * (nShare + 1) / nShares);
+            for (int nVisit = int(int64_t(nVisits) * nShare / nShares); nVisit < nEnd; ++nVisit) {
+                const SSortBlob& blob = aBlobs[size_t(nVisit)];
+                if (blob.nFirstEqual != nVisit)
+                    continue;
+                // Another record's value, or a name blob, is read on the sorting thread.
+                if (!blob.bPooled) {
+                    aShareValues.push_back(SBlobValue{nVisit});
+                    continue;
+                }
+                CMediaFile* pFile = m_aRecords[size_t(m_anVisit[size_t(nVisit)])].pFile;
+                strText.Empty();
+                pFile->GetFieldValue(&field, &strText, nullptr, kColumnModeSort);
+                CFileColumn::PostProcessValue(strText, kColumnModeSort);
+                SBlobValue value{nVisit, true, strTexts.size(), size_t(strText.GetLength())};
+                if (pNumberField)
+                    pFile->GetFieldValue(pNumberField, nullptr, &value.dNumber, kValueStored);
+                value.nHash = CValuePool::Hash(strText.View(), value.dNumber);
+                strTexts.append(strText.View());
+                aShareValues.push_back(value);
+            }
+        }
+    });
+    return values;
 }
 
 std::u16string_view CMediaInfoArraySort::StoreText(std::u16string_view svText)

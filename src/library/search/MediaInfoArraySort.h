@@ -6,10 +6,11 @@
 // the column's order exactly, else by comparing them; files then compare by the rank of their
 // value, column by column, each column only within the runs of files that tie on the columns
 // before it; equal files keep their order. Orders of long lists that were slow to compute are
-// stored in the library's "File List Sort" key cache and read back the next time.
+// stored in the library's "File List Sort" key cache (written after the list has its order)
+// and read back the next time.
 // Thread: one sort per object; the library lock is held for the whole sort (helper threads
-// that make sort keys touch no library data; those that find the records and their stored
-// values only read, under the sort's lock).
+// that make sort keys touch no library data; those that find the records, their stored
+// values and the texts of those values only read, under the sort's lock).
 
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,7 @@ private:
     void FillRecords(const CMediaInfoArray& list);
     void OrderVisits(const std::vector<int>& anRows);
     void SortRecords(std::vector<int>& anOrder);
-    void StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder);
+    void StoreOrder(CKeyCache& cache, const CWString& strKey, std::vector<int> anOrder);
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
@@ -73,6 +74,22 @@ private:
         bool bPooled = false; // a record of this library whose blob may have equals
     };
     std::vector<SSortBlob> FindBlobs(CDataHolder& store) const;
+    // Each visit whose blob has no equal before it, in visit order, with the value made from
+    // its blob where the blob is pooled.
+    struct SBlobValue {
+        int nVisit = 0;
+        bool bMade = false;
+        size_t nTextAt = 0; // in the texts of its share of the visits
+        size_t nLength = 0;
+        double dNumber = 0.0;
+        size_t nHash = 0;
+    };
+    struct SBlobValues {
+        std::vector<std::u16string> aTexts;           // per share of the visits
+        std::vector<std::vector<SBlobValue>> aValues; // per share, in visit order
+    };
+    SBlobValues MakeBlobValues(CLibraryField& field, CLibraryField* pNumberField,
+                               const std::vector<SSortBlob>& aBlobs) const;
     // The rank of each value by binary sort keys; false when keys cannot give the column's
     // order exactly.
     bool RankValuesByKeys(int nColumn, const std::vector<SColumnValue>& aValues, std::vector<int>& anRankOfValue);

@@ -76,6 +76,39 @@ TEST_F(KeyCacheTest, AnOrderThatCannotNameItsFieldsIsNotStored)
     EXPECT_EQ(0, cache.GetEntryCount());
 }
 
+// An order is written after StoreOrder returns: the next lookup still finds it, a library
+// closed at once still has it on the next opening, and an entry dropped at once leaves no file.
+TEST_F(KeyCacheTest, AnOrderWrittenAfterStoringIsFoundAndDroppedLikeAnyOther)
+{
+    const CWStringArray aNames = KeyNames({u"Artist"});
+    std::vector<int> anLong(200000);
+    for (size_t i = 0; i < anLong.size(); ++i)
+        anLong[i] = int(anLong.size() - 1 - i);
+    {
+        CKeyCache cache(&Db(), Folder());
+        ASSERT_TRUE(cache.StoreOrder(u"long", &aNames, anLong));
+        ASSERT_TRUE(cache.StoreOrder(u"short", &aNames, {2, 0, 1}));
+        EXPECT_EQ(Folder() + u"Cache (2).dat", cache.Lookup(u"short")) << "a name still being written is taken";
+    }
+    CKeyCache cache(&Db(), Folder());
+    const CWString strPath = cache.Lookup(u"long");
+    ASSERT_EQ(Folder() + u"Cache (1).dat", strPath);
+    CMediaInfoArray list(&Db());
+    for (int i = 0; i < int(anLong.size()); ++i)
+        list.Append(i + 1);
+    ASSERT_TRUE(LoadCachedOrder(list, strPath));
+    EXPECT_EQ(int(anLong.size()), list.GetKeyAt(0));
+
+    ASSERT_TRUE(cache.StoreOrder(u"again", &aNames, anLong));
+    cache.InvalidateField(u"Artist");
+    cache.FinishWrites();
+    EXPECT_EQ(0, cache.GetEntryCount());
+    std::vector<std::string> aFiles;
+    for (const fs::directory_entry& file : fs::directory_iterator(FolderPath()))
+        aFiles.push_back(file.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"Index.dat"}, aFiles) << "no order file outlives its entry";
+}
+
 TEST_F(KeyCacheTest, InvalidateFieldDropsTheOrdersThatDependOnIt)
 {
     struct SCase {
@@ -262,6 +295,20 @@ TEST_F(KeyCacheTest, CachedOrderIsUsedOnlyWhenItFitsTheList)
         EXPECT_EQ(c.anExpected, ListKeys(list));
         EXPECT_EQ(20, list.GetCurrentKey());
         EXPECT_EQ(CWString(u"first"), list.GetFilePropertyAt(list.FindKey(10), u"Note"));
+    }
+
+    // A file cut short anywhere (a write the system lost) is refused whole.
+    ASSERT_TRUE(SaveCachedOrder(strPath, {1, 0}));
+    const auto nFullSize = fs::file_size(FolderPath() / "Cache (1).dat");
+    for (const auto nCut : {uintmax_t(1), uintmax_t(4), nFullSize / 2}) {
+        SCOPED_TRACE(nCut);
+        ASSERT_TRUE(SaveCachedOrder(strPath, {1, 0}));
+        fs::resize_file(FolderPath() / "Cache (1).dat", nFullSize - nCut);
+        CMediaInfoArray list(&Db());
+        list.Append(1);
+        list.Append(2);
+        EXPECT_FALSE(LoadCachedOrder(list, strPath));
+        EXPECT_EQ((std::vector<int>{1, 2}), ListKeys(list));
     }
 
     CMediaInfoArray list(&Db());

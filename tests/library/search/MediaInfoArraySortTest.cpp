@@ -192,20 +192,22 @@ TEST_F(MediaInfoArraySortTest, SecondSortOfALongListReadsTheStoredOrder)
     CMediaInfoArray first = list;
     CMediaInfoArraySort(&Db(), *Counting(u"Artist")).Sort(first, true);
     EXPECT_EQ(kFiles, m_nKeys) << "one key per file";
-    EXPECT_TRUE(CacheFileExists("Cache (1).dat"));
 
+    // The order may still be on its way to its file: the next sort waits for it.
     m_nKeys = 0;
     CMediaInfoArray second = list;
     CMediaInfoArraySort(&Db(), *Counting(u"Artist")).Sort(second, true);
     EXPECT_EQ(0, m_nKeys);
     EXPECT_EQ(ListKeys(first), ListKeys(second));
     EXPECT_EQ(first.GetCurrentKey(), second.GetCurrentKey());
+    EXPECT_TRUE(CacheFileExists("Cache (1).dat"));
 
     // Another current position is another list.
     CMediaInfoArray third = list;
     third.SetCurrent(18);
     CMediaInfoArraySort(&Db(), *Counting(u"Artist")).Sort(third, true);
     EXPECT_EQ(kFiles, m_nKeys);
+    Cache().FinishWrites();
     EXPECT_TRUE(CacheFileExists("Cache (2).dat"));
 }
 
