@@ -84,9 +84,15 @@ int FileNameStart(const CWString& strPath, char16_t chSeparator)
 // The index of the extension's dot in the file name, or -1.
 int ExtensionDot(const CWString& strPath, char16_t chSeparator)
 {
-    const int nStart = FileNameStart(strPath, chSeparator);
-    int nDot = strPath.ReverseFind(u'.');
-    return nDot >= nStart ? nDot : -1;
+    // Looked at from the last dot: the name before it is never scanned.
+    const int nDot = strPath.ReverseFind(u'.');
+    if (nDot < 0)
+        return -1;
+    const std::u16string_view svAfter = strPath.View().substr(size_t(nDot) + 1);
+    if (std::any_of(svAfter.begin(), svAfter.end(),
+                    [chSeparator](char16_t ch) { return IsSeparator(ch, chSeparator); }))
+        return -1;
+    return nDot >= DriveLength(strPath, chSeparator) ? nDot : -1;
 }
 
 bool IsPathEmptyComponent(const CWString& str)

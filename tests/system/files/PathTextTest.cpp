@@ -38,6 +38,7 @@ TEST(PathText, PartsOfAPath)
         {u"/music/", u'/', u"", u"/music/", u"/music/", u"", u"", u""},
         {u"/music/Archive.tar.GZ", u'/', u"", u"/music/", u"/music/", u"Archive.tar.GZ", u"Archive.tar", u"gz"},
         {u"/music.d/readme", u'/', u"", u"/music.d/", u"/music.d/", u"readme", u"readme", u""},
+        {u"C:\\Music.d\\readme", u'\\', u"C:", u"\\Music.d\\", u"C:\\Music.d\\", u"readme", u"readme", u""},
         {u"x.zks.mp3", u'/', u"", u"", u"", u"x.zks.mp3", u"x.zks", u"mp3"},
         {u"(0x1234ABCD):/Music/x.flac", u'/', u"(0x1234ABCD):", u"/Music/", u"(0x1234ABCD):/Music/", u"x.flac", u"x",
          u"flac"},
