@@ -46,6 +46,8 @@ TEST(PathText, PartsOfAPath)
          u"x", u"ogg"},
         {u"http://host:80/a/b.mp3", u'/', u"http://host:80", u"/a/", u"http://host:80/a/", u"b.mp3", u"b", u"mp3"},
         {u"http://host.example", u'/', u"http://host.example", u"", u"http://host.example", u"", u"", u""},
+        {u"music:/a.mp3", u'/', u"", u"music:/", u"music:/", u"a.mp3", u"a", u"mp3"},
+        {u"svn+ssh://host/a.mp3", u'/', u"svn+ssh://host", u"/", u"svn+ssh://host/", u"a.mp3", u"a", u"mp3"},
         {u"C:\\Music\\x.MP3", u'\\', u"C:", u"\\Music\\", u"C:\\Music\\", u"x.MP3", u"x", u"mp3"},
         {u"C:/Music/x.mp3", u'\\', u"C:", u"/Music/", u"C:/Music/", u"x.mp3", u"x", u"mp3"},
         {u"C:/Music/x.mp3", u'/', u"", u"C:/Music/", u"C:/Music/", u"x.mp3", u"x", u"mp3"},
