@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "core/WString.h"
 
 namespace {
@@ -64,5 +66,36 @@ void BM_WStringFormat(benchmark::State& state)
         benchmark::DoNotOptimize(CWString::FormatNew(u"%d. %s (%02d:%02d) %.1f MB", 12, strName, 3, 7, 4.25));
 }
 BENCHMARK(BM_WStringFormat);
+
+// A stored value read back into the same text, as a record's field reads do: a library's
+// address (plain ASCII), a name with a few accents, and a name with no ASCII letters.
+void SetFromUtf8Rows(benchmark::State& state, const std::string& strBytes)
+{
+    CWString str;
+    for (auto _ : state) {
+        str.SetFromUtf8(strBytes.data(), static_cast<int>(strBytes.size()));
+        benchmark::DoNotOptimize(str.GetString());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(strBytes.size()));
+}
+
+void BM_WStringSetFromUtf8Ascii(benchmark::State& state)
+{
+    SetFromUtf8Rows(state, "http://127.0.0.1:5555/files/Some Artist/Some Album/07 - Song Title.mp3");
+}
+BENCHMARK(BM_WStringSetFromUtf8Ascii);
+
+void BM_WStringSetFromUtf8Mixed(benchmark::State& state)
+{
+    SetFromUtf8Rows(state, "/music/Bj\xC3\xB6rk/Homog\xC3\xA9nic/07 - J\xC3\xB3ga (Live at the Caf\xC3\xA9).flac");
+}
+BENCHMARK(BM_WStringSetFromUtf8Mixed);
+
+void BM_WStringSetFromUtf8NonAscii(benchmark::State& state)
+{
+    SetFromUtf8Rows(state, "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
+                           "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 \xCE\x94\xCE\xA9\xCE\xA3");
+}
+BENCHMARK(BM_WStringSetFromUtf8NonAscii);
 
 } // namespace

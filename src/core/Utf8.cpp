@@ -1,5 +1,6 @@
 #include "core/Utf8.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/WString.h"
@@ -14,6 +15,28 @@ bool IsContinuation(unsigned char b)
 int StrLen(const char* p)
 {
     return p ? static_cast<int>(std::strlen(p)) : 0;
+}
+
+// The bytes below 0x80 at the start of p[0..n), looked at eight at a time: most stored texts
+// are plain ASCII.
+int AsciiRunLength(const unsigned char* p, int n)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    int i = 0;
+    for (uint64_t nWord; i + 8 <= n; i += 8) {
+        std::memcpy(&nWord, p + i, sizeof(nWord));
+        if (nWord & kHighBits)
+            break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+void WidenAscii(const unsigned char* p, int n, char16_t* pOut)
+{
+    for (int i = 0; i < n; ++i)
+        pOut[i] = static_cast<char16_t>(p[i]);
 }
 
 // Lenient decoding of one sequence at p[0..nLeft): the code point and its byte count.
@@ -153,6 +176,12 @@ int Utf8DecodedLength(const char* pBytes, int nBytes)
     const auto* p = reinterpret_cast<const unsigned char*>(pBytes);
     int nUnits = 0;
     for (int i = 0; i < nBytes;) {
+        if (p[i] < 0x80) {
+            const int nAscii = AsciiRunLength(p + i, nBytes - i);
+            i += nAscii;
+            nUnits += nAscii;
+            continue;
+        }
         char32_t c;
         i += DecodeLenient(p + i, nBytes - i, c);
         nUnits += c >= 0x10000 ? 2 : 1;
@@ -169,6 +198,13 @@ int Utf8Decode(const char* pBytes, int nBytes, char16_t* pOut)
     const auto* p = reinterpret_cast<const unsigned char*>(pBytes);
     int nOut = 0;
     for (int i = 0; i < nBytes;) {
+        if (p[i] < 0x80) {
+            const int nAscii = AsciiRunLength(p + i, nBytes - i);
+            WidenAscii(p + i, nAscii, pOut + nOut);
+            i += nAscii;
+            nOut += nAscii;
+            continue;
+        }
         char32_t c;
         i += DecodeLenient(p + i, nBytes - i, c);
         if (c < 0x10000) {
@@ -247,16 +283,11 @@ CWString FromStandardUtf8(std::string_view sv)
     const auto* p = reinterpret_cast<const unsigned char*>(sv.data());
     const size_t n = sv.size();
     // Plain ASCII, the usual text, widens unit for unit straight into the result.
-    size_t nAscii = 0;
-    while (nAscii < n && p[nAscii] < 0x80)
-        ++nAscii;
-    if (nAscii == n) {
+    if (static_cast<size_t>(AsciiRunLength(p, static_cast<int>(n))) == n) {
         CWString strAscii;
         if (n == 0)
             return strAscii;
-        char16_t* pOut = strAscii.GetBuffer(static_cast<int>(n));
-        for (size_t i = 0; i < n; ++i)
-            pOut[i] = static_cast<char16_t>(p[i]);
+        WidenAscii(p, static_cast<int>(n), strAscii.GetBuffer(static_cast<int>(n)));
         strAscii.ReleaseBuffer(static_cast<int>(n));
         return strAscii;
     }

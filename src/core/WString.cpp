@@ -296,12 +296,14 @@ void CWString::SetFromUtf8(const char* pBytes, int nBytes)
     if (nBytes < 0)
         nBytes = CheckedLength(std::strlen(pBytes));
     const int nUnits = Utf8DecodedLength(pBytes, nBytes);
-    CWString strNew;
-    if (nUnits > 0) {
-        strNew.Reallocate(nUnits, 0);
-        strNew.SetLengthUnique(Utf8Decode(pBytes, nBytes, strNew.m_psz));
+    if (nUnits == 0) {
+        Release();
+        return;
     }
-    *this = std::move(strNew);
+    // A text that field after field is read into keeps its buffer.
+    if (IsShared() || Header()->m_nCapacity < nUnits)
+        Reallocate(nUnits, 0);
+    SetLengthUnique(Utf8Decode(pBytes, nBytes, m_psz));
 }
 
 std::string CWString::ToUtf8Buffer() const

@@ -63,6 +63,65 @@ TEST(Utf8Test, LenientDecodingKeepsBadBytesAsTheirOwnCode)
     }
 }
 
+// The ASCII between the sequences is read eight bytes at a time: a sequence placed at every
+// offset around those blocks, with ASCII on both sides, must decode as it does alone.
+TEST(Utf8Test, SequencesAtEveryOffsetAmongAscii)
+{
+    struct SCase {
+        std::string strBytes;
+        std::u16string strLenient;
+        std::u16string strStandard;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {"\xC3\xA9", u"\u00E9", u"\u00E9", "two bytes"},
+        {"\xE2\x82\xAC", u"\u20AC", u"\u20AC", "three bytes"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600", u"\U0001F600", "four bytes"},
+        {"\xE2\x82", u"\u00E2\u0082", u"\uFFFD", "a sequence cut short"},
+        {"\x80", u"\u0080", u"\uFFFD", "a stray continuation byte"},
+        {"\xFF", u"\u00FF", u"\uFFFD", "a byte that never begins a sequence"},
+        {std::string("\0", 1), std::u16string(1, u'\0'), std::u16string(1, u'\0'), "a zero byte"},
+    };
+    for (const auto& c : kCases) {
+        for (int nBefore = 0; nBefore <= 17; ++nBefore) {
+            for (const int nAfter : {0, 1, 7, 8, 9}) {
+                SCOPED_TRACE(testing::Message() << c.szWhy << ", " << nBefore << " before, " << nAfter << " after");
+                const std::string strBytes = std::string(size_t(nBefore), 'a') + c.strBytes +
+                                             std::string(size_t(nAfter), 'z');
+                const std::u16string strBefore(size_t(nBefore), u'a');
+                const std::u16string strAfter(size_t(nAfter), u'z');
+                CWString str;
+                str.SetFromUtf8(strBytes.data(), static_cast<int>(strBytes.size()));
+                EXPECT_EQ(strBefore + c.strLenient + strAfter, Units(str));
+                EXPECT_EQ(static_cast<int>(str.GetLength()),
+                          Utf8DecodedLength(strBytes.data(), static_cast<int>(strBytes.size())));
+                EXPECT_EQ(strBefore + c.strStandard + strAfter, Units(FromStandardUtf8(strBytes)));
+            }
+        }
+    }
+}
+
+// SetFromUtf8 reads into the text's own buffer when it may: a copy that shares it, or a text
+// read before, must not see the new value.
+TEST(Utf8Test, SetFromUtf8LeavesCopiesAlone)
+{
+    CWString str(u"a long first value");
+    const CWString strCopy = str;
+    str.SetFromUtf8("short");
+    EXPECT_EQ(u"short", Units(str));
+    EXPECT_EQ(u"a long first value", Units(strCopy));
+
+    const CWString strShort = str;
+    str.SetFromUtf8("a value longer than the buffer it had \xC3\xA9");
+    EXPECT_EQ(u"a value longer than the buffer it had \u00E9", Units(str));
+    EXPECT_EQ(u"short", Units(strShort));
+    str.SetFromUtf8("x");
+    EXPECT_EQ(u"x", Units(str));
+    EXPECT_EQ(1, str.GetLength()) << "the length follows the value, not the buffer";
+    str.SetFromUtf8("", 0);
+    EXPECT_TRUE(str.IsEmpty());
+}
+
 TEST(Utf8Test, BufferForms)
 {
     char ach[4];

@@ -128,6 +128,7 @@ bool AskToKeepChanges(const SGroupSummary& summary)
 
 CMediaFileMap::CMediaFileMap(HVDB* pDatabase)
     : m_pDatabase(pDatabase),
+      m_filenameField(kFieldFilename),
       m_spRecordPool(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kRecordBlockBytes, sizeof(CLibraryMediaFile))))
 {
     m_aBuckets.SetSize(kNewBucketCount);
@@ -388,7 +389,7 @@ CMediaFile* CMediaFileMap::GetFileLocked(int nKey) const
 CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
+    CLibraryField* pField = FilenameFieldLocked();
     if (!pField)
         return nullptr;
     // The "Filename" store's lookup map compares file names exactly: on Linux 'a.mp3' and
@@ -401,7 +402,7 @@ void CMediaFileMap::FindFilesByFilename(std::span<const CWString> aFilenames, ui
 {
     apFound.assign(aFilenames.size(), nullptr);
     CScopedLock lock(m_pDatabase->GetLock());
-    CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
+    CLibraryField* pField = FilenameFieldLocked();
     if (!pField)
         return;
     const CDataHolderLookupMap* pLookup = pField->GetDataHolder()->GetLookupMap();
@@ -423,7 +424,7 @@ void CMediaFileMap::PrepareFindByFilename()
     {
         CScopedLock lock(m_pDatabase->GetLock());
         CStopwatch locked;
-        CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
+        CLibraryField* pField = FilenameFieldLocked();
         if (!pField || pField->GetDataHolder()->HasLookupMap())
             return;
         source.m_pHolder = pField->GetDataHolder();
@@ -475,7 +476,7 @@ int CMediaFileMap::HashFilenames(CDataHolder& holder, std::vector<CDataHolderLoo
 void CMediaFileMap::PrepareFindByFilenameWhole()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename))
+    if (CLibraryField* pField = FilenameFieldLocked())
         (void)pField->GetDataHolder()->GetLookupMap();
 }
 

@@ -19,6 +19,7 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "library/Forward.h"
+#include "library/root/FieldRef.h"
 #include "library/storage/LookupMap.h"
 
 class CTagSaveHelper;
@@ -162,6 +163,8 @@ private:
     };
 
     void PrepareFindByFilenameWhole();
+    // Under the database lock: the "Filename" field, resolved once per field table.
+    CLibraryField* FilenameFieldLocked() const { return m_filenameField.Resolve(m_pDatabase); }
     // Under the database lock: the hash of every record's name, in the order of GetAllFiles;
     // the number of threads that read them.
     int HashFilenames(CDataHolder& holder, std::vector<CDataHolderLookupMap::SKeyHash>& aHashes) const;
@@ -189,6 +192,7 @@ private:
     void AddPath(CStringMap<int>& setPaths, const CWString& strPath);
 
     HVDB* m_pDatabase;
+    CFieldRef m_filenameField;
     CDynArray<CMediaFile*> m_aBuckets;
     int m_nBuckets = 0;
     int m_nCount = 0;

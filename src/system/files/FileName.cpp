@@ -183,10 +183,10 @@ bool CFileName::HasItem(const CWString& strName) const
     return FindItem(strName) != nullptr;
 }
 
-const CWString* CFileName::FindItem(const CWString& strName) const
+const CWString* CFileName::FindItem(std::u16string_view svName) const
 {
     for (const CItem& item : m_aItems) {
-        if (item.first == strName)
+        if (item.first.View() == svName)
             return &item.second;
     }
     return nullptr;

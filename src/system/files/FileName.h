@@ -12,6 +12,7 @@
 // post-extension data is the only item, else the packed form. A packed text that cannot be
 // read (damaged XML, another root, a version other than 1.x) is taken as a plain path.
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,7 +67,8 @@ private:
     bool ParseXml(const CWString& strName);
     void ParsePlain(const CWString& strName);
     CWString PackXml(const CWString& strPath, const std::vector<CItem>& aItems) const;
-    const CWString* FindItem(const CWString& strName) const;
+    // By a view, so that a constant name costs no text per look-up.
+    const CWString* FindItem(std::u16string_view svName) const;
 
     CWString m_strPath;
     std::vector<CItem> m_aItems; // in the order they were set

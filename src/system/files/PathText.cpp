@@ -40,14 +40,12 @@ bool IsSchemeChar(char16_t ch)
 // The length of "scheme://" at the start, or 0.
 int UrlSchemeLength(const CWString& strPath)
 {
-    int nMark = strPath.Find(u"://");
-    if (nMark <= 0 || !IsAsciiLetter(strPath[0]))
+    // Only the scheme's own characters are read: ":" ends them.
+    const std::u16string_view sv = strPath.View();
+    if (sv.empty() || !IsAsciiLetter(sv[0]))
         return 0;
-    for (int i = 1; i < nMark; ++i) {
-        if (!IsSchemeChar(strPath[i]))
-            return 0;
-    }
-    return nMark + 3;
+    const size_t nMark = size_t(std::find_if_not(sv.begin() + 1, sv.end(), IsSchemeChar) - sv.begin());
+    return sv.substr(nMark).starts_with(u"://") ? int(nMark) + 3 : 0;
 }
 
 bool HasInstallDrive(const CWString& strPath)
@@ -57,6 +55,9 @@ bool HasInstallDrive(const CWString& strPath)
 
 int DriveLength(const CWString& strPath, char16_t chSeparator)
 {
+    // Every drive begins with "(" or a letter: a rooted path, the usual one, has none.
+    if (strPath.IsEmpty() || (strPath[0] != u'(' && !IsAsciiLetter(strPath[0])))
+        return 0;
     if (IsVolumeIdPath(strPath, chSeparator) || IsVolumeIdPath(strPath, u'/'))
         return kVolumeIdDriveLength;
     if (HasInstallDrive(strPath))
@@ -84,9 +85,15 @@ int FileNameStart(const CWString& strPath, char16_t chSeparator)
 // The index of the extension's dot in the file name, or -1.
 int ExtensionDot(const CWString& strPath, char16_t chSeparator)
 {
-    const int nStart = FileNameStart(strPath, chSeparator);
-    int nDot = strPath.ReverseFind(u'.');
-    return nDot >= nStart ? nDot : -1;
+    // Looked at from the last dot: the name before it is never scanned.
+    const int nDot = strPath.ReverseFind(u'.');
+    if (nDot < 0)
+        return -1;
+    const std::u16string_view svAfter = strPath.View().substr(size_t(nDot) + 1);
+    if (std::any_of(svAfter.begin(), svAfter.end(),
+                    [chSeparator](char16_t ch) { return IsSeparator(ch, chSeparator); }))
+        return -1;
+    return nDot >= DriveLength(strPath, chSeparator) ? nDot : -1;
 }
 
 bool IsPathEmptyComponent(const CWString& str)

@@ -200,13 +200,14 @@ bool IsCleanFolder(const CWString& strFolder)
 // strFolder + "/" + strName + strSuffix, made in one buffer.
 CWString JoinTarget(const CWString& strFolder, const CWString& strName, const CWString& strSuffix)
 {
+    const int nLength = strFolder.GetLength() + 1 + strName.GetLength() + strSuffix.GetLength();
     CWString strPath;
-    (void)strPath.GetBuffer(strFolder.GetLength() + 1 + strName.GetLength() + strSuffix.GetLength());
-    strPath.ReleaseBuffer(0);
-    strPath += strFolder.View();
-    strPath += u'/';
-    strPath += strName.View();
-    strPath += strSuffix.View();
+    char16_t* pOut = strPath.GetBuffer(nLength);
+    pOut = std::copy(strFolder.View().begin(), strFolder.View().end(), pOut);
+    *pOut++ = u'/';
+    pOut = std::copy(strName.View().begin(), strName.View().end(), pOut);
+    std::copy(strSuffix.View().begin(), strSuffix.View().end(), pOut);
+    strPath.ReleaseBuffer(nLength);
     return strPath;
 }
 
@@ -230,7 +231,8 @@ public:
     // The target with strSuffix (its extension) behind the safe name.
     CWString Build(CMediaFile* pRemote, const CWString& strRemotePath, const CWString& strSuffix)
     {
-        CWString strExpanded;
+        // Expanded into the same buffer file after file.
+        CWString& strExpanded = m_strExpanded;
         // Most rules never read the file name: those are evaluated without setting it and back.
         if (m_bReadsFilename) {
             const CWString strSavedName = pRemote->GetString(kFieldFilename);
@@ -245,8 +247,8 @@ public:
             return CWString();
         if (m_bLastClean && strExpanded == m_strLastExpanded)
             return m_bLastAccepted ? JoinTarget(m_strLastFolder, strTitle, strSuffix) : CWString();
-        m_strLastExpanded = strExpanded;
-        m_strLastFolder = FolderOf(strExpanded);
+        std::swap(m_strLastExpanded, strExpanded);
+        m_strLastFolder = FolderOf(m_strLastExpanded);
         const CWString strPath = MakeSafePath(m_strLastFolder + u"/" + strTitle, eSafePath);
         const bool bAccepted = strPath.StartsWith(u"/", ECase::Sensitive) && m_strBase.IsNotEmpty() &&
                                IsUnderFolder(strPath, m_strBase);
@@ -273,6 +275,7 @@ private:
     // Every target must stay in it.
     CWString m_strBase;
     bool m_bReadsFilename = true;
+    CWString m_strExpanded;
     CWString m_strLastExpanded;
     CWString m_strLastFolder;
     bool m_bLastClean = false;
