@@ -22,7 +22,7 @@ protected:
         m_files.Clear();
         for (int i = 0; i < nItems; ++i)
             m_files.Append(i + 1);
-        m_generator.Prepare(Folder(m_templates), Folder(HomePath() / "out"), u"Title", u"Words", &m_files, false);
+        m_generator.Prepare(Folder(Templates()), Folder(HomePath() / "out"), u"Title", u"Words", &m_files, false);
         GalleryText strText = pszTemplate;
         const SGalleryPageSettings page = m_generator.ReadPageTemplate(strText, bSlide);
         if (bSlide)
@@ -32,8 +32,9 @@ protected:
         return FromGalleryText(strText).ToUtf8();
     }
     static CWString Folder(const fs::path& path) { return CWString::FromUtf8(path.string() + "/"); }
+    // Under the test's home, which SetUp makes.
+    fs::path Templates() const { return HomePath() / "templates"; }
 
-    fs::path m_templates = HomePath() / "templates";
     CMediaInfoArray m_files;
     CWebGalleryGenerator m_generator;
 };
@@ -104,8 +105,8 @@ TEST_F(GalleryTemplateTest, ConstantsSetTheBoundsAndPrefixesOfTheirPage)
 
 TEST_F(GalleryTemplateTest, AGlobalIsOneNumberPerGenerationAndCaseSensitive)
 {
-    fs::create_directories(m_templates);
-    std::ofstream(m_templates / "Globals.htm") << "<!-- ids -->[rndtxt:VER] [other]";
+    fs::create_directories(Templates());
+    std::ofstream(Templates() / "Globals.htm") << "<!-- ids -->[rndtxt:VER] [other]";
     const std::string strFirst = Run(u"VER ver VER", 2, 0, true);
     const size_t nBlank = strFirst.find(' ');
     const std::string strNumber = strFirst.substr(0, nBlank);
