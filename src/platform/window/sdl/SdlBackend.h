@@ -46,6 +46,9 @@ public:
     uint32_t SdlWindowId(HWND hWnd) const;
     // The shape the display thread shows now (for tests).
     ECursorShape ShownCursorShape() const;
+    // Has the display thread look at SDL's queue now (for tests that push SDL events): on X11
+    // it sleeps on the X server's socket, which a pushed event does not reach.
+    void WakeDisplay();
 
 private:
     friend std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError);
