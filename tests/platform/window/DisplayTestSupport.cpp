@@ -3,7 +3,9 @@
 // Ours before Xlib, whose macros (None, Status, Bool) would spoil our names.
 #include "platform/window/Compositor.h"
 #include "platform/window/Message.h"
+#include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/sdl/SdlHandles.h"
+#include "platform/window/WindowManager.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -250,12 +252,17 @@ bool SendEventToAMissingWindow()
 
 namespace {
 
-// Pushed through the library the backend loaded; false when it could not be loaded.
+// Pushed through the library the backend loaded; false when it could not be loaded. The
+// display thread is told, as the X server would tell it of its own events.
 bool PushSdlEvent(SDL_Event& event)
 {
     CWString strError;
     const SSdlApi* pSdl = LoadSdlLibrary(strError);
-    return pSdl && pSdl->PushEvent(&event) == 1;
+    if (!pSdl || pSdl->PushEvent(&event) != 1)
+        return false;
+    if (auto* pBackend = dynamic_cast<CSdlBackend*>(&CWindowManager::Get().Backend()))
+        pBackend->WakeDisplay();
+    return true;
 }
 
 } // namespace
@@ -315,7 +322,7 @@ bool PushSdlDrop(uint32_t nWindowId, uint32_t nType, const char* pszItem)
         return false;
     // The receiver frees the text with SDL, as it does SDL's own.
     event.drop.file = pszItem ? pSdl->Strdup(pszItem) : nullptr;
-    return pSdl->PushEvent(&event) == 1;
+    return PushSdlEvent(event);
 }
 
 SCompositeClientPixels ReadCompositeClientPixels(HWND hWnd)

@@ -1,5 +1,9 @@
 #include "platform/window/sdl/SdlBackend.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +31,7 @@
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlWindowKind.h"
+#include "platform/window/sdl/X11Blit.h"
 #include "platform/window/sdl/X11Errors.h"
 #include "platform/window/sdl/X11WindowName.h"
 #include "platform/window/UiThread.h"
@@ -55,6 +60,8 @@ struct SShown {
     DWORD dwExStyle = 0;
     CWString strTitle;
     BYTE nAlpha = 255;
+    // Boxes of pixels straight to the X window; null where SDL's framebuffer takes them.
+    std::shared_ptr<CX11Blitter> spBlitter;
     // Places the user gave the window (through the window manager) that the program may yet
     // take, oldest first, each with the number of the task that hands it over. The program
     // taking one is not sent back: the window would go back to where it stood a moment before,
@@ -193,6 +200,10 @@ public:
                 it->second = BoundingBox(it->second, rcDirty);
         });
     }
+    void Wake()
+    {
+        Request([] {});
+    }
     void CursorChanged(ECursorShape eShape)
     {
         Request([&] { m_eCursorWanted = eShape; });
@@ -227,6 +238,9 @@ private:
     void Run();
     // Sleeps until there is an event or a request.
     void WaitForWork();
+    // On X11: handles what SDL has read already, else sleeps on the X server's socket and the
+    // wake descriptor.
+    void WaitForX11OrWake();
     void ServeRequests();
     void Sync(HWND hWnd);
     void Create(HWND hWnd, SShown& shown, const SWindowState& state, Uint32 nFlags);
@@ -263,11 +277,15 @@ private:
     ECursorShape m_eCursorWanted = ECursorShape::Arrow;
     // Written by the display thread once SDL shows the shape.
     std::atomic<ECursorShape> m_eCursorShown{ECursorShape::Arrow};
-    // Requests wake the display thread: by this SDL event while it waits for SDL, by the
-    // condition while it has no window (SDL would poll then).
+    // Requests wake the display thread: on X11 by the eventfd beside the X server's socket
+    // (an SDL event would go through the server and back); elsewhere by this SDL event while
+    // it waits for SDL; by the condition while it has no window (SDL would poll then).
     std::condition_variable m_cvWake;
     Uint32 m_nWakeEvent = 0; // 0 until SDL has given one, and again once SDL has stopped
     bool m_bWakePushed = false;
+    int m_nWakeFd = -1;
+    bool m_bWakeByFd = false; // once the X server's socket is known
+    bool m_bWakeWritten = false;
 
     // UI thread
     CThreadChecker m_uiThread;
@@ -277,6 +295,7 @@ private:
 
     // Display thread only
     std::map<HWND, SShown> m_mapShown;
+    int m_nX11Fd = -1;
     // Tasks handing the user's places to the program, numbered as they are made; they run in
     // that order on the UI thread.
     uint64_t m_nReportTasks = 0;
@@ -450,6 +469,7 @@ void CSdlDisplay::Run()
             m_aMonitors = ReadMonitors(m_sdl);
             const Uint32 nEvent = m_sdl.RegisterEvents(1);
             m_nWakeEvent = nEvent == static_cast<Uint32>(-1) ? 0 : nEvent;
+            m_nWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         } else {
             m_strStartError = CWString::FromUtf8(m_sdl.GetError());
         }
@@ -477,6 +497,10 @@ void CSdlDisplay::Run()
     {
         std::lock_guard lock(m_mutex);
         m_nWakeEvent = 0;
+        m_bWakeByFd = false;
+        if (m_nWakeFd >= 0)
+            close(m_nWakeFd);
+        m_nWakeFd = -1;
     }
     m_sdl.Quit();
 }
@@ -490,6 +514,10 @@ void CSdlDisplay::WaitForWork()
         std::unique_lock lock(m_mutex);
         m_cvWake.wait(lock,
                       [this] { return m_bStop || !m_aCalls.empty() || !m_setChanged.empty() || !m_mapDirty.empty(); });
+        return;
+    }
+    if (m_nX11Fd >= 0) {
+        WaitForX11OrWake();
         return;
     }
     Uint32 nWakeEvent = 0;
@@ -510,9 +538,42 @@ void CSdlDisplay::WaitForWork()
     } while (m_sdl.PollEvent(&event));
 }
 
+void CSdlDisplay::WaitForX11OrWake()
+{
+    // Xlib may hold events it read with a reply: the socket would not show them. SDL's pump
+    // also sends what Xlib still buffers before the thread sleeps.
+    SDL_Event event;
+    if (m_sdl.PollEvent(&event)) {
+        do {
+            // A wake event pushed before the socket was known.
+            if (event.type == m_nWakeEvent) {
+                std::lock_guard lock(m_mutex);
+                m_bWakePushed = false;
+            } else {
+                HandleEvent(event);
+            }
+        } while (m_sdl.PollEvent(&event));
+        return;
+    }
+    pollfd aFds[2] = {{m_nX11Fd, POLLIN, 0}, {m_nWakeFd, POLLIN, 0}};
+    if (poll(aFds, 2, -1) <= 0 || !(aFds[1].revents & POLLIN))
+        return;
+    uint64_t nCount = 0;
+    (void)!read(m_nWakeFd, &nCount, sizeof(nCount));
+    std::lock_guard lock(m_mutex);
+    m_bWakeWritten = false;
+}
+
 void CSdlDisplay::WakeLocked()
 {
     m_cvWake.notify_all();
+    if (m_bWakeByFd) {
+        if (!m_bWakeWritten) {
+            const uint64_t nOne = 1;
+            m_bWakeWritten = write(m_nWakeFd, &nOne, sizeof(nOne)) == ssize_t(sizeof(nOne));
+        }
+        return;
+    }
     if (!m_nWakeEvent || m_bWakePushed)
         return;
     SDL_Event event{};
@@ -651,6 +712,14 @@ void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state, Ui
     if (!shown.pWindow)
         return;
     SetX11WindowName(m_sdl, shown.pWindow, strTitle);
+    auto spBlitter = std::make_shared<CX11Blitter>();
+    if (spBlitter->Attach(m_sdl, shown.pWindow))
+        shown.spBlitter = spBlitter;
+    if (m_nX11Fd < 0 && m_nWakeFd >= 0) {
+        m_nX11Fd = X11ConnectionFd(m_sdl, shown.pWindow);
+        std::lock_guard lock(m_mutex);
+        m_bWakeByFd = m_nX11Fd >= 0;
+    }
     if (state.dwExStyle & WS_EX_NOACTIVATE)
         SetX11NoFocusWhenShown(m_sdl, shown.pWindow);
     // Transient for its owner (SDL2 names that "modal for": WM_TRANSIENT_FOR on X11, the
@@ -707,6 +776,14 @@ void CSdlDisplay::Present(HWND hWnd, const RECT* prcDirty)
             return;
         rcUpdate = SDL_Rect{rc.left, rc.top, RectWidth(rc), RectHeight(rc)};
         source.Flush();
+        // A box (a frame of the analysers, a line of text) need not wait for the server.
+        if (prcDirty && shown.spBlitter) {
+            shown.spBlitter->Put(
+                source.Row(0), source.Width(), source.Height(), source.Stride(),
+                SDL_Rect{shown.ptOffset.x + rc.left, shown.ptOffset.y + rc.top, rcUpdate.w, rcUpdate.h}, rc.left,
+                rc.top);
+            return;
+        }
         m_sdl.LockSurface(pTarget);
         // Premultiplied pixels of an opaque window are its colours; the target has no alpha.
         m_sdl.ConvertPixels(rcUpdate.w, rcUpdate.h, SDL_PIXELFORMAT_ARGB8888,
@@ -957,6 +1034,11 @@ void CSdlBackend::OnTopLevelChanged(HWND hWnd)
 void CSdlBackend::SetCursorShape(ECursorShape eShape)
 {
     m_spDisplay->CursorChanged(eShape);
+}
+
+void CSdlBackend::WakeDisplay()
+{
+    m_spDisplay->Wake();
 }
 
 void CSdlBackend::OnSurfaceChanged(HWND hWnd, const RECT& rcDirty)

@@ -2,8 +2,9 @@
 // CSdlBackend: the window system on a real display through SDL2.
 //
 // One display thread owns SDL: it starts it, makes an SDL window for each visible
-// top-level window, copies the compositor's pixels to it, and turns SDL events into our
-// input. Windows with a caption are framed by the desktop (the SDL window is the client
+// top-level window, copies the compositor's pixels to it (on X11 a changed box goes to the X
+// window directly, not waiting for the server as SDL's framebuffer does), and turns SDL events
+// into our input. Windows with a caption are framed by the desktop (the SDL window is the client
 // area at its place on screen); others are borderless and show their whole window
 // rectangle, drawing their own frame. Layered windows get their constant alpha as the
 // window's opacity; window regions, colour keys and per-pixel alpha are not applied on
@@ -46,6 +47,9 @@ public:
     uint32_t SdlWindowId(HWND hWnd) const;
     // The shape the display thread shows now (for tests).
     ECursorShape ShownCursorShape() const;
+    // Has the display thread look at SDL's queue now (for tests that push SDL events): on X11
+    // it sleeps on the X server's socket, which a pushed event does not reach.
+    void WakeDisplay();
 
 private:
     friend std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError);

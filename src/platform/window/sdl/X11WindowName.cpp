@@ -30,3 +30,12 @@ void SetX11NoFocusWhenShown(const SSdlApi& sdl, SDL_Window* pWindow)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&nTime), 1);
     XFlush(pDisplay);
 }
+
+int X11ConnectionFd(const SSdlApi& sdl, SDL_Window* pWindow)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (!sdl.GetWindowWMInfo || !sdl.GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
+}

@@ -14,3 +14,7 @@ void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string
 // Before the window is first shown: _NET_WM_USER_TIME 0, by which the window manager leaves the
 // keyboard where it is when the window maps.
 void SetX11NoFocusWhenShown(const SSdlApi& sdl, SDL_Window* pWindow);
+
+// The socket of the connection to the X server that the window belongs to; -1 on other video
+// drivers.
+int X11ConnectionFd(const SSdlApi& sdl, SDL_Window* pWindow);

@@ -35,15 +35,20 @@ void Snapshot(const VXPaintImage* pImage, const VXRect& rc, SPixelPicture& pictu
     }
 }
 
-// The bars over their background into the frame.
-void DrawBars(CVisSpectrumBars& bars, const SPixelPicture& background, SPixelPicture& frame)
+// The bars over their background into the frame; false when the frame's pixels stayed the same.
+bool DrawBars(CVisSpectrumBars& bars, const SPixelPicture& background, SPixelPicture& frame)
 {
     if (!bars.PrepareSurface(&background, 0, 0, background.nWidth, background.nHeight)) {
+        const bool bChanged = !frame.IsEmpty();
         frame = SPixelPicture();
-        return;
+        return bChanged;
     }
     bars.Draw(0, 0, background.nWidth, background.nHeight, true);
-    frame = bars.GetImage();
+    const SPixelPicture& image = bars.GetImage();
+    if (image.nWidth == frame.nWidth && image.nHeight == frame.nHeight && image.anPixels == frame.anPixels)
+        return false;
+    frame = image;
+    return true;
 }
 
 } // namespace
@@ -209,9 +214,11 @@ CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
     }
     m_bDrawnAged = bAged;
     m_reader.Update(dwNow);
-    DrawBars(m_firstBars, m_firstBackground, m_firstFrame);
-    DrawBars(m_secondBars, m_secondBackground, m_secondFrame);
-    return EFrame::New;
+    ++m_nFramesDrawn;
+    // Both always: each analyser's levels fall with every frame drawn.
+    const bool bFirstChanged = DrawBars(m_firstBars, m_firstBackground, m_firstFrame);
+    const bool bSecondChanged = DrawBars(m_secondBars, m_secondBackground, m_secondFrame);
+    return bFirstChanged || bSecondChanged ? EFrame::New : EFrame::Unchanged;
 }
 
 DWORD CDisplayVisualizationThread::ActiveWait(EFrame eFrame) const
@@ -219,7 +226,8 @@ DWORD CDisplayVisualizationThread::ActiveWait(EFrame eFrame) const
     // The engine writes a buffer's samples at a time, often slower than the frames: after a
     // new frame the thread sleeps until the next write is due, not through frames that would
     // find the same samples. A frame's wait stays the shortest, a guess the longest.
-    if (eFrame != EFrame::New || m_dwWriteInterval == 0 || m_dwWriteInterval > kVisualizationIdleWaitMs)
+    if (eFrame == EFrame::None || eFrame == EFrame::Same || m_dwWriteInterval == 0 ||
+        m_dwWriteInterval > kVisualizationIdleWaitMs)
         return kVisualizationActiveWaitMs;
     const DWORD dwSinceWrite = GetTickCount() - m_dwDrawnWrite;
     const DWORD dwUntilNext = m_dwWriteInterval > dwSinceWrite ? m_dwWriteInterval - dwSinceWrite : 0;

@@ -3,11 +3,10 @@
 // engine publishes samples (at most 5000 ms old) and the analysers can be seen, the thread
 // reads them through a CVisDataReader and draws both analysers (CVisSpectrumBars) over
 // snapshots of the bar's paint buffer into pictures of its own, at most about 33 times a second and no faster than the
-// engine writes, and has the UI thread put the two pictures on the bar's window (nothing else
-// of the bar is painted for them); a repaint of the bar copies them in too (Paint). Samples
-// that did not change since the last frame draw nothing, unless bars are still falling. Otherwise it looks again every
-// 250 ms. When it starts or stops drawing, the whole bar is repainted once, with or without
-// the analysers.
+// engine writes, and has the UI thread put the two pictures on the bar's window when their
+// pixels changed (nothing else of the bar is painted for them); a repaint of the bar copies them in too (Paint).
+// Samples that did not change since the last frame draw nothing, unless bars are still falling. Otherwise it looks
+// again every 250 ms. When it starts or stops drawing, the whole bar is repainted once, with or without the analysers.
 // The thread never touches a window: it posts to the UI thread, at most one frame at a time,
 // and the window layer checks the bar's handle there. Its stop is cooperative, within 1000 ms.
 // Thread: the constructor, the destructor and every method on the UI thread, except
@@ -52,12 +51,19 @@ public:
     bool HitTest(VXPoint pt) const;
     bool IsActive() const;
     int GetIdleTime() const { return m_nIdleTime.load(); }
+    // Frames drawn so far, put on the window or not (for tests).
+    int GetFramesDrawn() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_nFramesDrawn;
+    }
 
 protected:
     int Thread() override;
 
 private:
-    enum class EFrame { None, Same, New };
+    // Same: the samples were drawn already; Unchanged: drawn again into the same pixels.
+    enum class EFrame { None, Same, Unchanged, New };
     // One pass of the body: whether fresh samples were there and whether they drew anew.
     EFrame DrawFrame();
     // How long the body waits after an active pass.
@@ -86,6 +92,7 @@ private:
     CVisSpectrumBars m_firstBars;
     CVisSpectrumBars m_secondBars;
     int m_bActive = 0;
+    int m_nFramesDrawn = 0;
     bool m_bVisible = true;
     VXRect m_rcFirst;
     VXRect m_rcSecond;

@@ -7,10 +7,13 @@
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "system/ipc/SharedMemoryName.h"
@@ -35,11 +38,11 @@ public:
                              kVisualizationBlockSize, CSharedMemoryMapping::EOpen::OpenOrCreate);
     }
     ~CTestVisualizationBlock() { m_mapping.Unmap(true); }
-    void Write()
+    void Write(double dAmplitude = 60)
     {
         std::vector<int8_t> anWaveforms(kVisualizationWaveformBytes, 0);
         for (int i = 0; i < kVisualizationSamples; ++i)
-            anWaveforms[i] = int8_t(60 * std::sin(2 * std::numbers::pi * 40 * i / kVisualizationSamples));
+            anWaveforms[i] = int8_t(dAmplitude * std::sin(2 * std::numbers::pi * 40 * i / kVisualizationSamples));
         WriteVisualizationBlock(m_mapping.GetView(), anWaveforms.data(), 0, GetTickCount());
     }
 
@@ -143,6 +146,48 @@ TEST_F(DisplayVisualizationThreadTest, DrawsFreshDataAndRepaintsTheBarOnceWhenIt
     ASSERT_TRUE(after.Prepare(kBarWidth, kBarHeight));
     thread.Paint(after);
     EXPECT_FALSE(RectHasPixel(after, kLeft, 0xFFFFFFFF)) << "an idle thread paints nothing";
+    EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
+}
+
+// A frame drawn from new samples that leaves the analysers' pixels as they were puts nothing on
+// the window; one that changes them is put there.
+TEST_F(DisplayVisualizationThreadTest, PresentsOnlyFramesWhosePixelsChanged)
+{
+    m_block.Write();
+    CDisplayVisualizationThread thread(m_bar.GetHwnd(), 0, m_paintBuffer, kLeft, kRight);
+    ASSERT_TRUE(WaitForUpdate());
+    TakeUpdateRect();
+    const COLORREF crMark = RGB(1, 2, 3);
+    HDC hdc = GetDC(m_bar.GetHwnd());
+    ASSERT_NE(nullptr, hdc);
+    HBRUSH hMark = CreateSolidBrush(crMark);
+    const RECT rcBar{0, 0, kBarWidth, kBarHeight};
+    const auto NextFrame = [&](double dAmplitude) {
+        FillRect(hdc, &rcBar, hMark);
+        const int nDrawn = thread.GetFramesDrawn();
+        Clock().Advance(kVisualizationActiveWaitMs);
+        m_block.Write(dAmplitude);
+        Clock().Advance(kVisualizationIdleWaitMs);
+        ASSERT_TRUE(WaitUntil([&] { return thread.GetFramesDrawn() > nDrawn; }));
+    };
+
+    NextFrame(60);
+    Pump();
+    EXPECT_EQ(crMark, GetPixel(hdc, kLeft.left + 1, kLeft.top)) << "the same bars again: nothing presented";
+    EXPECT_EQ(crMark, GetPixel(hdc, kRight.left, kRight.top));
+
+    NextFrame(120);
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return GetPixel(hdc, kRight.left, kRight.top) != crMark;
+    })) << "louder bars are presented, both analysers with them";
+    const COLORREF crBackground = RGB(0x0A, 0x14, 0x1E);
+    EXPECT_EQ(crBackground, GetPixel(hdc, kRight.left, kRight.top));
+    EXPECT_EQ(crBackground, GetPixel(hdc, kLeft.left + 1, kLeft.top));
+    EXPECT_EQ(crMark, GetPixel(hdc, kLeft.right, kLeft.top)) << "nothing between them";
+    EXPECT_TRUE(TakeUpdateRect().IsRectEmpty()) << "no repaint of the bar";
+    DeleteObject(hMark);
+    ReleaseDC(m_bar.GetHwnd(), hdc);
     EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
 }
 
