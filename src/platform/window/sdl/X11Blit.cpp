@@ -1,7 +1,8 @@
 #include "platform/window/sdl/X11Blit.h"
 
+#include "platform/window/sdl/X11WindowName.h"
+
 // Xlib's names (None, Status, Bool ...) stay in this file.
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -21,21 +22,20 @@ CX11Blitter::~CX11Blitter()
 
 bool CX11Blitter::Attach(const SSdlApi& sdl, SDL_Window* pWindow)
 {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (m_pGc || !sdl.GetWindowWMInfo || !sdl.GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+    SX11Window x11;
+    if (m_pGc || !GetX11Window(sdl, pWindow, x11))
         return false;
-    Display* pDisplay = info.info.x11.display;
+    Display* pDisplay = static_cast<Display*>(x11.pDisplay);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(pDisplay, info.info.x11.window, &attributes) || attributes.depth != 24 ||
-        !attributes.visual || attributes.visual->red_mask != kRedMask || attributes.visual->green_mask != kGreenMask ||
+    if (!XGetWindowAttributes(pDisplay, x11.nWindow, &attributes) || attributes.depth != 24 || !attributes.visual ||
+        attributes.visual->red_mask != kRedMask || attributes.visual->green_mask != kGreenMask ||
         attributes.visual->blue_mask != kBlueMask)
         return false;
-    GC gc = XCreateGC(pDisplay, info.info.x11.window, 0, nullptr);
+    GC gc = XCreateGC(pDisplay, x11.nWindow, 0, nullptr);
     if (!gc)
         return false;
     m_pDisplay = pDisplay;
-    m_nWindow = info.info.x11.window;
+    m_nWindow = x11.nWindow;
     m_pGc = gc;
     return true;
 }

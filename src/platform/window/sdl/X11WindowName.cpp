@@ -5,37 +5,43 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string& strUtf8Title)
+bool GetX11Window(const SSdlApi& sdl, SDL_Window* pWindow, SX11Window& window)
 {
     SDL_SysWMinfo info{};
     SDL_VERSION(&info.version);
     if (!sdl.GetWindowWMInfo || !sdl.GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    window.pDisplay = info.info.x11.display;
+    window.nWindow = info.info.x11.window;
+    return true;
+}
+
+void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string& strUtf8Title)
+{
+    SX11Window x11;
+    if (!GetX11Window(sdl, pWindow, x11))
         return;
-    Display* pDisplay = info.info.x11.display;
+    Display* pDisplay = static_cast<Display*>(x11.pDisplay);
     const Atom nUtf8String = XInternAtom(pDisplay, "UTF8_STRING", False);
-    XChangeProperty(pDisplay, info.info.x11.window, XA_WM_NAME, nUtf8String, 8, PropModeReplace,
+    XChangeProperty(pDisplay, x11.nWindow, XA_WM_NAME, nUtf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(strUtf8Title.data()), static_cast<int>(strUtf8Title.size()));
     XFlush(pDisplay);
 }
 
 void SetX11NoFocusWhenShown(const SSdlApi& sdl, SDL_Window* pWindow)
 {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (!sdl.GetWindowWMInfo || !sdl.GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+    SX11Window x11;
+    if (!GetX11Window(sdl, pWindow, x11))
         return;
-    Display* pDisplay = info.info.x11.display;
+    Display* pDisplay = static_cast<Display*>(x11.pDisplay);
     const long nTime = 0;
-    XChangeProperty(pDisplay, info.info.x11.window, XInternAtom(pDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+    XChangeProperty(pDisplay, x11.nWindow, XInternAtom(pDisplay, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&nTime), 1);
     XFlush(pDisplay);
 }
 
 int X11ConnectionFd(const SSdlApi& sdl, SDL_Window* pWindow)
 {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (!sdl.GetWindowWMInfo || !sdl.GetWindowWMInfo(pWindow, &info) || info.subsystem != SDL_SYSWM_X11)
-        return -1;
-    return ConnectionNumber(info.info.x11.display);
+    SX11Window x11;
+    return GetX11Window(sdl, pWindow, x11) ? ConnectionNumber(static_cast<Display*>(x11.pDisplay)) : -1;
 }

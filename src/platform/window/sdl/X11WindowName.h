@@ -9,6 +9,14 @@
 
 #include "platform/window/sdl/SdlHandles.h"
 
+// The X display (a Display*) and window behind an SDL window.
+struct SX11Window {
+    void* pDisplay = nullptr;
+    unsigned long nWindow = 0;
+};
+// False on other video drivers.
+bool GetX11Window(const SSdlApi& sdl, SDL_Window* pWindow, SX11Window& window);
+
 void SetX11WindowName(const SSdlApi& sdl, SDL_Window* pWindow, const std::string& strUtf8Title);
 
 // Before the window is first shown: _NET_WM_USER_TIME 0, by which the window manager leaves the
