@@ -36,12 +36,14 @@ namespace {
 constexpr auto kPlayerNextFileWait = std::chrono::seconds(4);
 // How long finishing a WAV file may take when playback stops.
 constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
-// How long stopping waits for an HTTP stream being opened: for its request to be answered and
-// for the decoders to be chosen (a pipeline prerolled), or for an error. libsoup 3 crashes when
-// a request is cancelled just as its answer comes in (closing the answer's stream finds the
+// How long stopping waits for an HTTP stream being opened: for its request to be answered, and
+// then for the decoders to be chosen (a pipeline prerolled), or for an error. libsoup 3 crashes
+// when a request is cancelled just as its answer comes in (closing the answer's stream finds the
 // message without its connection), and decodebin when its chain goes while a query crosses it.
-// A server silent this long is cancelled anyway.
-constexpr auto kPlayerHttpOpenWait = std::chrono::seconds(1);
+// A server silent for the first wait is cancelled anyway; the second only runs out when the
+// machine is far too busy to choose decoders in that time.
+constexpr auto kPlayerHttpAnswerWait = std::chrono::seconds(1);
+constexpr auto kPlayerHttpDecodersWait = std::chrono::seconds(5);
 constexpr int kPlayerForwardStepMs = 30000;
 constexpr int kPlayerBackStepMs = 10000;
 
@@ -501,10 +503,11 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     if (m_eNext == EPlayerNext::eAsking)
         m_eNext = EPlayerNext::eNone;
     m_cvChanged.notify_all();
+    // First: the end of the file below would cancel the request of a stream being opened.
+    AwaitHttpOpenLocked(lock);
     // A preroll was never heard: it writes nothing to the file.
     if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning && !m_preroll)
         FinishWavLocked(lock);
-    AwaitHttpOpenLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
     m_visualization.Silence();
@@ -562,13 +565,13 @@ void CGstPlaybackEngine::CImpl::FinishWavLocked(std::unique_lock<std::mutex>& lo
 // brought down once opened instead, paused meanwhile so that nothing more is heard.
 void CGstPlaybackEngine::CImpl::AwaitHttpOpenLocked(std::unique_lock<std::mutex>& lock)
 {
-    auto opened = [this] { return !m_bRequestUnanswered && !m_bAwaitingPreroll; };
-    if (opened())
+    if (!m_bRequestUnanswered && !m_bAwaitingPreroll)
         return;
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_PAUSED);
     lock.lock();
-    m_cvChanged.wait_for(lock, kPlayerHttpOpenWait, opened);
+    if (m_cvChanged.wait_for(lock, kPlayerHttpAnswerWait, [this] { return !m_bRequestUnanswered; }))
+        m_cvChanged.wait_for(lock, kPlayerHttpDecodersWait, [this] { return !m_bAwaitingPreroll; });
 }
 
 void CGstPlaybackEngine::CImpl::SetState(EEngineState eState)
@@ -1341,11 +1344,14 @@ void CGstPlaybackEngine::CImpl::OnSourceSetup(GstElement* /*pPlaybin*/, GstEleme
     CGstPadPtr spPad(gst_element_get_static_pad(pSource, "src"));
     if (!spPad)
         return;
+    {
+        std::lock_guard<std::mutex> lock(pThis->m_mutex);
+        pThis->m_bRequestUnanswered = true;
+        // A file joined to a playing one is decoded beside it, not prerolled: only its request
+        // is waited for.
+        pThis->m_bAwaitingPreroll = !pThis->m_bPipelinePrerolled;
+    }
     gst_pad_add_probe(spPad.get(), GST_PAD_PROBE_TYPE_DATA_BOTH, &CImpl::OnHttpSourceData, pThis, nullptr);
-    std::lock_guard<std::mutex> lock(pThis->m_mutex);
-    pThis->m_bRequestUnanswered = true;
-    // A file joined to a playing one is decoded beside it, not prerolled.
-    pThis->m_bAwaitingPreroll = !pThis->m_bPipelinePrerolled;
 }
 
 GstPadProbeReturn CGstPlaybackEngine::CImpl::OnHttpSourceData(GstPad* /*pPad*/, GstPadProbeInfo* pInfo, gpointer pData)

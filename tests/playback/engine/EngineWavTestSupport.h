@@ -104,12 +104,21 @@ inline size_t EngineSamplesDiffering(const CEngineSamples& aExpected, const CEng
     return nDiffer;
 }
 
+// Dispatches one queued message of the UI thread; false when none was queued.
+inline bool PumpOneEngineReport()
+{
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    DispatchMessageW(&msg);
+    return true;
+}
+
 // Dispatches the UI thread's queued messages (the engine's reports among them).
 inline void PumpEngineReports()
 {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&msg);
+    while (PumpOneEngineReport()) {
+    }
 }
 
 // Runs the UI thread's messages one at a time until the test holds or the time runs out, so
@@ -124,10 +133,7 @@ inline bool PumpEngineReportsUntil(const std::function<bool()>& fnDone,
     while (!fnDone()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        else
+        if (!PumpOneEngineReport())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (fnEachTurn)
             fnEachTurn();
