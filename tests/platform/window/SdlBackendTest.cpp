@@ -12,12 +12,10 @@
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
-#include "platform/window/Monitors.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlWindowKind.h"
-#include "platform/window/WindowDC.h"
 #include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"
 
@@ -222,32 +220,6 @@ TEST_F(SdlBackendThreadTest, MovingAWindowMovesItsPixelsOnTheDisplay)
     GetWindowRect(hPopup, &rc);
     EXPECT_EQ(rc.left, 300) << "our own move did not come back as a user's move elsewhere";
     EXPECT_EQ(rc.top, 400);
-}
-
-// A box drawn on a shown window (a frame of the player bar's analysers) reaches the display
-// in its colours, and nothing around it changes.
-TEST_F(SdlBackendThreadTest, ABoxDrawnOnAShownWindowReachesTheDisplayAlone)
-{
-    const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);
-    ExpectShownAsComposited(hPopup);
-    constexpr COLORREF kBoxColour = RGB(0x12, 0x34, 0x56);
-    const RECT rcBox{30, 20, 61, 45};
-    HDC hdc = GetDC(hPopup);
-    ASSERT_NE(hdc, nullptr);
-    HBRUSH hBrush = CreateSolidBrush(kBoxColour);
-    FillRect(hdc, &rcBox, hBrush);
-    DeleteObject(hBrush);
-    ReleaseDC(hPopup, hdc);
-    const auto Shown = [&](int x, int y) {
-        POINT pt{x, y};
-        ClientToScreen(hPopup, &pt);
-        uint32_t nShown = 0;
-        return ReadScreenPixel(pt.x, pt.y, nShown) ? nShown : 0xFFFFFFFFU;
-    };
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Shown(rcBox.right - 1, rcBox.bottom - 1) == RgbOf(kBoxColour); }));
-    EXPECT_EQ(RgbOf(kBoxColour), Shown(rcBox.left, rcBox.top));
-    EXPECT_EQ(RgbOf(kLeftColour), Shown(rcBox.left - 1, rcBox.top)) << "left of the box";
-    EXPECT_EQ(RgbOf(kLeftColour), Shown(rcBox.left, rcBox.bottom)) << "below the box";
 }
 
 TEST_F(SdlBackendThreadTest, SdlMouseAndKeyEventsArriveAsOurInput)

@@ -31,7 +31,6 @@
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlWindowKind.h"
-#include "platform/window/sdl/X11Blit.h"
 #include "platform/window/sdl/X11Errors.h"
 #include "platform/window/sdl/X11WindowName.h"
 #include "platform/window/UiThread.h"
@@ -60,8 +59,6 @@ struct SShown {
     DWORD dwExStyle = 0;
     CWString strTitle;
     BYTE nAlpha = 255;
-    // Boxes of pixels straight to the X window; null where SDL's framebuffer takes them.
-    std::shared_ptr<CX11Blitter> spBlitter;
     // Places the user gave the window (through the window manager) that the program may yet
     // take, oldest first, each with the number of the task that hands it over. The program
     // taking one is not sent back: the window would go back to where it stood a moment before,
@@ -712,9 +709,6 @@ void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state, Ui
     if (!shown.pWindow)
         return;
     SetX11WindowName(m_sdl, shown.pWindow, strTitle);
-    auto spBlitter = std::make_shared<CX11Blitter>();
-    if (spBlitter->Attach(m_sdl, shown.pWindow))
-        shown.spBlitter = spBlitter;
     if (m_nX11Fd < 0 && m_nWakeFd >= 0) {
         m_nX11Fd = X11ConnectionFd(m_sdl, shown.pWindow);
         std::lock_guard lock(m_mutex);
@@ -776,14 +770,6 @@ void CSdlDisplay::Present(HWND hWnd, const RECT* prcDirty)
             return;
         rcUpdate = SDL_Rect{rc.left, rc.top, RectWidth(rc), RectHeight(rc)};
         source.Flush();
-        // A box (a frame of the analysers, a line of text) need not wait for the server.
-        if (prcDirty && shown.spBlitter) {
-            shown.spBlitter->Put(
-                source.Row(0), source.Width(), source.Height(), source.Stride(),
-                SDL_Rect{shown.ptOffset.x + rc.left, shown.ptOffset.y + rc.top, rcUpdate.w, rcUpdate.h}, rc.left,
-                rc.top);
-            return;
-        }
         m_sdl.LockSurface(pTarget);
         // Premultiplied pixels of an opaque window are its colours; the target has no alpha.
         m_sdl.ConvertPixels(rcUpdate.w, rcUpdate.h, SDL_PIXELFORMAT_ARGB8888,
