@@ -202,10 +202,17 @@ void CFieldColumn::GetSortText(CWString& strOut, CMediaFile* pFile, const SMedia
         return;
     if (m_pBoundField) {
         CScopedLock lock(pFile->GetDatabase()->GetLock());
-        pFile->GetFieldValue(m_pBoundField, &strOut, nullptr, nMode);
-    } else {
-        pFile->GetStringInto(m_strName, nMode, strOut);
+        ReadSortTextLocked(*m_pBoundField, *pFile, nMode, strOut);
+        return;
     }
+    pFile->GetStringInto(m_strName, nMode, strOut);
+    PostProcessValue(strOut, nMode);
+}
+
+void CFieldColumn::ReadSortTextLocked(CLibraryField& field, CMediaFile& file, int nMode, CWString& strOut)
+{
+    strOut.Empty();
+    file.GetFieldValue(&field, &strOut, nullptr, nMode);
     PostProcessValue(strOut, nMode);
 }
 

@@ -65,10 +65,10 @@ public:
     virtual CWString GetKindName() const = 0;
     virtual std::unique_ptr<CFileColumn> Clone() const = 0;
     virtual CWString GetDisplayName() const { return m_strDisplayName; }
-    // Unpacks a value holder ("<XMLPH version=") for the mode; bit 0x100 keeps the raw text.
-    static void PostProcessValue(CWString& strText, int nMode);
 
 protected:
+    // Unpacks a value holder ("<XMLPH version=") for the mode; bit 0x100 keeps the raw text.
+    static void PostProcessValue(CWString& strText, int nMode);
     void CopyColumnTo(CFileColumn& target) const;
 
     HVDB* m_pDatabase;
@@ -85,6 +85,8 @@ public:
 
     bool LoadFromString(const CWString& strText) override;
     void GetSortText(CWString& strOut, CMediaFile* pFile, const SMediaInfoEntry* pEntry, int nMode) override;
+    // GetSortText's reading of a stored field, for a caller that holds the library's lock.
+    static void ReadSortTextLocked(CLibraryField& field, CMediaFile& file, int nMode, CWString& strOut);
     bool BeginUse() override;
     bool EndUse() override;
     bool CompareFiles(CMediaFile* pA, CMediaFile* pB, bool bAscending, int* pnResult) override;

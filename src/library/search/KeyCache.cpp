@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "core/Clock.h"
@@ -131,14 +132,16 @@ bool CKeyCache::StoreOrder(const CWString& strKey, const CWStringArray* pFieldNa
     if (strPath.IsEmpty())
         return false;
     const CWString strFileName = GetPathFileName(strPath);
+    // Shared with the writing thread rather than copied: a long list's order is megabytes.
+    auto spOrder = std::make_shared<const std::vector<int>>(std::move(anOrder));
     try {
-        m_aWrites.push_back(SPendingWrite{strFileName, std::async(std::launch::async, [strPath, anOrder] {
-                                              return SaveCachedOrder(strPath, anOrder);
+        m_aWrites.push_back(SPendingWrite{strFileName, std::async(std::launch::async, [strPath, spOrder] {
+                                              return SaveCachedOrder(strPath, *spOrder);
                                           })});
         return true;
     } catch (const std::system_error&) {
         // No thread to be had: written here.
-        return SaveCachedOrder(strPath, anOrder);
+        return SaveCachedOrder(strPath, *spOrder);
     }
 }
 

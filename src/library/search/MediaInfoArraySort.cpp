@@ -751,9 +751,7 @@ CMediaInfoArraySort::SBlobValues CMediaInfoArraySort::MakeBlobValues(CLibraryFie
                     continue;
                 }
                 CMediaFile* pFile = m_aRecords[size_t(m_anVisit[size_t(nVisit)])].pFile;
-                strText.Empty();
-                pFile->GetFieldValue(&field, &strText, nullptr, kColumnModeSort);
-                CFileColumn::PostProcessValue(strText, kColumnModeSort);
+                CFieldColumn::ReadSortTextLocked(field, *pFile, kColumnModeSort, strText);
                 SBlobValue value{nVisit, true, strTexts.size(), size_t(strText.GetLength())};
                 if (pNumberField)
                     pFile->GetFieldValue(pNumberField, nullptr, &value.dNumber, kValueStored);

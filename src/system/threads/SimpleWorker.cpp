@@ -29,9 +29,10 @@ void RunInChunks(int nItems, int nMinChunk, const std::function<void(int, int)>&
     if (nItems <= 0)
         return;
     const int nThreads = std::clamp(nItems / std::max(nMinChunk, 1), 1, GetUsableCoreCount());
-    const int nChunk = nItems / nThreads + 1;
-    CSimpleWorker(nThreads).Run([&](int nIndex) { fn(nIndex * nChunk, std::min(nItems, (nIndex + 1) * nChunk)); },
-                                nThreads - 1);
+    const int nChunk = (nItems + nThreads - 1) / nThreads;
+    CSimpleWorker(nThreads).Run(
+        [&](int nIndex) { fn(std::min(nItems, nIndex * nChunk), std::min(nItems, (nIndex + 1) * nChunk)); },
+        nThreads - 1);
 }
 
 namespace {

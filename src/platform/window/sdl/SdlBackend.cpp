@@ -246,6 +246,8 @@ private:
     void Present(HWND hWnd, const RECT* prcDirty = nullptr);
     void ShowCursorShape(ECursorShape eShape);
     void HandleEvent(const SDL_Event& event);
+    // The event and every one queued behind it; the wake event only clears its mark.
+    void HandleEvents(SDL_Event& event, Uint32 nWakeEvent);
     void HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event);
     void HandleText(const char* pszUtf8);
     void HandleDrop(const SDL_DropEvent& event);
@@ -523,8 +525,12 @@ void CSdlDisplay::WaitForWork()
         nWakeEvent = m_nWakeEvent;
     }
     SDL_Event event;
-    if (!m_sdl.WaitEventTimeout(&event, nWakeEvent ? -1 : kEventWaitMs))
-        return;
+    if (m_sdl.WaitEventTimeout(&event, nWakeEvent ? -1 : kEventWaitMs))
+        HandleEvents(event, nWakeEvent);
+}
+
+void CSdlDisplay::HandleEvents(SDL_Event& event, Uint32 nWakeEvent)
+{
     do {
         if (nWakeEvent && event.type == nWakeEvent) {
             std::lock_guard lock(m_mutex);
@@ -541,15 +547,8 @@ void CSdlDisplay::WaitForX11OrWake()
     // also sends what Xlib still buffers before the thread sleeps.
     SDL_Event event;
     if (m_sdl.PollEvent(&event)) {
-        do {
-            // A wake event pushed before the socket was known.
-            if (event.type == m_nWakeEvent) {
-                std::lock_guard lock(m_mutex);
-                m_bWakePushed = false;
-            } else {
-                HandleEvent(event);
-            }
-        } while (m_sdl.PollEvent(&event));
+        // A wake event among them was pushed before the socket was known.
+        HandleEvents(event, m_nWakeEvent);
         return;
     }
     pollfd aFds[2] = {{m_nX11Fd, POLLIN, 0}, {m_nWakeFd, POLLIN, 0}};

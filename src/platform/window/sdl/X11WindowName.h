@@ -1,4 +1,5 @@
 #pragma once
+// What the display thread asks of the X window behind an SDL window.
 // SDL writes a window's WM_NAME with the type the locale's text conversion picks, which can be
 // an encoding name ("UTF-8") that X tools do not read (`xdotool search --name`, window lists).
 // The title goes to WM_NAME again as UTF8_STRING; other video drivers are left alone.

@@ -179,6 +179,11 @@ int CDisplayVisualizationThread::Thread()
             PostInvalidate();
         else if (eFrame == EFrame::New)
             PostPresent();
+        if (eFrame == EFrame::New || eFrame == EFrame::Unchanged) {
+            // Counted once its present is posted, so that a test sees the frame whole.
+            std::lock_guard lock(m_lock);
+            ++m_nFramesDrawn;
+        }
         m_nIdleTime.store(bActive ? 0 : m_nIdleTime.load() + int(kVisualizationIdleWaitMs));
         WaitForWakeOrExit(bActive ? ActiveWait(eFrame) : kVisualizationIdleWaitMs);
     }
@@ -214,7 +219,6 @@ CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
     }
     m_bDrawnAged = bAged;
     m_reader.Update(dwNow);
-    ++m_nFramesDrawn;
     // Both always: each analyser's levels fall with every frame drawn.
     const bool bFirstChanged = DrawBars(m_firstBars, m_firstBackground, m_firstFrame);
     const bool bSecondChanged = DrawBars(m_secondBars, m_secondBackground, m_secondFrame);
@@ -226,8 +230,7 @@ DWORD CDisplayVisualizationThread::ActiveWait(EFrame eFrame) const
     // The engine writes a buffer's samples at a time, often slower than the frames: after a
     // new frame the thread sleeps until the next write is due, not through frames that would
     // find the same samples. A frame's wait stays the shortest, a guess the longest.
-    if (eFrame == EFrame::None || eFrame == EFrame::Same || m_dwWriteInterval == 0 ||
-        m_dwWriteInterval > kVisualizationIdleWaitMs)
+    if (eFrame == EFrame::Same || m_dwWriteInterval == 0 || m_dwWriteInterval > kVisualizationIdleWaitMs)
         return kVisualizationActiveWaitMs;
     const DWORD dwSinceWrite = GetTickCount() - m_dwDrawnWrite;
     const DWORD dwUntilNext = m_dwWriteInterval > dwSinceWrite ? m_dwWriteInterval - dwSinceWrite : 0;

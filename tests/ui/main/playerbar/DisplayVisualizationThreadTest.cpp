@@ -168,7 +168,14 @@ TEST_F(DisplayVisualizationThreadTest, PresentsOnlyFramesWhosePixelsChanged)
         Clock().Advance(kVisualizationActiveWaitMs);
         m_block.Write(dAmplitude);
         Clock().Advance(kVisualizationIdleWaitMs);
-        ASSERT_TRUE(WaitUntil([&] { return thread.GetFramesDrawn() > nDrawn; }));
+        // A thread held up past those steps waits from the later time: the clock goes on, a few
+        // steps at most, so that the samples stay fresh.
+        int nSteps = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            if (nSteps++ < 40)
+                Clock().Advance(5);
+            return thread.GetFramesDrawn() > nDrawn;
+        }));
     };
 
     NextFrame(60);
