@@ -209,13 +209,19 @@ void BM_HalvoraIdleCpu(benchmark::State& state)
         state.counters["idle_core_pct"] = cpu->second * 100 / double(kIdleTime.count());
     }
 }
-BENCHMARK(BM_HalvoraIdleCpu)
-    ->ArgName("window")
-    ->Arg(int(EDisplay::Headless))
-    ->Arg(int(EDisplay::Window))
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+
+// A row of the program: one measured span, headless and with the window or as given.
+void HalvoraRow(benchmark::internal::Benchmark* pRow)
+{
+    pRow->ArgName("window")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+}
+void HalvoraRowOnBothDisplays(benchmark::internal::Benchmark* pRow)
+{
+    HalvoraRow(pRow);
+    pRow->Arg(int(EDisplay::Headless))->Arg(int(EDisplay::Window));
+}
+
+BENCHMARK(BM_HalvoraIdleCpu)->Apply(HalvoraRowOnBothDisplays);
 
 void RunHalvoraPlaybackRow(benchmark::State& state, const fs::path& file, const char* pszMeasured,
                            bool bAnalysers = true)
@@ -239,37 +245,20 @@ void BM_HalvoraFlacPlaybackCpu(benchmark::State& state)
 {
     RunHalvoraPlaybackRow(state, CpuBenchFlac(), "30 s of FLAC");
 }
-BENCHMARK(BM_HalvoraFlacPlaybackCpu)
-    ->ArgName("window")
-    ->Arg(int(EDisplay::Headless))
-    ->Arg(int(EDisplay::Window))
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_HalvoraFlacPlaybackCpu)->Apply(HalvoraRowOnBothDisplays);
 
 // What the window costs without the player bar's analysers: the rest is the spectrum's share.
 void BM_HalvoraFlacPlaybackWithoutAnalysersCpu(benchmark::State& state)
 {
     RunHalvoraPlaybackRow(state, CpuBenchFlac(), "30 s of FLAC, no analysers", false);
 }
-BENCHMARK(BM_HalvoraFlacPlaybackWithoutAnalysersCpu)
-    ->ArgName("window")
-    ->Arg(int(EDisplay::Window))
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_HalvoraFlacPlaybackWithoutAnalysersCpu)->Apply(HalvoraRow)->Arg(int(EDisplay::Window));
 
 void BM_HalvoraMp3PlaybackCpu(benchmark::State& state)
 {
     RunHalvoraPlaybackRow(state, CpuBenchMp3(), "30 s of MP3");
 }
-BENCHMARK(BM_HalvoraMp3PlaybackCpu)
-    ->ArgName("window")
-    ->Arg(int(EDisplay::Headless))
-    ->Arg(int(EDisplay::Window))
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1);
+BENCHMARK(BM_HalvoraMp3PlaybackCpu)->Apply(HalvoraRowOnBothDisplays);
 
 // ---- The anchors
 
