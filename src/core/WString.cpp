@@ -300,7 +300,7 @@ void CWString::SetFromUtf8(const char* pBytes, int nBytes)
         Release();
         return;
     }
-    // A text that field after field is read into keeps its buffer.
+    // A text read into field after field keeps its buffer.
     if (IsShared() || Header()->m_nCapacity < nUnits)
         Reallocate(nUnits, 0);
     SetLengthUnique(Utf8Decode(pBytes, nBytes, m_psz));

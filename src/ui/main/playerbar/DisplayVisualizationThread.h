@@ -2,11 +2,13 @@
 // CDisplayVisualizationThread: the player bar's two spectrum analysers. While the zone's
 // engine publishes samples (at most 5000 ms old) and the analysers can be seen, the thread
 // reads them through a CVisDataReader and draws both analysers (CVisSpectrumBars) over
-// snapshots of the bar's paint buffer into pictures of its own, at most about 33 times a second and no faster than the
-// engine writes, and has the UI thread put the two pictures on the bar's window when their
-// pixels changed (nothing else of the bar is painted for them); a repaint of the bar copies them in too (Paint).
-// Samples that did not change since the last frame draw nothing, unless bars are still falling. Otherwise it looks
-// again every 250 ms. When it starts or stops drawing, the whole bar is repainted once, with or without the analysers.
+// snapshots of the bar's paint buffer into pictures of its own, at most about 33 times a
+// second and no faster than the engine writes, and has the UI thread put the two pictures on
+// the bar's window when their pixels changed (nothing else of the bar is painted for them);
+// a repaint of the bar copies them in too (Paint). Samples that did not change since the last
+// frame draw nothing, unless bars are still falling. Otherwise it looks again every 250 ms.
+// When it starts or stops drawing, the whole bar is repainted once, with or without the
+// analysers.
 // The thread never touches a window: it posts to the UI thread, at most one frame at a time,
 // and the window layer checks the bar's handle there. Its stop is cooperative, within 1000 ms.
 // Thread: the constructor, the destructor and every method on the UI thread, except
