@@ -50,8 +50,10 @@ if(HALVORA_SANITIZE)
         # Undefined behaviour fails the test that shows it instead of scrolling past.
         add_compile_options(-fno-sanitize-recover=undefined)
         # The dynamic-type check on every member call and cast costs a fifth of the sanitizer
-        # build's compile time, which a two-core machine cannot spare; the other checks stay.
-        add_compile_options(-fno-sanitize=vptr)
+        # build's compile time, which a two-core machine cannot spare. The object-size check
+        # costs another fifth and finds little that AddressSanitizer, which checks every access
+        # against its allocation, does not. The other checks stay.
+        add_compile_options(-fno-sanitize=vptr,object-size)
     endif()
     # One spelling for both compilers (clang 14 has no __SANITIZE_ADDRESS__): tests that a
     # sanitizer cannot run, or runs many times slower, ask these.

@@ -218,6 +218,18 @@ bool CDesktopTest::WaitForScreen(const std::string& strName, const std::function
     return bShown;
 }
 
+bool CDesktopTest::OpenMenuBarMenu(const std::string& strName, POINT ptTitle)
+{
+    const POINT pt{m_rcMain.left + ptTitle.x, m_rcMain.top + ptTitle.y};
+    const SScreenImage before = SettledScreen();
+    m_desktop.Click(pt.x, pt.y);
+    const RECT rcBelow{m_rcMain.left, m_rcMain.top + kMenuBarHeight, m_rcMain.right, m_rcMain.bottom};
+    if (!WaitForScreen(strName, [&](const SScreenImage& now) { return ShowsPopup(before, now, rcBelow, kMenuSize); }))
+        return false;
+    SettledScreen();
+    return true;
+}
+
 bool CDesktopTest::WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc)
 {
     // A user types into a window once it has the keyboard: until the window manager gives it

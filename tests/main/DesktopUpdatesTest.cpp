@@ -43,8 +43,7 @@ TEST_F(DesktopUpdatesTest, AnAlteredPackageIsRefusedAndTheFinishedCheckDoesNotHo
     CloseSettingsRegistry();
     ASSERT_TRUE(StartOnDesktop());
 
-    Desktop().Click(MainWindow().left + kHelpTitle.x, MainWindow().top + kHelpTitle.y);
-    SettledScreen();
+    ASSERT_TRUE(OpenMenuBarMenu("help-menu", kHelpTitle));
     Desktop().Click(MainWindow().left + kCheckForUpdatesItem.x, MainWindow().top + kCheckForUpdatesItem.y);
     EXPECT_TRUE(WaitForProgramLog("Installer helper ended with exit code 4: The update was not installed: a "
                                   "downloaded file does not match its SHA-256"));

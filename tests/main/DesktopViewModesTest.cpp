@@ -206,8 +206,7 @@ TEST_F(DesktopViewModesTest, TheaterViewCoversTheScreenAndEscapeBringsTheWindowB
     const SScreenImage before = SettledScreen();
 
     const size_t nMark = ProgramLogMark();
-    Desktop().Click(MainWindow().left + kTheaterViewMenuTitle.x, MainWindow().top + kTheaterViewMenuTitle.y);
-    SettledScreen();
+    ASSERT_TRUE(OpenMenuBarMenu("view-menu", kTheaterViewMenuTitle));
     Desktop().Click(MainWindow().left + kTheaterViewItem.x, MainWindow().top + kTheaterViewItem.y);
     EXPECT_TRUE(WaitForScreen("theater", ShowsDivanta)) << "the full-screen interface did not cover the screen";
     EXPECT_NE(ReadTextFileFrom(LogPath(), nMark).find(kTheaterEngineStarted), std::string::npos)
@@ -249,8 +248,7 @@ TEST_F(DesktopViewModesTest, AWebPageAddedOnTheCustomisationPanelIsStoredAndList
     const std::vector<SMenuRowBand> aBefore = ReadHomeRows("home-before");
     ASSERT_EQ(aBefore.size(), 1U);
 
-    Desktop().Click(MainWindow().left + kTheaterToolsTitle.x, MainWindow().top + kTheaterToolsTitle.y);
-    SettledScreen();
+    ASSERT_TRUE(OpenMenuBarMenu("tools-menu", kTheaterToolsTitle));
     Desktop().Click(MainWindow().left + kTheaterOptionsItem.x, MainWindow().top + kTheaterOptionsItem.y);
     RECT rcDialog{};
     ASSERT_TRUE(WaitForWindow("options", "Options", rcDialog));
@@ -579,8 +577,7 @@ TEST_F(DesktopViewModesTest, TheFileMenuDeletesASongToTheTrashAfterAChoiceScreen
 TEST_F(DesktopViewModesTest, TheDivantaPageOfTheOptionsSetsTheInterfacesSize)
 {
     ASSERT_TRUE(StartOnDesktop());
-    Desktop().Click(MainWindow().left + kTheaterToolsTitle.x, MainWindow().top + kTheaterToolsTitle.y);
-    SettledScreen();
+    ASSERT_TRUE(OpenMenuBarMenu("tools-menu", kTheaterToolsTitle));
     Desktop().Click(MainWindow().left + kTheaterOptionsItem.x, MainWindow().top + kTheaterOptionsItem.y);
     RECT rcDialog{};
     ASSERT_TRUE(WaitForWindow("options", "Options", rcDialog));
