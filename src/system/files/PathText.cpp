@@ -55,13 +55,17 @@ bool HasInstallDrive(const CWString& strPath)
 
 int DriveLength(const CWString& strPath, char16_t chSeparator)
 {
-    // Every drive begins with "(" or a letter: a rooted path, the usual one, has none.
-    if (strPath.IsEmpty() || (strPath[0] != u'(' && !IsAsciiLetter(strPath[0])))
+    // A volume id and the install drive begin with "(", every other drive with a letter: a
+    // rooted path, the usual one, has none.
+    if (strPath.IsEmpty())
         return 0;
-    if (IsVolumeIdPath(strPath, chSeparator) || IsVolumeIdPath(strPath, u'/'))
-        return kVolumeIdDriveLength;
-    if (HasInstallDrive(strPath))
-        return static_cast<int>(kInstallDrive.size());
+    if (strPath[0] == u'(') {
+        if (IsVolumeIdPath(strPath, chSeparator) || IsVolumeIdPath(strPath, u'/'))
+            return kVolumeIdDriveLength;
+        return HasInstallDrive(strPath) ? static_cast<int>(kInstallDrive.size()) : 0;
+    }
+    if (!IsAsciiLetter(strPath[0]))
+        return 0;
     if (int nScheme = UrlSchemeLength(strPath)) {
         int nSlash = strPath.Find(u'/', nScheme);
         return nSlash < 0 ? strPath.GetLength() : nSlash;
@@ -332,12 +336,15 @@ CWString GetPathTitle(const CWString& strPath, char16_t chSeparator)
     return nDot < 0 ? strPath.MidFrom(nStart) : strPath.Mid(nStart, nDot - nStart);
 }
 
-CWString GetFileTypeOfPath(const CWString& strPath, char16_t chSeparator)
+std::u16string_view GetPathExtension(const CWString& strPath, char16_t chSeparator)
 {
     const int nDot = ExtensionDot(strPath, chSeparator);
-    if (nDot < 0)
-        return CWString();
-    CWString strType = strPath.MidFrom(nDot + 1);
+    return nDot < 0 ? std::u16string_view() : strPath.View().substr(size_t(nDot) + 1);
+}
+
+CWString GetFileTypeOfPath(const CWString& strPath, char16_t chSeparator)
+{
+    CWString strType(GetPathExtension(strPath, chSeparator));
     strType.MakeLower();
     return strType;
 }
@@ -391,6 +398,12 @@ CWString NormalizeDriveSpec(const CWString& strDrive)
     if (strDrive.GetLength() == 1)
         return strDrive + u':';
     return strDrive.Left(2);
+}
+
+bool IsSafeName(std::u16string_view svName)
+{
+    return std::none_of(svName.begin(), svName.end(), [](char16_t ch) { return ch < 0x20 || IsIllegalNameChar(ch); }) &&
+           !HasBoundaryToTrim(svName, u'/', false);
 }
 
 CWString MakeSafePath(const CWString& strPath, EMakeSafePathMode eMode, char16_t chReplacement, char16_t chSeparator)

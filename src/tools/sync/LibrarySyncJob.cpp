@@ -94,15 +94,12 @@ bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
 
 // The title of the name part of a path on the other PC, whichever separator it uses: the name
 // without its extension (a name that starts with its only dot keeps it).
-CWString RemoteTitle(const CWString& strRemotePath)
+std::u16string_view RemoteTitle(std::u16string_view svPath)
 {
-    const std::u16string_view svPath = strRemotePath.View();
     const size_t nSlash = svPath.find_last_of(u"/\\");
     const std::u16string_view svName = nSlash == std::u16string_view::npos ? svPath : svPath.substr(nSlash + 1);
     const size_t nDot = svName.rfind(u'.');
-    const std::u16string_view svTitle = nDot == std::u16string_view::npos || nDot == 0 ? svName
-                                                                                       : svName.substr(0, nDot);
-    return CWString(svTitle.data(), int(svTitle.size()));
+    return nDot == std::u16string_view::npos || nDot == 0 ? svName : svName.substr(0, nDot);
 }
 
 // Whether a file is on this PC. A missing folder settles every file below it with one look,
@@ -197,15 +194,15 @@ bool IsCleanFolder(const CWString& strFolder)
     return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
 }
 
-// strFolder + "/" + strName + strSuffix, made in one buffer.
-CWString JoinTarget(const CWString& strFolder, const CWString& strName, const CWString& strSuffix)
+// strFolder + "/" + svName + strSuffix, made in one buffer.
+CWString JoinTarget(const CWString& strFolder, std::u16string_view svName, const CWString& strSuffix)
 {
-    const int nLength = strFolder.GetLength() + 1 + strName.GetLength() + strSuffix.GetLength();
+    const int nLength = strFolder.GetLength() + 1 + int(svName.size()) + strSuffix.GetLength();
     CWString strPath;
     char16_t* pOut = strPath.GetBuffer(nLength);
     pOut = std::copy(strFolder.View().begin(), strFolder.View().end(), pOut);
     *pOut++ = u'/';
-    pOut = std::copy(strName.View().begin(), strName.View().end(), pOut);
+    pOut = std::copy(svName.begin(), svName.end(), pOut);
     std::copy(strSuffix.View().begin(), strSuffix.View().end(), pOut);
     strPath.ReleaseBuffer(nLength);
     return strPath;
@@ -242,14 +239,18 @@ public:
         } else {
             (void)ExpandFileRule(pRemote, strExpanded, m_strRule, false, true, eFileRuleDirectory);
         }
-        const CWString strTitle = MakeSafePath(RemoteTitle(strRemotePath), eSafeName);
-        if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
+        // Most titles are safe names already: those are joined as they stand.
+        const std::u16string_view svRawTitle = RemoteTitle(strRemotePath.View());
+        const bool bSafeTitle = IsSafeName(svRawTitle);
+        const CWString strMadeTitle = bSafeTitle ? CWString() : MakeSafePath(CWString(svRawTitle), eSafeName);
+        const std::u16string_view svTitle = bSafeTitle ? svRawTitle : strMadeTitle.View();
+        if (svTitle.empty() || svTitle == u"." || svTitle == u"..")
             return CWString();
         if (m_bLastClean && strExpanded == m_strLastExpanded)
-            return m_bLastAccepted ? JoinTarget(m_strLastFolder, strTitle, strSuffix) : CWString();
+            return m_bLastAccepted ? JoinTarget(m_strLastFolder, svTitle, strSuffix) : CWString();
         std::swap(m_strLastExpanded, strExpanded);
         m_strLastFolder = FolderOf(m_strLastExpanded);
-        const CWString strPath = MakeSafePath(m_strLastFolder + u"/" + strTitle, eSafePath);
+        const CWString strPath = MakeSafePath(JoinTarget(m_strLastFolder, svTitle, CWString()), eSafePath);
         const bool bAccepted = strPath.StartsWith(u"/", ECase::Sensitive) && m_strBase.IsNotEmpty() &&
                                IsUnderFolder(strPath, m_strBase);
         // Below a clean folder, the path and whether it stays under the location do not
@@ -310,23 +311,24 @@ public:
         if (!SplitServerUrl(m_strDecoded, strBase, strPath, strQuery))
             return false;
         const CFileName remotePath(strPath);
-        const CWString strRemotePath = remotePath.GetPath();
+        const CWString& strRemotePath = remotePath.GetPath();
         pRemote->GetFieldValue(m_pMediaTypeField, &m_strMediaType, nullptr, kValueStored);
         const int nType = GetSyncMediaTypeOf(m_strMediaType);
 
         file.nRemoteKey = pRemote->GetKey();
-        const CWString strFileType = remotePath.GetFileType();
+        const std::u16string_view svWrittenType = remotePath.GetWrittenFileType();
+        if (m_strLastExtension.IsEmpty() || svWrittenType != m_strLastWrittenType.View()) {
+            m_strLastWrittenType = svWrittenType;
+            m_strLastFileType = remotePath.GetFileType();
+            m_strLastExtension = u"." + MakeSafePath(m_strLastFileType, eSafeName);
+        }
         if (m_bEncoder && nType == eSyncAudio) {
             file.bConvert = m_options.nConvertMode == kSyncAlwaysConvert ||
                             (m_options.nConvertMode == kSyncConvertIfNecessary &&
-                             strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
+                             m_strLastFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
         }
-        if (file.bConvert) {
+        if (file.bConvert)
             file.strDownloadParameters = m_strConversionQuery;
-        } else if (m_strLastExtension.IsEmpty() || strFileType != m_strLastFileType) {
-            m_strLastFileType = strFileType;
-            m_strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
-        }
         std::unique_ptr<CSyncTargetRule>& spRule = m_aspRules[size_t(nType)];
         if (!spRule)
             spRule = std::make_unique<CSyncTargetRule>(m_pRemote, m_options.astrLocations[nType]);
@@ -349,7 +351,9 @@ private:
     CLibraryField* const m_pFilenameField;
     CLibraryField* const m_pMediaTypeField;
     std::array<std::unique_ptr<CSyncTargetRule>, eSyncMediaTypeCount> m_aspRules;
-    // A library's files share a few types: the last type's safe extension answers most.
+    // A library's files share a few types: the last type as written, in lower case and as a
+    // safe extension answers most.
+    CWString m_strLastWrittenType;
     CWString m_strLastFileType;
     CWString m_strLastExtension;
     // The texts each file's fields are read into.
