@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,6 +101,19 @@ std::u16string_view RemoteTitle(std::u16string_view svPath)
     const std::u16string_view svName = nSlash == std::u16string_view::npos ? svPath : svPath.substr(nSlash + 1);
     const size_t nDot = svName.rfind(u'.');
     return nDot == std::u16string_view::npos || nDot == 0 ? svName : svName.substr(0, nDot);
+}
+
+// The path of a served file's address as SplitServerUrl reads it, without making texts of the
+// base and the query: after the first "/" behind the scheme, up to the "?"; none when the
+// address has no such "/".
+std::optional<std::u16string_view> ServerPathOf(std::u16string_view svUrl)
+{
+    constexpr size_t kSchemeLength = std::u16string_view(u"http://").size();
+    const size_t nSlash = svUrl.size() > kSchemeLength ? svUrl.find(u'/', kSchemeLength) : std::u16string_view::npos;
+    if (nSlash == std::u16string_view::npos)
+        return std::nullopt;
+    const std::u16string_view svPath = svUrl.substr(nSlash + 1);
+    return svPath.substr(0, svPath.find(u'?'));
 }
 
 // Whether a file is on this PC. A missing folder settles every file below it with one look,
@@ -305,12 +319,12 @@ public:
     {
         if (!pRemote)
             return false;
-        CWString strBase, strPath, strQuery;
         pRemote->GetFieldValue(m_pFilenameField, &m_strDecoded, nullptr, kValueStored);
         DecodeServerUrlPath(m_strDecoded);
-        if (!SplitServerUrl(m_strDecoded, strBase, strPath, strQuery))
+        const std::optional<std::u16string_view> svPath = ServerPathOf(m_strDecoded.View());
+        if (!svPath)
             return false;
-        const CFileName remotePath(strPath);
+        const CFileName remotePath{CWString(*svPath)};
         const CWString& strRemotePath = remotePath.GetPath();
         pRemote->GetFieldValue(m_pMediaTypeField, &m_strMediaType, nullptr, kValueStored);
         const int nType = GetSyncMediaTypeOf(m_strMediaType);
