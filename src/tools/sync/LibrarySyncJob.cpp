@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -103,6 +104,13 @@ std::u16string_view RemoteTitle(std::u16string_view svPath)
     return nDot == std::u16string_view::npos || nDot == 0 ? svName : svName.substr(0, nDot);
 }
 
+// Whether two texts are the same, compared as one block, not unit by unit: the long folder
+// texts an album's files share are compared file after file.
+bool SameText(std::u16string_view svA, std::u16string_view svB)
+{
+    return svA.size() == svB.size() && std::memcmp(svA.data(), svB.data(), svA.size() * sizeof(char16_t)) == 0;
+}
+
 // The path of a served file's address as SplitServerUrl reads it, without making texts of the
 // base and the query: after the first "/" behind the scheme, up to the "?"; none when the
 // address has no such "/".
@@ -132,7 +140,7 @@ private:
     bool FolderMayExist(std::u16string_view svFolder)
     {
         // An album's files come one after another: the last folder answers most.
-        if (!m_pLast || m_pLast->first != svFolder)
+        if (!m_pLast || !SameText(m_pLast->first, svFolder))
             m_pLast = &LookAt(svFolder);
         return m_pLast->second;
     }
@@ -260,7 +268,7 @@ public:
         const std::u16string_view svTitle = bSafeTitle ? svRawTitle : strMadeTitle.View();
         if (svTitle.empty() || svTitle == u"." || svTitle == u"..")
             return CWString();
-        if (m_bLastClean && strExpanded == m_strLastExpanded)
+        if (m_bLastClean && SameText(strExpanded.View(), m_strLastExpanded.View()))
             return m_bLastAccepted ? JoinTarget(m_strLastFolder, svTitle, strSuffix) : CWString();
         std::swap(m_strLastExpanded, strExpanded);
         m_strLastFolder = FolderOf(m_strLastExpanded);
