@@ -89,6 +89,8 @@ CWString MakeSafePath(const CWString& strPath, EMakeSafePathMode eMode, char16_t
                       char16_t chSeparator = u'/');
 // Whether MakeSafePath(name, eSafeName) gives the name back as it is, without making a text.
 bool IsSafeName(std::u16string_view svName);
+// Whether MakeSafePath(path, eSafePath) gives the path back as it is, without making a text.
+bool IsSafePath(const CWString& strPath, char16_t chSeparator = u'/');
 
 // When strPath names an existing file or folder, counts " (n)" up in its title (from 1, or
 // on from an " (n)" already there) until it names nothing; a free path stays unchanged.

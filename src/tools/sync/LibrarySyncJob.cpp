@@ -82,7 +82,13 @@ bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
 {
     // Without "." or ".." levels and doubled separators the texts are already normal: the
     // folder (ending in "/") must lead the path.
-    const auto fnPlain = [](const CWString& str) { return str.Find(u"/.") < 0 && str.Find(u"//") < 0; };
+    const auto fnPlain = [](const CWString& str) {
+        const std::u16string_view sv = str.View();
+        for (size_t i = 1; i < sv.size(); ++i)
+            if (sv[i - 1] == u'/' && (sv[i] == u'.' || sv[i] == u'/'))
+                return false;
+        return true;
+    };
     if (strFolder.GetLength() > 0 && strFolder[strFolder.GetLength() - 1] == u'/' && fnPlain(strPath) &&
         fnPlain(strFolder))
         return strPath.GetLength() > strFolder.GetLength() && strPath.StartsWith(strFolder, ECase::Sensitive);
@@ -213,7 +219,7 @@ bool IsCleanFolder(const CWString& strFolder)
     if (nLength < 2 || strFolder[0] != u'/' || strFolder[1] == u'/')
         return false;
     const char16_t chLast = strFolder[nLength - 1];
-    return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
+    return chLast != u'/' && chLast != u' ' && chLast != u'.' && IsSafePath(strFolder);
 }
 
 // strFolder + "/" + svName + strSuffix, made in one buffer.
@@ -283,14 +289,21 @@ public:
     }
 
 private:
+    // The expanded rule with "/" levels, in one pass.
     static CWString FolderOf(const CWString& strExpanded)
     {
-        CWString strFolder = strExpanded;
-        (void)strFolder.ReplaceChar(u'\\', u'/');
-        // A value that came out empty leaves no empty level behind.
-        while (strFolder.Find(u"//") >= 0)
-            strFolder.Replace(u"//", u"/");
-        strFolder.TrimRightSet(u"/");
+        CWString strFolder;
+        char16_t* const pStart = strFolder.GetBuffer(strExpanded.GetLength());
+        char16_t* pOut = pStart;
+        for (char16_t ch : strExpanded.View()) {
+            ch = ch == u'\\' ? u'/' : ch;
+            // A value that came out empty leaves no empty level behind.
+            if (ch != u'/' || pOut == pStart || pOut[-1] != u'/')
+                *pOut++ = ch;
+        }
+        if (pOut != pStart && pOut[-1] == u'/')
+            --pOut;
+        strFolder.ReleaseBuffer(int(pOut - pStart));
         return strFolder;
     }
 
