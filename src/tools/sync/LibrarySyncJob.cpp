@@ -345,7 +345,8 @@ public:
         const std::optional<std::u16string_view> svPath = ServerPathOf(m_strDecoded.View());
         if (!svPath)
             return false;
-        const CFileName remotePath{CWString(*svPath)};
+        m_strRemotePath = *svPath;
+        const CFileName remotePath(m_strRemotePath);
         const CWString& strRemotePath = remotePath.GetPath();
         pRemote->GetFieldValue(m_pMediaTypeField, &m_strMediaType, nullptr, kValueStored);
         const int nType = GetSyncMediaTypeOf(m_strMediaType);
@@ -391,8 +392,10 @@ private:
     CWString m_strLastWrittenType;
     CWString m_strLastFileType;
     CWString m_strLastExtension;
-    // The texts each file's fields are read into.
+    // The texts each file's fields are read into, and its path on the other PC is taken into
+    // (no longer shared once the file's name is gone).
     CWString m_strDecoded;
+    CWString m_strRemotePath;
     CWString m_strMediaType;
 };
 
