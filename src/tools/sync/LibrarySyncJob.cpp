@@ -392,8 +392,8 @@ private:
     CWString m_strLastWrittenType;
     CWString m_strLastFileType;
     CWString m_strLastExtension;
-    // The texts each file's fields are read into, and its path on the other PC is taken into
-    // (no longer shared once the file's name is gone).
+    // The texts each file's fields and its path on the other PC are read into, file after file
+    // into the same buffers.
     CWString m_strDecoded;
     CWString m_strRemotePath;
     CWString m_strMediaType;
