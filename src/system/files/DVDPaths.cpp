@@ -48,8 +48,9 @@ CWString OpticalDriveRoot(const CWString& strDrive)
 
 bool IsDVDPath(const CWString& strType)
 {
-    if (strType.CompareNoCase(u"dvd") == 0)
-        return true;
+    // Most texts asked about are paths: their length or fourth unit settles it.
+    if (strType.GetLength() == 3)
+        return strType.CompareNoCase(u"dvd") == 0;
     return strType.GetLength() >= 4 && strType[3] == u';' && strType.Left(3).CompareNoCase(u"dvd") == 0;
 }
 

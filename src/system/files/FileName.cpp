@@ -136,16 +136,20 @@ CWString CFileName::GetDiskPath() const
     return GetDVDIfoFilename(nSeparator < 0 ? CWString() : strPath.MidFrom(nSeparator + 1));
 }
 
-CWString CFileName::GetFileType(int /*nFlags*/) const
+std::u16string_view CFileName::GetWrittenFileType() const
 {
-    if (const CWString* pType = FindItem(kFileTypeItem)) {
-        CWString strType = *pType;
-        strType.MakeLower();
-        return strType;
-    }
+    if (const CWString* pType = FindItem(kFileTypeItem))
+        return pType->View();
     if (IsDVDPath(m_strPath))
         return u"dvd";
-    return GetFileTypeOfPath(m_strPath);
+    return GetPathExtension(m_strPath);
+}
+
+CWString CFileName::GetFileType(int /*nFlags*/) const
+{
+    CWString strType(GetWrittenFileType());
+    strType.MakeLower();
+    return strType;
 }
 
 bool CFileName::Exists() const

@@ -42,6 +42,8 @@ public:
     // The "FileType" item when set, else "dvd" for the DVD pseudo path, else the extension in
     // lower case without the dot. Callers pass flag 1; every flag gives the same.
     CWString GetFileType(int nFlags = 1) const;
+    // The same type as the name writes it, not yet in lower case (a view into this object).
+    std::u16string_view GetWrittenFileType() const;
     // True when the local path names an existing file that is not a folder.
     bool Exists() const;
 

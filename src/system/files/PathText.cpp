@@ -1,6 +1,8 @@
 #include "system/files/PathText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -55,13 +57,17 @@ bool HasInstallDrive(const CWString& strPath)
 
 int DriveLength(const CWString& strPath, char16_t chSeparator)
 {
-    // Every drive begins with "(" or a letter: a rooted path, the usual one, has none.
-    if (strPath.IsEmpty() || (strPath[0] != u'(' && !IsAsciiLetter(strPath[0])))
+    // A volume id and the install drive begin with "(", every other drive with a letter: a
+    // rooted path, the usual one, has none.
+    if (strPath.IsEmpty())
         return 0;
-    if (IsVolumeIdPath(strPath, chSeparator) || IsVolumeIdPath(strPath, u'/'))
-        return kVolumeIdDriveLength;
-    if (HasInstallDrive(strPath))
-        return static_cast<int>(kInstallDrive.size());
+    if (strPath[0] == u'(') {
+        if (IsVolumeIdPath(strPath, chSeparator) || IsVolumeIdPath(strPath, u'/'))
+            return kVolumeIdDriveLength;
+        return HasInstallDrive(strPath) ? static_cast<int>(kInstallDrive.size()) : 0;
+    }
+    if (!IsAsciiLetter(strPath[0]))
+        return 0;
     if (int nScheme = UrlSchemeLength(strPath)) {
         int nSlash = strPath.Find(u'/', nScheme);
         return nSlash < 0 ? strPath.GetLength() : nSlash;
@@ -237,7 +243,7 @@ bool IsRemoteFileSystem(const std::string& strPath)
     return nType == nFuseMagic && IsRemoteFuseType(MountTypeOfDevice(st.st_dev));
 }
 
-bool IsIllegalNameChar(char16_t ch)
+constexpr bool IsIllegalNameChar(char16_t ch)
 {
     switch (ch) {
     case u':':
@@ -279,9 +285,44 @@ bool HasBoundaryToTrim(std::u16string_view svRest, char16_t chSeparator, bool bP
     return false;
 }
 
+// The drive MakeSafePath keeps: a file drive in path mode; an address is not a file path and
+// gets no exception.
+int SafePathDriveLength(const CWString& strPath, bool bPathMode, char16_t chSeparator)
+{
+    return bPathMode && UrlSchemeLength(strPath) == 0 ? DriveLength(strPath, chSeparator) : 0;
+}
+
+std::u16string_view AfterDrive(const CWString& strPath, int nDrive)
+{
+    return strPath.View().substr(size_t(std::min(nDrive, strPath.GetLength())));
+}
+
+// The units below 0x80 a name may not hold, a bit each: control characters and the illegal
+// ones. Every other unit is kept.
+constexpr std::array<uint64_t, 2> ReplacedNameUnits()
+{
+    std::array<uint64_t, 2> anMask{};
+    for (char16_t ch = 0; ch < 0x80; ++ch)
+        if (ch < 0x20 || IsIllegalNameChar(ch))
+            anMask[ch >> 6] |= uint64_t(1) << (ch & 63);
+    return anMask;
+}
+
+bool HasCharToReplace(std::u16string_view svRest, bool bPathMode, char16_t chSeparator)
+{
+    // Names and paths are looked at far more often than they are changed: a bit test a unit.
+    static constexpr std::array<uint64_t, 2> kNameUnits = ReplacedNameUnits();
+    std::array<uint64_t, 2> anMask = kNameUnits;
+    // A path keeps its separators; control characters go even there.
+    if (bPathMode && chSeparator >= 0x20 && chSeparator < 0x80)
+        anMask[chSeparator >> 6] &= ~(uint64_t(1) << (chSeparator & 63));
+    return std::any_of(svRest.begin(), svRest.end(),
+                       [&](char16_t ch) { return ch < 0x80 && ((anMask[ch >> 6] >> (ch & 63)) & 1) != 0; });
+}
+
 void TrimBoundaries(CWString& strPath, int nKeep, char16_t chSeparator, bool bPathMode)
 {
-    if (!HasBoundaryToTrim(strPath.View().substr(size_t(std::min(nKeep, strPath.GetLength()))), chSeparator, bPathMode))
+    if (!HasBoundaryToTrim(AfterDrive(strPath, nKeep), chSeparator, bPathMode))
         return;
     const CWString strDrive = strPath.Left(nKeep);
     CWString strRest = strPath.MidFrom(nKeep);
@@ -332,12 +373,15 @@ CWString GetPathTitle(const CWString& strPath, char16_t chSeparator)
     return nDot < 0 ? strPath.MidFrom(nStart) : strPath.Mid(nStart, nDot - nStart);
 }
 
-CWString GetFileTypeOfPath(const CWString& strPath, char16_t chSeparator)
+std::u16string_view GetPathExtension(const CWString& strPath, char16_t chSeparator)
 {
     const int nDot = ExtensionDot(strPath, chSeparator);
-    if (nDot < 0)
-        return CWString();
-    CWString strType = strPath.MidFrom(nDot + 1);
+    return nDot < 0 ? std::u16string_view() : strPath.View().substr(size_t(nDot) + 1);
+}
+
+CWString GetFileTypeOfPath(const CWString& strPath, char16_t chSeparator)
+{
+    CWString strType(GetPathExtension(strPath, chSeparator));
     strType.MakeLower();
     return strType;
 }
@@ -393,17 +437,24 @@ CWString NormalizeDriveSpec(const CWString& strDrive)
     return strDrive.Left(2);
 }
 
+bool IsSafeName(std::u16string_view svName)
+{
+    return !HasCharToReplace(svName, false, u'/') && !HasBoundaryToTrim(svName, u'/', false);
+}
+
+bool IsSafePath(const CWString& strPath, char16_t chSeparator)
+{
+    const std::u16string_view svRest = AfterDrive(strPath, SafePathDriveLength(strPath, true, chSeparator));
+    return !HasCharToReplace(svRest, true, chSeparator) && !HasBoundaryToTrim(svRest, chSeparator, true);
+}
+
 CWString MakeSafePath(const CWString& strPath, EMakeSafePathMode eMode, char16_t chReplacement, char16_t chSeparator)
 {
     const bool bPathMode = eMode == eSafePath;
-    // A file drive stays in path mode; an address is not a file path and gets no exception.
-    const int nDrive = bPathMode && UrlSchemeLength(strPath) == 0 ? DriveLength(strPath, chSeparator) : 0;
+    const int nDrive = SafePathDriveLength(strPath, bPathMode, chSeparator);
     CWString strResult = strPath;
     // Most names are safe already: one look over the text settles it.
-    const std::u16string_view svPath = strPath.View();
-    const bool bReplace = std::any_of(
-        svPath.begin() + std::min<ptrdiff_t>(nDrive, ptrdiff_t(svPath.size())), svPath.end(),
-        [&](char16_t ch) { return ch < 0x20 || ((!bPathMode || ch != chSeparator) && IsIllegalNameChar(ch)); });
+    const bool bReplace = HasCharToReplace(AfterDrive(strPath, nDrive), bPathMode, chSeparator);
     for (int i = nDrive; bReplace && i < strResult.GetLength(); ++i) {
         const char16_t ch = strResult[i];
         if (bPathMode && ch == chSeparator)

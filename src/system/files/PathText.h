@@ -26,6 +26,8 @@
 //   case are different folders. With '\' it ignores case, as on Windows.
 // - CombinePath also keeps a name with an install-drive prefix unchanged: it has its own drive.
 
+#include <string_view>
+
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "system/folders/ProcessInfo.h"
@@ -54,6 +56,9 @@ inline CWString GetFileNameOfPath(const CWString& strPath, char16_t chSeparator 
 {
     return GetPathFileName(strPath, chSeparator);
 }
+// The extension as the path writes it, without the dot (a view into strPath); empty when
+// there is none.
+std::u16string_view GetPathExtension(const CWString& strPath, char16_t chSeparator = u'/');
 // The extension in lower case without the dot; empty when there is none.
 CWString GetFileTypeOfPath(const CWString& strPath, char16_t chSeparator = u'/');
 
@@ -82,6 +87,10 @@ enum EMakeSafePathMode : int {
 // survives. Callers pass '_'.
 CWString MakeSafePath(const CWString& strPath, EMakeSafePathMode eMode, char16_t chReplacement = u'_',
                       char16_t chSeparator = u'/');
+// Whether MakeSafePath(name, eSafeName) gives the name back as it is, without making a text.
+bool IsSafeName(std::u16string_view svName);
+// Whether MakeSafePath(path, eSafePath) gives the path back as it is, without making a text.
+bool IsSafePath(const CWString& strPath, char16_t chSeparator = u'/');
 
 // When strPath names an existing file or folder, counts " (n)" up in its title (from 1, or
 // on from an " (n)" already there) until it names nothing; a free path stays unchanged.

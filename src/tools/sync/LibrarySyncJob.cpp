@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,7 +82,13 @@ bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
 {
     // Without "." or ".." levels and doubled separators the texts are already normal: the
     // folder (ending in "/") must lead the path.
-    const auto fnPlain = [](const CWString& str) { return str.Find(u"/.") < 0 && str.Find(u"//") < 0; };
+    const auto fnPlain = [](const CWString& str) {
+        const std::u16string_view sv = str.View();
+        for (size_t i = 1; i < sv.size(); ++i)
+            if (sv[i - 1] == u'/' && (sv[i] == u'.' || sv[i] == u'/'))
+                return false;
+        return true;
+    };
     if (strFolder.GetLength() > 0 && strFolder[strFolder.GetLength() - 1] == u'/' && fnPlain(strPath) &&
         fnPlain(strFolder))
         return strPath.GetLength() > strFolder.GetLength() && strPath.StartsWith(strFolder, ECase::Sensitive);
@@ -94,15 +102,32 @@ bool IsUnderFolder(const CWString& strPath, const CWString& strFolder)
 
 // The title of the name part of a path on the other PC, whichever separator it uses: the name
 // without its extension (a name that starts with its only dot keeps it).
-CWString RemoteTitle(const CWString& strRemotePath)
+std::u16string_view RemoteTitle(std::u16string_view svPath)
 {
-    const std::u16string_view svPath = strRemotePath.View();
     const size_t nSlash = svPath.find_last_of(u"/\\");
     const std::u16string_view svName = nSlash == std::u16string_view::npos ? svPath : svPath.substr(nSlash + 1);
     const size_t nDot = svName.rfind(u'.');
-    const std::u16string_view svTitle = nDot == std::u16string_view::npos || nDot == 0 ? svName
-                                                                                       : svName.substr(0, nDot);
-    return CWString(svTitle.data(), int(svTitle.size()));
+    return nDot == std::u16string_view::npos || nDot == 0 ? svName : svName.substr(0, nDot);
+}
+
+// Whether two texts are the same, compared as one block, not unit by unit: the long folder
+// texts an album's files share are compared file after file.
+bool SameText(std::u16string_view svA, std::u16string_view svB)
+{
+    return svA.size() == svB.size() && std::memcmp(svA.data(), svB.data(), svA.size() * sizeof(char16_t)) == 0;
+}
+
+// The path of a served file's address as SplitServerUrl reads it, without making texts of the
+// base and the query: after the first "/" behind the scheme, up to the "?"; none when the
+// address has no such "/".
+std::optional<std::u16string_view> ServerPathOf(std::u16string_view svUrl)
+{
+    constexpr size_t kSchemeLength = std::u16string_view(u"http://").size();
+    const size_t nSlash = svUrl.size() > kSchemeLength ? svUrl.find(u'/', kSchemeLength) : std::u16string_view::npos;
+    if (nSlash == std::u16string_view::npos)
+        return std::nullopt;
+    const std::u16string_view svPath = svUrl.substr(nSlash + 1);
+    return svPath.substr(0, svPath.find(u'?'));
 }
 
 // Whether a file is on this PC. A missing folder settles every file below it with one look,
@@ -121,7 +146,7 @@ private:
     bool FolderMayExist(std::u16string_view svFolder)
     {
         // An album's files come one after another: the last folder answers most.
-        if (!m_pLast || m_pLast->first != svFolder)
+        if (!m_pLast || !SameText(m_pLast->first, svFolder))
             m_pLast = &LookAt(svFolder);
         return m_pLast->second;
     }
@@ -194,18 +219,18 @@ bool IsCleanFolder(const CWString& strFolder)
     if (nLength < 2 || strFolder[0] != u'/' || strFolder[1] == u'/')
         return false;
     const char16_t chLast = strFolder[nLength - 1];
-    return chLast != u'/' && chLast != u' ' && chLast != u'.' && MakeSafePath(strFolder, eSafePath) == strFolder;
+    return chLast != u'/' && chLast != u' ' && chLast != u'.' && IsSafePath(strFolder);
 }
 
-// strFolder + "/" + strName + strSuffix, made in one buffer.
-CWString JoinTarget(const CWString& strFolder, const CWString& strName, const CWString& strSuffix)
+// strFolder + "/" + svName + strSuffix, made in one buffer.
+CWString JoinTarget(const CWString& strFolder, std::u16string_view svName, const CWString& strSuffix)
 {
-    const int nLength = strFolder.GetLength() + 1 + strName.GetLength() + strSuffix.GetLength();
+    const int nLength = strFolder.GetLength() + 1 + int(svName.size()) + strSuffix.GetLength();
     CWString strPath;
     char16_t* pOut = strPath.GetBuffer(nLength);
     pOut = std::copy(strFolder.View().begin(), strFolder.View().end(), pOut);
     *pOut++ = u'/';
-    pOut = std::copy(strName.View().begin(), strName.View().end(), pOut);
+    pOut = std::copy(svName.begin(), svName.end(), pOut);
     std::copy(strSuffix.View().begin(), strSuffix.View().end(), pOut);
     strPath.ReleaseBuffer(nLength);
     return strPath;
@@ -242,14 +267,18 @@ public:
         } else {
             (void)ExpandFileRule(pRemote, strExpanded, m_strRule, false, true, eFileRuleDirectory);
         }
-        const CWString strTitle = MakeSafePath(RemoteTitle(strRemotePath), eSafeName);
-        if (strTitle.IsEmpty() || strTitle == u"." || strTitle == u"..")
+        // Most titles are safe names already: those are joined as they stand.
+        const std::u16string_view svRawTitle = RemoteTitle(strRemotePath.View());
+        const bool bSafeTitle = IsSafeName(svRawTitle);
+        const CWString strMadeTitle = bSafeTitle ? CWString() : MakeSafePath(CWString(svRawTitle), eSafeName);
+        const std::u16string_view svTitle = bSafeTitle ? svRawTitle : strMadeTitle.View();
+        if (svTitle.empty() || svTitle == u"." || svTitle == u"..")
             return CWString();
-        if (m_bLastClean && strExpanded == m_strLastExpanded)
-            return m_bLastAccepted ? JoinTarget(m_strLastFolder, strTitle, strSuffix) : CWString();
+        if (m_bLastClean && SameText(strExpanded.View(), m_strLastExpanded.View()))
+            return m_bLastAccepted ? JoinTarget(m_strLastFolder, svTitle, strSuffix) : CWString();
         std::swap(m_strLastExpanded, strExpanded);
         m_strLastFolder = FolderOf(m_strLastExpanded);
-        const CWString strPath = MakeSafePath(m_strLastFolder + u"/" + strTitle, eSafePath);
+        const CWString strPath = MakeSafePath(JoinTarget(m_strLastFolder, svTitle, CWString()), eSafePath);
         const bool bAccepted = strPath.StartsWith(u"/", ECase::Sensitive) && m_strBase.IsNotEmpty() &&
                                IsUnderFolder(strPath, m_strBase);
         // Below a clean folder, the path and whether it stays under the location do not
@@ -260,14 +289,21 @@ public:
     }
 
 private:
+    // The expanded rule with "/" levels, in one pass.
     static CWString FolderOf(const CWString& strExpanded)
     {
-        CWString strFolder = strExpanded;
-        (void)strFolder.ReplaceChar(u'\\', u'/');
-        // A value that came out empty leaves no empty level behind.
-        while (strFolder.Find(u"//") >= 0)
-            strFolder.Replace(u"//", u"/");
-        strFolder.TrimRightSet(u"/");
+        CWString strFolder;
+        char16_t* const pStart = strFolder.GetBuffer(strExpanded.GetLength());
+        char16_t* pOut = pStart;
+        for (char16_t ch : strExpanded.View()) {
+            ch = ch == u'\\' ? u'/' : ch;
+            // A value that came out empty leaves no empty level behind.
+            if (ch != u'/' || pOut == pStart || pOut[-1] != u'/')
+                *pOut++ = ch;
+        }
+        if (pOut != pStart && pOut[-1] == u'/')
+            --pOut;
+        strFolder.ReleaseBuffer(int(pOut - pStart));
         return strFolder;
     }
 
@@ -304,29 +340,31 @@ public:
     {
         if (!pRemote)
             return false;
-        CWString strBase, strPath, strQuery;
         pRemote->GetFieldValue(m_pFilenameField, &m_strDecoded, nullptr, kValueStored);
         DecodeServerUrlPath(m_strDecoded);
-        if (!SplitServerUrl(m_strDecoded, strBase, strPath, strQuery))
+        const std::optional<std::u16string_view> svPath = ServerPathOf(m_strDecoded.View());
+        if (!svPath)
             return false;
-        const CFileName remotePath(strPath);
-        const CWString strRemotePath = remotePath.GetPath();
+        m_strRemotePath = *svPath;
+        const CFileName remotePath(m_strRemotePath);
+        const CWString& strRemotePath = remotePath.GetPath();
         pRemote->GetFieldValue(m_pMediaTypeField, &m_strMediaType, nullptr, kValueStored);
         const int nType = GetSyncMediaTypeOf(m_strMediaType);
 
         file.nRemoteKey = pRemote->GetKey();
-        const CWString strFileType = remotePath.GetFileType();
+        const std::u16string_view svWrittenType = remotePath.GetWrittenFileType();
+        if (m_strLastExtension.IsEmpty() || svWrittenType != m_strLastWrittenType.View()) {
+            m_strLastWrittenType = svWrittenType;
+            m_strLastFileType = remotePath.GetFileType();
+            m_strLastExtension = u"." + MakeSafePath(m_strLastFileType, eSafeName);
+        }
         if (m_bEncoder && nType == eSyncAudio) {
             file.bConvert = m_options.nConvertMode == kSyncAlwaysConvert ||
                             (m_options.nConvertMode == kSyncConvertIfNecessary &&
-                             strFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
+                             m_strLastFileType.CompareNoCase(m_options.strEncoderExtension) != 0);
         }
-        if (file.bConvert) {
+        if (file.bConvert)
             file.strDownloadParameters = m_strConversionQuery;
-        } else if (m_strLastExtension.IsEmpty() || strFileType != m_strLastFileType) {
-            m_strLastFileType = strFileType;
-            m_strLastExtension = u"." + MakeSafePath(strFileType, eSafeName);
-        }
         std::unique_ptr<CSyncTargetRule>& spRule = m_aspRules[size_t(nType)];
         if (!spRule)
             spRule = std::make_unique<CSyncTargetRule>(m_pRemote, m_options.astrLocations[nType]);
@@ -349,11 +387,15 @@ private:
     CLibraryField* const m_pFilenameField;
     CLibraryField* const m_pMediaTypeField;
     std::array<std::unique_ptr<CSyncTargetRule>, eSyncMediaTypeCount> m_aspRules;
-    // A library's files share a few types: the last type's safe extension answers most.
+    // A library's files share a few types: the last type as written, in lower case and as a
+    // safe extension answers most.
+    CWString m_strLastWrittenType;
     CWString m_strLastFileType;
     CWString m_strLastExtension;
-    // The texts each file's fields are read into.
+    // The texts each file's fields and its path on the other PC are read into, file after file
+    // into the same buffers.
     CWString m_strDecoded;
+    CWString m_strRemotePath;
     CWString m_strMediaType;
 };
 

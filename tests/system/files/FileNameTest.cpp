@@ -80,18 +80,22 @@ TEST(FileName, FileTypeAndItems)
     struct SCase {
         const char16_t* szName;
         const char16_t* szType;
+        const char16_t* szWrittenType;
     };
     const SCase kCases[] = {
-        {u"/music/A.MP3", u"mp3"},
-        {u"/music/noext", u""},
-        {u"dvd;1", u"dvd"},
+        {u"/music/A.MP3", u"mp3", u"MP3"},
+        {u"/music/noext", u"", u""},
+        {u"dvd;1", u"dvd", u"dvd"},
         {u"<XMLFN version=\"1.0\"><Item Name=\"Filename\">/a.bin</Item><Item Name=\"FileType\">CDA</Item></XMLFN>",
-         u"cda"},
-        {u"/tv/show.zkv;3", u"zkv"},
+         u"cda", u"CDA"},
+        {u"/tv/show.zkv;3", u"zkv", u"zkv"},
+        {u"http://host.example/Stream", u"", u""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.szName).ToUtf8());
-        EXPECT_EQ(CWString(c.szType), CFileName(c.szName).GetFileType());
+        const CFileName name(c.szName);
+        EXPECT_EQ(CWString(c.szType), name.GetFileType());
+        EXPECT_EQ(std::u16string_view(c.szWrittenType), name.GetWrittenFileType());
     }
 
     CFileName name(u"/music/a.mp3");

@@ -171,6 +171,41 @@ TEST(PathText, MakeSafePath)
     }
 }
 
+// The quick looks answer as MakeSafePath does: safe exactly when it gives the text back.
+TEST(PathText, SafeNamesAndPathsAreTheOnesMakeSafePathKeeps)
+{
+    const struct {
+        const char16_t* szText;
+        char16_t chSeparator;
+    } kCases[] = {
+        {u"Song 1", u'/'},
+        {u"AC/DC: Live?", u'/'},
+        {u"a\\b*c\"d<e>f|g", u'/'},
+        {u" Lead", u'/'},
+        {u"Two.", u'/'},
+        {u"a\tb", u'/'},
+        {u"\u00e9t\u00e9 \u2013 \u65e5", u'/'},
+        {u"", u'/'},
+        {u"..", u'/'},
+        {u"/music/AC_DC/x.mp3", u'/'},
+        {u"/music/AC:DC/ .hidden /x.", u'/'},
+        {u"a//b//c", u'/'},
+        {u"/music/a\\b.mp3", u'/'},
+        {u"(0x1234ABCD):/Music/a b", u'/'},
+        {u"http://host/a:b", u'/'},
+        {u"C:\\Music\\x.mp3", u'\\'},
+        {u"C:\\Music\\AC/DC\\x.mp3", u'\\'},
+        {u"C:\\Music \\x", u'\\'},
+    };
+    for (const auto& c : kCases) {
+        const CWString strText(c.szText);
+        SCOPED_TRACE(strText.ToUtf8());
+        if (c.chSeparator == u'/')
+            EXPECT_EQ(MakeSafePath(strText, eSafeName) == strText, IsSafeName(strText.View()));
+        EXPECT_EQ(MakeSafePath(strText, eSafePath, u'_', c.chSeparator) == strText, IsSafePath(strText, c.chSeparator));
+    }
+}
+
 TEST(PathText, ShortenFileTitle)
 {
     struct SCase {
