@@ -34,7 +34,7 @@ namespace {
 constexpr char16_t kAutoFindPath[] = u"d01o://localservers_autofind";
 constexpr char16_t kVersionKey[] = u"Plugins\\Interface\\Library Server";
 constexpr int kBusyDelayMs = 250;
-constexpr int kSchemeLength = 7;
+constexpr size_t kSchemeLength = 7;
 
 // A busy display for the length of a scope; none without the tools module.
 class CBusyScope {
@@ -258,22 +258,29 @@ bool CLibraryServerClient::AdaptPathsToServer()
     return true;
 }
 
+std::optional<std::u16string_view> ServerUrlPath(std::u16string_view svUrl)
+{
+    const size_t nSlash = svUrl.size() > kSchemeLength ? svUrl.find(u'/', kSchemeLength) : std::u16string_view::npos;
+    if (nSlash == std::u16string_view::npos)
+        return std::nullopt;
+    const std::u16string_view svPath = svUrl.substr(nSlash + 1);
+    return svPath.substr(0, svPath.find(u'?'));
+}
+
 bool SplitServerUrl(const CWString& strUrl, CWString& strBase, CWString& strPath, CWString& strQuery)
 {
-    const int nSlash = strUrl.GetLength() > kSchemeLength ? strUrl.Find(u'/', kSchemeLength) : -1;
-    if (nSlash < 0) {
+    const std::u16string_view svUrl = strUrl.View();
+    const std::optional<std::u16string_view> svPath = ServerUrlPath(svUrl);
+    if (!svPath) {
         strBase.Empty();
         strPath.Empty();
         strQuery.Empty();
         return false;
     }
-    strBase = strUrl.Left(nSlash + 1);
-    strPath = strUrl.MidFrom(nSlash + 1);
-    const int nQuery = strPath.Find(u'?');
-    if (nQuery >= 0) {
-        strQuery = strPath.MidFrom(nQuery);
-        strPath = strPath.Left(nQuery);
-    }
+    const size_t nPath = size_t(svPath->data() - svUrl.data());
+    strBase = svUrl.substr(0, nPath);
+    strPath = *svPath;
+    strQuery = svUrl.substr(nPath + svPath->size());
     return true;
 }
 

@@ -10,6 +10,9 @@
 #include "core/WString.h"
 #include "library/Forward.h"
 
+#include <optional>
+#include <string_view>
+
 // "d01o://" (7 characters, compared ignoring case).
 inline constexpr const char16_t* kServerLibraryScheme = u"d01o://";
 inline constexpr int kServerDatabaseVersion = 18;
@@ -54,6 +57,9 @@ private:
     bool m_bConnected = false;
 };
 
+// The path of a served file's address: after the first "/" behind the scheme's "//", up to the
+// "?"; none when there is no such "/".
+std::optional<std::u16string_view> ServerUrlPath(std::u16string_view svUrl);
 // base through the first "/" after the scheme's "//", path, and query from "?" on; false (all
 // emptied) when there is no such "/".
 bool SplitServerUrl(const CWString& strUrl, CWString& strBase, CWString& strPath, CWString& strQuery);

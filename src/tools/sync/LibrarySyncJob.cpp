@@ -117,19 +117,6 @@ bool SameText(std::u16string_view svA, std::u16string_view svB)
     return svA.size() == svB.size() && std::memcmp(svA.data(), svB.data(), svA.size() * sizeof(char16_t)) == 0;
 }
 
-// The path of a served file's address as SplitServerUrl reads it, without making texts of the
-// base and the query: after the first "/" behind the scheme, up to the "?"; none when the
-// address has no such "/".
-std::optional<std::u16string_view> ServerPathOf(std::u16string_view svUrl)
-{
-    constexpr size_t kSchemeLength = std::u16string_view(u"http://").size();
-    const size_t nSlash = svUrl.size() > kSchemeLength ? svUrl.find(u'/', kSchemeLength) : std::u16string_view::npos;
-    if (nSlash == std::u16string_view::npos)
-        return std::nullopt;
-    const std::u16string_view svPath = svUrl.substr(nSlash + 1);
-    return svPath.substr(0, svPath.find(u'?'));
-}
-
 // Whether a file is on this PC. A missing folder settles every file below it with one look,
 // so a first sync into an empty location costs a stat per folder, not per file.
 class CLocalPresence {
@@ -342,7 +329,7 @@ public:
             return false;
         pRemote->GetFieldValue(m_pFilenameField, &m_strDecoded, nullptr, kValueStored);
         DecodeServerUrlPath(m_strDecoded);
-        const std::optional<std::u16string_view> svPath = ServerPathOf(m_strDecoded.View());
+        const std::optional<std::u16string_view> svPath = ServerUrlPath(m_strDecoded.View());
         if (!svPath)
             return false;
         m_strRemotePath = *svPath;
