@@ -122,6 +122,9 @@ private:
     CWString m_strResult; // guarded by m_mutexResult
 };
 
+// The options pages know the thumbnail builder by this name.
+using CThumbnailBuilderTool = CBuildThumbnailsThread;
+
 // Tests: replaces what a thumbnail thread runs for its request (CreateThumbnail with the
 // thread's download job and stop flag); an empty function restores it.
 using ThumbnailJobFunction = std::function<int(CThumbnailCacheInfo& request, const std::atomic<BOOL>* pStop)>;

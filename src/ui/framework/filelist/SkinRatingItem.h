@@ -68,3 +68,6 @@ private:
     CWString m_strRatingField;
     std::optional<POINT> m_ptFixedScreen;
 };
+
+// The tag page knows its rating by this name.
+using CRatingItem = CSkinRatingItem;

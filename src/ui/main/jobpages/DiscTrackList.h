@@ -104,3 +104,6 @@ private:
     bool m_bAnalysed = false;
     int m_nAnalyses = 0;
 };
+
+// The flavor's rip and burn list menu knows it by this name.
+using CBurnListView = CDiscTrackListCtrl;

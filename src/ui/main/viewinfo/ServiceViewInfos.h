@@ -96,6 +96,9 @@ protected:
     CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
 };
 
+// The commands that open the downloads know it by this name.
+using CHVDownloadViewInfo = CHVDownloadsViewInfo;
+
 // The video converter queue; texts as the downloads list's.
 class CHVConverterViewInfo : public CHVDownloadsViewInfo {
 public:
@@ -105,6 +108,9 @@ public:
     // Every file of the conversion queue, appended.
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
 };
+
+// The commands that open the conversion queue know it by this name.
+using CHVConvertViewInfo = CHVConverterViewInfo;
 
 class CHVSchedulerViewInfo : public CHVViewInfo {
 public:
