@@ -117,7 +117,7 @@ private:
 
     HVDB* m_pDatabase;
     FDone m_fnDone;
-    CActionWindowProgress m_progress;
+    CProgressPageHolder m_progress;
     mutable std::mutex m_mutexResult;
     CWString m_strResult; // guarded by m_mutexResult
 };

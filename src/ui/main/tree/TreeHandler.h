@@ -157,7 +157,7 @@ private:
 using CHVTreeBuilder = CHVTreeHandler;
 
 // The application's handler (made by its factory).
-class CHVPlayerAppTreeBuilder : public CHVTreeHandler {
+class CHVPlayerAppTreeBuilder : public CHVTreeBuilder {
 public:
     using CHVTreeHandler::CHVTreeHandler;
 
