@@ -80,6 +80,12 @@ public:
     int CanDrag() const override { return 1; }
 };
 
+// Kind 17: a media-type link item, a stored search that opens as a file view.
+class CHVMediaTypeLinkViewInfo : public CHVSearchViewInfo {
+public:
+    CHVMediaTypeLinkViewInfo() : CHVSearchViewInfo(eViewKindMediaTypeLink) {}
+};
+
 // The downloads list: empty icon and tooltip take "DownloadManager" and "Access " + name.
 class CHVDownloadsViewInfo : public CHVViewInfo {
 public:
