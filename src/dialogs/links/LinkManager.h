@@ -89,7 +89,7 @@ private:
     CLinkArray m_aLinks;
 };
 
-// The view header's links bar knows the links table by this name.
+// The view header's links and the file lists' link menu know the links table by this name.
 using CWebLinks = CLinkManager;
 
 // Shows a link's page inside the program (in a new tab when asked); tests record it.

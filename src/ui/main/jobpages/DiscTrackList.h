@@ -105,5 +105,5 @@ private:
     int m_nAnalyses = 0;
 };
 
-// The flavor's rip and burn list menu knows it by this name.
+// The disc views and the flavor's rip and burn list menu know it by this name.
 using CBurnListView = CDiscTrackListCtrl;
