@@ -45,6 +45,9 @@ private:
     std::vector<std::unique_ptr<SVariable>> m_aVariables;
 };
 
+// The skin layouts know their variables by this name.
+using CMathVariableStore = CMathVariableList;
+
 class CMathExpression {
 public:
     CMathExpression();

@@ -154,7 +154,7 @@ bool CHVCore::CreateDB()
         return true;
     if (std::unique_ptr<CFileColumnFactory> spColumns = m_spFactory->CreateColumnTypeFactory(pDatabase))
         pDatabase->SetColumnFactory(std::move(spColumns));
-    if (std::unique_ptr<CPlaylistFactory> spPlaylists = m_spFactory->CreatePlaylistObjectFactory(pDatabase))
+    if (std::unique_ptr<CPlaylistObjectFactory> spPlaylists = m_spFactory->CreatePlaylistObjectFactory(pDatabase))
         pDatabase->SetPlaylistFactory(std::move(spPlaylists));
     return true;
 }

@@ -61,6 +61,9 @@ private:
     CWStringArray* m_pKeys = nullptr;
 };
 
+// The plug-in manager knows it by this name.
+using CPluginRegistrar = ClassicPluginInstaller;
+
 // Non-zero when the library was recognised (a visualisation too, which writes nothing).
 int RegisterClassicPlugin(ClassicPluginInstaller& installer, const CWString& strPath, int nQuiet);
 void RegisterInputExtensions(const CWString& strList, ClassicPluginInstaller& installer, const CWString& strDescription,

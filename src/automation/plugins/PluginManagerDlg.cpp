@@ -558,7 +558,7 @@ void CPluginManagerDlg::OnAddPlugin()
     g_PreferencesKey.WriteString(kLastPluginFolderSetting, nSlash < 0 ? CWString() : strPath.Left(nSlash + 1));
     // The installers in order: the library's own registration, the input and DSP plug-ins',
     // the Girder host's.
-    ClassicPluginInstaller installer;
+    CPluginRegistrar installer;
     if (RegisterComDll(strPath) == 1 || RegisterClassicPlugin(installer, strPath, 1) != 0 ||
         InstallGirderPlugin(strPath)) {
         scope.Log(u"Installed plug-in %s", strPath);

@@ -206,7 +206,7 @@ void CTransferToPCPage::OnOK()
 int CopyDeviceFilesToPC(const CMediaInfoArray& files, HWND hOwner)
 {
     CLogScope scope(eLogHandheld, u"CopyDeviceFilesToPC");
-    VXWndPtr<CTransferToPCPage> spPage = MakeVXWnd<CTransferToPCPage>(files);
+    VXWndPtr<CTransferFilesToPCDlg> spPage = MakeVXWnd<CTransferFilesToPCDlg>(files);
     if (spPage->DoModal(VXWndRef::FromHwnd(hOwner)) != 1)
         return 0;
     CWStringArray astrCopies;

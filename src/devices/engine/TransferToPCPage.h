@@ -68,6 +68,9 @@ private:
     bool m_bReady = false;
 };
 
+// The device tools know the "Transfer Files To PC" dialog by this name.
+using CTransferFilesToPCDlg = CTransferToPCPage;
+
 // Asks where the device's files go and copies the ones on a mounted device there; with
 // "Import after transfer" the copies join the library. The number of files copied.
 int CopyDeviceFilesToPC(const CMediaInfoArray& files, HWND hOwner);

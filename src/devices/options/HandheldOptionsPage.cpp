@@ -122,7 +122,7 @@ CWString CPropertiesHandheldDlg::RowPath(std::initializer_list<const char16_t*> 
 }
 
 CPropertiesHandheldDlg::CPropertiesHandheldDlg(const CWString& strDeviceKey)
-    : m_strDeviceKey(strDeviceKey), m_spTree(MakeVXWnd<CHandheldSyncTree>(this))
+    : m_strDeviceKey(strDeviceKey), m_spTree(MakeVXWnd<CHHSyncSettingsTree>(this))
 {
     FillVideoConversionNames();
 }
@@ -616,7 +616,7 @@ void CPropertiesHandheldDlg::RenameDevice()
 
 void CPropertiesHandheldDlg::RemoveAndIgnoreDevice()
 {
-    CHVHandheldViewInfo info(m_pDevice->GetDeviceUID(), CWString());
+    CHandheldViewInfo info(m_pDevice->GetDeviceUID(), CWString());
     if (!info.Delete())
         return;
     m_pDevice = nullptr;

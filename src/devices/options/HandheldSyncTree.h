@@ -79,3 +79,6 @@ private:
     std::vector<int> m_anPlaylists;
     CWStringArray m_astrFeeds;
 };
+
+// The Handheld options page knows its sync tree by this name.
+using CHHSyncSettingsTree = CHandheldSyncTree;

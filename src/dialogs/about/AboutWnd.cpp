@@ -178,7 +178,7 @@ LRESULT CAboutWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 void InstallAboutBox()
 {
     SetHandlerToolOpener(EHandlerTool::About, [](const std::vector<SHandlerFile>&) {
-        CAboutWnd about;
+        CAboutDlg about;
         return about.Show() == 1;
     });
 }

@@ -64,4 +64,7 @@ private:
     bool m_bFocusAsked = false;
 };
 
+// The main menu's about command knows it by this name.
+using CAboutDlg = CAboutWnd;
+
 void InstallAboutBox();

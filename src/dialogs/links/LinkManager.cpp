@@ -283,7 +283,7 @@ int CLinkManager::RunLink(const CLink& link, const CMediaInfoArray& files, int n
         return OpenUrl(strAddress) ? 1 : 0;
     if (nAction != eLinkOpenInside && nAction != eLinkOpenNewTab)
         return 1;
-    CHVLinkViewInfo viewInfo(link.GetName(), strAddress, u"DownloadManager", CWString(), eViewKindLink, &files);
+    CLinkViewInfo viewInfo(link.GetName(), strAddress, u"DownloadManager", CWString(), eViewKindLink, &files);
     const bool bNewTab = nAction == eLinkOpenNewTab || (nNewTab & 1) != 0;
     const FShowLinkView& fnShow = LinkViewShower();
     return (fnShow ? fnShow(viewInfo, bNewTab) : ShowInActiveTab(viewInfo, bNewTab)) ? 1 : 0;

@@ -89,6 +89,9 @@ private:
     CLinkArray m_aLinks;
 };
 
+// The view header's links and the file lists' link menu know the links table by this name.
+using CWebLinks = CLinkManager;
+
 // Shows a link's page inside the program (in a new tab when asked); tests record it.
 // Empty: the active view tab.
 using FShowLinkView = std::function<bool(CHVViewInfo& viewInfo, bool bNewTab)>;

@@ -33,7 +33,7 @@ public:
     void GetLinks(const CMediaInfoArray& files, std::vector<SMenuLink>& aLinks) override
     {
         aLinks.clear();
-        const CLinkManager manager;
+        const CWebLinks manager;
         std::vector<int> anIndices;
         manager.GetLinksForFiles(files, anIndices);
         for (const int nIndex : anIndices)
@@ -42,7 +42,7 @@ public:
     bool RunLink(const SMenuLink& link, CMediaInfoArray& files) override
     {
         // A freshly read file: the link runs only while it is still there.
-        const CLinkManager manager;
+        const CWebLinks manager;
         for (int i = 0; i < manager.GetLinks().GetCount(); ++i) {
             const CLink& candidate = *manager.GetLinks().GetLink(i);
             const SMenuLink shown = MenuLink(candidate);
@@ -91,7 +91,7 @@ void InstallWebLinks()
         return aLinks;
     };
     header.fnRunLink = [](const SHeaderLink& link, CMediaInfoArray& files, bool bNewTab) {
-        const CLinkManager manager;
+        const CWebLinks manager;
         for (int i = 0; i < manager.GetLinks().GetCount(); ++i) {
             const CLink& candidate = *manager.GetLinks().GetLink(i);
             const CWString strAddress = candidate.GetSearchUrl().IsEmpty() ? candidate.GetBaseUrl()

@@ -436,7 +436,7 @@ void CrecorderDlg::OnTracks()
 {
     m_strArtist = TrimmedText(GetDlgItemText(kRecorderArtistId));
     m_strAlbum = TrimmedText(GetDlgItemText(kRecorderAlbumId));
-    CLineinTrackNamesDlg dialog(this);
+    CTrackNamesDlg dialog(this);
     dialog.SetAlbumArtist(m_strAlbum, m_strArtist);
     if (dialog.DoModal() != IDOK)
         return;

@@ -143,7 +143,7 @@ private:
     std::unique_ptr<CRecorderSettings> m_spSettings;
     std::unique_ptr<CRecorderNaming> m_spNaming;
     SRecordingEncoderSettings m_encoder;
-    CRecordingMixer m_mixer;
+    CWaveInMixer m_mixer;
 };
 
 // Registers the Sound Recorder with the Tools menu and "/StartRecord".

@@ -27,7 +27,7 @@ RecorderAutoVolumeRunner& AutoVolumeRunner()
 
 int RunAutoVolumeDialog(CWnd* pParent, int nMixerId, int nComponentType, const CWString& strLineName)
 {
-    CAutoVolumeAdjustDlg dialog(nMixerId, pParent);
+    CAutoVolumeDlg dialog(nMixerId, pParent);
     dialog.SetMixerControl(nComponentType, strLineName);
     const INT_PTR nResult = dialog.DoModal();
     return nResult == IDOK && dialog.m_nEndFlag == 0 ? dialog.GetVolume() : -1;

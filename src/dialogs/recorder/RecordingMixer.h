@@ -115,3 +115,6 @@ private:
     int m_nNextLine = 0;
     int m_nCurrentLine = -1;
 };
+
+// The recorder knows its analog input by this name.
+using CWaveInMixer = CRecordingMixer;

@@ -80,7 +80,7 @@ void ShowSystemInformation()
     (void)info.BuildReport(strReport);
     if (CHVToolsCore* pTools = GetToolsCore())
         pTools->GetSystemInfoReport(strReport);
-    CTextEditorDlg dialog;
+    CTextViewerDlg dialog;
     dialog.SetContent(strReport, Translate(u"System Info"), kTextEditorView);
     (void)dialog.DoModal();
 }

@@ -34,6 +34,9 @@ private:
     int m_nMode = kTextEditorEditMode;
 };
 
+// The main menu's system information command knows the viewer by this name.
+using CTextViewerDlg = CTextEditorDlg;
+
 // Help > "System Information...": the system report with the tools core's ripping and burning
 // settings below it, in the text viewer under "System Info".
 void ShowSystemInformation();

@@ -370,7 +370,7 @@ void CheckForUpdatesNow()
     LogLine(eLogGeneral, u"CheckForUpdatesNow", u"Checking for updates");
     // The tools core keeps the check with its other workers and stops it at shutdown.
     (void)PostToUiThread([strUrl] {
-        auto* pCheck = new CUpdateCheckThread(strUrl, HandleSpecialUpdateEntry);
+        auto* pCheck = new CUpdateChecker(strUrl, HandleSpecialUpdateEntry);
         CHVToolsCore* pTools = GetToolsCore();
         if (!pTools || !pTools->AddWorkerThread(pCheck, u"Update Check"))
             CThread::StopAndDelete(std::unique_ptr<CThread>(pCheck));

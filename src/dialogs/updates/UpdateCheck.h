@@ -112,6 +112,9 @@ private:
     std::atomic<int> m_nResult{0};
 };
 
+// The application's start-up knows the update check by this name.
+using CUpdateChecker = CUpdateCheckThread;
+
 // The loader's step: starts the check when "Check for updates every" is on and its interval
 // has passed.
 void CheckForUpdatesIfDue();

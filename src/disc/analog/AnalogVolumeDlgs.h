@@ -101,3 +101,6 @@ private:
     CAutoVolumeAdjuster m_adjuster;
     bool m_bRunning = false;
 };
+
+// The recorder's options know it by this name.
+using CAutoVolumeDlg = CAutoVolumeAdjustDlg;

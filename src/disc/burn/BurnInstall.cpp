@@ -45,7 +45,7 @@ CCDWriterDlg* Burner(const CWString& strDrive)
     return pManager ? pManager->GetBurner(strDrive, true) : nullptr;
 }
 
-CBurnQueue* Queue(const CWString& strDrive)
+CBurnFolderLayout* Queue(const CWString& strDrive)
 {
     CHVBurnManager* pManager = Manager();
     return pManager ? pManager->GetQueue(strDrive, true) : nullptr;
@@ -179,10 +179,10 @@ public:
         }
         return false;
     }
-    int GetTranscodeFormat() override { return CBurnTranscoder().GetAudioFormat(); }
+    int GetTranscodeFormat() override { return CBurnTranscodeOptions().GetAudioFormat(); }
     void SaveTranscoding(const CWString&, int nFormat) override
     {
-        CBurnTranscoder transcoder;
+        CBurnTranscodeOptions transcoder;
         (void)transcoder.SelectAudioFormat(nFormat);
         transcoder.SaveAudioFormat();
     }

@@ -137,3 +137,6 @@ private:
     int m_nFileCount = 0;
     int m_nDiscsNeeded = 0;
 };
+
+// The tools core knows a writer's disc layout by this name.
+using CBurnFolderLayout = CBurnQueue;

@@ -37,6 +37,9 @@ private:
     bool m_bForceReducedBitrates = false;
 };
 
+// The burn dialogs know the transcoding options by this name.
+using CBurnTranscodeOptions = CBurnTranscoder;
+
 // The writer control's conversion of a data track into the target format (MP3 by GStreamer's
 // LAME at the target's bitrate); an error for a target this system cannot write.
 CdTrackTranscoder CreateBurnTrackTranscoder(const CWString& strTargetExtension, int nBitrate);

@@ -105,3 +105,6 @@ private:
     int m_nUseArtist = 0;
     int m_nExact = 0;
 };
+
+// The recorder knows it by this name.
+using CTrackNamesDlg = CLineinTrackNamesDlg;

@@ -482,7 +482,7 @@ void CRipQueue::GetCoverArt()
             files.Append(pFile->GetKey());
     }
     if (files.GetCount() > 0)
-        CCoverArtBackgroundThread::Launch(files, false, false);
+        CCoverArtLookupThread::Launch(files, false, false);
 }
 
 void CRipQueue::OnDrivesFinished()

@@ -56,3 +56,6 @@ public:
 private:
     std::unique_ptr<CActionProgress> m_spPage;
 };
+
+// The library's tools that show a "Progress" page know it by this name.
+using CProgressPageHolder = CActionWindowProgress;

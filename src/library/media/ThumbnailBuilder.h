@@ -117,10 +117,13 @@ private:
 
     HVDB* m_pDatabase;
     FDone m_fnDone;
-    CActionWindowProgress m_progress;
+    CProgressPageHolder m_progress;
     mutable std::mutex m_mutexResult;
     CWString m_strResult; // guarded by m_mutexResult
 };
+
+// The options pages know the thumbnail builder by this name.
+using CThumbnailBuilderTool = CBuildThumbnailsThread;
 
 // Tests: replaces what a thumbnail thread runs for its request (CreateThumbnail with the
 // thread's download job and stop flag); an empty function restores it.

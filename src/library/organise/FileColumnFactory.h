@@ -39,6 +39,9 @@ private:
     HVDB* m_pDatabase;
 };
 
+// The factory's column-type maker knows it by this name.
+using CFileColumnTypeFactory = CFileColumnFactory;
+
 // "Column Width" and "Column Lock Width"; a non-empty title becomes the display name.
 void SetColumnSize(CFileColumn& column, int nWidth, const CWString& strTitle, int nLockWidth);
 std::unique_ptr<CFileColumn> CreateFieldColumnSized(CFileColumnFactory& factory, const CWString& strFieldName,

@@ -124,3 +124,6 @@ public:
     virtual CRefPtr<CPlaylistEx> CreatePlaylistFromStream(const CWString& strTypeName, CMediaFileIOLoad& stream,
                                                           int nDatabaseVersion, HVDB* pDatabase);
 };
+
+// The factory's playlist-object maker knows it by this name.
+using CPlaylistObjectFactory = CPlaylistFactory;

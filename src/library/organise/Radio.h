@@ -86,3 +86,6 @@ private:
     CHashMap<int, CRadioCounts> m_mapYears;
     CHashMap<int, CRadioCounts> m_mapIntensities;
 };
+
+// The zone's playlist generator of mode 1 is known by this name.
+using CAutomaticPlaylist = CRadio;

@@ -30,6 +30,9 @@ public:
     }
 };
 
+// The download's callers know it by this name.
+using IDownloadNotifyTarget = IDownloadNotify;
+
 struct CDownloadOptions {
     int nPriority = 0; // higher starts first
     int bPlayWhileDownloading = 0;

@@ -98,7 +98,7 @@ CHVDownloadQueue::~CHVDownloadQueue()
 }
 
 bool CHVDownloadQueue::AddFile(std::unique_ptr<IDownloadFile> spFile, const CDownloadOptions* pOptions,
-                               IDownloadNotify* pTarget)
+                               IDownloadNotifyTarget* pTarget)
 {
     CLogScope scope(eLogGeneral, u"CDownloadQueue::AddFile");
     if (!spFile)

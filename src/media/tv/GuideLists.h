@@ -78,3 +78,6 @@ private:
     // The rows are virtual: their texts are made as they are shown.
     CTVProgramRows m_rows;
 };
+
+// The guide window knows its programme list by this name.
+using CTVGuideListCtrl = CTVProgramListCtrl;

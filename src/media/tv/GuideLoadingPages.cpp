@@ -149,7 +149,7 @@ protected:
     }
 
 private:
-    VXRadioGroup m_methods;
+    VXControlRowList m_methods;
 };
 
 class CGuideSettingsPage final : public CGuidePage {

@@ -40,7 +40,7 @@ public:
     // 0 All Programs, 1 To Be Recorded, 2 Recordings.
     int GetFilter() const;
     CTVChannelListCtrl& GetChannelList() { return *m_spChannels; }
-    CTVProgramListCtrl& GetProgramList() { return *m_spPrograms; }
+    CTVGuideListCtrl& GetProgramList() { return *m_spPrograms; }
     CTVProgramHeaderWnd& GetHeader() { return *m_spHeader; }
     CTVRecordingDatabase& GetRecordingDatabase();
     void OnChannelSelectionChanged();
@@ -60,7 +60,7 @@ private:
     void OnNotify(const NMHDR& header);
 
     VXWndPtr<CTVChannelListCtrl> m_spChannels;
-    VXWndPtr<CTVProgramListCtrl> m_spPrograms;
+    VXWndPtr<CTVGuideListCtrl> m_spPrograms;
     VXWndPtr<CTVProgramHeaderWnd> m_spHeader;
     HWND m_hFilters = nullptr;
     HWND m_hSetToNow = nullptr;

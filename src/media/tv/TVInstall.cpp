@@ -140,7 +140,7 @@ void InstallTelevision()
         return true;
     });
     SetTelevisionStationLoader([](const CWString& strLocation, auto& aShows) {
-        CTVStation station(strLocation);
+        CEPGReader station(strLocation);
         if (station.LoadEPG() == 0)
             return false;
         aShows = MakeTVStationShowEntries(station, kTVStationChannelName);

@@ -125,6 +125,9 @@ private:
     std::unique_ptr<CTVStationEPG> m_spEPG;
 };
 
+// Open URL's "-tv " knows the guide reader by this name.
+using CEPGReader = CTVStation;
+
 // The channel whose shows "-tv " (Open URL) plays.
 inline constexpr char16_t kTVStationChannelName[] = u"VXTV";
 // The values of a library entry per show of the station's channel of that name ("Filename" a

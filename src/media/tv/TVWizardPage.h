@@ -53,7 +53,7 @@ private:
     int m_nLabelWidth = 170;
 };
 
-class CTVWizard : public VXWizard {
+class CTVWizard : public VXWizardDlg {
 public:
     void LayoutChildren(VXLayoutRect& area) override;
 };

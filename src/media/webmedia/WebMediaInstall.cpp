@@ -47,7 +47,7 @@ private:
 CWebMediaPluginList* GetProgramWebMediaList()
 {
     CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? static_cast<CWebMediaPluginList*>(pTools->GetWebMediaPlugins()) : nullptr;
+    return pTools ? static_cast<CWebMediaPlugins*>(pTools->GetWebMediaPlugins()) : nullptr;
 }
 
 } // namespace

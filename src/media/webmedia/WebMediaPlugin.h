@@ -129,6 +129,9 @@ private:
     IWebMediaEnds* m_pEnds;
 };
 
+// The tools core's web-media slot knows it by this name.
+using CWebMediaPlugins = CWebMediaPluginList;
+
 inline constexpr char16_t kWebMediaPluginEnabledSetting[] = u"Web Media - Plugin Enabled - ";
 inline constexpr char16_t kWebMediaPluginNamesSetting[] = u"Web Media - Plugin Names";
 inline constexpr char16_t kWebMediaUrlSetting[] = u"Web Media - URL - ";

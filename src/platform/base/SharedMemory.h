@@ -41,6 +41,9 @@ private:
     bool m_bCreated = false;
 };
 
+// The readers of the now-playing block know it by this name.
+using CNowPlayingMapping = CSharedMemoryMapping;
+
 // The names ("/...") of this user's blocks that begin with the prefix.
 std::vector<std::string> ListSharedMemoryBlocks(const std::string& strPrefix);
 // Removes the name (mappings made from it stay); false when it was not there.

@@ -34,3 +34,6 @@ public:
 private:
     std::array<std::unique_ptr<IKeywordEdit>, kPlayerTemplateCount> m_aspKeywords;
 };
+
+// The display menu knows it by this name.
+using CDisplayTemplateDlg = CPlayerTemplateDlg;

@@ -48,3 +48,6 @@ public:
     int m_nAudioRenderer = 1;
     int m_nZone;
 };
+
+// The filter selection page knows a zone's choice by this name.
+using CZoneFilterSettings = CDShowZoneFilters;

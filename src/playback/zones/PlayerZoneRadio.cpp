@@ -16,11 +16,11 @@ constexpr int kSeedPlays = 3;
 
 } // namespace
 
-CRadio* CPlayerZone::GetAutomaticPlaylist()
+CAutomaticPlaylist* CPlayerZone::GetAutomaticPlaylist()
 {
     if (!m_pAutomaticPlaylist) {
         if (HVDB* pDatabase = GetHVDB())
-            m_pAutomaticPlaylist = std::make_unique<CRadio>(pDatabase);
+            m_pAutomaticPlaylist = std::make_unique<CAutomaticPlaylist>(pDatabase);
     }
     return m_pAutomaticPlaylist.get();
 }
@@ -33,7 +33,7 @@ void CPlayerZone::StartAutomaticPlaylist(bool bToggle, const CMediaInfoArray* pS
         LeaveTemporaryMode();
         return;
     }
-    CRadio* pGenerator = GetAutomaticPlaylist();
+    CAutomaticPlaylist* pGenerator = GetAutomaticPlaylist();
     if (!pGenerator)
         return;
     SetZoneMode(kZoneModeAutomaticPlaylist, 0);

@@ -58,7 +58,7 @@ private:
     const int m_nZone;
     CVisDataWriter m_data;
     std::unique_ptr<VisFFTWork> m_spWork;
-    CSharedMemoryMapping m_nowPlaying;
+    CNowPlayingMapping m_nowPlaying;
     std::array<uint8_t, kVisPluginBlockSize> m_aBlock{};
     double m_dLoudness = 0.0;
     int m_nRise = 0;

@@ -192,7 +192,7 @@ void VXAudibleActivationDialog::OnOK()
 void InstallAudibleActivation()
 {
     SetAudiobookActivationRunner([](bool bActivate) {
-        AudibleActivation bridge;
+        CAudiobookActivation bridge;
         return bridge.Activate(bActivate);
     });
 }

@@ -57,6 +57,9 @@ private:
     LoginPrompt m_fnPrompt;
 };
 
+// The start-up's audiobook step knows it by this name.
+using CAudiobookActivation = AudibleActivation;
+
 class VXAudibleActivationDialog : public VXFrameDlg {
 public:
     const char* GetTypeName() const override { return "VXAudibleActivationDialog"; }

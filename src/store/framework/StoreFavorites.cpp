@@ -267,7 +267,7 @@ CWString DecodedQueryValue(const CSimpleUrl& url, const char16_t* pszName)
 // A favorite page from a saved store link's address ("vxstore://...?type=albumlink&...").
 std::unique_ptr<VXStoreFavorite> MakeLinkFavorite(VXStore* pStore, const CWString& strAddress)
 {
-    CSimpleUrl url(strAddress);
+    CParsedURL url(strAddress);
     CWString strType = url.GetQueryValue(u"type", false);
     strType.MakeLower();
     if (strType != u"albumlink" && strType != u"artistlink")

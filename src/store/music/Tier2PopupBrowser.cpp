@@ -38,7 +38,7 @@ bool IsAtAddress(const CWString& strAddress, const CWString& strReference)
 // The named value of the address's query, as written; empty without one.
 CWString QueryValue(const CWString& strAddress, const char16_t* pszName)
 {
-    return CSimpleUrl(strAddress).GetQueryValue(pszName, false);
+    return CParsedURL(strAddress).GetQueryValue(pszName, false);
 }
 
 CWString DecodedQueryValue(const CWString& strAddress, const char16_t* pszName)

@@ -50,7 +50,7 @@ CWString ReportHead()
 
 bool IsLoopbackHost(const CWString& strUrl)
 {
-    const CSimpleUrl url(strUrl);
+    const CParsedURL url(strUrl);
     return url.m_strHost == u"127.0.0.1" || url.m_strHost.CompareNoCase(u"localhost") == 0 || url.m_strHost == u"[::1]";
 }
 
@@ -524,7 +524,7 @@ void InstallSuggestHelper()
             return;
         // The tools core keeps the helper with its other workers and stops it at shutdown.
         (void)PostToUiThread([] {
-            auto* pHelper = new CSuggestHelper();
+            auto* pHelper = new CRecommendationHelper();
             CHVToolsCore* pTools = GetToolsCore();
             if (!pHelper->StartHelper() || !pTools || !pTools->AddWorkerThread(pHelper, u"Suggestions"))
                 CThread::StopAndDelete(std::unique_ptr<CThread>(pHelper));

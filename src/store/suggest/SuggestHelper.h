@@ -108,6 +108,9 @@ private:
     CGetCoverArtWorker* m_pLookup = nullptr;
 };
 
+// The application's start-up knows the recommendation helper by this name.
+using CRecommendationHelper = CSuggestHelper;
+
 // One report line: "<Item><Id>%u</Id>...<R>%.4f</R></Item>\r\n"; empty for no record.
 CWString BuildReportItem(CMediaFile* pRecord, double dScore);
 uint32_t GetSuggestItemId(CMediaFile* pRecord);

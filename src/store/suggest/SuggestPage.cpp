@@ -155,7 +155,7 @@ bool CSuggestHelper::LookUpLibraryCoverArt(CMediaFile* pRecord)
     }
     if (strTarget.IsEmpty())
         return false;
-    CGetCoverArtWorker worker(kRequesterSuggestionEngine);
+    CCoverArtLookup worker(kRequesterSuggestionEngine);
     {
         std::scoped_lock lock(m_lookupLock);
         if (IsStopping())

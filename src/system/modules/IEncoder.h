@@ -41,6 +41,9 @@ protected:
     ~IVXEncoderCallback() = default;
 };
 
+// The encoder dialogs know the encoders' callback by this name.
+using IEncoderEvents = IVXEncoderCallback;
+
 class IVXEncoder {
 public:
     virtual ~IVXEncoder() = default;

@@ -29,6 +29,9 @@ public:
     CWString m_strPath;
 };
 
+// The store code knows the address parser by this name.
+using CParsedURL = CSimpleUrl;
+
 // The system's scheme numbers.
 enum EInternetScheme : int {
     eInternetSchemeUnknown = -1,

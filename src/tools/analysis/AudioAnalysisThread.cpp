@@ -25,7 +25,7 @@ struct CAudioAnalysisThread::SOutcome {
 AudioAnalyzerWorkerMaker GetAudioAnalyzerThreadMaker()
 {
     return [](IAudioAnalysisListener* pCallback, CMediaFile* pRecord, int nRow) {
-        return std::unique_ptr<IAudioAnalyzerWorker>(new CAudioAnalysisThread(pCallback, pRecord, nRow));
+        return std::unique_ptr<IAudioAnalyzerWorker>(new CAudioAnalyzerThread(pCallback, pRecord, nRow));
     };
 }
 

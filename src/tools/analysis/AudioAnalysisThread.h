@@ -24,6 +24,9 @@ public:
     virtual void AudioAnalyzerThread_Progress(IAudioAnalyzerWorker* pWorker, int nPercent) = 0;
 };
 
+// The Analyze Audio dialog knows the workers' callback by this name.
+using IAudioAnalyzerCallback = IAudioAnalysisListener;
+
 class IAudioAnalyzerWorker {
 public:
     virtual ~IAudioAnalyzerWorker() = default;
@@ -64,3 +67,6 @@ private:
     struct SOutcome;
     std::unique_ptr<SOutcome> m_spOutcome;
 };
+
+// The Analyze Audio dialog knows its workers by this name.
+using CAudioAnalyzerThread = CAudioAnalysisThread;

@@ -32,7 +32,7 @@ inline constexpr int kAnalyzeAudioDefaultThreads = 2;
 inline constexpr int kAnalyzeAudioMaxThreads = 4;
 inline constexpr int kAnalyzeAudioErrorHalt = 10;
 
-class CReplayGainDlg final : public CDialog, public CHVModelessTool, public IAudioAnalysisListener {
+class CReplayGainDlg final : public CDialog, public CHVModelessTool, public IAudioAnalyzerCallback {
 public:
     explicit CReplayGainDlg(const CMediaInfoArray& files);
     ~CReplayGainDlg() override;

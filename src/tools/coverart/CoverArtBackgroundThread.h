@@ -37,3 +37,12 @@ private:
     std::unique_ptr<CGetCoverArtWorker> m_spWorker;
     std::atomic<int> m_nStored{0};
 };
+
+// The ripping queue knows the "Get Cover Art" worker by this name.
+using CCoverArtLookupThread = CCoverArtBackgroundThread;
+
+// The cover-art commands know the lookup task by this name.
+using CCoverArtLookupTask = CCoverArtBackgroundThread;
+
+// The cover-art tools know the background lookup by this name.
+using CCoverArtBackgroundTask = CCoverArtBackgroundThread;

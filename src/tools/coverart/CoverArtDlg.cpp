@@ -455,7 +455,7 @@ void CCoverArtDlg::OnDestroy()
 
 // ---- CCoverArtWindow
 
-CCoverArtWindow::CCoverArtWindow(const CMediaInfoArray& files) : m_spDialog(MakeVXWnd<CCoverArtDlg>(files))
+CCoverArtWindow::CCoverArtWindow(const CMediaInfoArray& files) : m_spDialog(MakeVXWnd<CCoverArtChooserWnd>(files))
 {
 }
 

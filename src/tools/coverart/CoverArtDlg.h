@@ -124,6 +124,9 @@ private:
     int m_nLookedUp = 0;
 };
 
+// The cover-art commands know the chooser by this name.
+using CCoverArtChooserWnd = CCoverArtDlg;
+
 // Owns a chooser for the tools core's list of modeless windows; the closing window removes it.
 class CCoverArtWindow final : public IModelessWindow {
 public:

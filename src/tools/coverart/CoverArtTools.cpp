@@ -184,7 +184,7 @@ int GetCoverArtForSelection(CLibraryToolContext& context, bool bBackground)
         return 1;
     }
     // A lookup the user asked for looks again at albums that have a picture or failed before.
-    CCoverArtBackgroundThread::Launch(*context.pFiles, true, false);
+    CCoverArtLookupTask::Launch(*context.pFiles, true, false);
     return 1;
 }
 

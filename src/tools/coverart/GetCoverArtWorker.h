@@ -113,6 +113,9 @@ private:
     std::mutex m_lock;
 };
 
+// The suggestion client knows the cover-art engine by this name.
+using CCoverArtLookup = CGetCoverArtWorker;
+
 // Whether a "LastFailedDate" keeps an automatic run from the file at dNow: a non-zero date
 // less than 365 days back.
 bool IsCoverArtFailureRecent(const CWString& strLastFailedDate, double dNow);

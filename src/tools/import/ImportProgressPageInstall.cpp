@@ -10,7 +10,7 @@ namespace {
 
 // The import's view of the page. The job drops it after Close (and calls nothing after), so
 // it goes then.
-class CPageProgress final : public CSynchronizeProgress {
+class CPageProgress final : public IImportProgress {
 public:
     explicit CPageProgress(std::shared_ptr<CImportProgress> spProgress) : m_spProgress(std::move(spProgress)) {}
 
@@ -36,7 +36,7 @@ private:
 void InstallImportProgressPage()
 {
     SImportServices services = GetImportServices();
-    services.fnOpenProgressPage = []() -> CSynchronizeProgress* {
+    services.fnOpenProgressPage = []() -> IImportProgress* {
         std::shared_ptr<CImportProgress> spProgress = OpenImportProgressPage();
         return spProgress ? new CPageProgress(std::move(spProgress)) : nullptr;
     };

@@ -26,6 +26,9 @@ public:
     virtual void DisableCancel() = 0;
 };
 
+// The import's callers know its progress by this name.
+using IImportProgress = CSynchronizeProgress;
+
 // The closing steps of a run that later parts of the program provide.
 enum class EImportClosingStep { GetCoverArt, BuildThumbnails, AnalyzeAudio };
 

@@ -281,7 +281,7 @@ void CRenameFromInfoDlg::InitDialog()
     }
 
     // The rule boxes show the last rules used, as their histories keep them.
-    for (CExpressionEdit* pEdit : {DirectoryRuleEdit(), FilenameRuleEdit()}) {
+    for (CExpressionEditCombo* pEdit : {DirectoryRuleEdit(), FilenameRuleEdit()}) {
         if (pEdit && !pEdit->GetRecent().IsEmpty())
             pEdit->SetText(pEdit->GetRecent()[0], kVXEditNotifyNone);
     }
@@ -306,12 +306,12 @@ VXWndRef CRenameFromInfoDlg::GetControl(ERenameControl eControl) const
 
 CExpressionEdit* CRenameFromInfoDlg::DirectoryRuleEdit() const
 {
-    return dynamic_cast<CExpressionEdit*>(m_refDirectoryRule.GetRegisteredWnd());
+    return dynamic_cast<CExpressionEditCombo*>(m_refDirectoryRule.GetRegisteredWnd());
 }
 
 CExpressionEdit* CRenameFromInfoDlg::FilenameRuleEdit() const
 {
-    return dynamic_cast<CExpressionEdit*>(m_refFilenameRule.GetRegisteredWnd());
+    return dynamic_cast<CExpressionEditCombo*>(m_refFilenameRule.GetRegisteredWnd());
 }
 
 void CRenameFromInfoDlg::ReadControls()

@@ -83,3 +83,6 @@ private:
     int m_nNoSaveAsCurrent = 0;
     int m_nCurrentChild = -1;
 };
+
+// The full-screen keyboard knows a keyboard set by this name.
+using CKeyboardNode = VXKeyboard;

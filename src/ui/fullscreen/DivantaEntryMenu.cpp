@@ -23,7 +23,7 @@ CPlayerZone* EntryMenuZone()
 
 } // namespace
 
-CDivantaEntryMenuHost::CDivantaEntryMenuHost(CDivantaMenuList& list, int nEntry) : m_list(list), m_nEntry(nEntry)
+CDivantaEntryMenuHost::CDivantaEntryMenuHost(CDivantaList& list, int nEntry) : m_list(list), m_nEntry(nEntry)
 {
     for (int i = 0; i < list.GetCount(); ++i) {
         const CDivantaEntry& entry = *list.GetEntry(i);

@@ -50,14 +50,14 @@ CWString FileRollerValueName(int nWhich)
     return CWString::FormatNew(u"Menu Play Command (%s) (%d)", strName, nWhich);
 }
 
-CSendToInfo FileRollerPlayCommand(int nIndex)
+CFileCommand FileRollerPlayCommand(int nIndex)
 {
-    CSendToInfo command;
+    CFileCommand command;
     command.SetPlayAction(nIndex, -1, -1);
     return command;
 }
 
-int FileRollerCommandOf(const CSendToInfo& command)
+int FileRollerCommandOf(const CFileCommand& command)
 {
     return command.m_nKind == eSendToPlay ? command.GetTargetNumber() : -1;
 }
@@ -242,10 +242,10 @@ bool CDivantaFileRoller::RunTelevisionCommand(const CDivantaFileRollerItem& item
 void CDivantaFileRoller::AddRecentEntries(CDivantaRollerItems& aEntries) const
 {
     const int nDefault = IsPlayAllDefault() ? ePlayActionPlayAll : ePlayActionPlay;
-    CSendToInfo first = m_aRecent[0];
-    CSendToInfo second = m_aRecent[1];
+    CFileCommand first = m_aRecent[0];
+    CFileCommand second = m_aRecent[1];
     if (!IsWholeListPlayable()) {
-        for (CSendToInfo* pCopy : {&first, &second})
+        for (CFileCommand* pCopy : {&first, &second})
             if (FileRollerCommandOf(*pCopy) == ePlayActionPlayAll)
                 *pCopy = FileRollerPlayCommand(nDefault);
     }
@@ -494,7 +494,7 @@ void CDivantaFileRoller::AskPlayback(CWString& strResult)
 
 int CDivantaFileRoller::ExecutePlayCommand(int nIndex, CWString& strResult)
 {
-    CSendToInfo command = FileRollerPlayCommand(nIndex);
+    CFileCommand command = FileRollerPlayCommand(nIndex);
     CMediaInfoArray files(GetHVDB());
     if (nIndex == ePlayActionPlayAll)
         files = m_files;

@@ -66,7 +66,7 @@ public:
     int IsPlayAllDefault() const;
     // Plays with the command of the index; the result text gets its name when it was done.
     int ExecutePlayCommand(int nIndex, CWString& strResult);
-    const CSendToInfo& GetRecentCommand(int nWhich) const { return m_aRecent[nWhich & 1]; }
+    const CFileCommand& GetRecentCommand(int nWhich) const { return m_aRecent[nWhich & 1]; }
     // Reads the remembered commands of the current section again.
     void LoadRecentCommands();
 
@@ -101,5 +101,5 @@ private:
     CDivantaMenuList* m_pMenuList;
     CDivantaDetailsScreen* m_pDetails;
     CMediaInfoArray m_files;
-    CSendToInfo m_aRecent[2];
+    CFileCommand m_aRecent[2];
 };

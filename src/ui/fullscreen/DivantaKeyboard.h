@@ -66,7 +66,7 @@ public:
     void Draw(HDC hdc);
     void OnFrame() { m_chooser.OnFrame(); }
 
-    VXKeyboard& GetKeyboardSet() { return m_set; }
+    CKeyboardNode& GetKeyboardSet() { return m_set; }
     // The page whose keys show; null for an empty set.
     VXKeyboard* GetPage() const;
     const std::vector<CDivantaKeyItem>& GetKeys() const { return m_aKeys; }
@@ -93,7 +93,7 @@ private:
     int m_nColumns = 1;
     int m_nColumnWidth = 0;
     VXRect m_rcKeyboard;
-    VXKeyboard m_set;
+    CKeyboardNode m_set;
     CDivantaKeyboardChooser m_chooser;
     std::vector<CDivantaKeyItem> m_aKeys;
     int m_nSelection = -1;

@@ -145,3 +145,6 @@ private:
     VXWndPtr<VXHiddenWnd> m_spNotify;
     std::unique_ptr<CThumbnailCache> m_spThumbnails;
 };
+
+// The full-screen menus know the list of the current level by this name.
+using CDivantaList = CDivantaMenuList;

@@ -50,3 +50,6 @@ private:
     // Last: it stops before the rest goes.
     std::unique_ptr<CVideoTexturePlayer> m_spPlayer;
 };
+
+// The scene objects know the player that owns their video texture by this name.
+using CVideoTextureHolder = CDShowTexturePlayer;

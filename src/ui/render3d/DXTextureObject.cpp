@@ -260,7 +260,7 @@ int CDXTextureObject::CopyPixels(const uint32_t* pPixels, int nWidth, int nHeigh
 int CDXTextureObject::SetVideo(const CWString& strFile)
 {
     m_spVideo.reset();
-    m_spVideo = std::make_unique<CDShowTexturePlayer>(GetEngine(), this, strFile);
+    m_spVideo = std::make_unique<CVideoTextureHolder>(GetEngine(), this, strFile);
     return 1;
 }
 

@@ -82,7 +82,7 @@ LRESULT CDXWallView::OnHVCommand(WPARAM wParam, LPARAM lParam)
     switch (int(wParam)) {
     case kDXWallViewOptions: {
         SetFocus(m_hWnd);
-        CViewOptionsDlg dialog;
+        CViewOptionsPopup dialog;
         (void)dialog.DoModalOn(m_pViewInfo, VXWndRef::FromWnd(this));
         return 1;
     }

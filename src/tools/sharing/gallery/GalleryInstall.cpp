@@ -7,7 +7,7 @@
 void InstallWebGalleryTools()
 {
     SetShareFilesHandler(EShareTarget::LocalWebGallery,
-                         [](const CMediaInfoArray& files, int) { CHTMLGalleryJob::Launch(files); });
+                         [](const CMediaInfoArray& files, int) { CHTMLGalleryTask::Launch(files); });
     SetShareFilesHandler(EShareTarget::WebOrFtpServer,
                          [](const CMediaInfoArray& files, int) { (void)UploadFilesByFtp(files); });
 }

@@ -76,3 +76,6 @@ private:
     int m_nBoxesShowing = 0;
     bool m_bFinished = false;
 };
+
+// The send-to commands know the sharing task by this name.
+using CHTMLGalleryTask = CHTMLGalleryJob;

@@ -74,3 +74,6 @@ private:
     std::unique_ptr<CFacebookDlg> m_spDialog;
     bool m_bConfirmed = false;
 };
+
+// The send-to commands know the sharing task by this name.
+using CFacebookUploadTask = CFacebookUploadJob;

@@ -54,3 +54,6 @@ private:
     std::unique_ptr<FlickrUploader> m_spUploader;
     bool m_bConfirmed = false;
 };
+
+// The send-to commands know the sharing task by this name.
+using CFlickrUploadTask = CFlickrUploadJob;

@@ -10,10 +10,10 @@
 void InstallPhotoSiteSharing()
 {
     SetShareFilesHandler(EShareTarget::Flickr, [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) {
-        CFlickrUploadJob::Launch(files);
+        CFlickrUploadTask::Launch(files);
     });
     SetShareFilesHandler(EShareTarget::Facebook, [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) {
-        CFacebookUploadJob::Launch(files);
+        CFacebookUploadTask::Launch(files);
     });
     SetShareFilesHandler(EShareTarget::MenaltoGallery,
                          [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) { UploadToGallery(files); });

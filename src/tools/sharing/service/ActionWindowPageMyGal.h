@@ -83,3 +83,6 @@ private:
     VXWndRef m_subtitle;
     VXWndRef m_makePublic;
 };
+
+// The action window's page factory knows the "MyGal" page by this name.
+using CWebGalleryPage = CActionWindowPageMyGal;

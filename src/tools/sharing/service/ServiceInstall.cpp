@@ -33,7 +33,7 @@ void ShareToWeb(const CMediaInfoArray& files, int nSourcePlaylistId)
 void InstallGalleryService()
 {
     SetActionWindowPageMaker(kMyGalPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
-        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageMyGal(pane, strParameter));
+        return VXWndPtr<CActionWindowPageBase>(new CWebGalleryPage(pane, strParameter));
     });
     CHVToolsCore::SetToolCreator(EHVTool::GalleryHelper,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new MyGalHelper(); });

@@ -6,6 +6,6 @@
 void InstallEmailSharing()
 {
     SetShareFilesHandler(EShareTarget::Mail, [](const CMediaInfoArray& files, int /*nSourcePlaylistId*/) {
-        CEmailJob::Launch(files, CWString(), CWString(), false, false);
+        CEmailTask::Launch(files, CWString(), CWString(), false, false);
     });
 }

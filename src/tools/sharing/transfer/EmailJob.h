@@ -85,3 +85,6 @@ private:
     CWString m_strBody;
     bool m_bPrepared = false;
 };
+
+// The send-to commands know the sharing task by this name.
+using CEmailTask = CEmailJob;

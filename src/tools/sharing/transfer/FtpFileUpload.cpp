@@ -280,7 +280,7 @@ std::unique_ptr<CFtpUploadJob> UploadFilesByFtp(const CMediaInfoArray& files)
         ShowFtpInformation(Translate(u"Please select the files you want to upload."));
         return spJob;
     }
-    ZNFtpUpload dialog;
+    CFTPUploadDlg dialog;
     for (;;) {
         dialog.m_strPort = u"21";
         dialog.m_strCountText = CWString::FormatNew(u"%i", files.GetCount());

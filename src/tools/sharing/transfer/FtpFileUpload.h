@@ -51,6 +51,9 @@ private:
     bool m_bInitialised = false;
 };
 
+// The send-to command "Web or FTP Server..." knows the dialog by this name.
+using CFTPUploadDlg = ZNFtpUpload;
+
 class CFtpUploadJob {
 public:
     CFtpUploadJob();

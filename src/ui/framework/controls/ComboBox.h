@@ -102,6 +102,9 @@ private:
     std::unique_ptr<IVXComboPopup> popup;
 };
 
+// The combo box's value list is known by this name.
+using VXComboValueList = VXComboData;
+
 class VXComboBox : public VXEdit {
 public:
     static constexpr int c_nReopenDelayMs = 100;

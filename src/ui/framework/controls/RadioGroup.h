@@ -57,6 +57,9 @@ private:
     IVXRadioGroupFactory* m_pFactory;
 };
 
+// The guide-load wizard knows its row of choices by this name.
+using VXControlRowList = VXRadioGroup;
+
 // Places the choice whose value is the number's decimal text (the first such, compared without
 // case) as PlaceChoice does; nothing when no choice has it.
 void PlaceNumberedChoice(VXRadioGroup& group, int nNumber, VXLayoutRect& layout);

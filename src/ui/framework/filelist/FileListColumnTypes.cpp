@@ -152,7 +152,7 @@ bool CRatingColumn::LoadFromString(const CWString& strText)
 
 void CRatingColumn::ApplyWidths()
 {
-    const int nWidth = CSkinRatingItem(nullptr, m_strName).GetSize().cx;
+    const int nWidth = CRatingElement(nullptr, m_strName).GetSize().cx;
     if (nWidth == -1)
         return;
     SetInt(kColumnWidth, nWidth);
@@ -176,7 +176,7 @@ int CRatingColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
     if (!pFile)
         return 0;
     // The list has one item for every cell: a temporary one with this file's rating.
-    CSkinRatingItem item(nullptr, m_strName);
+    CRatingElement item(nullptr, m_strName);
     item.SetRect(info.rcCell);
     item.SetInt(u"Text", pFile->GetInt(m_strName));
     const VXPoint ptMouse = info.bMouseOverCell ? VXPoint(info.ptClient.x, info.ptClient.y) : VXPoint(-1, -1);
@@ -196,7 +196,7 @@ int CRatingColumn::OnCellButtonDown(VXListCellInfo& info)
         m_pOwnerList->CollectFiles(files, 0, nullptr, true);
     else if (CMediaFile* pFile = GetRowFile(info))
         files.Append(pFile->GetKey());
-    CSkinRatingItem item(nullptr, m_strName);
+    CRatingElement item(nullptr, m_strName);
     item.SetRect(info.rcCell);
     const VXPoint pt(info.ptClient.x, info.ptClient.y);
     bool bOver = false;

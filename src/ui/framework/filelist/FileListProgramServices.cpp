@@ -112,10 +112,10 @@ public:
 void InstallFileListProgramServices()
 {
     SHVFactoryMakers makers;
-    makers.fnColumnTypeFactory = [](HVDB* pDatabase) -> std::unique_ptr<CFileColumnFactory> {
+    makers.fnColumnTypeFactory = [](HVDB* pDatabase) -> std::unique_ptr<CFileColumnTypeFactory> {
         return std::make_unique<CListColumnFactory>(pDatabase);
     };
-    makers.fnListColumns = [](HVDB* pDatabase) { return new CViewColumnArray(pDatabase); };
+    makers.fnListColumns = [](HVDB* pDatabase) { return new CDefaultListColumns(pDatabase); };
     InstallFactoryMakers(std::move(makers));
 
     static CProgramFileListOps s_ops;

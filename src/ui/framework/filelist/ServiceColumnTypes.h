@@ -47,6 +47,9 @@ private:
     std::unique_ptr<CFileColumn> m_spProperty;
 };
 
+// The rip and burn list knows its check column by this name.
+using CRipCheckColumn = CRipCheckboxColumn;
+
 class CBurnInfoColumn final : public CListCellColumn {
 public:
     CBurnInfoColumn(HVDB* pDatabase, IRipTrackList* pTrackList, const CWString& strDisplayName,

@@ -68,3 +68,9 @@ private:
     CWString m_strRatingField;
     std::optional<POINT> m_ptFixedScreen;
 };
+
+// The rating columns of the file lists know it by this name.
+using CRatingElement = CSkinRatingItem;
+
+// The tag page knows its rating by this name.
+using CRatingItem = CSkinRatingItem;

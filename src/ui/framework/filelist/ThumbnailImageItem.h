@@ -84,3 +84,9 @@ private:
     std::unique_ptr<CVXImage> m_spPathImage;
     std::unique_ptr<CVXImage> m_spCopy;
 };
+
+// The action window's pages know their picture item by this name.
+using CImageItem = VXThumbnailImageItem;
+
+// The view header knows its picture item by this name.
+using CThumbnailImageItem = VXThumbnailImageItem;

@@ -41,3 +41,6 @@ private:
 
     bool m_bFileStacks;
 };
+
+// The factory's list-columns maker knows it by this name.
+using CDefaultListColumns = CViewColumnArray;

@@ -147,3 +147,6 @@ private:
     std::vector<VXSkinItem*> m_apTextItems;
     std::vector<VXSkinItem*> m_apCloseItems;
 };
+
+// The view header knows its split-view tabs by this name.
+using CBorderRowItem = VXBorderRow;

@@ -272,3 +272,6 @@ private:
     bool IsClickOutside(const MSG& msg) const;
     void StepHot(VXMenuLevel* pLevel, int nStep);
 };
+
+// The main menus know the kit menu they fill by this name.
+using VXMenuPopup = VXMenu;

@@ -126,7 +126,7 @@ bool VXEditFrame::CreateComboChild(bool bEditable, bool bMultiChoice)
     if (!VXComboBox::Create(m_pCombo, !bEditable, c_nIdCombo, false, VXWndRef::FromWnd(this)))
         return false;
     // The value list is the combo box's own from now on.
-    m_pCombo->SetData(std::make_unique<VXComboData>(m_pCombo, bMultiChoice));
+    m_pCombo->SetData(std::make_unique<VXComboValueList>(m_pCombo, bMultiChoice));
     m_pCombo->separator = separator;
     if (const HWND hParent = ::GetParent(GetHwnd())) {
         if (const auto hFont = reinterpret_cast<HFONT>(::SendMessageW(hParent, WM_GETFONT, 0, 0)))

@@ -89,3 +89,6 @@ protected:
     void OnCommand(UINT nId) override;
     void OnClose() override { OnCancel(); }
 };
+
+// The wizards know their dialog base by this name.
+using VXWizardDlg = VXWizard;

@@ -70,3 +70,6 @@ private:
     std::unique_ptr<IVXFileTypeSource> m_spSource;
     CWStringArray m_aGroupCaptions;
 };
+
+// The file associations page knows its tree by this name.
+using CMediaTypeTreeCtrl = VXFileTypeTree;

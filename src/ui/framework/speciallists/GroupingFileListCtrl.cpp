@@ -26,7 +26,7 @@ bool GroupingReadSort(IFileListView* pView, const CWString& strKey, CSortInfo& s
 // ---- The grouping list
 
 CZNGroupingFileListCtrl::CZNGroupingFileListCtrl(HVDB* pLibrary, IGroupingNavigationTarget* pTarget,
-                                                 IGroupingViewLayout* pOwner, IFileListView* pViewInfo)
+                                                 CGroupingViewLayout* pOwner, IFileListView* pViewInfo)
     : CZNFileListCtrl(pLibrary), m_pTarget(pTarget), m_pOwner(pOwner)
 {
     m_options.m_strListKey = kGroupingListKey;
@@ -82,7 +82,7 @@ int CZNGroupingFileListCtrl::OnSelectionNotice()
 // ---- The details list
 
 CZNGroupingDetailsFileListCtrl::CZNGroupingDetailsFileListCtrl(HVDB* pLibrary, CZNFileListCtrl* pSource,
-                                                               IGroupingViewLayout* pOwner)
+                                                               CGroupingViewLayout* pOwner)
     : CZNFileListCtrl(pLibrary), m_pSource(pSource), m_pOwner(pOwner)
 {
     m_options.m_strListKey = kGroupingDetailsListKey;

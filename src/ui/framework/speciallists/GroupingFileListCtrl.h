@@ -17,9 +17,9 @@ inline constexpr char16_t kGroupingDetailsListKey[] = u"List (grouping details)"
 inline constexpr char16_t kGroupingValueProperty[] = u"Browser Component Item Value (!$#@)";
 
 // The view layout as the grouping lists see it.
-class IGroupingViewLayout {
+class CGroupingViewLayout {
 public:
-    virtual ~IGroupingViewLayout() = default;
+    virtual ~CGroupingViewLayout() = default;
     // The current (last) level of the stack: its number and its current category (null:
     // none); false without levels.
     virtual bool GetCurrentLevel(int& nLevel, const CBrowserCategory*& pCategory)
@@ -41,7 +41,7 @@ public:
 
 class CZNGroupingFileListCtrl : public CZNFileListCtrl {
 public:
-    CZNGroupingFileListCtrl(HVDB* pLibrary, IGroupingNavigationTarget* pTarget, IGroupingViewLayout* pOwner,
+    CZNGroupingFileListCtrl(HVDB* pLibrary, IGroupingNavigationTarget* pTarget, CGroupingViewLayout* pOwner,
                             IFileListView* pViewInfo);
 
     const char* GetTypeName() const override { return "CZNGroupingFileListCtrl"; }
@@ -54,13 +54,13 @@ public:
 
 private:
     IGroupingNavigationTarget* m_pTarget;
-    IGroupingViewLayout* m_pOwner;
+    CGroupingViewLayout* m_pOwner;
 };
 
 class CZNGroupingDetailsFileListCtrl : public CZNFileListCtrl {
 public:
     // The layout switches loading on once it is ready.
-    CZNGroupingDetailsFileListCtrl(HVDB* pLibrary, CZNFileListCtrl* pSource, IGroupingViewLayout* pOwner);
+    CZNGroupingDetailsFileListCtrl(HVDB* pLibrary, CZNFileListCtrl* pSource, CGroupingViewLayout* pOwner);
 
     const char* GetTypeName() const override { return "CZNGroupingDetailsFileListCtrl"; }
 
@@ -74,7 +74,7 @@ protected:
 
 private:
     CZNFileListCtrl* m_pSource;
-    IGroupingViewLayout* m_pOwner;
+    CGroupingViewLayout* m_pOwner;
     uint64_t m_nLastHash = 0;
     bool m_bLoading = false;
 };

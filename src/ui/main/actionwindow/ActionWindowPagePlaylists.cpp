@@ -10,10 +10,10 @@
 namespace {
 
 // The page's variant: "Playlists Only", changes go to the action window's files.
-class CPagePlaylistsTree : public CPlaylistCheckTree {
+class CPagePlaylistsTree : public CPlaylistsTreeSource {
 public:
     explicit CPagePlaylistsTree(CActionWindowPagePlaylists& page)
-        : CPlaylistCheckTree(SourcePlaylistsOnly), m_page(page)
+        : CPlaylistsTreeSource(SourcePlaylistsOnly), m_page(page)
     {
     }
     int SetPlaylistMembership(int nPlaylistID, int nState) override

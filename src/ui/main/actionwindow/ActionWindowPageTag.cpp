@@ -67,9 +67,9 @@ int CountLines(const CWString& strText)
 }
 
 // The tag panel's variant: changes go to the page's files.
-class CTagPlaylistsTree : public CPlaylistCheckTree {
+class CTagPlaylistsTree : public CViewInfoTreeWnd {
 public:
-    explicit CTagPlaylistsTree(CActionWindowPageTag& page) : CPlaylistCheckTree(SourcePlaylists), m_page(page) {}
+    explicit CTagPlaylistsTree(CActionWindowPageTag& page) : CViewInfoTreeWnd(SourcePlaylists), m_page(page) {}
     int SetPlaylistMembership(int nPlaylistID, int nState) override
     {
         return ApplyMembershipToFiles(nPlaylistID, nState, m_page.GetPane().GetOwner().GetFiles());
@@ -190,7 +190,7 @@ bool CActionWindowPageTag::Destroy()
 
 void CActionWindowPageTag::CreateHeaderItems()
 {
-    m_pImageItem = new VXThumbnailImageItem(this, nullptr, false, CWString());
+    m_pImageItem = new CImageItem(this, nullptr, false, CWString());
     m_pImageItem->SetInt(u"Image Maintain Aspect Ratio Mode", 2);
     m_pImageItem->SetString(kTooltipProperty, Translate(u"Click for image view"));
     AddChild(VXWndRef::FromItem(m_pImageItem));
@@ -200,7 +200,7 @@ void CActionWindowPageTag::CreateHeaderItems()
     m_pFormatItem->SetInt(u"Text Underline On Mouse Over", 1);
     AddTextItem(m_pPlayItem, false, CWString(), false, 0, ColourA(), ColourB(), 100, 100, false);
     m_pPlayItem->SetInt(u"Text Underline", 0);
-    m_pRatingItem = new CSkinRatingItem(GetHwnd(), u"Rating");
+    m_pRatingItem = new CRatingItem(GetHwnd(), u"Rating");
     AddChild(VXWndRef::FromItem(m_pRatingItem));
 }
 

@@ -76,3 +76,6 @@ private:
     // The page's window, for other threads' posts (cleared before it goes).
     std::atomic<HWND> m_hPost{nullptr};
 };
+
+// The tools that open a "Progress" page know it by this name.
+using CActionPage = CActionWindowPageWaiting;

@@ -29,15 +29,16 @@ private:
 int FileListPagePreferredHeight(bool bHasList, int nListHeight);
 // The destination a drop runs through: Playing Now plays when it holds files and the drop
 // lies left of the centre, else adds; other destinations stay as they are.
-CSendToInfo FileListDropDestination(const CSendToInfo& destination, bool bListHasFiles, bool bLeftOfCentre);
+CFileCommandTarget FileListDropDestination(const CFileCommandTarget& destination, bool bListHasFiles,
+                                           bool bLeftOfCentre);
 
 class CActionWindowPageFileList : public CActionWindowPageBase, public IFileListView {
 public:
-    CActionWindowPageFileList(CActionWindowPane& pane, const CSendToInfo& destination);
+    CActionWindowPageFileList(CActionWindowPane& pane, const CFileCommandTarget& destination);
     ~CActionWindowPageFileList() override;
 
     const char* GetTypeName() const override { return "CActionWindowPageFileList"; }
-    const CSendToInfo& GetDestination() const { return m_destination; }
+    const CFileCommandTarget& GetDestination() const { return m_destination; }
     CActionWindowFileListCtrl* GetList() const { return m_spList.get(); }
     bool ListHasFiles() const;
 

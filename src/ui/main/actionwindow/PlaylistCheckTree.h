@@ -81,3 +81,9 @@ private:
     HVDB* m_pLibrary = nullptr;
     CPlaylistCheckStates m_states;
 };
+
+// The tag page knows its playlist tree by this name.
+using CViewInfoTreeWnd = CPlaylistCheckTree;
+
+// The playlists page knows its tree by this name.
+using CPlaylistsTreeSource = CPlaylistCheckTree;

@@ -95,7 +95,7 @@ std::unique_ptr<CActionProgress> CWaitingPageClient::Open(const CWString& strTit
     CActionWindows* pActions = GetActionWindows();
     CActionWindowPane* pPane = pActions ? pActions->ShowPage(kWaitingPageName, CWString(), true, true, nullptr, true)
                                         : nullptr;
-    auto* pPage = pPane ? dynamic_cast<CActionWindowPageWaiting*>(pPane->GetPageWindow()) : nullptr;
+    auto* pPage = pPane ? dynamic_cast<CActionPage*>(pPane->GetPageWindow()) : nullptr;
     LogLine(eLogGeneral, u"CWaitingPageClient::Open", u"%s: %s", strTitle,
             CWString(pPage ? u"page opened" : u"no page"));
     if (!pPage)

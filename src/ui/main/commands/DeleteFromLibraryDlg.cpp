@@ -109,9 +109,9 @@ void CDeleteFromLibraryDlg::OnOK()
 void InstallDeleteFromLibraryDialog()
 {
     CHVToolsCore::SetDeleteFilesDialog([](const SDeleteFilesRequest& request, SDeleteFilesAnswer& answer) {
-        CDeleteFromLibraryDlg dialog(request.m_strQuestion, true, request.m_nFileCount, request.m_bHasStackedFiles,
-                                     request.m_bFirstStackedIsTop,
-                                     request.m_hParent ? CWnd::FromHandle(request.m_hParent) : nullptr);
+        CDeleteFilesDlg dialog(request.m_strQuestion, true, request.m_nFileCount, request.m_bHasStackedFiles,
+                               request.m_bFirstStackedIsTop,
+                               request.m_hParent ? CWnd::FromHandle(request.m_hParent) : nullptr);
         if (dialog.DoModal() != IDOK)
             return false;
         switch (dialog.GetMode()) {

@@ -49,4 +49,7 @@ private:
     int m_nMode = kDeleteChoiceLibrary;
 };
 
+// The tools core's delete question knows it by this name.
+using CDeleteFilesDlg = CDeleteFromLibraryDlg;
+
 void InstallDeleteFromLibraryDialog();

@@ -78,6 +78,12 @@ private:
     uint32_t m_nCacheTick = 0;
 };
 
+// The full-screen interface knows a file command by this name.
+using CFileCommand = CSendToInfo;
+
+// The action window's file pages know a destination by this name.
+using CFileCommandTarget = CSendToInfo;
+
 // The names of the kinds, of the play actions (with empty entries as dividers after "Play All",
 // "Play (as radio)" and "Add (to beginning)" when asked) and the playlist file types.
 void GetSendToKindNames(CWStringArray& aNames);

@@ -79,5 +79,8 @@ private:
     UINT m_nId = 0;
 };
 
+// The import dialogs know their rule boxes by this name.
+using CExpressionEditCombo = CExpressionEdit;
+
 // Makes an expression edit as the next child of the container; the creator places it.
 VXWndRef CreateExpressionEdit(VXContainerWnd& container, const CWString& strPresets, const CWString& strRecentName);

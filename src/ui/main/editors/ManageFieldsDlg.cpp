@@ -521,6 +521,6 @@ void CManageFieldsDlg::OnSelChangeCommand(UINT nId)
 
 bool RunManageLibraryFields(HVDB& library, const VXWndRef& refOwner)
 {
-    auto spDialog = MakeVXWnd<CManageFieldsDlg>(library);
+    auto spDialog = MakeVXWnd<CManageLibraryFieldsDlg>(library);
     return spDialog->DoModal(refOwner) == IDOK;
 }

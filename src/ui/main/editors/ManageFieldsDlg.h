@@ -105,5 +105,8 @@ private:
     int m_nListWidth = 220;
 };
 
+// The library commands know the field manager by this name.
+using CManageLibraryFieldsDlg = CManageFieldsDlg;
+
 // Runs the dialog over the library; true when OK changed it.
 bool RunManageLibraryFields(HVDB& library, const VXWndRef& refOwner);

@@ -125,3 +125,6 @@ private:
     CWStringArray m_aSortTexts;
     bool m_bLoading = false;
 };
+
+// The view-scheme editor knows its category dialog by this name.
+using CCategoryEditDlg = CViewSchemeItemDlg;

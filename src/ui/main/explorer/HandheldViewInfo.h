@@ -62,5 +62,8 @@ public:
     IHandheldDevices* FindDeviceFiles() const;
 };
 
+// The device pages know it by this name.
+using CHandheldViewInfo = CHVHandheldViewInfo;
+
 // Device places in the tree and the factory; their folders as the device items' children.
 void InstallHandheldPlaces();

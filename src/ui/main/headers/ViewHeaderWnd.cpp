@@ -162,7 +162,7 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
         EnableDrop();
     LoadSkinSettings(true);
 
-    m_pTabRow = new VXBorderRow(this, CWString(u"SplitViewTab"));
+    m_pTabRow = new CBorderRowItem(this, CWString(u"SplitViewTab"));
     m_pTabRow->leftMargin = 0;
     m_pTabRow->fontScaleX = 120;
     m_pTabRow->fontScaleY = 100;
@@ -192,7 +192,7 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
     if (m_nExpanded) {
         const CWString strImage = GetDefaultImage();
         if (!m_hIcon) {
-            m_pImageItem = new VXThumbnailImageItem(this, pListWnd, false, strImage);
+            m_pImageItem = new CThumbnailImageItem(this, pListWnd, false, strImage);
             AddChild(VXWndRef::FromItem(m_pImageItem));
         }
         AddTextItem(m_pTextItem, true, CWString(), false, 0, m_crText, m_crHighlight, 100, 100, true);

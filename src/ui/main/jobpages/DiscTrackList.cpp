@@ -162,7 +162,7 @@ void CDiscTrackListCtrl::RebuildDiscColumns()
             continue;
         std::unique_ptr<CFileColumn> spColumn;
         if (column.strField == kRipColumnName)
-            spColumn = std::make_unique<CRipCheckboxColumn>(GetLibrary(), this);
+            spColumn = std::make_unique<CRipCheckColumn>(GetLibrary(), this);
         else if (column.strField == kDiscStatusField)
             spColumn = std::make_unique<CListStatusColumn>(GetLibrary(), column.strField, column.strTitle);
         else if (column.strField == u"Track #")

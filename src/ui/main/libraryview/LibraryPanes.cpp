@@ -11,7 +11,7 @@ namespace {
 // The filter panes window (CPanesWnd) as the library view's layout holds it.
 class CFilterPanes final : public ILibraryPanes {
 public:
-    explicit CFilterPanes(HVDB* pLibrary) : m_spPanes(MakeVXWnd<CPanesWnd>(pLibrary, SPanesOptions{})) {}
+    explicit CFilterPanes(HVDB* pLibrary) : m_spPanes(MakeVXWnd<CLibraryPanesView>(pLibrary, SPanesOptions{})) {}
     ~CFilterPanes() override { DestroyPanes(); }
     CFilterPanes(const CFilterPanes&) = delete;
     CFilterPanes& operator=(const CFilterPanes&) = delete;

@@ -167,13 +167,13 @@ void CLibraryView::GetLevelNames(CWStringArray& aNames) const
     aNames.RemoveAll();
     if (!m_spLayout)
         return;
-    for (const CLibraryViewFilter& level : m_spLayout->GetLevels())
+    for (const CLibraryViewLevel& level : m_spLayout->GetLevels())
         aNames.Add(level.Title);
 }
 
 CBrowserCategory* CLibraryView::GetCurrentCategory() const
 {
-    const CLibraryViewFilter* pLevel = m_spLayout ? m_spLayout->GetCurrentLevel() : nullptr;
+    const CLibraryViewLevel* pLevel = m_spLayout ? m_spLayout->GetCurrentLevel() : nullptr;
     return pLevel ? pLevel->Mode.GetCategory(pLevel->ShownCategory) : nullptr;
 }
 
@@ -199,14 +199,14 @@ void CLibraryView::StoreLevels()
 {
     CHVViewInfo* pViewInfo = GetViewInfo();
     CWString strLevels;
-    for (const CLibraryViewFilter& level : m_spLayout->GetLevels()) {
+    for (const CLibraryViewLevel& level : m_spLayout->GetLevels()) {
         if (strLevels.IsNotEmpty())
             strLevels += kLibraryLevelSeparator;
         strLevels += level.ToText();
     }
     pViewInfo->SetString(kLibraryViewFilters, strLevels);
     CWString strHeader = pViewInfo->GetDisplayName();
-    if (const CLibraryViewFilter* pLevel = m_spLayout->GetCurrentLevel())
+    if (const CLibraryViewLevel* pLevel = m_spLayout->GetCurrentLevel())
         strHeader += u": " + pLevel->Title;
     pViewInfo->SetString(kViewInfoHeaderText, strHeader);
     pViewInfo->SetInt(kLibraryViewShowFilesAtBottom, AreFilesAtBottom() ? 1 : 0);
@@ -266,14 +266,14 @@ int CLibraryView::Update(bool bResetLevels, bool bPushHistory, bool bRevealFiles
     if (!m_spLayout)
         return 0;
     CRedrawLock lock;
-    std::vector<CLibraryViewFilter>& aLevels = m_spLayout->GetLevels();
+    std::vector<CLibraryViewLevel>& aLevels = m_spLayout->GetLevels();
     if (bResetLevels) {
         if (ILibraryPanes* pPanes = m_spLayout->GetPanes())
             pPanes->UpdatePanes(-1, 0, 0, 1);
         if (aLevels.size() > 1)
             aLevels.erase(aLevels.begin(), aLevels.end() - 1);
         if (!aLevels.empty()) {
-            CLibraryViewFilter& level = aLevels.back();
+            CLibraryViewLevel& level = aLevels.back();
             level.ShownCategory = level.Mode.ShownCategory;
             level.Title = level.Mode.GetCaption(m_bSingleArtistCaption, level.ShownCategory);
             level.Value.Empty();

@@ -237,12 +237,12 @@ CFileViewListCtrl* CLibraryViewLayoutBase::GetFilesList() const
     return m_spFilesPane ? m_spFilesPane->GetList() : nullptr;
 }
 
-void CLibraryViewLayoutBase::BuildLayout(CHVPaneLayout& layout)
+void CLibraryViewLayoutBase::BuildLayout(CSplitterLayoutBuilder& layout)
 {
     if (VXWnd* pList = m_spPanesFileList ? static_cast<VXWnd*>(m_spPanesFileList.get()) : m_spCategoryList.get())
         layout.AddRootPane(kLibraryPaneList, pList->GetHwnd());
     if (m_spFilesPane) {
-        CHVPaneLayout::SPaneSetup setup;
+        CSplitterLayoutBuilder::SPaneSetup setup;
         setup.nMode = 2;
         setup.nBarWidth = -1;
         setup.nFixedPosition = -1;

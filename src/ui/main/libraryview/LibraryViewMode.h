@@ -75,6 +75,9 @@ public:
     CWString Search;
 };
 
+// The library view's layout knows an entry of its level stack by this name.
+using CLibraryViewLevel = CLibraryViewFilter;
+
 // Whether a 3D engine can show the wall now (the 3D seam).
 bool Can3DShowWall();
 

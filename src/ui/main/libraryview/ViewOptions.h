@@ -142,5 +142,8 @@ private:
     bool m_bRefreshing = false;
 };
 
+// The 3D wall knows the view-options popup by this name.
+using CViewOptionsPopup = CViewOptionsDlg;
+
 // The command's body: the dialog over the current view. 1 OK, 2 Cancel or no view.
 int RunViewOptions();

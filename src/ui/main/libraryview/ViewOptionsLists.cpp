@@ -24,14 +24,14 @@ constexpr int kCategoryPresetItem = 1;
 class CSchemeItemEditor final : public ICategoryEditor {
 public:
     CSchemeItemEditor(HVDB* pDatabase, const CBrowserCategory* pCategory, uint32_t nMediaMask)
-        : m_spDialog(MakeVXWnd<CViewSchemeItemDlg>(pDatabase, pCategory, nMediaMask))
+        : m_spDialog(MakeVXWnd<CCategoryEditDlg>(pDatabase, pCategory, nMediaMask))
     {
     }
     int DoModal() override { return m_spDialog->DoModal(VXWndRef::NoWindow()); }
     std::unique_ptr<CBrowserCategory> GetCategory() const override { return m_spDialog->GetCategory(); }
 
 private:
-    VXWndPtr<CViewSchemeItemDlg> m_spDialog;
+    VXWndPtr<CCategoryEditDlg> m_spDialog;
 };
 
 } // namespace

@@ -62,7 +62,7 @@ int CDisplayMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
     switch (chosen.m_nId) {
     case eDisplayMenuCustomize: {
         // The bar reads the templates again once the menu is done.
-        CPlayerTemplateDlg dialog;
+        CDisplayTemplateDlg dialog;
         (void)dialog.DoModal();
         break;
     }

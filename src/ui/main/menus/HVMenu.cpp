@@ -42,13 +42,13 @@ IHVMenuServices*& InstalledMenuServices()
 // Sets the kit menu's tag for the items a section adds, and puts the old one back.
 class CMenuTagScope {
 public:
-    CMenuTagScope(VXMenu& menu, int nTag) : m_menu(menu), m_nSaved(menu.stamp) { menu.stamp = nTag; }
+    CMenuTagScope(VXMenuPopup& menu, int nTag) : m_menu(menu), m_nSaved(menu.stamp) { menu.stamp = nTag; }
     ~CMenuTagScope() { m_menu.stamp = m_nSaved; }
     CMenuTagScope(const CMenuTagScope&) = delete;
     CMenuTagScope& operator=(const CMenuTagScope&) = delete;
 
 private:
-    VXMenu& m_menu;
+    VXMenuPopup& m_menu;
     int m_nSaved;
 };
 

@@ -44,7 +44,7 @@ void UseWindowColours(VXFileTypeTree& tree)
 
 } // namespace
 
-CPropertiesFileAssocDlg::CPropertiesFileAssocDlg() : m_spTree(MakeVXWnd<VXFileTypeTree>())
+CPropertiesFileAssocDlg::CPropertiesFileAssocDlg() : m_spTree(MakeVXWnd<CMediaTypeTreeCtrl>())
 {
     CLogScope scope(eLogGeneral, u"CPropertiesFileAssocDlg::CPropertiesFileAssocDlg");
 }

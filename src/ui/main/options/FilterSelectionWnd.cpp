@@ -244,7 +244,7 @@ void CFileTypeSettingsDirectShowDetailsWnd::Load(const CWStringArray& aFileTypes
         return;
     m_bLoading = true;
     m_aFileTypes = aFileTypes;
-    CDShowZoneFilters stored(aFileTypes[0], CurrentZone());
+    CZoneFilterSettings stored(aFileTypes[0], CurrentZone());
     (void)stored.Load();
 
     VXComboBox* pSource = GetSourceCombo();
@@ -295,7 +295,7 @@ void CFileTypeSettingsDirectShowDetailsWnd::Save()
     const int nZone = CurrentZone();
     scope.Log(u"Saving filter selection for zone %d", nZone + 1);
 
-    CDShowZoneFilters choice(m_aFileTypes[0], nZone);
+    CZoneFilterSettings choice(m_aFileTypes[0], nZone);
     if (const CMediaMonikerPtr* pFilter = FindFilter(*m_spSourceList, strSource)) {
         scope.Log(u"Source filter selected");
         choice.m_spSourceFilter = *pFilter;
@@ -491,7 +491,7 @@ std::optional<CWString> GetZonePreferredElements(const CFileName& fileName, cons
     const int nMethod = spType ? spType->GetInt(u"Playback Type") : 0;
     if (nMethod != kFilterAudioMethod && nMethod != kFilterVideoMethod)
         return std::nullopt;
-    CDShowZoneFilters choice(strFileType, nZone);
+    CZoneFilterSettings choice(strFileType, nZone);
     (void)choice.Load();
     CWStringArray aFactories;
     if (choice.m_spSourceFilter)

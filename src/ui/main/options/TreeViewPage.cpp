@@ -74,7 +74,7 @@ void BuildMissingThumbnails()
     if (AskMessageBox(strQuestion, Translate(u"Confirm Build Thumbnails"), MB_YESNO, IDNO) != IDYES)
         return;
     // The tools core deletes the build once its own notification is over.
-    auto* pBuild = new CBuildThumbnailsThread(pDatabase, [](CBuildThumbnailsThread* pDone) {
+    auto* pBuild = new CThumbnailBuilderTool(pDatabase, [](CThumbnailBuilderTool* pDone) {
         (void)PostToUiThread([pDone] {
             if (CHVToolsCore* pCore = GetToolsCore())
                 (void)pCore->RemoveWorkerThread(pDone);

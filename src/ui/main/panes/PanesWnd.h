@@ -242,6 +242,9 @@ private:
     CDropTargetHost m_dropHost;
 };
 
+// The library view knows its filter panes by this name.
+using CLibraryPanesView = CPanesWnd;
+
 // The pane tagging dialogs, which the tools above this layer install: the instructions
 // (true: switch tagging on and go on) and the new value of a field (true with the text after
 // OK; the text may be empty). Without them the panes ask with a plain box.

@@ -76,5 +76,8 @@ private:
     bool m_bActivating = false;
 };
 
+// The search box knows its search-as-you-type popup by this name.
+using CSearchAsYouTypePopup = CQuickSearch;
+
 // The view's files for search as you type: false for a view that shows no library files.
 bool GetQuickSearchFiles(CHVViewInfo* pViewInfo, CMediaInfoArray& files);

@@ -91,7 +91,7 @@ void SetSearchWizard(FSearchWizard fnWizard)
 void InstallSearchBox()
 {
     SetSearchBoxMaker([](const VXWndRef& refParent) -> VXWndPtr<VXWnd> {
-        auto spBox = MakeVXWnd<CSearchBox>();
+        auto spBox = MakeVXWnd<CSearchBoxCtrl>();
         if (!spBox->Create(refParent, 1, -1, 0))
             return nullptr;
         return spBox;
@@ -340,7 +340,7 @@ int CSearchBox::OnChanged()
     m_bTyped = 1;
     m_strScope.Empty();
     if (m_bActsOnView && !m_spQuickSearch)
-        m_spQuickSearch = std::make_unique<CQuickSearch>(GetCurrentViewInfo(), *this);
+        m_spQuickSearch = std::make_unique<CSearchAsYouTypePopup>(GetCurrentViewInfo(), *this);
     if (m_spQuickSearch && !m_bWizardMode)
         m_spQuickSearch->Show(GetSearchString(0));
     return 1;

@@ -182,3 +182,6 @@ private:
     // The user typed text that has not been searched yet.
     int m_bTyped = 0;
 };
+
+// The dialogs that hold a search box know it by this name.
+using CSearchBoxCtrl = CSearchBox;

@@ -153,8 +153,11 @@ private:
     std::unique_ptr<class CBusyDisplay> m_spBusy;
 };
 
+// The application's tree builder knows its base by this name.
+using CHVTreeBuilder = CHVTreeHandler;
+
 // The application's handler (made by its factory).
-class CHVPlayerAppTreeBuilder : public CHVTreeHandler {
+class CHVPlayerAppTreeBuilder : public CHVTreeBuilder {
 public:
     using CHVTreeHandler::CHVTreeHandler;
 

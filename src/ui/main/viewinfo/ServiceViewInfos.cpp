@@ -281,7 +281,7 @@ int CHVListSettingsViewInfo::GetViewStateKey(CHVViewStateKeyChain& aChain) const
 void InstallServiceViewInfos()
 {
     RegisterViewInfoKind(eViewKindWebMedia, [](int) { return std::make_unique<CHVWebMediaViewInfo>(); });
-    RegisterViewInfoKind(eViewKindMediaTypeLink, [](int nKind) { return std::make_unique<CHVSearchViewInfo>(nKind); });
+    RegisterViewInfoKind(eViewKindMediaTypeLink, [](int) { return std::make_unique<CHVMediaTypeLinkViewInfo>(); });
     RegisterViewInfoKind(eViewKindSearch, [](int nKind) { return std::make_unique<CHVSearchViewInfo>(nKind); });
     // A new downloads place (the job pages' "Details") is named; a saved one brings its texts.
     RegisterViewInfoKind(eViewKindDownloads, [](int) {

@@ -80,6 +80,12 @@ public:
     int CanDrag() const override { return 1; }
 };
 
+// Kind 17: a media-type link item, a stored search that opens as a file view.
+class CHVMediaTypeLinkViewInfo : public CHVSearchViewInfo {
+public:
+    CHVMediaTypeLinkViewInfo() : CHVSearchViewInfo(eViewKindMediaTypeLink) {}
+};
+
 // The downloads list: empty icon and tooltip take "DownloadManager" and "Access " + name.
 class CHVDownloadsViewInfo : public CHVViewInfo {
 public:
@@ -96,6 +102,9 @@ protected:
     CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
 };
 
+// The commands that open the downloads know it by this name.
+using CHVDownloadViewInfo = CHVDownloadsViewInfo;
+
 // The video converter queue; texts as the downloads list's.
 class CHVConverterViewInfo : public CHVDownloadsViewInfo {
 public:
@@ -105,6 +114,9 @@ public:
     // Every file of the conversion queue, appended.
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
 };
+
+// The commands that open the conversion queue know it by this name.
+using CHVConvertViewInfo = CHVConverterViewInfo;
 
 class CHVSchedulerViewInfo : public CHVViewInfo {
 public:

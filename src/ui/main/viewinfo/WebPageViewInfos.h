@@ -57,6 +57,9 @@ public:
     int SupportsSearchBox() const override { return 0; }
 };
 
+// The links manager knows a link's view by this name.
+using CLinkViewInfo = CHVLinkViewInfo;
+
 class CHVDrivesAndDevicesViewInfo : public CHVLinkViewInfo {
 public:
     // Product texts 11 and 45, icon "Album", the data page or product string 41.

@@ -68,3 +68,6 @@ private:
     int m_nPaneCount = 0;
     RECT m_rcLast{};
 };
+
+// The views that build their panes know it by this name.
+using CSplitterLayoutBuilder = CHVPaneLayout;

@@ -32,7 +32,7 @@ public:
     // Named integers put into size expressions (not conditions), tried in the order set.
     void SetValue(const CWString& strName, int nValue);
     void ClearValues() { m_aValues.clear(); }
-    CMathVariableList& GetVariables() { return m_variables; }
+    CMathVariableStore& GetVariables() { return m_variables; }
 
 private:
     static std::u16string KeyOf(const CWString& strName);
@@ -41,5 +41,5 @@ private:
 
     std::map<std::u16string, VXLayoutRect> m_areas;
     std::vector<std::pair<CWString, int>> m_aValues;
-    CMathVariableList m_variables;
+    CMathVariableStore m_variables;
 };

@@ -19,7 +19,7 @@ public:
 };
 
 // The view layout: a level stack of one level, the notices it got and the values opened.
-class CGroupingTestLayout : public IGroupingViewLayout, public IGroupingNavigationTarget {
+class CGroupingTestLayout : public CGroupingViewLayout, public IGroupingNavigationTarget {
 public:
     bool GetCurrentLevel(int& nLevel, const CBrowserCategory*& pCategory) override
     {

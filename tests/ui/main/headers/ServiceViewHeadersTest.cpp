@@ -108,7 +108,7 @@ TEST_F(ServiceViewHeadersTest, AFilterAddsItsModifierToThePlacesOwnSearch)
     pHeader->OnItemClicked(0, pHeader->GetButton(CWebMediaViewHeaderWnd::eAll));
     EXPECT_EQ(CWString(u"[Media Type]=[Audio]"), place.GetString(kViewInfoSearch));
 
-    CHVSearchViewInfo link(eViewKindMediaTypeLink);
+    CHVMediaTypeLinkViewInfo link;
     const auto spPlain = MakeHeader(link);
     EXPECT_EQ(nullptr, dynamic_cast<CWebMediaViewHeaderWnd*>(spPlain.get())) << "only kind 25 is a web-media search";
 }

@@ -184,7 +184,7 @@ TEST_F(ListHeaderViewsTest, TheWebMediaListTakesThePresetItsNameNamesAndTheHeade
 TEST_F(ListHeaderViewsTest, AMediaTypeLinkShowsItsSearchInAFileView)
 {
     const std::vector<int> anSongs = AddSongs(6);
-    CHVSearchViewInfo place(eViewKindMediaTypeLink);
+    CHVMediaTypeLinkViewInfo place;
     place.SetString(kViewInfoSearch, u"[Artist]=[Artist 1]");
     const std::unique_ptr<CHVViewContent> spContent = place.CreateView(VXWndRef::FromWnd(m_spParent.get()), 0);
     ASSERT_NE(nullptr, spContent);
