@@ -220,6 +220,10 @@ public:
         return true;
     }
 
+    // Room for the guide's programmes up front: moving rows as the list grows costs more than
+    // counting the elements.
+    void Reserve(size_t nProgrammes) { m_aRows.reserve(nProgrammes); }
+
     // The programmes before a later channel element do not count.
     void Clear()
     {
@@ -449,6 +453,9 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
     }
     // New programmes enter the library in one batch; those already there are rewritten.
     CNewProgrammes fresh(channels.GetDatabase());
+    size_t nElements = 0;
+    root.ForEachChild([&](const CXmlElementView&) { ++nElements; });
+    fresh.Reserve(nElements);
     CGuideTimes times;
     std::unordered_map<std::string_view, SGuideChannel> mapGuideChannels;
     std::unordered_map<int, int64_t> mapLatestStarts;
