@@ -173,14 +173,21 @@ public:
 private:
     SGuideTime& Find(std::string_view svText)
     {
+        // A channel's next programme mostly starts when the last one stopped.
+        if (m_pLast && svText == m_svLast)
+            return *m_pLast;
         auto it = m_mapTimes.find(svText);
         if (it == m_mapTimes.end())
             it = m_mapTimes.emplace(svText, SGuideTime{ParseXMLTVTime(svText), CWString(), CWString(), 0}).first;
+        m_svLast = it->first;
+        m_pLast = &it->second;
         return it->second;
     }
 
     // The texts stay in the parsed document while the import runs.
     std::unordered_map<std::string_view, SGuideTime> m_mapTimes;
+    std::string_view m_svLast;
+    SGuideTime* m_pLast = nullptr;
 };
 
 // A programme's channel attribute as the guide writes it: its channel's key (-1 when the
