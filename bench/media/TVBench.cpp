@@ -15,6 +15,12 @@
 // - the over-the-air guide scan's result file of 50,000 events on 200 ATSC channels turned into
 //   programmes, against writing the same number of programmes straight from their numbers
 //   (goal: under 1 s, at most 2x).
+// The import, the parse, the batch and the floor are single shots of a few hundred ms that a
+// shared machine's load moves by a fifth: each runs kImportRepetitions times and reports its
+// median. The records a repetition made leave the library untimed, so every repetition meets
+// the same records; a later one meets the heap holding what the last one freed and the names'
+// lookup keeping an empty chain for each name it saw.
+// --benchmark_enable_random_interleaving=true interleaves the rows' repetitions.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +65,7 @@ constexpr int kTVChannels = 200;
 constexpr int kTVProgrammes = 100000;
 constexpr int kTVSubscriptions = 50;
 const int kTVLibraryRecords = BenchRecordCount(100000);
+constexpr int kImportRepetitions = 7;
 
 std::string XmltvTime(int nMinutes)
 {
@@ -145,6 +152,30 @@ STVBenchLibrary& Library()
     return *s_pLibrary;
 }
 
+void RemoveRecords(const CDynArray<CMediaFile*>& apRecords)
+{
+    HVDB* pDatabase = GetHVDB();
+    CScopedLock lock(pDatabase->GetLock());
+    for (CMediaFile* pRecord : apRecords)
+        (void)pDatabase->GetFileMap()->RemoveFile(pRecord, true);
+}
+
+void RemoveProgrammes()
+{
+    CMediaInfoArray programmes;
+    (void)GetTVPrograms(nullptr, programmes, CDateTime(), CDateTime(), false);
+    CDynArray<CMediaFile*> apRecords;
+    for (int i = 0; i < programmes.GetCount(); ++i)
+        apRecords.Add(programmes.GetFileAt(i));
+    RemoveRecords(apRecords);
+}
+
+// A row of single shots, repeated; its median stands for it.
+void RepeatedShots(benchmark::internal::Benchmark* pRow)
+{
+    pRow->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kImportRepetitions)->DisplayAggregatesOnly(true);
+}
+
 // The fields of a programme's record, in the order the import fills them.
 std::vector<CLibraryField*> ProgrammeRecordFields(HVDB* pDatabase)
 {
@@ -164,6 +195,9 @@ void BM_XMLTVImport(benchmark::State& state)
     const std::string& strGuide = Guide();
     WarmHeapWithGuide();
     for (auto _ : state) {
+        state.PauseTiming();
+        RemoveProgrammes();
+        state.ResumeTiming();
         CXmlDocument document;
         if (!document.ParseUtf8(strGuide)) {
             state.SkipWithError("the guide did not parse");
@@ -175,7 +209,7 @@ void BM_XMLTVImport(benchmark::State& state)
     }
     state.counters["library records"] = kTVLibraryRecords;
 }
-BENCHMARK(BM_XMLTVImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XMLTVImport)->Apply(RepeatedShots);
 
 void BM_PugixmlParseGuide(benchmark::State& state)
 {
@@ -186,7 +220,7 @@ void BM_PugixmlParseGuide(benchmark::State& state)
         benchmark::DoNotOptimize(document.load_buffer(strText.data(), strText.size()));
     }
 }
-BENCHMARK(BM_PugixmlParseGuide)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PugixmlParseGuide)->Apply(RepeatedShots);
 
 // The library's share of the import alone: as many records of the programmes' seven fields made
 // through the library's batch path, their values ready (temporary records, no programmes).
@@ -198,7 +232,6 @@ void BM_LibraryBatchOfProgrammeRecords(benchmark::State& state)
     }
     HVDB* pDatabase = GetHVDB();
     const std::vector<CLibraryField*> apFields = ProgrammeRecordFields(pDatabase);
-    int nBatch = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const CWString strType = u"TV";
@@ -211,7 +244,7 @@ void BM_LibraryBatchOfProgrammeRecords(benchmark::State& state)
         for (int i = 0; i < kTVProgrammes; ++i) {
             const int nChannel = i / nPerChannel;
             const int nSlot = i % nPerChannel;
-            aValues.push_back(CWString::FormatNew(u"%d batch %d.tvgd", nBatch, i));
+            aValues.push_back(CWString::FormatNew(u"batch %d.tvgd", i));
             aValues.push_back(strType);
             aValues.push_back(CWString::FormatNew(u"%d", nChannel + 1));
             aValues.push_back(CWString::FormatNew(u"%.17g", 46357.0 + nSlot / 48.0));
@@ -219,15 +252,17 @@ void BM_LibraryBatchOfProgrammeRecords(benchmark::State& state)
             aValues.push_back(CWString::FormatNew(u"Show %d", (nChannel * 7 + nSlot) % 400));
             aValues.push_back(strDescription);
         }
-        ++nBatch;
         CDynArray<CMediaFile*> aCreated;
         state.ResumeTiming();
         pDatabase->GetFileMap()->CreateFilesWithValues(kSavedTemporary, apFields, aValues, aCreated);
         if (aCreated.GetCount() != kTVProgrammes)
             state.SkipWithError("not every record was made");
+        state.PauseTiming();
+        RemoveRecords(aCreated);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LibraryBatchOfProgrammeRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibraryBatchOfProgrammeRecords)->Apply(RepeatedShots);
 
 // The floor under the import: pugixml's parse, then for each programme what no import can
 // skip: its title and description made the library's texts, its start and stop read (once per
@@ -296,9 +331,12 @@ void BM_XMLTVImportFloor(benchmark::State& state)
         pDatabase->GetFileMap()->CreateFilesWithValues(kSavedTemporary, apFields, aValues, aCreated);
         if (aCreated.GetCount() != kTVProgrammes)
             state.SkipWithError("not every record was made");
+        state.PauseTiming();
+        RemoveRecords(aCreated);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_XMLTVImportFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XMLTVImportFloor)->Apply(RepeatedShots);
 
 // The guide is the one the import wrote; "now" is within its first week.
 void BM_RebuildActionsFiftySubscriptions(benchmark::State& state)

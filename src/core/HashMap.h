@@ -117,6 +117,18 @@ public:
         return nullptr;
     }
     bool Contains(const TKey& key) const { return Find(key) != nullptr; }
+    // For a run of finds: a find some keys ahead fetches the key's bucket, one a few keys
+    // nearer (the bucket there by then) its first node.
+    void PrefetchBucket(const TKey& key) const
+    {
+        if (m_apBuckets)
+            __builtin_prefetch(&m_apBuckets[BucketOf(key)]);
+    }
+    void PrefetchFirstNode(const TKey& key) const
+    {
+        if (m_apBuckets)
+            __builtin_prefetch(m_apBuckets[BucketOf(key)]);
+    }
 
     // The key's node, added with a value-initialised value when absent.
     SNode* GetOrAdd(const TKey& key, bool* pbNew = nullptr)

@@ -1,5 +1,7 @@
 #include "library/storage/LookupMap.h"
 
+#include <vector>
+
 #include "core/CharCase.h"
 #include "core/Stopwatch.h"
 #include "library/root/HVDB.h"
@@ -17,8 +19,11 @@ CDataHolderLookupMap::CDataHolderLookupMap(HVDB* pDatabase, CDataHolder* pOwner)
 uint32_t CDataHolderLookupMap::HashText(std::u16string_view svText)
 {
     uint32_t nHash = 0;
-    for (char16_t ch : svText)
-        nHash = nHash * 33 + ToLowerUnit(ch);
+    // ASCII, nearly every unit of a name, is lowered here without the call.
+    for (char16_t ch : svText) {
+        const char16_t chLower = ch >= 0x80 ? ToLowerUnit(ch) : ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch;
+        nHash = nHash * 33 + chLower;
+    }
     return nHash;
 }
 
@@ -155,7 +160,30 @@ CMediaFile* CDataHolderLookupMap::GetMatchingRecord(int nKey, const CWString& st
 
 int CDataHolderLookupMap::FindFirst(const CWString& strText, uint32_t nSavedMask) const
 {
-    auto* pNode = m_mapChains.Find(HashText(strText.View()));
+    return FindFirstInChain(m_mapChains.Find(HashText(strText.View())), strText, nSavedMask);
+}
+
+void CDataHolderLookupMap::FindFirstOfEach(std::span<const CWString> aTexts, uint32_t nSavedMask,
+                                           std::span<int> anKeys) const
+{
+    std::vector<uint32_t> anHashes(aTexts.size());
+    for (size_t i = 0; i < aTexts.size(); ++i)
+        anHashes[i] = HashText(aTexts[i].View());
+    // Most finds in a large map wait on the bucket, then on the node: both are asked for ahead.
+    constexpr size_t kBucketAhead = 16;
+    constexpr size_t kNodeAhead = 8;
+    for (size_t i = 0; i < aTexts.size(); ++i) {
+        if (i + kBucketAhead < anHashes.size())
+            m_mapChains.PrefetchBucket(anHashes[i + kBucketAhead]);
+        if (i + kNodeAhead < anHashes.size())
+            m_mapChains.PrefetchFirstNode(anHashes[i + kNodeAhead]);
+        anKeys[i] = FindFirstInChain(m_mapChains.Find(anHashes[i]), aTexts[i], nSavedMask);
+    }
+}
+
+int CDataHolderLookupMap::FindFirstInChain(CHashMap<uint32_t, SChain>::SNode* pNode, const CWString& strText,
+                                           uint32_t nSavedMask) const
+{
     if (!pNode)
         return -1;
     int nFound = -1;

@@ -42,6 +42,9 @@ public:
     // The key of the first record with that value whose saved flags share a bit with the
     // mask; -1 when none.
     int FindFirst(const CWString& strText, uint32_t nSavedMask) const;
+    // FindFirst for each text, into the key of the same index: the memory of the finds ahead is
+    // fetched while one find runs.
+    void FindFirstOfEach(std::span<const CWString> aTexts, uint32_t nSavedMask, std::span<int> anKeys) const;
     // Empties the array, then adds the key of every record with that value that is a store
     // track (saved flag 0x8000), in chain order.
     void FindAll(const CWString& strText, CDynArray<int>& aKeys) const;
@@ -67,6 +70,7 @@ private:
     static constexpr int kLinkGrowBy = 65536;
 
     void AppendKey(uint32_t nHash, int nKey);
+    int FindFirstInChain(CHashMap<uint32_t, SChain>::SNode* pNode, const CWString& strText, uint32_t nSavedMask) const;
     // The record of the key when it is in the library and holds the text; else null.
     CMediaFile* GetMatchingRecord(int nKey, const CWString& strText) const;
     void DropGoneKeys(SChain& chain) const;

@@ -405,9 +405,10 @@ void CMediaFileMap::FindFilesByFilename(std::span<const CWString> aFilenames, ui
     CLibraryField* pField = FilenameFieldLocked();
     if (!pField)
         return;
-    const CDataHolderLookupMap* pLookup = pField->GetDataHolder()->GetLookupMap();
+    std::vector<int> anKeys(aFilenames.size());
+    pField->GetDataHolder()->GetLookupMap()->FindFirstOfEach(aFilenames, nSavedMask, anKeys);
     for (size_t i = 0; i < aFilenames.size(); ++i)
-        apFound[i] = GetFileLocked(pLookup->FindFirst(aFilenames[i], nSavedMask));
+        apFound[i] = GetFileLocked(anKeys[i]);
 }
 
 // The names are read in one hold of the lock, on the process's cores where that is safe, and

@@ -173,14 +173,21 @@ public:
 private:
     SGuideTime& Find(std::string_view svText)
     {
+        // A channel's next programme mostly starts when the last one stopped.
+        if (m_pLast && svText == m_svLast)
+            return *m_pLast;
         auto it = m_mapTimes.find(svText);
         if (it == m_mapTimes.end())
             it = m_mapTimes.emplace(svText, SGuideTime{ParseXMLTVTime(svText), CWString(), CWString(), 0}).first;
+        m_svLast = it->first;
+        m_pLast = &it->second;
         return it->second;
     }
 
     // The texts stay in the parsed document while the import runs.
     std::unordered_map<std::string_view, SGuideTime> m_mapTimes;
+    std::string_view m_svLast;
+    SGuideTime* m_pLast = nullptr;
 };
 
 // A programme's channel attribute as the guide writes it: its channel's key (-1 when the
@@ -219,6 +226,10 @@ public:
         m_aRows.push_back({&channel, &start, nSeconds, std::move(strTitle), std::move(strDescription)});
         return true;
     }
+
+    // Room for the guide's programmes up front: moving rows as the list grows costs more than
+    // counting the elements.
+    void Reserve(size_t nProgrammes) { m_aRows.reserve(nProgrammes); }
 
     // The programmes before a later channel element do not count.
     void Clear()
@@ -449,6 +460,9 @@ SXMLTVImport ImportXMLTVPrograms(const CXmlDocument& document, HVDB* pDatabase)
     }
     // New programmes enter the library in one batch; those already there are rewritten.
     CNewProgrammes fresh(channels.GetDatabase());
+    size_t nElements = 0;
+    root.ForEachChild([&](const CXmlElementView&) { ++nElements; });
+    fresh.Reserve(nElements);
     CGuideTimes times;
     std::unordered_map<std::string_view, SGuideChannel> mapGuideChannels;
     std::unordered_map<int, int64_t> mapLatestStarts;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ColumnStoreTestSupport.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/LegacyValues.h"
@@ -67,6 +69,34 @@ TEST_F(CColumnStoreTest, FileNamesThatDifferOnlyInCaseAreDifferentFiles)
     EXPECT_EQ(2, pLookup->FindFirst(u"/m/A.mp3", kSavedInLibrary));
     EXPECT_EQ(1, pLookup->FindFirst(u"/m/a.mp3", kSavedInLibrary));
     EXPECT_EQ(-1, pLookup->FindFirst(u"/M/a.mp3", kSavedInLibrary));
+}
+
+TEST_F(CColumnStoreTest, FindFirstOfEachAnswersAsFindFirst)
+{
+    // More values than the finds fetch ahead, with upper case inside and beyond ASCII, a
+    // collision, a cleared value and names no record holds.
+    const auto apRecords = AddRecords(40);
+    CDataHolder& store = Store(u"Artist");
+    for (int i = 0; i < 40; ++i)
+        store.SetValue(apRecords[size_t(i)], CWString::FormatNew(u"Band %d", i), false, true, true);
+    store.SetValue(apRecords[3], u"\u00C4ther", false, true, true);
+    store.SetValue(apRecords[4], u"x~", false, true, true);
+    store.SetValue(apRecords[5], CWString(), false, true, true);
+    std::vector<CWString> aQueries;
+    for (int i = 39; i >= 0; --i)
+        aQueries.push_back(CWString::FormatNew(i % 2 ? u"BAND %d" : u"band %d", i));
+    for (const char16_t* szQuery : {u"\u00E4THER", u"y]", u"x~", u"Band 40", u""})
+        aQueries.emplace_back(szQuery);
+    CDataHolderLookupMap* pLookup = store.GetLookupMap();
+    std::vector<int> anKeys(aQueries.size(), 99);
+    pLookup->FindFirstOfEach(aQueries, kSavedInLibrary, anKeys);
+    for (size_t i = 0; i < aQueries.size(); ++i)
+        EXPECT_EQ(pLookup->FindFirst(aQueries[i], kSavedInLibrary), anKeys[i]) << aQueries[i].ToUtf8();
+    EXPECT_EQ(apRecords[0]->GetKey(), anKeys[39]);
+    EXPECT_EQ(-1, anKeys[39 - 5]) << "the cleared value";
+    EXPECT_EQ(apRecords[3]->GetKey(), anKeys[40]);
+    EXPECT_EQ((std::vector<int>{-1, apRecords[4]->GetKey(), -1, -1}),
+              std::vector<int>(anKeys.begin() + 41, anKeys.end()));
 }
 
 // ---- Legacy inline value blocks
