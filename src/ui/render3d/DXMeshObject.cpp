@@ -73,6 +73,13 @@ SDXVertex Vertex(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, float u
 
 } // namespace
 
+float DXSphereFacetDepth(int nSlices, int nStacks)
+{
+    // A face spans 2 pi / slices about y and pi / stacks from pole to pole, all its corners on
+    // the sphere: its plane is no nearer the centre than the middle of both spans.
+    return 1.0F - std::cos(kPi / float(nSlices)) * std::cos(kPi / float(2 * nStacks));
+}
+
 CDXMeshObject::CDXMeshObject(CDXCore* pEngine) : CDXObject(pEngine)
 {
 }

@@ -29,6 +29,11 @@ struct SDXPick {
     float fDistance = 0.0F;
 };
 
+// How deep below its sphere, as a share of the radius, a face of CreateSphere's sphere of that many
+// slices and stacks lies at most: two such spheres of one radius part by no more than the deeper
+// one's depth, outline included.
+float DXSphereFacetDepth(int nSlices, int nStacks);
+
 class CDXMeshObject : public CDXObject {
 public:
     explicit CDXMeshObject(CDXCore* pEngine);

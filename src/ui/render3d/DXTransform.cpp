@@ -221,6 +221,30 @@ std::array<D3DXPLANE, 6> CDXCamera::GetViewSides(const D3DXMATRIX& world) const
     return aSides;
 }
 
+float CDXCamera::GetScreenRadius(const D3DXMATRIX& world, float fRadius) const
+{
+    const CRenderDevice* pDevice = DeviceOf(GetEngine());
+    if (!pDevice)
+        return std::numeric_limits<float>::infinity();
+    D3DXMATRIX m;
+    D3DXMatrixMultiply(&m, &world, &m_view.GetTop());
+    float fStretch = 0.0F;
+    for (int r = 0; r < 3; ++r)
+        fStretch = std::max(fStretch, std::hypot(m.m[r][0], m.m[r][1], m.m[r][2]));
+    const float fViewRadius = fRadius * fStretch;
+    const D3DXVECTOR3 centre{m.m[3][0], m.m[3][1], m.m[3][2]};
+    const float fNearest = centre.z - fViewRadius;
+    if (fNearest <= 0.0F)
+        return std::numeric_limits<float>::infinity();
+    // The image of a point at view depth z moves by (its distance / z^2) x the pixels a unit
+    // spans at depth 1 for a step across its line of sight: the more, the nearer the view's edge.
+    const D3DXMATRIX& projection = m_projection.GetTop();
+    const float fPixelsPerUnit = std::max(projection.m[0][0] * float(pDevice->GetWidth()),
+                                          projection.m[1][1] * float(pDevice->GetHeight())) /
+                                 2.0F;
+    return fPixelsPerUnit * fViewRadius * (D3DXVec3Length(&centre) + fViewRadius) / (fNearest * fNearest);
+}
+
 bool DXSphereMayShow(const std::array<D3DXPLANE, 6>& aSides, const D3DXVECTOR3& centre, float fRadius)
 {
     for (const D3DXPLANE& side : aSides)

@@ -58,6 +58,11 @@ public:
     // places, as the view and projection tops now stand: a point p is inside a side when
     // a p.x + b p.y + c p.z + d >= 0, each normal of length 1.
     std::array<D3DXPLANE, 6> GetViewSides(const D3DXMATRIX& world) const;
+    // The pixels of the render target a step of the sphere's radius at any point of it moves that
+    // point's image by at most, for a sphere about the origin the world matrix places (its stretch
+    // taken alike in every direction, as the scenes place things); infinite for a sphere that
+    // reaches the eye's plane or for no device.
+    float GetScreenRadius(const D3DXMATRIX& world, float fRadius) const;
 
     int Animate(float fElapsedMs) override;
     int OnResetDevice() override;

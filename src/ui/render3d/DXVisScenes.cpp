@@ -332,10 +332,31 @@ int CDXTubeCube::Draw(int nPass)
 
 // ---- Particles
 
+namespace {
+constexpr float kParticleRadius = 0.2F;
+constexpr float kMaxOutlineShiftPx = 0.5F;
+} // namespace
+
 CDXParticles::CDXParticles(CDXCore* pEngine, int nMode) : CDXShapeObject(pEngine), m_nMode(nMode)
 {
-    (void)m_pMesh->CreateSphere(0.2F, 16, 16, false);
+    // Triangle set-up is most of what a particle costs: a sphere seen small takes fewer.
+    m_apSpheres.back() = m_pMesh;
+    for (size_t i = 0; i + 1 < kSpheres.size(); ++i) {
+        m_apSpheres[i] = new CDXMeshObject(pEngine);
+        AddChild(m_apSpheres[i]);
+    }
+    for (size_t i = 0; i < kSpheres.size(); ++i)
+        (void)m_apSpheres[i]->CreateSphere(kParticleRadius, kSpheres[i].nSlices, kSpheres[i].nStacks, false);
     (void)m_random.SeedRandom();
+}
+
+size_t CDXParticles::SphereFor(float fScreenRadius)
+{
+    size_t i = 0;
+    while (i + 1 < kSpheres.size() &&
+           fScreenRadius * DXSphereFacetDepth(kSpheres[i].nSlices, kSpheres[i].nStacks) > kMaxOutlineShiftPx)
+        ++i;
+    return i;
 }
 
 void CDXParticles::EmitParticles()
@@ -397,9 +418,17 @@ int CDXParticles::Draw(int /*nPass*/)
     if (!m_pMesh->GetBoundingSphere(&centre, &fRadius))
         return 0;
     fRadius += D3DXVec3Length(&centre);
-    for (const auto& spParticle : m_aParticles)
-        if (DXSphereMayShow(aSides, spParticle->m_position, fRadius * spParticle->m_fScale))
-            (void)DrawMesh(m_pMesh, m_pTexture->HasTexture() ? m_pTexture : nullptr, spParticle->GetWorldMatrix());
+    const D3DXMATRIX world = pCamera->GetTop(D3DTS_WORLD);
+    CDXTextureObject* pTexture = m_pTexture->HasTexture() ? m_pTexture : nullptr;
+    for (const auto& spParticle : m_aParticles) {
+        if (!DXSphereMayShow(aSides, spParticle->m_position, fRadius * spParticle->m_fScale))
+            continue;
+        const D3DXMATRIX place = spParticle->GetWorldMatrix();
+        const size_t nSphere = m_bFullDetail
+                                   ? kSpheres.size() - 1
+                                   : SphereFor(pCamera->GetScreenRadius(Product(place, world), kParticleRadius));
+        (void)DrawMesh(m_apSpheres[nSphere], pTexture, place);
+    }
     return 1;
 }
 

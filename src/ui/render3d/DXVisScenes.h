@@ -14,6 +14,7 @@
 //   engine); it draws and hit-tests the children it is given.
 // Thread: the drawing thread (the scene's owner).
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -114,11 +115,28 @@ public:
     int GetParticleCount() const { return int(m_aParticles.size()); }
     // Particles of their own seed, for frames a test or a benchmark can draw again.
     void SeedRandom(uint32_t nSeed) { m_random.Seed(nSeed); }
+    // Every particle as the finest sphere, for a frame to compare the coarser ones against.
+    void SetFullDetail(bool bFull) { m_bFullDetail = bFull; }
+
+    struct SSphereDetail {
+        int nSlices;
+        int nStacks;
+    };
+    // The spheres a particle may be drawn as, coarsest first; the last is the particles' own.
+    // Half as many stacks as slices: a face sinks as far for pi / slices as for pi / (2 stacks).
+    static constexpr std::array<SSphereDetail, 3> kSpheres{{{12, 6}, {16, 8}, {16, 16}}};
+    // The sphere drawn for a particle whose outline lies that many pixels from its centre
+    // (CDXCamera::GetScreenRadius): the coarsest whose outline parts from the finest one's by
+    // at most half a pixel.
+    static size_t SphereFor(float fScreenRadius);
 
 private:
     void EmitParticles();
 
     int m_nMode;
+    // The meshes of kSpheres; the last is m_pMesh.
+    std::array<CDXMeshObject*, kSpheres.size()> m_apSpheres{};
+    bool m_bFullDetail = false;
     std::vector<std::unique_ptr<CDXMotion>> m_aParticles;
     bool m_bEmit = false;
     CRandom m_random;

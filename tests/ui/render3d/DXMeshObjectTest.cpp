@@ -1,8 +1,10 @@
 #include "ui/render3d/DXMeshObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -286,6 +288,36 @@ TEST_F(DXMeshObjectTest, TheGeometryIsBoundedCentredScaledAndMappedOnASphere)
     EXPECT_LT(aVertices[0].v, 0.05F) << "the top, seen from the vertices' mean";
     pMesh->MapSpherical(true);
     EXPECT_NEAR(0.0F, pMesh->GetVertices()[5].u, 1e-5F) << "flipped";
+}
+
+// Every face of a sphere lies at most its facet depth within the sphere, and some face that deep:
+// the bound two spheres' outlines are held to is neither loose nor short.
+TEST_F(DXMeshObjectTest, ASpheresFacesLieWithinItsFacetDepth)
+{
+    CDXMeshObject* pMesh = NewMesh();
+    constexpr float kRadius = 3.0F;
+    for (auto [nSlices, nStacks] : {std::pair{16, 16}, {16, 8}, {12, 6}, {8, 8}, {48, 48}, {5, 3}}) {
+        ASSERT_TRUE(pMesh->CreateSphere(kRadius, nSlices, nStacks, false));
+        const std::vector<SDXVertex> aVertices = pMesh->GetVertices();
+        const std::vector<uint16_t> anIndices = pMesh->GetIndices();
+        float fNearest = kRadius;
+        for (size_t t = 0; t + 2 < anIndices.size(); t += 3) {
+            const auto Corner = [&](size_t k) {
+                const SDXVertex& v = aVertices[anIndices[t + k]];
+                return D3DXVECTOR3{v.x, v.y, v.z};
+            };
+            const D3DXVECTOR3 a = Corner(0), b = Corner(1), c = Corner(2);
+            const D3DXVECTOR3 ab{b.x - a.x, b.y - a.y, b.z - a.z}, ac{c.x - a.x, c.y - a.y, c.z - a.z};
+            D3DXVECTOR3 normal{ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+            const float fArea = D3DXVec3Length(&normal);
+            if (fArea < 1e-6F)
+                continue; // the two corners at a pole
+            fNearest = std::min(fNearest, std::fabs(normal.x * a.x + normal.y * a.y + normal.z * a.z) / fArea);
+        }
+        const float fDepth = 1.0F - fNearest / kRadius;
+        EXPECT_LE(fDepth, DXSphereFacetDepth(nSlices, nStacks) + 1e-5F) << nSlices << " x " << nStacks;
+        EXPECT_GE(fDepth, 0.9F * DXSphereFacetDepth(nSlices, nStacks)) << nSlices << " x " << nStacks;
+    }
 }
 
 // Picking goes through the object's motion and gives the texture place of the hit; a swept

@@ -2,9 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -384,6 +386,61 @@ TEST_F(DXTransformTest, ASphereMayShowUnlessWhollyOutsideASideOfTheView)
         if (test.fRadius == 0 && !test.bMoved)
             EXPECT_EQ(test.bMayShow, camera.DistanceIfVisible(test.centre, 0) >= 0) << "as a point is seen";
     }
+}
+
+// Drawing a sphere's point a share of the radius nearer its centre moves the point's image by no
+// more than that share of the screen radius, in the middle of the view, towards its corner, near
+// the eye and with the sphere scaled; most of that for some point (less near the eye, where the
+// bound leaves room for the sphere's depth).
+TEST_F(DXTransformTest, TheScreenRadiusBoundsHowFarAPointsImageMovesWithTheRadius)
+{
+    CDXCamera& camera = *m_core.GetCamera();
+    camera.Animate(33);
+    const D3DXMATRIX view = camera.GetTop(D3DTS_VIEW), projection = camera.GetTop(D3DTS_PROJECTION);
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
+    const auto Image = [&](const D3DXVECTOR3& point) {
+        D3DXVECTOR4 clip;
+        D3DXVec3Transform(&clip, &point, &viewProjection);
+        return std::pair{(clip.x / clip.w + 1.0F) * kSceneSize / 2.0F, (1.0F - clip.y / clip.w) * kSceneSize / 2.0F};
+    };
+    struct SCase {
+        D3DXVECTOR3 centre;
+        float fRadius;
+        float fScale;
+        float fLeast;
+    };
+    constexpr float kStep = 0.01F;
+    for (const SCase& test : {SCase{{0, 0, 0}, 1, 1, 0.75F}, SCase{{3.8F, 3.8F, 0}, 1, 1, 0.75F},
+                              SCase{{1, -1, -8}, 2, 1, 0.35F}, SCase{{-2, 1, 5}, 0.2F, 4, 0.75F}}) {
+        D3DXMATRIX scale, place;
+        D3DXMatrixScaling(&scale, test.fScale, test.fScale, test.fScale);
+        D3DXMatrixTranslation(&place, test.centre.x, test.centre.y, test.centre.z);
+        D3DXMatrixMultiply(&place, &scale, &place);
+        const float fScreenRadius = camera.GetScreenRadius(place, test.fRadius);
+        float fMost = 0.0F;
+        for (int i = 0; i <= 24; ++i)
+            for (int j = 0; j < 48; ++j) {
+                const float fTheta = float(M_PI) * float(i) / 24.0F, fPhi = 2.0F * float(M_PI) * float(j) / 48.0F;
+                const D3DXVECTOR3 direction{std::sin(fTheta) * std::cos(fPhi), std::cos(fTheta),
+                                            std::sin(fTheta) * std::sin(fPhi)};
+                const auto At = [&](float fShare) {
+                    const float r = test.fRadius * test.fScale * fShare;
+                    return Image({test.centre.x + r * direction.x, test.centre.y + r * direction.y,
+                                  test.centre.z + r * direction.z});
+                };
+                const auto [x, y] = At(1.0F);
+                const auto [xIn, yIn] = At(1.0F - kStep);
+                fMost = std::max(fMost, std::hypot(x - xIn, y - yIn));
+            }
+        EXPECT_LE(fMost, 1.01F * kStep * fScreenRadius)
+            << "at " << test.centre.x << "," << test.centre.y << "," << test.centre.z;
+        EXPECT_GE(fMost, test.fLeast * kStep * fScreenRadius)
+            << "at " << test.centre.x << "," << test.centre.y << "," << test.centre.z;
+    }
+    D3DXMATRIX atTheEye;
+    D3DXMatrixTranslation(&atTheEye, 0, 0, -11.5F);
+    EXPECT_TRUE(std::isinf(camera.GetScreenRadius(atTheEye, 1.0F))) << "a sphere reaching the eye's plane";
 }
 
 // A running life timer on an object's transform node keeps the object and its subtree from the

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "system/tools/Image.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/Wnd.h"
 #include "ui/render3d/DXTransform.h"
@@ -308,4 +311,135 @@ TEST_F(DXVisScenesTest, TheComputerPaddleAimsAtTheMeetingOrAtMinusTwoWhenTheBall
     EXPECT_NEAR(0.0F, fPaddleY, 1e-4F);
     ball.m_velocity = D3DXVECTOR3{5.0F, 1.0F, 0.0F};
     EXPECT_EQ(-2.0F, CDXBallGame::PredictMeeting(ball, paddle, nullptr)) << "a ball going away is never met";
+}
+
+namespace {
+
+constexpr int kDetailWidth = 1280;
+constexpr int kDetailHeight = 720;
+
+class CDetailHostWnd final : public VXWnd {};
+
+// A particle scene at the benchmark's size and seeds, played to a moment and held there.
+class DXParticleDetailTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Particle Detail Test", u"host", WS_POPUP | WS_VISIBLE, 0,
+                                  nullptr, true, true, VXRect(0, 0, kDetailWidth, kDetailHeight), VXWndRef()));
+        // Made once the test's clock is in: the engine's stopwatch reads that clock's rate.
+        m_spCore = std::make_unique<CDXCore>();
+        m_spCore->SetAntiAliasingLevel(0);
+        ASSERT_EQ(1, m_spCore->Initialize(m_host.GetHwnd())) << m_spCore->GetLastErrorText().ToUtf8();
+        m_spCore->SetVisSource(&m_source);
+    }
+    void TearDown() override
+    {
+        m_spCore->SetVisSource(nullptr);
+        m_spCore->Terminate();
+        m_spCore.reset();
+        m_host.Destroy();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    // The scene after that long with a beat every half second, then held: no beat, no time.
+    CDXParticles* PlayAndHold(int nScene, int nPlayedMs)
+    {
+        if (m_spCore->SetScene(nScene) != 1)
+            return nullptr;
+        m_spCore->GetCamera()->SeedRandom(1);
+        CDXParticles* pParticles = nullptr;
+        for (int i = 0; CDXObject* pChild = m_spCore->GetRoot()->GetChild(i); ++i)
+            if (auto* p = dynamic_cast<CDXParticles*>(pChild))
+                pParticles = p;
+        if (!pParticles)
+            return nullptr;
+        pParticles->SeedRandom(2);
+        for (int nMs = 0; nMs < nPlayedMs; nMs += 33) {
+            m_source.m_bBeat = nMs % 495 == 0;
+            Clock().Advance(33);
+            (void)m_spCore->Render();
+        }
+        m_source.m_bBeat = false;
+        m_spCore->SetSpeedFactor(0.0F);
+        return pParticles;
+    }
+    std::vector<uint32_t> Frame()
+    {
+        Clock().Advance(33);
+        EXPECT_EQ(1, m_spCore->Render());
+        VXDrawContext dc;
+        EXPECT_TRUE(dc.Prepare(kDetailWidth, kDetailHeight));
+        EXPECT_TRUE(m_spCore->CopyFrameTo(dc.GetDC(), 0, 0));
+        GdiFlush();
+        const uint32_t* pBits = dc.GetImage()->GetBits();
+        return {pBits, pBits + size_t(kDetailWidth) * kDetailHeight};
+    }
+
+    CDetailHostWnd m_host;
+    std::unique_ptr<CDXCore> m_spCore;
+    CBeatingSource m_source;
+};
+
+} // namespace
+
+// A particle takes the coarsest sphere whose outline stays within half a pixel of the finest
+// one's; a frame of scene 3 drawn so differs from one of the finest spheres only in pixels on the
+// particles' outlines, and in few of them.
+TEST_F(DXParticleDetailTest, CoarserSpheresChangeOnlyPixelsOnTheOutlines)
+{
+    constexpr size_t kFinest = CDXParticles::kSpheres.size() - 1;
+    const auto OutlineShift = [](size_t nSphere, float fScreenRadius) {
+        const CDXParticles::SSphereDetail& sphere = CDXParticles::kSpheres[nSphere];
+        return fScreenRadius * DXSphereFacetDepth(sphere.nSlices, sphere.nStacks);
+    };
+    constexpr float kAtTheEye = std::numeric_limits<float>::infinity();
+    size_t nLast = 0;
+    for (float fRadius : {0.5F, 4.0F, 7.0F, 7.5F, 9.0F, 13.0F, 13.5F, 20.0F, 400.0F, kAtTheEye}) {
+        const size_t nSphere = CDXParticles::SphereFor(fRadius);
+        ASSERT_LE(nSphere, kFinest);
+        EXPECT_TRUE(nSphere == kFinest || OutlineShift(nSphere, fRadius) <= 0.5F) << fRadius;
+        EXPECT_TRUE(nSphere == 0 || OutlineShift(nSphere - 1, fRadius) > 0.5F)
+            << "a coarser one would do at " << fRadius;
+        EXPECT_GE(nSphere, nLast) << "a larger particle, a finer sphere";
+        nLast = nSphere;
+    }
+    EXPECT_EQ(0U, CDXParticles::SphereFor(1.0F));
+    EXPECT_EQ(kFinest, CDXParticles::SphereFor(kAtTheEye));
+
+    CDXParticles* pParticles = PlayAndHold(3, 4000);
+    ASSERT_NE(nullptr, pParticles);
+    // A plain white picture, so that a pixel can only change with what covers it.
+    std::unique_ptr<CVXImage> spWhite = CreateVXImage();
+    ASSERT_TRUE(spWhite && spWhite->CreateBlank(16, 16, RGB(255, 255, 255), 255));
+    ASSERT_EQ(1, pParticles->GetTexture()->CopyImage(spWhite.get()));
+    const std::vector<uint32_t> anCoarse = Frame();
+    pParticles->SetFullDetail(true);
+    const std::vector<uint32_t> anFull = Frame();
+    pParticles->SetVisible(false);
+    const std::vector<uint32_t> anBackground = Frame();
+    const auto Covered = [&](const std::vector<uint32_t>& anFrame, int x, int y) {
+        const size_t i = size_t(y) * kDetailWidth + size_t(x);
+        return anFrame[i] != anBackground[i];
+    };
+    int nCovered = 0, nChanged = 0;
+    for (int y = 1; y + 1 < kDetailHeight; ++y)
+        for (int x = 1; x + 1 < kDetailWidth; ++x) {
+            nCovered += Covered(anFull, x, y) ? 1 : 0;
+            const size_t i = size_t(y) * kDetailWidth + size_t(x);
+            if (anCoarse[i] == anFull[i])
+                continue;
+            ++nChanged;
+            ASSERT_NE(Covered(anCoarse, x, y), Covered(anFull, x, y)) << "shaded anew at " << x << ", " << y;
+            int nNeighboursCovered = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    nNeighboursCovered += Covered(anFull, x + dx, y + dy) ? 1 : 0;
+            ASSERT_TRUE(nNeighboursCovered > 0 && nNeighboursCovered < 9) << "off the outline at " << x << ", " << y;
+        }
+    EXPECT_GT(nCovered, 20000) << "particles in view";
+    EXPECT_GT(nChanged, 0) << "coarser spheres drawn";
+    EXPECT_LT(nChanged, nCovered / 40);
 }
