@@ -66,12 +66,17 @@ protected:
         ASSERT_TRUE(AttachUiThread());
         ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Scenes Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr, true,
                                   true, VXRect(0, 0, kScenesFrame, kScenesFrame), VXWndRef()));
-        ASSERT_EQ(1, m_core.Initialize(m_host.GetHwnd())) << m_core.GetLastErrorText().ToUtf8();
+        // Made once the test's clock is in: the engine's stopwatch reads that clock's rate.
+        m_spCore = std::make_unique<CDXCore>();
+        ASSERT_EQ(1, m_spCore->Initialize(m_host.GetHwnd())) << m_spCore->GetLastErrorText().ToUtf8();
     }
     void TearDown() override
     {
-        m_core.SetVisSource(nullptr);
-        m_core.Terminate();
+        if (m_spCore) {
+            m_spCore->SetVisSource(nullptr);
+            m_spCore->Terminate();
+            m_spCore.reset();
+        }
         m_host.Destroy();
         DetachUiThread();
         CHalvoraTest::TearDown();
@@ -80,10 +85,10 @@ protected:
     int Frame(int* pnLit = nullptr)
     {
         Clock().Advance(33);
-        const int nResult = m_core.Render();
+        const int nResult = m_spCore->Render();
         VXDrawContext dc;
         EXPECT_TRUE(dc.Prepare(kScenesFrame, kScenesFrame));
-        EXPECT_TRUE(m_core.CopyFrameTo(dc.GetDC(), 0, 0));
+        EXPECT_TRUE(m_spCore->CopyFrameTo(dc.GetDC(), 0, 0));
         GdiFlush();
         if (pnLit) {
             *pnLit = 0;
@@ -95,14 +100,14 @@ protected:
     template <typename T>
     T* Find() const
     {
-        for (int i = 0; CDXObject* pChild = m_core.GetRoot()->GetChild(i); ++i)
+        for (int i = 0; CDXObject* pChild = m_spCore->GetRoot()->GetChild(i); ++i)
             if (auto* p = dynamic_cast<T*>(pChild))
                 return p;
         return nullptr;
     }
 
     CScenesHostWnd m_host;
-    CDXCore m_core;
+    std::unique_ptr<CDXCore> m_spCore;
     CBeatingSource m_source;
 };
 
@@ -153,11 +158,11 @@ TEST(DXSpectrumBandsTest, BandsShareABinAndLevelsJumpUpAndFallUnderGravity)
 TEST_F(DXVisScenesTest, EveryBuiltInSceneBuildsAndDrawsWithAndWithoutMusic)
 {
     for (IDXVisSource* pSource : {static_cast<IDXVisSource*>(&m_source), static_cast<IDXVisSource*>(nullptr)}) {
-        m_core.SetVisSource(pSource);
+        m_spCore->SetVisSource(pSource);
         m_source.m_bBeat = true;
         for (int nScene = 0; nScene <= 13; ++nScene) {
-            ASSERT_EQ(1, m_core.SetScene(nScene)) << nScene;
-            EXPECT_GT(m_core.GetRoot()->GetChildCount(), 2) << "scene " << nScene << " added its objects";
+            ASSERT_EQ(1, m_spCore->SetScene(nScene)) << nScene;
+            EXPECT_GT(m_spCore->GetRoot()->GetChildCount(), 2) << "scene " << nScene << " added its objects";
             int nLit = 0;
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(1, Frame(&nLit)) << "scene " << nScene;
@@ -173,9 +178,9 @@ TEST_F(DXVisScenesTest, EveryBuiltInSceneBuildsAndDrawsWithAndWithoutMusic)
 
 TEST_F(DXVisScenesTest, ParticlesComeOnABeatAndTheTunnelIsPulledAlong)
 {
-    m_core.SetVisSource(&m_source);
+    m_spCore->SetVisSource(&m_source);
     for (int nScene : {2, 3, 10}) {
-        ASSERT_EQ(1, m_core.SetScene(nScene));
+        ASSERT_EQ(1, m_spCore->SetScene(nScene));
         CDXParticles* pParticles = Find<CDXParticles>();
         ASSERT_NE(nullptr, pParticles) << nScene;
         m_source.m_bBeat = false;
@@ -186,13 +191,13 @@ TEST_F(DXVisScenesTest, ParticlesComeOnABeatAndTheTunnelIsPulledAlong)
         EXPECT_EQ(nScene == 3 ? 60 : nScene == 2 ? 40 : 10, pParticles->GetParticleCount()) << nScene;
         m_source.m_bBeat = false;
         for (int i = 0; i < 400; ++i)
-            (void)m_core.GetRoot()->Update(100.0F);
+            (void)m_spCore->GetRoot()->Update(100.0F);
         EXPECT_EQ(0, pParticles->GetParticleCount()) << "particles shrink away in scene " << nScene;
     }
 
-    m_core.SetVisSource(nullptr);
-    ASSERT_EQ(1, m_core.SetScene(8));
-    EXPECT_EQ(3, m_core.GetCamera()->GetMode());
+    m_spCore->SetVisSource(nullptr);
+    ASSERT_EQ(1, m_spCore->SetScene(8));
+    EXPECT_EQ(3, m_spCore->GetCamera()->GetMode());
     CDXTunnel* pTunnel = Find<CDXTunnel>();
     ASSERT_NE(nullptr, pTunnel);
     for (int i = 0; i < 10; ++i)
@@ -203,9 +208,9 @@ TEST_F(DXVisScenesTest, ParticlesComeOnABeatAndTheTunnelIsPulledAlong)
 // The bars go to the device nearest first, each box still at its band's place and height.
 TEST_F(DXVisScenesTest, TheSpectrumBarsComeNearestFirstEachAsTallAsItsBand)
 {
-    m_core.SetVisSource(&m_source);
-    ASSERT_EQ(1, m_core.SetScene(1));
-    CDXCamera* pCamera = m_core.GetCamera();
+    m_spCore->SetVisSource(&m_source);
+    ASSERT_EQ(1, m_spCore->SetScene(1));
+    CDXCamera* pCamera = m_spCore->GetCamera();
     pCamera->SetMode(kDXCameraModeNone);
     const D3DXVECTOR3 eye{30.0F, 6.0F, -30.0F};
     pCamera->LookAt(eye, D3DXVECTOR3{10.0F, 0.0F, 0.0F});
@@ -241,15 +246,15 @@ TEST_F(DXVisScenesTest, TheSpectrumBarsComeNearestFirstEachAsTallAsItsBand)
 
 TEST_F(DXVisScenesTest, TheTurningCubeNeverTurnsToTheFaceOppositeItsOwn)
 {
-    m_core.SetVisSource(&m_source);
-    ASSERT_EQ(1, m_core.SetScene(7));
-    EXPECT_EQ(4, m_core.GetCamera()->GetMode());
+    m_spCore->SetVisSource(&m_source);
+    ASSERT_EQ(1, m_spCore->SetScene(7));
+    EXPECT_EQ(4, m_spCore->GetCamera()->GetMode());
     CDXImageCube* pCube = Find<CDXImageCube>();
     ASSERT_NE(nullptr, pCube);
     std::vector<int> anFaces;
     for (int i = 0; i < 2000 && anFaces.size() < 12; ++i) {
         m_source.m_bBeat = true;
-        (void)m_core.GetRoot()->Update(100.0F);
+        (void)m_spCore->GetRoot()->Update(100.0F);
         if (anFaces.empty() || anFaces.back() != pCube->GetCurrentFace())
             anFaces.push_back(pCube->GetCurrentFace());
     }
@@ -260,9 +265,9 @@ TEST_F(DXVisScenesTest, TheTurningCubeNeverTurnsToTheFaceOppositeItsOwn)
 
 TEST_F(DXVisScenesTest, TheBallGameServesAgainOnADeadBallScoresMissesAndRestartsOnANewFile)
 {
-    m_core.SetVisSource(&m_source);
-    ASSERT_EQ(1, m_core.SetScene(kDXBallGameScene));
-    EXPECT_EQ(2, m_core.GetCamera()->GetMode());
+    m_spCore->SetVisSource(&m_source);
+    ASSERT_EQ(1, m_spCore->SetScene(kDXBallGameScene));
+    EXPECT_EQ(2, m_spCore->GetCamera()->GetMode());
     CDXBallGame* pGame = Find<CDXBallGame>();
     ASSERT_NE(nullptr, pGame);
     (void)Frame();
@@ -337,9 +342,11 @@ protected:
     }
     void TearDown() override
     {
-        m_spCore->SetVisSource(nullptr);
-        m_spCore->Terminate();
-        m_spCore.reset();
+        if (m_spCore) {
+            m_spCore->SetVisSource(nullptr);
+            m_spCore->Terminate();
+            m_spCore.reset();
+        }
         m_host.Destroy();
         DetachUiThread();
         CHalvoraTest::TearDown();
