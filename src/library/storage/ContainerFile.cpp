@@ -56,6 +56,18 @@ void CheckCount(int64_t nCount)
         Fail();
 }
 
+// The temporary file beside the target, under a name no file has; invalid (and no name) when
+// it cannot be made.
+CFileDescriptor CreateTempFile(const CWString& strTarget, CWString& strTempName)
+{
+    strTempName = strTarget + u".tmp";
+    MakeFileNameUnique(strTempName);
+    CFileDescriptor file(::open(strTempName.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file.IsValid())
+        strTempName.Empty();
+    return file;
+}
+
 } // namespace
 
 std::u16string_view SaveTempFileTarget(std::u16string_view svName)
@@ -111,17 +123,12 @@ void CMediaFileIOSave::Load(const CWString& strName)
 {
     CLogScope scope(eLogDatabase, u"CMediaFileIOSave::Load");
     scope.Log(u"Saving: %s", strName);
-    m_strTarget = strName;
-    // The answer does not matter; the call creates a missing folder.
-    (void)IsFolderWritable(GetPathFolder(strName), false);
-
-    m_strTempName = strName + u".tmp";
-    MakeFileNameUnique(m_strTempName);
-    m_file.Reset(::open(m_strTempName.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!m_file.IsValid()) {
-        m_strTempName.Empty();
+    // The folder is made now, so that one that cannot be is told before anything is written;
+    // the file is made once the bytes outgrow the memory, or when it is committed.
+    const CWString strFolder = GetPathFolder(strName);
+    if (strFolder.IsNotEmpty() && !IsFolderWritable(strFolder, false))
         Fail();
-    }
+    m_strTarget = strName;
     m_spBuffer = NewBuffer(kContainerBufferSize);
     m_nCapacity = kContainerBufferSize;
     m_nUsed = 0;
@@ -137,7 +144,7 @@ void CMediaFileIOSave::WriteBytes(const void* pData, size_t nBytes)
     if (nBytes == 0)
         return;
     if (nBytes > GetFreeSpace())
-        Flush();
+        MakeRoom(nBytes);
     if (nBytes > GetFreeSpace()) {
         WriteToFile(pData, nBytes);
         return;
@@ -170,7 +177,7 @@ void CMediaFileIOSave::WriteUtf8String(std::u16string_view sv)
     WriteInt(nBytes);
     const size_t nSize = static_cast<size_t>(nBytes);
     if (nSize > GetFreeSpace())
-        Flush();
+        MakeRoom(nSize);
     if (nSize <= GetFreeSpace()) {
         Utf8Encode(sv, reinterpret_cast<char*>(m_spBuffer.get() + m_nUsed), nBytes);
         m_nUsed += nSize;
@@ -182,8 +189,26 @@ void CMediaFileIOSave::WriteUtf8String(std::u16string_view sv)
     WriteToFile(pEncoded.get(), nSize);
 }
 
+void CMediaFileIOSave::MakeRoom(size_t nBytes)
+{
+    if (m_file.IsValid() || !m_spBuffer || m_nUsed + nBytes > kContainerHeldBytes) {
+        Flush();
+        return;
+    }
+    const size_t nCapacity = std::min(kContainerHeldBytes, std::max(m_nCapacity * 2, m_nUsed + nBytes));
+    std::unique_ptr<uint8_t[]> spBuffer = NewBuffer(nCapacity);
+    std::memcpy(spBuffer.get(), m_spBuffer.get(), m_nUsed);
+    m_spBuffer = std::move(spBuffer);
+    m_nCapacity = nCapacity;
+}
+
 void CMediaFileIOSave::Flush()
 {
+    if (!m_file.IsValid() && m_strTarget.IsNotEmpty()) {
+        m_file = CreateTempFile(m_strTarget, m_strTempName);
+        if (!m_file.IsValid())
+            Fail();
+    }
     if (m_nUsed == 0)
         return;
     WriteToFile(m_spBuffer.get(), m_nUsed);
@@ -203,7 +228,13 @@ bool CMediaFileIOSave::Commit()
 
 CWrittenContainer CMediaFileIOSave::Finish()
 {
-    Flush();
+    if (!m_file.IsValid() && m_spBuffer) {
+        // Held whole: the file is made where it is committed.
+        m_nCapacity = 0;
+        return CWrittenContainer(std::move(m_spBuffer), std::exchange(m_nUsed, 0), m_strTarget);
+    }
+    if (m_file.IsValid())
+        Flush();
     m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
     return CWrittenContainer(std::move(m_file), std::exchange(m_strTempName, CWString()), m_strTarget);
@@ -224,10 +255,17 @@ CWrittenContainer::CWrittenContainer(CFileDescriptor file, CWString strTempName,
 {
 }
 
+CWrittenContainer::CWrittenContainer(std::unique_ptr<uint8_t[]> spBytes, size_t nBytes, CWString strTarget)
+    : m_strTarget(std::move(strTarget)), m_spHeld(std::move(spBytes)), m_nHeld(nBytes)
+{
+}
+
 CWrittenContainer::CWrittenContainer(CWrittenContainer&& other) noexcept
     : m_file(std::move(other.m_file)),
       m_strTempName(std::exchange(other.m_strTempName, CWString())),
-      m_strTarget(std::move(other.m_strTarget))
+      m_strTarget(std::move(other.m_strTarget)),
+      m_spHeld(std::move(other.m_spHeld)),
+      m_nHeld(std::exchange(other.m_nHeld, 0))
 {
 }
 
@@ -243,6 +281,8 @@ CWrittenContainer& CWrittenContainer::operator=(CWrittenContainer&& other) noexc
         m_file = std::move(other.m_file);
         m_strTempName = std::exchange(other.m_strTempName, CWString());
         m_strTarget = std::move(other.m_strTarget);
+        m_spHeld = std::move(other.m_spHeld);
+        m_nHeld = std::exchange(other.m_nHeld, 0);
     }
     return *this;
 }
@@ -255,6 +295,10 @@ bool CWrittenContainer::Commit()
 
 bool CWrittenContainer::Sync()
 {
+    if (m_spHeld && !WriteHeld()) {
+        Discard();
+        return false;
+    }
     const bool bWritten = m_file.IsValid() && ::fsync(m_file.Get()) == 0 && m_file.Close() == 0;
     m_file.Reset();
     if (!bWritten)
@@ -271,8 +315,17 @@ bool CWrittenContainer::PutInPlace()
     return ReplaceFileSafely(m_strTarget, strTemp, 0) != 0;
 }
 
+bool CWrittenContainer::WriteHeld()
+{
+    const std::unique_ptr<uint8_t[]> spHeld = std::move(m_spHeld);
+    m_file = CreateTempFile(m_strTarget, m_strTempName);
+    return m_file.IsValid() && WriteAllToFd(m_file.Get(), spHeld.get(), std::exchange(m_nHeld, 0));
+}
+
 void CWrittenContainer::Discard()
 {
+    m_spHeld.reset();
+    m_nHeld = 0;
     m_file.Reset();
     if (m_strTempName.IsNotEmpty())
         ::unlink(std::exchange(m_strTempName, CWString()).ToUtf8().c_str());

@@ -323,29 +323,37 @@ TEST_F(CContainerFileTest, FailedRenameOfTheNewFileMovesTheOldTargetBack)
 }
 
 // A finished file takes the target's place only when committed; one dropped uncommitted
-// leaves the old target and no temporary file.
+// leaves the old target and no temporary file. A small file is held in memory until then (its
+// temporary file is made where it is committed); a file larger than that is on disk already.
 TEST_F(CContainerFileTest, FinishedFileReplacesTheTargetOnlyOnCommit)
 {
-    WriteContainerBytes(Target(), "old contents");
-    for (const bool bCommit : {false, true}) {
-        SCOPED_TRACE(bCommit ? "committed" : "dropped");
-        {
-            CMediaFileIOSave stream;
-            stream.Load(PathText(Target()));
-            stream.WriteInt(7);
-            CWrittenContainer written = stream.Finish();
-            ASSERT_TRUE(written.IsWritten());
-            EXPECT_EQ("old contents", ReadContainerBytes(Target()));
-            EXPECT_EQ(2U, FolderEntries(HomePath()).size());
-            // Moved on, as a save hands it to the thread that commits it.
-            CWrittenContainer moved(std::move(written));
-            EXPECT_FALSE(written.IsWritten());
-            if (bCommit) {
-                EXPECT_TRUE(moved.Commit());
+    const std::string strLarge(kContainerHeldBytes, 'z');
+    for (const bool bLarge : {false, true}) {
+        for (const bool bCommit : {false, true}) {
+            SCOPED_TRACE(std::string(bLarge ? "larger than held, " : "held, ") + (bCommit ? "committed" : "dropped"));
+            WriteContainerBytes(Target(), "old contents");
+            {
+                CMediaFileIOSave stream;
+                stream.Load(PathText(Target()));
+                stream.WriteInt(7);
+                if (bLarge)
+                    stream.WriteBytes(strLarge.data(), strLarge.size());
+                CWrittenContainer written = stream.Finish();
+                ASSERT_TRUE(written.IsWritten());
+                EXPECT_EQ("old contents", ReadContainerBytes(Target()));
+                EXPECT_EQ(bLarge ? 2U : 1U, FolderEntries(HomePath()).size());
+                // Moved on, as a save hands it to the thread that commits it.
+                CWrittenContainer moved(std::move(written));
+                EXPECT_FALSE(written.IsWritten());
+                if (bCommit) {
+                    EXPECT_TRUE(moved.Commit());
+                }
             }
+            EXPECT_EQ(bCommit ? Header() + ContainerInt32Bytes(7) + (bLarge ? strLarge : std::string())
+                              : "old contents",
+                      ReadContainerBytes(Target()));
+            EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
         }
-        EXPECT_EQ(bCommit ? Header() + ContainerInt32Bytes(7) : "old contents", ReadContainerBytes(Target()));
-        EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
     }
 }
 
