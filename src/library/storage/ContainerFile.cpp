@@ -191,15 +191,23 @@ void CMediaFileIOSave::WriteUtf8String(std::u16string_view sv)
 
 void CMediaFileIOSave::MakeRoom(size_t nBytes)
 {
-    if (m_file.IsValid() || !m_spBuffer || m_nUsed + nBytes > kContainerHeldBytes) {
+    if (m_file.IsValid() || !m_spBuffer || m_nHeldBytes + m_nUsed + nBytes > kContainerHeldBytes) {
         Flush();
         return;
     }
-    const size_t nCapacity = std::min(kContainerHeldBytes, std::max(m_nCapacity * 2, m_nUsed + nBytes));
-    std::unique_ptr<uint8_t[]> spBuffer = NewBuffer(nCapacity);
-    std::memcpy(spBuffer.get(), m_spBuffer.get(), m_nUsed);
-    m_spBuffer = std::move(spBuffer);
-    m_nCapacity = nCapacity;
+    HoldBuffer();
+    // A value longer than a block takes a block of its own size.
+    m_nCapacity = std::max(kContainerBufferSize, nBytes);
+    m_spBuffer = NewBuffer(m_nCapacity);
+}
+
+void CMediaFileIOSave::HoldBuffer()
+{
+    m_nHeldBytes += m_nUsed;
+    if (m_nUsed > 0)
+        m_aHeld.push_back({std::move(m_spBuffer), std::exchange(m_nUsed, 0)});
+    m_spBuffer.reset();
+    m_nCapacity = 0;
 }
 
 void CMediaFileIOSave::Flush()
@@ -209,6 +217,9 @@ void CMediaFileIOSave::Flush()
         if (!m_file.IsValid())
             Fail();
     }
+    for (SContainerBlock& block : std::exchange(m_aHeld, {}))
+        WriteToFile(block.spBytes.get(), block.nBytes);
+    m_nHeldBytes = 0;
     if (m_nUsed == 0)
         return;
     WriteToFile(m_spBuffer.get(), m_nUsed);
@@ -230,8 +241,9 @@ CWrittenContainer CMediaFileIOSave::Finish()
 {
     if (!m_file.IsValid() && m_spBuffer) {
         // Held whole: the file is made where it is committed.
-        m_nCapacity = 0;
-        return CWrittenContainer(std::move(m_spBuffer), std::exchange(m_nUsed, 0), m_strTarget);
+        HoldBuffer();
+        m_nHeldBytes = 0;
+        return CWrittenContainer(std::exchange(m_aHeld, {}), m_strTarget);
     }
     if (m_file.IsValid())
         Flush();
@@ -242,6 +254,8 @@ CWrittenContainer CMediaFileIOSave::Finish()
 
 void CMediaFileIOSave::CloseAndDiscard()
 {
+    m_aHeld.clear();
+    m_nHeldBytes = 0;
     m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
     // A written container dropped uncommitted closes and deletes its temporary file.
@@ -255,8 +269,8 @@ CWrittenContainer::CWrittenContainer(CFileDescriptor file, CWString strTempName,
 {
 }
 
-CWrittenContainer::CWrittenContainer(std::unique_ptr<uint8_t[]> spBytes, size_t nBytes, CWString strTarget)
-    : m_strTarget(std::move(strTarget)), m_spHeld(std::move(spBytes)), m_nHeld(nBytes)
+CWrittenContainer::CWrittenContainer(std::vector<SContainerBlock> aHeld, CWString strTarget)
+    : m_strTarget(std::move(strTarget)), m_aHeld(std::move(aHeld))
 {
 }
 
@@ -264,8 +278,7 @@ CWrittenContainer::CWrittenContainer(CWrittenContainer&& other) noexcept
     : m_file(std::move(other.m_file)),
       m_strTempName(std::exchange(other.m_strTempName, CWString())),
       m_strTarget(std::move(other.m_strTarget)),
-      m_spHeld(std::move(other.m_spHeld)),
-      m_nHeld(std::exchange(other.m_nHeld, 0))
+      m_aHeld(std::exchange(other.m_aHeld, {}))
 {
 }
 
@@ -281,8 +294,7 @@ CWrittenContainer& CWrittenContainer::operator=(CWrittenContainer&& other) noexc
         m_file = std::move(other.m_file);
         m_strTempName = std::exchange(other.m_strTempName, CWString());
         m_strTarget = std::move(other.m_strTarget);
-        m_spHeld = std::move(other.m_spHeld);
-        m_nHeld = std::exchange(other.m_nHeld, 0);
+        m_aHeld = std::exchange(other.m_aHeld, {});
     }
     return *this;
 }
@@ -295,7 +307,7 @@ bool CWrittenContainer::Commit()
 
 bool CWrittenContainer::Sync()
 {
-    if (m_spHeld && !WriteHeld()) {
+    if (!m_aHeld.empty() && !WriteHeld()) {
         Discard();
         return false;
     }
@@ -317,15 +329,16 @@ bool CWrittenContainer::PutInPlace()
 
 bool CWrittenContainer::WriteHeld()
 {
-    const std::unique_ptr<uint8_t[]> spHeld = std::move(m_spHeld);
+    const std::vector<SContainerBlock> aHeld = std::exchange(m_aHeld, {});
     m_file = CreateTempFile(m_strTarget, m_strTempName);
-    return m_file.IsValid() && WriteAllToFd(m_file.Get(), spHeld.get(), std::exchange(m_nHeld, 0));
+    return m_file.IsValid() && std::all_of(aHeld.begin(), aHeld.end(), [&](const SContainerBlock& block) {
+               return WriteAllToFd(m_file.Get(), block.spBytes.get(), block.nBytes);
+           });
 }
 
 void CWrittenContainer::Discard()
 {
-    m_spHeld.reset();
-    m_nHeld = 0;
+    m_aHeld.clear();
     m_file.Reset();
     if (m_strTempName.IsNotEmpty())
         ::unlink(std::exchange(m_strTempName, CWString()).ToUtf8().c_str());

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/FileDescriptor.h"
 #include "core/WString.h"
@@ -28,6 +29,13 @@ inline constexpr size_t kContainerBufferSize = 65536;
 // to the thread that commits them. A larger file is made as it is written.
 inline constexpr size_t kContainerHeldBytes = 16 * 1024 * 1024;
 
+// Bytes of a file held in memory, in the blocks of the writer's buffer: blocks of one size
+// come back from the heap save after save, where one growing buffer would be new pages.
+struct SContainerBlock {
+    std::unique_ptr<uint8_t[]> spBytes;
+    size_t nBytes = 0;
+};
+
 // A container file written whole and not yet in its place, on disk beside its target or held
 // in memory: Commit puts it on disk and renames it over the target; dropped uncommitted, it
 // is deleted (or let go) and the target stays as it was. Thread: one at a time; Commit may
@@ -36,7 +44,7 @@ class CWrittenContainer {
 public:
     CWrittenContainer() = default;
     CWrittenContainer(CFileDescriptor file, CWString strTempName, CWString strTarget);
-    CWrittenContainer(std::unique_ptr<uint8_t[]> spBytes, size_t nBytes, CWString strTarget);
+    CWrittenContainer(std::vector<SContainerBlock> aHeld, CWString strTarget);
     ~CWrittenContainer();
     CWrittenContainer(CWrittenContainer&& other) noexcept;
     CWrittenContainer& operator=(CWrittenContainer&& other) noexcept;
@@ -47,7 +55,7 @@ public:
     // Empty for a file held in memory until Sync made it.
     const CWString& GetTempName() const { return m_strTempName; }
     // Whether there is a file to put in place.
-    bool IsWritten() const { return m_strTempName.IsNotEmpty() || m_spHeld; }
+    bool IsWritten() const { return m_strTempName.IsNotEmpty() || !m_aHeld.empty(); }
     // True when the target was replaced; on false the old target is intact.
     [[nodiscard]] bool Commit();
     // Commit in two steps, for a group put in place as one. Sync makes the file of held
@@ -67,8 +75,7 @@ private:
     CFileDescriptor m_file;
     CWString m_strTempName;
     CWString m_strTarget;
-    std::unique_ptr<uint8_t[]> m_spHeld;
-    size_t m_nHeld = 0;
+    std::vector<SContainerBlock> m_aHeld;
 };
 
 // Whether a file name is one a save's temporary file takes beside a library file:
@@ -104,14 +111,19 @@ public:
 
 private:
     size_t GetFreeSpace() const { return m_nCapacity - m_nUsed; }
-    // Room for nBytes more: a bigger buffer while the whole file stays held, else Flush.
+    // Room for nBytes more: a new block while the whole file stays held, else Flush.
     void MakeRoom(size_t nBytes);
+    // The buffer's bytes join the held blocks.
+    void HoldBuffer();
     void WriteToFile(const void* pData, size_t nBytes);
     void CloseAndDiscard();
 
     std::unique_ptr<uint8_t[]> m_spBuffer;
     size_t m_nCapacity = 0;
     size_t m_nUsed = 0;
+    // The blocks written before the buffer's, while no file is made.
+    std::vector<SContainerBlock> m_aHeld;
+    size_t m_nHeldBytes = 0;
     CFileDescriptor m_file;
     CWString m_strTarget;
     CWString m_strTempName;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -327,7 +328,9 @@ TEST_F(CContainerFileTest, FailedRenameOfTheNewFileMovesTheOldTargetBack)
 // temporary file is made where it is committed); a file larger than that is on disk already.
 TEST_F(CContainerFileTest, FinishedFileReplacesTheTargetOnlyOnCommit)
 {
-    const std::string strLarge(kContainerHeldBytes, 'z');
+    std::string strLarge(kContainerHeldBytes, '\0');
+    for (size_t i = 0; i < strLarge.size(); ++i)
+        strLarge[i] = char(i * 13 + i / 4096);
     for (const bool bLarge : {false, true}) {
         for (const bool bCommit : {false, true}) {
             SCOPED_TRACE(std::string(bLarge ? "larger than held, " : "held, ") + (bCommit ? "committed" : "dropped"));
@@ -336,8 +339,9 @@ TEST_F(CContainerFileTest, FinishedFileReplacesTheTargetOnlyOnCommit)
                 CMediaFileIOSave stream;
                 stream.Load(PathText(Target()));
                 stream.WriteInt(7);
-                if (bLarge)
-                    stream.WriteBytes(strLarge.data(), strLarge.size());
+                // In small writes: many blocks are held before the file is made.
+                for (size_t nAt = 0; bLarge && nAt < strLarge.size(); nAt += 4096)
+                    stream.WriteBytes(strLarge.data() + nAt, std::min<size_t>(4096, strLarge.size() - nAt));
                 CWrittenContainer written = stream.Finish();
                 ASSERT_TRUE(written.IsWritten());
                 EXPECT_EQ("old contents", ReadContainerBytes(Target()));
