@@ -56,18 +56,6 @@ void CheckCount(int64_t nCount)
         Fail();
 }
 
-// The temporary file beside the target, under a name no file has; invalid (and no name) when
-// it cannot be made.
-CFileDescriptor CreateTempFile(const CWString& strTarget, CWString& strTempName)
-{
-    strTempName = strTarget + u".tmp";
-    MakeFileNameUnique(strTempName);
-    CFileDescriptor file(::open(strTempName.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!file.IsValid())
-        strTempName.Empty();
-    return file;
-}
-
 } // namespace
 
 std::u16string_view SaveTempFileTarget(std::u16string_view svName)
@@ -123,12 +111,17 @@ void CMediaFileIOSave::Load(const CWString& strName)
 {
     CLogScope scope(eLogDatabase, u"CMediaFileIOSave::Load");
     scope.Log(u"Saving: %s", strName);
-    // The folder is made now, so that one that cannot be is told before anything is written;
-    // the file is made once the bytes outgrow the memory, or when it is committed.
-    const CWString strFolder = GetPathFolder(strName);
-    if (strFolder.IsNotEmpty() && !IsFolderWritable(strFolder, false))
-        Fail();
     m_strTarget = strName;
+    // The answer does not matter; the call creates a missing folder.
+    (void)IsFolderWritable(GetPathFolder(strName), false);
+
+    m_strTempName = strName + u".tmp";
+    MakeFileNameUnique(m_strTempName);
+    m_file.Reset(::open(m_strTempName.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!m_file.IsValid()) {
+        m_strTempName.Empty();
+        Fail();
+    }
     m_spBuffer = NewBuffer(kContainerBufferSize);
     m_nCapacity = kContainerBufferSize;
     m_nUsed = 0;
@@ -144,7 +137,7 @@ void CMediaFileIOSave::WriteBytes(const void* pData, size_t nBytes)
     if (nBytes == 0)
         return;
     if (nBytes > GetFreeSpace())
-        MakeRoom(nBytes);
+        Flush();
     if (nBytes > GetFreeSpace()) {
         WriteToFile(pData, nBytes);
         return;
@@ -177,7 +170,7 @@ void CMediaFileIOSave::WriteUtf8String(std::u16string_view sv)
     WriteInt(nBytes);
     const size_t nSize = static_cast<size_t>(nBytes);
     if (nSize > GetFreeSpace())
-        MakeRoom(nSize);
+        Flush();
     if (nSize <= GetFreeSpace()) {
         Utf8Encode(sv, reinterpret_cast<char*>(m_spBuffer.get() + m_nUsed), nBytes);
         m_nUsed += nSize;
@@ -189,37 +182,8 @@ void CMediaFileIOSave::WriteUtf8String(std::u16string_view sv)
     WriteToFile(pEncoded.get(), nSize);
 }
 
-void CMediaFileIOSave::MakeRoom(size_t nBytes)
-{
-    if (m_file.IsValid() || !m_spBuffer || m_nHeldBytes + m_nUsed + nBytes > kContainerHeldBytes) {
-        Flush();
-        return;
-    }
-    HoldBuffer();
-    // A value longer than a block takes a block of its own size.
-    m_nCapacity = std::max(kContainerBufferSize, nBytes);
-    m_spBuffer = NewBuffer(m_nCapacity);
-}
-
-void CMediaFileIOSave::HoldBuffer()
-{
-    m_nHeldBytes += m_nUsed;
-    if (m_nUsed > 0)
-        m_aHeld.push_back({std::move(m_spBuffer), std::exchange(m_nUsed, 0)});
-    m_spBuffer.reset();
-    m_nCapacity = 0;
-}
-
 void CMediaFileIOSave::Flush()
 {
-    if (!m_file.IsValid() && m_strTarget.IsNotEmpty()) {
-        m_file = CreateTempFile(m_strTarget, m_strTempName);
-        if (!m_file.IsValid())
-            Fail();
-    }
-    for (SContainerBlock& block : std::exchange(m_aHeld, {}))
-        WriteToFile(block.spBytes.get(), block.nBytes);
-    m_nHeldBytes = 0;
     if (m_nUsed == 0)
         return;
     WriteToFile(m_spBuffer.get(), m_nUsed);
@@ -239,14 +203,7 @@ bool CMediaFileIOSave::Commit()
 
 CWrittenContainer CMediaFileIOSave::Finish()
 {
-    if (!m_file.IsValid() && m_spBuffer) {
-        // Held whole: the file is made where it is committed.
-        HoldBuffer();
-        m_nHeldBytes = 0;
-        return CWrittenContainer(std::exchange(m_aHeld, {}), m_strTarget);
-    }
-    if (m_file.IsValid())
-        Flush();
+    Flush();
     m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
     return CWrittenContainer(std::move(m_file), std::exchange(m_strTempName, CWString()), m_strTarget);
@@ -254,8 +211,6 @@ CWrittenContainer CMediaFileIOSave::Finish()
 
 void CMediaFileIOSave::CloseAndDiscard()
 {
-    m_aHeld.clear();
-    m_nHeldBytes = 0;
     m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
     // A written container dropped uncommitted closes and deletes its temporary file.
@@ -269,16 +224,10 @@ CWrittenContainer::CWrittenContainer(CFileDescriptor file, CWString strTempName,
 {
 }
 
-CWrittenContainer::CWrittenContainer(std::vector<SContainerBlock> aHeld, CWString strTarget)
-    : m_strTarget(std::move(strTarget)), m_aHeld(std::move(aHeld))
-{
-}
-
 CWrittenContainer::CWrittenContainer(CWrittenContainer&& other) noexcept
     : m_file(std::move(other.m_file)),
       m_strTempName(std::exchange(other.m_strTempName, CWString())),
-      m_strTarget(std::move(other.m_strTarget)),
-      m_aHeld(std::exchange(other.m_aHeld, {}))
+      m_strTarget(std::move(other.m_strTarget))
 {
 }
 
@@ -294,7 +243,6 @@ CWrittenContainer& CWrittenContainer::operator=(CWrittenContainer&& other) noexc
         m_file = std::move(other.m_file);
         m_strTempName = std::exchange(other.m_strTempName, CWString());
         m_strTarget = std::move(other.m_strTarget);
-        m_aHeld = std::exchange(other.m_aHeld, {});
     }
     return *this;
 }
@@ -307,10 +255,6 @@ bool CWrittenContainer::Commit()
 
 bool CWrittenContainer::Sync()
 {
-    if (!m_aHeld.empty() && !WriteHeld()) {
-        Discard();
-        return false;
-    }
     const bool bWritten = m_file.IsValid() && ::fsync(m_file.Get()) == 0 && m_file.Close() == 0;
     m_file.Reset();
     if (!bWritten)
@@ -327,18 +271,8 @@ bool CWrittenContainer::PutInPlace()
     return ReplaceFileSafely(m_strTarget, strTemp, 0) != 0;
 }
 
-bool CWrittenContainer::WriteHeld()
-{
-    const std::vector<SContainerBlock> aHeld = std::exchange(m_aHeld, {});
-    m_file = CreateTempFile(m_strTarget, m_strTempName);
-    return m_file.IsValid() && std::all_of(aHeld.begin(), aHeld.end(), [&](const SContainerBlock& block) {
-               return WriteAllToFd(m_file.Get(), block.spBytes.get(), block.nBytes);
-           });
-}
-
 void CWrittenContainer::Discard()
 {
-    m_aHeld.clear();
     m_file.Reset();
     if (m_strTempName.IsNotEmpty())
         ::unlink(std::exchange(m_strTempName, CWString()).ToUtf8().c_str());

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "core/FileDescriptor.h"
 #include "core/WString.h"
@@ -24,27 +23,14 @@ class CFileException {};
 inline constexpr int kContainerVersion = 18;
 inline constexpr int kMaxContainerString = 1048576;
 inline constexpr size_t kContainerBufferSize = 65536;
-// A file is held in memory up to this size and made on disk only when it is committed: a
-// save committed behind leaves the making of its files, which costs more than the writing,
-// to the thread that commits them. A larger file is made as it is written.
-inline constexpr size_t kContainerHeldBytes = 16 * 1024 * 1024;
 
-// Bytes of a file held in memory, in the blocks of the writer's buffer: blocks of one size
-// come back from the heap save after save, where one growing buffer would be new pages.
-struct SContainerBlock {
-    std::unique_ptr<uint8_t[]> spBytes;
-    size_t nBytes = 0;
-};
-
-// A container file written whole and not yet in its place, on disk beside its target or held
-// in memory: Commit puts it on disk and renames it over the target; dropped uncommitted, it
-// is deleted (or let go) and the target stays as it was. Thread: one at a time; Commit may
-// run on another thread than the writing.
+// A container file written whole beside its target and not yet in its place: Commit puts it
+// on disk and renames it over the target; dropped uncommitted, it is deleted and the target
+// stays as it was. Thread: one at a time; Commit may run on another thread than the writing.
 class CWrittenContainer {
 public:
     CWrittenContainer() = default;
     CWrittenContainer(CFileDescriptor file, CWString strTempName, CWString strTarget);
-    CWrittenContainer(std::vector<SContainerBlock> aHeld, CWString strTarget);
     ~CWrittenContainer();
     CWrittenContainer(CWrittenContainer&& other) noexcept;
     CWrittenContainer& operator=(CWrittenContainer&& other) noexcept;
@@ -52,15 +38,13 @@ public:
     CWrittenContainer& operator=(const CWrittenContainer&) = delete;
 
     const CWString& GetTarget() const { return m_strTarget; }
-    // Empty for a file held in memory until Sync made it.
     const CWString& GetTempName() const { return m_strTempName; }
     // Whether there is a file to put in place.
-    bool IsWritten() const { return m_strTempName.IsNotEmpty() || !m_aHeld.empty(); }
+    bool IsWritten() const { return m_strTempName.IsNotEmpty(); }
     // True when the target was replaced; on false the old target is intact.
     [[nodiscard]] bool Commit();
-    // Commit in two steps, for a group put in place as one. Sync makes the file of held
-    // bytes, puts it on disk and closes it (false: the file is gone); PutInPlace then renames
-    // it over the target.
+    // Commit in two steps, for a group put in place as one. Sync puts the file on disk and
+    // closes it (false: the file is gone); PutInPlace then renames it over the target.
     [[nodiscard]] bool Sync();
     [[nodiscard]] bool PutInPlace();
     // Deletes the written file; the target stays as it was.
@@ -69,13 +53,9 @@ public:
     [[nodiscard]] CWrittenContainer Finish();
 
 private:
-    // Makes the temporary file of the held bytes; false when it could not.
-    bool WriteHeld();
-
     CFileDescriptor m_file;
     CWString m_strTempName;
     CWString m_strTarget;
-    std::vector<SContainerBlock> m_aHeld;
 };
 
 // Whether a file name is one a save's temporary file takes beside a library file:
@@ -100,7 +80,6 @@ public:
     void WriteInt(int32_t nValue);
     void WriteString(std::u16string_view sv);
     void WriteUtf8String(std::u16string_view sv);
-    // Makes the temporary file when it is not yet, and writes the bytes held so far to it.
     void Flush();
     // True when the target was replaced; on false the old target is intact.
     [[nodiscard]] bool Commit();
@@ -111,19 +90,12 @@ public:
 
 private:
     size_t GetFreeSpace() const { return m_nCapacity - m_nUsed; }
-    // Room for nBytes more: a new block while the whole file stays held, else Flush.
-    void MakeRoom(size_t nBytes);
-    // The buffer's bytes join the held blocks.
-    void HoldBuffer();
     void WriteToFile(const void* pData, size_t nBytes);
     void CloseAndDiscard();
 
     std::unique_ptr<uint8_t[]> m_spBuffer;
     size_t m_nCapacity = 0;
     size_t m_nUsed = 0;
-    // The blocks written before the buffer's, while no file is made.
-    std::vector<SContainerBlock> m_aHeld;
-    size_t m_nHeldBytes = 0;
     CFileDescriptor m_file;
     CWString m_strTarget;
     CWString m_strTempName;

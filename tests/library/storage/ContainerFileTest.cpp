@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -324,40 +323,29 @@ TEST_F(CContainerFileTest, FailedRenameOfTheNewFileMovesTheOldTargetBack)
 }
 
 // A finished file takes the target's place only when committed; one dropped uncommitted
-// leaves the old target and no temporary file. A small file is held in memory until then (its
-// temporary file is made where it is committed); a file larger than that is on disk already.
+// leaves the old target and no temporary file.
 TEST_F(CContainerFileTest, FinishedFileReplacesTheTargetOnlyOnCommit)
 {
-    std::string strLarge(kContainerHeldBytes, '\0');
-    for (size_t i = 0; i < strLarge.size(); ++i)
-        strLarge[i] = char(i * 13 + i / 4096);
-    for (const bool bLarge : {false, true}) {
-        for (const bool bCommit : {false, true}) {
-            SCOPED_TRACE(std::string(bLarge ? "larger than held, " : "held, ") + (bCommit ? "committed" : "dropped"));
-            WriteContainerBytes(Target(), "old contents");
-            {
-                CMediaFileIOSave stream;
-                stream.Load(PathText(Target()));
-                stream.WriteInt(7);
-                // In small writes: many blocks are held before the file is made.
-                for (size_t nAt = 0; bLarge && nAt < strLarge.size(); nAt += 4096)
-                    stream.WriteBytes(strLarge.data() + nAt, std::min<size_t>(4096, strLarge.size() - nAt));
-                CWrittenContainer written = stream.Finish();
-                ASSERT_TRUE(written.IsWritten());
-                EXPECT_EQ("old contents", ReadContainerBytes(Target()));
-                EXPECT_EQ(bLarge ? 2U : 1U, FolderEntries(HomePath()).size());
-                // Moved on, as a save hands it to the thread that commits it.
-                CWrittenContainer moved(std::move(written));
-                EXPECT_FALSE(written.IsWritten());
-                if (bCommit) {
-                    EXPECT_TRUE(moved.Commit());
-                }
+    WriteContainerBytes(Target(), "old contents");
+    for (const bool bCommit : {false, true}) {
+        SCOPED_TRACE(bCommit ? "committed" : "dropped");
+        {
+            CMediaFileIOSave stream;
+            stream.Load(PathText(Target()));
+            stream.WriteInt(7);
+            CWrittenContainer written = stream.Finish();
+            ASSERT_TRUE(written.IsWritten());
+            EXPECT_EQ("old contents", ReadContainerBytes(Target()));
+            EXPECT_EQ(2U, FolderEntries(HomePath()).size());
+            // Moved on, as a save hands it to the thread that commits it.
+            CWrittenContainer moved(std::move(written));
+            EXPECT_FALSE(written.IsWritten());
+            if (bCommit) {
+                EXPECT_TRUE(moved.Commit());
             }
-            EXPECT_EQ(bCommit ? Header() + ContainerInt32Bytes(7) + (bLarge ? strLarge : std::string())
-                              : "old contents",
-                      ReadContainerBytes(Target()));
-            EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
         }
+        EXPECT_EQ(bCommit ? Header() + ContainerInt32Bytes(7) : "old contents", ReadContainerBytes(Target()));
+        EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
     }
 }
 
