@@ -6,7 +6,8 @@
 // "/SilentImport" of the tree on four cores from its start to its exit, beside the same
 // program importing an empty folder (its start, library and exit: the floor) and TagLib
 // reading the tree on the same four cores. Beside them, the adding's own work alone on one
-// thread: the import's serial floor.
+// thread: the import's serial floor; and the saves alone, one after another: the floor of the
+// library's saves, which an import cannot end before.
 // Corpus, made at run time: 10,000 tagged MP3 and FLAC files in 100 album folders
 // (HALVORA_BENCH_RECORDS sets the count; 100000 for the local run).
 // Goals: the import at least 0.5 of TagLib's rate; the rescan of 10,000 files under 200 ms;
@@ -249,6 +250,75 @@ void BM_ImportAddingAlone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
 }
 BENCHMARK(BM_ImportAddingAlone)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The floor of the saves: the saves an import of the tree makes (one every 1,000 additions,
+// and the last), on a thread at the import's priority, the additions between them untimed;
+// each save's files are put in place before the next save begins. The time is that of putting
+// the files in place (on disk, then renamed): a save's files go in place after those of the
+// save before, so an import ends no sooner than the sum. "write_ms": the writing of the files,
+// the saving thread's own part.
+void BM_ImportSavesAlone(benchmark::State& state)
+{
+    constexpr size_t kAddingRun = 64;
+    constexpr size_t kAddingSaveEvery = 1000;
+    static int s_nLibrary = 0;
+    const SImportBenchCorpus& corpus = ImportBenchCorpus();
+    std::vector<CWString> astrPaths;
+    for (const std::string& strPath : corpus.aPaths)
+        astrPaths.push_back(CWString::FromUtf8(strPath));
+    double dWriteMs = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Saves " + std::to_string(s_nLibrary++));
+        HVDB* pDatabase = spCore ? spCore->GetDatabase() : nullptr;
+        if (!pDatabase) {
+            state.SkipWithError("no library");
+            return;
+        }
+        CMediaDatabase* pMFDB = pDatabase->GetMFDB();
+        const std::shared_ptr<const SInfoFields> spFields = pMFDB->CopyInfoFields();
+        std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
+        std::vector<const SPreparedFile*> apPrepared;
+        {
+            CAddFileBatch batch(pDatabase);
+            for (const CWString& strPath : astrPaths) {
+                aspPrepared.push_back(pMFDB->PrepareFile(*pDatabase->GetRMDB(), strPath, true, 0, spFields.get()));
+                apPrepared.push_back(aspPrepared.back().get());
+            }
+        }
+        CMediaInfoArray imported(pDatabase);
+        std::chrono::duration<double> writing{};
+        std::chrono::duration<double> committing{};
+        bool bSaved = true;
+        std::thread saves([&] {
+            LowerImportThread();
+            for (size_t nStart = 0; nStart < astrPaths.size(); nStart += kAddingSaveEvery) {
+                const size_t nEnd = std::min(astrPaths.size(), nStart + kAddingSaveEvery);
+                for (size_t nRun = nStart; nRun < nEnd; nRun += kAddingRun) {
+                    const size_t nCount = std::min(kAddingRun, nEnd - nRun);
+                    pMFDB->AddPreparedFiles(std::span(astrPaths).subspan(nRun, nCount),
+                                            std::span(apPrepared).subspan(nRun, nCount), &imported, kSavedInLibrary,
+                                            kListModeNewSources, true, 0, [](size_t, int, int, bool) {});
+                }
+                const auto start = std::chrono::steady_clock::now();
+                bSaved = pDatabase->Save(false, false, HVDB::ECommit::Behind) && bSaved;
+                const auto written = std::chrono::steady_clock::now();
+                bSaved = pDatabase->FinishCommitsBehind() && bSaved;
+                writing += written - start;
+                committing += std::chrono::steady_clock::now() - written;
+            }
+        });
+        saves.join();
+        state.SetIterationTime(committing.count());
+        dWriteMs += writing.count() * 1000;
+        if (!bSaved || pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+            state.SkipWithError("not every file was added and saved");
+        aspPrepared.clear();
+        spCore.reset();
+    }
+    state.counters["write_ms"] = dWriteMs / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
+}
+BENCHMARK(BM_ImportSavesAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same tree again into the library that holds it: nothing is new. An import of given
 // paths re-reads every file it meets, as the user asked for it; its time is the re-reading.
