@@ -185,6 +185,28 @@ void BM_ImportAllCores(benchmark::State& state)
 }
 BENCHMARK(BM_ImportAllCores)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// The corpus's paths, and each file prepared as the import's readers leave it.
+struct SPreparedCorpus {
+    std::vector<CWString> astrPaths;
+    std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
+    std::vector<const SPreparedFile*> apPrepared;
+};
+
+SPreparedCorpus PrepareCorpus(HVDB* pDatabase)
+{
+    SPreparedCorpus prepared;
+    for (const std::string& strPath : ImportBenchCorpus().aPaths)
+        prepared.astrPaths.push_back(CWString::FromUtf8(strPath));
+    CMediaDatabase* pMFDB = pDatabase->GetMFDB();
+    const std::shared_ptr<const SInfoFields> spFields = pMFDB->CopyInfoFields();
+    CAddFileBatch batch(pDatabase);
+    for (const CWString& strPath : prepared.astrPaths) {
+        prepared.aspPrepared.push_back(pMFDB->PrepareFile(*pDatabase->GetRMDB(), strPath, true, 0, spFields.get()));
+        prepared.apPrepared.push_back(prepared.aspPrepared.back().get());
+    }
+    return prepared;
+}
+
 // The import's serial floor: the adding's own library work for the whole tree on one thread,
 // every file already prepared as the readers leave it (made untimed before): the new records
 // in runs of 64 and a save every 1,000, as the adding thread does them. Beside the all-core
@@ -196,10 +218,6 @@ void BM_ImportAddingAlone(benchmark::State& state)
     constexpr size_t kAddingRun = 64;
     constexpr int kAddingSaveEvery = 1000;
     static int s_nLibrary = 0;
-    const SImportBenchCorpus& corpus = ImportBenchCorpus();
-    std::vector<CWString> astrPaths;
-    for (const std::string& strPath : corpus.aPaths)
-        astrPaths.push_back(CWString::FromUtf8(strPath));
     double dCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -210,16 +228,9 @@ void BM_ImportAddingAlone(benchmark::State& state)
             return;
         }
         CMediaDatabase* pMFDB = pDatabase->GetMFDB();
-        const std::shared_ptr<const SInfoFields> spFields = pMFDB->CopyInfoFields();
-        std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
-        std::vector<const SPreparedFile*> apPrepared;
-        {
-            CAddFileBatch batch(pDatabase);
-            for (const CWString& strPath : astrPaths) {
-                aspPrepared.push_back(pMFDB->PrepareFile(*pDatabase->GetRMDB(), strPath, true, 0, spFields.get()));
-                apPrepared.push_back(aspPrepared.back().get());
-            }
-        }
+        SPreparedCorpus prepared = PrepareCorpus(pDatabase);
+        const std::vector<CWString>& astrPaths = prepared.astrPaths;
+        const std::vector<const SPreparedFile*>& apPrepared = prepared.apPrepared;
         CMediaInfoArray imported(pDatabase);
         const double dStartMs = ProcessCpuMs();
         state.ResumeTiming();
@@ -242,7 +253,7 @@ void BM_ImportAddingAlone(benchmark::State& state)
         dCpuMs += ProcessCpuMs() - dStartMs;
         if (pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
             state.SkipWithError("not every file was added");
-        aspPrepared.clear();
+        prepared.aspPrepared.clear();
         spCore.reset();
         state.ResumeTiming();
     }
@@ -262,10 +273,6 @@ void BM_ImportSavesAlone(benchmark::State& state)
     constexpr size_t kAddingRun = 64;
     constexpr size_t kAddingSaveEvery = 1000;
     static int s_nLibrary = 0;
-    const SImportBenchCorpus& corpus = ImportBenchCorpus();
-    std::vector<CWString> astrPaths;
-    for (const std::string& strPath : corpus.aPaths)
-        astrPaths.push_back(CWString::FromUtf8(strPath));
     double dWriteMs = 0;
     for (auto _ : state) {
         std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Saves " + std::to_string(s_nLibrary++));
@@ -275,16 +282,9 @@ void BM_ImportSavesAlone(benchmark::State& state)
             return;
         }
         CMediaDatabase* pMFDB = pDatabase->GetMFDB();
-        const std::shared_ptr<const SInfoFields> spFields = pMFDB->CopyInfoFields();
-        std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
-        std::vector<const SPreparedFile*> apPrepared;
-        {
-            CAddFileBatch batch(pDatabase);
-            for (const CWString& strPath : astrPaths) {
-                aspPrepared.push_back(pMFDB->PrepareFile(*pDatabase->GetRMDB(), strPath, true, 0, spFields.get()));
-                apPrepared.push_back(aspPrepared.back().get());
-            }
-        }
+        SPreparedCorpus prepared = PrepareCorpus(pDatabase);
+        const std::vector<CWString>& astrPaths = prepared.astrPaths;
+        const std::vector<const SPreparedFile*>& apPrepared = prepared.apPrepared;
         CMediaInfoArray imported(pDatabase);
         std::chrono::duration<double> writing{};
         std::chrono::duration<double> committing{};
@@ -312,7 +312,7 @@ void BM_ImportSavesAlone(benchmark::State& state)
         dWriteMs += writing.count() * 1000;
         if (!bSaved || pMFDB->CountFiles(kSavedInLibrary) != kImportBenchFiles)
             state.SkipWithError("not every file was added and saved");
-        aspPrepared.clear();
+        prepared.aspPrepared.clear();
         spCore.reset();
     }
     state.counters["write_ms"] = dWriteMs / double(state.iterations());
